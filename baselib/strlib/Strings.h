@@ -1,0 +1,55 @@
+#pragma once
+
+// Conversions between wide text and its narrow forms, and the small text services the suite shares.
+//
+// Wide text is std::wstring with 32-bit wchar_t: one element per code point. Stored formats that hold
+// 16-bit UTF-16 code units (ride-file blocks, hashes of option keys) convert explicitly with
+// WStringToUtf16 / Utf16ToWString. The local code page is the encoding of the process locale.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+// Wide text to the local code page; a character the page cannot hold becomes "?".
+std::string WStringToString(const std::wstring& text);
+std::string WCharsToString(const wchar_t* text);
+// Local code page to wide text; stops at a zero byte, an invalid byte becomes "?".
+std::wstring StringToWString(const std::string& text);
+std::wstring CharsToWString(const char* text);
+std::ostream& WriteWString(std::ostream& out, const std::wstring& text);
+std::ostream& WriteWChars(std::ostream& out, const wchar_t* text);
+
+// UTF-8; what cannot be represented becomes U+FFFD.
+std::string WStringToUtf8(const std::wstring& text);
+std::wstring Utf8ToWString(const std::string& text);
+// Bytes that UTF-8 needs for a code point: 1 to 4.
+int Utf8Length(std::uint32_t codePoint);
+bool IsUtf8Text(const std::string& bytes);
+void StripUtf8Bom(std::string& bytes);
+
+// UTF-16 code units as stored formats keep them; lone surrogates decode to U+FFFD.
+std::u16string WStringToUtf16(const std::wstring& text);
+std::wstring Utf16ToWString(const std::u16string& units);
+
+// CP1251 by name. Decoding throws the location error "iconv error" on a byte the page does not define;
+// encoding turns a character the page cannot hold into "?".
+std::wstring Cp1251ToWString(const std::string& bytes);
+std::string WStringToCp1251(const std::wstring& text);
+// UTF-8 when the bytes are valid UTF-8, else CP1251.
+std::wstring DecodeText(const std::string& bytes);
+
+// Number with an optional decimal comma; throws boost::bad_lexical_cast.
+double StringToDouble(const std::wstring& text);
+// Leading integer in the user's locale conventions; 0 when the text does not begin with one.
+std::int32_t TextToInt(const std::wstring& text);
+// Strict integer; throws boost::bad_lexical_cast.
+std::int32_t LexicalCastToInt(const std::wstring& text);
+
+// The CSV field separator of the user's regional settings.
+std::wstring GetListSeparator();
+
+std::wstring Trim(const std::wstring& text);
+// True when every character is an ASCII letter or digit; true for an empty text.
+bool IsAlphaNumeric(const std::wstring& text);
+// Whether word occurs in text as a whole word (bounded by white space or the ends).
+bool WStringFindLocale(const std::wstring& text, const std::wstring& word);

@@ -1,0 +1,103 @@
+#include "baselib/strlib/VException.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <stdexcept>
+
+TEST(VException, TextsKeepTheirSeparators)
+{
+    const VSimpleException withPlace(L"Ошибка", L"", L"C:\\src\\\\dblib\\VIBDatabase.cpp", 42);
+    EXPECT_EQ(withPlace.GetLocation(), L"VIBDatabase.cpp:42");
+    EXPECT_EQ(withPlace.GetText(), L"Ошибка ");
+    EXPECT_EQ(withPlace.GetFullText(), L"Ошибка  VIBDatabase.cpp:42");
+
+    const VSimpleException noPlace(L"Ошибка", L"Не удалось создать файл curvestable.csv (ФПО)");
+    EXPECT_EQ(noPlace.GetLocation(), L"");
+    EXPECT_EQ(noPlace.GetFullText(), L"Ошибка Не удалось создать файл curvestable.csv (ФПО) ");
+}
+
+TEST(VException, LocationOfOddPaths)
+{
+    struct Case
+    {
+        std::wstring path;
+        std::wstring location;
+    };
+    for (const Case& c : {Case{L"file.cpp", L"file.cpp:7"}, Case{L"", L":7"}, Case{L"a/b/", L":7"},
+                          Case{L"a//b.cpp", L"b.cpp:7"}})
+    {
+        SCOPED_TRACE(WStringToUtf8(c.path));
+        EXPECT_EQ(VSimpleException(L"m", L"d", c.path, 7).GetLocation(), c.location);
+    }
+    EXPECT_EQ(SourceFileName(std::string("/x/y\\z.h")), "z.h");
+}
+
+namespace
+{
+class VOverridingException : public VSimpleException
+{
+public:
+    VOverridingException() : VSimpleException(L"m", L"d") {}
+    const std::wstring& GetDetails() const override { return details; }
+
+private:
+    std::wstring details = L"other";
+};
+}
+
+TEST(VException, ComposedTextsUseTheOverriddenAccessors)
+{
+    const VOverridingException e;
+    EXPECT_EQ(e.GetText(), L"m other");
+}
+
+TEST(VException, HandlersOfVExceptionCatchSubclassesButNotUserStops)
+{
+    try
+    {
+        throw VOverridingException();
+    }
+    catch (const VException& e)
+    {
+        EXPECT_EQ(e.what(), L"m");
+    }
+    bool userStop = false;
+    try
+    {
+        try
+        {
+            throw VUserException(L"Построение графика прервано пользователем");
+        }
+        catch (const VException&)
+        {
+            FAIL() << "a user stop is not an error";
+        }
+        catch (const std::exception&)
+        {
+            FAIL() << "a user stop is not a standard exception";
+        }
+    }
+    catch (const VUserException& e)
+    {
+        userStop = e.what() == L"Построение графика прервано пользователем";
+    }
+    EXPECT_TRUE(userStop);
+}
+
+TEST(VException, LocationErrorTexts)
+{
+    EXPECT_EQ(LocationErrorText(VLocationError::NullPointer, "src/a/VFile.cpp", 12), "Null pointer VFile.cpp:12");
+    EXPECT_EQ(LocationErrorText(VLocationError::StatementTooLong, "x.cpp", 3), "Statement too long x.cpp:3");
+    EXPECT_EQ(NumericErrorText("src/geo/Circle.cpp", 5), "Exception raised at src/geo/Circle.cpp:5");
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(LocationErrorText(L"ok ой", "d/x.cpp", 9), "ok ?? x.cpp:9");
+    try
+    {
+        OUT_OF_BOUNDS_ERROR;
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Out of bounds VExceptionTest.cpp:", 0), 0u) << e.what();
+    }
+}
