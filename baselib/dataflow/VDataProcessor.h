@@ -1,0 +1,284 @@
+#pragma once
+
+// The data-flow framework that every stream computation runs on: stages take elements one at a time and
+// yield elements, possibly of another type, which their consumer takes first-in-first-out.
+//
+// End of data runs in two steps that an owner calls from the head of a network to its end: Clear (a stage
+// completes or drops incomplete work and produces its end-of-data summaries), then Flush (the stage puts
+// every result it still owes into its output). After Flush an output is drained while IsEmpty is false;
+// before it, only while HasData is true, because a stage may hold back results that can still change.
+//
+// Nothing here locks: a network is driven by one thread at a time. Elements are copied into each queue
+// they enter, so element types are cheap to copy (shared pointers, small records).
+
+#include <concepts>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "baselib/strlib/VException.h"
+
+template <typename T> class VDataIn
+{
+public:
+    virtual ~VDataIn() = default;
+    virtual void Put(const T& element) = 0;
+};
+
+template <typename T> class VDataOut
+{
+public:
+    virtual ~VDataOut() = default;
+    // The head may be taken now; held-back results do not count.
+    virtual bool HasData() = 0;
+    // Nothing is held, released or held back.
+    virtual bool IsEmpty() = 0;
+    // Valid while HasData is true or IsEmpty is false, until the next Pop.
+    virtual T& Front() = 0;
+    virtual void Pop() = 0;
+    // End of data: every result still owed goes to the output.
+    virtual void Flush() = 0;
+    // The end-of-data step an owner calls before Flush.
+    virtual void Clear() = 0;
+};
+
+template <typename In, typename Out> class VDataProcessor : public VDataIn<In>, public VDataOut<Out>
+{
+};
+
+// A stage whose output is a plain queue: everything it emits can be taken at once. Stages derive from it
+// and call Emit; those with pending work override Flush or Clear.
+template <typename In, typename Out> class VQueuedDataProcessor : public VDataProcessor<In, Out>
+{
+public:
+    bool HasData() override { return !output.empty(); }
+    bool IsEmpty() override { return output.empty(); }
+    Out& Front() override
+    {
+        if (output.empty())
+            OUT_OF_BOUNDS_ERROR;
+        return output.front();
+    }
+    void Pop() override
+    {
+        if (output.empty())
+            OUT_OF_BOUNDS_ERROR;
+        output.pop_front();
+    }
+    void Flush() override {}
+    void Clear() override {}
+
+protected:
+    void Emit(const Out& element) { output.push_back(element); }
+
+private:
+    std::deque<Out> output;
+};
+
+// Passes every element through unchanged and in order.
+template <typename T> class VDummyProcessor : public VQueuedDataProcessor<T, T>
+{
+public:
+    void Put(const T& element) override { this->Emit(element); }
+};
+
+// The final consumer of outputs that nobody needs.
+template <typename T> class VNull : public VDataIn<T>
+{
+public:
+    void Put(const T&) override {}
+};
+
+// Stages in series; the chain's output is that of its last stage. A chain without stages gets a
+// pass-through stage on first use, so stages added afterwards come behind it.
+template <typename T> class VDataChain : public VDataProcessor<T, T>
+{
+public:
+    using VStage = VDataProcessor<T, T>;
+
+    VDataChain() = default;
+    VDataChain(const VDataChain&) = delete;
+    VDataChain& operator=(const VDataChain&) = delete;
+    // Releases the stages from the last to the first.
+    ~VDataChain() override
+    {
+        while (!stages.empty())
+            stages.pop_back();
+    }
+
+    void AddProcessor(std::shared_ptr<VStage> stage)
+    {
+        if (!stage)
+            NULL_POINTER_ERROR;
+        stages.push_back(std::move(stage));
+    }
+
+    void Put(const T& element) override
+    {
+        EnsureNotEmpty();
+        stages[0]->Put(element);
+        for (std::size_t i = 1; i < stages.size(); ++i)
+            while (stages[i - 1]->HasData())
+            {
+                stages[i]->Put(stages[i - 1]->Front());
+                stages[i - 1]->Pop();
+            }
+    }
+
+    // Each stage is flushed only after everything the stages before it produced has reached it.
+    void Flush() override
+    {
+        EnsureNotEmpty();
+        for (std::size_t i = 1; i < stages.size(); ++i)
+        {
+            stages[i - 1]->Flush();
+            while (!stages[i - 1]->IsEmpty())
+            {
+                stages[i]->Put(stages[i - 1]->Front());
+                stages[i - 1]->Pop();
+            }
+        }
+        stages.back()->Flush();
+    }
+
+    // Not passed on: the owner clears the stages that have an end-of-data step of their own.
+    void Clear() override {}
+
+    bool HasData() override { return Last().HasData(); }
+    bool IsEmpty() override { return Last().IsEmpty(); }
+    T& Front() override { return Last().Front(); }
+    void Pop() override { Last().Pop(); }
+
+private:
+    void EnsureNotEmpty()
+    {
+        if (stages.empty())
+            stages.push_back(std::make_shared<VDummyProcessor<T>>());
+    }
+
+    VStage& Last()
+    {
+        EnsureNotEmpty();
+        return *stages.back();
+    }
+
+    std::deque<std::shared_ptr<VStage>> stages;
+};
+
+// Members side by side: each element goes to every member in the order added, and the results of member 0
+// for an element precede those of member 1 for the same element. Without members elements are dropped.
+template <typename In, typename Out> class VDataParallel : public VQueuedDataProcessor<In, Out>
+{
+public:
+    using VMember = VDataProcessor<In, Out>;
+
+    VDataParallel() = default;
+    VDataParallel(const VDataParallel&) = delete;
+    VDataParallel& operator=(const VDataParallel&) = delete;
+    // Releases the members from the last to the first.
+    ~VDataParallel() override
+    {
+        while (!members.empty())
+            members.pop_back();
+    }
+
+    void AddProcessor(std::shared_ptr<VMember> member)
+    {
+        if (!member)
+            NULL_POINTER_ERROR;
+        members.push_back(std::move(member));
+    }
+
+    void Put(const In& element) override
+    {
+        for (const auto& member : members)
+        {
+            member->Put(element);
+            while (member->HasData())
+            {
+                this->Emit(member->Front());
+                member->Pop();
+            }
+        }
+    }
+
+    void Flush() override
+    {
+        for (const auto& member : members)
+        {
+            member->Flush();
+            CollectAll(*member);
+        }
+    }
+
+    // Also collects whatever the members hold after their own Clear.
+    void Clear() override
+    {
+        for (const auto& member : members)
+        {
+            member->Clear();
+            CollectAll(*member);
+        }
+    }
+
+private:
+    void CollectAll(VMember& member)
+    {
+        while (!member.IsEmpty())
+        {
+            this->Emit(member.Front());
+            member.Pop();
+        }
+    }
+
+    std::deque<std::shared_ptr<VMember>> members;
+};
+
+// Hands each element to every receiver in list order. Owns nothing: the receivers outlive it.
+template <typename T> class VMultipleIn : public VDataIn<T>
+{
+public:
+    VMultipleIn(std::initializer_list<VDataIn<T>*> receivers) : receivers(receivers) {}
+    explicit VMultipleIn(std::vector<VDataIn<T>*> receivers) : receivers(std::move(receivers)) {}
+
+    // A null entry fails after the receivers before it have the element.
+    void Put(const T& element) override
+    {
+        for (VDataIn<T>* receiver : receivers)
+        {
+            if (!receiver)
+                NULL_POINTER_ERROR;
+            receiver->Put(element);
+        }
+    }
+
+private:
+    std::vector<VDataIn<T>*> receivers;
+};
+
+// Moves every ready element from the source into the receiver; returns the receiver, so that a network
+// can be pumped stage after stage in one expression.
+template <typename T, typename Receiver>
+requires std::derived_from<Receiver, VDataIn<T>> Receiver& PumpTo(VDataOut<T>& source, Receiver& receiver)
+{
+    while (source.HasData())
+    {
+        receiver.Put(source.Front()); // before Pop, so the element is alive while the receiver copies it
+        source.Pop();
+    }
+    return receiver;
+}
+
+// Ends the source's data and moves all of its output into the receiver; returns the receiver.
+template <typename T, typename Receiver>
+requires std::derived_from<Receiver, VDataIn<T>> Receiver& FlushAndPump(VDataOut<T>& source, Receiver& receiver)
+{
+    source.Flush();
+    while (!source.IsEmpty())
+    {
+        receiver.Put(source.Front());
+        source.Pop();
+    }
+    return receiver;
+}

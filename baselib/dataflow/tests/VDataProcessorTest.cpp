@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "baselib/dataflow/VDataProcessor.h"
+
+namespace
+{
+
+using VLog = std::vector<std::string>;
+
+// Collects what reaches it.
+class VSink : public VDataIn<int>
+{
+public:
+    void Put(const int& element) override { received.push_back(element); }
+    std::vector<int> received;
+};
+
+// Holds back its newest element until the next input or the end of data; logs its calls.
+class VHoldLast : public VDataProcessor<int, int>
+{
+public:
+    VHoldLast(std::string name, VLog& log) : name(std::move(name)), log(log) {}
+    ~VHoldLast() override { log.push_back(name + ".destroyed"); }
+
+    void Put(const int& element) override
+    {
+        log.push_back(name + ".Put" + std::to_string(element));
+        queue.push_back(element);
+    }
+    bool HasData() override { return queue.size() > (flushed ? 0 : 1); }
+    bool IsEmpty() override { return queue.empty(); }
+    int& Front() override { return queue.front(); }
+    void Pop() override { queue.pop_front(); }
+    void Flush() override
+    {
+        log.push_back(name + ".Flush");
+        flushed = true;
+    }
+    void Clear() override { log.push_back(name + ".Clear"); }
+
+private:
+    std::string name;
+    VLog& log;
+    std::deque<int> queue;
+    bool flushed = false;
+};
+
+// Yields x and 10 x for every x.
+class VTwice : public VQueuedDataProcessor<int, int>
+{
+public:
+    void Put(const int& element) override
+    {
+        Emit(element);
+        Emit(element * 10);
+    }
+};
+
+// Adds an offset; a plain-queue stage without pending work.
+class VAdd : public VQueuedDataProcessor<int, int>
+{
+public:
+    explicit VAdd(int offset) : offset(offset) {}
+    void Put(const int& element) override { Emit(element + offset); }
+
+private:
+    int offset;
+};
+
+// Produces the sum of its inputs as a summary in its end-of-data step.
+class VSum : public VQueuedDataProcessor<int, int>
+{
+public:
+    void Put(const int& element) override { sum += element; }
+    void Clear() override { Emit(sum); }
+
+private:
+    int sum = 0;
+};
+
+class VThrowing : public VDataIn<int>
+{
+public:
+    void Put(const int&) override { throw std::runtime_error("stage failed"); }
+};
+
+std::vector<int> DrainAll(VDataOut<int>& out)
+{
+    VSink sink;
+    while (!out.IsEmpty())
+    {
+        sink.Put(out.Front());
+        out.Pop();
+    }
+    return sink.received;
+}
+
+} // namespace
+
+TEST(DataChain, WithoutStagesPassesElementsThrough)
+{
+    VDataChain<int> chain;
+    chain.Put(7);
+    ASSERT_TRUE(chain.HasData());
+    EXPECT_EQ(chain.Front(), 7);
+    // A stage added later comes behind the pass-through stage, so what the latter still holds reaches it too.
+    chain.AddProcessor(std::make_shared<VAdd>(100));
+    chain.Put(8);
+    EXPECT_EQ(DrainAll(chain), (std::vector<int>{107, 108}));
+}
+
+TEST(DataChain, ClearDoesNotReachTheStages)
+{
+    VLog log;
+    VDataChain<int> chain;
+    chain.AddProcessor(std::make_shared<VHoldLast>("a", log));
+    chain.Clear();
+    EXPECT_EQ(log, VLog{});
+}
+
+TEST(DataChain, OneStageFlushIsThatStagesFlushOnly)
+{
+    VLog log;
+    {
+        VDataChain<int> chain;
+        chain.AddProcessor(std::make_shared<VHoldLast>("a", log));
+        chain.Flush();
+        EXPECT_EQ(log, VLog{"a.Flush"});
+    }
+    EXPECT_EQ(log.back(), "a.destroyed");
+}
+
+TEST(DataChain, SeveralOutputsOfOneInputReachTheNextStageInTheSamePut)
+{
+    VLog log;
+    VDataChain<int> chain;
+    chain.AddProcessor(std::make_shared<VTwice>());
+    chain.AddProcessor(std::make_shared<VHoldLast>("b", log));
+    chain.Put(3);
+    EXPECT_EQ(log, (VLog{"b.Put3", "b.Put30"}));
+    ASSERT_TRUE(chain.HasData());
+    EXPECT_EQ(chain.Front(), 3);
+}
+
+TEST(DataChain, EachStageIsFlushedAfterEverythingBeforeItReachedIt)
+{
+    VLog log;
+    VDataChain<int> chain;
+    chain.AddProcessor(std::make_shared<VHoldLast>("a", log));
+    chain.AddProcessor(std::make_shared<VHoldLast>("b", log));
+    for (int x : {1, 2, 3})
+        chain.Put(x);
+    VSink early;
+    PumpTo(chain, early);
+    EXPECT_EQ(early.received, std::vector<int>{1});
+
+    chain.Flush();
+    EXPECT_EQ(log, (VLog{"a.Put1", "a.Put2", "b.Put1", "a.Put3", "b.Put2", "a.Flush", "b.Put3", "b.Flush"}));
+    EXPECT_EQ(DrainAll(chain), (std::vector<int>{2, 3}));
+}
+
+TEST(DataChain, ReleasesStagesFromLastToFirst)
+{
+    VLog log;
+    auto kept = std::make_shared<VHoldLast>("kept", log);
+    {
+        VDataChain<int> chain;
+        chain.AddProcessor(std::make_shared<VHoldLast>("a", log));
+        chain.AddProcessor(kept);
+        chain.AddProcessor(std::make_shared<VHoldLast>("c", log));
+    }
+    EXPECT_EQ(log, (VLog{"c.destroyed", "a.destroyed"}));
+}
+
+TEST(DataParallel, WithoutMembersDropsEveryElement)
+{
+    VDataParallel<int, int> group;
+    group.Put(1);
+    group.Flush();
+    EXPECT_TRUE(group.IsEmpty());
+    EXPECT_FALSE(group.HasData());
+    EXPECT_THROW(group.Front(), std::runtime_error); // an empty queue is never read past its end
+    EXPECT_THROW(group.Pop(), std::runtime_error);
+}
+
+TEST(DataParallel, ResultsOfOneElementComeInMemberOrder)
+{
+    VDataParallel<int, int> group;
+    group.AddProcessor(std::make_shared<VAdd>(100));
+    group.AddProcessor(std::make_shared<VAdd>(200));
+    group.Put(1);
+    group.Put(2);
+    VSink sink;
+    PumpTo(group, sink);
+    EXPECT_EQ(sink.received, (std::vector<int>{101, 201, 102, 202}));
+}
+
+TEST(DataParallel, ClearAndFlushCollectWhatMembersStillHold)
+{
+    VLog log;
+    VDataParallel<int, int> group;
+    group.AddProcessor(std::make_shared<VSum>());
+    group.AddProcessor(std::make_shared<VHoldLast>("h", log));
+    group.Put(4);
+    group.Put(5);
+    VSink sink;
+    PumpTo(group, sink);
+    EXPECT_EQ(sink.received, std::vector<int>{4});
+
+    group.Clear(); // the sum, and what the holding member still keeps after its own Clear
+    EXPECT_EQ(DrainAll(group), (std::vector<int>{9, 5}));
+    group.Flush();
+    EXPECT_TRUE(group.IsEmpty());
+    EXPECT_EQ(log, (VLog{"h.Put4", "h.Put5", "h.Clear", "h.Flush"}));
+}
+
+TEST(MultipleIn, EmptyListDoesNothing)
+{
+    VMultipleIn<int> fanOut({});
+    EXPECT_NO_THROW(fanOut.Put(1));
+}
+
+TEST(MultipleIn, NullEntryFailsAfterTheReceiversBeforeIt)
+{
+    VSink first, second, fourth;
+    VMultipleIn<int> fanOut({&first, &second, nullptr, &fourth});
+    try
+    {
+        fanOut.Put(5);
+        FAIL() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Null pointer VDataProcessor.h:", 0), 0u) << error.what();
+    }
+    EXPECT_EQ(first.received, std::vector<int>{5});
+    EXPECT_EQ(second.received, std::vector<int>{5});
+    EXPECT_TRUE(fourth.received.empty());
+}
+
+TEST(Pump, HeldBackResultMovesOnlyAtEndOfData)
+{
+    VLog log;
+    VHoldLast stage("a", log);
+    VSink sink;
+    stage.Put(1);
+    PumpTo(stage, sink);
+    EXPECT_TRUE(sink.received.empty());
+    FlushAndPump(stage, sink);
+    EXPECT_EQ(sink.received, std::vector<int>{1});
+    EXPECT_TRUE(stage.IsEmpty());
+}
+
+TEST(Pump, ReturnsTheReceiverForTheNextStage)
+{
+    VDummyProcessor<int> first;
+    VAdd second(1);
+    VSink sink;
+    first.Put(1);
+    first.Put(2);
+    PumpTo(PumpTo(first, second), sink);
+    EXPECT_EQ(sink.received, (std::vector<int>{2, 3}));
+}
+
+TEST(Pump, FailingReceiverLeavesTheElementAtTheHead)
+{
+    VDummyProcessor<int> source;
+    source.Put(1);
+    source.Put(2);
+    VThrowing receiver;
+    EXPECT_THROW(PumpTo(source, receiver), std::runtime_error);
+    ASSERT_TRUE(source.HasData());
+    EXPECT_EQ(source.Front(), 1);
+}
+
+TEST(Pump, OwnerEndsANetworkFromItsHead)
+{
+    // head -> group{sum, hold} -> tail chain; Clear where a stage has an end-of-data step, then FlushAndPump.
+    VLog log;
+    VDummyProcessor<int> head;
+    VDataParallel<int, int> group;
+    group.AddProcessor(std::make_shared<VSum>());
+    group.AddProcessor(std::make_shared<VHoldLast>("h", log));
+    VDataChain<int> tail;
+    tail.AddProcessor(std::make_shared<VAdd>(1000));
+    VSink sink;
+    for (int x : {1, 2})
+    {
+        head.Put(x);
+        PumpTo(PumpTo(PumpTo(head, group), tail), sink);
+    }
+    EXPECT_EQ(sink.received, std::vector<int>{1001});
+
+    FlushAndPump(head, group);
+    group.Clear();
+    FlushAndPump(group, tail);
+    FlushAndPump(tail, sink);
+    EXPECT_EQ(sink.received, (std::vector<int>{1001, 1003, 1002}));
+}

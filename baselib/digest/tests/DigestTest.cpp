@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include "baselib/digest/Base64.h"
+#include "baselib/digest/PacketPassword.h"
+#include "baselib/digest/Sha1.h"
+#include "baselib/digest/Sha256.h"
+
+namespace
+{
+
+std::string Sha1Text(const std::string& bytes)
+{
+    Sha1 digest;
+    for (char c : bytes)
+        digest.AddByte(static_cast<std::uint8_t>(c));
+    return digest.Finish();
+}
+
+struct DigestCase
+{
+    std::string input;
+    std::string digest;
+};
+
+} // namespace
+
+TEST(Sha1, DigestsWriteEachWordWithoutLeadingZeros)
+{
+    std::vector<DigestCase> cases = {
+        {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
+        {std::string(56, 'a'), "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
+        // 0098ba82 4b5c1642 ...: the first word loses its two leading zeros
+        {std::string(64, 'a'), "98ba824b5c16427bd7a1122a5a442a25ec644d"},
+        // 07fd89a4 0a3755e2 1a588464 0f23eaf5 9b66df35
+        {"463", "7fd89a4a3755e21a588464f23eaf59b66df35"},
+    };
+    for (const DigestCase& c : cases)
+    {
+        SCOPED_TRACE(c.input.size());
+        EXPECT_EQ(Sha1Text(c.input), c.digest);
+    }
+}
+
+TEST(Sha256, MatchesTheStandardDigests)
+{
+    std::vector<DigestCase> cases = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+        {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+        {std::string(63, 'a'), "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
+        {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const DigestCase& c : cases)
+    {
+        SCOPED_TRACE(c.input.size());
+        EXPECT_EQ(Sha256Hex(c.input), c.digest);
+    }
+}
+
+TEST(Base64, EncodesWithPaddingAndDecodesBack)
+{
+    std::vector<DigestCase> cases = {
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xFF\x00\x80", 3), "/wCA"},
+    };
+    for (const DigestCase& c : cases)
+    {
+        SCOPED_TRACE(c.digest);
+        EXPECT_EQ(Base64Encode(c.input), c.digest);
+        EXPECT_EQ(Base64Decode(c.digest), c.input);
+    }
+    std::string binary(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        binary[i] = static_cast<char>(i);
+    EXPECT_EQ(Base64Decode(Base64Encode(binary)), binary);
+}
+
+TEST(Base64, DecodesUnpaddedLastGroupAndSkipsLineBreaks)
+{
+    EXPECT_EQ(Base64Decode("Zg"), "f");
+    EXPECT_EQ(Base64Decode("Zm8"), "fo");
+    EXPECT_EQ(Base64Decode("Zm9v\r\nYmFy\n"), "foobar");
+}
+
+TEST(Base64, RejectsMalformedText)
+{
+    for (const char* text : {"Zm9v!", "Z", "Zm9vY", "=m9v", "Zm=v"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(Base64Decode(text), std::runtime_error);
+    }
+}
+
+TEST(PacketPassword, IsTheDigestOfTheNamesAndOneOfTheWords)
+{
+    std::string password = BuildPasswordFromNames("24001", "ПЧ-1", "KM", "2024-05-17");
+    ASSERT_EQ(password.size(), 95u);
+    EXPECT_TRUE(std::regex_match(password, std::regex("([0-9A-F]{2}-){31}[0-9A-F]{2}")));
+
+    bool matched = false;
+    for (const std::string& word : DefaultPacketPasswordWords())
+    {
+        std::string digest = Sha256Hex(std::string("24001") + "ПЧ-1" + "KM" + "2024-05-17" + word);
+        std::string expected;
+        for (std::size_t i = 0; i < digest.size(); i += 2)
+            expected += (i ? "-" : "") + digest.substr(i, 2);
+        for (char& c : expected)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        matched = matched || expected == password;
+    }
+    EXPECT_TRUE(matched);
+
+    VPacketPasswordWords same{"w", "w", "w", "w", "w"};
+    EXPECT_EQ(BuildPasswordFromNames("a", "b", "c", "d", same), BuildPasswordFromNames("abcd", "", "", "", same));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// A fresh folder per test under the system's temporary folder, removed with everything in it at the end.
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::random_device random;
+        path =
+            std::filesystem::temp_directory_path() / ("tg-test-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+    std::wstring Wide() const { return path.wstring(); }
+
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const
+    {
+        const std::filesystem::path file = path / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+private:
+    std::filesystem::path path;
+};

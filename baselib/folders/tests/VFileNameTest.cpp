@@ -1,0 +1,260 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+void SetAge(const fs::path& path, std::chrono::hours age)
+{
+    fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+std::vector<std::wstring> Names(const std::vector<VFileName>& files)
+{
+    std::vector<std::wstring> names;
+    for (const VFileName& file : files)
+        names.push_back(file.GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+} // namespace
+
+TEST(FileName, NamePartsAreSanitisedButADriveKeepsItsColon)
+{
+    VFileName file(L"C:\\x:y\\a:b?c.c4f");
+    EXPECT_EQ(file.GetName(), L"a_b_c.c4f");
+    ASSERT_EQ(file.GetFolders().size(), 2u);
+    EXPECT_EQ(file.GetFolders()[0], L"C:");
+    EXPECT_EQ(file.GetFolders()[1], L"x_y");
+    EXPECT_EQ(VFileName::SanitizeName(L":*?\"<>|/\\ok"), L"_________ok");
+    file.SetName(L"in/out");
+    EXPECT_EQ(file.GetName(), L"in_out");
+    EXPECT_EQ(file.GetFullName(), L"C:/x_y/in_out");
+}
+
+TEST(FileName, PathsSplitAtBothSeparatorsAndKeepEmptyComponents)
+{
+    struct Case
+    {
+        std::wstring path;
+        std::vector<std::wstring> folders;
+        std::wstring name;
+        std::wstring fullName;
+    };
+    const std::vector<Case> cases = {
+        {L"/home/op/a.c4f", {L"", L"home", L"op"}, L"a.c4f", L"/home/op/a.c4f"},
+        {L"C:\\data\\a.c4f", {L"C:", L"data"}, L"a.c4f", L"C:/data/a.c4f"},
+        {L"C:/data\\a.c4f", {L"C:", L"data"}, L"a.c4f", L"C:/data/a.c4f"},
+        {L"\\\\server\\share\\", {L"", L"", L"server", L"share"}, L"", L"//server/share/"},
+        {L"a.c4f", {}, L"a.c4f", L"a.c4f"},
+        {L"/a.c4f", {L""}, L"a.c4f", L"/a.c4f"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.path.begin(), c.path.end()));
+        const VFileName file(c.path);
+        EXPECT_EQ(file.GetFolders(), c.folders);
+        EXPECT_EQ(file.GetName(), c.name);
+        EXPECT_EQ(file.GetFullName(), c.fullName);
+    }
+    VFileName withSlash(L"", L"");
+    withSlash.SetFolder(L"C:\\data\\");
+    VFileName without(L"", L"");
+    without.SetFolderText(L"C:\\data");
+    EXPECT_EQ(withSlash, without);
+    EXPECT_EQ(without.GetPath(), L"C:/data/");
+    EXPECT_TRUE(without.IsEmpty());
+}
+
+TEST(FileName, FolderConstructorsAppendTheFolderName)
+{
+    const VFileName folder(L"/srv/rides");
+    const VFileName file(folder, L"a?.c4f");
+    EXPECT_EQ(file.GetFullName(), L"/srv/rides/a_.c4f");
+    EXPECT_EQ(VFileName(L"/srv/rides/", L"b.c4f").GetFullName(), L"/srv/rides/b.c4f");
+    EXPECT_EQ(VFileName(VFileName(L"/srv/"), L"c").GetFullName(), L"/srv/c");
+    EXPECT_TRUE(VFileName(L"/a/b") < VFileName(L"/a/c/a"));
+    EXPECT_TRUE(VFileName(L"/a/x") < VFileName(L"/a/y"));
+    EXPECT_FALSE(VFileName(L"/a/y") < VFileName(L"/a/y"));
+}
+
+TEST(FileName, ExtensionsAreComparedWithoutCase)
+{
+    EXPECT_TRUE(VFileName(L"RIDE.C4F").IsC4F());
+    EXPECT_FALSE(VFileName(L"ride.c4f.bak").IsC4F());
+    EXPECT_FALSE(VFileName(L"c4f").IsC4F());
+    EXPECT_TRUE(VFileName(L"/x/st.S4f").IsS4F());
+    EXPECT_TRUE(VFileName(L"m.inm").IsInm());
+    EXPECT_FALSE(VFileName(L"dir.c4f/").IsC4F());
+}
+
+TEST(FileName, ExtensionAndBaseName)
+{
+    VFileName file(L"a.b.c4f");
+    file.SetExtension(L".s4f");
+    EXPECT_EQ(file.GetName(), L"a.b.s4f");
+    VFileName plain(L"abc");
+    plain.SetExtension(L".s4f");
+    EXPECT_EQ(plain.GetName(), L"abc.s4f");
+    EXPECT_EQ(VFileName(L"C:\\data\\ride.c4f").GetBaseName(), L"ride");
+    EXPECT_EQ(VFileName(L"/data/ride.c4f").GetFullNameWithoutExtension(), L"/data/ride");
+    EXPECT_EQ(VFileName(L"C:\\dir.x\\ride").GetFullNameWithoutExtension(), L"C:/dir");
+}
+
+TEST(FileName, NameBuilders)
+{
+    EXPECT_EQ(ToBase36String(0), L"");
+    EXPECT_EQ(ToBase36String(-5), L"");
+    EXPECT_EQ(ToBase36String(35), L"z");
+    EXPECT_EQ(FormatBase36(36), L"10");
+    EXPECT_EQ(FormatBase36(112394521950), L"1fmsso66");
+    EXPECT_EQ(FormatPartFileName(L"Тележка", L"a", L"b", 36, L"c4f"), L"Тележка_a_b_10.c4f");
+    EXPECT_EQ(FormatPartFileName(L"", L"a", L"b", 35, L"c4f"), L"a_b_z.c4f");
+
+    const std::wstring stamped = MakeStampedFileName(L"admin", L"log");
+    const std::wregex stampForm(L"admin\\[(\\d{8})\\.(\\d{6})\\.(\\d+)\\]\\.log");
+    std::wsmatch match;
+    ASSERT_TRUE(std::regex_match(stamped, match, stampForm)) << std::string(stamped.begin(), stamped.end());
+    EXPECT_EQ(match[3].str(), std::to_wstring(::getpid()));
+
+    const std::wstring work = FormatWorkName(L"ride:1", L"way");
+    EXPECT_TRUE(std::regex_match(work, std::wregex(L"\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d ride_1-way")));
+}
+
+TEST(FileName, FileSystemQueries)
+{
+    TempFolder temp;
+    const fs::path file = temp.Write("ride.c4f", "12345");
+    const VFileName name(file.wstring());
+    EXPECT_TRUE(name.Exists());
+    EXPECT_EQ(name.GetFileSize(), 5);
+    FileTimes times;
+    ASSERT_TRUE(name.GetFileTimes(&times));
+    EXPECT_EQ(times.size, 5);
+    EXPECT_NEAR(static_cast<double>(times.lastWriteTime), static_cast<double>(std::time(nullptr)), 60);
+    EXPECT_GE(times.creationTime, 0);
+    EXPECT_THROW(name.GetFileTimes(nullptr), std::runtime_error);
+
+    const VFileName folder(temp.Wide() + L"/a/b/c");
+    EXPECT_FALSE(folder.Exists());
+    EXPECT_TRUE(folder.CreateFolder());
+    EXPECT_TRUE(folder.Exists());
+    EXPECT_EQ(folder.GetFileSize(), -1);
+    ASSERT_TRUE(folder.GetFileTimes(&times));
+    EXPECT_EQ(times.size, -1);
+
+    const VFileName missing(temp.Wide() + L"/none");
+    EXPECT_EQ(missing.GetFileSize(), -1);
+    EXPECT_FALSE(missing.GetFileTimes(&times));
+    EXPECT_EQ(times.lastWriteTime, -1);
+    EXPECT_EQ(times.creationTime, -1);
+    EXPECT_EQ(times.size, -1);
+
+    EXPECT_TRUE(name.Remove());
+    EXPECT_FALSE(name.Remove());
+    EXPECT_FALSE(name.Exists());
+    EXPECT_THROW(VFileName(temp.Wide() + L"/a").Remove(), fs::filesystem_error);
+}
+
+TEST(FileName, ListingMatchesTheMaskOnRegularFilesOnly)
+{
+    TempFolder temp;
+    for (const char* name : {"admin[1].log", "admin.log.txt", "repair.log", "Admin.log", "admin(2).log"})
+        temp.Write(name, "x");
+    fs::create_directories(temp.Path() / "admin.dir.log");
+    temp.Write("admin.dir.log/admin-inner.log", "x");
+    const std::vector<std::wstring> expected = {L"admin(2).log", L"admin[1].log"};
+    EXPECT_EQ(Names(ListFolderFiles(temp.Wide(), L"admin*.log")), expected);
+    EXPECT_EQ(Names(ListFolderFiles(temp.Wide(), L"*.txt")), std::vector<std::wstring>{L"admin.log.txt"});
+
+    fs::create_directory_symlink(temp.Path(), temp.Path() / "link");
+    EXPECT_TRUE(ListFolderFiles(temp.Wide() + L"/link", L"*").empty());
+    EXPECT_TRUE(ListFolderFiles(temp.Wide() + L"/missing", L"*").empty());
+    EXPECT_TRUE(ListFolderFilesFiltered(temp.Wide() + L"/missing", L"*", 1).empty());
+
+    SetAge(temp.Path() / "admin[1].log", std::chrono::hours(49));
+    EXPECT_EQ(Names(ListFolderFilesFiltered(temp.Wide(), L"admin*.log", 2)),
+              std::vector<std::wstring>{L"admin(2).log"});
+}
+
+TEST(FileName, RemoveOldLogsTakesOnlyOutdatedLogsOfThePrefix)
+{
+    TempFolder temp;
+    const auto oldAdmin = temp.Write("admin[20240101.000000.1].log", "x");
+    const auto recentAdmin = temp.Write("admin[20240201.000000.2].log", "x");
+    const auto oldRepair = temp.Write("repair[20240101.000000.3].log", "x");
+    const auto oldText = temp.Write("admin-notes.txt", "x");
+    for (const auto& path : {oldAdmin, oldRepair, oldText})
+        SetAge(path, std::chrono::hours(31 * 24));
+    SetAge(recentAdmin, std::chrono::hours(29 * 24));
+
+    const std::vector<std::wstring> removed = RemoveOldLogs(VFileName(temp.Wide()), L"admin");
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], oldAdmin.wstring());
+    EXPECT_FALSE(fs::exists(oldAdmin));
+    EXPECT_TRUE(fs::exists(recentAdmin));
+    EXPECT_TRUE(fs::exists(oldRepair));
+    EXPECT_TRUE(fs::exists(oldText));
+}
+
+TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
+{
+    TempFolder temp;
+    const std::string trashHome = (temp.Path() / "data").string();
+    setenv("XDG_DATA_HOME", trashHome.c_str(), 1);
+    const fs::path trash = temp.Path() / "data" / "Trash";
+
+    const fs::path first = temp.Write("ride 1.c4f", "first");
+    ASSERT_TRUE(VFileName(first.wstring()).MoveToRecycleBin());
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(ReadAll(trash / "files" / "ride 1.c4f"), "first");
+    const std::string info = ReadAll(trash / "info" / "ride 1.c4f.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + (temp.Path() / "ride%201.c4f").string() + "\nDeletionDate=", 0), 0u)
+        << info;
+
+    // A second file of the same name is kept beside the first, not over it.
+    const fs::path second = temp.Write("ride 1.c4f", "second");
+    ASSERT_TRUE(VFileName(second.wstring()).MoveToRecycleBin());
+    EXPECT_EQ(ReadAll(trash / "files" / "ride 1.c4f"), "first");
+    EXPECT_EQ(ReadAll(trash / "files" / "ride 1.c4f.2"), "second");
+    EXPECT_TRUE(fs::exists(trash / "info" / "ride 1.c4f.2.trashinfo"));
+
+    EXPECT_FALSE(VFileName(temp.Wide() + L"/missing.c4f").MoveToRecycleBin());
+    EXPECT_FALSE(fs::exists(trash / "info" / "missing.c4f.trashinfo"));
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST(FileName, RecycleBinFallsBackToRemovalWithoutATrash)
+{
+    TempFolder temp;
+    // A plain file where the trash folder would be: no trash can be made there.
+    temp.Write("blocked", "");
+    const std::string trashHome = (temp.Path() / "blocked").string();
+    setenv("XDG_DATA_HOME", trashHome.c_str(), 1);
+    const fs::path file = temp.Write("ride.c4f", "data");
+    EXPECT_TRUE(VFileName(file.wstring()).MoveToRecycleBin());
+    EXPECT_FALSE(fs::exists(file));
+    unsetenv("XDG_DATA_HOME");
+}

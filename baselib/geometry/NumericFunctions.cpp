@@ -1,0 +1,74 @@
+#include "baselib/geometry/NumericFunctions.h"
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+double RoundHalfUp(double x)
+{
+    return std::floor(x + 0.5);
+}
+
+double RoundToDigits(double x, int digits)
+{
+    if (digits == -1)
+        return x;
+    const double scale = std::pow(10.0, digits);
+    return std::floor(x * scale + 0.5) / scale;
+}
+
+double RoundToStep(double a, double step)
+{
+    return std::floor(a / step + 0.5) * step;
+}
+
+double FloorToStep(double a, double step)
+{
+    return std::floor(a / step) * step;
+}
+
+double PercentDifference(double a, double b)
+{
+    return std::floor(std::fabs(a - b) * 100.0 / a + 0.5);
+}
+
+double RelativeDifferencePercent(double a, double b)
+{
+    return std::floor(std::fabs((a - b) * 200.0 / (a + b)) + 0.5);
+}
+
+double PercentOfProduct(double a, double b, double c)
+{
+    return a / (100.0 / (b * c));
+}
+
+double PercentOfRatio(double a, double b, double c)
+{
+    return 100.0 / (b * c) * a;
+}
+
+double IsZeroAsDouble(double x)
+{
+    return x == 0.0 ? 1.0 : 0.0;
+}
+
+bool AlmostEqual(double a, double b)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    return std::nextafter(a, -infinity) <= b && b <= std::nextafter(a, infinity);
+}
+
+double GaussDensity(double x, double m, double s)
+{
+    // 2.5066282746310002 is √(2π).
+    return std::exp(-(x - m) * (x - m) / (2.0 * s * s)) / (2.5066282746310002 * s);
+}
+
+std::wstring RatioText(double x)
+{
+    if (x >= -0.01 && x <= 0.01)
+        return L"0";
+    std::wostringstream text;
+    text << (x < 0.0 ? -1 : 1) << L"/" << static_cast<long long>(RoundHalfUp(std::fabs(1.0 / x)));
+    return text.str();
+}

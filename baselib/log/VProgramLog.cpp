@@ -1,0 +1,159 @@
+#include "baselib/log/VProgramLog.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <system_error>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VTextFileWriter.h"
+
+std::wstring LogLevelName(int level)
+{
+    switch (level)
+    {
+    case LogLevelError:
+        return L"error";
+    case LogLevelWarn:
+        return L"warn";
+    case LogLevelInfo:
+        return L"info";
+    case LogLevelDebug:
+        return L"debug";
+    default:
+        return {};
+    }
+}
+
+VLogRecord::VLogRecord(std::wstring text, int level) : VLogRecord(std::move(text), level, VDateTime::Now(), false) {}
+
+VLogRecord::VLogRecord(const std::string& text, int level) : VLogRecord(StringToWString(text), level) {}
+
+VLogRecord::VLogRecord(const wchar_t* text, int level)
+    : VLogRecord(text == nullptr ? std::wstring() : std::wstring(text), level)
+{
+}
+
+VLogRecord::VLogRecord(std::wstring text, int level, const VDateTime& time, bool continuation)
+    : text(std::move(text)), level(level), time(time), continuation(continuation)
+{
+}
+
+std::ostream& WriteLogLine(std::ostream& out, const VLogRecord& record)
+{
+    char columns[64];
+    std::snprintf(columns, sizeof(columns), " [%3d|%5s]", record.GetLevel(),
+                  WStringToUtf8(LogLevelName(record.GetLevel())).c_str());
+    if (record.IsContinuation())
+        columns[std::char_traits<char>::length(columns) - 1] = '>';
+    out << record.GetTime().FormatIsoNarrow(VTimeKind::Milliseconds) << columns << "  "
+        << WStringToUtf8(record.GetText()) << "\r\n";
+    return out;
+}
+
+VProgramLog& VProgramLog::Instance()
+{
+    static VProgramLog log;
+    return log;
+}
+
+VProgramLog& GetProgramLog()
+{
+    return VProgramLog::Instance();
+}
+
+void VProgramLog::Open(const std::wstring& newPath, int newThreshold)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    path = newPath;
+    threshold = newThreshold;
+    const std::filesystem::path file(WStringToString(path));
+    std::error_code error;
+    // A folder or a link counts as existing: the log never writes over what is there.
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw std::filesystem::filesystem_error("exists", file, error);
+    if (std::filesystem::exists(status))
+        return;
+    std::ofstream created(file, std::ios::out | std::ios::binary);
+    if (created.is_open())
+        WriteUtf8Bom(created);
+}
+
+void VProgramLog::Write(const VLogRecord& record)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const int level = record.GetLevel();
+    const int shownUpTo = threshold;
+    // The whole message goes to the file in one write, so that its lines stay together even for readers
+    // and writers in other processes.
+    std::ostringstream lines;
+    const std::wstring& text = record.GetText();
+    bool first = true;
+    for (std::size_t start = 0; start <= text.size();)
+    {
+        std::size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        if (end > start)
+        {
+            VLogRecord line(text.substr(start, end - start), level, record.GetTime(), !first);
+            first = false;
+            WriteLogLine(lines, line);
+            if (level <= shownUpTo)
+                visible.push_back(line);
+            full.push_back(std::move(line));
+        }
+        start = end + 1;
+    }
+    if (first || path.empty())
+        return;
+    std::ofstream file(WStringToString(path), std::ios::out | std::ios::app | std::ios::binary);
+    if (file.is_open())
+        file << lines.str();
+}
+
+void VProgramLog::SetLevel(int newThreshold)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    threshold = newThreshold;
+    visible.clear();
+    for (const VLogRecord& record : full)
+    {
+        if (record.GetLevel() <= newThreshold)
+            visible.push_back(record);
+    }
+}
+
+std::size_t VProgramLog::GetVisibleCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return visible.size();
+}
+
+VLogRecord VProgramLog::GetVisibleRecord(std::size_t index) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (index >= visible.size())
+        return VLogRecord(L"Log request error", LogLevelError);
+    return visible[index];
+}
+
+std::vector<std::wstring> OpenProgramLog(const std::wstring& programName, int threshold)
+{
+    const VFileName& folder = VDirectory::Instance().GetLogDir();
+    const VFileName file(folder, MakeStampedFileName(programName, L"log"));
+    std::vector<std::wstring> removed = RemoveOldLogs(folder, programName);
+    VProgramLog::Instance().Open(file.GetFullName(), threshold);
+    return removed;
+}
+
+void WriteRemovedLogs(const std::vector<std::wstring>& removedPaths)
+{
+    for (const std::wstring& removed : removedPaths)
+        VProgramLog::Instance().Write(VLogRecord(L"Удален устаревший журнал: " + removed, LogLevelInfo));
+}

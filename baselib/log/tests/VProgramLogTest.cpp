@@ -1,0 +1,210 @@
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+
+namespace
+{
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> SplitCrLf(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start))
+    {
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, bytes.size()) << "the file ends inside a line";
+    return lines;
+}
+
+// The record-line rules of the log manager, applied independently of the writer.
+bool IsRecordLine(const std::string& line)
+{
+    return line.size() >= 37 && line[4] == '-' && line[7] == '-' && line[10] == ' ' && line[13] == ':' &&
+           line[16] == ':' && line[19] == '.' && line[23] == ' ' && line[24] == '[' && line[28] == '|' &&
+           (line[34] == ']' || line[34] == '>');
+}
+
+const std::string Bom = "\xEF\xBB\xBF";
+const VDateTime Stamp(2024, 2, 3, 4, 5, 6, 7);
+} // namespace
+
+TEST(ProgramLog, LinesHaveTheFixedColumns)
+{
+    struct Case
+    {
+        int level;
+        bool continuation;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {LogLevelError, false, "2024-02-03 04:05:06.007 [  1|error]  Путь"},
+        {LogLevelWarn, false, "2024-02-03 04:05:06.007 [  2| warn]  Путь"},
+        {LogLevelInfo, true, "2024-02-03 04:05:06.007 [  3| info>  Путь"},
+        {LogLevelDebug, false, "2024-02-03 04:05:06.007 [  4|debug]  Путь"},
+        {LogLevelSql, false, "2024-02-03 04:05:06.007 [100|     ]  Путь"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        std::ostringstream out;
+        WriteLogLine(out, VLogRecord(L"Путь", c.level, Stamp, c.continuation));
+        EXPECT_EQ(out.str(), c.expected + "\r\n");
+        EXPECT_TRUE(IsRecordLine(out.str()));
+    }
+    EXPECT_EQ(LogLevelName(5), L"");
+}
+
+TEST(ProgramLog, AMessageOfSeveralLinesKeepsItsTimeAndDropsEmptyLines)
+{
+    TempFolder temp;
+    const std::wstring path = temp.Wide() + L"/admin.log";
+    VProgramLog log;
+    log.Open(path, LogLevelInfo);
+    log.Write(VLogRecord(L"\na\n\nb\r\n", LogLevelWarn, Stamp, false));
+    EXPECT_EQ(ReadAll(temp.Path() / "admin.log"), Bom + "2024-02-03 04:05:06.007 [  2| warn]  a\r\n"
+                                                        "2024-02-03 04:05:06.007 [  2| warn>  b\r\r\n");
+    ASSERT_EQ(log.GetVisibleCount(), 2u);
+    EXPECT_EQ(log.GetVisibleRecord(0).GetText(), L"a");
+    EXPECT_FALSE(log.GetVisibleRecord(0).IsContinuation());
+    EXPECT_TRUE(log.GetVisibleRecord(1).IsContinuation());
+    EXPECT_FALSE(log.GetVisibleRecord(1).GetTime().CompareLess(Stamp));
+
+    log.Write(VLogRecord(L"\n\n", LogLevelError));
+    EXPECT_EQ(log.GetVisibleCount(), 2u);
+}
+
+TEST(ProgramLog, OpenCreatesTheMarkOnlyForANewFile)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Write(VLogRecord(L"before open", LogLevelInfo));
+    log.Open(temp.Wide() + L"/new.log", LogLevelDebug);
+    EXPECT_EQ(ReadAll(temp.Path() / "new.log"), Bom);
+    EXPECT_EQ(log.GetLevel(), LogLevelDebug);
+    EXPECT_EQ(log.GetVisibleCount(), 1u);
+
+    temp.Write("old.log", "kept\r\n");
+    log.Open(temp.Wide() + L"/old.log", LogLevelInfo);
+    log.Write(VLogRecord(L"after", LogLevelInfo, Stamp, false));
+    EXPECT_EQ(ReadAll(temp.Path() / "old.log"), "kept\r\n2024-02-03 04:05:06.007 [  3| info]  after\r\n");
+
+    // A log whose folder is missing keeps the records in memory only.
+    log.Open(temp.Wide() + L"/missing/x.log", LogLevelInfo);
+    log.Write(VLogRecord(L"lost", LogLevelInfo));
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "missing"));
+    EXPECT_EQ(log.GetVisibleCount(), 3u);
+}
+
+TEST(ProgramLog, TheThresholdRebuildsTheVisibleList)
+{
+    VProgramLog log;
+    log.SetLevel(LogLevelDebug);
+    log.Write(VLogRecord(L"info 1", LogLevelInfo));
+    log.Write(VLogRecord(L"debug 1", LogLevelDebug));
+    log.Write(VLogRecord(L"select", LogLevelSql));
+    log.Write(VLogRecord(L"info 2", LogLevelInfo));
+    EXPECT_EQ(log.GetVisibleCount(), 3u);
+    log.SetLevel(LogLevelInfo);
+    ASSERT_EQ(log.GetVisibleCount(), 2u);
+    EXPECT_EQ(log.GetVisibleRecord(1).GetText(), L"info 2");
+    log.SetLevel(LogLevelDebug);
+    ASSERT_EQ(log.GetVisibleCount(), 3u);
+    EXPECT_EQ(log.GetVisibleRecord(1).GetText(), L"debug 1");
+
+    const VLogRecord outside = log.GetVisibleRecord(3);
+    EXPECT_EQ(outside.GetText(), L"Log request error");
+    EXPECT_EQ(outside.GetLevel(), LogLevelError);
+    EXPECT_FALSE(outside.IsContinuation());
+}
+
+TEST(ProgramLog, MessagesOfTwoThreadsNeverInterleave)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/threads.log", LogLevelInfo);
+    auto writer = [&log](wchar_t id)
+    {
+        for (int i = 0; i < 200; ++i)
+            log.Write(VLogRecord(std::wstring(3, id) + L"\n" + std::wstring(3, id) + L"\n" + std::wstring(3, id),
+                                 LogLevelInfo));
+    };
+    std::thread first(writer, L'a');
+    std::thread second(writer, L'b');
+    first.join();
+    second.join();
+    const std::vector<std::string> lines = SplitCrLf(ReadAll(temp.Path() / "threads.log").substr(3));
+    ASSERT_EQ(lines.size(), 1200u);
+    for (std::size_t i = 0; i < lines.size(); i += 3)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i][34], ']');
+        EXPECT_EQ(lines[i + 1][34], '>');
+        EXPECT_EQ(lines[i + 2][34], '>');
+        EXPECT_EQ(lines[i + 1].substr(37), lines[i].substr(37));
+        EXPECT_EQ(lines[i + 2].substr(37), lines[i].substr(37));
+    }
+    EXPECT_EQ(log.GetVisibleCount(), 1200u);
+}
+
+TEST(ProgramLog, AStreamWritesItselfWhenItEnds)
+{
+    VProgramLog& log = VProgramLog::Instance();
+    log.SetLevel(LogLevelDebug);
+    const std::size_t before = log.GetVisibleCount();
+    VLogStream(LogLevelWarn) << L"value " << 1.5 << L" count " << 3;
+    {
+        VLogStream stream(LogLevelDebug);
+        stream.WriteString("narrow");
+        EXPECT_EQ(log.GetVisibleCount(), before + 1);
+    }
+    ASSERT_EQ(log.GetVisibleCount(), before + 2);
+    EXPECT_EQ(log.GetVisibleRecord(before).GetText(), L"value 1.50 count 3");
+    EXPECT_EQ(log.GetVisibleRecord(before).GetLevel(), LogLevelWarn);
+    EXPECT_EQ(log.GetVisibleRecord(before + 1).GetText(), L"narrow");
+    EXPECT_EQ(&GetProgramLog(), &log);
+}
+
+TEST(ProgramLog, AProgramRunOpensAStampedFileAfterRemovingOutdatedLogs)
+{
+    TempFolder temp;
+    setenv("HOME", temp.Path().c_str(), 1);
+    const std::filesystem::path logDir = temp.Path() / "Vornek3" / "log";
+    std::filesystem::create_directories(logDir);
+    const auto outdated = logDir / "brenk[20200101.000000.1].log";
+    std::ofstream(outdated) << "old";
+    std::filesystem::last_write_time(outdated,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+
+    const std::vector<std::wstring> removed = OpenProgramLog(L"brenk", LogLevelDebug);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], outdated.wstring());
+    WriteRemovedLogs(removed);
+
+    std::vector<std::filesystem::path> logs;
+    for (const auto& entry : std::filesystem::directory_iterator(logDir))
+        logs.push_back(entry.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_TRUE(std::regex_match(logs[0].filename().string(), std::regex(R"(brenk\[\d{8}\.\d{6}\.\d+\]\.log)")));
+    const std::vector<std::string> lines = SplitCrLf(ReadAll(logs[0]).substr(3));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(23), " [  3| info]  Удален устаревший журнал: " + outdated.string());
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Process-wide objects that a program fills before the rest of its code may use them.
+//
+// A class T derives from VSingleton<T> and gets Instance() (the one object, built with T's default constructor on the
+// first call) and an initialised flag. The code that fills the object (at start-up, from files) sets the flag;
+// every reader goes through CheckInitialized(Instance()), so reading an object that was never filled is an error
+// rather than a silent answer from defaults.
+
+#include <boost/interprocess/sync/scoped_lock.hpp>
+#include <boost/interprocess/sync/spin/mutex.hpp>
+
+#include <atomic>
+#include <string>
+#include <typeinfo>
+
+// The class name as the error texts show it: "class " and the unmangled name.
+std::string SingletonTypeName(const std::type_info& type);
+// Raises "Object %1% is not initialaized." with the class name, in the location form "%1% %2%:%3%".
+[[noreturn]] void ThrowSingletonNotInitialized(const std::type_info& type);
+
+template <class T> class VSingleton
+{
+public:
+    // The process-wide object; created on the first call and destroyed at process exit.
+    static T& Instance() { return Holder().object; }
+
+    static bool IsInitialized() { return Holder().initialized.load(std::memory_order_acquire); }
+
+    static void SetInitialized() { Holder().initialized.store(true, std::memory_order_release); }
+
+    // The object when its initialised flag is set; otherwise the "not initialised" error.
+    static T& CheckInitialized(T& object)
+    {
+        if (!IsInitialized())
+            ThrowSingletonNotInitialized(typeid(T));
+        return object;
+    }
+
+    static const T& CheckInitialized(const T& object)
+    {
+        if (!IsInitialized())
+            ThrowSingletonNotInitialized(typeid(T));
+        return object;
+    }
+
+protected:
+    VSingleton() = default;
+    ~VSingleton() = default;
+
+private:
+    struct VHolder
+    {
+        T object;
+        std::atomic<bool> initialized{false};
+    };
+
+    static VHolder& Holder()
+    {
+        // Creation runs under the class's own spin lock, as every first use of a process-wide object of the suite
+        // does; Boost.Interprocess keeps that lock in its detail namespace. The holder is a function-local
+        // static, so it is made once and destroyed at process exit.
+        static boost::interprocess::ipcdetail::spin_mutex creationLock;
+        boost::interprocess::scoped_lock<boost::interprocess::ipcdetail::spin_mutex> guard(creationLock);
+        static VHolder holder;
+        return holder;
+    }
+};

@@ -1,0 +1,139 @@
+#include "baselib/strlib/VTextFileWriter.h"
+
+#include <locale>
+#include <ostream>
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/types/VWayCoord.h"
+
+namespace
+{
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
+
+// Text-mode line ends, as the stored files keep them.
+void WriteWithCrLf(std::ostream& out, const std::string& bytes)
+{
+    std::size_t start = 0;
+    for (std::size_t feed = bytes.find('\n'); feed != std::string::npos; feed = bytes.find('\n', start))
+    {
+        out.write(bytes.data() + start, static_cast<std::streamsize>(feed - start));
+        out.write("\r\n", 2);
+        start = feed + 1;
+    }
+    out.write(bytes.data() + start, static_cast<std::streamsize>(bytes.size() - start));
+}
+} // namespace
+
+VTextFileWriter::VTextFileWriter(VWriterLocale locale)
+{
+    if (locale == VWriterLocale::Classic)
+        stream.imbue(std::locale::classic());
+}
+
+bool VTextFileWriter::OpenFile(const std::wstring& name)
+{
+    std::ofstream opened(WStringToString(name), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!opened.is_open())
+        return false;
+    file = std::move(opened);
+    WriteUtf8Bom(file);
+    file.flush();
+    return true;
+}
+
+VTextFileWriter& VTextFileWriter::operator<<(const char* text)
+{
+    if (text != nullptr)
+    {
+        for (; *text != '\0'; ++text)
+            stream.put(static_cast<wchar_t>(static_cast<unsigned char>(*text)));
+    }
+    FlushLine();
+    return *this;
+}
+
+VTextFileWriter& VTextFileWriter::operator<<(std::wostream& (*manipulator)(std::wostream&))
+{
+    manipulator(stream);
+    FlushLine();
+    return *this;
+}
+
+VTextFileWriter& VTextFileWriter::operator<<(std::ios_base& (*manipulator)(std::ios_base&))
+{
+    manipulator(stream);
+    FlushLine();
+    return *this;
+}
+
+VTextFileWriter& VTextFileWriter::operator<<(const VWayCoord& coord)
+{
+    stream << KmPosText(coord);
+    FlushLine();
+    return *this;
+}
+
+void VTextFileWriter::WriteLineEnds(int count)
+{
+    for (int i = 0; i < count; ++i)
+        stream << std::endl;
+    FlushLine();
+}
+
+void VTextFileWriter::WriteTabs(int count)
+{
+    for (int i = 0; i < count; ++i)
+        stream << L'\t';
+    FlushLine();
+}
+
+void VTextFileWriter::FlushLine()
+{
+    const std::string bytes = WStringToUtf8(stream.str());
+    if (file.is_open())
+    {
+        WriteWithCrLf(file, bytes);
+        file.flush();
+    }
+    else
+    {
+        buffer += bytes;
+    }
+    stream.str(std::wstring());
+}
+
+bool VTextFileWriter::SaveToFile(const std::wstring& name) const
+{
+    std::ofstream out(WStringToString(name), std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!out.is_open())
+        return false;
+    WriteUtf8Bom(out);
+    WriteWithCrLf(out, buffer);
+    return true;
+}
+
+bool VTextFileWriter::AppendToFile(const std::wstring& name) const
+{
+    std::ofstream out(WStringToString(name), std::ios::out | std::ios::app | std::ios::binary);
+    if (!out.is_open())
+        return false;
+    WriteWithCrLf(out, buffer);
+    return true;
+}
+
+std::int64_t VTextFileWriter::GetSize()
+{
+    if (file.is_open())
+        return static_cast<std::int64_t>(file.tellp());
+    return static_cast<std::int64_t>(buffer.size());
+}
+
+void WriteUtf8Bom(std::ostream& out)
+{
+    out.write(Utf8Bom, 3);
+}
+
+std::wstring CheckMarkText(bool checked)
+{
+    return checked ? std::wstring(1, L'\u2713') : std::wstring();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The UTF-8 writer behind the suite's HTML pages, CSV tables and text dumps. Values are inserted as into a
+// wide stream; each piece is converted to UTF-8 at once and either kept in memory (buffered mode, saved at
+// the end with a byte-order mark) or written straight to an open file (direct mode). Every line feed is
+// stored in a file as CR LF.
+
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <sstream>
+#include <string>
+
+struct VWayCoord;
+
+// Which locale formats the numbers: the classic one, or the process's global stream locale (which the
+// suite never changes from the classic one either).
+enum class VWriterLocale
+{
+    Classic,
+    Current,
+};
+
+class VTextFileWriter
+{
+public:
+    explicit VTextFileWriter(VWriterLocale locale = VWriterLocale::Current);
+    VTextFileWriter(const VTextFileWriter&) = delete;
+    VTextFileWriter& operator=(const VTextFileWriter&) = delete;
+
+    // Opens (truncating) the file and writes EF BB BF; from then on the writer is in direct mode.
+    // False, and nothing changed, when the file cannot be opened.
+    bool OpenFile(const std::wstring& name);
+
+    // Anything a wide stream takes, with the formatting state (notation, precision, width, fill) kept
+    // from one insertion to the next.
+    template <class T>
+    requires requires(std::wostream& out, const T& value) { out << value; }
+    VTextFileWriter& operator<<(const T& value)
+    {
+        stream << value;
+        FlushLine();
+        return *this;
+    }
+    // Each byte becomes the character of the same value, so only ASCII comes out as written.
+    VTextFileWriter& operator<<(const char* text);
+    VTextFileWriter& operator<<(std::wostream& (*manipulator)(std::wostream&));
+    VTextFileWriter& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
+    // "12 км 346 м".
+    VTextFileWriter& operator<<(const VWayCoord& coord);
+
+    void WriteLineEnds(int count);
+    void WriteTabs(int count);
+    // Moves what the formatting stream holds, as UTF-8, into the file or the buffer.
+    void FlushLine();
+
+    // Writes EF BB BF and the whole buffer to a new or truncated file; the buffer is kept.
+    bool SaveToFile(const std::wstring& name) const;
+    // Appends the buffer to the file, without a byte-order mark.
+    bool AppendToFile(const std::wstring& name) const;
+    // Direct mode: bytes written to the file, the mark included; buffered mode: bytes in the buffer.
+    std::int64_t GetSize();
+    // The UTF-8 bytes gathered in buffered mode, with line feeds as written.
+    const std::string& GetBuffer() const { return buffer; }
+    void ClearBuffer() { buffer.clear(); }
+
+private:
+    std::wostringstream stream;
+    std::string buffer;
+    std::ofstream file;
+};
+
+void WriteUtf8Bom(std::ostream& out);
+// U+2713 for yes, the empty text for no.
+std::wstring CheckMarkText(bool checked);

@@ -1,0 +1,65 @@
+#include "baselib/tagtree/HtmlPage.h"
+
+namespace
+{
+
+constexpr const wchar_t* DefaultStyleRules[] = {
+    L"body { font-family: tahoma, sans-serif; font-size: 10pt; color: black; background: white }",
+    L"table { font-family: tahoma, sans-serif; font-size: 10pt; border-top: solid thin; border-left: solid thin; "
+    L"border-collapse: collapse; min-width: 60% }",
+    L"thead { border-bottom: solid thin }",
+    L"th, td { font-family: tahoma, sans-serif; font-size: 10pt }",
+    L"th { border-right: solid thin; border-bottom: solid thin }",
+    L"td { border-right: solid thin; text-align: right }",
+    L"tbody { border-bottom: solid thin }",
+    L"tr { border-bottom: solid thin }",
+    L"tr.dashed { border-bottom: dashed thin }",
+    L"tr.clean { border-top: none; border-bottom: none }",
+    L"tr.selected td, td.selected { background: silver }",
+    L"tr.bad td, tr.bad th { background: pink }",
+    L"td.left, th.left { text-align: left }",
+    L"td.center { text-align: center }",
+    L"ul { list-style-type: circle; list-style-position: outside }",
+};
+
+} // namespace
+
+std::wstring HtmlPageHeader(const std::wstring& title, const std::wstring& style, VHtmlCharset charset)
+{
+    std::wstring text = L"<!DOCTYPE html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=";
+    text += charset == VHtmlCharset::Utf8 ? L"utf-8" : L"windows-1251";
+    text += L"\">\n";
+    if (!title.empty())
+        text += L"<title>" + title + L"</title>\n";
+    text += L"\n<style>\n";
+    if (style.empty())
+        for (const wchar_t* rule : DefaultStyleRules)
+            text += std::wstring(rule) + L"\n";
+    else
+        text += style;
+    text += L"</style>\n</head>\n\n<body>\n";
+    return text;
+}
+
+std::wstring HtmlPageFooter()
+{
+    return L"</body>\n</html>\n";
+}
+
+std::wstring HtmlCellOpen(VHtmlCellKind kind, std::uint64_t columnSpan, std::uint64_t rowSpan,
+                          const std::wstring& className)
+{
+    std::wstring text = kind == VHtmlCellKind::Header ? L"<th" : L"<td";
+    if (!className.empty())
+        text += L" class=\"" + className + L"\"";
+    if (columnSpan != 0)
+        text += L" colspan=" + std::to_wstring(columnSpan);
+    if (rowSpan != 0)
+        text += L" rowspan=" + std::to_wstring(rowSpan);
+    return text + L">";
+}
+
+std::wstring HtmlTdOpen(const std::wstring& className)
+{
+    return HtmlCellOpen(VHtmlCellKind::Data, 0, 0, className);
+}

@@ -1,0 +1,187 @@
+// The HTML and separated-values dumps of a tag tree.
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <vector>
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/tagtree/HtmlPage.h"
+#include "baselib/tagtree/VTagTree.h"
+
+namespace
+{
+
+constexpr const wchar_t* UndefinedValueText = L"Значение не определено";
+
+enum class VEscaping
+{
+    Html,
+    None,
+};
+
+std::wstring Escape(const std::wstring& text, VEscaping escaping)
+{
+    if (escaping == VEscaping::None)
+        return text;
+    std::wstring escaped;
+    for (wchar_t c : text)
+    {
+        if (c == L'<')
+            escaped += L"&lt;";
+        else if (c == L'>')
+            escaped += L"&gt;";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+std::wstring TimeText(const VDateTime& time)
+{
+    wchar_t text[64];
+    std::swprintf(text, std::size(text), L"%04i-%02i-%02i %02i:%02i:%02i", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second);
+    return text;
+}
+
+// The value of an entry as both dumps write it; texts are escaped only for HTML.
+void WriteValue(VTextFileWriter& writer, const VTagValue& value, VEscaping escaping)
+{
+    switch (value.GetKind())
+    {
+    case VTagKind::Double:
+        writer << std::fixed << std::setprecision(6) << std::get<double>(value.data);
+        break;
+    case VTagKind::Int:
+        writer << std::get<std::int64_t>(value.data);
+        break;
+    case VTagKind::String:
+        writer << Escape(std::get<std::wstring>(value.data), escaping);
+        break;
+    case VTagKind::Speeds:
+        writer << std::get<VSpeeds>(value.data).ToLongText();
+        break;
+    case VTagKind::Time:
+        writer << TimeText(std::get<VDateTime>(value.data));
+        break;
+    case VTagKind::WayCoord:
+        writer << KmPosText(std::get<VWayCoord>(value.data));
+        break;
+    case VTagKind::Picture:
+    {
+        const VPicture& picture = std::get<VPicture>(value.data);
+        writer << Escape(picture.comment, escaping) << L"; " << picture.data.size() << L" байт";
+        break;
+    }
+    case VTagKind::None:
+        writer << UndefinedValueText;
+        break;
+    }
+}
+
+// Keys in the ordinal order of their UTF-16 code units.
+std::vector<const VTagTree::VEntries::value_type*> SortedEntries(const VTagTree::VEntries& entries)
+{
+    std::vector<std::pair<std::u16string, const VTagTree::VEntries::value_type*>> keyed;
+    keyed.reserve(entries.size());
+    for (const auto& entry : entries)
+        keyed.emplace_back(WStringToUtf16(entry.first), &entry);
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const VTagTree::VEntries::value_type*> sorted;
+    sorted.reserve(keyed.size());
+    for (const auto& [units, entry] : keyed)
+        sorted.push_back(entry);
+    return sorted;
+}
+
+void WriteHtmlTable(VTextFileWriter& writer, const VTagTree& tree, const std::wstring& title,
+                    const std::wstring& heading, VHtmlWrapping wrapping)
+{
+    if (wrapping == VHtmlWrapping::Page)
+        writer << HtmlPageHeader(title, L"", VHtmlCharset::Utf8);
+    if (!heading.empty())
+    {
+        writer << L"<h3>" << heading << L"</h3>";
+        writer.WriteLineEnds(1);
+    }
+    writer << L"<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>";
+    writer.WriteLineEnds(2);
+    for (const auto* entry : SortedEntries(tree.GetEntries()))
+    {
+        const VTagValue& value = entry->second;
+        writer << L"<tr><th class=left>" << Escape(entry->first, VEscaping::Html) << L"</th>";
+        writer.WriteLineEnds(1);
+        writer << HtmlTdOpen(L"left");
+        switch (value.GetKind())
+        {
+        case VTagKind::None:
+            writer << L"&mdash;</td><td>";
+            break;
+        case VTagKind::Picture:
+            writer << TagKindName(value.GetKind()) << L"</td><td class=left>";
+            break;
+        default:
+            writer << TagKindName(value.GetKind()) << L"</td><td>";
+            break;
+        }
+        WriteValue(writer, value, VEscaping::Html);
+        writer << L"</td></tr>";
+        writer.WriteLineEnds(1);
+    }
+    writer << L"</table>";
+    if (wrapping == VHtmlWrapping::Page)
+        writer << HtmlPageFooter();
+}
+
+void WriteSeparatedValues(VTextFileWriter& writer, const VTagTree& tree)
+{
+    const std::wstring separator = GetListSeparator();
+    writer << L"Тэг" << separator << L"Тип данных" << separator << L"Значение" << separator;
+    writer.WriteLineEnds(1);
+    for (const auto& [key, value] : tree.GetEntries())
+    {
+        writer << key << separator;
+        if (value.GetKind() == VTagKind::None)
+            writer << separator << separator;
+        else
+            writer << TagKindName(value.GetKind()) << separator;
+        WriteValue(writer, value, VEscaping::None);
+        writer.WriteLineEnds(1);
+    }
+}
+
+void WriteDump(VTextFileWriter& writer, const VTagTree& tree, const std::wstring& title, const std::wstring& heading,
+               VTagDumpForm form, VHtmlWrapping wrapping)
+{
+    if (form == VTagDumpForm::HtmlTable)
+        WriteHtmlTable(writer, tree, title, heading, wrapping);
+    else
+        WriteSeparatedValues(writer, tree);
+}
+
+} // namespace
+
+std::string VTagTree::ToHtml(const std::wstring& title, const std::wstring& heading, VTagDumpForm form,
+                             VHtmlWrapping wrapping) const
+{
+    VTextFileWriter writer(VWriterLocale::Classic);
+    WriteDump(writer, *this, title, heading, form, wrapping);
+    return writer.GetBuffer();
+}
+
+bool VTagTree::SaveHtml(const std::wstring& fileName, const std::wstring& title, const std::wstring& heading,
+                        VTagDumpForm form) const
+{
+    {
+        // Created or truncated first: the writer appends, which keeps the file free of a byte-order mark.
+        std::ofstream created(WStringToString(fileName), std::ios::binary | std::ios::trunc);
+        if (!created.is_open())
+            return false;
+    }
+    VTextFileWriter writer(VWriterLocale::Classic);
+    WriteDump(writer, *this, title, heading, form, VHtmlWrapping::Page);
+    return writer.AppendToFile(fileName);
+}

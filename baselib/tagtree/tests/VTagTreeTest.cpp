@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/tagtree/HtmlPage.h"
+#include "baselib/tagtree/VTagTree.h"
+
+namespace
+{
+
+// An independent little-endian writer of the block form: the oracle of the tests.
+struct VBytes
+{
+    std::vector<std::uint8_t> bytes;
+
+    template <typename T> VBytes& Add(T value)
+    {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+        bytes.insert(bytes.end(), p, p + sizeof value);
+        return *this;
+    }
+    VBytes& Utf8(const std::string& text)
+    {
+        Add<std::uint32_t>(0xABECAE13).Add<std::uint32_t>(static_cast<std::uint32_t>(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return *this;
+    }
+    VBytes& Utf16(const std::u16string& text)
+    {
+        Add<std::uint32_t>(0xABECAE01).Add<std::uint32_t>(static_cast<std::uint32_t>(text.size()));
+        for (char16_t unit : text)
+            Add<std::uint16_t>(unit);
+        return *this;
+    }
+    VBytes& Time(std::initializer_list<std::uint16_t> fields)
+    {
+        Add<std::uint32_t>(0xABECAE04);
+        for (std::uint16_t field : fields)
+            Add(field);
+        return *this;
+    }
+};
+
+VBytes PictureEntry()
+{
+    VBytes b;
+    b.Utf16(u"снимок").Add<std::uint32_t>(0xABECAE06).Add<std::int32_t>(7).Add<float>(12.5f).Add<std::int32_t>(2);
+    b.Utf8("кадр").Time({2024, 5, 5, 17, 10, 20, 30, 400});
+    b.Add<std::uint32_t>(0xABECAE05)
+        .Add<std::uint32_t>(3)
+        .Add<std::uint8_t>(1)
+        .Add<std::uint8_t>(2)
+        .Add<std::uint8_t>(3);
+    return b;
+}
+
+bool SameTime(const VDateTime& a, const VDateTime& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameValue(const VTagValue& a, const VTagValue& b)
+{
+    if (a.GetKind() != b.GetKind())
+        return false;
+    switch (a.GetKind())
+    {
+    case VTagKind::None:
+        return true;
+    case VTagKind::Double:
+        return std::get<double>(a.data) == std::get<double>(b.data);
+    case VTagKind::Int:
+        return std::get<std::int64_t>(a.data) == std::get<std::int64_t>(b.data);
+    case VTagKind::String:
+        return std::get<std::wstring>(a.data) == std::get<std::wstring>(b.data);
+    case VTagKind::Speeds:
+        return std::get<VSpeeds>(a.data) == std::get<VSpeeds>(b.data);
+    case VTagKind::Time:
+        return SameTime(std::get<VDateTime>(a.data), std::get<VDateTime>(b.data));
+    case VTagKind::WayCoord:
+        return std::get<VWayCoord>(a.data) == std::get<VWayCoord>(b.data);
+    case VTagKind::Picture:
+        return std::get<VPicture>(a.data) == std::get<VPicture>(b.data);
+    }
+    return false;
+}
+
+void ExpectSameTrees(const VTagTree& a, const VTagTree& b)
+{
+    ASSERT_EQ(a.GetSize(), b.GetSize());
+    for (const auto& [key, value] : a.GetEntries())
+    {
+        SCOPED_TRACE(WStringToUtf8(key));
+        ASSERT_TRUE(b.Contains(key));
+        EXPECT_TRUE(SameValue(value, b.Find(key)));
+    }
+}
+
+std::vector<std::uint8_t> BlockForm(const VTagTree& tree)
+{
+    std::vector<std::uint8_t> bytes(tree.GetBlockFormSize());
+    tree.WriteBlockForm(bytes);
+    return bytes;
+}
+
+VTagTree AllKinds()
+{
+    VTagTree tree;
+    EXPECT_TRUE(tree.ReadBlockForm(PictureEntry().bytes, 1));
+    tree.SetDouble(L"d", -2.25);
+    tree.SetInt(L"i", -1234567890123);
+    tree.SetString(L"текст", L"значение <1>");
+    tree.SetSpeeds(L"v", VSpeeds(120, 80));
+    tree.SetTime(L"t", VDateTime(2023, 12, 31, 23, 59, 58, 999));
+    tree.SetWayCoord(L"w", VWayCoord(712, 345.5f));
+    return tree;
+}
+
+class TagTreeFile : public testing::Test
+{
+protected:
+    std::wstring Path(const char* name) const { return (folder.Path() / name).wstring(); }
+    std::string Read(const char* name) const
+    {
+        std::ifstream in(folder.Path() / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void Write(const char* name, const std::string& bytes) const { folder.Write(name, bytes); }
+
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST(TagTree, GettersGiveDefaultsForMissingKeysAndOtherKinds)
+{
+    VTagTree tree;
+    tree.SetDouble(L"x", 2.5);
+    tree.SetBool(L"flag", true);
+    EXPECT_EQ(tree.GetInt(L"x", 7), 7);
+    EXPECT_EQ(tree.GetDouble(L"x", 0), 2.5);
+    EXPECT_EQ(tree.GetInt(L"flag", 0), 1);
+    EXPECT_TRUE(tree.GetBool(L"flag", false));
+    EXPECT_EQ(tree.GetString(L"missing", L"нет"), L"нет");
+    EXPECT_TRUE(tree.GetSpeeds(L"x").IsEmpty());
+    EXPECT_EQ(tree.GetPicture(L"x").index, -1);
+    EXPECT_EQ(tree.Find(L"missing").GetKind(), VTagKind::None);
+
+    EXPECT_EQ(tree.GetRecordCount(), 0);
+    tree.SetDouble(L"recCount", 3);
+    EXPECT_EQ(tree.GetRecordCount(), 0);
+    tree.SetRecordCount(3);
+    EXPECT_EQ(tree.GetRecordCount(), 3);
+    tree.SetString(L"x", L"текст"); // replaces the number
+    EXPECT_EQ(tree.Find(L"x").GetKind(), VTagKind::String);
+}
+
+TEST(TagTree, RecordsUseIndexedKeys)
+{
+    EXPECT_EQ(MakeIndexedKey(L"", 3, L"value"), L"3.value");
+    EXPECT_EQ(MakeIndexedKey(L"curves", 12, L"radius"), L"curves.12.radius");
+    EXPECT_EQ(MakeIndexedKey(L"curves", 12, L""), L"curves.12");
+
+    VTagTree tree;
+    tree.SetInt(L"1.km", 5);
+    tree.SetInt(L"10.km", 50);
+    tree.SetInt(L"1", 9);
+    VTagTree record = tree.GetRecord(1);
+    EXPECT_EQ(record.GetSize(), 1u);
+    EXPECT_EQ(record.GetInt(L"km", 0), 5);
+
+    VTagTree source;
+    source.SetInt(L"km", 6);
+    source.SetInt(L"m", 100);
+    source.SetInt(L"", 1);
+    tree.AddRecord(1, source);
+    EXPECT_EQ(tree.GetInt(L"1.km", 0), 5); // kept
+    EXPECT_EQ(tree.GetInt(L"1.m", 0), 100);
+    EXPECT_EQ(tree.GetInt(L"1", 0), 9);
+}
+
+TEST(TagTreeBlockForm, MatchesTheStoredLayout)
+{
+    VTagTree tree;
+    tree.SetInt(L"a", 5);
+    VBytes expected;
+    expected.Utf8("a").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(5);
+    EXPECT_EQ(BlockForm(tree), expected.bytes);
+
+    VTagTree speeds;
+    speeds.SetSpeeds(L"s", VSpeeds(120, 80));
+    VBytes packed;
+    packed.Utf8("s").Add<std::uint32_t>(0xABECAE02).Add<std::uint32_t>(18);
+    for (std::uint16_t word : {3, 0, 120, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+        packed.Add(word);
+    EXPECT_EQ(BlockForm(speeds), packed.bytes);
+
+    VTagTree coord;
+    coord.SetWayCoord(L"w", VWayCoord(12, 0.5f));
+    coord.SetDouble(L"w", 1.5);
+    VBytes real;
+    real.Utf8("w").Add<std::uint32_t>(0xABECAE11).Add<double>(1.5);
+    EXPECT_EQ(BlockForm(coord), real.bytes);
+}
+
+TEST(TagTreeBlockForm, EveryKindRoundTrips)
+{
+    VTagTree tree = AllKinds();
+    ASSERT_EQ(tree.GetPicture(L"снимок").data, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(tree.GetPicture(L"снимок").comment, L"кадр");
+    EXPECT_EQ(tree.GetPicture(L"снимок").GetFieldSize(), 16u + 8 + 8 + 20 + 8 + 3);
+
+    std::vector<std::uint8_t> bytes = BlockForm(tree);
+    VTagTree restored;
+    restored.SetInt(L"stale", 1);
+    ASSERT_TRUE(restored.ReadBlockForm(bytes, tree.GetStoredEntryCount()));
+    ExpectSameTrees(tree, restored);
+}
+
+TEST(TagTreeBlockForm, UnknownValueTagGivesAnEntryWithoutValue)
+{
+    VBytes b;
+    b.Utf8("odd").Add<std::uint32_t>(0x12345678);
+    b.Utf8("n").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(4);
+    VTagTree tree;
+    ASSERT_TRUE(tree.ReadBlockForm(b.bytes, 2));
+    EXPECT_EQ(tree.Find(L"odd").GetKind(), VTagKind::None);
+    EXPECT_EQ(tree.GetInt(L"n", 0), 4);
+    // An entry without a value is not written: it could not be read back.
+    EXPECT_EQ(tree.GetStoredEntryCount(), 1u);
+    EXPECT_EQ(BlockForm(tree).size(), 8u + 1 + 12);
+}
+
+TEST(TagTreeBlockForm, MalformedFieldsEndTheReadingAndKeepWhatWasRead)
+{
+    VBytes good;
+    good.Utf8("n").Add<std::uint32_t>(0xABECAE10).Add<std::int64_t>(4);
+    struct Case
+    {
+        const char* name;
+        VBytes tail;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"key with a wrong tag", VBytes().Add<std::uint32_t>(0xABECAE10).Add<std::uint32_t>(1)});
+    cases.push_back({"key longer than the bytes", VBytes().Add<std::uint32_t>(0xABECAE13).Add<std::uint32_t>(99)});
+    cases.push_back(
+        {"utf-16 key longer than the bytes", VBytes().Add<std::uint32_t>(0xABECAE01).Add<std::uint32_t>(0x80000000)});
+    cases.push_back({"truncated integer", VBytes().Utf8("x").Add<std::uint32_t>(0xABECAE10).Add<std::uint32_t>(1)});
+    cases.push_back({"speed count not 18", VBytes().Utf8("x").Add<std::uint32_t>(0xABECAE02).Add<std::uint32_t>(17)});
+    cases.push_back({"missing value", VBytes().Utf8("x")});
+    VBytes picture = PictureEntry();
+    picture.bytes.resize(picture.bytes.size() - 1);
+    cases.push_back({"truncated picture data", picture});
+    VBytes badInner = PictureEntry();
+    badInner.bytes[badInner.bytes.size() - 3 - 8] ^= 0xFF; // the tag of the data field
+    cases.push_back({"picture data with a wrong tag", badInner});
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VBytes bytes = good;
+        bytes.bytes.insert(bytes.bytes.end(), c.tail.bytes.begin(), c.tail.bytes.end());
+        VTagTree tree;
+        EXPECT_FALSE(tree.ReadBlockForm(bytes.bytes, 2));
+        EXPECT_EQ(tree.GetSize(), 1u);
+        EXPECT_EQ(tree.GetInt(L"n", 0), 4);
+    }
+    VTagTree tree;
+    EXPECT_FALSE(tree.ReadBlockForm(good.bytes, 3)); // more entries counted than there are
+}
+
+TEST_F(TagTreeFile, SavedFileReadsBack)
+{
+    VTagTree tree = AllKinds();
+    ASSERT_TRUE(tree.SaveToFile(Path("tree.bin")));
+    std::string bytes = Read("tree.bin");
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 12), "MultiData000");
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 12, 4);
+    EXPECT_EQ(count, 7u);
+    EXPECT_EQ(bytes.size(), 16 + tree.GetBlockFormSize());
+
+    VTagTree restored;
+    ASSERT_TRUE(restored.ReadFile(Path("tree.bin")));
+    ExpectSameTrees(tree, restored);
+}
+
+TEST_F(TagTreeFile, EmptyTreeIsTheHeaderAlone)
+{
+    ASSERT_TRUE(VTagTree().SaveToFile(Path("empty.bin")));
+    EXPECT_EQ(Read("empty.bin"), std::string("MultiData000\0\0\0\0", 16));
+    VTagTree tree;
+    tree.SetInt(L"x", 1);
+    ASSERT_TRUE(tree.ReadFile(Path("empty.bin")));
+    EXPECT_EQ(tree.GetSize(), 0u);
+}
+
+TEST_F(TagTreeFile, ForeignOrShortFileIsNotRead)
+{
+    VTagTree tree;
+    tree.SetInt(L"kept", 1);
+    Write("foreign.bin", std::string("MultiData001\0\0\0\0", 16));
+    Write("short.bin", "MultiData0");
+    Write("no-count.bin", "MultiData000\1");
+    for (const char* name : {"foreign.bin", "short.bin", "no-count.bin", "missing.bin"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(tree.ReadFile(Path(name)));
+        EXPECT_EQ(tree.GetInt(L"kept", 0), 1);
+    }
+    EXPECT_FALSE(tree.SaveToFile(Path("no-such-folder/tree.bin")));
+}
+
+TEST(TagTreeDump, HtmlTableIsSortedAndEscaped)
+{
+    VTagTree tree;
+    tree.SetString(L"b<key>", L"x<y");
+    tree.SetDouble(L"a", 1.5);
+    tree.SetWayCoord(L"c", VWayCoord(12, 345.6f));
+    std::string html =
+        tree.ToHtml(L"Дерево", L"Априорная информация", VTagDumpForm::HtmlTable, VHtmlWrapping::Fragment);
+    EXPECT_EQ(html, "<h3>Априорная информация</h3>\n"
+                    "<table><thead><tr><th>Тэг</th><th>Тип<br>данных</th><th>Значение</th></tr></thead>\n\n"
+                    "<tr><th class=left>a</th>\n<td class=\"left\">double</td><td>1.500000</td></tr>\n"
+                    "<tr><th class=left>b&lt;key&gt;</th>\n<td class=\"left\">std::wstring</td><td>x&lt;y</td></tr>\n"
+                    "<tr><th class=left>c</th>\n<td class=\"left\">VWayCoord</td><td>12 км 346 м</td></tr>\n"
+                    "</table>");
+
+    std::string page = tree.ToHtml(L"Дерево", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Page);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(page.find("<title>Дерево</title>"), std::string::npos);
+    EXPECT_EQ(page.find("<h3>"), std::string::npos);
+    EXPECT_TRUE(page.ends_with("</table></body>\n</html>\n"));
+}
+
+TEST(TagTreeDump, SeparatedValuesAreNotEscaped)
+{
+    VTagTree tree;
+    tree.SetString(L"b<key>", L"x<y");
+    VBytes odd;
+    odd.Utf8("odd").Add<std::uint32_t>(0x1);
+    VTagTree undefined;
+    ASSERT_TRUE(undefined.ReadBlockForm(odd.bytes, 1));
+    std::string sep = WStringToUtf8(GetListSeparator());
+    std::string head = "Тэг" + sep + "Тип данных" + sep + "Значение" + sep + "\n";
+    EXPECT_EQ(tree.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page),
+              head + "b<key>" + sep + "std::wstring" + sep + "x<y\n");
+    EXPECT_EQ(undefined.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page),
+              head + "odd" + sep + sep + sep + "Значение не определено\n");
+}
+
+TEST_F(TagTreeFile, SavedHtmlHasCrLfAndNoByteOrderMark)
+{
+    VTagTree tree;
+    tree.SetInt(L"n", 3);
+    ASSERT_TRUE(tree.SaveHtml(Path("tree.html"), L"", L"", VTagDumpForm::HtmlTable));
+    std::string bytes = Read("tree.html");
+    EXPECT_EQ(bytes.rfind("<!DOCTYPE html>\r\n<head>\r\n", 0), 0u);
+    EXPECT_NE(bytes.find("int64_t</td><td>3</td></tr>\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+}
+
+TEST(HtmlPage, HeadFollowsItsArguments)
+{
+    std::wstring plain = HtmlPageHeader(L"", L"p { }\n", VHtmlCharset::Windows1251);
+    EXPECT_EQ(plain, L"<!DOCTYPE html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                     L"charset=windows-1251\">\n\n<style>\np { }\n</style>\n</head>\n\n<body>\n");
+    std::wstring styled = HtmlPageHeader(L"T", L"", VHtmlCharset::Utf8);
+    EXPECT_NE(styled.find(L"charset=utf-8\">\n<title>T</title>\n\n<style>\nbody {"), std::wstring::npos);
+    EXPECT_NE(styled.find(L"list-style-position: outside }\n</style>\n"), std::wstring::npos);
+    EXPECT_EQ(HtmlCellOpen(VHtmlCellKind::Data, 2, 0, L""), L"<td colspan=2>");
+    EXPECT_EQ(HtmlCellOpen(VHtmlCellKind::Header, 0, 3, L"left"), L"<th class=\"left\" rowspan=3>");
+}

@@ -1,0 +1,35 @@
+// Messages per second through the program log, which opens and closes its file for every message.
+
+#include "baselib/log/VProgramLog.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+VProgramLog& BenchLog()
+{
+    static VProgramLog log;
+    static const bool opened = [] {
+        const auto path = std::filesystem::temp_directory_path() / ("tg-bench-log-" + std::to_string(getpid()) + ".log");
+        log.Open(path.wstring(), LogLevelInfo);
+        return true;
+    }();
+    (void)opened;
+    return log;
+}
+
+void ProgramLogWrite(benchmark::State& state)
+{
+    VProgramLog& log = BenchLog();
+    for (auto _ : state)
+        log.Write(VLogRecord(std::wstring(L"Обработка километра 123, отступлений: 4"), LogLevelInfo));
+    state.SetItemsProcessed(state.iterations());
+}
+}
+
+BENCHMARK(ProgramLogWrite)->Threads(1)->UseRealTime();
+BENCHMARK(ProgramLogWrite)->Threads(8)->UseRealTime();
