@@ -47,20 +47,23 @@ template <typename In, typename Out> class VDataProcessor : public VDataIn<In>, 
 {
 };
 
+template <typename T> class VDataChain;
+
 // A stage whose output is a plain queue: everything it emits can be taken at once. Stages derive from it
-// and call Emit; those with pending work override Flush or Clear.
+// and call Emit; those with pending work override Flush or Clear. The output operations are final, so a
+// chain may move elements straight out of the queue without a virtual call per element.
 template <typename In, typename Out> class VQueuedDataProcessor : public VDataProcessor<In, Out>
 {
 public:
-    bool HasData() override { return !output.empty(); }
-    bool IsEmpty() override { return output.empty(); }
-    Out& Front() override
+    bool HasData() final { return !output.empty(); }
+    bool IsEmpty() final { return output.empty(); }
+    Out& Front() final
     {
         if (output.empty())
             OUT_OF_BOUNDS_ERROR;
         return output.front();
     }
-    void Pop() override
+    void Pop() final
     {
         if (output.empty())
             OUT_OF_BOUNDS_ERROR;
@@ -73,6 +76,8 @@ protected:
     void Emit(const Out& element) { output.push_back(element); }
 
 private:
+    template <typename> friend class VDataChain;
+
     std::deque<Out> output;
 };
 
@@ -111,19 +116,34 @@ public:
     {
         if (!stage)
             NULL_POINTER_ERROR;
-        stages.push_back(std::move(stage));
+        Append(std::move(stage));
     }
 
     void Put(const T& element) override
     {
         EnsureNotEmpty();
-        stages[0]->Put(element);
+        stages[0].stage->Put(element);
+        // The count is read again at every step: a stage may extend the chain while it runs. The stages
+        // themselves never move, so pointers to them stay valid when the list grows.
         for (std::size_t i = 1; i < stages.size(); ++i)
-            while (stages[i - 1]->HasData())
-            {
-                stages[i]->Put(stages[i - 1]->Front());
-                stages[i - 1]->Pop();
-            }
+        {
+            VStage& from = *stages[i - 1].stage;
+            std::deque<T>* fromQueue = stages[i - 1].plainQueue;
+            VStage& to = *stages[i].stage;
+            if (fromQueue)
+                // The plain queue form of HasData, Front and Pop, without their virtual calls.
+                while (!fromQueue->empty())
+                {
+                    to.Put(fromQueue->front());
+                    fromQueue->pop_front();
+                }
+            else
+                while (from.HasData())
+                {
+                    to.Put(from.Front());
+                    from.Pop();
+                }
+        }
     }
 
     // Each stage is flushed only after everything the stages before it produced has reached it.
@@ -132,14 +152,16 @@ public:
         EnsureNotEmpty();
         for (std::size_t i = 1; i < stages.size(); ++i)
         {
-            stages[i - 1]->Flush();
-            while (!stages[i - 1]->IsEmpty())
+            VStage& from = *stages[i - 1].stage;
+            VStage& to = *stages[i].stage;
+            from.Flush();
+            while (!from.IsEmpty())
             {
-                stages[i]->Put(stages[i - 1]->Front());
-                stages[i - 1]->Pop();
+                to.Put(from.Front());
+                from.Pop();
             }
         }
-        stages.back()->Flush();
+        stages.back().stage->Flush();
     }
 
     // Not passed on: the owner clears the stages that have an end-of-data step of their own.
@@ -151,19 +173,33 @@ public:
     void Pop() override { Last().Pop(); }
 
 private:
+    struct VLink
+    {
+        std::shared_ptr<VStage> stage;
+        std::deque<T>* plainQueue; // the stage's output when it has the plain queue form, else null
+    };
+
+    void Append(std::shared_ptr<VStage> stage)
+    {
+        auto* queued = dynamic_cast<VQueuedDataProcessor<T, T>*>(stage.get());
+        stages.push_back(VLink{std::move(stage), queued ? &queued->output : nullptr});
+    }
+
     void EnsureNotEmpty()
     {
         if (stages.empty())
-            stages.push_back(std::make_shared<VDummyProcessor<T>>());
+            Append(std::make_shared<VDummyProcessor<T>>());
     }
 
     VStage& Last()
     {
         EnsureNotEmpty();
-        return *stages.back();
+        return *stages.back().stage;
     }
 
-    std::deque<std::shared_ptr<VStage>> stages;
+    // Stages are only ever appended and are walked by index once per element and stage, so a vector: a
+    // deque's indexing costs more than the work of a trivial stage.
+    std::vector<VLink> stages;
 };
 
 // Members side by side: each element goes to every member in the order added, and the results of member 0

@@ -1,14 +1,58 @@
 #include "baselib/digest/PacketPassword.h"
 
 #include <cctype>
+#include <optional>
 #include <random>
 
 #include "baselib/digest/Sha256.h"
+#include "baselib/settings/VDebugSetting.h"
+
+namespace
+{
+constexpr const char* PacketPasswordWordsKey = "PACKET_PASSWORD_WORDS";
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+} // namespace
 
 const VPacketPasswordWords& DefaultPacketPasswordWords()
 {
     static const VPacketPasswordWords words{"TrackGeometry", "RailDiagnostics", "SdmiPacket", "EkasuiExport",
                                             "MeasuringCar"};
+    return words;
+}
+
+VPacketPasswordWords ReadPacketPasswordWords(const std::string& settingsPath)
+{
+    const std::optional<std::string> line = FindDebugSettingLine(settingsPath, PacketPasswordWordsKey);
+    if (!line)
+        return DefaultPacketPasswordWords();
+    VPacketPasswordWords words;
+    std::size_t count = 0;
+    std::size_t begin = line->find('=') + 1;
+    for (;;)
+    {
+        std::size_t end = line->find(';', begin);
+        std::size_t last = end == std::string::npos ? line->size() : end;
+        while (begin < last && IsBlank((*line)[begin]))
+            ++begin;
+        while (last > begin && IsBlank((*line)[last - 1]))
+            --last;
+        if (count == words.size() || last == begin)
+            return DefaultPacketPasswordWords();
+        words[count++] = line->substr(begin, last - begin);
+        if (end == std::string::npos)
+            break;
+        begin = end + 1;
+    }
+    return count == words.size() ? words : DefaultPacketPasswordWords();
+}
+
+const VPacketPasswordWords& PacketPasswordWords()
+{
+    static const VPacketPasswordWords words = ReadPacketPasswordWords(DebugSettingsPath(VDebugFile::Debug));
     return words;
 }
 

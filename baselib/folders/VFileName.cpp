@@ -106,6 +106,9 @@ std::wregex MaskExpression(const std::wstring& mask)
 bool IsWalkableFolder(const fs::path& folder, std::error_code& error)
 {
     const fs::file_status status = fs::symlink_status(folder, error);
+    // A missing folder and a path through something that is not a folder are both "not found", no error.
+    if (status.type() == fs::file_type::not_found)
+        error.clear();
     if (error)
         return false;
     return fs::is_directory(status) && !fs::is_symlink(status);
@@ -126,7 +129,7 @@ std::vector<VFileName> ListMatchingFiles(const std::wstring& folderText, const s
     std::error_code error;
     if (!IsWalkableFolder(folder, error))
     {
-        if (errors == VListErrors::Raised && error && error != std::errc::no_such_file_or_directory)
+        if (errors == VListErrors::Raised && error)
             throw fs::filesystem_error("status", folder, error);
         return result;
     }

@@ -57,8 +57,9 @@ std::ostream& WriteLogLine(std::ostream& out, const VLogRecord& record)
 
 VProgramLog& VProgramLog::Instance()
 {
-    static VProgramLog log;
-    return log;
+    // Never destroyed: threads and static destructors may still log while the process ends.
+    static VProgramLog* const log = new VProgramLog();
+    return *log;
 }
 
 VProgramLog& GetProgramLog()
@@ -75,7 +76,8 @@ void VProgramLog::Open(const std::wstring& newPath, int newThreshold)
     std::error_code error;
     // A folder or a link counts as existing: the log never writes over what is there.
     const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
-    if (error && error != std::errc::no_such_file_or_directory)
+    // A missing file and a path through something that is not a folder both say "not found".
+    if (error && status.type() != std::filesystem::file_type::not_found)
         throw std::filesystem::filesystem_error("exists", file, error);
     if (std::filesystem::exists(status))
         return;

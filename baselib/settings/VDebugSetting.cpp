@@ -1,10 +1,44 @@
 #include "baselib/settings/VDebugSetting.h"
 
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
+
+namespace
+{
+// The white space of the settings form: space, tab, line feed, vertical tab, form feed, carriage return.
+bool IsFormSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The whole line is the key, optional white space, "=", optional white space and at least one more
+// character that is not a line break, that is the form key + "(\t|\s){0,}=(\t|\s){0,}.+". Matched by hand:
+// the library's regular expressions recurse once per character and overflow the stack on a long line.
+bool MatchesSettingForm(const std::string& line, const std::string& key)
+{
+    if (line.compare(0, key.size(), key) != 0)
+        return false;
+    std::size_t position = key.size();
+    while (position < line.size() && IsFormSpace(line[position]))
+        ++position;
+    if (position == line.size() || line[position] != '=')
+        return false;
+    const std::string_view value = std::string_view(line).substr(position + 1);
+    // The value part may hold a line break only inside the white space before its first character.
+    const std::size_t lastBreak = value.find_last_of("\r\n");
+    if (lastBreak == std::string_view::npos)
+        return !value.empty();
+    for (std::size_t i = 0; i < lastBreak; ++i)
+    {
+        if (!IsFormSpace(value[i]))
+            return false;
+    }
+    return lastBreak + 1 < value.size();
+}
+} // namespace
 
 std::string DebugSettingsPath(VDebugFile file)
 {
@@ -17,12 +51,11 @@ std::optional<std::string> FindDebugSettingLine(const std::string& path, const s
     std::ifstream in(path);
     if (!in.is_open())
         return std::nullopt;
-    const std::regex form(key + R"((\t|\s){0,}=(\t|\s){0,}.+)", std::regex::ECMAScript);
     for (std::string line; std::getline(in, line);)
     {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (std::regex_match(line, form))
+        if (MatchesSettingForm(line, key))
             return line;
     }
     return std::nullopt;

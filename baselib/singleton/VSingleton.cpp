@@ -2,17 +2,13 @@
 
 #include "baselib/strlib/VException.h"
 
-#include <boost/core/demangle.hpp>
 #include <boost/format.hpp>
 
-std::string SingletonTypeName(const std::type_info& type)
-{
-    return "class " + boost::core::demangle(type.name());
-}
+#include <string>
 
-void ThrowSingletonNotInitialized(const std::type_info& type)
+void ThrowSingletonNotInitialized(const char* className)
 {
-    const std::wstring message =
-        boost::str(boost::wformat(L"Object %1% is not initialaized.") % StringToWString(SingletonTypeName(type)));
+    const std::wstring message = boost::str(boost::wformat(L"Object %1% is not initialaized.") %
+                                            StringToWString(std::string("class ") + className));
     LOCATION_ERROR(message);
 }

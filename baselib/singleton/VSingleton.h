@@ -3,7 +3,9 @@
 // Process-wide objects that a program fills before the rest of its code may use them.
 //
 // A class T derives from VSingleton<T> and gets Instance() (the one object, built with T's default constructor on the
-// first call) and an initialised flag. The code that fills the object (at start-up, from files) sets the flag;
+// first call) and an initialised flag. T names itself for the error texts with a constant
+//   static constexpr const char* SingletonClassName = "VCalcOptions";
+// so that the texts do not depend on how a compiler spells type names. The code that fills the object (at start-up, from files) sets the flag;
 // every reader goes through CheckInitialized(Instance()), so reading an object that was never filled is an error
 // rather than a silent answer from defaults.
 
@@ -11,13 +13,9 @@
 #include <boost/interprocess/sync/spin/mutex.hpp>
 
 #include <atomic>
-#include <string>
-#include <typeinfo>
 
-// The class name as the error texts show it: "class " and the unmangled name.
-std::string SingletonTypeName(const std::type_info& type);
-// Raises "Object %1% is not initialaized." with the class name, in the location form "%1% %2%:%3%".
-[[noreturn]] void ThrowSingletonNotInitialized(const std::type_info& type);
+// Raises "Object %1% is not initialaized." with "class " and the class name, in the location form "%1% %2%:%3%".
+[[noreturn]] void ThrowSingletonNotInitialized(const char* className);
 
 template <class T> class VSingleton
 {
@@ -33,14 +31,14 @@ public:
     static T& CheckInitialized(T& object)
     {
         if (!IsInitialized())
-            ThrowSingletonNotInitialized(typeid(T));
+            ThrowSingletonNotInitialized(T::SingletonClassName);
         return object;
     }
 
     static const T& CheckInitialized(const T& object)
     {
         if (!IsInitialized())
-            ThrowSingletonNotInitialized(typeid(T));
+            ThrowSingletonNotInitialized(T::SingletonClassName);
         return object;
     }
 

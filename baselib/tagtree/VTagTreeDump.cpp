@@ -156,9 +156,10 @@ void WriteSeparatedValues(VTextFileWriter& writer, const VTagTree& tree)
 void WriteDump(VTextFileWriter& writer, const VTagTree& tree, const std::wstring& title, const std::wstring& heading,
                VTagDumpForm form, VHtmlWrapping wrapping)
 {
+    // A form number that is neither gives an empty text.
     if (form == VTagDumpForm::HtmlTable)
         WriteHtmlTable(writer, tree, title, heading, wrapping);
-    else
+    else if (form == VTagDumpForm::SeparatedValues)
         WriteSeparatedValues(writer, tree);
 }
 

@@ -162,6 +162,45 @@ TEST(DataChain, EachStageIsFlushedAfterEverythingBeforeItReachedIt)
     EXPECT_EQ(DrainAll(chain), (std::vector<int>{2, 3}));
 }
 
+TEST(DataChain, FailingStageLeavesTheElementAtTheHeadOfTheStageBefore)
+{
+    // Throws on its first input only.
+    class VFailOnce : public VDataProcessor<int, int>
+    {
+    public:
+        void Put(const int& element) override
+        {
+            if (!failed)
+            {
+                failed = true;
+                throw std::runtime_error("stage failed");
+            }
+            received.push_back(element);
+        }
+        bool HasData() override { return false; }
+        bool IsEmpty() override { return true; }
+        int& Front() override { return received.front(); }
+        void Pop() override {}
+        void Flush() override {}
+        void Clear() override {}
+        std::vector<int> received;
+
+    private:
+        bool failed = false;
+    };
+    auto plain = std::make_shared<VTwice>();
+    auto failing = std::make_shared<VFailOnce>();
+    VDataChain<int> chain;
+    chain.AddProcessor(plain);
+    chain.AddProcessor(failing);
+    EXPECT_THROW(chain.Put(4), std::runtime_error);
+    ASSERT_TRUE(plain->HasData());
+    EXPECT_EQ(plain->Front(), 4);
+    chain.Put(5); // moves what was left first, then the new results, in order
+    EXPECT_EQ(failing->received, (std::vector<int>{4, 40, 5, 50}));
+    EXPECT_TRUE(plain->IsEmpty());
+}
+
 TEST(DataChain, ReleasesStagesFromLastToFirst)
 {
     VLog log;

@@ -2,11 +2,13 @@
 
 #include <regex>
 #include <stdexcept>
+#include <vector>
 
 #include "baselib/digest/Base64.h"
 #include "baselib/digest/PacketPassword.h"
 #include "baselib/digest/Sha1.h"
 #include "baselib/digest/Sha256.h"
+#include "baselib/folders/tests/TempFolder.h"
 
 namespace
 {
@@ -105,7 +107,7 @@ TEST(PacketPassword, IsTheDigestOfTheNamesAndOneOfTheWords)
     EXPECT_TRUE(std::regex_match(password, std::regex("([0-9A-F]{2}-){31}[0-9A-F]{2}")));
 
     bool matched = false;
-    for (const std::string& word : DefaultPacketPasswordWords())
+    for (const std::string& word : PacketPasswordWords())
     {
         std::string digest = Sha256Hex(std::string("24001") + "ПЧ-1" + "KM" + "2024-05-17" + word);
         std::string expected;
@@ -119,4 +121,30 @@ TEST(PacketPassword, IsTheDigestOfTheNamesAndOneOfTheWords)
 
     VPacketPasswordWords same{"w", "w", "w", "w", "w"};
     EXPECT_EQ(BuildPasswordFromNames("a", "b", "c", "d", same), BuildPasswordFromNames("abcd", "", "", "", same));
+}
+
+TEST(PacketPassword, WordsComeFromTheSettingWithTheBuiltInListAsDefault)
+{
+    TempFolder folder;
+    struct Case
+    {
+        std::string file;
+        bool fromSetting;
+    };
+    const std::vector<Case> cases{
+        {"PACKET_PASSWORD_WORDS = one;two; three ;four;five\r\n", true},
+        {"OTHER=1\n", false},
+        {"PACKET_PASSWORD_WORDS=one;two;three;four\n", false},
+        {"PACKET_PASSWORD_WORDS=one;two;;four;five\n", false},
+        {"PACKET_PASSWORD_WORDS=one;two;three;four;five;six\n", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = folder.Write(".debug", c.file).string();
+        const VPacketPasswordWords expected =
+            c.fromSetting ? VPacketPasswordWords{"one", "two", "three", "four", "five"} : DefaultPacketPasswordWords();
+        EXPECT_EQ(ReadPacketPasswordWords(path), expected);
+    }
+    EXPECT_EQ(ReadPacketPasswordWords((folder.Path() / "missing").string()), DefaultPacketPasswordWords());
 }

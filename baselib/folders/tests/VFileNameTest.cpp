@@ -193,6 +193,8 @@ TEST(FileName, ListingMatchesTheMaskOnRegularFilesOnly)
     EXPECT_TRUE(ListFolderFiles(temp.Wide() + L"/link", L"*").empty());
     EXPECT_TRUE(ListFolderFiles(temp.Wide() + L"/missing", L"*").empty());
     EXPECT_TRUE(ListFolderFilesFiltered(temp.Wide() + L"/missing", L"*", 1).empty());
+    // A path through a file does not exist either: no status error.
+    EXPECT_TRUE(ListFolderFilesFiltered(temp.Wide() + L"/repair.log/x", L"*", 1).empty());
 
     SetAge(temp.Path() / "admin[1].log", std::chrono::hours(49));
     EXPECT_EQ(Names(ListFolderFilesFiltered(temp.Wide(), L"admin*.log", 2)),

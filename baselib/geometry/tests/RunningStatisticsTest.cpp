@@ -122,6 +122,12 @@ TEST(RunningStatistics, ResistantLineOfTooFewPointsFails)
     }
     window.Push({2, 2}, VRangeUpdate::Keep);
     EXPECT_NEAR(LineSlope(window.ResistantLine()), 1, 1e-12);
+
+    // Four points split 2, 0, 2: the middle third is empty, so there is no line either.
+    window.Push({3, 3}, VRangeUpdate::Keep);
+    EXPECT_THROW(window.ResistantLine(), std::runtime_error);
+    window.Push({4, 4}, VRangeUpdate::Keep);
+    EXPECT_NEAR(LineSlope(window.ResistantLine()), 1, 1e-12);
 }
 
 TEST(RunningStatistics, SumWindowMean)

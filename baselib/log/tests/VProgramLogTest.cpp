@@ -112,6 +112,12 @@ TEST(ProgramLog, OpenCreatesTheMarkOnlyForANewFile)
     log.Write(VLogRecord(L"lost", LogLevelInfo));
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "missing"));
     EXPECT_EQ(log.GetVisibleCount(), 3u);
+
+    // A path through a file is a path that does not exist, not a failure of the existence test.
+    EXPECT_NO_THROW(log.Open(temp.Wide() + L"/old.log/x.log", LogLevelInfo));
+    log.Write(VLogRecord(L"lost too", LogLevelInfo));
+    EXPECT_EQ(log.GetVisibleCount(), 4u);
+    EXPECT_EQ(ReadAll(temp.Path() / "old.log"), "kept\r\n2024-02-03 04:05:06.007 [  3| info]  after\r\n");
 }
 
 TEST(ProgramLog, TheThresholdRebuildsTheVisibleList)
@@ -136,33 +142,42 @@ TEST(ProgramLog, TheThresholdRebuildsTheVisibleList)
     EXPECT_FALSE(outside.IsContinuation());
 }
 
-TEST(ProgramLog, MessagesOfTwoThreadsNeverInterleave)
+TEST(ProgramLog, MessagesOfSeveralThreadsNeverInterleaveAndNoneIsLost)
 {
     TempFolder temp;
     VProgramLog log;
     log.Open(temp.Wide() + L"/threads.log", LogLevelInfo);
+    constexpr int Threads = 6;
+    constexpr int Messages = 150;
     auto writer = [&log](wchar_t id)
     {
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < Messages; ++i)
             log.Write(VLogRecord(std::wstring(3, id) + L"\n" + std::wstring(3, id) + L"\n" + std::wstring(3, id),
                                  LogLevelInfo));
     };
-    std::thread first(writer, L'a');
-    std::thread second(writer, L'b');
-    first.join();
-    second.join();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back(writer, static_cast<wchar_t>(L'a' + t));
+    for (std::thread& thread : threads)
+        thread.join();
     const std::vector<std::string> lines = SplitCrLf(ReadAll(temp.Path() / "threads.log").substr(3));
-    ASSERT_EQ(lines.size(), 1200u);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(Threads * Messages * 3));
+    std::vector<int> perThread(Threads, 0);
     for (std::size_t i = 0; i < lines.size(); i += 3)
     {
         SCOPED_TRACE(i);
+        ASSERT_TRUE(IsRecordLine(lines[i]));
         EXPECT_EQ(lines[i][34], ']');
         EXPECT_EQ(lines[i + 1][34], '>');
         EXPECT_EQ(lines[i + 2][34], '>');
         EXPECT_EQ(lines[i + 1].substr(37), lines[i].substr(37));
         EXPECT_EQ(lines[i + 2].substr(37), lines[i].substr(37));
+        const int thread = lines[i][37] - 'a';
+        ASSERT_TRUE(thread >= 0 && thread < Threads);
+        ++perThread[thread];
     }
-    EXPECT_EQ(log.GetVisibleCount(), 1200u);
+    EXPECT_EQ(perThread, std::vector<int>(Threads, Messages));
+    EXPECT_EQ(log.GetVisibleCount(), static_cast<std::size_t>(Threads * Messages * 3));
 }
 
 TEST(ProgramLog, AStreamWritesItselfWhenItEnds)

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,33 @@ TEST(DebugSetting, TheWholeLineMustMatchTheKey)
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ReadSetting<DeveloperModeTag>(temp, "DEVELOPER_MODE", true, c.file), c.expected);
     }
+}
+
+TEST(DebugSetting, LinesAreMatchedAsTheRegularExpressionOfTheFormMatchesThem)
+{
+    TempFolder temp;
+    const std::string key = "DEVELOPER_MODE";
+    const std::regex form(key + R"((\t|\s){0,}=(\t|\s){0,}.+)", std::regex::ECMAScript);
+    const std::vector<std::string> lines = {
+        "DEVELOPER_MODE=1", "DEVELOPER_MODE \t = \t 1", "DEVELOPER_MODE=", "DEVELOPER_MODE= \t",
+        "DEVELOPER_MODE 1", "DEVELOPER_MODE==", "DEVELOPER_MODE= \r 1", "DEVELOPER_MODE=1\r2",
+        "DEVELOPER_MODE=\v\f1", "DEVELOPER_MOD=1", "", "=1", "DEVELOPER_MODE\r=1",
+    };
+    for (const std::string& line : lines)
+    {
+        SCOPED_TRACE(line);
+        const std::string path = temp.Write(".debug", line + "\n").string();
+        EXPECT_EQ(FindDebugSettingLine(path, key).has_value(), std::regex_match(line, form));
+    }
+}
+
+TEST(DebugSetting, AVeryLongLineIsReadWithoutExhaustingTheStack)
+{
+    TempFolder temp;
+    const std::string path = temp.Write(".debug", "DEVELOPER_MODE=1" + std::string(1 << 20, ' ') + "\n").string();
+    const std::optional<std::string> line = FindDebugSettingLine(path, "DEVELOPER_MODE");
+    ASSERT_TRUE(line.has_value());
+    EXPECT_TRUE((VDebugSetting<DeveloperModeTag, bool>("DEVELOPER_MODE", false, path).GetValue()));
 }
 
 TEST(DebugSetting, ValuesAreReadInTheClassicLocale)

@@ -12,11 +12,14 @@ namespace
 class VCounterSingleton : public VSingleton<VCounterSingleton>
 {
 public:
+    static constexpr const char* SingletonClassName = "VCounterSingleton";
     int value = 0;
 };
 
 class VOtherSingleton : public VSingleton<VOtherSingleton>
 {
+public:
+    static constexpr const char* SingletonClassName = "VOtherSingleton";
 };
 } // namespace
 
@@ -30,7 +33,7 @@ TEST(Singleton, CheckedAccessFailsUntilInitialised)
     catch (const std::runtime_error& error)
     {
         const std::string text = error.what();
-        EXPECT_EQ(0u, text.find("Object class (anonymous namespace)::VOtherSingleton is not initialaized. "));
+        EXPECT_EQ(0u, text.find("Object class VOtherSingleton is not initialaized. "));
         EXPECT_NE(std::string::npos, text.find("VSingleton.cpp:"));
     }
     VOtherSingleton::SetInitialized();

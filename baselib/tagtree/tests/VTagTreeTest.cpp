@@ -352,6 +352,8 @@ TEST(TagTreeDump, SeparatedValuesAreNotEscaped)
               head + "b<key>" + sep + "std::wstring" + sep + "x<y\n");
     EXPECT_EQ(undefined.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Page),
               head + "odd" + sep + sep + sep + "Значение не определено\n");
+    // Dump forms arrive as stored numbers; one that is neither table gives nothing.
+    EXPECT_EQ(tree.ToHtml(L"", L"", static_cast<VTagDumpForm>(0), VHtmlWrapping::Page), "");
 }
 
 TEST_F(TagTreeFile, SavedHtmlHasCrLfAndNoByteOrderMark)

@@ -1,0 +1,115 @@
+// Writing a buffer into a new BLOB and reading a BLOB by its id.
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBBlobData.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace
+{
+constexpr size_t kSegment = 4096;
+
+// Closes the BLOB with a status vector of its own; a failure is not reported.
+void CloseQuietly(isc_blob_handle& blob)
+{
+    VIBStatusVector status{};
+    isc_close_blob(status, &blob);
+}
+} // namespace
+
+ISC_QUAD VIBDatabase::WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data)
+{
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(L"Нет активной транзакции.", L"");
+    isc_blob_handle blob = 0;
+    isc_create_blob2(status, &dbHandle, &transaction.handle, &blob, &id, 0, nullptr);
+    if (StatusFailed(status))
+        STATUS_ERROR(status);
+    const char* bytes = reinterpret_cast<const char*>(data.data.get());
+    for (std::uint64_t done = 0; bytes != nullptr && done < data.length;)
+    {
+        const auto piece = static_cast<unsigned short>(std::min<std::uint64_t>(kSegment, data.length - done));
+        isc_put_segment(status, &blob, piece, bytes + done);
+        if (StatusFailed(status))
+        {
+            const std::string text = GetErrorText();
+            VIBStatusVector cancel{};
+            isc_cancel_blob(cancel, &blob);
+            ThrowLocationError(StringToWString(text), __FILE__, __LINE__);
+        }
+        done += piece;
+    }
+    isc_close_blob(status, &blob);
+    if (StatusFailed(status))
+        STATUS_ERROR(status);
+    return id;
+}
+
+void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBBlobData& data)
+{
+    isc_blob_handle blob = 0;
+    ISC_QUAD blobId = id;
+    isc_open_blob2(status, &dbHandle, &transaction.handle, &blob, &blobId, 0, nullptr);
+    if (StatusFailed(status))
+        STATUS_ERROR(status);
+    const char items[] = {isc_info_blob_max_segment, isc_info_blob_num_segments, isc_info_blob_total_length,
+                          isc_info_blob_type};
+    std::array<char, 40> reply{};
+    isc_blob_info(status, &blob, sizeof(items), items, static_cast<short>(reply.size()), reply.data());
+    if (StatusFailed(status))
+    {
+        const std::string text = GetErrorText();
+        CloseQuietly(blob);
+        ThrowLocationError(StringToWString(text), __FILE__, __LINE__);
+    }
+    ISC_LONG maxSegment = 0;
+    ISC_LONG total = 0;
+    for (size_t pos = 0; pos < reply.size() && reply[pos] != isc_info_end;)
+    {
+        const char code = reply[pos];
+        if (code == isc_info_truncated)
+        {
+            CloseQuietly(blob);
+            throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB целиком.", L"");
+        }
+        if (code == isc_info_error || pos + 3 > reply.size())
+        {
+            CloseQuietly(blob);
+            throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB.", L"");
+        }
+        const short length = static_cast<short>(isc_vax_integer(reply.data() + pos + 1, 2));
+        if (length < 0 || pos + 3 + static_cast<size_t>(length) > reply.size())
+        {
+            CloseQuietly(blob);
+            throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о BLOB.", L"");
+        }
+        const ISC_LONG value = isc_vax_integer(reply.data() + pos + 3, length);
+        if (code == isc_info_blob_max_segment)
+            maxSegment = value;
+        else if (code == isc_info_blob_total_length)
+            total = value;
+        pos += 3 + static_cast<size_t>(length);
+    }
+    const std::uint64_t size = total > 0 ? static_cast<std::uint64_t>(total) : 0;
+    data.length = size;
+    data.data = std::make_shared<unsigned char[]>(size);
+    // The reading stops at the announced length: a BLOB that delivers more never writes past the buffer.
+    std::vector<char> scratch(static_cast<size_t>(std::clamp<ISC_LONG>(maxSegment, 1, 65535)));
+    std::uint64_t filled = 0;
+    while (filled < size)
+    {
+        unsigned short read = 0;
+        const ISC_STATUS result =
+            isc_get_segment(status, &blob, &read, static_cast<unsigned short>(scratch.size()), scratch.data());
+        if (result != 0 && result != isc_segment)
+            break;
+        const std::uint64_t take = std::min<std::uint64_t>(read, size - filled);
+        std::copy_n(scratch.data(), take, data.data.get() + filled);
+        filled += take;
+    }
+    CloseQuietly(blob);
+}

@@ -1,0 +1,132 @@
+#include "dblib/dblib/VIBDataHandler.h"
+
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBStatusText.h"
+#include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <boost/format.hpp>
+
+#include <array>
+#include <cstring>
+#include <locale>
+
+namespace
+{
+// Longest text a field holds: its length is a 16-bit count.
+constexpr size_t kMaxFieldText = 32767;
+
+std::wstring Lower(const std::wstring& text)
+{
+    const std::locale global;
+    std::wstring result(text);
+    for (auto& c : result)
+        c = std::tolower(c, global);
+    return result;
+}
+
+std::wstring Upper(const std::wstring& text)
+{
+    const std::locale global;
+    std::wstring result(text);
+    for (auto& c : result)
+        c = std::toupper(c, global);
+    return result;
+}
+
+bool IsTextBlob(const XSQLVAR& column)
+{
+    return (column.sqltype & ~1) == SQL_BLOB && column.sqlsubtype == 1;
+}
+
+// The whole text of a text BLOB; what was read before a failure, empty when it cannot be opened.
+std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, const XSQLVAR& column)
+{
+    std::string text;
+    if (column.sqldata == nullptr)
+        return text;
+    ISC_QUAD id{};
+    std::memcpy(&id, column.sqldata, sizeof(id));
+    VIBStatusVector status{};
+    isc_blob_handle blob = 0;
+    isc_open_blob2(status, database, &transaction.handle, &blob, &id, 0, nullptr);
+    if (StatusFailed(status))
+        return text;
+    std::array<char, 80> buffer{};
+    for (;;)
+    {
+        unsigned short read = 0;
+        const ISC_STATUS result =
+            isc_get_segment(status, &blob, &read, static_cast<unsigned short>(buffer.size()), buffer.data());
+        if (result != 0 && result != isc_segment)
+            break;
+        text.append(buffer.data(), read);
+    }
+    isc_close_blob(status, &blob);
+    return text;
+}
+} // namespace
+
+VIBDataHandler::~VIBDataHandler() = default;
+
+void VIBDataHandlerParameter::SetColumns(XSQLDA* area)
+{
+    rows.clear();
+    names.clear();
+    columnCount = static_cast<size_t>(std::max<short>(area->sqld, 0));
+    for (short i = 0; i < area->sqld && i < area->sqln; ++i)
+    {
+        VIBField described;
+        described.SetNames(area->sqlvar[i]);
+        names.insert(Lower(described.GetName()));
+    }
+}
+
+void VIBDataHandlerParameter::AddRow(XSQLDA* area, isc_db_handle* database, VIBTransaction& transaction)
+{
+    std::vector<VIBField> row;
+    row.reserve(static_cast<size_t>(std::max<short>(area->sqld, 0)));
+    for (short i = 0; i < area->sqld && i < area->sqln; ++i)
+    {
+        const XSQLVAR& column = area->sqlvar[i];
+        if (!IsTextBlob(column))
+        {
+            row.emplace_back(column);
+            continue;
+        }
+        std::string text = ReadTextBlob(database, transaction, column);
+        if (text.size() > kMaxFieldText)
+        {
+            DbLog(VDbLogLevel::Warn, boost::str(boost::wformat(L"Текст BLOB (%1% байт) сокращён до %2% байт") %
+                                                text.size() % kMaxFieldText));
+            text.resize(kMaxFieldText);
+        }
+        VIBField field;
+        field.Assign(SQL_TEXT, text.c_str(), static_cast<int>(text.size()));
+        field.SetNames(column);
+        row.push_back(std::move(field));
+    }
+    rows.push_back(std::move(row));
+}
+
+const VIBField& VIBDataHandlerParameter::GetField(size_t row, size_t column) const
+{
+    return rows.at(row).at(column);
+}
+
+const VIBField& VIBDataHandlerParameter::GetField(size_t row, const std::wstring& name) const
+{
+    const auto& fields = rows.at(row);
+    const std::wstring wanted = Upper(name);
+    for (const auto& field : fields)
+    {
+        if (Upper(field.GetName()) == wanted)
+            return field;
+    }
+    throw VSIMPLE_EXCEPTION(L"Не удалось получить значение поля.", name);
+}
+
+bool VIBDataHandlerParameter::HasColumn(const std::wstring& name) const
+{
+    return names.count(Lower(name)) != 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// Receivers of query rows, and the general handler that keeps a whole result as rows of fields.
+
+#include "dblib/dblib/VIBField.h"
+
+#include <ibase.h>
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+struct VIBTransaction;
+
+class VIBDataHandler
+{
+public:
+    virtual ~VIBDataHandler();
+    // Called once per query with the described output columns, before the first row.
+    virtual void SetColumns(XSQLDA* area) = 0;
+    // Called for every fetched row; database is the connection's handle, for reading BLOBs of the row.
+    virtual void AddRow(XSQLDA* area, isc_db_handle* database, VIBTransaction& transaction) = 0;
+
+    // The connection and transaction of the query that feeds the handler; stored by the query.
+    VIBDatabase* database = nullptr;
+    VIBTransaction* transaction = nullptr;
+};
+
+class VIBDataHandlerParameter : public VIBDataHandler
+{
+public:
+    void SetColumns(XSQLDA* area) override;
+    // Text BLOB columns are read whole and kept as text (type 452); other columns are copied.
+    void AddRow(XSQLDA* area, isc_db_handle* database, VIBTransaction& transaction) override;
+
+    size_t GetRowCount() const { return rows.size(); }
+    size_t GetColumnCount() const { return columnCount; }
+    // Both indexes from 0; std::out_of_range outside the result.
+    const VIBField& GetField(size_t row, size_t column) const;
+    // The first column whose alias matches the name without regard to letter case.
+    const VIBField& GetField(size_t row, const std::wstring& name) const;
+    bool HasColumn(const std::wstring& name) const;
+
+private:
+    size_t columnCount = 0;
+    std::deque<std::vector<VIBField>> rows;
+    // Lower-cased alias names.
+    std::set<std::wstring> names;
+};

@@ -1,0 +1,282 @@
+#include "dblib/dblib/VIBDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VQueryStatistics.h"
+
+#include <boost/format.hpp>
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+constexpr size_t kMaxUser = 128;
+constexpr size_t kMaxPassword = 32;
+const wchar_t* const kNoConnection = L"Нет соединения с базой данных.";
+const wchar_t* const kBadTransaction = L"Неверный дескриптор транзакции.";
+
+void AppendText(std::string& block, char tag, const std::string& text)
+{
+    block += tag;
+    block += static_cast<char>(text.size() & 0xFF);
+    block += text;
+}
+
+std::wstring StatusDetails(const VIBDatabase& database)
+{
+    return StringToWString(database.GetErrorText());
+}
+} // namespace
+
+std::string BuildAttachBlockV21(const std::string& user, const std::string& password)
+{
+    std::string block(1, static_cast<char>(isc_dpb_version1));
+    AppendText(block, isc_dpb_user_name, user);
+    AppendText(block, isc_dpb_password, password);
+    AppendText(block, isc_dpb_lc_ctype, "NONE");
+    return block;
+}
+
+std::string BuildAttachBlockV3(const std::string& user, const std::string& password, const std::string& role,
+                               const std::string& charset)
+{
+    std::string block(1, static_cast<char>(isc_dpb_version1));
+    AppendText(block, isc_dpb_user_name, user);
+    AppendText(block, isc_dpb_password, password);
+    AppendText(block, isc_dpb_sql_role_name, role);
+    AppendText(block, isc_dpb_lc_ctype, charset);
+    return block;
+}
+
+std::wstring ServerVersionNumber(const std::wstring& versionText)
+{
+    // "LI-V3.0.11.33703 Firebird 3.0": the number starts two characters after the first "-" or "V".
+    const size_t marker = versionText.find_first_of(L"-V");
+    if (marker == std::wstring::npos || marker + 2 > versionText.size())
+        return std::wstring();
+    return versionText.substr(marker + 2, 3);
+}
+
+int ServerVersionClass(const std::wstring& versionText)
+{
+    if (versionText == L"не удалось соединиться")
+        return SV_UNREACHABLE;
+    const std::wstring number = ServerVersionNumber(versionText);
+    if (number.rfind(L"3.", 0) == 0)
+        return SV_FIREBIRD_3;
+    if (number == L"2.1")
+        return SV_FIREBIRD_21;
+    return SV_UNKNOWN;
+}
+
+int CheckServerVersion(const std::string& server)
+{
+    return ServerVersionClass(GetServerVersion(server));
+}
+
+VIBDatabase::VIBDatabase() = default;
+
+VIBDatabase::~VIBDatabase()
+{
+    try
+    {
+        Disconnect();
+    }
+    catch (...)
+    {
+        // A connection that cannot be ended cleanly is given up; the server drops it with the process.
+    }
+}
+
+std::string VIBDatabase::GetConnectionString() const
+{
+    if (server.empty())
+        return path;
+    return (server == "localhost" ? localServer : server) + ":" + path;
+}
+
+std::string VIBDatabase::GetErrorText() const
+{
+    return StatusVectorToText(status);
+}
+
+void VIBDatabase::StoreTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword)
+{
+    server = newServer;
+    path = newPath;
+    user = newUser;
+    password = newPassword;
+    dbHandle = 0;
+}
+
+void VIBDatabase::Connect(const char* newServer, const char* newPath, const char* newUser, const char* newPassword,
+                          VConnectLogging logging)
+{
+    if (newServer == nullptr || newPath == nullptr || newUser == nullptr || newPassword == nullptr)
+        NULL_POINTER_ERROR;
+    if (std::strlen(newUser) > kMaxUser)
+        throw VSIMPLE_EXCEPTION(L"Длина имени пользователя превышает 128 символов.", StringToWString(newUser));
+    if (std::strlen(newPassword) > kMaxPassword)
+        throw VSIMPLE_EXCEPTION(L"Длина пароля превышает 32 символов.", L"");
+    if (IsConnected())
+        Disconnect();
+    StoreTexts(newServer, newPath, newUser, newPassword);
+    if (server.empty() || path.empty() || user.empty() || password.empty())
+    {
+        if (logging != VConnectLogging::Quiet)
+            DbLog(VDbLogLevel::Error, L"Отсутствует конфигурационный файл с описаниями баз данных");
+        return;
+    }
+    serverClass = CheckServerVersion(server);
+    switch (serverClass)
+    {
+    case SV_UNREACHABLE:
+        throw VSIMPLE_EXCEPTION(L"Сервер Firebird не найден.", L"\nПодключение к БД невозможно.");
+    case SV_FIREBIRD_21:
+        Attach(BuildAttachBlockV21(user, password), logging);
+        break;
+    case SV_FIREBIRD_3:
+        Attach(BuildAttachBlockV3(user, password, role, charset), logging);
+        break;
+    default:
+    {
+        const std::wstring version = GetServerVersion(server);
+        DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Connect - SV_UNKNOWN: %s") % version));
+        Attach(BuildAttachBlockV21(user, password), logging);
+        // The attached connection stays open: a caller that shows the error may go on working with it.
+        throw VSIMPLE_EXCEPTION(
+            L"Firebird " + ServerVersionNumber(version) + L" не поддерживается. Требуется версия 2.1", L"");
+    }
+    }
+}
+
+void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
+{
+    const std::string name = GetConnectionString();
+    isc_attach_database(status, static_cast<short>(name.size()), name.c_str(), &dbHandle,
+                        static_cast<short>(block.size()), block.data());
+    if (StatusFailed(status))
+    {
+        dbHandle = 0;
+        throw VSIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", StatusDetails(*this));
+    }
+    if (logging != VConnectLogging::Quiet)
+        LogConnectionInfo();
+}
+
+void VIBDatabase::Disconnect()
+{
+    if (dbHandle == 0)
+        return;
+    for (const isc_tr_handle open : openTransactions)
+    {
+        DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
+        isc_tr_handle copy = open;
+        isc_rollback_transaction(status, &copy);
+        if (StatusFailed(status))
+            throw VSIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", StatusDetails(*this));
+    }
+    openTransactions.clear();
+    isc_detach_database(status, &dbHandle);
+    if (StatusFailed(status))
+        throw VSIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", StatusDetails(*this));
+    dbHandle = 0;
+    serverClass = SV_UNREACHABLE;
+    ReportQueryStatistics();
+    DbLog(VDbLogLevel::Debug, L"Максимальное число открытых транзакций: " + std::to_wstring(peakOpenTransactions));
+}
+
+VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        throw VSIMPLE_EXCEPTION(kNoConnection, L"");
+    transaction.handle = 0;
+    transaction.executed = false;
+    isc_start_transaction(status, &transaction.handle, 1, &dbHandle, 0, nullptr);
+    if (StatusFailed(status))
+        throw VSIMPLE_EXCEPTION(L"Не удалось начать транзакцию.", StatusDetails(*this));
+    openTransactions.insert(transaction.handle);
+    const std::string info = GetTransactionInfo(transaction);
+    DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Старт транзакции: %s. Текущих транзакций: %d") %
+                                         StringToWString(info) % openTransactions.size()));
+    const std::uint64_t count = openTransactions.size();
+    peakOpenTransactions = peakKnown ? std::max(peakOpenTransactions, count) : count;
+    peakKnown = true;
+    return transaction;
+}
+
+void VIBDatabase::Commit(VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        LOCATION_ERROR(kNoConnection);
+    if (transaction.handle == 0)
+        LOCATION_ERROR(kBadTransaction);
+    const std::string info = GetTransactionInfo(transaction);
+    openTransactions.erase(transaction.handle);
+    isc_commit_transaction(status, &transaction.handle);
+    if (StatusFailed(status))
+        STATUS_ERROR(status);
+    DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Подтверждение транзакции: %s. Текущих транзакций: %d") %
+                                         StringToWString(info) % openTransactions.size()));
+    transaction.handle = 0;
+    transaction.executed = false;
+}
+
+void VIBDatabase::Rollback(VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        throw VSIMPLE_EXCEPTION(kNoConnection, L"");
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(kBadTransaction, L"");
+    const std::string info = GetTransactionInfo(transaction);
+    openTransactions.erase(transaction.handle);
+    isc_rollback_transaction(status, &transaction.handle);
+    if (StatusFailed(status))
+        throw VSIMPLE_EXCEPTION(L"Не удалось откатить транзакцию.", StatusDetails(*this));
+    DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Откат транзакции: %s. Текущих транзакций: %d") %
+                                         StringToWString(info) % openTransactions.size()));
+    transaction.handle = 0;
+    transaction.executed = false;
+}
+
+void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)
+{
+    try
+    {
+        Commit(transaction);
+        return;
+    }
+    catch (const std::exception& error)
+    {
+        DbLog(VDbLogLevel::Error, StringToWString(error.what()));
+    }
+    catch (const VException& error)
+    {
+        DbLog(VDbLogLevel::Error, error.what());
+    }
+    Rollback(transaction);
+}
+
+std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        throw VSIMPLE_EXCEPTION(kNoConnection, L"");
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(kBadTransaction, L"");
+    const char items[] = {isc_info_tra_id};
+    std::array<char, 32> answer{};
+    isc_tr_handle handle = transaction.handle;
+    isc_transaction_info(status, &handle, sizeof(items), items, static_cast<short>(answer.size()), answer.data());
+    if (StatusFailed(status))
+        throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о транзакции.", StatusDetails(*this));
+    if (answer[0] != isc_info_tra_id)
+        return std::string();
+    const short length = static_cast<short>(isc_vax_integer(answer.data() + 1, 2));
+    if (length < 0 || 3 + static_cast<size_t>(length) > answer.size())
+        return std::string();
+    const ISC_INT64 number = isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(answer.data() + 3), length);
+    return boost::str(boost::format("%1%") % number);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+// A program's connection to its Firebird database: attach and detach, the transactions started through it,
+// direct execution of SQL texts, BLOBs, scripts and the database's own description of itself.
+//
+// Narrow texts of this interface are in the local code page; they cross into the client as CP1251, the
+// connection's character set. A connection, its transactions and statements are used by one thread at a time.
+
+#include "dblib/dblib/VIBStatusText.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <ibase.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class VIBDataHandler;
+class VIBField;
+struct VIBBlobData;
+
+enum class VConnectLogging
+{
+    // Writes the information line after the attach and the error line of an incomplete description.
+    Normal,
+    Quiet,
+};
+
+enum class VScriptErrors
+{
+    // The first failing statement ends the run with its error.
+    Stop,
+    // A failing statement is logged and the run goes on.
+    LogAndContinue,
+};
+
+// The server version classes.
+enum VServerClass : int
+{
+    SV_UNREACHABLE = 0,
+    SV_UNKNOWN = 1,
+    SV_FIREBIRD_21 = 2,
+    SV_FIREBIRD_3 = 3,
+};
+
+class VIBDatabase
+{
+public:
+    VIBDatabase();
+    VIBDatabase(const VIBDatabase&) = delete;
+    VIBDatabase& operator=(const VIBDatabase&) = delete;
+    // Disconnects; nothing escapes.
+    ~VIBDatabase();
+
+    // Connection.
+    void Connect(const char* server, const char* path, const char* user, const char* password,
+                 VConnectLogging logging = VConnectLogging::Normal);
+    bool IsConnected() const { return dbHandle != 0; }
+    void Disconnect();
+    std::string GetConnectionString() const;
+    std::string GetErrorText() const;
+    const std::string& GetServer() const { return server; }
+    const std::string& GetPath() const { return path; }
+    int GetServerClass() const { return serverClass; }
+
+    // Transactions.
+    VIBTransaction& StartTransaction(VIBTransaction& transaction);
+    // Failures are std::runtime_error.
+    void Commit(VIBTransaction& transaction);
+    void Rollback(VIBTransaction& transaction);
+    // Commits; when the commit fails, logs it and rolls back instead.
+    void CommitOrRollback(VIBTransaction& transaction);
+    std::string GetTransactionInfo(const VIBTransaction& transaction);
+    size_t GetOpenTransactionCount() const { return openTransactions.size(); }
+    std::uint64_t GetPeakOpenTransactions() const { return peakOpenTransactions; }
+
+    // Database information and maintenance ages.
+    int GetDbVersion();
+    int DaysSinceBackup();
+    int DaysSinceCheck();
+    std::wstring GetCharacterSet();
+    void LogConnectionInfo();
+    bool IsBackupOverdue(int limitDays);
+    // A limit of 2147483647 stands for no reminder.
+    bool IsCheckOverdue(int limitDays);
+
+    // Direct execution in the caller's transaction.
+    void ExecuteSql(VIBTransaction& transaction, const char* text);
+    void ExecuteSqlWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params);
+    void ExecuteQuery(VIBTransaction& transaction, const char* text, VIBDataHandler& handler);
+    void ExecuteQueryW(VIBTransaction& transaction, const std::wstring& text, VIBDataHandler& handler);
+    void QueryWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params,
+                         VIBDataHandler& handler);
+    void ExecuteImmediate(VIBTransaction& transaction, const char* text);
+    void ExecuteImmediateW(VIBTransaction& transaction, const std::wstring& text);
+    void ExecuteImmediateWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params);
+    // The primitives of prepared statements; the caller owns the statement handle and the areas.
+    void Prepare(VIBTransaction& transaction, isc_stmt_handle* statement, const char* text, XSQLDA* outputArea);
+    void ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea);
+    void ExecutePreparedReturning(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea,
+                                  XSQLDA* outputArea);
+
+    // BLOBs.
+    ISC_QUAD WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data);
+    void ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBBlobData& data);
+
+    // SQL scripts, run statement by statement in the caller's transaction.
+    void RunSqlFile(VIBTransaction& transaction, const std::string& path, VScriptErrors errors);
+    void RunSqlScript(VIBTransaction& transaction, const std::wstring& script, VScriptErrors errors);
+
+    // The client handle and status vector of this connection, for the statements and handlers of this layer.
+    isc_db_handle* Handle() { return &dbHandle; }
+    ISC_STATUS* Status() { return status; }
+
+private:
+    void StoreTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
+    void Attach(const std::string& block, VConnectLogging logging);
+
+    std::string server;
+    std::string localServer = "127.0.0.1";
+    std::string path;
+    std::string user;
+    std::string password;
+    std::string role = "RDB$ADMIN";
+    std::string charset = "WIN1251";
+    isc_db_handle dbHandle = 0;
+    VIBStatusVector status{};
+    std::set<isc_tr_handle> openTransactions;
+    bool peakKnown = false;
+    std::uint64_t peakOpenTransactions = 0;
+    int serverClass = SV_UNREACHABLE;
+};
+
+// The server version class of a server, asked through its service manager.
+int CheckServerVersion(const std::string& server);
+// The class of a version text, and the three characters of its version number.
+int ServerVersionClass(const std::wstring& versionText);
+std::wstring ServerVersionNumber(const std::wstring& versionText);
+
+// The database parameter blocks of the two attach variants, as sent.
+std::string BuildAttachBlockV21(const std::string& user, const std::string& password);
+std::string BuildAttachBlockV3(const std::string& user, const std::string& password, const std::string& role,
+                               const std::string& charset);

@@ -1,0 +1,123 @@
+// The database's description of itself: structure version, maintenance ages and the connect information line.
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTrace.h"
+
+#include <boost/format.hpp>
+
+#include <climits>
+#include <locale>
+#include <optional>
+
+namespace
+{
+// Structure versions from which the reminders and the tables that feed them exist.
+constexpr int kBackupReminderVersion = 594;
+constexpr int kBackupTableVersion = 606;
+constexpr int kValidationDateVersion = 769;
+constexpr int kNoReminder = INT_MAX;
+
+// The integer of the only row of a query; nothing when it does not give exactly one row.
+std::optional<int> SingleInt(VIBDatabase& database, VIBTransaction& transaction, const wchar_t* sql)
+{
+    VIBDataHandlerParameter result;
+    database.ExecuteQueryW(transaction, sql, result);
+    if (result.GetRowCount() != 1)
+        return std::nullopt;
+    return static_cast<int>(result.GetField(0, 0).GetInt());
+}
+} // namespace
+
+int VIBDatabase::GetDbVersion()
+{
+    if (!IsConnected())
+        return -1;
+    VIBTransaction transaction;
+    StartTransaction(transaction);
+    const int version = SingleInt(*this, transaction, L"select max(version) from srv_version;").value_or(0);
+    Commit(transaction);
+    return version;
+}
+
+int VIBDatabase::DaysSinceBackup()
+{
+    if (!IsConnected())
+        return -1;
+    VIBTransaction transaction;
+    StartTransaction(transaction);
+    const int version = GetDbVersion();
+    std::optional<int> days;
+    if (version >= kBackupTableVersion)
+    {
+        days = SingleInt(*this, transaction,
+                         L"select cast((cast(current_date+0.5 as timestamp) - time_backup) as integer) from srv_backup "
+                         L"where id=(select max(id) from srv_backup);");
+        if (!days)
+            days = SingleInt(*this, transaction,
+                             L"select cast((cast(current_date as timestamp) - date_comp) as integer) from srv_version "
+                             L"where id=(select min(id) from srv_version);");
+    }
+    else
+        days = SingleInt(*this, transaction,
+                         L"select cast((cast(current_date as timestamp) - last_backup) as integer) from srv_version "
+                         L"where version=(select max(version) from srv_version);");
+    Commit(transaction);
+    return days.value_or(0);
+}
+
+int VIBDatabase::DaysSinceCheck()
+{
+    if (GetDbVersion() < kValidationDateVersion)
+        return -1;
+    VIBTransaction transaction;
+    StartTransaction(transaction);
+    const int days = SingleInt(*this, transaction,
+                               L"select cast((cast(current_date as timestamp) - last_check) as integer) from "
+                               L"srv_version where version=(select max(version) from srv_version) and last_check is "
+                               L"not null and last_check != '01-01-1970';")
+                         .value_or(-1);
+    Commit(transaction);
+    return days;
+}
+
+std::wstring VIBDatabase::GetCharacterSet()
+{
+    if (!IsConnected())
+        return L"нет соединения с базой";
+    VIBTransaction transaction;
+    StartTransaction(transaction);
+    VIBDataHandlerParameter result;
+    ExecuteQuery(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", result);
+    std::wstring name;
+    if (result.GetRowCount() == 1)
+        name = result.GetField(0, 0).GetText(std::locale::classic());
+    Commit(transaction);
+    return name;
+}
+
+void VIBDatabase::LogConnectionInfo()
+{
+    const std::wstring charsetName = GetCharacterSet();
+    const std::wstring serverVersion = GetServerVersion(server);
+    const int version = GetDbVersion();
+    DbLog(VDbLogLevel::Info,
+          boost::str(boost::wformat(L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%") %
+                     StringToWString(GetConnectionString()) % charsetName % serverVersion % version));
+}
+
+bool VIBDatabase::IsBackupOverdue(int limitDays)
+{
+    return GetDbVersion() >= kBackupReminderVersion && DaysSinceBackup() > limitDays;
+}
+
+bool VIBDatabase::IsCheckOverdue(int limitDays)
+{
+    if (GetDbVersion() < kValidationDateVersion || limitDays == kNoReminder)
+        return false;
+    const int days = DaysSinceCheck();
+    return days > limitDays || days == -1;
+}

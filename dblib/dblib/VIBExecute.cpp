@@ -1,0 +1,369 @@
+// Direct execution of SQL texts on a connection, without a statement object.
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBSqlda.h"
+#include "dblib/dblib/VQueryStatistics.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr size_t kMaxStatement = 65536;
+const wchar_t* const kExecuteFailed = L"Не удалось выполнить запрос.";
+const wchar_t* const kFetchFailed = L"Не удалось получить результаты запроса.";
+const wchar_t* const kNoTransaction = L"Нет активной транзакции.";
+
+enum class VRefusalDetails
+{
+    Statement,
+    Empty,
+};
+
+enum class VStatementKind
+{
+    Select,
+    NotSelect,
+    Unknown,
+};
+
+// The checks that come before the first client call; returns the text as the client takes it.
+std::string ClientText(const char* text, const VIBTransaction& transaction, VRefusalDetails details)
+{
+    if (std::strlen(text) > kMaxStatement)
+        STATEMENT_TOO_LONG_ERROR;
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(kNoTransaction,
+                                details == VRefusalDetails::Statement ? StringToWString(text) : std::wstring());
+    return LocalToClient(text);
+}
+
+// A statement handle that is dropped however the operation ends; Free() reports a failure on the normal path.
+class VStatementHandle
+{
+public:
+    explicit VStatementHandle(VIBDatabase& database) : database(database) {}
+    VStatementHandle(const VStatementHandle&) = delete;
+    VStatementHandle& operator=(const VStatementHandle&) = delete;
+    ~VStatementHandle()
+    {
+        if (handle != 0)
+        {
+            VIBStatusVector status{};
+            isc_dsql_free_statement(status, &handle, DSQL_drop);
+        }
+    }
+
+    bool Allocate()
+    {
+        isc_dsql_allocate_statement(database.Status(), database.Handle(), &handle);
+        return !StatusFailed(database.Status());
+    }
+
+    bool Free()
+    {
+        isc_dsql_free_statement(database.Status(), &handle, DSQL_drop);
+        handle = 0;
+        return !StatusFailed(database.Status());
+    }
+
+    isc_stmt_handle* Get() { return &handle; }
+
+private:
+    VIBDatabase& database;
+    isc_stmt_handle handle = 0;
+};
+
+// Statement type from the statement information; false when the call failed.
+bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatementKind& kind)
+{
+    const char items[] = {isc_info_sql_stmt_type};
+    char reply[8] = {};
+    isc_dsql_sql_info(database.Status(), statement, sizeof(items), items, sizeof(reply), reply);
+    if (StatusFailed(database.Status()))
+        return false;
+    kind = VStatementKind::Unknown;
+    if (reply[0] == isc_info_sql_stmt_type)
+    {
+        const short length = static_cast<short>(isc_vax_integer(reply + 1, 2));
+        if (length > 0 && length <= 4)
+            kind = isc_vax_integer(reply + 3, length) == isc_info_sql_stmt_select ? VStatementKind::Select
+                                                                                  : VStatementKind::NotSelect;
+    }
+    return true;
+}
+
+[[noreturn]] void Refuse(VIBDatabase& database, const wchar_t* message)
+{
+    throw VSIMPLE_EXCEPTION(message, StringToWString(database.GetErrorText()));
+}
+
+// Copies the parameters over the described entries of an input area; the area holds one entry per parameter.
+void FillInput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& input, const std::vector<VIBField>& params)
+{
+    isc_dsql_describe_bind(database.Status(), statement, SQLDA_VERSION1, input.Get());
+    if (StatusFailed(database.Status()))
+        Refuse(database, kExecuteFailed);
+    if (input->sqld > input->sqln)
+        throw VSIMPLE_EXCEPTION(L"Не выделена память под результаты запроса.", L"");
+    for (size_t i = 0; i < params.size(); ++i)
+        input->sqlvar[i] = params[i].Entry();
+}
+
+// Describes the output columns, growing the area when the statement has more of them.
+void DescribeOutput(VIBDatabase& database, isc_stmt_handle* statement, VIBSqlda& output)
+{
+    isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get());
+    if (StatusFailed(database.Status()))
+        Refuse(database, kExecuteFailed);
+    if (output->sqld > output->sqln)
+    {
+        output = VIBSqlda(output->sqld);
+        isc_dsql_describe(database.Status(), statement, SQLDA_VERSION1, output.Get());
+        if (StatusFailed(database.Status()))
+            Refuse(database, kExecuteFailed);
+    }
+}
+
+enum class VFetchDetails
+{
+    Status,
+    Empty,
+};
+
+// Hands every row of an open cursor to the handler.
+void FetchRows(VIBDatabase& database, VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* output,
+               VIBDataHandler& handler, VFetchDetails details)
+{
+    if (output->sqld < 1)
+        return;
+    handler.database = &database;
+    handler.transaction = &transaction;
+    handler.SetColumns(output);
+    for (;;)
+    {
+        const ISC_STATUS result = isc_dsql_fetch(database.Status(), statement, SQLDA_VERSION1, output);
+        if (result == 100)
+            return;
+        if (result != 0)
+        {
+            if (details == VFetchDetails::Status)
+                Refuse(database, kFetchFailed);
+            throw VSIMPLE_EXCEPTION(kFetchFailed, L"");
+        }
+        handler.AddRow(output, database.Handle(), transaction);
+    }
+}
+// How a failing client call of an operation is raised.
+enum class VFailure
+{
+    // VSimpleException with the message and the status text.
+    Simple,
+    // std::runtime_error with the status text, the file and the line.
+    Runtime,
+};
+
+[[noreturn]] void Fail(VIBDatabase& database, VFailure failure, const wchar_t* message)
+{
+    if (failure == VFailure::Runtime)
+        STATUS_ERROR(database.Status());
+    Refuse(database, message);
+}
+
+// Allocates and prepares the statement and reads its type; with parameters, the input area is described and
+// filled between the prepare and the statement information.
+VStatementKind PrepareStatement(VIBDatabase& database, VIBTransaction& transaction, VStatementHandle& statement,
+                                const std::string& clientText, VIBSqlda& output, VIBSqlda* input,
+                                const std::vector<VIBField>* params, VFailure failure)
+{
+    if (!statement.Allocate())
+        Fail(database, failure, kExecuteFailed);
+    isc_dsql_prepare(database.Status(), &transaction.handle, statement.Get(), 0, clientText.c_str(), SQL_DIALECT_V6,
+                     output.Get());
+    if (StatusFailed(database.Status()))
+        Fail(database, failure, kExecuteFailed);
+    if (input != nullptr)
+        FillInput(database, statement.Get(), *input, *params);
+    VStatementKind kind{};
+    if (!StatementKind(database, statement.Get(), kind))
+        Fail(database, failure, kExecuteFailed);
+    return kind;
+}
+
+// A statement that returns no rows; a SELECT is prepared and dropped without running.
+void RunStatement(VIBDatabase& database, VIBTransaction& transaction, const char* text,
+                  const std::vector<VIBField>* params)
+{
+    if (text == nullptr)
+        NULL_POINTER_ERROR;
+    VQueryTimer timer(text, transaction.handle);
+    const std::string clientText =
+        ClientText(text, transaction, params != nullptr ? VRefusalDetails::Empty : VRefusalDetails::Statement);
+    std::unique_ptr<VIBSqlda> input =
+        params != nullptr ? std::make_unique<VIBSqlda>(static_cast<short>(params->size())) : nullptr;
+    VIBSqlda output(1);
+    VStatementHandle statement(database);
+    const VStatementKind kind =
+        PrepareStatement(database, transaction, statement, clientText, output, input.get(), params, VFailure::Simple);
+    if (kind == VStatementKind::NotSelect)
+    {
+        isc_dsql_execute(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6,
+                         input ? input->Get() : nullptr);
+        if (StatusFailed(database.Status()))
+            Fail(database, params != nullptr ? VFailure::Simple : VFailure::Runtime, kExecuteFailed);
+        transaction.executed = true;
+    }
+    if (!statement.Free())
+        Refuse(database, kExecuteFailed);
+}
+
+// A query whose rows go to the handler; a statement known not to be a SELECT is executed instead.
+void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* text, const std::vector<VIBField>* params,
+              VIBDataHandler& handler)
+{
+    if (text == nullptr)
+        NULL_POINTER_ERROR;
+    VQueryTimer timer(text, transaction.handle);
+    const std::string clientText =
+        ClientText(text, transaction, params != nullptr ? VRefusalDetails::Empty : VRefusalDetails::Statement);
+    std::unique_ptr<VIBSqlda> input =
+        params != nullptr ? std::make_unique<VIBSqlda>(static_cast<short>(params->size())) : nullptr;
+    VIBSqlda output(1);
+    VStatementHandle statement(database);
+    const VStatementKind kind = PrepareStatement(database, transaction, statement, clientText, output, input.get(),
+                                                 params, params != nullptr ? VFailure::Simple : VFailure::Runtime);
+    if (kind != VStatementKind::NotSelect)
+    {
+        DescribeOutput(database, statement.Get(), output);
+        if (input)
+            isc_dsql_execute2(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6, input->Get(),
+                              nullptr);
+        else
+            isc_dsql_execute(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6, nullptr);
+        if (StatusFailed(database.Status()))
+            Refuse(database, kExecuteFailed);
+        VIBOutputBuffers buffers(output.Get());
+        FetchRows(database, transaction, statement.Get(), output.Get(), handler,
+                  params != nullptr ? VFetchDetails::Empty : VFetchDetails::Status);
+    }
+    else
+    {
+        isc_dsql_execute(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6,
+                         input ? input->Get() : nullptr);
+        if (StatusFailed(database.Status()))
+            Refuse(database, kExecuteFailed);
+        transaction.executed = true;
+    }
+    if (!statement.Free())
+        Refuse(database, kExecuteFailed);
+}
+} // namespace
+
+void VIBDatabase::ExecuteSql(VIBTransaction& transaction, const char* text)
+{
+    RunStatement(*this, transaction, text, nullptr);
+}
+
+void VIBDatabase::ExecuteSqlWithParams(VIBTransaction& transaction, const char* text,
+                                       const std::vector<VIBField>& params)
+{
+    RunStatement(*this, transaction, text, &params);
+}
+
+void VIBDatabase::ExecuteQuery(VIBTransaction& transaction, const char* text, VIBDataHandler& handler)
+{
+    RunQuery(*this, transaction, text, nullptr, handler);
+}
+
+void VIBDatabase::ExecuteQueryW(VIBTransaction& transaction, const std::wstring& text, VIBDataHandler& handler)
+{
+    ExecuteQuery(transaction, WStringToString(text).c_str(), handler);
+}
+
+void VIBDatabase::QueryWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params,
+                                  VIBDataHandler& handler)
+{
+    RunQuery(*this, transaction, text, &params, handler);
+}
+
+void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* text)
+{
+    if (text == nullptr)
+        NULL_POINTER_ERROR;
+    VQueryTimer timer(text, transaction.handle);
+    const std::string clientText = ClientText(text, transaction, VRefusalDetails::Statement);
+    isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(), SQL_DIALECT_V6, nullptr);
+    if (StatusFailed(status))
+        Refuse(*this, kExecuteFailed);
+    transaction.executed = true;
+}
+
+void VIBDatabase::ExecuteImmediateW(VIBTransaction& transaction, const std::wstring& text)
+{
+    ExecuteImmediate(transaction, WStringToString(text).c_str());
+}
+
+void VIBDatabase::ExecuteImmediateWithParams(VIBTransaction& transaction, const char* text,
+                                             const std::vector<VIBField>& params)
+{
+    if (text == nullptr)
+        NULL_POINTER_ERROR;
+    VQueryTimer timer(text, transaction.handle);
+    const std::string clientText = ClientText(text, transaction, VRefusalDetails::Statement);
+    VIBSqlda input(static_cast<short>(params.size()));
+    input->sqld = input->sqln;
+    for (size_t i = 0; i < params.size(); ++i)
+        input->sqlvar[i] = params[i].Entry();
+    isc_dsql_execute_immediate(status, &dbHandle, &transaction.handle, 0, clientText.c_str(), SQL_DIALECT_V6,
+                               input.Get());
+    if (StatusFailed(status))
+        Refuse(*this, kExecuteFailed);
+    transaction.executed = true;
+}
+
+void VIBDatabase::Prepare(VIBTransaction& transaction, isc_stmt_handle* statement, const char* text, XSQLDA* outputArea)
+{
+    if (statement == nullptr || text == nullptr || outputArea == nullptr)
+        NULL_POINTER_ERROR;
+    if (std::strlen(text) > kMaxStatement)
+        STATEMENT_TOO_LONG_ERROR;
+    if (*text == '\0')
+        throw VSIMPLE_EXCEPTION(L"Подготовка пустого запроса!.", L"");
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(kNoTransaction, L"");
+    const std::string clientText = LocalToClient(text);
+    isc_dsql_prepare(status, &transaction.handle, statement, 0, clientText.c_str(), SQL_DIALECT_V6, outputArea);
+    if (StatusFailed(status))
+        Refuse(*this, L"Не удалось подготовить запрос.");
+}
+
+void VIBDatabase::ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea)
+{
+    if (statement == nullptr || inputArea == nullptr)
+        NULL_POINTER_ERROR;
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(kNoTransaction, L"");
+    isc_dsql_execute(status, &transaction.handle, statement, SQLDA_VERSION1, inputArea);
+    if (StatusFailed(status))
+        Refuse(*this, kExecuteFailed);
+    transaction.executed = true;
+}
+
+void VIBDatabase::ExecutePreparedReturning(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea,
+                                           XSQLDA* outputArea)
+{
+    if (statement == nullptr || inputArea == nullptr || outputArea == nullptr)
+        NULL_POINTER_ERROR;
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(kNoTransaction, L"");
+    isc_dsql_execute2(status, &transaction.handle, statement, SQLDA_VERSION1, inputArea, outputArea);
+    if (StatusFailed(status))
+        Refuse(*this, kExecuteFailed);
+    transaction.executed = true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The Firebird server's service manager: the server's version, verbose backups, validation, and the format
+// check of backup files.
+
+#include <ibase.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class VProgressInterface;
+
+// Opens a progress window (number of bars, title, whether its cancel button is enabled) and hands it over;
+// null when no window can be shown. The user-interface library supplies it, so this layer never needs windows.
+using VProgressFactory = std::function<VProgressInterface*(int bars, const wchar_t* title, bool cancelEnabled)>;
+
+// The server administrator account with which the version question is asked. Programs set it from their
+// configuration at start-up; the default is the suite's historical account.
+struct VServiceAccount
+{
+    std::string user = "SYSDBA";
+    std::string password = "quillpond";
+};
+VServiceAccount GetServiceAdminAccount();
+void SetServiceAdminAccount(const VServiceAccount& account);
+
+// A service-manager handle. Callers detach it (Close in their error handlers); one still attached when the
+// record goes away is detached then, errors ignored.
+struct VIBService
+{
+    VIBService() = default;
+    VIBService(const VIBService&) = delete;
+    VIBService& operator=(const VIBService&) = delete;
+    ~VIBService();
+
+    isc_svc_handle serviceHandle = 0;
+    // Always 0: passed where the start and query calls take a reserved handle.
+    isc_resv_handle reservedHandle = 0;
+
+    // Attaches to "<server>:service_mgr"; errors are std::runtime_error with the status text.
+    void Attach(const std::string& server, const std::string& user, const std::string& password);
+    // Does nothing when not attached.
+    void Detach();
+    // The same as Detach, for error handlers.
+    void Close() { Detach(); }
+    // A text-valued information item of the server.
+    std::wstring QueryText(char item);
+};
+
+// The wide version text of the server, or "не удалось соединиться"; never throws.
+std::wstring GetServerVersion(const std::string& server);
+std::wstring GetClientVersion();
+
+// A verbose backup on an attached service; every output line goes to the log.
+void ServiceBackupDatabase(VIBService& service, const std::string& databasePath, const std::string& backupPath,
+                           const VProgressFactory& createProgress);
+
+enum class VValidationShutdown
+{
+    ShutDownAndBringOnline,
+    KeepOnline,
+};
+
+// Validates the database; appends one line per error counter to the report (empty: no errors found).
+void ServiceValidateDatabase(VIBService& service, const std::string& databasePath, std::string& report,
+                             VValidationShutdown shutdown, const VProgressFactory& createProgress);
+
+// 0 not a backup file, 1 another format, 2 format 8 (Firebird 2.1), 3 format 10 (Firebird 3).
+int GetBackupFileVersion(const std::string& path);
+
+// The parameter blocks of the service manager, as sent.
+std::string BuildServiceAttachBlock(const std::string& user, const std::string& password);
+std::string BuildBackupRequest(const std::string& databasePath, const std::string& backupPath);
+std::string BuildShutdownRequest(const std::string& databasePath);
+std::string BuildValidateRequest(const std::string& databasePath);
+std::string BuildOnlineRequest(const std::string& databasePath);
+
+// The report line of a validation output line, or empty when the line names no error counter.
+std::string ValidationReportLine(const std::string& line);

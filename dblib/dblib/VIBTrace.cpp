@@ -1,0 +1,27 @@
+#include "dblib/dblib/VIBTrace.h"
+
+#include "baselib/log/VLogStream.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+void DbLog(VDbLogLevel level, const std::wstring& text)
+{
+    VLogStream(static_cast<int>(level)) << text;
+}
+
+std::wstring MaskSqlSecrets(const std::wstring& sql)
+{
+    static const std::wregex secret(LR"(\b(PASSWORD\s*)('(?:[^']|'')*'?|"(?:[^"]|"")*"?))",
+                                    std::regex::ECMAScript | std::regex::icase);
+    return std::regex_replace(sql, secret, L"$1'***'");
+}
+
+bool IsSecretColumnName(const std::string& name)
+{
+    std::string upper(name);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper.find("PASSW") != std::string::npos || upper.find("PWD") != std::string::npos;
+}

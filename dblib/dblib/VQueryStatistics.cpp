@@ -1,0 +1,83 @@
+#include "dblib/dblib/VQueryStatistics.h"
+
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBTrace.h"
+
+#include <boost/format.hpp>
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+// Elapsed wall-clock time of the process in milliseconds; differences stay right across the 32-bit wrap.
+std::uint32_t ClockMilliseconds()
+{
+    static const auto origin = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::steady_clock::now() - origin;
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool SlowerFirst(const std::pair<double, std::wstring>& a, const std::pair<double, std::wstring>& b)
+{
+    return a.first > b.first;
+}
+} // namespace
+
+VQueryStatistics& VQueryStatistics::Instance()
+{
+    static VQueryStatistics statistics;
+    return statistics;
+}
+
+void VQueryStatistics::Add(double seconds, const std::wstring& text)
+{
+    heap.emplace_back(seconds, text);
+    std::push_heap(heap.begin(), heap.end(), SlowerFirst);
+    total += seconds;
+    while (heap.size() > kKept)
+    {
+        std::pop_heap(heap.begin(), heap.end(), SlowerFirst);
+        heap.pop_back();
+    }
+}
+
+void VQueryStatistics::Report()
+{
+    DbLog(VDbLogLevel::Debug, L"Статистика времени выполнения запросов:");
+    DbLog(VDbLogLevel::Debug,
+          boost::str(boost::wformat(L"%1% запросов с наибольшим временем выполнения:") % heap.size()));
+    while (!heap.empty())
+    {
+        std::pop_heap(heap.begin(), heap.end(), SlowerFirst);
+        DbLog(VDbLogLevel::Debug,
+              boost::str(boost::wformat(L"[%0.3f sec.] %s") % heap.back().first % heap.back().second));
+        heap.pop_back();
+    }
+    DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Суммарное время выполнения запросов: %0.3f sec.") % total));
+}
+
+VQueryTimer::VQueryTimer(const std::string& statement, isc_tr_handle transaction)
+    : text(MaskSqlSecrets(StringToWString(statement))), start(ClockMilliseconds())
+{
+    DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"%s [0x%x]") % text % transaction));
+}
+
+VQueryTimer::~VQueryTimer()
+{
+    try
+    {
+        const double seconds = static_cast<std::uint32_t>(ClockMilliseconds() - start) / 1000.0;
+        VQueryStatistics::Instance().Add(seconds, text);
+        DbLog(VDbLogLevel::Sql, boost::str(boost::wformat(L"[%0.3f sec.]") % seconds));
+    }
+    catch (...)
+    {
+        // Timing is bookkeeping: it never turns a finished statement into a failure.
+    }
+}
+
+void ReportQueryStatistics()
+{
+    VQueryStatistics::Instance().Report();
+}

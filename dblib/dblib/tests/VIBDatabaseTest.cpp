@@ -1,0 +1,278 @@
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionExit.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace
+{
+class Database : public DbTest
+{
+};
+
+std::string WhatOf(const VException& error)
+{
+    return WStringToString(error.what());
+}
+} // namespace
+
+TEST_F(Database, ConnectsAndSelectsOne)
+{
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    VIBDataHandlerParameter result;
+    db->ExecuteQuery(transaction, "select 1 from rdb$database", result);
+    db->Commit(transaction);
+    ASSERT_EQ(result.GetRowCount(), 1u);
+    EXPECT_EQ(result.GetField(0, 0).GetInt(), 1);
+    EXPECT_EQ(db->GetServerClass(), SV_FIREBIRD_3);
+}
+
+TEST_F(Database, ConnectionStringMapsOnlyExactLocalhost)
+{
+    struct Case
+    {
+        const char* server;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"localhost", "127.0.0.1:/no/such.fdb"},
+        {"LOCALHOST", "LOCALHOST:/no/such.fdb"},
+        {"localhost ", "localhost :/no/such.fdb"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.server);
+        VIBDatabase other;
+        try
+        {
+            other.Connect(c.server, "/no/such.fdb", settings.user.c_str(), settings.password.c_str(),
+                          VConnectLogging::Quiet);
+        }
+        catch (const VException&)
+        {
+        }
+        EXPECT_FALSE(other.IsConnected());
+        EXPECT_EQ(other.GetConnectionString(), c.expected);
+    }
+    VIBDatabase local;
+    local.Connect("", "/only/path.fdb", "u", "p", VConnectLogging::Quiet);
+    EXPECT_EQ(local.GetConnectionString(), "/only/path.fdb");
+}
+
+TEST_F(Database, LongUserOrPasswordIsRefusedBeforeAnythingChanges)
+{
+    const std::string user128(128, 'u');
+    const std::string password32(32, 'p');
+    try
+    {
+        db->Connect(settings.server.c_str(), "", std::string(129, 'u').c_str(), "p");
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Длина имени пользователя превышает 128 символов.");
+        EXPECT_EQ(WStringToString(error.GetDetails()), std::string(129, 'u'));
+    }
+    try
+    {
+        db->Connect(settings.server.c_str(), "", "u", std::string(33, 'p').c_str());
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Длина пароля превышает 32 символов.");
+    }
+    EXPECT_TRUE(db->IsConnected());
+    EXPECT_EQ(db->GetPath(), Scratch().Path());
+
+    VIBDatabase other;
+    EXPECT_NO_THROW(other.Connect("", "", user128.c_str(), password32.c_str(), VConnectLogging::Quiet));
+    EXPECT_THROW(other.Connect(nullptr, "", "", ""), std::runtime_error);
+}
+
+TEST_F(Database, IncompleteDescriptionLogsUnlessQuiet)
+{
+    VLogCapture log;
+    VIBDatabase other;
+    other.Connect(settings.server.c_str(), "", settings.user.c_str(), settings.password.c_str());
+    EXPECT_FALSE(other.IsConnected());
+    EXPECT_EQ(log.Texts(1), std::vector<std::string>{"Отсутствует конфигурационный файл с описаниями баз данных"});
+    log.Reset();
+    other.Connect(settings.server.c_str(), "", settings.user.c_str(), settings.password.c_str(),
+                  VConnectLogging::Quiet);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(Database, UnreachableServerAndRefusedAttachAreReported)
+{
+    VIBDatabase other;
+    try
+    {
+        other.Connect("127.0.0.1/1", "/x.fdb", "u", "p", VConnectLogging::Quiet);
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Сервер Firebird не найден.");
+        EXPECT_EQ(WStringToString(error.GetDetails()), "\nПодключение к БД невозможно.");
+    }
+    try
+    {
+        other.Connect(settings.server.c_str(), Scratch().Path().c_str(), settings.user.c_str(), "wrong",
+                      VConnectLogging::Quiet);
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Не удалось соединиться с базой.");
+        EXPECT_FALSE(error.GetDetails().empty());
+    }
+    EXPECT_FALSE(other.IsConnected());
+}
+
+TEST_F(Database, TransactionsAreCountedAndThePeakReported)
+{
+    VLogCapture log;
+    VIBTransaction a;
+    VIBTransaction b;
+    db->StartTransaction(a);
+    db->StartTransaction(b);
+    EXPECT_NE(a.handle, 0u);
+    db->Commit(a);
+    db->Commit(b);
+    EXPECT_EQ(a.handle, 0u);
+    db->Disconnect();
+    const auto lines = log.Texts(4);
+    std::vector<std::string> counts;
+    for (const auto& line : lines)
+    {
+        const auto pos = line.find(". Текущих транзакций: ");
+        if (pos != std::string::npos)
+            counts.push_back(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"1", "2", "1", "0"}));
+    EXPECT_EQ(lines.back(), "Максимальное число открытых транзакций: 2");
+    EXPECT_EQ(db->GetPeakOpenTransactions(), 2u);
+}
+
+TEST_F(Database, DisconnectRollsBackWhatIsLeftOpen)
+{
+    VIBTransaction left;
+    VIBTransaction other;
+    db->StartTransaction(left);
+    db->StartTransaction(other);
+    db->ExecuteImmediate(left, "create table left_open (a integer)");
+    VLogCapture log;
+    db->Disconnect();
+    EXPECT_FALSE(db->IsConnected());
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    const auto lines = log.Texts(4);
+    ASSERT_GE(lines.size(), 3u);
+    const auto [low, high] = std::minmax(left.handle, other.handle);
+    EXPECT_EQ(lines[0], "Откат транзакции: " + std::to_string(low));
+    EXPECT_EQ(lines[1], "Откат транзакции: " + std::to_string(high));
+    EXPECT_EQ(lines.back(), "Максимальное число открытых транзакций: 2");
+
+    Connect(*db);
+    VIBTransaction check;
+    db->StartTransaction(check);
+    VIBDataHandlerParameter result;
+    db->ExecuteQuery(check, "select count(*) from rdb$relations where rdb$relation_name = 'LEFT_OPEN'", result);
+    db->Commit(check);
+    EXPECT_EQ(result.GetField(0, 0).GetInt(), 0);
+
+    VLogCapture quiet;
+    VIBDatabase never;
+    never.Disconnect();
+    EXPECT_TRUE(quiet.Lines().empty());
+}
+
+TEST_F(Database, ConnectOnAConnectedObjectEndsTheOldConnectionFirst)
+{
+    VIBTransaction open;
+    db->StartTransaction(open);
+    Connect(*db);
+    EXPECT_TRUE(db->IsConnected());
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+}
+
+TEST_F(Database, EndingAnUnstartedTransactionIsRefused)
+{
+    VIBTransaction none;
+    EXPECT_THROW(db->Commit(none), std::runtime_error);
+    try
+    {
+        db->Rollback(none);
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Неверный дескриптор транзакции.");
+    }
+    VLogCapture log;
+    try
+    {
+        db->CommitOrRollback(none);
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Неверный дескриптор транзакции.");
+    }
+    const auto errors = log.Texts(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Неверный дескриптор транзакции. VIBDatabase.cpp:", 0), 0u);
+
+    VIBDatabase disconnected;
+    VIBTransaction any;
+    EXPECT_THROW(disconnected.StartTransaction(any), VException);
+    EXPECT_THROW(disconnected.Commit(any), std::runtime_error);
+}
+
+TEST_F(Database, ACommittedRecordCanBeStartedAgain)
+{
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    db->ExecuteImmediate(transaction, "create table again (a integer)");
+    EXPECT_TRUE(transaction.executed);
+    db->CommitOrRollback(transaction);
+    EXPECT_EQ(transaction.handle, 0u);
+    EXPECT_FALSE(transaction.executed);
+    db->StartTransaction(transaction);
+    EXPECT_FALSE(db->GetTransactionInfo(transaction).empty());
+    db->Rollback(transaction);
+    EXPECT_EQ(transaction.handle, 0u);
+}
+
+TEST_F(Database, ScopeExitEndsTheTransactionAndAbsorbsItsErrors)
+{
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    {
+        VIBTransactionExit exit(*db, transaction);
+    }
+    EXPECT_EQ(transaction.handle, 0u);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+
+    db->StartTransaction(transaction);
+    {
+        VIBTransactionExit exit(*db, transaction);
+        exit.Disarm();
+    }
+    EXPECT_NE(transaction.handle, 0u);
+    db->Rollback(transaction);
+
+    VIBTransaction stale;
+    db->StartTransaction(stale);
+    const VIBTransaction copy = stale;
+    db->Commit(stale);
+    stale = copy;
+    VLogCapture log;
+    EXPECT_NO_THROW({ VIBTransactionExit exit(*db, stale); });
+    EXPECT_FALSE(log.Texts(1).empty());
+}

@@ -1,0 +1,229 @@
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBField.h"
+
+#include <stdexcept>
+
+namespace
+{
+class DirectExecution : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        Run({"recreate table t (id integer, name varchar(20), note varchar(20), amount numeric(9,2), "
+             "memo blob sub_type text, raw blob sub_type binary)",
+             "recreate table road (code integer, constraint unq_road_code unique (code))"});
+        db->StartTransaction(transaction);
+    }
+    void TearDown() override
+    {
+        if (transaction.handle != 0)
+            db->Rollback(transaction);
+        DbTest::TearDown();
+    }
+
+    VIBDataHandlerParameter Query(const char* sql)
+    {
+        VIBDataHandlerParameter result;
+        db->ExecuteQuery(transaction, sql, result);
+        return result;
+    }
+
+    VIBTransaction transaction;
+    VIBDataHandlerParameter handlerSink;
+};
+
+// A statement of exactly the given length: a select padded with blanks.
+std::string PaddedSelect(size_t length)
+{
+    std::string sql = "select 1 from rdb$database";
+    sql.resize(length, ' ');
+    return sql;
+}
+
+class CountingHandler : public VIBDataHandlerParameter
+{
+public:
+    void SetColumns(XSQLDA* area) override
+    {
+        ++columnCalls;
+        allocated = area->sqln;
+        VIBDataHandlerParameter::SetColumns(area);
+    }
+    int columnCalls = 0;
+    short allocated = 0;
+};
+} // namespace
+
+TEST_F(DirectExecution, TextsUpTo65536BytesReachTheServer)
+{
+    EXPECT_NO_THROW(db->ExecuteSql(transaction, PaddedSelect(65536).c_str()));
+    const std::string tooLong = PaddedSelect(65537);
+    EXPECT_THROW(db->ExecuteSql(transaction, tooLong.c_str()), std::runtime_error);
+    EXPECT_THROW(db->ExecuteQuery(transaction, tooLong.c_str(), handlerSink), std::runtime_error);
+}
+
+TEST_F(DirectExecution, MissingTransactionIsRefusedWithTheStatement)
+{
+    VIBTransaction none;
+    VLogCapture log;
+    try
+    {
+        db->ExecuteImmediate(none, "delete from t");
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WStringToString(error.what()), "Нет активной транзакции.");
+        EXPECT_EQ(WStringToString(error.GetDetails()), "delete from t");
+    }
+    const auto trace = log.Texts(100);
+    ASSERT_EQ(trace.size(), 2u) << "refused statements are timed too";
+    EXPECT_EQ(trace[0], "delete from t [0x0]");
+}
+
+TEST_F(DirectExecution, ExecuteSqlRunsNoSelectAndQueryRunsUpdatesWithoutTheHandler)
+{
+    db->ExecuteSql(transaction, "select id from t");
+    EXPECT_FALSE(transaction.executed);
+    db->ExecuteSql(transaction, "insert into t (id, name) values (1, 'один')");
+    EXPECT_TRUE(transaction.executed);
+
+    CountingHandler handler;
+    db->ExecuteQuery(transaction, "update t set note = 'x'", handler);
+    EXPECT_EQ(handler.columnCalls, 0);
+    EXPECT_EQ(Query("select note from t").GetField(0, 0).GetText(std::locale::classic()), L"x");
+}
+
+TEST_F(DirectExecution, EmptyResultHasColumnNamesAndNoRows)
+{
+    CountingHandler handler;
+    db->ExecuteQuery(transaction, "select id as Ident, name from t", handler);
+    EXPECT_EQ(handler.columnCalls, 1);
+    EXPECT_EQ(handler.GetRowCount(), 0u);
+    EXPECT_EQ(handler.GetColumnCount(), 2u);
+    EXPECT_TRUE(handler.HasColumn(L"IDENT"));
+    EXPECT_TRUE(handler.HasColumn(L"name"));
+    EXPECT_FALSE(handler.HasColumn(L"note"));
+}
+
+TEST_F(DirectExecution, WideQueriesDescribeAgainWithOneEntryPerColumn)
+{
+    CountingHandler handler;
+    db->ExecuteQuery(transaction, "select 1,2,3,4,5,6,7,8,9,10,11,12 from rdb$database", handler);
+    EXPECT_EQ(handler.allocated, 12);
+    ASSERT_EQ(handler.GetRowCount(), 1u);
+    EXPECT_EQ(handler.GetField(0, 11).GetInt(), 12);
+    EXPECT_THROW(handler.GetField(1, 0), std::out_of_range);
+    EXPECT_THROW(handler.GetField(0, 12), std::out_of_range);
+}
+
+TEST_F(DirectExecution, RowsCarryTypedValuesAndTexts)
+{
+    db->ExecuteImmediate(transaction, "insert into t (id, name, note, amount, memo) values "
+                                      "(7, 'Путь', null, 123.45, 'заметка')");
+    const auto result = Query("select id, name, note, amount, memo, raw from t");
+    ASSERT_EQ(result.GetRowCount(), 1u);
+    const auto& name = result.GetField(0, L"NAME");
+    EXPECT_EQ(name.GetType(), SQL_TEXT);
+    EXPECT_EQ(name.GetText(std::locale::classic()), L"Путь");
+    EXPECT_EQ(result.GetField(0, L"note").GetText(std::locale::classic()), L"");
+    EXPECT_DOUBLE_EQ(result.GetField(0, L"amount").GetDouble(), 123.45);
+    EXPECT_EQ(result.GetField(0, L"amount").GetText(std::locale::classic()), L"123.45");
+    const auto& memo = result.GetField(0, L"memo");
+    EXPECT_EQ(memo.GetType() & ~1, SQL_TEXT);
+    EXPECT_EQ(memo.GetName(), L"MEMO");
+    EXPECT_EQ(memo.GetText(std::locale::classic()), L"заметка");
+    EXPECT_TRUE(result.GetField(0, L"raw").IsNull());
+    try
+    {
+        result.GetField(0, L"missing");
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WStringToString(error.what()), "Не удалось получить значение поля.");
+        EXPECT_EQ(error.GetDetails(), L"missing");
+    }
+}
+
+TEST_F(DirectExecution, LongTextBlobIsReadInPieces)
+{
+    const std::string text(200, 'z');
+    db->ExecuteImmediate(transaction, ("insert into t (id, memo) values (1, '" + text + "')").c_str());
+    const auto result = Query("select memo from t");
+    EXPECT_EQ(WStringToString(result.GetField(0, 0).GetText(std::locale::classic())), text);
+}
+
+TEST_F(DirectExecution, ParametersAreCopiedIntoTheStatement)
+{
+    std::vector<VIBField> params(2);
+    const ISC_LONG id = 5;
+    params[0].Assign(SQL_LONG, &id, 0);
+    params[1].Assign(SQL_TEXT, "abc", 0);
+    db->ExecuteSqlWithParams(transaction, "insert into t (id, name) values (?, ?)", params);
+    EXPECT_TRUE(transaction.executed);
+    db->ExecuteImmediateWithParams(transaction, "insert into t (id, name) values (?, ?)", params);
+
+    VIBDataHandlerParameter result;
+    db->QueryWithParams(transaction, "select count(*), max(name) from t where id = ?",
+                        std::vector<VIBField>(params.begin(), params.begin() + 1), result);
+    ASSERT_EQ(result.GetRowCount(), 1u);
+    EXPECT_EQ(result.GetField(0, 0).GetInt(), 2);
+    EXPECT_EQ(result.GetField(0, 1).GetText(std::locale::classic()), L"abc");
+
+    try
+    {
+        db->ExecuteSqlWithParams(transaction, "insert into t (id, name) values (?, ?)",
+                                 std::vector<VIBField>(params.begin(), params.begin() + 1));
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WStringToString(error.what()), "Не выделена память под результаты запроса.");
+    }
+}
+
+TEST_F(DirectExecution, ServerErrorsCarryTheConstraintMessage)
+{
+    db->ExecuteImmediate(transaction, "insert into road (code) values (1)");
+    try
+    {
+        db->ExecuteImmediate(transaction, "insert into road (code) values (1)");
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WStringToString(error.what()), "Не удалось выполнить запрос.");
+        EXPECT_TRUE(Contains(WStringToString(error.GetDetails()), "Код дороги должен быть уникальным"))
+            << WStringToString(error.GetDetails());
+    }
+    EXPECT_THROW(db->ExecuteQuery(transaction, "select nothing from nowhere", handlerSink), std::runtime_error);
+}
+
+TEST_F(DirectExecution, TimedStatementsGoToTheTraceWithoutPasswords)
+{
+    VLogCapture log;
+    db->ExecuteSql(transaction, "select 1 from rdb$database");
+    try
+    {
+        db->ExecuteImmediate(transaction, "create user nobody_here password 'Secret1'");
+    }
+    catch (const VException&)
+    {
+        // Whether the server takes it does not matter: the text is traced either way.
+    }
+    const auto trace = log.Texts(100);
+    ASSERT_GE(trace.size(), 4u);
+    EXPECT_EQ(trace[0].rfind("select 1 from rdb$database [0x", 0), 0u) << trace[0];
+    EXPECT_EQ(trace[1].rfind("[", 0), 0u);
+    EXPECT_TRUE(Contains(trace[1], " sec.]"));
+    for (const auto& line : log.Lines())
+        EXPECT_FALSE(Contains(line, "Secret1")) << line;
+    EXPECT_TRUE(Contains(trace[2], "password '***'")) << trace[2];
+}

@@ -1,0 +1,121 @@
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+
+#include "baselib/strlib/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace
+{
+class ParameterBlocks : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (const int value : values)
+        bytes += static_cast<char>(value);
+    return bytes;
+}
+} // namespace
+
+TEST_F(ParameterBlocks, Firebird21AttachBlockIsByteExact)
+{
+    EXPECT_EQ(BuildAttachBlockV21("VELTA", "pw"),
+              Bytes({1, 28, 5}) + "VELTA" + Bytes({29, 2}) + "pw" + Bytes({48, 4}) + "NONE");
+}
+
+TEST_F(ParameterBlocks, Firebird3AttachBlockCarriesRoleAndCharacterSet)
+{
+    EXPECT_EQ(BuildAttachBlockV3("u", "secret", "RDB$ADMIN", "WIN1251"), Bytes({1, 28, 1}) + "u" + Bytes({29, 6}) +
+                                                                             "secret" + Bytes({60, 9}) + "RDB$ADMIN" +
+                                                                             Bytes({48, 7}) + "WIN1251");
+    const std::string user(128, 'a');
+    const std::string block = BuildAttachBlockV3(user, std::string(32, 'b'), "RDB$ADMIN", "WIN1251");
+    EXPECT_EQ(static_cast<unsigned char>(block[2]), 128);
+    EXPECT_LE(block.size(), 256u);
+}
+
+TEST_F(ParameterBlocks, ServiceAttachAddsTheRoleOnlyForTheSuiteUser)
+{
+    EXPECT_EQ(BuildServiceAttachBlock("VELTA", "p"),
+              Bytes({2, 2, 28, 5}) + "VELTA" + Bytes({29, 1}) + "p" + Bytes({60, 9}) + "RDB$ADMIN");
+    EXPECT_EQ(BuildServiceAttachBlock("velta", "p"), Bytes({2, 2, 28, 5}) + "velta" + Bytes({29, 1}) + "p");
+    EXPECT_NO_THROW(BuildServiceAttachBlock(std::string(100, 'u'), std::string(22, 'p')));
+    EXPECT_THROW(BuildServiceAttachBlock(std::string(100, 'u'), std::string(23, 'p')), std::runtime_error);
+    EXPECT_THROW(BuildServiceAttachBlock("VELTA", std::string(107, 'p')), std::runtime_error);
+}
+
+TEST_F(ParameterBlocks, BackupAndValidationRequests)
+{
+    EXPECT_EQ(BuildBackupRequest("/db.fdb", "/b.fbk"),
+              Bytes({1, 106, 7, 0}) + "/db.fdb" + Bytes({5, 6, 0}) + "/b.fbk" + Bytes({107}));
+    EXPECT_THROW(BuildBackupRequest(std::string(200, 'd'), std::string(49, 'b')), std::runtime_error);
+    EXPECT_EQ(BuildShutdownRequest("/x"), Bytes({8, 106, 2, 0}) + "/x" + Bytes({7, 0, 0, 0, 0}));
+    EXPECT_EQ(BuildValidateRequest("/x"), Bytes({3, 106, 2, 0}) + "/x" + Bytes({108, 0x11, 0, 0, 0}));
+    EXPECT_EQ(BuildOnlineRequest("/x"), Bytes({8, 106, 2, 0}) + "/x" + Bytes({108, 0, 2, 0, 0}));
+    EXPECT_NO_THROW(BuildValidateRequest(std::string(247, 'p')));
+    EXPECT_THROW(BuildValidateRequest(std::string(248, 'p')), std::runtime_error);
+}
+
+TEST_F(ParameterBlocks, ServerVersionClasses)
+{
+    struct Case
+    {
+        std::wstring text;
+        int serverClass;
+    };
+    const std::vector<Case> cases = {
+        {L"LI-V3.0.11.33703 Firebird 3.0", SV_FIREBIRD_3},
+        {L"WI-V2.1.7.18553 Firebird 2.1", SV_FIREBIRD_21},
+        {L"WI-V2.5.9.27139 Firebird 2.5", SV_UNKNOWN},
+        {L"не удалось соединиться", SV_UNREACHABLE},
+        {L"", SV_UNKNOWN},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(WStringToString(c.text));
+        EXPECT_EQ(ServerVersionClass(c.text), c.serverClass);
+    }
+    EXPECT_EQ(ServerVersionNumber(L"WI-V2.5.9.27139 Firebird 2.5"), L"2.5");
+}
+
+TEST_F(ParameterBlocks, ValidationLinesNamingACounterBecomeReportLines)
+{
+    EXPECT_EQ(ValidationReportLine("Number of record level errors\t: 3"), "Количество ошибок record level : 3\n");
+    EXPECT_EQ(ValidationReportLine("Validation started"), "");
+}
+
+TEST_F(ParameterBlocks, BackupFileFormatIsReadFromItsHeader)
+{
+    struct Case
+    {
+        std::string bytes;
+        int version;
+    };
+    const std::vector<Case> cases = {
+        {Bytes({1, 2, 1, 10}), 0}, {Bytes({0, 1, 2, 0x41, 0x42, 2, 1, 10}), 3},
+        {Bytes({0, 2, 1, 8}), 2},  {Bytes({0, 2, 1, 9}), 1},
+        {Bytes({0, 1, 5, 0}), 0},  {Bytes({0, 0, 0}), 0},
+        {Bytes({0, 2}), 0},        {std::string(), 0},
+    };
+    const auto path = std::filesystem::temp_directory_path() / ("fbk-" + std::to_string(::getpid()));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        EXPECT_EQ(GetBackupFileVersion(path.string()), c.version);
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(GetBackupFileVersion("/no/such/file.fbk"), 0);
+}

@@ -1,0 +1,91 @@
+#include "dblib/dblib/VIBService.h"
+
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+class ServiceManager : public DbTest
+{
+};
+
+// Counts what a service run shows.
+class VRecordingProgress : public VProgressInterface
+{
+public:
+    explicit VRecordingProgress(int& positions, int& closed) : positions(positions), closed(closed) {}
+    ~VRecordingProgress() override { ++closed; }
+    void SetRange(unsigned, unsigned) override {}
+    void SetPosition(unsigned, unsigned) override { ++positions; }
+    void Step(unsigned) override {}
+    void SetMessage(unsigned, const std::wstring&) override {}
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+
+private:
+    int& positions;
+    int& closed;
+};
+} // namespace
+
+TEST_F(ServiceManager, ServerVersionIsAskedThroughTheServiceManager)
+{
+    const std::wstring version = GetServerVersion("localhost");
+    EXPECT_NE(version.find(L"Firebird 3"), std::wstring::npos) << WStringToString(version);
+    EXPECT_EQ(CheckServerVersion("localhost"), SV_FIREBIRD_3);
+    EXPECT_EQ(GetServerVersion("127.0.0.1/1"), L"не удалось соединиться");
+    EXPECT_FALSE(GetClientVersion().empty());
+    VIBService idle;
+    EXPECT_NO_THROW(idle.Detach());
+}
+
+TEST_F(ServiceManager, BackupWritesAFirebird3BackupFile)
+{
+    const std::string backup = settings.scratch + "/dblib-backup-" + std::to_string(::getpid()) + ".fbk";
+    int positions = 0;
+    int closed = 0;
+    VIBService service;
+    service.Attach(settings.server, settings.user, settings.password);
+    VLogCapture log;
+    ServiceBackupDatabase(service, Scratch().Path(), backup,
+                          [&](int bars, const wchar_t* title, bool cancel)
+                          {
+                              EXPECT_EQ(bars, 1);
+                              EXPECT_EQ(std::wstring(title), L"Резервное копирование БД");
+                              EXPECT_FALSE(cancel);
+                              return new VRecordingProgress(positions, closed);
+                          });
+    service.Detach();
+    EXPECT_EQ(closed, 1);
+    EXPECT_GT(positions, 0);
+    const auto lines = log.Texts(4);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Завершение операции");
+    EXPECT_EQ(GetBackupFileVersion(backup), 3);
+
+    std::error_code ignored;
+    std::filesystem::remove(backup, ignored);
+}
+
+TEST_F(ServiceManager, ValidationOfASoundDatabaseReportsNothing)
+{
+    const VScratchDatabase checked("dblib-validate");
+    for (const auto mode : {VValidationShutdown::ShutDownAndBringOnline, VValidationShutdown::KeepOnline})
+    {
+        VIBService service;
+        service.Attach(settings.server, settings.user, settings.password);
+        std::string report;
+        ServiceValidateDatabase(service, checked.Path(), report, mode, nullptr);
+        service.Detach();
+        EXPECT_EQ(report, "");
+    }
+    VIBDatabase after;
+    after.Connect(settings.server.c_str(), checked.Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                  VConnectLogging::Quiet);
+    EXPECT_TRUE(after.IsConnected()) << "the database is online again";
+}

@@ -1,0 +1,124 @@
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace
+{
+class SqlScript : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        Run({"recreate table script_t (a integer, b varchar(40))", "recreate table script_log (a integer)"});
+        db->StartTransaction(transaction);
+        file = std::filesystem::temp_directory_path() / ("script-" + std::to_string(::getpid()) + ".sql");
+    }
+    void TearDown() override
+    {
+        if (transaction.handle != 0)
+            db->Rollback(transaction);
+        std::filesystem::remove(file);
+        DbTest::TearDown();
+    }
+
+    void WriteFile(const std::string& bytes)
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+
+    std::vector<std::wstring> Column(const char* sql)
+    {
+        VIBDataHandlerParameter rows;
+        db->ExecuteQuery(transaction, sql, rows);
+        std::vector<std::wstring> texts;
+        for (size_t row = 0; row < rows.GetRowCount(); ++row)
+            texts.push_back(rows.GetField(row, 0).GetText(std::locale::classic()));
+        return texts;
+    }
+
+    VIBTransaction transaction;
+    std::filesystem::path file;
+};
+} // namespace
+
+TEST_F(SqlScript, TextAfterTheLastTerminatorIsNotRun)
+{
+    db->RunSqlScript(transaction, L"insert into script_t (a) values (1);\ninsert into script_t (a) values (2)",
+                     VScriptErrors::Stop);
+    EXPECT_EQ(Column("select a from script_t"), std::vector<std::wstring>{L"1"});
+}
+
+TEST_F(SqlScript, CommentsGoWithTheirLineBreaks)
+{
+    db->RunSqlScript(transaction,
+                     L"insert into script_t (a, b) -- the columns\nvalues (1, 'x'); /* one */\n"
+                     L"insert into script_t (a, b) values (2, 'y'); -- last line",
+                     VScriptErrors::Stop);
+    EXPECT_EQ(Column("select b from script_t order by a"), (std::vector<std::wstring>{L"x", L"y"}));
+}
+
+TEST_F(SqlScript, SetTermSwitchesTheTerminator)
+{
+    db->RunSqlScript(transaction,
+                     L"set  term  #;\n"
+                     L"create trigger script_t_ai for script_t after insert as begin\n"
+                     L"  insert into script_log (a) values (new.a);\n"
+                     L"end#\n"
+                     L"SET TERM ; #\n"
+                     L"insert into script_t (a) values (5);\n",
+                     VScriptErrors::Stop);
+    db->Commit(transaction);
+    db->StartTransaction(transaction);
+    db->RunSqlScript(transaction, L"insert into script_t (a) values (6);", VScriptErrors::Stop);
+    EXPECT_EQ(Column("select a from script_log"), std::vector<std::wstring>{L"6"});
+}
+
+TEST_F(SqlScript, AFailingStatementStopsOrIsLogged)
+{
+    const std::wstring script = L"insert into script_t (a) values (1);\n"
+                                L"insert into no_such_table (a) values (2);\n"
+                                L"insert into script_t (a) values (3);\n";
+    EXPECT_THROW(db->RunSqlScript(transaction, script, VScriptErrors::Stop), VSimpleException);
+    EXPECT_EQ(Column("select a from script_t"), std::vector<std::wstring>{L"1"});
+    db->ExecuteSql(transaction, "delete from script_t");
+
+    VLogCapture log;
+    db->RunSqlScript(transaction, script, VScriptErrors::LogAndContinue);
+    EXPECT_EQ(Column("select a from script_t order by a"), (std::vector<std::wstring>{L"1", L"3"}));
+    const auto errors = log.Texts(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(Contains(errors[0], "NO_SUCH_TABLE")) << errors[0];
+}
+
+TEST_F(SqlScript, FilesMustBeUtf8)
+{
+    WriteFile("insert into script_t (a, b) values (1, '\xC0z');\r\n");
+    try
+    {
+        db->RunSqlFile(transaction, file.string(), VScriptErrors::Stop);
+        FAIL();
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_TRUE(Contains(error.what(), "Требуется файл SQL в UTF-8 (" + file.string() + ")")) << error.what();
+    }
+    WriteFile("\xEF\xBB\xBFinsert into script_t (a, b) values (1, 'Аz');\r\ninsert into script_t (a) values (2);\r\n");
+    db->RunSqlFile(transaction, file.string(), VScriptErrors::Stop);
+    EXPECT_EQ(Column("select b from script_t where a = 1"), std::vector<std::wstring>{L"Аz"});
+    WriteFile("");
+    EXPECT_NO_THROW(db->RunSqlFile(transaction, file.string(), VScriptErrors::Stop));
+    EXPECT_THROW(db->RunSqlFile(transaction, "/no/such/create.sql", VScriptErrors::Stop), std::runtime_error);
+}
+
+TEST_F(SqlScript, SetTermWithoutATerminatorIsRefused)
+{
+    EXPECT_THROW(db->RunSqlScript(transaction, L"set term ;", VScriptErrors::LogAndContinue), std::runtime_error);
+}

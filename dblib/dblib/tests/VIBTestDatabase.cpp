@@ -1,0 +1,203 @@
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBService.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace
+{
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        throw std::runtime_error(std::string(name) + " is not set: source scripts/services first");
+    return value;
+}
+
+std::filesystem::path LogFile()
+{
+    return std::filesystem::temp_directory_path() / ("dblib-tests-" + std::to_string(getpid()) + ".log");
+}
+
+void RemoveLogFile()
+{
+    std::error_code ignored;
+    std::filesystem::remove(LogFile(), ignored);
+}
+
+// The log of the test process, in a file of its own that goes away with the process.
+std::string LogPath()
+{
+    static const std::string path = []
+    {
+        RemoveLogFile();
+        VProgramLog::Instance().Open(StringToWString(LogFile().string()), 4);
+        std::atexit(RemoveLogFile);
+        return LogFile().string();
+    }();
+    return path;
+}
+
+std::unique_ptr<VScratchDatabase>& SuiteDatabase()
+{
+    static std::unique_ptr<VScratchDatabase> database;
+    return database;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (const char c : text)
+        result += c == '\'' ? std::string("''") : std::string(1, c);
+    return result + "'";
+}
+
+void ThrowOnFailure(const ISC_STATUS* status, const std::string& what)
+{
+    if (StatusFailed(status))
+        throw std::runtime_error(what + ": " + StatusVectorToText(status));
+}
+} // namespace
+
+VTestDbSettings VTestDbSettings::FromEnvironment()
+{
+    return {Environment("TG_DB_SERVER"), Environment("TG_DB_USER"), Environment("TG_DB_PASSWORD"),
+            Environment("TG_DB_SCRATCH")};
+}
+
+VScratchDatabase::VScratchDatabase(const std::string& name)
+    : settings(VTestDbSettings::FromEnvironment()),
+      path(settings.scratch + "/" + name + "-" + std::to_string(getpid()) + ".fdb")
+{
+    VIBStatusVector status{};
+    isc_db_handle handle = 0;
+    isc_tr_handle transaction = 0;
+    const std::string sql = "CREATE DATABASE " + Quoted(settings.server + ":" + path) + " USER " +
+                            Quoted(settings.user) + " PASSWORD " + Quoted(settings.password) +
+                            " DEFAULT CHARACTER SET WIN1251";
+    isc_dsql_execute_immediate(status, &handle, &transaction, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+    ThrowOnFailure(status, "create database " + path);
+    isc_detach_database(status, &handle);
+    ThrowOnFailure(status, "detach " + path);
+}
+
+VScratchDatabase::~VScratchDatabase()
+{
+    std::string block(1, static_cast<char>(isc_dpb_version1));
+    for (const auto& [tag, text] : {std::pair{isc_dpb_user_name, settings.user}, {isc_dpb_password, settings.password}})
+    {
+        block += static_cast<char>(tag);
+        block += static_cast<char>(text.size());
+        block += text;
+    }
+    const std::string name = settings.server + ":" + path;
+    VIBStatusVector status{};
+    isc_db_handle handle = 0;
+    isc_attach_database(status, 0, name.c_str(), &handle, static_cast<short>(block.size()), block.data());
+    if (!StatusFailed(status))
+        isc_drop_database(status, &handle);
+}
+
+VLogCapture::VLogCapture()
+{
+    Reset();
+}
+
+void VLogCapture::Reset()
+{
+    std::ifstream file(LogPath(), std::ios::binary | std::ios::ate);
+    mark = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+}
+
+std::vector<std::string> VLogCapture::Lines() const
+{
+    std::ifstream file(LogPath(), std::ios::binary);
+    file.seekg(mark);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> VLogCapture::Texts(int level) const
+{
+    std::vector<std::string> texts;
+    for (const auto& line : Lines())
+    {
+        if (line.size() >= 37 && std::atoi(line.substr(25, 3).c_str()) == level)
+            texts.push_back(line.substr(37));
+    }
+    return texts;
+}
+
+void DbTest::SetUpTestSuite()
+{
+    LogPath();
+    const char* suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
+    SuiteDatabase() = std::make_unique<VScratchDatabase>(std::string("dblib-") + suite);
+}
+
+void DbTest::TearDownTestSuite()
+{
+    SuiteDatabase().reset();
+}
+
+const VScratchDatabase& DbTest::Scratch()
+{
+    return *SuiteDatabase();
+}
+
+void DbTest::SetUp()
+{
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    ASSERT_TRUE(SuiteDatabase()) << "the suite's database could not be created";
+    settings = VTestDbSettings::FromEnvironment();
+    SetServiceAdminAccount({settings.user, settings.password});
+    db = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
+    Connect(*db);
+    ASSERT_TRUE(db->IsConnected());
+}
+
+void DbTest::TearDown()
+{
+    db.reset();
+    std::setlocale(LC_CTYPE, "C");
+}
+
+void DbTest::Connect(VIBDatabase& database, VConnectLogging logging)
+{
+    database.Connect(settings.server.c_str(), Scratch().Path().c_str(), settings.user.c_str(),
+                     settings.password.c_str(), logging);
+}
+
+void DbTest::Run(std::initializer_list<const char*> statements)
+{
+    for (const char* sql : statements)
+    {
+        try
+        {
+            VIBTransaction transaction;
+            db->StartTransaction(transaction);
+            db->ExecuteImmediate(transaction, sql);
+            db->Commit(transaction);
+        }
+        catch (const VException& error)
+        {
+            throw std::runtime_error(WStringToString(error.GetFullText()));
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The test database of the database-layer tests: a scratch database created on the real server for a test
+// suite and dropped after it, a connection per test, and the program log captured in a temporary file.
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+// TG_DB_SERVER, TG_DB_USER, TG_DB_PASSWORD, TG_DB_SCRATCH; a missing one fails the test.
+struct VTestDbSettings
+{
+    std::string server;
+    std::string user;
+    std::string password;
+    std::string scratch;
+
+    static VTestDbSettings FromEnvironment();
+};
+
+// A database file created through the client and dropped when the object goes away.
+class VScratchDatabase
+{
+public:
+    explicit VScratchDatabase(const std::string& name);
+    VScratchDatabase(const VScratchDatabase&) = delete;
+    VScratchDatabase& operator=(const VScratchDatabase&) = delete;
+    ~VScratchDatabase();
+
+    // The path on the server.
+    const std::string& Path() const { return path; }
+
+private:
+    VTestDbSettings settings;
+    std::string path;
+};
+
+// The lines that the program log writes from now on.
+class VLogCapture
+{
+public:
+    VLogCapture();
+    // Whole lines (UTF-8, without CR LF) written since construction or the last Reset.
+    std::vector<std::string> Lines() const;
+    // The texts (from column 37) of the lines of a level.
+    std::vector<std::string> Texts(int level) const;
+    void Reset();
+
+private:
+    std::streamoff mark = 0;
+};
+
+class DbTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    static const VScratchDatabase& Scratch();
+    void Connect(VIBDatabase& database, VConnectLogging logging = VConnectLogging::Quiet);
+    // Runs each statement in a transaction of its own and commits it.
+    void Run(std::initializer_list<const char*> statements);
+
+    VTestDbSettings settings;
+    boost::shared_ptr<VIBDatabase> db;
+};
+
+// Whether a text contains a part.
+inline bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}

@@ -1,0 +1,82 @@
+#include "dblib/dblib/VQueryStatistics.h"
+
+#include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/format.hpp>
+
+#include <clocale>
+#include <regex>
+
+namespace
+{
+class QueryStatistics : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        VLogCapture flush;
+        ReportQueryStatistics();
+    }
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+} // namespace
+
+TEST_F(QueryStatistics, ReportNamesTheTenSlowestFastestFirst)
+{
+    auto& statistics = VQueryStatistics::Instance();
+    const double before = statistics.GetTotal();
+    for (int i = 1; i <= 25; ++i)
+        statistics.Add(i / 100.0, L"q" + std::to_wstring(i));
+    VLogCapture log;
+    ReportQueryStatistics();
+    const auto lines = log.Texts(4);
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[0], "Статистика времени выполнения запросов:");
+    EXPECT_EQ(lines[1], "10 запросов с наибольшим временем выполнения:");
+    EXPECT_EQ(lines[2], "[0.160 sec.] q16");
+    EXPECT_EQ(lines[11], "[0.250 sec.] q25");
+    EXPECT_EQ(lines[12],
+              boost::str(boost::format("Суммарное время выполнения запросов: %0.3f sec.") % (before + 3.25)));
+    EXPECT_EQ(statistics.GetCount(), 0u);
+
+    log.Reset();
+    ReportQueryStatistics();
+    const auto empty = log.Texts(4);
+    ASSERT_EQ(empty.size(), 3u);
+    EXPECT_EQ(empty[1], "0 запросов с наибольшим временем выполнения:");
+}
+
+TEST_F(QueryStatistics, TimerTracesTheMaskedTextAndItsDuration)
+{
+    VLogCapture log;
+    {
+        VQueryTimer timer("alter user sysdba password 'top''secret'", 0x2a);
+    }
+    const auto trace = log.Texts(100);
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace[0], "alter user sysdba password '***' [0x2a]");
+    // The clock counts whole milliseconds: an empty scope may still cross one tick.
+    EXPECT_TRUE(std::regex_match(trace[1], std::regex(R"(\[0\.00[01] sec\.\])"))) << trace[1];
+    EXPECT_EQ(VQueryStatistics::Instance().GetCount(), 1u);
+}
+
+TEST(SqlTrace, SecretsAreMasked)
+{
+    struct Case
+    {
+        std::wstring sql;
+        std::wstring traced;
+    };
+    const std::vector<Case> cases = {
+        {L"create user a password 'x1'", L"create user a password '***'"},
+        {L"CREATE DATABASE 'h:/d.fdb' USER 'u' PASSWORD \"p\" PAGE_SIZE 8192",
+         L"CREATE DATABASE 'h:/d.fdb' USER 'u' PASSWORD '***' PAGE_SIZE 8192"},
+        {L"select user_password from users", L"select user_password from users"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaskSqlSecrets(c.sql), c.traced);
+}
