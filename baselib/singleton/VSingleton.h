@@ -5,9 +5,9 @@
 // A class T derives from VSingleton<T> and gets Instance() (the one object, built with T's default constructor on the
 // first call) and an initialised flag. T names itself for the error texts with a constant
 //   static constexpr const char* SingletonClassName = "VCalcOptions";
-// so that the texts do not depend on how a compiler spells type names. The code that fills the object (at start-up, from files) sets the flag;
-// every reader goes through CheckInitialized(Instance()), so reading an object that was never filled is an error
-// rather than a silent answer from defaults.
+// so that the texts do not depend on how a compiler spells type names. The code that fills the object (at start-up,
+// from files) sets the flag; every reader goes through CheckInitialized(Instance()), so reading an object that was
+// never filled is an error rather than a silent answer from defaults.
 
 #include <boost/interprocess/sync/scoped_lock.hpp>
 #include <boost/interprocess/sync/spin/mutex.hpp>

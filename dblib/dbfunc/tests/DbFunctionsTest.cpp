@@ -14,6 +14,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Run({"recreate table srv_version (id integer, version integer, date_comp timestamp, "
              "last_backup timestamp, last_check timestamp)",
              "recreate table srv_backup (id integer, time_backup timestamp)",

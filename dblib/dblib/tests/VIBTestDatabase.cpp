@@ -47,6 +47,12 @@ std::string LogPath()
     return path;
 }
 
+std::string& SuiteError()
+{
+    static std::string error;
+    return error;
+}
+
 std::unique_ptr<VScratchDatabase>& SuiteDatabase()
 {
     static std::unique_ptr<VScratchDatabase> database;
@@ -148,7 +154,16 @@ void DbTest::SetUpTestSuite()
 {
     LogPath();
     const char* suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
-    SuiteDatabase() = std::make_unique<VScratchDatabase>(std::string("dblib-") + suite);
+    // A failure here must fail every test of the suite: GoogleTest would report the tests as skipped.
+    SuiteError().clear();
+    try
+    {
+        SuiteDatabase() = std::make_unique<VScratchDatabase>(std::string("dblib-") + suite);
+    }
+    catch (const std::exception& e)
+    {
+        SuiteError() = e.what();
+    }
 }
 
 void DbTest::TearDownTestSuite()
@@ -164,7 +179,7 @@ const VScratchDatabase& DbTest::Scratch()
 void DbTest::SetUp()
 {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-    ASSERT_TRUE(SuiteDatabase()) << "the suite's database could not be created";
+    ASSERT_TRUE(SuiteDatabase()) << "the suite's database could not be created: " << SuiteError();
     settings = VTestDbSettings::FromEnvironment();
     SetServiceAdminAccount({settings.user, settings.password});
     db = boost::shared_ptr<VIBDatabase>(new VIBDatabase());

@@ -1,0 +1,257 @@
+// Parameter arrays of a ride of 2 million frames against the ride data file's own block layer:
+// - saving and loading every float channel as its block, in MB/s, beside the plain block write and read of the
+//   same bytes (the parameter adds the copy into its values and the mask reset);
+// - sliding-window statistics over the whole ride (mean, median, standard deviation), in points per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "c4flib/VBaseDataFile.h"
+#include "c4flib/VDataBlock.h"
+#include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VParameter.h"
+#include "calclib/params/parameters.h"
+
+namespace
+{
+
+constexpr std::uint64_t FRAME_COUNT = 2'000'000;
+// The measured float channels of a ride, from the course to the longitudinal acceleration.
+constexpr std::int32_t FIRST_CHANNEL = PRM_KURS;
+constexpr std::int32_t LAST_CHANNEL = PRM_USK_LINEAR;
+// Point step along the ride, m, and the window of the statistics, m.
+constexpr double STEP = 0.25;
+constexpr double WINDOW = 20.0;
+
+// A ride file in a folder of its own under the temporary folder, removed at the end.
+class BenchFile
+{
+public:
+    BenchFile()
+    {
+        std::random_device random;
+        folder = std::filesystem::temp_directory_path() / ("tg-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(folder);
+    }
+    ~BenchFile()
+    {
+        file.Close();
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    BenchFile(const BenchFile&) = delete;
+    BenchFile& operator=(const BenchFile&) = delete;
+
+    // A new, empty ride file in place of the last one.
+    VBaseDataFile& Recreate()
+    {
+        file.Close();
+        std::filesystem::remove(Path());
+        file.Open(Path().wstring(), VFileOpenMode::Create);
+        return file;
+    }
+    VBaseDataFile& File() { return file; }
+
+private:
+    std::filesystem::path Path() const { return folder / "ride.c4f"; }
+
+    std::filesystem::path folder;
+    VBaseDataFile file;
+};
+
+std::vector<std::unique_ptr<VParameter>> MakeChannels()
+{
+    std::vector<std::unique_ptr<VParameter>> channels;
+    for (std::int32_t code = FIRST_CHANNEL; code <= LAST_CHANNEL; ++code)
+    {
+        auto channel = std::make_unique<VParameter>();
+        channel->Create(FRAME_COUNT, 0, 0.0f);
+        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
+            channel->GetItem(i) = static_cast<float>(code + std::sin(static_cast<double>(i) * 0.001));
+        channels.push_back(std::move(channel));
+    }
+    return channels;
+}
+
+std::int64_t ChannelBytes()
+{
+    return static_cast<std::int64_t>(LAST_CHANNEL - FIRST_CHANNEL + 1) * static_cast<std::int64_t>(FRAME_COUNT) *
+           static_cast<std::int64_t>(sizeof(float));
+}
+
+void SaveFloatParameters(benchmark::State& state)
+{
+    const auto channels = MakeChannels();
+    BenchFile bench;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        VBaseDataFile& file = bench.Recreate();
+        state.ResumeTiming();
+        for (std::int32_t code = FIRST_CHANNEL; code <= LAST_CHANNEL; ++code)
+        {
+            if (!channels[static_cast<std::size_t>(code - FIRST_CHANNEL)]->Save(file, GetParameterDataType(code)))
+                state.SkipWithError("save failed");
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * ChannelBytes());
+}
+
+// The same bytes as plain blocks of the ride data file: the floor under SaveFloatParameters.
+void WriteFloatBlocks(benchmark::State& state)
+{
+    const auto channels = MakeChannels();
+    BenchFile bench;
+    const std::uint64_t size = FRAME_COUNT * sizeof(float);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        VBaseDataFile& file = bench.Recreate();
+        state.ResumeTiming();
+        for (std::int32_t code = FIRST_CHANNEL; code <= LAST_CHANNEL; ++code)
+        {
+            VDataBlock block;
+            std::uint64_t position = 0;
+            const bool written =
+                block.Create(GetParameterDataType(code), VElementType::Float, size, FRAME_COUNT, sizeof(float), 0,
+                             VBlockLayout::Records, VBlockCompression::Plain) &&
+                block.WriteBytes(channels[static_cast<std::size_t>(code - FIRST_CHANNEL)]->GetValues().data(), size,
+                                 position) &&
+                block.Write(file);
+            if (!written)
+                state.SkipWithError("block write failed");
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * ChannelBytes());
+}
+
+// A ride file that holds every float channel.
+void FillRide(BenchFile& bench)
+{
+    VBaseDataFile& file = bench.Recreate();
+    const auto channels = MakeChannels();
+    for (std::int32_t code = FIRST_CHANNEL; code <= LAST_CHANNEL; ++code)
+        channels[static_cast<std::size_t>(code - FIRST_CHANNEL)]->Save(file, GetParameterDataType(code));
+}
+
+void LoadFloatParameters(benchmark::State& state)
+{
+    BenchFile bench;
+    FillRide(bench);
+    std::vector<VParameter> channels(static_cast<std::size_t>(LAST_CHANNEL - FIRST_CHANNEL + 1));
+    for (auto _ : state)
+    {
+        for (std::int32_t code = FIRST_CHANNEL; code <= LAST_CHANNEL; ++code)
+        {
+            VParameter& channel = channels[static_cast<std::size_t>(code - FIRST_CHANNEL)];
+            // A loaded array would succeed without reading.
+            channel.Unload();
+            if (!channel.Load(bench.File(), GetParameterDataType(code)))
+                state.SkipWithError("load failed");
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * ChannelBytes());
+}
+
+// The same blocks read into block buffers that own a copy: the floor under LoadFloatParameters.
+void ReadFloatBlocks(benchmark::State& state)
+{
+    BenchFile bench;
+    FillRide(bench);
+    for (auto _ : state)
+    {
+        for (std::int32_t code = FIRST_CHANNEL; code <= LAST_CHANNEL; ++code)
+        {
+            VDataBlock block;
+            if (!block.LoadByType(bench.File(), GetParameterDataType(code), VPayloadUse::Copy))
+                state.SkipWithError("block read failed");
+            benchmark::DoNotOptimize(block.GetData());
+            bench.File().UnmapBlockByType(static_cast<std::uint32_t>(GetParameterDataType(code)));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * ChannelBytes());
+}
+
+// A level channel along a ride of FRAME_COUNT points at STEP metres, its coordinate beside it.
+struct Ride
+{
+    Ride()
+    {
+        coords.Create(FRAME_COUNT, 0, 0.0);
+        level.Create(FRAME_COUNT, 0, 0.0f);
+        std::mt19937 random(7);
+        std::normal_distribution<float> noise(0.0f, 2.0f);
+        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
+        {
+            coords.GetItem(i) = static_cast<double>(i) * STEP;
+            level.GetItem(i) =
+                30.0f + 20.0f * static_cast<float>(std::sin(static_cast<double>(i) * 1e-4)) + noise(random);
+        }
+        level.ResetCaches();
+    }
+
+    VAbsCoordData coords;
+    VParameter level;
+};
+
+void SlidingMean(benchmark::State& state)
+{
+    Ride ride;
+    ride.level.SetMeanCacheEnabled(true);
+    for (auto _ : state)
+    {
+        double total = 0;
+        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
+            total += ride.level.GetMeanAround(i, WINDOW, ride.coords);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_COUNT));
+}
+
+void SlidingMedian(benchmark::State& state)
+{
+    Ride ride;
+    for (auto _ : state)
+    {
+        double total = 0;
+        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
+        {
+            const zel::interval<std::uint64_t> range =
+                ride.coords.GetIndexRange(ride.coords.GetItem(i), WINDOW, VClamp::On);
+            total += ride.level.GetMedian(range.left, range.right);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_COUNT));
+}
+
+void SlidingStdDev(benchmark::State& state)
+{
+    Ride ride;
+    ride.level.SetMeanCacheEnabled(true);
+    for (auto _ : state)
+    {
+        double total = 0;
+        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
+            total +=
+                ride.level.GetStdDevAround(i, WINDOW, ride.coords, ride.level.GetMeanAround(i, WINDOW, ride.coords));
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_COUNT));
+}
+
+} // namespace
+
+BENCHMARK(SaveFloatParameters)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteFloatBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadFloatParameters)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadFloatBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlidingMean)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlidingMedian)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlidingStdDev)->Unit(benchmark::kMillisecond);

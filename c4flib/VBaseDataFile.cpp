@@ -1,0 +1,430 @@
+#include "c4flib/VBaseDataFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include <boost/format.hpp>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/LittleEndian.h"
+
+using namespace VDataFileLayout;
+
+namespace
+{
+constexpr std::uint64_t BlockHeaderSize = VBlockHeader::Size;
+
+// The part of the file that the block scan sees at a time.
+class VScanWindow
+{
+public:
+    explicit VScanWindow(VMappedFile& file) : file(file) {}
+    ~VScanWindow() { Release(); }
+    VScanWindow(const VScanWindow&) = delete;
+    VScanWindow& operator=(const VScanWindow&) = delete;
+
+    // The 128 bytes at position, mapping a new window when they are not in the current one;
+    // null when that window cannot be mapped.
+    const std::uint8_t* At(std::uint64_t position)
+    {
+        if (!(view && position >= start && position + BlockHeaderSize <= end) && !MapFrom(position))
+            return nullptr;
+        return view + (position - start);
+    }
+
+    // The first position at or after from whose bytes 120 to 126 are the block marker; none when the
+    // rest of the file has none. failed is set when a window cannot be mapped.
+    std::optional<std::uint64_t> FindMarker(std::uint64_t from, bool& failed)
+    {
+        const std::uint64_t size = file.GetSize();
+        std::uint64_t position = from;
+        while (position + BlockHeaderSize <= size)
+        {
+            if (!At(position))
+            {
+                failed = true;
+                return std::nullopt;
+            }
+            // Every position p with p + 128 <= end is examined in this window: its marker lies in
+            // [p + 120, p + 127).
+            const std::uint8_t* first = view + (position + VBlockHeader::MarkerOffset - start);
+            const std::uint8_t* last = view + (end - 1 - start);
+            const void* hit =
+                last - first >= 7 ? memmem(first, static_cast<std::size_t>(last - first), "DATABLK", 7) : nullptr;
+            if (hit)
+                return static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - view) + start -
+                       VBlockHeader::MarkerOffset;
+            // The next window starts with the first position whose 128 bytes did not fit into this one.
+            position = end - BlockHeaderSize + 1;
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool MapFrom(std::uint64_t position)
+    {
+        Release();
+        start = file.AlignDown(position);
+        end = std::min(position + ScanWindowSize, file.GetSize());
+        view = file.MapView(start, static_cast<std::size_t>(end - start));
+        if (!view)
+        {
+            VLogStream(LogLevelError) << (boost::wformat(L"VBaseDataFile::InitBlockList(): Не удалось спроецировать "
+                                                         L"память размером %1% байт по смещению %2%") %
+                                          (end - start) % start)
+                                             .str();
+            return false;
+        }
+        return true;
+    }
+
+    void Release()
+    {
+        if (view)
+            file.UnmapView(view);
+        view = nullptr;
+    }
+
+    VMappedFile& file;
+    std::uint8_t* view = nullptr;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+};
+
+void LogRecordSizeMismatch(const VBlockHeader& header)
+{
+    const std::uint64_t dataLength = header.GetDataLength();
+    const std::uint64_t recordSize = header.GetRecordSize();
+    const std::uint64_t recordCount = header.GetRecordCount();
+    if (recordSize == 0 || recordCount == 0 || recordSize * recordCount == dataLength)
+        return;
+    VLogStream(LogLevelError) << L"Некорректные данные заголовка блока данных для типа данных " +
+                                     std::to_wstring(header.GetDataType());
+    VLogStream(LogLevelError) << (boost::wformat(L"Размер данных %1% != размер записи %2% * число записей %3%") %
+                                  dataLength % recordSize % recordCount)
+                                     .str();
+}
+} // namespace
+
+VBaseDataFile::VBaseDataFile() = default;
+
+VBaseDataFile::~VBaseDataFile()
+{
+    Close();
+}
+
+bool VBaseDataFile::IsValidFileType()
+{
+    return true;
+}
+
+void VBaseDataFile::Open(const std::wstring& name, VFileOpenMode mode)
+{
+    Close();
+    if (!file.Open(name, mode))
+        throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", name);
+
+    // Whatever fails below leaves the container closed with nothing mapped.
+    struct Rollback
+    {
+        VBaseDataFile& owner;
+        bool done = false;
+        ~Rollback()
+        {
+            if (done)
+                return;
+            owner.UnmapAll();
+            owner.UnmapHeader();
+            owner.blocks.clear();
+            owner.file.Close();
+        }
+    } rollback{*this};
+
+    if (mode == VFileOpenMode::Create)
+    {
+        if (!file.SetSize(FileHeaderSize) || !MapHeader())
+            throw VSIMPLE_EXCEPTION(L"Не удалось инициализировать заголовок файла", name);
+        std::memset(fileHeader, 0, FileHeaderSize);
+        std::memcpy(magic, "C4F", 4);
+        le::Store<std::uint32_t>(mainHeader + 0, 3);
+        le::Store<std::uint32_t>(mainHeader + 4, static_cast<std::uint32_t>(MainHeaderSize));
+        le::Store<std::uint32_t>(mainHeader + 8, 1);
+        le::Store<std::uint32_t>(mainHeader + 12, 1);
+        le::Store<std::uint32_t>(mainHeader + 24, static_cast<std::uint32_t>(RideHeaderSize));
+    }
+    else
+    {
+        if (!MapHeader())
+            throw VSIMPLE_EXCEPTION(L"Не удалось прочитать заголовок файла", name);
+        if (!InitBlockList())
+            throw VSIMPLE_EXCEPTION(L"Не удалось прочитать блоки данных", name);
+        if (!IsValidFileType())
+            throw VSIMPLE_EXCEPTION(L"Неверный тип файла", name);
+    }
+    rollback.done = true;
+    isOpen = true;
+    fileName = name;
+}
+
+void VBaseDataFile::Close()
+{
+    if (!isOpen)
+        return;
+    UnmapAll();
+    UnmapHeader();
+    blocks.clear();
+    file.Close();
+    isOpen = false;
+}
+
+const VBlockEntry* VBaseDataFile::GetEntry(std::size_t index) const
+{
+    return index < blocks.size() ? &blocks[index] : nullptr;
+}
+
+bool VBaseDataFile::MapHeader()
+{
+    if (fileHeader)
+        return true;
+    std::uint8_t* view = file.MapView(0, static_cast<std::size_t>(FileHeaderSize));
+    if (!view)
+        return false;
+    fileHeader = view;
+    magic = view + MagicOffset;
+    mainHeader = view + MainHeaderOffset;
+    rideHeader = view + RideHeaderOffset;
+    return true;
+}
+
+bool VBaseDataFile::UnmapHeader()
+{
+    if (!fileHeader)
+        return true;
+    const bool released = file.UnmapView(fileHeader);
+    fileHeader = magic = mainHeader = rideHeader = nullptr;
+    return released;
+}
+
+void VBaseDataFile::LogSizeMismatch(const VBlockEntry& previous, std::uint64_t actual)
+{
+    const std::uint64_t stored = previous.copy.GetStoredLength();
+    if (actual == stored)
+        return;
+    const int level = actual < stored ? LogLevelError : LogLevelWarn;
+    const wchar_t* relation =
+        actual < stored ? L" меньше указанного в заголовке блока " : L" не соответствует указанному в заголовке блока ";
+    VLogStream(level) << L"Некорректные данные заголовка блока данных для типа данных " +
+                             std::to_wstring(previous.copy.GetDataType());
+    VLogStream(level) << L"Фактический размер блока данных " + std::to_wstring(actual) + relation +
+                             std::to_wstring(stored);
+}
+
+bool VBaseDataFile::InitBlockList()
+{
+    blocks.clear();
+    const std::uint64_t size = file.GetSize();
+    VScanWindow window(file);
+
+    // Blocks are walked by their stored lengths, so bytes "DATABLK" inside a payload (compressed data,
+    // pictures, numbers) are never taken for a header. The marker is searched for only where the walk
+    // loses its footing: at the first block and after a block whose length does not lead to a header.
+    std::uint64_t next = FileHeaderSize;
+    bool onHeader = false;
+    for (;;)
+    {
+        std::uint64_t position = next;
+        if (!onHeader)
+        {
+            bool failed = false;
+            const std::optional<std::uint64_t> found = window.FindMarker(next, failed);
+            if (failed)
+                return false;
+            if (!found)
+                break;
+            position = *found;
+        }
+        const std::uint8_t* bytes = window.At(position);
+        if (!bytes)
+            return false;
+
+        VBlockEntry entry;
+        entry.offset = position;
+        entry.copy = VBlockHeader(bytes);
+        if (!blocks.empty())
+            LogSizeMismatch(blocks.back(), position - blocks.back().offset - BlockHeaderSize);
+        LogRecordSizeMismatch(entry.copy);
+        blocks.push_back(entry);
+
+        const std::uint64_t end = position + BlockHeaderSize + entry.copy.GetStoredLength();
+        if (end == size)
+            break;
+        onHeader = false;
+        if (end + BlockHeaderSize <= size)
+        {
+            const std::uint8_t* following = window.At(end);
+            if (!following)
+                return false;
+            onHeader = VBlockHeader::HasMarker(following);
+        }
+        next = onHeader ? end : position + 1;
+    }
+
+    // A last block cut short by the end of the file (an interrupted copy) is listed; say so.
+    if (!blocks.empty() && blocks.back().offset + BlockHeaderSize + blocks.back().copy.GetStoredLength() > size)
+        LogSizeMismatch(blocks.back(), size - blocks.back().offset - BlockHeaderSize);
+    return true;
+}
+
+std::int64_t VBaseDataFile::FindBlock(std::uint32_t dataType, std::size_t n) const
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+    {
+        if (blocks[i].copy.GetDataType() != dataType)
+            continue;
+        if (seen == n)
+            return static_cast<std::int64_t>(i);
+        ++seen;
+    }
+    return -1;
+}
+
+const VBlockEntry* VBaseDataFile::GetBlock(std::size_t index)
+{
+    if (index >= blocks.size())
+        throw VSIMPLE_EXCEPTION(L"Блок не найден в файле", L"");
+    UnmapBlock(index);
+    VBlockEntry& entry = blocks[index];
+    const std::uint64_t start = file.AlignDown(entry.offset);
+    std::uint8_t* headerView = file.MapView(start, static_cast<std::size_t>(entry.offset + BlockHeaderSize - start));
+    if (!headerView)
+        return &entry;
+    const std::uint8_t* header = headerView + (entry.offset - start);
+    if (!VBlockHeader::HasFullMarker(header))
+    {
+        file.UnmapView(headerView);
+        throw VSIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+    }
+    const std::uint64_t stored = VBlockHeader(header).GetStoredLength();
+    if (!file.UnmapView(headerView))
+        throw VSIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+    // MapView refuses a range past the end of the file, so a block cut short is never read beyond it.
+    std::uint8_t* view = file.MapView(start, static_cast<std::size_t>(entry.offset + BlockHeaderSize + stored - start));
+    if (!view)
+        throw VSIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
+    entry.view = view;
+    entry.header = view + (entry.offset - start);
+    entry.payload = entry.header + BlockHeaderSize;
+    return &entry;
+}
+
+void VBaseDataFile::UnmapBlock(std::size_t index)
+{
+    if (index >= blocks.size())
+        return;
+    VBlockEntry& entry = blocks[index];
+    if (!entry.view)
+        return;
+    if (file.UnmapView(entry.view))
+    {
+        entry.view = nullptr;
+        entry.header = nullptr;
+        entry.payload = nullptr;
+    }
+}
+
+void VBaseDataFile::UnmapBlockByType(std::uint32_t dataType)
+{
+    const std::int64_t index = FindBlock(dataType, 0);
+    if (index >= 0)
+        UnmapBlock(static_cast<std::size_t>(index));
+}
+
+void VBaseDataFile::UnmapAll()
+{
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        UnmapBlock(i);
+}
+
+bool VBaseDataFile::AppendBlock(const VBlockHeader& header, const std::uint8_t* payload)
+{
+    return InsertBlock(header, payload, blocks.size());
+}
+
+bool VBaseDataFile::InsertBlock(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
+{
+    InsertBlockAnyType(header, payload, index);
+    return true;
+}
+
+void VBaseDataFile::RaiseInsertError()
+{
+    // Whatever was written, the header is mapped again and the list describes the file as it is now,
+    // so the blocks that were there stay readable.
+    UnmapAll();
+    if (MapHeader())
+        InitBlockList();
+    throw VSIMPLE_EXCEPTION(L"Не удалось добавить блок данных", L"");
+}
+
+void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
+{
+    if (!payload)
+        NULL_POINTER_ERROR;
+    if (header.GetHeaderLength() != BlockHeaderSize)
+        RaiseInsertError();
+    const std::uint64_t stored = header.GetStoredLength();
+    const std::uint64_t length = BlockHeaderSize + stored;
+    const std::uint64_t position = index < blocks.size() ? blocks[index].offset : file.GetSize();
+
+    if (!UnmapHeader())
+        RaiseInsertError();
+    UnmapAll();
+    if (!file.InsertRange(position, length))
+        RaiseInsertError();
+    const std::uint64_t start = file.AlignDown(position);
+    std::uint8_t* view = file.MapView(start, static_cast<std::size_t>(position + length - start));
+    if (!view)
+        RaiseInsertError();
+    std::uint8_t* target = view + (position - start);
+    std::memcpy(target, header.Bytes(), BlockHeaderSize);
+    if (stored > 0)
+        std::memcpy(target + BlockHeaderSize, payload, static_cast<std::size_t>(stored));
+    if (!file.UnmapView(view) || !MapHeader() || !InitBlockList())
+        RaiseInsertError();
+}
+
+void VBaseDataFile::DeleteBlock(std::size_t index)
+{
+    if (index >= blocks.size())
+        return;
+    const std::uint64_t from = blocks[index].offset;
+    const std::uint64_t to = index + 1 < blocks.size() ? blocks[index + 1].offset : file.GetSize();
+    if (!UnmapHeader())
+        throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (unmap headers)", L"");
+    UnmapAll();
+    if (!file.CutRange(from, to))
+        throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (delete part)", L"");
+    if (!MapHeader())
+        throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (map headers)", L"");
+    if (!InitBlockList())
+        throw VSIMPLE_EXCEPTION(L"Не удалось удалить блок данных (init block list)", L"");
+}
+
+std::wstring GetDataTypeName(std::uint32_t code)
+{
+    static const wchar_t* const names[] = {L"float", L"double",        L"int",  L"unsigned int",
+                                           L"long",  L"unsigned long", L"char", L"unsigned char",
+                                           L"short", L"unsigned short"};
+    if (code < std::size(names))
+        return names[code];
+    return L"определяется пользователем";
+}
+
+std::wstring MakeSaveErrorText(const std::wstring& text)
+{
+    return L"Не удалось сохранить файл: " + text;
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+// The block container of ride data files (.c4f main tracks, .s4f station tracks).
+//
+//   offset  length  content
+//        0       4  magic "C4F" and a zero byte
+//        4      64  main header: u32 3, u32 64, u32 1, u32 1, 8 zero bytes, u32 1020, 36 zero bytes
+//       68    1020  ride header (filled by the ride data set)
+//     1088     ...  blocks back to back: a 128-byte VBlockHeader, then its stored payload
+//
+// The file keeps no index: the block list is rebuilt by a scan whenever the file is opened and after
+// every change of its layout. The container maps only the file header and the blocks it is asked for.
+// Every address it hands out is invalid after any insert, delete, rebuild or close.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "c4flib/VBlockHeader.h"
+#include "c4flib/VMappedFile.h"
+
+namespace VDataFileLayout
+{
+constexpr std::uint64_t MagicOffset = 0;
+constexpr std::uint64_t MainHeaderOffset = 4;
+constexpr std::uint64_t MainHeaderSize = 64;
+constexpr std::uint64_t RideHeaderOffset = 68;
+constexpr std::uint64_t RideHeaderSize = 1020;
+constexpr std::uint64_t FileHeaderSize = 1088;
+// The block scan looks at the file through windows of at most this many bytes.
+constexpr std::uint64_t ScanWindowSize = 16 * 1024 * 1024;
+} // namespace VDataFileLayout
+
+// One block as the scan found it.
+struct VBlockEntry
+{
+    // Addresses inside the block's view; null while the block is not mapped.
+    const std::uint8_t* header = nullptr;
+    const std::uint8_t* payload = nullptr;
+    std::uint8_t* view = nullptr;
+    // File offset of the block header.
+    std::uint64_t offset = 0;
+    // The header as it was when the block list was built.
+    VBlockHeader copy;
+};
+
+class VBaseDataFile
+{
+public:
+    VBaseDataFile();
+    VBaseDataFile(const VBaseDataFile&) = delete;
+    VBaseDataFile& operator=(const VBaseDataFile&) = delete;
+
+    virtual bool IsValidFileType();
+    virtual ~VBaseDataFile();
+    // InsertBlock at the position of the block count.
+    virtual bool AppendBlock(const VBlockHeader& header, const std::uint8_t* payload);
+    // Writes a new block in front of block index, or at the end when index is not below the count.
+    // Returns true; raises VSimpleException on failure, a location error for a null payload.
+    virtual bool InsertBlock(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
+    // Index of the n-th block (from 0) of the data type in file order, or -1.
+    virtual std::int64_t FindBlock(std::uint32_t dataType, std::size_t n) const;
+
+    // Raises VSimpleException with the file name as details when the file cannot be opened.
+    void Open(const std::wstring& fileName, VFileOpenMode mode);
+    void Close();
+    bool IsOpen() const { return isOpen; }
+    const std::wstring& GetFileName() const { return fileName; }
+    std::size_t GetBlockCount() const { return blocks.size(); }
+    std::uint64_t GetFileSize() const { return file.GetSize(); }
+    // Null when the index is not below the block count.
+    const VBlockEntry* GetEntry(std::size_t index) const;
+    // The 1020-byte ride header inside the mapped file header; null while the header is not mapped.
+    // Writable only when the file was opened for writing.
+    std::uint8_t* GetUserHeader() const { return rideHeader; }
+
+    // Maps the block; the entry's addresses stay null when its header cannot be viewed.
+    const VBlockEntry* GetBlock(std::size_t index);
+    void UnmapBlock(std::size_t index);
+    void UnmapBlockByType(std::uint32_t dataType);
+    void UnmapAll();
+    // Nothing happens when index is not below the block count. Raises on failure.
+    void DeleteBlock(std::size_t index);
+    // InsertBlock without the rules of a file type: a replacement is written next to the block it replaces.
+    void InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
+
+    bool InitBlockList();
+    bool MapHeader();
+
+private:
+    bool UnmapHeader();
+    [[noreturn]] void RaiseInsertError();
+    void LogSizeMismatch(const VBlockEntry& previous, std::uint64_t actual);
+
+    VMappedFile file;
+    std::deque<VBlockEntry> blocks;
+    std::uint8_t* fileHeader = nullptr;
+    std::uint8_t* magic = nullptr;
+    std::uint8_t* mainHeader = nullptr;
+    std::uint8_t* rideHeader = nullptr;
+    bool isOpen = false;
+    std::wstring fileName;
+};
+
+// Display name of an element type code: "float" ... "unsigned short", "определяется пользователем".
+std::wstring GetDataTypeName(std::uint32_t code);
+// "Не удалось сохранить файл: " followed by the text.
+std::wstring MakeSaveErrorText(const std::wstring& text);

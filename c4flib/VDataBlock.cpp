@@ -1,0 +1,523 @@
+#include "c4flib/VDataBlock.h"
+
+#include <array>
+#include <cstring>
+#include <exception>
+#include <new>
+
+#include <zstd.h>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/types/VSpeeds.h"
+#include "baselib/version/ProgramVersion.h"
+#include "c4flib/BlockCrc32.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VBaseDataFile.h"
+#include "c4flib/VMappedFile.h"
+#include "calclib/params/parameters.h"
+
+namespace
+{
+constexpr int ZstdLevel = 3;
+// Data types above this are unknown to every version of the parameter table.
+constexpr std::int32_t HighestKnownDataType = 300;
+
+const std::array<std::wstring, 17> StatusTexts = {
+    L"",
+    L"Загрузка не производилась",
+    L"Некорректный набор параметров для выполнения операции",
+    L"Отсутствует блок данных в файле",
+    L"Блок данных в файле недоступен",
+    L"Некорректный блок данных",
+    L"Не удалось создать блок данных",
+    L"Некорректная версия или размер записи",
+    L"Некорректная запись в файле",
+    L"Неожиданный конец блока",
+    L"Не удалось создать блок",
+    L"Не удалось записать блок в файл",
+    L"Отсутствует соединение с БД",
+    L"Файл данных не загружен",
+    L"Необходимый параметр не загружен",
+    L"Ошибка при выделении памяти",
+    L"Ошибка при заполнении блока",
+};
+
+// True when n bytes from position lie inside the data length.
+bool Fits(const VDataBlock& block, std::uint64_t position, std::uint64_t n)
+{
+    return block.GetData() && position <= block.GetDataLength() && n <= block.GetDataLength() - position;
+}
+
+bool ReadU32(const VDataBlock& block, std::uint64_t& position, std::uint32_t& value)
+{
+    if (!Fits(block, position, 4))
+        return false;
+    value = le::U32(block.GetData() + position);
+    position += 4;
+    return true;
+}
+
+bool ReadTag(const VDataBlock& block, std::uint64_t& position, std::uint32_t expected)
+{
+    std::uint32_t tag = 0;
+    return ReadU32(block, position, tag) && tag == expected;
+}
+
+bool WriteU32(VDataBlock& block, std::uint64_t& position, std::uint32_t value)
+{
+    std::uint8_t bytes[4];
+    le::Store(bytes, value);
+    return block.WriteBytes(bytes, 4, position);
+}
+
+// A tag and a length word, written only when the whole field fits.
+bool WriteFieldHead(VDataBlock& block, std::uint64_t& position, std::uint32_t tag, std::uint64_t length,
+                    std::uint64_t valueBytes)
+{
+    if (length > UINT32_MAX || !Fits(block, position, 8 + valueBytes))
+        return false;
+    return WriteU32(block, position, tag) && WriteU32(block, position, static_cast<std::uint32_t>(length));
+}
+} // namespace
+
+const std::wstring& GetBlockStatusText(VBlockStatus status)
+{
+    return StatusTexts.at(static_cast<std::size_t>(status));
+}
+
+const wchar_t* const ZstdErrorStatusText = L"Ошибка распаковки ZSTD";
+
+VDataBlock::VDataBlock()
+{
+    ResetFields();
+}
+
+VDataBlock::~VDataBlock() = default;
+
+void VDataBlock::SetStatus(VBlockStatus status)
+{
+    statusText = GetBlockStatusText(status);
+}
+
+void VDataBlock::ResetFields()
+{
+    loaded = false;
+    multiRecord = false;
+    data = nullptr;
+    owned.reset();
+    dataType = -1;
+    elementType = -1;
+    recordVersion = 0;
+    recordCount = recordSize = dataLength = storedLength = 0;
+    flags = 0;
+    algorithm = 0;
+    creationTime = changeTime = VDateTime::Now();
+    SetStatus(VBlockStatus::NotLoaded);
+}
+
+void VDataBlock::Clear()
+{
+    ResetFields();
+}
+
+bool VDataBlock::Allocate(std::uint64_t length)
+{
+    if (length > VMappedFile::MaxFileSize)
+        return false;
+    owned.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]());
+    data = owned.get();
+    return owned != nullptr;
+}
+
+bool VDataBlock::Create(std::int32_t type, std::int32_t element, std::uint64_t length, std::uint64_t count,
+                        std::uint64_t size, std::uint32_t version, VBlockLayout layout, VBlockCompression compression)
+{
+    Clear();
+    if (length == 0)
+    {
+        SetStatus(VBlockStatus::BadParameters);
+        return false;
+    }
+    if (!Allocate(length))
+    {
+        SetStatus(VBlockStatus::AllocationFailed);
+        return false;
+    }
+    recordCount = count;
+    recordSize = size;
+    dataLength = length;
+    recordVersion = version;
+    elementType = element;
+    dataType = type;
+    multiRecord = layout == VBlockLayout::MultiRecord;
+    compressed = compression == VBlockCompression::Zstd;
+    creationTime = changeTime = VDateTime::Now();
+    loaded = true;
+    SetStatus(VBlockStatus::Ok);
+    return true;
+}
+
+bool VDataBlock::ReadHeader(const VBlockEntry* entry)
+{
+    Clear();
+    if (!entry || !entry->header || !entry->payload)
+    {
+        SetStatus(VBlockStatus::BadBlock);
+        return false;
+    }
+    const VBlockHeader header(entry->header);
+    if (header.GetStoredLength() == 0)
+    {
+        SetStatus(VBlockStatus::BadBlock);
+        return false;
+    }
+    flags = header.GetFlags();
+    dataType = static_cast<std::int32_t>(header.GetDataType());
+    if (dataType > HighestKnownDataType)
+        VLogStream(LogLevelWarn) << L"Неизвестный тип параметра [" + std::to_wstring(dataType) + L"]";
+    creationTime = header.HasFlag(VBlockFlag::CreationTime) ? header.GetCreationTime() : VDateTime::Now();
+    changeTime = header.HasFlag(VBlockFlag::ChangeTime) ? header.GetChangeTime() : VDateTime::Now();
+    recordVersion = header.HasFlag(VBlockFlag::RecordVersion) ? header.GetRecordVersion() : 0;
+    dataLength = storedLength = header.GetStoredLength();
+    const bool hasRecords = header.HasFlag(VBlockFlag::RecordCount) || header.HasFlag(VBlockFlag::RecordSize);
+    if (hasRecords)
+    {
+        recordCount = header.GetRecordCount();
+        recordSize = header.GetRecordSize();
+        elementType = header.HasFlag(VBlockFlag::ElementType) ? static_cast<std::int32_t>(header.GetElementType())
+                                                              : VElementType::UserDefined;
+    }
+    else
+    {
+        recordCount = 1;
+        elementType = VElementType::UserDefined;
+    }
+    multiRecord = header.HasFlag(VBlockFlag::MultiRecord);
+    multiRecordCount = header.GetMultiRecordCount();
+    compressed = header.HasFlag(VBlockFlag::Compressed);
+    programVersion = StringToWString(header.GetProgramVersion());
+
+    if (compressed)
+    {
+        const unsigned long long contentSize = ZSTD_getFrameContentSize(entry->payload, storedLength);
+        if (contentSize == ZSTD_CONTENTSIZE_ERROR)
+        {
+            statusText = ZstdErrorStatusText;
+            return false;
+        }
+        // A zstd block yields at most 128 KiB and takes at least 4 bytes, so a frame that declares more is
+        // damaged: refused before anything is allocated for it.
+        const unsigned long long largestContent = (storedLength / 4 + 1) * ZSTD_BLOCKSIZE_MAX;
+        if (contentSize != ZSTD_CONTENTSIZE_UNKNOWN && contentSize > largestContent)
+        {
+            statusText = ZstdErrorStatusText;
+            return false;
+        }
+        if (contentSize == ZSTD_CONTENTSIZE_UNKNOWN || contentSize == 0)
+        {
+            VLogStream(LogLevelWarn) << L"Неизвестна длина блока данных";
+            return false;
+        }
+        dataLength = contentSize;
+        algorithm = header.GetAlgorithm();
+    }
+    // A block of one record holds it whole.
+    if (!hasRecords)
+        recordSize = dataLength;
+    return true;
+}
+
+bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
+{
+    if (!ReadHeader(entry))
+        return false;
+    if (compressed)
+    {
+        if (!Allocate(dataLength))
+        {
+            SetStatus(VBlockStatus::AllocationFailed);
+            return false;
+        }
+        const std::size_t result =
+            ZSTD_decompress(owned.get(), static_cast<std::size_t>(dataLength), entry->payload, storedLength);
+        if (ZSTD_isError(result))
+        {
+            VLogStream(LogLevelError) << L"Ошибка распаковки: " + StringToWString(ZSTD_getErrorName(result));
+            owned.reset();
+            data = nullptr;
+            return false;
+        }
+        if (result != dataLength)
+            VLogStream(LogLevelError) << L"Размер разархивированного блока [" + std::to_wstring(result) +
+                                             L"] не совпадает с ожидаемым [" + std::to_wstring(dataLength) + L"]";
+    }
+    else if (use == VPayloadUse::Copy)
+    {
+        if (!Allocate(dataLength))
+        {
+            SetStatus(VBlockStatus::AllocationFailed);
+            return false;
+        }
+        std::memcpy(owned.get(), entry->payload, static_cast<std::size_t>(dataLength));
+    }
+    else
+    {
+        data = entry->payload;
+    }
+
+    const std::uint32_t storedCrc = VBlockHeader(entry->header).GetCrc();
+    if (storedCrc != 0 && ComputeBlockCrc32(data, static_cast<std::size_t>(dataLength)) != storedCrc)
+    {
+        VLogStream(LogLevelError) << L"Контрольная сумма блока не совпадает с записанной в заголовке [" +
+                                         std::to_wstring(dataType) + L"]";
+        owned.reset();
+        data = nullptr;
+        return false;
+    }
+    loaded = true;
+    SetStatus(VBlockStatus::Ok);
+    return true;
+}
+
+bool VDataBlock::LoadByType(VBaseDataFile& file, std::int32_t type, VPayloadUse use)
+{
+    if (!file.IsOpen())
+    {
+        SetStatus(VBlockStatus::FileNotLoaded);
+        return false;
+    }
+    const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(type), 0);
+    if (index < 0)
+    {
+        SetStatus(VBlockStatus::NoBlock);
+        return false;
+    }
+    const VBlockEntry* entry = file.GetBlock(static_cast<std::size_t>(index));
+    if (!entry || !entry->header)
+    {
+        SetStatus(VBlockStatus::BlockUnavailable);
+        return false;
+    }
+    return Read(entry, use);
+}
+
+bool VDataBlock::Write(VBaseDataFile& file)
+{
+    const auto fail = [this](const std::wstring& reason)
+    {
+        if (!reason.empty())
+            VLogStream(LogLevelError) << reason;
+        SetStatus(VBlockStatus::WriteFailed);
+        return false;
+    };
+    if (dataLength > UINT32_MAX || recordCount > UINT32_MAX || recordSize > UINT32_MAX)
+        return fail(L"");
+
+    VBlockHeader header;
+    header.SetFrame();
+    std::uint32_t headerFlags = VBlockFlag::Base;
+    if (multiRecord)
+    {
+        headerFlags |= VBlockFlag::MultiRecord;
+        header.SetMultiRecordCount(static_cast<std::uint32_t>(multiRecordCount));
+    }
+    if (compressed)
+        headerFlags |= VBlockFlag::Compressed;
+    header.SetDataType(static_cast<std::uint32_t>(dataType));
+    header.SetCreationTime(creationTime);
+    header.SetChangeTime(changeTime);
+    header.SetRecordVersion(recordVersion);
+    header.SetRecordCount(static_cast<std::uint32_t>(recordCount));
+    header.SetRecordSize(static_cast<std::uint32_t>(recordSize));
+    header.SetStoredLength(static_cast<std::uint32_t>(dataLength));
+    header.SetCrc(data ? ComputeBlockCrc32(data, static_cast<std::size_t>(dataLength)) : 0);
+    header.SetProgramVersion(GetProgramVersionNarrow());
+    if (dataType == GetParameterDataType(PRM_ABS_COORD) && (recordSize != 8 || elementType != VElementType::Double))
+        VLogStream(LogLevelError) << L"Попытка записать абсолютную координату с записью типа " +
+                                         std::to_wstring(elementType) + L" (sizeof=" + std::to_wstring(recordSize) +
+                                         L")";
+    if (recordCount != 0)
+        headerFlags |= VBlockFlag::RecordCount;
+    if (recordSize != 0)
+        headerFlags |= VBlockFlag::RecordSize;
+    if (elementType != VElementType::UserDefined)
+    {
+        headerFlags |= VBlockFlag::ElementType;
+        header.SetElementType(static_cast<std::uint32_t>(elementType));
+    }
+    header.SetFlags(headerFlags);
+
+    const std::uint8_t* payload = data;
+    std::unique_ptr<std::uint8_t[]> packed;
+    if (compressed)
+    {
+        const std::size_t bound = ZSTD_compressBound(static_cast<std::size_t>(dataLength));
+        packed.reset(new (std::nothrow) std::uint8_t[bound]);
+        if (!packed || !data)
+            return fail(L"");
+        const std::size_t packedLength =
+            ZSTD_compress(packed.get(), bound, data, static_cast<std::size_t>(dataLength), ZstdLevel);
+        if (ZSTD_isError(packedLength))
+            return fail(L"Ошибка сжатия: " + StringToWString(ZSTD_getErrorName(packedLength)));
+        header.SetStoredLength(static_cast<std::uint32_t>(packedLength));
+        header.SetUncompressedLength(static_cast<std::uint32_t>(dataLength));
+        header.SetAlgorithm(static_cast<std::uint8_t>(VCompression::Zstd));
+        payload = packed.get();
+    }
+
+    const std::int64_t previous = file.FindBlock(static_cast<std::uint32_t>(dataType), 0);
+    try
+    {
+        // The old block stays until the new one is in the file; the new one goes to the end.
+        if (previous < 0)
+            file.AppendBlock(header, payload);
+        else
+            file.InsertBlockAnyType(header, payload, file.GetBlockCount());
+    }
+    catch (const VException&)
+    {
+        return fail(L"");
+    }
+    catch (const std::exception&)
+    {
+        return fail(L"");
+    }
+    if (previous >= 0)
+        file.DeleteBlock(static_cast<std::size_t>(previous));
+    storedLength = header.GetStoredLength();
+    SetStatus(VBlockStatus::Ok);
+    return true;
+}
+
+bool VDataBlock::WriteBytes(const void* source, std::uint64_t n, std::uint64_t& position)
+{
+    if (!owned || !Fits(*this, position, n))
+        return false;
+    if (n > 0)
+        std::memcpy(owned.get() + position, source, static_cast<std::size_t>(n));
+    position += n;
+    return true;
+}
+
+bool ReadBufferBytes(void* destination, std::uint64_t n, const VDataBlock& block, std::uint64_t& position)
+{
+    if (!Fits(block, position, n))
+        return false;
+    if (n > 0)
+        std::memcpy(destination, block.GetData() + position, static_cast<std::size_t>(n));
+    position += n;
+    return true;
+}
+
+bool WriteTaggedString(const std::wstring& value, VDataBlock& block, std::uint64_t& position)
+{
+    const std::string bytes = WStringToUtf8(value);
+    return WriteFieldHead(block, position, VFieldTag::Utf8Text, bytes.size(), bytes.size()) &&
+           block.WriteBytes(bytes.data(), bytes.size(), position);
+}
+
+bool ReadTaggedString(std::wstring& value, const VDataBlock& block, std::uint64_t& position)
+{
+    std::uint32_t tag = 0;
+    std::uint32_t length = 0;
+    if (!ReadU32(block, position, tag) || (tag != VFieldTag::Utf8Text && tag != VFieldTag::Utf16Text))
+        return false;
+    if (!ReadU32(block, position, length))
+        return false;
+    if (tag == VFieldTag::Utf16Text)
+    {
+        if (!Fits(block, position, 2ull * length))
+            return false;
+        std::u16string units(length, u'\0');
+        for (std::uint32_t i = 0; i < length; ++i)
+            units[i] = static_cast<char16_t>(le::U16(block.GetData() + position + 2ull * i));
+        position += 2ull * length;
+        value = Utf16ToWString(units);
+        return true;
+    }
+    if (!Fits(block, position, length))
+        return false;
+    value = Utf8ToWString(std::string(reinterpret_cast<const char*>(block.GetData() + position), length));
+    position += length;
+    return true;
+}
+
+std::uint64_t GetSerializedStringSize(const std::wstring& value)
+{
+    return 8 + WStringToUtf8(value).size();
+}
+
+bool WriteTaggedDateTime(const VDateTime& value, VDataBlock& block, std::uint64_t& position)
+{
+    if (!Fits(block, position, 20))
+        return false;
+    std::uint8_t bytes[16];
+    le::StoreDateTime(bytes, value);
+    return WriteU32(block, position, VFieldTag::DateTime) && block.WriteBytes(bytes, sizeof bytes, position);
+}
+
+bool ReadTaggedDateTime(VDateTime& value, const VDataBlock& block, std::uint64_t& position)
+{
+    if (!ReadTag(block, position, VFieldTag::DateTime) || !Fits(block, position, 16))
+        return false;
+    value = le::DateTime(block.GetData() + position);
+    position += 16;
+    return true;
+}
+
+bool WriteTaggedSpeeds(const VSpeeds& value, VDataBlock& block, std::uint64_t& position)
+{
+    std::array<std::uint16_t, VSpeeds::PackedWords> words{};
+    value.Pack(words);
+    std::uint8_t bytes[2 * VSpeeds::PackedWords];
+    for (std::size_t i = 0; i < words.size(); ++i)
+        le::Store(bytes + 2 * i, words[i]);
+    return WriteFieldHead(block, position, VFieldTag::Speeds, VSpeeds::PackedWords, sizeof bytes) &&
+           block.WriteBytes(bytes, sizeof bytes, position);
+}
+
+bool ReadTaggedSpeeds(VSpeeds& value, const VDataBlock& block, std::uint64_t& position)
+{
+    std::uint32_t count = 0;
+    if (!ReadTag(block, position, VFieldTag::Speeds) || !ReadU32(block, position, count) ||
+        count != VSpeeds::PackedWords || !Fits(block, position, 2 * VSpeeds::PackedWords))
+        return false;
+    std::array<std::uint16_t, VSpeeds::PackedWords> words{};
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = le::U16(block.GetData() + position + 2 * i);
+    try
+    {
+        value.Unpack(words);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    position += 2 * VSpeeds::PackedWords;
+    return true;
+}
+
+bool WriteTaggedBytes(const std::vector<std::uint8_t>& value, VDataBlock& block, std::uint64_t& position)
+{
+    return WriteFieldHead(block, position, VFieldTag::Bytes, value.size(), value.size()) &&
+           block.WriteBytes(value.data(), value.size(), position);
+}
+
+bool ReadTaggedBytes(std::vector<std::uint8_t>& value, const VDataBlock& block, std::uint64_t& position)
+{
+    std::uint32_t length = 0;
+    if (!ReadTag(block, position, VFieldTag::Bytes) || !ReadU32(block, position, length) ||
+        !Fits(block, position, length))
+        return false;
+    value.assign(block.GetData() + position, block.GetData() + position + length);
+    position += length;
+    return true;
+}
+
+std::uint64_t GetTaggedBytesSize(const std::vector<std::uint8_t>& value)
+{
+    return 8 + value.size();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// Access to one file through the system's file mapping: views of chosen ranges, size changes, and gaps
+// opened or closed inside the file by moving its tail in place, a bounded piece at a time.
+//
+// Sizes and offsets stay below 2^31 bytes, the limit that ride files keep on every platform.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+enum class VFileOpenMode : int
+{
+    Read = 1,      // an existing file, shared with other readers
+    ReadWrite = 2, // an existing file, held exclusively
+    Create = 3,    // a new file replacing an existing one, held exclusively
+};
+
+class VMappedFile
+{
+public:
+    // Largest file size that can be reached.
+    static constexpr std::uint64_t MaxFileSize = 0x7FFFFFFF;
+
+    VMappedFile();
+    ~VMappedFile();
+    VMappedFile(const VMappedFile&) = delete;
+    VMappedFile& operator=(const VMappedFile&) = delete;
+
+    bool Open(const std::wstring& fileName, VFileOpenMode mode);
+    bool Close();
+    bool IsOpen() const { return isOpen; }
+    std::uint64_t GetSize() const { return isOpen ? size : 0; }
+    const std::wstring& GetFileName() const { return fileName; }
+    VFileOpenMode GetMode() const { return mode; }
+
+    // The unit in which views start (the system's page size).
+    std::uint64_t GetGranularity() const { return granularity; }
+    // The largest multiple of the granularity strictly below the offset; 0 up to one granularity.
+    std::uint64_t AlignDown(std::uint64_t offset) const;
+
+    // A view of [offset, offset + length); offset must be a multiple of the granularity and the range
+    // must lie inside the file. Null on failure.
+    std::uint8_t* MapView(std::uint64_t offset, std::size_t length);
+    bool UnmapView(void* address);
+
+    // Every view must have been released before the size changes.
+    bool SetSize(std::uint64_t newSize);
+    // Opens a gap of n zero bytes at position; the tail moves up by n.
+    bool InsertRange(std::uint64_t position, std::uint64_t n);
+    // Removes [target, source); the tail from source moves down to target.
+    bool CutRange(std::uint64_t target, std::uint64_t source);
+    bool CreateMapping(std::uint64_t mappingSize);
+
+    // errno of the last failed step, 0 after a successful one.
+    std::uint32_t GetLastError() const { return lastError; }
+    // The system's message text of an error code.
+    static std::wstring SystemErrorText(std::uint32_t code);
+
+private:
+    bool Fail(int code);
+    void CloseMapping();
+    bool ResizeFile(std::uint64_t newSize);
+    bool MovePieceUp(std::uint64_t source, std::uint64_t length, std::uint64_t n);
+    bool MovePieceDown(std::uint64_t target, std::uint64_t source, std::uint64_t length);
+
+    int fd = -1;
+    // A file has a mapping when its size is not 0; views must lie inside the mapped size.
+    bool hasMapping = false;
+    std::uint64_t mappedSize = 0;
+    std::uint64_t size = 0;
+    std::wstring fileName;
+    VFileOpenMode mode = VFileOpenMode::Read;
+    bool isOpen = false;
+    std::uint64_t granularity;
+    std::uint32_t lastError = 0;
+    // Length of every live view, by its address; the system needs it to release the view.
+    std::unordered_map<void*, std::size_t> views;
+};

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VInmReader.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/tests/C4fFixtures.h"
+#include "c4flib/tests/LogCapture.h"
+#include "c4flib/tests/RideFileOracle.h"
+
+namespace
+{
+const std::filesystem::path Data = C4F_TEST_DATA;
+
+// The writer's version text is the build's; the committed bytes hold the one they were made with.
+std::string WithoutProgramVersions(std::string ride)
+{
+    for (const oracle::Block& block : oracle::Blocks(ride))
+        std::memset(ride.data() + block.offset + 93, 0, 17);
+    return ride;
+}
+
+std::wstring OpenError(VBaseDataFile& file, const std::filesystem::path& path)
+{
+    try
+    {
+        file.Open(path.wstring(), VFileOpenMode::Read);
+    }
+    catch (const VException& error)
+    {
+        return error.what();
+    }
+    return L"";
+}
+} // namespace
+
+TEST(GoldenFixtures, TheLibraryWritesTheCommittedRideFile)
+{
+    TempFolder folder;
+    fixture::WriteSmallRide(folder.Path() / "ride.s4f");
+    EXPECT_EQ(WithoutProgramVersions(oracle::ReadFile(folder.Path() / "ride.s4f")),
+              WithoutProgramVersions(oracle::ReadFile(Data / "small_ride.s4f")));
+}
+
+TEST(GoldenFixtures, CommittedRideFileReadsAsAStationRide)
+{
+    const std::string bytes = oracle::ReadFile(Data / "small_ride.s4f");
+    EXPECT_EQ(bytes.substr(0, 4), std::string("C4F\0", 4));
+    const std::vector<oracle::Block> blocks = oracle::Blocks(bytes);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks.back().offset + 128 + blocks.back().storedLength, bytes.size());
+
+    VMainFile ride;
+    ride.Open((Data / "small_ride.s4f").wstring(), VFileOpenMode::Read);
+    EXPECT_EQ(le::U32(ride.GetUserHeader() + VRideHeaderLayout::StationCode), fixture::StationCode);
+    VDataBlock coords;
+    ASSERT_TRUE(coords.LoadByType(ride, 11, VPayloadUse::InPlace));
+    ASSERT_EQ(coords.GetRecordCount(), fixture::RideFrames);
+    EXPECT_EQ(le::F64(coords.GetData() + 8 * 39), 1000.0 + 0.25 * 39);
+    VDataBlock corrupt;
+    ASSERT_TRUE(corrupt.LoadByType(ride, 13, VPayloadUse::Copy));
+    EXPECT_TRUE(corrupt.IsCompressed());
+    EXPECT_EQ(le::U32(corrupt.GetData() + 4 * 13), 1u << 1);
+    EXPECT_EQ(corrupt.GetCreationTime().FormatIso(VTimeKind::Seconds), L"2025-06-01 10:00:00");
+}
+
+TEST(GoldenFixtures, DamagedRideFilesGiveTheirErrors)
+{
+    {
+        VMainFile ride;
+        ride.Open((Data / "small_ride_crc_mismatch.s4f").wstring(), VFileOpenMode::Read);
+        LogCapture log;
+        VDataBlock coords;
+        EXPECT_FALSE(coords.LoadByType(ride, 11, VPayloadUse::Copy));
+        EXPECT_TRUE(log.Has(L"Контрольная сумма блока не совпадает с записанной в заголовке [11]"));
+    }
+    {
+        VMainFile ride;
+        EXPECT_EQ(OpenError(ride, Data / "small_ride_truncated_header.s4f"), L"Не удалось прочитать заголовок файла");
+    }
+    {
+        VMainFile ride;
+        EXPECT_EQ(OpenError(ride, Data / "small_ride_no_abs_coord.s4f"), L"Неверный тип файла");
+        VBaseDataFile base;
+        EXPECT_EQ(OpenError(base, Data / "small_ride_no_abs_coord.s4f"), L"");
+    }
+    {
+        VMainFile ride;
+        ride.Open((Data / "small_ride_cut_last_block.s4f").wstring(), VFileOpenMode::Read);
+        EXPECT_EQ(ride.GetBlockCount(), 3u);
+        EXPECT_THROW(ride.GetBlock(2), VException);
+        VDataBlock coords;
+        EXPECT_TRUE(coords.LoadByType(ride, 11, VPayloadUse::Copy));
+    }
+}
+
+TEST(GoldenFixtures, CommittedMeasurementFileIsTheGeneratedOne)
+{
+    EXPECT_EQ(oracle::ReadFile(Data / "small_ride.inm"), fixture::SmallInm());
+    VInmReader reader;
+    ASSERT_TRUE(reader.Load((Data / "small_ride_trailing_bytes.inm").wstring()));
+    EXPECT_EQ(reader.GetFrameCount(), fixture::InmFrames);
+    EXPECT_EQ(reader.GetFirst().index, 3);
+    EXPECT_EQ(reader.GetLast().index, 37);
+}

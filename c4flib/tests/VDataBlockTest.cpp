@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/types/VSpeeds.h"
+#include "baselib/version/ProgramVersion.h"
+#include "c4flib/BlockCrc32.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/tests/LogCapture.h"
+#include "c4flib/tests/RideFileOracle.h"
+
+namespace
+{
+constexpr std::int32_t AbsCoordType = 11;
+
+std::string Pattern(std::size_t length)
+{
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>((i * 31) % 7 + (i / 100) % 3);
+    return bytes;
+}
+
+std::string Bytes(const VDataBlock& block)
+{
+    return std::string(reinterpret_cast<const char*>(block.GetData()), block.GetDataLength());
+}
+
+// A block of doubles filled from a pattern.
+void MakeBlock(VDataBlock& block, std::int32_t dataType, const std::string& bytes, VBlockCompression compression,
+               std::int32_t elementType = VElementType::Double, std::uint64_t recordSize = 8)
+{
+    ASSERT_TRUE(block.Create(dataType, elementType, bytes.size(), bytes.size() / recordSize, recordSize, 3,
+                             VBlockLayout::Records, compression));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(block.WriteBytes(bytes.data(), bytes.size(), position));
+}
+
+class DataBlock : public ::testing::Test
+{
+protected:
+    std::filesystem::path Path() const { return folder.Path() / "ride.c4f"; }
+
+    void CreateFile() { file.Open(Path().wstring(), VFileOpenMode::Create); }
+
+    void Reopen(VFileOpenMode mode = VFileOpenMode::ReadWrite)
+    {
+        file.Close();
+        file.Open(Path().wstring(), mode);
+    }
+
+    TempFolder folder;
+    VBaseDataFile file;
+};
+} // namespace
+
+TEST_F(DataBlock, StartsEmptyAndRefusesAZeroLength)
+{
+    VDataBlock block;
+    EXPECT_FALSE(block.IsLoaded());
+    EXPECT_EQ(block.GetDataType(), -1);
+    EXPECT_EQ(block.GetElementType(), -1);
+    EXPECT_EQ(block.GetStatusText(), L"Загрузка не производилась");
+    EXPECT_FALSE(block.Create(5, VElementType::Float, 0, 0, 4, 1, VBlockLayout::Records, VBlockCompression::Plain));
+    EXPECT_EQ(block.GetStatusText(), L"Некорректный набор параметров для выполнения операции");
+    EXPECT_FALSE(block.IsLoaded());
+    EXPECT_EQ(block.GetData(), nullptr);
+}
+
+TEST_F(DataBlock, CompressedBlockReadsBackTheSameBytes)
+{
+    CreateFile();
+    const std::string bytes = Pattern(8 * 5000);
+    VDataBlock written;
+    MakeBlock(written, AbsCoordType, bytes, VBlockCompression::Zstd);
+    ASSERT_TRUE(written.Write(file));
+    EXPECT_EQ(written.GetStatusText(), L"");
+    file.Close();
+
+    const std::vector<oracle::Block> blocks = oracle::Blocks(oracle::ReadFile(Path()));
+    ASSERT_EQ(blocks.size(), 1u);
+    const oracle::Block& stored = blocks[0];
+    EXPECT_EQ(stored.flags, 0xE0u | 0x800u | 0x1u | 0x2u | 0x8u);
+    EXPECT_LT(stored.storedLength, bytes.size());
+    EXPECT_EQ(stored.uncompressedLength, bytes.size());
+    EXPECT_EQ(stored.algorithm, 1);
+    EXPECT_EQ(stored.recordCount, 5000u);
+    EXPECT_EQ(stored.recordSize, 8u);
+    EXPECT_EQ(stored.elementType, 1u);
+    EXPECT_EQ(stored.recordVersion, 3u);
+    EXPECT_EQ(stored.crc, ComputeBlockCrc32(bytes.data(), bytes.size()));
+    EXPECT_EQ(stored.programVersion, GetProgramVersionNarrow());
+
+    Reopen(VFileOpenMode::Read);
+    VDataBlock read;
+    ASSERT_TRUE(read.LoadByType(file, AbsCoordType, VPayloadUse::InPlace));
+    EXPECT_EQ(Bytes(read), bytes);
+    EXPECT_TRUE(read.IsCompressed());
+    EXPECT_TRUE(read.OwnsData());
+    EXPECT_EQ(read.GetAlgorithm(), 1);
+    EXPECT_EQ(read.GetRecordCount(), 5000u);
+    EXPECT_EQ(read.GetRecordSize(), 8u);
+    EXPECT_EQ(read.GetElementType(), VElementType::Double);
+    EXPECT_EQ(read.GetStoredLength(), stored.storedLength);
+    EXPECT_EQ(read.GetProgramVersion(), GetProgramVersion());
+    EXPECT_EQ(read.GetStatusText(), L"");
+}
+
+TEST_F(DataBlock, PlainBlockIsReadInPlaceOrAsACopy)
+{
+    CreateFile();
+    const std::string bytes = Pattern(800);
+    VDataBlock written;
+    MakeBlock(written, AbsCoordType, bytes, VBlockCompression::Plain);
+    written.SetCreationTime(VDateTime(2024, 5, 6, 7, 8, 9, 10));
+    ASSERT_TRUE(written.Write(file));
+    Reopen(VFileOpenMode::Read);
+
+    VDataBlock inPlace;
+    ASSERT_TRUE(inPlace.LoadByType(file, AbsCoordType, VPayloadUse::InPlace));
+    EXPECT_FALSE(inPlace.OwnsData());
+    EXPECT_EQ(inPlace.GetData(), file.GetEntry(0)->payload);
+    EXPECT_EQ(Bytes(inPlace), bytes);
+    EXPECT_EQ(inPlace.GetCreationTime().FormatIso(VTimeKind::Milliseconds), L"2024-05-06 07:08:09.010");
+
+    VDataBlock copy;
+    ASSERT_TRUE(copy.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_TRUE(copy.OwnsData());
+    file.Close();
+    EXPECT_EQ(Bytes(copy), bytes);
+}
+
+TEST_F(DataBlock, LoadByTypeReportsAClosedFileAndAMissingBlock)
+{
+    VDataBlock block;
+    EXPECT_FALSE(block.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_EQ(block.GetStatusText(), L"Файл данных не загружен");
+    CreateFile();
+    EXPECT_FALSE(block.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_EQ(block.GetStatusText(), L"Отсутствует блок данных в файле");
+}
+
+TEST_F(DataBlock, OneChangedPayloadByteFailsTheChecksum)
+{
+    CreateFile();
+    VDataBlock written;
+    MakeBlock(written, AbsCoordType, Pattern(64), VBlockCompression::Plain);
+    ASSERT_TRUE(written.Write(file));
+    file.Close();
+    std::string bytes = oracle::ReadFile(Path());
+    bytes[1088 + 128 + 17] ^= 0x01;
+    oracle::WriteFile(Path(), bytes);
+
+    file.Open(Path().wstring(), VFileOpenMode::Read);
+    LogCapture log;
+    VDataBlock read;
+    EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_FALSE(read.IsLoaded());
+    EXPECT_TRUE(log.Has(L"Контрольная сумма блока не совпадает с записанной в заголовке [11]"));
+}
+
+TEST_F(DataBlock, ZeroChecksumIsNotTested)
+{
+    const std::string payload = "any bytes at all";
+    oracle::WriteFile(Path(), oracle::FileHeader() +
+                                  oracle::BlockHeader(7, static_cast<std::uint32_t>(payload.size()), 0xE0, 0, 0, 0, 0) +
+                                  payload);
+    file.Open(Path().wstring(), VFileOpenMode::Read);
+    VDataBlock read;
+    ASSERT_TRUE(read.LoadByType(file, 7, VPayloadUse::Copy));
+    EXPECT_EQ(Bytes(read), payload);
+    // Neither record count nor record size: one record of the whole payload.
+    EXPECT_EQ(read.GetRecordCount(), 1u);
+    EXPECT_EQ(read.GetRecordSize(), payload.size());
+    EXPECT_EQ(read.GetElementType(), VElementType::UserDefined);
+}
+
+TEST_F(DataBlock, DamagedCompressedPayloadFailsTheRead)
+{
+    CreateFile();
+    VDataBlock written;
+    MakeBlock(written, AbsCoordType, Pattern(8 * 3000), VBlockCompression::Zstd);
+    ASSERT_TRUE(written.Write(file));
+    file.Close();
+    std::string bytes = oracle::ReadFile(Path());
+    const std::size_t payload = 1088 + 128;
+    for (std::size_t i = 20; i < 40; ++i)
+        bytes[payload + i] = static_cast<char>(0xFF);
+    oracle::WriteFile(Path(), bytes);
+
+    file.Open(Path().wstring(), VFileOpenMode::Read);
+    LogCapture log;
+    VDataBlock read;
+    EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_FALSE(read.IsLoaded());
+    EXPECT_FALSE(log.Texts().empty());
+}
+
+TEST_F(DataBlock, FrameDeclaringMoreThanItCanHoldIsRefused)
+{
+    // A zstd frame of 16 bytes that declares 1 GiB of content: magic, single-segment descriptor with an
+    // 8-byte content size, one empty last raw block.
+    std::string frame("\x28\xB5\x2F\xFD\xE0", 5);
+    std::string size(8, '\0');
+    le::Store<std::uint64_t>(size.data(), 1ull << 30);
+    frame += size + std::string("\x01\x00\x00", 3);
+    oracle::WriteFile(Path(), oracle::FileHeader() + oracle::BlockHeader(7, 16, 0xE0 | 0x800, 0, 0, 0, 0) + frame);
+
+    file.Open(Path().wstring(), VFileOpenMode::Read);
+    VDataBlock read;
+    EXPECT_FALSE(read.LoadByType(file, 7, VPayloadUse::Copy));
+    EXPECT_EQ(read.GetStatusText(), L"Ошибка распаковки ZSTD");
+    EXPECT_EQ(read.GetData(), nullptr);
+}
+
+TEST_F(DataBlock, WritingATypeTheFileHoldsReplacesItAtTheEnd)
+{
+    CreateFile();
+    VDataBlock first;
+    MakeBlock(first, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+    ASSERT_TRUE(first.Write(file));
+    VDataBlock other;
+    MakeBlock(other, 10, Pattern(40), VBlockCompression::Plain);
+    ASSERT_TRUE(other.Write(file));
+    VDataBlock replacement;
+    MakeBlock(replacement, AbsCoordType, Pattern(160), VBlockCompression::Zstd);
+    ASSERT_TRUE(replacement.Write(file));
+    file.Close();
+
+    const std::vector<oracle::Block> blocks = oracle::Blocks(oracle::ReadFile(Path()));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].dataType, 10u);
+    EXPECT_EQ(blocks[1].dataType, 11u);
+    EXPECT_EQ(blocks[1].uncompressedLength, 160u);
+}
+
+TEST_F(DataBlock, MainFileReplacesItsOneBlockOfAType)
+{
+    CreateFile();
+    le::Store<std::uint32_t>(file.GetUserHeader() + VRideHeaderLayout::StationCode, 2000);
+    VDataBlock coords;
+    MakeBlock(coords, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+    ASSERT_TRUE(coords.Write(file));
+    file.Close();
+
+    VMainFile ride;
+    ride.Open(Path().wstring(), VFileOpenMode::ReadWrite);
+    VDataBlock replacement;
+    MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
+    ASSERT_TRUE(replacement.Write(ride));
+    ASSERT_EQ(ride.GetBlockCount(), 1u);
+    VDataBlock read;
+    ASSERT_TRUE(read.LoadByType(ride, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_EQ(Bytes(read), Pattern(96));
+}
+
+TEST_F(DataBlock, FailedWriteKeepsTheBlockItWasToReplace)
+{
+    // A file already close to the 2 GiB limit: a sparse block after the one to replace.
+    const std::uint32_t hugeLength = 0x7FFF0000u - 1088 - 2 * 128 - 80;
+    const std::string coords = Pattern(80);
+    std::string bytes =
+        oracle::FileHeader() +
+        oracle::BlockHeader(11, 80, 0xE0 | 0x3 | 0x8, 10, 8, 1, ComputeBlockCrc32(coords.data(), coords.size())) +
+        coords + oracle::BlockHeader(99, hugeLength, 0xE0, 0, 0, 0, 0);
+    oracle::WriteFile(Path(), bytes);
+    std::filesystem::resize_file(Path(), bytes.size() + hugeLength);
+
+    file.Open(Path().wstring(), VFileOpenMode::ReadWrite);
+    ASSERT_EQ(file.GetBlockCount(), 2u);
+    VDataBlock replacement;
+    MakeBlock(replacement, AbsCoordType, Pattern(8 * 1024 * 1024), VBlockCompression::Plain);
+    EXPECT_FALSE(replacement.Write(file));
+    EXPECT_EQ(replacement.GetStatusText(), L"Не удалось записать блок в файл");
+
+    ASSERT_EQ(file.GetBlockCount(), 2u);
+    VDataBlock kept;
+    ASSERT_TRUE(kept.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_EQ(Bytes(kept), coords);
+}
+
+TEST_F(DataBlock, AbsCoordWithFourByteRecordsIsLoggedAndWritten)
+{
+    CreateFile();
+    LogCapture log;
+    VDataBlock block;
+    MakeBlock(block, AbsCoordType, Pattern(40), VBlockCompression::Plain, VElementType::Float, 4);
+    EXPECT_TRUE(block.Write(file));
+    EXPECT_TRUE(log.Has(L"Попытка записать абсолютную координату с записью типа 0 (sizeof=4)"));
+    EXPECT_EQ(file.GetBlockCount(), 1u);
+}
+
+TEST_F(DataBlock, UserDefinedRecordsLeaveTheElementTypeOut)
+{
+    CreateFile();
+    VDataBlock block;
+    ASSERT_TRUE(
+        block.Create(20, VElementType::UserDefined, 12, 0, 0, 1, VBlockLayout::MultiRecord, VBlockCompression::Plain));
+    block.SetMultiRecordCount(4);
+    std::uint64_t position = 0;
+    ASSERT_TRUE(block.WriteBytes("twelve bytes", 12, position));
+    ASSERT_TRUE(block.Write(file));
+    file.Close();
+    const oracle::Block stored = oracle::Blocks(oracle::ReadFile(Path())).at(0);
+    EXPECT_EQ(stored.flags, 0xE0u | 0x400u);
+    EXPECT_EQ(stored.elementType, 0u);
+    EXPECT_EQ(stored.multiRecordCount, 4u);
+    EXPECT_EQ(stored.uncompressedLength, 0u);
+}
+
+TEST(TaggedFields, ValuesReadBackAsWritten)
+{
+    VSpeeds speeds;
+    speeds.SetSpeed(PassengerCategory, 120);
+    speeds.SetSpeed(FreightCategory, 80);
+    const std::vector<std::uint8_t> raw = {1, 2, 3, 0, 255};
+    const std::wstring text = L"Дефектоскоп №5";
+    const VDateTime when(2025, 3, 4, 5, 6, 7, 8);
+
+    VDataBlock block;
+    const std::uint64_t length = GetSerializedStringSize(text) + 20 + 44 + GetTaggedBytesSize(raw);
+    ASSERT_TRUE(
+        block.Create(1, VElementType::UserDefined, length, 1, 0, 1, VBlockLayout::Records, VBlockCompression::Plain));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(WriteTaggedString(text, block, position));
+    EXPECT_EQ(position, 8 + WStringToUtf8(text).size());
+    ASSERT_TRUE(WriteTaggedDateTime(when, block, position));
+    ASSERT_TRUE(WriteTaggedSpeeds(speeds, block, position));
+    ASSERT_TRUE(WriteTaggedBytes(raw, block, position));
+    EXPECT_EQ(position, length);
+    EXPECT_FALSE(WriteTaggedBytes(raw, block, position));
+    EXPECT_EQ(le::U32(block.GetData()), VFieldTag::Utf8Text);
+
+    position = 0;
+    std::wstring readText;
+    VDateTime readWhen;
+    VSpeeds readSpeeds;
+    std::vector<std::uint8_t> readRaw = {9, 9};
+    ASSERT_TRUE(ReadTaggedString(readText, block, position));
+    ASSERT_TRUE(ReadTaggedDateTime(readWhen, block, position));
+    ASSERT_TRUE(ReadTaggedSpeeds(readSpeeds, block, position));
+    ASSERT_TRUE(ReadTaggedBytes(readRaw, block, position));
+    EXPECT_EQ(readText, text);
+    EXPECT_EQ(readWhen.FormatIso(VTimeKind::Milliseconds), when.FormatIso(VTimeKind::Milliseconds));
+    EXPECT_EQ(readSpeeds, speeds);
+    EXPECT_EQ(readRaw, raw);
+    EXPECT_EQ(position, length);
+}
+
+TEST(TaggedFields, Utf16TextIsRead)
+{
+    const std::u16string units = u"Путь 1";
+    VDataBlock block;
+    ASSERT_TRUE(block.Create(1, VElementType::UserDefined, 8 + 2 * units.size(), 1, 0, 1, VBlockLayout::Records,
+                             VBlockCompression::Plain));
+    std::uint64_t position = 0;
+    std::uint8_t head[8];
+    le::Store(head, VFieldTag::Utf16Text);
+    le::Store(head + 4, static_cast<std::uint32_t>(units.size()));
+    ASSERT_TRUE(block.WriteBytes(head, 8, position));
+    for (char16_t unit : units)
+    {
+        std::uint8_t pair[2];
+        le::Store(pair, static_cast<std::uint16_t>(unit));
+        ASSERT_TRUE(block.WriteBytes(pair, 2, position));
+    }
+    position = 0;
+    std::wstring text;
+    ASSERT_TRUE(ReadTaggedString(text, block, position));
+    EXPECT_EQ(text, L"Путь 1");
+}
+
+TEST(TaggedFields, AWrongTagStopsAfterTheTag)
+{
+    VDataBlock block;
+    ASSERT_TRUE(
+        block.Create(1, VElementType::UserDefined, 64, 1, 0, 1, VBlockLayout::Records, VBlockCompression::Plain));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(WriteTaggedDateTime(VDateTime(2020, 1, 1), block, position));
+    position = 0;
+    std::wstring text;
+    EXPECT_FALSE(ReadTaggedString(text, block, position));
+    EXPECT_EQ(position, 4u);
+    position = 0;
+    VSpeeds speeds;
+    EXPECT_FALSE(ReadTaggedSpeeds(speeds, block, position));
+    EXPECT_EQ(position, 4u);
+}
+
+TEST(TaggedFields, ReadersNeverPassTheDataLength)
+{
+    // A text field whose length word claims more bytes than the block holds.
+    VDataBlock block;
+    ASSERT_TRUE(
+        block.Create(1, VElementType::UserDefined, 12, 1, 0, 1, VBlockLayout::Records, VBlockCompression::Plain));
+    std::uint8_t field[12];
+    le::Store(field, VFieldTag::Utf8Text);
+    le::Store(field + 4, std::uint32_t{1000});
+    std::memcpy(field + 8, "abcd", 4);
+    std::uint64_t position = 0;
+    ASSERT_TRUE(block.WriteBytes(field, 12, position));
+
+    position = 0;
+    std::wstring text;
+    EXPECT_FALSE(ReadTaggedString(text, block, position));
+    position = 10;
+    std::uint8_t out[4];
+    EXPECT_FALSE(ReadBufferBytes(out, 4, block, position));
+    EXPECT_EQ(position, 10u);
+    EXPECT_TRUE(ReadBufferBytes(out, 2, block, position));
+    EXPECT_EQ(position, 12u);
+}

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/VMappedFile.h"
+#include "c4flib/tests/LogCapture.h"
+
+namespace
+{
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Pattern(std::size_t length)
+{
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    return bytes;
+}
+
+std::uint64_t PageSize()
+{
+    return VMappedFile().GetGranularity();
+}
+} // namespace
+
+TEST(MappedFile, CreatedFileIsEmptyAndUnmappedUntilItsSizeIsSet)
+{
+    TempFolder folder;
+    const auto path = folder.Path() / "new.c4f";
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::Create));
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ(file.GetSize(), 0u);
+    EXPECT_EQ(file.MapView(0, 1), nullptr);
+
+    ASSERT_TRUE(file.SetSize(1088));
+    std::uint8_t* view = file.MapView(0, 1088);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::count(view, view + 1088, 0), 1088);
+    EXPECT_TRUE(file.UnmapView(view));
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(std::filesystem::file_size(path), 1088u);
+}
+
+TEST(MappedFile, OpeningAMissingFileFailsWithTheSystemError)
+{
+    TempFolder folder;
+    for (VFileOpenMode mode : {VFileOpenMode::Read, VFileOpenMode::ReadWrite})
+    {
+        VMappedFile file;
+        EXPECT_FALSE(file.Open((folder.Path() / "missing.c4f").wstring(), mode));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.GetLastError(), static_cast<std::uint32_t>(ENOENT));
+        EXPECT_FALSE(VMappedFile::SystemErrorText(file.GetLastError()).empty());
+    }
+}
+
+TEST(MappedFile, AlignDownIsTheGranularityBoundaryStrictlyBelow)
+{
+    VMappedFile file;
+    const std::uint64_t g = file.GetGranularity();
+    EXPECT_EQ(file.AlignDown(0), 0u);
+    EXPECT_EQ(file.AlignDown(1), 0u);
+    EXPECT_EQ(file.AlignDown(g), 0u);
+    EXPECT_EQ(file.AlignDown(g + 1), g);
+    EXPECT_EQ(file.AlignDown(2 * g), g);
+    EXPECT_EQ(file.AlignDown(2 * g + 5), 2 * g);
+}
+
+TEST(MappedFile, ViewsOutsideTheFileOrOffTheGranularityFail)
+{
+    TempFolder folder;
+    const auto path = folder.Write("f.bin", Pattern(100));
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(file.MapView(0, 101), nullptr);
+    EXPECT_EQ(file.MapView(1, 10), nullptr);
+    std::uint8_t* view = file.MapView(0, 100);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::memcmp(view, Pattern(100).data(), 100), 0);
+    EXPECT_TRUE(file.UnmapView(view));
+    EXPECT_FALSE(file.UnmapView(view));
+}
+
+TEST(MappedFile, InsertRangeOpensAZeroGapAndKeepsTheTail)
+{
+    // Tails of several pages and of several 64 KiB move pieces.
+    const std::uint64_t g = PageSize();
+    const std::uint64_t piece = 64 * 1024;
+    struct Case
+    {
+        const char* name;
+        std::uint64_t size;
+        std::uint64_t position;
+        std::uint64_t n;
+    };
+    const std::vector<Case> cases = {
+        {"at the end only grows", 3 * g + 17, 3 * g + 17, 300},
+        {"small gap moves the tail in small pieces", 3 * g + 123, 50, 100},
+        {"gap larger than the granularity", 2 * g + 9, g - 3, 2 * g + 1},
+        {"long tail, large gap", 3 * piece + 11, 5, piece + 7},
+        {"long tail, small gap", 2 * piece + 300, piece - 1, 64},
+        {"at the start", g + 1, 0, 128},
+        {"into an empty file", 0, 0, 1088},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string before = Pattern(static_cast<std::size_t>(c.size));
+        const auto path = folder.Write("f.bin", before);
+        {
+            VMappedFile file;
+            ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+            ASSERT_TRUE(file.InsertRange(c.position, c.n));
+            EXPECT_EQ(file.GetSize(), c.size + c.n);
+        }
+        std::string expected = before;
+        expected.insert(static_cast<std::size_t>(c.position), std::string(static_cast<std::size_t>(c.n), '\0'));
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
+TEST(MappedFile, CutRangeRemovesTheRangeAndMovesTheTailDown)
+{
+    // Tails of several pages and of several 64 KiB move pieces.
+    const std::uint64_t g = PageSize();
+    const std::uint64_t piece = 64 * 1024;
+    struct Case
+    {
+        const char* name;
+        std::uint64_t size;
+        std::uint64_t target;
+        std::uint64_t source;
+    };
+    const std::vector<Case> cases = {
+        {"source at the end cuts the file", 2 * g + 40, g + 5, 2 * g + 40},
+        {"short range, overlapping pieces", 3 * g + 77, 1088, 1088 + 200},
+        {"long range", 4 * g + 3, 100, 3 * g + 1},
+        {"long tail, short range", 3 * piece + 5, 1088, 1088 + 300},
+        {"long tail, long range", 4 * piece + 1, 7, 2 * piece + 9},
+        {"from the start", g + 10, 0, 10},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string before = Pattern(static_cast<std::size_t>(c.size));
+        const auto path = folder.Write("f.bin", before);
+        {
+            VMappedFile file;
+            ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+            ASSERT_TRUE(file.CutRange(c.target, c.source));
+            EXPECT_EQ(file.GetSize(), c.size - (c.source - c.target));
+        }
+        std::string expected = before;
+        expected.erase(static_cast<std::size_t>(c.target), static_cast<std::size_t>(c.source - c.target));
+        EXPECT_EQ(ReadAll(path), expected);
+    }
+}
+
+TEST(MappedFile, CutRangeRefusesAnEmptyOrOutsideRange)
+{
+    TempFolder folder;
+    const auto path = folder.Write("f.bin", Pattern(5000));
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    LogCapture log;
+    EXPECT_FALSE(file.CutRange(100, 100));
+    EXPECT_TRUE(log.Has(L"Delete block: Target >= Source || Source > FileSize"));
+    EXPECT_FALSE(file.CutRange(200, 100));
+    EXPECT_FALSE(file.CutRange(100, 5001));
+    EXPECT_EQ(file.GetSize(), 5000u);
+    file.Close();
+    EXPECT_EQ(ReadAll(path), Pattern(5000));
+}
+
+TEST(MappedFile, SizeChangesWaitUntilEveryViewIsReleased)
+{
+    TempFolder folder;
+    const auto path = folder.Write("f.bin", Pattern(5000));
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    std::uint8_t* view = file.MapView(0, 100);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(file.SetSize(10));
+    EXPECT_TRUE(file.UnmapView(view));
+    EXPECT_TRUE(file.SetSize(10));
+    EXPECT_EQ(file.GetSize(), 10u);
+}
+
+TEST(MappedFile, AWriterHoldsTheFileExclusively)
+{
+    TempFolder folder;
+    const auto path = folder.Write("f.bin", Pattern(3000));
+    VMappedFile writer;
+    ASSERT_TRUE(writer.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    for (VFileOpenMode mode : {VFileOpenMode::Read, VFileOpenMode::ReadWrite, VFileOpenMode::Create})
+    {
+        VMappedFile second;
+        EXPECT_FALSE(second.Open(path.wstring(), mode));
+        EXPECT_NE(second.GetLastError(), 0u);
+    }
+    writer.Close();
+    // Refused creation left the file as it was.
+    EXPECT_EQ(ReadAll(path), Pattern(3000));
+
+    VMappedFile reader1;
+    VMappedFile reader2;
+    EXPECT_TRUE(reader1.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_TRUE(reader2.Open(path.wstring(), VFileOpenMode::Read));
+    VMappedFile blockedWriter;
+    EXPECT_FALSE(blockedWriter.Open(path.wstring(), VFileOpenMode::ReadWrite));
+}
+
+TEST(MappedFile, CreateReplacesAnExistingFile)
+{
+    TempFolder folder;
+    const auto path = folder.Write("f.bin", Pattern(3000));
+    VMappedFile file;
+    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::Create));
+    EXPECT_EQ(file.GetSize(), 0u);
+    file.Close();
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+}

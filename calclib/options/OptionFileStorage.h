@@ -1,0 +1,14 @@
+#pragma once
+
+// Reading and replacing small whole files by their local path (narrow text, as the file system takes it).
+
+#include <optional>
+#include <string>
+
+// The file's bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Replaces the file with the bytes: they are written to a new file beside it, flushed to disk, and renamed over the
+// old one, so the old file stays whole until the new one is. False when any step fails (the new file is removed).
+// A file that exists keeps its permissions.
+bool ReplaceFileContents(const std::string& path, const std::string& bytes);

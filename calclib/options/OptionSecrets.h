@@ -1,0 +1,28 @@
+#pragma once
+
+// Password options as option files keep them: sealed with a key of the user's own, so that a copied or shared
+// option file does not give the passwords away.
+//
+// The key is 32 random bytes in the file ".optionkey" of the user's settings folder, readable by the user alone,
+// made the first time a value is sealed. A sealed value is the text "{protected}" and the Base64 of a 16-byte
+// synthetic nonce followed by the ciphertext:
+//   nonce      = first 16 bytes of HMAC-SHA-256(mac key, option key, 0x00, UTF-8 value)
+//   ciphertext = UTF-8 value XOR SHA-256(cipher key, nonce, block number) blocks
+// with the mac and cipher keys derived from the user key. The nonce depends on the value only, so an unchanged
+// option set writes an unchanged file, and the nonce authenticates the value when it is opened again.
+
+#include <optional>
+#include <string>
+
+// The stored text of a password value. Raises a runtime error when the user key can be neither read nor made.
+std::wstring SealOptionSecret(const std::wstring& optionKey, const std::wstring& value);
+
+// Whether a stored text is sealed; a text that is not is a password written in the clear.
+bool IsSealedOptionSecret(const std::wstring& stored);
+
+// The password of a sealed text; nothing when it was sealed with another key or was changed.
+std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, const std::wstring& stored);
+
+// Where the user key is kept: the settings folder of the working-folder layout, unless a caller chose another
+// folder first (the tests keep theirs in a temporary folder).
+void SetOptionKeyFolder(const std::string& folder);

@@ -1,0 +1,306 @@
+#include "calclib/options/VOptionSet.h"
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/VBaseDataFile.h"
+#include "c4flib/VDataBlock.h"
+#include "calclib/options/OptionFileStorage.h"
+#include "calclib/options/OptionSecrets.h"
+
+#include <boost/format.hpp>
+
+#include <algorithm>
+#include <cwctype>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+const char* LineEndText(VLineEnd lineEnd)
+{
+    return lineEnd == VLineEnd::CrLf ? "\r\n" : "\n";
+}
+
+void WriteVar(std::ostream& output, const VOptionVar& var, VLineEnd lineEnd)
+{
+    output << "// " << WStringToUtf8(var.GetSection()) << " : " << WStringToUtf8(var.GetTitle());
+    if (var.GetChoiceCount() > 0)
+    {
+        output << " [";
+        for (size_t i = 0; i < var.GetChoiceCount(); ++i)
+            output << (i > 0 ? ";" : "") << WStringToUtf8(var.GetChoice(i));
+        output << "]";
+    }
+    const bool sealed = var.GetStorage() == VOptionStorage::Sealed && !var.GetValue().empty();
+    const std::wstring stored = sealed ? SealOptionSecret(var.GetKey(), var.GetValue()) : var.GetValue();
+    output << LineEndText(lineEnd) << WStringToUtf8(var.GetKey()) << "=" << WStringToUtf8(stored)
+           << LineEndText(lineEnd);
+}
+
+bool IsBlank(const std::string& line)
+{
+    return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+std::wstring LowerCase(std::wstring text)
+{
+    for (auto& c : text)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+}
+} // namespace
+
+VOptionSet::VOptionSet()
+{
+    // Made before any set, the log is destroyed after every one, so the option singletons can still report a
+    // failed write at process exit.
+    VProgramLog::Instance();
+}
+
+void VOptionSet::AddVar(const VOptionVar& var)
+{
+    index[var.GetKeyHash()] = vars.size();
+    vars.push_back(var);
+}
+
+const VOptionVar& VOptionSet::GetVar(const std::wstring& key) const
+{
+    const auto found = index.find(OptionHash(key));
+    if (found == index.end())
+        LOCATION_ERROR(boost::str(boost::wformat(L"Переменная %1% отсутствует в списке.") % key));
+    return vars[found->second];
+}
+
+VOptionVar& VOptionSet::GetVar(const std::wstring& key)
+{
+    return const_cast<VOptionVar&>(static_cast<const VOptionSet&>(*this).GetVar(key));
+}
+
+const VOptionVar& VOptionSet::GetVarByHash(std::uint64_t keyHash) const
+{
+    const auto found = index.find(keyHash);
+    if (found == index.end())
+        LOCATION_ERROR(L"Переменная отсутствует в списке.");
+    return vars[found->second];
+}
+
+VOptionVar& VOptionSet::GetVarByHash(std::uint64_t keyHash)
+{
+    return const_cast<VOptionVar&>(static_cast<const VOptionSet&>(*this).GetVarByHash(keyHash));
+}
+
+void VOptionSet::Load(const std::wstring& file)
+{
+    const auto bytes = ReadWholeFile(WStringToString(file));
+    if (!bytes)
+    {
+        VLogStream(LogLevelDebug) << boost::wformat(L"Не удалось открыть файл конфигурации %1%.") % file;
+        return;
+    }
+    std::istringstream input(*bytes);
+    ReadText(input, file);
+}
+
+void VOptionSet::LoadFile(const std::wstring& file)
+{
+    fileName = file;
+    Load(file);
+}
+
+void VOptionSet::Save(const std::wstring& file) const
+{
+    if (!ReplaceFileContents(WStringToString(file), GetText(VLineEnd::CrLf)))
+        LOCATION_ERROR(boost::str(boost::wformat(L"Не удалось записать файл конфигурации %1%") % file));
+}
+
+void VOptionSet::Save() const
+{
+    if (fileName.empty())
+        return;
+    // An unchanged file is left alone: no needless write, and no change event for the programs watching it.
+    const auto current = ReadWholeFile(WStringToString(fileName));
+    if (current && *current == GetText(VLineEnd::CrLf))
+        return;
+    Save(fileName);
+}
+
+void VOptionSet::SaveOnDestruction() const noexcept
+{
+    try
+    {
+        Save();
+    }
+    catch (const std::exception& error)
+    {
+        try
+        {
+            VLogStream(LogLevelError) << boost::wformat(L"Не удалось записать файл конфигурации %1% (%2%)") % fileName %
+                                             StringToWString(error.what());
+        }
+        catch (...)
+        {
+            // The log itself failed; a destructor has no one left to tell.
+        }
+    }
+}
+
+bool VOptionSet::LoadFromBlock(VBaseDataFile& file, std::uint32_t dataType)
+{
+    std::string text;
+    {
+        VDataBlock block;
+        if (!block.LoadByType(file, static_cast<std::int32_t>(dataType), VPayloadUse::Copy))
+        {
+            loadStatus = block.GetStatusText();
+            return false;
+        }
+        // A text block holds UTF-8 and a closing zero byte; the text ends at the first zero.
+        const char* bytes = reinterpret_cast<const char*>(block.GetData());
+        const size_t length = static_cast<size_t>(block.GetDataLength());
+        text.assign(bytes, std::find(bytes, bytes + length, '\0'));
+    }
+    file.UnmapBlockByType(dataType);
+    std::istringstream input(text);
+    ReadText(input, L"блок параметров файла " + file.GetFileName());
+    loadStatus.clear();
+    return true;
+}
+
+void VOptionSet::ResetLoadStatus()
+{
+    loadStatus = L"Загрузка не производилась";
+}
+
+void VOptionSet::ResetToDefaults()
+{
+    for (auto& var : vars)
+        var.ResetToDefault();
+}
+
+std::wstring VOptionSet::ExpandVariables(const std::wstring& text) const
+{
+    std::wstring result = text;
+    for (const auto& var : vars)
+    {
+        const std::wstring pattern = LowerCase(L"%" + var.GetKey() + L"%");
+        size_t position = 0;
+        while ((position = LowerCase(result).find(pattern, position)) != std::wstring::npos)
+        {
+            result.replace(position, pattern.size(), var.GetValue());
+            // The inserted value is not searched again by the same variable, so a value holding its own key ends.
+            position += var.GetValue().size();
+        }
+    }
+    return result;
+}
+
+std::wstring VOptionSet::GetSaveFolder() const
+{
+    if (GetVar(L"SAVE_MODE").ValueIs(L"В пользовательскую папку"))
+        return VDirectory::Instance().GetReportDir().GetFullName();
+    return GetVar(L"SAVE_FOLDER").GetValue();
+}
+
+std::string VOptionSet::GetText(VLineEnd lineEnd) const
+{
+    std::ostringstream output;
+    for (const auto& var : vars)
+        WriteVar(output, var, lineEnd);
+    return output.str();
+}
+
+void VOptionSet::ReadText(std::istream& input, const std::wstring& source)
+{
+    const std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    size_t lineNumber = 0;
+    while (begin < text.size())
+    {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(begin, end - begin);
+        begin = end + 1;
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // Comment lines carry section, title and choices for the reader of the file; the table has them already.
+        if (IsBlank(line) || line.compare(0, 2, "//") == 0)
+            continue;
+
+        const size_t equals = line.find('=');
+        std::wstring key;
+        std::wstring value;
+        try
+        {
+            if (equals != std::string::npos && equals > 0)
+            {
+                key = DecodeText(line.substr(0, equals));
+                value = DecodeText(line.substr(equals + 1));
+            }
+        }
+        catch (const std::exception&)
+        {
+            key.clear();
+        }
+        if (key.empty())
+        {
+            VLogStream(LogLevelWarn) << boost::wformat(L"Файл конфигурации %1%: строка %2% не прочитана.") % source %
+                                            lineNumber;
+            continue;
+        }
+        const auto found = index.find(OptionHash(key));
+        if (found == index.end())
+        {
+            VLogStream(LogLevelInfo) << boost::wformat(L"Файл конфигурации %1%: неизвестный параметр %2% пропущен.") %
+                                            source % key;
+            continue;
+        }
+        VOptionVar& var = vars[found->second];
+        if (var.GetStorage() == VOptionStorage::Sealed && IsSealedOptionSecret(value))
+        {
+            const auto opened = OpenOptionSecret(var.GetKey(), value);
+            if (!opened)
+            {
+                VLogStream(LogLevelWarn) << boost::wformat(
+                                                L"Файл конфигурации %1%: пароль %2% не удалось расшифровать, "
+                                                L"оставлено прежнее значение.") %
+                                                source % key;
+                continue;
+            }
+            value = *opened;
+        }
+        if (!var.SetValue(value))
+            VLogStream(LogLevelWarn) << boost::wformat(
+                                            L"Файл конфигурации %1%: недопустимое значение %2% параметра %3%, "
+                                            L"взято значение по умолчанию %4%.") %
+                                            source % value % key % var.GetDefault();
+    }
+}
+
+std::wstring GetOptionFilePath(const std::wstring& fileName)
+{
+    return VFileName(VDirectory::Instance().GetConfigDir(), fileName).GetFullName();
+}
+
+std::ostream& operator<<(std::ostream& output, const VOptionVar& var)
+{
+    WriteVar(output, var, VLineEnd::Lf);
+    return output;
+}
+
+std::ostream& operator<<(std::ostream& output, const VOptionSet& set)
+{
+    return output << set.GetText(VLineEnd::Lf);
+}
+
+std::istream& operator>>(std::istream& input, VOptionSet& set)
+{
+    set.ReadText(input, set.GetFileName().empty() ? std::wstring(L"текст параметров") : set.GetFileName());
+    return input;
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+// A set of options (VOptionVar) in table order, indexed by key hash, with its option file.
+//
+// The option file is UTF-8 text of two lines per option, CR LF line ends, no byte-order mark:
+//   "// " section " : " title [" [" choice ";" choice ... "]"]
+//   key "=" value
+// The same text with LF line ends is what a ride file keeps as its decoding-mode options.
+
+#include "calclib/options/VOptionVar.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class VBaseDataFile;
+
+enum class VLineEnd
+{
+    CrLf, // option files
+    Lf,   // option text held in memory and in ride files
+};
+
+class VOptionSet
+{
+public:
+    VOptionSet();
+    VOptionSet(const VOptionSet&) = default;
+    VOptionSet(VOptionSet&&) = default;
+    VOptionSet& operator=(const VOptionSet&) = default;
+    VOptionSet& operator=(VOptionSet&&) = default;
+    // A plain set writes nothing when it goes; the four option classes write their files.
+    ~VOptionSet() = default;
+
+    void AddSection(const std::wstring& section) { sections.push_back(section); }
+    const std::vector<std::wstring>& GetSections() const { return sections; }
+
+    // Appends a copy; a key added twice stays twice in the list and lookups find the later one.
+    void AddVar(const VOptionVar& var);
+    // Raise "Переменная %1% отсутствует в списке." / "Переменная отсутствует в списке." when absent.
+    const VOptionVar& GetVar(const std::wstring& key) const;
+    VOptionVar& GetVar(const std::wstring& key);
+    const VOptionVar& GetVarByHash(std::uint64_t keyHash) const;
+    VOptionVar& GetVarByHash(std::uint64_t keyHash);
+    bool HasVar(const std::wstring& key) const { return index.contains(OptionHash(key)); }
+    size_t GetVarCount() const { return vars.size(); }
+    // Raise std::out_of_range for a position not below the count.
+    const VOptionVar& GetVarAt(size_t position) const { return vars.at(position); }
+    VOptionVar& GetVarAt(size_t position) { return vars.at(position); }
+
+    const std::wstring& GetFileName() const { return fileName; }
+
+    // Reads the values an option file names; the others keep theirs. A missing file is a debug log line only.
+    void Load(const std::wstring& file);
+    // Makes the file the set's own, then reads it.
+    void LoadFile(const std::wstring& file);
+    // Writes every variable to the file. The old file is replaced only by a complete new one: a failure raises
+    // "Не удалось записать файл конфигурации %1%" and leaves the old file as it was.
+    void Save(const std::wstring& file) const;
+    // Writes the set to its own file when it has one and the file's contents differ from the set's.
+    void Save() const;
+
+    // Reads the option text stored as a block of the ride file; false with the reason in the load status.
+    bool LoadFromBlock(VBaseDataFile& file, std::uint32_t dataType);
+    const std::wstring& GetLoadStatus() const { return loadStatus; }
+    void ResetLoadStatus();
+
+    void ResetToDefaults();
+    // Replaces every "%KEY%" (letter case ignored) by the key's value, the variables taken in list order.
+    std::wstring ExpandVariables(const std::wstring& text) const;
+    // The folder for saved documents by SAVE_MODE and SAVE_FOLDER.
+    std::wstring GetSaveFolder() const;
+
+    // The option text of every variable in list order.
+    std::string GetText(VLineEnd lineEnd) const;
+    // Reads option text; source names the text in the log lines about lines it leaves out.
+    void ReadText(std::istream& input, const std::wstring& source);
+
+protected:
+    void SetFileName(const std::wstring& file) { fileName = file; }
+    // For the destructors of the option classes: Save() that reports a failure in the log instead of throwing.
+    void SaveOnDestruction() const noexcept;
+
+private:
+    std::wstring fileName;
+    std::vector<VOptionVar> vars;
+    std::unordered_map<std::uint64_t, size_t> index;
+    std::vector<std::wstring> sections;
+    std::wstring loadStatus;
+};
+
+// The path of an option file (".calcoptions" ...) in the user's settings folder.
+std::wstring GetOptionFilePath(const std::wstring& fileName);
+
+// Start-up of a program: the set of class T is built from the file, copied into T's singleton (file name
+// included) and the singleton marked initialised. The file-built set then goes and rewrites the file in the
+// form of the current table when the file differs from it.
+template <class T> void InstallOptionSingleton(const std::wstring& file)
+{
+    const T fromFile(file);
+    T::Instance() = fromFile;
+    T::SetInitialized();
+}
+
+// The two lines of one variable, LF line ends.
+std::ostream& operator<<(std::ostream& output, const VOptionVar& var);
+// The whole set, LF line ends.
+std::ostream& operator<<(std::ostream& output, const VOptionSet& set);
+std::istream& operator>>(std::istream& input, VOptionSet& set);

@@ -1,0 +1,505 @@
+// Statistics of a float parameter over index ranges.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "baselib/geometry/NumericFunctions.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/params/VParameter.h"
+#include "calclib/params/ValueAccumulator.h"
+
+std::uint64_t VParameter::GetFirstNonZeroIndex()
+{
+    const std::uint64_t n = GetCount();
+    if (firstNonZero < n)
+        return firstNonZero;
+    firstNonZero = BAD_INDEX;
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        if (values[i] != 0.0f) // NaN counts as non-zero
+        {
+            firstNonZero = i;
+            break;
+        }
+    }
+    return firstNonZero;
+}
+
+std::uint64_t VParameter::GetLastNonZeroIndex()
+{
+    const std::uint64_t n = GetCount();
+    if (lastNonZero < n)
+        return lastNonZero;
+    lastNonZero = BAD_INDEX;
+    for (std::uint64_t i = n; i > 0; --i)
+    {
+        if (values[i - 1] != 0.0f)
+        {
+            lastNonZero = i - 1;
+            break;
+        }
+    }
+    return lastNonZero;
+}
+
+bool VParameter::IsInNonZeroRange(std::uint64_t i)
+{
+    return i < GetCount() && GetFirstNonZeroIndex() <= i && i <= GetLastNonZeroIndex();
+}
+
+// a <= b < count: the callers have checked the range.
+double VParameter::SumRange(std::uint64_t a, std::uint64_t b) const
+{
+    double sum = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+        sum += values[k];
+    return sum;
+}
+
+double VParameter::GetMean(std::uint64_t a, std::uint64_t b)
+{
+    if (!ValidRange(a, b) || a < GetFirstNonZeroIndex() || b > GetLastNonZeroIndex())
+        return 0;
+    double sum = 0;
+    if (!meanCacheEnabled)
+        sum = SumRange(a, b);
+    else if (a == cachedStart && b == cachedEnd)
+        sum = cachedSum;
+    else if (cachedStart != BAD_INDEX && a >= cachedStart && a < cachedEnd && b >= cachedEnd)
+    {
+        // Slide the cached window: drop the values that leave at the start, add those that enter at the end.
+        while (cachedStart < a)
+            cachedSum -= values[cachedStart++];
+        while (cachedEnd < b)
+            cachedSum += values[++cachedEnd];
+        sum = cachedSum;
+    }
+    else
+    {
+        sum = SumRange(a, b);
+        cachedStart = a;
+        cachedEnd = b;
+        cachedSum = sum;
+    }
+    return sum / static_cast<double>(b - a + 1);
+}
+
+double VParameter::GetMeanAbs(std::uint64_t a, std::uint64_t b)
+{
+    if (!ValidRange(a, b) || a < GetFirstNonZeroIndex() || b > GetLastNonZeroIndex())
+        return 0;
+    double sum = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+        sum += std::fabs(static_cast<double>(GetItem(k)));
+    return sum / static_cast<double>(b - a + 1);
+}
+
+double VParameter::GetMeanOfNonZeroRange()
+{
+    if (GetCount() == 0)
+        return 0;
+    return GetMean(GetFirstNonZeroIndex(), GetLastNonZeroIndex());
+}
+
+double VParameter::GetMeanOfValid(std::uint64_t a, std::uint64_t b) const
+{
+    if (!ValidRange(a, b))
+        return 0;
+    double sum = 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (!IsCorrupt(k))
+        {
+            sum += GetItem(k);
+            ++count;
+        }
+    }
+    return count == 0 ? 0 : sum / static_cast<double>(count);
+}
+
+float VParameter::GetMeanOfValidFloat(std::uint64_t a, std::uint64_t b) const
+{
+    if (b < a)
+        return 0;
+    float sum = 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (!IsCorrupt(k))
+        {
+            sum += GetItem(k);
+            ++count;
+        }
+    }
+    return count == 0 ? 0.0f : sum / static_cast<float>(count);
+}
+
+double VParameter::GetMax(std::uint64_t a, std::uint64_t b) const
+{
+    if (GetCount() == 0 || a >= b)
+        return 0;
+    double result = GetItem(a);
+    for (std::uint64_t k = a + 1; k < b; ++k)
+        result = std::max(result, static_cast<double>(GetItem(k)));
+    return result;
+}
+
+double VParameter::GetMin(std::uint64_t a, std::uint64_t b) const
+{
+    if (GetCount() == 0 || a >= b)
+        return 0;
+    double result = GetItem(a);
+    for (std::uint64_t k = a + 1; k < b; ++k)
+        result = std::min(result, static_cast<double>(GetItem(k)));
+    return result;
+}
+
+double VParameter::GetMaxAbs(std::uint64_t a, std::uint64_t b) const
+{
+    if (GetCount() == 0)
+        return 0;
+    double result = std::numeric_limits<float>::min();
+    for (std::uint64_t k = a; k < b; ++k)
+        result = std::max(result, std::fabs(static_cast<double>(GetItem(k))));
+    return result;
+}
+
+double VParameter::GetMinAbs(std::uint64_t a, std::uint64_t b) const
+{
+    if (GetCount() == 0)
+        return 0;
+    double result = std::numeric_limits<float>::max();
+    for (std::uint64_t k = a; k < b; ++k)
+        result = std::min(result, std::fabs(static_cast<double>(GetItem(k))));
+    return result;
+}
+
+std::uint64_t VParameter::GetMaxAbsIndex(std::uint64_t a, std::uint64_t b) const
+{
+    std::uint64_t index = a;
+    double best = -1;
+    for (std::uint64_t k = a; k < b; ++k)
+    {
+        const double v = std::fabs(static_cast<double>(GetItem(k)));
+        if (v > best)
+        {
+            best = v;
+            index = k;
+        }
+    }
+    return index;
+}
+
+double VParameter::GetMaxOfNonZeroRange()
+{
+    const std::uint64_t first = GetFirstNonZeroIndex();
+    const std::uint64_t last = GetLastNonZeroIndex();
+    if (first >= GetCount() || last >= GetCount())
+        return 0;
+    return GetMax(first, last);
+}
+
+double VParameter::GetMinOfNonZeroRange()
+{
+    const std::uint64_t first = GetFirstNonZeroIndex();
+    const std::uint64_t last = GetLastNonZeroIndex();
+    if (first >= GetCount() || last >= GetCount())
+        return 0;
+    return GetMin(first, last);
+}
+
+double VParameter::GetRange(std::uint64_t a, std::uint64_t b) const
+{
+    if (a >= GetCount() || b >= GetCount())
+        return 0;
+    return GetMax(a, b) - GetMin(a, b);
+}
+
+double VParameter::GetMaxOfValid(std::uint64_t a, std::uint64_t b, std::uint64_t* index) const
+{
+    if (!ValidRange(a, b))
+        return 0;
+    // A valid point a seeds the maximum; otherwise it starts from 0 and only a positive value is taken.
+    double result = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (IsCorrupt(k))
+            continue;
+        const double v = GetItem(k);
+        if (k == a || v > result)
+        {
+            result = v;
+            if (index != nullptr)
+                *index = k;
+        }
+    }
+    return result;
+}
+
+float VParameter::GetMaxOfValidFloat(std::uint64_t a, std::uint64_t b) const
+{
+    if (b < a)
+        return 0;
+    float result = std::numeric_limits<float>::lowest();
+    bool any = false;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (!IsCorrupt(k))
+        {
+            result = std::max(result, GetItem(k));
+            any = true;
+        }
+    }
+    return any ? result : 0.0f;
+}
+
+double VParameter::GetVariance(std::uint64_t a, std::uint64_t b, double mean) const
+{
+    if (!ValidRange(a, b))
+        return 0;
+    double sum = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        const double d = GetItem(k) - mean;
+        sum += d * d;
+    }
+    return sum / static_cast<double>(b - a + 1);
+}
+
+double VParameter::GetStdDev(std::uint64_t a, std::uint64_t b, double mean) const
+{
+    return std::sqrt(GetVariance(a, b, mean));
+}
+
+double VParameter::GetStdDev(double mean) const
+{
+    if (GetCount() == 0)
+        return 0;
+    return GetStdDev(0, GetCount() - 1, mean);
+}
+
+double VParameter::GetStdDevOfValid(std::uint64_t a, std::uint64_t b, double mean) const
+{
+    if (!ValidRange(a, b))
+        return 0;
+    double sum = 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (!IsCorrupt(k))
+        {
+            const double d = GetItem(k) - mean;
+            sum += d * d;
+            ++count;
+        }
+    }
+    return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count));
+}
+
+double VParameter::GetMedian(std::uint64_t a, std::uint64_t b) const
+{
+    if (b < a || b >= GetCount())
+        throw std::out_of_range("median range out of range");
+    std::vector<float> copy(values.begin() + static_cast<std::ptrdiff_t>(a),
+                            values.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+    auto middle = copy.begin() + static_cast<std::ptrdiff_t>(copy.size() / 2);
+    std::nth_element(copy.begin(), middle, copy.end());
+    return *middle;
+}
+
+double VParameter::GetDifference(std::uint64_t a, std::uint64_t b) const
+{
+    if (a >= GetCount() || b >= GetCount())
+        return 0;
+    return static_cast<double>(GetItem(b)) - static_cast<double>(GetItem(a));
+}
+
+std::uint64_t VParameter::GetCorruptCount(std::uint64_t a, std::uint64_t b) const
+{
+    if (a >= GetCount() || b >= GetCount() || b < a)
+        return 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+        count += IsCorrupt(k) ? 1 : 0;
+    return count;
+}
+
+double VParameter::GetCorruptPercent(std::uint64_t a, std::uint64_t b) const
+{
+    return GetPercentIf(a, b, [this](std::uint64_t k) { return IsCorrupt(k); });
+}
+
+int VParameter::GetSign() const
+{
+    const std::uint64_t n = GetCount();
+    if (!loaded || n == 0)
+        return 0;
+    const std::uint64_t step = std::max<std::uint64_t>(1, n / 10);
+    double sum = 0;
+    for (std::uint64_t k = 0; k < n; k += step)
+        sum += values[k];
+    return sum > 0 ? 1 : (sum < 0 ? -1 : 0);
+}
+
+double VParameter::GetCountIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return 0;
+    double count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+        count += predicate(k) ? 1 : 0;
+    return count;
+}
+
+double VParameter::GetMaxIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return 0;
+    double result = std::numeric_limits<double>::lowest();
+    bool any = false;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (predicate(k))
+        {
+            result = std::max(result, static_cast<double>(GetItem(k)));
+            any = true;
+        }
+    }
+    return any ? result : 0;
+}
+
+double VParameter::GetMinIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return 0;
+    double result = std::numeric_limits<double>::max();
+    bool any = false;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (predicate(k))
+        {
+            result = std::min(result, static_cast<double>(GetItem(k)));
+            any = true;
+        }
+    }
+    return any ? result : 0;
+}
+
+double VParameter::GetMeanIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return 0;
+    double sum = 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (predicate(k))
+        {
+            sum += GetItem(k);
+            ++count;
+        }
+    }
+    return count == 0 ? 0 : sum / static_cast<double>(count);
+}
+
+double VParameter::GetVarianceIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return 0;
+    double mean = 0;
+    double variance = 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (!predicate(k))
+            continue;
+        const double x = GetItem(k);
+        ++count;
+        const auto n = static_cast<double>(count);
+        mean = (mean * (n - 1) + x) / n;
+        if (count >= 2)
+            variance = (x - mean) * (x - mean) / (n - 1) + (n - 1) * variance / n;
+    }
+    return count == 0 ? 0 : variance;
+}
+
+double VParameter::GetPercentIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+        count += predicate(k) ? 1 : 0;
+    return static_cast<double>(count) * 100 / static_cast<double>(b - a + 1);
+}
+
+double VParameter::GetPercentInIntervalIf(std::uint64_t a, std::uint64_t b, const zel::interval<double>& interval,
+                                          VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return 0;
+    std::uint64_t passed = 0;
+    std::uint64_t inside = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (IsCorrupt(k) || !predicate(k))
+            continue;
+        ++passed;
+        inside += interval.contains(GetItem(k)) ? 1 : 0;
+    }
+    return passed == 0 ? 0 : static_cast<double>(inside) * 100 / static_cast<double>(passed);
+}
+
+VParameterStatistics VParameter::GetStatistics(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
+{
+    if (!LoadedRange(a, b))
+        return {};
+    VValueAccumulator accumulator;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (predicate(k))
+            accumulator.Add(GetItem(k));
+    }
+    if (accumulator.Count() == 0)
+        return {};
+    return VParameterStatistics{accumulator.Count(),  accumulator.Sum() / static_cast<double>(accumulator.Count()),
+                                accumulator.Median(), accumulator.Max(),
+                                accumulator.Min(),    accumulator.Variance()};
+}
+
+VDistribution VParameter::GetDistribution(std::uint64_t a, std::uint64_t b, double binWidth,
+                                          const VAbsCoordData& coords, int digits) const
+{
+    if (!loaded)
+        return {};
+    const std::uint64_t n = coords.GetCount();
+    const double defaultStep = (coords.GetLast() - coords.GetItem(0)) / static_cast<double>(n - 1);
+    VStepHistogram histogram(binWidth);
+    for (std::uint64_t i = a; i <= b; ++i)
+    {
+        const double step = (i > 0 && i + 1 < n) ? coords.GetItem(i) - coords.GetItem(i - 1) : defaultStep;
+        if (IsCorrupt(i))
+            continue;
+        histogram.Add(RoundToDigits(GetItem(i), digits), step);
+    }
+    return histogram.bins;
+}
+
+VLineEquation VParameter::GetLineEquation(std::uint64_t a, std::uint64_t b, const VAbsCoordData& coords) const
+{
+    if (!ValidRange(a, b))
+        LOCATION_ERROR(L"Невозможно получить уравнение прямой");
+    VRegressionWindow sums;
+    for (std::uint64_t k = a; k <= b; ++k)
+        sums.Add(VPlanePoint{coords.GetItem(k), GetItem(k)});
+    return LinearRegressionLine(sums);
+}
+
+VLineEquation VParameter::GetChord(std::uint64_t a, std::uint64_t b, const VAbsCoordData& coords) const
+{
+    return LineByTwoPoints(VPlanePoint{coords.GetItem(a), GetItem(a)}, VPlanePoint{coords.GetItem(b), GetItem(b)});
+}

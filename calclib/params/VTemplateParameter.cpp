@@ -1,0 +1,220 @@
+#include "calclib/params/VTemplateParameter.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "baselib/settings/DeveloperSettings.h"
+#include "c4flib/VBaseDataFile.h"
+
+// Blocks store their values little-endian and are copied as they are.
+static_assert(std::endian::native == std::endian::little);
+
+namespace
+{
+
+template <class T> constexpr std::int32_t ElementTypeOf()
+{
+    if constexpr (std::is_same_v<T, std::uint16_t>)
+        return VElementType::UnsignedShort;
+    else if constexpr (std::is_same_v<T, std::uint32_t>)
+        return VElementType::UnsignedInt;
+    else if constexpr (std::is_same_v<T, float>)
+        return VElementType::Float;
+    else
+        return VElementType::Double;
+}
+
+// Bytes of one element of a block header's element type; 0 for "any other type" and unknown codes.
+constexpr std::uint64_t ElementTypeSize(std::int32_t elementType)
+{
+    switch (elementType)
+    {
+    case VElementType::Double:
+        return 8;
+    case VElementType::Float:
+    case VElementType::Int:
+    case VElementType::UnsignedInt:
+    case VElementType::Long:
+    case VElementType::UnsignedLong:
+        return 4;
+    case VElementType::Short:
+    case VElementType::UnsignedShort:
+        return 2;
+    case VElementType::Char:
+    case VElementType::UnsignedChar:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+template <class T> VTemplateParameter<T>::VTemplateParameter() : mask(std::make_shared<VCorruptMask>()) {}
+
+template <class T> VTemplateParameter<T>::~VTemplateParameter()
+{
+    Unload();
+}
+
+template <class T> void VTemplateParameter<T>::ClearForLoad()
+{
+    values.clear();
+    recordVersion = 0;
+    this->message = GetBlockStatusText(VBlockStatus::NotLoaded);
+    this->loaded = false;
+}
+
+template <class T> bool VTemplateParameter<T>::Create(std::uint64_t count, std::uint32_t version, T fill)
+{
+    ClearForLoad();
+    values.assign(count, fill);
+    recordVersion = version;
+    ResetMask(values.size());
+    this->loaded = true;
+    this->message.clear();
+    return true;
+}
+
+template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, std::int32_t dataType, VEmptyBlock empty)
+{
+    VDataBlock block;
+    if (!block.LoadByType(file, dataType, VPayloadUse::InPlace))
+    {
+        this->message = block.GetStatusText();
+        return false;
+    }
+    // The element type is checked only against the record size, so a float and an unsigned 32-bit block
+    // read alike; a header without an element type gives "any other type" and is taken by its record size.
+    const std::uint64_t count = block.GetRecordCount();
+    const std::uint64_t elementSize = ElementTypeSize(block.GetElementType());
+    const bool fits = (elementSize == 0 || elementSize == sizeof(T)) && block.GetRecordSize() == sizeof(T) &&
+                      count <= block.GetDataLength() / sizeof(T) && block.GetDataLength() == count * sizeof(T) &&
+                      (count != 0 || empty == VEmptyBlock::Accept) && (count == 0 || block.GetData() != nullptr);
+    if (!fits)
+    {
+        file.UnmapBlockByType(static_cast<std::uint32_t>(dataType));
+        this->message = GetBlockStatusText(VBlockStatus::BadRecord);
+        return false;
+    }
+    values.resize(count);
+    if (count != 0)
+        std::memcpy(values.data(), block.GetData(), count * sizeof(T));
+    return true;
+}
+
+template <class T> bool VTemplateParameter<T>::Load(VBaseDataFile& file, std::int32_t dataType)
+{
+    if (this->loaded)
+        return true;
+    ClearForLoad();
+    if (!ReadValues(file, dataType, VEmptyBlock::Refuse))
+        return false;
+    ResetMask(values.size());
+    this->message.clear();
+    this->loaded = true;
+    return true;
+}
+
+template <class T>
+bool VTemplateParameter<T>::Load(VBaseDataFile& file, std::int32_t dataType, VCorruptMaskPtr sharedMask)
+{
+    if (this->loaded)
+        return true;
+    ClearForLoad();
+    if (!ReadValues(file, dataType, VEmptyBlock::Accept))
+        return false;
+    mask = sharedMask ? std::move(sharedMask) : std::make_shared<VCorruptMask>();
+    this->message.clear();
+    this->loaded = true;
+    return true;
+}
+
+template <class T> bool VTemplateParameter<T>::Save(VBaseDataFile& file, std::int32_t dataType) const
+{
+    if (values.empty())
+        return false;
+    const VBlockCompression compression =
+        ZIPPED_PARAMETER::Instance().GetValue() ? VBlockCompression::Zstd : VBlockCompression::Plain;
+    const std::uint64_t size = values.size() * sizeof(T);
+    VDataBlock block;
+    if (!block.Create(dataType, ElementTypeOf<T>(), size, values.size(), sizeof(T), recordVersion,
+                      VBlockLayout::Records, compression))
+        return false;
+    std::uint64_t position = 0;
+    if (!block.WriteBytes(values.data(), size, position))
+        return false;
+    return block.Write(file);
+}
+
+template <class T> void VTemplateParameter<T>::Unload()
+{
+    ClearForLoad();
+}
+
+template <class T> void VTemplateParameter<T>::ResetMask(std::uint64_t n)
+{
+    if (!mask)
+        mask = std::make_shared<VCorruptMask>();
+    mask->clear();
+    mask->resize(n, false);
+}
+
+template <class T> bool VTemplateParameter<T>::IsCorrupt(std::uint64_t i) const
+{
+    if (!mask || mask->empty())
+        return false;
+    if (i >= mask->size())
+        throw std::out_of_range("corrupt mask index out of range");
+    return mask->test(i);
+}
+
+template <class T> void VTemplateParameter<T>::SetCorrupt(std::uint64_t i, bool corrupt)
+{
+    if (!mask || mask->empty())
+        return;
+    if (i >= mask->size())
+        throw std::out_of_range("corrupt mask index out of range");
+    mask->set(i, corrupt);
+}
+
+template <class T> void VTemplateParameter<T>::ShiftValues(std::int64_t k)
+{
+    const auto n = static_cast<std::int64_t>(values.size());
+    if (k == 0 || k >= n || -k >= n)
+        return;
+    if (k > 0)
+    {
+        const T first = values.front();
+        std::move_backward(values.begin(), values.end() - k, values.end());
+        std::fill(values.begin(), values.begin() + k, first);
+    }
+    else
+    {
+        const T last = values.back();
+        std::move(values.begin() - k, values.end(), values.begin());
+        std::fill(values.end() + k, values.end(), last);
+    }
+}
+
+template <class T> std::uint64_t VTemplateParameter<T>::FindValue(T v) const requires std::same_as<T, std::uint32_t>
+{
+    if (values.empty())
+        return BAD_INDEX;
+    const T first = values.front();
+    const T last = values.back();
+    if (v < std::min(first, last) || v > std::max(first, last))
+        return BAD_INDEX;
+    auto it = first < last ? std::lower_bound(values.begin(), values.end(), v)
+                           : std::lower_bound(values.begin(), values.end(), v, std::greater<T>());
+    return it == values.end() ? BAD_INDEX : static_cast<std::uint64_t>(it - values.begin());
+}
+
+VDPPData::~VDPPData() = default;
+
+template class VTemplateParameter<std::uint16_t>;
+template class VTemplateParameter<std::uint32_t>;
+template class VTemplateParameter<float>;
+template class VTemplateParameter<double>;

@@ -1,0 +1,129 @@
+#pragma once
+
+// Parameter arrays of a ride: one value per measurement point in ride order, with a load state, a status
+// text and a corrupt-point mask. The same base serves the per-ride record lists of the data set.
+
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "c4flib/VCorruptMask.h"
+#include "c4flib/VDataBlock.h"
+
+class VBaseDataFile;
+
+// A point index that designates no point; every test "index < count" fails for it.
+inline constexpr std::uint64_t BAD_INDEX = std::numeric_limits<std::uint64_t>::max();
+
+// The corrupt-point mask (VCorruptMask) packs one bit per point into 32-bit words; a mask of no bits stands
+// for no mask: every point is valid.
+
+// Base of every per-ride array and record list.
+template <class T> class VParameterProto
+{
+public:
+    virtual std::uint64_t GetCount() const = 0;
+    // Both raise std::out_of_range when i is not below GetCount.
+    virtual T& GetItem(std::uint64_t i) = 0;
+    virtual const T& GetItem(std::uint64_t i) const = 0;
+
+    // The one-byte flag of record i of a list whose records carry one (rail gaps); 0 past the end.
+    std::uint8_t GetItemFlag(std::uint64_t i) const requires requires(const T& record) { record.flag; }
+    {
+        return i < GetCount() ? static_cast<std::uint8_t>(GetItem(i).flag) : std::uint8_t{0};
+    }
+    // Stores the low byte of the value; nothing past the end.
+    void SetItemFlag(std::uint64_t i, int value) requires requires(T& record) { record.flag; }
+    {
+        if (i < GetCount())
+            GetItem(i).flag = static_cast<std::uint8_t>(value & 0xFF);
+    }
+
+    bool loaded = false;
+    std::wstring message = GetBlockStatusText(VBlockStatus::NotLoaded);
+
+protected:
+    VParameterProto() = default;
+    VParameterProto(const VParameterProto&) = default;
+    VParameterProto& operator=(const VParameterProto&) = default;
+    // Lists are never deleted through this base.
+    ~VParameterProto() = default;
+};
+
+// An array of T = unsigned 16-bit, unsigned 32-bit, float or double values.
+template <class T> class VTemplateParameter : public VParameterProto<T>
+{
+public:
+    VTemplateParameter();
+    // Arrays are copied by the data set through Create and GetItem, never by value: a copy would share
+    // the mask of another ride.
+    VTemplateParameter(const VTemplateParameter&) = delete;
+    VTemplateParameter& operator=(const VTemplateParameter&) = delete;
+    virtual ~VTemplateParameter();
+
+    std::uint64_t GetCount() const override { return values.size(); }
+    T& GetItem(std::uint64_t i) override { return values.at(i); }
+    const T& GetItem(std::uint64_t i) const override { return values.at(i); }
+    // std::out_of_range for an empty array.
+    const T& GetLast() const { return GetItem(GetCount() - 1); }
+    const std::vector<T>& GetValues() const { return values; }
+
+    // count copies of the fill value with the record version; a private mask of count clear bits. Always true.
+    bool Create(std::uint64_t count, std::uint32_t recordVersion, T fill);
+    // Values from the first block of the data type; a loaded array succeeds without reading.
+    bool Load(VBaseDataFile& file, std::int32_t dataType);
+    // As Load, taking the given mask (bit count unchanged) instead of a private one; an empty block loads
+    // as an empty array.
+    bool Load(VBaseDataFile& file, std::int32_t dataType, VCorruptMaskPtr sharedMask);
+    // Writes the values as the block of the data type, replacing an earlier one; false for an empty array.
+    bool Save(VBaseDataFile& file, std::int32_t dataType) const;
+    // Drops the values; the mask is kept.
+    void Unload();
+
+    // false when the mask has no bits; std::out_of_range past the mask's bit count.
+    bool IsCorrupt(std::uint64_t i) const;
+    // Nothing when the mask has no bits; std::out_of_range past the mask's bit count.
+    void SetCorrupt(std::uint64_t i, bool corrupt);
+    const VCorruptMaskPtr& GetMask() const { return mask; }
+
+    // Moves every value k places toward the end (k > 0, the first k places take the old first value) or
+    // toward the start (k < 0, the last places take the old last value); nothing when k = 0 or |k| >= count.
+    void ShiftValues(std::int64_t k);
+
+    // Index of v in a monotonic counter: ascending, the first index whose value is >= v; otherwise the
+    // first whose value is <= v. BAD_INDEX when v lies outside the end values.
+    std::uint64_t FindValue(T v) const requires std::same_as<T, std::uint32_t>;
+
+    std::uint32_t recordVersion = 0;
+
+protected:
+    // Replaces the content of the mask object, so every holder sees n clear bits.
+    void ResetMask(std::uint64_t n);
+    void ClearForLoad();
+    // Copies the records of the first block of the data type into the values; false with the status text set
+    // when the block cannot be read or its records do not fit T.
+    enum class VEmptyBlock
+    {
+        Refuse,
+        Accept,
+    };
+    bool ReadValues(VBaseDataFile& file, std::int32_t dataType, VEmptyBlock empty);
+
+    std::vector<T> values;
+    VCorruptMaskPtr mask;
+};
+
+extern template class VTemplateParameter<std::uint16_t>;
+extern template class VTemplateParameter<std::uint32_t>;
+extern template class VTemplateParameter<float>;
+extern template class VTemplateParameter<double>;
+
+// The odometer pulse counter of every point (DPP).
+class VDPPData : public VTemplateParameter<std::uint32_t>
+{
+public:
+    ~VDPPData() override;
+};

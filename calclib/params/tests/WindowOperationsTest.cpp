@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "calclib/params/SharedConstants.h"
+#include "calclib/params/VParameter.h"
+
+namespace
+{
+
+// Five points one metre apart with the values 1 to 5.
+class WindowOperations : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        coords.Create(5, 0, 0.0);
+        for (std::uint64_t i = 0; i < 5; ++i)
+            coords.GetItem(i) = static_cast<double>(i);
+        Fill({1, 2, 3, 4, 5});
+    }
+
+    void Fill(const std::vector<float>& values)
+    {
+        p.Create(values.size(), 0, 0.0f);
+        p.SetValues(values);
+    }
+
+    VAbsCoordData coords;
+    VParameter p;
+};
+
+} // namespace
+
+TEST_F(WindowOperations, WindowsPastTheRideEndGiveNoResultUnlessClamped)
+{
+    EXPECT_DOUBLE_EQ(p.GetMeanAround(2, 2, coords), 3);
+    EXPECT_EQ(p.GetMeanAround(0, 2, coords), 0);
+    EXPECT_EQ(p.GetMaxAround(0, 2, coords), 1);
+    EXPECT_DOUBLE_EQ(p.GetRangeAround(2, 2, coords), 1);
+    EXPECT_EQ(p.GetRangeAround(4, 2, coords), 0);
+    EXPECT_DOUBLE_EQ(p.GetDeviationFromMeanAround(3, 2, coords), 0);
+}
+
+TEST_F(WindowOperations, SlopesDifferencesAndDeflection)
+{
+    EXPECT_DOUBLE_EQ(p.GetSlopeAround(2, 2, coords), 1);
+    EXPECT_DOUBLE_EQ(p.GetSecondDifference(2, 1, coords), 0);
+    EXPECT_DOUBLE_EQ(p.GetDeflection(2, 2, coords), 0);
+    EXPECT_DOUBLE_EQ(p.GetMaxSlopeAround(1, 3, 2, coords), 1);
+    p.SetCorrupt(2, true);
+    // Every window of two metres around points 1 to 3 holds the corrupt point.
+    EXPECT_EQ(p.GetMaxSlopeAround(1, 3, 2, coords), 0);
+    EXPECT_EQ(p.GetCorruptCountAround(1, 2, coords), 1u);
+    EXPECT_EQ(p.GetCorruptCountAround(4, 1, coords), 0u);
+}
+
+TEST_F(WindowOperations, SpeedFormsTakeTheirLengthFromTheSpeed)
+{
+    VAbsCoordData longCoords;
+    longCoords.Create(41, 0, 0.0);
+    VParameter values;
+    values.Create(41, 0, 0.0f);
+    VParameter speed;
+    speed.Create(41, 0, 72.0f);
+    for (std::uint64_t i = 0; i < 41; ++i)
+    {
+        longCoords.GetItem(i) = static_cast<double>(i);
+        values.GetItem(i) = static_cast<float>(i + 1);
+    }
+    values.ResetCaches();
+    // 72 km/h for 1 s is a window of 20 m: points 10 to 30 around point 20.
+    EXPECT_DOUBLE_EQ(values.GetMeanAroundBySpeed(20, 1, longCoords, speed), 21);
+    // The range leaves the window's last point out: values 11 to 30.
+    EXPECT_DOUBLE_EQ(values.GetRangeAroundBySpeed(20, 1, longCoords, speed), 19);
+    EXPECT_NEAR(values.GetSlopeAroundBySpeed(20, 1, longCoords, speed), 1, 1e-9);
+    // The 20 m window reaches past the ride's start at point 5.
+    EXPECT_EQ(values.GetMeanAroundBySpeed(5, 1, longCoords, speed), 0);
+    speed.Create(41, 0, 0.0f);
+    EXPECT_DOUBLE_EQ(values.GetMeanAroundBySpeed(20, 1, longCoords, speed), 0);
+}
+
+TEST_F(WindowOperations, StdDevNeedsTheWholeWindowInsideTheRide)
+{
+    EXPECT_DOUBLE_EQ(p.GetStdDevAround(2, 2, coords, 3), std::sqrt(2.0 / 3));
+    EXPECT_EQ(p.GetStdDevAround(1, 4, coords, 3), 0);
+    VAbsCoordData other;
+    other.Create(4, 0, 0.0);
+    EXPECT_EQ(p.GetStdDevAround(2, 2, other, 3), 0);
+}
+
+TEST_F(WindowOperations, CurvatureOfABendAndOfAStraightLine)
+{
+    Fill({4, 1, 0, 1, 4});
+    // The half fits have slopes -2 and 2; moved through (2, 0) they reach (0, 4) and (4, 4): radius 2.5.
+    EXPECT_NEAR(p.GetCurvature(2, 4, coords), 0.4, 1e-12);
+    Fill({1, 2, 3, 4, 5});
+    EXPECT_THROW(p.GetCurvature(2, 4, coords), std::runtime_error);
+}
+
+TEST_F(WindowOperations, AdaptiveMeanWeighsByTheTableWindow)
+{
+    const VPoint middle = p.GetAdaptiveMeanPoint(2, 4, coords, AWMA_WINDOW_TABLE);
+    EXPECT_EQ(middle.coord, 2);
+    EXPECT_DOUBLE_EQ(middle.value, 3);
+    EXPECT_EQ(middle.corrupt, 0);
+    const VPoint edge = p.GetAdaptiveMeanPoint(4, 2, coords, AWMA_WINDOW_TABLE);
+    EXPECT_EQ(edge.value, 0);
+    EXPECT_EQ(edge.corrupt, 1);
+    // Amplitude 4 lies inside the table, whose window (about 49 m) holds all five points.
+    p.SetCorrupt(0, true);
+    EXPECT_EQ(p.GetAdaptiveMeanPoint(2, 4, coords, AWMA_WINDOW_TABLE).corrupt, 1);
+    // Amplitude 9: a table that ends below it falls back to 20 m (all five points); one that covers it with
+    // half a metre keeps only the centre point.
+    Fill({1, 2, 3, 4, 10});
+    EXPECT_DOUBLE_EQ(p.GetAdaptiveMeanPoint(2, 4, coords, std::vector<double>{0, 0.5, 2, 0.5}).value, 4);
+    EXPECT_DOUBLE_EQ(p.GetAdaptiveMeanPoint(2, 4, coords, std::vector<double>{0, 0.5, 20, 0.5}).value, 3);
+}
+
+TEST(LargestWave, TakesTheHighestWaveOfTheWindow)
+{
+    const std::vector<float> values{0, 1, 2, 5, 2, 1, 0, -1, -4, -1, 0, 0};
+    VAbsCoordData coords;
+    coords.Create(values.size(), 0, 0.0);
+    VParameter p;
+    p.Create(values.size(), 0, 0.0f);
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        coords.GetItem(i) = static_cast<double>(i);
+        p.GetItem(i) = values[i];
+    }
+    const VWavePtr wave = p.GetLargestWaveAround(5, 12, coords, 2.5, 10);
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->first.coord, 3);
+    EXPECT_EQ(wave->second.coord, 8);
+    // A window too short for any extremum gives no wave.
+    EXPECT_FALSE(p.GetLargestWaveAround(5, 2, coords, 2.5, 10));
+}

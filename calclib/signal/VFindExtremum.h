@@ -1,0 +1,34 @@
+#pragma once
+
+// Turns points into extremums: a point is a maximum (minimum) when it lies above (below) every point
+// within the half-window on both sides, strictly on at least one side, and no point of that window is
+// corrupt. Points are examined once each, as the buffer fills beyond its length.
+
+#include <optional>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/signal/VWave.h"
+
+class VFindExtremum : public VQueuedDataProcessor<VPoint, VExtremumPtr>
+{
+public:
+    // Both in metres.
+    VFindExtremum(double halfWindow, double bufferLength);
+    ~VFindExtremum() override;
+
+    void Put(const VPoint& point) override;
+    // End of data: examines the rest of the buffer and empties it.
+    void Clear() override;
+
+private:
+    double Span() const;
+    void ExamineOne();
+    std::int32_t Classify(std::size_t candidate) const;
+
+    double halfWindow;
+    double bufferLength;
+    VPointSequence buffer;
+    // Coordinates examined so far; a point inside is never examined again.
+    std::optional<double> lower;
+    std::optional<double> upper;
+};

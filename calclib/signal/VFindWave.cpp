@@ -1,0 +1,62 @@
+#include "calclib/signal/VFindWave.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+
+VFindWave::VFindWave(double maxLength, double minHeight, std::int32_t checkFlags)
+    : maxLength(maxLength), minHeight(minHeight), checkFlags(checkFlags)
+{
+}
+
+VFindWave::~VFindWave()
+{
+    if (!window.empty())
+        VLogStream(LogLevelError) << L"VFindWave: input buffer is not empty";
+    if (!IsEmpty())
+        VLogStream(LogLevelError) << L"VFindWave: output buffer is not empty";
+}
+
+void VFindWave::Put(const VExtremumPtr& extremum)
+{
+    if (!extremum || extremum->skip != 0)
+        return;
+    window.push_back(extremum);
+    FormWaves();
+    while (std::fabs(window.back()->point.coord - window.front()->point.coord) > maxLength)
+        window.pop_front();
+}
+
+void VFindWave::Clear()
+{
+    window.clear();
+}
+
+void VFindWave::FormWaves()
+{
+    const VExtremum& last = *window.back();
+    // Newest candidate first: the pair of the last extremum with itself comes out first.
+    for (std::size_t j = window.size(); j > 0; --j)
+    {
+        const VExtremum& candidate = *window[j - 1];
+        const double a = candidate.point.value;
+        const double b = last.point.value;
+        const bool proper =
+            (last.sign == -1 && candidate.sign == 1 && a > b) || (last.sign == 1 && candidate.sign == -1 && b > a);
+        const bool checked = proper && std::fabs(last.point.coord - candidate.point.coord) <= maxLength &&
+                             std::fabs(b - a) >= minHeight && (checkFlags & CHECK_INTERMEDIATE) != 0;
+        if (checked)
+        {
+            const double low = std::min(a, b);
+            const double high = std::max(a, b);
+            const bool crossed = std::any_of(window.begin() + static_cast<std::ptrdiff_t>(j), window.end(),
+                                             [low, high](const VExtremumPtr& inside)
+                                             { return inside->point.value < low || inside->point.value > high; });
+            if (crossed)
+                continue;
+        }
+        Emit(MakeWave(candidate.point, last.point, last.points));
+    }
+}

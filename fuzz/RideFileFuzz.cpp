@@ -1,0 +1,74 @@
+// Fuzz target: a ride data file from outside. The block scan, block mapping and reading (zstd, CRC),
+// the corrupt-point masks and the ride information must take any bytes without a crash.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "baselib/strlib/VException.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VDataSetBlocks.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/VRideInfoFields.h"
+
+namespace
+{
+std::filesystem::path InputPath()
+{
+    return std::filesystem::temp_directory_path() / ("ride-fuzz-" + std::to_string(getpid()) + ".c4f");
+}
+
+void ReadEveryBlock(VBaseDataFile& file)
+{
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+    {
+        try
+        {
+            VDataBlock block;
+            block.Read(file.GetBlock(i), VPayloadUse::Copy);
+        }
+        catch (const VException&)
+        {
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::filesystem::path path = InputPath();
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    try
+    {
+        VBaseDataFile file;
+        file.Open(path.wstring(), VFileOpenMode::Read);
+        ReadEveryBlock(file);
+    }
+    catch (const VException&)
+    {
+    }
+    try
+    {
+        VMainFile ride;
+        ride.Open(path.wstring(), VFileOpenMode::Read);
+        VDataSetBlocks masks;
+        masks.Load(ride);
+        VRideInfoFields info;
+        info.Load(ride, 239);
+    }
+    catch (const VException&)
+    {
+    }
+    catch (const std::out_of_range&)
+    {
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return 0;
+}
