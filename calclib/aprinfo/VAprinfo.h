@@ -1,0 +1,194 @@
+#pragma once
+
+// The a-priori (passport) data of one way over the range of one ride: a header that says which way was
+// loaded, from where and with what result, and the typed record lists, with the passport lines of its curve
+// sets, its completion by default records, and its forms in a ride file: the tag form and the a-priori data
+// block in its three forms.
+
+#include "baselib/time/VDateTime.h"
+#include "baselib/types/VWayCoord.h"
+#include "calclib/aprinfo/records/VAprinfoCurves.h"
+#include "calclib/aprinfo/records/VAprinfoKmRecord.h"
+#include "calclib/aprinfo/records/VAprinfoParameter.h"
+#include "calclib/aprinfo/records/VAprinfoRecords.h"
+#include "calclib/joints/VWayMarker.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class VBaseDataFile;
+class VDataBlock;
+class VTagTree;
+
+// Check-section (control-area) kinds, the keys of VAprinfo::checkSections.
+enum VCheckSectionType : std::int32_t
+{
+    CHECK_SECTION_LEVEL = 0,
+    CHECK_SECTION_WIDTH = 1,
+    CHECK_SECTION_LAST_STANDARD = 10
+};
+
+class VAprinfo;
+
+// One set of curves (passport or fact) with the passport lines that follow them.
+struct VAprinfoCurveSet
+{
+    VAprinfoParameter<VAprinfoPlanCurve> curvePlanList;
+    VAprinfoParameter<VAprinfoLevelCurve> curveLevelList;
+    VAprinfoParameter<VAprinfoZLRecord> zlLevelList;
+    VAprinfoParameter<VAprinfoZLRecord> zlPlanList;
+    VAprinfoParameter<VAprinfoZLRecord> zlRichList;
+    VAprinfoParameter<VAprinfoWidthRecord> widthList;
+    VAprinfoParameter<VAprinfoIndexRecord> threadList;
+    std::wstring dataSource;
+
+    // The seven lists under key + "." + the list's name, then key + ".dataSource".
+    bool WriteTags(VTagTree& tree, const std::wstring& key) const;
+    bool ReadTags(const VTagTree& tree, const std::wstring& key);
+    // Empties the seven lists; dataSource and the isDefault flags stay.
+    void Clear();
+
+    // Reports overlapping curves, fills the gaps of [from, to] with absent curves and sorts the list.
+    std::vector<std::wstring> CheckLevelCurves(double from, double to);
+    std::vector<std::wstring> CheckPlanCurves(double from, double to);
+    // Rebuild the passport lines from the curves and the container's norms on straight track; the texts
+    // returned are warnings about overlapping line elements.
+    std::vector<std::wstring> BuildLevelLine(double from, double to, const VAprinfo& aprinfo);
+    std::vector<std::wstring> BuildPlanLine(double from, double to, const VAprinfo& aprinfo);
+    // The curve check followed by the line build.
+    std::vector<std::wstring> CheckLevel(double from, double to, const VAprinfo& aprinfo);
+    std::vector<std::wstring> CheckPlan(double from, double to, const VAprinfo& aprinfo);
+};
+
+// One break point of a gauge norm profile: absolute coordinate and norm in mm.
+struct VWidthNormPoint
+{
+    double coord;
+    double norm;
+};
+
+// Each run of consecutive records of one value becomes one record over the run.
+std::vector<VAprinfoIndexRecord> MergeEqualNeighbours(const std::vector<VAprinfoIndexRecord>& records);
+// One line element per record, both values the record's value.
+std::vector<VAprinfoZLRecord> MakeLineElements(const std::vector<VAprinfoIndexRecord>& records, std::int32_t kind);
+// Break points of the gauge norm profile, with ramps of 5 m per mm on each side of a change.
+std::vector<VWidthNormPoint> MakeWidthNormSteps(const std::vector<VAprinfoIndexRecord>& records);
+// Width records of the kind between consecutive break points.
+std::vector<VAprinfoWidthRecord> MakeWidthRecords(const std::vector<VAprinfoIndexRecord>& records, std::int32_t kind);
+
+class VAprinfo
+{
+public:
+    static constexpr const wchar_t* NOT_LOADED_MESSAGE = L"Загрузка не производилась";
+    // Data types of the a-priori blocks of a ride file.
+    static constexpr std::uint32_t BLOCK_TYPE_APRINFO = 10;
+    static constexpr std::uint32_t BLOCK_TYPE_APRINFO_2 = 229;
+
+    explicit VAprinfo(std::int32_t blockParamCode = 1);
+
+    // Resets the container before a load; the way's identity texts, dates of the ride and of the data,
+    // the check-section types, the way-code map and the marker lists stay.
+    void Clear();
+    void AddStandardCheckSectionTypes();
+    // Every check-section type without an entry gets an empty list.
+    void EnsureCheckSectionLists();
+
+    // Direction of the kilometre numbering: +1, -1, or 0 for an empty km list.
+    std::int32_t GetKmDirection() const;
+    // Way coordinate of an absolute coordinate; outside the km list the kilometres of 1000 m continue
+    // from the ends of the loaded range.
+    VWayCoord GetWayCoord(double absCoord) const;
+    // The greatest speed of the category over the speed records that meet (from, to); unset when none.
+    VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
+    // After a load: every km record without pickets gets its pickets, and every list that stayed empty a
+    // default record over the loaded range (or at least its default flag). Nothing happens without kms.
+    void CompleteDefaults();
+
+    // The whole container into an emptied tree, and back; neither fails.
+    bool WriteTags(VTagTree& tree) const;
+    bool ReadTags(const VTagTree& tree);
+
+    // Loads the block of the data type from the ride file and reads it, unless the container is loaded
+    // already; a failed load leaves the block loader's status or the reader's error in message.
+    bool LoadFromFileBlock(VBaseDataFile& file, const VDateTime& rideDate, std::uint32_t dataType);
+    // Reads an a-priori data block in any of its forms unless the container is loaded already.
+    bool ReadBlock(const VDataBlock& block, const VDateTime& rideDate);
+    // The version-2 list form from the position (12); true when its end mark was reached.
+    bool ReadBlockData(const VDataBlock& block, std::uint64_t position);
+    // The version-1 form from the position (12); true when its end code was reached.
+    bool ReadLegacyBlockData(const VDataBlock& block, std::uint64_t position);
+    // Stores the container in the tag form as the block of the data type, replacing the stored one; a block
+    // of type 229 goes only after the new block is in the file.
+    bool WriteBlock(VBaseDataFile& file, std::uint32_t dataType);
+
+    // Header.
+    bool isLoaded = false;
+    std::wstring message = NOT_LOADED_MESSAGE;
+    bool error = false;
+    std::wstring mode;
+    std::int32_t dirType = -1;
+    std::int32_t defaultKmLength; // metres of a kilometre that the km list does not describe
+    std::int32_t blockParamCode = 1;
+    std::wstring dirCode;
+    std::wstring dirName;
+    std::wstring stName;
+    std::wstring stCode;
+    std::wstring parkName;
+    std::wstring fileName;
+    std::wstring wayName;
+    std::set<std::int32_t> checkSectionTypes;
+    std::map<std::wstring, std::wstring> ekasuiWayCode;
+    VWaySection section;
+    double absCoordBase = 0;
+    double absCoordEnd = 0;
+    VDateTime dateComp;
+    VDateTime dateRide;
+    VDateTime dateMakeinfo;
+
+    // Record lists.
+    VAprinfoParameter<VAprinfoKmRecord> kmList;
+    VAprinfoParameter<VAprinfoDistRecord> pchList;
+    VAprinfoParameter<VAprinfoDivisionRecord> divisionList;
+    VAprinfoParameter<VAprinfoIndexRecord> wayCatList;
+    VAprinfoParameter<VAprinfoLineClassRecord> lineClassList;
+    VAprinfoParameter<VAprinfoPntRecord> pntList;
+    VAprinfoParameter<VAprinfoIndexRecord> bridgeList;
+    VAprinfoParameter<VAprinfoIndexRecord> tonnelList;
+    VAprinfoParameter<VAprinfoSwitchRecord> switchList;
+    VAprinfoParameter<VAprinfoSpeedRecord> speedList;
+    VAprinfoParameter<VAprinfoSpeedRecord> speedExpList;
+    VAprinfoParameter<VAprinfoTempSpeedRecord> speedTmpList;
+    VAprinfoParameter<VAprinfoSpeedRecord> speedProjList;
+    std::int32_t speedStatus = 0;
+    std::wstring speedDescription;
+    VAprinfoParameter<VAprinfoIndexRecord> nwidthStraightList;
+    VAprinfoParameter<VAprinfoIndexRecord> nlevelStraightList;
+    VAprinfoParameter<VAprinfoIndexRecord> threadStraightList;
+    VAprinfoParameter<VAprinfoSpalaRecord> spalaList;
+    VAprinfoParameter<VAprinfoIndexRecord> holeList;
+    VAprinfoParameter<VAprinfoBasicRecord> routeList;
+    VAprinfoParameter<VAprinfoWobRecord> wobLeftList;
+    VAprinfoParameter<VAprinfoWobRecord> wobRightList;
+    VAprinfoParameter<VAprinfoProfLabel> profList;
+    VAprinfoParameter<VAprinfoRepairRecord> repairList;
+    VAprinfoParameter<VAprinfoCrossing> crossingList;
+    VAprinfoParameter<VAprinfoChamJointRecord> chamJointList;
+    VAprinfoParameter<VAprinfoTestrunRecord> testrunList;
+    VAprinfoParameter<VAprinfoIndexRecord> chrouteList;
+    VAprinfoParameter<VAprinfoRailRecord> railsType;
+    VAprinfoParameter<VAprinfoIndexDescrRecord> railsBrace;
+    VAprinfoParameter<VAprinfoBasicLabel> insJointList;
+    VAprinfoParameter<VAprinfoTrafficRecord> trafficList;
+    VAprinfoParameter<VAprinfoRFID> rfidList;
+    VAprinfoParameter<VAprinfoObjectDescrRecord> subgradeList;
+    VAprinfoParameter<VAprinfoIndexRecord> wayClassList;
+    std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>> checkSections;
+    VWayMarkerList markers;
+    VWayMarkerList markers_passport;
+    VAprinfoParameter<VAprinfoGNSSLabel> gnssList;
+    VAprinfoCurveSet crvFact;
+    VAprinfoCurveSet crvPassport;
+};

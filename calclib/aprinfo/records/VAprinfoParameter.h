@@ -1,0 +1,179 @@
+#pragma once
+
+// A list of the a-priori records of one class, with the flag that tells a placeholder list (made by the
+// container when the data had no record of the kind) from real data.
+
+#include "baselib/strlib/VException.h"
+#include "calclib/aprinfo/records/VAprinfoObjectBasis.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class VDataBlock;
+class VTagTree;
+
+namespace aprinfo_list
+{
+// What the tag and binary forms of a list need independently of its record class.
+void WriteListHeader(VTagTree& tree, const std::wstring& prefix, std::uint64_t count, bool isDefault);
+std::uint64_t ReadListCount(const VTagTree& tree, const std::wstring& prefix);
+bool ReadListDefault(const VTagTree& tree, const std::wstring& prefix);
+void LogRecordFailure(std::uint64_t index, std::uint32_t sectionType, std::uint64_t position);
+void LogSizeMismatch(std::uint32_t sectionType, std::uint64_t consumed, std::uint32_t expected);
+} // namespace aprinfo_list
+
+// Whether Select cuts the copies to the interval.
+enum class VSelectClip
+{
+    Keep,
+    Clip
+};
+
+template <class T> class VAprinfoParameter
+{
+public:
+    std::size_t GetCount() const { return records.size(); }
+
+    const T& GetItem(std::size_t index) const
+    {
+        if (index >= records.size())
+            throw VSIMPLE_EXCEPTION(L"Выход за пределы массива", L"");
+        return records[index];
+    }
+    T& GetItem(std::size_t index)
+    {
+        if (index >= records.size())
+            throw VSIMPLE_EXCEPTION(L"Выход за пределы массива", L"");
+        return records[index];
+    }
+    const T& GetLast() const
+    {
+        if (records.empty())
+            throw VSIMPLE_EXCEPTION(L"Список пуст", L"");
+        return records.back();
+    }
+    T& GetLast()
+    {
+        if (records.empty())
+            throw VSIMPLE_EXCEPTION(L"Список пуст", L"");
+        return records.back();
+    }
+
+    void Add(const T& record)
+    {
+        records.push_back(record);
+        isDefault = false;
+    }
+    void Add(T&& record)
+    {
+        records.push_back(std::move(record));
+        isDefault = false;
+    }
+    void Reserve(std::size_t count) { records.reserve(count); }
+    void Clear() { records.clear(); }
+    bool IsDefault() const { return isDefault; }
+    void SetDefault(bool value) { isDefault = value; }
+
+    const std::vector<T>& GetRecords() const { return records; }
+    std::vector<T>& GetRecords() { return records; }
+
+    // Index of the range record with base <= x < end, or -1. The records are in ascending order of end.
+    std::int64_t FindIndex(double x) const
+    {
+        auto it = std::lower_bound(records.begin(), records.end(), x,
+                                   [](const T& record, double value) { return record.end < value; });
+        for (; it != records.end(); ++it)
+        {
+            if (it->base <= x && x < it->end)
+                return it - records.begin();
+        }
+        return -1;
+    }
+
+    // Copies of the range records that overlap the open interval (from, to) and that the predicate accepts.
+    template <class P> std::vector<T> Select(double from, double to, P predicate, VSelectClip clip) const
+    {
+        std::vector<T> selected;
+        for (const T& record : records)
+        {
+            if (!(record.base < to && record.end > from) || !predicate(record))
+                continue;
+            selected.push_back(record);
+            if (clip == VSelectClip::Clip)
+            {
+                selected.back().base = std::max(selected.back().base, from);
+                selected.back().end = std::min(selected.back().end, to);
+            }
+        }
+        return selected;
+    }
+
+    // Copies of the point records with from <= coord <= to.
+    std::vector<T> SelectPoints(double from, double to) const
+    {
+        std::vector<T> selected;
+        for (const T& record : records)
+        {
+            if (from <= record.coord && record.coord <= to)
+                selected.push_back(record);
+        }
+        return selected;
+    }
+
+    // prefix.recCount, prefix.isDefault and every record under prefix.i.
+    bool WriteTags(VTagTree& tree, const std::wstring& prefix) const
+    {
+        aprinfo_list::WriteListHeader(tree, prefix, records.size(), isDefault);
+        for (std::size_t i = 0; i < records.size(); ++i)
+            records[i].WriteTags(tree, prefix, i);
+        return true;
+    }
+
+    bool ReadTags(const VTagTree& tree, const std::wstring& prefix)
+    {
+        records.clear();
+        const std::uint64_t count = aprinfo_list::ReadListCount(tree, prefix);
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            T record;
+            record.ReadTags(tree, prefix, i);
+            Add(std::move(record));
+        }
+        // Read after the records, whose Add clears the flag.
+        isDefault = aprinfo_list::ReadListDefault(tree, prefix);
+        return true;
+    }
+
+    // Replaces the records by the count records of a binary list section of the given byte size. True when
+    // every record was read and they took exactly the byte size; the records read stay in any case.
+    bool ReadBinary(std::uint32_t sectionType, std::uint32_t count, std::uint32_t size, const VDataBlock& block,
+                    std::uint64_t& position)
+    {
+        const std::uint64_t start = position;
+        records.clear();
+        // Each record takes at least its class id, so a lying count ends with the data.
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            T record;
+            const std::uint64_t recordStart = position;
+            if (!record.ReadBinary(block, position))
+            {
+                aprinfo_list::LogRecordFailure(i, sectionType, recordStart);
+                return false;
+            }
+            Add(std::move(record));
+        }
+        if (position - start != size)
+        {
+            aprinfo_list::LogSizeMismatch(sectionType, position - start, size);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<T> records;
+    bool isDefault = false;
+};

@@ -1,0 +1,139 @@
+#include "calclib/aprinfo/records/VAprinfoParameter.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/VDataBlock.h"
+#include "calclib/aprinfo/records/tests/AprinfoRecordSamples.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+VAprinfoIndexRecord Range(double base, double end, std::int32_t value = 0)
+{
+    VAprinfoIndexRecord record;
+    record.base = base;
+    record.end = end;
+    record.value = value;
+    return record;
+}
+
+VAprinfoParameter<VAprinfoIndexRecord> Ranges()
+{
+    VAprinfoParameter<VAprinfoIndexRecord> list;
+    list.Add(Range(0, 10, 1));
+    list.Add(Range(10, 20, 2));
+    list.Add(Range(30, 40, 3));
+    return list;
+}
+
+} // namespace
+
+TEST(AprinfoParameter, CheckedAccessThrowsOutsideTheList)
+{
+    VAprinfoParameter<VAprinfoIndexRecord> list;
+    EXPECT_THROW(list.GetLast(), VSimpleException);
+    list = Ranges();
+    EXPECT_EQ(list.GetItem(2).value, 3);
+    EXPECT_EQ(list.GetLast().value, 3);
+    try
+    {
+        list.GetItem(3);
+        FAIL();
+    }
+    catch (const VSimpleException& e)
+    {
+        EXPECT_EQ(e.what(), L"Выход за пределы массива");
+    }
+}
+
+TEST(AprinfoParameter, FindIndexAndSelect)
+{
+    const auto list = Ranges();
+    EXPECT_EQ(list.FindIndex(10), 1);
+    EXPECT_EQ(list.FindIndex(9.99), 0);
+    EXPECT_EQ(list.FindIndex(25), -1);
+    EXPECT_EQ(list.FindIndex(40), -1);
+    EXPECT_EQ(VAprinfoParameter<VAprinfoIndexRecord>().FindIndex(0), -1);
+
+    const auto all = [](const VAprinfoIndexRecord&) { return true; };
+    const auto clipped = list.Select(5, 30, all, VSelectClip::Clip);
+    ASSERT_EQ(clipped.size(), 2u); // the third only touches 30
+    EXPECT_DOUBLE_EQ(clipped[0].base, 5);
+    EXPECT_DOUBLE_EQ(clipped[1].end, 20);
+    const auto kept = list.Select(
+        5, 35, [](const VAprinfoIndexRecord& r) { return r.value != 2; }, VSelectClip::Keep);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_DOUBLE_EQ(kept[1].end, 40);
+
+    VAprinfoParameter<VAprinfoBasicLabel> labels;
+    for (double coord : {1.0, 5.0, 9.0})
+    {
+        VAprinfoBasicLabel label;
+        label.coord = coord;
+        labels.Add(label);
+    }
+    EXPECT_EQ(labels.SelectPoints(5, 9).size(), 2u);
+}
+
+TEST(AprinfoParameter, TagFormKeepsRecordsAndTheDefaultFlag)
+{
+    VTagTree tree;
+    VAprinfoParameter<VAprinfoIndexRecord> empty;
+    empty.SetDefault(true);
+    empty.WriteTags(tree, L"holeList");
+    EXPECT_EQ(tree.GetInt(L"holeList.recCount", -1), 0);
+    EXPECT_EQ(tree.GetSize(), 2u);
+
+    auto placeholder = Ranges();
+    placeholder.SetDefault(true);
+    placeholder.WriteTags(tree, L"wayCatList");
+    EXPECT_EQ(tree.GetDouble(L"wayCatList.2.end", 0), 40);
+
+    VAprinfoParameter<VAprinfoIndexRecord> read;
+    read.Add(Range(1, 2));
+    read.ReadTags(tree, L"holeList");
+    EXPECT_EQ(read.GetCount(), 0u);
+    EXPECT_TRUE(read.IsDefault());
+    read.ReadTags(tree, L"wayCatList");
+    ASSERT_EQ(read.GetCount(), 3u);
+    EXPECT_EQ(read.GetItem(1).value, 2);
+    EXPECT_TRUE(read.IsDefault());
+    read.ReadTags(tree, L"absentList");
+    EXPECT_EQ(read.GetCount(), 0u);
+    EXPECT_FALSE(read.IsDefault());
+}
+
+TEST(AprinfoParameter, BinaryListReadsCountRecordsOfTheDeclaredSize)
+{
+    VAprinfoIndexRecord record = Range(0, 10, 1);
+    const std::vector<std::uint8_t> one = BinaryBytes(record);
+    std::vector<std::uint8_t> bytes = one;
+    bytes.insert(bytes.end(), one.begin(), one.end());
+    VDataBlock block;
+    block.Create(10, 10, bytes.size(), 1, bytes.size(), 0, VBlockLayout::Records, VBlockCompression::Plain);
+    std::uint64_t position = 0;
+    block.WriteBytes(bytes.data(), bytes.size(), position);
+
+    VProgramLog::Instance().SetLevel(LogLevelDebug);
+    VAprinfoParameter<VAprinfoIndexRecord> list;
+    position = 0;
+    EXPECT_TRUE(list.ReadBinary(0x0AC7FF06, 2, 48, block, position));
+    EXPECT_EQ(list.GetCount(), 2u);
+
+    const std::size_t before = VProgramLog::Instance().GetVisibleCount();
+    position = 0;
+    EXPECT_FALSE(list.ReadBinary(0x0AC7FF06, 2, 58, block, position));
+    EXPECT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(position, 48u);
+    ASSERT_EQ(VProgramLog::Instance().GetVisibleCount(), before + 1);
+    EXPECT_EQ(VProgramLog::Instance().GetVisibleRecord(before).GetText(),
+              L"Сбой при чтении параметра с кодом ac7ff06: размер данных 48 против ожидаемых 58");
+
+    position = 0;
+    EXPECT_FALSE(list.ReadBinary(0x0AC7FF06, 3, 72, block, position));
+    EXPECT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(VProgramLog::Instance().GetVisibleRecord(before + 1).GetText(),
+              L"Не удалось чтение записи номер 2 блока данных типа ac7ff06 на позиции 48");
+}
