@@ -1,95 +1,236 @@
-// Ride data files: opening (the block scan), reading a compressed parameter block, and replacing a block in
-// front of a long tail.
+// Ride data files at the size of a long ride: 60 parameter blocks of 2 million frames each (about 500 km
+// at a 0.25 m step), zstd-compressed as the writers store them. Measures writing the ride, opening it (the
+// block scan), reading every block, and next to them the raw rates of ZSTD_compress (level 3),
+// ZSTD_decompress, the block CRC-32 and memchr over the same bytes; and the time to save a changed block
+// in front of a long tail against the size of the file.
+//
+// Rates are bytes per second: uncompressed parameter bytes for writes, reads, zstd and the CRC, file bytes
+// for the scan and memchr.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include <zstd.h>
+
+#include "c4flib/BlockCrc32.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
+#include "c4flib/tests/RideFileOracle.h"
 
 namespace
 {
-constexpr std::uint64_t Frames = 1 << 20; // one value per frame, as in a long ride
+constexpr std::uint64_t Frames = 2'000'000;
+constexpr std::int32_t BlockCount = 60;
+constexpr std::int32_t FirstType = 20;
+constexpr std::uint64_t BlockBytes = Frames * sizeof(float);
+
+// A measured channel: a slow wave over the ride with sensor noise, one f32 per frame.
+std::vector<std::uint8_t> Channel(std::int32_t dataType)
+{
+    std::vector<std::uint8_t> bytes(BlockBytes);
+    std::mt19937 random(static_cast<std::uint32_t>(dataType));
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+    {
+        const float value = 1520.0f + 4.0f * std::sin(static_cast<float>(i) * 1e-3f * static_cast<float>(dataType)) +
+                            noise(random);
+        std::memcpy(bytes.data() + 4 * i, &value, 4);
+    }
+    return bytes;
+}
+
+// The uncompressed channels, made once.
+const std::vector<std::vector<std::uint8_t>>& Channels()
+{
+    static const std::vector<std::vector<std::uint8_t>> channels = []
+    {
+        std::vector<std::vector<std::uint8_t>> all;
+        for (std::int32_t i = 0; i < BlockCount; ++i)
+            all.push_back(Channel(FirstType + i));
+        return all;
+    }();
+    return channels;
+}
 
 std::filesystem::path BenchFile(const char* name)
 {
     return std::filesystem::temp_directory_path() / name;
 }
 
-void WriteDoubles(VBaseDataFile& file, std::int32_t dataType, VBlockCompression compression)
+bool WriteChannel(VBaseDataFile& file, std::int32_t dataType, const std::vector<std::uint8_t>& bytes)
 {
     VDataBlock block;
-    block.Create(dataType, VElementType::Double, Frames * 8, Frames, 8, 1, VBlockLayout::Records, compression);
-    std::mt19937 random(dataType);
-    std::uint8_t* data = block.GetWritableData();
-    double value = 0;
-    for (std::uint64_t i = 0; i < Frames; ++i)
-    {
-        value += 0.25 + (random() % 100) * 1e-4;
-        std::memcpy(data + 8 * i, &value, 8);
-    }
-    block.Write(file);
+    if (!block.Create(dataType, VElementType::Float, bytes.size(), bytes.size() / 4, 4, 1, VBlockLayout::Records,
+                      VBlockCompression::Zstd))
+        return false;
+    std::uint64_t position = 0;
+    return block.WriteBytes(bytes.data(), bytes.size(), position) && block.Write(file);
 }
 
-// A ride of 40 parameter blocks of 8 MiB uncompressed each.
-std::filesystem::path MakeRide()
+// Writes the first count channels as a new file.
+void WriteRide(const std::filesystem::path& path, std::int32_t count)
 {
-    const std::filesystem::path path = BenchFile("tg-bench-ride.c4f");
     VBaseDataFile file;
     file.Open(path.wstring(), VFileOpenMode::Create);
-    for (std::int32_t type = 20; type < 60; ++type)
-        WriteDoubles(file, type, type % 2 ? VBlockCompression::Zstd : VBlockCompression::Plain);
-    return path;
+    for (std::int32_t i = 0; i < count; ++i)
+        WriteChannel(file, FirstType + i, Channels()[static_cast<std::size_t>(i)]);
 }
 
-void BM_OpenRideFile(benchmark::State& state)
+// The whole ride, written once for the benchmarks that read it and removed at exit.
+struct VBenchRide
 {
-    const std::filesystem::path path = MakeRide();
+    VBenchRide() : path(BenchFile("tg-bench-ride.c4f")) { WriteRide(path, BlockCount); }
+    ~VBenchRide()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+const std::filesystem::path& Ride()
+{
+    static const VBenchRide ride;
+    return ride.path;
+}
+
+std::uint64_t AllChannelBytes()
+{
+    return static_cast<std::uint64_t>(BlockCount) * BlockBytes;
+}
+
+void BM_WriteRide(benchmark::State& state)
+{
+    Channels();
+    const std::filesystem::path path = BenchFile("tg-bench-write.c4f");
+    for (auto _ : state)
+        WriteRide(path, BlockCount);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_WriteRide)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OpenRideScan(benchmark::State& state)
+{
+    const std::uint64_t size = std::filesystem::file_size(Ride());
     for (auto _ : state)
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::Read);
+        file.Open(Ride().wstring(), VFileOpenMode::Read);
         benchmark::DoNotOptimize(file.GetBlockCount());
     }
-    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-BENCHMARK(BM_OpenRideFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenRideScan)->Unit(benchmark::kMillisecond);
 
-void BM_ReadCompressedBlock(benchmark::State& state)
+void BM_ReadEveryBlock(benchmark::State& state)
 {
-    const std::filesystem::path path = MakeRide();
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(Ride().wstring(), VFileOpenMode::Read);
     for (auto _ : state)
     {
-        VDataBlock block;
-        block.LoadByType(file, 21, VPayloadUse::Copy);
-        benchmark::DoNotOptimize(block.GetData());
+        for (std::int32_t i = 0; i < BlockCount; ++i)
+        {
+            VDataBlock block;
+            if (!block.LoadByType(file, FirstType + i, VPayloadUse::Copy))
+                state.SkipWithError("a block could not be read");
+            benchmark::DoNotOptimize(block.GetData());
+            file.UnmapAll();
+        }
     }
-    state.SetBytesProcessed(state.iterations() * Frames * 8);
-    file.Close();
-    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
 }
-BENCHMARK(BM_ReadCompressedBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond);
 
-void BM_ReplaceFirstBlock(benchmark::State& state)
+// The stored payloads of the ride, as zstd frames in memory.
+const std::vector<std::string>& StoredFrames()
 {
-    const std::filesystem::path path = MakeRide();
+    static const std::vector<std::string> frames = []
+    {
+        std::vector<std::string> all;
+        for (const oracle::Block& block : oracle::Blocks(oracle::ReadFile(Ride())))
+            all.push_back(block.payload);
+        return all;
+    }();
+    return frames;
+}
+
+void BM_RawZstdDecompress(benchmark::State& state)
+{
+    const std::vector<std::string>& frames = StoredFrames();
+    std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[BlockBytes]);
+    for (auto _ : state)
+        for (const std::string& frame : frames)
+            benchmark::DoNotOptimize(ZSTD_decompress(target.get(), BlockBytes, frame.data(), frame.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
+}
+BENCHMARK(BM_RawZstdDecompress)->Unit(benchmark::kMillisecond);
+
+void BM_RawZstdCompress(benchmark::State& state)
+{
+    const std::size_t bound = ZSTD_compressBound(BlockBytes);
+    std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[bound]);
+    for (auto _ : state)
+        for (const std::vector<std::uint8_t>& channel : Channels())
+            benchmark::DoNotOptimize(ZSTD_compress(target.get(), bound, channel.data(), channel.size(), 3));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
+}
+BENCHMARK(BM_RawZstdCompress)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_RawBlockCrc32(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const std::vector<std::uint8_t>& channel : Channels())
+            benchmark::DoNotOptimize(ComputeBlockCrc32(channel.data(), channel.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
+}
+BENCHMARK(BM_RawBlockCrc32)->Unit(benchmark::kMillisecond);
+
+// A marker search through every byte of the file: each 'D' found is looked at and the search goes on.
+void BM_RawMemchrOverTheFile(benchmark::State& state)
+{
+    const std::string bytes = oracle::ReadFile(Ride());
+    for (auto _ : state)
+    {
+        std::size_t hits = 0;
+        const char* at = bytes.data();
+        const char* end = bytes.data() + bytes.size();
+        while ((at = static_cast<const char*>(std::memchr(at, 'D', static_cast<std::size_t>(end - at)))) != nullptr)
+        {
+            ++hits;
+            ++at;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_RawMemchrOverTheFile)->Unit(benchmark::kMillisecond);
+
+// Saving a changed first block of a ride of n blocks: the new block goes to the end and the old one's
+// range is cut out, so the whole tail moves down once.
+void BM_SaveChangedBlock(benchmark::State& state)
+{
+    const std::int32_t count = static_cast<std::int32_t>(state.range(0));
+    const std::filesystem::path path = BenchFile("tg-bench-save.c4f");
+    WriteRide(path, count);
     VBaseDataFile file;
     file.Open(path.wstring(), VFileOpenMode::ReadWrite);
-    std::int32_t type = 20;
+    state.counters["file_MB"] = static_cast<double>(file.GetFileSize()) / 1e6;
     for (auto _ : state)
     {
-        // The block replaced is always the first one, so the whole tail moves.
-        WriteDoubles(file, type, VBlockCompression::Plain);
-        type = static_cast<std::int32_t>(file.GetEntry(0)->copy.GetDataType());
+        const std::int32_t type = static_cast<std::int32_t>(file.GetEntry(0)->copy.GetDataType());
+        WriteChannel(file, type, Channels()[static_cast<std::size_t>(type - FirstType)]);
     }
     file.Close();
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_ReplaceFirstBlock)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveChangedBlock)->Unit(benchmark::kMillisecond)->Arg(5)->Arg(20)->Arg(60)->Iterations(3);
 } // namespace

@@ -21,6 +21,26 @@ void CloseQuietly(isc_blob_handle& blob)
 }
 } // namespace
 
+ISC_STATUS ReadBlobSegments(const VBlobSegmentReader& reader, size_t segmentSize, std::uint64_t limit,
+                            const VBlobBytesSink& sink)
+{
+    std::vector<char> scratch(std::clamp<size_t>(segmentSize, 1, 65535));
+    for (std::uint64_t taken = 0; taken < limit;)
+    {
+        unsigned short read = 0;
+        const ISC_STATUS result = reader(read, static_cast<unsigned short>(scratch.size()), scratch.data());
+        if (result == isc_segstr_eof)
+            return 0;
+        if (result != 0 && result != isc_segment)
+            return result;
+        const auto count =
+            static_cast<size_t>(std::min<std::uint64_t>(std::min<size_t>(read, scratch.size()), limit - taken));
+        sink(scratch.data(), count);
+        taken += count;
+    }
+    return 0;
+}
+
 ISC_QUAD VIBDatabase::WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data)
 {
     if (transaction.handle == 0)
@@ -98,18 +118,21 @@ void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBB
     data.length = size;
     data.data = std::make_shared<unsigned char[]>(size);
     // The reading stops at the announced length: a BLOB that delivers more never writes past the buffer.
-    std::vector<char> scratch(static_cast<size_t>(std::clamp<ISC_LONG>(maxSegment, 1, 65535)));
     std::uint64_t filled = 0;
-    while (filled < size)
+    const ISC_STATUS result = ReadBlobSegments([this, &blob](unsigned short& read, unsigned short size, char* buffer)
+                                               { return isc_get_segment(status, &blob, &read, size, buffer); },
+                                               static_cast<size_t>(std::clamp<ISC_LONG>(maxSegment, 1, 65535)), size,
+                                               [&data, &filled](const char* bytes, size_t count)
+                                               {
+                                                   std::copy_n(bytes, count, data.data.get() + filled);
+                                                   filled += count;
+                                               });
+    if (result != 0)
     {
-        unsigned short read = 0;
-        const ISC_STATUS result =
-            isc_get_segment(status, &blob, &read, static_cast<unsigned short>(scratch.size()), scratch.data());
-        if (result != 0 && result != isc_segment)
-            break;
-        const std::uint64_t take = std::min<std::uint64_t>(read, size - filled);
-        std::copy_n(scratch.data(), take, data.data.get() + filled);
-        filled += take;
+        // A half-read value must not pass for the stored one.
+        const std::string text = GetErrorText();
+        CloseQuietly(blob);
+        ThrowLocationError(StringToWString(text), __FILE__, __LINE__);
     }
     CloseQuietly(blob);
 }

@@ -1,6 +1,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -9,12 +10,15 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <locale>
 
 namespace
 {
 // Longest text a field holds: its length is a 16-bit count.
 constexpr size_t kMaxFieldText = 32767;
+// Text BLOBs are read in pieces of this many bytes.
+constexpr size_t kTextBlobSegment = 80;
 
 std::wstring Lower(const std::wstring& text)
 {
@@ -39,7 +43,13 @@ bool IsTextBlob(const XSQLVAR& column)
     return (column.sqltype & ~1) == SQL_BLOB && column.sqlsubtype == 1;
 }
 
-// The whole text of a text BLOB; what was read before a failure, empty when it cannot be opened.
+bool IsNullColumn(const XSQLVAR& column)
+{
+    return (column.sqltype & 1) != 0 && column.sqlind != nullptr && *column.sqlind == -1;
+}
+
+// The whole text of a text BLOB, empty when it cannot be opened. A segment that cannot be read is an error: a
+// text cut short must not pass for the stored one.
 std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, const XSQLVAR& column)
 {
     std::string text;
@@ -52,15 +62,15 @@ std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, c
     isc_open_blob2(status, database, &transaction.handle, &blob, &id, 0, nullptr);
     if (StatusFailed(status))
         return text;
-    std::array<char, 80> buffer{};
-    for (;;)
+    const ISC_STATUS result = ReadBlobSegments([&status, &blob](unsigned short& read, unsigned short size, char* buffer)
+                                               { return isc_get_segment(status, &blob, &read, size, buffer); },
+                                               kTextBlobSegment, std::numeric_limits<std::uint64_t>::max(),
+                                               [&text](const char* bytes, size_t count) { text.append(bytes, count); });
+    if (result != 0)
     {
-        unsigned short read = 0;
-        const ISC_STATUS result =
-            isc_get_segment(status, &blob, &read, static_cast<unsigned short>(buffer.size()), buffer.data());
-        if (result != 0 && result != isc_segment)
-            break;
-        text.append(buffer.data(), read);
+        VIBStatusVector closing{};
+        isc_close_blob(closing, &blob);
+        STATUS_ERROR(status);
     }
     isc_close_blob(status, &blob);
     return text;
@@ -89,7 +99,8 @@ void VIBDataHandlerParameter::AddRow(XSQLDA* area, isc_db_handle* database, VIBT
     for (short i = 0; i < area->sqld && i < area->sqln; ++i)
     {
         const XSQLVAR& column = area->sqlvar[i];
-        if (!IsTextBlob(column))
+        // A NULL text BLOB has no id to open: it is kept as the NULL it is.
+        if (!IsTextBlob(column) || IsNullColumn(column))
         {
             row.emplace_back(column);
             continue;

@@ -32,7 +32,8 @@ class VIBDataHandlerParameter : public VIBDataHandler
 {
 public:
     void SetColumns(XSQLDA* area) override;
-    // Text BLOB columns are read whole and kept as text (type 452); other columns are copied.
+    // Text BLOB columns are read whole and kept as text (type 452), a NULL one as the NULL it is; other columns
+    // are copied. A segment of a text BLOB that cannot be read is raised as std::runtime_error.
     void AddRow(XSQLDA* area, isc_db_handle* database, VIBTransaction& transaction) override;
 
     size_t GetRowCount() const { return rows.size(); }

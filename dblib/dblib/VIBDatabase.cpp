@@ -136,21 +136,35 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
     case SV_UNREACHABLE:
         throw VSIMPLE_EXCEPTION(L"Сервер Firebird не найден.", L"\nПодключение к БД невозможно.");
     case SV_FIREBIRD_21:
-        Attach(BuildAttachBlockV21(user, password), logging);
+        AttachV21(logging);
         break;
     case SV_FIREBIRD_3:
-        Attach(BuildAttachBlockV3(user, password, role, charset), logging);
+        AttachV3(logging);
         break;
     default:
-    {
-        const std::wstring version = GetServerVersion(server);
-        DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Connect - SV_UNKNOWN: %s") % version));
-        Attach(BuildAttachBlockV21(user, password), logging);
-        // The attached connection stays open: a caller that shows the error may go on working with it.
-        throw VSIMPLE_EXCEPTION(
-            L"Firebird " + ServerVersionNumber(version) + L" не поддерживается. Требуется версия 2.1", L"");
+        AttachUnsupported(GetServerVersion(server), logging);
     }
-    }
+}
+
+void VIBDatabase::AttachUnsupported(const std::wstring& version, VConnectLogging logging)
+{
+    DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Connect - SV_UNKNOWN: %s") % version));
+    AttachV21(logging);
+    // A server of a version this layer was not made for is not worked with: the connection is ended before the
+    // error goes out, so no caller goes on with it by mistake.
+    Disconnect();
+    throw VSIMPLE_EXCEPTION(L"Firebird " + ServerVersionNumber(version) + L" не поддерживается. Требуется версия 2.1",
+                            L"");
+}
+
+void VIBDatabase::AttachV21(VConnectLogging logging)
+{
+    Attach(BuildAttachBlockV21(user, password), logging);
+}
+
+void VIBDatabase::AttachV3(VConnectLogging logging)
+{
+    Attach(BuildAttachBlockV3(user, password, role, charset), logging);
 }
 
 void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
@@ -215,10 +229,13 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
     if (transaction.handle == 0)
         LOCATION_ERROR(kBadTransaction);
     const std::string info = GetTransactionInfo(transaction);
-    openTransactions.erase(transaction.handle);
+    // A refused commit leaves the transaction running on the server: it stays in the table, so that the
+    // rollback that follows, or the disconnect, still ends it.
+    const isc_tr_handle committed = transaction.handle;
     isc_commit_transaction(status, &transaction.handle);
     if (StatusFailed(status))
         STATUS_ERROR(status);
+    openTransactions.erase(committed);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Подтверждение транзакции: %s. Текущих транзакций: %d") %
                                          StringToWString(info) % openTransactions.size()));
     transaction.handle = 0;

@@ -66,7 +66,8 @@ public:
 
     // Transactions.
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
-    // Failures are std::runtime_error.
+    // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
+    // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);
     void Rollback(VIBTransaction& transaction);
     // Commits; when the commit fails, logs it and rolls back instead.
@@ -105,7 +106,9 @@ public:
     ISC_QUAD WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data);
     void ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBBlobData& data);
 
-    // SQL scripts, run statement by statement in the caller's transaction.
+    // SQL scripts, run statement by statement in the caller's transaction. Text after the last terminator that is
+    // more than blanks and comments is a failure of the run (a VSimpleException, or a log line when the run goes
+    // on); a SET TERM without a new terminator is a std::runtime_error.
     void RunSqlFile(VIBTransaction& transaction, const std::string& path, VScriptErrors errors);
     void RunSqlScript(VIBTransaction& transaction, const std::wstring& script, VScriptErrors errors);
 
@@ -114,8 +117,15 @@ public:
     ISC_STATUS* Status() { return status; }
 
 private:
+    // The tests attach as if to a server of another version, which this server cannot be made to report.
+    friend class VIBDatabaseTestAccess;
+
     void StoreTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
+    void AttachV21(VConnectLogging logging);
+    void AttachV3(VConnectLogging logging);
     void Attach(const std::string& block, VConnectLogging logging);
+    // A server of another version than 2.1 and 3: attached with the 2.1 block, detached, then refused.
+    [[noreturn]] void AttachUnsupported(const std::wstring& version, VConnectLogging logging);
 
     std::string server;
     std::string localServer = "127.0.0.1";

@@ -93,50 +93,95 @@ struct ProgressWindow
 enum class VOutputProgress
 {
     MoveBar,
-    StayStill,
+    ShowActivity,
 };
 
-// Reads the service's output lines until it ends; each line goes to the log and, when given, to the consumer.
-void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress moveBar,
-                       const std::function<void(const std::string&)>& consume)
+std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATUS* status)
 {
     const char request[] = {isc_info_svc_line};
+    std::array<char, kLineAnswerSize> answer{};
+    isc_service_query(status, &service.serviceHandle, &service.reservedHandle, 0, nullptr, sizeof(request), request,
+                      static_cast<unsigned short>(answer.size()), answer.data());
+    return answer;
+}
+
+// Reads the service's output lines until it ends; each line goes to the log and, when given, to the consumer.
+// Output that ends any other way than with an empty line and isc_info_end is an error: the run did not finish.
+void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress activity,
+                       const std::function<void(const std::string&)>& consume)
+{
     for (;;)
     {
-        std::array<char, kLineAnswerSize> answer{};
         VIBStatusVector status{};
-        isc_service_query(status, &service.serviceHandle, &service.reservedHandle, 0, nullptr, sizeof(request), request,
-                          static_cast<unsigned short>(answer.size()), answer.data());
+        const auto answer = QueryOutputLine(service, status);
         if (StatusFailed(status))
             STATUS_ERROR(status);
-        if (answer[0] != isc_info_svc_line)
-            return;
-        const size_t length = static_cast<unsigned short>(isc_vax_integer(answer.data() + 1, 2));
-        if (3 + length >= answer.size())
+        const VServiceOutputLine line = ParseServiceOutputLine(answer.data(), answer.size());
+        if (!line.text.empty())
         {
-            DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Ошибка ... <%d>") % length));
-            return;
-        }
-        const int after = static_cast<unsigned char>(answer[3 + length]);
-        if (length > 0)
-        {
-            const std::string line(answer.data() + 3, length);
-            DbLog(VDbLogLevel::Debug, DecodeClientMessage(line));
+            DbLog(VDbLogLevel::Debug, DecodeClientMessage(line.text));
             if (consume)
-                consume(line);
-            if (progress != nullptr && moveBar == VOutputProgress::MoveBar)
-                progress->SetPosition(0, 1);
-            if (after == isc_info_end || after == isc_info_truncated)
-                continue;
-            DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Ошибка ... <%d>\n") % after));
-            return;
+                consume(line.text);
+            if (progress != nullptr)
+            {
+                if (activity == VOutputProgress::MoveBar)
+                    progress->SetPosition(0, 1);
+                else
+                    progress->Update();
+            }
         }
-        if (after == isc_info_end)
+        switch (line.state)
+        {
+        case VServiceOutputState::More:
+            continue;
+        case VServiceOutputState::End:
             DbLog(VDbLogLevel::Debug, L"Завершение операции");
-        else
-            DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Ошибка ... <%d>") % after));
-        return;
+            return;
+        case VServiceOutputState::Unexpected:
+            break;
+        }
+        const std::wstring error = boost::str(boost::wformat(L"Ошибка ... <%d>") % line.unexpectedByte);
+        DbLog(VDbLogLevel::Debug, line.text.empty() ? error : error + L"\n");
+        LOCATION_ERROR(error);
     }
+}
+
+// Reads what is left of a service's output, so that the service manager takes the next request; never throws.
+void DrainServiceOutput(VIBService& service)
+{
+    for (int lines = 0; lines < 100000; ++lines)
+    {
+        VIBStatusVector status{};
+        const auto answer = QueryOutputLine(service, status);
+        if (StatusFailed(status))
+            return;
+        if (ParseServiceOutputLine(answer.data(), answer.size()).state != VServiceOutputState::More)
+            return;
+    }
+}
+
+// Shuts the database down and validates it; it is brought online again however the validation ends.
+void ValidateShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& validate)
+{
+    StartService(service, BuildShutdownRequest(databasePath));
+    try
+    {
+        validate();
+    }
+    catch (...)
+    {
+        try
+        {
+            DrainServiceOutput(service);
+            StartService(service, BuildOnlineRequest(databasePath));
+        }
+        catch (const std::exception& error)
+        {
+            DbLog(VDbLogLevel::Error, L"Не удалось вернуть БД в рабочее состояние: " + StringToWString(error.what()));
+        }
+        throw;
+    }
+    StartService(service, BuildOnlineRequest(databasePath));
 }
 } // namespace
 
@@ -300,20 +345,51 @@ std::string ValidationReportLine(const std::string& line)
     return WStringToString(L"Количество ошибок " + DecodeClientMessage(name + rest)) + "\n";
 }
 
+VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size)
+{
+    VServiceOutputLine line;
+    if (size < 3 || answer[0] != isc_info_svc_line)
+    {
+        line.unexpectedByte = size > 0 ? static_cast<unsigned char>(answer[0]) : 0;
+        return line;
+    }
+    const size_t length = static_cast<unsigned short>(isc_vax_integer(answer + 1, 2));
+    if (3 + length >= size)
+    {
+        line.unexpectedByte = isc_info_truncated;
+        return line;
+    }
+    line.text.assign(answer + 3, length);
+    const int after = static_cast<unsigned char>(answer[3 + length]);
+    if (length > 0 && (after == isc_info_end || after == isc_info_truncated))
+        line.state = VServiceOutputState::More;
+    else if (length == 0 && after == isc_info_end)
+        line.state = VServiceOutputState::End;
+    else
+        line.unexpectedByte = after;
+    return line;
+}
+
 void ServiceValidateDatabase(VIBService& service, const std::string& databasePath, std::string& report,
                              VValidationShutdown shutdown, const VProgressFactory& createProgress)
 {
     ProgressWindow progress(createProgress, L"Проверка БД");
     if (progress.window)
         progress.window->Update();
+    auto validate = [&]
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // The window was blocked for that second.
+        if (progress.window)
+            progress.window->Update();
+        StartService(service, BuildValidateRequest(databasePath));
+        ReadServiceOutput(service, progress.window.get(), VOutputProgress::ShowActivity,
+                          [&report](const std::string& line) { report += ValidationReportLine(line); });
+    };
     if (shutdown == VValidationShutdown::ShutDownAndBringOnline)
-        StartService(service, BuildShutdownRequest(databasePath));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    StartService(service, BuildValidateRequest(databasePath));
-    ReadServiceOutput(service, progress.window.get(), VOutputProgress::StayStill,
-                      [&report](const std::string& line) { report += ValidationReportLine(line); });
-    if (shutdown == VValidationShutdown::ShutDownAndBringOnline)
-        StartService(service, BuildOnlineRequest(databasePath));
+        ValidateShutDown(service, databasePath, validate);
+    else
+        validate();
 }
 
 int GetBackupFileVersion(const std::string& path)

@@ -52,7 +52,8 @@ struct VIBService
 std::wstring GetServerVersion(const std::string& server);
 std::wstring GetClientVersion();
 
-// A verbose backup on an attached service; every output line goes to the log.
+// A verbose backup on an attached service; every output line goes to the log. Output that ends unexpectedly
+// is a std::runtime_error "Ошибка ... <byte>": the backup did not finish.
 void ServiceBackupDatabase(VIBService& service, const std::string& databasePath, const std::string& backupPath,
                            const VProgressFactory& createProgress);
 
@@ -62,7 +63,9 @@ enum class VValidationShutdown
     KeepOnline,
 };
 
-// Validates the database; appends one line per error counter to the report (empty: no errors found).
+// Validates the database; appends one line per error counter to the report (empty: no errors found). A
+// database shut down for the validation is brought online again also when the validation fails. The progress
+// window is refreshed with every output line; output that ends unexpectedly is an error, as for the backup.
 void ServiceValidateDatabase(VIBService& service, const std::string& databasePath, std::string& report,
                              VValidationShutdown shutdown, const VProgressFactory& createProgress);
 
@@ -75,6 +78,27 @@ std::string BuildBackupRequest(const std::string& databasePath, const std::strin
 std::string BuildShutdownRequest(const std::string& databasePath);
 std::string BuildValidateRequest(const std::string& databasePath);
 std::string BuildOnlineRequest(const std::string& databasePath);
+
+enum class VServiceOutputState
+{
+    // A line; more follow.
+    More,
+    // The empty line with isc_info_end: the run finished.
+    End,
+    // Anything else: the output broke off.
+    Unexpected,
+};
+
+struct VServiceOutputLine
+{
+    VServiceOutputState state = VServiceOutputState::Unexpected;
+    std::string text;
+    // The byte that ended the output, for Unexpected.
+    int unexpectedByte = 0;
+};
+
+// One answer of the service manager to the request for the next output line (isc_info_svc_line).
+VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size);
 
 // The report line of a validation output line, or empty when the line names no error counter.
 std::string ValidationReportLine(const std::string& line);

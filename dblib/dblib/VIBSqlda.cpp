@@ -14,8 +14,9 @@ void AllocateOutputBuffers(XSQLDA* area)
     {
         XSQLVAR& column = area->sqlvar[i];
         const short base = static_cast<short>(column.sqltype & ~1);
+        // The nullable bit stays: it is what makes the client fill the indicator, so NULL reads as NULL.
         if (base == SQL_VARYING)
-            column.sqltype = SQL_TEXT;
+            column.sqltype = static_cast<short>(SQL_TEXT | (column.sqltype & 1));
         const size_t length = column.sqllen > 0 ? static_cast<size_t>(column.sqllen) : 0;
         const size_t size = (base == SQL_VARYING || base == SQL_TEXT) ? length + 2 : length;
         column.sqldata = new (std::nothrow) char[size == 0 ? 1 : size]();

@@ -23,8 +23,8 @@ private:
     std::unique_ptr<unsigned char[]> storage;
 };
 
-// Gives every described column of an output area its buffers: varying text becomes fixed text (type 452 exactly)
-// of the declared length, text buffers get two spare bytes, nullable columns a null indicator.
+// Gives every described column of an output area its buffers: varying text becomes fixed text (452, or 453 when
+// nullable) of the declared length, text buffers get two spare bytes, nullable columns a null indicator.
 void AllocateOutputBuffers(XSQLDA* area);
 // Frees what AllocateOutputBuffers gave the described columns.
 void FreeOutputBuffers(XSQLDA* area);

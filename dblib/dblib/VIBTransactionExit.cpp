@@ -7,13 +7,21 @@
 
 #include <exception>
 
+VIBTransactionExit::VIBTransactionExit(VIBDatabase& database, VIBTransaction& transaction)
+    : database(database), transaction(transaction), exceptionsAtStart(std::uncaught_exceptions())
+{
+}
+
 VIBTransactionExit::~VIBTransactionExit()
 {
     if (!armed || transaction.handle == 0)
         return;
     try
     {
-        database.CommitOrRollback(transaction);
+        if (std::uncaught_exceptions() > exceptionsAtStart)
+            database.Rollback(transaction);
+        else
+            database.CommitOrRollback(transaction);
     }
     catch (const VException& error)
     {

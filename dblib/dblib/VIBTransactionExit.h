@@ -1,8 +1,9 @@
 #pragma once
 
-// The scope-exit action of a transaction: when the scope is left while the action is armed (as a rule by an
-// exception), the transaction is ended with VIBDatabase::CommitOrRollback. A failure of that ending is written to
-// the program log and never leaves the destructor, so it cannot replace the error on its way out.
+// The scope-exit action of a transaction. Left on the normal path while armed, the scope ends the transaction
+// with VIBDatabase::CommitOrRollback; left by an exception, it rolls the transaction back, so that the work of a
+// failed operation is never committed. A failure of that ending is written to the program log and never leaves
+// the destructor, so it cannot replace the error on its way out.
 
 class VIBDatabase;
 struct VIBTransaction;
@@ -10,10 +11,7 @@ struct VIBTransaction;
 class VIBTransactionExit
 {
 public:
-    VIBTransactionExit(VIBDatabase& database, VIBTransaction& transaction)
-        : database(database), transaction(transaction)
-    {
-    }
+    VIBTransactionExit(VIBDatabase& database, VIBTransaction& transaction);
     VIBTransactionExit(const VIBTransactionExit&) = delete;
     VIBTransactionExit& operator=(const VIBTransactionExit&) = delete;
     ~VIBTransactionExit();
@@ -24,5 +22,7 @@ public:
 private:
     VIBDatabase& database;
     VIBTransaction& transaction;
+    // Exceptions already in flight when the scope began; more of them at its end means it is left by one.
+    int exceptionsAtStart;
     bool armed = true;
 };

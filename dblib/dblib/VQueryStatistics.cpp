@@ -30,8 +30,21 @@ VQueryStatistics& VQueryStatistics::Instance()
     return statistics;
 }
 
+size_t VQueryStatistics::GetCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return heap.size();
+}
+
+double VQueryStatistics::GetTotal() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return total;
+}
+
 void VQueryStatistics::Add(double seconds, const std::wstring& text)
 {
+    std::lock_guard<std::mutex> lock(mutex);
     heap.emplace_back(seconds, text);
     std::push_heap(heap.begin(), heap.end(), SlowerFirst);
     total += seconds;
@@ -44,17 +57,26 @@ void VQueryStatistics::Add(double seconds, const std::wstring& text)
 
 void VQueryStatistics::Report()
 {
+    // The list is taken out under the lock and written after it, so that the log never waits inside it.
+    std::deque<std::pair<double, std::wstring>> reported;
+    double reportedTotal = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        reported.swap(heap);
+        reportedTotal = total;
+    }
     DbLog(VDbLogLevel::Debug, L"Статистика времени выполнения запросов:");
     DbLog(VDbLogLevel::Debug,
-          boost::str(boost::wformat(L"%1% запросов с наибольшим временем выполнения:") % heap.size()));
-    while (!heap.empty())
+          boost::str(boost::wformat(L"%1% запросов с наибольшим временем выполнения:") % reported.size()));
+    while (!reported.empty())
     {
-        std::pop_heap(heap.begin(), heap.end(), SlowerFirst);
+        std::pop_heap(reported.begin(), reported.end(), SlowerFirst);
         DbLog(VDbLogLevel::Debug,
-              boost::str(boost::wformat(L"[%0.3f sec.] %s") % heap.back().first % heap.back().second));
-        heap.pop_back();
+              boost::str(boost::wformat(L"[%0.3f sec.] %s") % reported.back().first % reported.back().second));
+        reported.pop_back();
     }
-    DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Суммарное время выполнения запросов: %0.3f sec.") % total));
+    DbLog(VDbLogLevel::Debug,
+          boost::str(boost::wformat(L"Суммарное время выполнения запросов: %0.3f sec.") % reportedTotal));
 }
 
 VQueryTimer::VQueryTimer(const std::string& statement, isc_tr_handle transaction)

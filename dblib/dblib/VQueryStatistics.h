@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 
+// Threads that each work on a connection of their own share the one object: every operation takes its lock.
 class VQueryStatistics
 {
 public:
@@ -20,13 +22,14 @@ public:
     // Writes the slowest statements (fastest of them first) and the total, then empties the list.
     void Report();
 
-    size_t GetCount() const { return heap.size(); }
-    double GetTotal() const { return total; }
+    size_t GetCount() const;
+    double GetTotal() const;
 
 private:
     VQueryStatistics() = default;
 
     static constexpr size_t kKept = 10;
+    mutable std::mutex mutex;
     // Min-heap by time: the fastest of the kept statements is at the front.
     std::deque<std::pair<double, std::wstring>> heap;
     double total = 0;

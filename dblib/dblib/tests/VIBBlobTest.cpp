@@ -21,6 +21,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Run({"recreate table pictures (id integer, data blob sub_type binary)"});
         db->StartTransaction(transaction);
     }

@@ -276,3 +276,141 @@ TEST_F(Database, ScopeExitEndsTheTransactionAndAbsorbsItsErrors)
     EXPECT_NO_THROW({ VIBTransactionExit exit(*db, stale); });
     EXPECT_FALSE(log.Texts(1).empty());
 }
+
+// Attaches as the connection does to a server whose version this layer does not support.
+class VIBDatabaseTestAccess
+{
+public:
+    static void AttachAsTo(VIBDatabase& database, const VTestDbSettings& settings, const std::string& path,
+                           const std::wstring& version)
+    {
+        database.StoreTexts(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str());
+        database.AttachUnsupported(version, VConnectLogging::Quiet);
+    }
+};
+
+namespace
+{
+class Transactions : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Run({"recreate table kept (a integer)"});
+    }
+
+    std::int64_t Rows()
+    {
+        VIBTransaction check;
+        db->StartTransaction(check);
+        VIBDataHandlerParameter result;
+        db->ExecuteQuery(check, "select count(*) from kept", result);
+        db->Commit(check);
+        return result.GetField(0, 0).GetInt();
+    }
+};
+
+// Every commit of a transaction that set REFUSE_COMMIT is refused by the server, and the transaction stays active.
+class RefusedCommits : public Transactions
+{
+protected:
+    void SetUp() override
+    {
+        Transactions::SetUp();
+        if (HasFatalFailure())
+            return;
+        Run({"create or alter exception commit_refused 'commit refused'",
+             "create or alter trigger refuse_commit on transaction commit as begin "
+             "if (rdb$get_context('USER_TRANSACTION', 'REFUSE_COMMIT') = '1') then exception commit_refused; end"});
+    }
+    void TearDown() override
+    {
+        if (db && !db->IsConnected())
+            Connect(*db);
+        if (db && db->IsConnected())
+            Run({"drop trigger refuse_commit", "drop exception commit_refused"});
+        Transactions::TearDown();
+    }
+
+    void StartRefused(VIBTransaction& transaction)
+    {
+        db->StartTransaction(transaction);
+        db->ExecuteImmediate(transaction, "insert into kept (a) values (1)");
+        db->ExecuteImmediate(transaction, "execute block as declare x integer; begin "
+                                          "x = rdb$set_context('USER_TRANSACTION', 'REFUSE_COMMIT', '1'); end");
+    }
+};
+} // namespace
+
+TEST_F(Transactions, ScopeExitCommitsOnlyOnTheNormalPath)
+{
+    VIBTransaction transaction;
+    try
+    {
+        db->StartTransaction(transaction);
+        VIBTransactionExit exit(*db, transaction);
+        db->ExecuteImmediate(transaction, "insert into kept (a) values (1)");
+        throw std::runtime_error("the operation failed");
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    EXPECT_EQ(transaction.handle, 0u);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    EXPECT_EQ(Rows(), 0) << "left by an exception, the scope rolls back";
+
+    {
+        db->StartTransaction(transaction);
+        VIBTransactionExit exit(*db, transaction);
+        db->ExecuteImmediate(transaction, "insert into kept (a) values (2)");
+    }
+    EXPECT_EQ(Rows(), 1) << "left normally, the scope commits";
+}
+
+TEST_F(RefusedCommits, ARefusedCommitLeavesTheTransactionOpenUntilItIsEnded)
+{
+    VIBTransaction transaction;
+    StartRefused(transaction);
+    EXPECT_THROW(db->Commit(transaction), std::runtime_error);
+    EXPECT_NE(transaction.handle, 0u);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 1u);
+    db->Rollback(transaction);
+    EXPECT_EQ(transaction.handle, 0u);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+
+    StartRefused(transaction);
+    VLogCapture log;
+    db->CommitOrRollback(transaction);
+    EXPECT_EQ(log.Texts(1).size(), 1u);
+    EXPECT_EQ(transaction.handle, 0u);
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+
+    StartRefused(transaction);
+    const isc_tr_handle refused = transaction.handle;
+    EXPECT_THROW(db->Commit(transaction), std::runtime_error);
+    log.Reset();
+    db->Disconnect();
+    const auto lines = log.Texts(4);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Откат транзакции: " + std::to_string(refused));
+    Connect(*db);
+    EXPECT_EQ(Rows(), 0);
+}
+
+TEST_F(Database, UnsupportedServerIsDetachedBeforeTheError)
+{
+    VIBDatabase other;
+    try
+    {
+        VIBDatabaseTestAccess::AttachAsTo(other, settings, Scratch().Path(), L"LI-V2.5.9.27139 Firebird 2.5");
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WhatOf(error), "Firebird 2.5 не поддерживается. Требуется версия 2.1");
+    }
+    EXPECT_FALSE(other.IsConnected());
+}

@@ -15,6 +15,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Run({"recreate table t (id integer, name varchar(20), note varchar(20), amount numeric(9,2), "
              "memo blob sub_type text, raw blob sub_type binary)",
              "recreate table road (code integer, constraint unq_road_code unique (code))"});
@@ -130,8 +132,10 @@ TEST_F(DirectExecution, RowsCarryTypedValuesAndTexts)
     const auto result = Query("select id, name, note, amount, memo, raw from t");
     ASSERT_EQ(result.GetRowCount(), 1u);
     const auto& name = result.GetField(0, L"NAME");
-    EXPECT_EQ(name.GetType(), SQL_TEXT);
+    EXPECT_EQ(name.GetType() & ~1, SQL_TEXT);
+    EXPECT_FALSE(name.IsNull());
     EXPECT_EQ(name.GetText(std::locale::classic()), L"Путь");
+    EXPECT_TRUE(result.GetField(0, L"note").IsNull());
     EXPECT_EQ(result.GetField(0, L"note").GetText(std::locale::classic()), L"");
     EXPECT_DOUBLE_EQ(result.GetField(0, L"amount").GetDouble(), 123.45);
     EXPECT_EQ(result.GetField(0, L"amount").GetText(std::locale::classic()), L"123.45");
@@ -158,6 +162,17 @@ TEST_F(DirectExecution, LongTextBlobIsReadInPieces)
     db->ExecuteImmediate(transaction, ("insert into t (id, memo) values (1, '" + text + "')").c_str());
     const auto result = Query("select memo from t");
     EXPECT_EQ(WStringToString(result.GetField(0, 0).GetText(std::locale::classic())), text);
+}
+
+TEST_F(DirectExecution, NullTextBlobReadsAsNullAlsoAfterAFilledOne)
+{
+    db->ExecuteImmediate(transaction, "insert into t (id, memo) values (1, 'заметка')");
+    db->ExecuteImmediate(transaction, "insert into t (id, memo) values (2, null)");
+    const auto result = Query("select memo from t order by id");
+    ASSERT_EQ(result.GetRowCount(), 2u);
+    EXPECT_EQ(result.GetField(0, 0).GetText(std::locale::classic()), L"заметка");
+    EXPECT_TRUE(result.GetField(1, 0).IsNull());
+    EXPECT_EQ(result.GetField(1, 0).GetText(std::locale::classic()), L"");
 }
 
 TEST_F(DirectExecution, ParametersAreCopiedIntoTheStatement)

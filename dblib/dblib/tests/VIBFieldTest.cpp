@@ -167,21 +167,26 @@ TEST_F(IBField, MovingHandsTheBuffersOver)
     EXPECT_EQ(copy.GetText(classic), L"abc");
 }
 
-TEST_F(IBField, OutputBuffersTurnVaryingIntoFixedText)
+TEST_F(IBField, OutputBuffersTurnVaryingIntoFixedTextKeepingTheNullableBit)
 {
-    VIBSqlda area(2);
-    area->sqld = 2;
+    VIBSqlda area(3);
+    area->sqld = 3;
     area->sqlvar[0].sqltype = SQL_VARYING + 1;
     area->sqlvar[0].sqllen = 20;
     area->sqlvar[1].sqltype = SQL_LONG + 1;
     area->sqlvar[1].sqllen = 4;
+    area->sqlvar[2].sqltype = SQL_VARYING;
+    area->sqlvar[2].sqllen = 10;
     {
         VIBOutputBuffers buffers(area.Get());
-        EXPECT_EQ(area->sqlvar[0].sqltype, SQL_TEXT);
+        EXPECT_EQ(area->sqlvar[0].sqltype, SQL_TEXT + 1);
         EXPECT_NE(area->sqlvar[0].sqldata, nullptr);
-        EXPECT_EQ(area->sqlvar[0].sqlind, nullptr);
+        EXPECT_NE(area->sqlvar[0].sqlind, nullptr);
         EXPECT_NE(area->sqlvar[1].sqlind, nullptr);
+        EXPECT_EQ(area->sqlvar[2].sqltype, SQL_TEXT);
+        EXPECT_EQ(area->sqlvar[2].sqlind, nullptr);
     }
     EXPECT_EQ(area->sqlvar[0].sqldata, nullptr);
+    EXPECT_EQ(area->sqlvar[0].sqlind, nullptr);
     EXPECT_EQ(area->sqlvar[1].sqlind, nullptr);
 }

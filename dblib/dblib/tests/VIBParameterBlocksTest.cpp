@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -94,6 +95,39 @@ TEST_F(ParameterBlocks, ValidationLinesNamingACounterBecomeReportLines)
 {
     EXPECT_EQ(ValidationReportLine("Number of record level errors\t: 3"), "Количество ошибок record level : 3\n");
     EXPECT_EQ(ValidationReportLine("Validation started"), "");
+}
+
+TEST_F(ParameterBlocks, ServiceOutputEndsOnlyWithAnEmptyLineAndTheEndItem)
+{
+    struct Case
+    {
+        std::string answer;
+        VServiceOutputState state;
+        std::string text;
+        int unexpectedByte;
+    };
+    const std::vector<Case> cases = {
+        {Bytes({62, 3, 0}) + "abc" + Bytes({1}), VServiceOutputState::More, "abc", 0},
+        {Bytes({62, 3, 0}) + "abc" + Bytes({2}), VServiceOutputState::More, "abc", 0},
+        {Bytes({62, 0, 0, 1}), VServiceOutputState::End, "", 0},
+        {Bytes({62, 3, 0}) + "abc" + Bytes({0}), VServiceOutputState::Unexpected, "abc", 0},
+        {Bytes({62, 0, 0, 2}), VServiceOutputState::Unexpected, "", 2},
+        {Bytes({1, 0, 0, 0}), VServiceOutputState::Unexpected, "", 1},
+        {Bytes({62, 10, 0}) + "abc", VServiceOutputState::Unexpected, "", 2},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        std::string answer = cases[i].answer;
+        answer.resize(16, '\0');
+        const VServiceOutputLine line = ParseServiceOutputLine(answer.data(), cases[i].answer.size());
+        EXPECT_EQ(line.state, cases[i].state);
+        EXPECT_EQ(line.text, cases[i].text);
+        if (line.state == VServiceOutputState::Unexpected)
+        {
+            EXPECT_EQ(line.unexpectedByte, cases[i].unexpectedByte);
+        }
+    }
 }
 
 TEST_F(ParameterBlocks, BackupFileFormatIsReadFromItsHeader)

@@ -2,9 +2,11 @@
 
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace
@@ -31,6 +33,34 @@ private:
     int& positions;
     int& closed;
 };
+// A display that fails at its first refresh after the database was shut down.
+class VFailingProgress : public VRecordingProgress
+{
+public:
+    using VRecordingProgress::VRecordingProgress;
+    void Update() override
+    {
+        if (++updates > 1)
+            throw std::runtime_error("the display failed");
+    }
+
+private:
+    int updates = 0;
+};
+
+// The shutdown mode of a database as its own monitoring table tells it: 0 when online.
+std::int64_t ShutdownMode(const VTestDbSettings& settings, const std::string& path)
+{
+    VIBDatabase database;
+    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                     VConnectLogging::Quiet);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VIBDataHandlerParameter result;
+    database.ExecuteQuery(transaction, "select mon$shutdown_mode from mon$database", result);
+    database.Commit(transaction);
+    return result.GetField(0, 0).GetInt();
+}
 } // namespace
 
 TEST_F(ServiceManager, ServerVersionIsAskedThroughTheServiceManager)
@@ -80,12 +110,37 @@ TEST_F(ServiceManager, ValidationOfASoundDatabaseReportsNothing)
         VIBService service;
         service.Attach(settings.server, settings.user, settings.password);
         std::string report;
-        ServiceValidateDatabase(service, checked.Path(), report, mode, nullptr);
+        int positions = 0;
+        int closed = 0;
+        ServiceValidateDatabase(service, checked.Path(), report, mode,
+                                [&](int bars, const wchar_t* title, bool cancel)
+                                {
+                                    EXPECT_EQ(bars, 1);
+                                    EXPECT_EQ(std::wstring(title), L"Проверка БД");
+                                    EXPECT_FALSE(cancel);
+                                    return new VRecordingProgress(positions, closed);
+                                });
         service.Detach();
         EXPECT_EQ(report, "");
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(positions, 0) << "the validation leaves the bar where it is";
     }
-    VIBDatabase after;
-    after.Connect(settings.server.c_str(), checked.Path().c_str(), settings.user.c_str(), settings.password.c_str(),
-                  VConnectLogging::Quiet);
-    EXPECT_TRUE(after.IsConnected()) << "the database is online again";
+    EXPECT_EQ(ShutdownMode(settings, checked.Path()), 0) << "the database is online again";
+}
+
+TEST_F(ServiceManager, ValidationThatFailsStillBringsTheDatabaseOnline)
+{
+    const VScratchDatabase checked("dblib-validate-fails");
+    int positions = 0;
+    int closed = 0;
+    VIBService service;
+    service.Attach(settings.server, settings.user, settings.password);
+    std::string report;
+    EXPECT_THROW(ServiceValidateDatabase(service, checked.Path(), report, VValidationShutdown::ShutDownAndBringOnline,
+                                         [&](int, const wchar_t*, bool)
+                                         { return new VFailingProgress(positions, closed); }),
+                 std::runtime_error);
+    service.Close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ShutdownMode(settings, checked.Path()), 0);
 }

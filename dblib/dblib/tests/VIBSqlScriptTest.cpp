@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Run({"recreate table script_t (a integer, b varchar(40))", "recreate table script_log (a integer)"});
         db->StartTransaction(transaction);
         file = std::filesystem::temp_directory_path() / ("script-" + std::to_string(::getpid()) + ".sql");
@@ -49,11 +51,42 @@ protected:
 };
 } // namespace
 
-TEST_F(SqlScript, TextAfterTheLastTerminatorIsNotRun)
+TEST_F(SqlScript, TextAfterTheLastTerminatorIsReportedNotRun)
 {
-    db->RunSqlScript(transaction, L"insert into script_t (a) values (1);\ninsert into script_t (a) values (2)",
-                     VScriptErrors::Stop);
+    const std::wstring script = L"insert into script_t (a) values (1);\ninsert into script_t (a) values (2)\n";
+    try
+    {
+        db->RunSqlScript(transaction, script, VScriptErrors::Stop);
+        FAIL();
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(WStringToString(error.what()), "Команда в конце скрипта не завершена разделителем ;.");
+        EXPECT_EQ(error.GetDetails(), L"insert into script_t (a) values (2)");
+    }
     EXPECT_EQ(Column("select a from script_t"), std::vector<std::wstring>{L"1"});
+
+    VLogCapture log;
+    db->RunSqlScript(transaction, L"insert into script_t (a) values (3);\n -- the end\n\t /* of the\n script */\n",
+                     VScriptErrors::Stop);
+    EXPECT_TRUE(log.Texts(1).empty()) << "blanks and comments after the last terminator are no statement";
+    db->RunSqlScript(transaction, script, VScriptErrors::LogAndContinue);
+    const auto errors = log.Texts(1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(Contains(errors[0], "values (2)")) << errors[0];
+    EXPECT_EQ(Column("select a from script_t order by a"), (std::vector<std::wstring>{L"1", L"1", L"3"}));
+}
+
+TEST_F(SqlScript, QuotedTextsAreNeitherCommentsNorTerminators)
+{
+    db->RunSqlScript(transaction,
+                     L"insert into script_t (a, b) values (1, 'a -- b'); -- comment\n"
+                     L"insert into script_t (a, b) values (2, '/* c */ d'); /* one */ /* two */\n"
+                     L"insert into script_t (a, b) values (3, 'e;f''g');\n"
+                     L"insert into script_t (a, b) /* a; \n it's */ values (4, 'h');\n",
+                     VScriptErrors::Stop);
+    EXPECT_EQ(Column("select b from script_t order by a"),
+              (std::vector<std::wstring>{L"a -- b", L"/* c */ d", L"e;f'g", L"h"}));
 }
 
 TEST_F(SqlScript, CommentsGoWithTheirLineBreaks)
@@ -72,6 +105,10 @@ TEST_F(SqlScript, SetTermSwitchesTheTerminator)
                      L"create trigger script_t_ai for script_t after insert as begin\n"
                      L"  insert into script_log (a) values (new.a);\n"
                      L"end#\n"
+                     L"create procedure script_double (x integer) returns (y integer) as begin\n"
+                     L"  y = x * 2;\n"
+                     L"  suspend;\n"
+                     L"end#\n"
                      L"SET TERM ; #\n"
                      L"insert into script_t (a) values (5);\n",
                      VScriptErrors::Stop);
@@ -79,6 +116,7 @@ TEST_F(SqlScript, SetTermSwitchesTheTerminator)
     db->StartTransaction(transaction);
     db->RunSqlScript(transaction, L"insert into script_t (a) values (6);", VScriptErrors::Stop);
     EXPECT_EQ(Column("select a from script_log"), std::vector<std::wstring>{L"6"});
+    EXPECT_EQ(Column("select y from script_double(21)"), std::vector<std::wstring>{L"42"});
 }
 
 TEST_F(SqlScript, AFailingStatementStopsOrIsLogged)

@@ -9,6 +9,8 @@
 
 #include <clocale>
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -48,6 +50,28 @@ TEST_F(QueryStatistics, ReportNamesTheTenSlowestFastestFirst)
     const auto empty = log.Texts(4);
     ASSERT_EQ(empty.size(), 3u);
     EXPECT_EQ(empty[1], "0 запросов с наибольшим временем выполнения:");
+}
+
+TEST_F(QueryStatistics, ThreadsOnTheirOwnConnectionsLoseNothing)
+{
+    auto& statistics = VQueryStatistics::Instance();
+    const double before = statistics.GetTotal();
+    constexpr int kThreads = 8;
+    constexpr int kEach = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [t, &statistics]
+            {
+                for (int i = 0; i < kEach; ++i)
+                    statistics.Add(0.25, L"thread " + std::to_wstring(t));
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(statistics.GetCount(), 10u);
+    EXPECT_DOUBLE_EQ(statistics.GetTotal() - before, 0.25 * kThreads * kEach);
+    VLogCapture flush;
+    ReportQueryStatistics();
 }
 
 TEST_F(QueryStatistics, TimerTracesTheMaskedTextAndItsDuration)
