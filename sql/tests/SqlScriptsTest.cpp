@@ -1,0 +1,540 @@
+// The database scripts on the real server: a database is created with the default character set UTF8 and
+// built from create.sql and insert.sql through the database layer, each script in a transaction of its
+// own; the tests then check what the suite's code relies on. Each test works in one transaction that
+// is rolled back, so the hand-made rows of one test never reach another.
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBService.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        throw std::runtime_error(std::string(name) + " is not set: source scripts/services first");
+    return value;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (const char c : text)
+        result += c == '\'' ? std::string("''") : std::string(1, c);
+    return result + "'";
+}
+
+// A database created for the suite with the character set of new suite databases, dropped at the end.
+class VUtf8ScratchDatabase
+{
+public:
+    VUtf8ScratchDatabase()
+        : server(Environment("TG_DB_SERVER")), user(Environment("TG_DB_USER")), password(Environment("TG_DB_PASSWORD")),
+          path(Environment("TG_DB_SCRATCH") + "/sql-scripts-" + std::to_string(::getpid()) + ".fdb")
+    {
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle handle = 0;
+        isc_tr_handle transaction = 0;
+        const std::string sql = "CREATE DATABASE " + Quoted(server + ":" + path) + " USER " + Quoted(user) +
+                                " PASSWORD " + Quoted(password) + " DEFAULT CHARACTER SET UTF8";
+        isc_dsql_execute_immediate(status, &handle, &transaction, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
+        if (status[0] == 1 && status[1] != 0)
+            throw std::runtime_error("create database " + path + ": " + StatusVectorToText(status));
+        isc_detach_database(status, &handle);
+    }
+    VUtf8ScratchDatabase(const VUtf8ScratchDatabase&) = delete;
+    VUtf8ScratchDatabase& operator=(const VUtf8ScratchDatabase&) = delete;
+    ~VUtf8ScratchDatabase()
+    {
+        VIBDatabase database;
+        try
+        {
+            database.Connect(server.c_str(), path.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+            isc_drop_database(database.Status(), database.Handle());
+        }
+        catch (...)
+        {
+            // A database that cannot be reached any more is left to the scratch folder.
+        }
+    }
+
+    std::string server;
+    std::string user;
+    std::string password;
+    std::string path;
+};
+
+std::unique_ptr<VUtf8ScratchDatabase>& SuiteDatabase()
+{
+    static std::unique_ptr<VUtf8ScratchDatabase> database;
+    return database;
+}
+
+// What the failing run of a script said.
+std::string& ScriptFailure()
+{
+    static std::string failure;
+    return failure;
+}
+
+void RunScript(VIBDatabase& database, const char* name)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    try
+    {
+        database.RunSqlFile(transaction, std::string(TG_SQL_DIR) + "/" + name, VScriptErrors::Stop);
+        database.Commit(transaction);
+    }
+    catch (const VException& error)
+    {
+        database.Rollback(transaction);
+        ScriptFailure() += std::string(name) + ": " + WStringToString(error.GetFullText()) + "\n";
+    }
+}
+
+class SqlScripts : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // A failure here is reported by every test of the suite, so that no test is skipped silently.
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        try
+        {
+            SuiteDatabase() = std::make_unique<VUtf8ScratchDatabase>();
+            // Connecting asks the server's version through the service manager as the administrator.
+            SetServiceAdminAccount({SuiteDatabase()->user, SuiteDatabase()->password});
+            VIBDatabase database;
+            const auto& scratch = *SuiteDatabase();
+            database.Connect(scratch.server.c_str(), scratch.path.c_str(), scratch.user.c_str(),
+                             scratch.password.c_str(), VConnectLogging::Quiet);
+            RunScript(database, "create.sql");
+            RunScript(database, "insert.sql");
+        }
+        catch (const VException& error)
+        {
+            ScriptFailure() += WStringToString(error.GetFullText());
+        }
+        catch (const std::exception& error)
+        {
+            ScriptFailure() += error.what();
+        }
+    }
+    static void TearDownTestSuite() { SuiteDatabase().reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        ASSERT_EQ(ScriptFailure(), "");
+        ASSERT_TRUE(SuiteDatabase());
+        const auto& scratch = *SuiteDatabase();
+        db.Connect(scratch.server.c_str(), scratch.path.c_str(), scratch.user.c_str(), scratch.password.c_str(),
+                   VConnectLogging::Quiet);
+        db.StartTransaction(transaction);
+    }
+    void TearDown() override
+    {
+        if (transaction.handle != 0)
+            db.Rollback(transaction);
+        std::setlocale(LC_CTYPE, "C");
+    }
+
+    void Exec(const std::string& sql) { db.ExecuteImmediate(transaction, sql.c_str()); }
+
+    // The rows of a query, each column as text.
+    std::vector<std::vector<std::wstring>> Rows(const std::string& sql)
+    {
+        VIBDataHandlerParameter rows;
+        db.ExecuteQuery(transaction, sql.c_str(), rows);
+        std::vector<std::vector<std::wstring>> result;
+        for (size_t row = 0; row < rows.GetRowCount(); ++row)
+        {
+            result.emplace_back();
+            for (size_t column = 0; column < rows.GetColumnCount(); ++column)
+                result.back().push_back(rows.GetField(row, column).GetText(std::locale::classic()));
+        }
+        return result;
+    }
+    std::wstring Value(const std::string& sql)
+    {
+        const auto rows = Rows(sql);
+        if (rows.size() != 1 || rows.front().size() != 1)
+            throw std::runtime_error("not a single value: " + sql);
+        return rows.front().front();
+    }
+    double Number(const std::string& sql) { return std::stod(WStringToString(Value(sql))); }
+
+    // The details of the error of a statement that the database refuses.
+    std::wstring Refusal(const std::string& sql)
+    {
+        try
+        {
+            Exec(sql);
+        }
+        catch (const VException& error)
+        {
+            return error.GetDetails();
+        }
+        return L"(accepted)";
+    }
+
+    // A way 1 of direction "10001" with a distance period 2000..2100 from km 10 to km 20 and a
+    // non-standard km 12 of 1050 m; returns the way id.
+    std::string MakeWay()
+    {
+        Exec("insert into adm_road (code, name) values ('01', 'Дорога')");
+        Exec("insert into adm_nod (adm_road_id, code, name) values ((select id from adm_road where code = '01'), '1', "
+             "'НОД')");
+        Exec("insert into adm_distantion (adm_road_id, adm_nod_id, code, name) values ((select id from adm_road), "
+             "(select id from adm_nod), '7', 'ПЧ-7')");
+        Exec("insert into adm_direction (code, name, enu_dir_type_id) values ('10001', 'Москва - Тверь', 0)");
+        Exec("insert into adm_way (adm_direction_id, code) values ((select id from adm_direction), '1')");
+        const std::string way = WStringToString(Value("select id from adm_way"));
+        Exec("insert into tpl_dist_section_period (adm_way_id, start_date, end_date) values (" + way +
+             ", '2000-01-01', '2100-01-01')");
+        Exec("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, start_km, start_m, end_km, "
+             "end_m) values ((select id from tpl_dist_section_period), (select id from adm_distantion), 10, 0, 20, "
+             "500)");
+        Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + way +
+             ", '2000-01-01', '2100-01-01')");
+        Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values "
+             "((select id from tpl_nst_km_period), 12, 1, 1051, 1050)");
+        return way;
+    }
+
+    VIBDatabase db;
+    VIBTransaction transaction;
+};
+} // namespace
+
+TEST_F(SqlScripts, NewDatabaseHasTheCurrentStructureVersion)
+{
+    db.Commit(transaction);
+    EXPECT_EQ(db.GetDbVersion(), 1395);
+    EXPECT_EQ(db.GetCharacterSet(), L"UTF8");
+    EXPECT_EQ(db.DaysSinceCheck(), -1);
+    EXPECT_EQ(db.DaysSinceBackup(), 0);
+    VIBTransaction read;
+    db.StartTransaction(read);
+    VIBDataHandlerParameter id;
+    db.ExecuteQuery(read, "select cast(db_id as varchar(32)) from srv_db_info;", id);
+    db.Commit(read);
+    ASSERT_EQ(id.GetRowCount(), 1u);
+    EXPECT_EQ(id.GetField(0, 0).GetText(std::locale::classic()).size(), 32u);
+}
+
+// The tables and columns, procedures and triggers that the suite's code names in its statements.
+TEST_F(SqlScripts, DatabaseHoldsTheObjectsTheSuiteUses)
+{
+    struct Case
+    {
+        const char* table;
+        std::vector<const char*> columns;
+    };
+    const std::vector<Case> cases = {
+        {"SRV_VERSION", {"ID", "VERSION", "DATE_COMP", "LAST_BACKUP", "LAST_CHECK"}},
+        {"SRV_BACKUP", {"ID", "TIME_BACKUP"}},
+        {"SRV_DB_INFO", {"DB_ID"}},
+        {"SRV_LOCAL_FOLDER", {"PATH"}},
+        {"SRV_OPTIONS", {"DEFAULT_KM_LENGTH"}},
+        {"SRV_EKASUI", {"EKASUI_VER"}},
+        {"SRV_REPORT",
+         {"TYPE_BUG", "CODE_BUG", "DESCRIPTION", "SQL_STRING", "ADM_WAY_ID", "KM", "M", "ROWSTAMP", "UPDATE_MODE",
+          "VERSION_BD", "IMPORT_NUM", "ENTITY"}},
+        {"ADM_WAY", {"ID", "CODE", "ADM_DIRECTION_ID"}},
+        {"ADM_DIRECTION", {"ID", "CODE", "NAME", "ENU_DIR_TYPE_ID"}},
+        {"ADM_PDB", {"ADM_PD_ID", "CODE", "FIO", "ENU_CLIMATE_ID", "ROWSTAMP", "EKASUI_ID", "BPD_ID"}},
+        {"TPL_NST_KM", {"KM", "START_M", "END_M", "LEN", "ABS_START", "TPL_NST_KM_PERIOD_ID"}},
+        {"TPL_NST_KM_PERIOD", {"ID", "ADM_WAY_ID", "START_DATE", "END_DATE"}},
+        {"TPL_STATION_SECTION", {"ADM_STATION_ID", "AXIS_KM", "AXIS_M", "TPL_STATION_SECTION_PERIOD_ID"}},
+        {"APR_CURVE",
+         {"ENU_SIDE_ID", "ANGLE", "CRV_START_KM", "CRV_START_M", "LVL_END_KM", "LVL_END_M", "LATITUDE_START",
+          "LONGITUDE_END"}},
+        {"APR_ELCURVE", {"RADIUS", "LVL", "WIDTH", "WEAR", "CRV_LEN", "LVL_LEN", "APR_CURVE_ID"}},
+        {"APR_CRV_POINTS", {"PTYPE", "KM", "M", "RIHT", "SHAB", "IZN", "UROV", "ADM_WAY_ID"}},
+        {"APR_CHECK_SECTIONS", {"AVG_WIDTH", "SKO_WIDTH", "AVG_LEVEL", "SKO_LEVEL", "BOX_MO", "BOX_SKO"}},
+        {"APR_LINECLASS", {"ENU_LINECLASS_ID", "ENU_SPECIAL_LINES_ID", "ADM_WAY_ID"}},
+        {"APR_SPEED_TR_PERIOD", {"ADM_WAY_ID", "START_DATE", "END_DATE", "ENU_TYPE_TRAIN_ID"}},
+        {"MSR_TRAIL",
+         {"FILENAME", "ADM_WAY_ID", "DATE_TRAIL", "START_ABS", "END_ABS", "OTST_COUNT", "OTST_DATE", "MARKER_COUNT",
+          "MARKER_DATE", "CRV_OPTICS", "VERSION_KESP", "SOURCE_KESP", "DATE_COMP"}},
+        {"MSR_OVERSTEPS",
+         {"MSR_TRAIL_ID", "ENU_OVERSTEPS_TYPE_ID", "ABSCOORD", "DEGREE", "SPEEDLIM1", "DETECT_TIME", "PICTURE",
+          "PICTURE_MIME_TYPE", "DATE_COMP"}},
+        {"MSR_COUNT_OVERSTEPS", {"SUZH2", "PR3_LEFT", "RST3", "PICTURE_GRK", "ENU_SUMM_MARK_BEFORE_CORR"}},
+        {"MSR_NST_KM", {"KM", "LEN", "DATA", "IGNORE"}},
+        {"MSR_CURVE", {"MSR_PLAN_ELEM_ID", "NUMBER_IN_TRAIL", "P_CRV", "DEGR_ANP"}},
+        {"MSR_ELCURVE", {"MSR_CURVE_ID", "DELTA_COORD_4_ABS", "NUM_MARK_3", "IS_ACTUAL"}},
+        {"SPEED_SECTIONS", {"MSR_TRAIL_ID", "SPEED_PROJECT_ID", "START_ABS", "END_ABS"}},
+        {"SPEED_CURVE_ESTIM", {"SPEED_SECTIONS_ID"}},
+        {"REPAIR_CURVE_ESTIM", {"MSR_PLAN_ELEM_ID", "REPAIR_SECTIONS_ID"}},
+        {"STW_TRAIL", {"FILENAME", "STW_WAY_ID", "DATE_TRAIL"}},
+        {"STW_POINT_TO_OBJECT", {"HEIGHT", "HEIGHT_APR", "STW_WAY_ID", "STW_OBJECT_ID"}},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* column : c.columns)
+        {
+            SCOPED_TRACE(std::string(c.table) + "." + column);
+            EXPECT_EQ(Value(std::string("select count(*) from rdb$relation_fields where rdb$relation_name = '") +
+                            c.table + "' and rdb$field_name = '" + column + "'"),
+                      L"1");
+        }
+    }
+    for (const char* procedure :
+         {"GET_ABSCOORD_FAST", "GET_REALCOORD_FAST", "GET_ABSCOORD_BASE", "GET_WAY_COORD_DP", "GET_WAY_ROAD_COORD_DP",
+          "GET_WAY_COORD_DATE_PERIOD", "GET_LAST_DATE_COMP", "GET_REPAIR_SECTIONS", "GET_SPEEDS_SECTIONS", "GET_KM_ABS",
+          "GET_PIKET_ABS", "GET_COORDINATES_BY_WAY", "SET_NULL_HEIGHT", "SET_APR_CRV", "SET_APR_IZNOS",
+          "CONVERT_FROM_APR_CRV_TO_POINTS"})
+    {
+        SCOPED_TRACE(procedure);
+        EXPECT_EQ(
+            Value(std::string("select count(*) from rdb$procedures where rdb$procedure_name = '") + procedure + "'"),
+            L"1");
+    }
+    EXPECT_EQ(Value("select count(*) from rdb$triggers where rdb$trigger_name = 'TRG_AFTERINS_NON_STD_KM'"), L"1");
+}
+
+TEST_F(SqlScripts, NamedConstraintsGiveTheirRussianMessages)
+{
+    MakeWay();
+    Exec("insert into msr_trail (filename) values ('ride.c4f')");
+    Exec("insert into apr_check_sections_period (adm_way_id, start_date, end_date) values "
+         "((select id from adm_way), '2020-01-01', '2021-01-01')");
+    struct Case
+    {
+        const char* sql;
+        const wchar_t* message;
+    };
+    const std::vector<Case> cases = {
+        {"insert into adm_road (code, name) values ('01', 'Ещё одна')", L"Код дороги должен быть уникальным"},
+        {"insert into adm_road (code, name) values (' ', 'Пустой код')",
+         L"Код дороги не должен быть пустым символом или пробелом"},
+        {"insert into msr_trail (filename) values ('ride.c4f')", L"Поездка может быть добавлена только один раз"},
+        {"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values "
+         "((select id from tpl_nst_km_period), 13, 1, 11000, 10999)",
+         L"Длина нестандартного километра должна быть в пределах от 1 до 10000"},
+        {"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values "
+         "((select id from tpl_nst_km_period), 14, 0, 900, 900)",
+         L"Начальный метр нестандартного километра не должен быть меньше единицы"},
+        {"insert into apr_check_sections (apr_check_sections_period_id, start_km, start_m, end_km, end_m, avg_width) "
+         "values ((select id from apr_check_sections_period), 10, 0, 10, 100, 1490)",
+         L"Значение ШК на контрольном участке должно быть в пределах от 1500 до 1600 включительно"},
+        {"insert into adm_distantion (adm_road_id, adm_nod_id, code, name) values "
+         "((select id from adm_road), -5, '8', 'ПЧ-8')",
+         L"НОД, к которому привязана дистанция, должен относиться к той же дороге"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        const std::wstring details = Refusal(c.sql);
+        EXPECT_NE(details.find(c.message), std::wstring::npos) << WStringToString(details);
+    }
+}
+
+TEST_F(SqlScripts, CoordinateProceduresFollowTheKilometreLengths)
+{
+    const std::string way = MakeWay();
+    const std::string on = ", '2024-03-01')";
+    // km 12 is 1050 m long, so every kilometre after it starts 50 m later.
+    EXPECT_DOUBLE_EQ(Number("select abscoord from get_abscoord_base(" + way + ", 11, 250" + on), 11250);
+    EXPECT_DOUBLE_EQ(Number("select abscoord from get_abscoord_base(" + way + ", 14, 10" + on), 14060);
+    // The insert trigger filled the cached start of km 12; the fast form agrees with the base form.
+    EXPECT_DOUBLE_EQ(Number("select abs_start from tpl_nst_km where km = 12"), 12001);
+    EXPECT_DOUBLE_EQ(Number("select abscoord from get_abscoord_fast(" + way + ", 12, 1040" + on), 13040);
+    EXPECT_DOUBLE_EQ(Number("select abscoord from get_abscoord_fast(" + way + ", 14, 10" + on), 14060);
+    EXPECT_EQ(Rows("select r.km, p.piket from get_realcoord(" + way + ", 12001" + on + " r left join get_piket(" + way +
+                   ", 12001" + on + " p on 1 = 1"),
+              (std::vector<std::vector<std::wstring>>{{L"12", L"1"}}));
+    const auto real = Rows("select km, m from get_realcoord_fast(" + way + ", 13040" + on);
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_EQ(real[0][0], L"12");
+    EXPECT_DOUBLE_EQ(std::stod(WStringToString(real[0][1])), 1040);
+    const auto after = Rows("select km, m from get_realcoord_fast(" + way + ", 14060" + on);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0][0], L"14");
+    // Before the period began the way had standard kilometres only.
+    EXPECT_DOUBLE_EQ(Number("select abscoord from get_abscoord_fast(" + way + ", 14, 10, '1990-01-01')"), 14010);
+}
+
+TEST_F(SqlScripts, WayExtentsComeFromTheDistanceSections)
+{
+    const std::string way = MakeWay();
+    const auto extent = Rows("select adm_way_id, start_km, end_km, end_m from get_way_coord_dp");
+    ASSERT_EQ(extent.size(), 1u);
+    EXPECT_EQ(extent[0], (std::vector<std::wstring>{StringToWString(way), L"10", L"20", L"500"}));
+    EXPECT_EQ(Rows("select start_km, end_km from get_coordinates_by_way('10001', '1')"),
+              (std::vector<std::vector<std::wstring>>{{L"10", L"20"}}));
+    EXPECT_EQ(Value("select count(*) from get_way_road_coord_dp where adm_road_id = (select id from adm_road)"), L"1");
+    EXPECT_EQ(Value("select count(*) from get_way_coord_date_period"), L"1");
+    EXPECT_EQ(
+        Value("select count(*) from get_way_road_coord_date_period where adm_road_id = (select id from adm_road)"),
+        L"1");
+    EXPECT_EQ(Value("select end_km from get_way_coord_new"), L"20");
+    // Kilometres 10 to 20, the last one ending at metre 500, and km 12 of 1050 m.
+    EXPECT_EQ(Value("select count(*) from get_km_abs(" + way + ", '2024-03-01')"), L"11");
+    const std::string km = "from get_km_abs(" + way + ", '2024-03-01') where km = ";
+    EXPECT_DOUBLE_EQ(Number("select start_abs " + km + "12"), 12000);
+    EXPECT_DOUBLE_EQ(Number("select end_abs " + km + "12"), 13050);
+    EXPECT_DOUBLE_EQ(Number("select start_abs " + km + "20"), 20050);
+    EXPECT_DOUBLE_EQ(Number("select end_abs " + km + "20"), 20550);
+    EXPECT_EQ(Rows("select start_m, end_m from get_km(" + way + ", '2024-03-01') where km in (12, 20) order by km"),
+              (std::vector<std::vector<std::wstring>>{{L"0", L"1050"}, {L"0", L"500"}}));
+    EXPECT_EQ(Rows("select km, piket from get_piket(" + way + ", 13040, '2024-03-01')"),
+              (std::vector<std::vector<std::wstring>>{{L"12", L"11"}}));
+    EXPECT_EQ(Value("select count(*) from get_way_coord_dates(" + way + ", '2024-01-01', '2024-12-31')"), L"1");
+    EXPECT_EQ(Value("select count(*) from get_way_coord_dates(" + way + ", '1990-01-01', '1990-12-31')"), L"0");
+    // km 12 has ten pickets of 100 m and a last one of 150 m.
+    EXPECT_EQ(Value("select count(*) from get_piket_abs(" + way + ", '2024-03-01') where km = 12"), L"10");
+    EXPECT_DOUBLE_EQ(
+        Number("select max(end_abs) - max(start_abs) from get_piket_abs(" + way + ", '2024-03-01') where km = 12"),
+        150);
+}
+
+TEST_F(SqlScripts, SpeedSectionsGiveTheSpeedsOfEveryTrainCategory)
+{
+    const std::string way = MakeWay();
+    Exec("insert into apr_speed_period (adm_way_id, start_date, end_date) values (" + way +
+         ", '2020-01-01', '2100-01-01')");
+    Exec("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+         "values ((select id from apr_speed_period), 10, 0, 14, 0, 120, 80, 60)");
+    Exec("insert into apr_speed_tr_period (adm_way_id, start_date, end_date, enu_type_train_id) values (" + way +
+         ", '2020-01-01', '2100-01-01', 4)");
+    Exec("insert into apr_speed_tr (apr_speed_tr_period_id, start_km, start_m, end_km, end_m, speed) values "
+         "((select id from apr_speed_tr_period), 9, 0, 15, 0, 200)");
+    const std::string speeds = " from get_speeds_sections(" + way + ", 0, '2024-03-01')";
+    EXPECT_EQ(Rows("select speed1, speed2, speed3, speed4, speed5" + speeds),
+              (std::vector<std::vector<std::wstring>>{{L"120", L"80", L"60", L"200", L""}}));
+    EXPECT_DOUBLE_EQ(Number("select start_abs" + speeds), 10000);
+    EXPECT_DOUBLE_EQ(Number("select end_abs" + speeds), 14050);
+    EXPECT_EQ(Rows("select speed1 from get_speeds_sections(" + way + ", 0, '2019-03-01')").size(), 0u);
+    EXPECT_NE(Refusal("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1) "
+                      "values ((select id from apr_speed_period), 15, 0, 14, 0, 100)")
+                  .find(L"Координаты начала участка скоростей по приказу должны быть меньше координат конца"),
+              std::wstring::npos);
+}
+
+TEST_F(SqlScripts, ResultRowsGoWithTheirRideAndKeepTheirWriteTime)
+{
+    MakeWay();
+    Exec("insert into msr_trail (filename, adm_way_id) values ('ride.c4f', (select id from adm_way))");
+    Exec("insert into msr_oversteps (msr_trail_id, abscoord, val, degree) values ((select id from msr_trail), 10500, "
+         "12, 2)");
+    Exec("insert into msr_plan_elem (msr_trail_id, enu_elem_type_id, start_abs, end_abs) values "
+         "((select id from msr_trail), 3, 10100, 10900)");
+    Exec("insert into msr_curve (msr_plan_elem_id, number_in_trail) values ((select id from msr_plan_elem), 1)");
+    EXPECT_EQ(Value("select count(*) from msr_oversteps where date_comp is not null"), L"1");
+    Exec("delete from msr_trail");
+    EXPECT_EQ(Value("select count(*) from msr_oversteps"), L"0");
+    EXPECT_EQ(Value("select count(*) from msr_curve"), L"0");
+    // Every change of a way's passport rows records its time; a way without any has none.
+    EXPECT_EQ(Value("select count(*) from get_last_date_comp((select id from adm_way)) where date_comp is not null"),
+              L"1");
+    // A way goes with its passport data.
+    Exec("delete from adm_way");
+    EXPECT_EQ(Value("select count(*) from tpl_nst_km"), L"0");
+    EXPECT_EQ(Value("select count(*) from srv_way_change"), L"0");
+    Exec("insert into adm_way (adm_direction_id, code) values ((select id from adm_direction), '2')");
+    EXPECT_EQ(Value("select count(*) from get_last_date_comp((select id from adm_way where code = '2')) "
+                    "where date_comp is null"),
+              L"1");
+}
+
+TEST_F(SqlScripts, CurveProceduresBuildPassportCurvesAndBreakPoints)
+{
+    const std::string way = MakeWay();
+    Exec("insert into apr_curve_period (adm_way_id, start_date, end_date) values (" + way +
+         ", '2024-01-01', '2100-01-01')");
+    Exec("insert into msr_trail (filename, adm_way_id) values ('ride.c4f', " + way + ")");
+    const std::string trail = WStringToString(Value("select id from msr_trail"));
+    Exec("insert into msr_plan_elem (msr_trail_id, enu_elem_type_id, start_abs, end_abs) values (" + trail +
+         ", 3, 10100, 10900)");
+    Exec("insert into msr_curve (msr_plan_elem_id, number_in_trail, lvl_avg_circ, width_avg_circ) values "
+         "((select id from msr_plan_elem), 1, 80, 1522)");
+    for (const char* mark :
+         {"10100, 0, 10100, 0, 0", "10200, 70, 10200, 80, 1", "10800, 70, 10800, 80, 2", "10900, 0, 10900, 0, 3"})
+    {
+        Exec(std::string("insert into msr_curve_mark (msr_curve_id, crv_abs, crv_value, lvl_abs, lvl_value, num_mark) "
+                         "values ((select id from msr_curve), ") +
+             mark + ")");
+    }
+    Exec("execute procedure set_apr_crv((select id from apr_curve_period), 1, '," + trail + "', 1)");
+    const auto curves = Rows("select crv_start_km, crv_start_m, crv_end_km, crv_end_m, enu_side_id from apr_curve");
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_EQ(curves[0], (std::vector<std::wstring>{L"10", L"100", L"10", L"900", L"1"}));
+    const auto parts = Rows("select crv_start_m, crv_len, width, lvl from apr_elcurve");
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0], (std::vector<std::wstring>{L"200", L"600", L"1522", L"80"}));
+
+    // The circular part from m 200 to m 800 of a curve from m 100 to m 900 has transitions of 100 m.
+    EXPECT_EQ(Rows("select per_crv_1, per_crv_2 from get_apr_perehod_elcurve((select id from apr_elcurve))"),
+              (std::vector<std::vector<std::wstring>>{{L"100", L"100"}}));
+
+    Exec("execute procedure set_apr_iznos((select id from apr_curve_period), 50)");
+    EXPECT_EQ(Value("select wear from apr_elcurve"), L"50");
+
+    Exec("execute procedure convert_from_apr_crv_to_points(" + way + ")");
+    // A curvature of 70 (50000 / R) is a radius of 714.3 m.
+    EXPECT_NEAR(Number("select radius from apr_elcurve"), 714.29, 0.01);
+    EXPECT_EQ(Rows("select km, m, shab, izn from apr_crv_points where ptype = 0 order by km, m"),
+              (std::vector<std::vector<std::wstring>>{{L"10", L"200", L"1522", L"50"}, {L"10", L"800", L"", L""}}));
+    EXPECT_NEAR(Number("select riht from apr_crv_points where ptype = 0 and m = 200"), 714.29, 0.01);
+    EXPECT_EQ(Value("select riht from apr_crv_points where ptype = 0 and m = 800"), L"0");
+    EXPECT_EQ(Value("select count(*) from apr_crv_points where ptype = 1"), L"2");
+    // The section between the two plan points carries the norms of the first one.
+    EXPECT_EQ(Rows("select start_abs, end_abs, shab, izn from get_crv_point_coord(" + way + ")"),
+              (std::vector<std::vector<std::wstring>>{{L"10200", L"10800", L"1522", L"50"}}));
+}
+
+TEST_F(SqlScripts, RepairProceduresGiveTheSectionsAndSpeedsOfAProject)
+{
+    const std::string way = MakeWay();
+    Exec("insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date) values (" +
+         way + ", 11, 0, 14, 500, '2024-05-01', '2024-06-01')");
+    EXPECT_EQ(Rows("select start_km, end_km from get_repair_sections(" + way + ")"),
+              (std::vector<std::vector<std::wstring>>{{L"11", L"14"}}));
+    Exec("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1, speed2) values "
+         "((select id from repair_project), 11, 0, 14, 500, 140, 90)");
+    Exec("insert into repair_train (repair_project_id, enu_type_train_id) values ((select id from repair_project), 6)");
+    Exec("insert into repair_speed_tr (repair_train_id, start_km, start_m, end_km, end_m, speed) values "
+         "((select id from repair_train), 11, 0, 14, 500, 160)");
+    const std::string speeds = " from get_repair_speeds_sections((select id from repair_project))";
+    EXPECT_EQ(Rows("select speed1, speed2, speed6, speed7" + speeds),
+              (std::vector<std::vector<std::wstring>>{{L"140", L"90", L"160", L""}}));
+    EXPECT_DOUBLE_EQ(Number("select end_abs" + speeds), 14550);
+    EXPECT_NE(Refusal("insert into repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1) values "
+                      "((select id from repair_project), 12, 0, 13, 0, 260)")
+                  .find(L"Скорость не должна превышать 250 км/ч для пассажирских"),
+              std::wstring::npos);
+}
+
+TEST_F(SqlScripts, StationHeightsFromRidesAreCleared)
+{
+    Exec("insert into adm_station (code, name) values ('123', 'Станция')");
+    Exec("insert into stw_park (adm_station_id, name) values ((select id from adm_station), 'Парк')");
+    Exec("insert into stw_way (stw_park_id, code) values ((select id from stw_park), '3')");
+    Exec("insert into stw_point_to_object (stw_way_id, km, m, height, height_apr) values "
+         "((select id from stw_way), 1, 10, 12.5, 11)");
+    Exec("insert into stw_trail (filename, stw_way_id) values ('station.s4f', (select id from stw_way))");
+    // The way's start lies at picket 0, so 250 m along the ride is picket 2, metre 50.
+    EXPECT_EQ(Rows("select pk, m from get_realpiket_piketazh((select id from stw_trail), 250)"),
+              (std::vector<std::vector<std::wstring>>{{L"2", L"50"}}));
+    EXPECT_EQ(Value("select cleared from set_null_height((select id from stw_park))"), L"1");
+    EXPECT_EQ(Rows("select height, height_apr from stw_point_to_object"),
+              (std::vector<std::vector<std::wstring>>{{L"", L"11"}}));
+}
