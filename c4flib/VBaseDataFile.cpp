@@ -16,6 +16,8 @@ using namespace VDataFileLayout;
 namespace
 {
 constexpr std::uint64_t BlockHeaderSize = VBlockHeader::Size;
+// Details of an insert refused because the file would pass the size that ride files keep to.
+const wchar_t* const FileTooLargeText = L"Размер файла превысил бы 2 ГБ";
 
 // The part of the file that the block scan sees at a time.
 class VScanWindow
@@ -379,6 +381,9 @@ void VBaseDataFile::InsertBlockAnyType(const VBlockHeader& header, const std::ui
     const std::uint64_t stored = header.GetStoredLength();
     const std::uint64_t length = BlockHeaderSize + stored;
     const std::uint64_t position = index < blocks.size() ? blocks[index].offset : file.GetSize();
+    // Refused while the file is untouched: nothing is unmapped or moved for a block that cannot fit.
+    if (file.GetSize() + length > VMappedFile::MaxFileSize)
+        throw VSIMPLE_EXCEPTION(L"Не удалось добавить блок данных", FileTooLargeText);
 
     if (!UnmapHeader())
         RaiseInsertError();

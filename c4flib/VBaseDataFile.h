@@ -53,7 +53,8 @@ public:
 
     virtual bool IsValidFileType();
     virtual ~VBaseDataFile();
-    // InsertBlock at the position of the block count.
+    // InsertBlock at the position of the block count. True when the block was written; a derived file
+    // type answers false when its rules refuse the block.
     virtual bool AppendBlock(const VBlockHeader& header, const std::uint8_t* payload);
     // Writes a new block in front of block index, or at the end when index is not below the count.
     // Returns true; raises VSimpleException on failure, a location error for a null payload.
@@ -81,7 +82,9 @@ public:
     void UnmapAll();
     // Nothing happens when index is not below the block count. Raises on failure.
     void DeleteBlock(std::size_t index);
-    // InsertBlock without the rules of a file type: a replacement is written next to the block it replaces.
+    // InsertBlock without the rules of a file type: a replacement of a block is written while the block it
+    // replaces is still there. Raises VSimpleException on failure, before anything is moved when the file
+    // would pass its 2 GiB limit.
     void InsertBlockAnyType(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index);
 
     bool InitBlockList();

@@ -25,7 +25,7 @@ constexpr int ZstdLevel = 3;
 // Data types above this are unknown to every version of the parameter table.
 constexpr std::int32_t HighestKnownDataType = 300;
 
-const std::array<std::wstring, 17> StatusTexts = {
+const std::array<std::wstring, 25> StatusTexts = {
     L"",
     L"Загрузка не производилась",
     L"Некорректный набор параметров для выполнения операции",
@@ -43,6 +43,14 @@ const std::array<std::wstring, 17> StatusTexts = {
     L"Необходимый параметр не загружен",
     L"Ошибка при выделении памяти",
     L"Ошибка при заполнении блока",
+    L"Пропуски в скоростях по приказу",
+    L"Отсутствует информация о рельсах/стыках",
+    L"Отсутствуют скорости по приказу",
+    L"Неизвестное значение в настройках",
+    L"Пустой набор данных",
+    L"Ошибка при записи данных в файл",
+    L"Неизвестная ошибка",
+    L"Выбранное поле имеет другой тип данных",
 };
 
 // True when n bytes from position lie inside the data length.
@@ -123,11 +131,15 @@ void VDataBlock::Clear()
     ResetFields();
 }
 
-bool VDataBlock::Allocate(std::uint64_t length)
+bool VDataBlock::Allocate(std::uint64_t length, VBufferFill fill)
 {
     if (length > VMappedFile::MaxFileSize)
         return false;
-    owned.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]());
+    // A buffer that a read fills whole is not cleared first; one that a writer fills is, so that bytes it
+    // leaves out never reach a file as whatever the memory held.
+    const std::size_t size = static_cast<std::size_t>(length);
+    owned.reset(fill == VBufferFill::Zeros ? new (std::nothrow) std::uint8_t[size]()
+                                           : new (std::nothrow) std::uint8_t[size]);
     data = owned.get();
     return owned != nullptr;
 }
@@ -141,7 +153,7 @@ bool VDataBlock::Create(std::int32_t type, std::int32_t element, std::uint64_t l
         SetStatus(VBlockStatus::BadParameters);
         return false;
     }
-    if (!Allocate(length))
+    if (!Allocate(length, VBufferFill::Zeros))
     {
         SetStatus(VBlockStatus::AllocationFailed);
         return false;
@@ -236,7 +248,7 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
         return false;
     if (compressed)
     {
-        if (!Allocate(dataLength))
+        if (!Allocate(dataLength, VBufferFill::Uncleared))
         {
             SetStatus(VBlockStatus::AllocationFailed);
             return false;
@@ -250,13 +262,22 @@ bool VDataBlock::Read(const VBlockEntry* entry, VPayloadUse use)
             data = nullptr;
             return false;
         }
-        if (result != dataLength)
+        // A payload that yields other than the length its headers give is damaged: the buffer would hold
+        // bytes that were never decompressed, so nothing is taken from it.
+        const std::uint64_t declared = VBlockHeader(entry->header).GetUncompressedLength();
+        const std::uint64_t expected = result != dataLength || declared == 0 ? dataLength : declared;
+        if (result != expected)
+        {
             VLogStream(LogLevelError) << L"Размер разархивированного блока [" + std::to_wstring(result) +
-                                             L"] не совпадает с ожидаемым [" + std::to_wstring(dataLength) + L"]";
+                                             L"] не совпадает с ожидаемым [" + std::to_wstring(expected) + L"]";
+            owned.reset();
+            data = nullptr;
+            return false;
+        }
     }
     else if (use == VPayloadUse::Copy)
     {
-        if (!Allocate(dataLength))
+        if (!Allocate(dataLength, VBufferFill::Uncleared))
         {
             SetStatus(VBlockStatus::AllocationFailed);
             return false;
@@ -373,7 +394,10 @@ bool VDataBlock::Write(VBaseDataFile& file)
     {
         // The old block stays until the new one is in the file; the new one goes to the end.
         if (previous < 0)
-            file.AppendBlock(header, payload);
+        {
+            if (!file.AppendBlock(header, payload))
+                return fail(L"");
+        }
         else
             file.InsertBlockAnyType(header, payload, file.GetBlockCount());
     }

@@ -39,6 +39,14 @@ enum class VBlockStatus : int
     ParameterNotLoaded = 14,
     AllocationFailed = 15,
     FillFailed = 16,
+    SpeedGaps = 17,
+    NoRailJointInfo = 18,
+    NoOrderedSpeeds = 19,
+    UnknownSettingValue = 20,
+    EmptyDataSet = 21,
+    DataWriteFailed = 22,
+    UnknownError = 23,
+    FieldTypeMismatch = 24,
 };
 
 const std::wstring& GetBlockStatusText(VBlockStatus status);
@@ -79,6 +87,13 @@ enum class VPayloadUse
     Copy,    // the buffer owns a copy
 };
 
+// Whether a new data buffer is cleared.
+enum class VBufferFill
+{
+    Zeros,
+    Uncleared, // for a buffer that is filled whole at once
+};
+
 class VDataBlock
 {
 public:
@@ -95,7 +110,8 @@ public:
                 VBlockCompression compression);
     // The first block of the type from an open file. Exceptions of mapping the block pass through.
     bool LoadByType(VBaseDataFile& file, std::int32_t dataType, VPayloadUse use);
-    // A block entry mapped by VBaseDataFile::GetBlock.
+    // A block entry mapped by VBaseDataFile::GetBlock. A payload that fails to decompress, yields other
+    // than the length its headers give, or does not match its CRC fails the read with no data kept.
     bool Read(const VBlockEntry* entry, VPayloadUse use);
     bool ReadHeader(const VBlockEntry* entry);
     // Writes the buffer as the one block of its data type; the new block is written before the old one is
@@ -135,7 +151,7 @@ public:
 
 private:
     void SetStatus(VBlockStatus status);
-    bool Allocate(std::uint64_t length);
+    bool Allocate(std::uint64_t length, VBufferFill fill);
     void ResetFields();
 
     bool loaded = false;

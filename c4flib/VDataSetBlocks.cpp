@@ -217,16 +217,18 @@ bool VDataSetBlocks::Load(VBaseDataFile& file)
     const std::uint32_t recordSize = static_cast<std::uint32_t>(lowSource.GetRecordSize());
     const bool wordsAgree = highSource.GetRecordSize() == recordSize &&
                             (!additionalSource || additionalSource->GetRecordSize() == FlagRecordSize);
+    // A header that claims more records than its data holds is damaged: its count must not size the masks.
+    const auto holdsItsRecords = [](const VDataBlock* block)
+    { return !block || HeldRecords(*block) == block->GetRecordCount(); };
     if ((recordSize != FlagRecordSize && recordSize != OldFlagRecordSize) ||
-        (recordSize == FlagRecordSize && !wordsAgree))
+        (recordSize == FlagRecordSize && !wordsAgree) || !holdsItsRecords(&lowSource) ||
+        !holdsItsRecords(&highSource) || !holdsItsRecords(additionalSource))
     {
         statusText = GetBlockStatusText(VBlockStatus::BadBlock);
         return false;
     }
 
-    // One frame per record that the block really holds: a header claiming more records than its data is
-    // damaged, and its count must not size the masks.
-    frameCount = HeldRecords(lowSource);
+    frameCount = lowSource.GetRecordCount();
     ResizeMasks(frameCount);
     const auto setMain = [this](std::uint64_t frame, std::uint32_t low, std::uint32_t high, int lastBit)
     {

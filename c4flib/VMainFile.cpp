@@ -25,7 +25,8 @@ bool VMainFile::AppendBlock(const VBlockHeader& header, const std::uint8_t* payl
 
 bool VMainFile::InsertBlock(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index)
 {
+    // A ride holds one block per data type: a second one is not written, and the caller is told so.
     if (FindBlock(header.GetDataType(), 0) >= 0)
-        return true;
+        return false;
     return VBaseDataFile::InsertBlock(header, payload, index);
 }

@@ -44,7 +44,7 @@ class VMainFile : public VBaseDataFile
 {
 public:
     bool IsValidFileType() override;
-    // Success without writing anything when the file already holds a block of the header's data type.
+    // False, with nothing written, when the file already holds a block of the header's data type.
     bool AppendBlock(const VBlockHeader& header, const std::uint8_t* payload) override;
     bool InsertBlock(const VBlockHeader& header, const std::uint8_t* payload, std::size_t index) override;
 };

@@ -1,11 +1,15 @@
 // Fuzz target: a ride data file from outside. The block scan, block mapping and reading (zstd, CRC),
-// the corrupt-point masks and the ride information must take any bytes without a crash.
+// the corrupt-point masks and the ride information must take any bytes without a crash, and reading
+// must leave the file as it was.
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -68,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const std::out_of_range&)
     {
     }
+    // Reading never changes a file.
+    std::ifstream back(path, std::ios::binary);
+    const std::string after{std::istreambuf_iterator<char>(back), {}};
+    if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
+        std::abort();
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return 0;

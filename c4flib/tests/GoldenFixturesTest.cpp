@@ -98,6 +98,86 @@ TEST(GoldenFixtures, DamagedRideFilesGiveTheirErrors)
     }
 }
 
+namespace
+{
+// What a reader makes of a ride file: the open error, or for each block its read status.
+std::wstring Outcome(const std::filesystem::path& path)
+{
+    VMainFile ride;
+    const std::wstring error = OpenError(ride, path);
+    if (!error.empty())
+        return error;
+    std::wstring outcome;
+    for (std::int32_t type : {11, 13, 239})
+    {
+        VDataBlock block;
+        try
+        {
+            block.LoadByType(ride, type, VPayloadUse::Copy);
+            outcome += block.GetStatusText() + L";";
+        }
+        catch (const VException& mapError)
+        {
+            outcome += std::wstring(mapError.what()) + L";";
+        }
+    }
+    return outcome;
+}
+} // namespace
+
+TEST(BadRideFiles, EachGivesItsErrorAndStaysAsItWas)
+{
+    const std::string good = oracle::ReadFile(Data / "small_ride.s4f");
+    const std::vector<oracle::Block> blocks = oracle::Blocks(good);
+    ASSERT_EQ(blocks.size(), 3u);
+    const auto withU32 = [&](std::size_t at, std::uint32_t value)
+    {
+        std::string bytes = good;
+        oracle::PutU32(bytes, at, value);
+        return bytes;
+    };
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::wstring outcome;
+    };
+    const std::vector<Case> cases = {
+        {"good", good, L";;;"},
+        {"empty", "", L"Не удалось прочитать заголовок файла"},
+        {"truncated inside the file header", good.substr(0, 1087), L"Не удалось прочитать заголовок файла"},
+        // The magic is not checked; the blocks decide.
+        {"wrong magic", "XYZ" + good.substr(3), L";;;"},
+        {"last block claims bytes beyond the end", withU32(blocks[2].offset + 4, 100000),
+         L";;Не удалось загрузить блок данных;"},
+        {"zero-length payload", withU32(blocks[1].offset + 4, 0), L";Некорректный блок данных;;"},
+        {"cut inside the last payload", good.substr(0, good.size() - 10), L";;Не удалось загрузить блок данных;"},
+        {"no ABS_COORD", withU32(blocks[0].offset + 8, 99), L"Неверный тип файла"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = folder.Write("ride.s4f", c.bytes);
+        EXPECT_EQ(Outcome(path), c.outcome);
+        EXPECT_EQ(oracle::ReadFile(path), c.bytes);
+    }
+}
+
+TEST(BadRideFiles, AFlippedByteAnywhereIsReadWithoutHarm)
+{
+    const std::string good = oracle::ReadFile(Data / "small_ride.s4f");
+    TempFolder folder;
+    for (std::size_t at = 0; at < good.size(); ++at)
+    {
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+        const auto path = folder.Write("ride.s4f", bytes);
+        Outcome(path);
+        ASSERT_EQ(oracle::ReadFile(path), bytes) << at;
+    }
+}
+
 TEST(GoldenFixtures, CommittedMeasurementFileIsTheGeneratedOne)
 {
     EXPECT_EQ(oracle::ReadFile(Data / "small_ride.inm"), fixture::SmallInm());

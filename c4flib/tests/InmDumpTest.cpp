@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/InmDump.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
@@ -172,4 +173,56 @@ TEST_F(InmDump, ConversionWritesOneLinePerFrame)
 
     EXPECT_FALSE(ConvertInmFileToCsv((folder.Path() / "missing.inm").wstring(), csv.wstring(), nullptr));
     EXPECT_EQ(oracle::ReadFile(csv), "\xEF\xBB\xBF");
+}
+
+TEST_F(InmDump, FileOfEachFrameVersionReadsWithItsBoundsStatisticsAndDump)
+{
+    const std::vector<std::pair<std::uint16_t, std::size_t>> cases = {{3, 60}, {4, 67}, {5, 74}, {6, 86},
+                                                                      {7, 86}, {8, 88}, {9, 107}};
+    for (const auto& [version, columns] : cases)
+    {
+        SCOPED_TRACE(version);
+        std::string bytes;
+        for (std::uint64_t i = 0; i < fixture::InmFrames; ++i)
+        {
+            std::string frame = fixture::InmFrameBytes(i);
+            le::Store(frame.data() + InmFrame::Version, version);
+            bytes += frame;
+        }
+        TempFolder folder;
+        const auto inm = folder.Write("f.inm", bytes);
+
+        VInmReader reader;
+        ASSERT_TRUE(reader.Load(inm.wstring()));
+        EXPECT_EQ(reader.GetVersion(), version);
+        EXPECT_EQ(reader.GetFirst().index, 3);
+        EXPECT_EQ(reader.GetLast().index, 37);
+        EXPECT_DOUBLE_EQ(reader.GetLast().absCoord, 1009.25);
+        EXPECT_DOUBLE_EQ(reader.GetStatistic(VInmReader::Speed).mean, 80.0);
+        EXPECT_EQ(reader.GetStatistic(VInmReader::WidthStandard).samples.size(), 35u);
+        std::wostringstream table;
+        WriteInmFileInfoHtml(reader, VInfoTableForm::Plain, table);
+        // The ride time is shown from version 4 on.
+        EXPECT_EQ(table.str().find(L"Время проезда 14.11.2023 22:15:00 [1700000100]") != std::wstring::npos,
+                  version > 3);
+
+        const auto csv = folder.Path() / "f.csv";
+        ASSERT_TRUE(ConvertInmFileToCsv(inm.wstring(), csv.wstring(), nullptr));
+        std::string text = oracle::ReadFile(csv);
+        ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+        std::wistringstream lines(Utf8ToWString(text.substr(3)));
+        std::vector<std::wstring> all;
+        for (std::wstring line; std::getline(lines, line);)
+            all.push_back(line);
+        ASSERT_EQ(all.size(), fixture::InmFrames + 1);
+        for (std::size_t i = 0; i < all.size(); ++i)
+        {
+            std::wstring line = all[i];
+            ASSERT_EQ(line.back(), L'\r');
+            line.back() = L'\n';
+            ASSERT_EQ(Fields(line).size(), columns) << i;
+        }
+        EXPECT_EQ(all[1].substr(0, 3), L"0; ");
+        EXPECT_EQ(all[40].substr(0, 4), L"39; ");
+    }
 }

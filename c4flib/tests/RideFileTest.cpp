@@ -268,8 +268,12 @@ TEST_F(RideFile, MainFileNeverAddsASecondBlockOfAType)
     VMainFile file;
     file.Open(path.wstring(), VFileOpenMode::ReadWrite);
     const std::uint64_t size = file.GetFileSize();
-    EXPECT_TRUE(file.AppendBlock(MakeHeader(AbsCoordType, 3), reinterpret_cast<const std::uint8_t*>("new")));
-    EXPECT_TRUE(file.InsertBlock(MakeHeader(AbsCoordType, 3), reinterpret_cast<const std::uint8_t*>("new"), 0));
+    // Refused, and said so: nothing was written.
+    EXPECT_FALSE(file.AppendBlock(MakeHeader(AbsCoordType, 3), reinterpret_cast<const std::uint8_t*>("new")));
+    EXPECT_FALSE(file.InsertBlock(MakeHeader(AbsCoordType, 3), reinterpret_cast<const std::uint8_t*>("new"), 0));
+    EXPECT_TRUE(file.AppendBlock(MakeHeader(AprinfoType, 3), reinterpret_cast<const std::uint8_t*>("apr")));
+    EXPECT_EQ(file.GetBlockCount(), 2u);
+    file.DeleteBlock(1);
     EXPECT_EQ(file.GetBlockCount(), 1u);
     EXPECT_EQ(file.GetFileSize(), size);
 }
@@ -322,25 +326,37 @@ TEST_F(RideFile, InsertRefusesANullPayload)
     EXPECT_THROW(file.AppendBlock(MakeHeader(1, 0), nullptr), std::runtime_error);
 }
 
-TEST_F(RideFile, FailedInsertLeavesTheBlocksReadable)
+TEST_F(RideFile, BlockThatWouldPassTwoGigabytesIsRefusedBeforeAnythingMoves)
 {
-    const auto path = MakeFile({{AbsCoordType, "coords"}});
-    VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::ReadWrite);
-    // A block that would take the file past its 2 GiB limit.
-    const std::string small = "x";
-    try
+    const auto path = MakeFile({{AbsCoordType, "coords"}, {AprinfoType, "apr"}});
+    const std::string before = oracle::ReadFile(path);
     {
-        file.AppendBlock(MakeHeader(5, 0x7FFFFF00), reinterpret_cast<const std::uint8_t*>(small.data()));
-        FAIL() << "an oversized block was added";
+        VBaseDataFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        const std::uint8_t* rideHeader = file.GetUserHeader();
+        const std::string small = "x";
+        // In front of the first block (the whole tail would move) and at the end.
+        for (std::size_t index : {std::size_t{0}, std::size_t{2}})
+        {
+            SCOPED_TRACE(index);
+            try
+            {
+                file.InsertBlock(MakeHeader(5, 0x7FFFFF00), reinterpret_cast<const std::uint8_t*>(small.data()),
+                                 index);
+                FAIL() << "an oversized block was added";
+            }
+            catch (const VException& error)
+            {
+                EXPECT_EQ(error.what(), std::wstring(L"Не удалось добавить блок данных"));
+                EXPECT_EQ(error.GetDetails(), L"Размер файла превысил бы 2 ГБ");
+            }
+            EXPECT_EQ(file.GetFileSize(), before.size());
+            EXPECT_EQ(file.GetUserHeader(), rideHeader);
+            ASSERT_EQ(file.GetBlockCount(), 2u);
+            EXPECT_EQ(Payload(file.GetBlock(0)), "coords");
+        }
     }
-    catch (const VException& error)
-    {
-        EXPECT_EQ(error.what(), std::wstring(L"Не удалось добавить блок данных"));
-    }
-    ASSERT_EQ(file.GetBlockCount(), 1u);
-    EXPECT_EQ(Payload(file.GetBlock(0)), "coords");
-    EXPECT_NE(file.GetUserHeader(), nullptr);
+    EXPECT_EQ(oracle::ReadFile(path), before);
 }
 
 TEST_F(RideFile, MainFileAcceptsOnlyRidesOfOneKindWithTheirBlocks)

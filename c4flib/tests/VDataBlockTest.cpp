@@ -161,6 +161,8 @@ TEST_F(DataBlock, OneChangedPayloadByteFailsTheChecksum)
     VDataBlock read;
     EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
     EXPECT_FALSE(read.IsLoaded());
+    EXPECT_EQ(read.GetData(), nullptr);
+    EXPECT_EQ(read.GetStatusText(), L"Загрузка не производилась");
     EXPECT_TRUE(log.Has(L"Контрольная сумма блока не совпадает с записанной в заголовке [11]"));
 }
 
@@ -198,6 +200,7 @@ TEST_F(DataBlock, DamagedCompressedPayloadFailsTheRead)
     VDataBlock read;
     EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
     EXPECT_FALSE(read.IsLoaded());
+    EXPECT_EQ(read.GetData(), nullptr);
     EXPECT_FALSE(log.Texts().empty());
 }
 
@@ -414,4 +417,108 @@ TEST(TaggedFields, ReadersNeverPassTheDataLength)
     EXPECT_EQ(position, 10u);
     EXPECT_TRUE(ReadBufferBytes(out, 2, block, position));
     EXPECT_EQ(position, 12u);
+}
+
+TEST_F(DataBlock, ManyBlocksPlainAndCompressedReadBackWithTheirHeaders)
+{
+    // Every element type, each plain and compressed, back to back in one file.
+    struct Case
+    {
+        std::int32_t dataType;
+        std::int32_t elementType;
+        std::uint64_t recordSize;
+        VBlockCompression compression;
+        std::string bytes;
+    };
+    const std::uint64_t sizes[] = {4, 8, 4, 4, 4, 4, 1, 1, 2, 2};
+    std::vector<Case> cases;
+    for (std::int32_t i = 0; i < 20; ++i)
+    {
+        const std::int32_t element = i % 10;
+        const std::uint64_t size = sizes[element];
+        cases.push_back({100 + i, element, size, i < 10 ? VBlockCompression::Plain : VBlockCompression::Zstd,
+                         Pattern(size * (1000 + 37 * static_cast<std::uint64_t>(i)))});
+    }
+    cases.push_back({200, VElementType::Char, 1, VBlockCompression::Plain, "abc"});
+    CreateFile();
+    for (const Case& c : cases)
+    {
+        VDataBlock block;
+        MakeBlock(block, c.dataType, c.bytes, c.compression, c.elementType, c.recordSize);
+        ASSERT_TRUE(block.Write(file));
+    }
+    file.Close();
+
+    const std::string bytes = oracle::ReadFile(Path());
+    const std::vector<oracle::Block> blocks = oracle::Blocks(bytes);
+    ASSERT_EQ(blocks.size(), cases.size());
+    EXPECT_EQ(blocks.back().offset + 128 + blocks.back().storedLength, bytes.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const oracle::Block& stored = blocks[i];
+        SCOPED_TRACE(c.dataType);
+        const bool zstd = c.compression == VBlockCompression::Zstd;
+        EXPECT_EQ(stored.headerLength, 128u);
+        EXPECT_EQ(stored.marker, std::string("DATABLK\0", 8));
+        EXPECT_EQ(stored.dataType, static_cast<std::uint32_t>(c.dataType));
+        EXPECT_EQ(stored.flags, 0xE0u | 0x1u | 0x2u | 0x8u | (zstd ? 0x800u : 0u));
+        EXPECT_EQ(stored.elementType, static_cast<std::uint32_t>(c.elementType));
+        EXPECT_EQ(stored.recordSize, c.recordSize);
+        EXPECT_EQ(stored.recordCount, c.bytes.size() / c.recordSize);
+        EXPECT_EQ(stored.recordVersion, 3u);
+        EXPECT_EQ(stored.crc, ComputeBlockCrc32(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(stored.uncompressedLength, zstd ? c.bytes.size() : 0u);
+        EXPECT_EQ(stored.algorithm, zstd ? 1 : 0);
+        if (zstd)
+            EXPECT_LT(stored.storedLength, c.bytes.size());
+        else
+            EXPECT_EQ(stored.payload, c.bytes);
+    }
+
+    EXPECT_EQ(blocks.back().crc, 0xCA6598D0u);
+
+    Reopen(VFileOpenMode::Read);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dataType);
+        VDataBlock read;
+        ASSERT_TRUE(read.LoadByType(file, c.dataType, VPayloadUse::Copy));
+        EXPECT_EQ(Bytes(read), c.bytes);
+        EXPECT_EQ(read.GetElementType(), c.elementType);
+        EXPECT_EQ(read.GetRecordCount(), c.bytes.size() / c.recordSize);
+        EXPECT_EQ(read.IsCompressed(), c.compression == VBlockCompression::Zstd);
+    }
+}
+
+TEST_F(DataBlock, PayloadThatDecompressesToLessThanItsHeaderSaysFailsTheRead)
+{
+    CreateFile();
+    const std::string bytes = Pattern(8 * 2000);
+    VDataBlock written;
+    MakeBlock(written, AbsCoordType, bytes, VBlockCompression::Zstd);
+    ASSERT_TRUE(written.Write(file));
+    file.Close();
+    // The block header claims 64 bytes more than the frame holds.
+    std::string ride = oracle::ReadFile(Path());
+    oracle::PutU32(ride, 1088 + 84, static_cast<std::uint32_t>(bytes.size() + 64));
+    oracle::WriteFile(Path(), ride);
+
+    file.Open(Path().wstring(), VFileOpenMode::Read);
+    LogCapture log;
+    VDataBlock read;
+    EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+    EXPECT_FALSE(read.IsLoaded());
+    EXPECT_EQ(read.GetData(), nullptr);
+    EXPECT_EQ(read.GetStatusText(), L"Загрузка не производилась");
+    EXPECT_TRUE(log.Has(L"Размер разархивированного блока [" + std::to_wstring(bytes.size()) +
+                        L"] не совпадает с ожидаемым [" + std::to_wstring(bytes.size() + 64) + L"]"));
+}
+
+TEST(BlockStatus, SharedTextsKeepTheirFixedPositions)
+{
+    EXPECT_EQ(GetBlockStatusText(VBlockStatus::Ok), L"");
+    EXPECT_EQ(GetBlockStatusText(VBlockStatus::FillFailed), L"Ошибка при заполнении блока");
+    EXPECT_EQ(GetBlockStatusText(VBlockStatus::SpeedGaps), L"Пропуски в скоростях по приказу");
+    EXPECT_EQ(GetBlockStatusText(VBlockStatus::FieldTypeMismatch), L"Выбранное поле имеет другой тип данных");
 }

@@ -118,17 +118,27 @@ TEST_F(DataSetBlocks, MissingOrMalformedMainBlockFailsWithItsStatus)
     EXPECT_EQ(blocks.GetStatusText(), L"Некорректный блок данных");
 }
 
-TEST_F(DataSetBlocks, RecordCountBeyondTheStoredWordsCountsOnlyTheWordsThere)
+TEST_F(DataSetBlocks, RecordCountBeyondTheStoredWordsIsRefused)
 {
-    WriteFlags(file, MainFlags, {1u << 1, 1u << 1});
-    file.Close();
-    std::string bytes = oracle::ReadFile(Path());
-    oracle::PutU32(bytes, 1088 + 16, 1000);
-    oracle::WriteFile(Path(), bytes);
-    file.Open(Path().wstring(), VFileOpenMode::Read);
-    ASSERT_TRUE(blocks.Load(file));
-    EXPECT_EQ(blocks.GetFrameCount(), 2u);
-    EXPECT_EQ(Mask(PRM_WIDTH), "11");
+    // The main block, and in a second file a corrected block, claiming 1000 words where 2 are stored.
+    for (std::int32_t damaged : {MainFlags, HandMainFlags})
+    {
+        SCOPED_TRACE(damaged);
+        file.Close();
+        file.Open(Path().wstring(), VFileOpenMode::Create);
+        WriteFlags(file, damaged, {1u << 1, 1u << 1});
+        if (damaged != MainFlags)
+            WriteFlags(file, MainFlags, {0, 0});
+        file.Close();
+        std::string bytes = oracle::ReadFile(Path());
+        oracle::PutU32(bytes, 1088 + 16, 1000);
+        oracle::WriteFile(Path(), bytes);
+        file.Open(Path().wstring(), VFileOpenMode::Read);
+        VDataSetBlocks loaded;
+        EXPECT_FALSE(loaded.Load(file));
+        EXPECT_EQ(loaded.GetStatusText(), L"Некорректный блок данных");
+        EXPECT_EQ(loaded.GetFrameCount(), 0u);
+    }
 }
 
 TEST_F(DataSetBlocks, SwappingRailsSwapsMasksAndStoredBits)
