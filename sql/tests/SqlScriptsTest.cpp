@@ -5,82 +5,28 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/params/OverstepTypes.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-std::string Environment(const char* name)
+std::unique_ptr<VScratchDatabase>& SuiteDatabase()
 {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0')
-        throw std::runtime_error(std::string(name) + " is not set: source scripts/services first");
-    return value;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string result = "'";
-    for (const char c : text)
-        result += c == '\'' ? std::string("''") : std::string(1, c);
-    return result + "'";
-}
-
-// A database created for the suite with the character set of new suite databases, dropped at the end.
-class VUtf8ScratchDatabase
-{
-public:
-    VUtf8ScratchDatabase()
-        : server(Environment("TG_DB_SERVER")), user(Environment("TG_DB_USER")), password(Environment("TG_DB_PASSWORD")),
-          path(Environment("TG_DB_SCRATCH") + "/sql-scripts-" + std::to_string(::getpid()) + ".fdb")
-    {
-        ISC_STATUS_ARRAY status{};
-        isc_db_handle handle = 0;
-        isc_tr_handle transaction = 0;
-        const std::string sql = "CREATE DATABASE " + Quoted(server + ":" + path) + " USER " + Quoted(user) +
-                                " PASSWORD " + Quoted(password) + " DEFAULT CHARACTER SET UTF8";
-        isc_dsql_execute_immediate(status, &handle, &transaction, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
-        if (status[0] == 1 && status[1] != 0)
-            throw std::runtime_error("create database " + path + ": " + StatusVectorToText(status));
-        isc_detach_database(status, &handle);
-    }
-    VUtf8ScratchDatabase(const VUtf8ScratchDatabase&) = delete;
-    VUtf8ScratchDatabase& operator=(const VUtf8ScratchDatabase&) = delete;
-    ~VUtf8ScratchDatabase()
-    {
-        VIBDatabase database;
-        try
-        {
-            database.Connect(server.c_str(), path.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
-            isc_drop_database(database.Status(), database.Handle());
-        }
-        catch (...)
-        {
-            // A database that cannot be reached any more is left to the scratch folder.
-        }
-    }
-
-    std::string server;
-    std::string user;
-    std::string password;
-    std::string path;
-};
-
-std::unique_ptr<VUtf8ScratchDatabase>& SuiteDatabase()
-{
-    static std::unique_ptr<VUtf8ScratchDatabase> database;
+    static std::unique_ptr<VScratchDatabase> database;
     return database;
 }
 
@@ -116,13 +62,13 @@ protected:
         std::setlocale(LC_CTYPE, "C.UTF-8");
         try
         {
-            SuiteDatabase() = std::make_unique<VUtf8ScratchDatabase>();
+            SuiteDatabase() = std::make_unique<VScratchDatabase>("sql-scripts", VScratchCharset::Utf8);
+            const auto settings = VTestDbSettings::FromEnvironment();
             // Connecting asks the server's version through the service manager as the administrator.
-            SetServiceAdminAccount({SuiteDatabase()->user, SuiteDatabase()->password});
+            SetServiceAdminAccount({settings.user, settings.password});
             VIBDatabase database;
-            const auto& scratch = *SuiteDatabase();
-            database.Connect(scratch.server.c_str(), scratch.path.c_str(), scratch.user.c_str(),
-                             scratch.password.c_str(), VConnectLogging::Quiet);
+            database.Connect(settings.server.c_str(), SuiteDatabase()->Path().c_str(), settings.user.c_str(),
+                             settings.password.c_str(), VConnectLogging::Quiet);
             RunScript(database, "create.sql");
             RunScript(database, "insert.sql");
         }
@@ -142,9 +88,9 @@ protected:
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
         ASSERT_EQ(ScriptFailure(), "");
         ASSERT_TRUE(SuiteDatabase());
-        const auto& scratch = *SuiteDatabase();
-        db.Connect(scratch.server.c_str(), scratch.path.c_str(), scratch.user.c_str(), scratch.password.c_str(),
-                   VConnectLogging::Quiet);
+        const auto settings = VTestDbSettings::FromEnvironment();
+        db.Connect(settings.server.c_str(), SuiteDatabase()->Path().c_str(), settings.user.c_str(),
+                   settings.password.c_str(), VConnectLogging::Quiet);
         db.StartTransaction(transaction);
     }
     void TearDown() override
@@ -285,6 +231,32 @@ TEST_F(SqlScripts, DatabaseHoldsTheObjectsTheSuiteUses)
         {"REPAIR_CURVE_ESTIM", {"MSR_PLAN_ELEM_ID", "REPAIR_SECTIONS_ID"}},
         {"STW_TRAIL", {"FILENAME", "STW_WAY_ID", "DATE_TRAIL"}},
         {"STW_POINT_TO_OBJECT", {"HEIGHT", "HEIGHT_APR", "STW_WAY_ID", "STW_OBJECT_ID"}},
+        {"MSR_SECTIONS_CANTING",
+         {"MSR_TRAIL_ID", "ENU_RAILS_TYPE_ID", "ENU_BRACE_TYPE_ID", "SPEED_MAX", "PR_LESS_1DIV60_L",
+          "NGR_MORE_1DIV12_R"}},
+        {"MSR_BALLAST_PRISM", {"ENU_SIDE_ID", "ENU_CROSSTIE_TYPE_ID", "VAL_MIN", "SPEED_MAX", "RADIUS", "RIHT"}},
+        {"REPAIR_PROJECT",
+         {"ADM_WAY_ID", "ENU_REPAIR_TYPE_ID", "ENU_MANAGE_UKLON_ID", "CATEGORY_BR", "CATEGORY_AR", "SPEED_BR", "PMS",
+          "START_DATE", "END_DATE", "ROWSTAMP", "BPD_ID"}},
+        {"REPAIR_OVERSTEPS", {"REPAIR_PROJECT_ID", "KM", "OVE2", "OVE3", "OVE4", "ENU_GRADE_ID"}},
+        {"REPAIR_NORMA_LEVEL", {"REPAIR_PROJECT_ID", "START_KM", "END_M", "ENU_NORMA_LEVEL_ID"}},
+        {"ENU_GRADE", {"CMARK"}},
+        {"ENU_NORMA_LEVEL", {"SIDE", "NORMA"}},
+        {"ENU_MANAGE_UKLON", {"NAME", "UKLON"}},
+        {"ENU_RAILS_TYPE", {"TYPE_OF_RAIL", "RAIL_HEAD"}},
+        {"ENU_BRACE_TYPE", {"TYPE_OF_BRACE"}},
+        {"ENU_CROSS_MARK", {"MARK", "LEN", "ITYPE"}},
+        {"ENU_SWITCH_DIR", {"NAME", "NAME2"}},
+        {"ENU_OPMARK_TYPE", {"NUMBER", "STYPE", "SMALL"}},
+        {"TPL_SWITCH",
+         {"TPL_SWITCH_PERIOD_ID", "KM", "M", "NUM", "ENU_CROSS_MARK_ID", "ENU_SWITCH_DIR_ID", "ENU_SIDE_ID",
+          "ENU_POINT_OBJECT_TYPE_ID"}},
+        {"APR_RAILS_SECTIONS", {"APR_RAILS_SECTIONS_PERIOD_ID", "ENU_RAILS_TYPE_ID"}},
+        {"APR_RAILS_BRACE", {"APR_RAILS_BRACE_PERIOD_ID", "ENU_BRACE_TYPE_ID"}},
+        {"APR_BOLTSLOT", {"APR_BOLTSLOT_PERIOD_ID", "ENU_NORMA_DIAMETER_ID"}},
+        {"APR_TEMPSPEED", {"APR_TEMPSPEED_PERIOD_ID", "SPEED1", "SPEED2", "SPEED3", "ENU_TEMPSPEED_REASON_ID"}},
+        {"APR_PROFMARKS", {"APR_PROFMARKS_PERIOD_ID", "KM", "M", "PROFIL"}},
+        {"APR_TRAFFIC", {"APR_TRAFFIC_PERIOD_ID", "START_KM", "END_M", "TRAFFIC"}},
     };
     for (const auto& c : cases)
     {
@@ -308,6 +280,65 @@ TEST_F(SqlScripts, DatabaseHoldsTheObjectsTheSuiteUses)
             L"1");
     }
     EXPECT_EQ(Value("select count(*) from rdb$triggers where rdb$trigger_name = 'TRG_AFTERINS_NON_STD_KM'"), L"1");
+}
+
+// The result writer skips every overstep whose kind has no row; each kind that has a short name has one, with it.
+TEST_F(SqlScripts, OverstepTypeRowsAreTheKnownKindsWithTheirShortNames)
+{
+    std::map<VOverstepTypeCode, std::wstring> expected(std::next(OVERSTEP_TYPE_SHORT_NAMES.begin()),
+                                                       OVERSTEP_TYPE_SHORT_NAMES.end());
+    std::map<VOverstepTypeCode, std::wstring> stored;
+    for (const auto& row : Rows("select id, s_name from enu_oversteps_type"))
+        stored[static_cast<VOverstepTypeCode>(std::stoul(WStringToString(row[0])))] = row[1];
+    EXPECT_EQ(stored, expected);
+}
+
+// Columns whose values are of a kind other than their name suggests: the side of a curve is a short text, a
+// rail head and a switch type are numbers that the loaders read and compare as such.
+TEST_F(SqlScripts, ColumnsHaveTheTypesTheirUsersNeed)
+{
+    struct Case
+    {
+        const char* table;
+        const char* column;
+        const wchar_t* type; // RDB$FIELD_TYPE: 8 INTEGER, 27 DOUBLE PRECISION, 37 VARCHAR
+    };
+    const std::vector<Case> cases = {
+        {"MSR_BALLAST_PRISM", "RIHT", L"37"},  {"MSR_SECTIONS_CANTING", "SPEED_MAX", L"8"},
+        {"ENU_RAILS_TYPE", "RAIL_HEAD", L"8"}, {"ENU_CROSS_MARK", "ITYPE", L"8"},
+        {"ENU_OVERSTEPS_TYPE", "ID", L"8"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column);
+        EXPECT_EQ(Value(std::string("select f.rdb$field_type from rdb$relation_fields r join rdb$fields f on "
+                                    "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = '") +
+                        c.table + "' and r.rdb$field_name = '" + c.column + "'"),
+                  c.type);
+    }
+}
+
+// Reference rows that the loaders and importers find by name or write by id.
+TEST_F(SqlScripts, ReferenceRowsHaveTheNamesTheirUsersLookFor)
+{
+    struct Case
+    {
+        const char* sql;
+        const wchar_t* value;
+    };
+    const std::vector<Case> cases = {
+        {"select id from enu_crosstie_type where name = 'ЖБ (до 96)'", L"1"},
+        {"select id from enu_crosstie_type where name = 'ЖБ'", L"2"},
+        {"select name from enu_crosstie_type where id = 17", L"ЖБ (до 2005)"},
+        {"select norma from enu_norma_diameter where id = 2", L"40"},
+        {"select name from enu_repair_type where id = 26", L"Реконструкция пути"},
+        {"select id from enu_repair_type where name = 'Капремонт пути на старых материалах'", L"3"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(Value(c.sql), c.value);
+    }
 }
 
 TEST_F(SqlScripts, NamedConstraintsGiveTheirRussianMessages)

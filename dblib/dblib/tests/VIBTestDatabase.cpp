@@ -80,7 +80,7 @@ VTestDbSettings VTestDbSettings::FromEnvironment()
             Environment("TG_DB_SCRATCH")};
 }
 
-VScratchDatabase::VScratchDatabase(const std::string& name)
+VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset charset)
     : settings(VTestDbSettings::FromEnvironment()),
       path(settings.scratch + "/" + name + "-" + std::to_string(getpid()) + ".fdb")
 {
@@ -89,7 +89,7 @@ VScratchDatabase::VScratchDatabase(const std::string& name)
     isc_tr_handle transaction = 0;
     const std::string sql = "CREATE DATABASE " + Quoted(settings.server + ":" + path) + " USER " +
                             Quoted(settings.user) + " PASSWORD " + Quoted(settings.password) +
-                            " DEFAULT CHARACTER SET WIN1251";
+                            " DEFAULT CHARACTER SET " + (charset == VScratchCharset::Utf8 ? "UTF8" : "WIN1251");
     isc_dsql_execute_immediate(status, &handle, &transaction, 0, sql.c_str(), SQL_DIALECT_V6, nullptr);
     ThrowOnFailure(status, "create database " + path);
     isc_detach_database(status, &handle);

@@ -23,11 +23,18 @@ struct VTestDbSettings
     static VTestDbSettings FromEnvironment();
 };
 
+// The default character set of a scratch database: the layer's own tests use WIN1251, suite databases UTF8.
+enum class VScratchCharset
+{
+    Win1251,
+    Utf8,
+};
+
 // A database file created through the client and dropped when the object goes away.
 class VScratchDatabase
 {
 public:
-    explicit VScratchDatabase(const std::string& name);
+    explicit VScratchDatabase(const std::string& name, VScratchCharset charset = VScratchCharset::Win1251);
     VScratchDatabase(const VScratchDatabase&) = delete;
     VScratchDatabase& operator=(const VScratchDatabase&) = delete;
     ~VScratchDatabase();
