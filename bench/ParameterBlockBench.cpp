@@ -200,50 +200,47 @@ struct Ride
     VParameter level;
 };
 
-void SlidingMean(benchmark::State& state)
+// Each iteration sums perFrame over every point of the ride.
+template <typename PerFrame> void SumOverFrames(benchmark::State& state, PerFrame perFrame)
 {
-    Ride ride;
-    ride.level.SetMeanCacheEnabled(true);
     for (auto _ : state)
     {
         double total = 0;
         for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
-            total += ride.level.GetMeanAround(i, WINDOW, ride.coords);
+            total += perFrame(i);
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_COUNT));
 }
 
+void SlidingMean(benchmark::State& state)
+{
+    Ride ride;
+    ride.level.SetMeanCacheEnabled(true);
+    SumOverFrames(state, [&ride](std::uint64_t i) { return ride.level.GetMeanAround(i, WINDOW, ride.coords); });
+}
+
 void SlidingMedian(benchmark::State& state)
 {
     Ride ride;
-    for (auto _ : state)
-    {
-        double total = 0;
-        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
-        {
-            const zel::interval<std::uint64_t> range =
-                ride.coords.GetIndexRange(ride.coords.GetItem(i), WINDOW, VClamp::On);
-            total += ride.level.GetMedian(range.left, range.right);
-        }
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_COUNT));
+    SumOverFrames(state,
+                  [&ride](std::uint64_t i)
+                  {
+                      const zel::interval<std::uint64_t> range =
+                          ride.coords.GetIndexRange(ride.coords.GetItem(i), WINDOW, VClamp::On);
+                      return ride.level.GetMedian(range.left, range.right);
+                  });
 }
 
 void SlidingStdDev(benchmark::State& state)
 {
     Ride ride;
     ride.level.SetMeanCacheEnabled(true);
-    for (auto _ : state)
-    {
-        double total = 0;
-        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
-            total +=
-                ride.level.GetStdDevAround(i, WINDOW, ride.coords, ride.level.GetMeanAround(i, WINDOW, ride.coords));
-        benchmark::DoNotOptimize(total);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * FRAME_COUNT));
+    SumOverFrames(state,
+                  [&ride](std::uint64_t i) {
+                      return ride.level.GetStdDevAround(i, WINDOW, ride.coords,
+                                                        ride.level.GetMeanAround(i, WINDOW, ride.coords));
+                  });
 }
 
 } // namespace

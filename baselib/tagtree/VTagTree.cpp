@@ -42,6 +42,12 @@ template <typename T> const T* VTagTree::FindAs(const std::wstring& key) const
     return found == entries.end() ? nullptr : std::get_if<T>(&found->second.data);
 }
 
+template <typename T> const T& VTagTree::FindOr(const std::wstring& key, const T& fallback) const
+{
+    const T* value = FindAs<T>(key);
+    return value ? *value : fallback;
+}
+
 bool VTagTree::Contains(const std::wstring& key) const
 {
     return entries.contains(key);
@@ -62,48 +68,41 @@ bool VTagTree::GetBool(const std::wstring& key, bool defaultValue) const
 
 std::int64_t VTagTree::GetInt(const std::wstring& key, std::int64_t defaultValue) const
 {
-    const std::int64_t* value = FindAs<std::int64_t>(key);
-    return value ? *value : defaultValue;
+    return FindOr(key, defaultValue);
 }
 
 double VTagTree::GetDouble(const std::wstring& key, double defaultValue) const
 {
-    const double* value = FindAs<double>(key);
-    return value ? *value : defaultValue;
+    return FindOr(key, defaultValue);
 }
 
 std::wstring VTagTree::GetString(const std::wstring& key, const std::wstring& defaultValue) const
 {
-    const std::wstring* value = FindAs<std::wstring>(key);
-    return value ? *value : defaultValue;
+    return FindOr(key, defaultValue);
 }
 
 const VSpeeds& VTagTree::GetSpeeds(const std::wstring& key) const
 {
     static const VSpeeds empty;
-    const VSpeeds* value = FindAs<VSpeeds>(key);
-    return value ? *value : empty;
+    return FindOr(key, empty);
 }
 
 const VDateTime& VTagTree::GetTime(const std::wstring& key) const
 {
     static const VDateTime empty;
-    const VDateTime* value = FindAs<VDateTime>(key);
-    return value ? *value : empty;
+    return FindOr(key, empty);
 }
 
 const VWayCoord& VTagTree::GetWayCoord(const std::wstring& key) const
 {
     static const VWayCoord empty;
-    const VWayCoord* value = FindAs<VWayCoord>(key);
-    return value ? *value : empty;
+    return FindOr(key, empty);
 }
 
 const VPicture& VTagTree::GetPicture(const std::wstring& key) const
 {
     static const VPicture empty;
-    const VPicture* value = FindAs<VPicture>(key);
-    return value ? *value : empty;
+    return FindOr(key, empty);
 }
 
 std::int64_t VTagTree::GetRecordCount() const

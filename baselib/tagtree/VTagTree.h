@@ -124,6 +124,8 @@ public:
 
 private:
     template <typename T> const T* FindAs(const std::wstring& key) const;
+    // The value of the key when it holds a T, otherwise the fallback.
+    template <typename T> const T& FindOr(const std::wstring& key, const T& fallback) const;
 
     VEntries entries;
 };

@@ -54,6 +54,28 @@ protected:
         file.Open(Path().wstring(), mode);
     }
 
+    // Writes one block of the bytes, lets damage change the stored file and opens it for reading.
+    template <typename Damage>
+    void WriteDamaged(const std::string& payload, VBlockCompression compression, Damage damage)
+    {
+        CreateFile();
+        VDataBlock written;
+        MakeBlock(written, AbsCoordType, payload, compression);
+        ASSERT_TRUE(written.Write(file));
+        file.Close();
+        std::string bytes = oracle::ReadFile(Path());
+        damage(bytes);
+        oracle::WriteFile(Path(), bytes);
+        file.Open(Path().wstring(), VFileOpenMode::Read);
+    }
+
+    void ExpectRefusedLoad(VDataBlock& read)
+    {
+        EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
+        EXPECT_FALSE(read.IsLoaded());
+        EXPECT_EQ(read.GetData(), nullptr);
+    }
+
     TempFolder folder;
     VBaseDataFile file;
 };
@@ -147,21 +169,11 @@ TEST_F(DataBlock, LoadByTypeReportsAClosedFileAndAMissingBlock)
 
 TEST_F(DataBlock, OneChangedPayloadByteFailsTheChecksum)
 {
-    CreateFile();
-    VDataBlock written;
-    MakeBlock(written, AbsCoordType, Pattern(64), VBlockCompression::Plain);
-    ASSERT_TRUE(written.Write(file));
-    file.Close();
-    std::string bytes = oracle::ReadFile(Path());
-    bytes[1088 + 128 + 17] ^= 0x01;
-    oracle::WriteFile(Path(), bytes);
-
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteDamaged(Pattern(64), VBlockCompression::Plain, [](std::string& ride) { ride[1088 + 128 + 17] ^= 0x01; }));
     LogCapture log;
     VDataBlock read;
-    EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
-    EXPECT_FALSE(read.IsLoaded());
-    EXPECT_EQ(read.GetData(), nullptr);
+    ExpectRefusedLoad(read);
     EXPECT_EQ(read.GetStatusText(), L"Загрузка не производилась");
     EXPECT_TRUE(log.Has(L"Контрольная сумма блока не совпадает с записанной в заголовке [11]"));
 }
@@ -184,23 +196,16 @@ TEST_F(DataBlock, ZeroChecksumIsNotTested)
 
 TEST_F(DataBlock, DamagedCompressedPayloadFailsTheRead)
 {
-    CreateFile();
-    VDataBlock written;
-    MakeBlock(written, AbsCoordType, Pattern(8 * 3000), VBlockCompression::Zstd);
-    ASSERT_TRUE(written.Write(file));
-    file.Close();
-    std::string bytes = oracle::ReadFile(Path());
-    const std::size_t payload = 1088 + 128;
-    for (std::size_t i = 20; i < 40; ++i)
-        bytes[payload + i] = static_cast<char>(0xFF);
-    oracle::WriteFile(Path(), bytes);
-
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    ASSERT_NO_FATAL_FAILURE(WriteDamaged(Pattern(8 * 3000), VBlockCompression::Zstd,
+                                         [](std::string& ride)
+                                         {
+                                             const std::size_t payload = 1088 + 128;
+                                             for (std::size_t i = 20; i < 40; ++i)
+                                                 ride[payload + i] = static_cast<char>(0xFF);
+                                         }));
     LogCapture log;
     VDataBlock read;
-    EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
-    EXPECT_FALSE(read.IsLoaded());
-    EXPECT_EQ(read.GetData(), nullptr);
+    ExpectRefusedLoad(read);
     EXPECT_FALSE(log.Texts().empty());
 }
 
@@ -493,23 +498,15 @@ TEST_F(DataBlock, ManyBlocksPlainAndCompressedReadBackWithTheirHeaders)
 
 TEST_F(DataBlock, PayloadThatDecompressesToLessThanItsHeaderSaysFailsTheRead)
 {
-    CreateFile();
     const std::string bytes = Pattern(8 * 2000);
-    VDataBlock written;
-    MakeBlock(written, AbsCoordType, bytes, VBlockCompression::Zstd);
-    ASSERT_TRUE(written.Write(file));
-    file.Close();
     // The block header claims 64 bytes more than the frame holds.
-    std::string ride = oracle::ReadFile(Path());
-    oracle::PutU32(ride, 1088 + 84, static_cast<std::uint32_t>(bytes.size() + 64));
-    oracle::WriteFile(Path(), ride);
-
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    ASSERT_NO_FATAL_FAILURE(
+        WriteDamaged(bytes, VBlockCompression::Zstd,
+                     [&bytes](std::string& ride)
+                     { oracle::PutU32(ride, 1088 + 84, static_cast<std::uint32_t>(bytes.size() + 64)); }));
     LogCapture log;
     VDataBlock read;
-    EXPECT_FALSE(read.LoadByType(file, AbsCoordType, VPayloadUse::Copy));
-    EXPECT_FALSE(read.IsLoaded());
-    EXPECT_EQ(read.GetData(), nullptr);
+    ExpectRefusedLoad(read);
     EXPECT_EQ(read.GetStatusText(), L"Загрузка не производилась");
     EXPECT_TRUE(log.Has(L"Размер разархивированного блока [" + std::to_wstring(bytes.size()) +
                         L"] не совпадает с ожидаемым [" + std::to_wstring(bytes.size() + 64) + L"]"));

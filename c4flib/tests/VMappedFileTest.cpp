@@ -3,21 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/VMappedFile.h"
 #include "c4flib/tests/LogCapture.h"
 
 namespace
 {
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string Pattern(std::size_t length)
 {
     std::string bytes(length, '\0');
@@ -29,6 +22,25 @@ std::string Pattern(std::size_t length)
 std::uint64_t PageSize()
 {
     return VMappedFile().GetGranularity();
+}
+
+// Opens a file of size pattern bytes for writing and edits it; checks the size it then reports, and the bytes it
+// leaves on disk against the pattern changed by change.
+template <typename Edit, typename Change>
+void CheckEditedFile(std::uint64_t size, std::uint64_t sizeAfter, Edit edit, Change change)
+{
+    TempFolder folder;
+    const std::string before = Pattern(static_cast<std::size_t>(size));
+    const auto path = folder.Write("f.bin", before);
+    {
+        VMappedFile file;
+        ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(edit(file));
+        EXPECT_EQ(file.GetSize(), sizeAfter);
+    }
+    std::string expected = before;
+    change(expected);
+    EXPECT_EQ(ReadFileBytes(path), expected);
 }
 } // namespace
 
@@ -115,18 +127,11 @@ TEST(MappedFile, InsertRangeOpensAZeroGapAndKeepsTheTail)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        const std::string before = Pattern(static_cast<std::size_t>(c.size));
-        const auto path = folder.Write("f.bin", before);
-        {
-            VMappedFile file;
-            ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
-            ASSERT_TRUE(file.InsertRange(c.position, c.n));
-            EXPECT_EQ(file.GetSize(), c.size + c.n);
-        }
-        std::string expected = before;
-        expected.insert(static_cast<std::size_t>(c.position), std::string(static_cast<std::size_t>(c.n), '\0'));
-        EXPECT_EQ(ReadAll(path), expected);
+        ASSERT_NO_FATAL_FAILURE(CheckEditedFile(
+            c.size, c.size + c.n, [&c](VMappedFile& file) { return file.InsertRange(c.position, c.n); },
+            [&c](std::string& expected) {
+                expected.insert(static_cast<std::size_t>(c.position), std::string(static_cast<std::size_t>(c.n), '\0'));
+            }));
     }
 }
 
@@ -153,18 +158,11 @@ TEST(MappedFile, CutRangeRemovesTheRangeAndMovesTheTailDown)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        const std::string before = Pattern(static_cast<std::size_t>(c.size));
-        const auto path = folder.Write("f.bin", before);
-        {
-            VMappedFile file;
-            ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
-            ASSERT_TRUE(file.CutRange(c.target, c.source));
-            EXPECT_EQ(file.GetSize(), c.size - (c.source - c.target));
-        }
-        std::string expected = before;
-        expected.erase(static_cast<std::size_t>(c.target), static_cast<std::size_t>(c.source - c.target));
-        EXPECT_EQ(ReadAll(path), expected);
+        ASSERT_NO_FATAL_FAILURE(CheckEditedFile(
+            c.size, c.size - (c.source - c.target),
+            [&c](VMappedFile& file) { return file.CutRange(c.target, c.source); },
+            [&c](std::string& expected)
+            { expected.erase(static_cast<std::size_t>(c.target), static_cast<std::size_t>(c.source - c.target)); }));
     }
 }
 
@@ -181,7 +179,7 @@ TEST(MappedFile, CutRangeRefusesAnEmptyOrOutsideRange)
     EXPECT_FALSE(file.CutRange(100, 5001));
     EXPECT_EQ(file.GetSize(), 5000u);
     file.Close();
-    EXPECT_EQ(ReadAll(path), Pattern(5000));
+    EXPECT_EQ(ReadFileBytes(path), Pattern(5000));
 }
 
 TEST(MappedFile, SizeChangesWaitUntilEveryViewIsReleased)
@@ -212,7 +210,7 @@ TEST(MappedFile, AWriterHoldsTheFileExclusively)
     }
     writer.Close();
     // Refused creation left the file as it was.
-    EXPECT_EQ(ReadAll(path), Pattern(3000));
+    EXPECT_EQ(ReadFileBytes(path), Pattern(3000));
 
     VMappedFile reader1;
     VMappedFile reader2;

@@ -44,8 +44,7 @@ VBuildReportOptions::VBuildReportOptions()
 VBuildReportOptions::VBuildReportOptions(const std::wstring& file)
 {
     SetDefaults();
-    SetFileName(file);
-    Load(file);
+    LoadFile(file);
 }
 
 VBuildReportOptions::~VBuildReportOptions()

@@ -132,8 +132,7 @@ VCalcOptions::VCalcOptions()
 VCalcOptions::VCalcOptions(const std::wstring& file)
 {
     SetDefaults();
-    SetFileName(file);
-    Load(file);
+    LoadFile(file);
 }
 
 VCalcOptions::~VCalcOptions()

@@ -200,8 +200,7 @@ VDetectOptions::VDetectOptions()
 VDetectOptions::VDetectOptions(const std::wstring& file)
 {
     SetDefaults();
-    SetFileName(file);
-    Load(file);
+    LoadFile(file);
 }
 
 VDetectOptions::~VDetectOptions()

@@ -84,8 +84,7 @@ VExportOptions::VExportOptions()
 VExportOptions::VExportOptions(const std::wstring& file)
 {
     SetDefaults();
-    SetFileName(file);
-    Load(file);
+    LoadFile(file);
 }
 
 VExportOptions::~VExportOptions()

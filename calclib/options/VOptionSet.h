@@ -79,7 +79,6 @@ public:
     void ReadText(std::istream& input, const std::wstring& source);
 
 protected:
-    void SetFileName(const std::wstring& file) { fileName = file; }
     // For the destructors of the option classes: Save() that reports a failure in the log instead of throwing.
     void SaveOnDestruction() const noexcept;
 

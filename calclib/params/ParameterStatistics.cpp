@@ -11,6 +11,79 @@
 #include "calclib/params/VParameter.h"
 #include "calclib/params/ValueAccumulator.h"
 
+namespace
+{
+double Larger(double x, double y)
+{
+    return std::max(x, y);
+}
+
+double Smaller(double x, double y)
+{
+    return std::min(x, y);
+}
+
+// Folds the values of [from, to) into seed: seed = pick(seed, value).
+template <typename Pick>
+double FoldValues(const VParameter& parameter, std::uint64_t from, std::uint64_t to, double seed, Pick pick)
+{
+    for (std::uint64_t k = from; k < to; ++k)
+        seed = pick(seed, static_cast<double>(parameter.GetItem(k)));
+    return seed;
+}
+
+// Mean of the values of [a, b] that keep accepts, summed in T; 0 when none is.
+template <typename T, typename Keep>
+T MeanWhere(const VParameter& parameter, std::uint64_t a, std::uint64_t b, Keep keep)
+{
+    T sum = 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (keep(k))
+        {
+            sum += parameter.GetItem(k);
+            ++count;
+        }
+    }
+    return count == 0 ? T{0} : sum / static_cast<T>(count);
+}
+
+// The extreme by pick of the values of [a, b] that keep accepts, starting from seed; 0 when none is.
+template <typename T, typename Keep, typename Pick>
+T ExtremeWhere(const VParameter& parameter, std::uint64_t a, std::uint64_t b, Keep keep, T seed, Pick pick)
+{
+    bool any = false;
+    for (std::uint64_t k = a; k <= b; ++k)
+    {
+        if (keep(k))
+        {
+            seed = pick(seed, static_cast<T>(parameter.GetItem(k)));
+            any = true;
+        }
+    }
+    return any ? seed : T{0};
+}
+
+template <typename Keep> std::uint64_t CountWhere(std::uint64_t a, std::uint64_t b, Keep keep)
+{
+    std::uint64_t count = 0;
+    for (std::uint64_t k = a; k <= b; ++k)
+        count += keep(k) ? 1 : 0;
+    return count;
+}
+
+// The extreme of the non-zero range by get; 0 when every value is 0.
+double OfNonZeroRange(VParameter& parameter, double (VParameter::*get)(std::uint64_t, std::uint64_t) const)
+{
+    const std::uint64_t first = parameter.GetFirstNonZeroIndex();
+    const std::uint64_t last = parameter.GetLastNonZeroIndex();
+    if (first >= parameter.GetCount() || last >= parameter.GetCount())
+        return 0;
+    return (parameter.*get)(first, last);
+}
+} // namespace
+
 std::uint64_t VParameter::GetFirstNonZeroIndex()
 {
     const std::uint64_t n = GetCount();
@@ -108,74 +181,44 @@ double VParameter::GetMeanOfValid(std::uint64_t a, std::uint64_t b) const
 {
     if (!ValidRange(a, b))
         return 0;
-    double sum = 0;
-    std::uint64_t count = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        if (!IsCorrupt(k))
-        {
-            sum += GetItem(k);
-            ++count;
-        }
-    }
-    return count == 0 ? 0 : sum / static_cast<double>(count);
+    return MeanWhere<double>(*this, a, b, [this](std::uint64_t k) { return !IsCorrupt(k); });
 }
 
 float VParameter::GetMeanOfValidFloat(std::uint64_t a, std::uint64_t b) const
 {
     if (b < a)
         return 0;
-    float sum = 0;
-    std::uint64_t count = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        if (!IsCorrupt(k))
-        {
-            sum += GetItem(k);
-            ++count;
-        }
-    }
-    return count == 0 ? 0.0f : sum / static_cast<float>(count);
+    return MeanWhere<float>(*this, a, b, [this](std::uint64_t k) { return !IsCorrupt(k); });
 }
 
 double VParameter::GetMax(std::uint64_t a, std::uint64_t b) const
 {
     if (GetCount() == 0 || a >= b)
         return 0;
-    double result = GetItem(a);
-    for (std::uint64_t k = a + 1; k < b; ++k)
-        result = std::max(result, static_cast<double>(GetItem(k)));
-    return result;
+    return FoldValues(*this, a + 1, b, GetItem(a), Larger);
 }
 
 double VParameter::GetMin(std::uint64_t a, std::uint64_t b) const
 {
     if (GetCount() == 0 || a >= b)
         return 0;
-    double result = GetItem(a);
-    for (std::uint64_t k = a + 1; k < b; ++k)
-        result = std::min(result, static_cast<double>(GetItem(k)));
-    return result;
+    return FoldValues(*this, a + 1, b, GetItem(a), Smaller);
 }
 
 double VParameter::GetMaxAbs(std::uint64_t a, std::uint64_t b) const
 {
     if (GetCount() == 0)
         return 0;
-    double result = std::numeric_limits<float>::min();
-    for (std::uint64_t k = a; k < b; ++k)
-        result = std::max(result, std::fabs(static_cast<double>(GetItem(k))));
-    return result;
+    return FoldValues(*this, a, b, std::numeric_limits<float>::min(),
+                      [](double result, double v) { return std::max(result, std::fabs(v)); });
 }
 
 double VParameter::GetMinAbs(std::uint64_t a, std::uint64_t b) const
 {
     if (GetCount() == 0)
         return 0;
-    double result = std::numeric_limits<float>::max();
-    for (std::uint64_t k = a; k < b; ++k)
-        result = std::min(result, std::fabs(static_cast<double>(GetItem(k))));
-    return result;
+    return FoldValues(*this, a, b, std::numeric_limits<float>::max(),
+                      [](double result, double v) { return std::min(result, std::fabs(v)); });
 }
 
 std::uint64_t VParameter::GetMaxAbsIndex(std::uint64_t a, std::uint64_t b) const
@@ -196,20 +239,12 @@ std::uint64_t VParameter::GetMaxAbsIndex(std::uint64_t a, std::uint64_t b) const
 
 double VParameter::GetMaxOfNonZeroRange()
 {
-    const std::uint64_t first = GetFirstNonZeroIndex();
-    const std::uint64_t last = GetLastNonZeroIndex();
-    if (first >= GetCount() || last >= GetCount())
-        return 0;
-    return GetMax(first, last);
+    return OfNonZeroRange(*this, &VParameter::GetMax);
 }
 
 double VParameter::GetMinOfNonZeroRange()
 {
-    const std::uint64_t first = GetFirstNonZeroIndex();
-    const std::uint64_t last = GetLastNonZeroIndex();
-    if (first >= GetCount() || last >= GetCount())
-        return 0;
-    return GetMin(first, last);
+    return OfNonZeroRange(*this, &VParameter::GetMin);
 }
 
 double VParameter::GetRange(std::uint64_t a, std::uint64_t b) const
@@ -244,17 +279,9 @@ float VParameter::GetMaxOfValidFloat(std::uint64_t a, std::uint64_t b) const
 {
     if (b < a)
         return 0;
-    float result = std::numeric_limits<float>::lowest();
-    bool any = false;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        if (!IsCorrupt(k))
-        {
-            result = std::max(result, GetItem(k));
-            any = true;
-        }
-    }
-    return any ? result : 0.0f;
+    return ExtremeWhere(
+        *this, a, b, [this](std::uint64_t k) { return !IsCorrupt(k); }, std::numeric_limits<float>::lowest(),
+        [](float x, float y) { return std::max(x, y); });
 }
 
 double VParameter::GetVariance(std::uint64_t a, std::uint64_t b, double mean) const
@@ -322,10 +349,7 @@ std::uint64_t VParameter::GetCorruptCount(std::uint64_t a, std::uint64_t b) cons
 {
     if (a >= GetCount() || b >= GetCount() || b < a)
         return 0;
-    std::uint64_t count = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-        count += IsCorrupt(k) ? 1 : 0;
-    return count;
+    return CountWhere(a, b, [this](std::uint64_t k) { return IsCorrupt(k); });
 }
 
 double VParameter::GetCorruptPercent(std::uint64_t a, std::uint64_t b) const
@@ -349,61 +373,28 @@ double VParameter::GetCountIf(std::uint64_t a, std::uint64_t b, VIndexPredicate 
 {
     if (!LoadedRange(a, b))
         return 0;
-    double count = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-        count += predicate(k) ? 1 : 0;
-    return count;
+    return static_cast<double>(CountWhere(a, b, predicate));
 }
 
 double VParameter::GetMaxIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
 {
     if (!LoadedRange(a, b))
         return 0;
-    double result = std::numeric_limits<double>::lowest();
-    bool any = false;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        if (predicate(k))
-        {
-            result = std::max(result, static_cast<double>(GetItem(k)));
-            any = true;
-        }
-    }
-    return any ? result : 0;
+    return ExtremeWhere(*this, a, b, predicate, std::numeric_limits<double>::lowest(), Larger);
 }
 
 double VParameter::GetMinIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
 {
     if (!LoadedRange(a, b))
         return 0;
-    double result = std::numeric_limits<double>::max();
-    bool any = false;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        if (predicate(k))
-        {
-            result = std::min(result, static_cast<double>(GetItem(k)));
-            any = true;
-        }
-    }
-    return any ? result : 0;
+    return ExtremeWhere(*this, a, b, predicate, std::numeric_limits<double>::max(), Smaller);
 }
 
 double VParameter::GetMeanIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
 {
     if (!LoadedRange(a, b))
         return 0;
-    double sum = 0;
-    std::uint64_t count = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        if (predicate(k))
-        {
-            sum += GetItem(k);
-            ++count;
-        }
-    }
-    return count == 0 ? 0 : sum / static_cast<double>(count);
+    return MeanWhere<double>(*this, a, b, predicate);
 }
 
 double VParameter::GetVarianceIf(std::uint64_t a, std::uint64_t b, VIndexPredicate predicate) const
@@ -431,10 +422,7 @@ double VParameter::GetPercentIf(std::uint64_t a, std::uint64_t b, VIndexPredicat
 {
     if (!LoadedRange(a, b))
         return 0;
-    std::uint64_t count = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-        count += predicate(k) ? 1 : 0;
-    return static_cast<double>(count) * 100 / static_cast<double>(b - a + 1);
+    return static_cast<double>(CountWhere(a, b, predicate)) * 100 / static_cast<double>(b - a + 1);
 }
 
 double VParameter::GetPercentInIntervalIf(std::uint64_t a, std::uint64_t b, const zel::interval<double>& interval,

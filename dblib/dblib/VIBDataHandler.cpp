@@ -20,22 +20,19 @@ constexpr size_t kMaxFieldText = 32767;
 // Text BLOBs are read in pieces of this many bytes.
 constexpr size_t kTextBlobSegment = 80;
 
-std::wstring Lower(const std::wstring& text)
+// Both by the letter case of the process locale.
+std::wstring Lower(std::wstring text)
 {
     const std::locale global;
-    std::wstring result(text);
-    for (auto& c : result)
-        c = std::tolower(c, global);
-    return result;
+    std::use_facet<std::ctype<wchar_t>>(global).tolower(text.data(), text.data() + text.size());
+    return text;
 }
 
-std::wstring Upper(const std::wstring& text)
+std::wstring Upper(std::wstring text)
 {
     const std::locale global;
-    std::wstring result(text);
-    for (auto& c : result)
-        c = std::toupper(c, global);
-    return result;
+    std::use_facet<std::ctype<wchar_t>>(global).toupper(text.data(), text.data() + text.size());
+    return text;
 }
 
 bool IsTextBlob(const XSQLVAR& column)

@@ -196,30 +196,53 @@ VStatementKind PrepareStatement(VIBDatabase& database, VIBTransaction& transacti
     return kind;
 }
 
+const char* CheckedText(const char* text)
+{
+    if (text == nullptr)
+        NULL_POINTER_ERROR;
+    return text;
+}
+
+// The start of a direct run: the checks, the timer, the areas and the prepared statement, all dropped however
+// the run ends. A failing prepare is raised as failure says.
+struct VPreparedRun
+{
+    VPreparedRun(VIBDatabase& database, VIBTransaction& transaction, const char* text,
+                 const std::vector<VIBField>* params, VFailure failure)
+        : timer(CheckedText(text), transaction.handle),
+          clientText(
+              ClientText(text, transaction, params != nullptr ? VRefusalDetails::Empty : VRefusalDetails::Statement)),
+          input(params != nullptr ? std::make_unique<VIBSqlda>(static_cast<short>(params->size())) : nullptr),
+          statement(database),
+          kind(PrepareStatement(database, transaction, statement, clientText, output, input.get(), params, failure))
+    {
+    }
+
+    VQueryTimer timer;
+    std::string clientText;
+    std::unique_ptr<VIBSqlda> input;
+    VIBSqlda output{1};
+    VStatementHandle statement;
+    VStatementKind kind;
+};
+
+void ExecuteNotSelect(VIBDatabase& database, VIBTransaction& transaction, VPreparedRun& run, VFailure failure)
+{
+    isc_dsql_execute(database.Status(), &transaction.handle, run.statement.Get(), SQL_DIALECT_V6,
+                     run.input ? run.input->Get() : nullptr);
+    if (StatusFailed(database.Status()))
+        Fail(database, failure, kExecuteFailed);
+    transaction.executed = true;
+}
+
 // A statement that returns no rows; a SELECT is prepared and dropped without running.
 void RunStatement(VIBDatabase& database, VIBTransaction& transaction, const char* text,
                   const std::vector<VIBField>* params)
 {
-    if (text == nullptr)
-        NULL_POINTER_ERROR;
-    VQueryTimer timer(text, transaction.handle);
-    const std::string clientText =
-        ClientText(text, transaction, params != nullptr ? VRefusalDetails::Empty : VRefusalDetails::Statement);
-    std::unique_ptr<VIBSqlda> input =
-        params != nullptr ? std::make_unique<VIBSqlda>(static_cast<short>(params->size())) : nullptr;
-    VIBSqlda output(1);
-    VStatementHandle statement(database);
-    const VStatementKind kind =
-        PrepareStatement(database, transaction, statement, clientText, output, input.get(), params, VFailure::Simple);
-    if (kind == VStatementKind::NotSelect)
-    {
-        isc_dsql_execute(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6,
-                         input ? input->Get() : nullptr);
-        if (StatusFailed(database.Status()))
-            Fail(database, params != nullptr ? VFailure::Simple : VFailure::Runtime, kExecuteFailed);
-        transaction.executed = true;
-    }
-    if (!statement.Free())
+    VPreparedRun run(database, transaction, text, params, VFailure::Simple);
+    if (run.kind == VStatementKind::NotSelect)
+        ExecuteNotSelect(database, transaction, run, params != nullptr ? VFailure::Simple : VFailure::Runtime);
+    if (!run.statement.Free())
         Refuse(database, kExecuteFailed);
 }
 
@@ -227,40 +250,24 @@ void RunStatement(VIBDatabase& database, VIBTransaction& transaction, const char
 void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* text, const std::vector<VIBField>* params,
               VIBDataHandler& handler)
 {
-    if (text == nullptr)
-        NULL_POINTER_ERROR;
-    VQueryTimer timer(text, transaction.handle);
-    const std::string clientText =
-        ClientText(text, transaction, params != nullptr ? VRefusalDetails::Empty : VRefusalDetails::Statement);
-    std::unique_ptr<VIBSqlda> input =
-        params != nullptr ? std::make_unique<VIBSqlda>(static_cast<short>(params->size())) : nullptr;
-    VIBSqlda output(1);
-    VStatementHandle statement(database);
-    const VStatementKind kind = PrepareStatement(database, transaction, statement, clientText, output, input.get(),
-                                                 params, params != nullptr ? VFailure::Simple : VFailure::Runtime);
-    if (kind != VStatementKind::NotSelect)
+    VPreparedRun run(database, transaction, text, params, params != nullptr ? VFailure::Simple : VFailure::Runtime);
+    if (run.kind != VStatementKind::NotSelect)
     {
-        DescribeOutput(database, statement.Get(), output);
-        if (input)
-            isc_dsql_execute2(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6, input->Get(),
-                              nullptr);
+        DescribeOutput(database, run.statement.Get(), run.output);
+        if (run.input)
+            isc_dsql_execute2(database.Status(), &transaction.handle, run.statement.Get(), SQL_DIALECT_V6,
+                              run.input->Get(), nullptr);
         else
-            isc_dsql_execute(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6, nullptr);
+            isc_dsql_execute(database.Status(), &transaction.handle, run.statement.Get(), SQL_DIALECT_V6, nullptr);
         if (StatusFailed(database.Status()))
             Refuse(database, kExecuteFailed);
-        VIBOutputBuffers buffers(output.Get());
-        FetchRows(database, transaction, statement.Get(), output.Get(), handler,
+        VIBOutputBuffers buffers(run.output.Get());
+        FetchRows(database, transaction, run.statement.Get(), run.output.Get(), handler,
                   params != nullptr ? VFetchDetails::Empty : VFetchDetails::Status);
     }
     else
-    {
-        isc_dsql_execute(database.Status(), &transaction.handle, statement.Get(), SQL_DIALECT_V6,
-                         input ? input->Get() : nullptr);
-        if (StatusFailed(database.Status()))
-            Refuse(database, kExecuteFailed);
-        transaction.executed = true;
-    }
-    if (!statement.Free())
+        ExecuteNotSelect(database, transaction, run, VFailure::Simple);
+    if (!run.statement.Free())
         Refuse(database, kExecuteFailed);
 }
 } // namespace

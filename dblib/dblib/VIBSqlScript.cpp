@@ -56,6 +56,26 @@ template <class Text> bool StartsAt(const Text& text, size_t pos, char first, ch
     using Char = typename Text::value_type;
     return pos + 1 < text.size() && text[pos] == Char(first) && text[pos + 1] == Char(second);
 }
+
+// The end of the "--" comment that starts at begin: its line break, or the end of the text.
+template <class Text> size_t LineCommentEnd(const Text& text, size_t begin)
+{
+    size_t end = begin + 2;
+    while (end < text.size() && !IsLineBreak(text[end]))
+        ++end;
+    return end;
+}
+
+// The end of the comment of either kind that starts at pos; pos itself when none starts there.
+size_t CommentEnd(const std::string& text, size_t pos)
+{
+    if (StartsAt(text, pos, '/', '*'))
+        return BlockCommentEnd(text, pos);
+    if (StartsAt(text, pos, '-', '-'))
+        return LineCommentEnd(text, pos);
+    return pos;
+}
+
 // Whether the text holds nothing but white space and comments.
 bool IsBlankOrComment(const std::string& text)
 {
@@ -64,13 +84,8 @@ bool IsBlankOrComment(const std::string& text)
     {
         if (std::isspace(text[pos], global))
             ++pos;
-        else if (StartsAt(text, pos, '/', '*'))
-            pos = BlockCommentEnd(text, pos);
-        else if (StartsAt(text, pos, '-', '-'))
-        {
-            while (pos < text.size() && !IsLineBreak(text[pos]))
-                ++pos;
-        }
+        else if (const size_t end = CommentEnd(text, pos); end != pos)
+            pos = end;
         else
             return false;
     }
@@ -93,9 +108,7 @@ std::wstring RemoveScriptComments(const std::wstring& script)
         }
         else if (StartsAt(script, pos, '-', '-'))
         {
-            size_t end = pos + 2;
-            while (end < script.size() && !IsLineBreak(script[end]))
-                ++end;
+            const size_t end = LineCommentEnd(script, pos);
             pos = end < script.size() ? end + 1 : end;
         }
         else if (StartsAt(script, pos, '/', '*'))
@@ -128,13 +141,8 @@ size_t FindScriptTerminator(const std::string& text, const std::string& terminat
         const char c = text[pos];
         if (c == '\'' || c == '"')
             pos = QuotedEnd(text, pos);
-        else if (StartsAt(text, pos, '/', '*'))
-            pos = BlockCommentEnd(text, pos);
-        else if (StartsAt(text, pos, '-', '-'))
-        {
-            while (pos < text.size() && !IsLineBreak(text[pos]))
-                ++pos;
-        }
+        else if (const size_t end = CommentEnd(text, pos); end != pos)
+            pos = end;
         else
             ++pos;
     }

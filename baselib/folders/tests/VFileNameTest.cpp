@@ -1,9 +1,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -32,13 +31,6 @@ std::vector<std::wstring> Names(const std::vector<VFileName>& files)
     return names;
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 } // namespace
 
 TEST(FileName, NamePartsAreSanitisedButADriveKeepsItsColon)
@@ -231,16 +223,16 @@ TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
     const fs::path first = temp.Write("ride 1.c4f", "first");
     ASSERT_TRUE(VFileName(first.wstring()).MoveToRecycleBin());
     EXPECT_FALSE(fs::exists(first));
-    EXPECT_EQ(ReadAll(trash / "files" / "ride 1.c4f"), "first");
-    const std::string info = ReadAll(trash / "info" / "ride 1.c4f.trashinfo");
+    EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f"), "first");
+    const std::string info = ReadFileBytes(trash / "info" / "ride 1.c4f.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + (temp.Path() / "ride%201.c4f").string() + "\nDeletionDate=", 0), 0u)
         << info;
 
     // A second file of the same name is kept beside the first, not over it.
     const fs::path second = temp.Write("ride 1.c4f", "second");
     ASSERT_TRUE(VFileName(second.wstring()).MoveToRecycleBin());
-    EXPECT_EQ(ReadAll(trash / "files" / "ride 1.c4f"), "first");
-    EXPECT_EQ(ReadAll(trash / "files" / "ride 1.c4f.2"), "second");
+    EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f"), "first");
+    EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f.2"), "second");
     EXPECT_TRUE(fs::exists(trash / "info" / "ride 1.c4f.2.trashinfo"));
 
     EXPECT_FALSE(VFileName(temp.Wide() + L"/missing.c4f").MoveToRecycleBin());

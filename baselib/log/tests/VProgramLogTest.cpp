@@ -8,20 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 
 namespace
 {
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 std::vector<std::string> SplitCrLf(const std::string& bytes)
 {
     std::vector<std::string> lines;
@@ -80,8 +73,8 @@ TEST(ProgramLog, AMessageOfSeveralLinesKeepsItsTimeAndDropsEmptyLines)
     VProgramLog log;
     log.Open(path, LogLevelInfo);
     log.Write(VLogRecord(L"\na\n\nb\r\n", LogLevelWarn, Stamp, false));
-    EXPECT_EQ(ReadAll(temp.Path() / "admin.log"), Bom + "2024-02-03 04:05:06.007 [  2| warn]  a\r\n"
-                                                        "2024-02-03 04:05:06.007 [  2| warn>  b\r\r\n");
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "admin.log"), Bom + "2024-02-03 04:05:06.007 [  2| warn]  a\r\n"
+                                                              "2024-02-03 04:05:06.007 [  2| warn>  b\r\r\n");
     ASSERT_EQ(log.GetVisibleCount(), 2u);
     EXPECT_EQ(log.GetVisibleRecord(0).GetText(), L"a");
     EXPECT_FALSE(log.GetVisibleRecord(0).IsContinuation());
@@ -98,14 +91,14 @@ TEST(ProgramLog, OpenCreatesTheMarkOnlyForANewFile)
     VProgramLog log;
     log.Write(VLogRecord(L"before open", LogLevelInfo));
     log.Open(temp.Wide() + L"/new.log", LogLevelDebug);
-    EXPECT_EQ(ReadAll(temp.Path() / "new.log"), Bom);
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "new.log"), Bom);
     EXPECT_EQ(log.GetLevel(), LogLevelDebug);
     EXPECT_EQ(log.GetVisibleCount(), 1u);
 
     temp.Write("old.log", "kept\r\n");
     log.Open(temp.Wide() + L"/old.log", LogLevelInfo);
     log.Write(VLogRecord(L"after", LogLevelInfo, Stamp, false));
-    EXPECT_EQ(ReadAll(temp.Path() / "old.log"), "kept\r\n2024-02-03 04:05:06.007 [  3| info]  after\r\n");
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "old.log"), "kept\r\n2024-02-03 04:05:06.007 [  3| info]  after\r\n");
 
     // A log whose folder is missing keeps the records in memory only.
     log.Open(temp.Wide() + L"/missing/x.log", LogLevelInfo);
@@ -117,7 +110,7 @@ TEST(ProgramLog, OpenCreatesTheMarkOnlyForANewFile)
     EXPECT_NO_THROW(log.Open(temp.Wide() + L"/old.log/x.log", LogLevelInfo));
     log.Write(VLogRecord(L"lost too", LogLevelInfo));
     EXPECT_EQ(log.GetVisibleCount(), 4u);
-    EXPECT_EQ(ReadAll(temp.Path() / "old.log"), "kept\r\n2024-02-03 04:05:06.007 [  3| info]  after\r\n");
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "old.log"), "kept\r\n2024-02-03 04:05:06.007 [  3| info]  after\r\n");
 }
 
 TEST(ProgramLog, TheThresholdRebuildsTheVisibleList)
@@ -160,7 +153,7 @@ TEST(ProgramLog, MessagesOfSeveralThreadsNeverInterleaveAndNoneIsLost)
         threads.emplace_back(writer, static_cast<wchar_t>(L'a' + t));
     for (std::thread& thread : threads)
         thread.join();
-    const std::vector<std::string> lines = SplitCrLf(ReadAll(temp.Path() / "threads.log").substr(3));
+    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(temp.Path() / "threads.log").substr(3));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(Threads * Messages * 3));
     std::vector<int> perThread(Threads, 0);
     for (std::size_t i = 0; i < lines.size(); i += 3)
@@ -219,7 +212,7 @@ TEST(ProgramLog, AProgramRunOpensAStampedFileAfterRemovingOutdatedLogs)
         logs.push_back(entry.path());
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_TRUE(std::regex_match(logs[0].filename().string(), std::regex(R"(brenk\[\d{8}\.\d{6}\.\d+\]\.log)")));
-    const std::vector<std::string> lines = SplitCrLf(ReadAll(logs[0]).substr(3));
+    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(logs[0]).substr(3));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(23), " [  3| info]  Удален устаревший журнал: " + outdated.string());
 }

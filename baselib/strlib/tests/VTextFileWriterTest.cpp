@@ -1,25 +1,16 @@
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/types/VWayCoord.h"
 
 namespace
 {
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 const std::string Bom = "\xEF\xBB\xBF";
 } // namespace
 
@@ -28,7 +19,7 @@ TEST(TextFileWriter, AnEmptyWriterSavesOnlyTheMark)
     TempFolder temp;
     const VTextFileWriter writer;
     ASSERT_TRUE(writer.SaveToFile(temp.Wide() + L"/empty.txt"));
-    EXPECT_EQ(ReadAll(temp.Path() / "empty.txt"), Bom);
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "empty.txt"), Bom);
     EXPECT_FALSE(writer.SaveToFile(temp.Wide() + L"/missing/x.txt"));
 }
 
@@ -62,7 +53,7 @@ TEST(TextFileWriter, LineEndsBecomeCrLfInFiles)
     EXPECT_EQ(writer.GetBuffer(), "a\n\n\t");
     EXPECT_EQ(writer.GetSize(), 4);
     ASSERT_TRUE(writer.SaveToFile(temp.Wide() + L"/a.txt"));
-    EXPECT_EQ(ReadAll(temp.Path() / "a.txt"), Bom + "a\r\n\r\n\t");
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "a.txt"), Bom + "a\r\n\r\n\t");
     EXPECT_EQ(writer.GetBuffer(), "a\n\n\t");
 }
 
@@ -74,7 +65,7 @@ TEST(TextFileWriter, AppendingWritesTheBufferWithoutAMark)
     const std::wstring name = temp.Wide() + L"/log.txt";
     ASSERT_TRUE(writer.AppendToFile(name));
     ASSERT_TRUE(writer.AppendToFile(name));
-    EXPECT_EQ(ReadAll(temp.Path() / "log.txt"), "x\r\nx\r\n");
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "log.txt"), "x\r\nx\r\n");
     writer.ClearBuffer();
     EXPECT_EQ(writer.GetSize(), 0);
 }
@@ -89,6 +80,6 @@ TEST(TextFileWriter, DirectModeWritesStraightToTheFile)
     EXPECT_EQ(writer.GetSize(), 3);
     writer << L"1;2" << std::endl;
     EXPECT_EQ(writer.GetSize(), 8);
-    EXPECT_EQ(ReadAll(temp.Path() / "out.csv"), Bom + "1;2\r\n");
+    EXPECT_EQ(ReadFileBytes(temp.Path() / "out.csv"), Bom + "1;2\r\n");
     EXPECT_EQ(writer.GetBuffer(), "kept");
 }

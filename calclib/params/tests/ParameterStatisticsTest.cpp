@@ -19,7 +19,16 @@ protected:
         p.SetValues(values);
     }
 
+    // Coordinates 0, 1, 2 m for the first three points.
+    void FillCoords()
+    {
+        coords.Create(3, 0, 0.0);
+        coords.GetItem(1) = 1;
+        coords.GetItem(2) = 2;
+    }
+
     VParameter p;
+    VAbsCoordData coords;
 };
 
 } // namespace
@@ -141,10 +150,7 @@ TEST_F(ParameterStatistics, SignOfSampledValues)
 TEST_F(ParameterStatistics, DistributionAddsEachPointStep)
 {
     Fill({0.2f, 0.7f, 1.5f});
-    VAbsCoordData coords;
-    coords.Create(3, 0, 0.0);
-    coords.GetItem(1) = 1;
-    coords.GetItem(2) = 2;
+    FillCoords();
     const VDistribution bins = p.GetDistribution(0, 2, 1, coords, -1);
     ASSERT_EQ(bins.size(), 2u);
     auto it = bins.begin();
@@ -158,10 +164,7 @@ TEST_F(ParameterStatistics, DistributionAddsEachPointStep)
 TEST_F(ParameterStatistics, LineEquationNeedsTwoPoints)
 {
     Fill({1, 3, 5});
-    VAbsCoordData coords;
-    coords.Create(3, 0, 0.0);
-    coords.GetItem(1) = 1;
-    coords.GetItem(2) = 2;
+    FillCoords();
     EXPECT_DOUBLE_EQ(LineSlope(p.GetLineEquation(0, 2, coords)), 2);
     EXPECT_DOUBLE_EQ(LineSlope(p.GetChord(0, 2, coords)), 2);
     try

@@ -24,17 +24,24 @@ VPointSequence Points(const std::vector<double>& values, const std::vector<std::
     return points;
 }
 
-std::vector<VExtremumPtr> Extremums(const VPointSequence& points, double halfWindow, double bufferLength)
+// Puts every input into the finder, ends the stream (Clear, then Flush) and takes all it gives out.
+template <typename Inputs, typename In, typename Out>
+std::vector<Out> RunFinder(VQueuedDataProcessor<In, Out>& finder, const Inputs& inputs)
 {
-    VFindExtremum finder(halfWindow, bufferLength);
-    for (const VPoint& point : points)
-        finder.Put(point);
+    for (const In& input : inputs)
+        finder.Put(input);
     finder.Clear();
     finder.Flush();
-    std::vector<VExtremumPtr> found;
+    std::vector<Out> found;
     for (; !finder.IsEmpty(); finder.Pop())
         found.push_back(finder.Front());
     return found;
+}
+
+std::vector<VExtremumPtr> Extremums(const VPointSequence& points, double halfWindow, double bufferLength)
+{
+    VFindExtremum finder(halfWindow, bufferLength);
+    return RunFinder(finder, points);
 }
 
 const std::vector<double> ONE_WAVE{0, 1, 2, 5, 2, 1, 0, -1, -4, -1, 0, 0};
@@ -80,13 +87,7 @@ TEST(FindExtremum, PlateausCorruptWindowsAndShortStreams)
 TEST(FindWave, PairsTheNewExtremumWithTheRecentOnes)
 {
     VFindWave finder(10, 0, VFindWave::CHECK_INTERMEDIATE);
-    for (const VExtremumPtr& e : Extremums(Points(ONE_WAVE), 2.5, 5))
-        finder.Put(e);
-    finder.Clear();
-    finder.Flush();
-    std::vector<VWavePtr> waves;
-    for (; !finder.IsEmpty(); finder.Pop())
-        waves.push_back(finder.Front());
+    const std::vector<VWavePtr> waves = RunFinder(finder, Extremums(Points(ONE_WAVE), 2.5, 5));
     // One zero-length wave per extremum, newest first, then the wave from the peak to the trough.
     ASSERT_EQ(waves.size(), 3u);
     EXPECT_EQ(waves[0]->first.coord, waves[0]->second.coord);

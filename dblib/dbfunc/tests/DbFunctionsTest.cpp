@@ -11,11 +11,8 @@ namespace
 class DatabaseInfo : public DbTest
 {
 protected:
-    void SetUp() override
+    void CreateTables() override
     {
-        DbTest::SetUp();
-        if (HasFatalFailure())
-            return;
         Run({"recreate table srv_version (id integer, version integer, date_comp timestamp, "
              "last_backup timestamp, last_check timestamp)",
              "recreate table srv_backup (id integer, time_backup timestamp)",

@@ -15,23 +15,10 @@
 
 namespace
 {
-class IBBlob : public DbTest
+class IBBlob : public DbTransactionTest
 {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Run({"recreate table pictures (id integer, data blob sub_type binary)"});
-        db->StartTransaction(transaction);
-    }
-    void TearDown() override
-    {
-        if (transaction.handle != 0)
-            db->Rollback(transaction);
-        DbTest::TearDown();
-    }
+    void CreateTables() override { Run({"recreate table pictures (id integer, data blob sub_type binary)"}); }
 
     // Writes the bytes into a BLOB, stores its id in a row and reads the row's BLOB back.
     VIBBlobData RoundTrip(const std::string& bytes)
@@ -55,8 +42,6 @@ protected:
         db->ReadBlob(transaction, stored, read);
         return read;
     }
-
-    VIBTransaction transaction;
 };
 
 class IBBlobData : public ::testing::Test

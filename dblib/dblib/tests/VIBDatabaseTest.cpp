@@ -294,13 +294,7 @@ namespace
 class Transactions : public DbTest
 {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Run({"recreate table kept (a integer)"});
-    }
+    void CreateTables() override { Run({"recreate table kept (a integer)"}); }
 
     std::int64_t Rows()
     {
@@ -317,11 +311,9 @@ protected:
 class RefusedCommits : public Transactions
 {
 protected:
-    void SetUp() override
+    void CreateTables() override
     {
-        Transactions::SetUp();
-        if (HasFatalFailure())
-            return;
+        Transactions::CreateTables();
         Run({"create or alter exception commit_refused 'commit refused'",
              "create or alter trigger refuse_commit on transaction commit as begin "
              "if (rdb$get_context('USER_TRANSACTION', 'REFUSE_COMMIT') = '1') then exception commit_refused; end"});

@@ -9,24 +9,14 @@
 
 namespace
 {
-class DirectExecution : public DbTest
+class DirectExecution : public DbTransactionTest
 {
 protected:
-    void SetUp() override
+    void CreateTables() override
     {
-        DbTest::SetUp();
-        if (HasFatalFailure())
-            return;
         Run({"recreate table t (id integer, name varchar(20), note varchar(20), amount numeric(9,2), "
              "memo blob sub_type text, raw blob sub_type binary)",
              "recreate table road (code integer, constraint unq_road_code unique (code))"});
-        db->StartTransaction(transaction);
-    }
-    void TearDown() override
-    {
-        if (transaction.handle != 0)
-            db->Rollback(transaction);
-        DbTest::TearDown();
     }
 
     VIBDataHandlerParameter Query(const char* sql)
@@ -35,8 +25,6 @@ protected:
         db->ExecuteQuery(transaction, sql, result);
         return result;
     }
-
-    VIBTransaction transaction;
     VIBDataHandlerParameter handlerSink;
 };
 

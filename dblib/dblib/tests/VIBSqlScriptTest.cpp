@@ -10,24 +10,22 @@
 
 namespace
 {
-class SqlScript : public DbTest
+class SqlScript : public DbTransactionTest
 {
 protected:
+    void CreateTables() override
+    {
+        Run({"recreate table script_t (a integer, b varchar(40))", "recreate table script_log (a integer)"});
+    }
     void SetUp() override
     {
-        DbTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Run({"recreate table script_t (a integer, b varchar(40))", "recreate table script_log (a integer)"});
-        db->StartTransaction(transaction);
+        DbTransactionTest::SetUp();
         file = std::filesystem::temp_directory_path() / ("script-" + std::to_string(::getpid()) + ".sql");
     }
     void TearDown() override
     {
-        if (transaction.handle != 0)
-            db->Rollback(transaction);
         std::filesystem::remove(file);
-        DbTest::TearDown();
+        DbTransactionTest::TearDown();
     }
 
     void WriteFile(const std::string& bytes)
@@ -46,7 +44,6 @@ protected:
         return texts;
     }
 
-    VIBTransaction transaction;
     std::filesystem::path file;
 };
 } // namespace

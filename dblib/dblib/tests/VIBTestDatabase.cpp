@@ -185,12 +185,28 @@ void DbTest::SetUp()
     db = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
     Connect(*db);
     ASSERT_TRUE(db->IsConnected());
+    CreateTables();
 }
 
 void DbTest::TearDown()
 {
     db.reset();
     std::setlocale(LC_CTYPE, "C");
+}
+
+void DbTransactionTest::SetUp()
+{
+    DbTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    db->StartTransaction(transaction);
+}
+
+void DbTransactionTest::TearDown()
+{
+    if (transaction.handle != 0)
+        db->Rollback(transaction);
+    DbTest::TearDown();
 }
 
 void DbTest::Connect(VIBDatabase& database, VConnectLogging logging)

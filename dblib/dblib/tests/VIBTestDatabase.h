@@ -67,8 +67,11 @@ class DbTest : public ::testing::Test
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
+    // Connects, then makes the suite's tables.
     void SetUp() override;
     void TearDown() override;
+    // The suite's tables, made through Run before each test; none by default.
+    virtual void CreateTables() {}
 
     static const VScratchDatabase& Scratch();
     void Connect(VIBDatabase& database, VConnectLogging logging = VConnectLogging::Quiet);
@@ -77,6 +80,16 @@ protected:
 
     VTestDbSettings settings;
     boost::shared_ptr<VIBDatabase> db;
+};
+
+// A suite whose tests each run in a transaction that is rolled back after them.
+class DbTransactionTest : public DbTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    VIBTransaction transaction;
 };
 
 // Whether a text contains a part.
