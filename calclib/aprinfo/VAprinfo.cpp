@@ -238,13 +238,15 @@ bool VAprinfo::ReadTags(const VTagTree& tree)
     AddStandardCheckSectionTypes();
 
     checkSections.clear();
-    const std::int64_t sectionCount = StoredCount(tree, L"checkSections.recCount");
-    for (std::int64_t i = 0; i < sectionCount; ++i)
+    // The entries and their lists share one budget, so that a damaged count of entries cannot multiply the
+    // counts of their lists.
+    VTagReadBudget budget(tree.GetSize());
+    const auto sectionCount = budget.Take(static_cast<std::uint64_t>(StoredCount(tree, L"checkSections.recCount")));
+    for (std::uint64_t index = 0; index < sectionCount; ++index)
     {
-        const auto index = static_cast<std::uint64_t>(i);
         const auto type = static_cast<std::int32_t>(tree.GetInt(IndexedKey(L"checkSections", index, L"first"), 0));
         VAprinfoParameter<VAprinfoControlAreaRecord> list;
-        list.ReadTags(tree, IndexedKey(L"checkSections", index, L"second"));
+        list.ReadTags(tree, IndexedKey(L"checkSections", index, L"second"), budget);
         // A type stored twice keeps its first list.
         checkSections.try_emplace(type, std::move(list));
     }

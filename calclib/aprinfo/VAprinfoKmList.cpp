@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -11,6 +12,16 @@ namespace
 constexpr double MADE_UP_KM_LENGTH = 1000.0;
 // Kilometre numbers are 32-bit: no coordinate lies further than this many made-up kilometres away.
 constexpr double MAX_MADE_UP_KMS = 1e9;
+
+// A made-up kilometre number, kept within the 32-bit numbers for the far or damaged coordinates and
+// ranges that files may hold; 0 when it is not a number.
+std::int32_t MadeUpKm(double km)
+{
+    if (std::isnan(km))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp<double>(km, std::numeric_limits<std::int32_t>::min(),
+                                                        std::numeric_limits<std::int32_t>::max()));
+}
 
 } // namespace
 
@@ -36,7 +47,7 @@ VWayCoord VAprinfo::GetWayCoord(double absCoord) const
         return kmList.GetRecords()[static_cast<std::size_t>(index)].GetWayCoord(absCoord);
     if (kmList.GetCount() == 0)
     {
-        const auto km = static_cast<std::int32_t>(std::trunc(absCoord / MADE_UP_KM_LENGTH));
+        const std::int32_t km = MadeUpKm(std::trunc(absCoord / MADE_UP_KM_LENGTH));
         return VWayCoord(km, static_cast<float>(absCoord - MADE_UP_KM_LENGTH * km));
     }
     // Made-up kilometres of 1000 m continue from the ends of the loaded range; the step count is
@@ -48,7 +59,7 @@ VWayCoord VAprinfo::GetWayCoord(double absCoord) const
     {
         steps = std::min(std::floor((absCoord - absCoordEnd) / MADE_UP_KM_LENGTH), MAX_MADE_UP_KMS);
         made.base = absCoordEnd + steps * MADE_UP_KM_LENGTH;
-        made.km = kmList.GetRecords().back().km + direction * static_cast<std::int32_t>(steps + 1);
+        made.km = MadeUpKm(kmList.GetRecords().back().km + direction * (steps + 1));
     }
     else
     {
@@ -56,10 +67,10 @@ VWayCoord VAprinfo::GetWayCoord(double absCoord) const
         if (absCoordBase - absCoord == steps * MADE_UP_KM_LENGTH)
             steps -= 1; // a coordinate on a border belongs to the later kilometre
         made.base = absCoordBase - (steps + 1) * MADE_UP_KM_LENGTH;
-        made.km = kmList.GetRecords().front().km - direction * static_cast<std::int32_t>(steps + 1);
+        made.km = MadeUpKm(kmList.GetRecords().front().km - direction * (steps + 1));
     }
     made.end = made.base + MADE_UP_KM_LENGTH;
-    made.len = static_cast<float>(made.km * direction >= 0 ? MADE_UP_KM_LENGTH : -MADE_UP_KM_LENGTH);
+    made.len = static_cast<float>(std::int64_t{made.km} * direction >= 0 ? MADE_UP_KM_LENGTH : -MADE_UP_KM_LENGTH);
     return made.GetWayCoord(absCoord);
 }
 

@@ -9,11 +9,38 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace
 {
 
 constexpr std::uint32_t LIST_END = 255;
+
+// An old CP1251 text. The code page leaves one byte (0x98) undefined and its decoder refuses a text that
+// holds it; such a byte reads as U+FFFD and the rest of the text as it stands.
+std::wstring DecodeCp1251(const std::string& bytes)
+{
+    try
+    {
+        return Cp1251ToWString(bytes);
+    }
+    catch (const std::runtime_error&)
+    {
+    }
+    std::wstring text;
+    for (char byte : bytes)
+    {
+        try
+        {
+            text += Cp1251ToWString(std::string(1, byte));
+        }
+        catch (const std::runtime_error&)
+        {
+            text += L'\uFFFD';
+        }
+    }
+    return text;
+}
 
 // Sequential reads of the version-1 layout; after the first read that would pass the end of the data
 // every further read fails and yields zeros.
@@ -52,7 +79,7 @@ public:
         const void* zero = std::memchr(start, 0, width);
         const std::size_t length = zero ? static_cast<const char*>(zero) - start : width;
         position += width;
-        return Cp1251ToWString(std::string(start, length));
+        return DecodeCp1251(std::string(start, length));
     }
     // The 36-byte binary form of a speed set.
     VSpeeds Speeds()

@@ -21,7 +21,28 @@ enum class VFieldForm
     BothUnchecked // both forms; a text or date-time whose tag does not match is skipped over its tag
 };
 
-// Declarations of the six generated slots of a concrete record class.
+// The elements that one read of a tag tree may still create. Every record and every element of a nested
+// list that a writer stores has at least one key of its own, so a list, the lists nested in its records
+// included, never holds more elements than the tree has keys; counts from a damaged tree are cut to what
+// is left, so that nested counts cannot multiply.
+class VTagReadBudget
+{
+public:
+    explicit VTagReadBudget(std::uint64_t keys) : left(keys) {}
+    // The part of the claimed count that is still allowed; it is used up.
+    std::uint64_t Take(std::uint64_t claimed)
+    {
+        const std::uint64_t granted = claimed < left ? claimed : left;
+        left -= granted;
+        return granted;
+    }
+
+private:
+    std::uint64_t left;
+};
+
+// Declarations of the six generated slots of a concrete record class, and of the tag reader that shares
+// the budget of the list it is read for.
 #define VAPRINFO_RECORD_SLOTS                                                                                          \
     std::uint32_t GetClassId() const override                                                                          \
     {                                                                                                                  \
@@ -31,7 +52,8 @@ enum class VFieldForm
     bool WriteBinary(VDataBlock& block, std::uint64_t& position) const override;                                       \
     bool ReadBinary(const VDataBlock& block, std::uint64_t& position) override;                                        \
     bool WriteTags(VTagTree& tree, const std::wstring& prefix, std::uint64_t index) const override;                    \
-    bool ReadTags(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index) override;
+    bool ReadTags(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index) override;                     \
+    bool ReadTags(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index, VTagReadBudget& budget);
 
 class VAprinfoObjectBasis
 {

@@ -32,6 +32,11 @@ std::uint64_t ReadListCount(const VTagTree& tree, const std::wstring& prefix)
     return aprinfo_io::TagListCount(tree, prefix + L".recCount");
 }
 
+std::uint64_t TagKeyCount(const VTagTree& tree)
+{
+    return tree.GetSize();
+}
+
 bool ReadListDefault(const VTagTree& tree, const std::wstring& prefix)
 {
     return tree.GetBool(prefix + L".isDefault", false);

@@ -19,6 +19,8 @@ namespace aprinfo_list
 // What the tag and binary forms of a list need independently of its record class.
 void WriteListHeader(VTagTree& tree, const std::wstring& prefix, std::uint64_t count, bool isDefault);
 std::uint64_t ReadListCount(const VTagTree& tree, const std::wstring& prefix);
+// The number of keys of the tree, the budget of the elements that reading one list may create.
+std::uint64_t TagKeyCount(const VTagTree& tree);
 bool ReadListDefault(const VTagTree& tree, const std::wstring& prefix);
 void LogRecordFailure(std::uint64_t index, std::uint32_t sectionType, std::uint64_t position);
 void LogSizeMismatch(std::uint32_t sectionType, std::uint64_t consumed, std::uint32_t expected);
@@ -31,6 +33,14 @@ enum class VSelectClip
     Clip
 };
 
+// Where the checked accessors report their errors from: the place that error reports and the support staff
+// have always known them by.
+inline const std::wstring APRINFO_LIST_LOCATION = L"calclib/VAprinfoParameter";
+inline constexpr int APRINFO_LIST_ITEM_LINE = 146;
+inline constexpr int APRINFO_LIST_WRITABLE_ITEM_LINE = 163;
+inline constexpr int APRINFO_LIST_LAST_LINE = 153;
+inline constexpr int APRINFO_LIST_WRITABLE_LAST_LINE = 170;
+
 template <class T> class VAprinfoParameter
 {
 public:
@@ -39,25 +49,26 @@ public:
     const T& GetItem(std::size_t index) const
     {
         if (index >= records.size())
-            throw VSIMPLE_EXCEPTION(L"Выход за пределы массива", L"");
+            throw VSimpleException(L"Выход за пределы массива", L"", APRINFO_LIST_LOCATION, APRINFO_LIST_ITEM_LINE);
         return records[index];
     }
     T& GetItem(std::size_t index)
     {
         if (index >= records.size())
-            throw VSIMPLE_EXCEPTION(L"Выход за пределы массива", L"");
+            throw VSimpleException(L"Выход за пределы массива", L"", APRINFO_LIST_LOCATION,
+                                   APRINFO_LIST_WRITABLE_ITEM_LINE);
         return records[index];
     }
     const T& GetLast() const
     {
         if (records.empty())
-            throw VSIMPLE_EXCEPTION(L"Список пуст", L"");
+            throw VSimpleException(L"Список пуст", L"", APRINFO_LIST_LOCATION, APRINFO_LIST_LAST_LINE);
         return records.back();
     }
     T& GetLast()
     {
         if (records.empty())
-            throw VSIMPLE_EXCEPTION(L"Список пуст", L"");
+            throw VSimpleException(L"Список пуст", L"", APRINFO_LIST_LOCATION, APRINFO_LIST_WRITABLE_LAST_LINE);
         return records.back();
     }
 
@@ -133,12 +144,19 @@ public:
 
     bool ReadTags(const VTagTree& tree, const std::wstring& prefix)
     {
+        VTagReadBudget budget(aprinfo_list::TagKeyCount(tree));
+        return ReadTags(tree, prefix, budget);
+    }
+
+    // As above, with the records and their nested elements taken from a budget shared with other lists.
+    bool ReadTags(const VTagTree& tree, const std::wstring& prefix, VTagReadBudget& budget)
+    {
         records.clear();
-        const std::uint64_t count = aprinfo_list::ReadListCount(tree, prefix);
+        const std::uint64_t count = budget.Take(aprinfo_list::ReadListCount(tree, prefix));
         for (std::uint64_t i = 0; i < count; ++i)
         {
             T record;
-            record.ReadTags(tree, prefix, i);
+            record.ReadTags(tree, prefix, i, budget);
             Add(std::move(record));
         }
         // Read after the records, whose Add clears the flag.

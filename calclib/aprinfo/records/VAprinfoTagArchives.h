@@ -85,8 +85,8 @@ class VTagReader
 public:
     static constexpr bool ReadsBinary = false;
 
-    VTagReader(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index)
-        : tree(tree), prefix(prefix), index(index)
+    VTagReader(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index, VTagReadBudget& budget)
+        : tree(tree), prefix(prefix), index(index), budget(budget)
     {
     }
 
@@ -121,13 +121,13 @@ public:
     }
     template <class E> void Field(const wchar_t* name, std::vector<E>& list, VFieldForm = VFieldForm::Both)
     {
-        const std::uint64_t count = TagListCount(tree, Key(std::wstring(name) + L".recCount"));
+        const std::uint64_t count = budget.Take(TagListCount(tree, Key(std::wstring(name) + L".recCount")));
         const std::wstring nested = Key(name);
         list.clear();
         for (std::uint64_t j = 0; j < count; ++j)
         {
             list.emplace_back();
-            list.back().ReadTags(tree, nested, j);
+            list.back().ReadTags(tree, nested, j, budget);
         }
     }
     void Flag(const wchar_t* name, std::uint8_t& flag) { flag = tree.GetBool(Key(name), false) ? 1 : 0; }
@@ -142,6 +142,7 @@ private:
     const VTagTree& tree;
     const std::wstring& prefix;
     std::uint64_t index;
+    VTagReadBudget& budget;
 };
 
 template <class R> bool WriteTags(const R& record, VTagTree& tree, const std::wstring& prefix, std::uint64_t index)
@@ -151,9 +152,10 @@ template <class R> bool WriteTags(const R& record, VTagTree& tree, const std::ws
     return true;
 }
 
-template <class R> bool ReadTags(R& record, const VTagTree& tree, const std::wstring& prefix, std::uint64_t index)
+template <class R>
+bool ReadTags(R& record, const VTagTree& tree, const std::wstring& prefix, std::uint64_t index, VTagReadBudget& budget)
 {
-    VTagReader reader(tree, prefix, index);
+    VTagReader reader(tree, prefix, index, budget);
     R::Fields(reader, record);
     if constexpr (requires { record.CompleteAfterTagRead(); })
         record.CompleteAfterTagRead();
@@ -170,5 +172,10 @@ template <class R> bool ReadTags(R& record, const VTagTree& tree, const std::wst
     }                                                                                                                  \
     bool C::ReadTags(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index)                            \
     {                                                                                                                  \
-        return aprinfo_io::ReadTags(*this, tree, prefix, index);                                                       \
+        VTagReadBudget budget(tree.GetSize());                                                                         \
+        return aprinfo_io::ReadTags(*this, tree, prefix, index, budget);                                               \
+    }                                                                                                                  \
+    bool C::ReadTags(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index, VTagReadBudget& budget)    \
+    {                                                                                                                  \
+        return aprinfo_io::ReadTags(*this, tree, prefix, index, budget);                                               \
     }

@@ -414,6 +414,21 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
         EXPECT_EQ(a.speedList.GetCount(), 1u); // the lists read before stay
     }
     {
+        SCOPED_TRACE("a byte size above the data size stops the reading");
+        LogLines log;
+        VBytes b = Version2({});
+        b.Put<std::uint32_t>(0x0AC7FF05)
+            .Put<std::uint32_t>(1)
+            .Put<std::uint32_t>(100000)
+            .Put<std::uint32_t>(0xAB04CEFA);
+        VAprinfo a;
+        EXPECT_FALSE(a.ReadBlock(*BlockOf(b.bytes), RIDE_DATE));
+        EXPECT_FALSE(a.isLoaded);
+        const std::wstring expected = L"Тип данных ac7ff05: длина блока (100000) превышает размер всех данных (" +
+                                      std::to_wstring(b.bytes.size()) + L"). Чтение остановлено. ";
+        EXPECT_TRUE(log.Has(LogLevelError, expected));
+    }
+    {
         SCOPED_TRACE("a section that claims more bytes than remain stops the reading");
         LogLines log;
         VBytes b = Version2({});
@@ -476,6 +491,22 @@ TEST(AprinfoBlock, WritingStoresTheTagFormAndRetiresTheOlderBlock)
         EXPECT_EQ(read.message, L"старое");
         read.message.clear();
         ExpectCommonData(read);
+
+        // A write that fails keeps the stored blocks: the older one goes only after the new one is in.
+        VDataBlock old;
+        old.Create(VAprinfo::BLOCK_TYPE_APRINFO_2, 10, 16, 1, 16, 0, VBlockLayout::Records, VBlockCompression::Plain);
+        std::uint64_t position = 0;
+        const std::uint8_t zeros[16] = {};
+        old.WriteBytes(zeros, sizeof(zeros), position);
+        file.Close();
+        file.Open(path, VFileOpenMode::ReadWrite);
+        ASSERT_TRUE(old.Write(file));
+        file.Close();
+        file.Open(path, VFileOpenMode::Read);
+        EXPECT_FALSE(read.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO));
+        EXPECT_EQ(read.message, L"Не удалось записать блок в файл");
+        EXPECT_GE(file.FindBlock(VAprinfo::BLOCK_TYPE_APRINFO_2, 0), 0);
+        EXPECT_GE(file.FindBlock(VAprinfo::BLOCK_TYPE_APRINFO, 0), 0);
     }
     std::filesystem::remove_all(folder);
 }

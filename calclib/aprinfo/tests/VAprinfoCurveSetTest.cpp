@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 
@@ -222,6 +224,26 @@ TEST(AprinfoDefaults, EmptyListsGetDefaultsOverTheLoadedRange)
     EXPECT_EQ(a.crvPassport.zlPlanList.GetCount(), 1u);
     EXPECT_EQ(a.crvFact.threadList.GetItem(0).value, 1);
     EXPECT_TRUE(a.crvFact.threadList.IsDefault());
+}
+
+TEST(AprinfoKmList, FarAndDamagedCoordinatesGiveKilometreNumbersWithinRange)
+{
+    VAprinfo a;
+    EXPECT_EQ(a.GetWayCoord(1e300).km, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(a.GetWayCoord(-1e300).km, std::numeric_limits<std::int32_t>::min());
+
+    VAprinfoKmRecord km;
+    km.km = std::numeric_limits<std::int32_t>::max() - 5;
+    km.base = 0;
+    km.end = 1000;
+    km.len = 1000;
+    a.kmList.Add(km);
+    a.absCoordEnd = 1000;
+    EXPECT_EQ(a.GetWayCoord(1e12).km, std::numeric_limits<std::int32_t>::max());
+    // A range whose ends are not numbers, as a damaged block may give.
+    a.absCoordBase = std::numeric_limits<double>::quiet_NaN();
+    a.absCoordEnd = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(a.GetWayCoord(5000).km, 0);
 }
 
 TEST(AprinfoKmList, WayCoordinatesContinueBeyondTheKilometres)

@@ -83,6 +83,16 @@ TEST(AprinfoLegacyBlock, HeaderFieldsAndTheEndCode)
     EXPECT_EQ(b2.wayName, L"3");
 }
 
+TEST(AprinfoLegacyBlock, AByteTheCodePageLeavesUndefinedReadsAsAReplacementCharacter)
+{
+    // 0x98 has no letter in CP1251; the text keeps its other letters.
+    VLegacyBytes b(0, WStringToCp1251(L"Д") + "\x98" + "7", "1", "1");
+    b.Put<std::uint32_t>(255);
+    VAprinfo a;
+    ASSERT_TRUE(b.Read(a));
+    EXPECT_EQ(a.dirCode, L"Д\uFFFD7");
+}
+
 TEST(AprinfoLegacyBlock, UnknownCodesAndShortPayloadsFail)
 {
     for (std::uint32_t code : {130u, 99u, 145u, 0u})

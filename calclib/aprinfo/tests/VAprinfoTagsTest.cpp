@@ -171,6 +171,26 @@ TEST(AprinfoTags, KeysOfTheMapsAndSets)
     EXPECT_EQ(tree.GetString(L"markers_passport.0.source", L""), L"паспорт");
 }
 
+TEST(AprinfoTags, DamagedCheckSectionCountsStayWithinTheTree)
+{
+    // Many entries, each claiming a huge list: the entries and their lists share what the tree holds.
+    VTagTree tree;
+    const std::uint64_t entries = 300;
+    tree.SetInt(L"checkSections.recCount", static_cast<std::int64_t>(entries));
+    for (std::uint64_t i = 0; i < entries; ++i)
+    {
+        tree.SetInt(MakeIndexedKey(L"checkSections", i, L"first"), static_cast<std::int64_t>(100 + i));
+        tree.SetInt(MakeIndexedKey(L"checkSections", i, L"second.recCount"), 1'000'000'000);
+    }
+    VAprinfo a;
+    ASSERT_TRUE(a.ReadTags(tree));
+    std::uint64_t areas = 0;
+    for (const auto& [type, list] : a.checkSections)
+        areas += list.GetCount();
+    EXPECT_LE(areas + a.checkSections.size(), tree.GetSize() + 11);
+    EXPECT_GE(a.checkSections.size(), 12u);
+}
+
 TEST(AprinfoTags, ContainerClearKeepsTheWayIdentity)
 {
     VAprinfo a = FilledContainer();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 
@@ -32,20 +35,42 @@ VAprinfoParameter<VAprinfoIndexRecord> Ranges()
 
 TEST(AprinfoParameter, CheckedAccessThrowsOutsideTheList)
 {
-    VAprinfoParameter<VAprinfoIndexRecord> list;
-    EXPECT_THROW(list.GetLast(), VSimpleException);
-    list = Ranges();
+    struct Case
+    {
+        const char* name;
+        std::function<void(VAprinfoParameter<VAprinfoIndexRecord>&)> access;
+        std::wstring message;
+        std::wstring location;
+    };
+    const std::vector<Case> cases = {
+        {"read-only item", [](auto& l) { std::as_const(l).GetItem(3); }, L"Выход за пределы массива",
+         L"VAprinfoParameter:146"},
+        {"writable item", [](auto& l) { l.GetItem(3); }, L"Выход за пределы массива", L"VAprinfoParameter:163"},
+        {"read-only last", [](auto& l) { std::as_const(l).GetLast(); }, L"Список пуст", L"VAprinfoParameter:153"},
+        {"writable last", [](auto& l) { l.GetLast(); }, L"Список пуст", L"VAprinfoParameter:170"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The item cases index one past a full list, the last cases an empty one.
+        VAprinfoParameter<VAprinfoIndexRecord> list;
+        if (c.message != L"Список пуст")
+            list = Ranges();
+        try
+        {
+            c.access(list);
+            FAIL();
+        }
+        catch (const VSimpleException& e)
+        {
+            EXPECT_EQ(e.what(), c.message);
+            EXPECT_EQ(e.GetDetails(), L"");
+            EXPECT_EQ(e.GetLocation(), c.location);
+        }
+    }
+    const auto list = Ranges();
     EXPECT_EQ(list.GetItem(2).value, 3);
     EXPECT_EQ(list.GetLast().value, 3);
-    try
-    {
-        list.GetItem(3);
-        FAIL();
-    }
-    catch (const VSimpleException& e)
-    {
-        EXPECT_EQ(e.what(), L"Выход за пределы массива");
-    }
 }
 
 TEST(AprinfoParameter, FindIndexAndSelect)
@@ -103,6 +128,43 @@ TEST(AprinfoParameter, TagFormKeepsRecordsAndTheDefaultFlag)
     read.ReadTags(tree, L"absentList");
     EXPECT_EQ(read.GetCount(), 0u);
     EXPECT_FALSE(read.IsDefault());
+}
+
+TEST(AprinfoParameter, DamagedTagCountsNeverMakeMoreElementsThanTheTreeHasKeys)
+{
+    // A written curve list reads back whole: every element it holds has keys of its own.
+    VAprinfoParameter<VAprinfoPlanCurve> curves;
+    VAprinfoPlanCurve curve;
+    curve.label.resize(4);
+    curve.radius.resize(2);
+    curves.Add(curve);
+    curves.Add(curve);
+    VTagTree tree;
+    curves.WriteTags(tree, L"curvePlanList");
+    VAprinfoParameter<VAprinfoPlanCurve> read;
+    read.ReadTags(tree, L"curvePlanList");
+    ASSERT_EQ(read.GetCount(), 2u);
+    EXPECT_EQ(read.GetItem(1).label.size(), 4u);
+    EXPECT_EQ(read.GetItem(1).radius.size(), 2u);
+
+    // Each of many records claiming huge nested lists: the claims are cut to the keys of the tree, for the
+    // list as a whole and not per record.
+    VTagTree damaged;
+    const std::int64_t records = 300;
+    damaged.SetInt(L"curvePlanList.recCount", records);
+    for (std::int64_t i = 0; i < records; ++i)
+    {
+        damaged.SetInt(MakeIndexedKey(L"curvePlanList", static_cast<std::uint64_t>(i), L"label.recCount"),
+                       1'000'000'000);
+        damaged.SetInt(MakeIndexedKey(L"curvePlanList", static_cast<std::uint64_t>(i), L"radius.recCount"),
+                       1'000'000'000);
+    }
+    read.ReadTags(damaged, L"curvePlanList");
+    std::uint64_t elements = read.GetCount();
+    for (const VAprinfoPlanCurve& c : read.GetRecords())
+        elements += c.label.size() + c.radius.size();
+    EXPECT_LE(elements, damaged.GetSize());
+    EXPECT_GE(read.GetCount(), 1u);
 }
 
 TEST(AprinfoParameter, BinaryListReadsCountRecordsOfTheDeclaredSize)

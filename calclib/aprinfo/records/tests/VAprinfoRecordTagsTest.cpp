@@ -1,8 +1,13 @@
 #include "calclib/aprinfo/records/tests/AprinfoRecordSamples.h"
 
+#include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 TEST(AprinfoRecordTags, EveryClassReadsBackWhatItWrote)
 {
@@ -21,6 +26,71 @@ TEST(AprinfoRecordTags, EveryClassReadsBackWhatItWrote)
         VTagTree again;
         copy->WriteTags(again, L"list", 3);
         EXPECT_EQ(again.GetSize(), tree.GetSize());
+    }
+}
+
+TEST(AprinfoRecordTags, EveryClassWritesExactlyTheKeysOfItsForm)
+{
+    // The stored form other versions read: the keys of each class, its bases' keys first.
+    const std::map<std::string, std::vector<std::wstring>> expected = {
+        {"BasicRecord", {L"base", L"end"}},
+        {"ObjectRecord", {L"base", L"end", L"isThere"}},
+        {"IndexRecord", {L"base", L"end", L"value"}},
+        {"SpalaRecord", {L"base", L"end", L"value", L"value_original"}},
+        {"ChamJointRecord", {L"base", L"end", L"value"}},
+        {"IndexDescrRecord", {L"base", L"end", L"value", L"descr"}},
+        {"ObjectDescrRecord", {L"base", L"end", L"isThere", L"descr"}},
+        {"RailRecord", {L"base", L"end", L"value", L"descr", L"head"}},
+        {"SpeedRecord", {L"base", L"end", L"spd"}},
+        {"DistRecord",
+         {L"base", L"end", L"pchCode", L"nodCode", L"roadCode", L"pchName", L"nodName", L"roadName", L"distType",
+          L"ekasuiVer"}},
+        {"DivisionRecord",
+         {L"base", L"end", L"isThere", L"pchCode", L"pchName", L"pchFio", L"distType", L"pchuCode", L"pchuFio",
+          L"pdCode", L"pdFio", L"pdbCode", L"pdbFio"}},
+        {"WobRecord", {L"base", L"end", L"isThere", L"num", L"labels.recCount"}},
+        {"PntRecord", {L"base", L"end", L"isThere", L"name", L"nameReverse", L"axis", L"code"}},
+        {"BaseCurve", {L"base", L"end", L"isThere", L"id", L"label.recCount"}},
+        {"PlanCurve",
+         {L"base", L"end", L"isThere", L"id", L"label.recCount", L"orientation", L"latStart", L"latEnd", L"longStart",
+          L"longEnd", L"angle", L"radius.recCount"}},
+        {"LevelCurve", {L"base", L"end", L"isThere", L"id", L"label.recCount", L"radius.recCount"}},
+        {"ZLRecord", {L"base", L"end", L"zlType", L"value_base", L"value_end"}},
+        {"WidthRecord",
+         {L"base", L"end", L"zlType", L"Radius", L"width_begin", L"width_end", L"wear_begin", L"wear_end"}},
+        {"CheckSectionRecord", {L"base", L"end", L"isThere", L"mo_width", L"sko_width", L"mo_level", L"sko_level"}},
+        {"RepairRecord", {L"base", L"end", L"isThere", L"start_date", L"end_date", L"type_id", L"type_descr"}},
+        {"TestrunRecord", {L"base", L"end", L"isThere", L"machine", L"date_start", L"date_end", L"spd"}},
+        {"TrafficRecord", {L"base", L"end", L"traffic"}},
+        {"TempSpeedRecord",
+         {L"base", L"end", L"spd", L"reason_id", L"reason_full", L"reason_short", L"time_start", L"time_end"}},
+        {"PkRecord", {L"base", L"end", L"km", L"pk", L"len"}},
+        {"KmRecord", {L"base", L"end", L"km", L"len", L"start_m", L"pk.recCount"}},
+        {"SwitchRecord", {L"base", L"end", L"isThere", L"dir", L"side", L"o", L"x", L"num", L"cross_mark", L"uid"}},
+        {"LineClassRecord",
+         {L"base", L"end", L"value_line_class", L"value_line_spec", L"descr_line_class", L"descr_line_spec",
+          L"descr_line_spec_short"}},
+        {"ControlAreaRecord", {L"base", L"end", L"isThere", L"mo", L"sko"}},
+        {"BasicLabel", {L"coord"}},
+        {"WobLabel", {L"coord", L"fixTemp", L"minTemp", L"maxTemp", L"startShift"}},
+        {"CrvLabel", {L"coord", L"value"}},
+        {"ProfLabel", {L"coord", L"value"}},
+        {"Crossing", {L"coord", L"name", L"side", L"len"}},
+        {"RFID", {L"coord", L"name"}},
+        {"GNSSLabel", {L"coord", L"latitude", L"longitude", L"altitude"}},
+        {"PlanRadius", {L"radius", L"width", L"wear", L"latStart", L"latEnd", L"longStart", L"longEnd"}},
+        {"LevelRadius", {L"level"}},
+    };
+    for (const VRecordSample& sample : AllRecordSamples())
+    {
+        SCOPED_TRACE(sample.name);
+        const auto keys = expected.find(sample.name);
+        ASSERT_NE(keys, expected.end());
+        VTagTree tree;
+        ASSERT_TRUE(sample.fresh()->WriteTags(tree, L"list", 3));
+        EXPECT_EQ(tree.GetSize(), keys->second.size());
+        for (const std::wstring& key : keys->second)
+            EXPECT_TRUE(tree.Contains(MakeIndexedKey(L"list", 3, key))) << WStringToUtf8(key);
     }
 }
 
