@@ -71,23 +71,39 @@ private:
     iconv_t handle;
 };
 
-// CP1251 code of every character above 0x7F that the page defines.
-const std::unordered_map<wchar_t, char>& Cp1251EncodeTable()
+// The character of every byte above 0x7F; 0 where the page leaves the byte undefined.
+const std::array<wchar_t, 128>& Cp1251DecodeTable()
 {
-    static const std::unordered_map<wchar_t, char> table = [] {
-        std::unordered_map<wchar_t, char> result;
+    static const std::array<wchar_t, 128> table = [] {
+        std::array<wchar_t, 128> result{};
         for (int byte = 0x80; byte <= 0xFF; ++byte)
         {
             try
             {
                 const std::wstring decoded = Cp1251ToWString(std::string(1, static_cast<char>(byte)));
                 if (decoded.size() == 1)
-                    result.emplace(decoded[0], static_cast<char>(byte));
+                    result[byte - 0x80] = decoded[0];
             }
             catch (const std::runtime_error&)
             {
-                // A byte the page leaves undefined has no character to encode.
+                // A byte the page leaves undefined has no character.
             }
+        }
+        return result;
+    }();
+    return table;
+}
+
+// CP1251 code of every character above 0x7F that the page defines.
+const std::unordered_map<wchar_t, char>& Cp1251EncodeTable()
+{
+    static const std::unordered_map<wchar_t, char> table = [] {
+        std::unordered_map<wchar_t, char> result;
+        const auto& decode = Cp1251DecodeTable();
+        for (int byte = 0x80; byte <= 0xFF; ++byte)
+        {
+            if (decode[byte - 0x80] != 0)
+                result.emplace(decode[byte - 0x80], static_cast<char>(byte));
         }
         return result;
     }();
@@ -369,6 +385,24 @@ std::string WStringToCp1251(const std::wstring& text)
             result += '?';
     }
     return result;
+}
+
+std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacement)
+{
+    const auto& decode = Cp1251DecodeTable();
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (const char ch : bytes)
+    {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == 0)
+            break;
+        if (byte < 0x80)
+            text += static_cast<wchar_t>(byte);
+        else
+            text += decode[byte - 0x80] != 0 ? decode[byte - 0x80] : replacement;
+    }
+    return text;
 }
 
 std::wstring DecodeText(const std::string& bytes)

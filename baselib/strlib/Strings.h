@@ -35,6 +35,9 @@ std::wstring Utf16ToWString(const std::u16string& units);
 // encoding turns a character the page cannot hold into "?".
 std::wstring Cp1251ToWString(const std::string& bytes);
 std::string WStringToCp1251(const std::wstring& text);
+// CP1251 for texts from outside (old files, server texts) where one bad byte must not lose the whole text:
+// a byte the page does not define becomes the replacement character; decoding stops at a zero byte.
+std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacement);
 // UTF-8 when the bytes are valid UTF-8, else CP1251.
 std::wstring DecodeText(const std::string& bytes);
 

@@ -16,30 +16,11 @@ namespace
 
 constexpr std::uint32_t LIST_END = 255;
 
-// An old CP1251 text. The code page leaves one byte (0x98) undefined and its decoder refuses a text that
-// holds it; such a byte reads as U+FFFD and the rest of the text as it stands.
+// An old CP1251 text. The code page leaves one byte (0x98) undefined; such a byte reads as U+FFFD and the rest
+// of the text as it stands.
 std::wstring DecodeCp1251(const std::string& bytes)
 {
-    try
-    {
-        return Cp1251ToWString(bytes);
-    }
-    catch (const std::runtime_error&)
-    {
-    }
-    std::wstring text;
-    for (char byte : bytes)
-    {
-        try
-        {
-            text += Cp1251ToWString(std::string(1, byte));
-        }
-        catch (const std::runtime_error&)
-        {
-            text += L'\uFFFD';
-        }
-    }
-    return text;
+    return Cp1251ToWStringReplacing(bytes, L'\uFFFD');
 }
 
 // Sequential reads of the version-1 layout; after the first read that would pass the end of the data

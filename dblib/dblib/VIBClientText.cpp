@@ -2,8 +2,6 @@
 
 #include "baselib/strlib/Strings.h"
 
-#include <stdexcept>
-
 std::string WStringToClient(const std::wstring& text)
 {
     return WStringToCp1251(text);
@@ -11,29 +9,8 @@ std::string WStringToClient(const std::wstring& text)
 
 std::wstring ClientToWString(const std::string& bytes)
 {
-    try
-    {
-        return Cp1251ToWString(bytes);
-    }
-    catch (const std::runtime_error&)
-    {
-        // Some byte has no CP1251 character: decode byte by byte so that only that byte is lost.
-        std::wstring result;
-        for (const char byte : bytes)
-        {
-            if (byte == '\0')
-                break;
-            try
-            {
-                result += Cp1251ToWString(std::string(1, byte));
-            }
-            catch (const std::runtime_error&)
-            {
-                result += L'?';
-            }
-        }
-        return result;
-    }
+    // A byte without a CP1251 character loses only itself, not the server's whole text.
+    return Cp1251ToWStringReplacing(bytes, L'?');
 }
 
 std::string LocalToClient(const std::string& text)

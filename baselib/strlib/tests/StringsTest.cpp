@@ -115,6 +115,13 @@ TEST_F(Strings, Cp1251RoundTripAndUndefinedByte)
     }
 }
 
+TEST_F(Strings, Cp1251WithReplacementLosesOnlyTheUndefinedByte)
+{
+    EXPECT_EQ(Cp1251ToWStringReplacing("\xC0\x98\xFF", L'?'), L"А?я");
+    EXPECT_EQ(Cp1251ToWStringReplacing(std::string("ab\0\xC0", 4), L'?'), L"ab");
+    EXPECT_EQ(Cp1251ToWStringReplacing("\xA8\xB9", wchar_t(0xFFFD)), Cp1251ToWString("\xA8\xB9"));
+}
+
 TEST_F(Strings, LocalCodePageConversions)
 {
     EXPECT_EQ(WStringToString(L"ё№"), "\xD1\x91\xE2\x84\x96");
