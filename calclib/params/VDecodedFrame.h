@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "calclib/dataset/VOpMark.h"
 #include "calclib/params/VConstValueChecker.h"
 
 // The PPR part of a frame: a presence flag and 30 single-precision slots.
@@ -23,6 +24,14 @@ struct VPprFrameSlots
 void InitPprFrameSlots(VPprFrameSlots& ppr);
 // Carries the PPR channel state from one frame to another; the destination keeps its parameter codes.
 void CopyPprFrameState(VPprFrameSlots& destination, const VPprFrameSlots& source);
+
+// The frame's operator-mark part: the flags of the operator mark at this frame and the 64-bit value that
+// follows them, whose meaning is the decoder's. Cleared with VOpMark::Reset.
+struct VFrameOpMark
+{
+    VOpMarkFlags flags{};
+    std::uint64_t value = 0;
+};
 
 struct VDecodedFrame
 {
@@ -54,9 +63,10 @@ struct VDecodedFrame
     std::array<VConstValueChecker, 3> extraLast{};
 
     // Members outside the slots, whose meaning is the decoder's: the frame's coordinate, its corrupt-flag
-    // word, a gauge value and two markers that start as "none".
+    // word, its operator-mark part, a gauge value and two markers that start as "none".
     double coordinate = 0;
     std::uint32_t corruptFlags = 0;
+    VFrameOpMark opMark;
     float gauge = 1520;
     std::int64_t marker64 = -1;
     std::int32_t marker32 = -1;
