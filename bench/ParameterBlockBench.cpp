@@ -16,7 +16,7 @@
 #include "c4flib/VDataBlock.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VMappedFile.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "c4flib/LittleEndian.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "c4flib/VMainFile.h"
 
 #include "c4flib/LittleEndian.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 bool VMainFile::IsValidFileType()
 {

@@ -1,7 +1,7 @@
 #include "c4flib/VRideInfoFields.h"
 
 #include "c4flib/VDataBlock.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 VRideInfoFields& VRideInfoFields::operator=(const VRideInfoFields& other)
 {

@@ -1,6 +1,6 @@
 #include "baselib/geometry/Geodesy.h"
 
-#include "baselib/geometry/NumericFunctions.h"
+#include "baselib/numeric/NumericFunctions.h"
 
 #include <cmath>
 #include <iomanip>

@@ -1,6 +1,6 @@
 #include "baselib/geometry/PlaneGeometry.h"
 
-#include "baselib/geometry/NumericFunctions.h"
+#include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/VException.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "baselib/numeric/WindowedMeans.h"
 
-#include "baselib/geometry/NumericFunctions.h"
+#include "baselib/numeric/NumericFunctions.h"
 
 #include <algorithm>
 #include <cmath>

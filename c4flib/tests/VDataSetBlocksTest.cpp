@@ -5,7 +5,7 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataSetBlocks.h"
 #include "c4flib/tests/RideFileOracle.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {

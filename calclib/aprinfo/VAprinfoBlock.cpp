@@ -7,7 +7,7 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/records/VAprinfoBinaryArchives.h"
 #include "calclib/aprinfo/records/VAprinfoLog.h"
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "baselib/geometry/NumericFunctions.h"
+#include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/ValueAccumulator.h"

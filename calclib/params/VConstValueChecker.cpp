@@ -3,7 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 template <class T> void VConstChecker<T>::Take(const T& next, bool nextCorrupt)
 {

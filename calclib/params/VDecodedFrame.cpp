@@ -1,6 +1,6 @@
 #include "calclib/params/VDecodedFrame.h"
 
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "baselib/geometry/PlaneGeometry.h"
-#include "baselib/geometry/RunningStatistics.h"
+#include "baselib/numeric/RunningStatistics.h"
 #include "baselib/types/VRange.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VTemplateParameter.h"

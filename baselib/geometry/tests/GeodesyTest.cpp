@@ -1,5 +1,5 @@
 #include "baselib/geometry/Geodesy.h"
-#include "baselib/geometry/NumericFunctions.h"
+#include "baselib/numeric/NumericFunctions.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "c4flib/tests/LogCapture.h"
 #include "calclib/params/VConstValueChecker.h"
 #include "calclib/params/VDecodedFrame.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/params/tests/TempHome.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "baselib/geometry/NumericFunctions.h"
+#include "baselib/numeric/NumericFunctions.h"
 
 #include <cmath>
 #include <limits>

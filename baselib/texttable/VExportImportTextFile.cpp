@@ -1,4 +1,4 @@
-#include "calclib/texttable/VExportImportTextFile.h"
+#include "baselib/texttable/VExportImportTextFile.h"
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"

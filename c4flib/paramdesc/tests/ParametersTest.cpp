@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "baselib/strlib/Strings.h"
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {

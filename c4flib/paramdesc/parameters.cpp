@@ -1,4 +1,4 @@
-#include "calclib/params/parameters.h"
+#include "c4flib/paramdesc/parameters.h"
 
 #include "baselib/strlib/VException.h"
 

@@ -1,4 +1,4 @@
-#include "baselib/geometry/RunningStatistics.h"
+#include "baselib/numeric/RunningStatistics.h"
 
 #include <gtest/gtest.h>
 

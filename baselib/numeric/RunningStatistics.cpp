@@ -1,4 +1,4 @@
-#include "baselib/geometry/RunningStatistics.h"
+#include "baselib/numeric/RunningStatistics.h"
 
 #include "baselib/strlib/VException.h"
 
