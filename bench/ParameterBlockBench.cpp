@@ -16,10 +16,10 @@
 
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
-#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {

@@ -197,8 +197,7 @@ bool VSortedWindow::Erase(float value)
     return true;
 }
 
-double VDeviationWindow::SumOfSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b,
-                                      double mean)
+double VDeviationWindow::SumOfSquares(std::span<const float> values, std::uint64_t a, std::uint64_t b, double mean)
 {
     if (!std::isfinite(mean))
         return SumOfSquaresDirect(values, a, b, mean);

@@ -124,7 +124,8 @@ bool VTimestampData::Calculate(const VParameter& speed, const VAbsCoordData& coo
         // turning infinite, which would make every later stamp infinite too.
         const float meanSpeed = std::fabs(speed.GetItem(i - 1) + speed.GetItem(i)) * 0.5f;
         const double metresPerSecond = static_cast<double>(meanSpeed) * 1000 / 3600;
-        const double step = metresPerSecond > 0 ? std::fabs(coords.GetItem(i) - coords.GetItem(i - 1)) / metresPerSecond : 0;
+        const double step =
+            metresPerSecond > 0 ? std::fabs(coords.GetItem(i) - coords.GetItem(i - 1)) / metresPerSecond : 0;
         values[i] = static_cast<float>(values[i - 1] + step);
     }
     message.clear();

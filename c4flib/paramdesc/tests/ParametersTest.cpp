@@ -154,8 +154,8 @@ TEST(ParameterTable, ReturnedTextsAreTheTableOwn)
         std::int32_t row;
     };
     const auto& rows = GetParameterDescriptions().GetRows();
-    for (const Case& c : std::vector<Case>{{PRM_ABS_COORD, PRM_ABS_COORD}, {PRM_SPEED, PRM_SPEED}, {999, PRM_NONE},
-                                           {-1, PRM_NONE}})
+    for (const Case& c :
+         std::vector<Case>{{PRM_ABS_COORD, PRM_ABS_COORD}, {PRM_SPEED, PRM_SPEED}, {999, PRM_NONE}, {-1, PRM_NONE}})
     {
         SCOPED_TRACE(c.code);
         const VParameterDescription& row = rows.at(c.row);

@@ -71,9 +71,15 @@ TEST(ExportOptions, FileSizeLimitCountsMegabytesOfAMillionBytes)
     };
     // nullptr keeps the default of the table.
     const std::vector<Case> cases = {
-        {nullptr, 30'000'000, true}, {nullptr, 30'000'001, false}, {nullptr, 31'457'280, false},
-        {L"5", 5'000'000, true},     {L"5", 5'000'001, false},     {L"0", 0, true},
-        {L"0", 1, false},            {L"-1", 0, false},            {L"4000", 4'000'000'000, true},
+        {nullptr, 30'000'000, true},
+        {nullptr, 30'000'001, false},
+        {nullptr, 31'457'280, false},
+        {L"5", 5'000'000, true},
+        {L"5", 5'000'001, false},
+        {L"0", 0, true},
+        {L"0", 1, false},
+        {L"-1", 0, false},
+        {L"4000", 4'000'000'000, true},
     };
     for (const Case& c : cases)
     {
