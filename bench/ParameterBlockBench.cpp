@@ -1,7 +1,9 @@
 // Parameter arrays of a ride of 2 million frames against the ride data file's own block layer:
 // - saving and loading every float channel as its block, in MB/s, beside the plain block write and read of the
 //   same bytes (the parameter adds the copy into its values and the mask reset);
-// - sliding-window statistics over the whole ride (mean, median, standard deviation), in points per second.
+// - sliding-window statistics over the whole ride, in points per second: the median and the standard deviation
+//   slide their windows as the mean slides its sum, so the sliding mean is their reference; the Direct forms
+//   compute every window afresh, as the statistics did before their windows slid.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +16,10 @@
 
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
-#include "c4flib/paramdesc/parameters.h"
 
 namespace
 {
@@ -232,6 +235,19 @@ void SlidingMedian(benchmark::State& state)
                   });
 }
 
+void SlidingMedianDirect(benchmark::State& state)
+{
+    Ride ride;
+    SumOverFrames(state,
+                  [&ride](std::uint64_t i)
+                  {
+                      const zel::interval<std::uint64_t> range =
+                          ride.coords.GetIndexRange(ride.coords.GetItem(i), WINDOW, VClamp::On);
+                      return ValueAtRankDirect(ride.level.GetValues(), range.left, range.right,
+                                               (range.right - range.left + 1) / 2);
+                  });
+}
+
 void SlidingStdDev(benchmark::State& state)
 {
     Ride ride;
@@ -243,6 +259,25 @@ void SlidingStdDev(benchmark::State& state)
                   });
 }
 
+// The same window as GetStdDevAround takes (the ride is long enough for every window of it to lie inside).
+void SlidingStdDevDirect(benchmark::State& state)
+{
+    Ride ride;
+    ride.level.SetMeanCacheEnabled(true);
+    SumOverFrames(state,
+                  [&ride](std::uint64_t i)
+                  {
+                      const double mean = ride.level.GetMeanAround(i, WINDOW, ride.coords);
+                      const double x = ride.coords.GetItem(i);
+                      const std::uint64_t a = ride.coords.FindIndex(x - WINDOW / 2, VClamp::On);
+                      const std::uint64_t b = ride.coords.FindIndex(x + WINDOW / 2, VClamp::On);
+                      if (!(a < b))
+                          return 0.0;
+                      return std::sqrt(SumOfSquaresDirect(ride.level.GetValues(), a, b, mean) /
+                                       static_cast<double>(b - a + 1));
+                  });
+}
+
 } // namespace
 
 BENCHMARK(SaveFloatParameters)->Unit(benchmark::kMillisecond);
@@ -251,4 +286,6 @@ BENCHMARK(LoadFloatParameters)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadFloatBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(SlidingMean)->Unit(benchmark::kMillisecond);
 BENCHMARK(SlidingMedian)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlidingMedianDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(SlidingStdDev)->Unit(benchmark::kMillisecond);
+BENCHMARK(SlidingStdDevDirect)->Unit(benchmark::kMillisecond);

@@ -96,3 +96,11 @@ void VExportOptions::SetDefaults()
 {
     FillOptionSet(*this, ExportOptionRows);
 }
+
+bool VExportOptions::AllowsFileSize(std::uintmax_t bytes) const
+{
+    const std::int32_t megabytes = GetVar(L"MAX_EXPORT_FILE_SIZE").GetValue<std::int32_t>();
+    if (megabytes < 0)
+        return false;
+    return bytes <= static_cast<std::uintmax_t>(megabytes) * 1'000'000u;
+}

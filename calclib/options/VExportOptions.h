@@ -2,6 +2,8 @@
 
 // Exports and their upload targets, kept in the option file ".exportoptions".
 
+#include <cstdint>
+
 #include "baselib/singleton/VSingleton.h"
 #include "calclib/options/VOptionSet.h"
 
@@ -22,4 +24,11 @@ public:
     ~VExportOptions();
 
     void SetDefaults();
+
+    // The box by which an export refuses a file larger than the set allows, and its title.
+    static constexpr const wchar_t* FileTooLargeText = L"Размер файла превышает допустимый.";
+    static constexpr const wchar_t* FileTooLargeTitle = L"Внимание";
+    // Whether a file of so many bytes may be exported: at most MAX_EXPORT_FILE_SIZE megabytes of 1,000,000
+    // bytes (a negative limit allows none). A limit that is no whole number raises the GetValue error.
+    bool AllowsFileSize(std::uintmax_t bytes) const;
 };

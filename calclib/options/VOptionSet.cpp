@@ -55,13 +55,6 @@ std::wstring LowerCase(std::wstring text)
 }
 } // namespace
 
-VOptionSet::VOptionSet()
-{
-    // Made before any set, the log is destroyed after every one, so the option singletons can still report a
-    // failed write at process exit.
-    VProgramLog::Instance();
-}
-
 void VOptionSet::AddVar(const VOptionVar& var)
 {
     index[var.GetKeyHash()] = vars.size();
@@ -131,6 +124,7 @@ void VOptionSet::Save() const
 
 void VOptionSet::SaveOnDestruction() const noexcept
 {
+    // The program log is never destroyed, so the option singletons can still report here at process exit.
     try
     {
         Save();

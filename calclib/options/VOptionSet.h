@@ -26,7 +26,8 @@ enum class VLineEnd
 class VOptionSet
 {
 public:
-    VOptionSet();
+    // Empty: no file name, no variables, no sections, an empty load status.
+    VOptionSet() = default;
     VOptionSet(const VOptionSet&) = default;
     VOptionSet(VOptionSet&&) = default;
     VOptionSet& operator=(const VOptionSet&) = default;

@@ -288,13 +288,7 @@ double VParameter::GetVariance(std::uint64_t a, std::uint64_t b, double mean) co
 {
     if (!ValidRange(a, b))
         return 0;
-    double sum = 0;
-    for (std::uint64_t k = a; k <= b; ++k)
-    {
-        const double d = GetItem(k) - mean;
-        sum += d * d;
-    }
-    return sum / static_cast<double>(b - a + 1);
+    return deviationWindow.SumOfSquares(values, a, b, mean) / static_cast<double>(b - a + 1);
 }
 
 double VParameter::GetStdDev(std::uint64_t a, std::uint64_t b, double mean) const
@@ -331,11 +325,7 @@ double VParameter::GetMedian(std::uint64_t a, std::uint64_t b) const
 {
     if (b < a || b >= GetCount())
         throw std::out_of_range("median range out of range");
-    std::vector<float> copy(values.begin() + static_cast<std::ptrdiff_t>(a),
-                            values.begin() + static_cast<std::ptrdiff_t>(b) + 1);
-    auto middle = copy.begin() + static_cast<std::ptrdiff_t>(copy.size() / 2);
-    std::nth_element(copy.begin(), middle, copy.end());
-    return *middle;
+    return medianWindow.ValueAtRank(values, a, b, (b - a + 1) / 2);
 }
 
 double VParameter::GetDifference(std::uint64_t a, std::uint64_t b) const

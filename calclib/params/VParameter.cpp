@@ -56,6 +56,8 @@ void VParameter::ResetCaches()
     cachedEnd = BAD_INDEX;
     firstNonZero = NOT_SEARCHED;
     lastNonZero = NOT_SEARCHED;
+    medianWindow.Reset();
+    deviationWindow.Reset();
 }
 
 void VParameter::SetValues(std::span<const float> source)
@@ -102,6 +104,7 @@ void VParameter::ShiftValuesPadded(std::int16_t k, VShiftPadding padding)
 void VParameter::ReverseValues()
 {
     std::reverse(values.begin(), values.end());
+    ResetCaches();
 }
 
 bool VTimestampData::Calculate(const VParameter& speed, const VAbsCoordData& coords)
@@ -117,11 +120,13 @@ bool VTimestampData::Calculate(const VParameter& speed, const VAbsCoordData& coo
     Create(coords.GetCount(), 0, 0.0f);
     for (std::uint64_t i = 1; i < values.size(); ++i)
     {
-        // km/h to m/s; a zero mean speed makes this and every later stamp infinite.
+        // km/h to m/s. Standing still gives no time from the speed: the stamp repeats the last one rather than
+        // turning infinite, which would make every later stamp infinite too.
         const float meanSpeed = std::fabs(speed.GetItem(i - 1) + speed.GetItem(i)) * 0.5f;
         const double metresPerSecond = static_cast<double>(meanSpeed) * 1000 / 3600;
-        values[i] =
-            static_cast<float>(values[i - 1] + std::fabs(coords.GetItem(i) - coords.GetItem(i - 1)) / metresPerSecond);
+        const double step =
+            metresPerSecond > 0 ? std::fabs(coords.GetItem(i) - coords.GetItem(i - 1)) / metresPerSecond : 0;
+        values[i] = static_cast<float>(values[i - 1] + step);
     }
     message.clear();
     loaded = true;

@@ -7,8 +7,9 @@
 // GetRange) take [a, b) with b excluded; every other operation takes [a, b] with both ends included.
 // A valid point is one whose corrupt bit is clear.
 //
-// The mean cache and the non-zero indices make even reading operations write to the object: one thread
-// at a time. Whoever fills the values anew through GetItem, Create or a load calls ResetCaches first.
+// The mean cache, the sliding windows of the median and the variance and the non-zero indices make even
+// reading operations write to the object: one thread at a time. Every operation of the array that changes its
+// values drops them; whoever writes values through GetItem calls ResetCaches before asking for statistics.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/types/VRange.h"
+#include "calclib/params/SlidingWindows.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VTemplateParameter.h"
 #include "calclib/signal/VPoint.h"
@@ -80,11 +82,13 @@ public:
     // index, when given, receives the index of the maximum (see the .cpp for the seeding rule).
     double GetMaxOfValid(std::uint64_t a, std::uint64_t b, std::uint64_t* index = nullptr) const;
     float GetMaxOfValidFloat(std::uint64_t a, std::uint64_t b) const;
+    // Consecutive overlapping ranges slide running sums (equal to the direct sum within 1e-9 relative).
     double GetVariance(std::uint64_t a, std::uint64_t b, double mean) const;
     double GetStdDev(std::uint64_t a, std::uint64_t b, double mean) const;
     double GetStdDev(double mean) const;
     double GetStdDevOfValid(std::uint64_t a, std::uint64_t b, double mean) const;
-    // The upper middle value for an even count; std::out_of_range for an empty range or b >= count.
+    // The upper middle value for an even count, a NaN ranking above every number; std::out_of_range for an
+    // empty range or b >= count. Consecutive overlapping ranges slide one sorted window.
     double GetMedian(std::uint64_t a, std::uint64_t b) const;
     double GetDifference(std::uint64_t a, std::uint64_t b) const;
     std::uint64_t GetCorruptCount(std::uint64_t a, std::uint64_t b) const;
@@ -136,7 +140,8 @@ public:
     double GetMaxSlopeAround(std::uint64_t a, std::uint64_t b, double length, const VAbsCoordData& coords) const;
     // w is the distance to each side.
     double GetSecondDifference(std::uint64_t i, double w, const VAbsCoordData& coords);
-    // 1 / radius of the circle through the two half-window fits; errors of the fit and the circle pass on.
+    // 1 / radius of the circle through the two half-window fits; 0 on straight track, where the three points
+    // lie on one line. The error of a half fit of a single point passes on.
     double GetCurvature(std::uint64_t i, double length, const VAbsCoordData& coords);
     double GetDeflection(std::uint64_t i, double length, const VAbsCoordData& coords) const;
     double GetStdDevAround(std::uint64_t i, double length, const VAbsCoordData& coords, double mean) const;
@@ -153,6 +158,9 @@ public:
     VWavePtr GetLargestWaveAround(std::uint64_t i, double length, const VAbsCoordData& coords, double extremumWindow,
                                   double waveLength) const;
 
+protected:
+    void OnValuesChanged() override { ResetCaches(); }
+
 private:
     // Window length of the speed forms, m.
     double SpeedWindow(std::uint64_t i, double seconds, const VParameter& speed) const;
@@ -168,12 +176,17 @@ private:
     std::uint64_t cachedEnd = BAD_INDEX;
     std::uint64_t firstNonZero = NOT_SEARCHED;
     std::uint64_t lastNonZero = NOT_SEARCHED;
+    // The windows of the last median and variance; kept by the reading operations.
+    mutable VSortedWindow medianWindow;
+    mutable VDeviationWindow deviationWindow;
 };
 
 // Time stamps of the ride from its speed and coordinate (TIMESTAMP, s).
 class VTimestampData : public VParameter
 {
 public:
-    // T[0] = 0; each step adds its length over the mean speed of its two points. A loaded array succeeds.
+    // T[0] = 0; each step adds its length over the mean speed of its two points. A step at mean speed 0 (the
+    // car stands) adds nothing, so the stamps stay put across a stop and go on from there. A loaded array
+    // succeeds.
     bool Calculate(const VParameter& speed, const VAbsCoordData& coords);
 };

@@ -65,6 +65,7 @@ template <class T> void VTemplateParameter<T>::ClearForLoad()
     recordVersion = 0;
     this->message = GetBlockStatusText(VBlockStatus::NotLoaded);
     this->loaded = false;
+    OnValuesChanged();
 }
 
 template <class T> bool VTemplateParameter<T>::Create(std::uint64_t count, std::uint32_t version, T fill)
@@ -72,7 +73,7 @@ template <class T> bool VTemplateParameter<T>::Create(std::uint64_t count, std::
     ClearForLoad();
     values.assign(count, fill);
     recordVersion = version;
-    ResetMask(values.size());
+    MakePrivateMask(values.size());
     this->loaded = true;
     this->message.clear();
     return true;
@@ -102,6 +103,8 @@ template <class T> bool VTemplateParameter<T>::ReadValues(VBaseDataFile& file, s
     values.resize(count);
     if (count != 0)
         std::memcpy(values.data(), block.GetData(), count * sizeof(T));
+    // Kept so that saving the array again writes the version it was read with.
+    recordVersion = block.GetRecordVersion();
     return true;
 }
 
@@ -112,7 +115,7 @@ template <class T> bool VTemplateParameter<T>::Load(VBaseDataFile& file, std::in
     ClearForLoad();
     if (!ReadValues(file, dataType, VEmptyBlock::Refuse))
         return false;
-    ResetMask(values.size());
+    MakePrivateMask(values.size());
     this->message.clear();
     this->loaded = true;
     return true;
@@ -154,12 +157,9 @@ template <class T> void VTemplateParameter<T>::Unload()
     ClearForLoad();
 }
 
-template <class T> void VTemplateParameter<T>::ResetMask(std::uint64_t n)
+template <class T> void VTemplateParameter<T>::MakePrivateMask(std::uint64_t n)
 {
-    if (!mask)
-        mask = std::make_shared<VCorruptMask>();
-    mask->clear();
-    mask->resize(n, false);
+    mask = std::make_shared<VCorruptMask>(n);
 }
 
 template <class T> bool VTemplateParameter<T>::IsCorrupt(std::uint64_t i) const
@@ -197,6 +197,7 @@ template <class T> void VTemplateParameter<T>::ShiftValues(std::int64_t k)
         std::move(values.begin() - k, values.end(), values.begin());
         std::fill(values.end() + k, values.end(), last);
     }
+    OnValuesChanged();
 }
 
 template <class T> std::uint64_t VTemplateParameter<T>::FindValue(T v) const requires std::same_as<T, std::uint32_t>

@@ -71,9 +71,11 @@ public:
     const T& GetLast() const { return GetItem(GetCount() - 1); }
     const std::vector<T>& GetValues() const { return values; }
 
-    // count copies of the fill value with the record version; a private mask of count clear bits. Always true.
+    // count copies of the fill value with the record version; a new private mask of count clear bits, so a
+    // mask shared with the ride's failure flags keeps its marks. Always true.
     bool Create(std::uint64_t count, std::uint32_t recordVersion, T fill);
-    // Values from the first block of the data type; a loaded array succeeds without reading.
+    // Values and record version from the first block of the data type, with a new private mask; a loaded
+    // array succeeds without reading.
     bool Load(VBaseDataFile& file, std::int32_t dataType);
     // As Load, taking the given mask (bit count unchanged) instead of a private one; an empty block loads
     // as an empty array.
@@ -100,11 +102,15 @@ public:
     std::uint32_t recordVersion = 0;
 
 protected:
-    // Replaces the content of the mask object, so every holder sees n clear bits.
-    void ResetMask(std::uint64_t n);
+    // Called whenever the values are replaced or moved (not for writes through GetItem), so that a derived
+    // array can drop what it keeps about them.
+    virtual void OnValuesChanged() {}
+
+    // A new mask of n clear bits that no other holder shares.
+    void MakePrivateMask(std::uint64_t n);
     void ClearForLoad();
-    // Copies the records of the first block of the data type into the values; false with the status text set
-    // when the block cannot be read or its records do not fit T.
+    // Copies the records and the record version of the first block of the data type into the array; false with
+    // the status text set when the block cannot be read or its records do not fit T.
     enum class VEmptyBlock
     {
         Refuse,

@@ -130,6 +130,11 @@ double VParameter::GetCurvature(std::uint64_t i, double length, const VAbsCoordD
     const VLineEquation right = throughCentre(GetLineEquation(i, e, coords));
     const VPlanePoint p1{coords.GetItem(s), LineYAtX(left, coords.GetItem(s))};
     const VPlanePoint p3{coords.GetItem(e), LineYAtX(right, coords.GetItem(e))};
+    // Straight track: the three points lie on one line, a circle of infinite radius. The test is the circle
+    // routine's own (twice this cross product is its divisor), so whatever passes it has a finite radius.
+    const double cross = (p3.y - centre.y) * (centre.x - p1.x) - (p3.x - centre.x) * (centre.y - p1.y);
+    if (cross == 0.0)
+        return 0;
     return 1.0 / CircleByThreePoints(p1, centre, p3).radius;
 }
 

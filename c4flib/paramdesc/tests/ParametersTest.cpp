@@ -146,8 +146,23 @@ TEST(ParameterTable, UnknownInputFallsBackToRowZero)
 
 TEST(ParameterTable, ReturnedTextsAreTheTableOwn)
 {
-    EXPECT_EQ(&GetParameterDisplayName(PRM_ABS_COORD), &GetParameterDisplayName(PRM_ABS_COORD));
-    EXPECT_EQ(&GetParameterDisplayName(999), &GetParameterDisplayName(PRM_NONE));
+    // The texts live as long as the process: each lookup hands out the field of the table's row itself,
+    // the unknown-parameter row for a code without one.
+    struct Case
+    {
+        std::int32_t code;
+        std::int32_t row;
+    };
+    const auto& rows = GetParameterDescriptions().GetRows();
+    for (const Case& c :
+         std::vector<Case>{{PRM_ABS_COORD, PRM_ABS_COORD}, {PRM_SPEED, PRM_SPEED}, {999, PRM_NONE}, {-1, PRM_NONE}})
+    {
+        SCOPED_TRACE(c.code);
+        const VParameterDescription& row = rows.at(c.row);
+        EXPECT_EQ(&GetParameterDisplayName(c.code), &row.displayName);
+        EXPECT_EQ(&GetParameterCodeName(c.code), &row.codeName);
+        EXPECT_EQ(&GetParameterUnit(c.code), &row.unit);
+    }
 }
 
 TEST(ParameterTable, FirstRowForACodeStays)

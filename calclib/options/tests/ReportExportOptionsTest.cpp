@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,10 +61,37 @@ TEST(ReportOptions, SaveFolderFollowsTheSaveMode)
     EXPECT_THROW(VOptionSet().GetSaveFolder(), std::runtime_error);
 }
 
-TEST(ExportOptions, MaximumFileSizeIsAWholeNumberOfMegabytes)
+TEST(ExportOptions, FileSizeLimitCountsMegabytesOfAMillionBytes)
 {
-    const VExportOptions options;
-    EXPECT_EQ(30, options.GetVar(L"MAX_EXPORT_FILE_SIZE").GetValue<std::int32_t>());
+    struct Case
+    {
+        const wchar_t* limit;
+        std::uintmax_t bytes;
+        bool allowed;
+    };
+    // nullptr keeps the default of the table.
+    const std::vector<Case> cases = {
+        {nullptr, 30'000'000, true},
+        {nullptr, 30'000'001, false},
+        {nullptr, 31'457'280, false},
+        {L"5", 5'000'000, true},
+        {L"5", 5'000'001, false},
+        {L"0", 0, true},
+        {L"0", 1, false},
+        {L"-1", 0, false},
+        {L"4000", 4'000'000'000, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.limit ? WStringToUtf8(c.limit) : "default") << " " << c.bytes);
+        VExportOptions options;
+        if (c.limit)
+            options.GetVar(L"MAX_EXPORT_FILE_SIZE").SetValue(c.limit);
+        EXPECT_EQ(c.allowed, options.AllowsFileSize(c.bytes));
+    }
+    VExportOptions unreadable;
+    unreadable.GetVar(L"MAX_EXPORT_FILE_SIZE").SetValue(L"30 Мб");
+    EXPECT_THROW(unreadable.AllowsFileSize(1), std::runtime_error);
 }
 
 TEST(OptionSecrets, SealedPasswordOpensAgainAndHidesTheText)

@@ -193,6 +193,16 @@ TEST(Timestamps, CalculatedFromSpeedAndCoordinate)
     EXPECT_EQ(Values(stamps), (std::vector<float>{0, 1, 2}));
     EXPECT_TRUE(stamps.message.empty());
 
+    // A stop: the car stands at 10 m, then moves on; the time of the stop is not known, the stamps stay
+    // finite and go on from the last one.
+    VParameter stopping;
+    Fill(stopping, {36, 0, 0, 36});
+    VAbsCoordData stopCoords;
+    Fill(stopCoords, {0, 10, 10, 20});
+    VTimestampData stopStamps;
+    ASSERT_TRUE(stopStamps.Calculate(stopping, stopCoords));
+    EXPECT_EQ(Values(stopStamps), (std::vector<float>{0, 2, 2, 4}));
+
     VTimestampData mismatched;
     VParameter shortSpeed;
     Fill(shortSpeed, {36});

@@ -102,9 +102,16 @@ TEST_F(ParameterArrays, SavedValuesLoadBackAndASecondLoadReadsNothing)
     VParameter loaded;
     ASSERT_TRUE(loaded.Load(file, CHANNEL_TYPE));
     EXPECT_EQ(loaded.GetValues(), saved.GetValues());
-    EXPECT_EQ(loaded.recordVersion, 0u);
     EXPECT_EQ(loaded.GetMask()->size(), 3u);
     EXPECT_TRUE(loaded.message.empty());
+    // The record version comes with the values, so saving them again writes the version they were read with.
+    EXPECT_EQ(loaded.recordVersion, 4u);
+    ASSERT_TRUE(loaded.Save(file, CHANNEL_TYPE + 2));
+    EXPECT_EQ(file.GetEntry(static_cast<std::size_t>(file.FindBlock(CHANNEL_TYPE + 2, 0)))->copy.GetRecordVersion(),
+              4u);
+    VParameter withMask;
+    ASSERT_TRUE(withMask.VTemplateParameter<float>::Load(file, CHANNEL_TYPE, std::make_shared<VCorruptMask>(3)));
+    EXPECT_EQ(withMask.recordVersion, 4u);
 
     saved.MultiplyValues(2);
     ASSERT_TRUE(saved.Save(file, CHANNEL_TYPE));
@@ -192,7 +199,7 @@ TEST_F(ParameterArrays, ElementTypeMustAgreeWithTheRecordSize)
     }
 }
 
-TEST_F(ParameterArrays, SharedMaskIsSeenByBothHoldersAndClearedByCreate)
+TEST_F(ParameterArrays, SharedMaskIsSeenByBothHoldersAndKeptByCreateAndPrivateLoads)
 {
     WriteBlock(CHANNEL_TYPE, 0, Bytes(std::vector<float>{1, 2}), 2, 4);
     auto mask = std::make_shared<VCorruptMask>(2);
@@ -204,9 +211,48 @@ TEST_F(ParameterArrays, SharedMaskIsSeenByBothHoldersAndClearedByCreate)
     EXPECT_TRUE(mask->test(0));
     p.Unload();
     EXPECT_TRUE(p.IsCorrupt(1));
-    p.Create(2, 0, 0.0f);
-    EXPECT_FALSE(mask->test(1));
-    EXPECT_EQ(mask->size(), 2u);
+
+    // The ride's failure flags of the code stay as they were; the array goes on with a mask of its own.
+    p.Create(3, 0, 0.0f);
+    EXPECT_TRUE(mask->test(0));
+    EXPECT_TRUE(mask->test(1));
+    EXPECT_NE(p.GetMask(), mask);
+    EXPECT_EQ(p.GetMask()->size(), 3u);
+    EXPECT_FALSE(p.IsCorrupt(1));
+
+    VParameter reloaded;
+    ASSERT_TRUE(reloaded.VTemplateParameter<float>::Load(file, CHANNEL_TYPE, mask));
+    reloaded.Unload();
+    ASSERT_TRUE(reloaded.Load(file, CHANNEL_TYPE));
+    EXPECT_TRUE(mask->test(1));
+    EXPECT_NE(reloaded.GetMask(), mask);
+    EXPECT_FALSE(reloaded.IsCorrupt(1));
+}
+
+TEST_F(ParameterArrays, StatisticsFollowANewLoadOrCreate)
+{
+    WriteBlock(CHANNEL_TYPE, 0, Bytes(std::vector<float>{1, 2, 3, 4, 5}), 5, 4);
+    VParameter p;
+    p.SetMeanCacheEnabled(true);
+    p.Create(5, 0, 0.0f);
+    p.SetValues(std::vector<float>{0, 0, 0, 7, 0});
+    EXPECT_EQ(p.GetFirstNonZeroIndex(), 3u);
+    EXPECT_EQ(p.GetLastNonZeroIndex(), 3u);
+    EXPECT_EQ(p.GetMean(0, 4), 0);
+
+    p.Unload();
+    ASSERT_TRUE(p.Load(file, CHANNEL_TYPE));
+    EXPECT_EQ(p.GetFirstNonZeroIndex(), 0u);
+    EXPECT_EQ(p.GetLastNonZeroIndex(), 4u);
+    EXPECT_DOUBLE_EQ(p.GetMean(0, 4), 3);
+    EXPECT_EQ(p.GetMedian(0, 4), 3);
+
+    // The cached sum of (0, 4) belongs to the loaded values.
+    p.Create(5, 0, 2.0f);
+    EXPECT_DOUBLE_EQ(p.GetMean(0, 4), 2);
+    EXPECT_EQ(p.GetMedian(0, 4), 2);
+    p.Unload();
+    EXPECT_EQ(p.GetFirstNonZeroIndex(), BAD_INDEX);
 }
 
 TEST_F(ParameterArrays, SixteenBitBlocksConvertIntoFloats)

@@ -64,6 +64,36 @@ TEST_F(ParameterStatistics, CachedMeanSlidesAndMatchesAFreshSum)
     EXPECT_DOUBLE_EQ(p.GetMean(0, 1), 6.5);
 }
 
+TEST_F(ParameterStatistics, MovingTheValuesDropsTheCaches)
+{
+    struct Case
+    {
+        const char* name;
+        void (*move)(VParameter&);
+        std::uint64_t first;
+        std::uint64_t last;
+        double mean;
+    };
+    // (0, 0, 0, 1, 2), its non-zero span found before the values move.
+    const std::vector<Case> cases{
+        {"reverse", [](VParameter& q) { q.ReverseValues(); }, 0, 1, 0},
+        {"shift toward the start", [](VParameter& q) { q.ShiftValues(-3); }, 0, 4, 1.8},
+        {"shift toward the end", [](VParameter& q) { q.ShiftValues(1); }, 4, 4, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Fill({0, 0, 0, 1, 2});
+        p.SetMeanCacheEnabled(true);
+        EXPECT_EQ(p.GetFirstNonZeroIndex(), 3u);
+        EXPECT_EQ(p.GetLastNonZeroIndex(), 4u);
+        c.move(p);
+        EXPECT_EQ(p.GetFirstNonZeroIndex(), c.first);
+        EXPECT_EQ(p.GetLastNonZeroIndex(), c.last);
+        EXPECT_DOUBLE_EQ(p.GetMean(0, 4), c.mean);
+    }
+}
+
 TEST_F(ParameterStatistics, ExtremesExcludeTheRightEnd)
 {
     Fill({1, 9, 3});

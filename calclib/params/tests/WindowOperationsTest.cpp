@@ -96,8 +96,11 @@ TEST_F(WindowOperations, CurvatureOfABendAndOfAStraightLine)
     Fill({4, 1, 0, 1, 4});
     // The half fits have slopes -2 and 2; moved through (2, 0) they reach (0, 4) and (4, 4): radius 2.5.
     EXPECT_NEAR(p.GetCurvature(2, 4, coords), 0.4, 1e-12);
+    // Straight track, level or sloping: curvature 0.
     Fill({1, 2, 3, 4, 5});
-    EXPECT_THROW(p.GetCurvature(2, 4, coords), std::runtime_error);
+    EXPECT_EQ(p.GetCurvature(2, 4, coords), 0);
+    Fill({3, 3, 3, 3, 3});
+    EXPECT_EQ(p.GetCurvature(2, 4, coords), 0);
 }
 
 TEST_F(WindowOperations, AdaptiveMeanWeighsByTheTableWindow)
