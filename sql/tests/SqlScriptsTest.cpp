@@ -569,3 +569,12 @@ TEST_F(SqlScripts, StationHeightsFromRidesAreCleared)
     EXPECT_EQ(Rows("select height, height_apr from stw_point_to_object"),
               (std::vector<std::vector<std::wstring>>{{L"", L"11"}}));
 }
+
+// Test runs of two containers on one server may give their processes the same id, and a killed run leaves its
+// database behind: two scratch databases of one name are two files even within one process.
+TEST(ScratchDatabase, TwoDatabasesOfOneNameAreDistinctFiles)
+{
+    VScratchDatabase first("twin");
+    VScratchDatabase second("twin");
+    EXPECT_NE(first.Path(), second.Path());
+}
