@@ -163,9 +163,29 @@ protected:
         return way;
     }
 
+    // The kilometres 9 to 22 of a way whose metre 250 get_abscoord_fast puts elsewhere than the lengths alone
+    // (get_abscoord_base) do: km, fast, base.
+    std::vector<std::vector<std::wstring>> FastAgainstBase(const std::string& way)
+    {
+        return Rows("with recursive k (km) as (select 9 from rdb$database union all select km + 1 from k where km < "
+                    "22) select k.km, f.abscoord, b.abscoord from k left join get_abscoord_fast(" +
+                    way + ", k.km, 250, '2024-03-01') f on 1 = 1 left join get_abscoord_base(" + way +
+                    ", k.km, 250, '2024-03-01') b on 1 = 1 where f.abscoord is distinct from b.abscoord or "
+                    "b.abscoord is null");
+    }
+    // The cached kilometre starts that differ from the start the lengths give: km, cached start.
+    std::vector<std::vector<std::wstring>> StaleStarts()
+    {
+        return Rows("select n.km, n.abs_start from tpl_nst_km n join tpl_nst_km_period p on p.id = "
+                    "n.tpl_nst_km_period_id left join get_abscoord_base(p.adm_way_id, n.km, n.start_m, p.start_date) "
+                    "b on 1 = 1 where n.abs_start is not null and n.abs_start is distinct from b.abscoord");
+    }
+
     VIBDatabase db;
     VIBTransaction transaction;
 };
+
+using TextRows = std::vector<std::vector<std::wstring>>;
 } // namespace
 
 TEST_F(SqlScripts, NewDatabaseHasTheCurrentStructureVersion)
@@ -357,12 +377,6 @@ TEST_F(SqlScripts, NamedConstraintsGiveTheirRussianMessages)
         {"insert into adm_road (code, name) values (' ', 'Пустой код')",
          L"Код дороги не должен быть пустым символом или пробелом"},
         {"insert into msr_trail (filename) values ('ride.c4f')", L"Поездка может быть добавлена только один раз"},
-        {"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values "
-         "((select id from tpl_nst_km_period), 13, 1, 11000, 10999)",
-         L"Длина нестандартного километра должна быть в пределах от 1 до 10000"},
-        {"insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values "
-         "((select id from tpl_nst_km_period), 14, 0, 900, 900)",
-         L"Начальный метр нестандартного километра не должен быть меньше единицы"},
         {"insert into apr_check_sections (apr_check_sections_period_id, start_km, start_m, end_km, end_m, avg_width) "
          "values ((select id from apr_check_sections_period), 10, 0, 10, 100, 1490)",
          L"Значение ШК на контрольном участке должно быть в пределах от 1500 до 1600 включительно"},
@@ -403,6 +417,188 @@ TEST_F(SqlScripts, CoordinateProceduresFollowTheKilometreLengths)
     EXPECT_DOUBLE_EQ(Number("select abscoord from get_abscoord_fast(" + way + ", 14, 10, '1990-01-01')"), 14010);
 }
 
+// get_abscoord_fast starts from the cached starts of the non-standard kilometres: every change of the kilometre
+// rows keeps them right, so that it puts every point where the lengths alone put it.
+TEST_F(SqlScripts, CachedKilometreStartsFollowEveryChange)
+{
+    const std::string way = MakeWay();
+    Exec("insert into adm_way (adm_direction_id, code) values ((select id from adm_direction), '2')");
+    const std::string other = WStringToString(Value("select id from adm_way where code = '2'"));
+    Exec("insert into tpl_nst_km_period (adm_way_id, start_date, end_date) values (" + other +
+         ", '2000-01-01', '2100-01-01')");
+    const std::string period = "(select id from tpl_nst_km_period where adm_way_id = " + way + ")";
+    const std::string otherPeriod = "(select id from tpl_nst_km_period where adm_way_id = " + other + ")";
+    const std::string insert = "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (";
+    // km 12 of 1050 m, km 15 of 980 m and km 18 of 1100 m: the later two have cached starts behind km 12.
+    Exec(insert + period + ", 15, 1, 981, 980)");
+    Exec(insert + period + ", 18, 1, 1101, 1100)");
+    ASSERT_EQ(Value("select count(*) from tpl_nst_km where abs_start is not null"), L"3");
+    ASSERT_EQ(FastAgainstBase(way), TextRows{});
+
+    struct Case
+    {
+        const char* change;
+        std::vector<std::string> statements;
+    };
+    const std::vector<Case> cases = {
+        {"a kilometre inserted before the others", {insert + period + ", 11, 1, 1021, 1020)"}},
+        {"a length changed", {"update tpl_nst_km set len = 1030, end_m = 1031 where km = 12"}},
+        {"a kilometre number changed", {"update tpl_nst_km set km = 16 where km = 12"}},
+        {"a kilometre deleted", {"delete from tpl_nst_km where km = 12"}},
+        {"a kilometre moved to the period of another way",
+         {"update tpl_nst_km set tpl_nst_km_period_id = " + otherPeriod + " where km = 12"}},
+        {"a start written by hand", {"update tpl_nst_km set abs_start = 5 where km = 15"}},
+        {"a kilometre inserted while its period had no start date",
+         {"update tpl_nst_km_period set start_date = null where id = " + period,
+          insert + period + ", 13, 1, 1011, 1010)",
+          "update tpl_nst_km_period set start_date = '2000-01-01' where id = " + period}},
+        {"the whole period deleted as the passport loaders do",
+         {"delete from tpl_nst_km where tpl_nst_km_period_id = " + period}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        Exec("savepoint change");
+        for (const auto& statement : c.statements)
+            Exec(statement);
+        EXPECT_EQ(StaleStarts(), TextRows{});
+        EXPECT_EQ(FastAgainstBase(way), TextRows{});
+        EXPECT_EQ(FastAgainstBase(other), TextRows{});
+        Exec("rollback to savepoint change");
+    }
+    // The changed row itself gets its start at once.
+    Exec("update tpl_nst_km set len = 1030, end_m = 1031 where km = 12");
+    Exec("update tpl_nst_km set km = 14 where km = 15");
+    EXPECT_DOUBLE_EQ(Number("select abs_start from tpl_nst_km where km = 14"), 14031);
+}
+
+// The GORS passport import writes a non-standard kilometre from metre 0, a missing kilometre as one of length 0
+// without metres, and a kilometre of both lists twice in one load; the coordinates count the row written last.
+TEST_F(SqlScripts, KilometreRowsOfTheGorsPassportImportAreAccepted)
+{
+    const std::string way = MakeWay();
+    const std::string period = "(select id from tpl_nst_km_period)";
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values (" + period +
+         ", 15, 1020, 0, 1020)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len) values (" + period + ", 17, 0)");
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len) values (" + period + ", 15, 0)");
+    EXPECT_EQ(Value("select count(*) from tpl_nst_km"), L"4");
+
+    // km 12 is 1050 m long, km 15 and km 17 are missing.
+    const std::string on = ", '2024-03-01'";
+    EXPECT_DOUBLE_EQ(Number("select abscoord from get_abscoord_base(" + way + ", 19, 250" + on + ")"), 17300);
+    EXPECT_EQ(FastAgainstBase(way), TextRows{});
+    EXPECT_EQ(StaleStarts(), TextRows{});
+    const auto real = Rows("select km, m from get_realcoord_fast(" + way + ", 17300" + on + ")");
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_EQ(real[0][0], L"19");
+    EXPECT_DOUBLE_EQ(std::stod(WStringToString(real[0][1])), 250);
+    EXPECT_EQ(Rows("select km from get_km(" + way + on + ") where km between 14 and 18 order by km"),
+              (TextRows{{L"14"}, {L"16"}, {L"18"}}));
+    EXPECT_EQ(Rows("select km, piket from get_piket(" + way + ", 15080" + on + ")"), (TextRows{{L"16", L"1"}}));
+
+    // The loader's delete of the period's rows before it writes them again.
+    Exec("delete from tpl_nst_km where tpl_nst_km_period_id = " + period);
+    EXPECT_EQ(FastAgainstBase(way), TextRows{});
+}
+
+TEST_F(SqlScripts, KilometreRowsAgainstTheRulesAreRefusedWithTheirMessages)
+{
+    MakeWay();
+    Exec("insert into tpl_nst_km (tpl_nst_km_period_id, km, len) values ((select id from tpl_nst_km_period), 13, 0)");
+    struct Case
+    {
+        const char* row; // km, len, start_m, end_m
+        const wchar_t* message;
+    };
+    const std::vector<Case> cases = {
+        {"12, 1060, 1, 1061", L"Нестандартный километр должен быть уникальным в пределах периода действия"},
+        {"13, 0, null, null", L"Нестандартный километр должен быть уникальным в пределах периода действия"},
+        {"14, 10999, 1, 11000", L"Длина нестандартного километра должна быть в пределах от 1 до 10000"},
+        {"14, 0, 1, 500", L"Длина нестандартного километра должна быть в пределах от 1 до 10000"},
+        {"14, 900, 0.5, 900.5", L"Начальный метр нестандартного километра не должен быть меньше единицы"},
+        {"14, 900, -3, 897", L"Начальный метр нестандартного километра не должен быть меньше единицы"},
+        {"14, 900, 500, 400", L"Конечный метр нестандартного километра должен быть больше начального"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        const std::wstring details =
+            Refusal(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) values "
+                                "((select id from tpl_nst_km_period), ") +
+                    c.row + ")");
+        EXPECT_NE(details.find(c.message), std::wstring::npos) << WStringToString(details);
+    }
+}
+
+// The picket of a point (get_piket) is the picket of the way's picket list (get_piket_abs) that holds it; both
+// divide a kilometre as the a-priori kilometre records do: 100 m pickets from its start, a piece of 50 m or less
+// at either end joined to its neighbour.
+TEST_F(SqlScripts, PicketOfAPointIsTheListedPicketThatHoldsIt)
+{
+    const std::string way = MakeWay();
+    // The way runs from km 10 m 60 to km 20 m 500.
+    Exec("update tpl_dist_section set start_m = 60");
+    for (const char* row : {"11, 1040", "13, 1051", "14, 930", "15, 1070", "17, 960"})
+        Exec(std::string("insert into tpl_nst_km (tpl_nst_km_period_id, km, len, start_m, end_m) select "
+                         "(select id from tpl_nst_km_period), k, l, 1, l + 1 from (select ") +
+             row + " from rdb$database) t (k, l)");
+    const std::string on = ", '2024-03-01'";
+    struct Point
+    {
+        int km;
+        double metre;
+        const wchar_t* picket;
+        double inPicket;
+    };
+    const std::vector<Point> points = {
+        {10, 60, L"2", 0},         {10, 99, L"2", 39},     {10, 199.5, L"2", 139.5}, {10, 200, L"3", 0},
+        {11, 899.5, L"9", 99.5},   {11, 1039, L"10", 139}, {12, 0, L"1", 0},         {12, 99.9, L"1", 99.9},
+        {12, 100, L"2", 0},        {12, 1040, L"10", 140}, {13, 999, L"10", 99},     {13, 1000, L"11", 0},
+        {13, 1050.5, L"11", 50.5}, {14, 800, L"9", 0},     {14, 929, L"9", 129},     {15, 1069, L"11", 69},
+        {16, 999, L"10", 99},      {17, 950, L"10", 50},   {20, 499, L"5", 99},
+    };
+    for (const auto& p : points)
+    {
+        SCOPED_TRACE(std::to_string(p.km) + " km " + std::to_string(p.metre) + " m");
+        const std::string x =
+            WStringToString(Value("select cast(abscoord as varchar(40)) from get_abscoord_base(" + way + ", " +
+                                  std::to_string(p.km) + ", " + std::to_string(p.metre) + on + ")"));
+        const auto piket = Rows("select km, piket, m from get_piket(" + way + ", " + x + on + ")");
+        ASSERT_EQ(piket.size(), 1u);
+        EXPECT_EQ(piket[0][0], std::to_wstring(p.km));
+        EXPECT_EQ(piket[0][1], p.picket);
+        EXPECT_NEAR(std::stod(WStringToString(piket[0][2])), p.inPicket, 1e-6);
+        EXPECT_EQ(Rows("select km, piket from get_piket_abs(" + way + on + ") where start_abs <= " + x +
+                       " and end_abs > " + x),
+                  (TextRows{{std::to_wstring(p.km), p.picket}}));
+    }
+    struct Kilometre
+    {
+        int km;
+        const wchar_t* pickets;
+        double last; // length of the last picket
+    };
+    const std::vector<Kilometre> kilometres = {
+        {10, L"9", 100}, {11, L"10", 140}, {12, L"10", 150}, {13, L"11", 51}, {14, L"9", 130},
+        {15, L"11", 70}, {16, L"10", 100}, {17, L"10", 60},  {20, L"5", 100},
+    };
+    const std::string list = " from get_piket_abs(" + way + on + ") where km = ";
+    for (const auto& k : kilometres)
+    {
+        SCOPED_TRACE(std::to_string(k.km) + " km");
+        EXPECT_EQ(Value("select count(*)" + list + std::to_string(k.km)), k.pickets);
+        EXPECT_DOUBLE_EQ(Number("select max(end_abs) - max(start_abs)" + list + std::to_string(k.km)), k.last);
+    }
+    // The pickets of the way follow each other without gaps from its start to its end.
+    EXPECT_EQ(Value("select count(*) from get_piket_abs(" + way + on +
+                    ") a where not exists (select 1 from "
+                    "get_piket_abs(" +
+                    way + on + ") b where b.start_abs = a.end_abs)"),
+              L"1");
+    EXPECT_DOUBLE_EQ(Number("select min(start_abs) from get_piket_abs(" + way + on + ")"), 10060);
+}
+
 TEST_F(SqlScripts, WayExtentsComeFromTheDistanceSections)
 {
     const std::string way = MakeWay();
@@ -426,15 +622,8 @@ TEST_F(SqlScripts, WayExtentsComeFromTheDistanceSections)
     EXPECT_DOUBLE_EQ(Number("select end_abs " + km + "20"), 20550);
     EXPECT_EQ(Rows("select start_m, end_m from get_km(" + way + ", '2024-03-01') where km in (12, 20) order by km"),
               (std::vector<std::vector<std::wstring>>{{L"0", L"1050"}, {L"0", L"500"}}));
-    EXPECT_EQ(Rows("select km, piket from get_piket(" + way + ", 13040, '2024-03-01')"),
-              (std::vector<std::vector<std::wstring>>{{L"12", L"11"}}));
     EXPECT_EQ(Value("select count(*) from get_way_coord_dates(" + way + ", '2024-01-01', '2024-12-31')"), L"1");
     EXPECT_EQ(Value("select count(*) from get_way_coord_dates(" + way + ", '1990-01-01', '1990-12-31')"), L"0");
-    // km 12 has ten pickets of 100 m and a last one of 150 m.
-    EXPECT_EQ(Value("select count(*) from get_piket_abs(" + way + ", '2024-03-01') where km = 12"), L"10");
-    EXPECT_DOUBLE_EQ(
-        Number("select max(end_abs) - max(start_abs) from get_piket_abs(" + way + ", '2024-03-01') where km = 12"),
-        150);
 }
 
 TEST_F(SqlScripts, SpeedSectionsGiveTheSpeedsOfEveryTrainCategory)
@@ -568,4 +757,13 @@ TEST_F(SqlScripts, StationHeightsFromRidesAreCleared)
     EXPECT_EQ(Value("select cleared from set_null_height((select id from stw_park))"), L"1");
     EXPECT_EQ(Rows("select height, height_apr from stw_point_to_object"),
               (std::vector<std::vector<std::wstring>>{{L"", L"11"}}));
+}
+
+// Test runs of two containers on one server may give their processes the same id, and a killed run leaves its
+// database behind: two scratch databases of one name are two files even within one process.
+TEST(ScratchDatabase, TwoDatabasesOfOneNameAreDistinctFiles)
+{
+    VScratchDatabase first("twin");
+    VScratchDatabase second("twin");
+    EXPECT_NE(first.Path(), second.Path());
 }

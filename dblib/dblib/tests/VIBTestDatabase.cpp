@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -23,9 +26,21 @@ std::string Environment(const char* name)
     return value;
 }
 
+// A part of a file name that no other test process uses: neither one with the same process id in another
+// container on the same server nor a killed run that left its files behind.
+std::string UniqueSuffix()
+{
+    std::random_device random;
+    std::ostringstream text;
+    text << getpid() << '-' << std::hex << std::setfill('0') << std::setw(8) << random() << std::setw(8) << random();
+    return text.str();
+}
+
 std::filesystem::path LogFile()
 {
-    return std::filesystem::temp_directory_path() / ("dblib-tests-" + std::to_string(getpid()) + ".log");
+    static const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("dblib-tests-" + UniqueSuffix() + ".log");
+    return file;
 }
 
 void RemoveLogFile()
@@ -81,8 +96,7 @@ VTestDbSettings VTestDbSettings::FromEnvironment()
 }
 
 VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset charset)
-    : settings(VTestDbSettings::FromEnvironment()),
-      path(settings.scratch + "/" + name + "-" + std::to_string(getpid()) + ".fdb")
+    : settings(VTestDbSettings::FromEnvironment()), path(settings.scratch + "/" + name + "-" + UniqueSuffix() + ".fdb")
 {
     VIBStatusVector status{};
     isc_db_handle handle = 0;
