@@ -336,6 +336,18 @@ bool VDataBlock::Write(VBaseDataFile& file)
     };
     if (dataLength > UINT32_MAX || recordCount > UINT32_MAX || recordSize > UINT32_MAX)
         return fail(L"");
+    // A payload read in place lies in a view of a file; writing to that file unmaps every view before it
+    // copies the payload in. The buffer takes its own copy first, so that it keeps its bytes afterwards.
+    if (data && !owned)
+    {
+        const std::uint8_t* view = data;
+        if (!Allocate(dataLength, VBufferFill::Uncleared))
+        {
+            data = view;
+            return fail(L"");
+        }
+        std::memcpy(owned.get(), view, static_cast<std::size_t>(dataLength));
+    }
 
     VBlockHeader header;
     header.SetFrame();
