@@ -294,6 +294,35 @@ TEST_F(DataBlock, WritingATypeTheFileHoldsReplacesItAtTheEnd)
     EXPECT_EQ(blocks[1].uncompressedLength, 160u);
 }
 
+TEST_F(DataBlock, WritingOverABlockCutInsideItsHeaderLeavesTheNewBlockLast)
+{
+    CreateFile();
+    VDataBlock coords;
+    MakeBlock(coords, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+    ASSERT_TRUE(coords.Write(file));
+    VDataBlock aprinfo;
+    MakeBlock(aprinfo, 10, Pattern(400), VBlockCompression::Plain);
+    ASSERT_TRUE(aprinfo.Write(file));
+    file.Close();
+    const std::string whole = oracle::ReadFile(Path());
+    oracle::WriteFile(Path(), whole.substr(0, whole.size() - 400 - 128 + 70));
+
+    file.Open(Path().wstring(), VFileOpenMode::ReadWrite);
+    ASSERT_EQ(file.GetBlockCount(), 2u);
+    VDataBlock replacement;
+    MakeBlock(replacement, 10, Pattern(96), VBlockCompression::Plain);
+    ASSERT_TRUE(replacement.Write(file));
+    file.Close();
+
+    const std::string bytes = oracle::ReadFile(Path());
+    const std::vector<oracle::Block> blocks = oracle::Blocks(bytes);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].payload, Pattern(80));
+    EXPECT_EQ(blocks[1].dataType, 10u);
+    EXPECT_EQ(blocks[1].payload, Pattern(96));
+    EXPECT_EQ(blocks[1].offset + 128 + 96, bytes.size());
+}
+
 TEST_F(DataBlock, MainFileReplacesItsOneBlockOfAType)
 {
     CreateFile();
