@@ -1,14 +1,16 @@
 // Ride data files at the size of a long ride: 60 parameter blocks of 2 million frames each (about 500 km
 // at a 0.25 m step), zstd-compressed as the writers store them. Measures writing the ride, opening it (the
 // block scan), reading every block, and next to them the raw rates of ZSTD_compress (level 3),
-// ZSTD_decompress, the block CRC-32 and memchr over the same bytes; and the time to save a changed block
-// in front of a long tail against the size of the file.
+// ZSTD_decompress, the block CRC-32 (against a byte-at-a-time table) and memchr over the same bytes; and the
+// time to save a changed block in front of a long tail against the size of the file.
 //
 // Rates are bytes per second: uncompressed parameter bytes for writes, reads, zstd and the CRC, file bytes
 // for the scan and memchr.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -131,25 +133,6 @@ void BM_OpenRideScan(benchmark::State& state)
 }
 BENCHMARK(BM_OpenRideScan)->Unit(benchmark::kMillisecond);
 
-void BM_ReadEveryBlock(benchmark::State& state)
-{
-    VBaseDataFile file;
-    file.Open(Ride().wstring(), VFileOpenMode::Read);
-    for (auto _ : state)
-    {
-        for (std::int32_t i = 0; i < BlockCount; ++i)
-        {
-            VDataBlock block;
-            if (!block.LoadByType(file, FirstType + i, VPayloadUse::Copy))
-                state.SkipWithError("a block could not be read");
-            benchmark::DoNotOptimize(block.GetData());
-            file.UnmapAll();
-        }
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
-}
-BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond);
-
 // The stored payloads of the ride, as zstd frames in memory.
 const std::vector<std::string>& StoredFrames()
 {
@@ -162,6 +145,49 @@ const std::vector<std::string>& StoredFrames()
     }();
     return frames;
 }
+
+// ZSTD_decompress alone over every stored frame, in seconds.
+double DecompressEveryFrame(std::uint8_t* target)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const std::string& frame : StoredFrames())
+        benchmark::DoNotOptimize(ZSTD_decompress(target, BlockBytes, frame.data(), frame.size()));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reading every block (mapping, zstd, CRC) with, as its reference from the same run, ZSTD_decompress
+// alone over the same frames between the timed reads: zstd_MBps is that rate and of_zstd the read rate
+// as a share of it.
+void BM_ReadEveryBlock(benchmark::State& state)
+{
+    VBaseDataFile file;
+    file.Open(Ride().wstring(), VFileOpenMode::Read);
+    std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[BlockBytes]);
+    double zstdSeconds = 0;
+    double readSeconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::int32_t i = 0; i < BlockCount; ++i)
+        {
+            VDataBlock block;
+            if (!block.LoadByType(file, FirstType + i, VPayloadUse::Copy))
+                state.SkipWithError("a block could not be read");
+            benchmark::DoNotOptimize(block.GetData());
+            file.UnmapAll();
+        }
+        readSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        zstdSeconds += DecompressEveryFrame(target.get());
+        state.ResumeTiming();
+    }
+    const double megabytes = static_cast<double>(state.iterations() * AllChannelBytes()) / 1e6;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
+    state.counters["read_MBps"] = megabytes / readSeconds;
+    state.counters["zstd_MBps"] = megabytes / zstdSeconds;
+    state.counters["of_zstd"] = zstdSeconds / readSeconds;
+}
+BENCHMARK(BM_ReadEveryBlock)->Unit(benchmark::kMillisecond);
 
 void BM_RawZstdDecompress(benchmark::State& state)
 {
@@ -193,6 +219,36 @@ void BM_RawBlockCrc32(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
 }
 BENCHMARK(BM_RawBlockCrc32)->Unit(benchmark::kMillisecond);
+
+// The same checksum a byte at a time through one 256-entry table: the reference for BM_RawBlockCrc32.
+std::uint32_t BytewiseCrc32(const std::uint8_t* bytes, std::size_t length)
+{
+    static const std::array<std::uint32_t, 256> table = []
+    {
+        std::array<std::uint32_t, 256> all{};
+        for (std::uint32_t i = 0; i < 256; ++i)
+        {
+            std::uint32_t value = i;
+            for (int bit = 0; bit < 8; ++bit)
+                value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
+            all[i] = value;
+        }
+        return all;
+    }();
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc;
+}
+
+void BM_RawBytewiseCrc32(benchmark::State& state)
+{
+    for (auto _ : state)
+        for (const std::vector<std::uint8_t>& channel : Channels())
+            benchmark::DoNotOptimize(BytewiseCrc32(channel.data(), channel.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * AllChannelBytes()));
+}
+BENCHMARK(BM_RawBytewiseCrc32)->Unit(benchmark::kMillisecond);
 
 // A marker search through every byte of the file: each 'D' found is looked at and the search goes on.
 void BM_RawMemchrOverTheFile(benchmark::State& state)

@@ -1,30 +1,14 @@
 #include "c4flib/BlockCrc32.h"
 
-#include <array>
-
-namespace
-{
-constexpr std::array<std::uint32_t, 256> MakeTable()
-{
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t i = 0; i < 256; ++i)
-    {
-        std::uint32_t value = i;
-        for (int bit = 0; bit < 8; ++bit)
-            value = (value & 1) ? (value >> 1) ^ 0xEDB88320u : value >> 1;
-        table[i] = value;
-    }
-    return table;
-}
-
-constexpr std::array<std::uint32_t, 256> Table = MakeTable();
-} // namespace
+#include <zlib.h>
 
 std::uint32_t ComputeBlockCrc32(const void* data, std::size_t length, std::uint32_t start)
 {
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    std::uint32_t crc = start;
-    for (std::size_t i = 0; i < length; ++i)
-        crc = Table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    // zlib's crc32 is the same register over the same table, inverted on entry and on exit; the stored
+    // checksum is neither, so the inversions are undone around it. For a null address zlib answers its
+    // own initial value instead of continuing the given one, so an empty range never reaches it.
+    if (length == 0)
+        return start;
+    const auto bytes = static_cast<const Bytef*>(data);
+    return ~static_cast<std::uint32_t>(crc32_z(static_cast<uLong>(~start), bytes, length));
 }

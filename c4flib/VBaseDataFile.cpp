@@ -37,6 +37,15 @@ public:
         return view + (position - start);
     }
 
+    // Copies the n bytes at position, which lie before the end of the file.
+    bool Copy(std::uint64_t position, std::size_t n, std::uint8_t* target)
+    {
+        if (!(view && position >= start && position + n <= end) && !MapFrom(position))
+            return false;
+        std::memcpy(target, view + (position - start), n);
+        return true;
+    }
+
     // The first position at or after from whose bytes 120 to 126 are the block marker; none when the
     // rest of the file has none. failed is set when a window cannot be mapped.
     std::optional<std::uint64_t> FindMarker(std::uint64_t from, bool& failed)
@@ -275,8 +284,27 @@ bool VBaseDataFile::InitBlockList()
     }
 
     // A last block cut short by the end of the file (an interrupted copy) is listed; say so.
-    if (!blocks.empty() && blocks.back().offset + BlockHeaderSize + blocks.back().copy.GetStoredLength() > size)
+    const std::uint64_t tail =
+        blocks.empty() ? FileHeaderSize : blocks.back().offset + BlockHeaderSize + blocks.back().copy.GetStoredLength();
+    if (tail > size)
         LogSizeMismatch(blocks.back(), size - blocks.back().offset - BlockHeaderSize);
+    else if (tail < size && size - tail < BlockHeaderSize)
+    {
+        // Cut inside its header, it leaves fewer than 128 bytes behind the block before it, which no scan
+        // position covers. Those bytes are listed as a block all the same (the rest of its header zero), so
+        // that its loss is seen as that of a block cut inside its payload: mapping it fails.
+        std::uint8_t bytes[BlockHeaderSize] = {};
+        if (!window.Copy(tail, static_cast<std::size_t>(size - tail), bytes))
+            return false;
+        VBlockEntry entry;
+        entry.offset = tail;
+        entry.copy = VBlockHeader(bytes);
+        VLogStream(LogLevelError) << L"Некорректные данные заголовка блока данных для типа данных " +
+                                         std::to_wstring(entry.copy.GetDataType());
+        VLogStream(LogLevelError) << L"Фактический размер заголовка блока данных " + std::to_wstring(size - tail) +
+                                         L" меньше " + std::to_wstring(BlockHeaderSize);
+        blocks.push_back(entry);
+    }
     return true;
 }
 
@@ -300,6 +328,9 @@ const VBlockEntry* VBaseDataFile::GetBlock(std::size_t index)
         throw VSIMPLE_EXCEPTION(L"Блок не найден в файле", L"");
     UnmapBlock(index);
     VBlockEntry& entry = blocks[index];
+    // A block cut inside its header has neither its header nor its payload in the file.
+    if (entry.offset + BlockHeaderSize > file.GetSize())
+        throw VSIMPLE_EXCEPTION(L"Не удалось загрузить блок данных", L"");
     const std::uint64_t start = file.AlignDown(entry.offset);
     std::uint8_t* headerView = file.MapView(start, static_cast<std::size_t>(entry.offset + BlockHeaderSize - start));
     if (!headerView)

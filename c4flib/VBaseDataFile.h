@@ -75,7 +75,8 @@ public:
     // Writable only when the file was opened for writing.
     std::uint8_t* GetUserHeader() const { return rideHeader; }
 
-    // Maps the block; the entry's addresses stay null when its header cannot be viewed.
+    // Maps the block; the entry's addresses stay null when its header cannot be viewed. Raises
+    // VSimpleException for a block that the end of the file cuts short, inside its header or its payload.
     const VBlockEntry* GetBlock(std::size_t index);
     void UnmapBlock(std::size_t index);
     void UnmapBlockByType(std::uint32_t dataType);

@@ -336,6 +336,18 @@ bool VDataBlock::Write(VBaseDataFile& file)
     };
     if (dataLength > UINT32_MAX || recordCount > UINT32_MAX || recordSize > UINT32_MAX)
         return fail(L"");
+    // A payload read in place lies in a view of a file; writing to that file unmaps every view before it
+    // copies the payload in. The buffer takes its own copy first, so that it keeps its bytes afterwards.
+    if (data && !owned)
+    {
+        const std::uint8_t* view = data;
+        if (!Allocate(dataLength, VBufferFill::Uncleared))
+        {
+            data = view;
+            return fail(L"");
+        }
+        std::memcpy(owned.get(), view, static_cast<std::size_t>(dataLength));
+    }
 
     VBlockHeader header;
     header.SetFrame();
@@ -390,6 +402,11 @@ bool VDataBlock::Write(VBaseDataFile& file)
     }
 
     const std::int64_t previous = file.FindBlock(static_cast<std::uint32_t>(dataType), 0);
+    // A last block cut inside its header holds nothing to keep, and once bytes follow it no scan sees it
+    // any more: the new block goes in front of it, which leaves it the last one, to be cut off below.
+    const bool previousCut =
+        previous >= 0 &&
+        file.GetEntry(static_cast<std::size_t>(previous))->offset + VBlockHeader::Size > file.GetFileSize();
     try
     {
         // The old block stays until the new one is in the file; the new one goes to the end.
@@ -399,7 +416,8 @@ bool VDataBlock::Write(VBaseDataFile& file)
                 return fail(L"");
         }
         else
-            file.InsertBlockAnyType(header, payload, file.GetBlockCount());
+            file.InsertBlockAnyType(header, payload,
+                                    previousCut ? static_cast<std::size_t>(previous) : file.GetBlockCount());
     }
     catch (const VException&)
     {
@@ -410,7 +428,7 @@ bool VDataBlock::Write(VBaseDataFile& file)
         return fail(L"");
     }
     if (previous >= 0)
-        file.DeleteBlock(static_cast<std::size_t>(previous));
+        file.DeleteBlock(static_cast<std::size_t>(previous) + (previousCut ? 1 : 0));
     storedLength = header.GetStoredLength();
     SetStatus(VBlockStatus::Ok);
     return true;

@@ -6,7 +6,8 @@
 // data type in the file.
 //
 // A buffer that reads an uncompressed payload in place (without copy) points into its file's view and
-// is valid only until the block is unmapped, the file's layout changes or the file is closed.
+// is valid only until the block is unmapped, the file's layout changes or the file is closed; writing
+// such a buffer first makes it own a copy of its bytes.
 
 #include <cstdint>
 #include <memory>

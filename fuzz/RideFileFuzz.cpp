@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -35,6 +36,29 @@ void ReadEveryBlock(VBaseDataFile& file)
         {
             VDataBlock block;
             block.Read(file.GetBlock(i), VPayloadUse::Copy);
+        }
+        catch (const VException&)
+        {
+        }
+    }
+}
+
+// Every block that reads in place is written back over itself in a copy of the input: the buffer points
+// into the very view that the write moves.
+void WriteEveryBlockBack(const std::filesystem::path& copy)
+{
+    VBaseDataFile file;
+    file.Open(copy.wstring(), VFileOpenMode::ReadWrite);
+    std::vector<std::uint32_t> types;
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+        types.push_back(file.GetEntry(i)->copy.GetDataType());
+    for (std::uint32_t type : types)
+    {
+        try
+        {
+            VDataBlock block;
+            if (block.LoadByType(file, static_cast<std::int32_t>(type), VPayloadUse::InPlace))
+                block.Write(file);
         }
         catch (const VException&)
         {
@@ -72,12 +96,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const std::out_of_range&)
     {
     }
+    const std::filesystem::path copy = path.string() + ".copy";
+    try
+    {
+        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+        WriteEveryBlockBack(copy);
+    }
+    catch (const VException&)
+    {
+    }
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
     // Reading never changes a file.
     std::ifstream back(path, std::ios::binary);
     const std::string after{std::istreambuf_iterator<char>(back), {}};
     if (after.size() != size || (size > 0 && std::memcmp(after.data(), data, size) != 0))
         std::abort();
-    std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return 0;
 }

@@ -152,6 +152,12 @@ TEST(BadRideFiles, EachGivesItsErrorAndStaysAsItWas)
          L";;Не удалось загрузить блок данных;"},
         {"zero-length payload", withU32(blocks[1].offset + 4, 0), L";Некорректный блок данных;;"},
         {"cut inside the last payload", good.substr(0, good.size() - 10), L";;Не удалось загрузить блок данных;"},
+        {"cut inside the last header", good.substr(0, blocks[2].offset + 60), L";;Не удалось загрузить блок данных;"},
+        {"cut inside the first header", good.substr(0, blocks[0].offset + 20),
+         L"Не удалось загрузить блок данных;Отсутствует блок данных в файле;Отсутствует блок данных в файле;"},
+        // Too little of the header is left to name its data type.
+        {"cut before the last header's data type", good.substr(0, blocks[2].offset + 6),
+         L";;Отсутствует блок данных в файле;"},
         {"no ABS_COORD", withU32(blocks[0].offset + 8, 99), L"Неверный тип файла"},
     };
     TempFolder folder;

@@ -251,6 +251,35 @@ TEST_F(RideFile, BlockCutShortByTheEndOfTheFileIsListedButNotLoaded)
     }
 }
 
+TEST_F(RideFile, BlockCutInsideItsHeaderIsListedAndLogged)
+{
+    const std::string whole = oracle::FileHeader() + oracle::BlockHeader(AbsCoordType, 4, 0xE0, 0, 0, 0, 0) + "abcd" +
+                              oracle::BlockHeader(AprinfoType, 1000, 0xE0, 0, 0, 0, 0);
+    const std::string bytes = whole.substr(0, whole.size() - 128 + 50);
+    oracle::WriteFile(Path(), bytes);
+    LogCapture log;
+    VBaseDataFile file;
+    file.Open(Path().wstring(), VFileOpenMode::Read);
+    EXPECT_TRUE(log.Has(L"Некорректные данные заголовка блока данных для типа данных 10"));
+    EXPECT_TRUE(log.Has(L"Фактический размер заголовка блока данных 50 меньше 128"));
+    ASSERT_EQ(file.GetBlockCount(), 2u);
+    EXPECT_EQ(file.GetEntry(1)->offset, bytes.size() - 50);
+    EXPECT_EQ(file.GetEntry(1)->copy.GetStoredLength(), 1000u);
+    EXPECT_EQ(file.FindBlock(AprinfoType, 0), 1);
+    EXPECT_EQ(Payload(file.GetBlock(0)), "abcd");
+    try
+    {
+        file.GetBlock(1);
+        FAIL() << "a block cut inside its header was mapped";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.what(), std::wstring(L"Не удалось загрузить блок данных"));
+    }
+    file.Close();
+    EXPECT_EQ(oracle::ReadFile(Path()), bytes);
+}
+
 TEST_F(RideFile, FindBlockCountsBlocksOfOneTypeInFileOrder)
 {
     const auto path = MakeFile({{AprinfoType, "a"}, {AbsCoordType, "first"}, {AbsCoordType, "second"}});

@@ -157,6 +157,53 @@ TEST_F(DataBlock, PlainBlockIsReadInPlaceOrAsACopy)
     EXPECT_EQ(Bytes(copy), bytes);
 }
 
+TEST_F(DataBlock, BlockReadInPlaceIsWrittenBackWhole)
+{
+    struct Case
+    {
+        const char* name;
+        VBlockCompression compression;
+        bool otherFile;
+    };
+    const std::vector<Case> cases = {
+        {"into its own file, replacing itself", VBlockCompression::Plain, false},
+        {"into its own file, compressed", VBlockCompression::Zstd, false},
+        {"into another file", VBlockCompression::Plain, true},
+    };
+    const std::string bytes = Pattern(8 * 3000);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CreateFile();
+        VDataBlock written;
+        MakeBlock(written, AbsCoordType, bytes, VBlockCompression::Plain);
+        ASSERT_TRUE(written.Write(file));
+        VDataBlock other;
+        MakeBlock(other, 10, Pattern(40), VBlockCompression::Plain);
+        ASSERT_TRUE(other.Write(file));
+        Reopen();
+
+        VDataBlock block;
+        ASSERT_TRUE(block.LoadByType(file, AbsCoordType, VPayloadUse::InPlace));
+        ASSERT_FALSE(block.OwnsData());
+        block.SetCompressed(c.compression);
+        VBaseDataFile copy;
+        if (c.otherFile)
+            copy.Open((folder.Path() / "copy.c4f").wstring(), VFileOpenMode::Create);
+        VBaseDataFile& target = c.otherFile ? copy : file;
+        ASSERT_TRUE(block.Write(target));
+        // The buffer keeps its bytes after the file it was read from has changed.
+        EXPECT_EQ(Bytes(block), bytes);
+
+        VDataBlock read;
+        ASSERT_TRUE(read.LoadByType(target, AbsCoordType, VPayloadUse::Copy));
+        EXPECT_EQ(Bytes(read), bytes);
+        EXPECT_EQ(target.GetBlockCount(), c.otherFile ? 1u : 2u);
+        copy.Close();
+        file.Close();
+    }
+}
+
 TEST_F(DataBlock, LoadByTypeReportsAClosedFileAndAMissingBlock)
 {
     VDataBlock block;
@@ -245,6 +292,35 @@ TEST_F(DataBlock, WritingATypeTheFileHoldsReplacesItAtTheEnd)
     EXPECT_EQ(blocks[0].dataType, 10u);
     EXPECT_EQ(blocks[1].dataType, 11u);
     EXPECT_EQ(blocks[1].uncompressedLength, 160u);
+}
+
+TEST_F(DataBlock, WritingOverABlockCutInsideItsHeaderLeavesTheNewBlockLast)
+{
+    CreateFile();
+    VDataBlock coords;
+    MakeBlock(coords, AbsCoordType, Pattern(80), VBlockCompression::Plain);
+    ASSERT_TRUE(coords.Write(file));
+    VDataBlock aprinfo;
+    MakeBlock(aprinfo, 10, Pattern(400), VBlockCompression::Plain);
+    ASSERT_TRUE(aprinfo.Write(file));
+    file.Close();
+    const std::string whole = oracle::ReadFile(Path());
+    oracle::WriteFile(Path(), whole.substr(0, whole.size() - 400 - 128 + 70));
+
+    file.Open(Path().wstring(), VFileOpenMode::ReadWrite);
+    ASSERT_EQ(file.GetBlockCount(), 2u);
+    VDataBlock replacement;
+    MakeBlock(replacement, 10, Pattern(96), VBlockCompression::Plain);
+    ASSERT_TRUE(replacement.Write(file));
+    file.Close();
+
+    const std::string bytes = oracle::ReadFile(Path());
+    const std::vector<oracle::Block> blocks = oracle::Blocks(bytes);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].payload, Pattern(80));
+    EXPECT_EQ(blocks[1].dataType, 10u);
+    EXPECT_EQ(blocks[1].payload, Pattern(96));
+    EXPECT_EQ(blocks[1].offset + 128 + 96, bytes.size());
 }
 
 TEST_F(DataBlock, MainFileReplacesItsOneBlockOfAType)
