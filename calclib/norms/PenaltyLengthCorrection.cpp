@@ -42,6 +42,8 @@ namespace
 // Upper ends of the length steps of the columns before the last, m; a length above all of them takes the last.
 constexpr std::array<double, 6> LevelLengthSteps{30, 40, 50, 60, 80, 100};
 constexpr std::array<double, 10> GaugeLengthSteps{4, 8, 12, 16, 20, 24, 28, 32, 36, 40};
+static_assert(LevelLengthSteps.size() + 1 == LevelPenaltyByLength[0].size());
+static_assert(GaugeLengthSteps.size() + 1 == GaugePenaltyByLength[0].size());
 
 // The number of steps the length lies above; NaN lies above none.
 std::size_t LengthColumn(std::span<const double> steps, double length)
