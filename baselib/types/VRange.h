@@ -44,6 +44,8 @@ template <typename T> struct interval
     bool rightClosed = true;
 
     constexpr interval() = default;
+    // [left; right].
+    constexpr interval(T left, T right) : left(left), right(right) {}
     constexpr interval(T left, T right, bool leftClosed, bool rightClosed)
         : left(left), leftClosed(leftClosed), right(right), rightClosed(rightClosed)
     {

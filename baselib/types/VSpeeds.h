@@ -42,6 +42,38 @@ bool ReduceSpeed(VSpeed& speed, std::int32_t amount);
 // "-" for an unset speed, else the decimal number.
 std::wstring SpeedToText(VSpeed speed);
 
+// A band of speeds whose ends are each closed or open, compared in the speed order: an unset speed lies above every
+// set one. A band with set bounds therefore never holds an unset speed, and the absent band (the default: -1 open at
+// both ends) holds no speed at all.
+struct VSpeedBand
+{
+    VSpeed lower;
+    bool lowerClosed = false;
+    VSpeed upper;
+    bool upperClosed = false;
+
+    constexpr VSpeedBand() = default;
+    // The closed band [lower; upper].
+    constexpr VSpeedBand(VSpeed lower, VSpeed upper) : lower(lower), lowerClosed(true), upper(upper), upperClosed(true)
+    {
+    }
+    constexpr VSpeedBand(VSpeed lower, bool lowerClosed, VSpeed upper, bool upperClosed)
+        : lower(lower), lowerClosed(lowerClosed), upper(upper), upperClosed(upperClosed)
+    {
+    }
+
+    constexpr bool Contains(VSpeed speed) const
+    {
+        const auto below = [](VSpeed a, VSpeed b) { return a.IsSet() && (!b.IsSet() || a.GetValue() < b.GetValue()); };
+        return ((lowerClosed && speed == lower) || below(lower, speed)) &&
+               ((upperClosed && speed == upper) || below(speed, upper));
+    }
+
+    friend constexpr bool operator==(const VSpeedBand& a, const VSpeedBand& b) = default;
+};
+
+inline constexpr VSpeedBand AbsentSpeedBand{};
+
 // Train category codes 0 to 13.
 using VSpeedCategory = std::uint16_t;
 

@@ -200,3 +200,28 @@ TEST(SpeedSet, ReduceAndLimit)
     EXPECT_TRUE(category.LimitCategory(0, 70));
     EXPECT_EQ(category.GetSpeed(0), VSpeed(70));
 }
+
+TEST(SpeedBand, ClosedBandHoldsItsEndsAndNoUnsetSpeed)
+{
+    constexpr VSpeedBand band(61, 120);
+    EXPECT_FALSE(band.Contains(60));
+    EXPECT_TRUE(band.Contains(61));
+    EXPECT_TRUE(band.Contains(120));
+    EXPECT_FALSE(band.Contains(121));
+    EXPECT_FALSE(band.Contains(UnsetSpeed));
+
+    const VSpeedBand open(61, false, 120, false);
+    EXPECT_FALSE(open.Contains(61));
+    EXPECT_TRUE(open.Contains(62));
+    EXPECT_FALSE(open.Contains(120));
+    // An unset upper bound lies above every set speed, so only an unset speed reaches it.
+    const VSpeedBand upward(200, true, UnsetSpeed, true);
+    EXPECT_TRUE(upward.Contains(5000));
+    EXPECT_TRUE(upward.Contains(UnsetSpeed));
+}
+
+TEST(SpeedBand, AbsentBandHoldsNothing)
+{
+    for (VSpeed speed : {VSpeed(-1), VSpeed(0), VSpeed(120), VSpeed(300)})
+        EXPECT_FALSE(AbsentSpeedBand.Contains(speed)) << speed.GetValue();
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "baselib/strlib/Strings.h"
@@ -29,6 +30,15 @@ TEST(Interval, EmptinessFollowsTheClosedEnds)
     EXPECT_TRUE(Interval(6, 5, true, true).empty());
     EXPECT_TRUE(Interval(0, 1, false, true).contains(1));
     EXPECT_FALSE(Interval(0, 1, false, true).contains(0));
+}
+
+TEST(Interval, TwoBoundsMakeAClosedInterval)
+{
+    constexpr Interval closed(10, 11);
+    EXPECT_EQ(closed, Interval(10, 11, true, true));
+    EXPECT_TRUE(closed.contains(10));
+    EXPECT_TRUE(closed.contains(11));
+    EXPECT_FALSE(closed.contains(std::nan("")));
 }
 
 TEST(Interval, ExtendGrowsFromEmpty)

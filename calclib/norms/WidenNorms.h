@@ -1,0 +1,23 @@
+#pragma once
+
+// Degree norms of gauge widening by the speeds of the place, the nominal gauge and the curve radius: one table for
+// ЦП-617 and one for every other instruction. A widening is the measured gauge minus the nominal gauge, in mm.
+
+#include "calclib/norms/DegreeNormModel.h"
+
+struct VWidenNormRow
+{
+    VNormInterval widening = NoNormValues;
+    VNormInterval radius = NoNormValues; // m
+    double nominalGauge = 0;             // mm
+    VSpeedBand freightBand;
+    VSpeedBand maxSpeedBand;
+    VDegree degree = 0;
+};
+
+extern const std::array<VWidenNormRow, 54> WidenNorms617;  // degrees 2 to 4
+extern const std::array<VWidenNormRow, 101> WidenNorms436; // degrees 1 to 4
+
+// The row of the degree that holds the place's speeds, whose nominal gauge is within one unit in the last place of
+// the given one and whose radius band holds the radius.
+const VWidenNormRow& FindWidenNorm(VDegree degree, const VSpeeds& speeds, double nominalGauge, double radius);
