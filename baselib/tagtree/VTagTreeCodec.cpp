@@ -155,6 +155,9 @@ class VEntryReader
 {
 public:
     explicit VEntryReader(std::span<const std::uint8_t> bytes) : fields(bytes, position) {}
+    // The field reader refers to this reader's own position.
+    VEntryReader(const VEntryReader&) = delete;
+    VEntryReader& operator=(const VEntryReader&) = delete;
 
     bool GetKey(std::wstring& key) { return fields.GetString(key) == VFieldRead::Ok; }
 
