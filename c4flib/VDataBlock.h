@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/tagtree/VFieldTags.h"
 #include "baselib/time/VDateTime.h"
 
 class VBaseDataFile;
@@ -177,17 +178,9 @@ private:
 };
 
 // Tagged fields at a running byte position inside a block buffer, each preceded by a u32 tag naming its
-// kind. Writers advance the position by the field's size; readers read the tag and advance past it, and
-// return false on a wrong tag or when the field would run past the data length.
-namespace VFieldTag
-{
-constexpr std::uint32_t Utf16Text = 0xABECAE01;
-constexpr std::uint32_t Utf8Text = 0xABECAE13;
-constexpr std::uint32_t Speeds = 0xABECAE02;
-constexpr std::uint32_t DateTime = 0xABECAE04;
-constexpr std::uint32_t Bytes = 0xABECAE05;
-} // namespace VFieldTag
-
+// kind (the tags are those of baselib/tagtree/VFieldTags.h). Writers advance the position by the field's
+// size; readers read the tag and advance past it, and return false on a wrong tag or when the field would
+// run past the data length.
 // Texts are written in the UTF-8 form; both forms are read.
 bool WriteTaggedString(const std::wstring& value, VDataBlock& block, std::uint64_t& position);
 bool ReadTaggedString(std::wstring& value, const VDataBlock& block, std::uint64_t& position);

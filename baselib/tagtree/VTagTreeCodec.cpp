@@ -9,23 +9,14 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/tagtree/VFieldTags.h"
 #include "baselib/tagtree/VTagTree.h"
+#include "baselib/tagtree/VTaggedFieldReader.h"
 
 static_assert(std::endian::native == std::endian::little, "the block form is copied as little-endian memory");
 
 namespace
 {
-
-// Field tags of the block form.
-constexpr std::uint32_t Utf16TextTag = 0xABECAE01;
-constexpr std::uint32_t SpeedsTag = 0xABECAE02;
-constexpr std::uint32_t DateTimeTag = 0xABECAE04;
-constexpr std::uint32_t BytesTag = 0xABECAE05;
-constexpr std::uint32_t PictureTag = 0xABECAE06;
-constexpr std::uint32_t IntTag = 0xABECAE10;
-constexpr std::uint32_t DoubleTag = 0xABECAE11;
-constexpr std::uint32_t WayCoordTag = 0xABECAE12;
-constexpr std::uint32_t Utf8TextTag = 0xABECAE13;
 
 constexpr std::uint32_t SpeedWords = VSpeeds::PackedWords;
 constexpr std::uint64_t DateTimeBytes = 16;
@@ -82,14 +73,14 @@ public:
         std::string utf8 = WStringToUtf8(text);
         if (utf8.size() > UINT32_MAX)
             OUT_OF_BOUNDS_ERROR;
-        Put(Utf8TextTag);
+        Put(VFieldTag::Utf8Text);
         Put(static_cast<std::uint32_t>(utf8.size()));
         PutBytes(utf8.data(), utf8.size());
     }
 
     void PutDateTime(const VDateTime& time)
     {
-        Put(DateTimeTag);
+        Put(VFieldTag::DateTime);
         for (std::uint16_t field :
              {time.year, time.month, time.dayOfWeek, time.day, time.hour, time.minute, time.second, time.millisecond})
             Put(field);
@@ -100,11 +91,11 @@ public:
         switch (value.GetKind())
         {
         case VTagKind::Double:
-            Put(DoubleTag);
+            Put(VFieldTag::Double);
             Put(std::get<double>(value.data));
             break;
         case VTagKind::Int:
-            Put(IntTag);
+            Put(VFieldTag::Int);
             Put(std::get<std::int64_t>(value.data));
             break;
         case VTagKind::String:
@@ -114,7 +105,7 @@ public:
         {
             std::array<std::uint16_t, SpeedWords> words{};
             std::get<VSpeeds>(value.data).Pack(words);
-            Put(SpeedsTag);
+            Put(VFieldTag::Speeds);
             Put(SpeedWords);
             for (std::uint16_t word : words)
                 Put(word);
@@ -126,7 +117,7 @@ public:
         case VTagKind::WayCoord:
         {
             const VWayCoord& coord = std::get<VWayCoord>(value.data);
-            Put(WayCoordTag);
+            Put(VFieldTag::WayCoord);
             Put(coord.km);
             Put(coord.m);
             break;
@@ -136,13 +127,13 @@ public:
             const VPicture& picture = std::get<VPicture>(value.data);
             if (picture.data.size() > UINT32_MAX)
                 OUT_OF_BOUNDS_ERROR;
-            Put(PictureTag);
+            Put(VFieldTag::Picture);
             Put(picture.index);
             Put(picture.coordinate);
             Put(picture.type);
             PutString(picture.comment);
             PutDateTime(picture.time);
-            Put(BytesTag);
+            Put(VFieldTag::Bytes);
             Put(static_cast<std::uint32_t>(picture.data.size()));
             PutBytes(picture.data.data(), picture.data.size());
             break;
@@ -159,116 +150,51 @@ private:
     std::size_t position = 0;
 };
 
-// Little-endian reads that answer false instead of running past the bytes.
-class VFieldReader
+// The entries of the block form, read with the shared field reader; a failed field ends the reading.
+class VEntryReader
 {
 public:
-    explicit VFieldReader(std::span<const std::uint8_t> bytes) : bytes(bytes) {}
+    explicit VEntryReader(std::span<const std::uint8_t> bytes) : fields(bytes, position) {}
+    // The field reader refers to this reader's own position.
+    VEntryReader(const VEntryReader&) = delete;
+    VEntryReader& operator=(const VEntryReader&) = delete;
 
-    template <typename T> bool Get(T& value) { return GetBytes(&value, sizeof value); }
-
-    bool GetBytes(void* target, std::uint64_t size)
-    {
-        if (size > bytes.size() - position)
-            return false;
-        if (size > 0)
-            std::memcpy(target, bytes.data() + position, size);
-        position += size;
-        return true;
-    }
-
-    bool PeekTag(std::uint32_t& tag) const
-    {
-        if (bytes.size() - position < sizeof tag)
-            return false;
-        std::memcpy(&tag, bytes.data() + position, sizeof tag);
-        return true;
-    }
-
-    // Either text form: UTF-8 with a byte length, or UTF-16 with a count of code units.
-    bool GetString(std::wstring& text)
-    {
-        std::uint32_t tag = 0, length = 0;
-        if (!Get(tag) || !Get(length))
-            return false;
-        if (tag == Utf8TextTag)
-        {
-            if (length > bytes.size() - position)
-                return false;
-            text = Utf8ToWString(std::string(reinterpret_cast<const char*>(bytes.data() + position), length));
-            position += length;
-            return true;
-        }
-        if (tag == Utf16TextTag)
-        {
-            if (std::uint64_t(length) * 2 > bytes.size() - position)
-                return false;
-            std::u16string units(length, u'\0');
-            GetBytes(units.data(), std::uint64_t(length) * 2);
-            text = Utf16ToWString(units);
-            return true;
-        }
-        return false;
-    }
-
-    bool GetDateTime(VDateTime& time)
-    {
-        std::uint32_t tag = 0;
-        if (!Get(tag) || tag != DateTimeTag)
-            return false;
-        return Get(time.year) && Get(time.month) && Get(time.dayOfWeek) && Get(time.day) && Get(time.hour) &&
-               Get(time.minute) && Get(time.second) && Get(time.millisecond);
-    }
+    bool GetKey(std::wstring& key) { return fields.GetString(key) == VFieldRead::Ok; }
 
     // The value field whose tag comes next; an unknown tag gives an entry without a value.
     bool GetValue(VTagValue& value)
     {
         std::uint32_t tag = 0;
-        if (!PeekTag(tag))
+        if (!fields.PeekTag(tag))
             return false;
-        if (tag == Utf8TextTag || tag == Utf16TextTag)
-        {
-            std::wstring text;
-            if (!GetString(text))
-                return false;
-            value.data = std::move(text);
-            return true;
-        }
-        if (tag == DateTimeTag)
-        {
-            VDateTime time;
-            if (!GetDateTime(time))
-                return false;
-            value.data = time;
-            return true;
-        }
-        position += sizeof tag;
         switch (tag)
         {
-        case DoubleTag:
-            return GetAs<double>(value);
-        case IntTag:
-            return GetAs<std::int64_t>(value);
-        case WayCoordTag:
+        case VFieldTag::Utf8Text:
+        case VFieldTag::Utf16Text:
+            return GetAs<std::wstring>(value, &VTaggedFieldReader::GetString);
+        case VFieldTag::DateTime:
+            return GetAs<VDateTime>(value, &VTaggedFieldReader::GetDateTime);
+        case VFieldTag::Speeds:
+            return GetAs<VSpeeds>(value, &VTaggedFieldReader::GetSpeeds);
+        default:
+            break;
+        }
+        fields.SkipTag();
+        switch (tag)
+        {
+        case VFieldTag::Double:
+            return GetNumber<double>(value);
+        case VFieldTag::Int:
+            return GetNumber<std::int64_t>(value);
+        case VFieldTag::WayCoord:
         {
             VWayCoord coord;
-            if (!Get(coord.km) || !Get(coord.m))
+            if (!fields.Get(coord.km) || !fields.Get(coord.m))
                 return false;
             value.data = coord;
             return true;
         }
-        case SpeedsTag:
-        {
-            std::uint32_t count = 0;
-            std::array<std::uint16_t, SpeedWords> words{};
-            if (!Get(count) || count != SpeedWords || !GetBytes(words.data(), sizeof words))
-                return false;
-            VSpeeds speeds;
-            speeds.Unpack(words);
-            value.data = std::move(speeds);
-            return true;
-        }
-        case PictureTag:
+        case VFieldTag::Picture:
             return GetPicture(value);
         default:
             value.data = std::monostate();
@@ -277,10 +203,19 @@ public:
     }
 
 private:
-    template <typename T> bool GetAs(VTagValue& value)
+    template <typename T> bool GetAs(VTagValue& value, VFieldRead (VTaggedFieldReader::*read)(T&))
+    {
+        T field{};
+        if ((fields.*read)(field) != VFieldRead::Ok)
+            return false;
+        value.data = std::move(field);
+        return true;
+    }
+
+    template <typename T> bool GetNumber(VTagValue& value)
     {
         T number{};
-        if (!Get(number))
+        if (!fields.Get(number))
             return false;
         value.data = number;
         return true;
@@ -289,19 +224,16 @@ private:
     bool GetPicture(VTagValue& value)
     {
         VPicture picture;
-        std::uint32_t tag = 0, length = 0;
-        if (!Get(picture.index) || !Get(picture.coordinate) || !Get(picture.type) || !GetString(picture.comment) ||
-            !GetDateTime(picture.time) || !Get(tag) || tag != BytesTag || !Get(length) ||
-            length > bytes.size() - position)
+        if (!fields.Get(picture.index) || !fields.Get(picture.coordinate) || !fields.Get(picture.type) ||
+            fields.GetString(picture.comment) != VFieldRead::Ok || fields.GetDateTime(picture.time) != VFieldRead::Ok ||
+            fields.GetByteString(picture.data) != VFieldRead::Ok)
             return false;
-        picture.data.assign(bytes.data() + position, bytes.data() + position + length);
-        position += length;
         value.data = std::move(picture);
         return true;
     }
 
-    std::span<const std::uint8_t> bytes;
     std::uint64_t position = 0;
+    VTaggedFieldReader fields;
 };
 
 } // namespace
@@ -344,12 +276,12 @@ std::uint64_t VTagTree::WriteBlockForm(std::span<std::uint8_t> bytes) const
 bool VTagTree::ReadBlockForm(std::span<const std::uint8_t> bytes, std::uint64_t entryCount)
 {
     entries.clear();
-    VFieldReader reader(bytes);
+    VEntryReader reader(bytes);
     for (std::uint64_t i = 0; i < entryCount; ++i)
     {
         std::wstring key;
         VTagValue value;
-        if (!reader.GetString(key) || !reader.GetValue(value))
+        if (!reader.GetKey(key) || !reader.GetValue(value))
             return false;
         entries[std::move(key)] = std::move(value);
     }

@@ -101,12 +101,126 @@ void ConvertCheckSections(std::map<std::int32_t, VAprinfoParameter<VAprinfoContr
     level.SetDefault(false);
 }
 
-struct VListSectionResult
+// The lists of a version-2 block that are not the container's own: pickets go to their kilometres and
+// check sections become control areas once read.
+struct VSectionScratch
 {
-    bool hasList = false;
-    bool ok = false;
-    std::wstring failure;
+    VAprinfoParameter<VAprinfoPkRecord> pickets;
+    VAprinfoParameter<VAprinfoCheckSectionRecord> checkSections;
 };
+
+// One list section being read: its head and where its records come from.
+struct VListSectionRead
+{
+    VAprinfo& aprinfo;
+    VSectionScratch& scratch;
+    std::uint32_t type;
+    std::uint32_t count;
+    std::uint32_t size;
+    const VDataBlock& block;
+    std::uint64_t& position;
+
+    template <class L> bool Into(L& list) const { return list.ReadBinary(type, count, size, block, position); }
+};
+
+// Readers of a section into its target list: a list of the container, a list of one of its curve sets, a
+// check-section list of the container by its type, or a scratch list.
+template <auto List> bool IntoOwn(const VListSectionRead& r)
+{
+    return r.Into(r.aprinfo.*List);
+}
+
+template <auto Set, auto List> bool IntoCurveSet(const VListSectionRead& r)
+{
+    return r.Into((r.aprinfo.*Set).*List);
+}
+
+template <std::int32_t Type> bool IntoCheckSection(const VListSectionRead& r)
+{
+    return r.Into(r.aprinfo.checkSections[Type]);
+}
+
+template <auto List> bool IntoScratch(const VListSectionRead& r)
+{
+    return r.Into(r.scratch.*List);
+}
+
+struct VListSection
+{
+    std::uint32_t code;
+    bool (*read)(const VListSectionRead&);
+    const wchar_t* failure; // logged when the section's records cannot be read
+};
+
+constexpr VListSection LIST_SECTIONS[] = {
+    {0x0AC7FF01, IntoOwn<&VAprinfo::kmList>, L"Чтение списка километров не удалось."},
+    {0x0AC7FF02, IntoOwn<&VAprinfo::pchList>, L"Чтение списка дистанций пути не удалось."},
+    {0x0AC7FF03, IntoOwn<&VAprinfo::divisionList>, L"Чтение списка подразделений не удалось."},
+    {0x0AC7FF04, IntoOwn<&VAprinfo::wayCatList>, L"Чтение списка категорий пути не удалось."},
+    {0x0AC7FF05, IntoOwn<&VAprinfo::pntList>, L"Чтение списка станций не удалось."},
+    {0x0AC7FF06, IntoOwn<&VAprinfo::bridgeList>, L"Чтение списка мостов не удалось."},
+    {0x0AC7FF07, IntoOwn<&VAprinfo::tonnelList>, L"Чтение списка тоннелей не удалось."},
+    {0x0AC7FF08, IntoOwn<&VAprinfo::switchList>, L"Чтение списка стрелок не удалось."},
+    {0x0AC7FF09, IntoOwn<&VAprinfo::speedList>, L"Чтение списка скоростей по приказу не удалось."},
+    {0x0AC7FF0A, IntoOwn<&VAprinfo::speedTmpList>, L"Чтение списка временных ограничений скорости не удалось."},
+    {0x0AC7FF0B, IntoOwn<&VAprinfo::speedProjList>, L"Чтение списка планируемых скоростей не удалось."},
+    {0x0AC7FF0C, IntoOwn<&VAprinfo::nwidthStraightList>, L"Чтение списка норм ШК в прямых не удалось."},
+    {0x0AC7FF0E, IntoOwn<&VAprinfo::nlevelStraightList>, L"Чтение списка норм возвышения в прямых не удалось."},
+    {0x0AC7FF0F, IntoOwn<&VAprinfo::threadStraightList>, L"Чтение списка рихтовочных нитей в прямых не удалось."},
+    {0x0AC7FF11, IntoOwn<&VAprinfo::spalaList>, L"Чтение списка типов шпал не удалось."},
+    {0x0AC7FF12, IntoOwn<&VAprinfo::holeList>, L"Чтение диаметров отверстий в рельсах не удалось."},
+    {0x0AC7FF13, IntoOwn<&VAprinfo::routeList>, L"Чтение участков маршрутов не удалось"},
+    {0x0AC7FF14, IntoOwn<&VAprinfo::wobLeftList>, L"Чтение плетей на левой нити не удалось."},
+    {0x0AC7FF15, IntoOwn<&VAprinfo::wobRightList>, L"Чтение плетей на правой нити не удалось."},
+    {0x0AC7FF16, IntoOwn<&VAprinfo::profList>, L"Чтение списка меток профиля не удалось."},
+    {SECTION_CHECK_SECTIONS, IntoScratch<&VSectionScratch::checkSections>,
+     L"Чтение списка контрольных участков не удалось."},
+    {0x0AC7FF19, IntoOwn<&VAprinfo::repairList>, L"Чтение списка ремонтов не удалось."},
+    {0x0AC7FF1A, IntoOwn<&VAprinfo::crossingList>, L"Чтение списка переездов не удалось."},
+    {0x0AC7FF1B, IntoOwn<&VAprinfo::chamJointList>, L"Чтение уравнительных приборов не удалось."},
+    {0x0AC7FF1C, IntoOwn<&VAprinfo::testrunList>, L"Чтение участков обкатки пути не удалось"},
+    {0x0AC7FF1E, IntoOwn<&VAprinfo::railsType>, L"Чтение типов рельсов не удалось."},
+    {0x0AC7FF1F, IntoOwn<&VAprinfo::railsBrace>, L"Чтение типов скреплений не удалось"},
+    {0x0AC7FF20, IntoOwn<&VAprinfo::insJointList>, L"Чтение изостыков не удалось."},
+    {0x0AC7FF21, IntoOwn<&VAprinfo::trafficList>, L"Чтение списка участков грузонапряженности не удалось."},
+    {0x0AC7FF22, IntoOwn<&VAprinfo::rfidList>, L"Чтение списка меток шпал не удалось."},
+    {0x0AC7FF23, IntoOwn<&VAprinfo::subgradeList>, L"Чтение участков деформации земляного полотна не удалось."},
+    {0x0AC7FF24, IntoOwn<&VAprinfo::wayClassList>, L"Чтение классов пути не удалось"},
+    {0x0AC7FF25, IntoCurveSet<&VAprinfo::crvPassport, &VAprinfoCurveSet::curvePlanList>,
+     L"Чтение паспортных кривых на плане не удалось."},
+    {0x0AC7FF26, IntoCurveSet<&VAprinfo::crvPassport, &VAprinfoCurveSet::curveLevelList>,
+     L"Чтение паспортных кривых на уровне не удалось."},
+    {0x0AC7FF27, IntoCurveSet<&VAprinfo::crvFact, &VAprinfoCurveSet::curvePlanList>,
+     L"Чтение фактических кривых на плане не удалось."},
+    {0x0AC7FF28, IntoCurveSet<&VAprinfo::crvFact, &VAprinfoCurveSet::curveLevelList>,
+     L"Чтение фактических кривых на уровне не удалось."},
+    {0x0AC7FF30, IntoOwn<&VAprinfo::gnssList>, L"Чтение меток GNSS не удалось."},
+    {SECTION_PICKETS, IntoScratch<&VSectionScratch::pickets>, L"Чтение пикетов не удалось."},
+    {0x0AC7FF33, IntoCurveSet<&VAprinfo::crvPassport, &VAprinfoCurveSet::widthList>,
+     L"Чтение норм ШК и возвышения с учетом паспортных кривых не удалось"},
+    {0x0AC7FF34, IntoCurveSet<&VAprinfo::crvFact, &VAprinfoCurveSet::widthList>,
+     L"Чтение норм ШК и возвышения с учетом фактических кривых не удалось"},
+    {0x0AC7FF35, IntoOwn<&VAprinfo::lineClassList>, L"Чтение классов линий не удалось"},
+    {0x0AC7FF36, IntoCheckSection<1>, L"Чтение списка контрольных участков по ШК не удалось."},
+    {0x0AC7FF37, IntoCheckSection<0>, L"Чтение списка контрольных участков по возвышению не удалось."},
+    {0x0AC7FF38, IntoCheckSection<2>, L"Чтение списка контрольных участков по накл.гол.рельса левому не удалось."},
+    {0x0AC7FF39, IntoCheckSection<3>, L"Чтение списка контрольных участков по накл.гол.рельса правому не удалось."},
+    {0x0AC7FF3A, IntoCheckSection<4>, L"Чтение списка контрольных участков по шир.гол.рельса левому не удалось."},
+    {0x0AC7FF3B, IntoCheckSection<5>, L"Чтение списка контрольных участков по шир.гол.рельса правому не удалось."},
+    {0x0AC7FF3C, IntoCheckSection<6>, L"Чтение списка контрольных участков по нар.износу левому не удалось."},
+    {0x0AC7FF3D, IntoCheckSection<7>, L"Чтение списка контрольных участков по нар.износу правому не удалось."},
+    {0x0AC7FF3E, IntoCheckSection<8>, L"Чтение списка контрольных участков по плечу бал.призмы левому не удалось."},
+    {0x0AC7FF3F, IntoCheckSection<9>, L"Чтение списка контрольных участков по плечу бал.призмы правому не удалось."},
+    {0x0AC7FF40, IntoCheckSection<10>, L"Чтение списка контрольных участков по заполнению шпальных ящиков не удалось."},
+};
+
+const VListSection* FindListSection(std::uint32_t code)
+{
+    for (const VListSection& section : LIST_SECTIONS)
+        if (section.code == code)
+            return &section;
+    return nullptr;
+}
 
 } // namespace
 
@@ -161,7 +275,7 @@ bool VAprinfo::ReadBlockData(const VDataBlock& block, std::uint64_t position)
     const bool trace = AprinfoReadDebugLevel() > 0;
     const std::uint64_t dataSize = block.GetDataLength();
     aprinfo_io::VBinaryReader reader(block, position);
-    VAprinfoParameter<VAprinfoPkRecord> pickets;
+    VSectionScratch scratch;
 
     const auto unexpectedEnd = [&]
     {
@@ -250,177 +364,8 @@ bool VAprinfo::ReadBlockData(const VDataBlock& block, std::uint64_t position)
             return false;
         }
 
-        VListSectionResult result;
-        const auto read = [&](auto& list, const wchar_t* failure)
-        {
-            result.hasList = true;
-            result.ok = list.ReadBinary(type, count, size, block, position);
-            result.failure = failure;
-        };
-        VAprinfoParameter<VAprinfoCheckSectionRecord> sections;
-        switch (type)
-        {
-        case 0x0AC7FF01:
-            read(kmList, L"Чтение списка километров не удалось.");
-            break;
-        case 0x0AC7FF02:
-            read(pchList, L"Чтение списка дистанций пути не удалось.");
-            break;
-        case 0x0AC7FF03:
-            read(divisionList, L"Чтение списка подразделений не удалось.");
-            break;
-        case 0x0AC7FF04:
-            read(wayCatList, L"Чтение списка категорий пути не удалось.");
-            break;
-        case 0x0AC7FF05:
-            read(pntList, L"Чтение списка станций не удалось.");
-            break;
-        case 0x0AC7FF06:
-            read(bridgeList, L"Чтение списка мостов не удалось.");
-            break;
-        case 0x0AC7FF07:
-            read(tonnelList, L"Чтение списка тоннелей не удалось.");
-            break;
-        case 0x0AC7FF08:
-            read(switchList, L"Чтение списка стрелок не удалось.");
-            break;
-        case 0x0AC7FF09:
-            read(speedList, L"Чтение списка скоростей по приказу не удалось.");
-            break;
-        case 0x0AC7FF0A:
-            read(speedTmpList, L"Чтение списка временных ограничений скорости не удалось.");
-            break;
-        case 0x0AC7FF0B:
-            read(speedProjList, L"Чтение списка планируемых скоростей не удалось.");
-            break;
-        case 0x0AC7FF0C:
-            read(nwidthStraightList, L"Чтение списка норм ШК в прямых не удалось.");
-            break;
-        case 0x0AC7FF0E:
-            read(nlevelStraightList, L"Чтение списка норм возвышения в прямых не удалось.");
-            break;
-        case 0x0AC7FF0F:
-            read(threadStraightList, L"Чтение списка рихтовочных нитей в прямых не удалось.");
-            break;
-        case 0x0AC7FF11:
-            read(spalaList, L"Чтение списка типов шпал не удалось.");
-            break;
-        case 0x0AC7FF12:
-            read(holeList, L"Чтение диаметров отверстий в рельсах не удалось.");
-            break;
-        case 0x0AC7FF13:
-            read(routeList, L"Чтение участков маршрутов не удалось");
-            break;
-        case 0x0AC7FF14:
-            read(wobLeftList, L"Чтение плетей на левой нити не удалось.");
-            break;
-        case 0x0AC7FF15:
-            read(wobRightList, L"Чтение плетей на правой нити не удалось.");
-            break;
-        case 0x0AC7FF16:
-            read(profList, L"Чтение списка меток профиля не удалось.");
-            break;
-        case SECTION_CHECK_SECTIONS:
-            read(sections, L"Чтение списка контрольных участков не удалось.");
-            break;
-        case 0x0AC7FF19:
-            read(repairList, L"Чтение списка ремонтов не удалось.");
-            break;
-        case 0x0AC7FF1A:
-            read(crossingList, L"Чтение списка переездов не удалось.");
-            break;
-        case 0x0AC7FF1B:
-            read(chamJointList, L"Чтение уравнительных приборов не удалось.");
-            break;
-        case 0x0AC7FF1C:
-            read(testrunList, L"Чтение участков обкатки пути не удалось");
-            break;
-        case 0x0AC7FF1E:
-            read(railsType, L"Чтение типов рельсов не удалось.");
-            break;
-        case 0x0AC7FF1F:
-            read(railsBrace, L"Чтение типов скреплений не удалось");
-            break;
-        case 0x0AC7FF20:
-            read(insJointList, L"Чтение изостыков не удалось.");
-            break;
-        case 0x0AC7FF21:
-            read(trafficList, L"Чтение списка участков грузонапряженности не удалось.");
-            break;
-        case 0x0AC7FF22:
-            read(rfidList, L"Чтение списка меток шпал не удалось.");
-            break;
-        case 0x0AC7FF23:
-            read(subgradeList, L"Чтение участков деформации земляного полотна не удалось.");
-            break;
-        case 0x0AC7FF24:
-            read(wayClassList, L"Чтение классов пути не удалось");
-            break;
-        case 0x0AC7FF25:
-            read(crvPassport.curvePlanList, L"Чтение паспортных кривых на плане не удалось.");
-            break;
-        case 0x0AC7FF26:
-            read(crvPassport.curveLevelList, L"Чтение паспортных кривых на уровне не удалось.");
-            break;
-        case 0x0AC7FF27:
-            read(crvFact.curvePlanList, L"Чтение фактических кривых на плане не удалось.");
-            break;
-        case 0x0AC7FF28:
-            read(crvFact.curveLevelList, L"Чтение фактических кривых на уровне не удалось.");
-            break;
-        case 0x0AC7FF30:
-            read(gnssList, L"Чтение меток GNSS не удалось.");
-            break;
-        case SECTION_PICKETS:
-            read(pickets, L"Чтение пикетов не удалось.");
-            break;
-        case 0x0AC7FF33:
-            read(crvPassport.widthList, L"Чтение норм ШК и возвышения с учетом паспортных кривых не удалось");
-            break;
-        case 0x0AC7FF34:
-            read(crvFact.widthList, L"Чтение норм ШК и возвышения с учетом фактических кривых не удалось");
-            break;
-        case 0x0AC7FF35:
-            read(lineClassList, L"Чтение классов линий не удалось");
-            break;
-        case 0x0AC7FF36:
-            read(checkSections[1], L"Чтение списка контрольных участков по ШК не удалось.");
-            break;
-        case 0x0AC7FF37:
-            read(checkSections[0], L"Чтение списка контрольных участков по возвышению не удалось.");
-            break;
-        case 0x0AC7FF38:
-            read(checkSections[2], L"Чтение списка контрольных участков по накл.гол.рельса левому не удалось.");
-            break;
-        case 0x0AC7FF39:
-            read(checkSections[3], L"Чтение списка контрольных участков по накл.гол.рельса правому не удалось.");
-            break;
-        case 0x0AC7FF3A:
-            read(checkSections[4], L"Чтение списка контрольных участков по шир.гол.рельса левому не удалось.");
-            break;
-        case 0x0AC7FF3B:
-            read(checkSections[5], L"Чтение списка контрольных участков по шир.гол.рельса правому не удалось.");
-            break;
-        case 0x0AC7FF3C:
-            read(checkSections[6], L"Чтение списка контрольных участков по нар.износу левому не удалось.");
-            break;
-        case 0x0AC7FF3D:
-            read(checkSections[7], L"Чтение списка контрольных участков по нар.износу правому не удалось.");
-            break;
-        case 0x0AC7FF3E:
-            read(checkSections[8], L"Чтение списка контрольных участков по плечу бал.призмы левому не удалось.");
-            break;
-        case 0x0AC7FF3F:
-            read(checkSections[9], L"Чтение списка контрольных участков по плечу бал.призмы правому не удалось.");
-            break;
-        case 0x0AC7FF40:
-            read(checkSections[10], L"Чтение списка контрольных участков по заполнению шпальных ящиков не удалось.");
-            break;
-        default:
-            break;
-        }
-
-        if (!result.hasList)
+        const VListSection* listSection = FindListSection(type);
+        if (listSection == nullptr)
         {
             LogAprinfo(VAprinfoLogLevel::Error, L"Пропущен параметр с кодом " + Hex(type) + L": " +
                                                     std::to_wstring(count) + L" записей, " + std::to_wstring(size) +
@@ -428,13 +373,13 @@ bool VAprinfo::ReadBlockData(const VDataBlock& block, std::uint64_t position)
             position += size;
             continue;
         }
-        if (!result.ok)
-            LogAprinfo(VAprinfoLogLevel::Error, result.failure);
+        if (!listSection->read({*this, scratch, type, count, size, block, position}))
+            LogAprinfo(VAprinfoLogLevel::Error, listSection->failure);
         if (type == SECTION_CHECK_SECTIONS)
-            ConvertCheckSections(checkSections, sections);
+            ConvertCheckSections(checkSections, scratch.checkSections);
     }
 
-    AttachPickets(kmList, pickets);
+    AttachPickets(kmList, scratch.pickets);
     for (VAprinfoCurveSet* set : {&crvPassport, &crvFact})
     {
         ZeroLevelCurveEnds(*set);

@@ -3,6 +3,8 @@
 // The archives that turn the field list of a record class (its static template Fields) into the binary
 // form: its size, its writer and its reader. Private to the a-priori sources.
 
+#include "baselib/tagtree/VFieldTags.h"
+#include "baselib/tagtree/VTaggedFieldReader.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VSpeeds.h"
 #include "c4flib/VDataBlock.h"
@@ -14,8 +16,6 @@
 
 namespace aprinfo_io
 {
-
-inline constexpr std::uint32_t ELEMENT_LIST_TAG = 0xABECAE03;
 
 inline bool InBinary(VFieldForm form)
 {
@@ -92,7 +92,7 @@ private:
     void Write(const VDateTime& time);
     template <class E> void Write(const std::vector<E>& list)
     {
-        Raw(ELEMENT_LIST_TAG);
+        Raw(VFieldTag::ElementList);
         Raw(static_cast<std::uint32_t>(list.size()));
         for (const E& element : list)
         {
@@ -113,7 +113,7 @@ class VBinaryReader
 public:
     static constexpr bool ReadsBinary = true;
 
-    VBinaryReader(const VDataBlock& block, std::uint64_t& position) : block(block), position(position) {}
+    VBinaryReader(const VDataBlock& block, std::uint64_t& position);
 
     void ClassId(VAprinfoObjectBasis& s)
     {
@@ -133,18 +133,10 @@ public:
     bool ok = true;
 
 private:
-    std::uint64_t Left() const;
     template <class T> void Raw(T& value)
     {
-        static_assert(std::is_arithmetic_v<T>);
-        if (!ok)
-            return;
-        if (Left() < sizeof(T))
-        {
+        if (ok && !fields.Get(value))
             ok = false;
-            return;
-        }
-        ReadBufferBytes(&value, sizeof(T), block, position);
     }
     template <class T> void Read(T& value) { Raw(value); }
     void Read(VSpeeds& speeds);
@@ -153,7 +145,7 @@ private:
         std::uint32_t tag = 0;
         std::uint32_t count = 0;
         Raw(tag);
-        if (ok && tag != ELEMENT_LIST_TAG)
+        if (ok && tag != VFieldTag::ElementList)
             ok = false;
         Raw(count);
         // Every element takes at least its class id, so the loop ends with the data whatever the count says.
@@ -169,6 +161,8 @@ private:
 
     const VDataBlock& block;
     std::uint64_t& position;
+    // Over the block's data, sharing the position with the readers of nested elements.
+    VTaggedFieldReader fields;
 };
 
 template <class R> std::uint64_t BinarySize(const R& record)
