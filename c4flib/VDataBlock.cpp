@@ -11,6 +11,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/tagtree/VTaggedFieldReader.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/BlockCrc32.h"
@@ -59,19 +60,11 @@ bool Fits(const VDataBlock& block, std::uint64_t position, std::uint64_t n)
     return block.GetData() && position <= block.GetDataLength() && n <= block.GetDataLength() - position;
 }
 
-bool ReadU32(const VDataBlock& block, std::uint64_t& position, std::uint32_t& value)
+// The tag tree's field reader over the block's data: one reader of tagged fields for every stored form.
+VTaggedFieldReader FieldReader(const VDataBlock& block, std::uint64_t& position)
 {
-    if (!Fits(block, position, 4))
-        return false;
-    value = le::U32(block.GetData() + position);
-    position += 4;
-    return true;
-}
-
-bool ReadTag(const VDataBlock& block, std::uint64_t& position, std::uint32_t expected)
-{
-    std::uint32_t tag = 0;
-    return ReadU32(block, position, tag) && tag == expected;
+    const std::uint8_t* data = block.GetData();
+    return VTaggedFieldReader(std::span<const std::uint8_t>(data, data ? block.GetDataLength() : 0), position);
 }
 
 bool WriteU32(VDataBlock& block, std::uint64_t& position, std::uint32_t value)
@@ -463,28 +456,7 @@ bool WriteTaggedString(const std::wstring& value, VDataBlock& block, std::uint64
 
 bool ReadTaggedString(std::wstring& value, const VDataBlock& block, std::uint64_t& position)
 {
-    std::uint32_t tag = 0;
-    std::uint32_t length = 0;
-    if (!ReadU32(block, position, tag) || (tag != VFieldTag::Utf8Text && tag != VFieldTag::Utf16Text))
-        return false;
-    if (!ReadU32(block, position, length))
-        return false;
-    if (tag == VFieldTag::Utf16Text)
-    {
-        if (!Fits(block, position, 2ull * length))
-            return false;
-        std::u16string units(length, u'\0');
-        for (std::uint32_t i = 0; i < length; ++i)
-            units[i] = static_cast<char16_t>(le::U16(block.GetData() + position + 2ull * i));
-        position += 2ull * length;
-        value = Utf16ToWString(units);
-        return true;
-    }
-    if (!Fits(block, position, length))
-        return false;
-    value = Utf8ToWString(std::string(reinterpret_cast<const char*>(block.GetData() + position), length));
-    position += length;
-    return true;
+    return FieldReader(block, position).GetString(value) == VFieldRead::Ok;
 }
 
 std::uint64_t GetSerializedStringSize(const std::wstring& value)
@@ -503,11 +475,7 @@ bool WriteTaggedDateTime(const VDateTime& value, VDataBlock& block, std::uint64_
 
 bool ReadTaggedDateTime(VDateTime& value, const VDataBlock& block, std::uint64_t& position)
 {
-    if (!ReadTag(block, position, VFieldTag::DateTime) || !Fits(block, position, 16))
-        return false;
-    value = le::DateTime(block.GetData() + position);
-    position += 16;
-    return true;
+    return FieldReader(block, position).GetDateTime(value) == VFieldRead::Ok;
 }
 
 bool WriteTaggedSpeeds(const VSpeeds& value, VDataBlock& block, std::uint64_t& position)
@@ -523,23 +491,7 @@ bool WriteTaggedSpeeds(const VSpeeds& value, VDataBlock& block, std::uint64_t& p
 
 bool ReadTaggedSpeeds(VSpeeds& value, const VDataBlock& block, std::uint64_t& position)
 {
-    std::uint32_t count = 0;
-    if (!ReadTag(block, position, VFieldTag::Speeds) || !ReadU32(block, position, count) ||
-        count != VSpeeds::PackedWords || !Fits(block, position, 2 * VSpeeds::PackedWords))
-        return false;
-    std::array<std::uint16_t, VSpeeds::PackedWords> words{};
-    for (std::size_t i = 0; i < words.size(); ++i)
-        words[i] = le::U16(block.GetData() + position + 2 * i);
-    try
-    {
-        value.Unpack(words);
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-    position += 2 * VSpeeds::PackedWords;
-    return true;
+    return FieldReader(block, position).GetSpeeds(value) == VFieldRead::Ok;
 }
 
 bool WriteTaggedBytes(const std::vector<std::uint8_t>& value, VDataBlock& block, std::uint64_t& position)
@@ -550,13 +502,7 @@ bool WriteTaggedBytes(const std::vector<std::uint8_t>& value, VDataBlock& block,
 
 bool ReadTaggedBytes(std::vector<std::uint8_t>& value, const VDataBlock& block, std::uint64_t& position)
 {
-    std::uint32_t length = 0;
-    if (!ReadTag(block, position, VFieldTag::Bytes) || !ReadU32(block, position, length) ||
-        !Fits(block, position, length))
-        return false;
-    value.assign(block.GetData() + position, block.GetData() + position + length);
-    position += length;
-    return true;
+    return FieldReader(block, position).GetByteString(value) == VFieldRead::Ok;
 }
 
 std::uint64_t GetTaggedBytesSize(const std::vector<std::uint8_t>& value)
