@@ -49,25 +49,33 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
     }
 }
 
+// The number of continuation bytes (1 to 3) that a lead byte of 0x80 or more announces, with the value bits
+// it carries; -1 for a byte that leads no sequence (a continuation byte, C0, C1, F5 to FF).
+int Utf8ContinuationBytes(unsigned char lead, std::uint32_t& bits)
+{
+    int count = -1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        count = 1, bits = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        count = 2, bits = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        count = 3, bits = lead & 0x07;
+    return count;
+}
+
 // The code point of the well-formed UTF-8 sequence at pos and its length in bytes; 0 when the bytes there do
 // not begin one (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF); -1 when
 // the text ends inside an otherwise well-formed sequence.
 int DecodeUtf8Sequence(const std::string& text, std::size_t pos, std::uint32_t& cp)
 {
     const auto lead = static_cast<unsigned char>(text[pos]);
-    int needed = 0;
     if (lead < 0x80)
     {
         cp = lead;
         return 1;
     }
-    if (lead >= 0xC2 && lead <= 0xDF)
-        needed = 1, cp = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        needed = 2, cp = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        needed = 3, cp = lead & 0x07;
-    else
+    const int needed = Utf8ContinuationBytes(lead, cp);
+    if (needed < 0)
         return 0;
     for (int k = 1; k <= needed; ++k)
     {
@@ -229,15 +237,9 @@ std::wstring Utf8ToWString(const std::string& text)
             result += static_cast<wchar_t>(lead);
             continue;
         }
-        int needed = 0;
         std::uint32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            needed = 1, cp = lead & 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            needed = 2, cp = lead & 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            needed = 3, cp = lead & 0x07;
-        else
+        const int needed = Utf8ContinuationBytes(lead, cp);
+        if (needed < 0)
         {
             result += ReplacementCharacter;
             continue;
