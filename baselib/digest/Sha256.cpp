@@ -1,5 +1,6 @@
 #include "baselib/digest/Sha256.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -56,9 +57,7 @@ void Compress(VState& state, const std::uint8_t* block)
         state[i] += add[i];
 }
 
-} // namespace
-
-std::string Sha256Hex(std::string_view bytes)
+VState Sha256State(std::string_view bytes)
 {
     VState state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
@@ -77,7 +76,24 @@ std::string Sha256Hex(std::string_view bytes)
         tail[tailSize - 1 - i] = static_cast<std::uint8_t>(lengthBits >> (8 * i));
     for (std::size_t offset = 0; offset < tailSize; offset += 64)
         Compress(state, tail.data() + offset);
+    return state;
+}
 
+} // namespace
+
+std::string Sha256Digest(std::string_view bytes)
+{
+    std::string digest;
+    digest.reserve(32);
+    for (std::uint32_t word : Sha256State(bytes))
+        for (int shift = 24; shift >= 0; shift -= 8)
+            digest += static_cast<char>((word >> shift) & 0xFF);
+    return digest;
+}
+
+std::string Sha256Hex(std::string_view bytes)
+{
+    const VState state = Sha256State(bytes);
     std::string text;
     for (std::uint32_t word : state)
     {

@@ -27,8 +27,10 @@ double FloorToStep(double a, double step)
     return std::floor(a / step) * step;
 }
 
-double PercentDifference(double a, double b)
+std::optional<double> PercentDifference(double a, double b)
 {
+    if (a == 0.0)
+        return std::nullopt;
     return std::floor(std::fabs(a - b) * 100.0 / a + 0.5);
 }
 

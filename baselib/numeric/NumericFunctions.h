@@ -2,6 +2,7 @@
 
 // Rounding, percentages and other small numeric helpers shared by the calculations.
 
+#include <optional>
 #include <string>
 
 // The one value of π that every formula of the suite uses.
@@ -14,8 +15,8 @@ double RoundToDigits(double x, int digits);
 double RoundToStep(double a, double step);
 double FloorToStep(double a, double step);
 
-// |a − b| in percent of a, rounded half up.
-double PercentDifference(double a, double b);
+// |a − b| in percent of a, rounded half up; no value when a is 0 (nothing to take a percentage of).
+std::optional<double> PercentDifference(double a, double b);
 // |a − b| in percent of the mean of a and b, rounded half up.
 double RelativeDifferencePercent(double a, double b);
 double PercentOfProduct(double a, double b, double c);

@@ -169,14 +169,31 @@ double RunningMean(const VSumWindow& window)
 void VStepHistogram::Add(double x, double weight)
 {
     const double k = std::ceil(x / step);
-    bins[zel::interval<double>(k * step - step, k * step, false, true)] += weight;
+    // 2^63 itself does not fit; every double below it does.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(k > -limit && k < limit))
+        return;
+    bins[static_cast<std::int64_t>(k)] += weight;
+}
+
+zel::interval<double> VStepHistogram::Bin(std::int64_t k) const
+{
+    return zel::interval<double>(static_cast<double>(k - 1) * step, static_cast<double>(k) * step, false, true);
+}
+
+std::map<zel::interval<double>, double, VIntervalLess> VStepHistogram::Intervals() const
+{
+    std::map<zel::interval<double>, double, VIntervalLess> result;
+    for (const auto& [k, weight] : bins)
+        result.emplace_hint(result.end(), Bin(k), weight);
+    return result;
 }
 
 double SumAboveThreshold(const VStepHistogram& histogram, double x)
 {
     double sum = 0.0;
-    for (const auto& [bin, weight] : histogram.bins)
-        if (bin.left >= x)
+    for (const auto& [k, weight] : histogram.bins)
+        if (histogram.Bin(k).left >= x)
             sum += weight;
     return sum;
 }

@@ -115,13 +115,22 @@ struct VIntervalLess
 };
 
 // Weights summed in bins (k·step − step, k·step].
+//
+// The bins are kept by their index k = ⌈x/step⌉, not by their interval: for a step that is not a whole
+// number, k·step − step and (k − 1)·step differ in the last bit, so the computed intervals of neighbouring
+// bins would overlap and an interval-keyed map would take them for one bin.
 struct VStepHistogram
 {
     double step = 1.0;
-    std::map<zel::interval<double>, double, VIntervalLess> bins;
+    std::map<std::int64_t, double> bins;
 
     explicit VStepHistogram(double step) : step(step) {}
+    // A value that is not finite, or whose index does not fit 64 bits, belongs to no bin and is left out.
     void Add(double x, double weight);
+    // The interval of bin k, ((k − 1)·step, k·step]: neighbouring bins share the bound exactly.
+    zel::interval<double> Bin(std::int64_t k) const;
+    // The bins as intervals in ascending order.
+    std::map<zel::interval<double>, double, VIntervalLess> Intervals() const;
 };
 
 // The sum of the weights of the bins whose left bound is x or more.

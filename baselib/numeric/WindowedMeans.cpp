@@ -39,7 +39,7 @@ double VAdaptiveWindow::Weight(double x) const
     return std::fabs(x - centre) > width / 2.0 ? 0.0 : 1.0;
 }
 
-double VGaussWindow::Mean() const
+std::optional<double> VGaussWindow::Mean() const
 {
     if (points.empty())
         return 0.0;
@@ -53,5 +53,7 @@ double VGaussWindow::Mean() const
         weightedSum += weight * point.y;
         weightSum += weight;
     }
+    if (weightSum == 0.0)
+        return std::nullopt;
     return weightedSum / weightSum;
 }

@@ -7,6 +7,7 @@
 #include "baselib/numeric/VPiecewise.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 // One coordinate window whose averaging width depends on how much its values vary: coordinates within
@@ -33,8 +34,9 @@ class VGaussWindow
 public:
     explicit VGaussWindow(double width) : width(width) {}
 
-    // 0 for an empty queue; not a number when every weight underflows to 0.
-    double Mean() const;
+    // 0 for an empty queue; no value when every weight underflows to 0 (all points far out in a narrow
+    // bell), since the mean of nothing weighed is not defined.
+    std::optional<double> Mean() const;
 
     // The owner appends at the back and removes from the front.
     std::deque<VPlanePoint> points;

@@ -7,9 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <clocale>
-#include <cwchar>
 #include <iconv.h>
 #include <locale>
 #include <memory>
@@ -50,6 +47,48 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+// The number of continuation bytes (1 to 3) that a lead byte of 0x80 or more announces, with the value bits
+// it carries; -1 for a byte that leads no sequence (a continuation byte, C0, C1, F5 to FF).
+int Utf8ContinuationBytes(unsigned char lead, std::uint32_t& bits)
+{
+    int count = -1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        count = 1, bits = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        count = 2, bits = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        count = 3, bits = lead & 0x07;
+    return count;
+}
+
+// The code point of the well-formed UTF-8 sequence at pos and its length in bytes; 0 when the bytes there do
+// not begin one (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF); -1 when
+// the text ends inside an otherwise well-formed sequence.
+int DecodeUtf8Sequence(const std::string& text, std::size_t pos, std::uint32_t& cp)
+{
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    if (lead < 0x80)
+    {
+        cp = lead;
+        return 1;
+    }
+    const int needed = Utf8ContinuationBytes(lead, cp);
+    if (needed < 0)
+        return 0;
+    for (int k = 1; k <= needed; ++k)
+    {
+        if (pos + k >= text.size())
+            return -1;
+        const auto byte = static_cast<unsigned char>(text[pos + k]);
+        if (!IsContinuation(byte))
+            return 0;
+        cp = (cp << 6) | (byte & 0x3F);
+    }
+    if (cp > 0x10FFFF || IsSurrogate(cp) || Utf8Length(cp) != needed + 1)
+        return 0;
+    return needed + 1;
 }
 
 // An iconv descriptor that closes itself.
@@ -114,19 +153,14 @@ const std::unordered_map<wchar_t, char>& Cp1251EncodeTable()
 std::string WStringToString(const std::wstring& text)
 {
     std::string result;
-    result.reserve(text.size() * MB_CUR_MAX);
-    std::mbstate_t state{};
-    std::array<char, MB_LEN_MAX> buffer{};
+    result.reserve(text.size());
     for (const wchar_t unit : text)
     {
-        const size_t written = std::wcrtomb(buffer.data(), unit, &state);
-        if (written == static_cast<size_t>(-1))
-        {
+        const auto cp = static_cast<std::uint32_t>(unit);
+        if (IsSurrogate(cp) || cp > 0x10FFFF)
             result += '?';
-            state = std::mbstate_t{};
-        }
         else
-            result.append(buffer.data(), written);
+            AppendUtf8(result, cp);
     }
     return result;
 }
@@ -137,29 +171,24 @@ std::wstring StringToWString(const std::string& text)
 {
     std::wstring result;
     result.reserve(text.size());
-    std::mbstate_t state{};
-    size_t pos = 0;
+    std::size_t pos = 0;
     while (pos < text.size())
     {
-        wchar_t unit = 0;
-        const size_t used = std::mbrtowc(&unit, text.data() + pos, text.size() - pos, &state);
-        if (used == 0)
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead == 0)
             break;
-        if (used == static_cast<size_t>(-2))
+        std::uint32_t cp = 0;
+        const int length = DecodeUtf8Sequence(text, pos, cp);
+        if (length > 0)
         {
-            state = std::mbstate_t{};
-            ++pos;
-        }
-        else if (used == static_cast<size_t>(-1))
-        {
-            state = std::mbstate_t{};
-            result += L'?';
-            ++pos;
+            result += static_cast<wchar_t>(cp);
+            pos += static_cast<std::size_t>(length);
         }
         else
         {
-            result += unit;
-            pos += used;
+            if (length == 0)
+                result += L'?';
+            ++pos;
         }
     }
     return result;
@@ -208,15 +237,9 @@ std::wstring Utf8ToWString(const std::string& text)
             result += static_cast<wchar_t>(lead);
             continue;
         }
-        int needed = 0;
         std::uint32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF)
-            needed = 1, cp = lead & 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            needed = 2, cp = lead & 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            needed = 3, cp = lead & 0x07;
-        else
+        const int needed = Utf8ContinuationBytes(lead, cp);
+        if (needed < 0)
         {
             result += ReplacementCharacter;
             continue;

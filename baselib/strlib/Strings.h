@@ -4,16 +4,23 @@
 //
 // Wide text is std::wstring with 32-bit wchar_t: one element per code point. Stored formats that hold
 // 16-bit UTF-16 code units (ride-file blocks, hashes of option keys) convert explicitly with
-// WStringToUtf16 / Utf16ToWString. The local code page is the encoding of the process locale.
+// WStringToUtf16 / Utf16ToWString.
+//
+// The local code page of the suite on Linux is UTF-8 whatever the process locale says: file names, exception
+// texts and narrow stream output are UTF-8 also under the C locale that a program has before (or without)
+// choosing one, so that a path with Cyrillic letters names the same file in every process.
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 
-// Wide text to the local code page; a character the page cannot hold becomes "?".
+// Wide text to the local code page (UTF-8); a unit that is no character (a surrogate, a value above U+10FFFF)
+// becomes "?".
 std::string WStringToString(const std::wstring& text);
 std::string WCharsToString(const wchar_t* text);
-// Local code page to wide text; stops at a zero byte, an invalid byte becomes "?".
+// Local code page (UTF-8) to wide text, byte by byte as the C library's conversion steps: stops at a zero
+// byte; a byte that begins no well-formed character becomes "?"; the lead byte of a character cut off by the
+// end of the text is dropped (its continuation bytes then give "?").
 std::wstring StringToWString(const std::string& text);
 std::wstring CharsToWString(const char* text);
 std::ostream& WriteWString(std::ostream& out, const std::wstring& text);

@@ -6,8 +6,110 @@
 #include "baselib/tagtree/HtmlPage.h"
 
 #include <algorithm>
+#include <fstream>
 #include <ios>
+#include <iterator>
+#include <optional>
 #include <utility>
+
+namespace
+{
+bool NeedsQuotes(const std::wstring& value, const std::wstring& separator)
+{
+    return value.find_first_of(L"\"\r\n") != std::wstring::npos ||
+           (!separator.empty() && value.find(separator) != std::wstring::npos);
+}
+
+std::wstring Field(const std::wstring& value, const std::wstring& separator)
+{
+    if (!NeedsQuotes(value, separator))
+        return value;
+    std::wstring quoted = L"\"";
+    for (const wchar_t ch : value)
+    {
+        quoted += ch;
+        if (ch == L'"')
+            quoted += L'"';
+    }
+    return quoted + L'"';
+}
+
+using VRecords = std::vector<std::vector<std::wstring>>;
+
+// The records of a column text. Outside quotes a record ends at CR LF (or a lone LF), and every line end
+// was a line feed when the value was written, so CR LF inside quotes reads back as LF.
+std::optional<VRecords> ParseColumnText(const std::wstring& text, const std::wstring& separator)
+{
+    VRecords records;
+    if (text.empty())
+        return records;
+    std::vector<std::wstring> record;
+    std::wstring field;
+    std::size_t pos = 0;
+    for (;;)
+    {
+        if (pos < text.size() && text[pos] == L'"')
+        {
+            ++pos;
+            for (;;)
+            {
+                if (pos >= text.size())
+                    return std::nullopt;
+                if (text[pos] == L'"')
+                {
+                    if (pos + 1 < text.size() && text[pos + 1] == L'"')
+                    {
+                        field += L'"';
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                if (text.compare(pos, 2, L"\r\n") == 0)
+                {
+                    field += L'\n';
+                    pos += 2;
+                    continue;
+                }
+                field += text[pos++];
+            }
+        }
+        else
+        {
+            while (pos < text.size() && text[pos] != L'\r' && text[pos] != L'\n' &&
+                   (separator.empty() || text.compare(pos, separator.size(), separator) != 0))
+            {
+                if (text[pos] == L'"')
+                    return std::nullopt;
+                field += text[pos++];
+            }
+        }
+        record.push_back(std::move(field));
+        field.clear();
+        if (pos >= text.size())
+        {
+            records.push_back(std::move(record));
+            return records;
+        }
+        if (!separator.empty() && text.compare(pos, separator.size(), separator) == 0)
+        {
+            pos += separator.size();
+            continue;
+        }
+        if (text.compare(pos, 2, L"\r\n") == 0)
+            pos += 2;
+        else if (text[pos] == L'\n')
+            ++pos;
+        else
+            return std::nullopt;
+        records.push_back(std::move(record));
+        record.clear();
+        if (pos >= text.size())
+            return records;
+    }
+}
+} // namespace
 
 VExportImportTextFile::VExportImportTextFile(std::wstring fileName, VTextTableKind kind, std::wstring title)
     : fileName(std::move(fileName)), title(std::move(title)), kind(kind)
@@ -43,7 +145,7 @@ void VExportImportTextFile::WriteColumns(VTextFileWriter& writer)
 {
     separator = GetListSeparator();
     for (std::size_t i = 0; i < header.size(); ++i)
-        writer << (i == 0 ? L"" : separator) << header[i];
+        writer << (i == 0 ? L"" : separator) << Field(header[i], separator);
     writer.WriteLineEnds(1);
     const std::size_t rows = GetRowCount();
     for (std::size_t row = 0; row < rows; ++row)
@@ -54,7 +156,7 @@ void VExportImportTextFile::WriteColumns(VTextFileWriter& writer)
             // empty fields rather than a read past its end.
             const auto column = columns.find(header[i]);
             const bool present = column != columns.end() && row < column->second.size();
-            writer << (i == 0 ? L"" : separator) << (present ? column->second[row] : std::wstring());
+            writer << (i == 0 ? L"" : separator) << (present ? Field(column->second[row], separator) : std::wstring());
         }
         writer.WriteLineEnds(1);
     }
@@ -76,4 +178,31 @@ bool VExportImportTextFile::Write()
         return false;
     }
     return writer.SaveToFile(fileName);
+}
+
+bool VExportImportTextFile::Read()
+{
+    std::ifstream in(WStringToString(fileName), std::ios::binary);
+    if (!in.is_open())
+        return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    StripUtf8Bom(bytes);
+    const std::wstring listSeparator = GetListSeparator();
+    const std::optional<VRecords> records = ParseColumnText(Utf8ToWString(bytes), listSeparator);
+    if (!records || records->empty())
+        return false;
+    for (std::size_t row = 1; row < records->size(); ++row)
+        if ((*records)[row].size() != records->front().size())
+            return false;
+
+    VExportImportTextFile read(fileName, kind, title);
+    read.SetHeader(records->front());
+    for (std::size_t row = 1; row < records->size(); ++row)
+        read.AddRow((*records)[row]);
+    separator = listSeparator;
+    columns = std::move(read.columns);
+    header = std::move(read.header);
+    return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // A small table of texts written so that a spreadsheet opens it directly: a line of column titles, then
-// one line per row, the values separated by the list separator of the user's regional settings.
+// one line per row, the values separated by the list separator of the user's regional settings. A title or
+// value that holds the separator, a double quote or a line break is quoted as CSV quotes it (RFC 4180):
+// enclosed in double quotes, an inner double quote doubled.
 
 #include <map>
 #include <string>
@@ -28,10 +30,16 @@ public:
     // One value per header title, in header order. A row of another length is refused with an
     // "Out of bounds" error and adds nothing.
     void AddRow(const std::vector<std::wstring>& values);
-    // Creates or truncates the file: UTF-8 with a byte-order mark and CR LF line ends. Values are written
-    // as they are, without quoting. False when nothing was written: the file cannot be created, or the
-    // kind is unknown.
+    // Creates or truncates the file: UTF-8 with a byte-order mark and CR LF line ends; a line feed inside a
+    // quoted value is written as CR LF too. False when nothing was written: the file cannot be created, or
+    // the kind is unknown.
     bool Write();
+    // Reads a column text file as Write makes it, with the current list separator: the first line becomes
+    // the header, every further line a row, and a line feed inside a quoted value comes back as it was
+    // given to Write. False, with the table unchanged, when the file cannot be read, a quote is left open,
+    // text follows a closing quote, or a row has another number of values than the header. A repeated
+    // title throws as SetHeader does.
+    bool Read();
 
     // The number of values in the column of the first title.
     std::size_t GetRowCount() const;

@@ -170,9 +170,9 @@ std::int32_t VDateTime::ToModifiedJulianDay() const
     return static_cast<std::int32_t>(DaysFromCivil(year, month, day) + ModifiedJulianDayOf1970);
 }
 
-std::int32_t VDateTime::TimeOfDayTicks() const
+std::int64_t VDateTime::TimeOfDayTicks() const
 {
-    return (((hour * 60 + minute) * 60 + second) * 1000 + millisecond) * 10;
+    return (((std::int64_t{hour} * 60 + minute) * 60 + second) * 1000 + millisecond) * 10;
 }
 
 VDateTime VDateTime::Parse(const std::string& text)
@@ -204,6 +204,10 @@ VDateTime VDateTime::Parse(const std::string& text)
         std::uint16_t* const fields[] = {&result.hour, &result.minute, &result.second, &result.millisecond};
         for (std::size_t i = 0; i < parts.size() && i < std::size(fields); ++i)
             *fields[i] = ParseField(parts[i]);
+        // Texts from outside reach the database's time of day through these fields.
+        if (result.hour > 23 || result.minute > 59 || result.second > 59)
+            throw std::out_of_range(LocationErrorText(L"Bad time of day (" + StringToWString(words[1]) + L").",
+                                                      __FILE__, __LINE__));
     }
     return result;
 }

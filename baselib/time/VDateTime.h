@@ -14,8 +14,9 @@ enum class VTimeKind
     Milliseconds = 3,
 };
 
-// Eight unsigned 16-bit fields in the order of the Windows SYSTEMTIME. Fields are never range-checked:
-// whatever a parser or a caller puts in is kept and printed as it is.
+// Eight unsigned 16-bit fields in the order of the Windows SYSTEMTIME. Fields are not range-checked, with one
+// exception: Parse refuses a time of day outside 00:00:00 to 23:59:59. Otherwise whatever a parser or a caller
+// puts in is kept and printed as it is.
 class VDateTime
 {
 public:
@@ -41,7 +42,9 @@ public:
     // Seconds with a fraction; the fraction becomes milliseconds rounded half away from zero, and a fraction
     // of 0.9995 or more gives millisecond 1000, which is kept rather than carried into the seconds.
     static VDateTime FromSecondsDouble(double seconds);
-    // "day.month.year [h[:m[:s[:ms]]]]" or "year-month-day [h[:m[:s[:ms]]]]".
+    // "day.month.year [h[:m[:s[:ms]]]]" or "year-month-day [h[:m[:s[:ms]]]]". The date fields are taken as
+    // they stand; an hour above 23 or a minute or second above 59 raises std::out_of_range
+    // "Bad time of day (<time>). VDateTime.cpp:<line>".
     static VDateTime Parse(const std::string& text);
     // 1970-01-01 00:00:00.000, the lower bound of date ranges.
     static VDateTime MinValue();
@@ -56,8 +59,9 @@ public:
     double ToSeconds() const;
     // Day number of the date part as Firebird DATE and TIMESTAMP keep it (1970-01-01 is 40587).
     std::int32_t ToModifiedJulianDay() const;
-    // Time of day as Firebird TIME and TIMESTAMP keep it, in units of 100 microseconds.
-    std::int32_t TimeOfDayTicks() const;
+    // Time of day as Firebird TIME and TIMESTAMP keep it, in units of 100 microseconds. Computed in 64 bits:
+    // fields set by hand beyond a day (hour 60 or more) give a count above the 32-bit range, not an overflow.
+    std::int64_t TimeOfDayTicks() const;
 
     // All fields 0, or 1900-01-00 00:00:00.000 (what an all-zero tm converts to); the day of week is ignored.
     bool IsNull() const;

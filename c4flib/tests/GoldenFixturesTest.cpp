@@ -9,7 +9,7 @@
 #include "c4flib/VInmReader.h"
 #include "c4flib/VMainFile.h"
 #include "c4flib/tests/C4fFixtures.h"
-#include "c4flib/tests/LogCapture.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/tests/RideFileOracle.h"
 
 namespace
@@ -73,7 +73,7 @@ TEST(GoldenFixtures, DamagedRideFilesGiveTheirErrors)
     {
         VMainFile ride;
         ride.Open((Data / "small_ride_crc_mismatch.s4f").wstring(), VFileOpenMode::Read);
-        LogCapture log;
+        VLogCapture log;
         VDataBlock coords;
         EXPECT_FALSE(coords.LoadByType(ride, 11, VPayloadUse::Copy));
         EXPECT_TRUE(log.Has(L"Контрольная сумма блока не совпадает с записанной в заголовке [11]"));

@@ -7,7 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VMainFile.h"
-#include "c4flib/tests/LogCapture.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/tests/RideFileOracle.h"
 
 namespace
@@ -163,7 +163,7 @@ TEST_F(RideFile, ScanFindsTheNextHeaderAfterADamagedLength)
         bytes += oracle::BlockHeader(AprinfoType, 3, 0xE0, 0, 0, 0, 0) + "abc";
         oracle::WriteFile(Path(), bytes);
 
-        LogCapture log;
+        VLogCapture log;
         VBaseDataFile file;
         file.Open(Path().wstring(), VFileOpenMode::Read);
         ASSERT_EQ(file.GetBlockCount(), 2u);
@@ -205,7 +205,7 @@ TEST_F(RideFile, RecordsThatDoNotMakeTheDataLengthAreLogged)
     std::string bytes =
         oracle::FileHeader() + oracle::BlockHeader(AbsCoordType, 20, 0xE3, 3, 8, 1, 0) + std::string(20, 'r');
     oracle::WriteFile(Path(), bytes);
-    LogCapture log;
+    VLogCapture log;
     VBaseDataFile file;
     file.Open(Path().wstring(), VFileOpenMode::Read);
     EXPECT_EQ(file.GetBlockCount(), 1u);
@@ -257,7 +257,7 @@ TEST_F(RideFile, BlockCutInsideItsHeaderIsListedAndLogged)
                               oracle::BlockHeader(AprinfoType, 1000, 0xE0, 0, 0, 0, 0);
     const std::string bytes = whole.substr(0, whole.size() - 128 + 50);
     oracle::WriteFile(Path(), bytes);
-    LogCapture log;
+    VLogCapture log;
     VBaseDataFile file;
     file.Open(Path().wstring(), VFileOpenMode::Read);
     EXPECT_TRUE(log.Has(L"Некорректные данные заголовка блока данных для типа данных 10"));

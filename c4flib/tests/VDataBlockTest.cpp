@@ -11,7 +11,7 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
-#include "c4flib/tests/LogCapture.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/tests/RideFileOracle.h"
 
 namespace
@@ -218,7 +218,7 @@ TEST_F(DataBlock, OneChangedPayloadByteFailsTheChecksum)
 {
     ASSERT_NO_FATAL_FAILURE(
         WriteDamaged(Pattern(64), VBlockCompression::Plain, [](std::string& ride) { ride[1088 + 128 + 17] ^= 0x01; }));
-    LogCapture log;
+    VLogCapture log;
     VDataBlock read;
     ExpectRefusedLoad(read);
     EXPECT_EQ(read.GetStatusText(), L"Загрузка не производилась");
@@ -250,7 +250,7 @@ TEST_F(DataBlock, DamagedCompressedPayloadFailsTheRead)
                                              for (std::size_t i = 20; i < 40; ++i)
                                                  ride[payload + i] = static_cast<char>(0xFF);
                                          }));
-    LogCapture log;
+    VLogCapture log;
     VDataBlock read;
     ExpectRefusedLoad(read);
     EXPECT_FALSE(log.Texts().empty());
@@ -371,7 +371,7 @@ TEST_F(DataBlock, FailedWriteKeepsTheBlockItWasToReplace)
 TEST_F(DataBlock, AbsCoordWithFourByteRecordsIsLoggedAndWritten)
 {
     CreateFile();
-    LogCapture log;
+    VLogCapture log;
     VDataBlock block;
     MakeBlock(block, AbsCoordType, Pattern(40), VBlockCompression::Plain, VElementType::Float, 4);
     EXPECT_TRUE(block.Write(file));
@@ -580,7 +580,7 @@ TEST_F(DataBlock, PayloadThatDecompressesToLessThanItsHeaderSaysFailsTheRead)
         WriteDamaged(bytes, VBlockCompression::Zstd,
                      [&bytes](std::string& ride)
                      { oracle::PutU32(ride, 1088 + 84, static_cast<std::uint32_t>(bytes.size() + 64)); }));
-    LogCapture log;
+    VLogCapture log;
     VDataBlock read;
     ExpectRefusedLoad(read);
     EXPECT_EQ(read.GetStatusText(), L"Загрузка не производилась");

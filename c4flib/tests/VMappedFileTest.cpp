@@ -7,7 +7,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/VMappedFile.h"
-#include "c4flib/tests/LogCapture.h"
+#include "baselib/log/tests/VLogCapture.h"
 
 namespace
 {
@@ -172,7 +172,7 @@ TEST(MappedFile, CutRangeRefusesAnEmptyOrOutsideRange)
     const auto path = folder.Write("f.bin", Pattern(5000));
     VMappedFile file;
     ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
-    LogCapture log;
+    VLogCapture log;
     EXPECT_FALSE(file.CutRange(100, 100));
     EXPECT_TRUE(log.Has(L"Delete block: Target >= Source || Source > FileSize"));
     EXPECT_FALSE(file.CutRange(200, 100));

@@ -1,6 +1,7 @@
 #include "calclib/options/OptionSecrets.h"
 
 #include "baselib/digest/Base64.h"
+#include "baselib/digest/HmacSha256.h"
 #include "baselib/digest/Sha256.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
@@ -19,32 +20,6 @@ namespace
 const wchar_t* const SealedPrefix = L"{protected}";
 constexpr size_t KeySize = 32;
 constexpr size_t NonceSize = 16;
-constexpr size_t HashBlock = 64;
-
-std::string HexToBytes(const std::string& hex)
-{
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
-std::string Sha256(const std::string& bytes)
-{
-    return HexToBytes(Sha256Hex(bytes));
-}
-
-std::string HmacSha256(const std::string& key, const std::string& message)
-{
-    std::string inner(HashBlock, '\x36');
-    std::string outer(HashBlock, '\x5c');
-    for (size_t i = 0; i < key.size(); ++i)
-    {
-        inner[i] = static_cast<char>(inner[i] ^ key[i]);
-        outer[i] = static_cast<char>(outer[i] ^ key[i]);
-    }
-    return Sha256(outer + Sha256(inner + message));
-}
 
 std::string ApplyKeystream(const std::string& cipherKey, const std::string& nonce, const std::string& input)
 {
@@ -54,7 +29,7 @@ std::string ApplyKeystream(const std::string& cipherKey, const std::string& nonc
         std::string counter(8, '\0');
         for (size_t i = 0; i < 8; ++i)
             counter[i] = static_cast<char>((block >> (8 * i)) & 0xFF);
-        const std::string stream = Sha256(cipherKey + nonce + counter);
+        const std::string stream = Sha256Digest(cipherKey + nonce + counter);
         for (size_t i = 0; i < 32 && block * 32 + i < output.size(); ++i)
             output[block * 32 + i] = static_cast<char>(output[block * 32 + i] ^ stream[i]);
     }
@@ -165,7 +140,7 @@ std::optional<std::wstring> OpenOptionSecret(const std::wstring& optionKey, cons
         return std::nullopt;
     const std::string nonce = sealed.substr(0, NonceSize);
     const std::string plain = ApplyKeystream(DeriveKey(key, "cipher"), nonce, sealed.substr(NonceSize));
-    if (SyntheticNonce(key, optionKey, plain) != nonce)
+    if (!DigestsEqual(SyntheticNonce(key, optionKey, plain), nonce))
         return std::nullopt;
     return Utf8ToWString(plain);
 }

@@ -464,7 +464,7 @@ VDistribution VParameter::GetDistribution(std::uint64_t a, std::uint64_t b, doub
             continue;
         histogram.Add(RoundToDigits(GetItem(i), digits), step);
     }
-    return histogram.bins;
+    return histogram.Intervals();
 }
 
 VLineEquation VParameter::GetLineEquation(std::uint64_t a, std::uint64_t b, const VAbsCoordData& coords) const

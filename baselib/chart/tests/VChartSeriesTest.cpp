@@ -18,19 +18,22 @@ TEST(VChartSeries, OnlyAQueryGivesAGreenSquareWithoutLegend)
     EXPECT_EQ(ParseChartKind(series.kind), VChartKind::Square);
 }
 
-TEST(VChartSeries, CopiesKeepAllFields)
+TEST(VChartSeries, EachGivenValueLandsInItsOwnField)
 {
-    std::vector<VChartSeries> chart;
-    {
-        VChartSeries series(L"q", L"LINE", L"Износ", 0x11223344, 0x55667788);
-        chart.push_back(series);
-        series.legend = L"changed";
-    }
-    chart.push_back(chart.front());
-    EXPECT_EQ(chart[1].legend, L"Износ");
-    EXPECT_EQ(chart[1].kind, L"LINE");
-    EXPECT_EQ(chart[1].colour, 0x11223344u);
-    EXPECT_EQ(chart[1].fillColour, 0x55667788u);
+    // Five distinct values, so that two arguments taken in each other's place show.
+    const VChartSeries series(L"select 1", L"LINE", L"Износ", 0x11223344, 0x55667788);
+    EXPECT_EQ(series.query, L"select 1");
+    EXPECT_EQ(series.kind, L"LINE");
+    EXPECT_EQ(series.legend, L"Износ");
+    EXPECT_EQ(series.colour, 0x11223344u);
+    EXPECT_EQ(series.fillColour, 0x55667788u);
+
+    // The defaults apply to the arguments left out only.
+    const VChartSeries withKind(L"q", L"STICK");
+    EXPECT_EQ(withKind.kind, L"STICK");
+    EXPECT_EQ(withKind.legend, L"");
+    EXPECT_EQ(withKind.colour, 0x00FF00FFu);
+    EXPECT_EQ(withKind.fillColour, 0x00FF0050u);
 }
 
 TEST(VChartSeries, KindsIgnoreCase)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <stdexcept>
 #include <vector>
 
 #include "baselib/digest/Base64.h"
+#include "baselib/digest/HmacSha256.h"
 #include "baselib/digest/PacketPassword.h"
 #include "baselib/digest/Sha1.h"
 #include "baselib/digest/Sha256.h"
@@ -19,6 +21,18 @@ std::string Sha1Text(const std::string& bytes)
     for (char c : bytes)
         digest.AddByte(static_cast<std::uint8_t>(c));
     return digest.Finish();
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string hex;
+    for (const char byte : bytes)
+    {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", static_cast<unsigned char>(byte));
+        hex += pair;
+    }
+    return hex;
 }
 
 struct DigestCase
@@ -64,6 +78,58 @@ TEST(Sha256, MatchesTheStandardDigests)
         SCOPED_TRACE(c.input.size());
         EXPECT_EQ(Sha256Hex(c.input), c.digest);
     }
+}
+
+TEST(Sha256, RawDigestIsTheHexDigestAsBytes)
+{
+    const std::string digest = Sha256Digest("abc");
+    ASSERT_EQ(digest.size(), 32u);
+    EXPECT_EQ(Hex(digest), Sha256Hex("abc"));
+}
+
+// The test vectors of RFC 4231, section 4; case 5 compares the first 128 bits only, as the RFC does.
+TEST(HmacSha256, MatchesTheRfc4231Vectors)
+{
+    struct Case
+    {
+        std::string key;
+        std::string data;
+        std::string mac;
+    };
+    std::string counting;
+    for (char byte = 1; byte <= 25; ++byte)
+        counting += byte;
+    const std::vector<Case> cases = {
+        {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        {std::string(20, '\xaa'), std::string(50, '\xdd'),
+         "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
+        {counting, std::string(50, '\xcd'), "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+        {std::string(20, '\x0c'), "Test With Truncation", "a3b6167473100ee06e0c796c2955552b"},
+        {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+        {std::string(131, '\xaa'),
+         "This is a test using a larger than block-size key and a larger than block-size data. The key needs to "
+         "be hashed before being used by the HMAC algorithm.",
+         "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        const std::string mac = HmacSha256(cases[i].key, cases[i].data);
+        ASSERT_EQ(mac.size(), 32u);
+        EXPECT_EQ(Hex(mac).substr(0, cases[i].mac.size()), cases[i].mac);
+    }
+}
+
+TEST(HmacSha256, DigestComparisonNeedsEveryByteAndTheLength)
+{
+    EXPECT_TRUE(DigestsEqual("", ""));
+    EXPECT_TRUE(DigestsEqual("abc", "abc"));
+    EXPECT_FALSE(DigestsEqual("abc", "abd"));
+    EXPECT_FALSE(DigestsEqual("xbc", "abc"));
+    EXPECT_FALSE(DigestsEqual("abc", "ab"));
+    EXPECT_FALSE(DigestsEqual(std::string("a\0", 2), "a"));
 }
 
 TEST(Base64, EncodesWithPaddingAndDecodesBack)

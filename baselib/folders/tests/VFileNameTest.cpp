@@ -1,4 +1,5 @@
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -251,4 +252,20 @@ TEST(FileName, RecycleBinFallsBackToRemovalWithoutATrash)
     EXPECT_TRUE(VFileName(file.wstring()).MoveToRecycleBin());
     EXPECT_FALSE(fs::exists(file));
     unsetenv("XDG_DATA_HOME");
+}
+
+TEST(FileName, CyrillicNamesReachTheFileSystemUnderTheCLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    TempFolder temp;
+    const fs::path folder = temp.Path() / "журнал";
+    fs::create_directories(folder);
+    temp.Write("журнал/отчёт.log", "12345");
+
+    const VFileName file(temp.Wide() + L"/журнал/отчёт.log");
+    EXPECT_TRUE(file.Exists());
+    EXPECT_EQ(file.GetFileSize(), 5);
+    EXPECT_EQ(Names(ListFolderFiles(temp.Wide() + L"/журнал", L"*.log")), std::vector<std::wstring>{L"отчёт.log"});
+    EXPECT_TRUE(VFileName(temp.Wide() + L"/новая/папка").CreateFolder());
+    EXPECT_TRUE(fs::is_directory(temp.Path() / "новая" / "папка"));
 }

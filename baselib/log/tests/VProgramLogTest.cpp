@@ -1,3 +1,4 @@
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -111,6 +112,18 @@ TEST(ProgramLog, OpenCreatesTheMarkOnlyForANewFile)
     log.Write(VLogRecord(L"lost too", LogLevelInfo));
     EXPECT_EQ(log.GetVisibleCount(), 4u);
     EXPECT_EQ(ReadFileBytes(temp.Path() / "old.log"), "kept\r\n2024-02-03 04:05:06.007 [  3| info]  after\r\n");
+}
+
+TEST(ProgramLog, APathWithCyrillicLettersIsCreatedUnderTheCLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    TempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "журнал";
+    std::filesystem::create_directories(folder);
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/журнал/a.log", LogLevelInfo);
+    log.Write(VLogRecord(L"Запись", LogLevelWarn, Stamp, false));
+    EXPECT_EQ(ReadFileBytes(folder / "a.log"), Bom + "2024-02-03 04:05:06.007 [  2| warn]  Запись\r\n");
 }
 
 TEST(ProgramLog, TheThresholdRebuildsTheVisibleList)

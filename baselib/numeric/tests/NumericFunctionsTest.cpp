@@ -21,6 +21,10 @@ TEST(NumericFunctions, Percentages)
 {
     EXPECT_EQ(PercentDifference(200, 150), 25);
     EXPECT_EQ(PercentDifference(3, 4), 33);
+    EXPECT_EQ(PercentDifference(-200, -150), -25);
+    // Nothing to take a percentage of: no value rather than an infinite or undefined one.
+    EXPECT_EQ(PercentDifference(0, 5), std::nullopt);
+    EXPECT_EQ(PercentDifference(0, 0), std::nullopt);
     EXPECT_EQ(RelativeDifferencePercent(150, 50), 100);
     EXPECT_EQ(RelativeDifferencePercent(50, 150), 100);
     EXPECT_DOUBLE_EQ(PercentOfProduct(5, 2, 10), 1);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <vector>
 
 TEST(RunningStatistics, MeanAndPopulationVariance)
 {
@@ -149,12 +151,63 @@ TEST(RunningStatistics, StepHistogramBinsAreOpenOnTheLeft)
     histogram.Add(15, 2);
     histogram.Add(20.5, 4);
     histogram.Add(-3, 8);
-    ASSERT_EQ(histogram.bins.size(), 3u);
-    EXPECT_EQ(histogram.bins.at(zel::interval<double>(10, 20, false, true)), 3);
-    EXPECT_EQ(histogram.bins.at(zel::interval<double>(20, 30, false, true)), 4);
-    EXPECT_EQ(histogram.bins.at(zel::interval<double>(-10, 0, false, true)), 8);
+    const auto bins = histogram.Intervals();
+    ASSERT_EQ(bins.size(), 3u);
+    EXPECT_EQ(bins.at(zel::interval<double>(10, 20, false, true)), 3);
+    EXPECT_EQ(bins.at(zel::interval<double>(20, 30, false, true)), 4);
+    EXPECT_EQ(bins.at(zel::interval<double>(-10, 0, false, true)), 8);
     EXPECT_EQ(SumAboveThreshold(histogram, 20), 4);
     EXPECT_EQ(SumAboveThreshold(histogram, 10), 7);
     EXPECT_EQ(SumAboveThreshold(histogram, -10), 15);
     EXPECT_EQ(SumAboveThreshold(histogram, 25), 0);
+}
+
+TEST(RunningStatistics, StepHistogramKeepsNeighbouringBinsApartForFractionalSteps)
+{
+    struct Case
+    {
+        double step;
+        std::vector<double> values;
+        std::size_t bins;
+    };
+    std::vector<double> tenths;
+    for (int i = 0; i < 200; ++i)
+        tenths.push_back(i * 0.1 + 0.05);
+    const std::vector<Case> cases = {
+        {0.3, {0.5, 0.7}, 2},
+        {0.3, {0.5, 0.55, 0.7}, 2},
+        {0.1, tenths, 200},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        VStepHistogram histogram(c.step);
+        for (double value : c.values)
+            histogram.Add(value, 1);
+        EXPECT_EQ(histogram.bins.size(), c.bins);
+        // As intervals the bins stay apart and each holds the values that fall into it.
+        const auto intervals = histogram.Intervals();
+        ASSERT_EQ(intervals.size(), c.bins);
+        double total = 0;
+        for (const auto& [bin, weight] : intervals)
+            total += weight;
+        EXPECT_EQ(total, static_cast<double>(c.values.size()));
+        for (double value : c.values)
+        {
+            const auto found = intervals.find(zel::interval<double>(value, value, true, true));
+            ASSERT_NE(found, intervals.end()) << value;
+            EXPECT_TRUE(found->first.contains(value)) << value;
+        }
+    }
+}
+
+TEST(RunningStatistics, StepHistogramLeavesOutValuesWithoutABin)
+{
+    VStepHistogram histogram(0.5);
+    histogram.Add(std::nan(""), 1);
+    histogram.Add(std::numeric_limits<double>::infinity(), 1);
+    histogram.Add(1e300, 1);
+    histogram.Add(1, 2);
+    ASSERT_EQ(histogram.bins.size(), 1u);
+    EXPECT_EQ(histogram.bins.at(2), 2);
 }

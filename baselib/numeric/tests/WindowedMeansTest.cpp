@@ -23,7 +23,7 @@ double WidthForRange(double range)
     return 2 * low;
 }
 
-double GaussMean(double width, std::deque<VPlanePoint> points)
+std::optional<double> GaussMean(double width, std::deque<VPlanePoint> points)
 {
     VGaussWindow window(width);
     window.points = std::move(points);
@@ -90,12 +90,18 @@ TEST(WindowedMeans, AdaptiveWindowEdgeCases)
 
 TEST(WindowedMeans, GaussianMean)
 {
-    EXPECT_NEAR(GaussMean(500, {{0, 0}, {10, 0}, {20, 100}}), 10.6507, 5e-5);
+    EXPECT_NEAR(GaussMean(500, {{0, 0}, {10, 0}, {20, 100}}).value(), 10.6507, 5e-5);
     // The bell is centred at 3, the middle of the first and last x, not at the middle point.
-    EXPECT_NEAR(GaussMean(500, {{0, 2}, {4, 6}, {6, 6}}), 4.66678, 5e-6);
+    EXPECT_NEAR(GaussMean(500, {{0, 2}, {4, 6}, {6, 6}}).value(), 4.66678, 5e-6);
     EXPECT_EQ(GaussMean(500, {{0, 7}, {5, 7}}), 7);
     EXPECT_EQ(GaussMean(500, {{3, -4}}), -4);
     EXPECT_EQ(GaussMean(500, {}), 0);
-    // Every weight underflows: 0/0.
-    EXPECT_TRUE(std::isnan(GaussMean(1, {{0, 0}, {1e6, 1e6}})));
+}
+
+TEST(WindowedMeans, GaussianMeanWithNothingWeighedHasNoValue)
+{
+    // Every weight underflows to 0: the two points lie 5e5 m from the centre of a bell 1e-6 m wide.
+    EXPECT_EQ(GaussMean(1, {{0, 0}, {1e6, 1e6}}), std::nullopt);
+    // One point still inside the bell keeps a value.
+    EXPECT_EQ(GaussMean(1, {{0, 0}, {5e5, 3}, {1e6, 1e6}}), 3);
 }

@@ -122,13 +122,42 @@ TEST_F(Strings, Cp1251WithReplacementLosesOnlyTheUndefinedByte)
     EXPECT_EQ(Cp1251ToWStringReplacing("\xA8\xB9", wchar_t(0xFFFD)), Cp1251ToWString("\xA8\xB9"));
 }
 
-TEST_F(Strings, LocalCodePageConversions)
+TEST(LocalCodePage, IsUtf8AlsoUnderTheCLocale)
 {
-    EXPECT_EQ(WStringToString(L"ё№"), "\xD1\x91\xE2\x84\x96");
+    // The locale every process starts with, and the one a program that never chooses one keeps.
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
+    struct Case
+    {
+        std::wstring text;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {L"ё№", "\xD1\x91\xE2\x84\x96"},
+        {L"aё中", "a\xD1\x91\xE4\xB8\xAD"},
+        {L"/tmp/журнал/a.log", "/tmp/\xD0\xB6\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB/a.log"},
+        {std::wstring(1, wchar_t(0x1F600)), "\xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(WStringToString(c.text), c.bytes);
+        EXPECT_EQ(StringToWString(c.bytes), c.text);
+        EXPECT_EQ(CharsToWString(c.bytes.c_str()), c.text);
+        EXPECT_EQ(WCharsToString(c.text.c_str()), c.bytes);
+    }
+}
+
+TEST(LocalCodePage, BrokenBytesAndUnitsBecomeQuestionMarks)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
     EXPECT_EQ(StringToWString(std::string("ab\0cd", 5)), L"ab");
     EXPECT_EQ(StringToWString("a\xFF" "b"), L"a?b");
-    std::setlocale(LC_CTYPE, "C");
-    EXPECT_EQ(WStringToString(L"aё中"), "a??");
+    EXPECT_EQ(StringToWString("\xC3\x41"), L"?A");
+    EXPECT_EQ(StringToWString("\xE0\x80\x80"), L"???");      // overlong
+    EXPECT_EQ(StringToWString("\xCF\xF0\xE8 "), L"??? ");    // CP1251, not UTF-8
+    EXPECT_EQ(StringToWString("x\xE2\x82"), L"x?");           // cut off: the lead byte goes, the rest is "?"
+    EXPECT_EQ(WStringToString(std::wstring{L'a', wchar_t(0xD83D), L'b'}), "a?b");
+    EXPECT_EQ(WStringToString(std::wstring{wchar_t(0x110000)}), "?");
 }
 
 TEST_F(Strings, Utf16UnitsOfStoredText)

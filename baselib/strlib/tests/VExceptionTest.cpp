@@ -91,7 +91,7 @@ TEST(VException, LocationErrorTexts)
     EXPECT_EQ(LocationErrorText(VLocationError::StatementTooLong, "x.cpp", 3), "Statement too long x.cpp:3");
     EXPECT_EQ(NumericErrorText("src/geo/Circle.cpp", 5), "Exception raised at src/geo/Circle.cpp:5");
     std::setlocale(LC_CTYPE, "C");
-    EXPECT_EQ(LocationErrorText(L"ok ой", "d/x.cpp", 9), "ok ?? x.cpp:9");
+    EXPECT_EQ(LocationErrorText(L"ok ой", "d/x.cpp", 9), "ok ой x.cpp:9");
     try
     {
         OUT_OF_BOUNDS_ERROR;

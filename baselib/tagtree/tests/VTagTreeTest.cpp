@@ -364,7 +364,13 @@ TEST_F(TagTreeFile, SavedHtmlHasCrLfAndNoByteOrderMark)
     std::string bytes = Read("tree.html");
     EXPECT_EQ(bytes.rfind("<!DOCTYPE html>\r\n<head>\r\n", 0), 0u);
     EXPECT_NE(bytes.find("int64_t</td><td>3</td></tr>\r\n"), std::string::npos);
-    EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+    // The file is the page with each line feed as CR LF, once: blank lines stay, no CR is doubled or lost.
+    const std::string page = tree.ToHtml(L"", L"", VTagDumpForm::HtmlTable, VHtmlWrapping::Page);
+    ASSERT_NE(page.find("\n\n"), std::string::npos);
+    std::string expected;
+    for (const char ch : page)
+        expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_EQ(bytes, expected);
 }
 
 TEST(HtmlPage, HeadFollowsItsArguments)

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 namespace
@@ -66,18 +69,64 @@ TEST_F(VExportImportTextFileTest, TableWithoutRowsIsTheHeaderAlone)
     EXPECT_EQ(Read(path), BOM + "A" + separator + "B" + separator + "C\r\n");
 }
 
-TEST_F(VExportImportTextFileTest, ValuesAreWrittenAsTheyAre)
+TEST_F(VExportImportTextFileTest, ValuesWithSeparatorsQuotesOrLineBreaksAreQuoted)
 {
-    const std::wstring path = PathOf("raw.csv");
-    VExportImportTextFile table(path, VTextTableKind::ColumnText, L"");
-    table.SetHeader({L"A", L"B"});
-    table.AddRow({L"x" + GetListSeparator() + L"y", L"\"q\""});
-    ASSERT_TRUE(table.Write());
-    const std::string text = Read(path);
-    EXPECT_EQ(text, BOM + "A" + separator + "B\r\nx" + separator + "y" + separator + "\"q\"\r\n");
-    // Read back, the value that held the separator splits into two fields.
-    const std::string row = text.substr(text.find("\r\n") + 2);
-    EXPECT_EQ(std::count(row.begin(), row.end(), separator[0]), 2);
+    const std::wstring sep = GetListSeparator();
+    struct Case
+    {
+        std::wstring value;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {L"plain", "plain"},
+        {L"x" + sep + L"y", "\"x" + separator + "y\""},
+        {L"\"q\"", "\"\"\"q\"\"\""},
+        {L"a\nb", "\"a\r\nb\""},
+        {L"a\r\nb", "\"a\r\r\nb\""},
+        {L"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.written));
+        const std::wstring path = PathOf("quoted.csv");
+        VExportImportTextFile table(path, VTextTableKind::ColumnText, L"");
+        table.SetHeader({L"A", L"B" + sep + L"C"});
+        table.AddRow({c.value, L"1"});
+        ASSERT_TRUE(table.Write());
+        EXPECT_EQ(Read(path), BOM + "A" + separator + "\"B" + separator + "C\"\r\n" + c.written + separator + "1\r\n");
+
+        VExportImportTextFile back(path, VTextTableKind::ColumnText, L"");
+        ASSERT_TRUE(back.Read());
+        ASSERT_EQ(back.GetRowCount(), 1u);
+        // Writing what was read, with one more row, gives the same lines: title and value came back whole.
+        back.AddRow({L"2", L"3"});
+        ASSERT_TRUE(back.Write());
+        EXPECT_EQ(Read(path), BOM + "A" + separator + "\"B" + separator + "C\"\r\n" + c.written + separator + "1\r\n2" +
+                                  separator + "3\r\n");
+    }
+}
+
+TEST_F(VExportImportTextFileTest, ReadRefusesMalformedFilesAndKeepsTheTable)
+{
+    const std::vector<std::string> texts = {
+        "",                                          // no header line
+        "A" + separator + "B\r\n\"open\r\n",         // a quote left open
+        "A" + separator + "B\r\n\"x\"y" + separator + "1\r\n", // text after the closing quote
+        "A" + separator + "B\r\n1\r\n",                // a row with fewer values
+        "A\r\nx\"y\r\n",                               // a quote inside an unquoted value
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::ofstream(WStringToString(PathOf("bad.csv")), std::ios::binary) << BOM << text;
+        VExportImportTextFile table(PathOf("bad.csv"), VTextTableKind::ColumnText, L"");
+        table.SetHeader({L"K"});
+        table.AddRow({L"v"});
+        EXPECT_FALSE(table.Read());
+        EXPECT_EQ(table.GetRowCount(), 1u);
+    }
+    VExportImportTextFile missing(PathOf("missing.csv"), VTextTableKind::ColumnText, L"");
+    EXPECT_FALSE(missing.Read());
 }
 
 TEST_F(VExportImportTextFileTest, RepeatedTitleIsRefusedAndTheHeaderKept)

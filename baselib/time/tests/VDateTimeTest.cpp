@@ -77,6 +77,8 @@ TEST(DateTime, ParseAcceptsBothNotations)
         {"2024-13-45", VDateTime(2024, 13, 45)},
         {"2024-01-31 12:30 extra words", VDateTime(2024, 1, 31, 12, 30)},
         {"+01.-1.2024", VDateTime(2024, 65535, 1)},
+        {"31.01.2024 23:59:59:999", VDateTime(2024, 1, 31, 23, 59, 59, 999)},
+        {"2024-01-31 00:00:00:0", VDateTime(2024, 1, 31)},
     };
     for (const Case& c : cases)
     {
@@ -104,6 +106,25 @@ TEST(DateTime, ParseRejectsMalformedTexts)
     {
         const std::string text = error.what();
         EXPECT_EQ(text.rfind("Bad date format (20240131). VDateTime.cpp:", 0), 0u) << text;
+    }
+}
+
+TEST(DateTime, ParseRefusesATimeOfDayBeyondTheClock)
+{
+    for (const std::string text : {"31.01.2024 24:00", "31.01.2024 60", "31.01.2024 12:60", "31.01.2024 12:30:60",
+                                   "2024-01-31 -1:00", "2024-01-31 65535:59:59:999"})
+    {
+        SCOPED_TRACE(text);
+        try
+        {
+            VDateTime::Parse(text);
+            FAIL() << "accepted";
+        }
+        catch (const std::out_of_range& error)
+        {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Bad time of day (" + text.substr(11) + "). VDateTime.cpp:", 0), 0u) << message;
+        }
     }
 }
 
@@ -140,6 +161,9 @@ TEST(DateTime, FirebirdDayNumbersAndTicks)
     EXPECT_EQ(VDateTime(1858, 11, 17).ToModifiedJulianDay(), 0);
     EXPECT_EQ(VDateTime(2024, 3, 1).ToModifiedJulianDay() - VDateTime(2024, 2, 28).ToModifiedJulianDay(), 2);
     EXPECT_EQ(VDateTime(2000, 1, 1, 23, 59, 59, 999).TimeOfDayTicks(), 863999990);
+    // Fields set by hand beyond a day do not wrap around the 32-bit range.
+    EXPECT_EQ(VDateTime(2000, 1, 1, 65535, 59, 59, 999).TimeOfDayTicks(), 2359295999990);
+    EXPECT_EQ(VDateTime(2000, 1, 1, 60, 0, 0, 0).TimeOfDayTicks(), 2160000000);
 }
 
 TEST_F(LocalZone, SystemTimesConvertInLocalTime)
@@ -174,16 +198,33 @@ TEST_F(LocalZone, SecondsWithFractionKeepAThousandMilliseconds)
     EXPECT_EQ(VDateTime::FromUnixSeconds(1719828000).hour, 12);
 }
 
-TEST(DateTime, NowFillsMillisecondsAndTheDayOfWeek)
+TEST_F(LocalZone, NowIsTheLocalTimeOfTheClockWithItsDayOfWeek)
+{
+    // Read the clock on both sides of Now; when they agree to the second, Now must give that second.
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        const std::time_t before = std::time(nullptr);
+        const VDateTime now = VDateTime::Now();
+        const std::time_t after = std::time(nullptr);
+        if (before != after)
+            continue;
+        std::tm local{};
+        ASSERT_NE(localtime_r(&before, &local), nullptr);
+        ExpectFields(now, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                     local.tm_sec, now.millisecond);
+        EXPECT_EQ(now.dayOfWeek, local.tm_wday);
+        EXPECT_LE(now.millisecond, 999);
+        EXPECT_EQ(now.ToTimeT(), static_cast<std::int64_t>(before));
+        return;
+    }
+    FAIL() << "the clock never held still for one second";
+}
+
+TEST(DateTime, NowNeverGoesBack)
 {
     const VDateTime first = VDateTime::Now();
     const VDateTime second = VDateTime::Now();
-    EXPECT_LE(first.millisecond, 999);
     EXPECT_FALSE(second.CompareLess(first));
-    std::tm local{};
-    const std::time_t now = std::time(nullptr);
-    localtime_r(&now, &local);
-    EXPECT_EQ(VDateTime::FromTm(local).dayOfWeek, local.tm_wday);
 }
 
 TEST(DateTime, DurationTexts)

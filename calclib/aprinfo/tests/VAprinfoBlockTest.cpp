@@ -1,6 +1,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
@@ -182,38 +183,6 @@ void ExpectCommonData(const VAprinfo& a)
     EXPECT_EQ(sw.uid, VAprinfoSwitchRecord::NO_UID);
 }
 
-class LogLines
-{
-public:
-    LogLines()
-    {
-        VProgramLog::Instance().SetLevel(LogLevelDebug);
-        start = VProgramLog::Instance().GetVisibleCount();
-    }
-    std::vector<std::pair<int, std::wstring>> Get() const
-    {
-        std::vector<std::pair<int, std::wstring>> lines;
-        for (std::size_t i = start; i < VProgramLog::Instance().GetVisibleCount(); ++i)
-        {
-            const VLogRecord record = VProgramLog::Instance().GetVisibleRecord(i);
-            lines.emplace_back(record.GetLevel(), record.GetText());
-        }
-        return lines;
-    }
-    bool Has(int level, const std::wstring& text) const
-    {
-        for (const auto& line : Get())
-        {
-            if (line.first == level && line.second == text)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::size_t start = 0;
-};
-
 } // namespace
 
 TEST(AprinfoBlock, AllThreeFormsReadIntoTheSameData)
@@ -330,7 +299,7 @@ TEST(AprinfoBlock, PicketsAndCheckSectionsAreAttached)
 
 TEST(AprinfoBlock, MissingPicketsAreBuiltWithAWarning)
 {
-    LogLines log;
+    VLogCapture log;
     VAprinfo a;
     ASSERT_TRUE(a.ReadBlock(*BlockOf(Version2({Km(5, 0, 1000)}).Put<std::uint32_t>(0xAB04CEFA).bytes), RIDE_DATE));
     EXPECT_EQ(a.kmList.GetItem(0).pk.size(), 10u);
@@ -370,7 +339,7 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
 {
     {
         SCOPED_TRACE("a section without a list is skipped over its size");
-        LogLines log;
+        VLogCapture log;
         VBytes b = Version2({});
         b.Put<std::uint32_t>(0x0AC7FF0D).Put<std::uint32_t>(3).Put<std::uint32_t>(60).Raw("", 60);
         b.Section(0x0AC7FF06, std::vector{VAprinfoIndexRecord()});
@@ -382,7 +351,7 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
     }
     {
         SCOPED_TRACE("records shorter than the declared size: the next section starts where they end");
-        LogLines log;
+        VLogCapture log;
         VBytes b = Version2({});
         VBytes section;
         section.Section(0x0AC7FF07, std::vector{VAprinfoIndexRecord()});
@@ -399,7 +368,7 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
     }
     {
         SCOPED_TRACE("a count above the data size stops the reading");
-        LogLines log;
+        VLogCapture log;
         VBytes b = Version2({});
         b.Put<std::uint32_t>(0x0AC7FF01)
             .Put<std::uint32_t>(100000)
@@ -415,7 +384,7 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
     }
     {
         SCOPED_TRACE("a byte size above the data size stops the reading");
-        LogLines log;
+        VLogCapture log;
         VBytes b = Version2({});
         b.Put<std::uint32_t>(0x0AC7FF05)
             .Put<std::uint32_t>(1)
@@ -430,7 +399,7 @@ TEST(AprinfoBlock, DamagedSectionsAreLoggedAndSkippedOrStopTheReading)
     }
     {
         SCOPED_TRACE("a section that claims more bytes than remain stops the reading");
-        LogLines log;
+        VLogCapture log;
         VBytes b = Version2({});
         b.Put<std::uint32_t>(0x0AC7FF02).Put<std::uint32_t>(1).Put<std::uint32_t>(200).Put<std::uint32_t>(0xAB04CEFA);
         std::vector<std::uint8_t> bytes = b.bytes;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "c4flib/tests/LogCapture.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "calclib/params/VConstValueChecker.h"
 #include "calclib/params/VDecodedFrame.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -23,7 +23,7 @@ std::size_t Count(const std::vector<std::wstring>& texts, const std::wstring& te
 
 TEST(ConstValueChecker, StuckValueIsMarkedAndReportedOnce)
 {
-    LogCapture log;
+    VLogCapture log;
     VConstValueChecker level(PRM_LEVEL, 0);
     level.Check(5, false, 1);
     level.Check(5, false, 1);
@@ -47,7 +47,7 @@ TEST(ConstValueChecker, StuckValueIsMarkedAndReportedOnce)
 
 TEST(ConstValueChecker, LimitsAndUncodedSlots)
 {
-    LogCapture log;
+    VLogCapture log;
     VConstIntChecker zeroLimit(PRM_PPR_DPP, 3);
     zeroLimit.Check(3, false, 0);
     EXPECT_TRUE(zeroLimit.corrupt);

@@ -1,14 +1,11 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
-#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBService.h"
 
 #include <clocale>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <random>
@@ -34,32 +31,6 @@ std::string UniqueSuffix()
     std::ostringstream text;
     text << getpid() << '-' << std::hex << std::setfill('0') << std::setw(8) << random() << std::setw(8) << random();
     return text.str();
-}
-
-std::filesystem::path LogFile()
-{
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("dblib-tests-" + UniqueSuffix() + ".log");
-    return file;
-}
-
-void RemoveLogFile()
-{
-    std::error_code ignored;
-    std::filesystem::remove(LogFile(), ignored);
-}
-
-// The log of the test process, in a file of its own that goes away with the process.
-std::string LogPath()
-{
-    static const std::string path = []
-    {
-        RemoveLogFile();
-        VProgramLog::Instance().Open(StringToWString(LogFile().string()), 4);
-        std::atexit(RemoveLogFile);
-        return LogFile().string();
-    }();
-    return path;
 }
 
 std::string& SuiteError()
@@ -127,46 +98,9 @@ VScratchDatabase::~VScratchDatabase()
         isc_drop_database(status, &handle);
 }
 
-VLogCapture::VLogCapture()
-{
-    Reset();
-}
-
-void VLogCapture::Reset()
-{
-    std::ifstream file(LogPath(), std::ios::binary | std::ios::ate);
-    mark = file ? static_cast<std::streamoff>(file.tellg()) : 0;
-}
-
-std::vector<std::string> VLogCapture::Lines() const
-{
-    std::ifstream file(LogPath(), std::ios::binary);
-    file.seekg(mark);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(file, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> VLogCapture::Texts(int level) const
-{
-    std::vector<std::string> texts;
-    for (const auto& line : Lines())
-    {
-        if (line.size() >= 37 && std::atoi(line.substr(25, 3).c_str()) == level)
-            texts.push_back(line.substr(37));
-    }
-    return texts;
-}
-
 void DbTest::SetUpTestSuite()
 {
-    LogPath();
+    VLogCapture::LogPath();
     const char* suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
     // A failure here must fail every test of the suite: GoogleTest would report the tests as skipped.
     SuiteError().clear();

@@ -3,6 +3,7 @@
 // The test database of the database-layer tests: a scratch database created on the real server for a test
 // suite and dropped after it, a connection per test, and the program log captured in a temporary file.
 
+#include "baselib/log/tests/VLogCapture.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <gtest/gtest.h>
@@ -45,21 +46,6 @@ public:
 private:
     VTestDbSettings settings;
     std::string path;
-};
-
-// The lines that the program log writes from now on.
-class VLogCapture
-{
-public:
-    VLogCapture();
-    // Whole lines (UTF-8, without CR LF) written since construction or the last Reset.
-    std::vector<std::string> Lines() const;
-    // The texts (from column 37) of the lines of a level.
-    std::vector<std::string> Texts(int level) const;
-    void Reset();
-
-private:
-    std::streamoff mark = 0;
 };
 
 class DbTest : public ::testing::Test
