@@ -142,11 +142,14 @@ void VIBStatement::Bind(XSQLVAR& entry, VIBParamInfo& info, Stores& stores)
         entry.sqllen = static_cast<short>(sizeof(value));
         return reinterpret_cast<char*>(&store.back());
     };
-    auto appendText = [&](std::vector<std::unique_ptr<char[]>>& store, char fill)
+    // A text slot is as large as the client reads and writes it: the described length, and for varying text the
+    // 16-bit byte count in front of the characters.
+    auto appendText = [&](std::vector<std::unique_ptr<char[]>>& store, char fill, size_t prefix)
     {
         const size_t length = entry.sqllen > 0 ? static_cast<size_t>(entry.sqllen) : 0;
-        auto buffer = std::make_unique<char[]>(length == 0 ? 1 : length);
-        std::memset(buffer.get(), fill, length);
+        auto buffer = std::make_unique<char[]>(prefix + length);
+        std::memset(buffer.get(), 0, prefix);
+        std::memset(buffer.get() + prefix, fill, length);
         info.length = entry.sqllen;
         info.slot = store.size();
         store.push_back(std::move(buffer));
@@ -171,10 +174,10 @@ void VIBStatement::Bind(XSQLVAR& entry, VIBParamInfo& info, Stores& stores)
         data = append(stores.doubles, 0.0);
         break;
     case SQL_VARYING:
-        data = appendText(stores.varying, '\0');
+        data = appendText(stores.varying, '\0', sizeof(std::uint16_t));
         break;
     case SQL_TEXT:
-        data = appendText(stores.fixed, ' ');
+        data = appendText(stores.fixed, ' ', 0);
         break;
     case SQL_TYPE_DATE:
         data = append(stores.dates, ISC_DATE{0});
@@ -401,7 +404,7 @@ void VIBStatement::LogValues(VIBDirection direction, std::ostream& out) const
             const char* buffer = Slot(stores.varying, info.slot).get();
             std::uint16_t count = 0;
             std::memcpy(&count, buffer, sizeof(count));
-            const size_t limit = info.length > 2 ? static_cast<size_t>(info.length) - 2 : 0;
+            const size_t limit = info.length > 0 ? static_cast<size_t>(info.length) : 0;
             out << "'" << ClientToLocal(std::string(buffer + 2, std::min<size_t>(count, limit))) << "'";
             break;
         }
