@@ -5,6 +5,7 @@
 #include "baselib/time/VDateTime.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBTrace.h"
 
 #include <boost/algorithm/string/join.hpp>
@@ -223,18 +224,16 @@ void VIBStatement::Init()
         throw VSIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
     isc_dsql_allocate_statement(database->Status(), database->Handle(), &handle);
     if (StatusFailed(database->Status()))
-        throw VSIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.", StringToWString(database->GetErrorText()));
+        STATUS_EXCEPTION(L"Не удалось выделить память под запрос.", database->Status());
     database->Prepare(transaction, &handle, text.c_str(), inputArea->Get());
     isc_dsql_describe_bind(database->Status(), &handle, SQLDA_VERSION1, inputArea->Get());
     if (StatusFailed(database->Status()))
-        throw VSIMPLE_EXCEPTION(L"Не удалось связать входные параметры запроса.",
-                                StringToWString(database->GetErrorText()));
+        STATUS_EXCEPTION(L"Не удалось связать входные параметры запроса.", database->Status());
     if (outputArea)
     {
         isc_dsql_describe(database->Status(), &handle, SQLDA_VERSION1, outputArea->Get());
         if (StatusFailed(database->Status()))
-            throw VSIMPLE_EXCEPTION(L"Не удалось связать выходные параметры запроса.",
-                                    StringToWString(database->GetErrorText()));
+            STATUS_EXCEPTION(L"Не удалось связать выходные параметры запроса.", database->Status());
     }
 
     Reserve(inputStores, nullableInputs);

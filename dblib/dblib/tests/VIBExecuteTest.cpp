@@ -3,8 +3,11 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBSqlda.h"
 #include "dblib/dblib/VIBField.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace
@@ -146,10 +149,39 @@ TEST_F(DirectExecution, RowsCarryTypedValuesAndTexts)
 
 TEST_F(DirectExecution, LongTextBlobIsReadInPieces)
 {
-    const std::string text(200, 'z');
-    db->ExecuteImmediate(transaction, ("insert into t (id, memo) values (1, '" + text + "')").c_str());
-    const auto result = Query("select memo from t");
+    // Every position holds its own letter, so a piece out of place or repeated shows.
+    std::string text;
+    for (size_t i = 0; i < 200; ++i)
+        text += static_cast<char>('a' + i % 26);
+    db->ExecuteImmediate(transaction, ("insert into t (id, memo, raw) values (1, '" + text + "', '" + text + "')").c_str());
+    const auto result = Query("select memo, raw from t");
     EXPECT_EQ(WStringToString(result.GetField(0, 0).GetText(std::locale::classic())), text);
+
+    ISC_QUAD id{};
+    std::memcpy(&id, result.GetField(0, 1).Entry().sqldata, sizeof(id));
+    std::vector<std::string> pieces;
+    ReadTextBlobPieces(db->Handle(), transaction, id,
+                       [&pieces](const char* bytes, size_t count) { pieces.emplace_back(bytes, count); });
+    EXPECT_EQ(pieces, (std::vector<std::string>{text.substr(0, 80), text.substr(80, 80), text.substr(160)}));
+}
+
+TEST_F(DirectExecution, TextBlobThatCannotBeOpenedIsAnError)
+{
+    // A text BLOB column whose id names no BLOB of the database.
+    VIBSqlda area(1);
+    area->sqld = 1;
+    ISC_QUAD id{0x7FFF, 0x7FFFFFF0};
+    short indicator = 0;
+    XSQLVAR& column = area->sqlvar[0];
+    column.sqltype = SQL_BLOB + 1;
+    column.sqlsubtype = 1;
+    column.sqllen = sizeof(id);
+    column.sqldata = reinterpret_cast<char*>(&id);
+    column.sqlind = &indicator;
+    VIBDataHandlerParameter rows;
+    rows.SetColumns(area.Get());
+    EXPECT_THROW(rows.AddRow(area.Get(), db->Handle(), transaction), VIBException);
+    EXPECT_EQ(rows.GetRowCount(), 0u);
 }
 
 TEST_F(DirectExecution, NullTextBlobReadsAsNullAlsoAfterAFilledOne)
