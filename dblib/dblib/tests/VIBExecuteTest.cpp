@@ -8,6 +8,7 @@
 #include "dblib/dblib/VIBField.h"
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -239,6 +240,60 @@ TEST_F(DirectExecution, ServerErrorsCarryTheConstraintMessage)
             << WStringToString(error.GetDetails());
     }
     EXPECT_THROW(db->ExecuteQuery(transaction, "select nothing from nowhere", handlerSink), std::runtime_error);
+}
+
+TEST_F(DirectExecution, ErrorsCarryTheServersCodesBesideTheText)
+{
+    db->ExecuteImmediate(transaction, "insert into road (code) values (1)");
+    db->ExecuteImmediate(transaction, "insert into t (id, name) values (1, 'first')");
+    db->Commit(transaction);
+    db->StartTransaction(transaction);
+
+    // A broken unique key, raised by both direct forms.
+    const std::function<void()> duplicates[] = {
+        [&] { db->ExecuteImmediate(transaction, "insert into road (code) values (1)"); },
+        [&] { db->ExecuteSql(transaction, "insert into road (code) values (1)"); }};
+    for (const auto& duplicate : duplicates)
+    {
+        try
+        {
+            duplicate();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const VIBException& error)
+        {
+            EXPECT_EQ(error.GetCode(), isc_unique_key_violation);
+            EXPECT_EQ(error.GetSqlCode(), -803);
+            EXPECT_FALSE(error.HasCode(isc_update_conflict));
+            EXPECT_TRUE(Contains(WStringToString(error.GetText()), "Код дороги должен быть уникальным"))
+                << WStringToString(error.GetText());
+        }
+    }
+
+    // Two transactions update one row; the second does not wait and is refused at once.
+    db->ExecuteSql(transaction, "update t set name = 'held' where id = 1");
+    const char parameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
+    VIBTransaction rival;
+    VIBStatusVector status{};
+    isc_start_transaction(status, &rival.handle, 1, db->Handle(), sizeof(parameters), parameters);
+    ASSERT_FALSE(StatusFailed(status)) << StatusVectorToText(status);
+    try
+    {
+        db->ExecuteSql(rival, "update t set name = 'rival' where id = 1");
+        ADD_FAILURE() << "no conflict";
+    }
+    catch (const VIBException& error)
+    {
+        // The server reports a row held by another transaction as a deadlock caused by an update conflict.
+        EXPECT_EQ(error.GetCode(), isc_deadlock) << error.std::runtime_error::what();
+        EXPECT_TRUE(error.HasCode(isc_update_conflict)) << error.std::runtime_error::what();
+        EXPECT_EQ(error.GetSqlCode(), -913);
+        EXPECT_FALSE(error.HasCode(isc_unique_key_violation));
+        // The handlers written for runtime errors of the layer still see their text.
+        const std::runtime_error& runtime = error;
+        EXPECT_TRUE(Contains(runtime.what(), "VIBExecute.cpp:")) << runtime.what();
+    }
+    isc_rollback_transaction(status, &rival.handle);
 }
 
 TEST_F(DirectExecution, TimedStatementsGoToTheTraceWithoutPasswords)
