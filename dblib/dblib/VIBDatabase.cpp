@@ -173,8 +173,30 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
         dbHandle = 0;
         STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
     }
-    if (logging != VConnectLogging::Quiet)
+    if (logging == VConnectLogging::Quiet)
+        return;
+    try
+    {
         LogConnectionInfo();
+    }
+    catch (...)
+    {
+        // A connection whose description cannot be read is not handed on half made: it is ended before the
+        // error goes out. An error of that ending must not replace the first one; it goes to the log.
+        try
+        {
+            Disconnect();
+        }
+        catch (const VException& error)
+        {
+            DbLog(VDbLogLevel::Error, error.GetText());
+        }
+        catch (const std::exception& error)
+        {
+            DbLog(VDbLogLevel::Error, StringToWString(error.what()));
+        }
+        throw;
+    }
 }
 
 void VIBDatabase::Disconnect()

@@ -53,7 +53,8 @@ public:
     // Disconnects; nothing escapes.
     ~VIBDatabase();
 
-    // Connection.
+    // Connection. A connect that is not quiet reads the database's description for its information line; when that
+    // fails (a database without the service tables), the connection is ended and the error raised.
     void Connect(const char* server, const char* path, const char* user, const char* password,
                  VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
@@ -76,7 +77,8 @@ public:
     size_t GetOpenTransactionCount() const { return openTransactions.size(); }
     std::uint64_t GetPeakOpenTransactions() const { return peakOpenTransactions; }
 
-    // Database information and maintenance ages.
+    // Database information and maintenance ages. Each runs in a transaction of its own, which a failed query
+    // rolls back before its error goes on.
     int GetDbVersion();
     int DaysSinceBackup();
     int DaysSinceCheck();
