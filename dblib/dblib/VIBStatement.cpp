@@ -48,7 +48,7 @@ VIBStatement::~VIBStatement()
               L"Не удалось освободить память из-под запроса. " + StringToWString(StatusVectorToText(status)));
 }
 
-void VIBStatement::Declare(const std::string& name, int kind, short type, short length, short scale)
+void VIBStatement::Declare(const std::string& name, VIBParamKind kind, short type, short length, short scale)
 {
     const bool output = kind == IB_PARAM_RETURNED;
     auto& names = output ? outputNames : inputNames;
@@ -69,43 +69,43 @@ void VIBStatement::Declare(const std::string& name, int kind, short type, short 
         ++nullableInputs;
 }
 
-void VIBStatement::AddInt32(const std::string& name, int kind)
+void VIBStatement::AddInt32(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_LONG, 0, 0);
 }
-void VIBStatement::AddInt64(const std::string& name, int kind)
+void VIBStatement::AddInt64(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_INT64, 0, 0);
 }
-void VIBStatement::AddInt16(const std::string& name, int kind)
+void VIBStatement::AddInt16(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_SHORT, 0, 0);
 }
-void VIBStatement::AddFloat(const std::string& name, int kind)
+void VIBStatement::AddFloat(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_FLOAT, 0, 0);
 }
-void VIBStatement::AddDouble(const std::string& name, int kind)
+void VIBStatement::AddDouble(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_DOUBLE, 0, 0);
 }
-void VIBStatement::AddVarchar(const std::string& name, int kind, short maxLength)
+void VIBStatement::AddVarchar(const std::string& name, VIBParamKind kind, short maxLength)
 {
     Declare(name, kind, SQL_VARYING, maxLength, 0);
 }
-void VIBStatement::AddTimestamp(const std::string& name, int kind)
+void VIBStatement::AddTimestamp(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_TIMESTAMP, 0, 0);
 }
-void VIBStatement::AddChar(const std::string& name, int kind, short length)
+void VIBStatement::AddChar(const std::string& name, VIBParamKind kind, short length)
 {
     Declare(name, kind, SQL_TEXT, length, 0);
 }
-void VIBStatement::AddDate(const std::string& name, int kind)
+void VIBStatement::AddDate(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_TYPE_DATE, 0, 0);
 }
-void VIBStatement::AddScaledInt32(const std::string& name, int kind, short decimals)
+void VIBStatement::AddScaledInt32(const std::string& name, VIBParamKind kind, short decimals)
 {
     Declare(name, kind, SQL_LONG, 0, static_cast<short>(-decimals));
 }
