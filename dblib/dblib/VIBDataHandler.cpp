@@ -53,7 +53,8 @@ std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, c
         return text;
     ISC_QUAD id{};
     std::memcpy(&id, column.sqldata, sizeof(id));
-    ReadTextBlobPieces(database, transaction, id, [&text](const char* bytes, size_t count) { text.append(bytes, count); });
+    ReadTextBlobPieces(database, transaction, id,
+                       [&text](const char* bytes, size_t count) { text.append(bytes, count); });
     return text;
 }
 } // namespace

@@ -6,8 +6,8 @@
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/VIBTransactionExit.h"
 #include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VIBTransactionExit.h"
 
 #include <boost/format.hpp>
 

@@ -32,9 +32,9 @@ std::string RuntimeText(const std::wstring& message, const std::wstring& details
 
 VIBException::VIBException(const std::wstring& message, const std::wstring& details, const ISC_STATUS* status,
                            const char* path, int line, const std::string& runtimeText)
-    : VSimpleException(message, details, CharsToWString(path), line),
-      std::runtime_error(RuntimeText(message, details, runtimeText)), codes(ErrorCodes(status)),
-      sqlCode(StatusFailed(status) ? isc_sqlcode(status) : 0)
+    : VSimpleException(message, details, CharsToWString(path), line), std::runtime_error(
+                                                                          RuntimeText(message, details, runtimeText)),
+      codes(ErrorCodes(status)), sqlCode(StatusFailed(status) ? isc_sqlcode(status) : 0)
 {
 }
 

@@ -7,8 +7,8 @@
 
 #include <climits>
 #include <functional>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {

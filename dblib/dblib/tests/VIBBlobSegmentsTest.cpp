@@ -80,8 +80,8 @@ TEST(BlobSegments, ABlobIsReadWholeOrNotAtAll)
         std::string expected;
     };
     // Ten stored bytes; the reading trusts the announced length but never a shorter delivery.
-    const Case cases[] = {{10, true, "0123456789"}, {6, true, "012345"}, {0, true, ""}, {11, false, ""},
-                          {4096, false, ""}};
+    const Case cases[] = {
+        {10, true, "0123456789"}, {6, true, "012345"}, {0, true, ""}, {11, false, ""}, {4096, false, ""}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.announced);

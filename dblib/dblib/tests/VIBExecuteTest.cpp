@@ -4,8 +4,8 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBException.h"
-#include "dblib/dblib/VIBSqlda.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBSqlda.h"
 
 #include <cstring>
 #include <functional>
@@ -154,7 +154,8 @@ TEST_F(DirectExecution, LongTextBlobIsReadInPieces)
     std::string text;
     for (size_t i = 0; i < 200; ++i)
         text += static_cast<char>('a' + i % 26);
-    db->ExecuteImmediate(transaction, ("insert into t (id, memo, raw) values (1, '" + text + "', '" + text + "')").c_str());
+    db->ExecuteImmediate(transaction,
+                         ("insert into t (id, memo, raw) values (1, '" + text + "', '" + text + "')").c_str());
     const auto result = Query("select memo, raw from t");
     EXPECT_EQ(WStringToString(result.GetField(0, 0).GetText(std::locale::classic())), text);
 

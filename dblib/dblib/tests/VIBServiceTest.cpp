@@ -136,10 +136,11 @@ TEST_F(ServiceManager, ValidationThatFailsStillBringsTheDatabaseOnline)
     VIBService service;
     service.Attach(settings.server, settings.user, settings.password);
     std::string report;
-    EXPECT_THROW(ServiceValidateDatabase(service, checked.Path(), report, VValidationShutdown::ShutDownAndBringOnline,
-                                         [&](int, const wchar_t*, VProgressCancel) -> std::unique_ptr<VProgressInterface>
-                                         { return std::make_unique<VFailingProgress>(positions, closed); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        ServiceValidateDatabase(service, checked.Path(), report, VValidationShutdown::ShutDownAndBringOnline,
+                                [&](int, const wchar_t*, VProgressCancel) -> std::unique_ptr<VProgressInterface>
+                                { return std::make_unique<VFailingProgress>(positions, closed); }),
+        std::runtime_error);
     service.Close();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(ShutdownMode(settings, checked.Path()), 0);
