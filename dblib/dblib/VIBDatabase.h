@@ -106,6 +106,8 @@ public:
 
     // BLOBs.
     ISC_QUAD WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data);
+    // The buffer holds exactly the bytes the BLOB announced, or the read fails and leaves it as it was: a segment
+    // that cannot be read is a VIBException, a BLOB that ends early a VSimpleException.
     void ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBBlobData& data);
 
     // SQL scripts, run statement by statement in the caller's transaction. Text after the last terminator that is
