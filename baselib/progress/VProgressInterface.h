@@ -4,6 +4,8 @@
 // it with a window of two message lines and two bars (indices 0 and 1); an index it does not have is
 // ignored. Operations receive it as a pointer that may be null (see ProgressHelpers.h).
 
+#include <functional>
+#include <memory>
 #include <string>
 
 class VProgressInterface
@@ -23,3 +25,15 @@ public:
     // Repaints at once and processes pending window events, so the display stays responsive.
     virtual void Update() = 0;
 };
+
+// Whether the cancel button of a progress window can be pressed.
+enum class VProgressCancel
+{
+    Enabled,
+    Disabled,
+};
+
+// Opens a progress window (number of bars, title, cancel button) and hands it over; null when no window can be
+// shown. The user-interface library supplies it, so the libraries below it never need windows.
+using VProgressFactory =
+    std::function<std::unique_ptr<VProgressInterface>(int bars, const wchar_t* title, VProgressCancel cancel)>;

@@ -17,6 +17,7 @@ std::wstring LastRowText(VIBDatabase& database, const wchar_t* sql)
         return std::wstring();
     VIBTransaction transaction;
     database.StartTransaction(transaction);
+    VIBTransactionExit exit(database, transaction);
     VIBDataHandlerParameter result;
     database.ExecuteQueryW(transaction, sql, result);
     std::wstring text;

@@ -5,6 +5,8 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBBlobData.h"
 
+#include <boost/format.hpp>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -41,6 +43,29 @@ ISC_STATUS ReadBlobSegments(const VBlobSegmentReader& reader, size_t segmentSize
     return 0;
 }
 
+ISC_STATUS ReadAnnouncedBlob(const VBlobSegmentReader& reader, size_t segmentSize, std::uint64_t announced,
+                             VIBBlobData& data)
+{
+    auto bytes = std::make_shared<unsigned char[]>(announced);
+    // The reading stops at the announced length: a BLOB that delivers more never writes past the buffer.
+    std::uint64_t filled = 0;
+    const ISC_STATUS result = ReadBlobSegments(reader, segmentSize, announced,
+                                               [&bytes, &filled](const char* piece, size_t count)
+                                               {
+                                                   std::copy_n(piece, count, bytes.get() + filled);
+                                                   filled += count;
+                                               });
+    if (result != 0)
+        return result;
+    // Fewer bytes than announced are as wrong as a failed read: the tail would read as zeros.
+    if (filled != announced)
+        throw VSIMPLE_EXCEPTION(L"BLOB прочитан не полностью.",
+                                boost::str(boost::wformat(L"Получено байт: %1% из %2%.") % filled % announced));
+    data.length = announced;
+    data.data = std::move(bytes);
+    return 0;
+}
+
 ISC_QUAD VIBDatabase::WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data)
 {
     if (transaction.handle == 0)
@@ -56,10 +81,10 @@ ISC_QUAD VIBDatabase::WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const
         isc_put_segment(status, &blob, piece, bytes + done);
         if (StatusFailed(status))
         {
-            const std::string text = GetErrorText();
+            // The cancel reports into a vector of its own: the error raised is the one of the failed write.
             VIBStatusVector cancel{};
             isc_cancel_blob(cancel, &blob);
-            ThrowLocationError(StringToWString(text), __FILE__, __LINE__);
+            STATUS_ERROR(status);
         }
         done += piece;
     }
@@ -82,9 +107,8 @@ void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBB
     isc_blob_info(status, &blob, sizeof(items), items, static_cast<short>(reply.size()), reply.data());
     if (StatusFailed(status))
     {
-        const std::string text = GetErrorText();
         CloseQuietly(blob);
-        ThrowLocationError(StringToWString(text), __FILE__, __LINE__);
+        STATUS_ERROR(status);
     }
     ISC_LONG maxSegment = 0;
     ISC_LONG total = 0;
@@ -115,24 +139,20 @@ void VIBDatabase::ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBB
         pos += 3 + static_cast<size_t>(length);
     }
     const std::uint64_t size = total > 0 ? static_cast<std::uint64_t>(total) : 0;
-    data.length = size;
-    data.data = std::make_shared<unsigned char[]>(size);
-    // The reading stops at the announced length: a BLOB that delivers more never writes past the buffer.
-    std::uint64_t filled = 0;
-    const ISC_STATUS result = ReadBlobSegments([this, &blob](unsigned short& read, unsigned short size, char* buffer)
-                                               { return isc_get_segment(status, &blob, &read, size, buffer); },
-                                               static_cast<size_t>(std::clamp<ISC_LONG>(maxSegment, 1, 65535)), size,
-                                               [&data, &filled](const char* bytes, size_t count)
-                                               {
-                                                   std::copy_n(bytes, count, data.data.get() + filled);
-                                                   filled += count;
-                                               });
-    if (result != 0)
+    ISC_STATUS result = 0;
+    try
     {
-        // A half-read value must not pass for the stored one.
-        const std::string text = GetErrorText();
+        result = ReadAnnouncedBlob([this, &blob](unsigned short& read, unsigned short size, char* buffer)
+                                   { return isc_get_segment(status, &blob, &read, size, buffer); },
+                                   static_cast<size_t>(std::clamp<ISC_LONG>(maxSegment, 1, 65535)), size, data);
+    }
+    catch (...)
+    {
         CloseQuietly(blob);
-        ThrowLocationError(StringToWString(text), __FILE__, __LINE__);
+        throw;
     }
     CloseQuietly(blob);
+    // A half-read value must not pass for the stored one.
+    if (result != 0)
+        STATUS_ERROR(status);
 }

@@ -37,3 +37,9 @@ using VBlobBytesSink = std::function<void(const char* bytes, size_t count)>;
 // than limit bytes. Returns 0, or the code of the segment that could not be read: the caller reports it.
 ISC_STATUS ReadBlobSegments(const VBlobSegmentReader& reader, size_t segmentSize, std::uint64_t limit,
                             const VBlobBytesSink& sink);
+
+// Reads a BLOB that announced its total length: on success data holds exactly that many bytes. Returns 0, or the
+// code of the segment that could not be read; a BLOB that ends before the announced length raises
+// VSimpleException "BLOB прочитан не полностью.". On any failure data is left as it was.
+ISC_STATUS ReadAnnouncedBlob(const VBlobSegmentReader& reader, size_t segmentSize, std::uint64_t announced,
+                             VIBBlobData& data);

@@ -45,8 +45,7 @@ bool IsNullColumn(const XSQLVAR& column)
     return (column.sqltype & 1) != 0 && column.sqlind != nullptr && *column.sqlind == -1;
 }
 
-// The whole text of a text BLOB, empty when it cannot be opened. A segment that cannot be read is an error: a
-// text cut short must not pass for the stored one.
+// The whole text of a text BLOB column.
 std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, const XSQLVAR& column)
 {
     std::string text;
@@ -54,15 +53,24 @@ std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, c
         return text;
     ISC_QUAD id{};
     std::memcpy(&id, column.sqldata, sizeof(id));
+    ReadTextBlobPieces(database, transaction, id,
+                       [&text](const char* bytes, size_t count) { text.append(bytes, count); });
+    return text;
+}
+} // namespace
+
+void ReadTextBlobPieces(isc_db_handle* database, VIBTransaction& transaction, const ISC_QUAD& id,
+                        const VBlobBytesSink& sink)
+{
+    ISC_QUAD blobId = id;
     VIBStatusVector status{};
     isc_blob_handle blob = 0;
-    isc_open_blob2(status, database, &transaction.handle, &blob, &id, 0, nullptr);
+    isc_open_blob2(status, database, &transaction.handle, &blob, &blobId, 0, nullptr);
     if (StatusFailed(status))
-        return text;
+        STATUS_ERROR(status);
     const ISC_STATUS result = ReadBlobSegments([&status, &blob](unsigned short& read, unsigned short size, char* buffer)
                                                { return isc_get_segment(status, &blob, &read, size, buffer); },
-                                               kTextBlobSegment, std::numeric_limits<std::uint64_t>::max(),
-                                               [&text](const char* bytes, size_t count) { text.append(bytes, count); });
+                                               kTextBlobSegment, std::numeric_limits<std::uint64_t>::max(), sink);
     if (result != 0)
     {
         VIBStatusVector closing{};
@@ -70,9 +78,7 @@ std::string ReadTextBlob(isc_db_handle* database, VIBTransaction& transaction, c
         STATUS_ERROR(status);
     }
     isc_close_blob(status, &blob);
-    return text;
 }
-} // namespace
 
 VIBDataHandler::~VIBDataHandler() = default;
 

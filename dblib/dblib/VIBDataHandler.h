@@ -2,6 +2,7 @@
 
 // Receivers of query rows, and the general handler that keeps a whole result as rows of fields.
 
+#include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBField.h"
 
 #include <ibase.h>
@@ -28,12 +29,18 @@ public:
     VIBTransaction* transaction = nullptr;
 };
 
+// Reads a text BLOB by its id in pieces of at most 80 bytes, each handed to the sink as it arrives. A BLOB that
+// cannot be opened or a piece that cannot be read is raised as VIBException.
+void ReadTextBlobPieces(isc_db_handle* database, VIBTransaction& transaction, const ISC_QUAD& id,
+                        const VBlobBytesSink& sink);
+
 class VIBDataHandlerParameter : public VIBDataHandler
 {
 public:
     void SetColumns(XSQLDA* area) override;
     // Text BLOB columns are read whole and kept as text (type 452), a NULL one as the NULL it is; other columns
-    // are copied. A segment of a text BLOB that cannot be read is raised as std::runtime_error.
+    // are copied. A text BLOB that cannot be opened or a segment that cannot be read is raised as VIBException
+    // (a std::runtime_error): a missing or cut text must not pass for the stored one.
     void AddRow(XSQLDA* area, isc_db_handle* database, VIBTransaction& transaction) override;
 
     size_t GetRowCount() const { return rows.size(); }

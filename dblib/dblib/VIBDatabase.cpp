@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VQueryStatistics.h"
@@ -23,11 +24,6 @@ void AppendText(std::string& block, char tag, const std::string& text)
     block += tag;
     block += static_cast<char>(text.size() & 0xFF);
     block += text;
-}
-
-std::wstring StatusDetails(const VIBDatabase& database)
-{
-    return StringToWString(database.GetErrorText());
 }
 } // namespace
 
@@ -175,10 +171,32 @@ void VIBDatabase::Attach(const std::string& block, VConnectLogging logging)
     if (StatusFailed(status))
     {
         dbHandle = 0;
-        throw VSIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", StatusDetails(*this));
+        STATUS_EXCEPTION(L"Не удалось соединиться с базой.", status);
     }
-    if (logging != VConnectLogging::Quiet)
+    if (logging == VConnectLogging::Quiet)
+        return;
+    try
+    {
         LogConnectionInfo();
+    }
+    catch (...)
+    {
+        // A connection whose description cannot be read is not handed on half made: it is ended before the
+        // error goes out. An error of that ending must not replace the first one; it goes to the log.
+        try
+        {
+            Disconnect();
+        }
+        catch (const VException& error)
+        {
+            DbLog(VDbLogLevel::Error, error.GetText());
+        }
+        catch (const std::exception& error)
+        {
+            DbLog(VDbLogLevel::Error, StringToWString(error.what()));
+        }
+        throw;
+    }
 }
 
 void VIBDatabase::Disconnect()
@@ -191,12 +209,12 @@ void VIBDatabase::Disconnect()
         isc_tr_handle copy = open;
         isc_rollback_transaction(status, &copy);
         if (StatusFailed(status))
-            throw VSIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", StatusDetails(*this));
+            STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
     }
     openTransactions.clear();
     isc_detach_database(status, &dbHandle);
     if (StatusFailed(status))
-        throw VSIMPLE_EXCEPTION(L"Не удалось отключиться от базы.", StatusDetails(*this));
+        STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
     dbHandle = 0;
     serverClass = SV_UNREACHABLE;
     ReportQueryStatistics();
@@ -211,7 +229,7 @@ VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
     transaction.executed = false;
     isc_start_transaction(status, &transaction.handle, 1, &dbHandle, 0, nullptr);
     if (StatusFailed(status))
-        throw VSIMPLE_EXCEPTION(L"Не удалось начать транзакцию.", StatusDetails(*this));
+        STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
     openTransactions.insert(transaction.handle);
     const std::string info = GetTransactionInfo(transaction);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Старт транзакции: %s. Текущих транзакций: %d") %
@@ -252,7 +270,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
     openTransactions.erase(transaction.handle);
     isc_rollback_transaction(status, &transaction.handle);
     if (StatusFailed(status))
-        throw VSIMPLE_EXCEPTION(L"Не удалось откатить транзакцию.", StatusDetails(*this));
+        STATUS_EXCEPTION(L"Не удалось откатить транзакцию.", status);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Откат транзакции: %s. Текущих транзакций: %d") %
                                          StringToWString(info) % openTransactions.size()));
     transaction.handle = 0;
@@ -288,7 +306,7 @@ std::string VIBDatabase::GetTransactionInfo(const VIBTransaction& transaction)
     isc_tr_handle handle = transaction.handle;
     isc_transaction_info(status, &handle, sizeof(items), items, static_cast<short>(answer.size()), answer.data());
     if (StatusFailed(status))
-        throw VSIMPLE_EXCEPTION(L"Не удалось получить информацию о транзакции.", StatusDetails(*this));
+        STATUS_EXCEPTION(L"Не удалось получить информацию о транзакции.", status);
     if (answer[0] != isc_info_tra_id)
         return std::string();
     const short length = static_cast<short>(isc_vax_integer(answer.data() + 1, 2));

@@ -53,7 +53,8 @@ public:
     // Disconnects; nothing escapes.
     ~VIBDatabase();
 
-    // Connection.
+    // Connection. A connect that is not quiet reads the database's description for its information line; when that
+    // fails (a database without the service tables), the connection is ended and the error raised.
     void Connect(const char* server, const char* path, const char* user, const char* password,
                  VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
@@ -76,7 +77,8 @@ public:
     size_t GetOpenTransactionCount() const { return openTransactions.size(); }
     std::uint64_t GetPeakOpenTransactions() const { return peakOpenTransactions; }
 
-    // Database information and maintenance ages.
+    // Database information and maintenance ages. Each runs in a transaction of its own, which a failed query
+    // rolls back before its error goes on.
     int GetDbVersion();
     int DaysSinceBackup();
     int DaysSinceCheck();
@@ -104,6 +106,8 @@ public:
 
     // BLOBs.
     ISC_QUAD WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data);
+    // The buffer holds exactly the bytes the BLOB announced, or the read fails and leaves it as it was: a segment
+    // that cannot be read is a VIBException, a BLOB that ends early a VSimpleException.
     void ReadBlob(VIBTransaction& transaction, const ISC_QUAD& id, VIBBlobData& data);
 
     // SQL scripts, run statement by statement in the caller's transaction. Text after the last terminator that is

@@ -1,4 +1,5 @@
 // The database's description of itself: structure version, maintenance ages and the connect information line.
+// Each query that starts its own transaction ends it however it goes: a failed one is rolled back at once.
 
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -6,6 +7,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VIBTransactionExit.h"
 
 #include <boost/format.hpp>
 
@@ -38,6 +40,7 @@ int VIBDatabase::GetDbVersion()
         return -1;
     VIBTransaction transaction;
     StartTransaction(transaction);
+    VIBTransactionExit exit(*this, transaction);
     const int version = SingleInt(*this, transaction, L"select max(version) from srv_version;").value_or(0);
     Commit(transaction);
     return version;
@@ -49,6 +52,7 @@ int VIBDatabase::DaysSinceBackup()
         return -1;
     VIBTransaction transaction;
     StartTransaction(transaction);
+    VIBTransactionExit exit(*this, transaction);
     const int version = GetDbVersion();
     std::optional<int> days;
     if (version >= kBackupTableVersion)
@@ -75,6 +79,7 @@ int VIBDatabase::DaysSinceCheck()
         return -1;
     VIBTransaction transaction;
     StartTransaction(transaction);
+    VIBTransactionExit exit(*this, transaction);
     const int days = SingleInt(*this, transaction,
                                L"select cast((cast(current_date as timestamp) - last_check) as integer) from "
                                L"srv_version where version=(select max(version) from srv_version) and last_check is "
@@ -90,6 +95,7 @@ std::wstring VIBDatabase::GetCharacterSet()
         return L"нет соединения с базой";
     VIBTransaction transaction;
     StartTransaction(transaction);
+    VIBTransactionExit exit(*this, transaction);
     VIBDataHandlerParameter result;
     ExecuteQuery(transaction, "SELECT r.RDB$CHARACTER_SET_NAME FROM RDB$DATABASE r;", result);
     std::wstring name;

@@ -6,6 +6,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBSqlda.h"
 #include "dblib/dblib/VQueryStatistics.h"
@@ -101,7 +102,7 @@ bool StatementKind(VIBDatabase& database, isc_stmt_handle* statement, VStatement
 
 [[noreturn]] void Refuse(VIBDatabase& database, const wchar_t* message)
 {
-    throw VSIMPLE_EXCEPTION(message, StringToWString(database.GetErrorText()));
+    STATUS_EXCEPTION(message, database.Status());
 }
 
 // Copies the parameters over the described entries of an input area; the area holds one entry per parameter.
@@ -155,7 +156,7 @@ void FetchRows(VIBDatabase& database, VIBTransaction& transaction, isc_stmt_hand
         {
             if (details == VFetchDetails::Status)
                 Refuse(database, kFetchFailed);
-            throw VSIMPLE_EXCEPTION(kFetchFailed, L"");
+            throw VIBException(kFetchFailed, L"", database.Status(), __FILE__, __LINE__);
         }
         handler.AddRow(output, database.Handle(), transaction);
     }

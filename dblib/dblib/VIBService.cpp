@@ -85,7 +85,7 @@ struct ProgressWindow
     ProgressWindow(const VProgressFactory& create, const wchar_t* title)
     {
         if (create)
-            window.reset(create(1, title, false));
+            window = create(1, title, VProgressCancel::Disabled);
     }
     std::unique_ptr<VProgressInterface> window;
 };

@@ -3,17 +3,13 @@
 // The Firebird server's service manager: the server's version, verbose backups, validation, and the format
 // check of backup files.
 
+#include "baselib/progress/VProgressInterface.h"
+
 #include <ibase.h>
 
 #include <functional>
 #include <memory>
 #include <string>
-
-class VProgressInterface;
-
-// Opens a progress window (number of bars, title, whether its cancel button is enabled) and hands it over;
-// null when no window can be shown. The user-interface library supplies it, so this layer never needs windows.
-using VProgressFactory = std::function<VProgressInterface*(int bars, const wchar_t* title, bool cancelEnabled)>;
 
 // The server administrator account with which the version question is asked. Programs set it from their
 // configuration at start-up; the default is the suite's historical account.

@@ -5,6 +5,7 @@
 #include "baselib/time/VDateTime.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBTrace.h"
 
 #include <boost/algorithm/string/join.hpp>
@@ -47,7 +48,7 @@ VIBStatement::~VIBStatement()
               L"Не удалось освободить память из-под запроса. " + StringToWString(StatusVectorToText(status)));
 }
 
-void VIBStatement::Declare(const std::string& name, int kind, short type, short length, short scale)
+void VIBStatement::Declare(const std::string& name, VIBParamKind kind, short type, short length, short scale)
 {
     const bool output = kind == IB_PARAM_RETURNED;
     auto& names = output ? outputNames : inputNames;
@@ -68,43 +69,43 @@ void VIBStatement::Declare(const std::string& name, int kind, short type, short 
         ++nullableInputs;
 }
 
-void VIBStatement::AddInt32(const std::string& name, int kind)
+void VIBStatement::AddInt32(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_LONG, 0, 0);
 }
-void VIBStatement::AddInt64(const std::string& name, int kind)
+void VIBStatement::AddInt64(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_INT64, 0, 0);
 }
-void VIBStatement::AddInt16(const std::string& name, int kind)
+void VIBStatement::AddInt16(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_SHORT, 0, 0);
 }
-void VIBStatement::AddFloat(const std::string& name, int kind)
+void VIBStatement::AddFloat(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_FLOAT, 0, 0);
 }
-void VIBStatement::AddDouble(const std::string& name, int kind)
+void VIBStatement::AddDouble(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_DOUBLE, 0, 0);
 }
-void VIBStatement::AddVarchar(const std::string& name, int kind, short maxLength)
+void VIBStatement::AddVarchar(const std::string& name, VIBParamKind kind, short maxLength)
 {
     Declare(name, kind, SQL_VARYING, maxLength, 0);
 }
-void VIBStatement::AddTimestamp(const std::string& name, int kind)
+void VIBStatement::AddTimestamp(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_TIMESTAMP, 0, 0);
 }
-void VIBStatement::AddChar(const std::string& name, int kind, short length)
+void VIBStatement::AddChar(const std::string& name, VIBParamKind kind, short length)
 {
     Declare(name, kind, SQL_TEXT, length, 0);
 }
-void VIBStatement::AddDate(const std::string& name, int kind)
+void VIBStatement::AddDate(const std::string& name, VIBParamKind kind)
 {
     Declare(name, kind, SQL_TYPE_DATE, 0, 0);
 }
-void VIBStatement::AddScaledInt32(const std::string& name, int kind, short decimals)
+void VIBStatement::AddScaledInt32(const std::string& name, VIBParamKind kind, short decimals)
 {
     Declare(name, kind, SQL_LONG, 0, static_cast<short>(-decimals));
 }
@@ -142,11 +143,14 @@ void VIBStatement::Bind(XSQLVAR& entry, VIBParamInfo& info, Stores& stores)
         entry.sqllen = static_cast<short>(sizeof(value));
         return reinterpret_cast<char*>(&store.back());
     };
-    auto appendText = [&](std::vector<std::unique_ptr<char[]>>& store, char fill)
+    // A text slot is as large as the client reads and writes it: the described length, and for varying text the
+    // 16-bit byte count in front of the characters.
+    auto appendText = [&](std::vector<std::unique_ptr<char[]>>& store, char fill, size_t prefix)
     {
         const size_t length = entry.sqllen > 0 ? static_cast<size_t>(entry.sqllen) : 0;
-        auto buffer = std::make_unique<char[]>(length == 0 ? 1 : length);
-        std::memset(buffer.get(), fill, length);
+        auto buffer = std::make_unique<char[]>(prefix + length);
+        std::memset(buffer.get(), 0, prefix);
+        std::memset(buffer.get() + prefix, fill, length);
         info.length = entry.sqllen;
         info.slot = store.size();
         store.push_back(std::move(buffer));
@@ -171,10 +175,10 @@ void VIBStatement::Bind(XSQLVAR& entry, VIBParamInfo& info, Stores& stores)
         data = append(stores.doubles, 0.0);
         break;
     case SQL_VARYING:
-        data = appendText(stores.varying, '\0');
+        data = appendText(stores.varying, '\0', sizeof(std::uint16_t));
         break;
     case SQL_TEXT:
-        data = appendText(stores.fixed, ' ');
+        data = appendText(stores.fixed, ' ', 0);
         break;
     case SQL_TYPE_DATE:
         data = append(stores.dates, ISC_DATE{0});
@@ -220,18 +224,16 @@ void VIBStatement::Init()
         throw VSIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
     isc_dsql_allocate_statement(database->Status(), database->Handle(), &handle);
     if (StatusFailed(database->Status()))
-        throw VSIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.", StringToWString(database->GetErrorText()));
+        STATUS_EXCEPTION(L"Не удалось выделить память под запрос.", database->Status());
     database->Prepare(transaction, &handle, text.c_str(), inputArea->Get());
     isc_dsql_describe_bind(database->Status(), &handle, SQLDA_VERSION1, inputArea->Get());
     if (StatusFailed(database->Status()))
-        throw VSIMPLE_EXCEPTION(L"Не удалось связать входные параметры запроса.",
-                                StringToWString(database->GetErrorText()));
+        STATUS_EXCEPTION(L"Не удалось связать входные параметры запроса.", database->Status());
     if (outputArea)
     {
         isc_dsql_describe(database->Status(), &handle, SQLDA_VERSION1, outputArea->Get());
         if (StatusFailed(database->Status()))
-            throw VSIMPLE_EXCEPTION(L"Не удалось связать выходные параметры запроса.",
-                                    StringToWString(database->GetErrorText()));
+            STATUS_EXCEPTION(L"Не удалось связать выходные параметры запроса.", database->Status());
     }
 
     Reserve(inputStores, nullableInputs);
@@ -401,7 +403,7 @@ void VIBStatement::LogValues(VIBDirection direction, std::ostream& out) const
             const char* buffer = Slot(stores.varying, info.slot).get();
             std::uint16_t count = 0;
             std::memcpy(&count, buffer, sizeof(count));
-            const size_t limit = info.length > 2 ? static_cast<size_t>(info.length) - 2 : 0;
+            const size_t limit = info.length > 0 ? static_cast<size_t>(info.length) : 0;
             out << "'" << ClientToLocal(std::string(buffer + 2, std::min<size_t>(count, limit))) << "'";
             break;
         }

@@ -42,7 +42,7 @@ enum class VIBDirection
 
 struct VIBParamInfo
 {
-    int kind = IB_PARAM_REQUIRED;
+    VIBParamKind kind = IB_PARAM_REQUIRED;
     short type = 0;
     std::uint64_t slot = 0;
     std::uint64_t nullSlot = 0;
@@ -61,17 +61,17 @@ public:
     VIBStatement& operator=(const VIBStatement&) = delete;
     ~VIBStatement();
 
-    void AddInt32(const std::string& name, int kind);
-    void AddInt64(const std::string& name, int kind);
-    void AddInt16(const std::string& name, int kind);
-    void AddFloat(const std::string& name, int kind);
-    void AddDouble(const std::string& name, int kind);
+    void AddInt32(const std::string& name, VIBParamKind kind);
+    void AddInt64(const std::string& name, VIBParamKind kind);
+    void AddInt16(const std::string& name, VIBParamKind kind);
+    void AddFloat(const std::string& name, VIBParamKind kind);
+    void AddDouble(const std::string& name, VIBParamKind kind);
     // The length is replaced at Init by the one the server describes.
-    void AddVarchar(const std::string& name, int kind, short maxLength);
-    void AddTimestamp(const std::string& name, int kind);
-    void AddChar(const std::string& name, int kind, short length);
-    void AddDate(const std::string& name, int kind);
-    void AddScaledInt32(const std::string& name, int kind, short decimals);
+    void AddVarchar(const std::string& name, VIBParamKind kind, short maxLength);
+    void AddTimestamp(const std::string& name, VIBParamKind kind);
+    void AddChar(const std::string& name, VIBParamKind kind, short length);
+    void AddDate(const std::string& name, VIBParamKind kind);
+    void AddScaledInt32(const std::string& name, VIBParamKind kind, short decimals);
 
     // Generates the text, prepares it and binds the columns.
     void Init();
@@ -114,7 +114,7 @@ private:
         size_t scaledCount = 0;
     };
 
-    void Declare(const std::string& name, int kind, short type, short length, short scale);
+    void Declare(const std::string& name, VIBParamKind kind, short type, short length, short scale);
     void Reserve(Stores& stores, size_t nullCount);
     void Bind(XSQLVAR& entry, VIBParamInfo& info, Stores& stores);
     VIBParamInfo& Input(const std::string& name, short type);

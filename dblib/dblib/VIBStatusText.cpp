@@ -3,6 +3,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBException.h"
 
 #include <array>
 
@@ -73,5 +74,6 @@ std::string StatusVectorToText(const ISC_STATUS* status)
 
 void ThrowStatusError(const ISC_STATUS* status, const char* path, int line)
 {
-    ThrowLocationError(StringToWString(StatusVectorToText(status)), path, line);
+    const std::wstring text = StringToWString(StatusVectorToText(status));
+    throw VIBException(text, std::wstring(), status, path, line, LocationErrorText(text, path, line));
 }

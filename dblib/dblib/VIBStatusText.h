@@ -24,6 +24,7 @@ const std::map<std::wstring, std::wstring>& ConstraintMessages();
 // Replaces every whole constraint name of the text (any letter case) by its message.
 std::wstring ReplaceConstraintNames(const std::wstring& text);
 
-// std::runtime_error "%1% %2%:%3%" with the status text, the source file and the line.
+// VIBException (VIBException.h) whose std::runtime_error text is "%1% %2%:%3%" with the status text, the source
+// file and the line; as a VException its message is the status text.
 [[noreturn]] void ThrowStatusError(const ISC_STATUS* status, const char* path, int line);
 #define STATUS_ERROR(status) ThrowStatusError((status), __FILE__, __LINE__)

@@ -1,10 +1,14 @@
 #include "dblib/dbfunc/DbFunctions.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <climits>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -18,6 +22,11 @@ protected:
              "recreate table srv_backup (id integer, time_backup timestamp)",
              "recreate table srv_db_info (db_id integer)", "recreate table srv_local_folder (path varchar(255))"});
     }
+};
+
+// A database without the service tables: every query of its description fails.
+class MissingServiceTables : public DbTest
+{
 };
 
 std::vector<std::string> Lines(const std::wstring& text)
@@ -146,4 +155,30 @@ TEST_F(DatabaseInfo, SelectStringsOfTwoColumnsLeavesNoTransactionOpen)
             << error.what();
     }
     EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+}
+
+TEST_F(MissingServiceTables, AFailedQueryLeavesNoTransactionOpen)
+{
+    const std::pair<const char*, std::function<void()>> queries[] = {
+        {"version", [&] { db->GetDbVersion(); }},
+        {"backup age", [&] { db->DaysSinceBackup(); }},
+        {"check age", [&] { db->DaysSinceCheck(); }},
+        {"identifier", [&] { GetDatabaseId(*db); }},
+        {"files folder", [&] { GetLocalFolder(*db); }},
+        {"information text", [&] { GetDatabaseInfoText(*db); }},
+        {"one column", [&] { SelectStrings(db, L"select path from srv_local_folder"); }},
+    };
+    for (const auto& [name, query] : queries)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(query(), VException);
+        EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    }
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    VIBDataHandlerParameter open;
+    db->ExecuteQuery(transaction, "select count(*) from mon$transactions where mon$attachment_id = current_connection",
+                     open);
+    db->Commit(transaction);
+    EXPECT_EQ(open.GetField(0, 0).GetInt(), 1) << "only the transaction of this count";
 }

@@ -1,5 +1,7 @@
 #include "dblib/dblib/VIBBlobData.h"
 
+#include "baselib/strlib/VException.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,4 +69,45 @@ TEST(BlobSegments, ASegmentThatCannotBeReadIsReturned)
                                [&read](const char* bytes, size_t count) { read.append(bytes, count); }),
               isc_bad_segstr_handle);
     EXPECT_EQ(read, "01234567");
+}
+
+TEST(BlobSegments, ABlobIsReadWholeOrNotAtAll)
+{
+    struct Case
+    {
+        std::uint64_t announced;
+        bool whole;
+        std::string expected;
+    };
+    // Ten stored bytes; the reading trusts the announced length but never a shorter delivery.
+    const Case cases[] = {
+        {10, true, "0123456789"}, {6, true, "012345"}, {0, true, ""}, {11, false, ""}, {4096, false, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.announced);
+        VStoredBlob blob("0123456789", 4);
+        const unsigned char old[] = {'o', 'l', 'd'};
+        VIBBlobData data(old, sizeof(old));
+        if (c.whole)
+        {
+            EXPECT_EQ(ReadAnnouncedBlob(blob.Reader(), 4, c.announced, data), 0);
+            ASSERT_EQ(data.length, c.announced);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data.get()), data.length), c.expected);
+        }
+        else
+        {
+            EXPECT_THROW(ReadAnnouncedBlob(blob.Reader(), 4, c.announced, data), VSimpleException);
+            ASSERT_EQ(data.length, 3u);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data.get()), data.length), "old");
+        }
+    }
+}
+
+TEST(BlobSegments, ASegmentThatCannotBeReadLeavesTheBufferAsItWas)
+{
+    VStoredBlob blob("0123456789", 4, 1);
+    VIBBlobData data;
+    EXPECT_EQ(ReadAnnouncedBlob(blob.Reader(), 4, 10, data), isc_bad_segstr_handle);
+    EXPECT_EQ(data.length, 0u);
+    EXPECT_EQ(data.data, nullptr);
 }

@@ -392,6 +392,25 @@ TEST_F(RefusedCommits, ARefusedCommitLeavesTheTransactionOpenUntilItIsEnded)
     EXPECT_EQ(Rows(), 0);
 }
 
+TEST_F(Database, ADatabaseThatCannotDescribeItselfIsLeftDetached)
+{
+    // This suite's database has none of the service tables, so the information line of a normal connect fails.
+    VIBDatabase other;
+    EXPECT_THROW(Connect(other, VConnectLogging::Normal), VException);
+    EXPECT_FALSE(other.IsConnected());
+    EXPECT_EQ(other.GetOpenTransactionCount(), 0u);
+
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    VIBDataHandlerParameter others;
+    db->ExecuteQuery(transaction,
+                     "select count(*) from mon$attachments where mon$attachment_id <> current_connection and "
+                     "mon$system_flag = 0",
+                     others);
+    db->Commit(transaction);
+    EXPECT_EQ(others.GetField(0, 0).GetInt(), 0);
+}
+
 TEST_F(Database, UnsupportedServerIsDetachedBeforeTheError)
 {
     VIBDatabase other;

@@ -3,8 +3,12 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBSqlda.h"
 
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace
@@ -146,10 +150,40 @@ TEST_F(DirectExecution, RowsCarryTypedValuesAndTexts)
 
 TEST_F(DirectExecution, LongTextBlobIsReadInPieces)
 {
-    const std::string text(200, 'z');
-    db->ExecuteImmediate(transaction, ("insert into t (id, memo) values (1, '" + text + "')").c_str());
-    const auto result = Query("select memo from t");
+    // Every position holds its own letter, so a piece out of place or repeated shows.
+    std::string text;
+    for (size_t i = 0; i < 200; ++i)
+        text += static_cast<char>('a' + i % 26);
+    db->ExecuteImmediate(transaction,
+                         ("insert into t (id, memo, raw) values (1, '" + text + "', '" + text + "')").c_str());
+    const auto result = Query("select memo, raw from t");
     EXPECT_EQ(WStringToString(result.GetField(0, 0).GetText(std::locale::classic())), text);
+
+    ISC_QUAD id{};
+    std::memcpy(&id, result.GetField(0, 1).Entry().sqldata, sizeof(id));
+    std::vector<std::string> pieces;
+    ReadTextBlobPieces(db->Handle(), transaction, id,
+                       [&pieces](const char* bytes, size_t count) { pieces.emplace_back(bytes, count); });
+    EXPECT_EQ(pieces, (std::vector<std::string>{text.substr(0, 80), text.substr(80, 80), text.substr(160)}));
+}
+
+TEST_F(DirectExecution, TextBlobThatCannotBeOpenedIsAnError)
+{
+    // A text BLOB column whose id names no BLOB of the database.
+    VIBSqlda area(1);
+    area->sqld = 1;
+    ISC_QUAD id{0x7FFF, 0x7FFFFFF0};
+    short indicator = 0;
+    XSQLVAR& column = area->sqlvar[0];
+    column.sqltype = SQL_BLOB + 1;
+    column.sqlsubtype = 1;
+    column.sqllen = sizeof(id);
+    column.sqldata = reinterpret_cast<char*>(&id);
+    column.sqlind = &indicator;
+    VIBDataHandlerParameter rows;
+    rows.SetColumns(area.Get());
+    EXPECT_THROW(rows.AddRow(area.Get(), db->Handle(), transaction), VIBException);
+    EXPECT_EQ(rows.GetRowCount(), 0u);
 }
 
 TEST_F(DirectExecution, NullTextBlobReadsAsNullAlsoAfterAFilledOne)
@@ -207,6 +241,60 @@ TEST_F(DirectExecution, ServerErrorsCarryTheConstraintMessage)
             << WStringToString(error.GetDetails());
     }
     EXPECT_THROW(db->ExecuteQuery(transaction, "select nothing from nowhere", handlerSink), std::runtime_error);
+}
+
+TEST_F(DirectExecution, ErrorsCarryTheServersCodesBesideTheText)
+{
+    db->ExecuteImmediate(transaction, "insert into road (code) values (1)");
+    db->ExecuteImmediate(transaction, "insert into t (id, name) values (1, 'first')");
+    db->Commit(transaction);
+    db->StartTransaction(transaction);
+
+    // A broken unique key, raised by both direct forms.
+    const std::function<void()> duplicates[] = {
+        [&] { db->ExecuteImmediate(transaction, "insert into road (code) values (1)"); },
+        [&] { db->ExecuteSql(transaction, "insert into road (code) values (1)"); }};
+    for (const auto& duplicate : duplicates)
+    {
+        try
+        {
+            duplicate();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const VIBException& error)
+        {
+            EXPECT_EQ(error.GetCode(), isc_unique_key_violation);
+            EXPECT_EQ(error.GetSqlCode(), -803);
+            EXPECT_FALSE(error.HasCode(isc_update_conflict));
+            EXPECT_TRUE(Contains(WStringToString(error.GetText()), "Код дороги должен быть уникальным"))
+                << WStringToString(error.GetText());
+        }
+    }
+
+    // Two transactions update one row; the second does not wait and is refused at once.
+    db->ExecuteSql(transaction, "update t set name = 'held' where id = 1");
+    const char parameters[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_nowait};
+    VIBTransaction rival;
+    VIBStatusVector status{};
+    isc_start_transaction(status, &rival.handle, 1, db->Handle(), sizeof(parameters), parameters);
+    ASSERT_FALSE(StatusFailed(status)) << StatusVectorToText(status);
+    try
+    {
+        db->ExecuteSql(rival, "update t set name = 'rival' where id = 1");
+        ADD_FAILURE() << "no conflict";
+    }
+    catch (const VIBException& error)
+    {
+        // The server reports a row held by another transaction as a deadlock caused by an update conflict.
+        EXPECT_EQ(error.GetCode(), isc_deadlock) << error.std::runtime_error::what();
+        EXPECT_TRUE(error.HasCode(isc_update_conflict)) << error.std::runtime_error::what();
+        EXPECT_EQ(error.GetSqlCode(), -913);
+        EXPECT_FALSE(error.HasCode(isc_unique_key_violation));
+        // The handlers written for runtime errors of the layer still see their text.
+        const std::runtime_error& runtime = error;
+        EXPECT_TRUE(Contains(runtime.what(), "VIBExecute.cpp:")) << runtime.what();
+    }
+    isc_rollback_transaction(status, &rival.handle);
 }
 
 TEST_F(DirectExecution, TimedStatementsGoToTheTraceWithoutPasswords)

@@ -83,12 +83,12 @@ TEST_F(ServiceManager, BackupWritesAFirebird3BackupFile)
     service.Attach(settings.server, settings.user, settings.password);
     VLogCapture log;
     ServiceBackupDatabase(service, Scratch().Path(), backup,
-                          [&](int bars, const wchar_t* title, bool cancel)
+                          [&](int bars, const wchar_t* title, VProgressCancel cancel)
                           {
                               EXPECT_EQ(bars, 1);
                               EXPECT_EQ(std::wstring(title), L"Резервное копирование БД");
-                              EXPECT_FALSE(cancel);
-                              return new VRecordingProgress(positions, closed);
+                              EXPECT_EQ(cancel, VProgressCancel::Disabled);
+                              return std::make_unique<VRecordingProgress>(positions, closed);
                           });
     service.Detach();
     EXPECT_EQ(closed, 1);
@@ -113,12 +113,12 @@ TEST_F(ServiceManager, ValidationOfASoundDatabaseReportsNothing)
         int positions = 0;
         int closed = 0;
         ServiceValidateDatabase(service, checked.Path(), report, mode,
-                                [&](int bars, const wchar_t* title, bool cancel)
+                                [&](int bars, const wchar_t* title, VProgressCancel cancel)
                                 {
                                     EXPECT_EQ(bars, 1);
                                     EXPECT_EQ(std::wstring(title), L"Проверка БД");
-                                    EXPECT_FALSE(cancel);
-                                    return new VRecordingProgress(positions, closed);
+                                    EXPECT_EQ(cancel, VProgressCancel::Disabled);
+                                    return std::make_unique<VRecordingProgress>(positions, closed);
                                 });
         service.Detach();
         EXPECT_EQ(report, "");
@@ -136,10 +136,11 @@ TEST_F(ServiceManager, ValidationThatFailsStillBringsTheDatabaseOnline)
     VIBService service;
     service.Attach(settings.server, settings.user, settings.password);
     std::string report;
-    EXPECT_THROW(ServiceValidateDatabase(service, checked.Path(), report, VValidationShutdown::ShutDownAndBringOnline,
-                                         [&](int, const wchar_t*, bool)
-                                         { return new VFailingProgress(positions, closed); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        ServiceValidateDatabase(service, checked.Path(), report, VValidationShutdown::ShutDownAndBringOnline,
+                                [&](int, const wchar_t*, VProgressCancel) -> std::unique_ptr<VProgressInterface>
+                                { return std::make_unique<VFailingProgress>(positions, closed); }),
+        std::runtime_error);
     service.Close();
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(ShutdownMode(settings, checked.Path()), 0);

@@ -1,0 +1,44 @@
+#pragma once
+
+// A failure that the Firebird client reported in a status vector, raised with the vector's native codes beside
+// its text, so that a caller can tell a lock conflict from a broken constraint without reading the message.
+//
+// The class is both kinds of error this layer has always raised: a VSimpleException (a message for the user and
+// the status text as details) and a std::runtime_error (the text a runtime failure of the layer gives), so every
+// handler written for either kind still catches it.
+
+#include "baselib/strlib/VException.h"
+
+#include <ibase.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class VIBException : public VSimpleException, public std::runtime_error
+{
+public:
+    // runtimeText is what std::exception::what() gives; empty, it is the narrow message, a blank and the details.
+    VIBException(const std::wstring& message, const std::wstring& details, const ISC_STATUS* status, const char* path,
+                 int line, const std::string& runtimeText = std::string());
+
+    // Through the class itself, what() is the message for the user, as for every VException.
+    using VSimpleException::what;
+
+    // The error code of the vector's first error (its word 1, an isc_* / GDS code); 0 when it reported none.
+    ISC_STATUS GetCode() const { return codes.empty() ? 0 : codes.front(); }
+    // The error codes of the vector's errors, in order; warnings are not among them.
+    const std::vector<ISC_STATUS>& GetCodes() const { return codes; }
+    bool HasCode(ISC_STATUS code) const;
+    // The SQL code of the vector (isc_sqlcode): -803 for a duplicate key, -913 for a lock or update conflict.
+    ISC_LONG GetSqlCode() const { return sqlCode; }
+
+private:
+    std::vector<ISC_STATUS> codes;
+    ISC_LONG sqlCode = 0;
+};
+
+// VIBException with the message and the status text of the vector as details.
+[[noreturn]] void ThrowStatusException(const std::wstring& message, const ISC_STATUS* status, const char* path,
+                                       int line);
+#define STATUS_EXCEPTION(message, status) ThrowStatusException((message), (status), __FILE__, __LINE__)
