@@ -11,6 +11,7 @@
 #include "calclib/aprinfo/records/VAprinfoKmRecord.h"
 #include "calclib/aprinfo/records/VAprinfoParameter.h"
 #include "calclib/aprinfo/records/VAprinfoRecords.h"
+#include "calclib/aprinfo/VRepairProject.h"
 #include "calclib/joints/VWayMarker.h"
 
 #include <cstdint>
@@ -92,6 +93,8 @@ public:
     // Resets the container before a load; the way's identity texts, dates of the ride and of the data,
     // the check-section types, the way-code map and the marker lists stay.
     void Clear();
+    // Member-wise deep copy, the default flags of the lists included; a copy of itself changes nothing.
+    VAprinfo& Assign(const VAprinfo& other);
     void AddStandardCheckSectionTypes();
     // Every check-section type without an entry gets an empty list.
     void EnsureCheckSectionLists();
@@ -189,6 +192,8 @@ public:
     VWayMarkerList markers;
     VWayMarkerList markers_passport;
     VAprinfoParameter<VAprinfoGNSSLabel> gnssList;
+    // The project the data were built from; its id is VRepairProject::NO_PROJECT for passport data.
+    VRepairProject repairProject;
     VAprinfoCurveSet crvFact;
     VAprinfoCurveSet crvPassport;
 };

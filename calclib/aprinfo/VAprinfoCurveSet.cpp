@@ -342,7 +342,7 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildLevelLine(double from, double t
 
     const auto fillStraight = [&](double x, double y, std::int32_t kind)
     {
-        const auto norms = aprinfo.nlevelStraightList.Select(x, y, ACCEPT_ALL, VSelectClip::Clip);
+        const auto norms = aprinfo.nlevelStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip);
         if (norms.empty())
             zlLevelList.Add(FlatElement(x, y, kind));
         else
@@ -419,13 +419,13 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildPlanLine(double from, double to
     {
         zlPlanList.Add(FlatElement(x, y, kind));
         zlRichList.Add(FlatElement(x, y, kind));
-        const auto norms = aprinfo.nwidthStraightList.Select(x, y, ACCEPT_ALL, VSelectClip::Clip);
+        const auto norms = aprinfo.nwidthStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip);
         if (norms.empty())
             widthList.Add(StraightWidth(x, y, kind));
         else
             AddAll(widthList, MakeWidthRecords(norms, kind));
         bool anyThread = false;
-        for (const VAprinfoIndexRecord& thread : aprinfo.threadStraightList.Select(x, y, ACCEPT_ALL, VSelectClip::Clip))
+        for (const VAprinfoIndexRecord& thread : aprinfo.threadStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip))
         {
             anyThread = true;
             if (thread.base != thread.end)
