@@ -81,6 +81,20 @@ std::vector<VWidthNormPoint> MakeWidthNormSteps(const std::vector<VAprinfoIndexR
 // Width records of the kind between consecutive break points.
 std::vector<VAprinfoWidthRecord> MakeWidthRecords(const std::vector<VAprinfoIndexRecord>& records, std::int32_t kind);
 
+// Whether GetStationText adds the remaining distance.
+enum class VDistanceText
+{
+    Omit,
+    Show
+};
+
+// Whether the bridge and tunnel queries take the protection zones and approaches with the structures.
+enum class VStructureZones
+{
+    Without,
+    With
+};
+
 // A picket as the picket queries hand it out; a first field of 0 marks an empty picket.
 using VPicket = VPicketInfo;
 
@@ -146,6 +160,95 @@ public:
     double GetDefaultKmLength() const { return defaultKmLength; }
     // Sections of the range whose division records carry no codes.
     std::vector<VRange> GetDivisionsWithoutCodes(const VRange& range) const;
+
+    // Lookups by absolute coordinate. A value at x comes from the record with begin <= x < end, or is the
+    // default named with it when no record holds x; the range queries copy the records that overlap (from,
+    // to) in list order, the point queries those with from <= coordinate <= to.
+    std::int32_t GetHoleAt(double x) const;                // bolt-hole diameter, mm; 36
+    std::wstring GetPchFullName(double x) const;           // "ПЧ-0"
+    std::wstring GetDistanceName(double x) const;          // the out-of-direction text
+    std::wstring GetRoadName(double x) const;              // the out-of-direction text
+    std::wstring GetRoadCode(double x) const;              // the out-of-direction text
+    bool HasPchAt(double x) const;
+    std::wstring GetLineClassText(double x) const;         // "Не задан"
+    std::wstring GetLineSpecText(double x) const;          // "Не задана"
+    // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
+    // the record's end and names the stretch by name, any other direction by nameReverse from its begin.
+    std::wstring GetStationText(double x, std::int32_t direction, VDistanceText distance) const;
+    std::int32_t GetPntCode(double x) const;               // 0
+    bool GetSubgradeAt(double x) const;
+    std::int32_t GetSpalaType(double x) const;             // 0
+    std::int32_t GetSpalaOriginal(double x) const;         // 2
+    double GetSleeperHeight(double x) const;               // mm: 30 for kind 2, else 50
+    std::int32_t GetStraightLevelNorm(double x) const;     // mm; 0
+    std::int32_t GetStraightWidthNorm(double x) const;     // mm; 1520
+    std::int32_t GetStraightRichThread(double x) const;    // 1
+    bool IsSwitchAt(double x) const;
+    std::int32_t GetBridgeAt(double x) const;              // 1 bridge, 2 its protection zone; 0
+    double GetBridgeLength(double x) const;                // metres; 0
+    std::int32_t GetTunnelAt(double x) const;              // 0
+    double GetTunnelLength(double x) const;                // metres; 0
+    std::int32_t GetWayClass(double x) const;              // -1
+    bool GetWobLeftAt(double x) const;
+    bool GetWobRightAt(double x) const;
+    std::wstring GetWobLeftNum(double x) const;
+    std::wstring GetWobRightNum(double x) const;
+    std::int32_t GetRailsType(double x) const;             // 0
+    double GetRailHeight(double x) const;                  // mm by rail type; 180 for unknown types
+    double GetRailsTypeValue(double x) const;              // wear correction of the rail type
+    std::int32_t GetTestrunMachine(double x) const;        // 0
+    std::int32_t GetChrouteAt(double x) const;             // 0
+    bool IsInCheckSection(std::int32_t type, double x) const;
+    float GetCheckSectionValue(std::int32_t type, double x) const;
+    float GetCheckSectionSko(std::int32_t type, double x) const;
+
+    std::vector<VAprinfoCrossing> GetCrossings(double from, double to) const;
+    std::vector<VAprinfoGNSSLabel> GetGnssLabels(double from, double to) const;
+    std::vector<VAprinfoBasicLabel> GetInsulatedJoints(double from, double to) const;
+    std::vector<VAprinfoProfLabel> GetProfileMarks(double from, double to) const;
+    std::vector<VAprinfoDistRecord> GetPchRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoDivisionRecord> GetDivisions(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoObjectDescrRecord> GetSubgrades(double from, double to) const;
+    std::vector<VAprinfoLineClassRecord> GetLineClasses(double from, double to) const;
+    std::vector<VAprinfoPntRecord> GetPnts(double from, double to) const;
+    std::vector<VAprinfoIndexDescrRecord> GetRailsBraces(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoRailRecord> GetRailsTypes(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoRepairRecord> GetRepairs(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoSpalaRecord> GetSpalaRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoIndexRecord> GetStraightLevelNorms(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoIndexRecord> GetStraightRichThreads(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoSwitchRecord> GetSwitches(double from, double to) const;
+    std::vector<VAprinfoTestrunRecord> GetTestruns(double from, double to) const;
+    std::vector<VAprinfoIndexRecord> GetBridges(double from, double to, VStructureZones zones) const;
+    std::vector<VAprinfoIndexRecord> GetTunnels(double from, double to, VStructureZones zones) const;
+    std::vector<VAprinfoChamJointRecord> GetChamJoints(double from, double to) const;
+    std::vector<VAprinfoIndexRecord> GetWayClasses(double from, double to) const;
+    std::vector<VAprinfoWobRecord> GetWobLeftRecords(double from, double to) const;
+    std::vector<VAprinfoWobRecord> GetWobRightRecords(double from, double to) const;
+    // The same over the loaded range.
+    std::vector<VAprinfoCrossing> GetAllCrossings() const;
+    std::vector<VAprinfoGNSSLabel> GetAllGnssLabels() const;
+    std::vector<VAprinfoBasicLabel> GetAllInsulatedJoints() const;
+    std::vector<VAprinfoProfLabel> GetAllProfileMarks() const;
+    std::vector<VAprinfoDistRecord> GetAllPch() const;
+    std::vector<VAprinfoDivisionRecord> GetAllDivisions() const;
+    std::vector<VAprinfoSwitchRecord> GetAllSwitches() const;
+    std::vector<VAprinfoIndexRecord> GetAllBridges(VStructureZones zones) const;
+    std::vector<VAprinfoIndexRecord> GetAllTunnels(VStructureZones zones) const;
+    std::vector<VAprinfoChamJointRecord> GetAllChamJoints() const;
+
+    // The lowest way category over (from, to); 7 when no record meets it.
+    std::int32_t GetWayCategory(double from, double to) const;
+    // An insulated joint c with x - d <= c < x + d; the way coordinate of the first one, or 0 km 0 m.
+    bool HasInsulatedJointNear(double x, double d) const;
+    VWayCoord GetInsulatedJointNear(double x, double d) const;
+    std::wstring GetEkasuiCode(const std::wstring& key) const;
+    // The greatest version of the track distances; versions compare number by number between the dots.
+    std::wstring GetEkasuiVersion() const;
+    // dirCode "-" wayName " (" dirName ")".
+    std::wstring GetDirectionText() const;
+    // The interval meets the closed loaded range.
+    bool IntersectsLoadedRange(const zel::interval<double>& interval) const;
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;
