@@ -122,8 +122,6 @@ public:
     // Way coordinate of an absolute coordinate; outside the km list the kilometres of 1000 m continue
     // from the ends of the loaded range.
     VWayCoord GetWayCoord(double absCoord) const;
-    // The greatest speed of the category over the speed records that meet (from, to); unset when none.
-    VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
     // After a load: every km record without pickets gets its pickets, and every list that stayed empty a
     // default record over the loaded range (or at least its default flag). Nothing happens without kms.
     void CompleteDefaults();
@@ -249,6 +247,33 @@ public:
     std::wstring GetDirectionText() const;
     // The interval meets the closed loaded range.
     bool IntersectsLoadedRange(const zel::interval<double>& interval) const;
+
+    // Speeds (km/h) by order, temporary and of run-in sections. A record meets (from, to) when it overlaps
+    // it openly; an unset speed (-1) never wins a maximum or a minimum.
+    VSpeeds GetSpeeds(double x) const;
+    VSpeed GetSpeed(VSpeedCategory category, double x) const;
+    // The speed by order lowered along ramps towards the neighbouring sections of lower speed, at least
+    // 0.5 km/h per metre; -1 where no speed record is.
+    std::int32_t GetSpeedWithRamps(VSpeedCategory category, double x) const;
+    std::vector<VAprinfoSpeedRecord> GetSpeedRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoSpeedRecord> GetAllSpeedRecords() const;
+    VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
+    VSpeed GetMinSpeedForCategory(VSpeedCategory category, double from, double to) const;
+    VSpeed GetMaxSpeedForCategories(const std::set<VSpeedCategory>& categories, double from, double to) const;
+    VSpeed GetMinSpeedForCategories(const std::set<VSpeedCategory>& categories, double from, double to) const;
+    VSpeeds GetMaxSpeeds(double from, double to) const;
+    VSpeeds GetMinSpeedsInRange(double from, double to) const;
+    VSpeed GetMinTempSpeedForCategory(VSpeedCategory category, double from, double to) const;
+    VSpeeds GetMinTempSpeeds(double from, double to) const;
+    VSpeeds GetTempSpeeds(double x) const;
+    std::int32_t GetTempSpeedReason(double x) const;
+    // Restrictions that restrict a passenger or a freight train.
+    std::vector<VAprinfoTempSpeedRecord> GetTempSpeedRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoTempSpeedRecord> GetAllTempSpeedRecords() const;
+    VSpeeds GetTestrunSpeeds(double x) const;
+    bool HasSpecialSpeeds() const;
+    // A speed record that overlaps (from, to) gives a speed for a special category.
+    bool HasSpecialSpeedSection(double from, double to) const;
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;
