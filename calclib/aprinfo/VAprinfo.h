@@ -98,6 +98,10 @@ enum class VStructureZones
 // A picket as the picket queries hand it out; a first field of 0 marks an empty picket.
 using VPicket = VPicketInfo;
 
+// Plan curves present on the way, and their span in metres from the least begin to the greatest end.
+std::size_t CountPresentCurves(const VAprinfoParameter<VAprinfoPlanCurve>& curves);
+double GetCurvesSpan(const VAprinfoParameter<VAprinfoPlanCurve>& curves);
+
 class VAprinfo
 {
 public:
@@ -274,6 +278,35 @@ public:
     bool HasSpecialSpeeds() const;
     // A speed record that overlaps (from, to) gives a speed for a special category.
     bool HasSpecialSpeedSection(double from, double to) const;
+
+    // Passport curve queries on crvPassport.
+    std::int64_t GetPassportCurveId(double x) const;             // 0
+    std::int32_t GetPassportCurveOrientation(double x) const;    // 0
+    std::int32_t GetPassportCurveSign(double x) const;           // the orientation negated; 0
+    // Radius in metres of the circular part or transition at x; 50000 outside every curve element.
+    float GetPassportRadius(double x) const;
+    std::size_t GetPassportRadiusCount(double x) const;
+    // The radius of the circular part that holds x; throws "Ошибка Aprinfo" where there is none.
+    VAprinfoPlanRadius GetPassportCircularPart(double x) const;
+    float GetPassportLevelLine(double x) const;                  // mm; 0
+    float GetPassportPlanLine(double x) const;                   // 0
+    std::int32_t GetPassportLevelLineType(double x) const;       // 0
+    std::int32_t GetPassportPlanLineType(double x) const;        // 0
+    bool IsInLevelCurve(double x) const;
+    bool IsInPlanCurve(double x) const;
+    float GetPassportCurveWidthNorm(double x) const;             // mm; 1520
+    // The curve set's reference thread, else the straight track's; 1 where neither has one.
+    std::int32_t GetRichThread(double x) const;
+    std::vector<VAprinfoPlanCurve> GetPassportCurves(double from, double to) const;
+    std::vector<VAprinfoPlanCurve> GetAllPassportCurves() const;
+    std::vector<VAprinfoLevelCurve> GetAllPassportLevelCurves() const;
+    std::vector<VAprinfoZLRecord> GetPassportLevelLines(double from, double to) const;
+    std::vector<VAprinfoZLRecord> GetAllPassportLevelLines() const;
+    std::vector<VAprinfoZLRecord> GetAllPassportPlanLines() const;
+    std::vector<VAprinfoZLRecord> GetPassportRichLines(double from, double to) const;
+    std::vector<VAprinfoZLRecord> GetAllPassportRichLines() const;
+    std::vector<VAprinfoWidthRecord> GetPassportWidthNorms(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoWidthRecord> GetAllPassportWidthNorms() const;
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;
