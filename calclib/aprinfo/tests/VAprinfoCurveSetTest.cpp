@@ -278,3 +278,22 @@ TEST(AprinfoKmList, WayCoordinatesContinueBeyondTheKilometres)
     a.kmList.GetItem(0).len = -1000;
     EXPECT_EQ(a.GetKmDirection(), -1);
 }
+
+TEST(AprinfoCurveSet, ARepeatedCheckAddsNoFillers)
+{
+    const VAprinfo a;
+    VAprinfoCurveSet set;
+    set.curveLevelList.Add(LevelCurve({{100, 0}, {150, 50}, {200, 0}}));
+    set.curveLevelList.Add(LevelCurve({{200, 0}, {250, 40}, {300, 0}}));
+    set.curveLevelList.Add(LevelCurve({{400, 0}, {450, 40}, {500, 0}}));
+    set.CheckLevel(0, 1000, a);
+    // [0, 100], [200, 200], [300, 400] and [500, 1000].
+    ASSERT_EQ(set.curveLevelList.GetCount(), 7u);
+    const std::size_t lineElements = set.zlLevelList.GetCount();
+    for (int run = 0; run < 2; ++run)
+    {
+        EXPECT_TRUE(set.CheckLevel(0, 1000, a).empty());
+        EXPECT_EQ(set.curveLevelList.GetCount(), 7u);
+        EXPECT_EQ(set.zlLevelList.GetCount(), lineElements);
+    }
+}
