@@ -308,6 +308,11 @@ public:
     std::vector<VAprinfoWidthRecord> GetPassportWidthNorms(double from, double to, VSelectClip clip) const;
     std::vector<VAprinfoWidthRecord> GetAllPassportWidthNorms() const;
 
+    // Makes up the a-priori data of [from, to] for a fresh container: kilometres of 1000 m numbered from km
+    // (the last one shorter), 40 km/h for passenger, freight and empty freight trains, and the defaults of
+    // every other list. False, and nothing changed, when from > to.
+    bool MakeDefaultRange(double from, double to, std::int32_t km);
+
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;
     bool ReadTags(const VTagTree& tree);
