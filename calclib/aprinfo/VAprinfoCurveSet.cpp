@@ -421,7 +421,8 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildPlanLine(double from, double to
         else
             widthList.Add(MakeWidthRecords(norms, kind));
         bool anyThread = false;
-        for (const VAprinfoIndexRecord& thread : aprinfo.threadStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip))
+        for (const VAprinfoIndexRecord& thread :
+             aprinfo.threadStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip))
         {
             anyThread = true;
             if (thread.base != thread.end)
