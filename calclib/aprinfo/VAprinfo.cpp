@@ -121,6 +121,13 @@ void VAprinfo::Clear()
     crvPassport.Clear();
 }
 
+VAprinfo& VAprinfo::Assign(const VAprinfo& other)
+{
+    if (this != &other)
+        *this = other;
+    return *this;
+}
+
 void VAprinfo::AddStandardCheckSectionTypes()
 {
     for (std::int32_t type = 0; type <= CHECK_SECTION_LAST_STANDARD; ++type)

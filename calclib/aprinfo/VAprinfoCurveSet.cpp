@@ -102,8 +102,10 @@ std::vector<std::wstring> CheckCurves(VAprinfoParameter<C>& list, double from, d
         const double base = list.GetItem(i).base;
         if (end > base)
             warnings.push_back(overlapText + Number(base) + L" - " + Number(end));
-        else
+        else if (end < base || (list.GetItem(i - 1).IsThere() && list.GetItem(i).IsThere()))
             list.Add(filler(end, base));
+        // Touching curves get a zero-length filler between them once: a check of a list already checked
+        // finds the filler as a neighbour and adds no second one.
     }
     if (to > lastEnd)
         list.Add(filler(lastEnd, to));
@@ -162,12 +164,6 @@ VAprinfoWidthRecord StraightWidth(double base, double end, std::int32_t kind)
     width.zlType = kind;
     width.width_begin = width.width_end = static_cast<float>(STRAIGHT_GAUGE);
     return width;
-}
-
-template <class R> void AddAll(VAprinfoParameter<R>& list, const std::vector<R>& records)
-{
-    for (const R& record : records)
-        list.Add(record);
 }
 
 // Radius element f of a plan curve; an inconsistent curve raises the list's range error.
@@ -342,11 +338,11 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildLevelLine(double from, double t
 
     const auto fillStraight = [&](double x, double y, std::int32_t kind)
     {
-        const auto norms = aprinfo.nlevelStraightList.Select(x, y, ACCEPT_ALL, VSelectClip::Clip);
+        const auto norms = aprinfo.nlevelStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip);
         if (norms.empty())
             zlLevelList.Add(FlatElement(x, y, kind));
         else
-            AddAll(zlLevelList, MakeLineElements(norms, kind));
+            zlLevelList.Add(MakeLineElements(norms, kind));
     };
     if (zlLevelList.GetCount() == 0)
         fillStraight(from, to, KIND_NO_CURVES);
@@ -368,7 +364,7 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildLevelLine(double from, double t
             bridges.push_back(bridge);
         }
     }
-    AddAll(zlLevelList, bridges);
+    zlLevelList.Add(bridges);
     SortList(zlLevelList);
     return warnings;
 }
@@ -419,13 +415,14 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildPlanLine(double from, double to
     {
         zlPlanList.Add(FlatElement(x, y, kind));
         zlRichList.Add(FlatElement(x, y, kind));
-        const auto norms = aprinfo.nwidthStraightList.Select(x, y, ACCEPT_ALL, VSelectClip::Clip);
+        const auto norms = aprinfo.nwidthStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip);
         if (norms.empty())
             widthList.Add(StraightWidth(x, y, kind));
         else
-            AddAll(widthList, MakeWidthRecords(norms, kind));
+            widthList.Add(MakeWidthRecords(norms, kind));
         bool anyThread = false;
-        for (const VAprinfoIndexRecord& thread : aprinfo.threadStraightList.Select(x, y, ACCEPT_ALL, VSelectClip::Clip))
+        for (const VAprinfoIndexRecord& thread :
+             aprinfo.threadStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip))
         {
             anyThread = true;
             if (thread.base != thread.end)

@@ -7,6 +7,7 @@
 #include "calclib/aprinfo/records/VAprinfoObjectBasis.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ void LogRecordFailure(std::uint64_t index, std::uint32_t sectionType, std::uint6
 void LogSizeMismatch(std::uint32_t sectionType, std::uint64_t consumed, std::uint32_t expected);
 } // namespace aprinfo_list
 
-// Whether Select cuts the copies to the interval.
+// Whether GetRecords cuts the copies to the interval.
 enum class VSelectClip
 {
     Keep,
@@ -40,6 +41,24 @@ inline constexpr int APRINFO_LIST_ITEM_LINE = 146;
 inline constexpr int APRINFO_LIST_WRITABLE_ITEM_LINE = 163;
 inline constexpr int APRINFO_LIST_LAST_LINE = 153;
 inline constexpr int APRINFO_LIST_WRITABLE_LAST_LINE = 170;
+
+// A remembered list position that copies as a plain number.
+class VSearchCursor
+{
+public:
+    VSearchCursor() = default;
+    VSearchCursor(const VSearchCursor& other) : index(other.Get()) {}
+    VSearchCursor& operator=(const VSearchCursor& other)
+    {
+        Set(other.Get());
+        return *this;
+    }
+    std::size_t Get() const { return index.load(std::memory_order_relaxed); }
+    void Set(std::size_t value) const { index.store(value, std::memory_order_relaxed); }
+
+private:
+    mutable std::atomic<std::size_t> index{0};
+};
 
 template <class T> class VAprinfoParameter
 {
@@ -82,6 +101,12 @@ public:
         records.push_back(std::move(record));
         isDefault = false;
     }
+    // Appends every record in order, each as by Add; appending none leaves the default flag.
+    void Add(const std::vector<T>& added)
+    {
+        for (const T& record : added)
+            Add(record);
+    }
     void Reserve(std::size_t count) { records.reserve(count); }
     void Clear() { records.clear(); }
     bool IsDefault() const { return isDefault; }
@@ -90,21 +115,41 @@ public:
     const std::vector<T>& GetRecords() const { return records; }
     std::vector<T>& GetRecords() { return records; }
 
-    // Index of the range record with base <= x < end, or -1. The records are in ascending order of end.
+    // Index of the range record with base <= x < end, or -1. The records follow each other along the way
+    // without overlapping (bases and ends ascending). Lookups in coordinate order mostly hit the record of the
+    // previous lookup or the next one, so those two are tried before the binary search.
     std::int64_t FindIndex(double x) const
     {
+        const std::size_t count = records.size();
+        const std::size_t hint = cursor.Get();
+        for (std::size_t i = hint; i < count && i <= hint + 1; ++i)
+        {
+            // The record holds x and no earlier one can: the ends ascend and the one before ends at or below x.
+            if (records[i].base <= x && x < records[i].end && (i == 0 || records[i - 1].end <= x))
+            {
+                cursor.Set(i);
+                return static_cast<std::int64_t>(i);
+            }
+        }
         auto it = std::lower_bound(records.begin(), records.end(), x,
                                    [](const T& record, double value) { return record.end < value; });
         for (; it != records.end(); ++it)
         {
             if (it->base <= x && x < it->end)
+            {
+                cursor.Set(static_cast<std::size_t>(it - records.begin()));
                 return it - records.begin();
+            }
+            // The bases ascend: no later record can hold a coordinate of a gap.
+            if (it->base > x)
+                break;
         }
         return -1;
     }
 
-    // Copies of the range records that overlap the open interval (from, to) and that the predicate accepts.
-    template <class P> std::vector<T> Select(double from, double to, P predicate, VSelectClip clip) const
+    // Copies of the range records that overlap the open interval (from, to) and that the predicate accepts;
+    // a record that only touches an end is not taken.
+    template <class P> std::vector<T> GetRecords(double from, double to, P predicate, VSelectClip clip) const
     {
         std::vector<T> selected;
         for (const T& record : records)
@@ -114,15 +159,17 @@ public:
             selected.push_back(record);
             if (clip == VSelectClip::Clip)
             {
-                selected.back().base = std::max(selected.back().base, from);
-                selected.back().end = std::min(selected.back().end, to);
+                if (to < selected.back().end)
+                    selected.back().end = to;
+                if (from > selected.back().base)
+                    selected.back().base = from;
             }
         }
         return selected;
     }
 
-    // Copies of the point records with from <= coord <= to.
-    std::vector<T> SelectPoints(double from, double to) const
+    // Copies of the point records with from <= coord <= to, both ends closed.
+    std::vector<T> GetLabels(double from, double to) const
     {
         std::vector<T> selected;
         for (const T& record : records)
@@ -194,4 +241,8 @@ public:
 private:
     std::vector<T> records;
     bool isDefault = false;
+    // Index of the record that the last successful FindIndex returned. Only a hint: it is checked before use,
+    // so a stale value after a change of the list costs a binary search and nothing else. Atomic so that
+    // threads that read one container at the same time do not race on it.
+    VSearchCursor cursor;
 };

@@ -83,11 +83,11 @@ TEST(AprinfoParameter, FindIndexAndSelect)
     EXPECT_EQ(VAprinfoParameter<VAprinfoIndexRecord>().FindIndex(0), -1);
 
     const auto all = [](const VAprinfoIndexRecord&) { return true; };
-    const auto clipped = list.Select(5, 30, all, VSelectClip::Clip);
+    const auto clipped = list.GetRecords(5, 30, all, VSelectClip::Clip);
     ASSERT_EQ(clipped.size(), 2u); // the third only touches 30
     EXPECT_DOUBLE_EQ(clipped[0].base, 5);
     EXPECT_DOUBLE_EQ(clipped[1].end, 20);
-    const auto kept = list.Select(
+    const auto kept = list.GetRecords(
         5, 35, [](const VAprinfoIndexRecord& r) { return r.value != 2; }, VSelectClip::Keep);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_DOUBLE_EQ(kept[1].end, 40);
@@ -99,7 +99,7 @@ TEST(AprinfoParameter, FindIndexAndSelect)
         label.coord = coord;
         labels.Add(label);
     }
-    EXPECT_EQ(labels.SelectPoints(5, 9).size(), 2u);
+    EXPECT_EQ(labels.GetLabels(5, 9).size(), 2u);
 }
 
 TEST(AprinfoParameter, TagFormKeepsRecordsAndTheDefaultFlag)
@@ -198,4 +198,108 @@ TEST(AprinfoParameter, BinaryListReadsCountRecordsOfTheDeclaredSize)
     EXPECT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(VProgramLog::Instance().GetVisibleRecord(before + 1).GetText(),
               L"Не удалось чтение записи номер 2 блока данных типа ac7ff06 на позиции 48");
+}
+
+TEST(AprinfoParameter, PointSearchTakesTheRecordThatBeginsAtTheCoordinate)
+{
+    VAprinfoParameter<VAprinfoIndexRecord> touching;
+    touching.Add(Range(0, 100));
+    touching.Add(Range(100, 200));
+    VAprinfoParameter<VAprinfoIndexRecord> gap;
+    gap.Add(Range(0, 100));
+    gap.Add(Range(150, 200));
+    struct Case
+    {
+        const VAprinfoParameter<VAprinfoIndexRecord>* list;
+        double x;
+        std::int64_t index;
+    };
+    for (const Case& c : std::vector<Case>{{&touching, 100, 1},
+                                           {&touching, 200, -1},
+                                           {&touching, -1, -1},
+                                           {&gap, 120, -1},
+                                           {&gap, 150, 1},
+                                           {&gap, 99.5, 0}})
+    {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(c.list->FindIndex(c.x), c.index);
+    }
+}
+
+TEST(AprinfoParameter, RemembersThePositionWithoutChangingAnyAnswer)
+{
+    // Records of 10 m with a gap every fifth record, asked in order, backwards, at random and after the list
+    // shrank below the remembered position: every answer must be the plain search's.
+    VAprinfoParameter<VAprinfoIndexRecord> list;
+    std::vector<VAprinfoIndexRecord> plain;
+    for (int i = 0; i < 50; ++i)
+    {
+        if (i % 5 == 4)
+            continue;
+        list.Add(Range(i * 10.0, i * 10.0 + 10));
+        plain.push_back(Range(i * 10.0, i * 10.0 + 10));
+    }
+    const auto expected = [&](double x) -> std::int64_t
+    {
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (plain[i].base <= x && x < plain[i].end)
+                return static_cast<std::int64_t>(i);
+        return -1;
+    };
+    std::vector<double> xs;
+    for (double x = -5; x < 510; x += 2.5)
+        xs.push_back(x);
+    for (double x = 510; x > -5; x -= 3.5)
+        xs.push_back(x);
+    for (int k = 0; k < 200; ++k)
+        xs.push_back((k * 7919) % 520 - 5.0);
+    for (double x : xs)
+    {
+        SCOPED_TRACE(x);
+        ASSERT_EQ(list.FindIndex(x), expected(x));
+    }
+    EXPECT_EQ(list.FindIndex(385), 31);
+    list.GetRecords().resize(3);
+    EXPECT_EQ(list.FindIndex(385), -1);
+    EXPECT_EQ(list.FindIndex(25), 2);
+    const auto copy = list;
+    EXPECT_EQ(copy.FindIndex(5), 0);
+}
+
+TEST(AprinfoParameter, RangeSearchTakesOverlapsOnlyAndClipsToTheRange)
+{
+    VAprinfoParameter<VAprinfoIndexRecord> list;
+    list.Add(Range(0, 100, 1));
+    list.Add(Range(100, 200, 2));
+    list.Add(Range(200, 300, 3));
+    const auto all = [](const VAprinfoIndexRecord&) { return true; };
+    const auto clipped = list.GetRecords(100, 150, all, VSelectClip::Clip);
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_EQ(clipped[0].value, 2);
+    EXPECT_DOUBLE_EQ(clipped[0].base, 100);
+    EXPECT_DOUBLE_EQ(clipped[0].end, 150);
+    const auto whole = list.GetRecords(100, 150, all, VSelectClip::Keep);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_DOUBLE_EQ(whole[0].end, 200);
+
+    VAprinfoParameter<VAprinfoIndexRecord> apart;
+    apart.Add(Range(0, 50));
+    apart.Add(Range(60, 70));
+    EXPECT_TRUE(apart.GetRecords(50, 60, all, VSelectClip::Keep).empty());
+
+    VAprinfoParameter<VAprinfoBasicLabel> labels;
+    for (double coord : {9.0, 10.0, 20.0, 21.0})
+    {
+        VAprinfoBasicLabel label;
+        label.coord = coord;
+        labels.Add(label);
+    }
+    const auto taken = labels.GetLabels(10, 20);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_DOUBLE_EQ(taken[0].coord, 10);
+    EXPECT_DOUBLE_EQ(taken[1].coord, 20);
+
+    list.SetDefault(true);
+    list.Add(Range(300, 400));
+    EXPECT_FALSE(list.IsDefault());
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+// A repair project: planned track works on one section of a main-line way and the project data that
+// replace the passport data there once the works are done. Plain data, copied by value with the a-priori
+// container that holds it.
+
+#include "baselib/time/VDateTime.h"
+#include "baselib/types/VSpeeds.h"
+#include "baselib/types/VWayCoord.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Project speeds over one piece of the repair section.
+struct VRepairSpeedSection
+{
+    VWaySection section;
+    VSpeeds speeds;
+};
+
+// An elementary curve of the project.
+struct VRepairCurve
+{
+    VWayCoord start;
+    VWayCoord end;
+    std::int32_t firstTransition = 0;  // metres
+    std::int32_t secondTransition = 0; // metres
+    float elevation = 0;               // mm, multiplied by the side
+    float radius = 0;                  // metres, as stored
+    float curvature = 0;               // 50000 / radius for |radius| > 5, else the radius; times the side
+    std::int32_t curveNumber = 0;
+    std::int32_t radiusCount = 0;
+    std::int32_t side = 0;            // -1 left, 1 right, 0 not given
+    double firstTransitionEnd = 0;    // absolute coordinate: start plus the first transition
+    double secondTransitionStart = 0; // absolute coordinate: end minus the second transition
+    float widthNorm = 0;              // gauge norm, mm
+};
+
+// Norm of level on straight track over one piece.
+struct VRepairLevelNorm
+{
+    VWayCoord start;
+    VWayCoord end;
+    double absStart = 0;
+    double absEnd = 0;
+    std::int32_t norm = 0;
+};
+
+// Kilometre estimate of the repair section: overstep counts of degrees 2 to 4 from the database; points,
+// the estimate and the permitted speed are filled by the evaluation.
+struct VRepairKmEstimate
+{
+    std::int64_t km = 0;
+    std::int64_t degree2 = 0;
+    std::int64_t degree3 = 0;
+    std::int64_t degree4 = 0;
+    std::int64_t points = 0;
+    std::int64_t grkEstimate = 0;
+    VSpeed permittedSpeed;
+};
+
+struct VRepairProfileMark
+{
+    VWayCoord coord;
+    float profile = 0;
+};
+
+class VRepairProject
+{
+public:
+    // No project applied: the a-priori container holds one with the id -1.
+    static constexpr std::int64_t NO_PROJECT = -1;
+
+    explicit VRepairProject(std::int64_t id = NO_PROJECT) : id(id) {}
+
+    std::wstring message; // error text of the last failed step
+    std::int64_t id = NO_PROJECT;
+    std::wstring dirCode;
+    std::wstring wayCode;
+    std::wstring dirName;
+    VWaySection section;
+    std::int64_t categoryBefore = 0; // way category ids before and after the works
+    std::int64_t categoryAfter = 0;
+    std::wstring categoryBeforeName;
+    std::wstring categoryAfterName;
+    std::int64_t repairTypeId = 0;
+    std::wstring repairTypeName;
+    VDateTime startDate;
+    VDateTime endDate;
+    std::vector<VRepairSpeedSection> speeds; // consecutive pieces
+    std::vector<VRepairCurve> curves;        // ordered by start
+    std::vector<VRepairLevelNorm> levelNorms;
+    std::vector<VRepairKmEstimate> kmEstimates;
+    std::vector<VRepairProfileMark> projectMarks;
+    std::vector<VRepairProfileMark> referenceMarks;
+};
