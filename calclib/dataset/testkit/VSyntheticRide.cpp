@@ -117,10 +117,14 @@ bool IsGapCode(std::int32_t code)
     return code == PRM_ZAZOR_LEFT || code == PRM_ZAZOR_RIGHT;
 }
 
-// Stores the UTF-8 form of the text, cut to leave its terminating zero inside the field.
+// Stores the UTF-8 form of the text, cut to leave its terminating zero inside the field and never inside a
+// character.
 void StoreText(std::uint8_t* header, std::size_t offset, std::size_t size, const std::string& text)
 {
-    std::memcpy(header + offset, text.data(), std::min(text.size(), size - 1));
+    std::size_t length = std::min(text.size(), size - 1);
+    while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(header + offset, text.data(), length);
 }
 
 } // namespace

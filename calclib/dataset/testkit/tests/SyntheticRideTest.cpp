@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
@@ -203,4 +204,14 @@ TEST_F(SyntheticRide, WithoutTheAprinfoBlockTheMainTrackRideIsRefused)
     VAprinfo aprinfo;
     EXPECT_FALSE(aprinfo.LoadFromFileBlock(container, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO));
     EXPECT_EQ(aprinfo.message, L"Отсутствует блок данных в файле");
+}
+
+TEST_F(SyntheticRide, HeaderTextsCutAtTheirFieldKeepWholeCharacters)
+{
+    // 9 two-byte letters: 18 bytes for a field of 16 with its zero, so 7 letters are kept.
+    ride.carNumber = L"ВагонЦНИИ";
+    Open();
+    const auto* field = reinterpret_cast<const char*>(file.GetUserHeader() + VRideHeaderLayout::CarNumber);
+    EXPECT_EQ(std::string(field), WStringToUtf8(L"ВагонЦН"));
+    EXPECT_EQ(le::U32(file.GetUserHeader() + VRideHeaderLayout::DirectionCode), ride.directionCode);
 }
