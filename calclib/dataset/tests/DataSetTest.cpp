@@ -1,0 +1,508 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetSources.h"
+
+namespace
+{
+namespace H = VRideHeaderLayout;
+
+constexpr std::uint64_t Frames = 50;
+
+template <class T> void WriteSeries(VBaseDataFile& file, std::int32_t type, const std::vector<T>& values,
+                                    std::int32_t elementType)
+{
+    VDataBlock block;
+    ASSERT_TRUE(block.Create(type, elementType, values.size() * sizeof(T), values.size(), sizeof(T), 1,
+                             VBlockLayout::Records, VBlockCompression::Zstd));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(block.WriteBytes(values.data(), values.size() * sizeof(T), position));
+    block.SetCreationTime(VDateTime(2025, 6, 1, 10, 0, 0, 0));
+    block.SetChangeTime(VDateTime(2025, 6, 1, 10, 0, 0, 0));
+    ASSERT_TRUE(block.Write(file));
+}
+
+std::vector<float> Floats(float start, float step)
+{
+    std::vector<float> values(Frames);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        values[i] = start + step * static_cast<float>(i);
+    return values;
+}
+
+// What a small ride holds besides its coordinate.
+struct VRideContent
+{
+    bool aprinfo = true;
+    float speedSign = 1;
+    std::uint32_t levelCorruptFrame = 7;
+};
+
+// A main-track ride of 50 frames, 0.25 m apart from 1000 m on, written block by block as the car writes it.
+void WriteRide(const std::filesystem::path& path, const VRideContent& content = {})
+{
+    VMainFile file;
+    file.Open(path.wstring(), VFileOpenMode::Create);
+    std::uint8_t* header = file.GetUserHeader();
+    le::StoreDateTime(header + H::StartTime, VDateTime(2025, 6, 1, 9, 30, 0, 0));
+    if (content.aprinfo)
+        le::Store<std::uint32_t>(header + H::DirectionCode, 24601);
+    else
+        le::Store<std::uint32_t>(header + H::StationCode, 2000);
+    header[H::TravelDirection] = 1;
+    std::memcpy(header + H::CarNumber, "ВИКС-1", std::strlen("ВИКС-1"));
+
+    std::vector<double> coords(Frames);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        coords[i] = 1000.0 + 0.25 * static_cast<double>(i);
+    WriteSeries(file, 11, coords, VElementType::Double);
+    if (content.aprinfo)
+    {
+        VAprinfo aprinfo;
+        aprinfo.isLoaded = true;
+        ASSERT_TRUE(aprinfo.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO));
+    }
+    WriteSeries(file, GetParameterDataType(PRM_SPEED), Floats(60 * content.speedSign, 0), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_LEVEL), Floats(0, 0.5f), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_WIDTH), Floats(1520, 0.1f), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_WIDTH_BACK), Floats(1521, 0.1f), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_KREN), Floats(-1, 0.01f), VElementType::Float);
+    for (std::int32_t code : {PRM_USK_BUKS_X_LEFT, PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_Z_LEFT})
+        WriteSeries(file, GetParameterDataType(code), Floats(code == PRM_USK_BUKS_Z_LEFT ? 12 : 3, 0),
+                    VElementType::Float);
+    std::vector<double> latitude(Frames, 0.97);
+    WriteSeries(file, GetParameterDataType(PRM_GPS_LATITUDE), latitude, VElementType::Double);
+    std::vector<std::uint32_t> dpp(Frames);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        dpp[i] = static_cast<std::uint32_t>(5000 + 4 * i);
+    WriteSeries(file, GetParameterDataType(PRM_DPP), dpp, VElementType::UnsignedInt);
+    // Main fault words: the level bit (bit 2) at one frame.
+    std::vector<std::uint32_t> faults(Frames, 0);
+    faults[content.levelCorruptFrame] = 1u << 2;
+    WriteSeries(file, 13, faults, VElementType::UnsignedInt);
+
+    VRideInfoFields addon;
+    addon.SetVps(L"ВИКС");
+    addon.SetChief(L"Иванов");
+    ASSERT_TRUE(addon.Save(file, GetParameterDataType(PRM_HEADER_ADDON)));
+}
+
+// The payload bytes of every block, by data type.
+std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlocks(const std::filesystem::path& path)
+{
+    std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
+    VBaseDataFile file;
+    file.Open(path.wstring(), VFileOpenMode::Read);
+    std::vector<std::uint32_t> types;
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+        types.push_back(file.GetEntry(i)->copy.GetDataType());
+    for (std::uint32_t type : types)
+    {
+        VDataBlock block;
+        EXPECT_TRUE(block.LoadByType(file, static_cast<std::int32_t>(type), VPayloadUse::Copy)) << type;
+        blocks[type].assign(block.GetData(), block.GetData() + block.GetDataLength());
+    }
+    return blocks;
+}
+
+class DataSet : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("dataset-" + std::to_string(::getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        VDetectOptions::Instance().SetDefaults();
+    }
+    void TearDown() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path Ride(const VRideContent& content = {})
+    {
+        const std::filesystem::path path = folder / "ride.c4f";
+        WriteRide(path, content);
+        return path;
+    }
+    VDataSetPtr OpenRide(const VRideContent& content = {})
+    {
+        auto dataSet = std::make_shared<VDataSet>();
+        EXPECT_TRUE(dataSet->Open(Ride(content).wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        return dataSet;
+    }
+
+    std::filesystem::path folder;
+};
+
+std::wstring ThrownMessage(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const VException& error)
+    {
+        return error.what() + L"|" + error.GetDetails();
+    }
+    return L"";
+}
+
+TEST_F(DataSet, FreshSetHoldsEmptyMembersAndGettersRefuseOtherKinds)
+{
+    VDataSet dataSet;
+    EXPECT_EQ(dataSet.GetLastError(), L"Загрузка не производилась");
+    EXPECT_FALSE(dataSet.GetParameter(PRM_KURS_BACKUP).loaded);
+    EXPECT_EQ(dataSet.GetParameter(PRM_KURS_BACKUP).GetCount(), 0u);
+    EXPECT_EQ(&dataSet.GetParameter(PRM_LEVEL), &dataSet.GetParameter(PRM_LEVEL));
+    EXPECT_EQ(dataSet.GetHeaderWayBounds().size, 20);
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetParameter(PRM_ANP_MODEL_PSP); }),
+              L"Параметр ANP_MODEL_PSP не может быть возвращен как VParameter|");
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetParameter(PRM_ANP_REAL, 1); }),
+              L"Некорректный код параметра|Фактическое Анп для скорости " + SpeedCategoryText(1));
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetDoubleParameter(PRM_LEVEL); }),
+              L"Параметр LEVEL не может быть возвращен как VDoubleParameter|");
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetUlongParameter(PRM_SPEED); }),
+              L"Параметр SPEED не может быть возвращен как VUlongParameter|");
+}
+
+TEST_F(DataSet, OpenCopiesHeaderTakesOrientationAndLeavesSpeedUnloaded)
+{
+    const auto forward = OpenRide();
+    EXPECT_EQ(forward->GetCarOrientation(), 1);
+    EXPECT_FALSE(forward->IsLoaded(PRM_SPEED));
+    EXPECT_EQ(forward->GetCarNumber(), L"ВИКС-1");
+    EXPECT_EQ(forward->GetDirectionCodeText(), L"24601");
+    EXPECT_EQ(forward->GetCarName(), L"ВИКС");
+    EXPECT_EQ(forward->GetShiftChief(), L"Иванов");
+    EXPECT_TRUE(forward->GetFileAprinfo().isLoaded);
+    EXPECT_EQ(forward->GetLastError(), L"");
+    forward->CloseFile();
+
+    VRideContent backward;
+    backward.speedSign = -1;
+    EXPECT_EQ(OpenRide(backward)->GetCarOrientation(), -1);
+}
+
+TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
+{
+    VRideContent station;
+    station.aprinfo = false;
+    const std::filesystem::path path = Ride(station);
+    VDataSet dataSet;
+    EXPECT_FALSE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(dataSet.GetLastError().rfind(L"Не загружен параметр: Априорная информация", 0), 0u);
+    EXPECT_TRUE(dataSet.IsOpen());
+    // The retry finds the a-priori data still missing.
+    EXPECT_FALSE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    // The rest of the ride loads.
+    EXPECT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+
+    const std::filesystem::path other = folder / "other.c4f";
+    WriteRide(other);
+    EXPECT_FALSE(dataSet.Open(other.wstring(), VFileOpenMode::Read));
+    EXPECT_NE(dataSet.GetLastError().find(path.wstring()), std::wstring::npos);
+    EXPECT_EQ(dataSet.GetFileName(), path.wstring());
+}
+
+// Every code of the parameter table has a row: it loads, fails for want of its block, names the part that is
+// not built yet, or is one of the codes that have no reader at all.
+TEST_F(DataSet, EveryCodeHasALoadingRow)
+{
+    const auto dataSet = OpenRide();
+    const std::set<std::int32_t> unknown{5, 11, 12, 54, 55, 56, 64, 187, 188, 258, 259};
+    for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
+    {
+        SCOPED_TRACE(code);
+        if (code == PRM_JOINTS_LEFT || code == PRM_JOINTS_RIGHT)
+        {
+            EXPECT_FALSE(dataSet->Load(code));
+            EXPECT_FALSE(dataSet->IsLoaded(code));
+            continue;
+        }
+        if (dataSet->Load(code))
+        {
+            EXPECT_TRUE(dataSet->IsLoaded(code) || code == PRM_ZAZOR_LEFT_FROM_CONFIG ||
+                        code == PRM_ZAZOR_RIGHT_FROM_CONFIG);
+            continue;
+        }
+        const std::wstring& error = dataSet->GetLastError();
+        const bool isUnknown = error.find(L"Неизвестный параметр") != std::wstring::npos;
+        EXPECT_EQ(isUnknown, unknown.contains(code)) << error;
+        if (!GetPendingLoadText(code).empty())
+        {
+            EXPECT_NE(error.find(L"загрузка не реализована: "), std::wstring::npos) << error;
+        }
+    }
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_LEVEL));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_GPS_LATITUDE));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_DPP));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_HEADER_ADDON));
+}
+
+TEST_F(DataSet, LoadFailuresNameTheParameter)
+{
+    VDataSet closed;
+    EXPECT_FALSE(closed.Load(PRM_LEVEL));
+    EXPECT_EQ(closed.GetLastError(), L"Не загружен файл.");
+
+    const auto dataSet = OpenRide();
+    struct Case
+    {
+        std::int32_t code;
+        std::wstring error;
+    };
+    const std::vector<Case> cases{
+        {PRM_WAY_COORD, L"Не загружен параметр: Путевая координата (Неизвестный параметр)"},
+        {0, MakeNotLoadedText(0, L"Неизвестный параметр")},
+        {266, MakeNotLoadedText(266, L"Неизвестный параметр")},
+        {PRM_PIT_LEFT, MakeNotLoadedText(PRM_PIT_LEFT, GetBlockStatusText(VBlockStatus::NoBlock))},
+        {PRM_MID_LEVEL, MakeNotLoadedText(PRM_MID_LEVEL, GetPendingLoadText(PRM_MID_LEVEL))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        EXPECT_FALSE(dataSet->Load(c.code));
+        EXPECT_EQ(dataSet->GetLastError(), c.error);
+    }
+}
+
+TEST_F(DataSet, SecondLoadOfALoadedCodeSucceedsWithoutReading)
+{
+    const auto dataSet = OpenRide();
+    for (std::int32_t code : {PRM_LEVEL, PRM_OPTIONS, PRM_USK_BUKS_SUM_LEFT})
+    {
+        SCOPED_TRACE(code);
+        const bool first = dataSet->Load(code);
+        if (code == PRM_OPTIONS)
+        {
+            EXPECT_FALSE(first);
+            continue;
+        }
+        EXPECT_TRUE(first) << dataSet->GetLastError();
+        const std::wstring before = dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Load(code));
+        EXPECT_EQ(dataSet->GetLastError(), before);
+    }
+}
+
+TEST_F(DataSet, MaskedSeriesTakeTheirFaultBitsFromTheFaultBlocks)
+{
+    VRideContent content;
+    content.levelCorruptFrame = 9;
+    const auto dataSet = OpenRide(content);
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL)) << dataSet->GetLastError();
+    const VParameter& level = dataSet->GetParameter(PRM_LEVEL);
+    ASSERT_EQ(level.GetCount(), Frames);
+    EXPECT_FLOAT_EQ(level.GetItem(4), 2.0f);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        EXPECT_EQ(level.IsCorrupt(i), i == 9) << i;
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_CORRUPT));
+}
+
+TEST_F(DataSet, AxleBoxSumIsTheLengthOfTheThreeAxes)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_USK_BUKS_SUM_LEFT)) << dataSet->GetLastError();
+    const VParameter& sum = dataSet->GetParameter(PRM_USK_BUKS_SUM_LEFT);
+    ASSERT_EQ(sum.GetCount(), Frames);
+    EXPECT_FLOAT_EQ(sum.GetItem(0), std::sqrt(3.0f * 3 + 3 * 3 + 12 * 12));
+    // The right side has no axis blocks.
+    EXPECT_FALSE(dataSet->Load(PRM_USK_BUKS_SUM_RIGHT));
+    EXPECT_EQ(dataSet->GetLastError().rfind(MakeNotLoadedText(PRM_USK_BUKS_X_RIGHT, L""), 0), 0u);
+}
+
+TEST_F(DataSet, UnloadingASourceUnloadsWhatWasComputedFromIt)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_USK_BUKS_SUM_LEFT));
+    ASSERT_TRUE(dataSet->Load(PRM_TIMESTAMP)) << dataSet->GetLastError();
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_USK_BUKS_Y_LEFT),
+              (std::set<std::int32_t>{PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_SUM_LEFT}));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_USK_BUKS_SUM_LEFT));
+    EXPECT_EQ(dataSet->GetParameter(PRM_USK_BUKS_SUM_LEFT).GetCount(), 0u);
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_SPEED), (std::set<std::int32_t>{PRM_SPEED, PRM_TIMESTAMP}));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_TIMESTAMP));
+}
+
+TEST_F(DataSet, UnloadFollowsItsFixedLists)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL));
+    VLogCapture log;
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_ANP_REAL), (std::set<std::int32_t>{PRM_ANP_REAL}));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось выгрузить параметр: " + GetParameterDisplayName(PRM_ANP_REAL)));
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_APRINFO_2).empty());
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_DPP).empty());
+    const std::set<std::int32_t> all = dataSet->UnloadParameter(VDataSet::ALL_CODES);
+    EXPECT_TRUE(all.contains(PRM_ABS_COORD) && all.contains(PRM_LEVEL) && all.contains(PRM_GPS_LATITUDE));
+    EXPECT_FALSE(all.contains(PRM_DPP));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_LEVEL));
+    EXPECT_TRUE(dataSet->Load(PRM_LEVEL));
+}
+
+TEST_F(DataSet, RemoveParameterBlockDeletesOnlyAReadableBlock)
+{
+    auto dataSet = std::make_shared<VDataSet>();
+    ASSERT_TRUE(dataSet->Open(Ride().wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(dataSet->Load(PRM_KREN));
+    EXPECT_FALSE(dataSet->RemoveParameterBlock(PRM_PIT_LEFT));
+    EXPECT_TRUE(dataSet->RemoveParameterBlock(PRM_KREN));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_KREN));
+    EXPECT_FALSE(dataSet->HasBlock(PRM_KREN));
+    EXPECT_TRUE(dataSet->HasBlock(PRM_LEVEL));
+}
+
+// A ride through the data set: open, load every code, change one, save, reopen. Every block reads back as it
+// was, except the changed one, which holds the new values.
+TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
+{
+    const std::filesystem::path path = Ride();
+    const auto before = ReadBlocks(path);
+    {
+        auto dataSet = std::make_shared<VDataSet>();
+        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
+        for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
+            dataSet->Load(code);
+        VParameter& level = dataSet->GetParameter(PRM_LEVEL);
+        for (std::uint64_t i = 0; i < level.GetCount(); ++i)
+            level.GetItem(i) = 100.0f + static_cast<float>(i);
+        dataSet->MarkChanged(PRM_LEVEL);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+        EXPECT_EQ(dataSet->GetLastError(), L"");
+        EXPECT_EQ(dataSet->GetOpenMode(), static_cast<int>(VFileOpenMode::Read));
+        EXPECT_FALSE(dataSet->IsChanged(PRM_LEVEL));
+        EXPECT_EQ(dataSet->GetHeaderFrameCount(), Frames);
+    }
+    const auto after = ReadBlocks(path);
+    const auto levelType = static_cast<std::uint32_t>(GetParameterDataType(PRM_LEVEL));
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [type, bytes] : before)
+    {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(after.contains(type));
+        if (type != levelType)
+        {
+            EXPECT_EQ(after.at(type), bytes);
+        }
+    }
+    EXPECT_NE(after.at(levelType), before.at(levelType));
+
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_LEVEL));
+    EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(3), 103.0f);
+    // The fault bit of the level survives: the mask was not written, the fault block was left alone.
+    EXPECT_TRUE(reopened.GetParameter(PRM_LEVEL).IsCorrupt(7));
+}
+
+TEST_F(DataSet, SaveKeepsWhatItCannotWrite)
+{
+    VDataSet fresh;
+    const std::wstring bad = (folder / "missing" / "ride.c4f").wstring();
+    fresh.MarkChanged(PRM_LEVEL);
+    EXPECT_FALSE(fresh.Save(bad));
+    EXPECT_EQ(fresh.GetLastError(), L"Не удалось создать файл(" + bad + L")");
+    EXPECT_TRUE(fresh.IsChanged(PRM_LEVEL));
+
+    const auto dataSet = OpenRide();
+    // A derived code has no block to write: it stays changed, and Save still succeeds.
+    dataSet->MarkChanged(PRM_MID_LEVEL);
+    // An empty series cannot be written: the failure is reported and the stored block stays.
+    dataSet->MarkChanged(PRM_PIT_LEFT);
+    VLogCapture log;
+    EXPECT_FALSE(dataSet->Save(L""));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось записать в файл параметр: " + GetParameterDisplayName(PRM_PIT_LEFT)));
+    EXPECT_EQ(dataSet->GetLastError(), L"Следующие параметры не были записаны:\n" +
+                                           GetParameterDisplayName(PRM_PIT_LEFT) + L"\n" +
+                                           GetParameterDisplayName(PRM_MID_LEVEL));
+    EXPECT_TRUE(dataSet->IsChanged(PRM_MID_LEVEL));
+    EXPECT_TRUE(dataSet->Load(PRM_LEVEL));
+}
+
+TEST_F(DataSet, HeaderTextsStayWithinTheirFields)
+{
+    auto dataSet = OpenRide();
+    // 15 bytes of room: seven two-byte letters and half of the eighth would fit; the half is left out.
+    dataSet->SetCarNumber(L"АБВГДЕЖЗ");
+    EXPECT_EQ(dataSet->GetCarNumber(), L"АБВГДЕЖ");
+    dataSet->SetCarNumber(L"X");
+    EXPECT_EQ(dataSet->GetCarNumber(), L"X");
+
+    // A car number of 16 letters without its zero, as another machine may write it.
+    const std::filesystem::path path = folder / "full.c4f";
+    WriteRide(path);
+    {
+        VBaseDataFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        std::memset(file.GetUserHeader() + H::CarNumber, 'N', 16);
+        file.GetUserHeader()[H::CarNumber + 16] = 'X';
+    }
+    VDataSet full;
+    ASSERT_TRUE(full.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(full.GetCarNumber(), std::wstring(16, L'N'));
+}
+
+TEST_F(DataSet, HeaderIdentifiersAndWays)
+{
+    VDataSet dataSet;
+    EXPECT_EQ(dataSet.GetMachineId(), L"");
+    EXPECT_EQ(dataSet.GetSessionId(), L"0x0");
+    EXPECT_EQ(IdToBase36Text(35), L"z");
+    EXPECT_EQ(IdToBase36Text(36), L"10");
+    EXPECT_EQ(IdToBase36Text(255), L"73");
+
+    // The short field keeps 3 bytes of "1234"; its first 3 bytes agree with the long form, which is taken.
+    ASSERT_TRUE(dataSet.SetDirectionWay(L"24601", L"1234", L"Москва - Тверь", L""));
+    EXPECT_EQ(dataSet.GetWayName(), L"1234");
+    ASSERT_TRUE(dataSet.SetDirectionWay(L"24601", L"12", L"", L""));
+    EXPECT_EQ(dataSet.GetWayName(), L"12");
+    EXPECT_EQ(dataSet.GetDirectionName(), L"Москва - Тверь");
+    EXPECT_FALSE(dataSet.SetDirectionWay(L"", L"1", L"", L""));
+
+    for (const auto& [text, code] : std::vector<std::pair<std::wstring, std::wstring>>{{L"010", L"8"}, {L"0x1A", L"26"}, {L"77", L"77"}})
+    {
+        ASSERT_TRUE(dataSet.SetStationWay(text, L"Станция", L"Парк", L"3"));
+        EXPECT_EQ(dataSet.GetStationCodeText(), code);
+        EXPECT_TRUE(dataSet.IsStationRide());
+    }
+}
+
+TEST_F(DataSet, SourceOptionsChooseTheCode)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_EQ(dataSet->GetCarOrientation(), 1);
+    EXPECT_EQ(GetWidthSourceCode(*dataSet), PRM_WIDTH_BACK);
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"ППР");
+    EXPECT_EQ(GetWidthSourceCode(*dataSet), PRM_PPR_WIDTH);
+    EXPECT_EQ(GetZazorSourceCode(-1), PRM_ZAZOR_LEFT);
+    EXPECT_EQ(GetZazorSourceCode(5), PRM_ZAZOR_RIGHT);
+    VDetectOptions::Instance().GetVar(L"TEMPERATURE_SOURCE").SetValue(L"Радиоавионика");
+    EXPECT_EQ(GetTemperatureSourceCode(-1), PRM_RA_TEMP_LEFT);
+    EXPECT_FALSE(dataSet->Load(GetTemperatureSourceCode(1)));
+    EXPECT_NE(dataSet->GetLastError().find(L"Неизвестный параметр"), std::wstring::npos);
+    EXPECT_EQ(dataSet->FindAvailableWidthCode(), PRM_WIDTH_BACK);
+    VDetectOptions::Instance().GetVar(L"ZAZOR_SOURCE").SetValue(L"ППР");
+    EXPECT_EQ(GetZazorSourceCode(1), PRM_PPR_ZAZOR_RIGHT);
+    // The alias stands for the chosen gap list and is not recorded itself.
+    EXPECT_FALSE(dataSet->Load(PRM_ZAZOR_LEFT_FROM_CONFIG));
+    EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_PPR_ZAZOR_LEFT, GetPendingLoadText(PRM_PPR_ZAZOR_LEFT)));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_ZAZOR_LEFT_FROM_CONFIG));
+}
+} // namespace
