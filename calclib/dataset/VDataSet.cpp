@@ -1,6 +1,9 @@
 #include "calclib/dataset/VDataSet.h"
 
 #include <cmath>
+#include <stdexcept>
+
+#include <boost/format.hpp>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
@@ -78,6 +81,8 @@ VDataSet::VDataSet() : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lastError
         ulongSeries.try_emplace(code);
     for (std::int32_t code : dataset_codes::CorruptMaskCodes)
         corruptMasks.try_emplace(code);
+    for (std::int32_t code : dataset_codes::UgonCodes)
+        ugonLists.try_emplace(code);
 }
 
 VDataSet::~VDataSet() = default;
@@ -204,6 +209,13 @@ VUlongParameter& VDataSet::GetCorruptMaskParameter(std::int32_t code)
     if (auto found = corruptMasks.find(code); found != corruptMasks.end())
         return found->second;
     ThrowWrongKind(code, L"VUlongParameter");
+}
+
+VUgonList& VDataSet::GetUgonList(std::int32_t code)
+{
+    if (auto found = ugonLists.find(code); found != ugonLists.end())
+        return found->second;
+    throw std::runtime_error((boost::format("Bad parameter code %1%:%2%") % __FILE__ % __LINE__).str());
 }
 
 VTagTree VDataSet::GetMultiData(std::int32_t code)

@@ -24,6 +24,10 @@
 #include "c4flib/VMappedFile.h"
 #include "c4flib/VRideInfoFields.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/VMagZazorList.h"
+#include "calclib/dataset/VOpMarkList.h"
+#include "calclib/dataset/VSpalaMarkerList.h"
+#include "calclib/dataset/VUgonList.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VHistory.h"
@@ -122,6 +126,11 @@ public:
     VDetectOptions& GetRideOptions() { return rideOptions; }
     VTagTreeMember& GetRepairEstimation() { return repairEstimation; }
     VRideInfoFields& GetHeaderAddon() { return headerAddon; }
+    VOpMarkList& GetOpMarkList() { return opMarks; }
+    VMagZazorList& GetMagZazorList() { return magZazor; }
+    VSpalaMarkerList& GetSpalaMarkerList() { return spalaMarkers; }
+    // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
+    VUgonList& GetUgonList(std::int32_t code);
     // The block of the code read straight from the file as a tag tree.
     VTagTree GetMultiData(std::int32_t code);
     std::wstring GetOptionValueText(const std::wstring& optionName) const;
@@ -222,6 +231,10 @@ private:
     VTextParameter optionsText;
     VDetectOptions rideOptions;
     VHistory history;
+    VOpMarkList opMarks;
+    VMagZazorList magZazor;
+    VSpalaMarkerList spalaMarkers;
+    std::map<std::int32_t, VUgonList> ugonLists;
     std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;
     // The fixed float series of GetParameter other than SPEED and the category maps.
     std::map<std::int32_t, std::unique_ptr<VParameter>> fixedSeries;

@@ -35,6 +35,8 @@ enum class VLoadKind
     TagTree,
     AxleBoxSum,
     Timestamp,
+    MarkList,
+    UgonList,
     JointsAlias,
     ZazorAlias,
     Pending,
@@ -114,7 +116,9 @@ VLoadTable BuildLoadTable()
     Set(t, {9}, K::Options);
     Set(t, {10, 167, 168, 169, 219, 220, 221, 222, 240, 244, 245}, K::Ulong);
     Set(t, {13}, K::Pending, P::Correction);
-    Set(t, {14, 15, 16, 17, 18, 20, 22, 23, 236, 237, 238}, K::Pending, P::Lists);
+    Set(t, {14, 15, 18}, K::MarkList);
+    Set(t, {16, 17, 236, 237, 238}, K::UgonList);
+    Set(t, {20, 22, 23}, K::Pending, P::Lists);
     Set(t, {19, 24}, K::Pending, P::Situation);
     Set(t, {21}, K::History);
     Set(t, {25}, K::Pending, P::Signal);
@@ -351,6 +355,33 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         Load(PRM_SPEED);
         result(stamps.Calculate(speed, absCoord));
         detail = stamps.message;
+        break;
+    }
+    case VLoadKind::MarkList:
+    {
+        const std::uint64_t frames = absCoord.GetCount();
+        if (code == PRM_OP_MARKS)
+        {
+            result(opMarks.Load(*this, type, frames));
+            detail = opMarks.message;
+        }
+        else if (code == PRM_MAG_ZAZOR)
+        {
+            result(magZazor.Load(*this, type, frames));
+            detail = magZazor.message;
+        }
+        else
+        {
+            result(spalaMarkers.Load(*this, type, frames));
+            detail = spalaMarkers.message;
+        }
+        break;
+    }
+    case VLoadKind::UgonList:
+    {
+        VUgonList& list = GetUgonList(code);
+        result(list.Load(*this, type, absCoord.GetCount()));
+        detail = list.message;
         break;
     }
     case VLoadKind::JointsAlias:

@@ -22,8 +22,10 @@ namespace
 // The order in which the changed codes are written; codes of lists not built yet are left out and stay changed.
 std::vector<std::int32_t> SaveOrder()
 {
-    std::vector<std::int32_t> order{PRM_ABS_COORD, PRM_HEADER_ADDON, PRM_CORRUPT, 155, 156, 157, 158,
-                                    167,           168,              169,         PRM_SPEED, PRM_DPP, PRM_APRINFO};
+    std::vector<std::int32_t> order{PRM_ABS_COORD, PRM_HEADER_ADDON, PRM_CORRUPT, 155, 156, 157, 158, 167, 168, 169,
+                                    PRM_SPEED,     PRM_DPP,          PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
+    order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
+    order.push_back(PRM_RFID);
     order.insert(order.end(), dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
     order.insert(order.end(), dataset_codes::DoubleCodes.begin(), dataset_codes::DoubleCodes.end());
     for (std::int32_t code : {167, 168, 169, 219, 220, 221, 222, 240, 244, 245})
@@ -64,6 +66,22 @@ bool VDataSet::WriteChanged(std::int32_t code)
         return optionsText.Save(*this, type);
     case PRM_REPAIR_ESTIMATION:
         return VTagTreeBlock::SaveToDataFile(repairEstimation.tree, *this, type);
+    case PRM_OP_MARKS:
+        return opMarks.Save(*this, type);
+    case PRM_MAG_ZAZOR:
+        return magZazor.Save(*this, type);
+    case PRM_RFID:
+        return spalaMarkers.Save(*this, type);
+    case PRM_UGON_LEFT:
+    case PRM_UGON_RIGHT:
+    case PRM_BEACONS_LEFT:
+    case PRM_BEACONS_RIGHT:
+    case PRM_SLEEPERS:
+    {
+        VUgonList& list = GetUgonList(code);
+        list.SortByIndex();
+        return list.Save(*this, type);
+    }
     case PRM_LINES:
         // Lines are rebuilt from their marks on every load: nothing of them is stored.
         return true;

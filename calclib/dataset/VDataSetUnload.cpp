@@ -55,6 +55,19 @@ bool VDataSet::UnloadMember(std::int32_t code)
     case PRM_HISTORY:
         history = VHistory();
         return true;
+    case PRM_OP_MARKS:
+        opMarks.Reset();
+        return true;
+    case PRM_MAG_ZAZOR:
+        magZazor.Reset();
+        return true;
+    case PRM_RFID:
+        spalaMarkers.Reset();
+        return true;
+    case PRM_UGON_LEFT:
+    case PRM_UGON_RIGHT:
+        GetUgonList(code).Reset();
+        return true;
     case PRM_COMMENT:
         comment.Unload();
         return true;

@@ -95,6 +95,14 @@ void WriteRide(const std::filesystem::path& path, const VRideContent& content = 
     faults[content.levelCorruptFrame] = 1u << 2;
     WriteSeries(file, 13, faults, VElementType::UnsignedInt);
 
+    VOpMarkList marks;
+    VOpMark bridge;
+    bridge.index = 12;
+    bridge.flags[1] = true;
+    marks.Add(bridge);
+    marks.loaded = true;
+    ASSERT_TRUE(marks.Save(file, GetParameterDataType(PRM_OP_MARKS)));
+
     VRideInfoFields addon;
     addon.SetVps(L"ВИКС");
     addon.SetChief(L"Иванов");
@@ -410,6 +418,30 @@ TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
     EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(3), 103.0f);
     // The fault bit of the level survives: the mask was not written, the fault block was left alone.
     EXPECT_TRUE(reopened.GetParameter(PRM_LEVEL).IsCorrupt(7));
+}
+
+TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Load(PRM_OP_MARKS)) << dataSet.GetLastError();
+        ASSERT_EQ(dataSet.GetOpMarkList().GetCount(), 1u);
+        VOpMark post;
+        post.index = 30;
+        post.flags[6] = true;
+        dataSet.GetOpMarkList().Add(post);
+        dataSet.MarkChanged(PRM_OP_MARKS);
+        ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+    }
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_OP_MARKS));
+    ASSERT_EQ(reopened.GetOpMarkList().GetCount(), 2u);
+    EXPECT_EQ(reopened.GetOpMarkList().GetItem(1).index, 30u);
+    EXPECT_TRUE(reopened.GetOpMarkList().GetItem(1).flags[6]);
+    EXPECT_THROW(reopened.GetUgonList(PRM_OP_MARKS), std::runtime_error);
 }
 
 TEST_F(DataSet, SaveKeepsWhatItCannotWrite)
