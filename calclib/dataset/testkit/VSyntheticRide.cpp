@@ -351,8 +351,17 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
     const double length = GetLength();
     const std::int32_t firstKm = kms.empty() ? 0 : kms.front().km;
     const std::int32_t lastKm = kms.empty() ? 0 : kms.back().km;
-    a.dirCode = std::to_wstring(directionCode);
-    a.dirName = directionName;
+    if (stationCode != 0)
+    {
+        a.stCode = std::to_wstring(stationCode);
+        a.stName = stationName;
+        a.parkName = parkName;
+    }
+    else
+    {
+        a.dirCode = std::to_wstring(directionCode);
+        a.dirName = directionName;
+    }
     a.wayName = Utf8ToWString(wayText);
     a.dateRide = rideDate;
     a.dateComp = rideDate;
@@ -450,11 +459,15 @@ void VSyntheticRide::WriteHeader(VBaseDataFile& file) const
         throw std::runtime_error("VSyntheticRide: the ride header is not mapped");
     le::Store(header + FrameCount, static_cast<std::uint32_t>(GetFrameCount()));
     le::StoreDateTime(header + StartTime, rideDate);
-    le::Store(header + DirectionCode, directionCode);
+    const bool station = stationCode != 0;
+    le::Store(header + DirectionCode, station ? 0u : directionCode);
+    le::Store(header + StationCode, stationCode);
     StoreText(header, WayText, 4, wayText);
     header[TravelDirection] = 1;
     StoreText(header, CarNumber, 16, WStringToUtf8(carNumber));
-    StoreText(header, DirectionName, 256, WStringToUtf8(directionName));
+    StoreText(header, DirectionName, 256, WStringToUtf8(station ? stationName : directionName));
+    if (station)
+        StoreText(header, StretchName, 256, WStringToUtf8(parkName));
     le::StoreDateTime(header + CreationTime, rideDate);
     le::StoreDateTime(header + UpdateTime, rideDate);
     le::Store(header + Extent, std::uint32_t{20});
@@ -469,7 +482,7 @@ void VSyntheticRide::WriteHeader(VBaseDataFile& file) const
     le::Store(header + Latitude, startLatitude);
     le::Store(header + Longitude, startLongitude);
     header[TrackKindValid] = 1;
-    header[TrackKind] = 0;
+    header[TrackKind] = station ? 1 : 0;
 }
 
 void VSyntheticRide::WriteChannels(VBaseDataFile& file) const

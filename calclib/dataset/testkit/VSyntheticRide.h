@@ -1,9 +1,9 @@
 #pragma once
 
-// A synthetic main-track ride for tests: a passport (kilometres, one of them non-standard, speeds, curves
-// with transitions, a switch, a bridge, a station) and the measured channels along it, with defects placed
-// where a test asks, written as a real ride file through the ride-file library, the way the car writes one:
-// the ride header, the a-priori block, the coordinate, flag, mark and channel blocks.
+// A synthetic ride for tests (a main-track ride unless SetStationRide is called): a passport (kilometres, one of them
+// non-standard, speeds, curves with transitions, a switch, a bridge, a station) and the measured channels along it,
+// with defects placed where a test asks, written as a real ride file through the ride-file library, the way the car
+// writes one: the ride header, the a-priori block, the coordinate, flag, mark and channel blocks.
 //
 // Coordinates are absolute metres from the start of the first kilometre; frame i lies at i × step. The
 // channel values follow from the passport alone, so a test can compute what it expects with Value().
@@ -132,6 +132,13 @@ public:
     // Without the a-priori block the file is a ride the library refuses; for tests of that case.
     void SetWriteAprinfo(bool write) { writeAprinfo = write; }
     void SetStep(double metres) { step = metres; }
+    // A station-track ride: the header names the station (code and name) and the park instead of a direction.
+    void SetStationRide(std::uint32_t code, const std::wstring& station, const std::wstring& park)
+    {
+        stationCode = code;
+        stationName = station;
+        parkName = park;
+    }
 
     double GetStep() const { return step; }
     double GetLength() const;
@@ -169,6 +176,10 @@ public:
     double startLatitude = 0.976;   // rad
     double startLongitude = 0.6545; // rad
     double startCourse = 0.5;       // rad
+    // 0 for a main-track ride.
+    std::uint32_t stationCode = 0;
+    std::wstring stationName;
+    std::wstring parkName;
 
 private:
     double DefectAt(std::int32_t code, std::uint64_t frame) const;

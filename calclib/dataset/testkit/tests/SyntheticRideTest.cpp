@@ -215,3 +215,18 @@ TEST_F(SyntheticRide, HeaderTextsCutAtTheirFieldKeepWholeCharacters)
     EXPECT_EQ(std::string(field), WStringToUtf8(L"ВагонЦН"));
     EXPECT_EQ(le::U32(file.GetUserHeader() + VRideHeaderLayout::DirectionCode), ride.directionCode);
 }
+
+TEST_F(SyntheticRide, AStationRideNamesItsStationAndPark)
+{
+    ride.SetStationRide(2000, L"Москва-Сорт.", L"Парк А");
+    Open();
+    EXPECT_TRUE(file.IsValidFileType());
+    const std::uint8_t* header = file.GetUserHeader();
+    EXPECT_EQ(le::U32(header + VRideHeaderLayout::StationCode), 2000u);
+    EXPECT_EQ(le::U32(header + VRideHeaderLayout::DirectionCode), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + VRideHeaderLayout::DirectionName)),
+              WStringToUtf8(L"Москва-Сорт."));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + VRideHeaderLayout::StretchName)),
+              WStringToUtf8(L"Парк А"));
+    EXPECT_EQ(header[VRideHeaderLayout::TrackKind], 1);
+}
