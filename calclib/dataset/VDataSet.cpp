@@ -268,6 +268,70 @@ double VDataSet::GetAbsCoordSpan() const
     return absCoord.GetLast() - absCoord.GetItem(0);
 }
 
+VPoint VDataSet::GetParameterAt(std::int32_t code, std::uint64_t index)
+{
+    if (!IsLoaded(PRM_ABS_COORD))
+        throw VSimpleException(L"Координта не загружена", L"");
+    VParameter& series = GetParameter(code);
+    if (!series.loaded)
+        throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не загружен", L"");
+    VPoint point;
+    point.coord = absCoord.GetItem(index);
+    point.value = series.GetItem(index);
+    point.corrupt = series.IsCorrupt(index) ? 1 : 0;
+    // Side-track exits come from the sideway list, which is not loaded here yet: no point lies on one.
+    point.sideway = 0;
+    const auto ulongAt = [this, index](std::int32_t c) -> std::int32_t {
+        const VUlongParameter& s = GetUlongParameter(c);
+        return s.loaded && index < s.GetCount() ? static_cast<std::int32_t>(s.GetItem(index)) : 0;
+    };
+    const auto doubleAt = [this, index](std::int32_t c) {
+        const VDoubleParameter& s = GetDoubleParameter(c);
+        return s.loaded && index < s.GetCount() ? s.GetItem(index) : 0.0;
+    };
+    point.dpp = ulongAt(PRM_DPP);
+    point.ppr_kadr_code = ulongAt(PRM_PPR_KADR_CODE);
+    point.ppr_file_code = ulongAt(PRM_PPR_FILE_CODE);
+    point.latitude = doubleAt(PRM_GPS_LATITUDE);
+    point.longitude = doubleAt(PRM_GPS_LONGITUDE);
+    point.altitude = doubleAt(PRM_GPS_ALTITUDE);
+    const VParameter& stamps = GetParameter(PRM_TIMESTAMP);
+    point.time = stamps.loaded && index < stamps.GetCount() ? stamps.GetItem(index) : 0.0;
+    return point;
+}
+
+VGpsRecord VDataSet::GetGpsFlags(std::uint64_t index)
+{
+    VGpsRecord record;
+    const auto take = [this, index](std::int32_t code, double& value, bool& present) {
+        present = IsLoaded(code) || (CanReadBlock(code) && Load(code));
+        const VDoubleParameter& series = GetDoubleParameter(code);
+        // A series shorter than the coordinate (a damaged file) has no value at the frame.
+        present = present && index < series.GetCount();
+        if (present)
+            value = series.GetItem(index);
+    };
+    take(PRM_GPS_LATITUDE, record.latitude, record.hasLatitude);
+    take(PRM_GPS_LONGITUDE, record.longitude, record.hasLongitude);
+    take(PRM_GPS_ALTITUDE, record.altitude, record.hasAltitude);
+    return record;
+}
+
+VGpsRecord VDataSet::GetGpsAtCoord(double coord)
+{
+    if (!IsLoaded(PRM_ABS_COORD) && !Load(PRM_ABS_COORD))
+        return VGpsRecord();
+    const std::uint64_t index = absCoord.FindIndex(coord, VClamp::Off);
+    if (index >= absCoord.GetCount())
+        return VGpsRecord();
+    return GetGpsFlags(index);
+}
+
+bool VDataSet::LoadFileAprinfoOld()
+{
+    return fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO);
+}
+
 void VDataSet::AddHistory(const std::wstring& text)
 {
     history.Add(text);

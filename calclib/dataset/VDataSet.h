@@ -33,6 +33,7 @@
 #include "calclib/params/VHistory.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VTextParameter.h"
+#include "calclib/signal/VPoint.h"
 
 using VDoubleParameter = VTemplateParameter<double>;
 using VUlongParameter = VTemplateParameter<std::uint32_t>;
@@ -44,6 +45,17 @@ struct VTagTreeMember
     VTagTree tree;
     bool loaded = false;
     std::wstring message = GetBlockStatusText(VBlockStatus::NotLoaded);
+};
+
+// GPS position of a frame, each value with the flag that it was there.
+struct VGpsRecord
+{
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    bool hasLatitude = false;
+    bool hasLongitude = false;
+    bool hasAltitude = false;
 };
 
 // The operation words of MakeParameterErrorText.
@@ -137,6 +149,15 @@ public:
     // Way section of the first and last coordinate; the empty section when the coordinate is implausible.
     VWaySection GetRideBounds();
     double GetAbsCoordSpan() const;
+    // The point of the code's series at the frame, with the frame's counters, GPS and time stamp where loaded.
+    // Loads nothing; throws when ABS_COORD or the series is not loaded.
+    VPoint GetParameterAt(std::int32_t code, std::uint64_t index);
+    // Loads a GPS series whose block reads when it is not loaded yet.
+    VGpsRecord GetGpsFlags(std::uint64_t index);
+    // The GPS record of the frame nearest the coordinate; empty when there is none.
+    VGpsRecord GetGpsAtCoord(double coord);
+    // The file copy of the a-priori data from the APRINFO block alone, unless it is loaded.
+    bool LoadFileAprinfoOld();
 
     void AddHistory(const std::wstring& text);
     void AddHistoryOfKind(std::int32_t kind, const std::wstring& text);

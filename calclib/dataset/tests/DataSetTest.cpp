@@ -208,6 +208,49 @@ TEST_F(DataSet, OpenCopiesHeaderTakesOrientationAndLeavesSpeedUnloaded)
     EXPECT_EQ(OpenRide(backward)->GetCarOrientation(), -1);
 }
 
+TEST_F(DataSet, PointsGpsAndBlockQueriesReadTheFrame)
+{
+    const auto dataSet = OpenRide();
+    EXPECT_THROW(dataSet->GetParameterAt(PRM_LEVEL, 3), VSimpleException);
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL));
+    ASSERT_TRUE(dataSet->Load(PRM_DPP));
+    const VPoint point = dataSet->GetParameterAt(PRM_LEVEL, 7);
+    EXPECT_DOUBLE_EQ(point.coord, 1001.75);
+    EXPECT_DOUBLE_EQ(point.value, 3.5);
+    EXPECT_EQ(point.corrupt, 1);
+    EXPECT_EQ(point.dpp, 5028);
+    EXPECT_EQ(point.latitude, 0);
+
+    const VGpsRecord gps = dataSet->GetGpsAtCoord(1002.0);
+    EXPECT_TRUE(gps.hasLatitude);
+    EXPECT_DOUBLE_EQ(gps.latitude, 0.97);
+    EXPECT_FALSE(gps.hasLongitude);
+    EXPECT_FALSE(dataSet->GetGpsAtCoord(5000.0).hasLatitude);
+
+    EXPECT_EQ(dataSet->GetBlockRecordCount(PRM_LEVEL), static_cast<std::int64_t>(Frames));
+    EXPECT_EQ(dataSet->GetBlockRecordCount(PRM_PIT_LEFT), -1);
+    EXPECT_EQ(dataSet->GetBlockTime(PRM_LEVEL).ToTimeT(), VDateTime(2025, 6, 1, 10, 0, 0, 0).ToTimeT());
+    EXPECT_TRUE(dataSet->GetBlockTime(PRM_PIT_LEFT).IsNull());
+    EXPECT_DOUBLE_EQ(dataSet->GetAbsCoordSpan(), 0.25 * (Frames - 1));
+}
+
+TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)
+{
+    const auto dataSet = OpenRide();
+    const VWaySection bounds = dataSet->GetRideBounds();
+    EXPECT_EQ(bounds.size, 20);
+    EXPECT_NE(bounds, VWaySection());
+    VAbsCoordData& coords = dataSet->GetAbsCoord();
+    for (double first : {-600000.0, std::nan("")})
+    {
+        coords.GetItem(0) = first;
+        EXPECT_EQ(dataSet->GetRideBounds(), VWaySection());
+    }
+    for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
+        coords.GetItem(i) = 0;
+    EXPECT_EQ(dataSet->GetRideBounds(), VWaySection());
+}
+
 TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
 {
     VRideContent station;
@@ -418,6 +461,47 @@ TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
     EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(3), 103.0f);
     // The fault bit of the level survives: the mask was not written, the fault block was left alone.
     EXPECT_TRUE(reopened.GetParameter(PRM_LEVEL).IsCorrupt(7));
+}
+
+// Blocks from another machine that do not hold what their headers claim: each gives its status, the file stays
+// as it was, and the rest of the ride loads.
+TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        const auto damaged = [&file](std::int32_t code, std::uint64_t records, std::uint64_t recordSize) {
+            VDataBlock block;
+            ASSERT_TRUE(block.Create(GetParameterDataType(code), VElementType::Float, Frames * 4, records, recordSize,
+                                     1, VBlockLayout::Records, VBlockCompression::Plain));
+            const std::vector<float> values(Frames, 1.0f);
+            std::uint64_t position = 0;
+            ASSERT_TRUE(block.WriteBytes(values.data(), Frames * 4, position));
+            ASSERT_TRUE(block.Write(file));
+        };
+        damaged(PRM_PIT_LEFT, Frames, 2);      // wrong record size
+        damaged(PRM_RICH_LEFT, Frames * 3, 4); // more records than the payload holds
+    }
+    const auto bytesBefore = ReadBlocks(path);
+    const auto sizeBefore = std::filesystem::file_size(path);
+    {
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        for (std::int32_t code : {PRM_PIT_LEFT, PRM_RICH_LEFT})
+        {
+            SCOPED_TRACE(code);
+            EXPECT_FALSE(dataSet.Load(code));
+            EXPECT_EQ(dataSet.GetLastError(), MakeNotLoadedText(code, dataSet.GetParameter(code).message));
+            EXPECT_FALSE(dataSet.GetParameter(code).message.empty());
+            EXPECT_EQ(dataSet.GetParameter(code).GetCount(), 0u);
+        }
+        EXPECT_TRUE(dataSet.Load(PRM_WIDTH)) << dataSet.GetLastError();
+        EXPECT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+        EXPECT_EQ(dataSet.GetParameter(PRM_WIDTH).GetCount(), Frames);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
+    EXPECT_EQ(ReadBlocks(path), bytesBefore);
 }
 
 TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
