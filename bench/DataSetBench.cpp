@@ -27,14 +27,14 @@ constexpr double STEP = 0.25;
 // The stored float channels of the ride: the masked geometry channels and the unmasked accelerations.
 const std::vector<std::int32_t>& Channels()
 {
-    static const std::vector<std::int32_t> codes{PRM_KURS,     PRM_GRADIENT,  PRM_LEVEL,      PRM_CURV,
-                                                 PRM_WIDTH,    PRM_PIT_LEFT,  PRM_PIT_RIGHT,  PRM_RICH_LEFT,
+    static const std::vector<std::int32_t> codes{PRM_KURS,       PRM_GRADIENT, PRM_LEVEL,     PRM_CURV,
+                                                 PRM_WIDTH,      PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT,
                                                  PRM_RICH_RIGHT, PRM_USK_VERT, PRM_USK_HOR,   PRM_SPEED};
     return codes;
 }
 
-template <class T> void WriteSeries(VBaseDataFile& file, std::int32_t type, const std::vector<T>& values,
-                                    std::int32_t elementType)
+template <class T>
+void WriteSeries(VBaseDataFile& file, std::int32_t type, const std::vector<T>& values, std::int32_t elementType)
 {
     VDataBlock block;
     block.Create(type, elementType, values.size() * sizeof(T), values.size(), sizeof(T), 1, VBlockLayout::Records,
@@ -88,10 +88,7 @@ public:
 
     std::filesystem::path Path() const { return folder / "ride.c4f"; }
     std::filesystem::path CopyPath() const { return folder / "copy.c4f"; }
-    std::uint64_t ChannelBytes() const
-    {
-        return Channels().size() * FRAME_COUNT * sizeof(float) + FRAME_COUNT * 4;
-    }
+    std::uint64_t ChannelBytes() const { return Channels().size() * FRAME_COUNT * sizeof(float) + FRAME_COUNT * 4; }
 
 private:
     std::filesystem::path folder;

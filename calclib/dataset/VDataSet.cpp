@@ -6,6 +6,8 @@
 #include <boost/format.hpp>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/numeric/RunningStatistics.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
 #include "c4flib/VDataBlock.h"
@@ -182,7 +184,8 @@ VParameter& VDataSet::GetParameter(std::int32_t code, std::uint16_t category)
         auto& map = code == PRM_ANP_REAL ? anpReal : psiReal;
         if (auto found = map.find(category); found != map.end())
             return *found->second;
-        const wchar_t* what = code == PRM_ANP_REAL ? L"Фактическое Анп для скорости " : L"Скорость нарастания Анп для скорости ";
+        const wchar_t* what =
+            code == PRM_ANP_REAL ? L"Фактическое Анп для скорости " : L"Скорость нарастания Анп для скорости ";
         throw VSimpleException(L"Некорректный код параметра", what + SpeedCategoryText(category));
     }
     if (auto found = fixedSeries.find(code); found != fixedSeries.end())
@@ -254,7 +257,8 @@ VWaySection VDataSet::GetRideBounds()
     const VAprinfo* source = aprinfo.isLoaded ? &aprinfo : (fileAprinfo.isLoaded ? &fileAprinfo : nullptr);
     if (source != nullptr)
         return VWaySection(source->GetWayCoord(first), source->GetWayCoord(last));
-    const auto split = [](double x) {
+    const auto split = [](double x)
+    {
         const auto km = static_cast<std::int32_t>(x / 1000);
         return VWayCoord(km, static_cast<float>(x - km * 1000.0));
     };
@@ -281,11 +285,13 @@ VPoint VDataSet::GetParameterAt(std::int32_t code, std::uint64_t index)
     point.corrupt = series.IsCorrupt(index) ? 1 : 0;
     // Side-track exits come from the sideway list, which is not loaded here yet: no point lies on one.
     point.sideway = 0;
-    const auto ulongAt = [this, index](std::int32_t c) -> std::int32_t {
+    const auto ulongAt = [this, index](std::int32_t c) -> std::int32_t
+    {
         const VUlongParameter& s = GetUlongParameter(c);
         return s.loaded && index < s.GetCount() ? static_cast<std::int32_t>(s.GetItem(index)) : 0;
     };
-    const auto doubleAt = [this, index](std::int32_t c) {
+    const auto doubleAt = [this, index](std::int32_t c)
+    {
         const VDoubleParameter& s = GetDoubleParameter(c);
         return s.loaded && index < s.GetCount() ? s.GetItem(index) : 0.0;
     };
@@ -303,7 +309,8 @@ VPoint VDataSet::GetParameterAt(std::int32_t code, std::uint64_t index)
 VGpsRecord VDataSet::GetGpsFlags(std::uint64_t index)
 {
     VGpsRecord record;
-    const auto take = [this, index](std::int32_t code, double& value, bool& present) {
+    const auto take = [this, index](std::int32_t code, double& value, bool& present)
+    {
         present = IsLoaded(code) || (CanReadBlock(code) && Load(code));
         const VDoubleParameter& series = GetDoubleParameter(code);
         // A series shorter than the coordinate (a damaged file) has no value at the frame.
@@ -325,6 +332,24 @@ VGpsRecord VDataSet::GetGpsAtCoord(double coord)
     if (index >= absCoord.GetCount())
         return VGpsRecord();
     return GetGpsFlags(index);
+}
+
+double VDataSet::GetParameterCorrelation(std::int32_t a, std::int32_t b)
+{
+    const bool loadedA = Load(a);
+    const bool loadedB = Load(b);
+    if (!loadedA || !loadedB)
+        throw VSimpleException(L"Не удалось выполнить расчет параметра. Исходные данные не загружены.", L"",
+                               CharsToWString(__FILE__), __LINE__);
+    const VParameter& x = GetParameter(a);
+    const VParameter& y = GetParameter(b);
+    if (x.GetCount() != y.GetCount())
+        return 0;
+    VCorrelationStat stat;
+    for (std::uint64_t i = 0; i < x.GetCount(); ++i)
+        if (!x.IsCorrupt(i) && !y.IsCorrupt(i))
+            stat.Add(x.GetItem(i), y.GetItem(i));
+    return CorrelationCoefficient(stat);
 }
 
 bool VDataSet::LoadFileAprinfoOld()

@@ -109,6 +109,8 @@ public:
     std::set<std::int32_t> UnloadParameter(std::int32_t code);
     std::set<std::int32_t> UnloadCategoryParameter(std::int32_t code, std::uint16_t category);
     bool RemoveParameterBlock(std::int32_t code);
+    // Recomputes the model Anp of every train category after the model curves changed.
+    void ResetAnpModels();
 
     // Saving. path is used only when the data set has no file of its own.
     bool Save(const std::wstring& path);
@@ -156,6 +158,9 @@ public:
     VGpsRecord GetGpsFlags(std::uint64_t index);
     // The GPS record of the frame nearest the coordinate; empty when there is none.
     VGpsRecord GetGpsAtCoord(double coord);
+    // Correlation coefficient of two series over the frames where neither is corrupt; loads both. 0 when their
+    // lengths differ; throws the not-loaded computation error when either does not load.
+    double GetParameterCorrelation(std::int32_t a, std::int32_t b);
     // The file copy of the a-priori data from the APRINFO block alone, unless it is loaded.
     bool LoadFileAprinfoOld();
 

@@ -343,7 +343,8 @@ bool VDataSet::FillStartCoordinates(std::wstring& text)
 {
     const bool forward = static_cast<std::int8_t>(header[H::TravelDirection]) >= 1;
     // The first non-zero value among the first 1000 points in scan order.
-    const auto scan = [forward](const auto& series, double& value) {
+    const auto scan = [forward](const auto& series, double& value)
+    {
         const std::uint64_t n = series.GetCount();
         const std::uint64_t limit = std::min<std::uint64_t>(n, 1000);
         for (std::uint64_t k = 0; k < limit; ++k)
@@ -357,7 +358,8 @@ bool VDataSet::FillStartCoordinates(std::wstring& text)
         }
         return false;
     };
-    const auto find = [&](std::int32_t gpsCode, std::int32_t gyroCode, double& value, const wchar_t*& source) {
+    const auto find = [&](std::int32_t gpsCode, std::int32_t gyroCode, double& value, const wchar_t*& source)
+    {
         if (scan(GetDoubleParameter(gpsCode), value))
         {
             source = L"GPS";
@@ -379,7 +381,8 @@ bool VDataSet::FillStartCoordinates(std::wstring& text)
     const bool hasLongitude = find(PRM_GPS_LONGITUDE, PRM_LONGITUDE, longitude, longitudeSource);
     if (!hasLatitude)
     {
-        text = hasLongitude ? L"В файле отсутствуют измерения широты" : L"В файле отсутствуют измерения широты и долготы";
+        text =
+            hasLongitude ? L"В файле отсутствуют измерения широты" : L"В файле отсутствуют измерения широты и долготы";
         return false;
     }
     if (!hasLongitude)
@@ -411,6 +414,7 @@ std::uint64_t VDataSet::GetDateChangeIndex()
     }
     if (!Load(PRM_TIMESTAMP))
         return 0;
-    const auto fromFloat = [](float v) { return static_cast<std::int64_t>(std::floor(std::round(v * 1000.0) / 1000.0)); };
+    const auto fromFloat = [](float v)
+    { return static_cast<std::int64_t>(std::floor(std::round(v * 1000.0) / 1000.0)); };
     return FirstDayChange(GetParameter(PRM_TIMESTAMP), fromFloat);
 }

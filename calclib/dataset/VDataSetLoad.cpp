@@ -46,13 +46,13 @@ enum class VLoadKind
 enum class VPendingPart
 {
     None,
-    Lists,       // mark, curve, sideway and element lists of the data set
-    Derived,     // course, plan, plan irregularities, Anp and the other derived computations of the data set
-    Signal,      // derived parameters and signal processing: gap lists, moving means, wear, statistics
-    Situation,   // track situation, curves and plan elements
-    Profile,     // longitudinal profile and zero lines
-    Joints,      // joints, way markers and under-car pictures
-    Correction,  // overstep corrections of re-decoding
+    Lists,      // mark, curve, sideway and element lists of the data set
+    Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
+    Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
+    Situation,  // track situation, curves and plan elements
+    Profile,    // longitudinal profile and zero lines
+    Joints,     // joints, way markers and under-car pictures
+    Correction, // overstep corrections of re-decoding
 };
 
 const wchar_t* PendingPartText(VPendingPart part)
@@ -181,7 +181,7 @@ const VRow& RowOf(std::int32_t code)
 // How one row ended: recorded or not, and whether the last error text is still to be written.
 enum class VOutcome
 {
-    Loaded,         // recorded in the loaded-code map
+    Loaded, // recorded in the loaded-code map
     LoadedUnrecorded,
     Failed,         // the not-loaded text with the detail becomes the last error
     FailedKeepText, // an input failed or the row wrote its own text: the last error stays
@@ -332,8 +332,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         if (!repairEstimation.loaded)
         {
             repairEstimation.loaded = VTagTreeBlock::LoadFromDataFile(repairEstimation.tree, *this, type);
-            repairEstimation.message =
-                repairEstimation.loaded ? L"" : VRideInfoFields::GetMissingBlockText();
+            repairEstimation.message = repairEstimation.loaded ? L"" : VRideInfoFields::GetMissingBlockText();
         }
         result(repairEstimation.loaded);
         detail = VRideInfoFields::GetMissingBlockText();

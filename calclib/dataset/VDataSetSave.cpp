@@ -22,8 +22,9 @@ namespace
 // The order in which the changed codes are written; codes of lists not built yet are left out and stay changed.
 std::vector<std::int32_t> SaveOrder()
 {
-    std::vector<std::int32_t> order{PRM_ABS_COORD, PRM_HEADER_ADDON, PRM_CORRUPT, 155, 156, 157, 158, 167, 168, 169,
-                                    PRM_SPEED,     PRM_DPP,          PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
+    std::vector<std::int32_t> order{
+        PRM_ABS_COORD, PRM_HEADER_ADDON, PRM_CORRUPT, 155,         156,          157,          158, 167, 168,
+        169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
     order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
     order.push_back(PRM_RFID);
     order.insert(order.end(), dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
@@ -149,7 +150,8 @@ bool VDataSet::Save(const std::wstring& path)
     SetHeaderWayBounds(GetRideBounds());
     le::Store<std::uint32_t>(header.data() + H::FrameCount, static_cast<std::uint32_t>(absCoord.GetCount()));
     le::StoreDateTime(header.data() + H::UpdateTime, VDateTime::Now());
-    const auto copyHeader = [this] {
+    const auto copyHeader = [this]
+    {
         if (std::uint8_t* stored = GetUserHeader())
             std::memcpy(stored, header.data(), header.size());
     };
@@ -209,8 +211,7 @@ bool VDataSet::CreateFile(const std::wstring& fileName)
     }
     catch (const VException& error)
     {
-        VProgramLog::Instance().Write(
-            VLogRecord(error.GetFullText(), LogLevelError));
+        VProgramLog::Instance().Write(VLogRecord(error.GetFullText(), LogLevelError));
     }
     catch (const std::exception& error)
     {

@@ -6,6 +6,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/types/VSpeeds.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetCodes.h"
@@ -14,10 +15,9 @@ namespace
 {
 // The codes with members of their own, in the order they are unloaded. Those whose lists are not built yet
 // hold nothing but their entry in the loaded-code map.
-constexpr std::array<std::int32_t, 40> OwnMemberCodes{13, 14, 15,  42,  43,  44,  45,  241, 242, 171,
-                                                      172, 16, 17,  18,  22,  23,  24,  104, 105, 106,
-                                                      107, 108, 20, 90,  91,  92,  93,  97,  21,  8,
-                                                      9,   147, 148, 100, 101, 178, 179, 180, 182, 183};
+constexpr std::array<std::int32_t, 40> OwnMemberCodes{13, 14, 15, 42,  43,  44,  45,  241, 242, 171, 172, 16, 17, 18,
+                                                      22, 23, 24, 104, 105, 106, 107, 108, 20,  90,  91,  92, 93, 97,
+                                                      21, 8,  9,  147, 148, 100, 101, 178, 179, 180, 182, 183};
 
 // A computed code and the loaded codes it is made from: unloading a source unloads it too, so that a stale
 // result is never taken for a fresh one.
@@ -108,7 +108,8 @@ bool VDataSet::UnloadMember(std::int32_t code)
 std::set<std::int32_t> VDataSet::UnloadParameter(std::int32_t code)
 {
     std::set<std::int32_t> unloaded;
-    const auto step = [&](std::int32_t stepCode) {
+    const auto step = [&](std::int32_t stepCode)
+    {
         if (!Applies(stepCode, code))
             return;
         UnloadMember(stepCode);
@@ -130,8 +131,8 @@ std::set<std::int32_t> VDataSet::UnloadParameter(std::int32_t code)
         return unloaded;
     for (const VDerivation& derivation : Derivations)
     {
-        const bool fromCode = code != PRM_NONE && std::find(derivation.sources.begin(), derivation.sources.end(), code) !=
-                              derivation.sources.end();
+        const bool fromCode = code != PRM_NONE && std::find(derivation.sources.begin(), derivation.sources.end(),
+                                                            code) != derivation.sources.end();
         if (fromCode && IsLoaded(derivation.derived))
             unloaded.merge(UnloadParameter(derivation.derived));
     }
@@ -154,6 +155,15 @@ std::set<std::int32_t> VDataSet::UnloadCategoryParameter(std::int32_t code, std:
             map->erase(found);
         }
     return {};
+}
+
+void VDataSet::ResetAnpModels()
+{
+    for (VSpeedCategory category : AllSpeedCategories)
+    {
+        UnloadCategoryParameter(PRM_ANP_MODEL_PSP, category);
+        Load(PRM_ANP_MODEL_PSP, category);
+    }
 }
 
 bool VDataSet::RemoveParameterBlock(std::int32_t code)

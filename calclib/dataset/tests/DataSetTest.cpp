@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -23,8 +24,8 @@ namespace H = VRideHeaderLayout;
 
 constexpr std::uint64_t Frames = 50;
 
-template <class T> void WriteSeries(VBaseDataFile& file, std::int32_t type, const std::vector<T>& values,
-                                    std::int32_t elementType)
+template <class T>
+void WriteSeries(VBaseDataFile& file, std::int32_t type, const std::vector<T>& values, std::int32_t elementType)
 {
     VDataBlock block;
     ASSERT_TRUE(block.Create(type, elementType, values.size() * sizeof(T), values.size(), sizeof(T), 1,
@@ -132,9 +133,9 @@ class DataSet : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() /
-                 ("dataset-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() / ("dataset-" + std::to_string(::getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
         VDetectOptions::Instance().SetDefaults();
     }
@@ -232,6 +233,76 @@ TEST_F(DataSet, PointsGpsAndBlockQueriesReadTheFrame)
     EXPECT_EQ(dataSet->GetBlockTime(PRM_LEVEL).ToTimeT(), VDateTime(2025, 6, 1, 10, 0, 0, 0).ToTimeT());
     EXPECT_TRUE(dataSet->GetBlockTime(PRM_PIT_LEFT).IsNull());
     EXPECT_DOUBLE_EQ(dataSet->GetAbsCoordSpan(), 0.25 * (Frames - 1));
+}
+
+TEST_F(DataSet, CorrelationSkipsCorruptFramesAndNeedsBothSeries)
+{
+    const auto dataSet = OpenRide();
+    // Level and gauge both grow linearly along the ride.
+    EXPECT_NEAR(dataSet->GetParameterCorrelation(PRM_LEVEL, PRM_WIDTH), 1.0, 1e-9);
+    EXPECT_THROW(dataSet->GetParameterCorrelation(PRM_LEVEL, PRM_PIT_LEFT), VSimpleException);
+}
+
+TEST_F(DataSet, StartCoordinatesAndDateChangeComeFromTheSeries)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        // Local times that pass midnight between frames 19 and 20.
+        std::tm midnight{};
+        midnight.tm_year = 125;
+        midnight.tm_mon = 5;
+        midnight.tm_mday = 2;
+        midnight.tm_isdst = -1;
+        const auto start = static_cast<std::uint32_t>(std::mktime(&midnight)) - 20;
+        std::vector<std::uint32_t> times(Frames);
+        for (std::uint64_t i = 0; i < Frames; ++i)
+            times[i] = start + static_cast<std::uint32_t>(i);
+        WriteSeries(file, GetParameterDataType(PRM_LOCAL_TIME), times, VElementType::UnsignedInt);
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(dataSet.GetDateChangeIndex(), 20u);
+
+    std::wstring text;
+    ASSERT_TRUE(dataSet.Load(PRM_GPS_LATITUDE));
+    EXPECT_FALSE(dataSet.FillStartCoordinates(text));
+    EXPECT_EQ(text, L"В файле отсутствуют измерения долготы");
+    EXPECT_EQ(dataSet.GetStartLatitude(), 0);
+    dataSet.GetParameter(PRM_LONGITUDE).Create(Frames, 1, 0.5f);
+    ASSERT_TRUE(dataSet.FillStartCoordinates(text));
+    EXPECT_DOUBLE_EQ(dataSet.GetStartLatitude(), 0.97);
+    EXPECT_DOUBLE_EQ(dataSet.GetStartLongitude(), 0.5);
+    EXPECT_EQ(text,
+              L"Источник данных географических к-т начала поездки: широта - GPS (55.577); долгота - гироскоп (28.648)");
+}
+
+TEST_F(DataSet, CreatedFileTakesTheSavedSeries)
+{
+    const std::filesystem::path path = folder / "new.c4f";
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.CreateFile(path.wstring())) << dataSet.GetLastError();
+    EXPECT_EQ(dataSet.GetOpenMode(), static_cast<int>(VFileOpenMode::Create));
+    ASSERT_TRUE(dataSet.SetStationWay(L"2000", L"Станция", L"Парк 1", L"5"));
+    dataSet.GetAbsCoord().Create(Frames, 1, 0.0);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        dataSet.GetAbsCoord().GetItem(i) = 10.0 + static_cast<double>(i);
+    dataSet.MarkChanged(PRM_ABS_COORD);
+    // The level is a masked channel: it needs the fault flags beside it.
+    ASSERT_TRUE(dataSet.GetCorruptBlocks().Create(Frames));
+    dataSet.MarkChanged(PRM_CORRUPT);
+    dataSet.GetParameter(PRM_LEVEL).Create(Frames, 1, 4.0f);
+    dataSet.MarkChanged(PRM_LEVEL);
+    ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+
+    VDataSet reopened;
+    reopened.Open(path.wstring(), VFileOpenMode::Read);
+    EXPECT_EQ(reopened.GetStationCodeText(), L"2000");
+    EXPECT_EQ(reopened.GetHeaderFrameCount(), Frames);
+    ASSERT_TRUE(reopened.Load(PRM_LEVEL)) << reopened.GetLastError();
+    EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(Frames - 1), 4.0f);
+    EXPECT_FALSE(VDataSet().CreateFile((folder / "no" / "such.c4f").wstring()));
 }
 
 TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)
@@ -471,7 +542,8 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
     {
         VMainFile file;
         file.Open(path.wstring(), VFileOpenMode::ReadWrite);
-        const auto damaged = [&file](std::int32_t code, std::uint64_t records, std::uint64_t recordSize) {
+        const auto damaged = [&file](std::int32_t code, std::uint64_t records, std::uint64_t recordSize)
+        {
             VDataBlock block;
             ASSERT_TRUE(block.Create(GetParameterDataType(code), VElementType::Float, Frames * 4, records, recordSize,
                                      1, VBlockLayout::Records, VBlockCompression::Plain));
@@ -544,7 +616,8 @@ TEST_F(DataSet, SaveKeepsWhatItCannotWrite)
     dataSet->MarkChanged(PRM_PIT_LEFT);
     VLogCapture log;
     EXPECT_FALSE(dataSet->Save(L""));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось записать в файл параметр: " + GetParameterDisplayName(PRM_PIT_LEFT)));
+    EXPECT_TRUE(
+        log.Has(LogLevelError, L"Не удалось записать в файл параметр: " + GetParameterDisplayName(PRM_PIT_LEFT)));
     EXPECT_EQ(dataSet->GetLastError(), L"Следующие параметры не были записаны:\n" +
                                            GetParameterDisplayName(PRM_PIT_LEFT) + L"\n" +
                                            GetParameterDisplayName(PRM_MID_LEVEL));
@@ -592,7 +665,8 @@ TEST_F(DataSet, HeaderIdentifiersAndWays)
     EXPECT_EQ(dataSet.GetDirectionName(), L"Москва - Тверь");
     EXPECT_FALSE(dataSet.SetDirectionWay(L"", L"1", L"", L""));
 
-    for (const auto& [text, code] : std::vector<std::pair<std::wstring, std::wstring>>{{L"010", L"8"}, {L"0x1A", L"26"}, {L"77", L"77"}})
+    for (const auto& [text, code] :
+         std::vector<std::pair<std::wstring, std::wstring>>{{L"010", L"8"}, {L"0x1A", L"26"}, {L"77", L"77"}})
     {
         ASSERT_TRUE(dataSet.SetStationWay(text, L"Станция", L"Парк", L"3"));
         EXPECT_EQ(dataSet.GetStationCodeText(), code);
