@@ -610,19 +610,24 @@ TEST_F(DataSet, SaveKeepsWhatItCannotWrite)
     EXPECT_TRUE(fresh.IsChanged(PRM_LEVEL));
 
     const auto dataSet = OpenRide();
-    // A derived code has no block to write: it stays changed, and Save still succeeds.
+    // A derived code has no block to write: it stays changed without failing the save.
     dataSet->MarkChanged(PRM_MID_LEVEL);
-    // An empty series cannot be written: the failure is reported and the stored block stays.
-    dataSet->MarkChanged(PRM_PIT_LEFT);
+    ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    EXPECT_TRUE(dataSet->IsChanged(PRM_MID_LEVEL));
+
+    // The level was never loaded: its empty series cannot be written. The failure is reported, the code stays
+    // changed, and the stored block is still there.
+    dataSet->MarkChanged(PRM_LEVEL);
     VLogCapture log;
     EXPECT_FALSE(dataSet->Save(L""));
-    EXPECT_TRUE(
-        log.Has(LogLevelError, L"Не удалось записать в файл параметр: " + GetParameterDisplayName(PRM_PIT_LEFT)));
-    EXPECT_EQ(dataSet->GetLastError(), L"Следующие параметры не были записаны:\n" +
-                                           GetParameterDisplayName(PRM_PIT_LEFT) + L"\n" +
-                                           GetParameterDisplayName(PRM_MID_LEVEL));
-    EXPECT_TRUE(dataSet->IsChanged(PRM_MID_LEVEL));
-    EXPECT_TRUE(dataSet->Load(PRM_LEVEL));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось записать в файл параметр: " + GetParameterDisplayName(PRM_LEVEL)));
+    EXPECT_EQ(dataSet->GetLastError(), L"Следующие параметры не были записаны:\n" + GetParameterDisplayName(PRM_LEVEL) +
+                                           L"\n" + GetParameterDisplayName(PRM_MID_LEVEL));
+    EXPECT_TRUE(dataSet->IsChanged(PRM_LEVEL));
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(dataSet->GetFileName(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_LEVEL));
+    EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(4), 2.0f);
 }
 
 TEST_F(DataSet, HeaderTextsStayWithinTheirFields)
