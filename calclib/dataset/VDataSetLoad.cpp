@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "baselib/log/VProgramLog.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -224,7 +225,22 @@ bool VDataSet::LoadMaskedFloat(std::int32_t code, std::wstring& detail)
     if (series.loaded)
         return true;
     const auto type = static_cast<std::int32_t>(GetBlockType(code));
-    if (series.Load(*this, type, corruptBlocks.GetParameterById(code)))
+    const VCorruptMaskPtr mask = corruptBlocks.GetParameterById(code);
+    if (!series.Load(*this, type, mask))
+    {
+        detail = series.message;
+        return false;
+    }
+    if (mask->empty() || mask->size() == series.GetCount())
+        return true;
+    // Fault flags of another length than the channel (a damaged file): the channel takes a copy of its flags
+    // cut or padded with valid frames to its own length, so that every frame of it can be asked.
+    VProgramLog::Instance().Write(VLogRecord(
+        L"Длина блока сбоев не совпадает с длиной параметра: " + GetParameterDisplayName(code), LogLevelWarn));
+    auto own = std::make_shared<VCorruptMask>(*mask);
+    own->resize(static_cast<std::size_t>(series.GetCount()));
+    series.Unload();
+    if (series.Load(*this, type, own))
         return true;
     detail = series.message;
     return false;

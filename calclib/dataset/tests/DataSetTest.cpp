@@ -438,6 +438,28 @@ TEST_F(DataSet, MaskedSeriesTakeTheirFaultBitsFromTheFaultBlocks)
     EXPECT_TRUE(dataSet->IsLoaded(PRM_CORRUPT));
 }
 
+TEST_F(DataSet, FaultFlagsShorterThanTheChannelLeaveEveryFrameReadable)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        std::vector<std::uint32_t> faults(Frames / 2, 0);
+        faults[3] = 1u << 2;
+        WriteSeries(file, 13, faults, VElementType::UnsignedInt);
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    VLogCapture log;
+    ASSERT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+    EXPECT_TRUE(log.Has(LogLevelWarn,
+                        L"Длина блока сбоев не совпадает с длиной параметра: " + GetParameterDisplayName(PRM_LEVEL)));
+    const VParameter& level = dataSet.GetParameter(PRM_LEVEL);
+    EXPECT_TRUE(level.IsCorrupt(3));
+    EXPECT_FALSE(level.IsCorrupt(Frames - 1));
+    EXPECT_NO_THROW(dataSet.GetParameterAt(PRM_LEVEL, Frames - 1));
+}
+
 TEST_F(DataSet, AxleBoxSumIsTheLengthOfTheThreeAxes)
 {
     const auto dataSet = OpenRide();
