@@ -1,0 +1,187 @@
+// The ride data set on a ride of 2 million frames (about 500 km at 0.25 m):
+// - opening the ride (header, add-on texts, the speed for the car orientation, the a-priori block);
+// - loading every measured channel of the ride through VDataSet::Load, beside the raw block reads of the ride
+//   file layer for the same blocks (decompression and checksum included): the data set adds the copy into its
+//   series, the fault masks and the bookkeeping of the loaded codes, and should stay within 20 % of the raw reads;
+// - saving one changed channel, which rewrites one block and reopens the ride.
+// The derived plan and level parameters and the kilometre statistics are not part of the data set yet.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+
+namespace
+{
+constexpr std::uint64_t FRAME_COUNT = 2'000'000;
+constexpr double STEP = 0.25;
+
+// The stored float channels of the ride: the masked geometry channels and the unmasked accelerations.
+const std::vector<std::int32_t>& Channels()
+{
+    static const std::vector<std::int32_t> codes{PRM_KURS,       PRM_GRADIENT, PRM_LEVEL,     PRM_CURV,
+                                                 PRM_WIDTH,      PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT,
+                                                 PRM_RICH_RIGHT, PRM_USK_VERT, PRM_USK_HOR,   PRM_SPEED};
+    return codes;
+}
+
+template <class T>
+void WriteSeries(VBaseDataFile& file, std::int32_t type, const std::vector<T>& values, std::int32_t elementType)
+{
+    VDataBlock block;
+    block.Create(type, elementType, values.size() * sizeof(T), values.size(), sizeof(T), 1, VBlockLayout::Records,
+                 VBlockCompression::Zstd);
+    std::uint64_t position = 0;
+    block.WriteBytes(values.data(), values.size() * sizeof(T), position);
+    block.Write(file);
+}
+
+// The ride, written once for the whole run in a folder of its own, removed at the end.
+class BenchRide
+{
+public:
+    BenchRide()
+    {
+        std::random_device random;
+        folder = std::filesystem::temp_directory_path() / ("tg-dataset-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(folder);
+        VMainFile file;
+        file.Open(Path().wstring(), VFileOpenMode::Create);
+        le::Store<std::uint32_t>(file.GetUserHeader() + VRideHeaderLayout::DirectionCode, 24601);
+        std::vector<double> coords(FRAME_COUNT);
+        for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
+            coords[i] = 1000.0 + STEP * static_cast<double>(i);
+        WriteSeries(file, GetParameterDataType(PRM_ABS_COORD), coords, VElementType::Double);
+        VAprinfo aprinfo;
+        aprinfo.isLoaded = true;
+        aprinfo.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO);
+        std::mt19937 generator(7);
+        std::normal_distribution<float> noise(0, 2);
+        std::vector<float> values(FRAME_COUNT);
+        for (std::int32_t code : Channels())
+        {
+            float value = 0;
+            for (float& v : values)
+                v = value += 0.01f * noise(generator);
+            WriteSeries(file, GetParameterDataType(code), values, VElementType::Float);
+        }
+        std::vector<std::uint32_t> faults(FRAME_COUNT, 0);
+        for (std::uint64_t i = 0; i < FRAME_COUNT; i += 997)
+            faults[i] = 1u << 2;
+        WriteSeries(file, 13, faults, VElementType::UnsignedInt);
+    }
+    ~BenchRide()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    BenchRide(const BenchRide&) = delete;
+    BenchRide& operator=(const BenchRide&) = delete;
+
+    std::filesystem::path Path() const { return folder / "ride.c4f"; }
+    std::filesystem::path CopyPath() const { return folder / "copy.c4f"; }
+    std::uint64_t ChannelBytes() const { return Channels().size() * FRAME_COUNT * sizeof(float) + FRAME_COUNT * 4; }
+
+private:
+    std::filesystem::path folder;
+};
+
+BenchRide& Ride()
+{
+    static BenchRide ride;
+    return ride;
+}
+
+void BM_RawBlockReads(benchmark::State& state)
+{
+    BenchRide& ride = Ride();
+    for (auto _ : state)
+    {
+        VBaseDataFile file;
+        file.Open(ride.Path().wstring(), VFileOpenMode::Read);
+        // The blocks that the loads below read after Open: the channels and the main fault flags.
+        std::vector<std::int32_t> types{13};
+        for (std::int32_t code : Channels())
+            types.push_back(GetParameterDataType(code));
+        for (std::int32_t type : types)
+        {
+            VDataBlock block;
+            block.LoadByType(file, type, VPayloadUse::Copy);
+            benchmark::DoNotOptimize(block.GetData());
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
+}
+BENCHMARK(BM_RawBlockReads)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetLoadMeasured(benchmark::State& state)
+{
+    BenchRide& ride = Ride();
+    for (auto _ : state)
+    {
+        // Opening is measured on its own below.
+        state.PauseTiming();
+        VDataSet dataSet;
+        dataSet.Open(ride.Path().wstring(), VFileOpenMode::Read);
+        state.ResumeTiming();
+        for (std::int32_t code : Channels())
+            if (!dataSet.Load(code))
+                state.SkipWithError("a channel did not load");
+        benchmark::DoNotOptimize(dataSet.GetParameter(PRM_LEVEL).GetValues().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ride.ChannelBytes()));
+}
+BENCHMARK(BM_DataSetLoadMeasured)->Unit(benchmark::kMillisecond);
+
+// The same channels again on an open data set: every reader returns at once.
+void BM_DataSetReloadLoaded(benchmark::State& state)
+{
+    BenchRide& ride = Ride();
+    VDataSet dataSet;
+    dataSet.Open(ride.Path().wstring(), VFileOpenMode::Read);
+    for (std::int32_t code : Channels())
+        dataSet.Load(code);
+    for (auto _ : state)
+        for (std::int32_t code : Channels())
+            benchmark::DoNotOptimize(dataSet.Load(code));
+}
+BENCHMARK(BM_DataSetReloadLoaded);
+
+void BM_DataSetOpen(benchmark::State& state)
+{
+    BenchRide& ride = Ride();
+    for (auto _ : state)
+    {
+        VDataSet dataSet;
+        benchmark::DoNotOptimize(dataSet.Open(ride.Path().wstring(), VFileOpenMode::Read));
+    }
+}
+BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetSaveOneChanged(benchmark::State& state)
+{
+    BenchRide& ride = Ride();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::filesystem::copy_file(ride.Path(), ride.CopyPath(), std::filesystem::copy_options::overwrite_existing);
+        auto dataSet = std::make_shared<VDataSet>();
+        dataSet->Open(ride.CopyPath().wstring(), VFileOpenMode::Read);
+        dataSet->Load(PRM_LEVEL);
+        dataSet->GetParameter(PRM_LEVEL).AddToValues(1.0f);
+        dataSet->MarkChanged(PRM_LEVEL);
+        state.ResumeTiming();
+        if (!dataSet->Save(L""))
+            state.SkipWithError("the save failed");
+    }
+}
+BENCHMARK(BM_DataSetSaveOneChanged)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,280 @@
+#pragma once
+
+// One ride held in memory: the open ride data file, a copy of its ride header, its add-on texts, and one
+// member for every parameter code that this library can load. Members start empty and are filled by Load,
+// which reads a stored code from its block or computes a derived code after loading its inputs; Save writes
+// the changed codes back as blocks. A data set is always held by a shared pointer and used by one thread at a
+// time; nothing in it is locked.
+//
+// Codes whose reader or computation belongs to a part of the library that is not there yet have a row in the
+// loading table that names that part: Load fails for them with a text that says so, never with "unknown".
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "baselib/tagtree/VTagTree.h"
+#include "baselib/time/VDateTime.h"
+#include "baselib/types/VWayCoord.h"
+#include "c4flib/VDataSetBlocks.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/VMappedFile.h"
+#include "c4flib/VRideInfoFields.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/VMagZazorList.h"
+#include "calclib/dataset/VOpMarkList.h"
+#include "calclib/dataset/VSpalaMarkerList.h"
+#include "calclib/dataset/VUgonList.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VHistory.h"
+#include "calclib/params/VParameter.h"
+#include "calclib/params/VTextParameter.h"
+#include "calclib/signal/VPoint.h"
+
+using VDoubleParameter = VTemplateParameter<double>;
+using VUlongParameter = VTemplateParameter<std::uint32_t>;
+using VUshortParameter = VTemplateParameter<std::uint16_t>;
+
+// A tag-tree member (REPAIR_ESTIMATION) with the load state of the other members.
+struct VTagTreeMember
+{
+    VTagTree tree;
+    bool loaded = false;
+    std::wstring message = GetBlockStatusText(VBlockStatus::NotLoaded);
+};
+
+// GPS position of a frame, each value with the flag that it was there.
+struct VGpsRecord
+{
+    double latitude = 0;
+    double longitude = 0;
+    double altitude = 0;
+    bool hasLatitude = false;
+    bool hasLongitude = false;
+    bool hasAltitude = false;
+};
+
+// The operation words of MakeParameterErrorText.
+enum class VParameterOperation : int
+{
+    InitBlock = 0,
+    Load = 1,
+    Copy = 2,
+    Other = 3,
+};
+
+// "Ошибка " + operation word + " " + display name [+ ": " + detail].
+std::wstring MakeParameterErrorText(std::int32_t code, VParameterOperation operation, const std::wstring& detail);
+// "Не загружен параметр: " + display name [+ " (" + detail + ")"].
+std::wstring MakeNotLoadedText(std::int32_t code, const std::wstring& detail);
+// For a code whose reader or computation is not built yet, the detail that Load reports for it (naming the part
+// it waits for); empty for every other code.
+std::wstring GetPendingLoadText(std::int32_t code);
+// Digits 0-9 and a-z, most significant first, no leading zeros; 0 gives the empty text.
+std::wstring IdToBase36Text(std::uint64_t value);
+
+class VDataSet : public VMainFile
+{
+public:
+    // One past the last parameter code: UnloadParameter of it unloads every member it knows.
+    static constexpr std::int32_t ALL_CODES = 266;
+
+    VDataSet();
+    ~VDataSet() override;
+
+    // Opens the ride file, copies its header, takes the car orientation from the speed and loads the add-on
+    // texts and the file copy of the a-priori data. False (the file staying open, the header copied) when no
+    // a-priori block reads; exceptions of the file layer pass through. A data set open on one file refuses
+    // another; a repeated Open of the same file after a failure tries the a-priori data again.
+    bool Open(const std::wstring& fileName, VFileOpenMode mode);
+
+    // Loading by code (the loading table is in VDataSetLoad.cpp). Throws nothing of its own: false leaves the
+    // reason in the last error text.
+    bool Load(std::int32_t code, std::uint16_t category = 0);
+    bool IsLoaded(std::int32_t code) const { return loadedCodes.contains(code); }
+    // Number of ABS_COORD values; loads ABS_COORD first when it is not recorded.
+    std::uint64_t GetFrameCount();
+    bool HasBlock(std::int32_t code) const;
+    bool CanReadBlock(std::int32_t code);
+    // -1 when the code has no block type or its block does not read.
+    std::int64_t GetBlockRecordCount(std::int32_t code);
+    // Change time, else creation time, else the header's file creation time; empty when the block does not read.
+    VDateTime GetBlockTime(std::int32_t code);
+
+    // Unloading. The result holds every code unloaded: the code itself and every loaded code computed from it.
+    std::set<std::int32_t> UnloadParameter(std::int32_t code);
+    std::set<std::int32_t> UnloadCategoryParameter(std::int32_t code, std::uint16_t category);
+    bool RemoveParameterBlock(std::int32_t code);
+    // Recomputes the model Anp of every train category after the model curves changed.
+    void ResetAnpModels();
+
+    // Saving. path is used only when the data set has no file of its own.
+    bool Save(const std::wstring& path);
+    bool CreateFile(const std::wstring& fileName);
+    void CloseFile();
+    bool IsChanged(std::int32_t code) const { return changedCodes.contains(code); }
+    void ClearChanged(std::int32_t code) { changedCodes.erase(code); }
+    // Puts the code into the changed set and records it as loaded.
+    void MarkChanged(std::int32_t code);
+    const std::set<std::int32_t>& GetChangedCodes() const { return changedCodes; }
+    const std::wstring& GetLastError() const { return lastError; }
+    int GetOpenMode() const { return openMode; }
+
+    // Typed getters: the member itself; a code of another kind throws VSimpleException. None loads.
+    VParameter& GetParameter(std::int32_t code, std::uint16_t category = 0);
+    VDoubleParameter& GetDoubleParameter(std::int32_t code);
+    VUlongParameter& GetUlongParameter(std::int32_t code);
+    VUlongParameter& GetCorruptMaskParameter(std::int32_t code);
+    VUshortParameter& GetGpsStatus() { return gpsStatus; }
+    VAbsCoordData& GetAbsCoord() { return absCoord; }
+    VDataSetBlocks& GetCorruptBlocks() { return corruptBlocks; }
+    VAprinfo& GetAprinfo() { return aprinfo; }
+    VAprinfo& GetFileAprinfo() { return fileAprinfo; }
+    VHistory& GetHistory() { return history; }
+    VTextParameter& GetComment() { return comment; }
+    VTextParameter& GetOptionsText() { return optionsText; }
+    VDetectOptions& GetRideOptions() { return rideOptions; }
+    VTagTreeMember& GetRepairEstimation() { return repairEstimation; }
+    VRideInfoFields& GetHeaderAddon() { return headerAddon; }
+    VOpMarkList& GetOpMarkList() { return opMarks; }
+    VMagZazorList& GetMagZazorList() { return magZazor; }
+    VSpalaMarkerList& GetSpalaMarkerList() { return spalaMarkers; }
+    // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
+    VUgonList& GetUgonList(std::int32_t code);
+    // The block of the code read straight from the file as a tag tree.
+    VTagTree GetMultiData(std::int32_t code);
+    std::wstring GetOptionValueText(const std::wstring& optionName) const;
+    // Way section of the first and last coordinate; the empty section when the coordinate is implausible.
+    VWaySection GetRideBounds();
+    double GetAbsCoordSpan() const;
+    // The point of the code's series at the frame, with the frame's counters, GPS and time stamp where loaded.
+    // Loads nothing; throws when ABS_COORD or the series is not loaded.
+    VPoint GetParameterAt(std::int32_t code, std::uint64_t index);
+    // Loads a GPS series whose block reads when it is not loaded yet.
+    VGpsRecord GetGpsFlags(std::uint64_t index);
+    // The GPS record of the frame nearest the coordinate; empty when there is none.
+    VGpsRecord GetGpsAtCoord(double coord);
+    // Correlation coefficient of two series over the frames where neither is corrupt; loads both. 0 when their
+    // lengths differ; throws the not-loaded computation error when either does not load.
+    double GetParameterCorrelation(std::int32_t a, std::int32_t b);
+    // The file copy of the a-priori data from the APRINFO block alone, unless it is loaded.
+    bool LoadFileAprinfoOld();
+
+    void AddHistory(const std::wstring& text);
+    void AddHistoryOfKind(std::int32_t kind, const std::wstring& text);
+
+    // Ride header (VDataSetHeader.cpp).
+    std::wstring GetCarNumber() const;
+    std::wstring GetDataSourceText() const;
+    std::wstring GetDirectionCodeText() const;
+    std::wstring GetStationCodeText() const;
+    std::wstring GetRoadNumberText() const;
+    std::wstring GetDirectionName() const;
+    std::wstring GetStretchName() const;
+    std::wstring GetWayName() const;
+    std::uint8_t GetDirectionType() const;
+    std::int32_t GetRideType() const;
+    std::uint8_t GetMoveDirection() const;
+    std::int32_t GetCarOrientation() const { return orientation; }
+    double GetStartLatitude() const;
+    double GetStartLongitude() const;
+    bool IsStationRide() const;
+    VDateTime GetRideDate() const;
+    VDateTime GetFileCreationTime() const;
+    VDateTime GetFileUpdateTime() const;
+    std::uint32_t GetHeaderFrameCount() const;
+    VWaySection GetHeaderWayBounds() const;
+    std::wstring GetCarName() const { return headerAddon.GetVps(); }
+    std::wstring GetBoardNumber() const { return headerAddon.GetVpsNumber(); }
+    std::wstring GetCarEkasuiCode() const { return headerAddon.Get(VRideInfoKey::VpsEkasui); }
+    std::wstring GetShiftChief() const { return headerAddon.GetChief(); }
+    std::wstring GetCrewNames() const { return headerAddon.GetAccompanied(); }
+    std::wstring GetHeaderAddonText() const { return headerAddon.GetProgVersion(); }
+    std::wstring GetCarVendor() const;
+    std::wstring GetCarModel() const;
+    std::wstring GetMachineId() const;
+    std::wstring GetFragmentGuid() const;
+    std::wstring GetSessionId() const;
+    std::wstring GetDfxPath() const;
+    std::uint64_t GetDateChangeIndex();
+
+    void SetCarNumber(const std::wstring& text);
+    void SetDataSourceText(const std::wstring& text);
+    void SetRoadNumberText(const std::wstring& text);
+    void SetMoveDirection(int direction);
+    void SetRideType(int type);
+    void SetRideDate(const VDateTime& date);
+    void SetHeaderWayBounds(const VWaySection& bounds);
+    bool SetDirectionWay(const std::wstring& directionCode, const std::wstring& way, const std::wstring& directionName,
+                         const std::wstring& stretchName);
+    bool SetStationWay(const std::wstring& stationCode, const std::wstring& stationName, const std::wstring& parkName,
+                       const std::wstring& way);
+    void SetHeaderAddonIds(const std::wstring& machineId, const std::wstring& rideId, const std::wstring& sessionId);
+    void SetHeaderAddonTexts(const std::wstring& carName, const std::wstring& boardNumber,
+                             const std::wstring& ekasuiCode, const std::wstring& vendor, const std::wstring& model,
+                             const std::wstring& chief, const std::wstring& accompanied);
+    bool FillStartCoordinates(std::wstring& text);
+    // The 1020 bytes of the ride header as held (written to the file by Save).
+    const std::array<std::uint8_t, VDataFileLayout::RideHeaderSize>& GetHeaderBytes() const { return header; }
+
+    // Source selection (VDataSetSources.cpp); the zazor lists are not built yet, see GetZazorSourceCode.
+    std::int32_t FindAvailableWidthCode() const;
+
+private:
+    bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
+    bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
+    bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
+    bool LoadFileAprinfo();
+    bool Fail(std::int32_t code, const std::wstring& detail);
+    void RecordLoaded(std::int32_t code) { loadedCodes.emplace(code, false); }
+    void TakeOrientationFromSpeed();
+    std::uint32_t GetBlockType(std::int32_t code) const;
+    bool UnloadMember(std::int32_t code);
+    bool WriteChanged(std::int32_t code);
+    bool OpenTargetForSave(const std::wstring& path);
+
+    // Header fields by offset.
+    std::wstring HeaderText(std::size_t offset, std::size_t size) const;
+    void SetHeaderText(std::size_t offset, std::size_t size, const std::wstring& text);
+
+    int openMode = 0;
+    bool openCompleted = false;
+    std::array<std::uint8_t, VDataFileLayout::RideHeaderSize> header{};
+    std::int32_t orientation = 0;
+    VRideInfoFields headerAddon;
+
+    VAbsCoordData absCoord;
+    VDataSetBlocks corruptBlocks;
+    VParameter speed;
+    std::map<std::int32_t, VUlongParameter> corruptMasks;
+    VAprinfo aprinfo;
+    VAprinfo fileAprinfo;
+    VTextParameter comment;
+    VTextParameter optionsText;
+    VDetectOptions rideOptions;
+    VHistory history;
+    VOpMarkList opMarks;
+    VMagZazorList magZazor;
+    VSpalaMarkerList spalaMarkers;
+    std::map<std::int32_t, VUgonList> ugonLists;
+    std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;
+    // The fixed float series of GetParameter other than SPEED and the category maps.
+    std::map<std::int32_t, std::unique_ptr<VParameter>> fixedSeries;
+    std::map<std::uint16_t, std::shared_ptr<VParameter>> anpReal;
+    std::map<std::uint16_t, std::shared_ptr<VParameter>> anpModel;
+    std::map<std::uint16_t, std::shared_ptr<VParameter>> psiReal;
+    std::map<std::int32_t, VDoubleParameter> doubleSeries;
+    std::map<std::int32_t, VUlongParameter> ulongSeries;
+    VUshortParameter gpsStatus;
+    VTagTreeMember repairEstimation;
+
+    std::map<std::int32_t, bool> loadedCodes;
+    std::set<std::int32_t> changedCodes;
+    std::wstring lastError;
+};
+
+using VDataSetPtr = std::shared_ptr<VDataSet>;

@@ -1,0 +1,425 @@
+// Loading by parameter code: the loading table and Load.
+//
+// Every code from 1 to 265 has a row. A stored code is read from its block; a derived code loads its inputs by
+// calling Load again and then computes. Rows whose reader or computation lives in a part of the library that is
+// not built yet name that part, so that Load reports it instead of calling the code unknown.
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+
+#include "baselib/log/VProgramLog.h"
+#include "c4flib/VTagTreeBlock.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetSources.h"
+
+namespace
+{
+enum class VLoadKind
+{
+    Unknown,
+    Aprinfo,
+    AbsCoord,
+    Corrupt,
+    Speed,
+    Comment,
+    Options,
+    MaskedFloat,
+    Float,
+    Double,
+    Ulong,
+    Ushort,
+    FaultMask,
+    History,
+    HeaderAddon,
+    TagTree,
+    AxleBoxSum,
+    Timestamp,
+    MarkList,
+    UgonList,
+    JointsAlias,
+    ZazorAlias,
+    Pending,
+};
+
+// The parts whose readers or computations the pending rows wait for.
+enum class VPendingPart
+{
+    None,
+    Lists,      // mark, curve, sideway and element lists of the data set
+    Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
+    Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
+    Situation,  // track situation, curves and plan elements
+    Profile,    // longitudinal profile and zero lines
+    Joints,     // joints, way markers and under-car pictures
+    Correction, // overstep corrections of re-decoding
+};
+
+const wchar_t* PendingPartText(VPendingPart part)
+{
+    switch (part)
+    {
+    case VPendingPart::Lists:
+        return L"списки отметок и элементов набора данных";
+    case VPendingPart::Derived:
+        return L"производные расчеты набора данных (курс, план, Анп)";
+    case VPendingPart::Signal:
+        return L"производные параметры и обработка сигналов";
+    case VPendingPart::Situation:
+        return L"путевая обстановка, кривые и элементы плана";
+    case VPendingPart::Profile:
+        return L"продольный профиль и нулевые линии";
+    case VPendingPart::Joints:
+        return L"стыки, путевые отметки и изображения";
+    case VPendingPart::Correction:
+        return L"корректировка оступлений";
+    case VPendingPart::None:
+        break;
+    }
+    return L"";
+}
+
+struct VRow
+{
+    VLoadKind kind = VLoadKind::Unknown;
+    VPendingPart pending = VPendingPart::None;
+};
+
+using VLoadTable = std::array<VRow, PARAMETER_CODE_COUNT>;
+
+void Set(VLoadTable& table, std::initializer_list<std::int32_t> codes, VLoadKind kind,
+         VPendingPart pending = VPendingPart::None)
+{
+    for (std::int32_t code : codes)
+        table[static_cast<std::size_t>(code)] = VRow{kind, pending};
+}
+
+void SetRange(VLoadTable& table, std::int32_t first, std::int32_t last, VLoadKind kind,
+              VPendingPart pending = VPendingPart::None)
+{
+    for (std::int32_t code = first; code <= last; ++code)
+        table[static_cast<std::size_t>(code)] = VRow{kind, pending};
+}
+
+VLoadTable BuildLoadTable()
+{
+    using K = VLoadKind;
+    using P = VPendingPart;
+    VLoadTable t{};
+    // Codes with no reader at all stay Unknown: 0, 5, 11, 12, 54, 55, 56, 64, 187, 188, 258, 259.
+    Set(t, {1, 2}, K::Aprinfo);
+    Set(t, {3}, K::Pending, P::Situation);
+    Set(t, {4}, K::AbsCoord);
+    Set(t, {6}, K::Corrupt);
+    Set(t, {7}, K::Speed);
+    Set(t, {8}, K::Comment);
+    Set(t, {9}, K::Options);
+    Set(t, {10, 167, 168, 169, 219, 220, 221, 222, 240, 244, 245}, K::Ulong);
+    Set(t, {13}, K::Pending, P::Correction);
+    Set(t, {14, 15, 18}, K::MarkList);
+    Set(t, {16, 17, 236, 237, 238}, K::UgonList);
+    Set(t, {20, 22, 23}, K::Pending, P::Lists);
+    Set(t, {19, 24}, K::Pending, P::Situation);
+    Set(t, {21}, K::History);
+    Set(t, {25}, K::Pending, P::Signal);
+    Set(t, {26}, K::MaskedFloat);
+    SetRange(t, 28, 39, K::MaskedFloat);
+    SetRange(t, 46, 48, K::MaskedFloat);
+    SetRange(t, 65, 77, K::MaskedFloat);
+    SetRange(t, 209, 218, K::MaskedFloat);
+    SetRange(t, 228, 231, K::MaskedFloat);
+    Set(t, {243}, K::MaskedFloat);
+    Set(t, {27, 40, 41, 185, 186}, K::Float);
+    SetRange(t, 49, 53, K::Float);
+    SetRange(t, 61, 63, K::Float);
+    SetRange(t, 159, 164, K::Float);
+    SetRange(t, 191, 196, K::Float);
+    SetRange(t, 232, 235, K::Float);
+    SetRange(t, 246, 254, K::Float);
+    Set(t, {42, 43, 44, 45, 171, 172, 241, 242, 256, 257}, K::Pending, P::Signal);
+    SetRange(t, 57, 60, K::Double);
+    Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
+    Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
+    SetRange(t, 84, 90, K::Pending, P::Signal);
+    Set(t, {91, 92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
+    SetRange(t, 113, 117, K::Pending, P::Derived);
+    SetRange(t, 133, 136, K::Pending, P::Derived);
+    SetRange(t, 138, 140, K::Pending, P::Derived);
+    SetRange(t, 199, 207, K::Pending, P::Derived);
+    Set(t, {93, 97, 103, 110, 123, 124}, K::Pending, P::Situation);
+    SetRange(t, 129, 132, K::Pending, P::Signal);
+    Set(t, {137, 141, 142, 143, 144, 149, 150, 151, 152, 153, 154, 173, 174, 176}, K::Pending, P::Signal);
+    SetRange(t, 179, 184, K::Pending, P::Signal);
+    Set(t, {239, 255}, K::Pending, P::Signal);
+    Set(t, {147, 148, 165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
+    SetRange(t, 155, 158, K::FaultMask);
+    Set(t, {177}, K::Ushort);
+    Set(t, {178}, K::Timestamp);
+    Set(t, {190}, K::HeaderAddon);
+    Set(t, {197, 198}, K::AxleBoxSum);
+    SetRange(t, 223, 226, K::Pending, P::Profile);
+    Set(t, {227}, K::TagTree);
+    Set(t, {261, 262}, K::JointsAlias);
+    Set(t, {264, 265}, K::ZazorAlias);
+    return t;
+}
+
+const VLoadTable& LoadTable()
+{
+    static const VLoadTable table = BuildLoadTable();
+    return table;
+}
+
+const VRow& RowOf(std::int32_t code)
+{
+    static const VRow unknown;
+    if (code < 0 || code >= PARAMETER_CODE_COUNT)
+        return unknown;
+    return LoadTable()[static_cast<std::size_t>(code)];
+}
+
+// How one row ended: recorded or not, and whether the last error text is still to be written.
+enum class VOutcome
+{
+    Loaded, // recorded in the loaded-code map
+    LoadedUnrecorded,
+    Failed,         // the not-loaded text with the detail becomes the last error
+    FailedKeepText, // an input failed or the row wrote its own text: the last error stays
+};
+} // namespace
+
+std::wstring GetPendingLoadText(std::int32_t code)
+{
+    const VRow& row = RowOf(code);
+    if (row.kind != VLoadKind::Pending)
+        return L"";
+    return std::wstring(L"загрузка не реализована: ") + PendingPartText(row.pending);
+}
+
+bool VDataSet::Fail(std::int32_t code, const std::wstring& detail)
+{
+    lastError = MakeNotLoadedText(code, detail);
+    return false;
+}
+
+bool VDataSet::Load(std::int32_t code, std::uint16_t category)
+{
+    if (!IsOpen())
+    {
+        lastError = L"Не загружен файл.";
+        return false;
+    }
+    // The list readers that take the frame count read it from ABS_COORD, loaded first for every code.
+    if (code != PRM_ABS_COORD && !Load(PRM_ABS_COORD))
+        return false;
+    if (code < 1 || code >= PARAMETER_CODE_COUNT)
+        return Fail(code, L"Неизвестный параметр");
+    std::wstring detail;
+    return LoadByRow(code, category, detail);
+}
+
+bool VDataSet::LoadMaskedFloat(std::int32_t code, std::wstring& detail)
+{
+    VParameter& series = GetParameter(code);
+    if (series.loaded)
+        return true;
+    const auto type = static_cast<std::int32_t>(GetBlockType(code));
+    const VCorruptMaskPtr mask = corruptBlocks.GetParameterById(code);
+    if (!series.Load(*this, type, mask))
+    {
+        detail = series.message;
+        return false;
+    }
+    if (mask->empty() || mask->size() == series.GetCount())
+        return true;
+    // Fault flags of another length than the channel (a damaged file): the channel takes a copy of its flags
+    // cut or padded with valid frames to its own length, so that every frame of it can be asked.
+    VProgramLog::Instance().Write(VLogRecord(
+        L"Длина блока сбоев не совпадает с длиной параметра: " + GetParameterDisplayName(code), LogLevelWarn));
+    auto own = std::make_shared<VCorruptMask>(*mask);
+    own->resize(static_cast<std::size_t>(series.GetCount()));
+    series.Unload();
+    if (series.Load(*this, type, own))
+        return true;
+    detail = series.message;
+    return false;
+}
+
+bool VDataSet::LoadAxleBoxSum(std::int32_t code, std::wstring& detail)
+{
+    const std::int32_t first = code == PRM_USK_BUKS_SUM_LEFT ? PRM_USK_BUKS_X_LEFT : PRM_USK_BUKS_X_RIGHT;
+    const VParameter& x = GetParameter(first);
+    const VParameter& y = GetParameter(first + 1);
+    const VParameter& z = GetParameter(first + 2);
+    VParameter& sum = GetParameter(code);
+    const std::uint64_t n = GetFrameCount();
+    sum.Create(n, 1, 0.0f);
+    // Axis series of another length than the coordinate (a damaged file) give sums only where all three exist.
+    const std::uint64_t m = std::min({n, x.GetCount(), y.GetCount(), z.GetCount()});
+    for (std::uint64_t i = 0; i < m; ++i)
+    {
+        const double a = x.GetItem(i);
+        const double b = y.GetItem(i);
+        const double c = z.GetItem(i);
+        sum.GetItem(i) = static_cast<float>(std::sqrt(a * a + b * b + c * c));
+    }
+    sum.ResetCaches();
+    detail.clear();
+    return true;
+}
+
+bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail)
+{
+    const VRow& row = RowOf(code);
+    const auto type = static_cast<std::int32_t>(GetBlockType(code));
+    VOutcome outcome = VOutcome::Failed;
+    const auto result = [&outcome](bool ok) { outcome = ok ? VOutcome::Loaded : VOutcome::Failed; };
+
+    switch (row.kind)
+    {
+    case VLoadKind::Unknown:
+        detail = L"Неизвестный параметр";
+        break;
+    case VLoadKind::Aprinfo:
+        result(aprinfo.LoadFromFileBlock(*this, GetRideDate(),
+                                         HasBlock(PRM_APRINFO_2) ? VAprinfo::BLOCK_TYPE_APRINFO_2
+                                                                 : VAprinfo::BLOCK_TYPE_APRINFO));
+        detail = aprinfo.message;
+        break;
+    case VLoadKind::AbsCoord:
+        result(absCoord.Load(*this, type));
+        detail = absCoord.message;
+        break;
+    case VLoadKind::Corrupt:
+        result(corruptBlocks.Load(*this));
+        detail = corruptBlocks.GetStatusText();
+        break;
+    case VLoadKind::Speed:
+        result(speed.Load(*this, type));
+        detail = speed.message;
+        break;
+    case VLoadKind::Comment:
+        result(comment.Load(*this, type));
+        detail = comment.message;
+        break;
+    case VLoadKind::Options:
+        // The option set keeps no loaded flag of its own: a recorded code is not read again.
+        result(IsLoaded(code) || (optionsText.Load(*this, type) && rideOptions.LoadFromBlock(*this, type)));
+        detail = optionsText.message;
+        break;
+    case VLoadKind::MaskedFloat:
+        if (!Load(PRM_CORRUPT))
+        {
+            outcome = VOutcome::FailedKeepText;
+            break;
+        }
+        result(LoadMaskedFloat(code, detail));
+        break;
+    case VLoadKind::Float:
+        result(GetParameter(code).Load(*this, type));
+        detail = GetParameter(code).message;
+        break;
+    case VLoadKind::Double:
+        result(doubleSeries.at(code).Load(*this, type));
+        detail = doubleSeries.at(code).message;
+        break;
+    case VLoadKind::Ulong:
+        result(ulongSeries.at(code).Load(*this, type));
+        detail = ulongSeries.at(code).message;
+        break;
+    case VLoadKind::Ushort:
+        result(gpsStatus.Load(*this, type));
+        detail = gpsStatus.message;
+        break;
+    case VLoadKind::FaultMask:
+        result(corruptMasks.at(code).Load(*this, type));
+        detail = corruptMasks.at(code).message;
+        break;
+    case VLoadKind::History:
+        result(history.Load(*this));
+        detail = history.message;
+        break;
+    case VLoadKind::HeaderAddon:
+        result(headerAddon.Load(*this, type));
+        detail = VRideInfoFields::GetMissingBlockText();
+        break;
+    case VLoadKind::TagTree:
+        if (!repairEstimation.loaded)
+        {
+            repairEstimation.loaded = VTagTreeBlock::LoadFromDataFile(repairEstimation.tree, *this, type);
+            repairEstimation.message = repairEstimation.loaded ? L"" : VRideInfoFields::GetMissingBlockText();
+        }
+        result(repairEstimation.loaded);
+        detail = VRideInfoFields::GetMissingBlockText();
+        break;
+    case VLoadKind::AxleBoxSum:
+    {
+        const std::int32_t first = code == PRM_USK_BUKS_SUM_LEFT ? PRM_USK_BUKS_X_LEFT : PRM_USK_BUKS_X_RIGHT;
+        if (!Load(first) || !Load(first + 1) || !Load(first + 2))
+        {
+            outcome = VOutcome::FailedKeepText;
+            break;
+        }
+        result(IsLoaded(code) || LoadAxleBoxSum(code, detail));
+        break;
+    }
+    case VLoadKind::Timestamp:
+    {
+        auto& stamps = static_cast<VTimestampData&>(GetParameter(code));
+        Load(PRM_SPEED);
+        result(stamps.Calculate(speed, absCoord));
+        detail = stamps.message;
+        break;
+    }
+    case VLoadKind::MarkList:
+    {
+        const std::uint64_t frames = absCoord.GetCount();
+        if (code == PRM_OP_MARKS)
+        {
+            result(opMarks.Load(*this, type, frames));
+            detail = opMarks.message;
+        }
+        else if (code == PRM_MAG_ZAZOR)
+        {
+            result(magZazor.Load(*this, type, frames));
+            detail = magZazor.message;
+        }
+        else
+        {
+            result(spalaMarkers.Load(*this, type, frames));
+            detail = spalaMarkers.message;
+        }
+        break;
+    }
+    case VLoadKind::UgonList:
+    {
+        VUgonList& list = GetUgonList(code);
+        result(list.Load(*this, type, absCoord.GetCount()));
+        detail = list.message;
+        break;
+    }
+    case VLoadKind::JointsAlias:
+        Load(GetZazorSourceCode(code == PRM_JOINTS_LEFT ? -1 : 1), 0);
+        return false;
+    case VLoadKind::ZazorAlias:
+        return Load(GetZazorSourceCode(code == PRM_ZAZOR_LEFT_FROM_CONFIG ? -1 : 1), category);
+    case VLoadKind::Pending:
+        detail = GetPendingLoadText(code);
+        break;
+    }
+
+    switch (outcome)
+    {
+    case VOutcome::Loaded:
+        RecordLoaded(code);
+        return true;
+    case VOutcome::LoadedUnrecorded:
+        return true;
+    case VOutcome::Failed:
+        return Fail(code, detail);
+    case VOutcome::FailedKeepText:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,230 @@
+// Writing the changed codes of a data set back to its ride file, and creating a new ride file.
+//
+// Each changed code is written as the block of its type; the block layer writes a new block before it removes
+// the old one, so a write that fails leaves the stored block as it was. A failed code stays changed and is tried
+// again by the next Save.
+
+#include <cstring>
+#include <functional>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VTagTreeBlock.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetCodes.h"
+
+namespace H = VRideHeaderLayout;
+
+namespace
+{
+// The order in which the changed codes are written; codes of lists not built yet are left out and stay changed.
+std::vector<std::int32_t> SaveOrder()
+{
+    std::vector<std::int32_t> order{
+        PRM_ABS_COORD, PRM_HEADER_ADDON, PRM_CORRUPT, 155,         156,          157,          158, 167, 168,
+        169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
+    order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
+    order.push_back(PRM_RFID);
+    order.insert(order.end(), dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
+    order.insert(order.end(), dataset_codes::DoubleCodes.begin(), dataset_codes::DoubleCodes.end());
+    for (std::int32_t code : {167, 168, 169, 219, 220, 221, 222, 240, 244, 245})
+        order.push_back(code);
+    for (std::int32_t code : {PRM_GPS_STATUS, PRM_LINES, PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+        order.push_back(code);
+    return order;
+}
+
+const wchar_t* const CreateFailedText = L"Не удалось создать файл";
+} // namespace
+
+bool VDataSet::WriteChanged(std::int32_t code)
+{
+    const auto type = static_cast<std::int32_t>(GetBlockType(code));
+    if (code == PRM_APRINFO)
+    {
+        // The working a-priori data goes in the tag form as block 10; the writer drops a block 229 after it.
+        return aprinfo.WriteBlock(*this, VAprinfo::BLOCK_TYPE_APRINFO);
+    }
+    switch (code)
+    {
+    case PRM_ABS_COORD:
+        return absCoord.Save(*this, type);
+    case PRM_HEADER_ADDON:
+        return headerAddon.Save(*this, type);
+    case PRM_CORRUPT:
+        return corruptBlocks.Save(*this);
+    case PRM_SPEED:
+        return speed.Save(*this, type);
+    case PRM_GPS_STATUS:
+        return gpsStatus.Save(*this, type);
+    case PRM_HISTORY:
+        return history.Save(*this);
+    case PRM_COMMENT:
+        return comment.Save(*this, type);
+    case PRM_OPTIONS:
+        return optionsText.Save(*this, type);
+    case PRM_REPAIR_ESTIMATION:
+        return VTagTreeBlock::SaveToDataFile(repairEstimation.tree, *this, type);
+    case PRM_OP_MARKS:
+        return opMarks.Save(*this, type);
+    case PRM_MAG_ZAZOR:
+        return magZazor.Save(*this, type);
+    case PRM_RFID:
+        return spalaMarkers.Save(*this, type);
+    case PRM_UGON_LEFT:
+    case PRM_UGON_RIGHT:
+    case PRM_BEACONS_LEFT:
+    case PRM_BEACONS_RIGHT:
+    case PRM_SLEEPERS:
+    {
+        VUgonList& list = GetUgonList(code);
+        list.SortByIndex();
+        return list.Save(*this, type);
+    }
+    case PRM_LINES:
+        // Lines are rebuilt from their marks on every load: nothing of them is stored.
+        return true;
+    default:
+        break;
+    }
+    if (auto found = corruptMasks.find(code); found != corruptMasks.end())
+        return found->second.Save(*this, type);
+    if (auto found = floatMap.find(code); found != floatMap.end())
+        return found->second->Save(*this, type);
+    if (auto found = doubleSeries.find(code); found != doubleSeries.end())
+        return found->second.Save(*this, type);
+    if (auto found = ulongSeries.find(code); found != ulongSeries.end())
+        return found->second.Save(*this, type);
+    return false;
+}
+
+bool VDataSet::OpenTargetForSave(const std::wstring& path)
+{
+    if (openMode == static_cast<int>(VFileOpenMode::ReadWrite) || openMode == static_cast<int>(VFileOpenMode::Create))
+        return true;
+    if (openMode == static_cast<int>(VFileOpenMode::Read))
+    {
+        const std::wstring own = VBaseDataFile::GetFileName();
+        Close();
+        try
+        {
+            VBaseDataFile::Open(own, VFileOpenMode::ReadWrite);
+        }
+        catch (const VException&)
+        {
+        }
+        if (!IsOpen())
+        {
+            VBaseDataFile::Open(own, VFileOpenMode::Read);
+            lastError = L"Не удалось открыть файл для записи (" + own + L")";
+            return false;
+        }
+        openMode = static_cast<int>(VFileOpenMode::ReadWrite);
+        return true;
+    }
+    try
+    {
+        VBaseDataFile::Open(path, VFileOpenMode::Create);
+    }
+    catch (const VException&)
+    {
+    }
+    if (!IsOpen())
+    {
+        lastError = CreateFailedText + (L"(" + path + L")");
+        return false;
+    }
+    openMode = static_cast<int>(VFileOpenMode::Create);
+    return true;
+}
+
+bool VDataSet::Save(const std::wstring& path)
+{
+    if (!OpenTargetForSave(path))
+        return false;
+
+    if (!IsLoaded(PRM_ABS_COORD) && absCoord.Load(*this, static_cast<std::int32_t>(GetBlockType(PRM_ABS_COORD))))
+        RecordLoaded(PRM_ABS_COORD);
+    SetHeaderWayBounds(GetRideBounds());
+    le::Store<std::uint32_t>(header.data() + H::FrameCount, static_cast<std::uint32_t>(absCoord.GetCount()));
+    le::StoreDateTime(header.data() + H::UpdateTime, VDateTime::Now());
+    const auto copyHeader = [this]
+    {
+        if (std::uint8_t* stored = GetUserHeader())
+            std::memcpy(stored, header.data(), header.size());
+    };
+    copyHeader();
+    if (IsChanged(PRM_APRINFO))
+    {
+        fileAprinfo = aprinfo;
+        if (aprinfo.dirType >= 0)
+        {
+            header[H::TrackKindValid] = 1;
+            header[H::TrackKind] = static_cast<std::uint8_t>(aprinfo.dirType);
+            copyHeader();
+        }
+    }
+    else if (!fileAprinfo.isLoaded)
+        fileAprinfo.LoadFromFileBlock(*this, GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO);
+
+    // APRINFO_2 is written as APRINFO: either code asks for the one a-priori block.
+    if (IsChanged(PRM_APRINFO_2))
+        changedCodes.insert(PRM_APRINFO);
+    bool ok = true;
+    for (std::int32_t code : SaveOrder())
+    {
+        if (!IsChanged(code))
+            continue;
+        if (WriteChanged(code))
+        {
+            changedCodes.erase(code);
+            if (code == PRM_APRINFO)
+                changedCodes.erase(PRM_APRINFO_2);
+            continue;
+        }
+        ok = false;
+        VProgramLog::Instance().Write(
+            VLogRecord(L"Не удалось записать в файл параметр: " + GetParameterDisplayName(code), LogLevelError));
+    }
+
+    const std::wstring written = VBaseDataFile::GetFileName();
+    CloseFile();
+    Open(written, VFileOpenMode::Read);
+    if (ok)
+    {
+        lastError.clear();
+        return true;
+    }
+    lastError = L"Следующие параметры не были записаны:";
+    for (std::int32_t code : changedCodes)
+        lastError += L"\n" + GetParameterDisplayName(code);
+    return false;
+}
+
+bool VDataSet::CreateFile(const std::wstring& fileName)
+{
+    try
+    {
+        VBaseDataFile::Open(fileName, VFileOpenMode::Create);
+    }
+    catch (const VException& error)
+    {
+        VProgramLog::Instance().Write(VLogRecord(error.GetFullText(), LogLevelError));
+    }
+    catch (const std::exception& error)
+    {
+        VProgramLog::Instance().Write(VLogRecord(std::string(error.what()), LogLevelError));
+    }
+    if (!IsOpen())
+    {
+        lastError = std::wstring(CreateFailedText) + L" (" + fileName + L")";
+        return false;
+    }
+    le::StoreDateTime(header.data() + H::CreationTime, VDateTime::Now());
+    openMode = static_cast<int>(VFileOpenMode::Create);
+    openCompleted = true;
+    lastError.clear();
+    return true;
+}

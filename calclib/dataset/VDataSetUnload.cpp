@@ -1,0 +1,182 @@
+// Unloading members, so that the next Load reads or computes them afresh, and removing a code's block.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/types/VSpeeds.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetCodes.h"
+
+namespace
+{
+// The codes with members of their own, in the order they are unloaded. Those whose lists are not built yet
+// hold nothing but their entry in the loaded-code map.
+constexpr std::array<std::int32_t, 40> OwnMemberCodes{13, 14, 15, 42,  43,  44,  45,  241, 242, 171, 172, 16, 17, 18,
+                                                      22, 23, 24, 104, 105, 106, 107, 108, 20,  90,  91,  92, 93, 97,
+                                                      21, 8,  9,  147, 148, 100, 101, 178, 179, 180, 182, 183};
+
+// A computed code and the loaded codes it is made from: unloading a source unloads it too, so that a stale
+// result is never taken for a fresh one.
+struct VDerivation
+{
+    std::int32_t derived;
+    // Unused places hold PRM_NONE.
+    std::array<std::int32_t, 3> sources;
+};
+constexpr std::array<VDerivation, 3> Derivations{{
+    {PRM_TIMESTAMP, {PRM_ABS_COORD, PRM_SPEED, PRM_NONE}},
+    {PRM_USK_BUKS_SUM_LEFT, {PRM_USK_BUKS_X_LEFT, PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_Z_LEFT}},
+    {PRM_USK_BUKS_SUM_RIGHT, {PRM_USK_BUKS_X_RIGHT, PRM_USK_BUKS_Y_RIGHT, PRM_USK_BUKS_Z_RIGHT}},
+}};
+
+bool Applies(std::int32_t step, std::int32_t code)
+{
+    return code == step || code == VDataSet::ALL_CODES;
+}
+} // namespace
+
+bool VDataSet::UnloadMember(std::int32_t code)
+{
+    switch (code)
+    {
+    case PRM_ABS_COORD:
+        absCoord.Unload();
+        return true;
+    case PRM_APRINFO:
+        aprinfo.Clear();
+        return true;
+    case PRM_CORRUPT:
+        corruptBlocks.Reset();
+        return true;
+    case PRM_HISTORY:
+        history = VHistory();
+        return true;
+    case PRM_OP_MARKS:
+        opMarks.Reset();
+        return true;
+    case PRM_MAG_ZAZOR:
+        magZazor.Reset();
+        return true;
+    case PRM_RFID:
+        spalaMarkers.Reset();
+        return true;
+    case PRM_UGON_LEFT:
+    case PRM_UGON_RIGHT:
+        GetUgonList(code).Reset();
+        return true;
+    case PRM_COMMENT:
+        comment.Unload();
+        return true;
+    case PRM_OPTIONS:
+        optionsText.Unload();
+        rideOptions = VDetectOptions();
+        return true;
+    default:
+        break;
+    }
+    if (auto found = floatMap.find(code); found != floatMap.end())
+    {
+        found->second->Unload();
+        return true;
+    }
+    if (code == PRM_ANP_REAL || code == PRM_PSI_REAL || code == PRM_SPEED || fixedSeries.contains(code))
+    {
+        try
+        {
+            GetParameter(code, 0).Unload();
+        }
+        catch (const VSimpleException&)
+        {
+            VProgramLog::Instance().Write(
+                VLogRecord(L"Не удалось выгрузить параметр: " + GetParameterDisplayName(code), LogLevelError));
+        }
+        return true;
+    }
+    if (auto found = doubleSeries.find(code); found != doubleSeries.end())
+    {
+        found->second.Unload();
+        return true;
+    }
+    // A list of a part not built yet: its only state is the loaded-code entry.
+    return true;
+}
+
+std::set<std::int32_t> VDataSet::UnloadParameter(std::int32_t code)
+{
+    std::set<std::int32_t> unloaded;
+    const auto step = [&](std::int32_t stepCode)
+    {
+        if (!Applies(stepCode, code))
+            return;
+        UnloadMember(stepCode);
+        loadedCodes.erase(stepCode);
+        unloaded.insert(stepCode);
+    };
+    step(PRM_ABS_COORD);
+    step(PRM_APRINFO);
+    step(PRM_CORRUPT);
+    for (std::int32_t c : dataset_codes::FloatMapCodes)
+        step(c);
+    for (std::int32_t c : dataset_codes::FixedSeriesCodes)
+        step(c);
+    for (std::int32_t c : dataset_codes::DoubleCodes)
+        step(c);
+    for (std::int32_t c : OwnMemberCodes)
+        step(c);
+    if (code == ALL_CODES)
+        return unloaded;
+    for (const VDerivation& derivation : Derivations)
+    {
+        const bool fromCode = code != PRM_NONE && std::find(derivation.sources.begin(), derivation.sources.end(),
+                                                            code) != derivation.sources.end();
+        if (fromCode && IsLoaded(derivation.derived))
+            unloaded.merge(UnloadParameter(derivation.derived));
+    }
+    return unloaded;
+}
+
+std::set<std::int32_t> VDataSet::UnloadCategoryParameter(std::int32_t code, std::uint16_t category)
+{
+    std::map<std::uint16_t, std::shared_ptr<VParameter>>* map = nullptr;
+    if (code == PRM_ANP_REAL)
+        map = &anpReal;
+    else if (code == PRM_PSI_REAL)
+        map = &psiReal;
+    else if (code == PRM_ANP_MODEL_PSP)
+        map = &anpModel;
+    if (map != nullptr)
+        if (auto found = map->find(category); found != map->end())
+        {
+            found->second->Unload();
+            map->erase(found);
+        }
+    return {};
+}
+
+void VDataSet::ResetAnpModels()
+{
+    for (VSpeedCategory category : AllSpeedCategories)
+    {
+        UnloadCategoryParameter(PRM_ANP_MODEL_PSP, category);
+        Load(PRM_ANP_MODEL_PSP, category);
+    }
+}
+
+bool VDataSet::RemoveParameterBlock(std::int32_t code)
+{
+    if (!CanReadBlock(code))
+        return false;
+    UnloadParameter(code);
+    const std::uint32_t type = GetBlockType(code);
+    if (type == 0)
+        return false;
+    const std::int64_t index = FindBlock(type, 0);
+    if (index < 0)
+        return false;
+    DeleteBlock(static_cast<std::size_t>(index));
+    return true;
+}

@@ -1,0 +1,608 @@
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <stdexcept>
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/VTagTreeBlock.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/VOpMark.h"
+#include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VParameter.h"
+
+namespace testkit
+{
+namespace
+{
+
+// The passport's curvature unit: 50000 / R mm, so that the course grows by curvature / 50000 rad a metre.
+constexpr double CURVATURE_SCALE = 50000;
+// A rich of r mm on a curve stands for a curvature of r × this factor.
+constexpr double RICH_TO_CURVATURE = 1.4017381553125878;
+constexpr double GAUGE = 1520;             // mm
+constexpr float JOINT_GAP = 8;             // mm
+constexpr double RAIL_LENGTH = 25;         // m
+constexpr double EARTH_RADIUS = 6371000;   // m
+constexpr std::int32_t DEFAULT_SPEED = 60; // km/h where the passport gives none
+constexpr std::uint32_t DPP_START = 1000;
+constexpr std::uint32_t DPP_PER_FRAME = 2;
+
+// Data types of the measuring system's flag blocks and of the operator marks.
+constexpr std::int32_t MAIN_FLAGS_TYPE = 13;
+constexpr std::int32_t ADDITIONAL_FLAGS_TYPE = 216;
+constexpr std::int32_t OP_MARKS_TYPE = 21;
+constexpr std::uint64_t MARK_RECORD_SIZE = 8;
+// Operator-mark flags the passport objects produce.
+constexpr std::size_t BRIDGE_FLAG = 1;
+constexpr std::size_t SWITCH_FLAG = 4;
+constexpr std::size_t KM_POST_FLAG = 6;
+
+// Bits of the main flag word of the channels this ride measures.
+struct VFlagBit
+{
+    std::int32_t code;
+    unsigned bit;
+};
+constexpr VFlagBit MAIN_FLAG_BITS[] = {
+    {PRM_WIDTH, 1},      {PRM_LEVEL, 2},       {PRM_PIT_LEFT, 6},    {PRM_PIT_RIGHT, 7},
+    {PRM_RICH_LEFT, 10}, {PRM_RICH_RIGHT, 11}, {PRM_CURV, 12},       {PRM_KURS, 13},
+    {PRM_WEAR_LEFT, 17}, {PRM_WEAR_RIGHT, 18}, {PRM_ZAZOR_LEFT, 20}, {PRM_ZAZOR_RIGHT, 21},
+};
+
+unsigned MainFlagBit(std::int32_t code)
+{
+    for (const VFlagBit& flag : MAIN_FLAG_BITS)
+    {
+        if (flag.code == code)
+            return flag.bit;
+    }
+    throw std::invalid_argument("VSyntheticRide: the channel has no bit in the main flag word");
+}
+
+const VDateTime BLOCK_TIME(2025, 5, 14, 12, 0, 0, 0);
+
+void Stamp(VDataBlock& block)
+{
+    block.SetCreationTime(BLOCK_TIME);
+    block.SetChangeTime(BLOCK_TIME);
+}
+
+void WriteBlockOrThrow(VDataBlock& block, VBaseDataFile& file)
+{
+    Stamp(block);
+    if (!block.Write(file))
+        throw std::runtime_error("VSyntheticRide: a block was not written");
+}
+
+// The part of a curve's turn reached at the coordinate, in units of curvature × m.
+double CurveIntegral(const VSyntheticCurve& c, double x)
+{
+    const double t = x - c.start;
+    if (t <= 0)
+        return 0;
+    if (t < c.transitionIn)
+        return t * t / (2 * c.transitionIn);
+    const double afterIn = c.transitionIn / 2;
+    if (t < c.transitionIn + c.circle)
+        return afterIn + (t - c.transitionIn);
+    const double u = t - c.transitionIn - c.circle;
+    if (u < c.transitionOut)
+        return afterIn + c.circle + u - u * u / (2 * c.transitionOut);
+    return afterIn + c.circle + c.transitionOut / 2;
+}
+
+// 0 outside the curve, rising to 1 over the first transition, 1 on the circle, falling over the second.
+double CurveShape(const VSyntheticCurve& c, double x)
+{
+    const double t = x - c.start;
+    if (t < 0 || x >= c.End())
+        return 0;
+    if (t < c.transitionIn)
+        return t / c.transitionIn;
+    if (t < c.transitionIn + c.circle)
+        return 1;
+    return 1 - (t - c.transitionIn - c.circle) / c.transitionOut;
+}
+
+bool IsGapCode(std::int32_t code)
+{
+    return code == PRM_ZAZOR_LEFT || code == PRM_ZAZOR_RIGHT;
+}
+
+// Stores the UTF-8 form of the text, cut to leave its terminating zero inside the field and never inside a
+// character.
+void StoreText(std::uint8_t* header, std::size_t offset, std::size_t size, const std::string& text)
+{
+    std::size_t length = std::min(text.size(), size - 1);
+    while (length < text.size() && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::memcpy(header + offset, text.data(), length);
+}
+
+} // namespace
+
+VSyntheticRide::VSyntheticRide()
+{
+    SetKilometres(100, {1000, 1000, 1000, 1000, 1100, 1000, 1000, 1000, 1000, 1000});
+    curves.push_back({2000, 60, 300, 60, 800, 90, 1});
+    curves.push_back({6300, 80, 250, 80, 600, 120, -1});
+    speeds.push_back({0, 5000, 120, 80});
+    speeds.push_back({5000, GetLength(), 100, 70});
+    bridges.push_back({4200, 4260});
+    stations.push_back({7800, 8800, 8300, L"Сосновка", 12345});
+    switches.push_back({8200, -1, L"3"});
+}
+
+const std::vector<std::int32_t>& VSyntheticRide::MeasuredCodes()
+{
+    static const std::vector<std::int32_t> codes = {
+        PRM_ABS_COORD,    PRM_DPP,           PRM_SPEED,      PRM_KURS,        PRM_LEVEL,
+        PRM_CURV,         PRM_WIDTH,         PRM_PIT_LEFT,   PRM_PIT_RIGHT,   PRM_RICH_LEFT,
+        PRM_RICH_RIGHT,   PRM_WEAR_LEFT,     PRM_WEAR_RIGHT, PRM_LATITUDE,    PRM_LONGITUDE,
+        PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT,
+    };
+    return codes;
+}
+
+void VSyntheticRide::ClearPassport()
+{
+    kms.clear();
+    curves.clear();
+    speeds.clear();
+    switches.clear();
+    bridges.clear();
+    stations.clear();
+    defects.clear();
+    corrupts.clear();
+    opMarks.clear();
+}
+
+void VSyntheticRide::SetKilometres(std::int32_t firstKm, std::vector<double> lengths)
+{
+    kms.clear();
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+        kms.push_back({firstKm + static_cast<std::int32_t>(i), lengths[i]});
+}
+
+double VSyntheticRide::GetLength() const
+{
+    double length = 0;
+    for (const VSyntheticKm& km : kms)
+        length += km.length;
+    return length;
+}
+
+std::uint64_t VSyntheticRide::GetFrameCount() const
+{
+    return static_cast<std::uint64_t>(std::floor(GetLength() / step)) + 1;
+}
+
+std::uint64_t VSyntheticRide::GetFrame(double coord) const
+{
+    const double frame = std::round(coord / step);
+    if (frame <= 0)
+        return 0;
+    return std::min(static_cast<std::uint64_t>(frame), GetFrameCount() - 1);
+}
+
+std::vector<VSyntheticOpMark> VSyntheticRide::GetOpMarks() const
+{
+    std::vector<VSyntheticOpMark> marks;
+    double base = 0;
+    for (const VSyntheticKm& km : kms)
+    {
+        marks.push_back({base, {KM_POST_FLAG}});
+        base += km.length;
+    }
+    for (const VSyntheticBridge& bridge : bridges)
+        marks.push_back({bridge.from, {BRIDGE_FLAG}});
+    for (const VSyntheticSwitch& value : switches)
+        marks.push_back({value.at, {SWITCH_FLAG}});
+    marks.insert(marks.end(), opMarks.begin(), opMarks.end());
+    std::stable_sort(marks.begin(), marks.end(),
+                     [this](const VSyntheticOpMark& a, const VSyntheticOpMark& b)
+                     { return GetFrame(a.at) < GetFrame(b.at); });
+    return marks;
+}
+
+std::vector<std::uint64_t> VSyntheticRide::GetJointFrames(std::int32_t side) const
+{
+    std::vector<std::uint64_t> frames;
+    const double first = side < 0 ? 10 : 15;
+    for (double x = first; x <= GetLength(); x += RAIL_LENGTH)
+        frames.push_back(GetFrame(x));
+    return frames;
+}
+
+float VSyntheticRide::GetGap(std::int32_t side, std::uint64_t frame) const
+{
+    const std::int32_t code = side < 0 ? PRM_ZAZOR_LEFT : PRM_ZAZOR_RIGHT;
+    float gap = JOINT_GAP;
+    std::vector<std::uint64_t> joints;
+    for (const VSyntheticDefect& defect : defects)
+    {
+        if (defect.code != code)
+            continue;
+        if (joints.empty())
+            joints = GetJointFrames(side);
+        if (joints.empty())
+            continue;
+        const std::uint64_t target = GetFrame(defect.at);
+        const auto nearest = std::min_element(joints.begin(), joints.end(),
+                                              [target](std::uint64_t a, std::uint64_t b)
+                                              {
+                                                  const auto da = a > target ? a - target : target - a;
+                                                  const auto db = b > target ? b - target : target - b;
+                                                  return da < db;
+                                              });
+        if (*nearest == frame)
+            gap = defect.amplitude;
+    }
+    return gap;
+}
+
+double VSyntheticRide::PassportCurvature(double coord) const
+{
+    double curvature = 0;
+    for (const VSyntheticCurve& c : curves)
+        curvature += c.orientation * CURVATURE_SCALE / c.radius * CurveShape(c, coord);
+    return curvature;
+}
+
+double VSyntheticRide::PassportLevel(double coord) const
+{
+    double level = 0;
+    for (const VSyntheticCurve& c : curves)
+        level += c.orientation * c.level * CurveShape(c, coord);
+    return level;
+}
+
+double VSyntheticRide::CourseAt(double coord) const
+{
+    double course = startCourse;
+    for (const VSyntheticCurve& c : curves)
+        course += c.orientation / c.radius * CurveIntegral(c, coord);
+    return course;
+}
+
+double VSyntheticRide::DefectAt(std::int32_t code, std::uint64_t frame) const
+{
+    const double x = GetCoord(frame);
+    double sum = 0;
+    for (const VSyntheticDefect& d : defects)
+    {
+        const double begin = d.at - d.length / 2;
+        if (d.code != code || x < begin || x > begin + d.length)
+            continue;
+        sum += d.amplitude * (1 - std::cos(2 * std::numbers::pi * (x - begin) / d.length)) / 2;
+    }
+    return sum;
+}
+
+double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
+{
+    const double x = GetCoord(frame);
+    double value = 0;
+    switch (code)
+    {
+    case PRM_ABS_COORD:
+        return x;
+    case PRM_DPP:
+        return DPP_START + DPP_PER_FRAME * static_cast<double>(frame);
+    case PRM_SPEED:
+    {
+        value = DEFAULT_SPEED;
+        for (const VSyntheticSpeed& s : speeds)
+        {
+            if (x >= s.from && x < s.to)
+                value = std::round(0.9 * s.passenger);
+        }
+        break;
+    }
+    case PRM_KURS:
+        value = CourseAt(x);
+        break;
+    case PRM_LEVEL:
+        value = PassportLevel(x);
+        break;
+    case PRM_CURV:
+        value = PassportCurvature(x);
+        break;
+    case PRM_WIDTH:
+        value = GAUGE;
+        break;
+    case PRM_RICH_LEFT:
+    case PRM_RICH_RIGHT:
+        value = PassportCurvature(x) / RICH_TO_CURVATURE;
+        break;
+    case PRM_PIT_LEFT:
+    case PRM_PIT_RIGHT:
+    case PRM_WEAR_LEFT:
+    case PRM_WEAR_RIGHT:
+        break;
+    case PRM_LATITUDE:
+    case PRM_GPS_LATITUDE:
+        value = startLatitude + x * std::cos(startCourse) / EARTH_RADIUS;
+        break;
+    case PRM_LONGITUDE:
+    case PRM_GPS_LONGITUDE:
+        value = startLongitude + x * std::sin(startCourse) / (EARTH_RADIUS * std::cos(startLatitude));
+        break;
+    case PRM_ZAZOR_LEFT:
+    case PRM_ZAZOR_RIGHT:
+        return GetGap(code == PRM_ZAZOR_LEFT ? -1 : 1, frame);
+    default:
+        throw std::invalid_argument("VSyntheticRide: not a measured channel");
+    }
+    return value + DefectAt(code, frame);
+}
+
+void VSyntheticRide::FillAprinfo(VAprinfo& a) const
+{
+    a.Clear();
+    const double length = GetLength();
+    const std::int32_t firstKm = kms.empty() ? 0 : kms.front().km;
+    const std::int32_t lastKm = kms.empty() ? 0 : kms.back().km;
+    if (stationCode != 0)
+    {
+        a.stCode = std::to_wstring(stationCode);
+        a.stName = stationName;
+        a.parkName = parkName;
+    }
+    else
+    {
+        a.dirCode = std::to_wstring(directionCode);
+        a.dirName = directionName;
+    }
+    a.wayName = Utf8ToWString(wayText);
+    a.dateRide = rideDate;
+    a.dateComp = rideDate;
+    a.absCoordBase = 0;
+    a.absCoordEnd = length;
+    a.section = VWaySection(VWayCoord(firstKm, 0),
+                            VWayCoord(lastKm, kms.empty() ? 0.f : static_cast<float>(kms.back().length)));
+
+    double base = 0;
+    for (const VSyntheticKm& km : kms)
+    {
+        VAprinfoKmRecord record;
+        record.km = km.km;
+        record.base = base;
+        record.end = base + km.length;
+        record.len = static_cast<float>(km.length);
+        record.start_m = 0;
+        record.BuildPickets();
+        a.kmList.Add(record);
+        base += km.length;
+    }
+    for (const VSyntheticSpeed& s : speeds)
+    {
+        VAprinfoSpeedRecord record;
+        record.base = s.from;
+        record.end = s.to;
+        record.spd = VSpeeds(VSpeed(s.passenger), VSpeed(s.freight));
+        a.speedList.Add(record);
+    }
+    for (const VSyntheticCurve& c : curves)
+    {
+        const double marks[] = {c.start, c.start + c.transitionIn, c.start + c.transitionIn + c.circle, c.End()};
+        VAprinfoPlanCurve plan;
+        plan.isThere = 1;
+        plan.orientation = c.orientation;
+        plan.base = c.start;
+        plan.end = c.End();
+        VAprinfoLevelCurve level;
+        level.isThere = 1;
+        level.base = c.start;
+        level.end = c.End();
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const bool onCircle = i == 1 || i == 2;
+            VAprinfoCrvLabel planMark;
+            planMark.coord = marks[i];
+            planMark.value = onCircle ? static_cast<float>(CURVATURE_SCALE / c.radius) : 0.f;
+            plan.label.push_back(planMark);
+            VAprinfoCrvLabel levelMark;
+            levelMark.coord = marks[i];
+            levelMark.value = onCircle ? c.level : 0.f;
+            level.label.push_back(levelMark);
+        }
+        VAprinfoPlanRadius radius;
+        radius.radius = c.radius;
+        plan.radius.push_back(radius);
+        VAprinfoLevelRadius levelRadius;
+        levelRadius.level = c.level;
+        level.radius.push_back(levelRadius);
+        a.crvPassport.curvePlanList.Add(plan);
+        a.crvPassport.curveLevelList.Add(level);
+    }
+    for (const VSyntheticBridge& b : bridges)
+    {
+        VAprinfoIndexRecord record;
+        record.base = b.from;
+        record.end = b.to;
+        record.value = 1;
+        a.bridgeList.Add(record);
+    }
+    for (const VSyntheticStation& s : stations)
+    {
+        VAprinfoPntRecord record;
+        record.isThere = 1;
+        record.base = s.from;
+        record.end = s.to;
+        record.axis = s.axis;
+        record.name = s.name;
+        record.code = s.code;
+        a.pntList.Add(record);
+    }
+    for (const VSyntheticSwitch& s : switches)
+        a.switchList.Add(VAprinfoSwitchRecord(1, s.side, s.at, s.number, L"1/11",
+                                              1000 + static_cast<std::uint32_t>(a.switchList.GetCount())));
+    a.CompleteDefaults();
+    a.isLoaded = true;
+    a.message.clear();
+}
+
+void VSyntheticRide::WriteHeader(VBaseDataFile& file) const
+{
+    using namespace VRideHeaderLayout;
+    std::uint8_t* header = file.GetUserHeader();
+    if (!header)
+        throw std::runtime_error("VSyntheticRide: the ride header is not mapped");
+    le::Store(header + FrameCount, static_cast<std::uint32_t>(GetFrameCount()));
+    le::StoreDateTime(header + StartTime, rideDate);
+    const bool station = stationCode != 0;
+    le::Store(header + DirectionCode, station ? 0u : directionCode);
+    le::Store(header + StationCode, stationCode);
+    StoreText(header, WayText, 4, wayText);
+    header[TravelDirection] = 1;
+    StoreText(header, CarNumber, 16, WStringToUtf8(carNumber));
+    StoreText(header, DirectionName, 256, WStringToUtf8(station ? stationName : directionName));
+    if (station)
+        StoreText(header, StretchName, 256, WStringToUtf8(parkName));
+    le::StoreDateTime(header + CreationTime, rideDate);
+    le::StoreDateTime(header + UpdateTime, rideDate);
+    le::Store(header + Extent, std::uint32_t{20});
+    if (!kms.empty())
+    {
+        le::Store(header + Extent + 4, kms.front().km);
+        le::Store(header + Extent + 8, 0.f);
+        le::Store(header + Extent + 12, kms.back().km);
+        le::Store(header + Extent + 16, static_cast<float>(kms.back().length));
+    }
+    StoreText(header, WayName, 32, wayText);
+    le::Store(header + Latitude, startLatitude);
+    le::Store(header + Longitude, startLongitude);
+    header[TrackKindValid] = 1;
+    header[TrackKind] = station ? 1 : 0;
+}
+
+void VSyntheticRide::WriteChannels(VBaseDataFile& file) const
+{
+    const std::uint64_t n = GetFrameCount();
+    for (std::int32_t code : MeasuredCodes())
+    {
+        if (IsGapCode(code))
+            continue;
+        const std::int32_t dataType = GetParameterDataType(code);
+        bool written = false;
+        if (code == PRM_ABS_COORD || code == PRM_GPS_LATITUDE || code == PRM_GPS_LONGITUDE)
+        {
+            VTemplateParameter<double> values;
+            values.Create(n, 1, 0.0);
+            for (std::uint64_t i = 0; i < n; ++i)
+                values.GetItem(i) = Value(code, i);
+            written = values.Save(file, dataType);
+        }
+        else if (code == PRM_DPP)
+        {
+            VTemplateParameter<std::uint32_t> values;
+            values.Create(n, 1, 0u);
+            for (std::uint64_t i = 0; i < n; ++i)
+                values.GetItem(i) = static_cast<std::uint32_t>(Value(code, i));
+            written = values.Save(file, dataType);
+        }
+        else
+        {
+            VTemplateParameter<float> values;
+            values.Create(n, 1, 0.f);
+            for (std::uint64_t i = 0; i < n; ++i)
+                values.GetItem(i) = static_cast<float>(Value(code, i));
+            written = values.Save(file, dataType);
+        }
+        if (!written)
+            throw std::runtime_error("VSyntheticRide: a channel block was not written");
+    }
+    WriteGaps(file, PRM_ZAZOR_LEFT, -1);
+    WriteGaps(file, PRM_ZAZOR_RIGHT, 1);
+}
+
+void VSyntheticRide::WriteFlags(VBaseDataFile& file) const
+{
+    const std::uint64_t n = GetFrameCount();
+    std::vector<std::uint32_t> words(n, 0);
+    for (const VSyntheticCorrupt& c : corrupts)
+    {
+        const std::uint32_t bit = 1u << MainFlagBit(c.code);
+        for (std::uint64_t i = GetFrame(c.from); i <= GetFrame(c.to); ++i)
+            words[i] |= bit;
+    }
+    VDataBlock main;
+    main.Create(MAIN_FLAGS_TYPE, VElementType::UnsignedLong, 4 * n, n, 4, 1, VBlockLayout::Records,
+                VBlockCompression::Zstd);
+    std::uint64_t position = 0;
+    main.WriteBytes(words.data(), 4 * n, position);
+    WriteBlockOrThrow(main, file);
+
+    VDataBlock additional;
+    additional.Create(ADDITIONAL_FLAGS_TYPE, VElementType::UnsignedLong, 4 * n, n, 4, 1, VBlockLayout::Records,
+                      VBlockCompression::Zstd);
+    WriteBlockOrThrow(additional, file);
+}
+
+void VSyntheticRide::WriteOpMarks(VBaseDataFile& file) const
+{
+    const std::vector<VSyntheticOpMark> marks = GetOpMarks();
+    if (marks.empty())
+        return;
+    VDataBlock block;
+    block.Create(OP_MARKS_TYPE, VElementType::UserDefined, MARK_RECORD_SIZE * marks.size(), marks.size(),
+                 MARK_RECORD_SIZE, 1, VBlockLayout::Records, VBlockCompression::Plain);
+    std::uint8_t* bytes = block.GetWritableData();
+    for (std::size_t i = 0; i < marks.size(); ++i)
+    {
+        VOpMarkFlags flags{};
+        for (std::size_t flag : marks[i].flags)
+            flags.at(flag) = true;
+        le::Store(bytes + MARK_RECORD_SIZE * i, static_cast<std::uint32_t>(GetFrame(marks[i].at)));
+        le::Store(bytes + MARK_RECORD_SIZE * i + 4, static_cast<std::uint32_t>(VOpMark::PackFlags(flags)));
+    }
+    WriteBlockOrThrow(block, file);
+}
+
+void VSyntheticRide::WriteGaps(VBaseDataFile& file, std::int32_t code, std::int32_t side) const
+{
+    const std::vector<std::uint64_t> joints = GetJointFrames(side);
+    VTagTree tree;
+    tree.SetInt(L"kadrCount", static_cast<std::int64_t>(GetFrameCount()));
+    for (std::size_t i = 0; i < joints.size(); ++i)
+    {
+        bool corrupt = false;
+        for (const VSyntheticCorrupt& c : corrupts)
+            corrupt = corrupt || (c.code == code && joints[i] >= GetFrame(c.from) && joints[i] <= GetFrame(c.to));
+        tree.SetInt(MakeIndexedKey(L"", i, L"index"), static_cast<std::int64_t>(joints[i]));
+        tree.SetDouble(MakeIndexedKey(L"", i, L"value"), GetGap(side, joints[i]));
+        tree.SetBool(MakeIndexedKey(L"", i, L"corrupt"), corrupt);
+    }
+    tree.SetRecordCount(static_cast<std::int64_t>(joints.size()));
+    if (!VTagTreeBlock::SaveToDataFile(tree, file, GetParameterDataType(code)))
+        throw std::runtime_error("VSyntheticRide: a gap block was not written");
+}
+
+void VSyntheticRide::Write(const std::filesystem::path& path) const
+{
+    VMainFile file;
+    file.Open(path.wstring(), VFileOpenMode::Create);
+    WriteHeader(file);
+    WriteChannels(file);
+    WriteFlags(file);
+    WriteOpMarks(file);
+    if (writeAprinfo)
+    {
+        VAprinfo aprinfo;
+        FillAprinfo(aprinfo);
+        if (!aprinfo.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO))
+            throw std::runtime_error("VSyntheticRide: the a-priori block was not written");
+    }
+    file.Close();
+}
+
+} // namespace testkit

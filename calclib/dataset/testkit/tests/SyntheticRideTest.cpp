@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/VTagTreeBlock.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/VOpMark.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VParameter.h"
+
+using testkit::VSyntheticRide;
+
+namespace
+{
+
+class SyntheticRide : public ::testing::Test
+{
+protected:
+    void Open()
+    {
+        path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+        file.Open(path.wstring(), VFileOpenMode::Read);
+    }
+
+    TempFolder folder;
+    std::filesystem::path path;
+    VSyntheticRide ride;
+    VMainFile file;
+};
+
+} // namespace
+
+TEST_F(SyntheticRide, FileIsAValidMainTrackRideWithItsPassport)
+{
+    Open();
+    EXPECT_TRUE(file.IsValidFileType());
+    EXPECT_EQ(le::U32(file.GetUserHeader() + VRideHeaderLayout::FrameCount), ride.GetFrameCount());
+    EXPECT_EQ(ride.GetFrameCount(), 40401u);
+    for (std::int32_t code : VSyntheticRide::MeasuredCodes())
+        EXPECT_GE(file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0), 0) << code;
+
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO)) << aprinfo.message;
+    ASSERT_EQ(aprinfo.kmList.GetCount(), 10u);
+    const VAprinfoKmRecord& longKm = aprinfo.kmList.GetItem(4);
+    EXPECT_EQ(longKm.km, 104);
+    EXPECT_DOUBLE_EQ(longKm.base, 4000);
+    EXPECT_FLOAT_EQ(longKm.len, 1100);
+    EXPECT_EQ(longKm.pk.size(), 11u);
+    EXPECT_EQ(aprinfo.GetWayCoord(5150).km, 105);
+    EXPECT_NEAR(aprinfo.GetWayCoord(5150).m, 50, 1e-3);
+
+    ASSERT_EQ(aprinfo.crvPassport.curvePlanList.GetCount(), 2u);
+    const VAprinfoPlanCurve& left = aprinfo.crvPassport.curvePlanList.GetItem(1);
+    EXPECT_EQ(left.orientation, -1);
+    ASSERT_EQ(left.label.size(), 4u);
+    EXPECT_DOUBLE_EQ(left.label[1].coord, 6380);
+    EXPECT_NEAR(left.label[1].value, 50000.0 / 600, 1e-3);
+    EXPECT_EQ(aprinfo.crvPassport.curveLevelList.GetItem(0).label[2].value, 90);
+    ASSERT_EQ(aprinfo.speedList.GetCount(), 2u);
+    EXPECT_EQ(aprinfo.speedList.GetItem(1).spd.GetSpeed(PassengerCategory).GetValue(), 100);
+    ASSERT_EQ(aprinfo.switchList.GetCount(), 1u);
+    EXPECT_DOUBLE_EQ(aprinfo.switchList.GetItem(0).o, 8200);
+    ASSERT_EQ(aprinfo.bridgeList.GetCount(), 1u);
+    EXPECT_DOUBLE_EQ(aprinfo.bridgeList.GetItem(0).end, 4260);
+    ASSERT_EQ(aprinfo.pntList.GetCount(), 1u);
+    EXPECT_EQ(aprinfo.pntList.GetItem(0).name, L"Сосновка");
+}
+
+TEST_F(SyntheticRide, ChannelsReadBackWithTheDefectsWherePlaced)
+{
+    struct Case
+    {
+        std::int32_t code;
+        double at;
+        float amplitude;
+        float base; // the value without the defect at that place
+    };
+    const std::vector<Case> cases = {
+        {PRM_WIDTH, 2500, 14, 1520},
+        {PRM_PIT_LEFT, 3000, -12, 0},
+        {PRM_RICH_RIGHT, 5500, 20, 0},
+        {PRM_WEAR_LEFT, 2200, 9, 0},
+        // On the circle of the first curve.
+        {PRM_LEVEL, 2200, -25, 90},
+    };
+    for (const Case& c : cases)
+        ride.AddDefect({c.code, c.at, 8, c.amplitude});
+    Open();
+
+    VAbsCoordData coords;
+    ASSERT_TRUE(coords.Load(file, GetParameterDataType(PRM_ABS_COORD)));
+    ASSERT_EQ(coords.GetCount(), ride.GetFrameCount());
+    EXPECT_DOUBLE_EQ(coords.GetItem(10000), 2500);
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        VParameter values;
+        ASSERT_TRUE(values.Load(file, GetParameterDataType(c.code))) << values.message;
+        ASSERT_EQ(values.GetCount(), ride.GetFrameCount());
+        const std::uint64_t centre = coords.FindIndex(c.at, VClamp::On);
+        EXPECT_NEAR(values.GetItem(centre), c.base + c.amplitude, 1e-3);
+        EXPECT_NEAR(values.GetItem(coords.FindIndex(c.at + 4.5, VClamp::On)), c.base, 1e-3);
+        EXPECT_NEAR(values.GetItem(coords.FindIndex(c.at - 4.5, VClamp::On)), c.base, 1e-3);
+        EXPECT_FLOAT_EQ(values.GetItem(centre), static_cast<float>(ride.Value(c.code, centre)));
+    }
+}
+
+TEST_F(SyntheticRide, CourseTurnsByTheCurvesAndTheRichMatchesTheCurvature)
+{
+    Open();
+    VParameter course;
+    VParameter rich;
+    VParameter curvature;
+    ASSERT_TRUE(course.Load(file, GetParameterDataType(PRM_KURS)));
+    ASSERT_TRUE(rich.Load(file, GetParameterDataType(PRM_RICH_LEFT)));
+    ASSERT_TRUE(curvature.Load(file, GetParameterDataType(PRM_CURV)));
+    // The right curve of R 800: 60 / 2 + 300 + 60 / 2 m of turn.
+    const double turn = course.GetItem(ride.GetFrame(2500)) - course.GetItem(ride.GetFrame(1900));
+    EXPECT_NEAR(turn, 360.0 / 800, 1e-5);
+    EXPECT_NEAR(course.GetItem(0), ride.startCourse, 1e-6);
+    // Middle of the first transition: half the circle's curvature.
+    const std::uint64_t halfway = ride.GetFrame(2030);
+    EXPECT_NEAR(curvature.GetItem(halfway), 50000.0 / 800 / 2, 1e-3);
+    EXPECT_NEAR(rich.GetItem(halfway) * 1.4017381553125878, curvature.GetItem(halfway), 1e-3);
+    // The left curve turns the other way.
+    EXPECT_LT(curvature.GetItem(ride.GetFrame(6500)), 0);
+}
+
+TEST_F(SyntheticRide, CorruptFramesGapsAndOperatorMarksAreWhereAsked)
+{
+    ride.AddCorrupt({PRM_LEVEL, 3000, 3010});
+    ride.AddDefect({PRM_ZAZOR_LEFT, 1012, 1, 31});
+    ride.AddOpMark({5555, {9, 13}});
+    Open();
+
+    VDataBlock flags;
+    ASSERT_TRUE(flags.LoadByType(file, 13, VPayloadUse::Copy)) << flags.GetStatusText();
+    ASSERT_EQ(flags.GetRecordCount(), ride.GetFrameCount());
+    const auto word = [&](double x) { return le::U32(flags.GetData() + 4 * ride.GetFrame(x)); };
+    EXPECT_EQ(word(3000), 1u << 2);
+    EXPECT_EQ(word(3010), 1u << 2);
+    EXPECT_EQ(word(3010.25), 0u);
+    EXPECT_EQ(word(2999.75), 0u);
+
+    VTagTree gaps;
+    ASSERT_TRUE(VTagTreeBlock::LoadFromDataFile(gaps, file, GetParameterDataType(PRM_ZAZOR_LEFT)));
+    const auto joints = ride.GetJointFrames(-1);
+    ASSERT_EQ(gaps.GetRecordCount(), static_cast<std::int64_t>(joints.size()));
+    EXPECT_EQ(gaps.GetInt(L"kadrCount", 0), static_cast<std::int64_t>(ride.GetFrameCount()));
+    // Joints at 10, 35, 60 ... m: the one at 1010 m is record 40.
+    EXPECT_EQ(gaps.GetInt(MakeIndexedKey(L"", 40, L"index"), -1), static_cast<std::int64_t>(ride.GetFrame(1010)));
+    EXPECT_DOUBLE_EQ(gaps.GetDouble(MakeIndexedKey(L"", 40, L"value"), 0), 31);
+    EXPECT_DOUBLE_EQ(gaps.GetDouble(MakeIndexedKey(L"", 41, L"value"), 0), 8);
+
+    VDataBlock marks;
+    ASSERT_TRUE(marks.LoadByType(file, 21, VPayloadUse::Copy));
+    ASSERT_EQ(marks.GetRecordSize(), 8u);
+    const auto expected = ride.GetOpMarks();
+    ASSERT_EQ(marks.GetRecordCount(), expected.size());
+    EXPECT_EQ(expected.size(), 10u + 1 + 1 + 1);
+    std::uint32_t previous = 0;
+    bool sawAdded = false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const std::uint32_t frame = le::U32(marks.GetData() + 8 * i);
+        EXPECT_GE(frame, previous);
+        previous = frame;
+        VOpMarkFlags read{};
+        VOpMark::UnpackFlags(read, le::U32(marks.GetData() + 8 * i + 4));
+        if (frame == ride.GetFrame(5555))
+        {
+            sawAdded = true;
+            EXPECT_TRUE(read[9] && read[13]);
+        }
+        if (frame == ride.GetFrame(4200))
+        {
+            EXPECT_TRUE(read[1]);
+        }
+    }
+    EXPECT_TRUE(sawAdded);
+}
+
+TEST_F(SyntheticRide, WithoutTheAprinfoBlockTheMainTrackRideIsRefused)
+{
+    ride.SetWriteAprinfo(false);
+    path = folder.Path() / "ride.c4f";
+    ride.Write(path);
+    EXPECT_THROW(file.Open(path.wstring(), VFileOpenMode::Read), VSimpleException);
+
+    VBaseDataFile container;
+    container.Open(path.wstring(), VFileOpenMode::Read);
+    VAprinfo aprinfo;
+    EXPECT_FALSE(aprinfo.LoadFromFileBlock(container, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO));
+    EXPECT_EQ(aprinfo.message, L"Отсутствует блок данных в файле");
+}
+
+TEST_F(SyntheticRide, HeaderTextsCutAtTheirFieldKeepWholeCharacters)
+{
+    // 9 two-byte letters: 18 bytes for a field of 16 with its zero, so 7 letters are kept.
+    ride.carNumber = L"ВагонЦНИИ";
+    Open();
+    const auto* field = reinterpret_cast<const char*>(file.GetUserHeader() + VRideHeaderLayout::CarNumber);
+    EXPECT_EQ(std::string(field), WStringToUtf8(L"ВагонЦН"));
+    EXPECT_EQ(le::U32(file.GetUserHeader() + VRideHeaderLayout::DirectionCode), ride.directionCode);
+}
+
+TEST_F(SyntheticRide, AStationRideNamesItsStationAndPark)
+{
+    ride.SetStationRide(2000, L"Москва-Сорт.", L"Парк А");
+    Open();
+    EXPECT_TRUE(file.IsValidFileType());
+    const std::uint8_t* header = file.GetUserHeader();
+    EXPECT_EQ(le::U32(header + VRideHeaderLayout::StationCode), 2000u);
+    EXPECT_EQ(le::U32(header + VRideHeaderLayout::DirectionCode), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + VRideHeaderLayout::DirectionName)),
+              WStringToUtf8(L"Москва-Сорт."));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + VRideHeaderLayout::StretchName)),
+              WStringToUtf8(L"Парк А"));
+    EXPECT_EQ(header[VRideHeaderLayout::TrackKind], 1);
+}

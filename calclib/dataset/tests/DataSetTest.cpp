@@ -1,0 +1,725 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetSources.h"
+
+namespace
+{
+namespace H = VRideHeaderLayout;
+
+constexpr std::uint64_t Frames = 50;
+
+template <class T>
+void WriteSeries(VBaseDataFile& file, std::int32_t type, const std::vector<T>& values, std::int32_t elementType)
+{
+    VDataBlock block;
+    ASSERT_TRUE(block.Create(type, elementType, values.size() * sizeof(T), values.size(), sizeof(T), 1,
+                             VBlockLayout::Records, VBlockCompression::Zstd));
+    std::uint64_t position = 0;
+    ASSERT_TRUE(block.WriteBytes(values.data(), values.size() * sizeof(T), position));
+    block.SetCreationTime(VDateTime(2025, 6, 1, 10, 0, 0, 0));
+    block.SetChangeTime(VDateTime(2025, 6, 1, 10, 0, 0, 0));
+    ASSERT_TRUE(block.Write(file));
+}
+
+std::vector<float> Floats(float start, float step)
+{
+    std::vector<float> values(Frames);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        values[i] = start + step * static_cast<float>(i);
+    return values;
+}
+
+// What a small ride holds besides its coordinate.
+struct VRideContent
+{
+    bool aprinfo = true;
+    float speedSign = 1;
+    std::uint32_t levelCorruptFrame = 7;
+};
+
+// A main-track ride of 50 frames, 0.25 m apart from 1000 m on, written block by block as the car writes it.
+void WriteRide(const std::filesystem::path& path, const VRideContent& content = {})
+{
+    VMainFile file;
+    file.Open(path.wstring(), VFileOpenMode::Create);
+    std::uint8_t* header = file.GetUserHeader();
+    le::StoreDateTime(header + H::StartTime, VDateTime(2025, 6, 1, 9, 30, 0, 0));
+    if (content.aprinfo)
+        le::Store<std::uint32_t>(header + H::DirectionCode, 24601);
+    else
+        le::Store<std::uint32_t>(header + H::StationCode, 2000);
+    header[H::TravelDirection] = 1;
+    std::memcpy(header + H::CarNumber, "ВИКС-1", std::strlen("ВИКС-1"));
+
+    std::vector<double> coords(Frames);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        coords[i] = 1000.0 + 0.25 * static_cast<double>(i);
+    WriteSeries(file, 11, coords, VElementType::Double);
+    if (content.aprinfo)
+    {
+        VAprinfo aprinfo;
+        aprinfo.isLoaded = true;
+        ASSERT_TRUE(aprinfo.WriteBlock(file, VAprinfo::BLOCK_TYPE_APRINFO));
+    }
+    WriteSeries(file, GetParameterDataType(PRM_SPEED), Floats(60 * content.speedSign, 0), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_LEVEL), Floats(0, 0.5f), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_WIDTH), Floats(1520, 0.1f), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_WIDTH_BACK), Floats(1521, 0.1f), VElementType::Float);
+    WriteSeries(file, GetParameterDataType(PRM_KREN), Floats(-1, 0.01f), VElementType::Float);
+    for (std::int32_t code : {PRM_USK_BUKS_X_LEFT, PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_Z_LEFT})
+        WriteSeries(file, GetParameterDataType(code), Floats(code == PRM_USK_BUKS_Z_LEFT ? 12 : 3, 0),
+                    VElementType::Float);
+    std::vector<double> latitude(Frames, 0.97);
+    WriteSeries(file, GetParameterDataType(PRM_GPS_LATITUDE), latitude, VElementType::Double);
+    std::vector<std::uint32_t> dpp(Frames);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        dpp[i] = static_cast<std::uint32_t>(5000 + 4 * i);
+    WriteSeries(file, GetParameterDataType(PRM_DPP), dpp, VElementType::UnsignedInt);
+    // Main fault words: the level bit (bit 2) at one frame.
+    std::vector<std::uint32_t> faults(Frames, 0);
+    faults[content.levelCorruptFrame] = 1u << 2;
+    WriteSeries(file, 13, faults, VElementType::UnsignedInt);
+
+    VOpMarkList marks;
+    VOpMark bridge;
+    bridge.index = 12;
+    bridge.flags[1] = true;
+    marks.Add(bridge);
+    marks.loaded = true;
+    ASSERT_TRUE(marks.Save(file, GetParameterDataType(PRM_OP_MARKS)));
+
+    VRideInfoFields addon;
+    addon.SetVps(L"ВИКС");
+    addon.SetChief(L"Иванов");
+    ASSERT_TRUE(addon.Save(file, GetParameterDataType(PRM_HEADER_ADDON)));
+}
+
+// The payload bytes of every block, by data type.
+std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlocks(const std::filesystem::path& path)
+{
+    std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
+    VBaseDataFile file;
+    file.Open(path.wstring(), VFileOpenMode::Read);
+    std::vector<std::uint32_t> types;
+    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
+        types.push_back(file.GetEntry(i)->copy.GetDataType());
+    for (std::uint32_t type : types)
+    {
+        VDataBlock block;
+        EXPECT_TRUE(block.LoadByType(file, static_cast<std::int32_t>(type), VPayloadUse::Copy)) << type;
+        blocks[type].assign(block.GetData(), block.GetData() + block.GetDataLength());
+    }
+    return blocks;
+}
+
+class DataSet : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder =
+            std::filesystem::temp_directory_path() / ("dataset-" + std::to_string(::getpid()) + "-" +
+                                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        VDetectOptions::Instance().SetDefaults();
+    }
+    void TearDown() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        std::filesystem::remove_all(folder);
+    }
+    std::filesystem::path Ride(const VRideContent& content = {})
+    {
+        const std::filesystem::path path = folder / "ride.c4f";
+        WriteRide(path, content);
+        return path;
+    }
+    VDataSetPtr OpenRide(const VRideContent& content = {})
+    {
+        auto dataSet = std::make_shared<VDataSet>();
+        EXPECT_TRUE(dataSet->Open(Ride(content).wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        return dataSet;
+    }
+
+    std::filesystem::path folder;
+};
+
+std::wstring ThrownMessage(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const VException& error)
+    {
+        return error.what() + L"|" + error.GetDetails();
+    }
+    return L"";
+}
+
+TEST_F(DataSet, FreshSetHoldsEmptyMembersAndGettersRefuseOtherKinds)
+{
+    VDataSet dataSet;
+    EXPECT_EQ(dataSet.GetLastError(), L"Загрузка не производилась");
+    EXPECT_FALSE(dataSet.GetParameter(PRM_KURS_BACKUP).loaded);
+    EXPECT_EQ(dataSet.GetParameter(PRM_KURS_BACKUP).GetCount(), 0u);
+    EXPECT_EQ(&dataSet.GetParameter(PRM_LEVEL), &dataSet.GetParameter(PRM_LEVEL));
+    EXPECT_EQ(dataSet.GetHeaderWayBounds().size, 20);
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetParameter(PRM_ANP_MODEL_PSP); }),
+              L"Параметр ANP_MODEL_PSP не может быть возвращен как VParameter|");
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetParameter(PRM_ANP_REAL, 1); }),
+              L"Некорректный код параметра|Фактическое Анп для скорости " + SpeedCategoryText(1));
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetDoubleParameter(PRM_LEVEL); }),
+              L"Параметр LEVEL не может быть возвращен как VDoubleParameter|");
+    EXPECT_EQ(ThrownMessage([&] { dataSet.GetUlongParameter(PRM_SPEED); }),
+              L"Параметр SPEED не может быть возвращен как VUlongParameter|");
+}
+
+TEST_F(DataSet, OpenCopiesHeaderTakesOrientationAndLeavesSpeedUnloaded)
+{
+    const auto forward = OpenRide();
+    EXPECT_EQ(forward->GetCarOrientation(), 1);
+    EXPECT_FALSE(forward->IsLoaded(PRM_SPEED));
+    EXPECT_EQ(forward->GetCarNumber(), L"ВИКС-1");
+    EXPECT_EQ(forward->GetDirectionCodeText(), L"24601");
+    EXPECT_EQ(forward->GetCarName(), L"ВИКС");
+    EXPECT_EQ(forward->GetShiftChief(), L"Иванов");
+    EXPECT_TRUE(forward->GetFileAprinfo().isLoaded);
+    EXPECT_EQ(forward->GetLastError(), L"");
+    forward->CloseFile();
+
+    VRideContent backward;
+    backward.speedSign = -1;
+    EXPECT_EQ(OpenRide(backward)->GetCarOrientation(), -1);
+}
+
+TEST_F(DataSet, PointsGpsAndBlockQueriesReadTheFrame)
+{
+    const auto dataSet = OpenRide();
+    EXPECT_THROW(dataSet->GetParameterAt(PRM_LEVEL, 3), VSimpleException);
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL));
+    ASSERT_TRUE(dataSet->Load(PRM_DPP));
+    const VPoint point = dataSet->GetParameterAt(PRM_LEVEL, 7);
+    EXPECT_DOUBLE_EQ(point.coord, 1001.75);
+    EXPECT_DOUBLE_EQ(point.value, 3.5);
+    EXPECT_EQ(point.corrupt, 1);
+    EXPECT_EQ(point.dpp, 5028);
+    EXPECT_EQ(point.latitude, 0);
+
+    const VGpsRecord gps = dataSet->GetGpsAtCoord(1002.0);
+    EXPECT_TRUE(gps.hasLatitude);
+    EXPECT_DOUBLE_EQ(gps.latitude, 0.97);
+    EXPECT_FALSE(gps.hasLongitude);
+    EXPECT_FALSE(dataSet->GetGpsAtCoord(5000.0).hasLatitude);
+
+    EXPECT_EQ(dataSet->GetBlockRecordCount(PRM_LEVEL), static_cast<std::int64_t>(Frames));
+    EXPECT_EQ(dataSet->GetBlockRecordCount(PRM_PIT_LEFT), -1);
+    EXPECT_EQ(dataSet->GetBlockTime(PRM_LEVEL).ToTimeT(), VDateTime(2025, 6, 1, 10, 0, 0, 0).ToTimeT());
+    EXPECT_TRUE(dataSet->GetBlockTime(PRM_PIT_LEFT).IsNull());
+    EXPECT_DOUBLE_EQ(dataSet->GetAbsCoordSpan(), 0.25 * (Frames - 1));
+}
+
+TEST_F(DataSet, CorrelationSkipsCorruptFramesAndNeedsBothSeries)
+{
+    const auto dataSet = OpenRide();
+    // Level and gauge both grow linearly along the ride.
+    EXPECT_NEAR(dataSet->GetParameterCorrelation(PRM_LEVEL, PRM_WIDTH), 1.0, 1e-9);
+    EXPECT_THROW(dataSet->GetParameterCorrelation(PRM_LEVEL, PRM_PIT_LEFT), VSimpleException);
+}
+
+TEST_F(DataSet, StartCoordinatesAndDateChangeComeFromTheSeries)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        // Local times that pass midnight between frames 19 and 20.
+        std::tm midnight{};
+        midnight.tm_year = 125;
+        midnight.tm_mon = 5;
+        midnight.tm_mday = 2;
+        midnight.tm_isdst = -1;
+        const auto start = static_cast<std::uint32_t>(std::mktime(&midnight)) - 20;
+        std::vector<std::uint32_t> times(Frames);
+        for (std::uint64_t i = 0; i < Frames; ++i)
+            times[i] = start + static_cast<std::uint32_t>(i);
+        WriteSeries(file, GetParameterDataType(PRM_LOCAL_TIME), times, VElementType::UnsignedInt);
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(dataSet.GetDateChangeIndex(), 20u);
+
+    std::wstring text;
+    ASSERT_TRUE(dataSet.Load(PRM_GPS_LATITUDE));
+    EXPECT_FALSE(dataSet.FillStartCoordinates(text));
+    EXPECT_EQ(text, L"В файле отсутствуют измерения долготы");
+    EXPECT_EQ(dataSet.GetStartLatitude(), 0);
+    dataSet.GetParameter(PRM_LONGITUDE).Create(Frames, 1, 0.5f);
+    ASSERT_TRUE(dataSet.FillStartCoordinates(text));
+    EXPECT_DOUBLE_EQ(dataSet.GetStartLatitude(), 0.97);
+    EXPECT_DOUBLE_EQ(dataSet.GetStartLongitude(), 0.5);
+    EXPECT_EQ(text,
+              L"Источник данных географических к-т начала поездки: широта - GPS (55.577); долгота - гироскоп (28.648)");
+}
+
+TEST_F(DataSet, CreatedFileTakesTheSavedSeries)
+{
+    const std::filesystem::path path = folder / "new.c4f";
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.CreateFile(path.wstring())) << dataSet.GetLastError();
+    EXPECT_EQ(dataSet.GetOpenMode(), static_cast<int>(VFileOpenMode::Create));
+    ASSERT_TRUE(dataSet.SetStationWay(L"2000", L"Станция", L"Парк 1", L"5"));
+    dataSet.GetAbsCoord().Create(Frames, 1, 0.0);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        dataSet.GetAbsCoord().GetItem(i) = 10.0 + static_cast<double>(i);
+    dataSet.MarkChanged(PRM_ABS_COORD);
+    // The level is a masked channel: it needs the fault flags beside it.
+    ASSERT_TRUE(dataSet.GetCorruptBlocks().Create(Frames));
+    dataSet.MarkChanged(PRM_CORRUPT);
+    dataSet.GetParameter(PRM_LEVEL).Create(Frames, 1, 4.0f);
+    dataSet.MarkChanged(PRM_LEVEL);
+    ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+
+    VDataSet reopened;
+    reopened.Open(path.wstring(), VFileOpenMode::Read);
+    EXPECT_EQ(reopened.GetStationCodeText(), L"2000");
+    EXPECT_EQ(reopened.GetHeaderFrameCount(), Frames);
+    ASSERT_TRUE(reopened.Load(PRM_LEVEL)) << reopened.GetLastError();
+    EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(Frames - 1), 4.0f);
+    EXPECT_FALSE(VDataSet().CreateFile((folder / "no" / "such.c4f").wstring()));
+}
+
+TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)
+{
+    const auto dataSet = OpenRide();
+    const VWaySection bounds = dataSet->GetRideBounds();
+    EXPECT_EQ(bounds.size, 20);
+    EXPECT_NE(bounds, VWaySection());
+    VAbsCoordData& coords = dataSet->GetAbsCoord();
+    for (double first : {-600000.0, std::nan("")})
+    {
+        coords.GetItem(0) = first;
+        EXPECT_EQ(dataSet->GetRideBounds(), VWaySection());
+    }
+    for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
+        coords.GetItem(i) = 0;
+    EXPECT_EQ(dataSet->GetRideBounds(), VWaySection());
+}
+
+TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
+{
+    VRideContent station;
+    station.aprinfo = false;
+    const std::filesystem::path path = Ride(station);
+    VDataSet dataSet;
+    EXPECT_FALSE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(dataSet.GetLastError().rfind(L"Не загружен параметр: Априорная информация", 0), 0u);
+    EXPECT_TRUE(dataSet.IsOpen());
+    // The retry finds the a-priori data still missing.
+    EXPECT_FALSE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    // The rest of the ride loads.
+    EXPECT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+
+    const std::filesystem::path other = folder / "other.c4f";
+    WriteRide(other);
+    EXPECT_FALSE(dataSet.Open(other.wstring(), VFileOpenMode::Read));
+    EXPECT_NE(dataSet.GetLastError().find(path.wstring()), std::wstring::npos);
+    EXPECT_EQ(dataSet.GetFileName(), path.wstring());
+}
+
+// Every code of the parameter table has a row: it loads, fails for want of its block, names the part that is
+// not built yet, or is one of the codes that have no reader at all.
+TEST_F(DataSet, EveryCodeHasALoadingRow)
+{
+    const auto dataSet = OpenRide();
+    const std::set<std::int32_t> unknown{5, 11, 12, 54, 55, 56, 64, 187, 188, 258, 259};
+    for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
+    {
+        SCOPED_TRACE(code);
+        if (code == PRM_JOINTS_LEFT || code == PRM_JOINTS_RIGHT)
+        {
+            EXPECT_FALSE(dataSet->Load(code));
+            EXPECT_FALSE(dataSet->IsLoaded(code));
+            continue;
+        }
+        if (dataSet->Load(code))
+        {
+            EXPECT_TRUE(dataSet->IsLoaded(code) || code == PRM_ZAZOR_LEFT_FROM_CONFIG ||
+                        code == PRM_ZAZOR_RIGHT_FROM_CONFIG);
+            continue;
+        }
+        const std::wstring& error = dataSet->GetLastError();
+        const bool isUnknown = error.find(L"Неизвестный параметр") != std::wstring::npos;
+        EXPECT_EQ(isUnknown, unknown.contains(code)) << error;
+        if (!GetPendingLoadText(code).empty())
+        {
+            EXPECT_NE(error.find(L"загрузка не реализована: "), std::wstring::npos) << error;
+        }
+    }
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_LEVEL));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_GPS_LATITUDE));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_DPP));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_HEADER_ADDON));
+}
+
+TEST_F(DataSet, LoadFailuresNameTheParameter)
+{
+    VDataSet closed;
+    EXPECT_FALSE(closed.Load(PRM_LEVEL));
+    EXPECT_EQ(closed.GetLastError(), L"Не загружен файл.");
+
+    const auto dataSet = OpenRide();
+    struct Case
+    {
+        std::int32_t code;
+        std::wstring error;
+    };
+    const std::vector<Case> cases{
+        {PRM_WAY_COORD, L"Не загружен параметр: Путевая координата (Неизвестный параметр)"},
+        {0, MakeNotLoadedText(0, L"Неизвестный параметр")},
+        {266, MakeNotLoadedText(266, L"Неизвестный параметр")},
+        {PRM_PIT_LEFT, MakeNotLoadedText(PRM_PIT_LEFT, GetBlockStatusText(VBlockStatus::NoBlock))},
+        {PRM_MID_LEVEL, MakeNotLoadedText(PRM_MID_LEVEL, GetPendingLoadText(PRM_MID_LEVEL))},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        EXPECT_FALSE(dataSet->Load(c.code));
+        EXPECT_EQ(dataSet->GetLastError(), c.error);
+    }
+}
+
+TEST_F(DataSet, SecondLoadOfALoadedCodeSucceedsWithoutReading)
+{
+    const auto dataSet = OpenRide();
+    for (std::int32_t code : {PRM_LEVEL, PRM_OPTIONS, PRM_USK_BUKS_SUM_LEFT})
+    {
+        SCOPED_TRACE(code);
+        const bool first = dataSet->Load(code);
+        if (code == PRM_OPTIONS)
+        {
+            EXPECT_FALSE(first);
+            continue;
+        }
+        EXPECT_TRUE(first) << dataSet->GetLastError();
+        const std::wstring before = dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Load(code));
+        EXPECT_EQ(dataSet->GetLastError(), before);
+    }
+}
+
+TEST_F(DataSet, MaskedSeriesTakeTheirFaultBitsFromTheFaultBlocks)
+{
+    VRideContent content;
+    content.levelCorruptFrame = 9;
+    const auto dataSet = OpenRide(content);
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL)) << dataSet->GetLastError();
+    const VParameter& level = dataSet->GetParameter(PRM_LEVEL);
+    ASSERT_EQ(level.GetCount(), Frames);
+    EXPECT_FLOAT_EQ(level.GetItem(4), 2.0f);
+    for (std::uint64_t i = 0; i < Frames; ++i)
+        EXPECT_EQ(level.IsCorrupt(i), i == 9) << i;
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_CORRUPT));
+}
+
+TEST_F(DataSet, FaultFlagsShorterThanTheChannelLeaveEveryFrameReadable)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        std::vector<std::uint32_t> faults(Frames / 2, 0);
+        faults[3] = 1u << 2;
+        WriteSeries(file, 13, faults, VElementType::UnsignedInt);
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    VLogCapture log;
+    ASSERT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+    EXPECT_TRUE(log.Has(LogLevelWarn,
+                        L"Длина блока сбоев не совпадает с длиной параметра: " + GetParameterDisplayName(PRM_LEVEL)));
+    const VParameter& level = dataSet.GetParameter(PRM_LEVEL);
+    EXPECT_TRUE(level.IsCorrupt(3));
+    EXPECT_FALSE(level.IsCorrupt(Frames - 1));
+    EXPECT_NO_THROW(dataSet.GetParameterAt(PRM_LEVEL, Frames - 1));
+}
+
+TEST_F(DataSet, AxleBoxSumIsTheLengthOfTheThreeAxes)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_USK_BUKS_SUM_LEFT)) << dataSet->GetLastError();
+    const VParameter& sum = dataSet->GetParameter(PRM_USK_BUKS_SUM_LEFT);
+    ASSERT_EQ(sum.GetCount(), Frames);
+    EXPECT_FLOAT_EQ(sum.GetItem(0), std::sqrt(3.0f * 3 + 3 * 3 + 12 * 12));
+    // The right side has no axis blocks.
+    EXPECT_FALSE(dataSet->Load(PRM_USK_BUKS_SUM_RIGHT));
+    EXPECT_EQ(dataSet->GetLastError().rfind(MakeNotLoadedText(PRM_USK_BUKS_X_RIGHT, L""), 0), 0u);
+}
+
+TEST_F(DataSet, UnloadingASourceUnloadsWhatWasComputedFromIt)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_USK_BUKS_SUM_LEFT));
+    ASSERT_TRUE(dataSet->Load(PRM_TIMESTAMP)) << dataSet->GetLastError();
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_USK_BUKS_Y_LEFT),
+              (std::set<std::int32_t>{PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_SUM_LEFT}));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_USK_BUKS_SUM_LEFT));
+    EXPECT_EQ(dataSet->GetParameter(PRM_USK_BUKS_SUM_LEFT).GetCount(), 0u);
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_SPEED), (std::set<std::int32_t>{PRM_SPEED, PRM_TIMESTAMP}));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_TIMESTAMP));
+}
+
+TEST_F(DataSet, UnloadFollowsItsFixedLists)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_TRUE(dataSet->Load(PRM_LEVEL));
+    VLogCapture log;
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_ANP_REAL), (std::set<std::int32_t>{PRM_ANP_REAL}));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось выгрузить параметр: " + GetParameterDisplayName(PRM_ANP_REAL)));
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_APRINFO_2).empty());
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_DPP).empty());
+    const std::set<std::int32_t> all = dataSet->UnloadParameter(VDataSet::ALL_CODES);
+    EXPECT_TRUE(all.contains(PRM_ABS_COORD) && all.contains(PRM_LEVEL) && all.contains(PRM_GPS_LATITUDE));
+    EXPECT_FALSE(all.contains(PRM_DPP));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_LEVEL));
+    EXPECT_TRUE(dataSet->Load(PRM_LEVEL));
+}
+
+TEST_F(DataSet, RemoveParameterBlockDeletesOnlyAReadableBlock)
+{
+    auto dataSet = std::make_shared<VDataSet>();
+    ASSERT_TRUE(dataSet->Open(Ride().wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(dataSet->Load(PRM_KREN));
+    EXPECT_FALSE(dataSet->RemoveParameterBlock(PRM_PIT_LEFT));
+    EXPECT_TRUE(dataSet->RemoveParameterBlock(PRM_KREN));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_KREN));
+    EXPECT_FALSE(dataSet->HasBlock(PRM_KREN));
+    EXPECT_TRUE(dataSet->HasBlock(PRM_LEVEL));
+}
+
+// A ride through the data set: open, load every code, change one, save, reopen. Every block reads back as it
+// was, except the changed one, which holds the new values.
+TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
+{
+    const std::filesystem::path path = Ride();
+    const auto before = ReadBlocks(path);
+    {
+        auto dataSet = std::make_shared<VDataSet>();
+        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
+        for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
+            dataSet->Load(code);
+        VParameter& level = dataSet->GetParameter(PRM_LEVEL);
+        for (std::uint64_t i = 0; i < level.GetCount(); ++i)
+            level.GetItem(i) = 100.0f + static_cast<float>(i);
+        dataSet->MarkChanged(PRM_LEVEL);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+        EXPECT_EQ(dataSet->GetLastError(), L"");
+        EXPECT_EQ(dataSet->GetOpenMode(), static_cast<int>(VFileOpenMode::Read));
+        EXPECT_FALSE(dataSet->IsChanged(PRM_LEVEL));
+        EXPECT_EQ(dataSet->GetHeaderFrameCount(), Frames);
+    }
+    const auto after = ReadBlocks(path);
+    const auto levelType = static_cast<std::uint32_t>(GetParameterDataType(PRM_LEVEL));
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [type, bytes] : before)
+    {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(after.contains(type));
+        if (type != levelType)
+        {
+            EXPECT_EQ(after.at(type), bytes);
+        }
+    }
+    EXPECT_NE(after.at(levelType), before.at(levelType));
+
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_LEVEL));
+    EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(3), 103.0f);
+    // The fault bit of the level survives: the mask was not written, the fault block was left alone.
+    EXPECT_TRUE(reopened.GetParameter(PRM_LEVEL).IsCorrupt(7));
+}
+
+// Blocks from another machine that do not hold what their headers claim: each gives its status, the file stays
+// as it was, and the rest of the ride loads.
+TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        const auto damaged = [&file](std::int32_t code, std::uint64_t records, std::uint64_t recordSize)
+        {
+            VDataBlock block;
+            ASSERT_TRUE(block.Create(GetParameterDataType(code), VElementType::Float, Frames * 4, records, recordSize,
+                                     1, VBlockLayout::Records, VBlockCompression::Plain));
+            const std::vector<float> values(Frames, 1.0f);
+            std::uint64_t position = 0;
+            ASSERT_TRUE(block.WriteBytes(values.data(), Frames * 4, position));
+            ASSERT_TRUE(block.Write(file));
+        };
+        damaged(PRM_PIT_LEFT, Frames, 2);      // wrong record size
+        damaged(PRM_RICH_LEFT, Frames * 3, 4); // more records than the payload holds
+    }
+    const auto bytesBefore = ReadBlocks(path);
+    const auto sizeBefore = std::filesystem::file_size(path);
+    {
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        for (std::int32_t code : {PRM_PIT_LEFT, PRM_RICH_LEFT})
+        {
+            SCOPED_TRACE(code);
+            EXPECT_FALSE(dataSet.Load(code));
+            EXPECT_EQ(dataSet.GetLastError(), MakeNotLoadedText(code, dataSet.GetParameter(code).message));
+            EXPECT_FALSE(dataSet.GetParameter(code).message.empty());
+            EXPECT_EQ(dataSet.GetParameter(code).GetCount(), 0u);
+        }
+        EXPECT_TRUE(dataSet.Load(PRM_WIDTH)) << dataSet.GetLastError();
+        EXPECT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
+        EXPECT_EQ(dataSet.GetParameter(PRM_WIDTH).GetCount(), Frames);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
+    EXPECT_EQ(ReadBlocks(path), bytesBefore);
+}
+
+TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
+{
+    const std::filesystem::path path = Ride();
+    {
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Load(PRM_OP_MARKS)) << dataSet.GetLastError();
+        ASSERT_EQ(dataSet.GetOpMarkList().GetCount(), 1u);
+        VOpMark post;
+        post.index = 30;
+        post.flags[6] = true;
+        dataSet.GetOpMarkList().Add(post);
+        dataSet.MarkChanged(PRM_OP_MARKS);
+        ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+    }
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_OP_MARKS));
+    ASSERT_EQ(reopened.GetOpMarkList().GetCount(), 2u);
+    EXPECT_EQ(reopened.GetOpMarkList().GetItem(1).index, 30u);
+    EXPECT_TRUE(reopened.GetOpMarkList().GetItem(1).flags[6]);
+    EXPECT_THROW(reopened.GetUgonList(PRM_OP_MARKS), std::runtime_error);
+}
+
+TEST_F(DataSet, SaveKeepsWhatItCannotWrite)
+{
+    VDataSet fresh;
+    const std::wstring bad = (folder / "missing" / "ride.c4f").wstring();
+    fresh.MarkChanged(PRM_LEVEL);
+    EXPECT_FALSE(fresh.Save(bad));
+    EXPECT_EQ(fresh.GetLastError(), L"Не удалось создать файл(" + bad + L")");
+    EXPECT_TRUE(fresh.IsChanged(PRM_LEVEL));
+
+    const auto dataSet = OpenRide();
+    // A derived code has no block to write: it stays changed without failing the save.
+    dataSet->MarkChanged(PRM_MID_LEVEL);
+    ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    EXPECT_TRUE(dataSet->IsChanged(PRM_MID_LEVEL));
+
+    // The level was never loaded: its empty series cannot be written. The failure is reported, the code stays
+    // changed, and the stored block is still there.
+    dataSet->MarkChanged(PRM_LEVEL);
+    VLogCapture log;
+    EXPECT_FALSE(dataSet->Save(L""));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось записать в файл параметр: " + GetParameterDisplayName(PRM_LEVEL)));
+    EXPECT_EQ(dataSet->GetLastError(), L"Следующие параметры не были записаны:\n" + GetParameterDisplayName(PRM_LEVEL) +
+                                           L"\n" + GetParameterDisplayName(PRM_MID_LEVEL));
+    EXPECT_TRUE(dataSet->IsChanged(PRM_LEVEL));
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(dataSet->GetFileName(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_LEVEL));
+    EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(4), 2.0f);
+}
+
+TEST_F(DataSet, HeaderTextsStayWithinTheirFields)
+{
+    auto dataSet = OpenRide();
+    // 15 bytes of room: seven two-byte letters and half of the eighth would fit; the half is left out.
+    dataSet->SetCarNumber(L"АБВГДЕЖЗ");
+    EXPECT_EQ(dataSet->GetCarNumber(), L"АБВГДЕЖ");
+    dataSet->SetCarNumber(L"X");
+    EXPECT_EQ(dataSet->GetCarNumber(), L"X");
+
+    // A car number of 16 letters without its zero, as another machine may write it.
+    const std::filesystem::path path = folder / "full.c4f";
+    WriteRide(path);
+    {
+        VBaseDataFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        std::memset(file.GetUserHeader() + H::CarNumber, 'N', 16);
+        file.GetUserHeader()[H::CarNumber + 16] = 'X';
+    }
+    VDataSet full;
+    ASSERT_TRUE(full.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(full.GetCarNumber(), std::wstring(16, L'N'));
+}
+
+TEST_F(DataSet, HeaderIdentifiersAndWays)
+{
+    VDataSet dataSet;
+    EXPECT_EQ(dataSet.GetMachineId(), L"");
+    EXPECT_EQ(dataSet.GetSessionId(), L"0x0");
+    EXPECT_EQ(IdToBase36Text(35), L"z");
+    EXPECT_EQ(IdToBase36Text(36), L"10");
+    EXPECT_EQ(IdToBase36Text(255), L"73");
+
+    // The short field keeps 3 bytes of "1234"; its first 3 bytes agree with the long form, which is taken.
+    ASSERT_TRUE(dataSet.SetDirectionWay(L"24601", L"1234", L"Москва - Тверь", L""));
+    EXPECT_EQ(dataSet.GetWayName(), L"1234");
+    ASSERT_TRUE(dataSet.SetDirectionWay(L"24601", L"12", L"", L""));
+    EXPECT_EQ(dataSet.GetWayName(), L"12");
+    EXPECT_EQ(dataSet.GetDirectionName(), L"Москва - Тверь");
+    EXPECT_FALSE(dataSet.SetDirectionWay(L"", L"1", L"", L""));
+
+    for (const auto& [text, code] :
+         std::vector<std::pair<std::wstring, std::wstring>>{{L"010", L"8"}, {L"0x1A", L"26"}, {L"77", L"77"}})
+    {
+        ASSERT_TRUE(dataSet.SetStationWay(text, L"Станция", L"Парк", L"3"));
+        EXPECT_EQ(dataSet.GetStationCodeText(), code);
+        EXPECT_TRUE(dataSet.IsStationRide());
+    }
+}
+
+TEST_F(DataSet, SourceOptionsChooseTheCode)
+{
+    const auto dataSet = OpenRide();
+    ASSERT_EQ(dataSet->GetCarOrientation(), 1);
+    EXPECT_EQ(GetWidthSourceCode(*dataSet), PRM_WIDTH_BACK);
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"ППР");
+    EXPECT_EQ(GetWidthSourceCode(*dataSet), PRM_PPR_WIDTH);
+    EXPECT_EQ(GetZazorSourceCode(-1), PRM_ZAZOR_LEFT);
+    EXPECT_EQ(GetZazorSourceCode(5), PRM_ZAZOR_RIGHT);
+    VDetectOptions::Instance().GetVar(L"TEMPERATURE_SOURCE").SetValue(L"Радиоавионика");
+    EXPECT_EQ(GetTemperatureSourceCode(-1), PRM_RA_TEMP_LEFT);
+    EXPECT_FALSE(dataSet->Load(GetTemperatureSourceCode(1)));
+    EXPECT_NE(dataSet->GetLastError().find(L"Неизвестный параметр"), std::wstring::npos);
+    EXPECT_EQ(dataSet->FindAvailableWidthCode(), PRM_WIDTH_BACK);
+    VDetectOptions::Instance().GetVar(L"ZAZOR_SOURCE").SetValue(L"ППР");
+    EXPECT_EQ(GetZazorSourceCode(1), PRM_PPR_ZAZOR_RIGHT);
+    // The alias stands for the chosen gap list and is not recorded itself.
+    EXPECT_FALSE(dataSet->Load(PRM_ZAZOR_LEFT_FROM_CONFIG));
+    EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_PPR_ZAZOR_LEFT, GetPendingLoadText(PRM_PPR_ZAZOR_LEFT)));
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_ZAZOR_LEFT_FROM_CONFIG));
+}
+} // namespace
