@@ -47,11 +47,15 @@ double PointDequeMidCoord(const VPointSequence& points)
 
 const VPoint& PointDequeMiddlePoint(const VPointSequence& points)
 {
-    const double middle = PointDequeMidCoord(points);
+    return PointDequeNearestPoint(points, PointDequeMidCoord(points));
+}
+
+const VPoint& PointDequeNearestPoint(const VPointSequence& points, double coordinate)
+{
     const VPoint* best = &points.front();
     for (const VPoint& point : points)
     {
-        if (std::fabs(point.coord - middle) < std::fabs(best->coord - middle))
+        if (std::fabs(point.coord - coordinate) < std::fabs(best->coord - coordinate))
             best = &point;
     }
     return *best;

@@ -50,6 +50,8 @@ double PointDequeSpan(const VPointSequence& points);
 double PointDequeMidCoord(const VPointSequence& points);
 // Nearest to the mid coordinate; the earlier on equal distance.
 const VPoint& PointDequeMiddlePoint(const VPointSequence& points);
+// Nearest to the coordinate; the earlier on equal distance.
+const VPoint& PointDequeNearestPoint(const VPointSequence& points, double coordinate);
 // From the smaller to the larger end coordinate, both ends closed.
 zel::interval<double> PointDequeRange(const VPointSequence& points);
 // Over the points without the corrupt flag; NaN when there is none.

@@ -1,0 +1,39 @@
+#pragma once
+
+// Gathers waves that overlap along the track into a cluster and, once a wave arrives that overlaps none of
+// it, passes on the cluster's waves except those that hold a significant wave of the opposite direction.
+
+#include <deque>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/signal/VWave.h"
+
+enum class VWaveFilterMode
+{
+    // Waves pass in arrival order without delay.
+    Disabled,
+    Enabled,
+};
+
+class VWaveFilter : public VQueuedDataProcessor<VWavePtr, VWavePtr>
+{
+public:
+    // A wave is significant when its length (m) or its height reaches the minimum.
+    VWaveFilter(VWaveFilterMode mode, double minHeight, double minLength);
+    ~VWaveFilter() override;
+
+    void Put(const VWavePtr& wave) override;
+    // End of data: processes the pending cluster.
+    void Clear() override;
+
+private:
+    void ProcessCluster();
+    bool HoldsOpposite(const VWave& wave) const;
+
+    VWaveFilterMode mode;
+    std::deque<VWavePtr> cluster;
+    // The waves of the last 100 m (between mid coordinates), the cluster's included.
+    std::deque<VWavePtr> history;
+    double minHeight;
+    double minLength;
+};
