@@ -176,6 +176,70 @@ void ExtremumWaveChain(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CHANNEL));
 }
 
+// The extremums of the channel after the constant filter, made once for the stages behind the finder.
+const std::vector<VExtremumPtr>& ChannelExtremums()
+{
+    static const std::vector<VExtremumPtr> found = []
+    {
+        VConstantFilter constant(10, VConstantFilterState::Active);
+        VFindExtremum extremums(1, 10);
+        std::vector<VExtremumPtr> all;
+        for (const VPoint& point : Channel())
+        {
+            constant.Put(point);
+            PumpTo(constant, extremums);
+            for (; extremums.HasData(); extremums.Pop())
+                all.push_back(extremums.Front());
+        }
+        return all;
+    }();
+    return found;
+}
+
+void ExtremumFinder(benchmark::State& state)
+{
+    const auto& channel = Channel();
+    for (auto _ : state)
+    {
+        VFindExtremum extremums(1, 10);
+        std::size_t count = 0;
+        for (const VPoint& point : channel)
+        {
+            extremums.Put(point);
+            for (; extremums.HasData(); extremums.Pop())
+                ++count;
+        }
+        extremums.Clear();
+        for (; extremums.HasData(); extremums.Pop())
+            ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CHANNEL));
+}
+
+// Items are the points of the channel the extremums came from.
+void WaveFinder(benchmark::State& state)
+{
+    const auto& input = ChannelExtremums();
+    std::size_t count = 0;
+    for (auto _ : state)
+    {
+        VFindWave waves(10, 0, VFindWave::CHECK_INTERMEDIATE);
+        count = 0;
+        for (const VExtremumPtr& extremum : input)
+        {
+            waves.Put(extremum);
+            for (; waves.HasData(); waves.Pop())
+                ++count;
+        }
+        waves.Clear();
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CHANNEL));
+    state.counters["extremums"] = static_cast<double>(input.size());
+    state.counters["waves"] = static_cast<double>(count);
+}
+
 void LeastSquaresSlope(benchmark::State& state)
 {
     const auto& channel = Channel();
@@ -206,5 +270,7 @@ BENCHMARK(BandStopGauss)->Unit(benchmark::kMillisecond);
 BENCHMARK(CustomFir)->Unit(benchmark::kMillisecond);
 BENCHMARK(FftVsDirect)->DenseRange(9, 129, 8)->Arg(257)->Arg(513)->Arg(1025)->Arg(2049)->Unit(benchmark::kMillisecond);
 BENCHMARK(DirectFir)->DenseRange(9, 129, 8)->Arg(257)->Arg(513)->Arg(1025)->Arg(2049)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExtremumFinder)->Unit(benchmark::kMillisecond);
+BENCHMARK(WaveFinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExtremumWaveChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(LeastSquaresSlope)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond);

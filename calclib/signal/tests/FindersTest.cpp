@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
@@ -87,6 +89,74 @@ TEST(FindExtremum, PlateausCorruptWindowsAndShortStreams)
     EXPECT_EQ(corrupt[0]->point.coord, 8);
     // A stream whose span never exceeds the buffer length yields nothing.
     EXPECT_TRUE(Extremums(Points(ONE_WAVE), 2.5, 20).empty());
+}
+
+namespace
+{
+
+// The classification of point i over the whole series, straight from its definition: 2 or more points on
+// each side within the half-window (before: at most, after: less than), none corrupt, and the value
+// strictly beyond one side and not behind the other.
+std::int32_t ClassifyDirectly(const VPointSequence& points, std::size_t i, double halfWindow)
+{
+    std::vector<double> left;
+    std::vector<double> right;
+    bool corrupt = points[i].corrupt != 0;
+    for (std::size_t k = i; k-- > 0 && points[i].coord - points[k].coord <= halfWindow;)
+    {
+        left.push_back(points[k].value);
+        corrupt = corrupt || points[k].corrupt != 0;
+    }
+    for (std::size_t k = i + 1; k < points.size() && points[k].coord - points[i].coord < halfWindow; ++k)
+    {
+        right.push_back(points[k].value);
+        corrupt = corrupt || points[k].corrupt != 0;
+    }
+    if (left.size() < 2 || right.size() < 2 || corrupt)
+        return 0;
+    const double v = points[i].value;
+    auto all = [](const std::vector<double>& side, auto test) { return std::all_of(side.begin(), side.end(), test); };
+    auto ge = [v](double w) { return w >= v; };
+    auto gt = [v](double w) { return w > v; };
+    auto le = [v](double w) { return w <= v; };
+    auto lt = [v](double w) { return w < v; };
+    if ((all(left, ge) && all(right, gt)) || (all(left, gt) && all(right, ge)))
+        return -1;
+    if ((all(left, le) && all(right, lt)) || (all(left, lt) && all(right, le)))
+        return 1;
+    return 0;
+}
+
+} // namespace
+
+TEST(FindExtremum, AgreesWithTheDefinitionOnRandomSeries)
+{
+    // Small integer values make plateaus and ties common; some points corrupt, some not a number.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> level(0, 4);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (int series = 0; series < 20; ++series)
+    {
+        std::vector<double> values(300);
+        std::vector<std::size_t> corrupt;
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            values[i] = percent(random) < 2 ? NAN : level(random);
+            if (percent(random) < 3)
+                corrupt.push_back(i);
+        }
+        const VPointSequence points = Points(values, corrupt);
+        std::vector<std::pair<double, std::int32_t>> expected;
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            if (const std::int32_t sign = ClassifyDirectly(points, i, 2.5); sign != 0)
+                expected.emplace_back(points[i].coord, sign);
+        }
+        std::vector<std::pair<double, std::int32_t>> found;
+        for (const VExtremumPtr& extremum : Extremums(points, 2.5, 10))
+            found.emplace_back(extremum->point.coord, extremum->sign);
+        ASSERT_EQ(found, expected) << series;
+    }
 }
 
 TEST(FindWave, PairsTheNewExtremumWithTheRecentOnes)
