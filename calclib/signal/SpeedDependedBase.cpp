@@ -15,8 +15,7 @@ struct VBandLength
 
 // The first band that holds the speed gives the length; otherwise the fallback (also for an unset speed,
 // which no band with set bounds holds).
-template <std::size_t N>
-double LengthByBand(const std::array<VBandLength, N>& rows, VSpeed speed, double otherwise)
+template <std::size_t N> double LengthByBand(const std::array<VBandLength, N>& rows, VSpeed speed, double otherwise)
 {
     for (const VBandLength& row : rows)
     {
