@@ -60,7 +60,13 @@ void VWaveFilter::Put(const VWavePtr& wave)
     if (!joins)
         ProcessCluster();
     cluster.push_back(wave);
-    history.push_back(wave);
+    const zel::interval<double> range = wave->Range();
+    VArrival arrival{wave->MidCoord(), significantByLow.end()};
+    // A wave with an undefined end lies inside nothing and is kept out of the ordered index.
+    const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
+    if (ordered && (wave->Length() >= minLength || wave->Height() >= minHeight))
+        arrival.significant = significantByLow.emplace(range.left, VSignificant{range.right, Rises(*wave)});
+    history.push_back(arrival);
 }
 
 void VWaveFilter::Clear()
@@ -70,16 +76,16 @@ void VWaveFilter::Clear()
 
 bool VWaveFilter::HoldsOpposite(const VWave& wave) const
 {
-    const zel::interval<double> outer = OpenRange(wave);
+    // Strictly inside: both ends of the inner wave lie strictly between those of the outer one.
+    const zel::interval<double> outer = wave.Range();
     const bool rises = Rises(wave);
-    return std::any_of(history.begin(), history.end(),
-                       [&](const VWavePtr& inner)
-                       {
-                           const bool significant = inner->Length() >= minLength || inner->Height() >= minHeight;
-                           const zel::interval<double> range = inner->Range();
-                           return significant && Rises(*inner) != rises && outer.contains(range.left) &&
-                                  outer.contains(range.right);
-                       });
+    for (auto it = significantByLow.upper_bound(outer.left); it != significantByLow.end() && it->first < outer.right;
+         ++it)
+    {
+        if (it->second.high < outer.right && it->second.rises != rises)
+            return true;
+    }
+    return false;
 }
 
 void VWaveFilter::ProcessCluster()
@@ -90,6 +96,10 @@ void VWaveFilter::ProcessCluster()
             Emit(wave);
     }
     cluster.clear();
-    while (!history.empty() && std::fabs(history.back()->MidCoord() - history.front()->MidCoord()) > HISTORY_LENGTH)
+    while (!history.empty() && std::fabs(history.back().mid - history.front().mid) > HISTORY_LENGTH)
+    {
+        if (history.front().significant != significantByLow.end())
+            significantByLow.erase(history.front().significant);
         history.pop_front();
+    }
 }

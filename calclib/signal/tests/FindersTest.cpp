@@ -323,6 +323,27 @@ TEST(WaveFilter, ClustersOfOverlappingWavesAndOppositeWavesInside)
     }
 }
 
+TEST(WaveFilter, TheHistoryForgetsWavesMoreThan100MetresBack)
+{
+    // A significant rising wave at 0..2 lies inside the long falling wave that comes last; it is forgotten
+    // only when a wave more than 100 m further on (by mid coordinates) has been through a cluster.
+    struct Case
+    {
+        double later;
+        std::size_t expected;
+    };
+    for (const Case& c : std::vector<Case>{{200, 4}, {50, 3}})
+    {
+        SCOPED_TRACE(c.later);
+        VWaveFilter filter(VWaveFilterMode::Enabled, 1, 100);
+        const std::vector<VWavePtr> input{Wave(0, 0, 2, 5), Wave(c.later, 0, c.later + 0.5, 0), Wave(95, 0, 95, 0),
+                                          Wave(-1, 5, 90, 0)};
+        const auto out = RunFinder(filter, input);
+        ASSERT_EQ(out.size(), c.expected);
+        EXPECT_EQ(out.back() == input.back(), c.expected == 4);
+    }
+}
+
 TEST(WaveFilter, PendingWavesAreReportedOnDestruction)
 {
     VLogCapture capture;
