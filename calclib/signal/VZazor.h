@@ -1,0 +1,68 @@
+#pragma once
+
+// Rail gaps (the opening of a rail joint, mm) and rail lengths: one value per joint, kept as sparse lists
+// keyed by the frame index at which the joint was measured, one list per rail and per source.
+//
+// File forms: a tag tree ("kadrCount", "recCount", and per record "N.index", "N.value", "N.corrupt"), or
+// the older array form of one single-precision value per frame, where a run of equal values stands for one
+// joint at its first frame and a negative value for no joint.
+
+#include <cstdint>
+#include <string>
+
+#include "c4flib/VCorruptMask.h"
+#include "calclib/signal/VIndexList.h"
+
+class VAbsCoordData;
+class VBaseDataFile;
+class VTagTree;
+
+class VZazor
+{
+public:
+    VZazor() = default;
+    // std::runtime_error "Некорректная величина зазора." with the source place for a value below -1.
+    VZazor(std::int64_t index, float value, std::uint8_t corrupt);
+
+    // The same check as the constructor.
+    float GetValue() const;
+
+    // The record at a list position under the indexed keys ("prefix.N.field", no prefix: "N.field");
+    // missing keys read as index 0, value 0, valid. Throws as the constructor.
+    void ReadTags(const VTagTree& tree, std::uint64_t position, const std::wstring& prefix);
+    void WriteTags(VTagTree& tree, std::uint64_t position, const std::wstring& prefix) const;
+
+    // Frame index in the ride.
+    std::int64_t index = 0;
+    // 1 when the measurement is not valid.
+    std::uint8_t corrupt = 0;
+
+private:
+    // Gap in mm (rail length for the rail-length lists); -1 is the lowest valid value.
+    float value = 0;
+};
+
+class VZazorList : public VIndexList<VZazor>
+{
+public:
+    // The list from the block of the type; the array form takes its corrupt bits from the mask of the gap's
+    // parameter (no mask: every record valid). A loaded list succeeds at once.
+    bool Load(VBaseDataFile& file, std::int32_t blockType, VCorruptMaskPtr mask);
+    // As Load, the array form taking the block's own parameter mask.
+    bool LoadOwnMask(VBaseDataFile& file, std::int32_t blockType);
+    // One uncompressed tag-tree block of the type; false for a list never loaded.
+    bool Save(VBaseDataFile& file, std::int32_t blockType) const;
+    // Moves every record by delta frames; a record that lands before frame 0 or at limit or beyond is dropped.
+    void Shift(std::int64_t delta, std::int64_t limit);
+    // The records of another ride moved by coordinate onto this ride's frames; records outside either
+    // ride are left out. Always true.
+    bool CopyFrom(const VZazorList& source, const VAbsCoordData& sourceCoords, const VAbsCoordData& coords);
+
+    // Replaces the records by those of the tree; a record with a bad value is logged and skipped. false,
+    // with the list unchanged, when "recCount" is negative or counts more records than the tree could hold.
+    bool ReadTags(const VTagTree& tree);
+    void WriteTags(VTagTree& tree) const;
+
+private:
+    bool LoadBlock(VBaseDataFile& file, std::int32_t blockType, const VCorruptMaskPtr* mask);
+};
