@@ -7,6 +7,7 @@
 // the older array form of one single-precision value per frame, where a run of equal values stands for one
 // joint at its first frame and a negative value for no joint.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -66,3 +67,32 @@ public:
 private:
     bool LoadBlock(VBaseDataFile& file, std::int32_t blockType, const VCorruptMaskPtr* mask);
 };
+
+// Where the array form of a gap list takes its corrupt bits from.
+enum class VZazorMask
+{
+    Caller, // the mask of the gap's parameter, passed to VZazorList::Load
+    Own,    // the block's own parameter mask (VZazorList::LoadOwnMask)
+};
+
+// The gap lists of a ride: parameter code, key, file block type and the source of the corrupt bits.
+struct VZazorListKind
+{
+    std::int32_t code;
+    const wchar_t* key;
+    std::int32_t blockType;
+    VZazorMask mask;
+};
+
+inline constexpr std::array<VZazorListKind, 10> ZAZOR_LISTS{{
+    {42, L"ZAZOR_LEFT", 113, VZazorMask::Caller},
+    {43, L"ZAZOR_RIGHT", 117, VZazorMask::Caller},
+    {44, L"MAG_ZAZOR_LEFT", 205, VZazorMask::Caller},
+    {45, L"MAG_ZAZOR_RIGHT", 206, VZazorMask::Caller},
+    {171, L"RAIL_LEN_LEFT", 233, VZazorMask::Caller},
+    {172, L"RAIL_LEN_RIGHT", 234, VZazorMask::Caller},
+    {241, L"PPR_ZAZOR_LEFT", 279, VZazorMask::Caller},
+    {242, L"PPR_ZAZOR_RIGHT", 280, VZazorMask::Caller},
+    {256, L"RA_ZAZOR_LEFT", 295, VZazorMask::Own},
+    {257, L"RA_ZAZOR_RIGHT", 296, VZazorMask::Own},
+}};
