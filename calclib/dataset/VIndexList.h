@@ -84,6 +84,28 @@ public:
         return true;
     }
 
+    // Positions of the first record with index >= a and of the first with index > b; the list must be sorted.
+    std::pair<std::size_t, std::size_t> EqualRange(std::int64_t a, std::int64_t b) const
+        requires requires(const T& record) { record.index; }
+    {
+        const auto below = [](const T& record, std::int64_t x) { return static_cast<std::int64_t>(record.index) < x; };
+        const auto above = [](std::int64_t x, const T& record) { return x < static_cast<std::int64_t>(record.index); };
+        const auto first = std::lower_bound(records.begin(), records.end(), a, below);
+        const auto last = std::upper_bound(records.begin(), records.end(), b, above);
+        return {static_cast<std::size_t>(first - records.begin()),
+                static_cast<std::size_t>(std::max(first, last) - records.begin())};
+    }
+    // Whether a record with a <= index <= b is corrupt; false for an empty range.
+    bool HasCorruptIn(std::int64_t a, std::int64_t b) const requires requires(const T& record) { record.corrupt; }
+    {
+        return AnyIn(a, b, 1);
+    }
+    // Whether a record with a <= index <= b is valid; false for an empty range.
+    bool HasValidIn(std::int64_t a, std::int64_t b) const requires requires(const T& record) { record.corrupt; }
+    {
+        return AnyIn(a, b, 0);
+    }
+
 protected:
     VIndexList() = default;
     VIndexList(const VIndexList&) = default;
@@ -190,6 +212,14 @@ protected:
     {
         this->message = written ? std::wstring() : GetBlockStatusText(VBlockStatus::WriteFailed);
         return written;
+    }
+
+    bool AnyIn(std::int64_t a, std::int64_t b, std::uint8_t corrupt) const
+    {
+        const auto [first, last] = EqualRange(a, b);
+        return std::any_of(records.begin() + static_cast<std::ptrdiff_t>(first),
+                           records.begin() + static_cast<std::ptrdiff_t>(last),
+                           [corrupt](const T& record) { return record.corrupt == corrupt; });
     }
 
     std::uint64_t frameCount = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -30,7 +31,14 @@ void VFindExtremum::Put(const VPoint& point)
     if (Span() > bufferLength)
         ExamineOne();
     while (Span() > 2 * bufferLength)
-        buffer.pop_front();
+        PopFront();
+}
+
+void VFindExtremum::PopFront()
+{
+    buffer.pop_front();
+    if (examinedPrefix > 0)
+        --examinedPrefix;
 }
 
 void VFindExtremum::Clear()
@@ -39,7 +47,7 @@ void VFindExtremum::Clear()
     {
         if (Span() > halfWindow)
             ExamineOne();
-        buffer.pop_front();
+        PopFront();
     }
 }
 
@@ -47,9 +55,11 @@ void VFindExtremum::ExamineOne()
 {
     auto examined = [this](double x)
     { return lower && upper && x >= std::min(*lower, *upper) && x <= std::max(*lower, *upper); };
-    std::size_t candidate = 0;
+    // The examined range only grows, so the points of the prefix stay inside it.
+    std::size_t candidate = examinedPrefix;
     while (candidate < buffer.size() && examined(buffer[candidate].coord))
         ++candidate;
+    examinedPrefix = candidate;
     if (candidate == buffer.size())
         return;
     const double x = buffer[candidate].coord;
@@ -79,30 +89,33 @@ std::int32_t VFindExtremum::Classify(std::size_t candidate) const
     const std::size_t rightCount = right - candidate - 1;
     if (leftCount < 2 || rightCount < 2)
         return 0;
+    // One pass: the extremes of each side decide every "all values" test; a NaN anywhere fails them all.
+    const double v = c.value;
+    if (std::isnan(v))
+        return 0;
+    double minLeft = std::numeric_limits<double>::infinity();
+    double maxLeft = -minLeft;
+    double minRight = minLeft;
+    double maxRight = maxLeft;
     for (std::size_t k = left; k < right; ++k)
     {
-        if (buffer[k].corrupt != 0)
+        const VPoint& point = buffer[k];
+        if (point.corrupt != 0 || std::isnan(point.value))
             return 0;
-    }
-    auto all = [&](std::size_t from, std::size_t to, auto test)
-    {
-        for (std::size_t k = from; k < to; ++k)
+        if (k < candidate)
         {
-            if (!test(buffer[k].value))
-                return false;
+            minLeft = std::min(minLeft, point.value);
+            maxLeft = std::max(maxLeft, point.value);
         }
-        return true;
-    };
-    const double v = c.value;
-    auto ge = [v](double w) { return w >= v; };
-    auto gt = [v](double w) { return w > v; };
-    auto le = [v](double w) { return w <= v; };
-    auto lt = [v](double w) { return w < v; };
-    if ((all(left, candidate, ge) && all(candidate + 1, right, gt)) ||
-        (all(left, candidate, gt) && all(candidate + 1, right, ge)))
+        else if (k > candidate)
+        {
+            minRight = std::min(minRight, point.value);
+            maxRight = std::max(maxRight, point.value);
+        }
+    }
+    if ((minLeft >= v && minRight > v) || (minLeft > v && minRight >= v))
         return -1;
-    if ((all(left, candidate, le) && all(candidate + 1, right, lt)) ||
-        (all(left, candidate, lt) && all(candidate + 1, right, le)))
+    if ((maxLeft <= v && maxRight < v) || (maxLeft < v && maxRight <= v))
         return 1;
     return 0;
 }

@@ -22,6 +22,7 @@ public:
 
 private:
     double Span() const;
+    void PopFront();
     void ExamineOne();
     std::int32_t Classify(std::size_t candidate) const;
 
@@ -31,4 +32,6 @@ private:
     // Coordinates examined so far; a point inside is never examined again.
     std::optional<double> lower;
     std::optional<double> upper;
+    // Leading buffer points known to lie in the examined range: the search for a candidate starts after them.
+    std::size_t examinedPrefix = 0;
 };

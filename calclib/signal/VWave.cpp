@@ -1,6 +1,99 @@
 #include "calclib/signal/VWave.h"
 
 #include <algorithm>
+#include <cmath>
+
+double VWave::Length() const
+{
+    return std::fabs(second.coord - first.coord);
+}
+
+double VWave::Height() const
+{
+    return std::fabs(second.value - first.value);
+}
+
+double VWave::MidCoord() const
+{
+    return (first.coord + second.coord) / 2;
+}
+
+zel::interval<double> VWave::Range() const
+{
+    return zel::interval<double>(std::min(first.coord, second.coord), std::max(first.coord, second.coord), true, true);
+}
+
+double VWave::Slope() const
+{
+    if (second.coord == first.coord)
+        return 0.0;
+    return (second.value - first.value) / (second.coord - first.coord);
+}
+
+double VWave::SlopeAboveLines(const VLineEquation& a, const VLineEquation& b) const
+{
+    if (second.coord == first.coord)
+        return 0.0;
+    return ((second.value - LineYAtX(a, second.coord)) - (first.value - LineYAtX(b, first.coord))) /
+           (second.coord - first.coord);
+}
+
+double VWave::HeightAboveLines(const VLineEquation& a, const VLineEquation& b) const
+{
+    return std::fabs((first.value - LineYAtX(a, first.coord)) - (second.value - LineYAtX(b, second.coord)));
+}
+
+double VWave::HeightAboveLine(const VLineEquation& line) const
+{
+    return HeightAboveLines(line, line);
+}
+
+bool VWave::IsCovered() const
+{
+    if (points.empty())
+        return false;
+    const zel::interval<double> covered = PointDequeRange(points);
+    const zel::interval<double> range = Range();
+    return covered.contains(range.left) && covered.contains(range.right);
+}
+
+bool VWave::AllValid() const
+{
+    return PointDequeAllValid(points);
+}
+
+const VPoint& VWave::MiddlePoint() const
+{
+    return PointDequeNearestPoint(points, MidCoord());
+}
+
+bool VWave::IsFlatAtMiddle(double window, double threshold) const
+{
+    if (points.empty())
+        return false;
+    const double middle = MidCoord();
+    bool any = false;
+    double low = 0;
+    double high = 0;
+    for (const VPoint& point : points)
+    {
+        if (std::fabs(point.coord - middle) > window / 2)
+            continue;
+        low = any ? std::min(low, point.value) : point.value;
+        high = any ? std::max(high, point.value) : point.value;
+        any = true;
+    }
+    return threshold > high - low;
+}
+
+std::pair<VWavePtr, VWavePtr> VWave::SplitEnds(double length) const
+{
+    // Inward from both ends, whichever way the wave runs.
+    const double d = second.coord - first.coord >= 0 ? length : -length;
+    const VPoint& headEnd = PointDequeNearestPoint(points, first.coord + d);
+    const VPoint& tailEnd = PointDequeNearestPoint(points, second.coord - d);
+    return {MakeWave(first, headEnd, points), MakeWave(tailEnd, second, points)};
+}
 
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source)
 {

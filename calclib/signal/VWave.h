@@ -1,9 +1,10 @@
 #pragma once
 
-// The results of the extremum and wave finders.
+// The results of the extremum and wave finders, and the measures of a wave that the detectors take.
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "calclib/signal/VPoint.h"
 
@@ -19,17 +20,44 @@ struct VExtremum
     std::int32_t skip = 0;
 };
 
-// A stretch between two extremums. Not changed after it is made.
+struct VWave;
+using VExtremumPtr = std::shared_ptr<VExtremum>;
+using VWavePtr = std::shared_ptr<VWave>;
+
+// A stretch between two extremums. Not changed after it is made. Lines are baselines y = −(a·x + c)/b.
 struct VWave
 {
+    // The earlier extremum point.
     VPoint first;
     VPoint second;
     // The measured points from the smaller end coordinate - 1 m to the larger + 1 m, in source order.
     VPointSequence points;
-};
 
-using VExtremumPtr = std::shared_ptr<VExtremum>;
-using VWavePtr = std::shared_ptr<VWave>;
+    // m.
+    double Length() const;
+    double Height() const;
+    double MidCoord() const;
+    // Closed, from the smaller to the larger end coordinate.
+    zel::interval<double> Range() const;
+    // Value units per metre; 0 when both ends share a coordinate.
+    double Slope() const;
+    // The slope of the wave after taking line b off its first end and line a off its second; 0 when the
+    // ends share a coordinate.
+    double SlopeAboveLines(const VLineEquation& a, const VLineEquation& b) const;
+    double HeightAboveLines(const VLineEquation& a, const VLineEquation& b) const;
+    double HeightAboveLine(const VLineEquation& line) const;
+    // The points reach over both ends; false without points.
+    bool IsCovered() const;
+    // Neither flag on any point; true without points.
+    bool AllValid() const;
+    // Needs points.
+    const VPoint& MiddlePoint() const;
+    // Whether the values within window/2 of the middle spread less than the threshold; false without points.
+    bool IsFlatAtMiddle(double window, double threshold) const;
+    // The head (from the first end, length inward) and the tail (length inward from the second end), each
+    // ending at the wave's point nearest that place. Needs points.
+    std::pair<VWavePtr, VWavePtr> SplitEnds(double length) const;
+};
 
 // A wave from a to b with its points taken from the source by the ±1 m rule.
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source);

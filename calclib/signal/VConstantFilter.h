@@ -1,0 +1,31 @@
+#pragma once
+
+// Collapses runs of equal values to their middle point, and gives up on a parameter that stays constant
+// too long: after one warning every later point passes unchanged.
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/signal/VPoint.h"
+
+enum class VConstantFilterState
+{
+    Active,
+    Inactive,
+};
+
+class VConstantFilter : public VQueuedDataProcessor<VPoint, VPoint>
+{
+public:
+    // maxConstantLength in metres.
+    VConstantFilter(double maxConstantLength, VConstantFilterState state);
+
+    void Put(const VPoint& point) override;
+    // Emits the point of the pending run nearest to its middle.
+    void Flush() override;
+
+    bool IsActive() const { return state == VConstantFilterState::Active; }
+
+private:
+    VPointSequence run;
+    double maxConstantLength;
+    VConstantFilterState state;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+// Sliding-window slopes of the value along the track (value units per metre): by least squares
+// (VFindLSQ) and between the end points of the window, a ramp (VFindOtvod). One output per point that
+// leaves the window; the points still in the window at the end of data give none.
+
+#include <string>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/signal/VPoint.h"
+
+class VSlopeWindowFinder : public VQueuedDataProcessor<VPoint, VPoint>
+{
+public:
+    void Put(const VPoint& point) override;
+
+protected:
+    // windowLength in metres; the name goes into the destructor's log record.
+    VSlopeWindowFinder(double windowLength, const wchar_t* name);
+    ~VSlopeWindowFinder() override;
+
+    virtual double Slope(const VPointSequence& window) const = 0;
+
+private:
+    double windowLength;
+    const wchar_t* name;
+    VPointSequence window;
+};
+
+class VFindLSQ : public VSlopeWindowFinder
+{
+public:
+    explicit VFindLSQ(double windowLength);
+
+private:
+    double Slope(const VPointSequence& window) const override;
+};
+
+class VFindOtvod : public VSlopeWindowFinder
+{
+public:
+    explicit VFindOtvod(double windowLength);
+
+private:
+    // Taken as it falls: a window of one point gives NaN.
+    double Slope(const VPointSequence& window) const override;
+};

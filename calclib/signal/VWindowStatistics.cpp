@@ -1,0 +1,689 @@
+// Window statistics of a parameter around every point, streamed along the ride.
+
+#include "calclib/signal/VWindowStatistics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "baselib/numeric/RunningStatistics.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VParameter.h"
+
+namespace
+{
+
+const std::wstring NOT_LOADED = L"Не удалось выполнить расчет параметра. Исходные данные не загружены.";
+const std::wstring SIZE_MISMATCH =
+    L"Не удалось выполнить расчет параметра. Не совпадают размеры входного и выходного массивов.";
+
+void RequireLoaded(bool loaded)
+{
+    if (!loaded)
+        LOCATION_ERROR(NOT_LOADED);
+}
+
+void RequireInput(const VParameter& p, const VParameter& result)
+{
+    RequireLoaded(p.loaded);
+    if (p.GetCount() != result.GetCount())
+        LOCATION_ERROR(SIZE_MISMATCH);
+}
+
+void RequireSpeed(const VParameter& p, const VParameter& speed)
+{
+    RequireLoaded(speed.loaded);
+    if (speed.GetCount() != p.GetCount())
+        LOCATION_ERROR(SIZE_MISMATCH);
+}
+
+// Stores a value as float; a statistic without a value (not a number, infinite, or beyond the float range)
+// leaves 0 and marks the point corrupt instead.
+void Store(VParameter& result, std::uint64_t i, double value)
+{
+    const auto stored = static_cast<float>(value);
+    if (std::isfinite(stored))
+    {
+        result.GetItem(i) = stored;
+        return;
+    }
+    result.GetItem(i) = 0;
+    result.SetCorrupt(i, true);
+}
+
+// Window length of the TIME_ forms at point i, m.
+double SpeedWindow(const VParameter& speed, std::uint64_t i, double seconds)
+{
+    return std::fabs(static_cast<double>(speed.GetItem(i)) * seconds * 1000 / 3600);
+}
+
+// Sum of the finite values of an index range [start, end] that follows the range asked for: a range that
+// shares points with the previous one is reached by adding and removing the points at the ends. The sum is
+// compensated (Neumaier), so a spike that enters and leaves the window does not take the small values'
+// digits with it; values that are not finite are counted beside the sum, never added, so one NaN does not
+// spoil the windows after it.
+class VSlidingSum
+{
+public:
+    // a <= b < values.size().
+    void Move(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+    {
+        if (!built || b < start || a > end)
+        {
+            sum = compensation = 0;
+            nonFinite = 0;
+            for (std::uint64_t k = a; k <= b; ++k)
+                Add(values[k], 1);
+            start = a;
+            end = b;
+            built = true;
+            return;
+        }
+        while (start > a)
+            Add(values[--start], 1);
+        while (end < b)
+            Add(values[++end], 1);
+        while (start < a)
+            Add(values[start++], -1);
+        while (end > b)
+            Add(values[end--], -1);
+    }
+
+    // The mean of the current range; NaN when a value in it is not finite.
+    double Mean() const
+    {
+        if (nonFinite > 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        return (sum + compensation) / static_cast<double>(end - start + 1);
+    }
+
+private:
+    void Add(float value, double sign)
+    {
+        if (!std::isfinite(value))
+        {
+            nonFinite = sign > 0 ? nonFinite + 1 : nonFinite - 1;
+            return;
+        }
+        const double x = sign * value;
+        const double t = sum + x;
+        compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+        sum = t;
+    }
+
+    double sum = 0;
+    double compensation = 0;
+    std::uint64_t nonFinite = 0;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool built = false;
+};
+
+// The mean of a parameter over [a, b] under the rules of VParameter::GetMean (0 unless a < b < count and
+// the range lies within the non-zero range), streamed.
+class VWindowMean
+{
+public:
+    explicit VWindowMean(VParameter& p)
+        : values(p.GetValues()), first(p.GetFirstNonZeroIndex()), last(p.GetLastNonZeroIndex())
+    {
+    }
+
+    double operator()(std::uint64_t a, std::uint64_t b)
+    {
+        if (!(a < b && b < values.size()) || a < first || b > last)
+            return 0;
+        window.Move(values, a, b);
+        return window.Mean();
+    }
+
+private:
+    std::span<const float> values;
+    std::uint64_t first;
+    std::uint64_t last;
+    VSlidingSum window;
+};
+
+// Corrupt points of any inclusive range in constant time. Points past the mask's bits count as valid.
+class VCorruptCounts
+{
+public:
+    explicit VCorruptCounts(const VParameter& p) : prefix(p.GetCount() + 1, 0)
+    {
+        const VCorruptMaskPtr& mask = p.GetMask();
+        const std::uint64_t bits = mask ? mask->size() : 0;
+        for (std::uint64_t k = 0; k < p.GetCount(); ++k)
+            prefix[k + 1] = prefix[k] + ((k < bits && mask->test(k)) ? 1 : 0);
+    }
+
+    // As VParameter::GetCorruptCount: 0 for b < a or an end past the points.
+    std::uint64_t operator()(std::uint64_t a, std::uint64_t b) const
+    {
+        if (b < a || b + 1 >= prefix.size())
+            return 0;
+        return prefix[b + 1] - prefix[a];
+    }
+
+private:
+    std::vector<std::uint64_t> prefix;
+};
+
+// The smallest key of values[a, b) for windows whose ends move mostly forward: a monotonic deque of the
+// indexes whose keys rise strictly from front to back. The start may also step back (an earlier point is
+// kept only when it is below every later one); an end that steps back rebuilds the deque. Keys that are
+// not numbers take no part.
+template <typename KeyOf> class VExtremeWindow
+{
+public:
+    // Empty when [a, b) holds no number.
+    std::optional<double> Smallest(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+    {
+        if (!built || b < end || a > end)
+        {
+            indexes.clear();
+            start = end = a;
+            built = true;
+        }
+        while (start > a)
+        {
+            --start;
+            const double key = KeyOf{}(values[start]);
+            if (!std::isnan(key) && (indexes.empty() || key < KeyOf{}(values[indexes.front()])))
+                indexes.push_front(start);
+        }
+        for (; end < b; ++end)
+        {
+            const double key = KeyOf{}(values[end]);
+            if (std::isnan(key))
+                continue;
+            while (!indexes.empty() && KeyOf{}(values[indexes.back()]) >= key)
+                indexes.pop_back();
+            indexes.push_back(end);
+        }
+        start = std::max(start, a);
+        while (!indexes.empty() && indexes.front() < a)
+            indexes.pop_front();
+        if (indexes.empty())
+            return std::nullopt;
+        return KeyOf{}(values[indexes.front()]);
+    }
+
+private:
+    std::deque<std::uint64_t> indexes;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool built = false;
+};
+
+struct ValueKey
+{
+    double operator()(float v) const { return v; }
+};
+
+struct NegatedKey
+{
+    double operator()(float v) const { return -static_cast<double>(v); }
+};
+
+struct AbsKey
+{
+    double operator()(float v) const { return std::fabs(static_cast<double>(v)); }
+};
+
+// Largest minus smallest of values[a, b); empty when [a, b) holds no number.
+class VRangeWindow
+{
+public:
+    std::optional<double> Range(std::span<const float> values, std::uint64_t a, std::uint64_t b)
+    {
+        const std::optional<double> smallest = low.Smallest(values, a, b);
+        const std::optional<double> negatedLargest = high.Smallest(values, a, b);
+        if (!smallest || !negatedLargest)
+            return std::nullopt;
+        return -*negatedLargest - *smallest;
+    }
+
+private:
+    VExtremeWindow<ValueKey> low;
+    VExtremeWindow<NegatedKey> high;
+};
+
+// The window ends of point i: the indexes of c_i - w/2 and c_i + w/2 found without clamping. Valid when
+// both are points of the ride and of the parameter.
+struct VWindowEnds
+{
+    std::uint64_t b = BAD_INDEX;
+    std::uint64_t e = BAD_INDEX;
+    bool valid = false;
+};
+
+VWindowEnds WindowAround(const VAbsCoordData& coords, std::uint64_t count, double x, double w)
+{
+    VWindowEnds ends;
+    ends.b = coords.FindIndex(x - w / 2, VClamp::Off);
+    ends.e = coords.FindIndex(x + w / 2, VClamp::Off);
+    ends.valid = ends.b < count && ends.e < count && ends.b < coords.GetCount() && ends.e < coords.GetCount();
+    return ends;
+}
+
+// The points over which the functions of [first, last) run: none for a parameter without a non-zero value.
+struct VNonZeroRange
+{
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+};
+
+VNonZeroRange NonZeroRange(VParameter& p, const VAbsCoordData& coords)
+{
+    const std::uint64_t first = p.GetFirstNonZeroIndex();
+    const std::uint64_t last = p.GetLastNonZeroIndex();
+    if (first >= p.GetCount() || last >= p.GetCount())
+        return {};
+    // Points without a coordinate have no window.
+    return {first, std::min(last, coords.GetCount())};
+}
+
+void SetFromWindow(VParameter& result, std::uint64_t i, const VCorruptCounts& corrupt, const VWindowEnds& ends)
+{
+    result.SetCorrupt(i, corrupt(ends.b, ends.e) > 0);
+}
+
+// The smallest key over [b, e) for the MIN forms, each point's flag from its window.
+template <typename KeyOf>
+void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords, double emptyValue)
+{
+    RequireInput(p, result);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    const VCorruptCounts corrupt(p);
+    VExtremeWindow<KeyOf> window;
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        if (!ends.valid)
+            continue;
+        SetFromWindow(result, i, corrupt, ends);
+        if (ends.b >= ends.e)
+        {
+            Store(result, i, emptyValue);
+            continue;
+        }
+        const std::optional<double> smallest = window.Smallest(p.GetValues(), ends.b, ends.e);
+        Store(result, i, smallest ? *smallest : emptyValue);
+    }
+    result.ResetCaches();
+}
+
+// The deviation of [b, e] from its mean, streamed by the parameter's own sliding windows.
+double DeviationOf(VParameter& p, VWindowMean& mean, std::uint64_t b, std::uint64_t e, double* windowMean = nullptr)
+{
+    const double m = mean(b, e);
+    if (windowMean != nullptr)
+        *windowMean = m;
+    if (std::isnan(m))
+        return m;
+    return std::sqrt(p.GetVariance(b, e, m));
+}
+
+} // namespace
+
+double AwmaLengthTable(double range)
+{
+    static constexpr std::array<std::array<double, 2>, 4> points{{{0, 50}, {30, 40}, {60, 20}, {500, 10}}};
+    if (!(range >= points.front()[0] && range <= points.back()[0]))
+        return 20;
+    for (std::size_t k = 1; k < points.size(); ++k)
+    {
+        if (range <= points[k][0])
+        {
+            const auto& [x0, y0] = points[k - 1];
+            const auto& [x1, y1] = points[k];
+            return y0 + (y1 - y0) * (range - x0) / (x1 - x0);
+        }
+    }
+    return points.back()[1];
+}
+
+void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    RequireInput(p, result);
+    RequireLoaded(coords.loaded);
+    const std::span<const float> values = p.GetValues();
+    const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
+    VSlidingSum sum;
+    // The window is [head, tail): left bound inclusive, right bound exclusive.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        const double x = coords.GetItem(i);
+        while (tail < n && coords.GetItem(tail) < x + w / 2)
+            ++tail;
+        while (head < i && head < tail && coords.GetItem(head) < x - w / 2)
+            ++head;
+        if (head >= tail)
+        {
+            Store(result, i, std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        sum.Move(values, head, tail - 1);
+        Store(result, i, sum.Mean());
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    RequireInput(p, result);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    const VCorruptCounts corrupt(p);
+    const std::span<const float> values = p.GetValues();
+    const std::vector<double>& c = coords.GetValues();
+    VRangeWindow spread;
+    VSlidingSum sum;
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const double x = c[i];
+        const std::uint64_t b = coords.FindIndex(x - w / 2, VClamp::Off);
+        const std::uint64_t e = coords.FindIndex(x + w / 2, VClamp::Off);
+        if (b >= c.size() || e >= c.size())
+            continue;
+        if (!(b < e) || e >= values.size())
+        {
+            result.GetItem(i) = 0;
+            result.SetCorrupt(i, true);
+            continue;
+        }
+        result.SetCorrupt(i, corrupt(b, e) > 0);
+        // A window of only non-numbers has no range: the table's fallback length.
+        const double valueRange = spread.Range(values, b, e + 1).value_or(std::numeric_limits<double>::quiet_NaN());
+        const double centre = (c[b] + c[e]) / 2;
+        const double half = AwmaLengthTable(valueRange) / 2;
+        // |c_j - centre| <= half holds on one run of the ascending coordinates; both searches use that very
+        // test, so the run is the one a point-by-point pass would take.
+        const auto from = c.begin() + static_cast<std::ptrdiff_t>(b);
+        const auto to = c.begin() + static_cast<std::ptrdiff_t>(e) + 1;
+        const auto lo =
+            std::partition_point(from, to, [&](double cj) { return cj - centre < 0 && std::fabs(cj - centre) > half; });
+        const auto hi = std::partition_point(
+            lo, to, [&](double cj) { return !(cj - centre > 0 && std::fabs(cj - centre) > half); });
+        if (lo == hi)
+        {
+            Store(result, i, std::numeric_limits<double>::quiet_NaN());
+            continue;
+        }
+        sum.Move(values, static_cast<std::uint64_t>(lo - c.begin()), static_cast<std::uint64_t>(hi - c.begin()) - 1);
+        Store(result, i, sum.Mean());
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcSko(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    RequireInput(p, result);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    const VCorruptCounts corrupt(p);
+    VWindowMean mean(p);
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        if (!ends.valid)
+            continue;
+        SetFromWindow(result, i, corrupt, ends);
+        Store(result, i, DeviationOf(p, mean, ends.b, ends.e));
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcSnr(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    RequireInput(p, result);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    const VCorruptCounts corrupt(p);
+    VWindowMean mean(p);
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        if (!ends.valid)
+            continue;
+        SetFromWindow(result, i, corrupt, ends);
+        double m = 0;
+        const double s = DeviationOf(p, mean, ends.b, ends.e, &m);
+        // A zero mean or a zero deviation has no ratio in decibels: Store marks the point.
+        Store(result, i, 10 * std::log10(std::fabs(m) / s));
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcMedian(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    RequireInput(p, result);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    const VCorruptCounts corrupt(p);
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), w);
+        // A negative length turns the window round: no points, no median.
+        if (!ends.valid || ends.e < ends.b)
+            continue;
+        SetFromWindow(result, i, corrupt, ends);
+        Store(result, i, p.GetMedian(ends.b, ends.e));
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcMin(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    CalcSmallest<ValueKey>(p, w, result, coords, 0);
+}
+
+void VWindowStatistics::CalcMinAbs(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    CalcSmallest<AbsKey>(p, w, result, coords, std::numeric_limits<float>::max());
+}
+
+void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
+{
+    RequireInput(p, result);
+    const std::span<const float> values = p.GetValues();
+    const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
+    VRangeWindow window;
+    // The window is [head, tail), in order.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        const double x = coords.GetItem(i);
+        while (tail < n && (head == tail || std::fabs(coords.GetItem(tail - 1) - x) < w / 2))
+            ++tail;
+        while (head < tail && coords.GetItem(tail - 1) - coords.GetItem(head) > w)
+            ++head;
+        Store(result, i, head == tail ? 0.0 : window.Range(values, head, tail).value_or(0.0));
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcTimeMean(VParameter& p, double t, VParameter& result, const VAbsCoordData& coords,
+                                     const VParameter& speed)
+{
+    RequireInput(p, result);
+    RequireSpeed(p, speed);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    VWindowMean mean(p);
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const double x = coords.GetItem(i);
+        const double length = SpeedWindow(speed, i, t);
+        Store(result, i,
+              mean(coords.FindIndex(x - length / 2, VClamp::Off), coords.FindIndex(x + length / 2, VClamp::Off)));
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcTimeSko(VParameter& p, double t, VParameter& result, const VAbsCoordData& coords,
+                                    const VParameter& speed)
+{
+    RequireInput(p, result);
+    RequireSpeed(p, speed);
+    // The deviation needs the whole ride's coordinates, one per point.
+    if (!coords.loaded || coords.GetCount() != p.GetCount() || coords.GetCount() == 0)
+        return;
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    VWindowMean mean(p);
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const double x = coords.GetItem(i);
+        const double half = SpeedWindow(speed, i, t) / 2;
+        const double m = mean(coords.FindIndex(x - half, VClamp::Off), coords.FindIndex(x + half, VClamp::Off));
+        // The whole window must lie inside the ride.
+        if (half > x - coords.GetItem(0) || half > coords.GetLast() - x)
+            continue;
+        if (std::isnan(m))
+        {
+            Store(result, i, m);
+            continue;
+        }
+        Store(result, i,
+              std::sqrt(
+                  p.GetVariance(coords.FindIndex(x - half, VClamp::On), coords.FindIndex(x + half, VClamp::On), m)));
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcTimeRange(VParameter& p, double t, VParameter& result, const VAbsCoordData& coords,
+                                      const VParameter& speed)
+{
+    RequireInput(p, result);
+    RequireSpeed(p, speed);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    VRangeWindow window;
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), SpeedWindow(speed, i, t));
+        if (!ends.valid || ends.b >= ends.e)
+            continue;
+        Store(result, i,
+              window.Range(p.GetValues(), ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const VAbsCoordData& coords,
+                                      const VPicketAtCoord& picketAt)
+{
+    RequireInput(p, result);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    VWindowMean mean(p);
+    // Picket start (m) → its deviation: each picket is computed once.
+    std::map<double, double> computed;
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const std::optional<VPicketSpan> picket = picketAt(coords.GetItem(i));
+        if (!picket)
+            continue;
+        if (const auto known = computed.find(picket->start); known != computed.end())
+        {
+            Store(result, i, known->second);
+            continue;
+        }
+        const std::uint64_t b = coords.FindIndex(picket->start, VClamp::Off);
+        const std::uint64_t e = coords.FindIndex(picket->end, VClamp::Off);
+        if (b >= p.GetCount() || e >= p.GetCount() || b >= coords.GetCount() || e >= coords.GetCount())
+            continue;
+        const double deviation = DeviationOf(p, mean, b, e);
+        computed.emplace(picket->start, deviation);
+        Store(result, i, deviation);
+    }
+    result.ResetCaches();
+}
+
+void VWindowStatistics::CalcMeanOnAnpBase(VParameter& p, VParameter& result, const VAbsCoordData& coords,
+                                          const VSpeedAtCoord& speedAt)
+{
+    RequireInput(p, result);
+    const VNonZeroRange range = NonZeroRange(p, coords);
+    const VCorruptCounts corrupt(p);
+    VWindowMean mean(p);
+    const ANP_BASE base;
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        const double x = coords.GetItem(i);
+        const VWindowEnds ends = WindowAround(coords, p.GetCount(), x, SmoothedBase(base, x, speedAt));
+        if (!ends.valid)
+            continue;
+        SetFromWindow(result, i, corrupt, ends);
+        Store(result, i, mean(ends.b, ends.e));
+    }
+    result.ResetCaches();
+}
+
+double MeanOnStraights(const VParameter& p, const VAbsCoordData& coords, const VRadiusAtIndex& radiusAt)
+{
+    if (p.GetCount() != coords.GetCount())
+        return 0;
+    double sum = 0;
+    std::uint64_t count = 0;
+    for (std::uint64_t i = 0; i < p.GetCount(); ++i)
+    {
+        const double radius = radiusAt(i);
+        if ((radius >= 1 && radius < 50000) || p.IsCorrupt(i))
+            continue;
+        sum += p.GetItem(i);
+        ++count;
+    }
+    return count == 0 ? 0 : sum / static_cast<double>(count);
+}
+
+double CorrelationRange(const VParameter& p1, const VParameter& p2, std::uint64_t start, std::uint64_t shift,
+                        std::uint64_t length)
+{
+    RequireLoaded(p1.loaded && p2.loaded);
+    VCorrelationStat stat;
+    for (std::uint64_t i = start; i < start + length; ++i)
+    {
+        const std::uint64_t j = shift + i - start;
+        if (i >= p1.GetCount() || j >= p2.GetCount() || p1.IsCorrupt(i) || p2.IsCorrupt(j))
+            continue;
+        stat.Add(p1.GetItem(i), p2.GetItem(j));
+    }
+    return CorrelationCoefficient(stat);
+}
+
+double CorrelationWhole(const VParameter& p1, const VParameter& p2)
+{
+    if (p1.GetCount() != p2.GetCount())
+        return 0;
+    return CorrelationRange(p1, p2, 0, 0, p1.GetCount());
+}
+
+double CorrelationByCoordinate(VParameter& p1, const VAbsCoordData& x1, VParameter& p2, const VAbsCoordData& x2)
+{
+    if (!p1.loaded || !x1.loaded || !p2.loaded || !x2.loaded || x1.GetCount() == 0 || x2.GetCount() == 0)
+        return 0;
+    if (!(x1.GetItem(0) < x2.GetLast() && x2.GetItem(0) < x1.GetLast()))
+        return 0;
+    const std::uint64_t first1 = p1.GetFirstNonZeroIndex();
+    const std::uint64_t last1 = p1.GetLastNonZeroIndex();
+    const std::uint64_t first2 = p2.GetFirstNonZeroIndex();
+    const std::uint64_t last2 = p2.GetLastNonZeroIndex();
+    // A parameter of zeros, or one longer than its coordinates, has no span to match.
+    if (last1 >= x1.GetCount() || last2 >= x2.GetCount() || first1 > last1 || first2 > last2)
+        return 0;
+    const double from = std::max(x2.GetItem(first2), x1.GetItem(first1));
+    const double to = std::min(x2.GetItem(last2), x1.GetItem(last1));
+    VCorrelationStat stat;
+    const std::uint64_t end = x1.FindIndex(to, VClamp::On);
+    for (std::uint64_t i = x1.FindIndex(from, VClamp::On); i <= end && i < p1.GetCount(); ++i)
+    {
+        const std::uint64_t d = x2.FindIndex(x1.GetItem(i), VClamp::On);
+        if (d >= p2.GetCount() || p1.IsCorrupt(i) || p2.IsCorrupt(d))
+            continue;
+        stat.Add(p1.GetItem(i), p2.GetItem(d));
+    }
+    return CorrelationCoefficient(stat);
+}
