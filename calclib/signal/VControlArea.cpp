@@ -63,7 +63,7 @@ void VControlAreaList::Reset()
     message = GetBlockStatusText(VBlockStatus::NotLoaded);
 }
 
-bool VControlAreaList::Load(VBaseDataFile& file, std::int32_t blockType, std::uint64_t frameCount)
+bool VControlAreaList::Load(VBaseDataFile& file, std::int32_t blockType, std::uint64_t frames)
 {
     if (loaded)
         return true;
@@ -85,7 +85,7 @@ bool VControlAreaList::Load(VBaseDataFile& file, std::int32_t blockType, std::ui
     records.reserve(count);
     for (std::uint64_t k = 0; k < count; ++k)
         records.push_back(ReadRecord(block.GetData() + k * RECORD_SIZE));
-    frameCount = frameCount;
+    this->frameCount = frames;
     loaded = true;
     message.clear();
     return true;

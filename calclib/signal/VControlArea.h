@@ -36,7 +36,7 @@ public:
 
     // The areas of the block; the block's record size and record count must match its payload. A loaded
     // list succeeds at once.
-    bool Load(VBaseDataFile& file, std::int32_t blockType, std::uint64_t frameCount);
+    bool Load(VBaseDataFile& file, std::int32_t blockType, std::uint64_t frames);
     // One block of the areas; an empty list removes the block of the type.
     bool Save(VBaseDataFile& file, std::int32_t blockType);
     // Every area of the source, or those that overlap the way range.
