@@ -106,6 +106,18 @@ TEST_F(DataSetExport, CsvHasHeaderRowAndOneRowPerFrame)
     EXPECT_EQ(cells[7].size() - cells[7].find(L'.'), 7u);
 }
 
+TEST_F(DataSetExport, DoubleValuesHaveFifteenDecimals)
+{
+    VTextFileWriter writer;
+    ASSERT_GT(dataSet.ExportCsv(writer, {PRM_GPS_LATITUDE}, 100, 0, WholeRide(), 0, L";", nullptr), 0u);
+    const std::vector<std::wstring> lines = SplitLines(writer.GetBuffer());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(SplitCells(lines[0]).back(), GetParameterDisplayName(PRM_GPS_LATITUDE));
+    const std::wstring cell = SplitCells(lines[2]).back();
+    EXPECT_EQ(cell.size() - cell.find(L'.'), 16u) << cell;
+    EXPECT_NEAR(std::stod(cell), ride.Value(PRM_GPS_LATITUDE, 100), 1e-12);
+}
+
 // Frame thinning counts from the last written frame; metre thinning keeps the first frame and then each one at
 // least the distance after the last written.
 TEST_F(DataSetExport, ThinningCountsFromTheLastWrittenFrame)
@@ -218,5 +230,21 @@ TEST(DataSetExportTexts, CorruptMaskTexts)
     EXPECT_EQ(CorruptMaskText(0), L"");
     EXPECT_EQ(CorruptMaskText(0x2 | 0x4 | 0x4000 | 0x200), L"W L WF H ");
     EXPECT_EQ(ExtCorruptMaskText(0x3), L"W NkL ");
+}
+} // namespace
+
+namespace
+{
+TEST(DataSetExportTexts, RedecodeFileNameTakesTheCarNameWhenAsked)
+{
+    VAprinfo aprinfo;
+    aprinfo.dirCode = L"10101";
+    aprinfo.wayName = L"1";
+    VDetectOptions options;
+    EXPECT_EQ(MakeRedecodeFileName(aprinfo, 71, options), L"10101_1_1z"); // no car name yet
+    ASSERT_TRUE(options.GetVar(L"VPS").SetValue(L"ЦНИИ-4"));
+    EXPECT_EQ(MakeRedecodeFileName(aprinfo, 71, options), L"ЦНИИ-4_10101_1_1z");
+    ASSERT_TRUE(options.GetVar(L"APPEND_VPS_TO_FILENAME").SetValue(L"Нет"));
+    EXPECT_EQ(MakeRedecodeFileName(aprinfo, 71, options), L"10101_1_1z");
 }
 } // namespace
