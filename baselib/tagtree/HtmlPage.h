@@ -27,3 +27,6 @@ std::wstring HtmlPageFooter();
 std::wstring HtmlCellOpen(VHtmlCellKind kind, std::uint64_t columnSpan, std::uint64_t rowSpan,
                           const std::wstring& className);
 std::wstring HtmlTdOpen(const std::wstring& className);
+// The text with "&", "<", ">" and the double quote as character references, for element content and quoted
+// attribute values.
+std::wstring HtmlEscape(const std::wstring& text);

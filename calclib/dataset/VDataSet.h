@@ -35,6 +35,9 @@
 #include "calclib/params/VTextParameter.h"
 #include "calclib/signal/VPoint.h"
 
+class VProgressInterface;
+class VTextFileWriter;
+
 using VDoubleParameter = VTemplateParameter<double>;
 using VUlongParameter = VTemplateParameter<std::uint32_t>;
 using VUshortParameter = VTemplateParameter<std::uint16_t>;
@@ -220,6 +223,27 @@ public:
     bool FillStartCoordinates(std::wstring& text);
     // The 1020 bytes of the ride header as held (written to the file by Save).
     const std::array<std::uint8_t, VDataFileLayout::RideHeaderSize>& GetHeaderBytes() const { return header; }
+
+    // Text tables of the export dialog (VDataSetCsvExport.cpp, VDataSetMarkTables.cpp). Each writes into the
+    // writer and returns the number of data rows; 0, and nothing written, when its parameters do not load.
+    // ExportCsv: sidewayMode 0 keeps rows on sideways, 1 writes them with zero values, 2 leaves them out; a range
+    // wholly outside the ride is an error (0 rows, the last error text says so), one partly outside is clamped.
+    std::uint64_t ExportCsv(VTextFileWriter& writer, const std::set<std::int32_t>& codes, std::uint64_t frameThinning,
+                            double metreThinning, const VWaySection& range, int sidewayMode,
+                            const std::wstring& separator, VProgressInterface* progress);
+    // kind 0 CURVE_MARKS, 1 MODEL_CURVES.
+    std::uint64_t WriteCurveMarksTable(VTextFileWriter& writer, const std::wstring& separator, int kind);
+    std::uint64_t WriteOpMarksTable(VTextFileWriter& writer, const std::wstring& separator);
+    std::uint64_t WriteMarkValuesTable(VTextFileWriter& writer, const std::wstring& separator);
+    std::set<std::int32_t> GetExportableCodes() const;
+    std::set<std::int32_t> GetRecountableCodes() const;
+    // COURSE, AWMA_CURV, AWMA_LEVEL, AWMA_CURV_LOW, AWMA_LEVEL_LOW, UNI_WEAR, SUM_WEAR, CURV and LEVEL at the
+    // frame, each the empty point when its code is not loaded. Loads nothing.
+    std::array<VPoint, 9> GetCurveFrameValues(std::uint64_t index);
+
+    // "Ведомость СКО параметров" (VSkoReport.cpp): form 2 an HTML page, 1 a text table with the separator, any
+    // other form nothing. Always 0.
+    int WriteSkoReportHtml(VTextFileWriter& writer, int form, const std::wstring& separator);
 
     // Source selection (VDataSetSources.cpp); the zazor lists are not built yet, see GetZazorSourceCode.
     std::int32_t FindAvailableWidthCode() const;

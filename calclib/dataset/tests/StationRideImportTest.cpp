@@ -1,0 +1,180 @@
+// Import of measurement files into station rides: measurement files written frame by frame, the ride read back
+// through the data set.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/VInmFrame.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VStationRideImport.h"
+
+namespace
+{
+struct VTestFrame
+{
+    double coord = 0;
+    float grad = 0;
+    float level = 0;
+    std::uint8_t buttons = 0;
+    std::uint8_t buttons2 = 0;
+};
+
+template <class T> void Put(std::vector<char>& frame, std::size_t offset, T value)
+{
+    std::memcpy(frame.data() + offset, &value, sizeof value);
+}
+
+void WriteInm(const std::filesystem::path& path, const std::vector<VTestFrame>& frames, std::size_t extraBytes = 0)
+{
+    std::ofstream out(path, std::ios::binary);
+    for (const VTestFrame& f : frames)
+    {
+        std::vector<char> frame(InmFrame::Size, 0);
+        Put(frame, InmFrame::AbsCoord, f.coord);
+        Put(frame, InmFrame::Grad, f.grad);
+        Put(frame, InmFrame::Level, f.level);
+        Put(frame, InmFrame::Buttons, f.buttons);
+        Put(frame, InmFrame::Buttons2, f.buttons2);
+        out.write(frame.data(), static_cast<std::streamsize>(frame.size()));
+    }
+    out.write(std::string(extraBytes, '\0').data(), static_cast<std::streamsize>(extraBytes));
+}
+
+// Frame i at coord(i), gradient i / 10 and level i.
+std::vector<VTestFrame> MakeFrames(std::size_t count, const std::function<double(std::size_t)>& coord)
+{
+    std::vector<VTestFrame> frames(count);
+    for (std::size_t i = 0; i < count; ++i)
+        frames[i] = {coord(i), static_cast<float>(i) / 10, static_cast<float>(i)};
+    return frames;
+}
+
+class StationRideImport : public testing::Test
+{
+protected:
+    std::wstring Import(const std::vector<VTestFrame>& frames, std::size_t extraBytes = 0)
+    {
+        WriteInm(inm, frames, extraBytes);
+        return ImportMeasurementsToS4F(info, L"ЦНИИ-2");
+    }
+
+    void SetUp() override
+    {
+        inm = folder.Path() / "ride.inm";
+        info.measurementFile = VFileName(inm.wstring());
+        info.targetFile = VFileName((folder.Path() / "station.s4f").wstring());
+        info.roadCode = L"17";
+        info.stationCode = L"2000";
+        info.stationName = L"Бологое";
+        info.park = L"Чётный";
+        info.way = L"3";
+    }
+
+    TempFolder folder;
+    std::filesystem::path inm;
+    VStationRideFileInfo info;
+};
+
+TEST_F(StationRideImport, AscendingCoordinatesKeepEveryFrameButTheFirst)
+{
+    ASSERT_EQ(Import(MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); })), L"");
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
+    EXPECT_EQ(ride.GetFrameCount(), 199u);
+    EXPECT_EQ(static_cast<std::int8_t>(ride.GetMoveDirection()), 1);
+    EXPECT_EQ(ride.GetCarNumber(), L"ЦНИИ-2");
+    EXPECT_EQ(ride.GetDataSourceText(), L"ride.inm");
+    EXPECT_TRUE(ride.IsStationRide());
+    EXPECT_EQ(ride.GetAbsCoord().GetItem(0), 1.0);
+    EXPECT_EQ(ride.GetAbsCoord().GetLast(), 199.0);
+    ASSERT_TRUE(ride.Load(PRM_LEVEL));
+    EXPECT_EQ(ride.GetParameter(PRM_LEVEL).GetItem(0), 1.0f);
+    ASSERT_TRUE(ride.Load(PRM_HISTORY));
+    EXPECT_EQ(ride.GetHistory().GetCount(), 1u);
+}
+
+TEST_F(StationRideImport, DescendingCoordinatesAreReversedAndTheGradientChangesSign)
+{
+    ASSERT_EQ(Import(MakeFrames(200, [](std::size_t i) { return 199.0 - static_cast<double>(i); })), L"");
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read)) << ride.GetLastError();
+    ASSERT_EQ(ride.GetFrameCount(), 199u);
+    EXPECT_EQ(static_cast<std::int8_t>(ride.GetMoveDirection()), -1);
+    // The ride starts with frame 199 (coordinate 0) and ends with frame 1 (coordinate 198).
+    EXPECT_EQ(ride.GetAbsCoord().GetItem(0), 0.0);
+    EXPECT_EQ(ride.GetAbsCoord().GetLast(), 198.0);
+    ASSERT_TRUE(ride.Load(PRM_GRADIENT));
+    ASSERT_TRUE(ride.Load(PRM_LEVEL));
+    EXPECT_FLOAT_EQ(ride.GetParameter(PRM_GRADIENT).GetItem(0), -19.9f);
+    EXPECT_FLOAT_EQ(ride.GetParameter(PRM_LEVEL).GetItem(0), 199.0f);
+    EXPECT_FLOAT_EQ(ride.GetParameter(PRM_GRADIENT).GetLast(), -0.1f);
+}
+
+TEST_F(StationRideImport, AJumpLeavesOutItsFramesAndNamesTheGap)
+{
+    std::vector<VTestFrame> frames = MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); });
+    frames[51].coord = 61;
+    EXPECT_EQ(Import(frames), L"Участки с некорректной координатой (часть измерений пропущена)\n50 - 53\n");
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read));
+    EXPECT_EQ(ride.GetFrameCount(), 197u);
+}
+
+TEST_F(StationRideImport, RefusedFiles)
+{
+    const auto ascending = [](std::size_t i) { return static_cast<double>(i); };
+    EXPECT_EQ(Import(MakeFrames(99, ascending), 511), L"Число кадров в файле меньше 100");
+    EXPECT_FALSE(info.targetFile.Exists());
+    EXPECT_EQ(Import(MakeFrames(150, [](std::size_t) { return 5.0; })), L"Файл не содержит корректных измерений");
+    EXPECT_FALSE(info.targetFile.Exists());
+    info.measurementFile = VFileName((folder.Path() / "missing.inm").wstring());
+    EXPECT_EQ(ImportMeasurementsToS4F(info, L""), L"Файл не доступен");
+    // 100 frames are enough.
+    info.measurementFile = VFileName(inm.wstring());
+    EXPECT_EQ(Import(MakeFrames(100, ascending)), L"");
+    EXPECT_TRUE(info.targetFile.Exists());
+}
+
+TEST_F(StationRideImport, MarksOfTheFramesBecomeTheRidesMarks)
+{
+    std::vector<VTestFrame> frames = MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); });
+    frames[20].buttons = 0x01;
+    frames[40].buttons2 = 0x40; // the first magnetic gap flag
+    ASSERT_EQ(Import(frames), L"");
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(ride.Load(PRM_OP_MARKS));
+    ASSERT_EQ(ride.GetOpMarkList().GetCount(), 1u);
+    EXPECT_EQ(ride.GetOpMarkList().GetItem(0).index, 19u); // frame 0 is not kept
+    ASSERT_TRUE(ride.Load(PRM_MAG_ZAZOR));
+    ASSERT_EQ(ride.GetMagZazorList().GetCount(), 1u);
+    EXPECT_EQ(ride.GetMagZazorList().GetItem(0).index, 39u);
+    EXPECT_TRUE(ride.GetMagZazorList().GetItem(0).first);
+}
+
+TEST_F(StationRideImport, StationRideFileNameNeedsThePlace)
+{
+    const VFileName before = info.targetFile;
+    info.way.clear();
+    info.MakeStationRideFileName(folder.Path().wstring());
+    EXPECT_EQ(info.targetFile.GetFullName(), before.GetFullName());
+
+    info.way = L"3";
+    info.MakeStationRideFileName(folder.Path().wstring());
+    const std::wstring name = info.targetFile.GetName();
+    EXPECT_EQ(name.rfind(L"St2000_3_", 0), 0u) << name;
+    EXPECT_TRUE(info.targetFile.HasExtension(L".s4f"));
+    EXPECT_EQ(VFileName(info.targetFile.GetPath(), L"x").GetPath(), VFileName(folder.Path().wstring(), L"x").GetPath());
+    // A taken name is skipped.
+    std::ofstream(std::filesystem::path(info.targetFile.GetFullName())).put('x');
+    const std::wstring taken = info.targetFile.GetName();
+    info.MakeStationRideFileName(folder.Path().wstring());
+    EXPECT_NE(info.targetFile.GetName(), taken);
+}
+} // namespace
