@@ -24,19 +24,7 @@ enum class VEscaping
 
 std::wstring Escape(const std::wstring& text, VEscaping escaping)
 {
-    if (escaping == VEscaping::None)
-        return text;
-    std::wstring escaped;
-    for (wchar_t c : text)
-    {
-        if (c == L'<')
-            escaped += L"&lt;";
-        else if (c == L'>')
-            escaped += L"&gt;";
-        else
-            escaped += c;
-    }
-    return escaped;
+    return escaping == VEscaping::None ? text : HtmlEscape(text);
 }
 
 std::wstring TimeText(const VDateTime& time)

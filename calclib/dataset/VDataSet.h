@@ -231,10 +231,7 @@ public:
     std::uint64_t ExportCsv(VTextFileWriter& writer, const std::set<std::int32_t>& codes, std::uint64_t frameThinning,
                             double metreThinning, const VWaySection& range, int sidewayMode,
                             const std::wstring& separator, VProgressInterface* progress);
-    // kind 0 CURVE_MARKS, 1 MODEL_CURVES.
-    std::uint64_t WriteCurveMarksTable(VTextFileWriter& writer, const std::wstring& separator, int kind);
     std::uint64_t WriteOpMarksTable(VTextFileWriter& writer, const std::wstring& separator);
-    std::uint64_t WriteMarkValuesTable(VTextFileWriter& writer, const std::wstring& separator);
     std::set<std::int32_t> GetExportableCodes() const;
     std::set<std::int32_t> GetRecountableCodes() const;
     // COURSE, AWMA_CURV, AWMA_LEVEL, AWMA_CURV_LOW, AWMA_LEVEL_LOW, UNI_WEAR, SUM_WEAR, CURV and LEVEL at the

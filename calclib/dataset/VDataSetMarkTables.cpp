@@ -7,18 +7,6 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 
-std::uint64_t VDataSet::WriteCurveMarksTable(VTextFileWriter& writer, const std::wstring& separator, int kind)
-{
-    (void)writer;
-    (void)separator;
-    // The curve lists (CURVE_MARKS, MODEL_CURVES) belong to the lists of the data set that are not built yet:
-    // Load reports them as pending, so the table stays empty until they are.
-    const std::int32_t code = PRM_CURVE_MARKS + kind;
-    if (!Load(code) || !Load(PRM_ABS_COORD) || !Load(PRM_APRINFO))
-        return 0;
-    return 0;
-}
-
 std::uint64_t VDataSet::WriteOpMarksTable(VTextFileWriter& writer, const std::wstring& separator)
 {
     if (!Load(PRM_OP_MARKS) || !Load(PRM_ABS_COORD))
@@ -60,13 +48,3 @@ std::uint64_t VDataSet::WriteOpMarksTable(VTextFileWriter& writer, const std::ws
     return count;
 }
 
-std::uint64_t VDataSet::WriteMarkValuesTable(VTextFileWriter& writer, const std::wstring& separator)
-{
-    (void)writer;
-    (void)separator;
-    // The profile marks (PROF_MARKS) come with the track situation, which is not built yet: Load reports them
-    // as pending, so the table stays empty until they are.
-    if (!Load(PRM_PROF_MARKS) || !Load(PRM_ABS_COORD) || !Load(PRM_APRINFO))
-        return 0;
-    return 0;
-}

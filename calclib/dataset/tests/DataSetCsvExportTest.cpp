@@ -203,15 +203,6 @@ TEST_F(DataSetExport, OpMarksTableHasOneLinePerMark)
     EXPECT_FALSE(cells[2].empty());
 }
 
-TEST_F(DataSetExport, CurveAndProfileMarkTablesNeedTheirLists)
-{
-    // The curve and profile mark lists do not load yet: the tables stay empty.
-    VTextFileWriter writer;
-    EXPECT_EQ(dataSet.WriteCurveMarksTable(writer, L";", 0), 0u);
-    EXPECT_EQ(dataSet.WriteMarkValuesTable(writer, L";"), 0u);
-    EXPECT_TRUE(writer.GetBuffer().empty());
-}
-
 TEST_F(DataSetExport, ExportableCodesFollowTheBlocks)
 {
     const std::set<std::int32_t> codes = dataSet.GetExportableCodes();
