@@ -1,21 +1,65 @@
 #include "ostif/ReadFileText.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 
 #include "baselib/strlib/Strings.h"
 
+namespace
+{
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Log files are mostly ASCII: runs of it are widened directly, each run of other bytes goes through the
+// UTF-8 decoder of the base library. An ASCII byte never belongs to a multi-byte sequence, so a run of the
+// other bytes decodes on its own.
+std::wstring DecodeUtf8(const std::string& bytes)
+{
+    std::wstring text;
+    text.reserve(bytes.size());
+    const std::size_t size = bytes.size();
+    std::size_t i = 0;
+    while (i < size)
+    {
+        std::size_t end = i;
+        while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80)
+            ++end;
+        const std::size_t start = text.size();
+        text.resize(start + (end - i));
+        wchar_t* out = text.data() + start;
+        for (; i < end; ++i)
+            *out++ = static_cast<wchar_t>(bytes[i]);
+        while (end < size && static_cast<unsigned char>(bytes[end]) >= 0x80)
+            ++end;
+        if (end > i)
+            text += Utf8ToWString(bytes.substr(i, end - i));
+        i = end;
+    }
+    return text;
+}
+} // namespace
+
 std::optional<std::wstring> TryReadFileText(const std::wstring& path)
 {
-    std::ifstream file(WStringToString(path), std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(WStringToString(path).c_str(), "rb"));
+    if (!file)
         return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;)
+    {
+        const std::size_t read = std::fread(buffer, 1, sizeof(buffer), file.get());
+        bytes.append(buffer, read);
+        if (read < sizeof(buffer))
+            break;
+    }
+    if (std::ferror(file.get()))
         return std::nullopt;
     if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos)
         bytes.resize(nul);
-    return Utf8ToWString(bytes);
+    return DecodeUtf8(bytes);
 }
 
 std::wstring ReadFileText(const std::wstring& path)

@@ -54,6 +54,29 @@ std::wstring Pcre2Message(int code)
         return L"PCRE2 error " + std::to_wstring(code);
     return Utf8ToWString(reinterpret_cast<const char*>(buffer));
 }
+// Appends the UTF-8 form of the text: ASCII runs narrowed directly, the other runs through the encoder of the
+// base library.
+void AppendUtf8(std::string& out, const std::wstring& text)
+{
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (i < size)
+    {
+        std::size_t end = i;
+        while (end < size && static_cast<std::uint32_t>(text[end]) < 0x80)
+            ++end;
+        const std::size_t start = out.size();
+        out.resize(start + (end - i));
+        char* narrow = out.data() + start;
+        for (; i < end; ++i)
+            *narrow++ = static_cast<char>(text[i]);
+        while (end < size && static_cast<std::uint32_t>(text[end]) >= 0x80)
+            ++end;
+        if (end > i)
+            out += WStringToUtf8(text.substr(i, end - i));
+        i = end;
+    }
+}
 } // namespace
 
 void VLogData::PrepareSearchTexts()
@@ -62,12 +85,22 @@ void VLogData::PrepareSearchTexts()
         return;
     searchTexts.clear();
     searchOffsets.clear();
+    std::size_t records = 0;
+    std::size_t characters = 0;
+    for (const LogPtr& log : allLogs)
+    {
+        records += log->records.size();
+        for (const RecordPtr& record : log->records)
+            characters += record->text.size();
+    }
+    searchOffsets.reserve(records + 1);
+    searchTexts.reserve(characters + characters / 2);
     for (const LogPtr& log : allLogs)
     {
         for (const RecordPtr& record : log->records)
         {
             searchOffsets.push_back(searchTexts.size());
-            searchTexts += WStringToUtf8(record->text);
+            AppendUtf8(searchTexts, record->text);
         }
     }
     searchOffsets.push_back(searchTexts.size());
