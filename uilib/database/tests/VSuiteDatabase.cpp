@@ -4,6 +4,8 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBService.h"
 
+#include <wx/button.h>
+
 #include <clocale>
 #include <deque>
 #include <stdexcept>
@@ -24,6 +26,25 @@ VModalDialogRecorder::Answer AnswerInTurn(std::vector<VModalDialogRecorder::Answ
 VModalDialogRecorder::Answer Reply(int id)
 {
     return [id](wxDialog*) { return id; };
+}
+
+VModalDialogRecorder::Answer Drive(std::function<void(wxDialog*)> actions)
+{
+    return [actions](wxDialog* dialog)
+    {
+        dialog->CallAfter([actions, dialog]() { actions(dialog); });
+        return int(wxID_NONE);
+    };
+}
+
+void Click(wxWindow* window, int id)
+{
+    wxWindow* button = window->FindWindow(id);
+    if (button == nullptr)
+        throw std::runtime_error("no button with the identifier " + std::to_string(id));
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
 }
 
 namespace

@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@
 VModalDialogRecorder::Answer AnswerInTurn(std::vector<VModalDialogRecorder::Answer> answers);
 // An answer with a fixed identifier.
 VModalDialogRecorder::Answer Reply(int id);
+// An answer that lets the dialog show and runs the actions on it once its modal loop runs.
+VModalDialogRecorder::Answer Drive(std::function<void(wxDialog*)> actions);
+// Sends the button event of the child with the identifier, as a click does.
+void Click(wxWindow* window, int id);
 
 class VSuiteDatabase
 {
