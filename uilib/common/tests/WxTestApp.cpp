@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
@@ -88,6 +90,13 @@ int VModalDialogRecorder::Enter(wxDialog* dialog)
         if (shown.title.empty())
             shown.title = box->GetTitle();
     }
+    // The native folder and file dialogs keep their title as the message they were built with.
+    if (auto* folder = dynamic_cast<wxDirDialogBase*>(dialog))
+        shown.message = folder->GetMessage();
+    if (auto* file = dynamic_cast<wxFileDialogBase*>(dialog))
+        shown.message = file->GetMessage();
+    if (shown.title.empty())
+        shown.title = shown.message;
     dialogs.push_back(shown);
     return answer(dialog);
 }
