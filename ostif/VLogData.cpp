@@ -170,21 +170,26 @@ void VLogData::ReadLogFile(const std::wstring& path, const std::wstring& fileNam
     const int group = GetProgramIndex(log->key);
     if (group < 0)
         return;
-    std::optional<std::wstring> text = TryReadFileText(path);
-    if (!text)
+    const std::optional<std::string> bytes = TryReadFileBytes(path);
+    if (!bytes)
     {
         VLogStream(LogLevelWarn) << L"Файл журнала не читается, пропущен: " << path;
         return;
     }
     groups[static_cast<std::size_t>(group)].push_back(log);
     VLogLineReader reader(*log, lineFailure);
-    const std::wstring_view all(*text);
+    // Split at LF before decoding, which gives the lines of the decoded text: the line is decoded into one
+    // buffer, and the whole file never exists as wide text.
+    const std::string_view all(*bytes);
+    std::wstring line;
     for (std::size_t start = 0; start <= all.size();)
     {
-        std::size_t end = all.find(L'\n', start);
-        if (end == std::wstring_view::npos)
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
             end = all.size();
-        reader.HandleLine(all.substr(start, end - start));
+        line.clear();
+        AppendDecodedUtf8(line, all.substr(start, end - start));
+        reader.HandleLine(line);
         start = end + 1;
     }
     allLogs.push_back(std::move(log));
@@ -234,9 +239,9 @@ std::int64_t VLogData::FindShownPosition(const std::wstring& key, const std::wst
         if (log->name != name)
             continue;
         // Indexes never decrease along a file, so the shown list is ordered by them.
-        const auto found = std::lower_bound(log->shown.begin(), log->shown.end(), index,
-                                            [](const RecordPtr& record, std::int32_t wanted)
-                                            { return record->index < wanted; });
+        const auto found =
+            std::lower_bound(log->shown.begin(), log->shown.end(), index,
+                             [](const RecordPtr& record, std::int32_t wanted) { return record->index < wanted; });
         if (found != log->shown.end() && (*found)->index == index)
             return found - log->shown.begin();
     }

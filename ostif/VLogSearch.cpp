@@ -120,9 +120,9 @@ void VLogData::Search(const std::wstring& request, VProgressInterface* progress)
     const std::string pattern = WStringToUtf8(request);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    const std::unique_ptr<pcre2_code, CodeFree> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                      PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS | PCRE2_DOTALL | PCRE2_MULTILINE, &errorCode, &errorOffset, nullptr));
+    const std::unique_ptr<pcre2_code, CodeFree> code(pcre2_compile(
+        reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+        PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS | PCRE2_DOTALL | PCRE2_MULTILINE, &errorCode, &errorOffset, nullptr));
     if (!code)
     {
         // The offset counts bytes; the user sees characters.

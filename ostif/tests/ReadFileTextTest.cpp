@@ -15,7 +15,9 @@ TEST(ReadFileText, DecodesUtf8UpToTheFirstNul)
         std::wstring text;
     };
     const std::vector<Case> cases = {
-        {"\xEF\xBB\xBF" "ab\r\n", L"\uFEFFab\r\n"},
+        {"\xEF\xBB\xBF"
+         "ab\r\n",
+         L"\uFEFFab\r\n"},
         {std::string("a\0b", 3), L"a"},
         {"\xD0\xBF\xFF\xD1\x80 x \xF0\x9F\x98\x80", L"п\uFFFDр x \U0001F600"},
         {"", L""},

@@ -83,9 +83,12 @@ TEST(LogData, ReadsBackWhatTheProgramLogWrote)
         int level;
     };
     const std::vector<Expected> expected = {
-        {L"Программа запущена", 3},    {L"первая строка \r\nвторая строка \r\n   третья", 1},
-        {L"warn", 2},                  {L"debug", 4},
-        {L"select * from T where A = 'б'", 100}, {L"", 3},
+        {L"Программа запущена", 3},
+        {L"первая строка \r\nвторая строка \r\n   третья", 1},
+        {L"warn", 2},
+        {L"debug", 4},
+        {L"select * from T where A = 'б'", 100},
+        {L"", 3},
         {L"после пустой", 3},
     };
     ASSERT_EQ(log.records.size(), expected.size());
