@@ -54,28 +54,49 @@ std::wstring Pcre2Message(int code)
         return L"PCRE2 error " + std::to_wstring(code);
     return Utf8ToWString(reinterpret_cast<const char*>(buffer));
 }
-// Appends the UTF-8 form of the text: ASCII runs narrowed directly, the other runs through the encoder of the
-// base library.
+// Appends the UTF-8 form of the text: characters below U+10000 that are no surrogates are encoded here, a
+// run of any other characters goes whole to the encoder of the base library.
 void AppendUtf8(std::string& out, const std::wstring& text)
 {
     const std::size_t size = text.size();
+    const std::size_t start = out.size();
+    // Three bytes per character at most on the fast path.
+    out.resize(start + 3 * size);
+    char* narrow = out.data() + start;
     std::size_t i = 0;
     while (i < size)
     {
-        std::size_t end = i;
-        while (end < size && static_cast<std::uint32_t>(text[end]) < 0x80)
-            ++end;
-        const std::size_t start = out.size();
-        out.resize(start + (end - i));
-        char* narrow = out.data() + start;
-        for (; i < end; ++i)
-            *narrow++ = static_cast<char>(text[i]);
-        while (end < size && static_cast<std::uint32_t>(text[end]) >= 0x80)
-            ++end;
-        if (end > i)
+        const auto c = static_cast<std::uint32_t>(text[i]);
+        if (c < 0x80)
+            *narrow++ = static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            *narrow++ = static_cast<char>(0xC0 | (c >> 6));
+            *narrow++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF))
+        {
+            *narrow++ = static_cast<char>(0xE0 | (c >> 12));
+            *narrow++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *narrow++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            std::size_t end = i;
+            while (end < size && static_cast<std::uint32_t>(text[end]) >= 0x80)
+                ++end;
+            const std::size_t written = static_cast<std::size_t>(narrow - out.data());
+            out.resize(written);
             out += WStringToUtf8(text.substr(i, end - i));
-        i = end;
+            const std::size_t encoded = out.size();
+            out.resize(encoded + 3 * (size - end));
+            narrow = out.data() + encoded;
+            i = end;
+            continue;
+        }
+        ++i;
     }
+    out.resize(static_cast<std::size_t>(narrow - out.data()));
 }
 } // namespace
 
