@@ -148,6 +148,13 @@ std::wstring AllWaySectionsSql()
            L"order by d.code, w.code";
 }
 
+std::wstring AbsCoordSql(const std::wstring& way, const std::wstring& km, const std::wstring& m,
+                         const std::wstring& date)
+{
+    return L"cast((select a.abscoord from get_abscoord_fast(" + way + L", " + km + L", " + m + L", " + date +
+           L") a) as integer)";
+}
+
 std::wstring TrailOverlapCondition(const std::wstring& startKm, const std::wstring& startM, const std::wstring& endKm,
                                    const std::wstring& endM)
 {

@@ -61,6 +61,9 @@ extern const wchar_t* const TrailColumns;
 std::wstring AllTrailsSql();
 // The way-sections SQL over the latest range of every way.
 std::wstring AllWaySectionsSql();
+// The absolute coordinate of a way coordinate on a date, cast to integer (an SQL expression).
+std::wstring AbsCoordSql(const std::wstring& way, const std::wstring& km, const std::wstring& m,
+                         const std::wstring& date);
 // The overlap test of the ride t with the range [start, end] of its way, taken at the ride's date.
 std::wstring TrailOverlapCondition(const std::wstring& startKm, const std::wstring& startM, const std::wstring& endKm,
                                    const std::wstring& endM);

@@ -39,6 +39,8 @@ void EnsureTreeTestData()
         "'Клинская', 901)",
         "insert into adm_distantion (id, adm_road_id, code, name, enu_dist_name_id) values (921, 902, '21', "
         "'Южная-1', 901)",
+        "insert into adm_distantion (id, adm_road_id, code, name, enu_dist_name_id) values (913, 901, '13', "
+        "'Пустая', 901)",
         "insert into adm_direction (id, code, name, enu_dir_type_id) values (931, '10001', 'Москва - Тверь', 0)",
         "insert into adm_direction (id, code, name, enu_dir_type_id) values (932, '10002', 'Клин - Дубна', -1)",
         "insert into adm_direction (id, code, name, enu_dir_type_id) values (933, '20002', 'Парк А', 2)",

@@ -1,8 +1,8 @@
 #pragma once
 
 // The rows of the database tree tests, added once to the suite's database: three roads with their distances,
-// directions of the types -1, 0, 2 and 3 (one with a quote in its code), their ways, distance periods and
-// sections, one ride, and 25 stations of one road, the first with two parks.
+// (one without sections), directions of the types -1, 0, 2 and 3 (one with a quote in its code), their ways, distance
+// periods and sections, one ride, and 25 stations of one road, the first with two parks.
 
 #include "baselib/progress/VProgressInterface.h"
 

@@ -219,6 +219,8 @@ TEST_F(DirectionTree, DirectionWithoutSectionsLosesItsButton)
     tree->Expand(empty);
     EXPECT_FALSE(tree->ItemHasChildren(empty));
     EXPECT_EQ(tree->GetChildrenCount(empty), 0u);
+    VSuiteDatabase::Instance().Run({"insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, "
+                                    "start_km, start_m, end_km, end_m) values (957, 921, 7, 0, 8, 0)"});
 }
 
 TEST_F(DirectionTree, SelectPathFollowsSavedTextsAndFallsBackToMainWays)
