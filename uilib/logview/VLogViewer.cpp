@@ -7,6 +7,8 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/logview/LogArchive.h"
 
@@ -134,7 +136,18 @@ void VLogViewer::OnArchive(wxCommandEvent& event)
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    // A failure is shown by the archive itself.
-    wxBusyInfo busy(wxString::FromUTF8("Архивирование журналов"), this);
-    ArchiveLogFiles(nullptr, dialog.GetPath().ToStdWstring(), days);
+    // A failure to write is shown by the archive itself; anything else ends here, not in the event loop.
+    try
+    {
+        wxBusyInfo busy(wxString::FromUTF8("Архивирование журналов"), this);
+        ArchiveLogFiles(nullptr, dialog.GetPath().ToStdWstring(), days);
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
 }

@@ -115,9 +115,9 @@ TEST(CheckExportFileSize, LargeLimitsDoNotOverflowAndNegativeOnesAreErrors)
     TempFolder folder;
     const std::wstring file = MakeFile(folder.path / "big.xml", 5'000'000'000ull);
     VModalDialogRecorder recorder;
-    // 2147 MB in 32 bits would wrap; the file of 5 GB is larger than 2147 MB and must be refused.
     SetExportLimit(L"2147");
     EXPECT_FALSE(CheckExportFileSize(file));
+    // 6000 MB in bytes does not fit 32 bits (it would wrap to about 1.7 GB and refuse the 5 GB file).
     SetExportLimit(L"6000");
     EXPECT_TRUE(CheckExportFileSize(file));
     SetExportLimit(L"-1");
