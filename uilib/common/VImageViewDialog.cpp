@@ -8,7 +8,8 @@ VImageViewDialog::VImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSourc
     : wxDialog(parent, wxID_ANY, wxString(title)), source(std::move(source))
 {
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto add = [&](wxWindowID id, const char* label) {
+    auto add = [&](wxWindowID id, const char* label)
+    {
         auto* button = new wxButton(this, id, wxString::FromUTF8(label));
         button->Enable(this->source != nullptr);
         buttons->Add(button, wxSizerFlags().Border());

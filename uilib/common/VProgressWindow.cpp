@@ -47,8 +47,8 @@ void VProgressWindow::BuildControls(unsigned barCount, bool cancellable)
     sizer->Add(message0, 0, wxALL, wxSizerFlags::GetDefaultBorder());
     if (barCount >= 1)
     {
-        bar0 = new wxGauge(this, wxID_ANY, InitialRange, wxDefaultPosition, wxDefaultSize,
-                           wxGA_HORIZONTAL | wxGA_SMOOTH);
+        bar0 =
+            new wxGauge(this, wxID_ANY, InitialRange, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
         sizer->Add(bar0, 0, wxALL | wxEXPAND, wxSizerFlags::GetDefaultBorder());
     }
     if (barCount >= 2)
@@ -178,9 +178,9 @@ bool VProgressWindow::IsCancelled()
 
 void VProgressWindow::Update()
 {
-    for (wxWindow* child : {static_cast<wxWindow*>(message0), static_cast<wxWindow*>(bar0),
-                            static_cast<wxWindow*>(message1), static_cast<wxWindow*>(bar1),
-                            static_cast<wxWindow*>(cancelButton)})
+    for (wxWindow* child :
+         {static_cast<wxWindow*>(message0), static_cast<wxWindow*>(bar0), static_cast<wxWindow*>(message1),
+          static_cast<wxWindow*>(bar1), static_cast<wxWindow*>(cancelButton)})
         if (child != nullptr)
             child->Update();
     wxDialog::Update();

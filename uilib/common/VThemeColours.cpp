@@ -44,16 +44,13 @@ bool IsDarkColourMode()
 }
 
 VThemeColours::VThemeColours(const wxWindow* window)
-    : error(192, 0, 0),
-      warning(0, 0, 255),
-      debug(128, 128, 128),
+    : error(192, 0, 0), warning(0, 0, 255), debug(128, 128, 128),
       text(Either(IsDarkColourMode(), Named("white"), window->GetForegroundColour())),
       navy(Either(IsDarkColourMode(), "light blue", "navy")),
       background(Either(IsDarkColourMode(), Named("dark grey"), window->GetBackgroundColour())),
       lightRed(Either(IsDarkColourMode(), wxColour(92, 0, 0), wxColour(255, 192, 192))),
       lightBlue(Either(IsDarkColourMode(), wxColour(0, 0, 92), wxColour(192, 192, 255))),
-      rowLight(Either(IsDarkColourMode(), "dim grey", "light grey")),
-      rowGrey(Named("grey"))
+      rowLight(Either(IsDarkColourMode(), "dim grey", "light grey")), rowGrey(Named("grey"))
 {
 }
 

@@ -27,8 +27,8 @@ std::string EntryName(const VFileName& file)
 const std::vector<std::wstring>& ArchivedSettingsFiles()
 {
     static const std::vector<std::wstring> names = {
-        L".calcoptions", L".detectoptions", L".exportoptions", L".reportoptions",
-        L".debug",       L".kespdebug",     L".ui",            L".update_dialog",
+        L".calcoptions", L".detectoptions", L".exportoptions", L".reportoptions", L".debug", L".kespdebug",
+        L".ui",          L".update_dialog",
     };
     return names;
 }
@@ -63,8 +63,7 @@ bool ArchiveLogFiles(wxWindow* parent, const std::wstring& archivePath, int days
         zip_source_t* source = zip_source_file(archive, WStringToString(file.GetFullName()).c_str(), 0, -1);
         if (source == nullptr || zip_file_add(archive, EntryName(file).c_str(), source, ZIP_FL_ENC_UTF_8) < 0)
         {
-            GetProgramLog().Write(
-                VLogRecord(L"Не удалось добавить в архив файл " + file.GetFullName(), LogLevelError));
+            GetProgramLog().Write(VLogRecord(L"Не удалось добавить в архив файл " + file.GetFullName(), LogLevelError));
             if (source != nullptr)
                 zip_source_free(source);
         }
@@ -72,9 +71,8 @@ bool ArchiveLogFiles(wxWindow* parent, const std::wstring& archivePath, int days
     // The files are read only now; a close that fails leaves no archive, and the user must know that.
     if (zip_close(archive) != 0)
     {
-        GetProgramLog().Write(VLogRecord(L"Не удалось записать архив " + archivePath + L": " +
-                                             Utf8ToWString(zip_strerror(archive)),
-                                         LogLevelError));
+        GetProgramLog().Write(VLogRecord(
+            L"Не удалось записать архив " + archivePath + L": " + Utf8ToWString(zip_strerror(archive)), LogLevelError));
         zip_discard(archive);
         ShowArchiveFailure(parent);
         return false;

@@ -12,13 +12,11 @@
 #include "uilib/common/VThemeColours.h"
 #include "uilib/logview/LogArchive.h"
 
-wxBEGIN_EVENT_TABLE(VLogViewer, wxListCtrl)
-    EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, VLogViewer::OnRightClick)
-    EVT_LIST_COL_RIGHT_CLICK(wxID_ANY, VLogViewer::OnRightClick)
-    EVT_UPDATE_UI(wxID_ANY, VLogViewer::OnUpdateUi)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(VLogViewer, wxListCtrl) EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, VLogViewer::OnRightClick)
+    EVT_LIST_COL_RIGHT_CLICK(wxID_ANY, VLogViewer::OnRightClick) EVT_UPDATE_UI(wxID_ANY, VLogViewer::OnUpdateUi)
+        wxEND_EVENT_TABLE()
 
-VLogViewer::VLogViewer(wxWindow* parent, wxWindowID id)
+            VLogViewer::VLogViewer(wxWindow* parent, wxWindowID id)
     : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), owner(parent)
 {
     const VThemeColours colours(this);

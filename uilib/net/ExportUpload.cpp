@@ -100,8 +100,8 @@ bool UploadFileFTP(const std::wstring& path, const std::wstring& server, const s
                           messages);
     std::unique_ptr<wxOutputStream> upload(ftp.GetOutputStream(wxString(FileNamePart(path))));
     if (!upload)
-        return FtpFailure(L"Не удалось открыть выходной поток", L"Не удалось открыть выходной поток.\nФайл не загружен.",
-                          messages);
+        return FtpFailure(L"Не удалось открыть выходной поток",
+                          L"Не удалось открыть выходной поток.\nФайл не загружен.", messages);
     wxFileInputStream input{wxString(path)};
     if (!input.IsOk())
         return FtpFailure(L"Не удалось открыть файл для загрузки.", L"Не удалось открыть файл для загрузки.", messages);

@@ -13,10 +13,7 @@ namespace
 class DatabaseVersionCheck : public DbTest
 {
 protected:
-    void CreateTables() override
-    {
-        Run({"recreate table srv_version (version integer, version_date timestamp)"});
-    }
+    void CreateTables() override { Run({"recreate table srv_version (version integer, version_date timestamp)"}); }
     void SetVersion(int version)
     {
         Run({"delete from srv_version"});
@@ -48,8 +45,8 @@ TEST_F(DatabaseVersionCheck, EachVersionRangeWithItsBox)
         {1000, VUpgradableDatabase::ReportToCaller, true, nullptr, nullptr, 0},
         {1394, VUpgradableDatabase::ShowBox, false, "Текущая база данных (версия 1394) устарела.\n",
          "Требуется обновление базы данных", wxICON_ERROR},
-        {999, VUpgradableDatabase::ReportToCaller, false, "База данных устарела и не может быть использована",
-         "Ошибка", wxICON_ERROR},
+        {999, VUpgradableDatabase::ReportToCaller, false, "База данных устарела и не может быть использована", "Ошибка",
+         wxICON_ERROR},
         {1396, VUpgradableDatabase::ReportToCaller, false,
          "Используемая база более новая, чем поддерживает программа.\nНеобходимо обновить программу.",
          "Требуется обновление программы", wxICON_WARNING},

@@ -86,8 +86,9 @@ TEST(OptionValueToInt, WholeDecimalNumbersOnly)
             }
             catch (const std::runtime_error& error)
             {
-                EXPECT_TRUE(std::string(error.what()).starts_with(WStringToString(
-                    std::wstring(L"Некорректное значение ") + c.text + L" параметра Максимальный размер файла (Мб)")))
+                EXPECT_TRUE(std::string(error.what())
+                                .starts_with(WStringToString(std::wstring(L"Некорректное значение ") + c.text +
+                                                             L" параметра Максимальный размер файла (Мб)")))
                     << error.what();
             }
         }
@@ -197,8 +198,8 @@ TEST(OpenDocumentWithCommand, FallsBackToTheDefaultCommandAndReportsWhenThatFail
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_TRUE(
-            std::string(error.what()).starts_with("Не удалось выполнить команду по умолчанию. xdg-open \"/tmp/a.html\""))
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with("Не удалось выполнить команду по умолчанию. xdg-open \"/tmp/a.html\""))
             << error.what();
     }
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Не удалось выполнить команду \"/nonexistent/viewer /tmp/a.html\". Попытка "

@@ -52,13 +52,15 @@ TEST(MessageBox, ReturnsTheButtonIdentifierOfARealDialog)
     wxFrame frame(nullptr, wxID_ANY, "owner");
     frame.Show();
     int seen = 0;
-    VModalDialogRecorder recorder([&](wxDialog* dialog) {
-        ++seen;
-        EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("Вопрос"));
-        return wxID_NO;
-    });
-    const int answer = VMessageBox(wxString::FromUTF8("Удалить?"), wxString::FromUTF8("Вопрос"),
-                                   wxYES_NO | wxICON_QUESTION, &frame);
+    VModalDialogRecorder recorder(
+        [&](wxDialog* dialog)
+        {
+            ++seen;
+            EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("Вопрос"));
+            return wxID_NO;
+        });
+    const int answer =
+        VMessageBox(wxString::FromUTF8("Удалить?"), wxString::FromUTF8("Вопрос"), wxYES_NO | wxICON_QUESTION, &frame);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(answer, wxID_NO);
     EXPECT_NE(answer, wxNO);

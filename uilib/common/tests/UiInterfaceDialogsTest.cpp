@@ -60,12 +60,14 @@ TEST(InputDialog, OkKeepsTheTextAndCancelTheDefault)
     Frame owner;
     VInputDialog input(owner.frame);
     {
-        VModalDialogRecorder typed([](wxDialog* dialog) {
-            auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
-            EXPECT_EQ(entry->GetValue(), "10");
-            entry->SetValue("25");
-            return wxID_OK;
-        });
+        VModalDialogRecorder typed(
+            [](wxDialog* dialog)
+            {
+                auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog);
+                EXPECT_EQ(entry->GetValue(), "10");
+                entry->SetValue("25");
+                return wxID_OK;
+            });
         EXPECT_TRUE(input.Show(L"Шаг", L"10"));
         EXPECT_EQ(typed.GetDialogs()[0].title, wxString::FromUTF8("Шаг"));
     }
@@ -88,13 +90,15 @@ TEST(SelectItemDialog, PreselectsTheValueAndKeepsTheConfirmedChoice)
     for (const Case& c : {Case{L"Рихтовка", 1}, Case{L"нет такого", 0}, Case{L"рихтовка", 0}})
     {
         select.SetValue(c.value);
-        VModalDialogRecorder pick([&](wxDialog* dialog) {
-            auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
-            EXPECT_EQ(choice->GetSelection(), c.preselected);
-            EXPECT_EQ(dialog->GetParent(), owner.frame);
-            choice->SetSelection(2);
-            return wxID_OK;
-        });
+        VModalDialogRecorder pick(
+            [&](wxDialog* dialog)
+            {
+                auto* choice = dynamic_cast<wxSingleChoiceDialog*>(dialog);
+                EXPECT_EQ(choice->GetSelection(), c.preselected);
+                EXPECT_EQ(dialog->GetParent(), owner.frame);
+                choice->SetSelection(2);
+                return wxID_OK;
+            });
         EXPECT_TRUE(select.Show(L"Параметр", L"Выберите параметр"));
         EXPECT_EQ(select.GetValue(), L"Шаблон");
         EXPECT_EQ(select.GetSelection(), 2);
@@ -115,10 +119,12 @@ TEST(SelectItemDialog, EmptyListGivesFalseAndAHiddenParentNoOwner)
     EXPECT_EQ(select.GetSelection(), -1);
     owner.frame->Hide();
     select.SetItems({L"один"});
-    VModalDialogRecorder check([](wxDialog* dialog) {
-        EXPECT_EQ(dialog->GetParent(), nullptr);
-        return wxID_CANCEL;
-    });
+    VModalDialogRecorder check(
+        [](wxDialog* dialog)
+        {
+            EXPECT_EQ(dialog->GetParent(), nullptr);
+            return wxID_CANCEL;
+        });
     EXPECT_FALSE(select.Show(L"Параметр", L"Выберите"));
     EXPECT_EQ(check.GetDialogs().size(), 1u);
 }
@@ -133,8 +139,10 @@ TEST(PropertyDialog, KeepsTheFirstValueAndTakesEditsOnlyOnSave)
     EXPECT_EQ(properties.GetCount(), 2u);
     EXPECT_EQ(properties.GetProperty(L"Шаг"), L"1");
     EXPECT_EQ(properties.GetProperty(L"нет"), L"");
-    auto edit = [](int answer) {
-        return [answer](wxDialog* dialog) {
+    auto edit = [](int answer)
+    {
+        return [answer](wxDialog* dialog)
+        {
             auto* editor = dynamic_cast<VwxPropertyDialog*>(dialog);
             wxGrid* grid = editor->GetGrid();
             EXPECT_EQ(grid->GetNumberRows(), 2);
@@ -225,13 +233,15 @@ TEST(ImageView, ShowsTheViewerWithItsFixedTitleAndReportsTrue)
 {
     Frame owner;
     VImageView view(owner.frame);
-    VModalDialogRecorder close([](wxDialog* dialog) {
-        EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("Просмотр изображений"));
-        EXPECT_NE(dialog->FindWindow(wxID_BACKWARD), nullptr);
-        EXPECT_FALSE(dialog->FindWindow(wxID_OK)->IsEnabled());
-        EXPECT_TRUE(dialog->FindWindow(wxID_CANCEL)->IsEnabled());
-        return wxID_CANCEL;
-    });
+    VModalDialogRecorder close(
+        [](wxDialog* dialog)
+        {
+            EXPECT_EQ(dialog->GetTitle(), wxString::FromUTF8("Просмотр изображений"));
+            EXPECT_NE(dialog->FindWindow(wxID_BACKWARD), nullptr);
+            EXPECT_FALSE(dialog->FindWindow(wxID_OK)->IsEnabled());
+            EXPECT_TRUE(dialog->FindWindow(wxID_CANCEL)->IsEnabled());
+            return wxID_CANCEL;
+        });
     EXPECT_TRUE(view.Show(L"не показывается", nullptr));
     EXPECT_EQ(close.GetDialogs().size(), 1u);
 }

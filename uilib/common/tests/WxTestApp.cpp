@@ -46,11 +46,12 @@ void EnsureWxStarted()
     wxTheApp->CallOnInit();
     wxInitAllImageHandlers();
     // A failed toolkit check would open a box on the shared display and wait; it fails the test instead.
-    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                          const wxString& msg) {
-        ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " in " << func.utf8_string() << " at "
-                      << file.utf8_string() << ":" << line << ": " << msg.utf8_string();
-    });
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+        {
+            ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " in " << func.utf8_string() << " at "
+                          << file.utf8_string() << ":" << line << ": " << msg.utf8_string();
+        });
 }
 
 void PumpEvents()

@@ -188,14 +188,16 @@ TEST(LogViewer, DebugCommandTogglesTheThresholdAndTheCheckMark)
 TEST(LogViewer, ArchiveCommandAsksForTheFileAndCancelWritesNothing)
 {
     LogWindow window;
-    VModalDialogRecorder cancel([](wxDialog* dialog) {
-        auto* file = dynamic_cast<wxFileDialog*>(dialog);
-        EXPECT_EQ(file->GetMessage(), wxString::FromUTF8("Сохранить как..."));
-        EXPECT_TRUE(file->GetFilename().StartsWith("vorkan["));
-        EXPECT_TRUE(file->GetFilename().EndsWith("].zip"));
-        EXPECT_EQ(file->GetWildcard(), wxString::FromUTF8("Файлы zip(*.zip)|*.zip"));
-        return wxID_CANCEL;
-    });
+    VModalDialogRecorder cancel(
+        [](wxDialog* dialog)
+        {
+            auto* file = dynamic_cast<wxFileDialog*>(dialog);
+            EXPECT_EQ(file->GetMessage(), wxString::FromUTF8("Сохранить как..."));
+            EXPECT_TRUE(file->GetFilename().StartsWith("vorkan["));
+            EXPECT_TRUE(file->GetFilename().EndsWith("].zip"));
+            EXPECT_EQ(file->GetWildcard(), wxString::FromUTF8("Файлы zip(*.zip)|*.zip"));
+            return wxID_CANCEL;
+        });
     wxCommandEvent archive(wxEVT_MENU, VLogViewer::IdArchiveWeek);
     window.viewer->GetEventHandler()->ProcessEvent(archive);
     EXPECT_EQ(cancel.GetDialogs().size(), 1u);

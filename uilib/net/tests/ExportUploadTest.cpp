@@ -100,19 +100,23 @@ TEST(UploadFileFTP, EachFailureIsLoggedAndShownOnlyWhenAsked)
     std::unique_ptr<VTestFtpServer> server;
     const Case cases[] = {
         {"wrong password",
-         [&](VUploadMessages m) {
+         [&](VUploadMessages m)
+         {
              server = std::make_unique<VTestFtpServer>("exporter", "other");
              return UploadFileFTP(file.Path(), Address(server->Port()), L"exports", L"exporter", Password, m);
          },
-         L"Не удалось соединиться с ftp сервером 127.0.0.1", "Не удалось соединиться с FTP сервером.\nФайл не загружен."},
+         L"Не удалось соединиться с ftp сервером 127.0.0.1",
+         "Не удалось соединиться с FTP сервером.\nФайл не загружен."},
         {"missing folder",
-         [&](VUploadMessages m) {
+         [&](VUploadMessages m)
+         {
              server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password));
              return UploadFileFTP(file.Path(), Address(server->Port()), L"nowhere", L"exporter", Password, m);
          },
          L"Не найден каталог на сервере", "Не найден каталог на сервере.\nФайл не загружен."},
         {"store refused",
-         [&](VUploadMessages m) {
+         [&](VUploadMessages m)
+         {
              server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password));
              server->RefuseStore();
              return UploadFileFTP(file.Path(), Address(server->Port()), L"exports", L"exporter", Password, m);
