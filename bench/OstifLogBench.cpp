@@ -139,12 +139,6 @@ void Search(benchmark::State& state, const std::wstring& request, std::size_t ex
     state.SetItemsProcessed(state.iterations() * RecordCount);
 }
 
-// The first search after loading also converts every text to UTF-8, once.
-void OstifFirstSearch(benchmark::State& state)
-{
-    Search(state, L"искомое", FileCount * (RecordsPerFile / 100000));
-}
-
 void OstifSearchPlainWord(benchmark::State& state)
 {
     Search(state, L"искомое", FileCount * (RecordsPerFile / 100000));
@@ -157,6 +151,5 @@ void OstifSearchExpression(benchmark::State& state)
 } // namespace
 
 BENCHMARK(OstifLoad)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK(OstifFirstSearch)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(OstifSearchPlainWord)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 BENCHMARK(OstifSearchExpression)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();

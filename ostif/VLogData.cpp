@@ -142,9 +142,8 @@ void VLogData::LoadFolder(const std::wstring& folder, VProgressInterface* progre
         group.clear();
     allLogs.clear();
     searchResults.clear();
-    searchTexts.clear();
-    searchOffsets.clear();
-    searchTextsReady = false;
+    foldedTexts.clear();
+    foldedOffsets.clear();
 
     unsigned logsRead = 0;
     for (const std::wstring& path : paths)

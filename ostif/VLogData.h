@@ -98,16 +98,15 @@ public:
 
 private:
     void ReadLogFile(const std::wstring& path, const std::wstring& fileName);
-    // The UTF-8 texts of all records in the order of allLogs, made on the first search after loading.
-    void PrepareSearchTexts();
+    // The case-folded texts of all records in the order of allLogs, made at the first plain-word search after
+    // loading.
+    void PrepareFoldedTexts();
 
     std::array<Group, GroupCount> groups;
     std::vector<LogPtr> allLogs;
     std::vector<SearchResult> searchResults;
     LineFailureHandler lineFailure;
-
-    // Record i of the walk over allLogs has the bytes [searchOffsets[i], searchOffsets[i + 1]) of searchTexts.
-    std::string searchTexts;
-    std::vector<std::size_t> searchOffsets;
-    bool searchTextsReady = false;
+    // Record i of the walk over allLogs has the bytes [foldedOffsets[i], foldedOffsets[i + 1]) of foldedTexts.
+    std::string foldedTexts;
+    std::vector<std::size_t> foldedOffsets;
 };
