@@ -1,5 +1,6 @@
 #include "uilib/database/VOpenBaseDialog.h"
 
+#include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/VRegisteredDatabase.h"
@@ -19,13 +20,6 @@ wxString ListKey(long number)
     return LastOpenedKey + wxString::Format("%ld", number);
 }
 
-// Seven tenths of the main display in both directions.
-wxSize ListDialogSize()
-{
-    const wxSize display = wxGetDisplaySize();
-    return wxSize(display.x * 7 / 10, display.y * 7 / 10);
-}
-
 VRegisteredDatabase ReadEntry(wxConfigBase& config, const wxString& key)
 {
     return ParseDatabaseString(config.Read(key, wxString()).ToStdWstring());
@@ -33,7 +27,7 @@ VRegisteredDatabase ReadEntry(wxConfigBase& config, const wxString& key)
 } // namespace
 
 VOpenBaseDialog::VOpenBaseDialog(wxWindow* parent, bool allowEdit, wxConfigBase* config)
-    : wxDialog(parent, wxID_ANY, L"Открыть БД", wxDefaultPosition, ListDialogSize(),
+    : wxDialog(parent, wxID_ANY, L"Открыть БД", wxDefaultPosition, GetDefaultDialogSize(1),
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       allowEdit(allowEdit), config(config)
 {
