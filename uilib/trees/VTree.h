@@ -25,6 +25,9 @@ public:
     void FindAndSelect(const wxString& parentText, const wxString& childText);
 
 protected:
+    // No window: for the run-time class information of derived trees.
+    VTree() = default;
+
     wxTreeItemId rootItem;
 };
 
