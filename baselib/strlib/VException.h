@@ -6,6 +6,8 @@
 
 #include "baselib/strlib/Strings.h"
 
+class wxWindow;
+
 // Base of the program's own errors: a message for the user, a detail text and the source place.
 class VException
 {
@@ -23,6 +25,9 @@ public:
     virtual std::wstring GetText() const;
     // Message, space, details, space, location.
     virtual std::wstring GetFullText() const;
+    // Logs the full text as an error and shows message and details in the error box of the user-interface
+    // library, which defines it (uilib/common/ErrorBoxes.cpp); the parent may be null.
+    void ShowMessage(wxWindow* parent) const;
 
 private:
     std::wstring message;

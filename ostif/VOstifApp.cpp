@@ -1,0 +1,66 @@
+#include "ostif/VOstifApp.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include <wx/msgdlg.h>
+
+#include "baselib/strlib/VException.h"
+#include "ostif/VOstifFrame.h"
+#include "uilib/common/ErrorBoxes.h"
+
+wxFrame* CreateOstifFrame()
+{
+    return new VOstifFrame(nullptr, wxID_ANY, wxString::FromUTF8("Менеджер журналов"), wxDefaultPosition, wxDefaultSize,
+                           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER |
+                               wxRAISED_BORDER);
+}
+
+bool VOstifApp::OnInit()
+{
+    try
+    {
+        wxHandleFatalExceptions(false);
+        wxFrame* frame = CreateOstifFrame();
+        SetTopWindow(frame);
+        frame->Show();
+    }
+    catch (...)
+    {
+        wxMessageBox("Unknown exception. Application will be closed", "Fatal error", wxOK | wxICON_ERROR);
+        std::exit(1);
+    }
+    return true;
+}
+
+bool ShowEventHandlerException(wxWindow* parent)
+{
+    try
+    {
+        throw;
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(parent);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, parent);
+    }
+    catch (...)
+    {
+        ShowErrorMessage(L"Unhandled exception", parent);
+    }
+    return true;
+}
+
+bool VOstifApp::OnExceptionInMainLoop()
+{
+    // Called inside the toolkit's catch block, so the exception can be thrown again to learn its kind.
+    return ShowEventHandlerException(GetTopWindow());
+}
+
+void VOstifApp::OnUnhandledException()
+{
+    wxMessageBox("Unhandled exception", "Error", wxOK);
+}

@@ -1,0 +1,43 @@
+#include "uilib/common/DatabaseVersionCheck.h"
+
+#include <string>
+
+#include <wx/msgdlg.h>
+
+#include "dblib/dblib/VIBDatabase.h"
+
+namespace
+{
+void ShowBox(const std::wstring& text, const wchar_t* caption, long icon)
+{
+    wxMessageBox(wxString(text), wxString(caption), wxOK | icon, nullptr);
+}
+} // namespace
+
+bool CheckDatabaseVersion(VIBDatabase& database, VUpgradableDatabase upgradable)
+{
+    if (!database.IsConnected())
+    {
+        ShowBox(L"Отсутствует соединение с базой версии 3", L"Ошибка", wxICON_ERROR);
+        return false;
+    }
+    const int version = database.GetDbVersion();
+    if (version < LowestUpgradableDatabaseVersion)
+    {
+        ShowBox(L"База данных устарела и не может быть использована", L"Ошибка", wxICON_ERROR);
+        return false;
+    }
+    if (version > RequiredDatabaseVersion)
+    {
+        ShowBox(L"Используемая база более новая, чем поддерживает программа.\nНеобходимо обновить программу.",
+                L"Требуется обновление программы", wxICON_WARNING);
+        return false;
+    }
+    if (version == RequiredDatabaseVersion)
+        return false;
+    if (upgradable == VUpgradableDatabase::ReportToCaller)
+        return true;
+    ShowBox(L"Текущая база данных (версия " + std::to_wstring(version) + L") устарела.\n",
+            L"Требуется обновление базы данных", wxICON_ERROR);
+    return false;
+}

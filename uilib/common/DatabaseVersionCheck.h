@@ -1,0 +1,21 @@
+#pragma once
+
+// The structure version of a database against the one this release works with: the largest VERSION of
+// SRV_VERSION must be 1395; 1000 to 1394 can be upgraded, anything lower is refused.
+
+class VIBDatabase;
+
+inline constexpr int RequiredDatabaseVersion = 1395;
+inline constexpr int LowestUpgradableDatabaseVersion = 1000;
+
+// What to do with a database that is older than required but can be upgraded.
+enum class VUpgradableDatabase
+{
+    ReportToCaller, // true, nothing shown: the caller offers the update
+    ShowBox,        // the box "Требуется обновление базы данных", false
+};
+
+// True only for an upgradable database with ReportToCaller. A missing connection, a database too old or too
+// new and (with ShowBox) an upgradable one are told to the user in a plain box; the current version is
+// silent. Errors of the version query reach the caller.
+bool CheckDatabaseVersion(VIBDatabase& database, VUpgradableDatabase upgradable);

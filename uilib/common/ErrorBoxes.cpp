@@ -1,0 +1,47 @@
+#include "uilib/common/ErrorBoxes.h"
+
+#include <wx/msgdlg.h>
+#include <wx/window.h>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+
+namespace
+{
+const wchar_t ErrorCaption[] = L"Ошибка";
+
+void LogAndShow(const std::wstring& logText, const std::wstring& boxText, wxWindow* parent)
+{
+    try
+    {
+        GetProgramLog().Write(VLogRecord(logText, LogLevelError));
+    }
+    catch (...)
+    {
+        // The box still tells the user; a log that cannot take the record must not hide the error.
+    }
+    try
+    {
+        wxMessageBox(wxString(boxText), wxString(ErrorCaption), wxOK | wxICON_ERROR, parent);
+    }
+    catch (...)
+    {
+    }
+}
+} // namespace
+
+void VException::ShowMessage(wxWindow* parent) const
+{
+    LogAndShow(GetFullText(), GetText(), parent);
+}
+
+void ShowErrorMessage(const std::wstring& text, wxWindow* parent)
+{
+    LogAndShow(text, text, parent);
+}
+
+void ShowStdExceptionMessage(const std::exception& error, wxWindow* parent)
+{
+    const std::wstring text = CharsToWString(error.what());
+    LogAndShow(text, text, parent);
+}

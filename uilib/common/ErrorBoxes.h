@@ -1,0 +1,15 @@
+#pragma once
+
+// The error boxes of the windows' catch handlers: each writes the error to the program log first (level 1),
+// then shows the toolkit's plain box captioned "Ошибка" with the error icon. They never throw, so a handler
+// can end in one of them; VException::ShowMessage is the third, a member of the exception class.
+
+#include <exception>
+#include <string>
+
+class wxWindow;
+
+// The text as it stands; the parent may be null.
+void ShowErrorMessage(const std::wstring& text, wxWindow* parent);
+// what() in the local code page.
+void ShowStdExceptionMessage(const std::exception& error, wxWindow* parent);

@@ -1,0 +1,7 @@
+#include "uilib/common/MainFrameInstance.h"
+
+wxWindow*& MainFrameInstance()
+{
+    static wxWindow* frame = nullptr;
+    return frame;
+}

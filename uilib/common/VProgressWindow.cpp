@@ -1,0 +1,197 @@
+#include "uilib/common/VProgressWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "uilib/common/MainFrameInstance.h"
+#include "uilib/common/VMessageBox.h"
+#include "uilib/common/VThemeColours.h"
+
+namespace
+{
+constexpr int InitialRange = 200;
+constexpr int WindowWidth = 640;
+constexpr int ExtraHeight = 8;
+} // namespace
+
+VProgressWindow::VProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable)
+    : VProgressWindow(barCount, title, cancellable, MainFrameInstance())
+{
+}
+
+VProgressWindow::VProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable, wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxString(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE)
+{
+    // Made before the window is shown, so that the window itself stays enabled.
+    disabler = std::make_unique<wxWindowDisabler>(true);
+    BuildControls(barCount, cancellable);
+}
+
+VProgressWindow::~VProgressWindow()
+{
+    // The other windows come back before the dialog goes away, as its owner expects after the delete.
+    disabler.reset();
+}
+
+void VProgressWindow::BuildControls(unsigned barCount, bool cancellable)
+{
+    EnableCloseButton(false);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    message0 = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    sizer->Add(message0, 0, wxALL, wxSizerFlags::GetDefaultBorder());
+    if (barCount >= 1)
+    {
+        bar0 =
+            new wxGauge(this, wxID_ANY, InitialRange, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
+        sizer->Add(bar0, 0, wxALL | wxEXPAND, wxSizerFlags::GetDefaultBorder());
+    }
+    if (barCount >= 2)
+    {
+        message1 = new wxStaticText(this, wxID_ANY, wxEmptyString);
+        sizer->Add(message1, 0, wxALL, wxSizerFlags::GetDefaultBorder());
+        bar1 = new wxGauge(this, wxID_ANY, 0, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
+        sizer->Add(bar1, 0, wxALL | wxEXPAND, wxSizerFlags::GetDefaultBorder());
+    }
+    cancelButton = new wxButton(this, wxID_CANCEL, wxString::FromUTF8("Отмена"));
+    cancelButton->Enable(cancellable);
+    sizer->Add(cancelButton, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, wxSizerFlags::GetDefaultBorder());
+    SetSizerAndFit(sizer);
+    SetSize(WindowWidth, GetSize().GetHeight() + ExtraHeight);
+    Bind(wxEVT_BUTTON, &VProgressWindow::OnCancel, this, wxID_CANCEL);
+    Centre(wxBOTH);
+    ApplyWindowTheme(this);
+    Show();
+}
+
+void VProgressWindow::OnCancel(wxCommandEvent& event)
+{
+    // The operation goes on until its next test, so the user confirms before it is asked to stop; a No
+    // leaves everything running as before.
+    cancelButton->Enable(false);
+    const int answer = VMessageBox(wxString::FromUTF8("Прервать текущую операцию?"), wxString::FromUTF8("Вопрос"),
+                                   wxYES_NO | wxICON_WARNING, nullptr);
+    cancelButton->Enable(true);
+    if (answer == wxID_YES)
+        event.Skip(); // the dialog's own handling hides it; the next Update sees that
+}
+
+wxGauge* VProgressWindow::GetGauge(unsigned bar) const
+{
+    return bar == 0 ? bar0 : bar == 1 ? bar1 : nullptr;
+}
+
+wxStaticText* VProgressWindow::GetMessageLine(unsigned line) const
+{
+    return line == 0 ? message0 : line == 1 ? message1 : nullptr;
+}
+
+bool VProgressWindow::IsDeterminate(unsigned bar) const
+{
+    return bar == 0 ? bar0Determinate : bar == 1 ? bar1Determinate : false;
+}
+
+int VProgressWindow::UnitsPerPixel(const wxGauge* gauge)
+{
+    const int range = gauge->GetRange();
+    const int width = gauge->GetSize().GetWidth();
+    const int pixels = std::min(range, width);
+    return pixels > 0 ? std::max(1, range / pixels) : 1;
+}
+
+void VProgressWindow::SetRange(unsigned bar, unsigned maximum)
+{
+    if (wxGauge* gauge = GetGauge(bar))
+    {
+        bool& determinate = bar == 0 ? bar0Determinate : bar1Determinate;
+        if (maximum != 0)
+        {
+            gauge->SetRange(static_cast<int>(std::min<unsigned>(maximum, INT32_MAX)));
+            determinate = true;
+        }
+        else
+        {
+            determinate = false;
+        }
+    }
+    Update();
+}
+
+void VProgressWindow::SetPosition(unsigned bar, unsigned value)
+{
+    wxGauge* gauge = GetGauge(bar);
+    if (gauge == nullptr)
+        return;
+    if (!IsDeterminate(bar))
+    {
+        gauge->Pulse();
+        Update();
+        return;
+    }
+    const int position = static_cast<int>(std::min<unsigned>(value, static_cast<unsigned>(gauge->GetRange())));
+    if (std::abs(position - gauge->GetValue()) <= UnitsPerPixel(gauge))
+        return;
+    gauge->SetValue(position);
+    Update();
+}
+
+void VProgressWindow::Step(unsigned bar)
+{
+    wxGauge* gauge = GetGauge(bar);
+    if (gauge == nullptr)
+        return;
+    if (!IsDeterminate(bar))
+    {
+        gauge->Pulse();
+        Update();
+        return;
+    }
+    const int position = std::min(gauge->GetRange(), gauge->GetValue() + 1);
+    gauge->SetValue(position);
+    if (position % UnitsPerPixel(gauge) == 0)
+        Update();
+}
+
+void VProgressWindow::SetMessage(unsigned line, const std::wstring& text)
+{
+    if (line == 0)
+        message0->SetLabel(wxString(text));
+    else if (line == 1 && message1 != nullptr)
+        message1->SetLabel(wxString(text));
+    Update();
+}
+
+void VProgressWindow::SetTitle(const std::wstring& title)
+{
+    wxDialog::SetTitle(wxString(title));
+}
+
+bool VProgressWindow::IsCancelled()
+{
+    return cancelled;
+}
+
+void VProgressWindow::Update()
+{
+    for (wxWindow* child :
+         {static_cast<wxWindow*>(message0), static_cast<wxWindow*>(bar0), static_cast<wxWindow*>(message1),
+          static_cast<wxWindow*>(bar1), static_cast<wxWindow*>(cancelButton)})
+        if (child != nullptr)
+            child->Update();
+    wxDialog::Update();
+    if (wxWindow* frame = MainFrameInstance())
+        frame->Update();
+    wxSafeYield(this, true);
+    if (!IsShown())
+        cancelled = true;
+}
+
+VProgressInterface* CreateProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable)
+{
+    return new VProgressWindow(barCount, title, cancellable);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The window behind VProgressInterface: one or two message lines, up to two bars and "Отмена". While it
+// exists every other top-level window is disabled, and the user's input is processed only inside its
+// progress calls, so the operation decides where it can stop.
+
+#include <memory>
+
+#include <wx/dialog.h>
+#include <wx/utils.h>
+
+#include "baselib/progress/VProgressInterface.h"
+
+class wxButton;
+class wxGauge;
+class wxStaticText;
+
+class VProgressWindow : public wxDialog, public VProgressInterface
+{
+public:
+    // Parent: the program's main frame (may be null). Bar count 0, 1 or 2.
+    VProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable);
+    VProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable, wxWindow* parent);
+    ~VProgressWindow() override;
+
+    void SetRange(unsigned bar, unsigned maximum) override;
+    void SetPosition(unsigned bar, unsigned value) override;
+    void Step(unsigned bar) override;
+    void SetMessage(unsigned line, const std::wstring& text) override;
+    void SetTitle(const std::wstring& title) override;
+    using wxDialog::SetTitle;
+    bool IsCancelled() override;
+    void Update() override;
+
+    // The gauge of a bar, null when the window has none.
+    wxGauge* GetGauge(unsigned bar) const;
+    wxStaticText* GetMessageLine(unsigned line) const;
+    wxButton* GetCancelButton() const { return cancelButton; }
+    // Whether the bar shows a known end (false: it pulses).
+    bool IsDeterminate(unsigned bar) const;
+
+private:
+    void BuildControls(unsigned barCount, bool cancellable);
+    void OnCancel(wxCommandEvent& event);
+    // Range units per pixel of the bar's width, at least 1: changes below it are not worth a repaint.
+    static int UnitsPerPixel(const wxGauge* gauge);
+
+    std::unique_ptr<wxWindowDisabler> disabler;
+    wxStaticText* message0 = nullptr;
+    wxGauge* bar0 = nullptr;
+    bool bar0Determinate = false;
+    wxStaticText* message1 = nullptr;
+    wxGauge* bar1 = nullptr;
+    bool bar1Determinate = false;
+    wxButton* cancelButton = nullptr;
+    bool cancelled = false;
+};
+
+// A new progress window on the heap, parent the main frame; the caller deletes it when the operation ends.
+VProgressInterface* CreateProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable);

@@ -1,0 +1,122 @@
+#include "uilib/common/tests/WxTestApp.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace
+{
+class WxEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { EnsureWxStarted(); }
+    void TearDown() override
+    {
+        if (wxTheApp != nullptr)
+        {
+            PumpEvents();
+            wxEntryCleanup();
+        }
+    }
+};
+
+const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new WxEnvironment);
+} // namespace
+
+void EnsureWxStarted()
+{
+    if (wxTheApp != nullptr)
+        return;
+    static int argc = 1;
+    static char name[] = "uilib_tests";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "the toolkit does not start: is DISPLAY set to the test X server?\n");
+        std::abort();
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    // A failed toolkit check would open a box on the shared display and wait; it fails the test instead.
+    wxSetAssertHandler(
+        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+        {
+            ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " in " << func.utf8_string() << " at "
+                          << file.utf8_string() << ":" << line << ": " << msg.utf8_string();
+        });
+}
+
+void PumpEvents()
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        if (!wxTheApp->HasPendingEvents())
+            break;
+    }
+}
+
+VModalDialogRecorder::VModalDialogRecorder(int answer)
+    : VModalDialogRecorder(Answer([answer](wxDialog*) { return answer; }))
+{
+}
+
+VModalDialogRecorder::VModalDialogRecorder(Answer answer) : answer(std::move(answer))
+{
+    Register();
+}
+
+VModalDialogRecorder::~VModalDialogRecorder()
+{
+    Unregister();
+}
+
+int VModalDialogRecorder::Enter(wxDialog* dialog)
+{
+    VShownDialog shown;
+    shown.title = dialog->GetTitle();
+    if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+    {
+        shown.message = box->GetMessage();
+        shown.style = box->GetMessageDialogStyle();
+        if (shown.title.empty())
+            shown.title = box->GetTitle();
+    }
+    // The native folder and file dialogs keep their title as the message they were built with.
+    if (auto* folder = dynamic_cast<wxDirDialogBase*>(dialog))
+        shown.message = folder->GetMessage();
+    if (auto* file = dynamic_cast<wxFileDialogBase*>(dialog))
+        shown.message = file->GetMessage();
+    if (shown.title.empty())
+        shown.title = shown.message;
+    dialogs.push_back(shown);
+    return answer(dialog);
+}
+
+bool CaptureScreen(const std::string& path)
+{
+    PumpEvents();
+    wxMilliSleep(200);
+    PumpEvents();
+    const std::string command = "import -window root '" + path + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    wxImage image;
+    if (!image.LoadFile(path) || !image.IsOk())
+        return false;
+    const unsigned char* data = image.GetData();
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    for (long i = 1; i < pixels; ++i)
+        if (data[3 * i] != data[0] || data[3 * i + 1] != data[1] || data[3 * i + 2] != data[2])
+            return true;
+    return false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// Test support of the user-interface library: the toolkit started once per test program on the X display
+// of the test run, and a recorder of the modal dialogs that the code under test shows.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+// Starts the toolkit before the first test (registered as a GoogleTest environment by linking this library).
+void EnsureWxStarted();
+// Runs the pending events and idle handlers until none are left (at most a few rounds).
+void PumpEvents();
+
+// One modal dialog that was to be shown: its title and, for message boxes, the message and style.
+struct VShownDialog
+{
+    wxString title;
+    wxString message;
+    long style = 0;
+};
+
+// While it lives, every modal dialog is recorded instead of being shown and ends with the answer that the
+// test gives (by default wxID_OK; a callback may drive the dialog and return the identifier).
+class VModalDialogRecorder : public wxModalDialogHook
+{
+public:
+    using Answer = std::function<int(wxDialog*)>;
+
+    explicit VModalDialogRecorder(int answer = wxID_OK);
+    explicit VModalDialogRecorder(Answer answer);
+    ~VModalDialogRecorder() override;
+
+    const std::vector<VShownDialog>& GetDialogs() const { return dialogs; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    Answer answer;
+    std::vector<VShownDialog> dialogs;
+};
+
+// Saves the whole screen of the test display into the file with ImageMagick's "import" and tells whether
+// the picture holds more than one colour (a window was drawn).
+bool CaptureScreen(const std::string& path);

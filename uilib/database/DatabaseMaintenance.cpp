@@ -1,0 +1,211 @@
+#include "uilib/database/DatabaseMaintenance.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBService.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
+
+#include <wx/datetime.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// The connection's local server address; VIBDatabase keeps the default, which no program changes.
+const char* const LocalServerAddress = "127.0.0.1";
+// Backups are recorded in SRV_BACKUP above this version, in SRV_VERSION.LAST_BACKUP from 594 up to it.
+constexpr int BackupTableVersion = 605;
+constexpr int BackupDateVersion = 594;
+// SRV_VERSION.LAST_CHECK exists above this version.
+constexpr int CheckDateVersion = 768;
+
+std::string Host(const std::string& address)
+{
+    return address.substr(0, address.find('/'));
+}
+
+VProgressFactory ProgressWindows()
+{
+    return [](int bars, const wchar_t* title, VProgressCancel cancel)
+    {
+        return std::unique_ptr<VProgressInterface>(
+            CreateProgressWindow(static_cast<unsigned>(bars), title, cancel == VProgressCancel::Enabled));
+    };
+}
+
+template <typename Action> bool ShowingErrors(Action action)
+{
+    try
+    {
+        action();
+        return true;
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    return false;
+}
+
+// Runs one statement in a transaction of its own, committed, or rolled back when it fails.
+void RunStatement(VIBDatabase& database, const char* sql, const std::vector<VIBField>& params)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    try
+    {
+        if (params.empty())
+            database.ExecuteSql(transaction, sql);
+        else
+            database.ExecuteSqlWithParams(transaction, sql, params);
+        database.Commit(transaction);
+    }
+    catch (...)
+    {
+        if (transaction.handle != 0)
+            database.Rollback(transaction);
+        throw;
+    }
+}
+
+void RecordBackup(VIBDatabase& database, int version, const wxString& file)
+{
+    if (version > BackupTableVersion)
+    {
+        const std::string bytes = WStringToClient(file.ToStdWstring());
+        VIBField path;
+        path.Assign(SQL_TEXT, bytes.data(), static_cast<int>(bytes.size()));
+        RunStatement(database, "insert into srv_backup (time_backup, path) values (current_timestamp, ?)", {path});
+    }
+    else if (version >= BackupDateVersion)
+        RunStatement(database,
+                     "update srv_version set last_backup = current_date "
+                     "where version = (select max(version) from srv_version)",
+                     {});
+}
+} // namespace
+
+std::string ResolveLocalhostAddress(const VIBDatabase& database)
+{
+    return database.GetServer() == "localhost" ? std::string(LocalServerAddress) : database.GetServer();
+}
+
+bool IsLocalBackupAddress(const std::string& address)
+{
+    const std::string host = Host(address);
+    return host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
+bool IsLocalValidationAddress(const std::string& address)
+{
+    return address == LocalServerAddress;
+}
+
+wxString ProposedBackupName(const std::string& databasePath, int version, const wxDateTime& day)
+{
+    const wxString name = wxFileName(StringToWString(databasePath)).GetName();
+    return wxString::Format("%s[%d_%s].fbk", name, version,
+                            wxString::Format("%04i-%02i-%02i", day.GetYear(), int(day.GetMonth()) + 1, day.GetDay()));
+}
+
+bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, const wxString& folder)
+{
+    const std::string server = ResolveLocalhostAddress(*database);
+    if (!IsLocalBackupAddress(server))
+        LOCATION_ERROR(L"Резервное копирование удаленных баз данных не поддерживается.");
+    const int version = database->GetDbVersion();
+    wxFileDialog chooser(parent, L"Резервное копирование", folder,
+                         ProposedBackupName(database->GetPath(), version, wxDateTime::Today()),
+                         L"Файлы Interbase(*.fbk;*.gbk)|*.fbk;*.gbk", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK)
+        return false;
+    wxString file = chooser.GetPath();
+    // A native chooser that was answered without being shown (through a modal dialog hook) reports no path;
+    // its folder and file name still hold the answer.
+    if (file.empty())
+        file = wxFileName(chooser.GetDirectory(), chooser.GetFilename()).GetFullPath();
+
+    VIBService service;
+    const VServiceAccount admin = GetServiceAdminAccount();
+    const bool written = ShowingErrors(
+        [&]
+        {
+            try
+            {
+                service.Attach(server, admin.user, admin.password);
+                ServiceBackupDatabase(service, database->GetPath(), WStringToString(file.ToStdWstring()),
+                                      ProgressWindows());
+            }
+            catch (...)
+            {
+                service.Close();
+                throw;
+            }
+        });
+    if (!written)
+        return false;
+    // A backup that the database does not know of keeps the reminder going: the caller must hear of it.
+    const bool recorded = ShowingErrors([&] { RecordBackup(*database, version, file); });
+    service.Detach();
+    return recorded;
+}
+
+bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidationMode mode)
+{
+    if (!IsLocalValidationAddress(ResolveLocalhostAddress(*database)))
+        LOCATION_ERROR(L"Проверка удаленных баз данных не поддерживается.");
+    VIBService service;
+    const VServiceAccount admin = GetServiceAdminAccount();
+    std::string report;
+    const bool ran = ShowingErrors(
+        [&]
+        {
+            try
+            {
+                service.Attach(LocalServerAddress, admin.user, admin.password);
+                ServiceValidateDatabase(service, database->GetPath(), report,
+                                        mode == VValidationMode::Online ? VValidationShutdown::KeepOnline
+                                                                        : VValidationShutdown::ShutDownAndBringOnline,
+                                        ProgressWindows());
+            }
+            catch (...)
+            {
+                service.Close();
+                throw;
+            }
+        });
+    if (!ran)
+        return false;
+    const bool clean = report.empty();
+    wxMessageBox(clean ? wxString(L"Ошибок БД не обнаружено.")
+                       : wxString(StringToWString(report)) + L"\nРекомендуется исправить ошибки БД.",
+                 L"Проверка завершена", wxOK, nullptr);
+    service.Detach();
+    return clean;
+}
+
+void RecordValidationDate(const boost::shared_ptr<VIBDatabase>& database)
+{
+    // The date goes through the program's own connection: no administrator login is needed to write it.
+    ShowingErrors(
+        [&]
+        {
+            if (database->GetDbVersion() > CheckDateVersion)
+                RunStatement(*database,
+                             "update srv_version set last_check = current_date "
+                             "where version = (select max(version) from srv_version)",
+                             {});
+        });
+}

@@ -1,0 +1,135 @@
+#include "uilib/database/tests/VSuiteDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBService.h"
+
+#include <wx/button.h>
+
+#include <clocale>
+#include <deque>
+#include <stdexcept>
+
+VModalDialogRecorder::Answer AnswerInTurn(std::vector<VModalDialogRecorder::Answer> answers)
+{
+    auto queue = std::make_shared<std::deque<VModalDialogRecorder::Answer>>(answers.begin(), answers.end());
+    return [queue](wxDialog* dialog)
+    {
+        if (queue->empty())
+            return int(wxID_CANCEL);
+        const VModalDialogRecorder::Answer next = std::move(queue->front());
+        queue->pop_front();
+        return next(dialog);
+    };
+}
+
+VModalDialogRecorder::Answer Reply(int id)
+{
+    return [id](wxDialog*) { return id; };
+}
+
+VModalDialogRecorder::Answer Drive(std::function<void(wxDialog*)> actions)
+{
+    return [actions](wxDialog* dialog)
+    {
+        dialog->CallAfter([actions, dialog]() { actions(dialog); });
+        return int(wxID_NONE);
+    };
+}
+
+void Click(wxWindow* window, int id)
+{
+    wxWindow* button = window->FindWindow(id);
+    if (button == nullptr)
+        throw std::runtime_error("no button with the identifier " + std::to_string(id));
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+namespace
+{
+void RunScript(VIBDatabase& database, const std::string& path)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    try
+    {
+        database.RunSqlFile(transaction, path, VScriptErrors::Stop);
+        database.Commit(transaction);
+    }
+    catch (...)
+    {
+        database.Rollback(transaction);
+        throw;
+    }
+}
+} // namespace
+
+VSuiteDatabase& VSuiteDatabase::Instance()
+{
+    static VSuiteDatabase database;
+    return database;
+}
+
+VSuiteDatabase::VSuiteDatabase()
+{
+    // The suite's texts are UTF-8 in the tests' local code page.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    try
+    {
+        settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+        scratch = std::make_unique<VScratchDatabase>("uilib", VScratchCharset::Utf8);
+        VIBDatabase database;
+        database.Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                         settings.password.c_str(), VConnectLogging::Quiet);
+        RunScript(database, std::string(TG_SQL_DIR) + "/create.sql");
+        RunScript(database, std::string(TG_SQL_DIR) + "/insert.sql");
+    }
+    catch (const VException& error)
+    {
+        failure = WStringToString(error.GetFullText());
+    }
+    catch (const std::exception& error)
+    {
+        failure = error.what();
+    }
+}
+
+const std::string& VSuiteDatabase::Path() const
+{
+    if (!scratch)
+        throw std::runtime_error("the test database could not be built: " + failure);
+    return scratch->Path();
+}
+
+boost::shared_ptr<VIBDatabase> VSuiteDatabase::Connect() const
+{
+    if (!failure.empty())
+        throw std::runtime_error("the test database could not be built: " + failure);
+    boost::shared_ptr<VIBDatabase> database(new VIBDatabase());
+    database->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                      settings.password.c_str(), VConnectLogging::Quiet);
+    return database;
+}
+
+void VSuiteDatabase::Run(std::initializer_list<std::string> statements) const
+{
+    const boost::shared_ptr<VIBDatabase> database = Connect();
+    for (const std::string& sql : statements)
+    {
+        VIBTransaction transaction;
+        database->StartTransaction(transaction);
+        try
+        {
+            database->ExecuteImmediate(transaction, sql.c_str());
+            database->Commit(transaction);
+        }
+        catch (const VException& error)
+        {
+            database->Rollback(transaction);
+            throw std::runtime_error(sql + ": " + WStringToString(error.GetFullText()));
+        }
+    }
+}

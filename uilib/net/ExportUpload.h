@@ -1,0 +1,28 @@
+#pragma once
+
+// Sending a finished export file to an outside service: posted to a web service, or stored in a folder of
+// an FTP server. Servers, folders and logins come from the export options; progress and errors go to the
+// program log, which never receives a user name or a password.
+
+#include <string>
+
+class wxXmlNode;
+
+enum class VUploadMessages
+{
+    Hide, // log only
+    Show, // log, and a box for the user
+};
+
+// Stores the file under its own name in the folder of the FTP server ("host" or "host:port"). True when the
+// whole file was stored. A blank server address gives false without a log line.
+bool UploadFileFTP(const std::wstring& path, const std::wstring& server, const std::wstring& folder,
+                   const std::wstring& user, const std::wstring& password, VUploadMessages messages);
+
+// Posts the file as "text/xml;charset=utf-8" to the service address and logs the service's answer (its
+// "out", "Error" or "ErrorDesc" element). True when the service took the file; false when nothing could be
+// sent, the transfer failed or the service answered with "Error" or "ErrorDesc".
+bool PostFileHTTP(const std::wstring& path, const std::wstring& address);
+
+// The first element, depth first and the node itself first, whose whole name is the given one; null when none.
+wxXmlNode* FindXmlNodeByName(wxXmlNode* node, const std::wstring& name);

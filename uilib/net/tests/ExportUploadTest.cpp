@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <unistd.h>
+
+#include <wx/msgdlg.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/net/ExportUpload.h"
+#include "uilib/net/tests/LoopbackServers.h"
+
+namespace
+{
+const char ExportXml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gaps><gap km=\"12\">Зазор</gap></gaps>\n";
+// A password that an address text would break and that must not reach the log.
+const wchar_t Password[] = L"p@ss:w/rd";
+
+class ExportFile
+{
+public:
+    ExportFile()
+        : path(std::filesystem::temp_directory_path() /
+               ("tg-export-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()) + ".xml"))
+    {
+        std::ofstream(path, std::ios::binary) << ExportXml;
+    }
+    ~ExportFile() { std::filesystem::remove(path); }
+    std::wstring Path() const { return StringToWString(path.string()); }
+    std::string Name() const { return path.filename().string(); }
+    std::filesystem::path path;
+};
+
+std::wstring Address(unsigned short port, const std::wstring& tail = L"")
+{
+    return L"127.0.0.1:" + std::to_wstring(port) + tail;
+}
+
+bool LogMentionsPassword(const VLogCapture& log)
+{
+    for (const std::wstring& text : log.Texts())
+        if (text.find(Password) != std::wstring::npos || text.find(L"p@ss") != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// A port on which nothing listens.
+unsigned short ClosedPort()
+{
+    VLoopbackListener listener;
+    return listener.Port();
+}
+} // namespace
+
+TEST(UploadFileFTP, StoresTheFileInTheFolderAndSaysSo)
+{
+    VLogCapture log;
+    ExportFile file;
+    VTestFtpServer server("exporter", WStringToString(Password));
+    VModalDialogRecorder recorder;
+    EXPECT_TRUE(UploadFileFTP(file.Path(), L"  " + Address(server.Port()) + L" ", L"exports", L"exporter", Password,
+                              VUploadMessages::Show));
+    const auto files = server.Files();
+    ASSERT_EQ(files.count("exports/" + file.Name()), 1u);
+    EXPECT_EQ(files.at("exports/" + file.Name()), ExportXml);
+    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
+    EXPECT_EQ(recorder.GetDialogs()[0].message, wxString::FromUTF8("Файл успешно загружен."));
+    EXPECT_EQ(recorder.GetDialogs()[0].title, wxString::FromUTF8("Информация"));
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"Установлено соединение с ftp-сервером 127.0.0.1"));
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"Файл успешно загружен."));
+    EXPECT_FALSE(LogMentionsPassword(log));
+}
+
+TEST(UploadFileFTP, AnEmptyFolderMeansTheRootFolder)
+{
+    ExportFile file;
+    VTestFtpServer server("exporter", WStringToString(Password));
+    EXPECT_TRUE(UploadFileFTP(file.Path(), Address(server.Port()), L"", L"exporter", Password, VUploadMessages::Hide));
+    EXPECT_EQ(server.Files().count(file.Name()), 1u);
+}
+
+TEST(UploadFileFTP, EachFailureIsLoggedAndShownOnlyWhenAsked)
+{
+    VProgramLog::Instance().SetLevel(LogLevelInfo);
+    ExportFile file;
+    struct Case
+    {
+        const char* name;
+        std::function<bool(VUploadMessages)> run;
+        const wchar_t* logText;
+        const char* boxText;
+    };
+    std::unique_ptr<VTestFtpServer> server;
+    const Case cases[] = {
+        {"wrong password",
+         [&](VUploadMessages m)
+         {
+             server = std::make_unique<VTestFtpServer>("exporter", "other");
+             return UploadFileFTP(file.Path(), Address(server->Port()), L"exports", L"exporter", Password, m);
+         },
+         L"Не удалось соединиться с ftp сервером 127.0.0.1",
+         "Не удалось соединиться с FTP сервером.\nФайл не загружен."},
+        {"missing folder",
+         [&](VUploadMessages m)
+         {
+             server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password));
+             return UploadFileFTP(file.Path(), Address(server->Port()), L"nowhere", L"exporter", Password, m);
+         },
+         L"Не найден каталог на сервере", "Не найден каталог на сервере.\nФайл не загружен."},
+        {"store refused",
+         [&](VUploadMessages m)
+         {
+             server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password));
+             server->RefuseStore();
+             return UploadFileFTP(file.Path(), Address(server->Port()), L"exports", L"exporter", Password, m);
+         },
+         L"Не удалось открыть выходной поток", "Не удалось открыть выходной поток.\nФайл не загружен."},
+    };
+    for (const Case& c : cases)
+        for (const VUploadMessages messages : {VUploadMessages::Show, VUploadMessages::Hide})
+        {
+            SCOPED_TRACE(std::string(c.name) + (messages == VUploadMessages::Show ? " shown" : " hidden"));
+            VLogCapture log;
+            VModalDialogRecorder recorder;
+            EXPECT_FALSE(c.run(messages));
+            server.reset();
+            EXPECT_TRUE(log.Has(LogLevelError, c.logText));
+            EXPECT_FALSE(LogMentionsPassword(log));
+            if (messages == VUploadMessages::Hide)
+            {
+                EXPECT_TRUE(recorder.GetDialogs().empty());
+                continue;
+            }
+            ASSERT_EQ(recorder.GetDialogs().size(), 1u);
+            EXPECT_EQ(recorder.GetDialogs()[0].message, wxString::FromUTF8(c.boxText));
+            EXPECT_EQ(recorder.GetDialogs()[0].title, wxString::FromUTF8("Ошибка"));
+            EXPECT_TRUE(recorder.GetDialogs()[0].style & wxICON_WARNING);
+        }
+}
+
+TEST(UploadFileFTP, ABlankServerOrNoServerListening)
+{
+    ExportFile file;
+    VLogCapture log;
+    EXPECT_FALSE(UploadFileFTP(file.Path(), L"   ", L"exports", L"exporter", Password, VUploadMessages::Show));
+    EXPECT_TRUE(log.Lines().empty());
+    VModalDialogRecorder recorder;
+    EXPECT_FALSE(UploadFileFTP(file.Path(), Address(ClosedPort()), L"", L"u", Password, VUploadMessages::Hide));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось соединиться с ftp сервером 127.0.0.1"));
+}
+
+TEST(PostFileHTTP, PostsTheFileAndLogsTheServicesAnswer)
+{
+    VLogCapture log;
+    VProgramLog::Instance().SetLevel(LogLevelDebug);
+    ExportFile file;
+    VTestHttpServer server(200, "<?xml version=\"1.0\"?><out>Принято 1 запись</out>");
+    EXPECT_TRUE(PostFileHTTP(file.Path(), L" http://" + Address(server.Port(), L"/service/gaps?x=1#top") + L" "));
+    EXPECT_TRUE(server.RequestLine().starts_with("POST /service/gaps HTTP/1.")) << server.RequestLine();
+    EXPECT_EQ(server.ContentType(), "text/xml;charset=utf-8");
+    EXPECT_EQ(server.Body(), ExportXml);
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"Ответ web-службы: Принято 1 запись"));
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"Загружаемый файл: " + file.Path()));
+    VProgramLog::Instance().SetLevel(LogLevelInfo);
+}
+
+TEST(PostFileHTTP, AnswersThatAreNotAnAcceptance)
+{
+    ExportFile file;
+    struct Case
+    {
+        int status;
+        const char* answer;
+        bool result;
+        int level;
+        const wchar_t* logText;
+    };
+    const Case cases[] = {
+        {200, "<r><Error>Неверный формат</Error></r>", false, LogLevelInfo, L"Ответ web-службы: Неверный формат"},
+        {200, "<r><ErrorDesc>Нет доступа</ErrorDesc></r>", false, LogLevelInfo, L"Ответ web-службы: Нет доступа"},
+        {200, "<r><ns:out>1</ns:out></r>", true, LogLevelError, L"Неопознанный формат ответа web-службы"},
+        {200, "не XML", true, LogLevelError, L"Не удалось прочитать ответ web-службы"},
+        {500, "<out>ok</out>", false, LogLevelError, L"Не удалось загрузить данные. Код ошибки "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        VLogCapture log;
+        VTestHttpServer server(c.status, c.answer);
+        EXPECT_EQ(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")), c.result);
+        // The client's own error number follows the refusal text.
+        bool logged = false;
+        for (const std::string& text : log.Texts(c.level))
+            logged = logged || text.starts_with(WStringToUtf8(c.logText));
+        EXPECT_TRUE(logged);
+    }
+}
+
+TEST(PostFileHTTP, NoAddressOrNoService)
+{
+    ExportFile file;
+    VLogCapture log;
+    EXPECT_FALSE(PostFileHTTP(file.Path(), L" "));
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(PostFileHTTP(file.Path(), L"http://" + Address(ClosedPort(), L"/s")));
+    EXPECT_FALSE(log.Lines().empty());
+}
+
+TEST(FindXmlNodeByName, DepthFirstWithTheNodeItselfFirst)
+{
+    wxXmlDocument document;
+    wxStringInputStream input("<a><b><c>1</c></b><c>2</c><x:c>3</x:c></a>");
+    ASSERT_TRUE(document.Load(input));
+    EXPECT_EQ(FindXmlNodeByName(document.GetRoot(), L"a"), document.GetRoot());
+    wxXmlNode* c = FindXmlNodeByName(document.GetRoot(), L"c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetNodeContent(), "1");
+    EXPECT_EQ(FindXmlNodeByName(document.GetRoot(), L"x:c")->GetNodeContent(), "3");
+    EXPECT_EQ(FindXmlNodeByName(document.GetRoot(), L"C"), nullptr);
+}

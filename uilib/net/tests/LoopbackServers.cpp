@@ -1,0 +1,251 @@
+#include "uilib/net/tests/LoopbackServers.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+bool ReadLine(int fd, std::string& line)
+{
+    line.clear();
+    char c = 0;
+    while (::recv(fd, &c, 1, 0) == 1)
+    {
+        if (c == '\n')
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        line += c;
+    }
+    return false;
+}
+
+void Send(int fd, const std::string& text)
+{
+    std::size_t sent = 0;
+    while (sent < text.size())
+    {
+        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+} // namespace
+
+VLoopbackListener::VLoopbackListener()
+{
+    socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket, 4) != 0)
+        throw std::runtime_error("no loopback port for the test server");
+    socklen_t length = sizeof address;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+}
+
+VLoopbackListener::~VLoopbackListener()
+{
+    ::close(socket);
+}
+
+int VLoopbackListener::Accept() const
+{
+    pollfd wait{socket, POLLIN, 0};
+    if (::poll(&wait, 1, 5000) != 1)
+        return -1;
+    return ::accept(socket, nullptr, nullptr);
+}
+
+VTestFtpServer::VTestFtpServer(std::string user, std::string password)
+    : user(std::move(user)), password(std::move(password)), thread([this] { Serve(); })
+{
+}
+
+VTestFtpServer::~VTestFtpServer()
+{
+    thread.join();
+}
+
+std::map<std::string, std::string> VTestFtpServer::Files() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return files;
+}
+
+void VTestFtpServer::Serve()
+{
+    const int client = control.Accept();
+    if (client < 0)
+        return;
+    Session(client);
+    ::close(client);
+}
+
+void VTestFtpServer::Session(int client)
+{
+    Send(client, "220 test server\r\n");
+    std::string folder = "/";
+    bool userGiven = false;
+    bool loggedIn = false;
+    for (std::string line; ReadLine(client, line);)
+    {
+        const std::size_t blank = line.find(' ');
+        const std::string command = line.substr(0, blank);
+        const std::string argument = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        if (command == "USER")
+        {
+            userGiven = argument == user;
+            Send(client, "331 password please\r\n");
+        }
+        else if (command == "PASS")
+        {
+            loggedIn = userGiven && argument == password;
+            Send(client, loggedIn ? "230 logged in\r\n" : "530 login incorrect\r\n");
+        }
+        else if (!loggedIn)
+            Send(client, "530 not logged in\r\n");
+        else if (command == "CWD")
+        {
+            if (argument == "/" || argument == "/exports")
+            {
+                folder = argument;
+                Send(client, "250 folder changed\r\n");
+            }
+            else
+                Send(client, "550 no such folder\r\n");
+        }
+        else if (command == "TYPE")
+            Send(client, "200 type set\r\n");
+        else if (command == "PASV")
+        {
+            const unsigned short port = data.Port();
+            Send(client, "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+                             std::to_string(port % 256) + ")\r\n");
+        }
+        else if (command == "STOR")
+        {
+            if (refuseStore)
+            {
+                Send(client, "553 not allowed\r\n");
+                continue;
+            }
+            const int transfer = data.Accept();
+            Send(client, "150 sending\r\n");
+            const std::string bytes = transfer >= 0 ? ReadAll(transfer) : std::string();
+            if (transfer >= 0)
+                ::close(transfer);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                files[(folder == "/" ? "" : folder.substr(1) + "/") + argument] = bytes;
+            }
+            Send(client, "226 stored\r\n");
+        }
+        else if (command == "QUIT")
+        {
+            Send(client, "221 bye\r\n");
+            return;
+        }
+        else
+            Send(client, "502 not implemented\r\n");
+    }
+}
+
+VTestHttpServer::VTestHttpServer(int status, std::string answer)
+    : status(status), answer(std::move(answer)), thread([this] { Serve(); })
+{
+}
+
+VTestHttpServer::~VTestHttpServer()
+{
+    thread.join();
+}
+
+std::string VTestHttpServer::RequestLine() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return requestLine;
+}
+
+std::string VTestHttpServer::ContentType() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return contentType;
+}
+
+std::string VTestHttpServer::Body() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return body;
+}
+
+void VTestHttpServer::Serve()
+{
+    const int client = listener.Accept();
+    if (client < 0)
+        return;
+    std::string line;
+    std::size_t length = 0;
+    std::string type;
+    ReadLine(client, line);
+    const std::string first = line;
+    while (ReadLine(client, line) && !line.empty())
+    {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string value = line.substr(line.find_first_not_of(' ', colon + 1));
+        if (name == "content-length")
+            length = std::stoul(value);
+        else if (name == "content-type")
+            type = value;
+    }
+    std::string received(length, '\0');
+    std::size_t got = 0;
+    while (got < length)
+    {
+        const ssize_t n = ::recv(client, received.data() + got, length - got, 0);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requestLine = first;
+        contentType = type;
+        body = received.substr(0, got);
+    }
+    std::ostringstream reply;
+    reply << "HTTP/1.1 " << status << (status < 400 ? " OK" : " Error") << "\r\nContent-Type: text/xml\r\n"
+          << "Content-Length: " << answer.size() << "\r\nConnection: close\r\n\r\n"
+          << answer;
+    Send(client, reply.str());
+    ::shutdown(client, SHUT_WR);
+    ReadAll(client);
+    ::close(client);
+}
