@@ -15,6 +15,11 @@ struct VWayCoord
     constexpr VWayCoord() = default;
     constexpr VWayCoord(std::int32_t km, float m) : km(km), m(m) {}
 
+    // The order in which the start of a way section comes before its end.
+    static constexpr bool IsAfter(const VWayCoord& a, const VWayCoord& b)
+    {
+        return a.km > b.km || (a.km == b.km && a.m > b.m);
+    }
     static constexpr bool IsNotAfter(const VWayCoord& a, const VWayCoord& b)
     {
         return a.km < b.km || (a.km == b.km && a.m <= b.m);

@@ -6,6 +6,7 @@
 // block in its three forms.
 
 #include "baselib/time/VDateTime.h"
+#include "baselib/types/VRange.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/aprinfo/records/VAprinfoCurves.h"
 #include "calclib/aprinfo/records/VAprinfoKmRecord.h"
@@ -80,6 +81,9 @@ std::vector<VWidthNormPoint> MakeWidthNormSteps(const std::vector<VAprinfoIndexR
 // Width records of the kind between consecutive break points.
 std::vector<VAprinfoWidthRecord> MakeWidthRecords(const std::vector<VAprinfoIndexRecord>& records, std::int32_t kind);
 
+// A picket as the picket queries hand it out; a first field of 0 marks an empty picket.
+using VPicket = VPicketInfo;
+
 class VAprinfo
 {
 public:
@@ -109,6 +113,39 @@ public:
     // After a load: every km record without pickets gets its pickets, and every list that stayed empty a
     // default record over the loaded range (or at least its default flag). Nothing happens without kms.
     void CompleteDefaults();
+
+    // Kilometres and way coordinates. Kilometres beyond the list are made up, 1000 m each, continuing the
+    // numbering; a number inside the numbering range without a record of its own gets a made-up kilometre
+    // of 1000 m behind the record before it.
+    std::int64_t FindKmIndex(std::int32_t km) const;
+    bool IsKmInRange(std::int32_t km) const;
+    bool IsFirstKm(std::int32_t km) const;
+    bool IsLastKm(std::int32_t km) const;
+    VAprinfoKmRecord GetKm(std::int32_t km) const;
+    float GetKmLength(std::int32_t km) const;
+    VWaySection GetKmSection(std::int32_t km) const;
+    // As GetWayCoord above, and the km record that holds the coordinate; throws "Выход за пределы массива"
+    // for a coordinate that no km record holds.
+    VWayCoord GetWayCoord(double absCoord, VAprinfoKmRecord& record) const;
+    VWaySection GetWaySection(const VRange& range) const;
+    // The out record ends up holding the kilometre of the range's begin.
+    VWaySection GetWaySection(const VRange& range, VAprinfoKmRecord& record) const;
+    double GetAbsCoord(const VWayCoord& coord,
+                       VAprinfoKmRecord::VClamp clamp = VAprinfoKmRecord::VClamp::Clamped) const;
+    VRange GetAbsSection(const VWaySection& section,
+                         VAprinfoKmRecord::VClamp clamp = VAprinfoKmRecord::VClamp::Clamped) const;
+    bool IsWayCoordInKm(const VWayCoord& coord) const;
+    // Km records of positive length that overlap (from, to).
+    std::vector<VAprinfoKmRecord> GetKms(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoKmRecord> GetKmBounds() const;
+    VPicket GetPicket(double absCoord) const;
+    // Pickets of non-zero length of the kilometre, in list order.
+    std::vector<VPicket> GetKmPickets(std::int32_t km) const;
+    // Pickets that overlap (from, to), kilometre by kilometre from that of from to that of to.
+    std::vector<VPicket> GetPickets(double from, double to, VSelectClip clip) const;
+    double GetDefaultKmLength() const { return defaultKmLength; }
+    // Sections of the range whose division records carry no codes.
+    std::vector<VRange> GetDivisionsWithoutCodes(const VRange& range) const;
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;
