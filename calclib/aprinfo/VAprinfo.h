@@ -144,6 +144,9 @@ public:
     // Pickets that overlap (from, to), kilometre by kilometre from that of from to that of to.
     std::vector<VPicket> GetPickets(double from, double to, VSelectClip clip) const;
     double GetDefaultKmLength() const { return defaultKmLength; }
+    // Empty when the metre lies within its kilometre (start metre to start metre + |len|), else the text of
+    // the coordinate and ": некорректный метр на км"; a kilometre the list lacks is only logged.
+    std::wstring ValidateWayCoord(const VWayCoord& coord) const;
     // Sections of the range whose division records carry no codes.
     std::vector<VRange> GetDivisionsWithoutCodes(const VRange& range) const;
 

@@ -2,6 +2,8 @@
 
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cmath>
@@ -80,4 +82,14 @@ VIBDataHandlerParameter RunAprinfoQuery(VAprinfo& aprinfo, VIBDatabase& database
         return VIBDataHandlerParameter();
     }
     return result;
+}
+
+std::wstring VAprinfo::ValidateWayCoord(const VWayCoord& coord) const
+{
+    if (!IsKmInRange(coord.km))
+        VLogStream(LogLevelDebug) << KmPosText(coord) << L": отсутствует километр";
+    const VAprinfoKmRecord km = GetKm(coord.km);
+    if (coord.m < km.start_m || coord.m > km.start_m + std::fabs(km.len))
+        return KmPosText(coord) + L": некорректный метр на км";
+    return L"";
 }

@@ -1,5 +1,7 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
+#include "calclib/aprinfo/VAprinfo.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,4 +62,34 @@ TEST(AprinfoDbLoader, OldRepairsSettingIsKeyedByItsNameAndTrueWithoutAFile)
     if (std::filesystem::exists(setting.GetPath()))
         GTEST_SKIP() << "a developer option file exists";
     EXPECT_TRUE(setting.GetValue());
+}
+
+namespace
+{
+VAprinfo OneKm(std::int32_t number, float len)
+{
+    VAprinfo aprinfo;
+    VAprinfoKmRecord km;
+    km.km = number;
+    km.base = 0;
+    km.end = 1000;
+    km.len = len;
+    km.start_m = 0;
+    aprinfo.kmList.Add(km);
+    aprinfo.absCoordBase = 0;
+    aprinfo.absCoordEnd = 1000;
+    return aprinfo;
+}
+} // namespace
+
+TEST(AprinfoDbLoader, WayCoordIsValidUpToTheEndOfItsKilometre)
+{
+    const VAprinfo rising = OneKm(10, 1000);
+    EXPECT_EQ(rising.ValidateWayCoord(VWayCoord(10, 1000)), L"");
+    EXPECT_EQ(rising.ValidateWayCoord(VWayCoord(10, 1000.01f)), L"10 км 1000 м: некорректный метр на км");
+    EXPECT_EQ(rising.ValidateWayCoord(VWayCoord(10, -1)), L"10 км -1 м: некорректный метр на км");
+    // A falling kilometre has a negative length; its metres still run from the start metre.
+    EXPECT_EQ(OneKm(10, -1000).ValidateWayCoord(VWayCoord(10, 500)), L"");
+    // A kilometre beyond the list is checked against the made-up one of 1000 m.
+    EXPECT_EQ(rising.ValidateWayCoord(VWayCoord(12, 500)), L"");
 }
