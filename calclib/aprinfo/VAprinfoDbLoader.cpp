@@ -93,3 +93,22 @@ std::wstring VAprinfo::ValidateWayCoord(const VWayCoord& coord) const
         return KmPosText(coord) + L": некорректный метр на км";
     return L"";
 }
+
+std::wstring aprinfo_list::GapItemText(const VAprinfo& aprinfo, double from, double to)
+{
+    return L" " + FormatWayCoord(aprinfo.GetWayCoord(from)) + L"-" + FormatWayCoord(aprinfo.GetWayCoord(to));
+}
+
+void AddControlAreaValues(VAprinfoControlAreaRecord record,
+                          std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>>& checkSections,
+                          std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row,
+                          std::size_t column, std::size_t secondColumn)
+{
+    const VIBField& value = result.GetField(row, column);
+    if (value.IsNull())
+        return;
+    const VIBField& second = result.GetField(row, secondColumn);
+    record.mo = static_cast<float>(value.GetDouble());
+    record.sko = second.IsNull() ? 0.0f : static_cast<float>(second.GetDouble());
+    checkSections.at(type).Add(record);
+}

@@ -6,10 +6,12 @@
 
 #include "baselib/settings/VDebugSetting.h"
 #include "baselib/types/VWayCoord.h"
+#include "calclib/aprinfo/records/VAprinfoParameter.h"
 #include "calclib/aprinfo/records/VAprinfoRecords.h"
 #include "dblib/dblib/VIBDataHandler.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,5 +44,12 @@ std::wstring FormatWayCoord(const VWayCoord& coord);
 // goes on.
 VIBDataHandlerParameter RunAprinfoQuery(VAprinfo& aprinfo, VIBDatabase& database, VIBTransaction& transaction,
                                         const std::wstring& statement, const std::vector<VIBField>& params = {});
+// Files the value pair of one check-section type of a result row: nothing when the value field is NULL,
+// else a copy of the record with mo from the value column and sko from the second column (0 when NULL) is
+// appended to the list of the type. A type without a list is an internal error (std::out_of_range).
+void AddControlAreaValues(VAprinfoControlAreaRecord record,
+                          std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>>& checkSections,
+                          std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row,
+                          std::size_t column, std::size_t secondColumn);
 // A text parameter in the local code page.
 VIBField MakeTextParam(const std::wstring& text);
