@@ -81,8 +81,26 @@ std::vector<VWidthNormPoint> MakeWidthNormSteps(const std::vector<VAprinfoIndexR
 // Width records of the kind between consecutive break points.
 std::vector<VAprinfoWidthRecord> MakeWidthRecords(const std::vector<VAprinfoIndexRecord>& records, std::int32_t kind);
 
+// Whether GetStationText adds the remaining distance.
+enum class VDistanceText
+{
+    Omit,
+    Show
+};
+
+// Whether the bridge and tunnel queries take the protection zones and approaches with the structures.
+enum class VStructureZones
+{
+    Without,
+    With
+};
+
 // A picket as the picket queries hand it out; a first field of 0 marks an empty picket.
 using VPicket = VPicketInfo;
+
+// Plan curves present on the way, and their span in metres from the least begin to the greatest end.
+std::size_t CountPresentCurves(const VAprinfoParameter<VAprinfoPlanCurve>& curves);
+double GetCurvesSpan(const VAprinfoParameter<VAprinfoPlanCurve>& curves);
 
 class VAprinfo
 {
@@ -108,8 +126,6 @@ public:
     // Way coordinate of an absolute coordinate; outside the km list the kilometres of 1000 m continue
     // from the ends of the loaded range.
     VWayCoord GetWayCoord(double absCoord) const;
-    // The greatest speed of the category over the speed records that meet (from, to); unset when none.
-    VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
     // After a load: every km record without pickets gets its pickets, and every list that stayed empty a
     // default record over the loaded range (or at least its default flag). Nothing happens without kms.
     void CompleteDefaults();
@@ -149,6 +165,151 @@ public:
     std::wstring ValidateWayCoord(const VWayCoord& coord) const;
     // Sections of the range whose division records carry no codes.
     std::vector<VRange> GetDivisionsWithoutCodes(const VRange& range) const;
+
+    // Lookups by absolute coordinate. A value at x comes from the record with begin <= x < end, or is the
+    // default named with it when no record holds x; the range queries copy the records that overlap (from,
+    // to) in list order, the point queries those with from <= coordinate <= to.
+    std::int32_t GetHoleAt(double x) const;                // bolt-hole diameter, mm; 36
+    std::wstring GetPchFullName(double x) const;           // "ПЧ-0"
+    std::wstring GetDistanceName(double x) const;          // the out-of-direction text
+    std::wstring GetRoadName(double x) const;              // the out-of-direction text
+    std::wstring GetRoadCode(double x) const;              // the out-of-direction text
+    bool HasPchAt(double x) const;
+    std::wstring GetLineClassText(double x) const;         // "Не задан"
+    std::wstring GetLineSpecText(double x) const;          // "Не задана"
+    // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
+    // the record's end and names the stretch by name, any other direction by nameReverse from its begin.
+    std::wstring GetStationText(double x, std::int32_t direction, VDistanceText distance) const;
+    std::int32_t GetPntCode(double x) const;               // 0
+    bool GetSubgradeAt(double x) const;
+    std::int32_t GetSpalaType(double x) const;             // 0
+    std::int32_t GetSpalaOriginal(double x) const;         // 2
+    double GetSleeperHeight(double x) const;               // mm: 30 for kind 2, else 50
+    std::int32_t GetStraightLevelNorm(double x) const;     // mm; 0
+    std::int32_t GetStraightWidthNorm(double x) const;     // mm; 1520
+    std::int32_t GetStraightRichThread(double x) const;    // 1
+    bool IsSwitchAt(double x) const;
+    std::int32_t GetBridgeAt(double x) const;              // 1 bridge, 2 its protection zone; 0
+    double GetBridgeLength(double x) const;                // metres; 0
+    std::int32_t GetTunnelAt(double x) const;              // 0
+    double GetTunnelLength(double x) const;                // metres; 0
+    std::int32_t GetWayClass(double x) const;              // -1
+    bool GetWobLeftAt(double x) const;
+    bool GetWobRightAt(double x) const;
+    std::wstring GetWobLeftNum(double x) const;
+    std::wstring GetWobRightNum(double x) const;
+    std::int32_t GetRailsType(double x) const;             // 0
+    double GetRailHeight(double x) const;                  // mm by rail type; 180 for unknown types
+    double GetRailsTypeValue(double x) const;              // wear correction of the rail type
+    std::int32_t GetTestrunMachine(double x) const;        // 0
+    std::int32_t GetChrouteAt(double x) const;             // 0
+    bool IsInCheckSection(std::int32_t type, double x) const;
+    float GetCheckSectionValue(std::int32_t type, double x) const;
+    float GetCheckSectionSko(std::int32_t type, double x) const;
+
+    std::vector<VAprinfoCrossing> GetCrossings(double from, double to) const;
+    std::vector<VAprinfoGNSSLabel> GetGnssLabels(double from, double to) const;
+    std::vector<VAprinfoBasicLabel> GetInsulatedJoints(double from, double to) const;
+    std::vector<VAprinfoProfLabel> GetProfileMarks(double from, double to) const;
+    std::vector<VAprinfoDistRecord> GetPchRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoDivisionRecord> GetDivisions(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoObjectDescrRecord> GetSubgrades(double from, double to) const;
+    std::vector<VAprinfoLineClassRecord> GetLineClasses(double from, double to) const;
+    std::vector<VAprinfoPntRecord> GetPnts(double from, double to) const;
+    std::vector<VAprinfoIndexDescrRecord> GetRailsBraces(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoRailRecord> GetRailsTypes(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoRepairRecord> GetRepairs(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoSpalaRecord> GetSpalaRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoIndexRecord> GetStraightLevelNorms(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoIndexRecord> GetStraightRichThreads(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoSwitchRecord> GetSwitches(double from, double to) const;
+    std::vector<VAprinfoTestrunRecord> GetTestruns(double from, double to) const;
+    std::vector<VAprinfoIndexRecord> GetBridges(double from, double to, VStructureZones zones) const;
+    std::vector<VAprinfoIndexRecord> GetTunnels(double from, double to, VStructureZones zones) const;
+    std::vector<VAprinfoChamJointRecord> GetChamJoints(double from, double to) const;
+    std::vector<VAprinfoIndexRecord> GetWayClasses(double from, double to) const;
+    std::vector<VAprinfoWobRecord> GetWobLeftRecords(double from, double to) const;
+    std::vector<VAprinfoWobRecord> GetWobRightRecords(double from, double to) const;
+    // The same over the loaded range.
+    std::vector<VAprinfoCrossing> GetAllCrossings() const;
+    std::vector<VAprinfoGNSSLabel> GetAllGnssLabels() const;
+    std::vector<VAprinfoBasicLabel> GetAllInsulatedJoints() const;
+    std::vector<VAprinfoProfLabel> GetAllProfileMarks() const;
+    std::vector<VAprinfoDistRecord> GetAllPch() const;
+    std::vector<VAprinfoDivisionRecord> GetAllDivisions() const;
+    std::vector<VAprinfoSwitchRecord> GetAllSwitches() const;
+    std::vector<VAprinfoIndexRecord> GetAllBridges(VStructureZones zones) const;
+    std::vector<VAprinfoIndexRecord> GetAllTunnels(VStructureZones zones) const;
+    std::vector<VAprinfoChamJointRecord> GetAllChamJoints() const;
+
+    // The lowest way category over (from, to); 7 when no record meets it.
+    std::int32_t GetWayCategory(double from, double to) const;
+    // An insulated joint c with x - d <= c < x + d; the way coordinate of the first one, or 0 km 0 m.
+    bool HasInsulatedJointNear(double x, double d) const;
+    VWayCoord GetInsulatedJointNear(double x, double d) const;
+    std::wstring GetEkasuiCode(const std::wstring& key) const;
+    // The greatest version of the track distances; versions compare number by number between the dots.
+    std::wstring GetEkasuiVersion() const;
+    // dirCode "-" wayName " (" dirName ")".
+    std::wstring GetDirectionText() const;
+    // The interval meets the closed loaded range.
+    bool IntersectsLoadedRange(const zel::interval<double>& interval) const;
+
+    // Speeds (km/h) by order, temporary and of run-in sections. A record meets (from, to) when it overlaps
+    // it openly; an unset speed (-1) never wins a maximum or a minimum.
+    VSpeeds GetSpeeds(double x) const;
+    VSpeed GetSpeed(VSpeedCategory category, double x) const;
+    // The speed by order lowered along ramps towards the neighbouring sections of lower speed, at least
+    // 0.5 km/h per metre; -1 where no speed record is.
+    std::int32_t GetSpeedWithRamps(VSpeedCategory category, double x) const;
+    std::vector<VAprinfoSpeedRecord> GetSpeedRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoSpeedRecord> GetAllSpeedRecords() const;
+    VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
+    VSpeed GetMinSpeedForCategory(VSpeedCategory category, double from, double to) const;
+    VSpeed GetMaxSpeedForCategories(const std::set<VSpeedCategory>& categories, double from, double to) const;
+    VSpeed GetMinSpeedForCategories(const std::set<VSpeedCategory>& categories, double from, double to) const;
+    VSpeeds GetMaxSpeeds(double from, double to) const;
+    VSpeeds GetMinSpeedsInRange(double from, double to) const;
+    VSpeed GetMinTempSpeedForCategory(VSpeedCategory category, double from, double to) const;
+    VSpeeds GetMinTempSpeeds(double from, double to) const;
+    VSpeeds GetTempSpeeds(double x) const;
+    std::int32_t GetTempSpeedReason(double x) const;
+    // Restrictions that restrict a passenger or a freight train.
+    std::vector<VAprinfoTempSpeedRecord> GetTempSpeedRecords(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoTempSpeedRecord> GetAllTempSpeedRecords() const;
+    VSpeeds GetTestrunSpeeds(double x) const;
+    bool HasSpecialSpeeds() const;
+    // A speed record that overlaps (from, to) gives a speed for a special category.
+    bool HasSpecialSpeedSection(double from, double to) const;
+
+    // Passport curve queries on crvPassport.
+    std::int64_t GetPassportCurveId(double x) const;             // 0
+    std::int32_t GetPassportCurveOrientation(double x) const;    // 0
+    std::int32_t GetPassportCurveSign(double x) const;           // the orientation negated; 0
+    // Radius in metres of the circular part or transition at x; 50000 outside every curve element.
+    float GetPassportRadius(double x) const;
+    std::size_t GetPassportRadiusCount(double x) const;
+    // The radius of the circular part that holds x; throws "Ошибка Aprinfo" where there is none.
+    VAprinfoPlanRadius GetPassportCircularPart(double x) const;
+    float GetPassportLevelLine(double x) const;                  // mm; 0
+    float GetPassportPlanLine(double x) const;                   // 0
+    std::int32_t GetPassportLevelLineType(double x) const;       // 0
+    std::int32_t GetPassportPlanLineType(double x) const;        // 0
+    bool IsInLevelCurve(double x) const;
+    bool IsInPlanCurve(double x) const;
+    float GetPassportCurveWidthNorm(double x) const;             // mm; 1520
+    // The curve set's reference thread, else the straight track's; 1 where neither has one.
+    std::int32_t GetRichThread(double x) const;
+    std::vector<VAprinfoPlanCurve> GetPassportCurves(double from, double to) const;
+    std::vector<VAprinfoPlanCurve> GetAllPassportCurves() const;
+    std::vector<VAprinfoLevelCurve> GetAllPassportLevelCurves() const;
+    std::vector<VAprinfoZLRecord> GetPassportLevelLines(double from, double to) const;
+    std::vector<VAprinfoZLRecord> GetAllPassportLevelLines() const;
+    std::vector<VAprinfoZLRecord> GetAllPassportPlanLines() const;
+    std::vector<VAprinfoZLRecord> GetPassportRichLines(double from, double to) const;
+    std::vector<VAprinfoZLRecord> GetAllPassportRichLines() const;
+    std::vector<VAprinfoWidthRecord> GetPassportWidthNorms(double from, double to, VSelectClip clip) const;
+    std::vector<VAprinfoWidthRecord> GetAllPassportWidthNorms() const;
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;

@@ -314,14 +314,3 @@ std::vector<VRange> VAprinfo::GetDivisionsWithoutCodes(const VRange& range) cons
     }
     return sections;
 }
-
-VSpeed VAprinfo::GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const
-{
-    VSpeed speed = UnsetSpeed;
-    for (const VAprinfoSpeedRecord& record : speedList.GetRecords())
-    {
-        if (record.base < to && record.end > from)
-            speed = MaxSpeed(speed, record.spd.GetSpeed(category));
-    }
-    return speed;
-}

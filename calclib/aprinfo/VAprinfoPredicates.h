@@ -60,3 +60,9 @@ inline std::int32_t Sign(std::int32_t value)
 // Check-section type (a key of VAprinfo::checkSections) of a parameter code; throws "неверный тип
 // контрольной секции" for a parameter that has no check sections.
 std::int32_t GetCheckSectionKind(std::int32_t parameterCode);
+
+// The absolute range of a range record.
+template <class R> VRange RecordRange(const R& record)
+{
+    return VRange(record.base, record.end);
+}
