@@ -98,6 +98,9 @@ enum class VStructureZones
 // A picket as the picket queries hand it out; a first field of 0 marks an empty picket.
 using VPicket = VPicketInfo;
 
+// Each message goes to the program log as an error and into the text, one a line; true for none.
+bool LogMessages(const std::vector<std::wstring>& messages, std::wstring& text);
+
 // Plan curves present on the way, and their span in metres from the least begin to the greatest end.
 std::size_t CountPresentCurves(const VAprinfoParameter<VAprinfoPlanCurve>& curves);
 double GetCurvesSpan(const VAprinfoParameter<VAprinfoPlanCurve>& curves);
@@ -310,6 +313,30 @@ public:
     std::vector<VAprinfoZLRecord> GetAllPassportRichLines() const;
     std::vector<VAprinfoWidthRecord> GetPassportWidthNorms(double from, double to, VSelectClip clip) const;
     std::vector<VAprinfoWidthRecord> GetAllPassportWidthNorms() const;
+
+    // Makes up the a-priori data of [from, to] for a fresh container: kilometres of 1000 m numbered from km
+    // (the last one shorter), 40 km/h for passenger, freight and empty freight trains, and the defaults of
+    // every other list. False, and nothing changed, when from > to.
+    bool MakeDefaultRange(double from, double to, std::int32_t km);
+
+    // Replacing passport lists by checked lists (a repair project's). A list is taken only when it covers
+    // the loaded range exactly; a refusal changes nothing. The lists must not be empty.
+    // Speeds may leave gaps of up to 5 m and overlap; they are made contiguous.
+    bool ReplaceSpeeds(const std::vector<VAprinfoSpeedRecord>& speeds, std::int32_t status,
+                       const std::wstring& description);
+    // Way categories must follow each other without a gap.
+    bool ReplaceWayCategories(const std::vector<VAprinfoIndexRecord>& categories);
+    bool ReplacePch(const std::vector<VAprinfoDistRecord>& distances);
+    bool ReplaceDivisions(const std::vector<VAprinfoDivisionRecord>& divisions);
+    // Marks outside the loaded range are left out with a warning; an empty list keeps the passport marks.
+    bool ReplaceProfileMarks(const std::vector<VAprinfoProfLabel>& marks);
+    // The curves that lie within the loaded range, checked; the check messages, one a line, or empty.
+    std::wstring ReplacePassportCurves(const std::vector<VAprinfoPlanCurve>& planCurves,
+                                       const std::vector<VAprinfoLevelCurve>& levelCurves);
+    // Where the range lacks speeds by order or division codes; empty when nothing is missing.
+    std::wstring GetMissingDataReport(const VRange& range) const;
+    // Sections of the range whose speed records give no passenger or freight speed.
+    std::vector<VRange> GetSectionsWithoutSpeeds(const VRange& range) const;
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;

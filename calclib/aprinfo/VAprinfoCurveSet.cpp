@@ -102,8 +102,10 @@ std::vector<std::wstring> CheckCurves(VAprinfoParameter<C>& list, double from, d
         const double base = list.GetItem(i).base;
         if (end > base)
             warnings.push_back(overlapText + Number(base) + L" - " + Number(end));
-        else
+        else if (end < base || (list.GetItem(i - 1).IsThere() && list.GetItem(i).IsThere()))
             list.Add(filler(end, base));
+        // Touching curves get a zero-length filler between them once: a check of a list already checked
+        // finds the filler as a neighbour and adds no second one.
     }
     if (to > lastEnd)
         list.Add(filler(lastEnd, to));

@@ -3,6 +3,8 @@
 
 #include "calclib/aprinfo/VAprinfo.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -15,6 +17,9 @@ constexpr std::int32_t DEFAULT_RAIL_KIND = 2;
 constexpr std::int32_t DEFAULT_RAIL_HEAD = 75;
 constexpr std::int32_t DEFAULT_BRACE_KIND = 1;
 constexpr float DEFAULT_CURVE_RADIUS = 50000;
+// A made-up range: kilometres of 1000 m and 40 km/h.
+constexpr double DEFAULT_RANGE_KM_LENGTH = 1000;
+constexpr std::int32_t DEFAULT_RANGE_SPEED = 40;
 
 // An empty list gets one record over [base, end], filled by fill, and counts as default.
 template <class R, class F> void DefaultIfEmpty(VAprinfoParameter<R>& list, double base, double end, F fill)
@@ -162,4 +167,31 @@ void VAprinfo::CompleteDefaults()
     markDefaultIfEmpty(profList);
     markDefaultIfEmpty(rfidList);
     markDefaultIfEmpty(gnssList);
+}
+
+bool VAprinfo::MakeDefaultRange(double from, double to, std::int32_t km)
+{
+    if (from > to)
+        return false;
+    absCoordBase = from;
+    absCoordEnd = to;
+    for (double a = from; a < to; ++km)
+    {
+        VAprinfoKmRecord record;
+        record.base = a;
+        record.end = std::min(a + DEFAULT_RANGE_KM_LENGTH, to);
+        record.km = km;
+        record.len = static_cast<float>(record.end - record.base);
+        kmList.Add(record);
+        a = record.end;
+    }
+    VAprinfoSpeedRecord speed;
+    speed.base = from;
+    speed.end = to;
+    speed.spd = VSpeeds(VSpeed(DEFAULT_RANGE_SPEED), VSpeed(DEFAULT_RANGE_SPEED), VSpeed(DEFAULT_RANGE_SPEED));
+    speedList.Add(speed);
+    CompleteDefaults();
+    isLoaded = true;
+    message.clear();
+    return true;
 }

@@ -244,7 +244,11 @@ std::vector<VAprinfoKmRecord> VAprinfo::GetKmBounds() const
 
 VPicket VAprinfo::GetPicket(double absCoord) const
 {
-    const std::int64_t index = FindKmIndex(GetWayCoord(absCoord).km);
+    // The km record that holds the coordinate is the kilometre of its way coordinate; only a coordinate that
+    // no record holds needs the search by number.
+    std::int64_t index = kmList.FindIndex(absCoord);
+    if (index < 0)
+        index = FindKmIndex(GetWayCoord(absCoord).km);
     if (index < 0)
         return EmptyPicket(); // a made-up kilometre has no pickets
     const VAprinfoKmRecord& km = kmList.GetRecords()[static_cast<std::size_t>(index)];

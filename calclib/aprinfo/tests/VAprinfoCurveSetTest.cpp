@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -277,4 +278,89 @@ TEST(AprinfoKmList, WayCoordinatesContinueBeyondTheKilometres)
     }
     a.kmList.GetItem(0).len = -1000;
     EXPECT_EQ(a.GetKmDirection(), -1);
+}
+
+TEST(AprinfoCurveSet, ARepeatedCheckAddsNoFillers)
+{
+    const VAprinfo a;
+    VAprinfoCurveSet set;
+    set.curveLevelList.Add(LevelCurve({{100, 0}, {150, 50}, {200, 0}}));
+    set.curveLevelList.Add(LevelCurve({{200, 0}, {250, 40}, {300, 0}}));
+    set.curveLevelList.Add(LevelCurve({{400, 0}, {450, 40}, {500, 0}}));
+    set.CheckLevel(0, 1000, a);
+    // [0, 100], [200, 200], [300, 400] and [500, 1000].
+    ASSERT_EQ(set.curveLevelList.GetCount(), 7u);
+    const std::size_t lineElements = set.zlLevelList.GetCount();
+    for (int run = 0; run < 2; ++run)
+    {
+        EXPECT_TRUE(set.CheckLevel(0, 1000, a).empty());
+        EXPECT_EQ(set.curveLevelList.GetCount(), 7u);
+        EXPECT_EQ(set.zlLevelList.GetCount(), lineElements);
+    }
+}
+
+TEST(AprinfoDefaults, MadeUpRange)
+{
+    VAprinfo a;
+    ASSERT_TRUE(a.MakeDefaultRange(0, 2500, 1));
+    ASSERT_EQ(a.kmList.GetCount(), 3u);
+    const auto& kms = a.kmList.GetRecords();
+    EXPECT_EQ(kms[0].km, 1);
+    EXPECT_EQ(kms[2].km, 3);
+    EXPECT_DOUBLE_EQ(kms[1].base, 1000);
+    EXPECT_DOUBLE_EQ(kms[2].base, 2000);
+    EXPECT_DOUBLE_EQ(kms[2].end, 2500);
+    EXPECT_EQ(kms[2].len, 500);
+    EXPECT_EQ(kms[2].pk.size(), 5u);
+    EXPECT_FALSE(a.kmList.IsDefault());
+    EXPECT_FALSE(a.speedList.IsDefault());
+    for (VSpeedCategory category : {PassengerCategory, FreightCategory, EmptyFreightCategory})
+        EXPECT_EQ(a.GetSpeed(category, 2400), VSpeed(40));
+    EXPECT_TRUE(a.isLoaded);
+    EXPECT_EQ(a.message, L"");
+    EXPECT_EQ(a.GetStraightWidthNorm(1200), 1520);
+    EXPECT_EQ(a.GetHoleAt(1200), 36);
+    EXPECT_EQ(a.GetPchFullName(1200), L"ПЧ-0");
+    EXPECT_EQ(a.GetWayCategory(0, 2500), 6);
+    EXPECT_TRUE(a.pchList.IsDefault());
+    EXPECT_TRUE(a.holeList.IsDefault());
+    EXPECT_EQ(a.GetWayCoord(2499).km, 3);
+
+    VAprinfo untouched;
+    EXPECT_FALSE(untouched.MakeDefaultRange(10, 5, 1));
+    EXPECT_EQ(untouched.kmList.GetCount(), 0u);
+    EXPECT_FALSE(untouched.isLoaded);
+    EXPECT_EQ(untouched.absCoordEnd, 0);
+
+    VAprinfo point;
+    EXPECT_TRUE(point.MakeDefaultRange(7, 7, 1));
+    EXPECT_EQ(point.kmList.GetCount(), 0u);
+}
+
+TEST(AprinfoDefaults, WayCategoriesFollowThePassengerSpeedsOfEachDistance)
+{
+    VAprinfo a;
+    VAprinfoKmRecord km;
+    km.km = 1;
+    km.end = 9000;
+    km.len = 9000;
+    a.kmList.Add(km);
+    a.absCoordEnd = 9000;
+    for (auto [base, end, speed] : {std::tuple{0.0, 5000.0, 160}, std::tuple{5000.0, 9000.0, 100}})
+    {
+        VAprinfoDistRecord pch;
+        pch.base = base;
+        pch.end = end;
+        a.pchList.Add(pch);
+        VAprinfoSpeedRecord record;
+        record.base = base;
+        record.end = end;
+        record.spd = VSpeeds(VSpeed(speed), VSpeed(80));
+        a.speedList.Add(record);
+    }
+    a.CompleteDefaults();
+    ASSERT_EQ(a.wayCatList.GetCount(), 2u);
+    EXPECT_EQ(a.wayCatList.GetItem(0).value, 0);
+    EXPECT_EQ(a.wayCatList.GetItem(1).value, 3);
+    EXPECT_TRUE(a.wayCatList.IsDefault());
 }
