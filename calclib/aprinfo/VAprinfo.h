@@ -22,6 +22,8 @@
 #include <vector>
 
 class VBaseDataFile;
+class VIBDatabase;
+struct VIBTransaction;
 class VDataBlock;
 class VTagTree;
 
@@ -337,6 +339,16 @@ public:
     std::wstring GetMissingDataReport(const VRange& range) const;
     // Sections of the range whose speed records give no passenger or freight speed.
     std::vector<VRange> GetSectionsWithoutSpeeds(const VRange& range) const;
+
+    // Database loads. The main-way load reads the passport of the way (direction and way codes, passed to the
+    // server as parameters) that overlaps the ride section, valid on the ride date, in one transaction; false
+    // without a connection or when the way is not found, with the reason in message. Failed queries of single
+    // lists are reported in message with error set and the load goes on.
+    bool LoadDirectionWay(VIBDatabase& database, const std::wstring& directionCode, const std::wstring& wayCode,
+                          const VWaySection& rideSection, const VDateTime& rideDate);
+    // The kilometres, the loaded range and every object list of the way; always true.
+    bool LoadPassportObjects(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
+                             const std::wstring& date, bool instruction436);
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;

@@ -202,3 +202,15 @@ TEST(AprinfoEkasuiCurves, AShortLevelCircularPartBetweenCompoundTransitionsBecom
         EXPECT_EQ(curves.zlLevelList.GetItem(3).zlType, 4);
     }
 }
+
+TEST(AprinfoEkasuiCurves, ALevelCurveBetweenStraightsIsFound)
+{
+    const VAprinfo aprinfo = FiveKms();
+    VAprinfoCurveSet curves;
+    BuildCurvesFromCrvPoints(aprinfo, curves, {}, {Level(1000, 0), Level(1100, 100), Level(1400, 100), Level(1500, 0)});
+    std::vector<const VAprinfoLevelCurve*> present;
+    for (const auto& curve : curves.curveLevelList.GetRecords())
+        if (curve.IsThere())
+            present.push_back(&curve);
+    ASSERT_EQ(present.size(), 1u);
+}
