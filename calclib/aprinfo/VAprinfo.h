@@ -349,6 +349,13 @@ public:
     // The kilometres, the loaded range and every object list of the way; always true.
     bool LoadPassportObjects(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
                              const std::wstring& date, bool instruction436);
+    // The a-priori data of a station ride: its range from the station tables (the ride's file name, station
+    // code, park and way name go to the server as parameters), kilometres with the way's pickets, one speed
+    // section of 40 km/h, the defaults and the profile marks. False with the reason in message.
+    bool LoadStationWay(VIBDatabase& database, const std::wstring& stationName, const std::wstring& stationCode,
+                        const std::wstring& park, const std::wstring& way, const std::wstring& file);
+    // The profile marks with heights of the station ride; false when not loaded or without a connection.
+    bool LoadStationProfileMarks(VIBDatabase& database, const std::wstring& file);
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;

@@ -4,6 +4,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cmath>
@@ -57,7 +58,8 @@ std::wstring FormatWayCoord(const VWayCoord& coord)
 
 VIBField MakeTextParam(const std::wstring& text)
 {
-    const std::string narrow = WStringToString(text);
+    // Parameter values go to the client as they are: in the connection's character set.
+    const std::string narrow = WStringToClient(text);
     VIBField field;
     field.Assign(SQL_TEXT, narrow.c_str(), static_cast<int>(narrow.size()));
     return field;

@@ -51,5 +51,5 @@ void AddControlAreaValues(VAprinfoControlAreaRecord record,
                           std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>>& checkSections,
                           std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row,
                           std::size_t column, std::size_t secondColumn);
-// A text parameter in the local code page.
+// A text parameter, in the connection's character set.
 VIBField MakeTextParam(const std::wstring& text);

@@ -114,3 +114,27 @@ INSERT INTO apr_crv_points (adm_way_id, ptype, km, m, urov) VALUES (1, '1', 10, 
 -- A finished repair of km 8 to 9.
 INSERT INTO repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, enu_repair_type_id, name)
   VALUES (1, 1, 8, 0, 9, 0, '2022-06-01', '2022-07-01', 1, 'капитальный ремонт км 8');
+
+-- A station ride "ride.s4f" over way 3 of park "Парк А" of Купавна: the trail runs from 0 to 1000, its start
+-- and end marks lie on the way's ends, the picket reference point (km 5 m 30) at 120, and two points with
+-- heights. Kilometre 4 has the non-standard pickets 3 and 4 of 90 m.
+INSERT INTO stw_park (id, adm_station_id, name) VALUES (1, 1, 'Парк А');
+INSERT INTO stw_way (id, stw_park_id, code) VALUES (1, 1, '3');
+INSERT INTO stw_nst_picket (stw_way_id, km, piket, len) VALUES (1, 4, 3, 90);
+INSERT INTO stw_nst_picket (stw_way_id, km, piket, len) VALUES (1, 4, 4, 90);
+INSERT INTO stw_trail (id, stw_way_id, filename, start_abs, end_abs) VALUES (1, 1, 'ride.s4f', 0, 1000);
+INSERT INTO stw_trail (id, stw_way_id, filename, start_abs, end_abs) VALUES (2, 1, 'twice.s4f', 0, 1000);
+INSERT INTO stw_trail (id, stw_way_id, filename, start_abs, end_abs) VALUES (3, 1, 'twice.s4f', 0, 1000);
+INSERT INTO stw_trail (id, stw_way_id, filename, start_abs, end_abs) VALUES (4, 1, 'back.s4f', 500, 100);
+INSERT INTO stw_point_to_object (id, stw_way_id, km, m, height) VALUES (1, 1, 4, 890, NULL);
+INSERT INTO stw_point_to_object (id, stw_way_id, km, m, height) VALUES (2, 1, 5, 910, 12.5);
+INSERT INTO stw_point_to_object (id, stw_way_id, km, m, height) VALUES (3, 1, 5, 30, 13.25);
+INSERT INTO stw_function_to_point (stw_point_to_object_id, stw_way_id, enu_point_type_id) VALUES (1, 1, 1);
+INSERT INTO stw_function_to_point (stw_point_to_object_id, stw_way_id, enu_point_type_id) VALUES (2, 1, 2);
+INSERT INTO stw_function_to_point (stw_point_to_object_id, stw_way_id, enu_point_type_id) VALUES (3, 1, 3);
+INSERT INTO stw_opmark (id, stw_trail_id, abscoord) VALUES (1, 1, 0);
+INSERT INTO stw_opmark (id, stw_trail_id, abscoord) VALUES (2, 1, 1000);
+INSERT INTO stw_opmark (id, stw_trail_id, abscoord) VALUES (3, 1, 120);
+INSERT INTO stw_opmark_to_point (stw_opmark_id, stw_point_to_object_id) VALUES (1, 1);
+INSERT INTO stw_opmark_to_point (stw_opmark_id, stw_point_to_object_id) VALUES (2, 2);
+INSERT INTO stw_opmark_to_point (stw_opmark_id, stw_point_to_object_id) VALUES (3, 3);
