@@ -66,6 +66,11 @@ struct VRepairProfileMark
     float profile = 0;
 };
 
+class VAprinfo;
+class VIBDatabase;
+class VIBDataHandlerParameter;
+struct VIBTransaction;
+
 class VRepairProject
 {
 public:
@@ -94,4 +99,16 @@ public:
     std::vector<VRepairKmEstimate> kmEstimates;
     std::vector<VRepairProfileMark> projectMarks;
     std::vector<VRepairProfileMark> referenceMarks;
+
+    // Loading from the database in two stages: the header (section, dates, repair type, way categories), then,
+    // once the container holds the kilometres of the way, the project lists and the check against it. Lists
+    // already filled are kept. False with the reason in message.
+    bool LoadHeader(VIBDatabase& database);
+    bool LoadData(VIBDatabase& database, const VAprinfo& aprinfo);
+    // One line per problem of the section, speeds, marks and curves against the container's kilometres.
+    std::wstring Check(const VAprinfo& aprinfo) const;
+    // One query into the rows; a failure leaves the exception's and the connection's texts and the query in
+    // message and gives false.
+    bool RunQuery(VIBDatabase& database, const std::wstring& sql, VIBTransaction& transaction,
+                  VIBDataHandlerParameter& rows);
 };
