@@ -67,6 +67,8 @@ struct VRepairProfileMark
 };
 
 class VAprinfo;
+class VAprinfoLevelCurve;
+class VAprinfoPlanCurve;
 class VIBDatabase;
 class VIBDataHandlerParameter;
 struct VIBTransaction;
@@ -111,4 +113,7 @@ public:
     // message and gives false.
     bool RunQuery(VIBDatabase& database, const std::wstring& sql, VIBTransaction& transaction,
                   VIBDataHandlerParameter& rows);
+    // The elementary curves as passport curves of plan and level, into emptied lists; false, with the reason
+    // in message, when a curve lacks its end or side. Skipped curves and changes of side add warnings.
+    bool BuildPassportCurves(std::vector<VAprinfoPlanCurve>& planCurves, std::vector<VAprinfoLevelCurve>& levelCurves);
 };
