@@ -63,3 +63,30 @@ std::wstring HtmlTdOpen(const std::wstring& className)
 {
     return HtmlCellOpen(VHtmlCellKind::Data, 0, 0, className);
 }
+
+std::wstring HtmlEscape(const std::wstring& text)
+{
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (const wchar_t ch : text)
+    {
+        switch (ch)
+        {
+        case L'&':
+            escaped += L"&amp;";
+            break;
+        case L'<':
+            escaped += L"&lt;";
+            break;
+        case L'>':
+            escaped += L"&gt;";
+            break;
+        case L'"':
+            escaped += L"&quot;";
+            break;
+        default:
+            escaped += ch;
+        }
+    }
+    return escaped;
+}

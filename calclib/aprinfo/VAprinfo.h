@@ -26,6 +26,7 @@ class VIBDatabase;
 struct VIBTransaction;
 class VDataBlock;
 class VTagTree;
+class VTextFileWriter;
 
 // Check-section (control-area) kinds, the keys of VAprinfo::checkSections.
 enum VCheckSectionType : std::int32_t
@@ -36,6 +37,27 @@ enum VCheckSectionType : std::int32_t
 };
 
 class VAprinfo;
+
+// Whether the a-priori page shows the lists that the program made up where the data had none.
+enum class VAprinfoLists
+{
+    Loaded,
+    All
+};
+
+// Which set a curve table shows: it names the caption words.
+enum class VCurveSetKind
+{
+    Passport,
+    Fact
+};
+
+// One table of a page: whether it is written and the anchor its heading carries.
+struct VHtmlTableChoice
+{
+    bool write = false;
+    std::wstring anchor;
+};
 
 // One set of curves (passport or fact) with the passport lines that follow them.
 struct VAprinfoCurveSet
@@ -65,6 +87,12 @@ struct VAprinfoCurveSet
     // The curve check followed by the line build.
     std::vector<std::wstring> CheckLevel(double from, double to, const VAprinfo& aprinfo);
     std::vector<std::wstring> CheckPlan(double from, double to, const VAprinfo& aprinfo);
+
+    // The plan curve, level mark and norm tables of the a-priori page, each with its heading, in this
+    // order; the container gives the way coordinates. A plan curve with fewer circular parts than its marks
+    // need throws std::out_of_range.
+    void WriteHtmlTables(VTextFileWriter& writer, const VHtmlTableChoice& plan, const VHtmlTableChoice& level,
+                         const VHtmlTableChoice& norm, VCurveSetKind kind, const VAprinfo& aprinfo) const;
 };
 
 // One break point of a gauge norm profile: absolute coordinate and norm in mm.
@@ -373,6 +401,14 @@ public:
     // Stores the container in the tag form as the block of the data type, replacing the stored one; a block
     // of type 229 goes only after the new block is in the file.
     bool WriteBlock(VBaseDataFile& file, std::uint32_t dataType);
+
+    // The page "Информация об априорных данных" (or its fragment without head and foot): the header block,
+    // an index and one table per list; every text of the data is escaped. An index outside a list throws,
+    // and no page is returned.
+    VTextFileWriter WriteHtmlReport(VHtmlFrame frame, VAprinfoLists lists) const;
+    // The heading line (the anchor in quotes) and the table of the check sections of the type.
+    void WriteCheckSectionTable(VTextFileWriter& writer, std::int32_t type, const std::wstring& anchor,
+                                const std::wstring& heading) const;
 
     // Header.
     bool isLoaded = false;

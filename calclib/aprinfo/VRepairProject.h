@@ -4,6 +4,7 @@
 // replace the passport data there once the works are done. Plain data, copied by value with the a-priori
 // container that holds it.
 
+#include "baselib/tagtree/HtmlPage.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
@@ -80,6 +81,13 @@ public:
     static constexpr std::int64_t NO_PROJECT = -1;
 
     explicit VRepairProject(std::int64_t id = NO_PROJECT) : id(id) {}
+
+    // Dates, section and repair type as three HTML lines; also the speed description of a-priori data built
+    // from the project.
+    std::wstring GetDescription() const;
+    // Every project datum as HTML, a page "Информация о проектных данных ремонта" or a fragment; the texts of
+    // the database are escaped.
+    std::wstring ToHtml(VHtmlFrame frame) const;
 
     std::wstring message; // error text of the last failed step
     std::int64_t id = NO_PROJECT;
