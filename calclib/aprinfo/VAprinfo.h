@@ -384,6 +384,11 @@ public:
                         const std::wstring& park, const std::wstring& way, const std::wstring& file);
     // The profile marks with heights of the station ride; false when not loaded or without a connection.
     bool LoadStationProfileMarks(VIBDatabase& database, const std::wstring& file);
+    // The passport of a repair project's section with the project's speeds, way category, ПЧ and division
+    // sections, reference marks and curves in its place, and a copy of the project; false with the reason in
+    // message.
+    bool LoadRepairProject(VIBDatabase& database, std::int64_t repairId, const VDateTime& date);
+    bool ApplyRepairProject(VIBDatabase& database, VRepairProject& project, const VDateTime& date);
 
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;

@@ -68,8 +68,13 @@ struct VRepairProfileMark
 };
 
 class VAprinfo;
+class VAprinfoDistRecord;
+class VAprinfoDivisionRecord;
+class VAprinfoIndexRecord;
 class VAprinfoLevelCurve;
 class VAprinfoPlanCurve;
+class VAprinfoProfLabel;
+class VAprinfoSpeedRecord;
 class VIBDatabase;
 class VIBDataHandlerParameter;
 struct VIBTransaction;
@@ -124,4 +129,13 @@ public:
     // The elementary curves as passport curves of plan and level, into emptied lists; false, with the reason
     // in message, when a curve lacks its end or side. Skipped curves and changes of side add warnings.
     bool BuildPassportCurves(std::vector<VAprinfoPlanCurve>& planCurves, std::vector<VAprinfoLevelCurve>& levelCurves);
+
+    // The lists that replace the passport's when the project is applied to a container loaded for its section.
+    // Speeds: unset before the first and after the last section, sections under 5 m left out.
+    std::vector<VAprinfoSpeedRecord> BuildSpeedList(const VAprinfo& aprinfo) const;
+    std::vector<VAprinfoIndexRecord> BuildWayCategoryList(double from, double to) const;
+    std::vector<VAprinfoDistRecord> BuildPchList(double from, double to) const;
+    std::vector<VAprinfoDivisionRecord> BuildDivisionList(double from, double to) const;
+    // The reference marks, not the project marks.
+    std::vector<VAprinfoProfLabel> BuildProfileMarks(const VAprinfo& aprinfo) const;
 };

@@ -40,7 +40,7 @@ TEST_F(RepairProjectDb, LoadsTheHeaderAndTheProjectData)
 {
     VRepairProject project(1);
     ASSERT_TRUE(project.LoadHeader(db)) << WStringToString(project.message);
-    EXPECT_EQ(project.section, VWaySection(VWayCoord(8, 0), VWayCoord(9, 0)));
+    EXPECT_EQ(project.section, VWaySection(VWayCoord(8, 1), VWayCoord(9, 1)));
     EXPECT_EQ(project.dirCode, L"12345");
     EXPECT_EQ(project.dirName, L"Москва - Петушки");
     EXPECT_EQ(project.wayCode, L"1");
@@ -73,7 +73,7 @@ TEST_F(RepairProjectDb, LoadsTheHeaderAndTheProjectData)
 
     ASSERT_EQ(project.levelNorms.size(), 1u);
     EXPECT_EQ(project.levelNorms[0].norm, 10);
-    EXPECT_DOUBLE_EQ(project.levelNorms[0].absEnd, 9000);
+    EXPECT_DOUBLE_EQ(project.levelNorms[0].absEnd, 9001);
     ASSERT_EQ(project.referenceMarks.size(), 1u);
     EXPECT_FLOAT_EQ(project.referenceMarks[0].profile, 101.5f);
     ASSERT_EQ(project.projectMarks.size(), 1u);
@@ -114,4 +114,50 @@ TEST(RepairProjectCheck, ReportsSpeedsCoordinatesAndOverlaps)
     project.speeds = {Speeds(VWayCoord(8, 0), VWayCoord(9, 0), 60)};
     project.curves.clear();
     EXPECT_EQ(project.Check(aprinfo), L"");
+}
+
+TEST_F(RepairProjectDb, AppliedProjectReplacesThePassportOfItsSection)
+{
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.LoadRepairProject(db, 1, VDateTime(2024, 3, 1))) << WStringToString(aprinfo.message);
+    EXPECT_EQ(aprinfo.repairProject.id, 1);
+    EXPECT_EQ(aprinfo.repairProject.curves.size(), 1u);
+    EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
+
+    const auto& speeds = aprinfo.speedList.GetRecords();
+    ASSERT_EQ(speeds.size(), 5u);
+    EXPECT_DOUBLE_EQ(speeds.front().base, aprinfo.absCoordBase);
+    EXPECT_FALSE(speeds.front().spd.GetSpeed(PassengerCategory).IsSet());
+    EXPECT_DOUBLE_EQ(speeds[2].base, 8399);
+    EXPECT_EQ(speeds[2].spd.GetSpeed(4), VSpeed(100));
+    EXPECT_EQ(speeds[2].spd.GetSpeed(PassengerCategory), VSpeed(120));
+    EXPECT_DOUBLE_EQ(speeds.back().end, aprinfo.absCoordEnd);
+    EXPECT_EQ(aprinfo.speedStatus, 4);
+
+    ASSERT_EQ(aprinfo.wayCatList.GetCount(), 1u);
+    EXPECT_EQ(aprinfo.wayCatList.GetItem(0).value, 2);
+    ASSERT_EQ(aprinfo.pchList.GetCount(), 1u);
+    EXPECT_EQ(aprinfo.pchList.GetItem(0).pchCode, L"");
+    ASSERT_EQ(aprinfo.divisionList.GetCount(), 1u);
+    ASSERT_EQ(aprinfo.profList.GetCount(), 1u);
+    EXPECT_DOUBLE_EQ(aprinfo.profList.GetItem(0).coord, 8199);
+
+    std::vector<const VAprinfoPlanCurve*> curves;
+    for (const auto& curve : aprinfo.crvPassport.curvePlanList.GetRecords())
+        if (curve.IsThere())
+            curves.push_back(&curve);
+    ASSERT_EQ(curves.size(), 1u);
+    EXPECT_DOUBLE_EQ(curves[0]->base, 8299);
+    EXPECT_DOUBLE_EQ(curves[0]->end, 8899);
+    EXPECT_EQ(curves[0]->orientation, -1);
+    // What the project does not replace stays as the passport has it.
+    EXPECT_EQ(aprinfo.pntList.GetCount(), 3u);
+}
+
+TEST_F(RepairProjectDb, AnUnknownProjectIsNotApplied)
+{
+    VAprinfo aprinfo;
+    EXPECT_FALSE(aprinfo.LoadRepairProject(db, 99, VDateTime(2024, 3, 1)));
+    EXPECT_EQ(aprinfo.message, L"Отсутствуют данные о ремонте");
+    EXPECT_EQ(aprinfo.repairProject.id, -1);
 }

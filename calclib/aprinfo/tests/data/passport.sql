@@ -118,18 +118,18 @@ INSERT INTO enu_norma_level (id, name, s_name, norma) VALUES (1, '0', '0', 0);
 INSERT INTO enu_norma_level (id, name, s_name, norma) VALUES (2, '10', '10', 10);
 INSERT INTO repair_project (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, enu_repair_type_id,
   category_br, category_ar, name)
-  VALUES (1, 1, 8, 0, 9, 0, '2022-06-01', '2022-07-01', 1, 1, 2, 'капитальный ремонт км 8');
+  VALUES (1, 1, 8, 1, 9, 1, '2022-06-01', '2022-07-01', 1, 1, 2, 'капитальный ремонт км 8');
 -- Its project data: 120/80 over the section with 100 for category 4 on its middle, one curve, a level norm,
 -- marks and a kilometre estimate.
 INSERT INTO repair_speeds (repair_project_id, start_km, start_m, end_km, end_m, speed1, speed2)
-  VALUES (1, 8, 0, 9, 0, 120, 80);
+  VALUES (1, 8, 1, 9, 1, 120, 80);
 INSERT INTO repair_train (id, repair_project_id, enu_type_train_id) VALUES (1, 1, 4);
 INSERT INTO repair_speed_tr (repair_train_id, start_km, start_m, end_km, end_m, speed) VALUES (1, 8, 300, 8, 500, 100);
 INSERT INTO repair_curves (repair_project_id, start_km, start_m, end_km, end_m, prradius, prlevel, enu_norma_width_id,
   prlength1, prlength2, enu_side_id, num_curve, col_radius)
   VALUES (1, 8, 200, 8, 800, 1000, 50, 3, 100, 100, -1, 1, 1);
 INSERT INTO repair_norma_level (repair_project_id, start_km, start_m, end_km, end_m, enu_norma_level_id)
-  VALUES (1, 8, 0, 9, 0, 2);
+  VALUES (1, 8, 1, 9, 1, 2);
 INSERT INTO repair_opmarks (repair_project_id, km, m, profile) VALUES (1, 8, 100, 101.5);
 INSERT INTO repair_profmarks (repair_project_id, km, m, profile) VALUES (1, 8, 900, 102.25);
 INSERT INTO repair_oversteps (repair_project_id, km, ove2, ove3, ove4) VALUES (1, 8, 3, 2, 1);
