@@ -106,16 +106,46 @@ const auto SPEED = [](const VAprinfo& a, double x) { return a.GetSpeed(Passenger
 const auto SPEED_WITH_RAMPS = [](const VAprinfo& a, double x) { return a.GetSpeedWithRamps(PassengerCategory, x); };
 const auto CURVE = [](const VAprinfo& a, double x) { return a.GetPassportRadius(x); };
 
-void KilometreInOrder(benchmark::State& s) { Lookups(s, OrderedCoordinates(), KILOMETRE); }
-void KilometreAtRandom(benchmark::State& s) { Lookups(s, RandomCoordinates(), KILOMETRE); }
-void PicketInOrder(benchmark::State& s) { Lookups(s, OrderedCoordinates(), PICKET); }
-void PicketAtRandom(benchmark::State& s) { Lookups(s, RandomCoordinates(), PICKET); }
-void SpeedInOrder(benchmark::State& s) { Lookups(s, OrderedCoordinates(), SPEED); }
-void SpeedAtRandom(benchmark::State& s) { Lookups(s, RandomCoordinates(), SPEED); }
-void SpeedWithRampsInOrder(benchmark::State& s) { Lookups(s, OrderedCoordinates(), SPEED_WITH_RAMPS); }
-void SpeedWithRampsAtRandom(benchmark::State& s) { Lookups(s, RandomCoordinates(), SPEED_WITH_RAMPS); }
-void CurveInOrder(benchmark::State& s) { Lookups(s, OrderedCoordinates(), CURVE); }
-void CurveAtRandom(benchmark::State& s) { Lookups(s, RandomCoordinates(), CURVE); }
+void KilometreInOrder(benchmark::State& s)
+{
+    Lookups(s, OrderedCoordinates(), KILOMETRE);
+}
+void KilometreAtRandom(benchmark::State& s)
+{
+    Lookups(s, RandomCoordinates(), KILOMETRE);
+}
+void PicketInOrder(benchmark::State& s)
+{
+    Lookups(s, OrderedCoordinates(), PICKET);
+}
+void PicketAtRandom(benchmark::State& s)
+{
+    Lookups(s, RandomCoordinates(), PICKET);
+}
+void SpeedInOrder(benchmark::State& s)
+{
+    Lookups(s, OrderedCoordinates(), SPEED);
+}
+void SpeedAtRandom(benchmark::State& s)
+{
+    Lookups(s, RandomCoordinates(), SPEED);
+}
+void SpeedWithRampsInOrder(benchmark::State& s)
+{
+    Lookups(s, OrderedCoordinates(), SPEED_WITH_RAMPS);
+}
+void SpeedWithRampsAtRandom(benchmark::State& s)
+{
+    Lookups(s, RandomCoordinates(), SPEED_WITH_RAMPS);
+}
+void CurveInOrder(benchmark::State& s)
+{
+    Lookups(s, OrderedCoordinates(), CURVE);
+}
+void CurveAtRandom(benchmark::State& s)
+{
+    Lookups(s, RandomCoordinates(), CURVE);
+}
 
 } // namespace
 

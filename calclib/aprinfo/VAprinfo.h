@@ -8,11 +8,11 @@
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VRange.h"
 #include "baselib/types/VWayCoord.h"
+#include "calclib/aprinfo/VRepairProject.h"
 #include "calclib/aprinfo/records/VAprinfoCurves.h"
 #include "calclib/aprinfo/records/VAprinfoKmRecord.h"
 #include "calclib/aprinfo/records/VAprinfoParameter.h"
 #include "calclib/aprinfo/records/VAprinfoRecords.h"
-#include "calclib/aprinfo/VRepairProject.h"
 #include "calclib/joints/VWayMarker.h"
 
 #include <cstdint>
@@ -202,40 +202,40 @@ public:
     // Lookups by absolute coordinate. A value at x comes from the record with begin <= x < end, or is the
     // default named with it when no record holds x; the range queries copy the records that overlap (from,
     // to) in list order, the point queries those with from <= coordinate <= to.
-    std::int32_t GetHoleAt(double x) const;                // bolt-hole diameter, mm; 36
-    std::wstring GetPchFullName(double x) const;           // "ПЧ-0"
-    std::wstring GetDistanceName(double x) const;          // the out-of-direction text
-    std::wstring GetRoadName(double x) const;              // the out-of-direction text
-    std::wstring GetRoadCode(double x) const;              // the out-of-direction text
+    std::int32_t GetHoleAt(double x) const;       // bolt-hole diameter, mm; 36
+    std::wstring GetPchFullName(double x) const;  // "ПЧ-0"
+    std::wstring GetDistanceName(double x) const; // the out-of-direction text
+    std::wstring GetRoadName(double x) const;     // the out-of-direction text
+    std::wstring GetRoadCode(double x) const;     // the out-of-direction text
     bool HasPchAt(double x) const;
-    std::wstring GetLineClassText(double x) const;         // "Не задан"
-    std::wstring GetLineSpecText(double x) const;          // "Не задана"
+    std::wstring GetLineClassText(double x) const; // "Не задан"
+    std::wstring GetLineSpecText(double x) const;  // "Не задана"
     // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
     // the record's end and names the stretch by name, any other direction by nameReverse from its begin.
     std::wstring GetStationText(double x, std::int32_t direction, VDistanceText distance) const;
-    std::int32_t GetPntCode(double x) const;               // 0
+    std::int32_t GetPntCode(double x) const; // 0
     bool GetSubgradeAt(double x) const;
-    std::int32_t GetSpalaType(double x) const;             // 0
-    std::int32_t GetSpalaOriginal(double x) const;         // 2
-    double GetSleeperHeight(double x) const;               // mm: 30 for kind 2, else 50
-    std::int32_t GetStraightLevelNorm(double x) const;     // mm; 0
-    std::int32_t GetStraightWidthNorm(double x) const;     // mm; 1520
-    std::int32_t GetStraightRichThread(double x) const;    // 1
+    std::int32_t GetSpalaType(double x) const;          // 0
+    std::int32_t GetSpalaOriginal(double x) const;      // 2
+    double GetSleeperHeight(double x) const;            // mm: 30 for kind 2, else 50
+    std::int32_t GetStraightLevelNorm(double x) const;  // mm; 0
+    std::int32_t GetStraightWidthNorm(double x) const;  // mm; 1520
+    std::int32_t GetStraightRichThread(double x) const; // 1
     bool IsSwitchAt(double x) const;
-    std::int32_t GetBridgeAt(double x) const;              // 1 bridge, 2 its protection zone; 0
-    double GetBridgeLength(double x) const;                // metres; 0
-    std::int32_t GetTunnelAt(double x) const;              // 0
-    double GetTunnelLength(double x) const;                // metres; 0
-    std::int32_t GetWayClass(double x) const;              // -1
+    std::int32_t GetBridgeAt(double x) const; // 1 bridge, 2 its protection zone; 0
+    double GetBridgeLength(double x) const;   // metres; 0
+    std::int32_t GetTunnelAt(double x) const; // 0
+    double GetTunnelLength(double x) const;   // metres; 0
+    std::int32_t GetWayClass(double x) const; // -1
     bool GetWobLeftAt(double x) const;
     bool GetWobRightAt(double x) const;
     std::wstring GetWobLeftNum(double x) const;
     std::wstring GetWobRightNum(double x) const;
-    std::int32_t GetRailsType(double x) const;             // 0
-    double GetRailHeight(double x) const;                  // mm by rail type; 180 for unknown types
-    double GetRailsTypeValue(double x) const;              // wear correction of the rail type
-    std::int32_t GetTestrunMachine(double x) const;        // 0
-    std::int32_t GetChrouteAt(double x) const;             // 0
+    std::int32_t GetRailsType(double x) const;      // 0
+    double GetRailHeight(double x) const;           // mm by rail type; 180 for unknown types
+    double GetRailsTypeValue(double x) const;       // wear correction of the rail type
+    std::int32_t GetTestrunMachine(double x) const; // 0
+    std::int32_t GetChrouteAt(double x) const;      // 0
     bool IsInCheckSection(std::int32_t type, double x) const;
     float GetCheckSectionValue(std::int32_t type, double x) const;
     float GetCheckSectionSko(std::int32_t type, double x) const;
@@ -316,21 +316,21 @@ public:
     bool HasSpecialSpeedSection(double from, double to) const;
 
     // Passport curve queries on crvPassport.
-    std::int64_t GetPassportCurveId(double x) const;             // 0
-    std::int32_t GetPassportCurveOrientation(double x) const;    // 0
-    std::int32_t GetPassportCurveSign(double x) const;           // the orientation negated; 0
+    std::int64_t GetPassportCurveId(double x) const;          // 0
+    std::int32_t GetPassportCurveOrientation(double x) const; // 0
+    std::int32_t GetPassportCurveSign(double x) const;        // the orientation negated; 0
     // Radius in metres of the circular part or transition at x; 50000 outside every curve element.
     float GetPassportRadius(double x) const;
     std::size_t GetPassportRadiusCount(double x) const;
     // The radius of the circular part that holds x; throws "Ошибка Aprinfo" where there is none.
     VAprinfoPlanRadius GetPassportCircularPart(double x) const;
-    float GetPassportLevelLine(double x) const;                  // mm; 0
-    float GetPassportPlanLine(double x) const;                   // 0
-    std::int32_t GetPassportLevelLineType(double x) const;       // 0
-    std::int32_t GetPassportPlanLineType(double x) const;        // 0
+    float GetPassportLevelLine(double x) const;            // mm; 0
+    float GetPassportPlanLine(double x) const;             // 0
+    std::int32_t GetPassportLevelLineType(double x) const; // 0
+    std::int32_t GetPassportPlanLineType(double x) const;  // 0
     bool IsInLevelCurve(double x) const;
     bool IsInPlanCurve(double x) const;
-    float GetPassportCurveWidthNorm(double x) const;             // mm; 1520
+    float GetPassportCurveWidthNorm(double x) const; // mm; 1520
     // The curve set's reference thread, else the straight track's; 1 where neither has one.
     std::int32_t GetRichThread(double x) const;
     std::vector<VAprinfoPlanCurve> GetPassportCurves(double from, double to) const;

@@ -166,12 +166,6 @@ VAprinfoWidthRecord StraightWidth(double base, double end, std::int32_t kind)
     return width;
 }
 
-template <class R> void AddAll(VAprinfoParameter<R>& list, const std::vector<R>& records)
-{
-    for (const R& record : records)
-        list.Add(record);
-}
-
 // Radius element f of a plan curve; an inconsistent curve raises the list's range error.
 const VAprinfoPlanRadius& RadiusAt(const VAprinfoPlanCurve& curve, std::size_t f)
 {
@@ -348,7 +342,7 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildLevelLine(double from, double t
         if (norms.empty())
             zlLevelList.Add(FlatElement(x, y, kind));
         else
-            AddAll(zlLevelList, MakeLineElements(norms, kind));
+            zlLevelList.Add(MakeLineElements(norms, kind));
     };
     if (zlLevelList.GetCount() == 0)
         fillStraight(from, to, KIND_NO_CURVES);
@@ -370,7 +364,7 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildLevelLine(double from, double t
             bridges.push_back(bridge);
         }
     }
-    AddAll(zlLevelList, bridges);
+    zlLevelList.Add(bridges);
     SortList(zlLevelList);
     return warnings;
 }
@@ -425,9 +419,10 @@ std::vector<std::wstring> VAprinfoCurveSet::BuildPlanLine(double from, double to
         if (norms.empty())
             widthList.Add(StraightWidth(x, y, kind));
         else
-            AddAll(widthList, MakeWidthRecords(norms, kind));
+            widthList.Add(MakeWidthRecords(norms, kind));
         bool anyThread = false;
-        for (const VAprinfoIndexRecord& thread : aprinfo.threadStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip))
+        for (const VAprinfoIndexRecord& thread :
+             aprinfo.threadStraightList.GetRecords(x, y, ACCEPT_ALL, VSelectClip::Clip))
         {
             anyThread = true;
             if (thread.base != thread.end)

@@ -20,8 +20,8 @@ std::int32_t MadeUpKm(double km)
 {
     if (std::isnan(km))
         return 0;
-    return static_cast<std::int32_t>(std::clamp<double>(km, std::numeric_limits<std::int32_t>::min(),
-                                                        std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<double>(km, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // A kilometre of 1000 m without pickets; its metres run with the numbering when its number times the
@@ -49,8 +49,7 @@ VAprinfoKmRecord BackwardFrom(double border, std::int32_t km, std::int32_t direc
     double steps = std::min(std::floor((border - x) / MADE_UP_KM_LENGTH), MAX_MADE_UP_KMS);
     if (border - x == steps * MADE_UP_KM_LENGTH)
         steps -= 1; // a coordinate on a border belongs to the later kilometre
-    return MadeUpKilometre(border - (steps + 1) * MADE_UP_KM_LENGTH, MadeUpKm(km - direction * (steps + 1)),
-                           direction);
+    return MadeUpKilometre(border - (steps + 1) * MADE_UP_KM_LENGTH, MadeUpKm(km - direction * (steps + 1)), direction);
 }
 
 VPicket EmptyPicket()
@@ -80,7 +79,8 @@ std::int64_t VAprinfo::FindKmIndex(std::int32_t km) const
     const std::vector<VAprinfoKmRecord>& kms = kmList.GetRecords();
     // The numbers run along the list in the direction of numbering, falling ones included.
     const std::int64_t direction = GetKmDirection() < 0 ? -1 : 1;
-    auto it = std::lower_bound(kms.begin(), kms.end(), km, [direction](const VAprinfoKmRecord& r, std::int32_t k)
+    auto it = std::lower_bound(kms.begin(), kms.end(), km,
+                               [direction](const VAprinfoKmRecord& r, std::int32_t k)
                                { return r.km * direction < k * direction; });
     for (; it != kms.end(); ++it)
     {
@@ -227,14 +227,14 @@ VRange VAprinfo::GetAbsSection(const VWaySection& waySection, VAprinfoKmRecord::
 bool VAprinfo::IsWayCoordInKm(const VWayCoord& coord) const
 {
     const std::int64_t index = FindKmIndex(coord.km);
-    const VAprinfoKmRecord record =
-        index >= 0 ? kmList.GetRecords()[static_cast<std::size_t>(index)] : GetKm(coord.km);
+    const VAprinfoKmRecord record = index >= 0 ? kmList.GetRecords()[static_cast<std::size_t>(index)] : GetKm(coord.km);
     return record.start_m <= coord.m && coord.m <= record.start_m + std::fabs(record.len);
 }
 
 std::vector<VAprinfoKmRecord> VAprinfo::GetKms(double from, double to, VSelectClip clip) const
 {
-    return kmList.GetRecords(from, to, [](const VAprinfoKmRecord& r) { return r.len > 0; }, clip);
+    return kmList.GetRecords(
+        from, to, [](const VAprinfoKmRecord& r) { return r.len > 0; }, clip);
 }
 
 std::vector<VAprinfoKmRecord> VAprinfo::GetKmBounds() const
@@ -279,8 +279,8 @@ std::vector<VPicket> VAprinfo::GetPickets(double from, double to, VSelectClip cl
     const std::vector<VAprinfoKmRecord>& kms = kmList.GetRecords();
     const std::int64_t d = direction;
     const std::int64_t first = std::max<std::int64_t>(GetWayCoord(from).km * d, kms.front().km * d);
-    const std::int64_t last = std::min<std::int64_t>(std::max<std::int64_t>(GetWayCoord(to).km * d, first),
-                                                     kms.back().km * d);
+    const std::int64_t last =
+        std::min<std::int64_t>(std::max<std::int64_t>(GetWayCoord(to).km * d, first), kms.back().km * d);
     for (std::int64_t k = first; k <= last; ++k)
     {
         for (const VPicket& picket : GetKmPickets(static_cast<std::int32_t>(k * d)))

@@ -19,7 +19,7 @@ const std::wstring OUT_OF_DIRECTION = L"Выход за пределы напр�
 constexpr std::int32_t DEFAULT_HOLE_DIAMETER = 36; // mm
 constexpr std::int32_t DEFAULT_GAUGE = 1520;       // mm
 constexpr std::int32_t NO_WAY_CATEGORY = 7;
-constexpr double UNKNOWN_RAIL_HEIGHT = 180;        // mm
+constexpr double UNKNOWN_RAIL_HEIGHT = 180; // mm
 
 const auto ACCEPT_ALL = [](const auto&) { return true; };
 const auto IS_PRESENT = [](const auto& record) { return record.IsThere(); };
@@ -71,7 +71,10 @@ bool VersionLess(const std::wstring& a, const std::wstring& b)
         const std::wstring pa = a.substr(i, ai - i);
         const std::wstring pb = b.substr(j, bj - j);
         const auto isNumber = [](const std::wstring& p)
-        { return !p.empty() && p.size() < 10 && std::all_of(p.begin(), p.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }); };
+        {
+            return !p.empty() && p.size() < 10 &&
+                   std::all_of(p.begin(), p.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+        };
         const bool na = isNumber(pa);
         const bool nb = isNumber(pb);
         if (na && nb)
@@ -95,27 +98,32 @@ bool VersionLess(const std::wstring& a, const std::wstring& b)
 
 std::int32_t VAprinfo::GetHoleAt(double x) const
 {
-    return ValueAt(holeList, x, [](const auto& r) { return r.value; }, DEFAULT_HOLE_DIAMETER);
+    return ValueAt(
+        holeList, x, [](const auto& r) { return r.value; }, DEFAULT_HOLE_DIAMETER);
 }
 
 std::wstring VAprinfo::GetPchFullName(double x) const
 {
-    return ValueAt(pchList, x, [](const auto& r) { return r.GetFullName(); }, L"ПЧ-0");
+    return ValueAt(
+        pchList, x, [](const auto& r) { return r.GetFullName(); }, L"ПЧ-0");
 }
 
 std::wstring VAprinfo::GetDistanceName(double x) const
 {
-    return ValueAt(pchList, x, [](const auto& r) { return r.pchName; }, OUT_OF_DIRECTION);
+    return ValueAt(
+        pchList, x, [](const auto& r) { return r.pchName; }, OUT_OF_DIRECTION);
 }
 
 std::wstring VAprinfo::GetRoadName(double x) const
 {
-    return ValueAt(pchList, x, [](const auto& r) { return r.roadName; }, OUT_OF_DIRECTION);
+    return ValueAt(
+        pchList, x, [](const auto& r) { return r.roadName; }, OUT_OF_DIRECTION);
 }
 
 std::wstring VAprinfo::GetRoadCode(double x) const
 {
-    return ValueAt(pchList, x, [](const auto& r) { return std::to_wstring(r.roadCode); }, OUT_OF_DIRECTION);
+    return ValueAt(
+        pchList, x, [](const auto& r) { return std::to_wstring(r.roadCode); }, OUT_OF_DIRECTION);
 }
 
 bool VAprinfo::HasPchAt(double x) const
@@ -125,12 +133,14 @@ bool VAprinfo::HasPchAt(double x) const
 
 std::wstring VAprinfo::GetLineClassText(double x) const
 {
-    return ValueAt(lineClassList, x, [](const auto& r) { return r.descr_line_class; }, L"Не задан");
+    return ValueAt(
+        lineClassList, x, [](const auto& r) { return r.descr_line_class; }, L"Не задан");
 }
 
 std::wstring VAprinfo::GetLineSpecText(double x) const
 {
-    return ValueAt(lineClassList, x, [](const auto& r) { return r.descr_line_spec; }, L"Не задана");
+    return ValueAt(
+        lineClassList, x, [](const auto& r) { return r.descr_line_spec; }, L"Не задана");
 }
 
 std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanceText distance) const
@@ -149,97 +159,116 @@ std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanc
 
 std::int32_t VAprinfo::GetPntCode(double x) const
 {
-    return ValueAt(pntList, x, [](const auto& r) { return r.code; }, 0);
+    return ValueAt(
+        pntList, x, [](const auto& r) { return r.code; }, 0);
 }
 
 bool VAprinfo::GetSubgradeAt(double x) const
 {
-    return ValueAt(subgradeList, x, [](const auto& r) { return r.IsThere(); }, false);
+    return ValueAt(
+        subgradeList, x, [](const auto& r) { return r.IsThere(); }, false);
 }
 
 std::int32_t VAprinfo::GetSpalaType(double x) const
 {
-    return ValueAt(spalaList, x, [](const auto& r) { return r.value; }, 0);
+    return ValueAt(
+        spalaList, x, [](const auto& r) { return r.value; }, 0);
 }
 
 std::int32_t VAprinfo::GetSpalaOriginal(double x) const
 {
-    return ValueAt(spalaList, x, [](const auto& r) { return r.value_original; }, 2);
+    return ValueAt(
+        spalaList, x, [](const auto& r) { return r.value_original; }, 2);
 }
 
 double VAprinfo::GetSleeperHeight(double x) const
 {
-    return ValueAt(spalaList, x, [](const auto& r) { return r.value == 2 ? 30.0 : 50.0; }, 50.0);
+    return ValueAt(
+        spalaList, x, [](const auto& r) { return r.value == 2 ? 30.0 : 50.0; }, 50.0);
 }
 
 std::int32_t VAprinfo::GetStraightLevelNorm(double x) const
 {
-    return ValueAt(nlevelStraightList, x, [](const auto& r) { return r.value; }, 0);
+    return ValueAt(
+        nlevelStraightList, x, [](const auto& r) { return r.value; }, 0);
 }
 
 std::int32_t VAprinfo::GetStraightWidthNorm(double x) const
 {
-    return ValueAt(nwidthStraightList, x, [](const auto& r) { return r.value; }, DEFAULT_GAUGE);
+    return ValueAt(
+        nwidthStraightList, x, [](const auto& r) { return r.value; }, DEFAULT_GAUGE);
 }
 
 std::int32_t VAprinfo::GetStraightRichThread(double x) const
 {
-    return ValueAt(threadStraightList, x, [](const auto& r) { return r.value; }, 1);
+    return ValueAt(
+        threadStraightList, x, [](const auto& r) { return r.value; }, 1);
 }
 
 bool VAprinfo::IsSwitchAt(double x) const
 {
-    return ValueAt(switchList, x, [](const auto& r) { return r.IsThere(); }, false);
+    return ValueAt(
+        switchList, x, [](const auto& r) { return r.IsThere(); }, false);
 }
 
 std::int32_t VAprinfo::GetBridgeAt(double x) const
 {
-    return ValueAt(bridgeList, x, [](const auto& r) { return r.value; }, 0);
+    return ValueAt(
+        bridgeList, x, [](const auto& r) { return r.value; }, 0);
 }
 
 double VAprinfo::GetBridgeLength(double x) const
 {
-    return ValueAt(bridgeList, x, [](const auto& r) { return r.end - r.base; }, 0.0);
+    return ValueAt(
+        bridgeList, x, [](const auto& r) { return r.end - r.base; }, 0.0);
 }
 
 std::int32_t VAprinfo::GetTunnelAt(double x) const
 {
-    return ValueAt(tonnelList, x, [](const auto& r) { return r.value; }, 0);
+    return ValueAt(
+        tonnelList, x, [](const auto& r) { return r.value; }, 0);
 }
 
 double VAprinfo::GetTunnelLength(double x) const
 {
-    return ValueAt(tonnelList, x, [](const auto& r) { return r.end - r.base; }, 0.0);
+    return ValueAt(
+        tonnelList, x, [](const auto& r) { return r.end - r.base; }, 0.0);
 }
 
 std::int32_t VAprinfo::GetWayClass(double x) const
 {
-    return ValueAt(wayClassList, x, [](const auto& r) { return r.value; }, -1);
+    return ValueAt(
+        wayClassList, x, [](const auto& r) { return r.value; }, -1);
 }
 
 bool VAprinfo::GetWobLeftAt(double x) const
 {
-    return ValueAt(wobLeftList, x, [](const auto& r) { return r.IsThere(); }, false);
+    return ValueAt(
+        wobLeftList, x, [](const auto& r) { return r.IsThere(); }, false);
 }
 
 bool VAprinfo::GetWobRightAt(double x) const
 {
-    return ValueAt(wobRightList, x, [](const auto& r) { return r.IsThere(); }, false);
+    return ValueAt(
+        wobRightList, x, [](const auto& r) { return r.IsThere(); }, false);
 }
 
 std::wstring VAprinfo::GetWobLeftNum(double x) const
 {
-    return ValueAt(wobLeftList, x, [](const auto& r) { return r.num; }, L"");
+    return ValueAt(
+        wobLeftList, x, [](const auto& r) { return r.num; }, L"");
 }
 
 std::wstring VAprinfo::GetWobRightNum(double x) const
 {
-    return ValueAt(wobRightList, x, [](const auto& r) { return r.num; }, L"");
+    return ValueAt(
+        wobRightList, x, [](const auto& r) { return r.num; }, L"");
 }
 
 std::int32_t VAprinfo::GetRailsType(double x) const
 {
-    return ValueAt(railsType, x, [](const auto& r) { return r.value; }, 0);
+    return ValueAt(
+        railsType, x, [](const auto& r) { return r.value; }, 0);
 }
 
 double VAprinfo::GetRailHeight(double x) const
@@ -263,18 +292,21 @@ double VAprinfo::GetRailsTypeValue(double x) const
 
 std::int32_t VAprinfo::GetTestrunMachine(double x) const
 {
-    return ValueAt(testrunList, x, [](const auto& r) { return r.machine; }, 0);
+    return ValueAt(
+        testrunList, x, [](const auto& r) { return r.machine; }, 0);
 }
 
 std::int32_t VAprinfo::GetChrouteAt(double x) const
 {
-    return ValueAt(chrouteList, x, [](const auto& r) { return r.value; }, 0);
+    return ValueAt(
+        chrouteList, x, [](const auto& r) { return r.value; }, 0);
 }
 
 bool VAprinfo::IsInCheckSection(std::int32_t type, double x) const
 {
     const auto entry = checkSections.find(type);
-    return entry != checkSections.end() && ValueAt(entry->second, x, [](const auto& r) { return r.IsThere(); }, false);
+    return entry != checkSections.end() && ValueAt(
+                                               entry->second, x, [](const auto& r) { return r.IsThere(); }, false);
 }
 
 float VAprinfo::GetCheckSectionValue(std::int32_t type, double x) const
@@ -282,7 +314,8 @@ float VAprinfo::GetCheckSectionValue(std::int32_t type, double x) const
     const auto entry = checkSections.find(type);
     if (entry == checkSections.end())
         return 0;
-    return ValueAt(entry->second, x, [](const auto& r) { return r.IsThere() ? r.mo : 0.0f; }, 0.0f);
+    return ValueAt(
+        entry->second, x, [](const auto& r) { return r.IsThere() ? r.mo : 0.0f; }, 0.0f);
 }
 
 float VAprinfo::GetCheckSectionSko(std::int32_t type, double x) const
@@ -290,7 +323,8 @@ float VAprinfo::GetCheckSectionSko(std::int32_t type, double x) const
     const auto entry = checkSections.find(type);
     if (entry == checkSections.end())
         return 0;
-    return ValueAt(entry->second, x, [](const auto& r) { return r.IsThere() ? r.sko : 0.0f; }, 0.0f);
+    return ValueAt(
+        entry->second, x, [](const auto& r) { return r.IsThere() ? r.sko : 0.0f; }, 0.0f);
 }
 
 std::vector<VAprinfoCrossing> VAprinfo::GetCrossings(double from, double to) const

@@ -27,8 +27,8 @@ float LineValue(const VAprinfoParameter<VAprinfoZLRecord>& list, double x)
     const VAprinfoZLRecord* element = RecordAt(list, x);
     if (element == nullptr)
         return 0;
-    return static_cast<float>(element->value_base + (element->value_end - element->value_base) *
-                                                        (x - element->base) / (element->end - element->base));
+    return static_cast<float>(element->value_base + (element->value_end - element->value_base) * (x - element->base) /
+                                                        (element->end - element->base));
 }
 
 std::int32_t LineType(const VAprinfoParameter<VAprinfoZLRecord>& list, double x)

@@ -21,8 +21,7 @@ template <class R> bool CoversExactly(const std::vector<R>& records, double base
 template <class R> void ReplaceList(VAprinfoParameter<R>& list, const std::vector<R>& records)
 {
     list.Clear();
-    for (const R& record : records)
-        list.Add(record);
+    list.Add(records);
 }
 
 template <class R> bool AnyReversed(const std::vector<R>& records)

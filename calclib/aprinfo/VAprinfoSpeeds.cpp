@@ -18,7 +18,8 @@ VSpeed LowerSpeed(VSpeed a, VSpeed b)
     return SpeedLess(a, b) ? a : b;
 }
 
-template <class R> VSpeed MinSpeedOver(const VAprinfoParameter<R>& list, VSpeedCategory category, double from, double to)
+template <class R>
+VSpeed MinSpeedOver(const VAprinfoParameter<R>& list, VSpeedCategory category, double from, double to)
 {
     VSpeed speed = UnsetSpeed;
     for (const R& record : list.GetRecords())
@@ -91,7 +92,8 @@ std::int32_t VAprinfo::GetSpeedWithRamps(VSpeedCategory category, double x) cons
 
 std::vector<VAprinfoSpeedRecord> VAprinfo::GetSpeedRecords(double from, double to, VSelectClip clip) const
 {
-    return speedList.GetRecords(from, to, [](const auto&) { return true; }, clip);
+    return speedList.GetRecords(
+        from, to, [](const auto&) { return true; }, clip);
 }
 
 std::vector<VAprinfoSpeedRecord> VAprinfo::GetAllSpeedRecords() const
@@ -178,7 +180,8 @@ std::vector<VAprinfoTempSpeedRecord> VAprinfo::GetTempSpeedRecords(double from, 
 
 std::vector<VAprinfoTempSpeedRecord> VAprinfo::GetAllTempSpeedRecords() const
 {
-    return speedTmpList.GetRecords(absCoordBase, absCoordEnd, [](const auto&) { return true; }, VSelectClip::Keep);
+    return speedTmpList.GetRecords(
+        absCoordBase, absCoordEnd, [](const auto&) { return true; }, VSelectClip::Keep);
 }
 
 VSpeeds VAprinfo::GetTestrunSpeeds(double x) const

@@ -104,6 +104,12 @@ public:
         records.push_back(std::move(record));
         isDefault = false;
     }
+    // Appends every record in order, each as by Add; appending none leaves the default flag.
+    void Add(const std::vector<T>& added)
+    {
+        for (const T& record : added)
+            Add(record);
+    }
     void Reserve(std::size_t count) { records.reserve(count); }
     void Clear() { records.clear(); }
     bool IsDefault() const { return isDefault; }

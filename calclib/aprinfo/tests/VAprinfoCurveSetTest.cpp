@@ -268,8 +268,8 @@ TEST(AprinfoKmList, WayCoordinatesContinueBeyondTheKilometres)
         std::int32_t km;
         float m;
     };
-    for (const Case& c : std::vector<Case>{{500, 5, 500}, {1500, 6, 500}, {3000, 8, 0}, {-200, 4, 800}, {-1000, 4, 0},
-                                           {-1000.5, 3, 999.5}})
+    for (const Case& c : std::vector<Case>{
+             {500, 5, 500}, {1500, 6, 500}, {3000, 8, 0}, {-200, 4, 800}, {-1000, 4, 0}, {-1000.5, 3, 999.5}})
     {
         SCOPED_TRACE(c.x);
         const VWayCoord coord = a.GetWayCoord(c.x);

@@ -55,7 +55,7 @@ TEST(AprinfoLookups, ValueAtAPointOrTheDefault)
     EXPECT_EQ(a.GetWayClass(0), -1);
     EXPECT_EQ(a.GetLineClassText(0), L"Не задан");
     EXPECT_EQ(a.GetLineSpecText(0), L"Не задана");
-    EXPECT_DOUBLE_EQ(a.GetRailHeight(50), 180);  // code 7 is not in the table
+    EXPECT_DOUBLE_EQ(a.GetRailHeight(50), 180); // code 7 is not in the table
     EXPECT_DOUBLE_EQ(a.GetRailHeight(150), 152);
     EXPECT_DOUBLE_EQ(a.GetRailHeight(500), 180); // no record
     EXPECT_DOUBLE_EQ(a.GetRailsTypeValue(150), 3.0);

@@ -91,7 +91,8 @@ TEST(AprinfoReplace, OtherListsMustCoverTheRangeExactly)
     EXPECT_TRUE(a.pchList.IsDefault());
     EXPECT_TRUE(a.ReplacePch({Range<VAprinfoDistRecord>(0, 3000)}));
     EXPECT_FALSE(a.pchList.IsDefault());
-    EXPECT_TRUE(a.ReplaceDivisions({Range<VAprinfoDivisionRecord>(0, 1000), Range<VAprinfoDivisionRecord>(1000, 3000)}));
+    EXPECT_TRUE(
+        a.ReplaceDivisions({Range<VAprinfoDivisionRecord>(0, 1000), Range<VAprinfoDivisionRecord>(1000, 3000)}));
     EXPECT_EQ(a.divisionList.GetCount(), 2u);
 }
 
@@ -133,8 +134,7 @@ TEST(AprinfoReplace, PassportCurvesWithinTheRangeAreCheckedAndLined)
         plan.radius[0].radius = 600;
         return plan;
     };
-    const std::wstring messages =
-        a.ReplacePassportCurves({curve(100, 400), curve(300, 600), curve(2900, 3001)}, {});
+    const std::wstring messages = a.ReplacePassportCurves({curve(100, 400), curve(300, 600), curve(2900, 3001)}, {});
     // The curve check's warning first, then those of the line build, each on a line of its own.
     EXPECT_EQ(messages.rfind(L"Перекрывающиеся кривые на плане на участке 300 - 400\n", 0), 0u);
     EXPECT_NE(messages.find(L"\nПерекрывающиеся элементы паспортной линии на плане в районе 0 км 300 м - 0 км 390 м\n"),

@@ -35,8 +35,17 @@ TEST(AprinfoSpeeds, RampsTowardsALowerSection)
         std::int32_t speed;
     };
     // The ramp has the least slope, 0.5 km/h per metre; 999 gives 60.5, rounded to even.
-    for (const Case& c : std::vector<Case>{{500, 120}, {880, 120}, {950, 85}, {998, 61}, {999, 60}, {1500, 60},
-                                           {2001, 60}, {2002, 61}, {2100, 110}, {2900, 120}, {3000, -1}})
+    for (const Case& c : std::vector<Case>{{500, 120},
+                                           {880, 120},
+                                           {950, 85},
+                                           {998, 61},
+                                           {999, 60},
+                                           {1500, 60},
+                                           {2001, 60},
+                                           {2002, 61},
+                                           {2100, 110},
+                                           {2900, 120},
+                                           {3000, -1}})
     {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(a.GetSpeedWithRamps(PassengerCategory, c.x), c.speed);

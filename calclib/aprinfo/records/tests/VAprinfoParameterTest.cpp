@@ -214,8 +214,12 @@ TEST(AprinfoParameter, PointSearchTakesTheRecordThatBeginsAtTheCoordinate)
         double x;
         std::int64_t index;
     };
-    for (const Case& c : std::vector<Case>{{&touching, 100, 1}, {&touching, 200, -1}, {&touching, -1, -1},
-                                           {&gap, 120, -1}, {&gap, 150, 1}, {&gap, 99.5, 0}})
+    for (const Case& c : std::vector<Case>{{&touching, 100, 1},
+                                           {&touching, 200, -1},
+                                           {&touching, -1, -1},
+                                           {&gap, 120, -1},
+                                           {&gap, 150, 1},
+                                           {&gap, 99.5, 0}})
     {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(c.list->FindIndex(c.x), c.index);
