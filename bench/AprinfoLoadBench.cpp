@@ -62,7 +62,8 @@ void Fill(VIBDatabase& database)
                                "apr_zline_period", "bld_bridge_section_period", "tpl_station_section_period"})
         run(std::string("insert into ") + period + " (id, adm_way_id, start_date) values (1, 1, '2020-01-01')");
     run("insert into tpl_dist_section (tpl_dist_section_period_id, adm_distantion_id, enu_dist_name_id, start_km, "
-        "start_m, end_km, end_m) values (1, 1, 1, 1, 1, " + std::to_string(WAY_KMS) + ", 900)");
+        "start_m, end_km, end_m) values (1, 1, 1, 1, 1, " +
+        std::to_string(WAY_KMS) + ", 900)");
     for (int km = 1; km <= WAY_KMS; ++km)
     {
         const std::string k = std::to_string(km);
@@ -71,8 +72,9 @@ void Fill(VIBDatabase& database)
                 ", 1, 1051, 1050)");
         if (km % 10 == 1)
             run("insert into apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
-                "values " + Row({"1", k, "0", std::to_string(std::min(km + 10, WAY_KMS)), "0", km % 20 == 1 ? "120" : "80",
-                                 "80", "70"}));
+                "values " +
+                Row({"1", k, "0", std::to_string(std::min(km + 10, WAY_KMS)), "0", km % 20 == 1 ? "120" : "80", "80",
+                     "70"}));
         if (km % 5 == 0)
         {
             run("insert into apr_curve (id, apr_curve_period_id, enu_side_id, angle, crv_start_km, crv_start_m, "
@@ -90,12 +92,14 @@ void Fill(VIBDatabase& database)
         }
         if (km % 20 == 0)
             run("insert into bld_bridge_section (bld_bridge_section_period_id, start_km, start_m, end_km, end_m, name) "
-                "values " + Row({"1", k, "700", k, "760", "'b'"}));
+                "values " +
+                Row({"1", k, "700", k, "760", "'b'"}));
         if (km % 25 == 0)
         {
             run("insert into adm_station (id, code, name) values " + Row({k, "'" + k + "'", "'S" + k + "'"}));
             run("insert into tpl_station_section (tpl_station_section_period_id, adm_station_id, start_km, start_m, "
-                "end_km, end_m, axis_km, axis_m) values " + Row({"1", k, k, "0", std::to_string(km + 1), "0", k, "500"}));
+                "end_km, end_m, axis_km, axis_m) values " +
+                Row({"1", k, k, "0", std::to_string(km + 1), "0", k, "500"}));
         }
     }
     database.Commit(transaction);
@@ -109,14 +113,15 @@ struct VBenchDatabase
 
 VBenchDatabase& Database()
 {
-    static std::unique_ptr<VBenchDatabase> bench = [] {
+    static std::unique_ptr<VBenchDatabase> bench = []
+    {
         auto made = std::make_unique<VBenchDatabase>();
         std::setlocale(LC_CTYPE, "C.UTF-8");
         made->scratch = std::make_unique<VScratchDatabase>("aprinfo-load-bench", VScratchCharset::Utf8);
         const auto settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});
         made->database.Connect(settings.server.c_str(), made->scratch->Path().c_str(), settings.user.c_str(),
-                              settings.password.c_str(), VConnectLogging::Quiet);
+                               settings.password.c_str(), VConnectLogging::Quiet);
         for (const char* script : {"create.sql", "insert.sql"})
         {
             VIBTransaction transaction;
@@ -160,16 +165,16 @@ void BM_LoadMainWay500Km(benchmark::State& state)
         const std::size_t before = log.GetVisibleCount();
         const double serverBefore = VQueryStatistics::Instance().GetTotal();
         VAprinfo aprinfo;
-        const bool loaded = aprinfo.LoadDirectionWay(*database, L"500", L"1",
-                                                     VWaySection(VWayCoord(1, 1), VWayCoord(WAY_KMS, 900)),
-                                                     VDateTime(2024, 3, 1));
+        const bool loaded = aprinfo.LoadDirectionWay(
+            *database, L"500", L"1", VWaySection(VWayCoord(1, 1), VWayCoord(WAY_KMS, 900)), VDateTime(2024, 3, 1));
         if (!loaded || aprinfo.kmList.GetCount() != WAY_KMS)
             state.SkipWithError("the way did not load");
         statements += log.GetVisibleCount() - before;
         serverSeconds += VQueryStatistics::Instance().GetTotal() - serverBefore;
         benchmark::DoNotOptimize(aprinfo);
     }
-    state.counters["statements"] = benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kAvgIterations);
+    state.counters["statements"] =
+        benchmark::Counter(static_cast<double>(statements), benchmark::Counter::kAvgIterations);
     state.counters["server_s"] = benchmark::Counter(serverSeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadMainWay500Km)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -15,7 +15,7 @@ namespace
 {
 // Rows of the zero lines closer than this form one compound curve; an open curve ends this far after its
 // last label.
-constexpr double COMPOUND_GAP = 10; // metres
+constexpr double COMPOUND_GAP = 10;    // metres
 constexpr double NOMINAL_GAUGE = 1520; // mm
 
 void AddLabel(VAprinfoBaseCurve& curve, double coord, double value)
@@ -47,16 +47,16 @@ VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& cu
                                          VIBTransaction& transaction, std::int64_t wayId, const std::wstring& date)
 {
     curves = VAprinfoCurveSet();
-    const auto rows = RunAprinfoQuery(
-        aprinfo, database, transaction,
-        L"select t.id, t.enu_side_id, t.angle, "
-        L"t.crv_start_km, t.crv_start_m, t.lvl_start_km, t.lvl_start_m, "
-        L"t.crv_end_km, t.crv_end_m, t.lvl_end_km, t.lvl_end_m, "
-        L"t.latitude_start, t.latitude_end, t.longitude_start, t.longitude_end "
-        L"from apr_curve t inner join apr_curve_period p "
-        L"on t.apr_curve_period_id = p.id "
-        L"where " +
-            MakePeriodCondition(L"p", date, wayId) + L" order by t.crv_start_km, t.crv_start_m");
+    const auto rows =
+        RunAprinfoQuery(aprinfo, database, transaction,
+                        L"select t.id, t.enu_side_id, t.angle, "
+                        L"t.crv_start_km, t.crv_start_m, t.lvl_start_km, t.lvl_start_m, "
+                        L"t.crv_end_km, t.crv_end_m, t.lvl_end_km, t.lvl_end_m, "
+                        L"t.latitude_start, t.latitude_end, t.longitude_start, t.longitude_end "
+                        L"from apr_curve t inner join apr_curve_period p "
+                        L"on t.apr_curve_period_id = p.id "
+                        L"where " +
+                            MakePeriodCondition(L"p", date, wayId) + L" order by t.crv_start_km, t.crv_start_m");
     if (rows.GetRowCount() != 0)
     {
         // Only a curve that begins inside the one before it is an overlap: the first curve of the ride may well
@@ -89,8 +89,7 @@ VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& cu
                                                L"crv_start_km, crv_start_m, crv_len, "
                                                L"lvl_start_km, lvl_start_m, lvl_len "
                                                L"from apr_elcurve where apr_curve_id = " +
-                                                   std::to_wstring(plan.id) +
-                                                   L" order by crv_start_km, crv_start_m;");
+                                                   std::to_wstring(plan.id) + L" order by crv_start_km, crv_start_m;");
             for (std::size_t part = 0; part < parts.GetRowCount(); ++part)
             {
                 VAprinfoPlanRadius radius;
@@ -130,8 +129,7 @@ VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& cu
             }
             if (const std::wstring reason = level.CheckLabels(); !reason.empty())
             {
-                LogDropped(L"Кривая на уровне (паспорт) " + KmPosText(levelStart) + L": " + reason +
-                           L" (пропущена)");
+                LogDropped(L"Кривая на уровне (паспорт) " + KmPosText(levelStart) + L": " + reason + L" (пропущена)");
                 continue;
             }
             if (previousPlanEnd > plan.base)
@@ -187,13 +185,13 @@ VAprinfoCurveSet& LoadCurvesFromZeroLines(VAprinfo& aprinfo, VAprinfoCurveSet& c
 {
     curves = VAprinfoCurveSet();
     const std::wstring period = MakePeriodCondition(L"p", date, wayId);
-    const auto planRows = RunAprinfoQuery(
-        aprinfo, database, transaction,
-        L"select t.crv_start_km, t.crv_start_m, t.crv_end_km, t.crv_end_m, "
-        L"t.crv_len_1, t.crv_len_2, t.radius, t.width, t.wear, t.enu_side_id, t.id "
-        L"from apr_zline_plan t inner join apr_zline_period p on t.apr_zline_period_id = p.id "
-        L"where " +
-            period + L" order by t.crv_start_km, t.crv_start_m");
+    const auto planRows =
+        RunAprinfoQuery(aprinfo, database, transaction,
+                        L"select t.crv_start_km, t.crv_start_m, t.crv_end_km, t.crv_end_m, "
+                        L"t.crv_len_1, t.crv_len_2, t.radius, t.width, t.wear, t.enu_side_id, t.id "
+                        L"from apr_zline_plan t inner join apr_zline_period p on t.apr_zline_period_id = p.id "
+                        L"where " +
+                            period + L" order by t.crv_start_km, t.crv_start_m");
     if (planRows.GetRowCount() != 0)
     {
         VOpenCurve<VAprinfoPlanCurve> working;
@@ -235,14 +233,13 @@ VAprinfoCurveSet& LoadCurvesFromZeroLines(VAprinfo& aprinfo, VAprinfoCurveSet& c
         LogMessages(curves.CheckPlan(aprinfo.absCoordBase, aprinfo.absCoordEnd, aprinfo), aprinfo.message);
     }
 
-    const auto levelRows = RunAprinfoQuery(
-        aprinfo, database, transaction,
-        L"select t.lvl_start_km, t.lvl_start_m, t.lvl_end_km, t.lvl_end_m, "
-        L"t.lvl_len_1, t.lvl_len_2, t.lvl, t.id "
-        L"from apr_zline_level t inner join apr_zline_period p "
-        L"on t.apr_zline_period_id = p.id "
-        L"where " +
-            period + L" order by t.lvl_start_km, t.lvl_start_m");
+    const auto levelRows = RunAprinfoQuery(aprinfo, database, transaction,
+                                           L"select t.lvl_start_km, t.lvl_start_m, t.lvl_end_km, t.lvl_end_m, "
+                                           L"t.lvl_len_1, t.lvl_len_2, t.lvl, t.id "
+                                           L"from apr_zline_level t inner join apr_zline_period p "
+                                           L"on t.apr_zline_period_id = p.id "
+                                           L"where " +
+                                               period + L" order by t.lvl_start_km, t.lvl_start_m");
     if (levelRows.GetRowCount() != 0)
     {
         VOpenCurve<VAprinfoLevelCurve> working;

@@ -1,9 +1,9 @@
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 
-#include "baselib/strlib/Strings.h"
-#include "calclib/aprinfo/VAprinfo.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -103,8 +103,8 @@ std::wstring aprinfo_list::GapItemText(const VAprinfo& aprinfo, double from, dou
 
 void AddControlAreaValues(VAprinfoControlAreaRecord record,
                           std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>>& checkSections,
-                          std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row,
-                          std::size_t column, std::size_t secondColumn)
+                          std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row, std::size_t column,
+                          std::size_t secondColumn)
 {
     const VIBField& value = result.GetField(row, column);
     if (value.IsNull())

@@ -49,7 +49,7 @@ VIBDataHandlerParameter RunAprinfoQuery(VAprinfo& aprinfo, VIBDatabase& database
 // appended to the list of the type. A type without a list is an internal error (std::out_of_range).
 void AddControlAreaValues(VAprinfoControlAreaRecord record,
                           std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>>& checkSections,
-                          std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row,
-                          std::size_t column, std::size_t secondColumn);
+                          std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row, std::size_t column,
+                          std::size_t secondColumn);
 // A text parameter, in the connection's character set.
 VIBField MakeTextParam(const std::wstring& text);

@@ -201,7 +201,8 @@ void BuildPlanCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
     VAprinfoPlanCurve curve;
     bool open = false;
     VCircularSums sums;
-    auto openCurve = [&](const VAprinfoZLRecord& element) {
+    auto openCurve = [&](const VAprinfoZLRecord& element)
+    {
         curve = VAprinfoPlanCurve();
         curve.isThere = 1;
         curve.base = element.base;
@@ -209,13 +210,15 @@ void BuildPlanCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
         AddLabel(curve, element.base, element.value_base);
         open = true;
     };
-    auto closeCircular = [&](double coord, double labelValue) {
+    auto closeCircular = [&](double coord, double labelValue)
+    {
         const double n = sums.n;
         curve.radius.push_back(PlanRadius(sums.value / n, sums.width / n, sums.wear / n));
         AddLabel(curve, coord, labelValue);
         sums.n = 0;
     };
-    auto finish = [&](double end, double endValue) {
+    auto finish = [&](double end, double endValue)
+    {
         curve.end = end;
         AddLabel(curve, end, endValue);
         curve.angle = curve.GetAngle();
@@ -319,19 +322,22 @@ void BuildLevelCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
     bool open = false;
     int n = 0;
     double sum = 0;
-    auto openCurve = [&](const VAprinfoZLRecord& element) {
+    auto openCurve = [&](const VAprinfoZLRecord& element)
+    {
         curve = VAprinfoLevelCurve();
         curve.isThere = 1;
         curve.base = element.base;
         AddLabel(curve, element.base, element.value_base);
         open = true;
     };
-    auto closeCircular = [&](double coord, double labelValue) {
+    auto closeCircular = [&](double coord, double labelValue)
+    {
         curve.radius.push_back(LevelRadius(sum / n));
         AddLabel(curve, coord, labelValue);
         n = 0;
     };
-    auto finish = [&](double end, double endValue) {
+    auto finish = [&](double end, double endValue)
+    {
         curve.end = end;
         AddLabel(curve, end, endValue);
         if (MeetsRange(curve, aprinfo))

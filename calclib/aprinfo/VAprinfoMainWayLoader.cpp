@@ -3,14 +3,14 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoCurveLoader.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "calclib/aprinfo/VAprinfoObjectLoaders.h"
 #include "calclib/aprinfo/VAprinfoPredicates.h"
 #include "calclib/options/VDetectOptions.h"
-#include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cmath>
@@ -108,9 +108,8 @@ void LoadStraightThread(const VAprinfoLoadContext& context)
 void LoadCheckSections(const VAprinfoLoadContext& context)
 {
     // Check-section type with the column of its mean; the deviation is the column after it.
-    static constexpr std::pair<std::int32_t, std::size_t> COLUMNS[] = {{1, 4},  {0, 6},  {2, 8},  {3, 10},
-                                                                        {4, 12}, {5, 14}, {6, 16}, {7, 18},
-                                                                        {8, 20}, {9, 22}, {10, 24}};
+    static constexpr std::pair<std::int32_t, std::size_t> COLUMNS[] = {
+        {1, 4}, {0, 6}, {2, 8}, {3, 10}, {4, 12}, {5, 14}, {6, 16}, {7, 18}, {8, 20}, {9, 22}, {10, 24}};
     VAprinfo& aprinfo = context.aprinfo;
     const auto rows = context.Query(
         L"select t.start_km, t.start_m, t.end_km, t.end_m, t.avg_width, t.sko_width, t.avg_level, t.sko_level, "
@@ -295,7 +294,8 @@ void LoadKilometres(const VAprinfoLoadContext& context)
         VAprinfoKmRecord& record = kms[i];
         const double length = std::fabs(record.len);
         if (i == 0)
-            record.base = falling ? -(record.km * 1000.0 + record.start_m + length) : record.km * 1000.0 + record.start_m;
+            record.base =
+                falling ? -(record.km * 1000.0 + record.start_m + length) : record.km * 1000.0 + record.start_m;
         else
             record.base = kms[i - 1].end;
         record.end = record.base + length;
@@ -387,8 +387,8 @@ void LoadDistances(const VAprinfoLoadContext& context)
         distance.nodName = Text(rows, row, 5);
         distance.roadName = Text(rows, row, 6);
         // A failure here is not a failure of the load: the record goes without its version.
-        const std::wstring versionQuery =
-            L"select max(ekasui_ver) from srv_ekasui where adm_road_id = " + std::to_wstring(rows.GetField(row, 11).GetInt());
+        const std::wstring versionQuery = L"select max(ekasui_ver) from srv_ekasui where adm_road_id = " +
+                                          std::to_wstring(rows.GetField(row, 11).GetInt());
         try
         {
             VIBDataHandlerParameter version;
@@ -513,9 +513,9 @@ void LoadTemporarySpeeds(const VAprinfoLoadContext& context)
         if (!OverlapsLoadedRange(speed, aprinfo))
             continue;
         const std::int64_t passenger = rows.GetField(row, 0).GetInt();
-        speed.spd = ThreeSpeeds(passenger > 0 ? VSpeed(static_cast<std::int32_t>(passenger)) : VSpeed(),
-                                SpeedOrUnset(rows.GetField(row, 1).GetInt()),
-                                SpeedOrUnset(rows.GetField(row, 2).GetInt()));
+        speed.spd =
+            ThreeSpeeds(passenger > 0 ? VSpeed(static_cast<std::int32_t>(passenger)) : VSpeed(),
+                        SpeedOrUnset(rows.GetField(row, 1).GetInt()), SpeedOrUnset(rows.GetField(row, 2).GetInt()));
         speed.reason_id = Int(rows, row, 7);
         speed.reason_full = Text(rows, row, 8);
         speed.reason_short = Text(rows, row, 9);
@@ -544,14 +544,15 @@ void LoadRfid(const VAprinfoLoadContext& context)
 void LoadTestRuns(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(L"select t.enu_machine_type_id, t.start_km, t.start_m, t.end_km, t.end_m, "
-                                    L"t.start_date, t.end_date, t.speed1 from apr_testrun t where " +
-                                    MakePeriodCondition(L"t", context.date, context.wayId) +
-                                    L" order by t.start_km, t.start_m");
+    const auto rows =
+        context.Query(L"select t.enu_machine_type_id, t.start_km, t.start_m, t.end_km, t.end_m, "
+                      L"t.start_date, t.end_date, t.speed1 from apr_testrun t where " +
+                      MakePeriodCondition(L"t", context.date, context.wayId) + L" order by t.start_km, t.start_m");
     if (rows.GetRowCount() == 0)
         return;
     double runningEnd = aprinfo.absCoordBase;
-    auto addFiller = [&](double end) {
+    auto addFiller = [&](double end)
+    {
         VAprinfoTestrunRecord filler;
         filler.isThere = 0;
         filler.base = runningEnd;
@@ -643,7 +644,8 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
     database.StartTransaction(transaction);
     try
     {
-        const auto kmLength = RunAprinfoQuery(*this, database, transaction, L"select default_km_length from srv_options");
+        const auto kmLength =
+            RunAprinfoQuery(*this, database, transaction, L"select default_km_length from srv_options");
         if (kmLength.GetRowCount() != 0)
             defaultKmLength = Int(kmLength, 0, 0);
 
@@ -708,7 +710,8 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
         for (std::size_t row = 0; row < codes.GetRowCount(); ++row)
             ekasuiWayCode.try_emplace(Text(codes, row, 0), Text(codes, row, 1));
 
-        const auto dateRows = context.Query(L"select date_comp from get_last_date_comp(" + std::to_wstring(wayId) + L")");
+        const auto dateRows =
+            context.Query(L"select date_comp from get_last_date_comp(" + std::to_wstring(wayId) + L")");
         if (dateRows.GetRowCount() == 1)
             dateComp = Date(dateRows, 0, 0);
         else

@@ -52,8 +52,9 @@ std::wstring VersionedQuery(const VAprinfoLoadContext& context, const std::wstri
            L"_period_id = p.id " + context.Where() + order;
 }
 
-template <class R> void SetRange(R& record, const VAprinfoLoadContext& context, const VIBDataHandlerParameter& rows,
-                                 std::size_t row, std::size_t firstColumn)
+template <class R>
+void SetRange(R& record, const VAprinfoLoadContext& context, const VIBDataHandlerParameter& rows, std::size_t row,
+              std::size_t firstColumn)
 {
     record.base = context.AbsCoord(rows, row, firstColumn, firstColumn + 1);
     record.end = context.AbsCoord(rows, row, firstColumn + 2, firstColumn + 3);
@@ -64,8 +65,8 @@ template <class R> void SetRange(R& record, const VAprinfoLoadContext& context, 
 void LoadStructures(const VAprinfoLoadContext& context, VAprinfoParameter<VAprinfoIndexRecord>& list,
                     const std::wstring& table, const std::wstring& order)
 {
-    const auto rows = context.Query(VersionedQuery(context, L"t.name, t.start_km, t.start_m, t.end_km, t.end_m",
-                                                   table, order));
+    const auto rows =
+        context.Query(VersionedQuery(context, L"t.name, t.start_km, t.start_m, t.end_km, t.end_m", table, order));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoIndexRecord structure;
@@ -108,16 +109,17 @@ std::int32_t SleeperKind(std::int32_t databaseType)
 void LoadStations(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(
-        L"select t.code, t.name, s.start_km, s.start_m, s.end_km, s.end_m, s.axis_km, s.axis_m "
-        L"from adm_station t inner join tpl_station_section s on t.id = s.adm_station_id "
-        L"inner join tpl_station_section_period p on p.id = s.tpl_station_section_period_id " +
-        context.Where() + L"order by s.axis_km, s.axis_m;");
+    const auto rows =
+        context.Query(L"select t.code, t.name, s.start_km, s.start_m, s.end_km, s.end_m, s.axis_km, s.axis_m "
+                      L"from adm_station t inner join tpl_station_section s on t.id = s.adm_station_id "
+                      L"inner join tpl_station_section_period p on p.id = s.tpl_station_section_period_id " +
+                      context.Where() + L"order by s.axis_km, s.axis_m;");
     if (rows.GetRowCount() == 0)
         return;
     double runningEnd = aprinfo.absCoordBase;
     std::wstring runningName = UNKNOWN_POINT;
-    auto addStage = [&](double end, const std::wstring& next) {
+    auto addStage = [&](double end, const std::wstring& next)
+    {
         VAprinfoPntRecord stage;
         stage.isThere = 0;
         stage.base = runningEnd;
@@ -169,7 +171,8 @@ void LoadTunnels(const VAprinfoLoadContext& context)
 
 void LoadInsulatedJoints(const VAprinfoLoadContext& context)
 {
-    const auto rows = context.Query(VersionedQuery(context, L"t.km, t.m", L"apr_insulated_joint", L"order by t.km, t.m;"));
+    const auto rows =
+        context.Query(VersionedQuery(context, L"t.km, t.m", L"apr_insulated_joint", L"order by t.km, t.m;"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoBasicLabel joint;
@@ -181,7 +184,8 @@ void LoadInsulatedJoints(const VAprinfoLoadContext& context)
 
 void LoadProfileMarks(const VAprinfoLoadContext& context)
 {
-    const auto rows = context.Query(VersionedQuery(context, L"t.profil, t.km, t.m", L"apr_profmarks", L"order by t.km, t.m"));
+    const auto rows =
+        context.Query(VersionedQuery(context, L"t.profil, t.km, t.m", L"apr_profmarks", L"order by t.km, t.m"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoProfLabel mark;
@@ -194,8 +198,9 @@ void LoadProfileMarks(const VAprinfoLoadContext& context)
 
 void LoadCrossings(const VAprinfoLoadContext& context)
 {
-    const auto rows = context.Query(VersionedQuery(context, L"t.name, t.start_km, t.start_m, t.end_km, t.end_m, t.enu_side_id",
-                                                   L"apr_crossings", L"order by t.start_km, t.start_m"));
+    const auto rows =
+        context.Query(VersionedQuery(context, L"t.name, t.start_km, t.start_m, t.end_km, t.end_m, t.enu_side_id",
+                                     L"apr_crossings", L"order by t.start_km, t.start_m"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         const double begin = context.AbsCoord(rows, row, 1, 2);
@@ -213,11 +218,11 @@ void LoadCrossings(const VAprinfoLoadContext& context)
 
 void LoadSwitches(const VAprinfoLoadContext& context)
 {
-    const auto rows = context.Query(
-        L"select t.km, t.m, t.enu_switch_dir_id, t.enu_side_id, t.num, e.mark, e.len, e.itype, t.id "
-        L"from tpl_switch t inner join tpl_switch_period p on t.tpl_switch_period_id = p.id "
-        L"inner join enu_cross_mark e on t.enu_cross_mark_id = e.id " +
-        context.Where() + L"order by t.km, t.m;");
+    const auto rows =
+        context.Query(L"select t.km, t.m, t.enu_switch_dir_id, t.enu_side_id, t.num, e.mark, e.len, e.itype, t.id "
+                      L"from tpl_switch t inner join tpl_switch_period p on t.tpl_switch_period_id = p.id "
+                      L"inner join enu_cross_mark e on t.enu_cross_mark_id = e.id " +
+                      context.Where() + L"order by t.km, t.m;");
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         const VAprinfoSwitchRecord record(Int(rows, row, 2), Int(rows, row, 3), context.AbsCoord(rows, row, 0, 1),
@@ -231,8 +236,9 @@ void LoadSwitches(const VAprinfoLoadContext& context)
 void LoadLongRails(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(VersionedQuery(context, L"t.id, t.enu_side_id, t.num, t.start_km, t.start_m, t.end_km, t.end_m",
-                                                   L"apr_long_rails", L"order by t.start_km, t.start_m"));
+    const auto rows =
+        context.Query(VersionedQuery(context, L"t.id, t.enu_side_id, t.num, t.start_km, t.start_m, t.end_km, t.end_m",
+                                     L"apr_long_rails", L"order by t.start_km, t.start_m"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoWobRecord rail;
@@ -255,8 +261,9 @@ void LoadLongRails(const VAprinfoLoadContext& context)
 void LoadSleepers(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(VersionedQuery(context, L"t.enu_crosstie_type_id, t.start_km, t.start_m, t.end_km, t.end_m",
-                                                   L"apr_crosstie", L"order by t.start_km, t.start_m;"));
+    const auto rows =
+        context.Query(VersionedQuery(context, L"t.enu_crosstie_type_id, t.start_km, t.start_m, t.end_km, t.end_m",
+                                     L"apr_crosstie", L"order by t.start_km, t.start_m;"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoSpalaRecord sleeper;
@@ -278,10 +285,11 @@ void LoadSleepers(const VAprinfoLoadContext& context)
 void LoadBoltHoles(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(L"select e.norma, t.start_km, t.start_m, t.end_km, t.end_m "
-                                    L"from apr_boltslot t inner join apr_boltslot_period p on t.apr_boltslot_period_id = p.id "
-                                    L"inner join enu_norma_diameter e on e.id = t.enu_norma_diameter_id " +
-                                    context.Where() + L"order by t.start_km, t.start_m;");
+    const auto rows =
+        context.Query(L"select e.norma, t.start_km, t.start_m, t.end_km, t.end_m "
+                      L"from apr_boltslot t inner join apr_boltslot_period p on t.apr_boltslot_period_id = p.id "
+                      L"inner join enu_norma_diameter e on e.id = t.enu_norma_diameter_id " +
+                      context.Where() + L"order by t.start_km, t.start_m;");
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoIndexRecord hole;
@@ -302,7 +310,8 @@ void LoadRepairs(const VAprinfoLoadContext& context)
     const std::wstring way = std::to_wstring(context.wayId);
     const std::wstring statement =
         loadOldRepairs.GetValue()
-            ? L"select r.start_date, r.end_date, s.start_km, s.start_m, s.end_km, s.end_m, r.enu_repair_type_id, t.name  "
+            ? L"select r.start_date, r.end_date, s.start_km, s.start_m, s.end_km, s.end_m, r.enu_repair_type_id, "
+              L"t.name  "
               L"from get_repair_sections(" +
                   way +
                   L") s "
@@ -322,7 +331,8 @@ void LoadRepairs(const VAprinfoLoadContext& context)
     if (rows.GetRowCount() == 0)
         return;
     double runningEnd = aprinfo.absCoordBase;
-    auto addFiller = [&](double end) {
+    auto addFiller = [&](double end)
+    {
         VAprinfoRepairRecord filler;
         filler.isThere = 0;
         filler.base = runningEnd;
@@ -380,11 +390,11 @@ void LoadRails(const VAprinfoLoadContext& context)
 void LoadRailBraces(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(
-        L"select t.start_km, t.start_m, t.end_km, t.end_m, t.enu_brace_type_id, e.type_of_brace "
-        L"from apr_rails_brace t inner join enu_brace_type e on t.enu_brace_type_id = e.id "
-        L"inner join apr_rails_brace_period p on t.apr_rails_brace_period_id = p.id " +
-        context.Where() + L"order by t.start_km, t.start_m;");
+    const auto rows =
+        context.Query(L"select t.start_km, t.start_m, t.end_km, t.end_m, t.enu_brace_type_id, e.type_of_brace "
+                      L"from apr_rails_brace t inner join enu_brace_type e on t.enu_brace_type_id = e.id "
+                      L"inner join apr_rails_brace_period p on t.apr_rails_brace_period_id = p.id " +
+                      context.Where() + L"order by t.start_km, t.start_m;");
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoIndexDescrRecord brace;
@@ -406,12 +416,13 @@ void LoadRailBraces(const VAprinfoLoadContext& context)
 void LoadChamJoints(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(
-        VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m", L"apr_cham_joint", L"order by t.start_km, t.start_m"));
+    const auto rows = context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m",
+                                                   L"apr_cham_joint", L"order by t.start_km, t.start_m"));
     if (rows.GetRowCount() == 0)
         return;
     double runningEnd = aprinfo.absCoordBase;
-    auto add = [&](double base, double end, std::int32_t value) {
+    auto add = [&](double base, double end, std::int32_t value)
+    {
         VAprinfoChamJointRecord record;
         record.base = base;
         record.end = end;
@@ -435,8 +446,8 @@ void LoadChamJoints(const VAprinfoLoadContext& context)
 void LoadTraffic(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(
-        VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.traffic", L"apr_traffic", L"order by t.start_km, t.start_m"));
+    const auto rows = context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.traffic",
+                                                   L"apr_traffic", L"order by t.start_km, t.start_m"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoTrafficRecord traffic;
@@ -451,8 +462,9 @@ void LoadTraffic(const VAprinfoLoadContext& context)
 void LoadWayClasses(const VAprinfoLoadContext& context)
 {
     VAprinfo& aprinfo = context.aprinfo;
-    const auto rows = context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.enu_wayclass_id",
-                                                   L"apr_wayclass", L" order by t.start_km, t.start_m"));
+    const auto rows =
+        context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.enu_wayclass_id",
+                                     L"apr_wayclass", L" order by t.start_km, t.start_m"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoIndexRecord wayClass;
@@ -476,8 +488,8 @@ void LoadLineClasses(const VAprinfoLoadContext& context)
         SetRange(lineClass, context, rows, row, 0);
         lineClass.value_line_class = Int(rows, row, 4);
         lineClass.value_line_spec = Int(rows, row, 5);
-        const auto name = context.Query(L"select name from enu_lineclass where id = " +
-                                        std::to_wstring(lineClass.value_line_class));
+        const auto name =
+            context.Query(L"select name from enu_lineclass where id = " + std::to_wstring(lineClass.value_line_class));
         if (name.GetRowCount() == 1)
             lineClass.descr_line_class = Text(name, 0, 0);
         const auto spec = context.Query(L"select name, s_name from enu_special_lines where id = " +
@@ -495,8 +507,8 @@ void LoadLineClasses(const VAprinfoLoadContext& context)
 
 void LoadGnss(const VAprinfoLoadContext& context)
 {
-    const auto rows = context.Query(
-        VersionedQuery(context, L"t.km, t.m, t.latitude, t.longitude, t.altitude", L"apr_gnss", L" order by t.km, t.m"));
+    const auto rows = context.Query(VersionedQuery(context, L"t.km, t.m, t.latitude, t.longitude, t.altitude",
+                                                   L"apr_gnss", L" order by t.km, t.m"));
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoGNSSLabel label;

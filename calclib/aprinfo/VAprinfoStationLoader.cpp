@@ -77,8 +77,9 @@ std::map<std::int32_t, std::int32_t> LoadStationPickets(VIBDatabase& database, V
     VIBDataHandlerParameter rows;
     try
     {
-        const std::string statement = "select piket, len from stw_nst_picket where stw_way_id = " +
-                                      std::to_string(stationWayId) + " and km = " + std::to_string(km) + ";";
+        const std::string statement =
+            "select piket, len from stw_nst_picket where stw_way_id = " + std::to_string(stationWayId) +
+            " and km = " + std::to_string(km) + ";";
         database.ExecuteQuery(transaction, statement.c_str(), rows);
     }
     catch (...)
@@ -112,7 +113,8 @@ bool VAprinfo::LoadStationWay(VIBDatabase& database, const std::wstring& station
     fileName = file;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    auto fail = [&](const wchar_t* text, bool isError) {
+    auto fail = [&](const wchar_t* text, bool isError)
+    {
         RollbackIfOpen(database, transaction);
         message = text;
         if (isError)
@@ -137,8 +139,10 @@ bool VAprinfo::LoadStationWay(VIBDatabase& database, const std::wstring& station
     double first = trail.GetField(0, 0).GetDouble();
     double second = trail.GetField(0, 1).GetDouble();
 
-    const VStationQuery query{database, transaction,
-                              {MakeTextParam(file), MakeTextParam(way), MakeTextParam(park), MakeTextParam(stationCode)}};
+    const VStationQuery query{
+        database,
+        transaction,
+        {MakeTextParam(file), MakeTextParam(way), MakeTextParam(park), MakeTextParam(stationCode)}};
     const auto start = query.Marks("o.abscoord", L"Начало пути");
     if (!start)
         return fail(L"Ошибка при получении точки начала пути", true);
@@ -183,7 +187,8 @@ bool VAprinfo::LoadStationWay(VIBDatabase& database, const std::wstring& station
 
     // A kilometre without length would stop the walk over the range where it is.
     std::vector<VAprinfoKmRecord> kms;
-    auto make = [&](std::int32_t km, double edge, VKmAnchor side) {
+    auto make = [&](std::int32_t km, double edge, VKmAnchor side)
+    {
         VAprinfoKmRecord record;
         record.km = km;
         record.base = edge;

@@ -43,8 +43,8 @@ bool WriteOverstepTypeTable(const std::wstring& path)
         return false;
     for (const auto& [type, name] : OVERSTEP_TYPE_SHORT_NAMES)
     {
-        out << type << ", " << WStringToString(name) << ' ' << WStringToString(GetOverstepTypeFlagsText(type))
-            << ", " << WStringToString(GetOverstepTypeEkasuiCode(type)) << '\n';
+        out << type << ", " << WStringToString(name) << ' ' << WStringToString(GetOverstepTypeFlagsText(type)) << ", "
+            << WStringToString(GetOverstepTypeEkasuiCode(type)) << '\n';
     }
     out.flush();
     return static_cast<bool>(out);

@@ -111,7 +111,8 @@ bool VAprinfo::ApplyRepairProject(VIBDatabase& database, VRepairProject& project
         LogError(message);
         return false;
     }
-    auto refuse = [&](const wchar_t* text) {
+    auto refuse = [&](const wchar_t* text)
+    {
         message = text;
         LogError(message);
         return false;

@@ -41,7 +41,8 @@ bool VRepairProject::BuildPassportCurves(std::vector<VAprinfoPlanCurve>& planCur
     {
         if (curve.firstTransition <= 0)
         {
-            message += L"Проектная кривая " + SectionText(curve) + L": длина первой переходной кривой не может быть 0\n";
+            message +=
+                L"Проектная кривая " + SectionText(curve) + L": длина первой переходной кривой не может быть 0\n";
             previous = &curve;
             continue;
         }

@@ -141,7 +141,8 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
         return true;
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    auto fail = [&](const wchar_t* text) {
+    auto fail = [&](const wchar_t* text)
+    {
         if (text != nullptr)
             message = text;
         Rollback(database, transaction);
@@ -173,7 +174,8 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
     categoryBefore = header.GetField(0, 11).GetInt();
     dirName = Text(header, 0, 12);
 
-    auto categoryName = [&](std::int64_t category, std::wstring& name) {
+    auto categoryName = [&](std::int64_t category, std::wstring& name)
+    {
         VIBDataHandlerParameter rows;
         if (!RunQuery(database, L"select name from enu_waycat where id = " + std::to_wstring(category), transaction,
                       rows))
@@ -197,7 +199,8 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    auto fail = [&](const wchar_t* text) {
+    auto fail = [&](const wchar_t* text)
+    {
         if (text != nullptr)
             message = text;
         Rollback(database, transaction);

@@ -32,9 +32,9 @@ protected:
             VIBDatabase database;
             database.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
                              settings.password.c_str(), VConnectLogging::Quiet);
-            for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
-                                              std::string(TG_SQL_DIR) + "/insert.sql",
-                                              std::string(TG_APRINFO_DATA_DIR) + "/passport.sql"})
+            for (const std::string& script :
+                 {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql",
+                  std::string(TG_APRINFO_DATA_DIR) + "/passport.sql"})
             {
                 VIBTransaction transaction;
                 database.StartTransaction(transaction);

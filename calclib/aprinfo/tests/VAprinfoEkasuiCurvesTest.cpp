@@ -77,11 +77,8 @@ TEST(AprinfoEkasuiCurves, OneCurveInPlanGivesItsElementsLabelsAndRadius)
     const VAprinfo aprinfo = FiveKms();
     VAprinfoCurveSet curves;
     BuildCurvesFromCrvPoints(aprinfo, curves, {Plan(1000, 0), Plan(1100, 600), Plan(1300, 600), Plan(1400, 0)}, {});
-    EXPECT_EQ(Elements(curves.zlPlanList), (std::vector<Element>{{0, 1000, 1},
-                                                                  {1000, 1100, 2},
-                                                                  {1100, 1300, 3},
-                                                                  {1300, 1400, 2},
-                                                                  {1400, 5000, 1}}));
+    EXPECT_EQ(Elements(curves.zlPlanList),
+              (std::vector<Element>{{0, 1000, 1}, {1000, 1100, 2}, {1100, 1300, 3}, {1300, 1400, 2}, {1400, 5000, 1}}));
     EXPECT_NEAR(curves.zlPlanList.GetItem(1).value_end, 83.333, 1e-3);
     EXPECT_EQ(curves.zlRichList.GetCount(), 5u);
     EXPECT_EQ(curves.widthList.GetCount(), 5u);

@@ -104,7 +104,8 @@ TEST_F(AprinfoMainWay, LoadsTheAdministrativeListsSpeedsAndStations)
     EXPECT_EQ(division.pchFio, L"Иванов И.И.");
 
     // The procedure gives the speeds in absolute coordinates of the same kilometres.
-    EXPECT_EQ(Ranges(aprinfo.speedList), (std::vector<std::pair<double, double>>{{1000, 4000}, {4000, 6099}, {6099, 12599}}));
+    EXPECT_EQ(Ranges(aprinfo.speedList),
+              (std::vector<std::pair<double, double>>{{1000, 4000}, {4000, 6099}, {6099, 12599}}));
     EXPECT_EQ(aprinfo.speedList.GetItem(1).spd.GetSpeed(PassengerCategory), VSpeed(60));
     EXPECT_EQ(aprinfo.speedList.GetItem(2).spd.GetSpeed(FreightCategory), VSpeed(80));
     EXPECT_EQ(aprinfo.speedStatus, 1);
@@ -144,8 +145,8 @@ TEST_F(AprinfoMainWay, LoadsTheAdministrativeListsSpeedsAndStations)
     // A type without rows only gets the default record of the completion.
     EXPECT_TRUE(aprinfo.checkSections.at(2).IsDefault());
 
-    EXPECT_EQ(Values(aprinfo.nwidthStraightList),
-              (std::vector<std::tuple<double, double, std::int32_t>>{{1001, 3001, 1520}, {3001, 4001, 1530}, {4001, 12599, 1520}}));
+    EXPECT_EQ(Values(aprinfo.nwidthStraightList), (std::vector<std::tuple<double, double, std::int32_t>>{
+                                                      {1001, 3001, 1520}, {3001, 4001, 1530}, {4001, 12599, 1520}}));
 }
 
 TEST_F(AprinfoMainWay, LoadsStructuresAndTrackComponents)
@@ -154,12 +155,12 @@ TEST_F(AprinfoMainWay, LoadsStructuresAndTrackComponents)
     ASSERT_TRUE(Load(aprinfo)) << WStringToString(aprinfo.message);
     // The bridge that begins before the range is kept over its part inside it.
     EXPECT_EQ(Values(aprinfo.bridgeList), (std::vector<std::tuple<double, double, std::int32_t>>{{1001, 1200, 1},
-                                                                                                {1200, 1700, 2},
-                                                                                                {1700, 2501, 0},
-                                                                                                {2501, 3001, 2},
-                                                                                                {3001, 3150, 1},
-                                                                                                {3150, 3650, 2},
-                                                                                                {3650, 12599, 0}}));
+                                                                                                 {1200, 1700, 2},
+                                                                                                 {1700, 2501, 0},
+                                                                                                 {2501, 3001, 2},
+                                                                                                 {3001, 3150, 1},
+                                                                                                 {3150, 3650, 2},
+                                                                                                 {3650, 12599, 0}}));
     ASSERT_EQ(aprinfo.switchList.GetCount(), 1u);
     EXPECT_EQ(aprinfo.switchList.GetItem(0).uid, 7u);
     EXPECT_EQ(aprinfo.switchList.GetItem(0).num, L"3");
@@ -331,11 +332,11 @@ TEST(AprinfoKilometres, AWayNumberedAgainstTheDirectionOfTravelGetsItsKilometres
     EXPECT_NEAR(aprinfo.absCoordEnd - aprinfo.absCoordBase, 250 + 1000 + 700, 1e-6);
 }
 
-
 TEST_F(AprinfoMainWay, TheFirstCurveMayBeginBeforeTheLoadedRange)
 {
     Exec("insert into apr_curve (id, apr_curve_period_id, enu_side_id, angle, crv_start_km, crv_start_m, crv_end_km, "
-         "crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) values (2, 1, -1, 0, 0, 900, 1, 300, 0, 900, 1, 300)");
+         "crv_end_m, lvl_start_km, lvl_start_m, lvl_end_km, lvl_end_m) values (2, 1, -1, 0, 0, 900, 1, 300, 0, 900, 1, "
+         "300)");
     VAprinfo aprinfo;
     const bool loaded = Load(aprinfo);
     Exec("delete from apr_curve where id = 2");

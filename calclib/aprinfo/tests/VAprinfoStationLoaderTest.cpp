@@ -100,7 +100,8 @@ TEST_F(AprinfoStationWay, RefusedRidesLeaveNoTransactionAndTheirReason)
 TEST_F(AprinfoStationWay, AKilometreWhosePicketsAllHaveNoLengthEndsTheLoad)
 {
     for (int picket = 1; picket <= 10; ++picket)
-        Exec("insert into stw_nst_picket (stw_way_id, km, piket, len) values (1, 6, " + std::to_string(picket) + ", 0)");
+        Exec("insert into stw_nst_picket (stw_way_id, km, piket, len) values (1, 6, " + std::to_string(picket) +
+             ", 0)");
     Exec("update stw_trail set end_abs = 1500 where id = 1");
     Exec("update stw_opmark set abscoord = 1500 where id = 2");
     VAprinfo aprinfo;
@@ -141,6 +142,7 @@ TEST_F(AprinfoStationWay, PicketsFillUpToTenOrToTheLastNonStandardOne)
     EXPECT_EQ(km4.at(3), 90);
     EXPECT_EQ(km4.at(4), 90);
     EXPECT_EQ(km4.at(5), 100);
-    EXPECT_EQ(km5, (std::map<std::int32_t, std::int32_t>{
-                       {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 100}, {6, 100}, {7, 100}, {8, 100}, {9, 100}, {10, 100}}));
+    EXPECT_EQ(
+        km5, (std::map<std::int32_t, std::int32_t>{
+                 {1, 100}, {2, 100}, {3, 100}, {4, 100}, {5, 100}, {6, 100}, {7, 100}, {8, 100}, {9, 100}, {10, 100}}));
 }

@@ -50,8 +50,8 @@ TEST(OverstepTypeNames, TableFileHasOneLinePerEntryInCodeOrder)
     ASSERT_EQ(lines.size(), OVERSTEP_TYPE_SHORT_NAMES.size());
     EXPECT_EQ(lines[0], "0,  , ");
     // 0x1000005: short name, the flag of bit 24 and its classifier code.
-    const std::string expected = std::to_string(0x1000005) + ", " +
-                                 WStringToString(GetOverstepTypeShortName(0x1000005) + L" м , 090008003013");
+    const std::string expected =
+        std::to_string(0x1000005) + ", " + WStringToString(GetOverstepTypeShortName(0x1000005) + L" м , 090008003013");
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 }
 
