@@ -364,3 +364,32 @@ TEST_F(AprinfoMainWay, AFailureReadingARowRollsTheLoadBack)
     EXPECT_NE(aprinfo.message.find(L"Ошибка при загрузке априорных данных"), std::wstring::npos);
     EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
 }
+
+TEST_F(AprinfoMainWay, ZeroLineRowsCloseTogetherFormOneCompoundCurve)
+{
+    // A row without exit transition followed 5 m later by another, and a row of radius 0.5 that is no curve.
+    Exec("insert into apr_zline_plan (id, apr_zline_period_id, crv_start_km, crv_start_m, crv_end_km, crv_end_m, "
+         "crv_len_1, crv_len_2, radius, width, wear, enu_side_id) values (101, 1, 11, 100, 11, 300, 50, 0, 600, 1520, "
+         "0, -1)");
+    Exec("insert into apr_zline_plan (id, apr_zline_period_id, crv_start_km, crv_start_m, crv_end_km, crv_end_m, "
+         "crv_len_1, crv_len_2, radius, width, wear, enu_side_id) values (102, 1, 11, 305, 11, 500, 50, 50, 800, 1520, "
+         "0, -1)");
+    Exec("insert into apr_zline_plan (id, apr_zline_period_id, crv_start_km, crv_start_m, crv_end_km, crv_end_m, "
+         "crv_len_1, crv_len_2, radius, width, wear, enu_side_id) values (103, 1, 11, 700, 11, 800, 10, 10, 0.5, 1520, "
+         "0, 1)");
+    UsePassport(L"кривые ДИ");
+    VAprinfo aprinfo;
+    const bool loaded = Load(aprinfo);
+    Exec("delete from apr_zline_plan where id > 100");
+    ASSERT_TRUE(loaded);
+    const auto curves = Present(aprinfo.crvPassport.curvePlanList);
+    ASSERT_EQ(curves.size(), 2u);
+    const VAprinfoPlanCurve& compound = *curves[1];
+    EXPECT_EQ(compound.id, 101);
+    EXPECT_EQ(compound.orientation, -1);
+    ASSERT_EQ(compound.radius.size(), 2u);
+    EXPECT_DOUBLE_EQ(compound.radius[1].radius, 800);
+    EXPECT_NEAR(compound.base, 11199, 1e-6);
+    EXPECT_NEAR(compound.end, 11599, 1e-6);
+    EXPECT_EQ(compound.label.size(), 6u);
+}
