@@ -113,21 +113,10 @@ std::wstring SleeperTypeName(std::int32_t code)
     return names[code - 1];
 }
 
+// The page's own text for a kind it does not know.
 std::wstring SleeperKindName(std::int32_t kind)
 {
-    switch (kind)
-    {
-    case 0:
-        return L"ЖБШ";
-    case 1:
-        return L"ЖБШ до 96";
-    case 2:
-        return L"Дерево";
-    case 3:
-        return L"ЖБШ до 2005 (К)";
-    default:
-        return L"???";
-    }
+    return kind >= 0 && kind <= 3 ? SpalaKindText(kind) : L"???";
 }
 
 std::wstring WayClassName(std::int32_t value)

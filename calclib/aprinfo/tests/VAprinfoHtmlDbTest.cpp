@@ -1,35 +1,14 @@
 #include "AprinfoDbFixture.h"
 
+#include "VAprinfoHtmlParse.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "calclib/aprinfo/VAprinfo.h"
-
-#include <libxml/HTMLparser.h>
-#include <libxml/xmlerror.h>
 
 #include <string>
 #include <vector>
 
 namespace
 {
-
-std::vector<std::string> ParseErrors(const std::string& page)
-{
-    std::vector<std::string> errors;
-    xmlSetStructuredErrorFunc(&errors,
-                              [](void* context, xmlErrorPtr error) {
-                                  static_cast<std::vector<std::string>*>(context)->push_back(
-                                      error->message != nullptr ? error->message : "?");
-                              });
-    htmlParserCtxtPtr context = htmlNewParserCtxt();
-    htmlDocPtr document = htmlCtxtReadMemory(context, page.data(), static_cast<int>(page.size()), "aprinfo.html",
-                                             "UTF-8", HTML_PARSE_NONET);
-    if (document == nullptr)
-        errors.push_back("no document");
-    xmlFreeDoc(document);
-    htmlFreeParserCtxt(context);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    return errors;
-}
 
 bool Contains(const std::wstring& text, const std::wstring& part)
 {
@@ -66,6 +45,6 @@ TEST_F(AprinfoHtmlDb, PageOfALoadedPassportIsEscapedAndParses)
     for (const wchar_t* anchor : {L"nstkm", L"stations", L"pch", L"spdprk", L"spdtmp", L"crossings", L"crvpplan"})
         EXPECT_TRUE(Contains(page, std::wstring(L"<a href=\"#") + anchor + L"\">")) << WStringToString(anchor);
 
-    for (const std::string& error : ParseErrors(writer.GetBuffer()))
+    for (const std::string& error : HtmlParseErrors(writer.GetBuffer()))
         ADD_FAILURE() << error;
 }

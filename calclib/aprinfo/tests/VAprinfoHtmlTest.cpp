@@ -1,11 +1,10 @@
+#include "VAprinfoHtmlParse.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 
 #include <gtest/gtest.h>
-#include <libxml/HTMLparser.h>
-#include <libxml/xmlerror.h>
 
 #include <stdexcept>
 #include <string>
@@ -232,26 +231,6 @@ std::size_t CountOf(const std::wstring& text, const std::wstring& part)
     return count;
 }
 
-// The messages of libxml2's HTML parser on the page.
-std::vector<std::string> ParseErrors(const std::string& page)
-{
-    std::vector<std::string> errors;
-    xmlSetStructuredErrorFunc(&errors,
-                              [](void* context, xmlErrorPtr error) {
-                                  static_cast<std::vector<std::string>*>(context)->push_back(
-                                      error->message != nullptr ? error->message : "?");
-                              });
-    htmlParserCtxtPtr context = htmlNewParserCtxt();
-    htmlDocPtr document = htmlCtxtReadMemory(context, page.data(), static_cast<int>(page.size()), "aprinfo.html",
-                                             "UTF-8", HTML_PARSE_NONET);
-    if (document == nullptr)
-        errors.push_back("no document");
-    xmlFreeDoc(document);
-    htmlFreeParserCtxt(context);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    return errors;
-}
-
 } // namespace
 
 TEST(AprinfoHtml, PageOfAFullPassportEscapesEveryDataTextAndParsesWithoutError)
@@ -267,7 +246,7 @@ TEST(AprinfoHtml, PageOfAFullPassportEscapesEveryDataTextAndParsesWithoutError)
                                L"&quot;2&quot;<br><br>ошибка<br>\n"));
     EXPECT_TRUE(Contains(page, L"<strong>Версия базы ЕКАСУИ:</strong> 1.&lt;b&gt;2<br>\n"));
 
-    const std::vector<std::string> errors = ParseErrors(writer.GetBuffer());
+    const std::vector<std::string> errors = HtmlParseErrors(writer.GetBuffer());
     for (const std::string& error : errors)
         ADD_FAILURE() << error;
 
