@@ -125,6 +125,7 @@ INSERT INTO enu_repair_type (id, name) VALUES (26, 'Реконструкция �
 -- Bindings of station object points.
 INSERT INTO enu_point_type (id, name, s_name) VALUES (1, 'Начало пути', 'НП');
 INSERT INTO enu_point_type (id, name, s_name) VALUES (2, 'Конец пути', 'КП');
+INSERT INTO enu_point_type (id, name, s_name) VALUES (3, 'Точка привязки пикетажа', 'ТПП');
 
 -- Kinds of rides: id is the ride type of the ride header.
 INSERT INTO enu_type_of_trail (id, name, s_name) VALUES (0, 'Рабочий', 'Раб.');

@@ -27,6 +27,9 @@ public:
     explicit VTextFileWriter(VWriterLocale locale = VWriterLocale::Current);
     VTextFileWriter(const VTextFileWriter&) = delete;
     VTextFileWriter& operator=(const VTextFileWriter&) = delete;
+    // A page built by one routine is handed to its caller by value.
+    VTextFileWriter(VTextFileWriter&&) = default;
+    VTextFileWriter& operator=(VTextFileWriter&&) = default;
 
     // Opens (truncating) the file and writes EF BB BF; from then on the writer is in direct mode.
     // False, and nothing changed, when the file cannot be opened.

@@ -68,9 +68,9 @@ std::wstring HtmlEscape(const std::wstring& text)
 {
     std::wstring escaped;
     escaped.reserve(text.size());
-    for (wchar_t c : text)
+    for (const wchar_t ch : text)
     {
-        switch (c)
+        switch (ch)
         {
         case L'&':
             escaped += L"&amp;";
@@ -85,7 +85,7 @@ std::wstring HtmlEscape(const std::wstring& text)
             escaped += L"&quot;";
             break;
         default:
-            escaped += c;
+            escaped += ch;
         }
     }
     return escaped;

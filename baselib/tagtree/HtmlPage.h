@@ -12,6 +12,13 @@ enum class VHtmlCharset
     Utf8 = 1,
 };
 
+// A whole page with head and foot, or a fragment to be put into another page.
+enum class VHtmlFrame
+{
+    Fragment,
+    Page,
+};
+
 enum class VHtmlCellKind
 {
     Data,
@@ -27,6 +34,6 @@ std::wstring HtmlPageFooter();
 std::wstring HtmlCellOpen(VHtmlCellKind kind, std::uint64_t columnSpan, std::uint64_t rowSpan,
                           const std::wstring& className);
 std::wstring HtmlTdOpen(const std::wstring& className);
-// The text with "&", "<", ">" and the double quote as character references, for element content and quoted
-// attribute values.
+// The text with & < > " written as character references, for any text that comes from outside the program
+// (database, ride file, user) and goes into a page as content or as a quoted attribute value.
 std::wstring HtmlEscape(const std::wstring& text);

@@ -22,8 +22,11 @@
 #include <vector>
 
 class VBaseDataFile;
+class VIBDatabase;
+struct VIBTransaction;
 class VDataBlock;
 class VTagTree;
+class VTextFileWriter;
 
 // Check-section (control-area) kinds, the keys of VAprinfo::checkSections.
 enum VCheckSectionType : std::int32_t
@@ -34,6 +37,27 @@ enum VCheckSectionType : std::int32_t
 };
 
 class VAprinfo;
+
+// Whether the a-priori page shows the lists that the program made up where the data had none.
+enum class VAprinfoLists
+{
+    Loaded,
+    All
+};
+
+// Which set a curve table shows: it names the caption words.
+enum class VCurveSetKind
+{
+    Passport,
+    Fact
+};
+
+// One table of a page: whether it is written and the anchor its heading carries.
+struct VHtmlTableChoice
+{
+    bool write = false;
+    std::wstring anchor;
+};
 
 // One set of curves (passport or fact) with the passport lines that follow them.
 struct VAprinfoCurveSet
@@ -63,6 +87,12 @@ struct VAprinfoCurveSet
     // The curve check followed by the line build.
     std::vector<std::wstring> CheckLevel(double from, double to, const VAprinfo& aprinfo);
     std::vector<std::wstring> CheckPlan(double from, double to, const VAprinfo& aprinfo);
+
+    // The plan curve, level mark and norm tables of the a-priori page, each with its heading, in this
+    // order; the container gives the way coordinates. A plan curve with fewer circular parts than its marks
+    // need throws std::out_of_range.
+    void WriteHtmlTables(VTextFileWriter& writer, const VHtmlTableChoice& plan, const VHtmlTableChoice& level,
+                         const VHtmlTableChoice& norm, VCurveSetKind kind, const VAprinfo& aprinfo) const;
 };
 
 // One break point of a gauge norm profile: absolute coordinate and norm in mm.
@@ -163,6 +193,9 @@ public:
     // Pickets that overlap (from, to), kilometre by kilometre from that of from to that of to.
     std::vector<VPicket> GetPickets(double from, double to, VSelectClip clip) const;
     double GetDefaultKmLength() const { return defaultKmLength; }
+    // Empty when the metre lies within its kilometre (start metre to start metre + |len|), else the text of
+    // the coordinate and ": некорректный метр на км"; a kilometre the list lacks is only logged.
+    std::wstring ValidateWayCoord(const VWayCoord& coord) const;
     // Sections of the range whose division records carry no codes.
     std::vector<VRange> GetDivisionsWithoutCodes(const VRange& range) const;
 
@@ -335,6 +368,28 @@ public:
     // Sections of the range whose speed records give no passenger or freight speed.
     std::vector<VRange> GetSectionsWithoutSpeeds(const VRange& range) const;
 
+    // Database loads. The main-way load reads the passport of the way (direction and way codes, passed to the
+    // server as parameters) that overlaps the ride section, valid on the ride date, in one transaction; false
+    // without a connection or when the way is not found, with the reason in message. Failed queries of single
+    // lists are reported in message with error set and the load goes on.
+    bool LoadDirectionWay(VIBDatabase& database, const std::wstring& directionCode, const std::wstring& wayCode,
+                          const VWaySection& rideSection, const VDateTime& rideDate);
+    // The kilometres, the loaded range and every object list of the way; always true.
+    bool LoadPassportObjects(VIBDatabase& database, VIBTransaction& transaction, std::int64_t wayId,
+                             const std::wstring& date, bool instruction436);
+    // The a-priori data of a station ride: its range from the station tables (the ride's file name, station
+    // code, park and way name go to the server as parameters), kilometres with the way's pickets, one speed
+    // section of 40 km/h, the defaults and the profile marks. False with the reason in message.
+    bool LoadStationWay(VIBDatabase& database, const std::wstring& stationName, const std::wstring& stationCode,
+                        const std::wstring& park, const std::wstring& way, const std::wstring& file);
+    // The profile marks with heights of the station ride; false when not loaded or without a connection.
+    bool LoadStationProfileMarks(VIBDatabase& database, const std::wstring& file);
+    // The passport of a repair project's section with the project's speeds, way category, ПЧ and division
+    // sections, reference marks and curves in its place, and a copy of the project; false with the reason in
+    // message.
+    bool LoadRepairProject(VIBDatabase& database, std::int64_t repairId, const VDateTime& date);
+    bool ApplyRepairProject(VIBDatabase& database, VRepairProject& project, const VDateTime& date);
+
     // The whole container into an emptied tree, and back; neither fails.
     bool WriteTags(VTagTree& tree) const;
     bool ReadTags(const VTagTree& tree);
@@ -351,6 +406,14 @@ public:
     // Stores the container in the tag form as the block of the data type, replacing the stored one; a block
     // of type 229 goes only after the new block is in the file.
     bool WriteBlock(VBaseDataFile& file, std::uint32_t dataType);
+
+    // The page "Информация об априорных данных" (or its fragment without head and foot): the header block,
+    // an index and one table per list; every text of the data is escaped. An index outside a list throws,
+    // and no page is returned.
+    VTextFileWriter WriteHtmlReport(VHtmlFrame frame, VAprinfoLists lists) const;
+    // The heading line (the anchor in quotes) and the table of the check sections of the type.
+    void WriteCheckSectionTable(VTextFileWriter& writer, std::int32_t type, const std::wstring& anchor,
+                                const std::wstring& heading) const;
 
     // Header.
     bool isLoaded = false;

@@ -4,6 +4,7 @@
 // replace the passport data there once the works are done. Plain data, copied by value with the a-priori
 // container that holds it.
 
+#include "baselib/tagtree/HtmlPage.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
@@ -66,6 +67,18 @@ struct VRepairProfileMark
     float profile = 0;
 };
 
+class VAprinfo;
+class VAprinfoDistRecord;
+class VAprinfoDivisionRecord;
+class VAprinfoIndexRecord;
+class VAprinfoLevelCurve;
+class VAprinfoPlanCurve;
+class VAprinfoProfLabel;
+class VAprinfoSpeedRecord;
+class VIBDatabase;
+class VIBDataHandlerParameter;
+struct VIBTransaction;
+
 class VRepairProject
 {
 public:
@@ -73,6 +86,13 @@ public:
     static constexpr std::int64_t NO_PROJECT = -1;
 
     explicit VRepairProject(std::int64_t id = NO_PROJECT) : id(id) {}
+
+    // Dates, section and repair type as three HTML lines; also the speed description of a-priori data built
+    // from the project.
+    std::wstring GetDescription() const;
+    // Every project datum as HTML, a page "Информация о проектных данных ремонта" or a fragment; the texts of
+    // the database are escaped.
+    std::wstring ToHtml(VHtmlFrame frame) const;
 
     std::wstring message; // error text of the last failed step
     std::int64_t id = NO_PROJECT;
@@ -94,4 +114,28 @@ public:
     std::vector<VRepairKmEstimate> kmEstimates;
     std::vector<VRepairProfileMark> projectMarks;
     std::vector<VRepairProfileMark> referenceMarks;
+
+    // Loading from the database in two stages: the header (section, dates, repair type, way categories), then,
+    // once the container holds the kilometres of the way, the project lists and the check against it. Lists
+    // already filled are kept. False with the reason in message.
+    bool LoadHeader(VIBDatabase& database);
+    bool LoadData(VIBDatabase& database, const VAprinfo& aprinfo);
+    // One line per problem of the section, speeds, marks and curves against the container's kilometres.
+    std::wstring Check(const VAprinfo& aprinfo) const;
+    // One query into the rows; a failure leaves the exception's and the connection's texts and the query in
+    // message and gives false.
+    bool RunQuery(VIBDatabase& database, const std::wstring& sql, VIBTransaction& transaction,
+                  VIBDataHandlerParameter& rows);
+    // The elementary curves as passport curves of plan and level, into emptied lists; false, with the reason
+    // in message, when a curve lacks its end or side. Skipped curves and changes of side add warnings.
+    bool BuildPassportCurves(std::vector<VAprinfoPlanCurve>& planCurves, std::vector<VAprinfoLevelCurve>& levelCurves);
+
+    // The lists that replace the passport's when the project is applied to a container loaded for its section.
+    // Speeds: unset before the first and after the last section, sections under 5 m left out.
+    std::vector<VAprinfoSpeedRecord> BuildSpeedList(const VAprinfo& aprinfo) const;
+    std::vector<VAprinfoIndexRecord> BuildWayCategoryList(double from, double to) const;
+    std::vector<VAprinfoDistRecord> BuildPchList(double from, double to) const;
+    std::vector<VAprinfoDivisionRecord> BuildDivisionList(double from, double to) const;
+    // The reference marks, not the project marks.
+    std::vector<VAprinfoProfLabel> BuildProfileMarks(const VAprinfo& aprinfo) const;
 };

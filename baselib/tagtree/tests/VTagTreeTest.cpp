@@ -384,3 +384,10 @@ TEST(HtmlPage, HeadFollowsItsArguments)
     EXPECT_EQ(HtmlCellOpen(VHtmlCellKind::Data, 2, 0, L""), L"<td colspan=2>");
     EXPECT_EQ(HtmlCellOpen(VHtmlCellKind::Header, 0, 3, L"left"), L"<th class=\"left\" rowspan=3>");
 }
+
+TEST(HtmlPage, EscapeWritesTheFourMarkupCharactersAsReferences)
+{
+    EXPECT_EQ(HtmlEscape(L"ПЧ <a href=\"x\">&amp;</a> 'q'"),
+              L"ПЧ &lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt; 'q'");
+    EXPECT_EQ(HtmlEscape(L""), L"");
+}

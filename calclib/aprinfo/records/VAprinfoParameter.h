@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class VAprinfo;
 class VDataBlock;
 class VTagTree;
 
@@ -25,6 +26,8 @@ std::uint64_t TagKeyCount(const VTagTree& tree);
 bool ReadListDefault(const VTagTree& tree, const std::wstring& prefix);
 void LogRecordFailure(std::uint64_t index, std::uint32_t sectionType, std::uint64_t position);
 void LogSizeMismatch(std::uint32_t sectionType, std::uint64_t consumed, std::uint32_t expected);
+// " km:m-km:m" of a hole in a list, by the container's way coordinates.
+std::wstring GapItemText(const VAprinfo& aprinfo, double from, double to);
 } // namespace aprinfo_list
 
 // Whether GetRecords cuts the copies to the interval.
@@ -178,6 +181,143 @@ public:
                 selected.push_back(record);
         }
         return selected;
+    }
+
+    // Normalising after a database load over the loaded range [from, to]; an empty list stays empty unless
+    // said otherwise. Sorting is by begin, then end.
+
+    // The records, sorted, become a partition of [from, to]: each begins where the one before ends.
+    void MakeContiguous(double from, double to)
+    {
+        if (records.empty())
+            return;
+        std::sort(records.begin(), records.end());
+        records.front().base = from;
+        for (std::size_t i = 1; i < records.size(); ++i)
+            records[i].base = records[i - 1].end;
+        records.back().end = to;
+    }
+
+    // Holes of less than 2 m and overlaps are closed by moving begins (and the last end); every larger hole,
+    // before, between or after the records, gets a copy of the default record over it.
+    void FillGaps(double from, double to, const T& defaultRecord)
+    {
+        constexpr double SMALL_HOLE = 2; // metres
+        if (records.empty())
+            return;
+        std::sort(records.begin(), records.end());
+        const std::size_t count = records.size();
+        auto fill = [&](double base, double end) {
+            T record = defaultRecord;
+            record.base = base;
+            record.end = end;
+            Add(std::move(record));
+        };
+        if (records.front().base - from < SMALL_HOLE)
+            records.front().base = from;
+        else
+            fill(from, records.front().base);
+        for (std::size_t i = 0; i + 1 < count; ++i)
+        {
+            if (records[i + 1].base - records[i].end < SMALL_HOLE)
+                records[i + 1].base = records[i].end;
+            else
+                fill(records[i].end, records[i + 1].base);
+        }
+        if (to - records[count - 1].end < SMALL_HOLE)
+            records[count - 1].end = to;
+        else
+            fill(records[count - 1].end, to);
+        std::sort(records.begin(), records.end());
+    }
+
+    // Overlapping index records become a partition of [from, to] in which value 1 (the structure) wins over
+    // 2 (its approaches) and both over 0 (neither); an empty list gives one record of value 0.
+    void MergeByPriority(double from, double to)
+    {
+        std::vector<double> cuts{from, to};
+        for (const T& record : records)
+        {
+            for (double point : {record.base, record.end})
+            {
+                if (from < point && point < to)
+                    cuts.push_back(point);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+        std::vector<T> pieces;
+        for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+        {
+            const double a = cuts[i];
+            const double b = cuts[i + 1];
+            bool hasStructure = false;
+            bool hasApproach = false;
+            for (const T& record : records)
+            {
+                if (std::min(record.end, b) - std::max(record.base, a) <= 0)
+                    continue;
+                hasStructure = hasStructure || record.value == 1;
+                hasApproach = hasApproach || record.value == 2;
+            }
+            const std::int32_t value = hasStructure ? 1 : hasApproach ? 2 : 0;
+            if (!pieces.empty() && pieces.back().value == value)
+            {
+                pieces.back().end = b;
+                continue;
+            }
+            T piece;
+            piece.base = a;
+            piece.end = b;
+            piece.value = value;
+            pieces.push_back(piece);
+        }
+        records.clear();
+        for (T& piece : pieces)
+            Add(std::move(piece));
+    }
+
+    // Speed records over the whole range: a hole up to 100 m is closed by stretching the record before it
+    // (the first record's begin for a leading hole), a longer one gets a record without speeds. Holes longer
+    // than 2 m are listed in gapText (" km:m-km:m" each) when a container is given. Overlaps stay. False, with
+    // gapText " список пуст", only for an empty list.
+    bool FillSpeedGaps(double from, double to, const VAprinfo* aprinfo, std::wstring& gapText)
+    {
+        constexpr double REPORTED_HOLE = 2; // metres
+        constexpr double STRETCHED_HOLE = 100;
+        gapText.clear();
+        if (records.empty())
+        {
+            gapText = L" список пуст";
+            return false;
+        }
+        std::vector<T> setAside;
+        // True when the hole is left to a record of its own, false when the caller stretches a neighbour.
+        auto hole = [&](double base, double end) {
+            if (end - base > REPORTED_HOLE && aprinfo)
+                gapText += aprinfo_list::GapItemText(*aprinfo, base, end);
+            if (end - base <= STRETCHED_HOLE)
+                return false;
+            T record;
+            record.base = base;
+            record.end = end;
+            setAside.push_back(record);
+            return true;
+        };
+        if (from < records.front().base && !hole(from, records.front().base))
+            records.front().base = from;
+        for (std::size_t i = 1; i < records.size(); ++i)
+        {
+            if (records[i].base > records[i - 1].end && !hole(records[i - 1].end, records[i].base))
+                records[i - 1].end = records[i].base;
+        }
+        if (to > records.back().end && !hole(records.back().end, to))
+            records.back().end = to;
+        for (T& record : setAside)
+            Add(std::move(record));
+        if (!setAside.empty())
+            std::sort(records.begin(), records.end());
+        return true;
     }
 
     // prefix.recCount, prefix.isDefault and every record under prefix.i.

@@ -1,0 +1,102 @@
+#pragma once
+
+// A suite database made from the suite's scripts and the test passport of tests/data/passport.sql, shared by
+// the tests of one suite; each test connects on its own. The detection options are set to their defaults
+// with the passport curves of the given source.
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <memory>
+#include <string>
+
+class AprinfoDb : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        Failure().clear();
+        try
+        {
+            Suite() = std::make_unique<VScratchDatabase>("aprinfo-loaders", VScratchCharset::Utf8);
+            const auto settings = VTestDbSettings::FromEnvironment();
+            SetServiceAdminAccount({settings.user, settings.password});
+            VIBDatabase database;
+            database.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
+                             settings.password.c_str(), VConnectLogging::Quiet);
+            for (const std::string& script :
+                 {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql",
+                  std::string(TG_APRINFO_DATA_DIR) + "/passport.sql"})
+            {
+                VIBTransaction transaction;
+                database.StartTransaction(transaction);
+                database.RunSqlFile(transaction, script, VScriptErrors::Stop);
+                database.Commit(transaction);
+            }
+        }
+        catch (const VException& error)
+        {
+            Failure() += WStringToString(error.GetFullText());
+        }
+        catch (const std::exception& error)
+        {
+            Failure() += error.what();
+        }
+    }
+    static void TearDownTestSuite() { Suite().reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        ASSERT_EQ(Failure(), "");
+        UsePassport(L"кривые ВЕЛТА");
+        Connect(db);
+    }
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+
+    static void Connect(VIBDatabase& database)
+    {
+        const auto settings = VTestDbSettings::FromEnvironment();
+        database.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
+                         settings.password.c_str(), VConnectLogging::Quiet);
+    }
+
+    static void UsePassport(const std::wstring& source)
+    {
+        VDetectOptions& options = VDetectOptions::Instance();
+        options.SetDefaults();
+        options.GetVar(L"PASSPORT").SetValue(source);
+        VDetectOptions::SetInitialized();
+    }
+
+    // Runs one statement in a transaction of its own and commits it.
+    void Exec(const std::string& sql)
+    {
+        VIBTransaction transaction;
+        db.StartTransaction(transaction);
+        db.ExecuteImmediate(transaction, sql.c_str());
+        db.Commit(transaction);
+    }
+
+    VIBDatabase db;
+
+private:
+    static std::unique_ptr<VScratchDatabase>& Suite()
+    {
+        static std::unique_ptr<VScratchDatabase> database;
+        return database;
+    }
+    static std::string& Failure()
+    {
+        static std::string failure;
+        return failure;
+    }
+};
