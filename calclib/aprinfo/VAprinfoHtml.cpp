@@ -103,6 +103,8 @@ VTextFileWriter VAprinfo::WriteHtmlReport(VHtmlFrame frame, VAprinfoLists lists)
     {
         WriteLine(writer, std::wstring(L"<a name=top></a><h3>") + PAGE_TITLE + L" (Оценка ремонта)</h3>");
         writer << repairProject.ToHtml(VHtmlFrame::Fragment);
+        // The project's fragment ends after its tables: the source lines open their own paragraph.
+        WriteLine(writer, L"<p>");
     }
     else
     {

@@ -108,7 +108,8 @@ std::wstring VRepairProject::ToHtml(VHtmlFrame frame) const
         WriteTableEnd(out);
     }
 
-    out << L"</p>\n\n";
+    // The paragraph of the header lines is closed above; the tables stand outside any paragraph.
+    out << L"\n";
     if (frame == VHtmlFrame::Page)
         out << HtmlPageFooter();
     return out.str();

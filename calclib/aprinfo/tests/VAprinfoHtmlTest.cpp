@@ -559,16 +559,20 @@ TEST(AprinfoHtml, RepairProjectPageEscapesItsTextsAndLeavesOutSpeedsWithoutPasse
     EXPECT_TRUE(Contains(fragment, L"<tr><td>11 км 200 м</td><td>-</td><td>0</td><td>0</td><td>0</td><td>650.5</td>"
                                    L"<td>0</td><td>прав.</td><td>0</td><td>0</td></tr>\n"));
     EXPECT_FALSE(Contains(fragment, L"Нормы возвышения"));
-    EXPECT_TRUE(fragment.ends_with(L"</tbody></table>\n\n</p>\n\n"));
-    EXPECT_TRUE(project.ToHtml(VHtmlFrame::Page).ends_with(L"</p>\n\n</body>\n</html>\n"));
+    EXPECT_TRUE(fragment.ends_with(L"</tbody></table>\n\n\n"));
+    EXPECT_TRUE(project.ToHtml(VHtmlFrame::Page).ends_with(L"</tbody></table>\n\n\n</body>\n</html>\n"));
+    EXPECT_EQ(HtmlParseErrors(WStringToUtf8(project.ToHtml(VHtmlFrame::Page))), std::vector<std::string>{});
 
     VAprinfo aprinfo = ThreeKms();
     aprinfo.dirCode = L"100";
     aprinfo.repairProject = project;
     const std::wstring page = Page(aprinfo, VHtmlFrame::Fragment, VAprinfoLists::Loaded);
     EXPECT_EQ(page.rfind(L"<a name=top></a><h3>Информация об априорных данных (Оценка ремонта)</h3>\n" + fragment +
-                             L"<strong>Источник данных:</strong>",
+                             L"<p>\n<strong>Источник данных:</strong>",
                          0),
               0u);
+    // With a project the page is well-formed as without one.
+    EXPECT_EQ(HtmlParseErrors(WStringToUtf8(Page(aprinfo, VHtmlFrame::Page, VAprinfoLists::Loaded))),
+              std::vector<std::string>{});
     EXPECT_FALSE(Contains(page, L"Направление:"));
 }
