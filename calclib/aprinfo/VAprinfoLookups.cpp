@@ -54,8 +54,9 @@ const std::map<std::int32_t, double>& RailHeights()
     return heights;
 }
 
-// Version texts compare part by part between the dots; parts that are whole numbers compare as numbers,
-// others as text, and a number is below a text. Of two versions equal over the shorter, the longer wins.
+
+} // namespace
+
 bool VersionLess(const std::wstring& a, const std::wstring& b)
 {
     std::size_t i = 0;
@@ -93,8 +94,6 @@ bool VersionLess(const std::wstring& a, const std::wstring& b)
     }
     return false;
 }
-
-} // namespace
 
 std::int32_t VAprinfo::GetHoleAt(double x) const
 {

@@ -387,14 +387,20 @@ void LoadDistances(const VAprinfoLoadContext& context)
         distance.nodName = Text(rows, row, 5);
         distance.roadName = Text(rows, row, 6);
         // A failure here is not a failure of the load: the record goes without its version.
-        const std::wstring versionQuery = L"select max(ekasui_ver) from srv_ekasui where adm_road_id = " +
+        // Versions are texts such as "2.10": the greatest is taken part by part as numbers, not by the text order
+        // of the server's max().
+        const std::wstring versionQuery = L"select distinct ekasui_ver from srv_ekasui where adm_road_id = " +
                                           std::to_wstring(rows.GetField(row, 11).GetInt());
         try
         {
-            VIBDataHandlerParameter version;
-            context.database.ExecuteQuery(context.transaction, WStringToString(versionQuery).c_str(), version);
-            if (version.GetRowCount() == 1)
-                distance.ekasuiVer = Text(version, 0, 0);
+            VIBDataHandlerParameter versions;
+            context.database.ExecuteQuery(context.transaction, WStringToString(versionQuery).c_str(), versions);
+            for (std::size_t v = 0; v < versions.GetRowCount(); ++v)
+            {
+                const std::wstring version = Text(versions, v, 0);
+                if (VersionLess(distance.ekasuiVer, version))
+                    distance.ekasuiVer = version;
+            }
         }
         catch (...)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The predicates that the range searches of the a-priori lists share, and small utilities of the a-priori
 // data: the sign of an integer and the check-section type of a parameter.
 
@@ -8,6 +10,10 @@
 #include <cstdint>
 
 // A point record inside the loaded range, both ends included.
+// ЕКАСУИ version texts compare part by part between the dots; parts that are whole numbers compare as numbers,
+// others as text, and a number is below a text. Of two versions equal over the shorter, the longer wins.
+bool VersionLess(const std::wstring& a, const std::wstring& b);
+
 template <class L> bool IsInLoadedRange(const L& label, const VAprinfo& aprinfo)
 {
     return aprinfo.absCoordBase <= label.coord && label.coord <= aprinfo.absCoordEnd;

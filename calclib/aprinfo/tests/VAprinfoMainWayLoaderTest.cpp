@@ -93,6 +93,8 @@ TEST_F(AprinfoMainWay, LoadsTheAdministrativeListsSpeedsAndStations)
     EXPECT_EQ(pch.pchName, L"Орехово-Зуевская");
     EXPECT_EQ(pch.distType, L"ПЧ");
     EXPECT_EQ(pch.roadName, L"Московская");
+    // The road has versions "9" and "10": versions compare as numbers, not as texts.
+    EXPECT_EQ(pch.ekasuiVer, L"10");
 
     ASSERT_EQ(aprinfo.divisionList.GetCount(), 1u);
     const VAprinfoDivisionRecord& division = aprinfo.divisionList.GetItem(0);
