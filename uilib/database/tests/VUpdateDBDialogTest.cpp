@@ -262,3 +262,21 @@ TEST_F(UpdateDatabaseTest, ValidationInTheDialogComesFirstAndIsRecordedLast)
     EXPECT_EQ(Column("select count(*) from srv_version where version = 1395 and last_check = current_date"),
               (std::vector<std::wstring>{L"1"}));
 }
+
+TEST_F(UpdateDatabaseTest, ValidationRefusedForARemoteServerEndsWithNo)
+{
+    MakeDatabase(1394);
+    // The port form names this computer for the connection, but not the service manager the validation uses.
+    const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
+    boost::shared_ptr<VIBDatabase> remote(new VIBDatabase());
+    remote->Connect("127.0.0.1/3050", scratch->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
+    VUpdateDBDialog dialog(nullptr, remote);
+    EXPECT_EQ(Confirm(dialog, true, false, {Reply(wxID_YES), Reply(wxID_OK)}), wxID_NO);
+    const auto& shown = recorder->GetDialogs();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].title, wxString(L"Ошибка"));
+    EXPECT_TRUE(shown[2].message.StartsWith(L"Проверка удаленных баз данных не поддерживается."));
+    EXPECT_FALSE(dialog.IsValidated());
+    remote->Disconnect();
+}
