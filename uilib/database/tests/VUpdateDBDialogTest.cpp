@@ -18,10 +18,12 @@
 #include <wx/filedlg.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <random>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -51,6 +53,10 @@ protected:
     {
         sqlFolder = WStringToString(VDirectory::Instance().GetSqlDir().GetFullName());
         std::filesystem::create_directories(sqlFolder);
+        // The tests run as processes side by side, and the scripts of all of them go to this one folder.
+        lock = open((sqlFolder + "/.alter-tests.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
     void TearDown() override
     {
@@ -60,6 +66,8 @@ protected:
         if (db)
             db->Disconnect();
         scratch.reset();
+        if (lock >= 0)
+            close(lock);
     }
 
     // A database with srv_version at the version.
@@ -129,6 +137,7 @@ protected:
 
     static std::filesystem::path* home;
     std::string sqlFolder;
+    int lock = -1;
     std::vector<std::string> scripts;
     std::unique_ptr<VScratchDatabase> scratch;
     boost::shared_ptr<VIBDatabase> db;
