@@ -6,6 +6,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/DatabaseVersionCheck.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/database/DatabaseMaintenance.h"
 
@@ -184,7 +185,26 @@ void VUpdateDBDialog::OnYes(wxCommandEvent&)
         EndModal(wxID_NO);
         return;
     }
-    if (ValidateDatabase(database, VValidationMode::Online))
+    bool sound = false;
+    // A database on another computer cannot be validated from here; the refusal is told, not thrown out of
+    // the event loop.
+    try
+    {
+        sound = ValidateDatabase(database, VValidationMode::Online);
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(this);
+        EndModal(wxID_NO);
+        return;
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, this);
+        EndModal(wxID_NO);
+        return;
+    }
+    if (sound)
     {
         validated = true;
         EndModal(wxID_YES);

@@ -18,10 +18,12 @@
 #include <wx/filedlg.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <locale>
 #include <random>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -51,6 +53,10 @@ protected:
     {
         sqlFolder = WStringToString(VDirectory::Instance().GetSqlDir().GetFullName());
         std::filesystem::create_directories(sqlFolder);
+        // The tests run as processes side by side, and the scripts of all of them go to this one folder.
+        lock = open((sqlFolder + "/.alter-tests.lock").c_str(), O_CREAT | O_RDWR, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX), 0);
     }
     void TearDown() override
     {
@@ -60,6 +66,8 @@ protected:
         if (db)
             db->Disconnect();
         scratch.reset();
+        if (lock >= 0)
+            close(lock);
     }
 
     // A database with srv_version at the version.
@@ -129,6 +137,7 @@ protected:
 
     static std::filesystem::path* home;
     std::string sqlFolder;
+    int lock = -1;
     std::vector<std::string> scripts;
     std::unique_ptr<VScratchDatabase> scratch;
     boost::shared_ptr<VIBDatabase> db;
@@ -261,4 +270,22 @@ TEST_F(UpdateDatabaseTest, ValidationInTheDialogComesFirstAndIsRecordedLast)
     EXPECT_TRUE(UpdateDatabase(dialog));
     EXPECT_EQ(Column("select count(*) from srv_version where version = 1395 and last_check = current_date"),
               (std::vector<std::wstring>{L"1"}));
+}
+
+TEST_F(UpdateDatabaseTest, ValidationRefusedForARemoteServerEndsWithNo)
+{
+    MakeDatabase(1394);
+    // The port form names this computer for the connection, but not the service manager the validation uses.
+    const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
+    boost::shared_ptr<VIBDatabase> remote(new VIBDatabase());
+    remote->Connect("127.0.0.1/3050", scratch->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
+    VUpdateDBDialog dialog(nullptr, remote);
+    EXPECT_EQ(Confirm(dialog, true, false, {Reply(wxID_YES), Reply(wxID_OK)}), wxID_NO);
+    const auto& shown = recorder->GetDialogs();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].title, wxString(L"Ошибка"));
+    EXPECT_TRUE(shown[2].message.StartsWith(L"Проверка удаленных баз данных не поддерживается."));
+    EXPECT_FALSE(dialog.IsValidated());
+    remote->Disconnect();
 }
