@@ -470,3 +470,24 @@ TEST(StatisticsTest, KmSpeedIsLoweredByHalfTheSpreadOfItsPickets)
     EXPECT_NEAR(km.sssp, mean - spread / 2, 0.01);
     EXPECT_FLOAT_EQ(km.sssp_hs, km.sssp);
 }
+
+TEST(StatisticsTest, LevelSeriesAreTakenAgainstTheZeroLineAndTheRunningMean)
+{
+    Ride ride(Ride::Even(0, 1000), 1000);
+    // A level step of 10 mm every other 2 m about a mean of 5: its running mean over 48 m is 5.
+    Fill(ride.level, ride.coords,
+         [](double x, std::uint64_t) { return static_cast<int>(x / 2) % 2 == 0 ? 0.0f : 10.0f; });
+    Fill(ride.zline, ride.coords, [](double, std::uint64_t) { return 1.0f; });
+    VStatistics s;
+    ASSERT_TRUE(s.Load(ride.Input()));
+    const VStatData* p = FindPicket(s, 1, 5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->mo_lvl, 4, 0.05);
+    EXPECT_NEAR(p->sko_lvl, 5, 0.05);
+    EXPECT_NEAR(p->mo_lvl_diff, 0, 0.05);
+    EXPECT_NEAR(p->sko_lvl_diff, 5, 0.05);
+    EXPECT_NEAR(p->zl_dev_max, 4, 0.15);
+    const double score = (5 / 2.0 + 5 / 3.0 + 2 / 2.1 + 2 / 2.1) / 4;
+    EXPECT_NEAR(p->sigma, score, 0.02);
+    EXPECT_NEAR(p->sssp, SpeedByQualityScore(score), 1);
+}
