@@ -70,8 +70,8 @@ void VDataSet::ZeroCorrection(std::int32_t code, double shift, const std::wstrin
         return;
     GetParameter(code).AddToValues(static_cast<float>(shift));
     MarkChanged(code);
-    AddHistory(L"Коррекция нуля \"" + GetParameterDisplayName(code) + L"\" на " + FormatNumber(L"%.2f", shift) +
-               L" " + unit);
+    AddHistory(L"Коррекция нуля \"" + GetParameterDisplayName(code) + L"\" на " + FormatNumber(L"%.2f", shift) + L" " +
+               unit);
 }
 
 bool VDataSet::SwapParameters(std::int32_t a, std::int32_t b)
@@ -142,14 +142,13 @@ void VDataSet::FixCourseDeviation(const VLineEquation& drift)
         kurs.GetItem(i) = static_cast<float>(kurs.GetItem(i) - LineYAtX(drift, absCoord.GetItem(i)));
     kurs.ResetCaches();
     MarkChanged(PRM_KURS);
-    const double slope = drift.b == 0 ? 0.0 : -drift.a / drift.b;
-    AddHistory(L"Поправка увода курсового угла на " + FormatNumber(L"%.12f", slope));
+    AddHistory(L"Поправка увода курсового угла на " + FormatNumber(L"%.12f", LineSlope(drift)));
 }
 
 void VDataSet::RestoreCourseFromRich()
 {
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_KURS, PRM_CURV, PRM_MID_CURV, PRM_RICH_LEFT, PRM_RICH_RIGHT,
-                              PRM_HISTORY})
+    for (std::int32_t code :
+         {PRM_ABS_COORD, PRM_KURS, PRM_CURV, PRM_MID_CURV, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_HISTORY})
         Load(code);
     if (!IsLoaded(PRM_ABS_COORD) || !IsLoaded(PRM_RICH_LEFT) || !IsLoaded(PRM_RICH_RIGHT))
         return;
@@ -170,8 +169,8 @@ void VDataSet::RestoreCourseFromRich()
     const bool curvMasked = curv.GetMask() && !curv.GetMask()->empty();
     for (std::uint64_t i = 0; i < n; ++i)
     {
-        curv.GetItem(i) = static_cast<float>(
-            (ApplyScale14017(left.GetItem(i)) + ApplyScale14017(right.GetItem(i))) * 0.5);
+        curv.GetItem(i) =
+            static_cast<float>((ApplyScale14017(left.GetItem(i)) + ApplyScale14017(right.GetItem(i))) * 0.5);
         if (curvMasked && i < curv.GetMask()->size())
             curv.SetCorrupt(i, left.IsCorrupt(i) || right.IsCorrupt(i));
     }

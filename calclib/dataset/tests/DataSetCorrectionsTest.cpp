@@ -85,8 +85,7 @@ TEST_F(DataSetCorrections, ScaleAndZeroCorrectionChangeEveryValueAndRecordTheirL
         fresh.ZeroCorrection(PRM_WIDTH, c.shift, L"мм");
         EXPECT_EQ(history.GetItem(history.GetCount() - 1).text, L"Коррекция нуля \"" + name + L"\" " + c.shiftText);
         for (std::uint64_t i : {std::uint64_t{0}, std::uint64_t{4000}, ride.GetFrameCount() - 1})
-            EXPECT_NEAR(fresh.GetParameter(PRM_WIDTH).GetItem(i), ride.Value(PRM_WIDTH, i) * c.factor + c.shift,
-                        1e-3)
+            EXPECT_NEAR(fresh.GetParameter(PRM_WIDTH).GetItem(i), ride.Value(PRM_WIDTH, i) * c.factor + c.shift, 1e-3)
                 << i;
     }
 }
