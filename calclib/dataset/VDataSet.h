@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
@@ -242,6 +243,25 @@ public:
     // other form nothing. Always 0.
     int WriteSkoReportHtml(VTextFileWriter& writer, int form, const std::wstring& separator);
 
+    // Hand corrections of a ride (VDataSetCorrections.cpp). Each loads what it needs first and does nothing (or
+    // returns false) when that fails; each marks what it changes, and most record a history line.
+    void ScaleParameter(std::int32_t code, double factor);
+    void ZeroCorrection(std::int32_t code, double shift, const std::wstring& unit);
+    // Float series of equal length or GPS series of equal length; false, nothing recorded, otherwise.
+    bool SwapParameters(std::int32_t a, std::int32_t b);
+    // Constant step: every point from the second on is the previous one plus the mean step.
+    bool AlignCoordinates();
+    // Subtracts the drift line's value at each point's absolute coordinate from KURS.
+    void FixCourseDeviation(const VLineEquation& drift);
+    // CURV from the two rich channels, KURS by integrating CURV along the coordinate, MID_CURV over 48 m.
+    void RestoreCourseFromRich();
+    // Stretches the coordinate by x mm a point; no history line.
+    void ScaleCoordinates(double x);
+    // Adds x m to every coordinate; the number of points shifted. No history line.
+    std::uint64_t ShiftCoordinates(double x);
+    // True when the float map holds the code afterwards; a code outside the float-map list changes nothing.
+    bool EnsureFloatParameter(std::int32_t code);
+
     // Source selection (VDataSetSources.cpp); the zazor lists are not built yet, see GetZazorSourceCode.
     std::int32_t FindAvailableWidthCode() const;
 
@@ -253,6 +273,8 @@ private:
     bool Fail(std::int32_t code, const std::wstring& detail);
     void RecordLoaded(std::int32_t code) { loadedCodes.emplace(code, false); }
     void TakeOrientationFromSpeed();
+    // Marks ABS_COORD changed, and each coordinate-bound mark list that loads.
+    void MarkCoordinateChanged();
     std::uint32_t GetBlockType(std::int32_t code) const;
     bool UnloadMember(std::int32_t code);
     bool WriteChanged(std::int32_t code);
