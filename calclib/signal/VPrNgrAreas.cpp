@@ -25,8 +25,8 @@ template <class R> bool Overlaps(const R& record, double from, double to)
     return record.base < to && record.end > from;
 }
 
-template <class R> void AddBoundaries(std::set<double>& boundaries, const std::vector<R>& records, double first,
-                                      double last)
+template <class R>
+void AddBoundaries(std::set<double>& boundaries, const std::vector<R>& records, double first, double last)
 {
     bool any = false;
     for (const R& record : records)
@@ -80,14 +80,18 @@ VPrNgrStatistics Summarise(const VParameter& series, std::uint64_t a, std::uint6
     s.mean = series.GetMeanIf(a, b, valid);
     s.max = series.GetMaxIf(a, b, valid);
     s.corrupt_percent = series.GetCorruptPercent(a, b);
-    s.len_over_1_11 = meanStep * series.GetCountIf(a, b, [&](std::uint64_t k) {
-        const double v = series.GetItem(k);
-        return valid(k) && v > STEEP_CANT && v < top;
-    });
-    s.len_under_1_61 = meanStep * series.GetCountIf(a, b, [&](std::uint64_t k) {
-        const double v = series.GetItem(k);
-        return valid(k) && v > -top && v < FLAT_CANT;
-    });
+    s.len_over_1_11 = meanStep * series.GetCountIf(a, b,
+                                                   [&](std::uint64_t k)
+                                                   {
+                                                       const double v = series.GetItem(k);
+                                                       return valid(k) && v > STEEP_CANT && v < top;
+                                                   });
+    s.len_under_1_61 = meanStep * series.GetCountIf(a, b,
+                                                    [&](std::uint64_t k)
+                                                    {
+                                                        const double v = series.GetItem(k);
+                                                        return valid(k) && v > -top && v < FLAT_CANT;
+                                                    });
     return s;
 }
 
@@ -113,9 +117,8 @@ bool VPrNgrAreas::Load(const VAprinfo& aprinfo, const VAbsCoordData& coords, con
     AddBoundaries(boundaries, rails, first, last);
     AddBoundaries(boundaries, braces, first, last);
 
-    const VIndexPredicate onTrackOnly = [&](std::uint64_t k) {
-        return !aprinfo.IsSwitchAt(coords.GetItem(k)) && !(isOnSideway && isOnSideway(k));
-    };
+    const VIndexPredicate onTrackOnly = [&](std::uint64_t k)
+    { return !aprinfo.IsSwitchAt(coords.GetItem(k)) && !(isOnSideway && isOnSideway(k)); };
     for (auto right = boundaries.begin(); right != boundaries.end() && std::next(right) != boundaries.end();)
     {
         const double start = *right;

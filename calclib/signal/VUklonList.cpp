@@ -16,8 +16,8 @@
 namespace
 {
 
-constexpr double SHORT_WINDOW = 10;  // m
-constexpr double LONG_WINDOW = 25;   // m
+constexpr double SHORT_WINDOW = 10; // m
+constexpr double LONG_WINDOW = 25;  // m
 constexpr std::int32_t SHORT_THRESHOLD = 5;
 // The long window's threshold: the lower one where the a-priori data allow more than FAST_LINE km/h.
 constexpr std::int32_t LONG_THRESHOLD_FAST = 8;
@@ -32,7 +32,8 @@ std::int32_t LongThresholdAt(const VAprinfo& aprinfo, double coord)
 VRangeCondition SpreadAtLeast(double threshold)
 {
     constexpr double top = std::numeric_limits<double>::max();
-    return VRangeCondition(zel::interval<double>(threshold, top, true, true), zel::interval<double>(0, top, true, true));
+    return VRangeCondition(zel::interval<double>(threshold, top, true, true),
+                           zel::interval<double>(0, top, true, true));
 }
 
 // Feeds the spread of the window around i to the finder; a window with a corrupt point feeds nothing and

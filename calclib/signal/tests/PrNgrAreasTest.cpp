@@ -161,11 +161,11 @@ TEST(PrNgrAreas, LengthsOutsideTheCantRangeAndCorruptShare)
         bool corrupt;
     };
     const std::vector<Run> runs = {
-        {100, 40, 10.0f, false},                              // 10 m above 1/11
-        {200, 8, static_cast<float>(100.0 / 11.0), false},    // on the bound
-        {300, 20, 1.0f, false},                               // 5 m below 1/61
-        {400, 12, static_cast<float>(100.0 / 61.0), false},   // on the bound
-        {500, 100, 50.0f, true},                              // corrupt: 2.5 % of the points
+        {100, 40, 10.0f, false},                            // 10 m above 1/11
+        {200, 8, static_cast<float>(100.0 / 11.0), false},  // on the bound
+        {300, 20, 1.0f, false},                             // 5 m below 1/61
+        {400, 12, static_cast<float>(100.0 / 61.0), false}, // on the bound
+        {500, 100, 50.0f, true},                            // corrupt: 2.5 % of the points
     };
     for (const Run& run : runs)
         for (std::uint64_t k = 0; k < run.count; ++k)
