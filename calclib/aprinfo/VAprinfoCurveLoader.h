@@ -41,3 +41,6 @@ VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& cu
                                          VIBTransaction& transaction, std::int64_t wayId, const std::wstring& date);
 VAprinfoCurveSet& LoadCurvesFromZeroLines(VAprinfo& aprinfo, VAprinfoCurveSet& curves, VIBDatabase& database,
                                           VIBTransaction& transaction, std::int64_t wayId, const std::wstring& date);
+
+// Appends a label (coordinate, value) to a passport curve.
+void AddCurveLabel(VAprinfoBaseCurve& curve, double coord, double value);

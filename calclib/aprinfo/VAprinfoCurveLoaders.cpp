@@ -6,6 +6,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoCurveLoader.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
+#include "calclib/aprinfo/VAprinfoPredicates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,19 +18,6 @@ namespace
 // last label.
 constexpr double COMPOUND_GAP = 10;    // metres
 constexpr double NOMINAL_GAUGE = 1520; // mm
-
-void AddLabel(VAprinfoBaseCurve& curve, double coord, double value)
-{
-    VAprinfoCrvLabel label;
-    label.coord = coord;
-    label.value = static_cast<float>(value);
-    curve.label.push_back(label);
-}
-
-std::int32_t Sign(double value)
-{
-    return value < 0 ? -1 : value > 0 ? 1 : 0;
-}
 
 double AbsCoord(const VAprinfo& aprinfo, const VIBDataHandlerParameter& rows, std::size_t row, std::size_t km,
                 std::size_t metre)
@@ -78,9 +66,9 @@ VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& cu
             plan.longStart = rows.GetField(row, 13).GetDouble();
             plan.longEnd = rows.GetField(row, 14).GetDouble();
             plan.base = AbsCoord(aprinfo, rows, row, 3, 4);
-            AddLabel(plan, plan.base, 0);
+            AddCurveLabel(plan, plan.base, 0);
             level.base = AbsCoord(aprinfo, rows, row, 5, 6);
-            AddLabel(level, level.base, 0);
+            AddCurveLabel(level, level.base, 0);
 
             const auto parts = RunAprinfoQuery(aprinfo, database, transaction,
                                                L"select radius, lvl, width, wear, "
@@ -108,17 +96,17 @@ VAprinfoCurveSet& LoadCurvesFromAprCurve(VAprinfo& aprinfo, VAprinfoCurveSet& cu
                 // Radii of 100 m and less are not real curvature: the circular part lies on the straight.
                 const double planValue = radius.radius > 100 ? 50000 / radius.radius * plan.orientation : 0;
                 const double s = AbsCoord(aprinfo, parts, part, 8, 9);
-                AddLabel(plan, s, planValue);
-                AddLabel(plan, s + parts.GetField(part, 10).GetDouble(), planValue);
+                AddCurveLabel(plan, s, planValue);
+                AddCurveLabel(plan, s + parts.GetField(part, 10).GetDouble(), planValue);
                 const double levelValue = plan.orientation * levelRadius.level;
                 const double t = AbsCoord(aprinfo, parts, part, 11, 12);
-                AddLabel(level, t, levelValue);
-                AddLabel(level, t + parts.GetField(part, 13).GetDouble(), levelValue);
+                AddCurveLabel(level, t, levelValue);
+                AddCurveLabel(level, t + parts.GetField(part, 13).GetDouble(), levelValue);
             }
             plan.end = AbsCoord(aprinfo, rows, row, 7, 8);
-            AddLabel(plan, plan.end, 0);
+            AddCurveLabel(plan, plan.end, 0);
             level.end = AbsCoord(aprinfo, rows, row, 9, 10);
-            AddLabel(level, level.end, 0);
+            AddCurveLabel(level, level.end, 0);
 
             const VWayCoord planStart = aprinfo.GetWayCoord(plan.base);
             const VWayCoord levelStart = aprinfo.GetWayCoord(level.base);
@@ -169,7 +157,7 @@ template <class Curve> struct VOpenCurve
     double LastLabel() const { return curve.label.back().coord; }
     void Close(double x, VAprinfoParameter<Curve>& list)
     {
-        AddLabel(curve, x, 0);
+        AddCurveLabel(curve, x, 0);
         curve.end = x;
         if constexpr (std::is_same_v<Curve, VAprinfoPlanCurve>)
             curve.angle = curve.GetAngle();
@@ -214,12 +202,12 @@ VAprinfoCurveSet& LoadCurvesFromZeroLines(VAprinfo& aprinfo, VAprinfoCurveSet& c
                 working.curve.orientation = Sign(side);
                 working.curve.id = planRows.GetField(row, 10).GetInt();
                 working.curve.base = s;
-                AddLabel(working.curve, s, 0);
+                AddCurveLabel(working.curve, s, 0);
                 working.open = true;
             }
             const double value = side * 50000 / r;
-            AddLabel(working.curve, s + l1, value);
-            AddLabel(working.curve, e - l2, value);
+            AddCurveLabel(working.curve, s + l1, value);
+            AddCurveLabel(working.curve, e - l2, value);
             VAprinfoPlanRadius radius;
             radius.radius = r;
             radius.width = width == 0 ? NOMINAL_GAUGE : width;
@@ -257,11 +245,11 @@ VAprinfoCurveSet& LoadCurvesFromZeroLines(VAprinfo& aprinfo, VAprinfoCurveSet& c
                 working.curve.isThere = 1;
                 working.curve.id = levelRows.GetField(row, 7).GetInt();
                 working.curve.base = s;
-                AddLabel(working.curve, s, 0);
+                AddCurveLabel(working.curve, s, 0);
                 working.open = true;
             }
-            AddLabel(working.curve, s + l1, value);
-            AddLabel(working.curve, e - l2, value);
+            AddCurveLabel(working.curve, s + l1, value);
+            AddCurveLabel(working.curve, e - l2, value);
             VAprinfoLevelRadius radius;
             radius.level = value;
             working.curve.radius.push_back(radius);
@@ -274,4 +262,12 @@ VAprinfoCurveSet& LoadCurvesFromZeroLines(VAprinfo& aprinfo, VAprinfoCurveSet& c
     }
     curves.dataSource = CURVE_SOURCE_DI;
     return curves;
+}
+
+void AddCurveLabel(VAprinfoBaseCurve& curve, double coord, double value)
+{
+    VAprinfoCrvLabel label;
+    label.coord = coord;
+    label.value = static_cast<float>(value);
+    curve.label.push_back(label);
 }

@@ -53,3 +53,7 @@ void AddControlAreaValues(VAprinfoControlAreaRecord record,
                           std::size_t secondColumn);
 // A text parameter, in the connection's character set.
 VIBField MakeTextParam(const std::wstring& text);
+
+// Ends a loader's read transaction after a failure, if it is still open; a failing rollback is not reported over
+// the failure that led to it.
+void RollbackIfOpen(VIBDatabase& database, VIBTransaction& transaction);

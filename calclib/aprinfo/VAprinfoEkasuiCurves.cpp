@@ -5,6 +5,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoCurveLoader.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
+#include "calclib/aprinfo/VAprinfoPredicates.h"
 
 #include <cmath>
 
@@ -28,19 +29,6 @@ double Curvature(double riht)
 bool MeetsRange(const VAprinfoBasicRecord& curve, const VAprinfo& aprinfo)
 {
     return curve.base < aprinfo.absCoordEnd && curve.end > aprinfo.absCoordBase;
-}
-
-void AddLabel(VAprinfoBaseCurve& curve, double coord, double value)
-{
-    VAprinfoCrvLabel label;
-    label.coord = coord;
-    label.value = static_cast<float>(value);
-    curve.label.push_back(label);
-}
-
-std::int32_t Sign(double value)
-{
-    return value < 0 ? -1 : value > 0 ? 1 : 0;
 }
 
 // A point is passed over when it does not lie beyond the working element's begin, when that begin has reached
@@ -207,20 +195,20 @@ void BuildPlanCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
         curve.isThere = 1;
         curve.base = element.base;
         curve.orientation = Sign(element.value_end);
-        AddLabel(curve, element.base, element.value_base);
+        AddCurveLabel(curve, element.base, element.value_base);
         open = true;
     };
     auto closeCircular = [&](double coord, double labelValue)
     {
         const double n = sums.n;
         curve.radius.push_back(PlanRadius(sums.value / n, sums.width / n, sums.wear / n));
-        AddLabel(curve, coord, labelValue);
+        AddCurveLabel(curve, coord, labelValue);
         sums.n = 0;
     };
     auto finish = [&](double end, double endValue)
     {
         curve.end = end;
-        AddLabel(curve, end, endValue);
+        AddCurveLabel(curve, end, endValue);
         curve.angle = curve.GetAngle();
         if (MeetsRange(curve, aprinfo))
             curves.curvePlanList.Add(curve);
@@ -239,8 +227,8 @@ void BuildPlanCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
             if (element.end - curve.base > SHORT_CURVE && curve.radius.empty())
             {
                 curve.radius.push_back(PlanRadius(vb, width.width_begin, width.wear_begin));
-                AddLabel(curve, element.base - 1, vb);
-                AddLabel(curve, element.base + 1, vb);
+                AddCurveLabel(curve, element.base - 1, vb);
+                AddCurveLabel(curve, element.base + 1, vb);
             }
             finish(element.end, ve);
         }
@@ -253,7 +241,7 @@ void BuildPlanCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
             if (sums.n == 0)
             {
                 sums = {2, vb + ve, width.width_begin + width.width_end, width.wear_begin + width.wear_end};
-                AddLabel(curve, element.base, vb);
+                AddCurveLabel(curve, element.base, vb);
             }
             else
             {
@@ -327,19 +315,19 @@ void BuildLevelCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
         curve = VAprinfoLevelCurve();
         curve.isThere = 1;
         curve.base = element.base;
-        AddLabel(curve, element.base, element.value_base);
+        AddCurveLabel(curve, element.base, element.value_base);
         open = true;
     };
     auto closeCircular = [&](double coord, double labelValue)
     {
         curve.radius.push_back(LevelRadius(sum / n));
-        AddLabel(curve, coord, labelValue);
+        AddCurveLabel(curve, coord, labelValue);
         n = 0;
     };
     auto finish = [&](double end, double endValue)
     {
         curve.end = end;
-        AddLabel(curve, end, endValue);
+        AddCurveLabel(curve, end, endValue);
         if (MeetsRange(curve, aprinfo))
             curves.curveLevelList.Add(curve);
         open = false;
@@ -355,8 +343,8 @@ void BuildLevelCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
             if (element.end - curve.base > SHORT_CURVE && curve.radius.empty())
             {
                 curve.radius.push_back(LevelRadius(vb));
-                AddLabel(curve, element.base - 1, vb);
-                AddLabel(curve, element.base + 1, vb);
+                AddCurveLabel(curve, element.base - 1, vb);
+                AddCurveLabel(curve, element.base + 1, vb);
             }
             finish(element.end, ve);
         }
@@ -370,7 +358,7 @@ void BuildLevelCurves(const VAprinfo& aprinfo, VAprinfoCurveSet& curves)
             {
                 n = 2;
                 sum = vb + ve;
-                AddLabel(curve, element.base, vb);
+                AddCurveLabel(curve, element.base, vb);
             }
             else
             {

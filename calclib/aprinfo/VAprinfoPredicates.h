@@ -62,6 +62,10 @@ inline std::int32_t Sign(std::int32_t value)
 {
     return (value > 0) - (value < 0);
 }
+inline std::int32_t Sign(double value)
+{
+    return (value > 0) - (value < 0);
+}
 
 // Check-section type (a key of VAprinfo::checkSections) of a parameter code; throws "неверный тип
 // контрольной секции" for a parameter that has no check sections.

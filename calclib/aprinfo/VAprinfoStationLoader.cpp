@@ -56,18 +56,6 @@ struct VStationQuery
     }
 };
 
-void RollbackIfOpen(VIBDatabase& database, VIBTransaction& transaction)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (...)
-    {
-    }
-}
 } // namespace
 
 std::map<std::int32_t, std::int32_t> LoadStationPickets(VIBDatabase& database, VIBTransaction& transaction,

@@ -4,6 +4,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "calclib/aprinfo/VRepairProject.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -101,18 +102,6 @@ void CheckCoord(std::wostringstream& out, const VAprinfo& aprinfo, const wchar_t
 }
 
 // Rolls back when the transaction is still open.
-void Rollback(VIBDatabase& database, VIBTransaction& transaction)
-{
-    if (transaction.handle == 0)
-        return;
-    try
-    {
-        database.Rollback(transaction);
-    }
-    catch (...)
-    {
-    }
-}
 } // namespace
 
 bool VRepairProject::RunQuery(VIBDatabase& database, const std::wstring& sql, VIBTransaction& transaction,
@@ -145,7 +134,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
     {
         if (text != nullptr)
             message = text;
-        Rollback(database, transaction);
+        RollbackIfOpen(database, transaction);
         return false;
     };
     VIBDataHandlerParameter header;
@@ -203,7 +192,7 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
     {
         if (text != nullptr)
             message = text;
-        Rollback(database, transaction);
+        RollbackIfOpen(database, transaction);
         return false;
     };
     const std::wstring project = std::to_wstring(id);
