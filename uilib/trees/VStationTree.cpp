@@ -137,9 +137,8 @@ void VStationTree::LoadStationWays(const wxTreeItemId& item)
                   });
 }
 
-void VStationTree::OnItemExpanding(wxTreeEvent& event)
+void VStationTree::LoadLevelBelow(const wxTreeItemId& item)
 {
-    const wxTreeItemId item = event.GetItem();
     if (item.IsOk() && GetChildrenCount(item, false) == 0)
     {
         const std::int32_t depth = GetTreeItemDepth(*this, item);
@@ -148,6 +147,11 @@ void VStationTree::OnItemExpanding(wxTreeEvent& event)
         else if (depth == 2)
             LoadStationWays(item);
     }
+}
+
+void VStationTree::OnItemExpanding(wxTreeEvent& event)
+{
+    LoadLevelBelow(event.GetItem());
     event.Skip();
 }
 
@@ -155,15 +159,7 @@ void VStationTree::OnSelChanged(wxTreeEvent& event)
 {
     selectedSections.Clear();
     selectedSections.AddItem(VNamedItem());
-    const wxTreeItemId item = event.GetItem();
-    if (item.IsOk() && GetChildrenCount(item, false) == 0)
-    {
-        const std::int32_t depth = GetTreeItemDepth(*this, item);
-        if (depth == 1)
-            LoadParks(item);
-        else if (depth == 2)
-            LoadStationWays(item);
-    }
+    LoadLevelBelow(event.GetItem());
     event.Skip();
 }
 

@@ -57,6 +57,8 @@ private:
     void OnItemExpanding(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
 
+    // Parks under a station, ways under a park, the first time the item is opened or selected.
+    void LoadLevelBelow(const wxTreeItemId& item);
     void LoadParks(const wxTreeItemId& item);
     void LoadStationWays(const wxTreeItemId& item);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "calclib/dataset/testkit/RideFileBlocks.h"
+
 #include <map>
 #include <vector>
 
@@ -16,24 +18,6 @@ using testkit::VSyntheticRide;
 
 namespace
 {
-// The payload bytes of every block, by data type.
-std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlocks(const std::filesystem::path& path)
-{
-    std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
-    VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
-    std::vector<std::uint32_t> types;
-    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
-        types.push_back(file.GetEntry(i)->copy.GetDataType());
-    for (std::uint32_t type : types)
-    {
-        VDataBlock block;
-        EXPECT_TRUE(block.LoadByType(file, static_cast<std::int32_t>(type), VPayloadUse::Copy)) << type;
-        blocks[type].assign(block.GetData(), block.GetData() + block.GetDataLength());
-    }
-    return blocks;
-}
-
 class DataSetRide : public testing::Test
 {
 protected:
@@ -93,7 +77,7 @@ TEST_F(DataSetRide, MeasuredChannelsLoadAsWritten)
 // changed one.
 TEST_F(DataSetRide, RoundTripKeepsEveryBlockButTheChangedOne)
 {
-    const auto before = ReadBlocks(path);
+    const auto before = testkit::ReadBlockPayloads(path);
     {
         auto dataSet = std::make_shared<VDataSet>();
         ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
@@ -103,7 +87,7 @@ TEST_F(DataSetRide, RoundTripKeepsEveryBlockButTheChangedOne)
         dataSet->MarkChanged(PRM_PIT_RIGHT);
         ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
     }
-    const auto after = ReadBlocks(path);
+    const auto after = testkit::ReadBlockPayloads(path);
     const auto changed = static_cast<std::uint32_t>(GetParameterDataType(PRM_PIT_RIGHT));
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [type, bytes] : before)

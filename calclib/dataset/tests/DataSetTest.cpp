@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "calclib/dataset/testkit/RideFileBlocks.h"
+
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -108,24 +110,6 @@ void WriteRide(const std::filesystem::path& path, const VRideContent& content = 
     addon.SetVps(L"ВИКС");
     addon.SetChief(L"Иванов");
     ASSERT_TRUE(addon.Save(file, GetParameterDataType(PRM_HEADER_ADDON)));
-}
-
-// The payload bytes of every block, by data type.
-std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlocks(const std::filesystem::path& path)
-{
-    std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
-    VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
-    std::vector<std::uint32_t> types;
-    for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
-        types.push_back(file.GetEntry(i)->copy.GetDataType());
-    for (std::uint32_t type : types)
-    {
-        VDataBlock block;
-        EXPECT_TRUE(block.LoadByType(file, static_cast<std::int32_t>(type), VPayloadUse::Copy)) << type;
-        blocks[type].assign(block.GetData(), block.GetData() + block.GetDataLength());
-    }
-    return blocks;
 }
 
 class DataSet : public testing::Test
@@ -518,7 +502,7 @@ TEST_F(DataSet, RemoveParameterBlockDeletesOnlyAReadableBlock)
 TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
 {
     const std::filesystem::path path = Ride();
-    const auto before = ReadBlocks(path);
+    const auto before = testkit::ReadBlockPayloads(path);
     {
         auto dataSet = std::make_shared<VDataSet>();
         ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
@@ -534,7 +518,7 @@ TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
         EXPECT_FALSE(dataSet->IsChanged(PRM_LEVEL));
         EXPECT_EQ(dataSet->GetHeaderFrameCount(), Frames);
     }
-    const auto after = ReadBlocks(path);
+    const auto after = testkit::ReadBlockPayloads(path);
     const auto levelType = static_cast<std::uint32_t>(GetParameterDataType(PRM_LEVEL));
     ASSERT_EQ(before.size(), after.size());
     for (const auto& [type, bytes] : before)
@@ -577,7 +561,7 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
         damaged(PRM_PIT_LEFT, Frames, 2);      // wrong record size
         damaged(PRM_RICH_LEFT, Frames * 3, 4); // more records than the payload holds
     }
-    const auto bytesBefore = ReadBlocks(path);
+    const auto bytesBefore = testkit::ReadBlockPayloads(path);
     const auto sizeBefore = std::filesystem::file_size(path);
     {
         VDataSet dataSet;
@@ -595,7 +579,7 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
         EXPECT_EQ(dataSet.GetParameter(PRM_WIDTH).GetCount(), Frames);
     }
     EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
-    EXPECT_EQ(ReadBlocks(path), bytesBefore);
+    EXPECT_EQ(testkit::ReadBlockPayloads(path), bytesBefore);
 }
 
 TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
