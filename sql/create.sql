@@ -2142,6 +2142,7 @@ CREATE TABLE msr_trail (
   marker_count INTEGER,
   marker_date TIMESTAMP,
   crv_optics INTEGER,
+  reference_file INTEGER DEFAULT 0,
   date_comp TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (adm_way_id) REFERENCES adm_way (id) ON DELETE SET NULL,
   CONSTRAINT UNQ_TRAIL unique (filename)

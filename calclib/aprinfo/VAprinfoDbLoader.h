@@ -4,7 +4,7 @@
 // tables, the reporting of a failed query into the container, way coordinates read from result rows, the
 // approach sections of bridges and tunnels, and the short text of a way coordinate.
 
-#include "baselib/settings/VDebugSetting.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/aprinfo/records/VAprinfoParameter.h"
 #include "calclib/aprinfo/records/VAprinfoRecords.h"
@@ -18,9 +18,6 @@
 class VAprinfo;
 class VIBDatabase;
 struct VIBTransaction;
-
-// Repairs are read through get_repair_sections when set (the default), from repair_project directly when not.
-DECLARE_DEBUG_SETTING(LOAD_OLD_REPAIRS, bool, true, VDebugFile::Debug);
 
 // "(alias.adm_way_id = id and alias.start_date <= 'date' and alias.end_date >= 'date')"; the way part only
 // for an identifier that is not negative. The date is program-made ISO text, never text from outside.

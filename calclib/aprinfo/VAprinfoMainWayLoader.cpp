@@ -8,6 +8,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoCurveLoader.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
+#include "calclib/joints/VWayMarkerCollectors.h"
 #include "calclib/aprinfo/VAprinfoObjectLoaders.h"
 #include "calclib/aprinfo/VAprinfoPredicates.h"
 #include "calclib/options/VDetectOptions.h"
@@ -730,9 +731,10 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
         LoadTemporarySpeeds(context);
         LoadRfid(context);
         LoadTestRuns(context);
-        // Way markers come from their own subsystem's loaders; the passport markers follow from the kms.
         markers.Clear();
+        LoadWayMarkersFromDatabase(markers, database, dirCode, wayName);
         markers_passport.Clear();
+        CollectPassportMarkers(markers_passport, *this);
         LoadSubgrade(context);
 
         const std::wstring report = GetMissingDataReport(VRange(absCoordBase, absCoordEnd));

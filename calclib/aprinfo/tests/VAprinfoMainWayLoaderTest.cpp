@@ -282,6 +282,55 @@ TEST_F(AprinfoMainWay, ReloadingGivesTheSameListsOnce)
     EXPECT_EQ(aprinfo.pntList.GetCount(), 3u);
 }
 
+TEST_F(AprinfoMainWay, WayMarkersComeFromTheNewestReferenceRideAndFromThePassport)
+{
+    // Two reference rides and one ordinary ride of the way; the RFID tag 0x1F was seen by both reference rides.
+    Exec("insert into msr_trail (id, adm_way_id, filename, date_trail, reference_file) values "
+         "(901, 1, 'old''ride.gps', '2023-01-01 10:00:00', 1)");
+    Exec("insert into msr_trail (id, adm_way_id, filename, date_trail, reference_file) values "
+         "(902, 1, 'new.gps', '2024-02-01 10:00:00', 1)");
+    Exec("insert into msr_trail (id, adm_way_id, filename, date_trail, reference_file) values "
+         "(903, 1, 'plain.gps', '2024-02-02 10:00:00', 0)");
+    Exec("insert into msr_way_marker (msr_trail_id, enu_marker_type_id, abscoord, latitude, longitude, ident_object) "
+         "values (901, 1, 3000.5, 0, 0, '4')");
+    Exec("insert into msr_way_marker (msr_trail_id, enu_marker_type_id, abscoord, latitude, longitude, ident_object) "
+         "values (901, 5, 1500, 0, 0, '31')");
+    Exec("insert into msr_way_marker (msr_trail_id, enu_marker_type_id, abscoord, latitude, longitude, ident_object) "
+         "values (902, 5, 1510, 0, 0, '31')");
+    Exec("insert into msr_way_marker (msr_trail_id, enu_marker_type_id, abscoord, latitude, longitude, ident_object) "
+         "values (903, 1, 2000, 0, 0, '3')");
+    VDetectOptions::Instance().GetVar(L"COORDINATES_CORRECTION_RFID").SetValue(L"Да");
+
+    VAprinfo aprinfo;
+    const bool loaded = Load(aprinfo);
+    Exec("delete from msr_trail where id in (901, 902, 903)");
+    ASSERT_TRUE(loaded) << WStringToString(aprinfo.message);
+
+    const auto& measured = aprinfo.markers.GetMarkers();
+    ASSERT_TRUE(aprinfo.markers.IsLoaded());
+    ASSERT_EQ(measured.size(), 2u);
+    EXPECT_EQ(measured[0].type, 5);
+    EXPECT_DOUBLE_EQ(measured[0].abscoord, 1510); // the newer ride's
+    EXPECT_EQ(measured[0].timestamp.ToTimeT(), VDateTime(2024, 2, 1, 10, 0, 0).ToTimeT());
+    EXPECT_EQ(measured[1].type, 1);
+    EXPECT_EQ(measured[1].id, 4);
+    EXPECT_EQ(measured[1].source, L"факт");
+    EXPECT_EQ(measured[1].index, -1);
+
+    const auto& passport = aprinfo.markers_passport.GetMarkers();
+    ASSERT_TRUE(aprinfo.markers_passport.IsLoaded());
+    std::size_t posts = 0;
+    for (const VWayMarker& marker : passport)
+    {
+        EXPECT_EQ(marker.source, L"паспорт");
+        posts += marker.type == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(posts, aprinfo.kmList.GetCount());
+    for (std::size_t i = 1; i < passport.size(); ++i)
+        EXPECT_LE(passport[i - 1].abscoord, passport[i].abscoord);
+    EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
+}
+
 TEST_F(AprinfoMainWay, AStationCodeThatIsNotANumberIsALoadError)
 {
     Exec("update adm_station set code = 'АБВ' where id = 1");
