@@ -14,6 +14,7 @@
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSetCodes.h"
+#include "calclib/dataset/VDataSetSources.h"
 
 namespace
 {
@@ -85,6 +86,8 @@ VDataSet::VDataSet() : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lastError
         corruptMasks.try_emplace(code);
     for (std::int32_t code : dataset_codes::UgonCodes)
         ugonLists.try_emplace(code);
+    for (const VZazorListKind& kind : ZAZOR_LISTS)
+        zazorLists.try_emplace(kind.code);
 }
 
 VDataSet::~VDataSet() = default;
@@ -219,6 +222,26 @@ VUgonList& VDataSet::GetUgonList(std::int32_t code)
     if (auto found = ugonLists.find(code); found != ugonLists.end())
         return found->second;
     throw std::runtime_error((boost::format("Bad parameter code %1%:%2%") % __FILE__ % __LINE__).str());
+}
+
+VZazorList& VDataSet::GetZazorList(std::int32_t code)
+{
+    if (code == PRM_JOINTS_LEFT || code == PRM_JOINTS_RIGHT)
+        return GetZazorList(GetZazorSourceCode(code == PRM_JOINTS_LEFT ? -1 : 1));
+    if (auto found = zazorLists.find(code); found != zazorLists.end())
+        return found->second;
+    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VZazorList",
+                           L"");
+}
+
+VZazorList& VDataSet::GetZazorListLeft()
+{
+    return GetZazorList(GetZazorSourceCode(-1));
+}
+
+VZazorList& VDataSet::GetZazorListRight()
+{
+    return GetZazorList(GetZazorSourceCode(1));
 }
 
 VTagTree VDataSet::GetMultiData(std::int32_t code)

@@ -29,6 +29,7 @@
 #include "calclib/dataset/VOpMarkList.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/signal/VZazor.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VHistory.h"
@@ -149,6 +150,11 @@ public:
     VSpalaMarkerList& GetSpalaMarkerList() { return spalaMarkers; }
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
+    // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
+    // ZAZOR_SOURCE chooses. VSimpleException for any other code.
+    VZazorList& GetZazorList(std::int32_t code);
+    VZazorList& GetZazorListLeft();
+    VZazorList& GetZazorListRight();
     // The block of the code read straight from the file as a tag tree.
     VTagTree GetMultiData(std::int32_t code);
     std::wstring GetOptionValueText(const std::wstring& optionName) const;
@@ -261,8 +267,11 @@ public:
     std::uint64_t ShiftCoordinates(double x);
     // True when the float map holds the code afterwards; a code outside the float-map list changes nothing.
     bool EnsureFloatParameter(std::int32_t code);
+    // The shift in frames, -n to n, that puts the most PPR gaps of one side (PPR_ZAZOR_LEFT or _RIGHT) on the
+    // operator's joint-bar marks of that side; the smallest of equal shifts; 0 when none meets a mark.
+    std::int64_t FindPprGapPhase(std::int32_t code, std::int64_t n);
 
-    // Source selection (VDataSetSources.cpp); the zazor lists are not built yet, see GetZazorSourceCode.
+    // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
 private:
@@ -304,6 +313,7 @@ private:
     VMagZazorList magZazor;
     VSpalaMarkerList spalaMarkers;
     std::map<std::int32_t, VUgonList> ugonLists;
+    std::map<std::int32_t, VZazorList> zazorLists;
     std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;
     // The fixed float series of GetParameter other than SPEED and the category maps.
     std::map<std::int32_t, std::unique_ptr<VParameter>> fixedSeries;

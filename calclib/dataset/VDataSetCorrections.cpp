@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <iterator>
+#include <set>
 #include <utility>
 
 #include "baselib/geometry/RailwayFormulas.h"
@@ -26,6 +27,16 @@ template <std::size_t N> bool IsIn(const std::array<std::int32_t, N>& codes, std
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
+
+bool IsGapListCode(std::int32_t code)
+{
+    return std::any_of(ZAZOR_LISTS.begin(), ZAZOR_LISTS.end(),
+                       [code](const VZazorListKind& kind) { return kind.code == code; });
+}
+
+// The operator's joint-bar flags of the PPR gaps: "накладка левая (ппр)" and the right one.
+constexpr std::size_t LEFT_JOINT_BAR_FLAG = 13;
+constexpr std::size_t RIGHT_JOINT_BAR_FLAG = 14;
 
 bool IsFloatSeriesCode(std::int32_t code)
 {
@@ -96,9 +107,18 @@ bool VDataSet::SwapParameters(std::int32_t a, std::int32_t b)
         SwapValues(GetDoubleParameter(a), GetDoubleParameter(b));
         range = GetDoubleParameter(a).GetCount();
     }
+    else if (IsGapListCode(a) && IsGapListCode(b))
+    {
+        // Through a copy, by coordinate onto the same ride: the frames stay where they were measured.
+        VZazorList& first = GetZazorList(a);
+        VZazorList& second = GetZazorList(b);
+        VZazorList kept;
+        kept.CopyFrom(first, absCoord, absCoord);
+        first.CopyFrom(second, absCoord, absCoord);
+        second.CopyFrom(kept, absCoord, absCoord);
+    }
     else
     {
-        // The gap lists are exchanged through their own copy once they are members of the data set.
         return false;
     }
 
@@ -229,4 +249,31 @@ bool VDataSet::EnsureFloatParameter(std::int32_t code)
         return false;
     floatMap.emplace(code, std::make_shared<VParameter>());
     return true;
+}
+
+std::int64_t VDataSet::FindPprGapPhase(std::int32_t code, std::int64_t n)
+{
+    if (code != PRM_PPR_ZAZOR_LEFT && code != PRM_PPR_ZAZOR_RIGHT)
+        return 0;
+    const std::size_t flag = code == PRM_PPR_ZAZOR_LEFT ? LEFT_JOINT_BAR_FLAG : RIGHT_JOINT_BAR_FLAG;
+    std::set<std::int64_t> marks;
+    for (const VOpMark& mark : opMarks.GetRecords())
+        if (mark.flags[flag])
+            marks.insert(static_cast<std::int64_t>(mark.index));
+    const VZazorList& gaps = GetZazorList(code);
+    std::int64_t best = 0;
+    std::size_t bestCount = 0;
+    for (std::int64_t shift = -n; shift <= n; ++shift)
+    {
+        const auto count = static_cast<std::size_t>(std::count_if(gaps.GetRecords().begin(), gaps.GetRecords().end(),
+                                                                  [&](const VZazor& gap)
+                                                                  { return marks.contains(gap.index + shift); }));
+        // Ascending shifts: a later shift wins only with more gaps on marks.
+        if (count > bestCount)
+        {
+            bestCount = count;
+            best = shift;
+        }
+    }
+    return best;
 }

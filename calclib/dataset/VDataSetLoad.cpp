@@ -4,6 +4,7 @@
 // calling Load again and then computes. Rows whose reader or computation lives in a part of the library that is
 // not built yet name that part, so that Load reports it instead of calling the code unknown.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -38,6 +39,7 @@ enum class VLoadKind
     Timestamp,
     MarkList,
     UgonList,
+    ZazorList,
     JointsAlias,
     ZazorAlias,
     Pending,
@@ -137,7 +139,8 @@ VLoadTable BuildLoadTable()
     SetRange(t, 191, 196, K::Float);
     SetRange(t, 232, 235, K::Float);
     SetRange(t, 246, 254, K::Float);
-    Set(t, {42, 43, 44, 45, 171, 172, 241, 242, 256, 257}, K::Pending, P::Signal);
+    for (const VZazorListKind& kind : ZAZOR_LISTS)
+        Set(t, {kind.code}, K::ZazorList);
     SetRange(t, 57, 60, K::Double);
     Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
@@ -396,6 +399,23 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     {
         VUgonList& list = GetUgonList(code);
         result(list.Load(*this, type, absCoord.GetCount()));
+        detail = list.message;
+        break;
+    }
+    case VLoadKind::ZazorList:
+    {
+        VZazorList& list = zazorLists.at(code);
+        const bool ownMask = std::any_of(ZAZOR_LISTS.begin(), ZAZOR_LISTS.end(), [code](const VZazorListKind& kind)
+                                         { return kind.code == code && kind.mask == VZazorMask::Own; });
+        // The PPR lists come with their own fault marks: the raw fault blocks are not read for them.
+        const bool pprList = code == PRM_PPR_ZAZOR_LEFT || code == PRM_PPR_ZAZOR_RIGHT;
+        if (!ownMask && !pprList && !Load(PRM_CORRUPT))
+        {
+            outcome = VOutcome::FailedKeepText;
+            break;
+        }
+        result(ownMask ? list.LoadOwnMask(*this, type)
+                       : list.Load(*this, type, corruptBlocks.GetParameterById(code)));
         detail = list.message;
         break;
     }

@@ -31,7 +31,10 @@ std::vector<std::int32_t> SaveOrder()
     order.insert(order.end(), dataset_codes::DoubleCodes.begin(), dataset_codes::DoubleCodes.end());
     for (std::int32_t code : {167, 168, 169, 219, 220, 221, 222, 240, 244, 245})
         order.push_back(code);
-    for (std::int32_t code : {PRM_GPS_STATUS, PRM_LINES, PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    order.push_back(PRM_GPS_STATUS);
+    for (std::int32_t code : {42, 43, 44, 45, 241, 242, 256, 257, 171, 172})
+        order.push_back(code);
+    for (std::int32_t code : {PRM_LINES, PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }
@@ -89,6 +92,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
     default:
         break;
     }
+    if (auto found = zazorLists.find(code); found != zazorLists.end())
+        return found->second.Save(*this, type);
     if (auto found = corruptMasks.find(code); found != corruptMasks.end())
         return found->second.Save(*this, type);
     if (auto found = floatMap.find(code); found != floatMap.end())

@@ -83,6 +83,11 @@ bool VDataSet::UnloadMember(std::int32_t code)
         found->second->Unload();
         return true;
     }
+    if (auto found = zazorLists.find(code); found != zazorLists.end())
+    {
+        found->second.Reset();
+        return true;
+    }
     if (code == PRM_ANP_REAL || code == PRM_PSI_REAL || code == PRM_SPEED || fixedSeries.contains(code))
     {
         try

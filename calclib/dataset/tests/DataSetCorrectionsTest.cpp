@@ -249,4 +249,88 @@ TEST(DataSetCorrectionsClosed, OperationsOnAClosedDataSetChangeNothing)
     EXPECT_TRUE(dataSet.GetChangedCodes().empty());
     EXPECT_EQ(dataSet.GetHistory().GetCount(), 0U);
 }
+
+TEST_F(DataSetCorrections, GapListsAreSwappedAndTheSwapIsSaved)
+{
+    dataSet.CloseFile();
+    {
+        VDataSet changed;
+        ASSERT_TRUE(changed.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(changed.Load(PRM_ZAZOR_LEFT)) << changed.GetLastError();
+        const VZazorList& left = changed.GetZazorList(PRM_ZAZOR_LEFT);
+        const auto joints = ride.GetJointFrames(-1);
+        ASSERT_EQ(left.GetCount(), joints.size());
+        EXPECT_EQ(left.GetItem(3).index, static_cast<std::int64_t>(joints[3]));
+        EXPECT_FLOAT_EQ(left.GetItem(3).GetValue(), ride.GetGap(-1, joints[3]));
+
+        ASSERT_TRUE(changed.SwapParameters(PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT));
+        EXPECT_EQ(left.GetItem(0).index, static_cast<std::int64_t>(ride.GetJointFrames(1)[0]));
+        EXPECT_TRUE(changed.IsChanged(PRM_ZAZOR_RIGHT));
+        ASSERT_TRUE(changed.Save(L"")) << changed.GetLastError();
+    }
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Load(PRM_ZAZOR_LEFT));
+    ASSERT_TRUE(reopened.Load(PRM_ZAZOR_RIGHT));
+    const auto rightJoints = ride.GetJointFrames(1);
+    const VZazorList& left = reopened.GetZazorList(PRM_ZAZOR_LEFT);
+    ASSERT_EQ(left.GetCount(), rightJoints.size());
+    EXPECT_EQ(left.GetItem(5).index, static_cast<std::int64_t>(rightJoints[5]));
+    EXPECT_FLOAT_EQ(left.GetItem(5).GetValue(), ride.GetGap(1, rightJoints[5]));
+    EXPECT_EQ(reopened.GetZazorList(PRM_ZAZOR_RIGHT).GetItem(0).index,
+              static_cast<std::int64_t>(ride.GetJointFrames(-1)[0]));
+}
+
+TEST_F(DataSetCorrections, GapListsByCodeAndBySource)
+{
+    VDetectOptions& options = VDetectOptions::Instance();
+    options.GetVar(L"ZAZOR_SOURCE").SetValue(L"ППР");
+    EXPECT_EQ(&dataSet.GetZazorList(PRM_JOINTS_LEFT), &dataSet.GetZazorList(PRM_PPR_ZAZOR_LEFT));
+    EXPECT_EQ(&dataSet.GetZazorListRight(), &dataSet.GetZazorList(PRM_PPR_ZAZOR_RIGHT));
+    options.GetVar(L"ZAZOR_SOURCE").SetValue(L"стандарт");
+    EXPECT_EQ(&dataSet.GetZazorListLeft(), &dataSet.GetZazorList(PRM_ZAZOR_LEFT));
+    try
+    {
+        dataSet.GetZazorList(PRM_WIDTH);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const VSimpleException& error)
+    {
+        EXPECT_EQ(error.what(),
+                  L"Параметр " + GetParameterCodeName(PRM_WIDTH) + L" не может быть возвращен как VZazorList");
+    }
+    // A ride without PPR gaps: the list's own status text is the detail.
+    EXPECT_FALSE(dataSet.Load(PRM_PPR_ZAZOR_RIGHT));
+    EXPECT_EQ(dataSet.GetLastError(),
+              MakeNotLoadedText(PRM_PPR_ZAZOR_RIGHT, dataSet.GetZazorList(PRM_PPR_ZAZOR_RIGHT).message));
+}
+
+TEST_F(DataSetCorrections, PprGapPhaseIsTheShiftThatPutsMostGapsOnJointBarMarks)
+{
+    VZazorList& gaps = dataSet.GetZazorList(PRM_PPR_ZAZOR_LEFT);
+    for (std::int64_t index : {100, 200, 300, 400})
+        gaps.Add(VZazor(index, 5.0f, 0));
+    VOpMarkList& marks = dataSet.GetOpMarkList();
+    marks.Reset();
+    const auto mark = [&](std::uint64_t index, std::size_t flag)
+    {
+        VOpMark m;
+        m.index = index;
+        m.flags[flag] = true;
+        marks.Add(m);
+    };
+    // Shift -1 and +1 put two gaps each on left joint-bar marks; right marks and shift +3 do not count.
+    mark(99, 13);
+    mark(199, 13);
+    mark(301, 13);
+    mark(401, 13);
+    mark(103, 14);
+    mark(203, 14);
+    mark(303, 14);
+    EXPECT_EQ(dataSet.FindPprGapPhase(PRM_PPR_ZAZOR_LEFT, 5), -1);
+    EXPECT_EQ(dataSet.FindPprGapPhase(PRM_PPR_ZAZOR_LEFT, 0), 0);
+    EXPECT_EQ(dataSet.FindPprGapPhase(PRM_ZAZOR_LEFT, 5), 0);
+    mark(201, 13);
+    EXPECT_EQ(dataSet.FindPprGapPhase(PRM_PPR_ZAZOR_LEFT, 5), 1);
+}
 } // namespace

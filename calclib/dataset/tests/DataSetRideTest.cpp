@@ -45,10 +45,19 @@ TEST_F(DataSetRide, MeasuredChannelsLoadAsWritten)
     for (std::int32_t code : VSyntheticRide::MeasuredCodes())
     {
         SCOPED_TRACE(code);
-        if (!dataSet.Load(code))
+        ASSERT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+        if (code == PRM_ZAZOR_LEFT || code == PRM_ZAZOR_RIGHT)
         {
-            // The gap lists wait for their reader; everything else the car writes loads.
-            EXPECT_FALSE(GetPendingLoadText(code).empty()) << dataSet.GetLastError();
+            // One record a joint, at the joint's frame.
+            const std::int32_t side = code == PRM_ZAZOR_LEFT ? -1 : 1;
+            const auto joints = ride.GetJointFrames(side);
+            const VZazorList& gaps = dataSet.GetZazorList(code);
+            ASSERT_EQ(gaps.GetCount(), joints.size());
+            for (std::size_t i : {std::size_t{0}, joints.size() - 1})
+            {
+                EXPECT_EQ(gaps.GetItem(i).index, static_cast<std::int64_t>(joints[i]));
+                EXPECT_FLOAT_EQ(gaps.GetItem(i).GetValue(), ride.GetGap(side, joints[i]));
+            }
             continue;
         }
         for (std::uint64_t frame : {std::uint64_t{0}, defect, ride.GetFrameCount() - 1})

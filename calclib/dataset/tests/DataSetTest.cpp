@@ -703,7 +703,8 @@ TEST_F(DataSet, SourceOptionsChooseTheCode)
     EXPECT_EQ(GetZazorSourceCode(1), PRM_PPR_ZAZOR_RIGHT);
     // The alias stands for the chosen gap list and is not recorded itself.
     EXPECT_FALSE(dataSet->Load(PRM_ZAZOR_LEFT_FROM_CONFIG));
-    EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_PPR_ZAZOR_LEFT, GetPendingLoadText(PRM_PPR_ZAZOR_LEFT)));
+    EXPECT_EQ(dataSet->GetLastError(),
+              MakeNotLoadedText(PRM_PPR_ZAZOR_LEFT, dataSet->GetZazorList(PRM_PPR_ZAZOR_LEFT).message));
     EXPECT_FALSE(dataSet->IsLoaded(PRM_ZAZOR_LEFT_FROM_CONFIG));
 }
 } // namespace
