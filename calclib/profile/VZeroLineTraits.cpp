@@ -44,35 +44,6 @@ double VZeroLineTraits::GetMinFlatLength() const
 
 VZeroLineTraitsPlan::VZeroLineTraitsPlan(bool rich) : rich(rich) {}
 
-bool VZeroLineTraitsPlan::Clean(VPointList& points, const VPointList& directions, const VSpeeds& speeds,
-                                bool passport) const
-{
-    return VZeroLineTraits::Clean(points, directions, speeds, passport);
-}
-
-bool VZeroLineTraitsPlan::Reduce(VPointList& points, const VPointList& curvature, const VSpeeds& speeds,
-                                 const VPointList& reference, bool flag) const
-{
-    return VZeroLineTraits::Reduce(points, curvature, speeds, reference, flag);
-}
-
-bool VZeroLineTraitsPlan::CheckDeviation(const VPointList& points, const VPointList& series) const
-{
-    return VZeroLineTraits::CheckDeviation(points, series);
-}
-
-bool VZeroLineTraitsLevel::Clean(VPointList& points, const VPointList& directions, const VSpeeds& speeds,
-                                 bool passport) const
-{
-    return VZeroLineTraits::Clean(points, directions, speeds, passport);
-}
-
-bool VZeroLineTraitsLevel::Reduce(VPointList& points, const VPointList& curvature, const VSpeeds& speeds,
-                                  const VPointList& reference, bool flag) const
-{
-    return VZeroLineTraits::Reduce(points, curvature, speeds, reference, flag);
-}
-
 double VZeroLineTraitsLevel::GetTransitionWeight() const
 {
     return LEVEL_TRANSITION_SKO_WEIGHT::Instance().GetValue();

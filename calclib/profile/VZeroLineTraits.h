@@ -7,6 +7,9 @@
 
 #include "calclib/profile/ZeroLinePoint.h"
 
+#include <cstddef>
+#include <map>
+
 class VSpeeds;
 
 class VZeroLineTraits
@@ -32,6 +35,11 @@ public:
     virtual double GetMinFlatLength() const;
 };
 
+// Removal candidates of the reduction rules: each names the first interior point i + 1 of a four-point window
+// (i … i + 3) whose points i + 1 and i + 2 may go. Keyed by the rule's measure, ascending; among equal
+// measures the first one found (the lowest coordinate) stays.
+using VZeroLineCandidates = std::map<double, std::size_t>;
+
 class VZeroLineTraitsPlan : public VZeroLineTraits
 {
 public:
@@ -43,9 +51,17 @@ public:
                 bool flag) const override;
     bool CheckDeviation(const VPointList& points, const VPointList& series) const override;
 
+    // Windows whose turning angle stays below the threshold (radians).
+    VZeroLineCandidates FindTransitionCandidates(const VPointList& points, double threshold) const;
+    VZeroLineCandidates FindCircularCandidates(const VPointList& points, double threshold) const;
+
     bool IsRich() const { return rich; }
 
 private:
+    // The turning angle (radians) of an area under the plan values (value units times metres).
+    double AreaToAngle(double area) const;
+    bool ReduceByAngle(VPointList& points, const VSpeeds& speeds, const VPointList& reference) const;
+
     bool rich;
 };
 
@@ -60,9 +76,18 @@ public:
     // The developer option LEVEL_TRANSITION_SKO_WEIGHT.
     double GetTransitionWeight() const override;
 
+    VZeroLineCandidates FindTransitionCandidates(const VPointList& points, const VPointList& curvature,
+                                                 const VSpeeds& speeds, const VPointList& reference, bool flag) const;
+    VZeroLineCandidates FindPlateauCandidates(const VPointList& points, const VPointList& curvature,
+                                              const VPointList& reference) const;
+
     double GetMinLevel() const { return minLevel; }
 
 private:
     // mm: plateaus at or below it are not joined by the small-step rule.
     double minLevel = 10.0;
 };
+
+// The radius (m) of the mean curvature of the series points with x in the closed interval between the x of
+// a and b; 50000 when there are none or the mean is within ±1.
+double MeanRadiusOver(const VPointList& series, const point_t& a, const point_t& b);
