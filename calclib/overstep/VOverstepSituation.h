@@ -20,6 +20,10 @@ public:
     virtual VWayCoord GetWayCoord(double coord) const = 0;
     virtual VSpeeds GetSpeeds(double coord) const = 0;
     virtual VSpeeds GetTempSpeeds(double coord) const = 0;
+    // The override speed table when one is set, else the a-priori speeds at the coordinate.
+    virtual VSpeeds GetAprioriSpeeds(double coord) const = 0;
+    // The speed table over the plan element (zero-line segment) that holds the coordinate.
+    virtual VSpeeds GetPlanElementSpeeds(double coord) const = 0;
 
     virtual std::wstring GetCarNumber() const = 0;
     // "Выход за пределы направления" outside the a-priori data.

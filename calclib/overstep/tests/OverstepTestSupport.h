@@ -15,6 +15,8 @@ struct VFixedSituation : VOverstepSituation
     VWayCoord wayCoord{12, 345};
     VSpeeds speeds{VSpeed(120), VSpeed(80)};
     VSpeeds tempSpeeds;
+    VSpeeds aprioriSpeeds;
+    VSpeeds planElementSpeeds;
     std::wstring carNumber = L"ВМ-1";
     std::wstring pchName = L"ПЧ Лиски";
     std::wstring pchText = L"12 ПЧ Лиски";
@@ -47,6 +49,8 @@ struct VFixedSituation : VOverstepSituation
     VWayCoord GetWayCoord(double c) const override { return lastCoord = c, wayCoord; }
     VSpeeds GetSpeeds(double c) const override { return lastCoord = c, speeds; }
     VSpeeds GetTempSpeeds(double) const override { return tempSpeeds; }
+    VSpeeds GetAprioriSpeeds(double) const override { return aprioriSpeeds; }
+    VSpeeds GetPlanElementSpeeds(double) const override { return planElementSpeeds; }
     std::wstring GetCarNumber() const override { return carNumber; }
     std::wstring GetPchName(double) const override { return pchName; }
     std::wstring GetPchText(double) const override { return pchText; }
