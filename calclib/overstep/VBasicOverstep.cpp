@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <regex>
-#include <set>
 #include <stdexcept>
 
 #include "baselib/geometry/RailwayFormulas.h"
@@ -15,82 +14,13 @@
 #include "baselib/time/VDateTime.h"
 #include "calclib/aprinfo/VOverstepTypeNames.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/params/SharedConstants.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
 
 namespace
 {
-// Marked kinds, written as type code plus the mark value of bits 24 to 31. The base group looks up the 16-bit
-// type code, which never equals one of them; they stand in the set because the scoring's main set holds them.
-constexpr int Marked(int code, int mark)
-{
-    return code | (mark << 24);
-}
-
-const std::set<int>& ExtraTypes()
-{
-    static const std::set<int> types{4, 21, 22, 83, 90, 97, 20100, 20101};
-    return types;
-}
-
-const std::set<int>& MainTypes()
-{
-    static const std::set<int> types{1,
-                                     2,
-                                     3,
-                                     5,
-                                     6,
-                                     7,
-                                     8,
-                                     9,
-                                     11,
-                                     12,
-                                     13,
-                                     14,
-                                     17,
-                                     18,
-                                     37,
-                                     38,
-                                     53,
-                                     54,
-                                     55,
-                                     74,
-                                     77,
-                                     81,
-                                     84,
-                                     85,
-                                     86,
-                                     87,
-                                     92,
-                                     93,
-                                     96,
-                                     101,
-                                     102,
-                                     103,
-                                     104,
-                                     10011,
-                                     Marked(5, 1),
-                                     Marked(5, 2),
-                                     Marked(5, 3),
-                                     Marked(6, 1),
-                                     Marked(6, 2),
-                                     Marked(6, 3),
-                                     Marked(13, 1),
-                                     Marked(14, 1),
-                                     Marked(9, 1),
-                                     Marked(11, 1),
-                                     Marked(11, 4),
-                                     Marked(11, 5)};
-    return types;
-}
-
-const std::set<int>& CurveTypes()
-{
-    static const std::set<int> types{56, 57, 58, 59, 76, 94, 10083};
-    return types;
-}
-
 // The parts of a stored list joined by tabs; adjacent tabs count as one, so no part is empty.
 std::vector<std::wstring> SplitAtTabs(const std::wstring& text)
 {
@@ -136,15 +66,6 @@ std::array<double, 4> EndDistances(double start, double end, double otherStart, 
             std::fabs(end - otherEnd)};
 }
 } // namespace
-
-int OverstepGroupOfType(int typeCode)
-{
-    if (ExtraTypes().contains(typeCode))
-        return OVERSTEP_GROUP_EXTRA;
-    if (MainTypes().contains(typeCode) || CurveTypes().contains(typeCode))
-        return OVERSTEP_GROUP_MAIN;
-    return OVERSTEP_GROUP_NONE;
-}
 
 VBasicOverstep::~VBasicOverstep() = default;
 
@@ -475,7 +396,7 @@ std::uint32_t VBasicOverstep::GetKind() const
 }
 int VBasicOverstep::GetGroup() const
 {
-    return OverstepGroupOfType(GetTypeCode());
+    return ScoreGroupOfType(static_cast<VOverstepTypeCode>(GetTypeCode()));
 }
 
 const VSpeeds& VBasicOverstep::GetSpeeds() const

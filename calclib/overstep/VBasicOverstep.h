@@ -266,6 +266,3 @@ protected:
 };
 
 using VBasicOverstepPtr = boost::shared_ptr<VBasicOverstep>;
-
-// The base group of a type code by the main, extra and curve type sets.
-int OverstepGroupOfType(int typeCode);
