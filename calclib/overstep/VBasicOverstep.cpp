@@ -14,10 +14,10 @@
 #include "baselib/time/VDateTime.h"
 #include "calclib/aprinfo/VOverstepTypeNames.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/params/SharedConstants.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
+#include "calclib/params/SharedConstants.h"
 
 namespace
 {
@@ -105,6 +105,34 @@ void VBasicOverstep::PlaceOnPoints(const VPointSequence& points, const VOverstep
 void VBasicOverstep::PlaceOnEnds(const VPoint& first, const VPoint& last, const VOverstepSituation& situation)
 {
     PlaceOnPoints(VPointSequence{first, last}, situation);
+}
+
+void VBasicOverstep::PlaceOnWave(const VWave& wave, const VOverstepSituation& situation)
+{
+    start = wave.first.coord;
+    end = wave.second.coord;
+    startDpp = static_cast<std::uint32_t>(wave.first.dpp);
+    endDpp = static_cast<std::uint32_t>(wave.second.dpp);
+    startPosition = PositionOf(wave.first);
+    startPosition.time = 0;
+    endPosition = PositionOf(wave.second);
+    endPosition.time = 0;
+    if (wave.IsCovered())
+    {
+        const VPoint& own = PointDequeNearestPoint(wave.points, (start + end) / 2);
+        coord = own.coord;
+        dpp = static_cast<std::uint32_t>(own.dpp);
+        pprKadrCode = static_cast<std::uint32_t>(own.ppr_kadr_code);
+        pprFileCode = static_cast<std::uint32_t>(own.ppr_file_code);
+        position = PositionOf(own);
+    }
+    else
+    {
+        coord = (start + end) / 2;
+        dpp = pprKadrCode = pprFileCode = 0;
+        position = VOverstepPosition();
+    }
+    wayCoord = situation.GetWayCoord(RoundHalfUp(coord));
 }
 
 void VBasicOverstep::AttachSituation(const VOverstepSituation& situation)

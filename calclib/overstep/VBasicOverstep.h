@@ -16,6 +16,7 @@
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/signal/VPoint.h"
+#include "calclib/signal/VWave.h"
 
 class VOverstepSituation;
 class VTagTree;
@@ -211,6 +212,10 @@ protected:
     void PlaceOnPoints(const VPointSequence& points, const VOverstepSituation& situation);
     // The same from two given end points; the own point is the one nearer the middle, the first on a tie.
     void PlaceOnEnds(const VPoint& first, const VPoint& last, const VOverstepSituation& situation);
+    // The position of the pit, rich and distortion oversteps: the span between the wave's extremums, the own
+    // point the wave's point nearest the middle when its points cover the wave (else the middle with no point
+    // data), and the way coordinate there. Speeds, values and kind are the family's.
+    void PlaceOnWave(const VWave& wave, const VOverstepSituation& situation);
 
     double start = 0;
     double end = 0;

@@ -45,6 +45,11 @@ public:
     virtual bool HasSwitchOn(const zel::interval<double>& span) const = 0;
     // An expansion device meets the span widened by 10 m at both ends.
     virtual bool HasExpansionJointNear(const zel::interval<double>& span) const = 0;
+    // A switch's stock-rail point lies in the closed range.
+    virtual bool IsInStockRailZone(const zel::interval<double>& range) const = 0;
+    // A switch's frog point lies in the closed range and, for a side other than 0, the switch's signed side (its
+    // side times its direction) is the opposite of the side.
+    virtual bool IsInFrogZone(const zel::interval<double>& range, std::int32_t side) const = 0;
     // 0 when none.
     virtual std::int32_t GetWayClass(double coord) const = 0;
     // 1 to 4 for the temporary restriction reasons 9 to 12, else 0.

@@ -29,6 +29,9 @@ struct VFixedSituation : VOverstepSituation
     zel::interval<double> insulatedJoints{1, 0}; // empty: none
     zel::interval<double> switches{1, 0};
     zel::interval<double> expansionJoints{1, 0};
+    zel::interval<double> stockRailPoints{1, 0};
+    zel::interval<double> frogPoints{1, 0};
+    std::int32_t frogSignedSide = 0;
     std::int32_t wayClass = 0;
     std::int32_t tempReason = 0;
     bool emptyTrain = false;
@@ -68,6 +71,14 @@ struct VFixedSituation : VOverstepSituation
     bool HasExpansionJointNear(const zel::interval<double>& span) const override
     {
         return Meets(expansionJoints, span, 10);
+    }
+    bool IsInStockRailZone(const zel::interval<double>& range) const override
+    {
+        return Meets(stockRailPoints, range, 0);
+    }
+    bool IsInFrogZone(const zel::interval<double>& range, std::int32_t side) const override
+    {
+        return Meets(frogPoints, range, 0) && (side == 0 || frogSignedSide == -side);
     }
     std::int32_t GetWayClass(double) const override { return wayClass; }
     std::int32_t GetTestRunKind(double) const override
@@ -138,6 +149,8 @@ class VInstructionGuard
 public:
     explicit VInstructionGuard(const wchar_t* instruction)
     {
+        // The norm lookups ask for the options through the checked access.
+        VDetectOptions::SetInitialized();
         VDetectOptions::Instance().GetVar(L"INSTRUCTION").SetValue(instruction);
     }
     ~VInstructionGuard() { VDetectOptions::Instance().GetVar(L"INSTRUCTION").ResetToDefault(); }
