@@ -83,13 +83,13 @@ VPitOverstep::VPitOverstep(const VWave& wave, double pitValue, double pitLength,
         StepDownWhile(restrictionSpeeds,
                       [&](const VSpeeds& s) { return MaxAboveZero(s) && VPitCondition(4, s).Test(value, length); });
     if (IsInstructionCP617())
-        ApplyRulesCP617(situation);
+        ApplyRulesCP617();
     else
         ApplyRulesOther(situation);
     slope = wave.Slope();
 }
 
-void VPitOverstep::ApplyRulesCP617(const VOverstepSituation&)
+void VPitOverstep::ApplyRulesCP617()
 {
     if (testRunKind != 0)
     {

@@ -75,7 +75,7 @@ public:
     double GetSlope() const { return slope; }
 
 private:
-    void ApplyRulesCP617(const VOverstepSituation& situation);
+    void ApplyRulesCP617();
     void ApplyRulesOther(const VOverstepSituation& situation);
 
     double slope = 0;

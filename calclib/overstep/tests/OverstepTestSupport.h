@@ -4,6 +4,7 @@
 // and its a-priori data; these tests need only its answers at a place), an overstep whose fields a test sets,
 // and a guard that sets the instruction in force for one test.
 
+#include <cstdint>
 #include <string>
 
 #include "calclib/options/VDetectOptions.h"
@@ -141,6 +142,15 @@ inline boost::shared_ptr<VTestOverstep> MakeTestOverstep(double from, double to,
     overstep->value = value;
     overstep->length = length;
     return overstep;
+}
+
+// FNV-1a over UTF-16 code units, written out here as the correction records of other installations compute it.
+inline std::uint64_t Fnv1a64(const std::u16string& units)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char16_t unit : units)
+        hash = (hash ^ unit) * 1099511628211ull;
+    return hash;
 }
 
 // Sets INSTRUCTION for the life of the guard and puts the default back after.

@@ -33,15 +33,6 @@ boost::shared_ptr<VTestOverstep> FixedBare()
     return overstep;
 }
 
-// FNV-1a over UTF-16 code units, written out here as the correction records of other installations compute it.
-std::uint64_t Fnv1a64(const std::u16string& units)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (char16_t unit : units)
-        hash = (hash ^ unit) * 1099511628211ull;
-    return hash;
-}
-
 struct CommaDecimals : std::numpunct<wchar_t>
 {
     wchar_t do_decimal_point() const override { return L','; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "baselib/tagtree/VTagTree.h"
 #include "calclib/overstep/VPitOverstep.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 
@@ -173,6 +174,17 @@ TEST(PitOverstep, ArtificialStructureTakesTheBridgeLimit)
     EXPECT_EQ(pit.GetRestrictionSpeeds(), PF(15, 15));
     EXPECT_EQ(pit.GetKind(), PIT_LEFT_TYPE | OVERSTEP_MARK_ARTIFICIAL_STRUCTURE);
     EXPECT_TRUE(pit.HasComment(L"м", false));
+    EXPECT_EQ(pit.GetDescription(), L"12 км 345 м (101.00) Пр.лв 1 31 3  15/15 м");
+    EXPECT_EQ(pit.GetDescriptionHash(), Fnv1a64(u"12 км 345 м (101.00) Пр.лв 1 31 3  15/15 м"));
+
+    // The tag-tree form keeps what the correction records read back, the marked kind included.
+    VTagTree tree;
+    pit.WriteTags(tree, L"pit", 0);
+    VTestOverstep read;
+    read.ReadTags(tree, L"pit", 0);
+    EXPECT_EQ(read.GetKind(), pit.GetKind());
+    EXPECT_EQ(read.GetRestrictionSpeeds(), pit.GetRestrictionSpeeds());
+    EXPECT_EQ(read.GetDescription(), pit.GetDescription());
 
     // Without any speed the greatest speed is unset, which counts as above the limit, and no step can lower it:
     // the loop must still end.
