@@ -1,0 +1,58 @@
+#include "calclib/overstep/OverstepText.h"
+
+#include <locale>
+
+#include "calclib/options/VDetectOptions.h"
+
+boost::wformat OverstepFormat(const wchar_t* pattern)
+{
+    return boost::wformat(pattern, std::locale::classic());
+}
+
+std::wstring OverstepNumberText(double x)
+{
+    return (OverstepFormat(L"%1%") % x).str();
+}
+
+std::wstring OverstepNumberText(long long x)
+{
+    return (OverstepFormat(L"%1%") % x).str();
+}
+
+std::wstring OverstepWholeText(double x)
+{
+    return (OverstepFormat(L"%0.0f") % x).str();
+}
+
+std::wstring OverstepTwoDecimalsText(double x)
+{
+    return (OverstepFormat(L"%0.2f") % x).str();
+}
+
+bool IsInstruction436()
+{
+    return VDetectOptions::Instance().IsInstruction436();
+}
+
+bool IsInstructionCP617()
+{
+    return VDetectOptions::Instance().IsInstructionCP617();
+}
+
+std::wstring FormatSpeeds(const VSpeeds& speeds)
+{
+    return IsInstruction436() ? speeds.ToShortText() : speeds.ToText();
+}
+
+VSpeeds RestrictingSpeeds(const VSpeeds& permitted, const VSpeeds& restriction)
+{
+    VSpeeds result;
+    for (VSpeedCategory category : AllSpeedCategories)
+    {
+        const VSpeed set = permitted.GetSpeed(category);
+        const VSpeed restricted = restriction.GetSpeed(category);
+        if (set.IsSet() && (!restricted.IsSet() || restricted.GetValue() < set.GetValue()))
+            result.SetSpeed(category, restricted);
+    }
+    return result;
+}

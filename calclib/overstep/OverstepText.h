@@ -1,0 +1,29 @@
+#pragma once
+
+// The number formats of overstep texts. Numbers are printed in the classic locale whatever the program's locale:
+// descriptions are hashed to match manual corrections stored by other installations, so "12.5" must never
+// become "12,5".
+
+#include <boost/format.hpp>
+
+#include <string>
+
+#include "baselib/types/VSpeeds.h"
+
+// A wide boost.format in the classic locale.
+boost::wformat OverstepFormat(const wchar_t* pattern);
+// "%1%": six significant digits, no trailing zeros (12.0 prints as 12).
+std::wstring OverstepNumberText(double x);
+std::wstring OverstepNumberText(long long x);
+// "%0.0f".
+std::wstring OverstepWholeText(double x);
+// "%0.2f".
+std::wstring OverstepTwoDecimalsText(double x);
+// The short text under ЦДИ-436/р, the long text under the other instructions.
+std::wstring FormatSpeeds(const VSpeeds& speeds);
+// For every category where permitted holds a set speed and the restriction holds none or a lower one, the
+// restriction's entry; an unset entry stays unset, other categories are left out.
+VSpeeds RestrictingSpeeds(const VSpeeds& permitted, const VSpeeds& restriction);
+// The instruction in force is read anew at every call.
+bool IsInstruction436();
+bool IsInstructionCP617();
