@@ -38,8 +38,8 @@ public:
         notFound = R();
         // With ends in ascending order no record before the first one whose end reaches x can hold x, so the
         // first record in list order that holds x is found by a binary search; otherwise by the plain scan.
-        endsAscending = std::is_sorted(records.begin(), records.end(),
-                                       [](const R& a, const R& b) { return a.end < b.end; });
+        endsAscending =
+            std::is_sorted(records.begin(), records.end(), [](const R& a, const R& b) { return a.end < b.end; });
     }
 
     const std::vector<R>& GetRecords() const { return records; }

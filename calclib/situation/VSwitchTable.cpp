@@ -235,7 +235,8 @@ void VSwitchTable::AddSwitchPosition(const SwitchPosition& position)
 {
     const std::int32_t kind = position.kind;
     const double c = position.coord;
-    auto it = std::partition_point(cards.begin(), cards.end(), [&](const SwitchCardRecord& card)
+    auto it = std::partition_point(cards.begin(), cards.end(),
+                                   [&](const SwitchCardRecord& card)
                                    { return card.GetReferencePoint(kind) < c - SEARCH_BACK_DISTANCE; });
     SwitchCardRecord* nearest = nullptr;
     double nearestDistance = 0;
@@ -261,7 +262,8 @@ void VSwitchTable::AddSwitchPosition(const SwitchPosition& position)
 
 std::size_t VSwitchTable::GetSearchStart(double l) const
 {
-    const auto start = std::partition_point(cards.begin(), cards.end(), [&](const SwitchCardRecord& card)
+    const auto start = std::partition_point(cards.begin(), cards.end(),
+                                            [&](const SwitchCardRecord& card)
                                             { return card.GetWorkingRange().right < l - TEST_BACK_DISTANCE; });
     return static_cast<std::size_t>(start - cards.begin());
 }
@@ -278,9 +280,9 @@ VSwitchAnswer VSwitchTable::FindSwitchInRange(const zel::interval<double>& range
 
 std::vector<SwitchCardRecord> VSwitchTable::GetSwitchesInRange(double a, double b) const
 {
-    const auto first = std::partition_point(cards.begin(), cards.end(), [&](const SwitchCardRecord& card)
-                                            { return card.GetWorkingRange().right < a; });
-    const auto last = std::partition_point(first, cards.end(), [&](const SwitchCardRecord& card)
-                                           { return !(card.GetWorkingRange().left > b); });
+    const auto first = std::partition_point(
+        cards.begin(), cards.end(), [&](const SwitchCardRecord& card) { return card.GetWorkingRange().right < a; });
+    const auto last = std::partition_point(
+        first, cards.end(), [&](const SwitchCardRecord& card) { return !(card.GetWorkingRange().left > b); });
     return std::vector<SwitchCardRecord>(first, last);
 }

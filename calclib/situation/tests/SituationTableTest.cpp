@@ -39,8 +39,8 @@ TEST(SituationTable, KmRangesAreHalfOpenAndAMissGivesTheEmptyRecord)
         std::int32_t km;
     };
     // In coordinate order and back again, so that the cursor's record is tried first and then left.
-    const Case cases[] = {{99.9, 3, 0},   {100, 0, 1},  {1099.9, 0, 1}, {1100, 1, 2}, {2100, 2, 3},
-                          {3000, 3, 0},   {2500, 2, 3}, {150, 0, 1},    {-5, 3, 0},   {1100, 1, 2}};
+    const Case cases[] = {{99.9, 3, 0}, {100, 0, 1},  {1099.9, 0, 1}, {1100, 1, 2}, {2100, 2, 3},
+                          {3000, 3, 0}, {2500, 2, 3}, {150, 0, 1},    {-5, 3, 0},   {1100, 1, 2}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.x);
