@@ -4,6 +4,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -27,7 +28,7 @@ constexpr double JOINT_MAX_SHIFT = 6;
 std::wstring WayCoordText(const VAprinfo& aprinfo, double x)
 {
     const VWayCoord coord = aprinfo.GetWayCoord(x);
-    return boost::str(boost::wformat(L"%1%:%2%") % coord.km % static_cast<std::int64_t>(std::floor(coord.m + 0.5)));
+    return boost::str(boost::wformat(L"%1%:%2%") % coord.km % static_cast<std::int64_t>(RoundHalfUp(coord.m)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "calclib/situation/VSituation.h"
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/numeric/NumericFunctions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/signal/SpeedDependedBase.h"
 
@@ -24,11 +25,6 @@ constexpr std::uint64_t NO_POSITION = std::numeric_limits<std::uint64_t>::max();
 // Status of the speeds of a repair project: the division table is not searched.
 constexpr std::int32_t KM_ONLY_STATUS = 4;
 constexpr const wchar_t* OUT_OF_DIRECTION = L"Выход за пределы направления";
-
-double RoundHalfUp(double value)
-{
-    return std::floor(value + 0.5);
-}
 
 // Radius (m) of a curvature; 50000 for a straight, where the curvature is at most 1 in magnitude.
 double RadiusOf(double curvature)
@@ -245,7 +241,9 @@ double VSituation::GetWidthNorm(double x) const
 
 double VSituation::GetCurveWearNormRounded(double x) const
 {
-    return RoundHalfUp(curveWearNormLine.GetValue(passportPlanZeroLine.GetSegmentPeakPoint(x).x));
+    // Inside a curve the norm of its peak point; on straight track (a flat segment at 0) the norm at x.
+    const point_t peak = passportPlanZeroLine.GetSegmentPeakPoint(x);
+    return RoundHalfUp(curveWearNormLine.GetValue(peak.y != 0 ? peak.x : x));
 }
 
 double VSituation::GetPlanZeroLine(double x) const

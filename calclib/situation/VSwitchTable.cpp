@@ -2,6 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/options/VDetectOptions.h"
 
@@ -105,7 +106,7 @@ double SwitchCardRecord::GetCorrection() const
     }
     if (!nearest)
         return 0;
-    return std::floor(nearest->coord - GetReferencePoint(nearest->kind) + 0.5);
+    return RoundHalfUp(nearest->coord - GetReferencePoint(nearest->kind));
 }
 
 double SwitchCardRecord::GetCorrectedPoint(std::int32_t kind) const
