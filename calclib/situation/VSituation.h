@@ -57,6 +57,7 @@ public:
     VSituation();
     // Builds the situation of a ride from its a-priori data; the ride facts stay at their initial values.
     static VSituation Build(const VAprinfo& aprinfo);
+    explicit VSituation(const VAprinfo& aprinfo) : VSituation(Build(aprinfo)) {}
     VSituation(const VSituation&) = default;
     VSituation& operator=(const VSituation&) = default;
 

@@ -49,7 +49,7 @@ TEST(SituationBuild, InMemoryPassportAndTheRidesBlockGiveTheSameSituation)
 
     for (const VAprinfo& aprinfo : {StandardPassport(), fromFile})
     {
-        const VSituation situation = VSituation::Build(aprinfo);
+        const VSituation situation(aprinfo);
         ASSERT_EQ(10u, situation.GetKmRecords().size());
         EXPECT_EQ(104, situation.GetKmNum(4000));
         EXPECT_EQ(104, situation.GetKmNum(5099.9));
