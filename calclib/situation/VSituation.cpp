@@ -1,0 +1,171 @@
+#include "calclib/situation/VSituation.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/singleton/VSingleton.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/profile/VZeroLineTraits.h"
+
+#include <boost/format.hpp>
+#include <boost/interprocess/sync/scoped_lock.hpp>
+#include <boost/interprocess/sync/spin/mutex.hpp>
+
+#include <atomic>
+
+namespace
+{
+
+struct VSituationHolder
+{
+    VSituation situation;
+    std::atomic<bool> initialised{false};
+};
+
+VSituationHolder& Holder()
+{
+    // The holder is made once, under the lock, and destroyed at process exit; the lock is held for every
+    // lookup, the first one included.
+    static boost::interprocess::ipcdetail::spin_mutex lock;
+    boost::interprocess::scoped_lock<boost::interprocess::ipcdetail::spin_mutex> guard(lock);
+    static VSituationHolder holder;
+    return holder;
+}
+
+const wchar_t* OrientationText(std::int32_t orientation)
+{
+    if (orientation == 1)
+        return L"вперед";
+    if (orientation == -1)
+        return L"назад";
+    return L"не определено";
+}
+
+const wchar_t* DirectionText(std::int32_t direction)
+{
+    if (direction == 1)
+        return L"на нарастание";
+    if (direction == -1)
+        return L"на убывание";
+    return L"не определено";
+}
+
+} // namespace
+
+VSituation::VSituation()
+{
+    // A set that rehashes only when it holds more joints than buckets.
+    correctedJoints.max_load_factor(1.0f);
+    correctedJoints.rehash(8);
+}
+
+VSituation VSituation::Build(const VAprinfo& source)
+{
+    VSituation s;
+    s.aprinfo = source;
+
+    const std::vector<VAprinfoSpeedRecord>& speeds = source.speedList.GetRecords();
+    s.hasPassportSpeeds =
+        std::any_of(speeds.begin(), speeds.end(),
+                    [](const VAprinfoSpeedRecord& record) { return record.spd.HasSpecialCategory(); });
+
+    s.kmRecords = source.GetKmBounds();
+    s.kmTable.SetRecords(s.kmRecords);
+    // Every division that meets the section, present or not: the file-name postfix reads the presence flag.
+    s.divisionTable.SetRecords(source.divisionList.GetRecords(
+        source.absCoordBase, source.absCoordEnd, [](const VAprinfoDivisionRecord&) { return true; },
+        VSelectClip::Keep));
+    s.speedTable.SetRecords(source.GetAllSpeedRecords());
+
+    s.markers.clear();
+    for (const VWayMarker& marker : source.markers_passport.GetMarkers())
+        s.markers.push_back(marker);
+    for (const VWayMarker& marker : source.markers.GetMarkers())
+        s.markers.push_back(marker);
+
+    s.switches.Build(source.GetAllSwitches());
+
+    s.chamJoints = source.GetAllChamJoints();
+    s.insulatedJoints = source.GetAllInsulatedJoints();
+    s.crossings = source.GetAllCrossings();
+    s.bridges = source.GetAllBridges(VStructureZones::Without);
+    s.tunnels = source.GetAllTunnels(VStructureZones::Without);
+    s.gnssLabels = source.GetAllGnssLabels();
+
+    const std::vector<VAprinfoPlanCurve> planCurves = source.GetAllPassportCurves();
+    const std::vector<VAprinfoLevelCurve> levelCurves = source.GetAllPassportLevelCurves();
+    const std::vector<VAprinfoWidthRecord> widths = source.GetAllPassportWidthNorms();
+    s.passportPlanZeroLine = VZeroLine::FromPlanCurvesRich(planCurves, VPassportUse::Direct);
+    s.passportLevelZeroLine = VZeroLine::FromLevelCurves(levelCurves, VPassportUse::Direct);
+    s.curveWidthNormLine =
+        VZeroLine::FromRangeRecords(widths, 1520, &VAprinfoWidthRecord::width_begin, &VAprinfoWidthRecord::width_end);
+    s.curveWearNormLine =
+        VZeroLine::FromRangeRecords(widths, 0, &VAprinfoWidthRecord::wear_begin, &VAprinfoWidthRecord::wear_end);
+
+    VLogStream(LogLevelDebug) << L"Источник кривых: " << source.crvPassport.dataSource;
+
+    if (VDetectOptions::CheckInitialized(VDetectOptions::Instance()).IsInstruction436())
+    {
+        s.planZeroLine = VZeroLine::FromPlanCurves(planCurves, std::make_shared<VZeroLineTraitsPlan>(true));
+        s.levelZeroLine = VZeroLine::FromCurveLists(levelCurves, planCurves, std::make_shared<VZeroLineTraitsLevel>());
+    }
+    else
+    {
+        s.planZeroLine = VZeroLine::FromPlanCurvesRich(planCurves, VPassportUse::Repository);
+        s.levelZeroLine = VZeroLine::FromLevelCurves(levelCurves, VPassportUse::Repository);
+    }
+    return s;
+}
+
+VSituation& VSituation::Instance()
+{
+    return Holder().situation;
+}
+
+VSituation& VSituation::CheckInstance(VSituation& situation)
+{
+    if (!IsInitialised())
+        ThrowSingletonNotInitialized(SingletonClassName);
+    return situation;
+}
+
+bool VSituation::IsInitialised()
+{
+    return Holder().initialised.load(std::memory_order_acquire);
+}
+
+void VSituation::SetInitialised()
+{
+    Holder().initialised.store(true, std::memory_order_release);
+}
+
+VSituation& VSituation::Install(const VAprinfo& source)
+{
+    VSituation& instance = Instance();
+    {
+        const VSituation built = Build(source);
+        instance = built;
+    }
+    SetInitialised();
+    return instance;
+}
+
+void VSituation::SetSpeedsOverride(const VSpeeds& speeds)
+{
+    speedsOverride = std::make_shared<VSpeeds>(speeds);
+}
+
+void VSituation::SetLevelZeroLine(const std::deque<point_t>& points)
+{
+    levelZeroLine = VZeroLine(points);
+}
+
+void VSituation::SetPlanZeroLine(const std::deque<point_t>& points)
+{
+    planZeroLine = VZeroLine(points);
+}
+
+void VSituation::LogOrientation() const
+{
+    VLogStream(LogLevelInfo) << boost::wformat(L"Ориентация вагона: %1% // Направление движения: %2%") %
+                                    OrientationText(carOrientation) % DirectionText(coordDirection);
+}

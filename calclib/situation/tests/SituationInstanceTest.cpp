@@ -1,0 +1,45 @@
+// The process-wide situation; these tests share one process, in this order: the first runs before any
+// installer.
+
+#include "calclib/situation/VSituation.h"
+
+#include "SituationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+TEST(SituationInstance, ReadingBeforeAnInstallerRanIsAnError)
+{
+    InstallDefaultDetectOptions();
+    try
+    {
+        VSituation::CheckInstance(VSituation::Instance());
+        FAIL() << "no error before installation";
+    }
+    catch (const std::runtime_error& error)
+    {
+        const std::string text = error.what();
+        EXPECT_EQ(0u, text.find("Object class VSituation is not initialaized.")) << text;
+    }
+}
+
+TEST(SituationInstance, InstallingAgainReplacesTheRideAndKeepsTheFlag)
+{
+    InstallDefaultDetectOptions();
+    VSituation& installed = VSituation::Install(StandardPassport());
+    EXPECT_EQ(&installed, &VSituation::CheckInstance(VSituation::Instance()));
+    EXPECT_EQ(100, installed.GetKmNum(10));
+    installed.DescribeJointPosition(10, -1);
+    ASSERT_EQ(1u, installed.GetJointDetections(-1).size());
+    ASSERT_EQ(1u, installed.GetSwitches().cards.size());
+
+    VSituation::Install(BarePassport());
+    EXPECT_TRUE(VSituation::IsInitialised());
+    const VSituation& second = VSituation::CheckInstance(VSituation::Instance());
+    EXPECT_EQ(1, second.GetKmNum(10));
+    EXPECT_TRUE(second.GetJointDetections(-1).empty());
+    EXPECT_TRUE(second.GetSwitches().cards.empty());
+    EXPECT_FALSE(second.GetPassportPlanZeroLineRef().HasPoints());
+}
