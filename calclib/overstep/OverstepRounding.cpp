@@ -12,11 +12,6 @@ bool RoundToLess()
 }
 } // namespace
 
-double RoundHalfUp(double x)
-{
-    return std::floor(x + 0.5);
-}
-
 double OverstepLengthMetres(double a, double b)
 {
     return std::max(1.0, RoundHalfUp(std::fabs(b - a)));
