@@ -7,6 +7,7 @@
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBService.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
 
 #include <wx/datetime.h>
@@ -131,11 +132,7 @@ bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& data
                          L"Файлы Interbase(*.fbk;*.gbk)|*.fbk;*.gbk", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chooser.ShowModal() != wxID_OK)
         return false;
-    wxString file = chooser.GetPath();
-    // A native chooser that was answered without being shown (through a modal dialog hook) reports no path;
-    // its folder and file name still hold the answer.
-    if (file.empty())
-        file = wxFileName(chooser.GetDirectory(), chooser.GetFilename()).GetFullPath();
+    const wxString file = ChosenFilePath(chooser);
 
     VIBService service;
     const VServiceAccount admin = GetServiceAdminAccount();

@@ -1,0 +1,81 @@
+#pragma once
+
+// Raster images of drawings and the building blocks of multi-page PDF files and page images.
+
+#include <cairo.h>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "grlib/drawing/CairoHelpers.h"
+
+// Red, green and blue bytes of each pixel, rows from top to bottom.
+class VImageBuffer
+{
+public:
+    VImageBuffer() = default;
+    VImageBuffer(std::int64_t width, std::int64_t height);
+    VImageBuffer(const VImageBuffer&) = default;
+    VImageBuffer& operator=(const VImageBuffer&) = default;
+    VImageBuffer(VImageBuffer&& other) noexcept;
+    VImageBuffer& operator=(VImageBuffer&& other) noexcept;
+
+    bool HasData() const { return !pixels.empty(); }
+    std::int64_t GetWidth() const { return width; }
+    std::int64_t GetHeight() const { return height; }
+    unsigned char* GetData() { return pixels.data(); }
+    const unsigned char* GetData() const { return pixels.data(); }
+
+    // The pixels of an image surface in 24- or 32-bit format.
+    static VImageBuffer FromSurface(cairo_surface_t* surface);
+
+private:
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+struct VPdfOutput
+{
+    VCairoSurface surface;
+    VCairoContext context;
+    cairo_t* GetContext() const { return context.get(); }
+};
+
+struct VRecordingPage
+{
+    VRecordingPage(double width, double height);
+    cairo_surface_t* GetSurface() const { return surface.get(); }
+    cairo_t* GetContext() const { return context.get(); }
+
+    cairo_rectangle_t extents;
+    VCairoSurface surface;
+    VCairoContext context;
+};
+
+struct VImageOutput
+{
+    VImageOutput(std::wstring fileName, double width, double height);
+    cairo_t* GetContext() const { return context.get(); }
+    // The result of writing is not examined.
+    void WritePNG() const;
+
+    std::wstring fileName;
+    VCairoSurface surface;
+    VCairoContext context;
+};
+
+VPdfOutput CreatePDFSurface(const std::wstring& path, double width, double height);
+// Items by cairo's numbering: 0 title, 1 author, 2 subject, 3 keywords, 4 creator.
+void SetPDFMetadata(VPdfOutput& output, int item, const std::wstring& text);
+// Paints the recorded page into the output and ends the page.
+void FinishPage(VPdfOutput& output, cairo_surface_t* recorded);
+void ShowPage(VPdfOutput& output);
+
+cairo_status_t WriteStreamCallback(void* stream, const unsigned char* data, unsigned int length);
+cairo_status_t ReadStreamCallback(void* stream, unsigned char* data, unsigned int length);
+
+// Checks the context, then the surface.
+void CheckContextAndSurface(const VCairoContext& context, const VCairoSurface& surface);

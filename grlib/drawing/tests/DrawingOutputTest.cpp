@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cairo-pdf.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "baselib/strlib/Strings.h"
+#include "grlib/drawing/VDrawing.h"
+#include "grlib/drawing/tests/DrawingTestElements.h"
+
+namespace
+{
+// A drawing with one red 10 x 10 square at the corner.
+std::unique_ptr<VDrawing> SquareDrawing(double width, double height)
+{
+    auto drawing = std::make_unique<VDrawing>();
+    drawing->AddLayer(L"main");
+    drawing->GetLayer(L"main")->AddElement(std::make_shared<VTestRectangle>(L"r", nullptr, 0, 0xFF0000FF));
+    drawing->SetSize(width, height);
+    return drawing;
+}
+
+class FailingElement : public VElement
+{
+public:
+    void Draw(cairo_t* context) override
+    {
+        const double negative = -1;
+        cairo_set_dash(context, &negative, 1, 0);
+    }
+};
+
+std::filesystem::path Scratch(const std::string& name)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "tg-drawing-output";
+    std::filesystem::create_directories(folder);
+    return folder / name;
+}
+} // namespace
+
+TEST(DrawingOutput, ScreenImageHoldsTheRgbPixelsAndClearsTheRedrawFlag)
+{
+    auto drawing = SquareDrawing(20.4, 15);
+    ASSERT_TRUE(drawing->NeedsRedraw());
+    const VImageBuffer image = drawing->RenderImage();
+    EXPECT_FALSE(drawing->NeedsRedraw());
+    ASSERT_EQ(image.GetWidth(), 20);
+    ASSERT_EQ(image.GetHeight(), 15);
+    const unsigned char* pixel = image.GetData();
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 0);
+    const unsigned char* outside = image.GetData() + (14 * 20 + 19) * 3;
+    EXPECT_EQ(outside[0], 0);
+
+    VImageBuffer moved = VImageBuffer(image);
+    VImageBuffer target = std::move(moved);
+    EXPECT_FALSE(moved.HasData());
+    EXPECT_EQ(moved.GetWidth(), 0);
+    EXPECT_TRUE(target.HasData());
+}
+
+TEST(DrawingOutput, EmptyDrawingGivesAnEmptyImage)
+{
+    VDrawing drawing;
+    const VImageBuffer image = drawing.RenderImage();
+    EXPECT_FALSE(image.HasData());
+    EXPECT_EQ(image.GetWidth(), 0);
+}
+
+TEST(DrawingOutput, FailedDrawingKeepsTheRedrawFlagAndReportsCairosText)
+{
+    auto drawing = SquareDrawing(10, 10);
+    drawing->GetLayer(L"main")->AddElement(std::make_shared<FailingElement>());
+    try
+    {
+        drawing->RenderImage();
+        FAIL();
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find(cairo_status_to_string(CAIRO_STATUS_INVALID_DASH)), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(drawing->NeedsRedraw());
+}
+
+TEST(DrawingOutput, FilesFollowTheKindAndRoundTheRasterSize)
+{
+    auto drawing = SquareDrawing(100.5, 50);
+    const auto png = Scratch("screen.png");
+    const auto pdf = Scratch("screen.pdf");
+    const auto svg = Scratch("screen.svg");
+    for (const auto& path : {png, pdf, svg})
+        std::filesystem::remove(path);
+    drawing->Save(png.string(), SAVE_PNG);
+    drawing->Save(pdf.string(), SAVE_PDF);
+    drawing->Save(svg.string(), SAVE_SVG);
+    drawing->Save(Scratch("none0").string(), 0);
+    drawing->Save(Scratch("none4").string(), 4);
+    EXPECT_FALSE(std::filesystem::exists(Scratch("none0")));
+    EXPECT_FALSE(std::filesystem::exists(Scratch("none4")));
+
+    VCairoSurface read(cairo_image_surface_create_from_png(png.c_str()));
+    ASSERT_EQ(cairo_surface_status(read.get()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(read.get()), 101);
+
+    std::ifstream pdfFile(pdf, std::ios::binary);
+    const std::string pdfText((std::istreambuf_iterator<char>(pdfFile)), {});
+    EXPECT_EQ(pdfText.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdfText.find("100.5 50"), std::string::npos) << "the page is W x H points";
+
+    std::ifstream svgFile(svg);
+    const std::string svgText((std::istreambuf_iterator<char>(svgFile)), {});
+    EXPECT_NE(svgText.find("width=\"101"), std::string::npos);
+}
+
+TEST(DrawingOutput, StreamsCarryPngAndSvgAndAFailedStreamReportsTheWriteError)
+{
+    auto drawing = SquareDrawing(30, 20);
+    std::ostringstream png;
+    drawing->RenderPNG(png);
+    EXPECT_EQ(png.str().substr(1, 3), "PNG");
+    std::ostringstream svg;
+    drawing->RenderSVG(svg);
+    EXPECT_NE(svg.str().find("<svg"), std::string::npos);
+
+    std::ostringstream failed;
+    failed.setstate(std::ios::badbit);
+    try
+    {
+        drawing->RenderPNG(failed);
+        FAIL();
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find(cairo_status_to_string(CAIRO_STATUS_WRITE_ERROR)), std::string::npos);
+    }
+}
+
+TEST(DrawingOutput, MultiPagePdfFromRecordedPages)
+{
+    const auto path = Scratch("pages.pdf");
+    {
+        VPdfOutput output = CreatePDFSurface(CharsToWString(path.c_str()), 200, 100);
+        SetPDFMetadata(output, CAIRO_PDF_METADATA_TITLE, L"Ведомость");
+        for (int page = 0; page < 2; ++page)
+        {
+            VRecordingPage recorded(200, 100);
+            VTestRectangle(L"p", nullptr).Render(recorded.GetContext());
+            FinishPage(output, recorded.GetSurface());
+        }
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(text.find("/Count 2"), std::string::npos);
+
+    const auto image = Scratch("page.png");
+    VImageOutput output(CharsToWString(image.c_str()), 40.4, 30.6);
+    output.WritePNG();
+    VCairoSurface read(cairo_image_surface_create_from_png(image.c_str()));
+    EXPECT_EQ(cairo_image_surface_get_width(read.get()), 40);
+    EXPECT_EQ(cairo_image_surface_get_height(read.get()), 31);
+}
+
+TEST(DrawingOutput, ReadStreamCallbackLoadsAPngFromAStream)
+{
+    auto drawing = SquareDrawing(12, 8);
+    std::ostringstream png;
+    drawing->RenderPNG(png);
+    std::istringstream in(png.str());
+    VCairoSurface read(cairo_image_surface_create_from_png_stream(ReadStreamCallback, &in));
+    ASSERT_EQ(cairo_surface_status(read.get()), CAIRO_STATUS_SUCCESS);
+    EXPECT_EQ(cairo_image_surface_get_width(read.get()), 12);
+    std::istringstream empty;
+    VCairoSurface failed(cairo_image_surface_create_from_png_stream(ReadStreamCallback, &empty));
+    EXPECT_NE(cairo_surface_status(failed.get()), CAIRO_STATUS_SUCCESS);
+}

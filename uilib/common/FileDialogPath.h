@@ -1,0 +1,7 @@
+#pragma once
+
+#include <wx/filedlg.h>
+
+// The path chosen in a file dialog. A native chooser that was answered without being shown (through a modal
+// dialog hook) reports no path; its folder and file name still hold the answer.
+wxString ChosenFilePath(const wxFileDialog& dialog);
