@@ -9,6 +9,7 @@
 #include "baselib/numeric/VPiecewise.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/profile/NearestPoint.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ void SubtractLine(std::vector<float>& h, const VAbsCoordData& coords, const VDif
 // The point of a passport mark, or BAD_INDEX when the ride has none there.
 std::uint64_t MarkPoint(const VAbsCoordData& coords, double x)
 {
-    const std::uint64_t k = coords.FindIndex(x, VClamp::Off);
+    const std::uint64_t k = NearestPoint(coords, x, VClamp::Off);
     return k < coords.GetCount() ? k : BAD_INDEX;
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "c4flib/LittleEndian.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/profile/NearestPoint.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
@@ -92,7 +93,7 @@ bool VProfileMarkList::Load(VBaseDataFile& file, std::int32_t dataType, const VA
             const VWayCoord way(static_cast<std::int32_t>(le::U32(r)), std::bit_cast<float>(le::U32(r + 4)));
             VProfileMark mark;
             mark.x = aprinfo.GetAbsCoord(way);
-            const std::uint64_t index = coords.FindIndex(mark.x, VClamp::On);
+            const std::uint64_t index = NearestPoint(coords, mark.x, VClamp::On);
             mark.index = index == BAD_INDEX ? 0 : index;
             mark.height = std::bit_cast<double>(le::U64(r + 8));
             read.push_back(mark);
@@ -148,7 +149,7 @@ bool VProfileMarkList::CopyFrom(const VProfileMarkList& source, const VAbsCoordD
         const double x = sourceCoords.GetItem(mark.index);
         if (x < coords.GetItem(0) || x > coords.GetItem(n - 1))
             continue;
-        mark.index = coords.FindIndex(x, VClamp::On);
+        mark.index = NearestPoint(coords, x, VClamp::On);
         records.push_back(mark);
     }
     loaded = true;
@@ -174,7 +175,7 @@ void VProfileMarkList::LoadRepairMeasured(VIBDatabase& database, VIBTransaction&
 {
     for (const auto& [x, design] : QueryRepairMarks(database, transaction, projectId))
     {
-        const std::uint64_t index = coords.FindIndex(x, VClamp::Off);
+        const std::uint64_t index = NearestPoint(coords, x, VClamp::Off);
         if (index >= coords.GetCount() || index >= profile.GetCount())
             continue;
         VProfileMark mark;

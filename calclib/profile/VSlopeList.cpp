@@ -8,6 +8,7 @@
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/profile/NearestPoint.h"
 
 namespace
 {
@@ -136,7 +137,7 @@ bool VSlopeList::Build(const VParameter& profile, const VProfileMarkList& marks,
     }
     const double first = coords.GetItem(0);
     const double last = coords.GetItem(n - 1);
-    const auto point = [&](double x) { return coords.FindIndex(x, VClamp::On); };
+    const auto point = [&](double x) { return NearestPoint(coords, x, VClamp::On); };
     const std::vector<VProfileMark>& m = marks.GetRecords();
     switch (code)
     {
