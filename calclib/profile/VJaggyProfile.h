@@ -1,0 +1,97 @@
+#pragma once
+
+// Long-wave irregularities of the longitudinal profile (JAGGY_PROFILE, mm), the vertical acceleration they
+// cause at the permitted speed (JAGGY_ACCELERATION_VERTICAL, m/s²), the irregularities beyond the norms
+// (JAGGY_PROFILE_OVERSTEP) and the vertical-acceleration oversteps (ACCELERATION_VERTICAL_OVERSTEP).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "baselib/settings/VDebugSetting.h"
+#include "calclib/overstep/VBasicOverstep.h"
+#include "calclib/overstep/VOverstepCondition.h"
+#include "calclib/params/VParameter.h"
+#include "calclib/profile/VSlopeList.h"
+#include "calclib/signal/VExcess.h"
+
+class VAprinfo;
+
+DECLARE_DEBUG_SETTING(JAGGY_PROFILE_CURVES, bool, true, VDebugFile::Debug);
+DECLARE_DEBUG_SETTING(ACCELERATION_DERIVATE_BASE, double, 20, VDebugFile::Debug);
+DECLARE_DEBUG_SETTING(ACCELERATION_LENGTH, double, 10, VDebugFile::Debug);
+
+inline constexpr std::uint32_t JAGGY_PROFILE_OVERSTEP_TYPE = 10022;
+
+// The developer settings of the computations, read once per process by default.
+struct VJaggyProfileSettings
+{
+    bool onVerticalCurves = JAGGY_PROFILE_CURVES::Instance().GetValue();
+    double derivateBase = ACCELERATION_DERIVATE_BASE::Instance().GetValue(); // m, each side
+    double accelerationLength = ACCELERATION_LENGTH::Instance().GetValue();  // m, the shortest overstep
+};
+
+// Whether the plan elements hold an exit to a side track in [a, b] (closed), or at x.
+using VSidewayInRange = std::function<bool(double, double)>;
+using VSidewayAt = std::function<bool(double)>;
+
+// An irregularity of grade 1 ("В") or 2 ("П").
+class VJaggyProfileOverstep : public VBasicOverstep
+{
+public:
+    // The way coordinate of the coordinate; value, greatest and least value the signed amplitude; the
+    // comments "[мост]", "[стрелка]", "[станция]" when the passport has one at the start, the coordinate
+    // or the end.
+    VJaggyProfileOverstep(double start, double end, double coordinate, double amplitude, double maxSlope,
+                          std::int32_t grade, const VAprinfo& aprinfo);
+
+    // "В" for grade 1, "П" for grade 2, else empty.
+    std::wstring GetGradeText() const;
+
+    std::int32_t grade = 0;
+    double maxSlope = 0; // mm/m
+    bool onBridge = false;
+    bool atStation = false;
+    // The switch flag is the base's onSwitch.
+};
+
+struct VProfileOverstepList
+{
+    std::vector<VBasicOverstepPtr> oversteps;
+    bool computed = false;
+};
+
+// The greatest permitted speed at x, km/h; unset where the passport gives none.
+VSpeed GreatestSpeedAt(const VAprinfo& aprinfo, double x);
+
+// JAGGY_PROFILE from the raw profile of the gradient or pitch. Points whose base window meets an exit to a
+// side track (or, unless the settings allow them, a vertical curve of the element slopes) get 0 and their
+// corrupt bit. A computed result succeeds at once.
+bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VParameter& pitch,
+                         const VAbsCoordData& coords, double directionFactor, const VAprinfo& aprinfo,
+                         const VSlopeList& elementSlopes, const VSidewayInRange& sidewayIn,
+                         const VJaggyProfileSettings& settings = {});
+// JAGGY_ACCELERATION_VERTICAL: the second difference of the irregularities times the square of the speed.
+bool ComputeJaggyAccelerationVertical(VParameter& acceleration, VParameter& jaggy, const VAbsCoordData& coords,
+                                      const VAprinfo& aprinfo, const VJaggyProfileSettings& settings = {});
+
+// Splits the irregularities into half-waves at their sign changes and judges each; the half-wave still open
+// at the end of the data is judged there.
+void DetectJaggyProfileOversteps(VProfileOverstepList& list, const VParameter& jaggy, const VAbsCoordData& coords,
+                                 const VAprinfo& aprinfo);
+// Appends an overstep when the half-wave's amplitude (mm) and length fall into a grade band of its speed.
+void AddJaggyProfileOverstep(VProfileOverstepList& list, double start, double end, double coordinate,
+                             double amplitude, double maxSlope, const VAprinfo& aprinfo);
+
+// The condition of a vertical-acceleration point at a coordinate, and the overstep of a finished excess.
+using VAccelerationConditionAt = std::function<std::unique_ptr<VOverstepCondition>(double)>;
+using VAccelerationOverstepOf = std::function<VBasicOverstepPtr(const VExcess&)>;
+// Runs the accelerations through an excess finder: a point on an exit to a side track ends the current
+// excess; an excess longer than the settings' shortest length becomes an overstep. The excess still open at
+// the end of the data is finished there.
+void DetectAccelerationVerticalOversteps(VProfileOverstepList& list, const VParameter& acceleration,
+                                         const VAbsCoordData& coords, const VSidewayAt& sidewayAt,
+                                         const VAccelerationConditionAt& conditionAt,
+                                         const VAccelerationOverstepOf& overstepOf,
+                                         const VJaggyProfileSettings& settings = {});
