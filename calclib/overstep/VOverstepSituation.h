@@ -70,8 +70,8 @@ public:
     virtual double GetJointGapClass(double) const { return 36; }
     // The coordinate lies on a long welded rail string of the side (-1 left, 1 right).
     virtual bool IsOnWeldedRail(double, std::int32_t) const { return false; }
-    // The nominal mean (deviation false) or standard deviation of the check section of the a-priori section
-    // type that holds the coordinate; 0 when there is no such section or no value.
+    // The nominal mean (deviation false) or standard deviation of the check section of the kind index (0 to 10,
+    // ControlSectionKindIndex) that holds the coordinate; 0 when there is no such section or no value.
     virtual double GetCheckSectionNominal(double, std::int32_t, bool) const { return 0; }
     // The override speed table when one is set, else the lowest speed of each category over the a-priori speed
     // records of the range.
