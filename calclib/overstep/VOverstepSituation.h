@@ -63,4 +63,33 @@ public:
     virtual bool GetSubgradeDeformation(double coord) const = 0;
     // Km index in the low 32 bits, division index in the high 32 bits; all ones when not found.
     virtual std::uint64_t GetKmAndDivisionIndex(double coord) const = 0;
+
+    // Lookups that only some families make. A situation that keeps none of their data answers as for a place
+    // where nothing is recorded.
+    // The a-priori class of the rail joints at the coordinate, mm; 36 when none is given.
+    virtual double GetJointGapClass(double) const { return 36; }
+    // The coordinate lies on a long welded rail string of the side (-1 left, 1 right).
+    virtual bool IsOnWeldedRail(double, std::int32_t) const { return false; }
+    // The nominal mean (deviation false) or standard deviation of the check section of the kind index (0 to 10,
+    // ControlSectionKindIndex) that holds the coordinate; 0 when there is no such section or no value.
+    virtual double GetCheckSectionNominal(double, std::int32_t, bool) const { return 0; }
+    // The override speed table when one is set, else the lowest speed of each category over the a-priori speed
+    // records of the range.
+    virtual VSpeeds GetSpeedsInRange(const zel::interval<double>&) const { return VSpeeds(); }
+    // The number of the a-priori picket that holds the coordinate; 0 outside the a-priori data.
+    virtual std::int32_t GetPicketNumber(double) const { return 0; }
+    // The value of the plan zero line.
+    virtual double GetPlanZeroLine(double) const { return 0; }
+    // The curve radius of the plan zero line, rounded to the metre; 50000 on straight track.
+    virtual double GetPlanZeroLineRadius(double) const { return 50000; }
+    // The second level zero line, mm: smoothed over 10 m on both sides, and interpolated on its segment.
+    virtual double GetZeroLineB(double) const { return 0; }
+    virtual double GetZeroLineBInterpolated(double) const { return 0; }
+    // The kind of the segment of the first (A) or the second (B) level zero line at the coordinate: 0 outside
+    // every segment, 1 constant at level 0, 2 a ramp with one end at level 0, 3 constant at a non-zero level,
+    // 4 a ramp between two non-zero levels; and the length of that segment, m (0 outside).
+    virtual std::int32_t GetZeroLineAKind(double) const { return 0; }
+    virtual std::int32_t GetZeroLineBKind(double) const { return 0; }
+    virtual double GetZeroLineASegmentLength(double) const { return 0; }
+    virtual double GetZeroLineBSegmentLength(double) const { return 0; }
 };
