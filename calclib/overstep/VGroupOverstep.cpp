@@ -32,8 +32,8 @@ bool MaxAbove(const VSpeeds& speeds, std::int32_t limit)
 
 std::size_t CountValuesAbove(const VOverstepMembers& members, double limit)
 {
-    return static_cast<std::size_t>(std::count_if(members.begin(), members.end(),
-                                                  [limit](const VBasicOverstepPtr& m) { return m->GetValue() > limit; }));
+    return static_cast<std::size_t>(std::count_if(
+        members.begin(), members.end(), [limit](const VBasicOverstepPtr& m) { return m->GetValue() > limit; }));
 }
 
 std::wstring MetresComment(const VBasicOverstep& first, const VBasicOverstep& last)
@@ -128,8 +128,7 @@ void VMemberGroupOverstep::CapEmptyTrains()
 template <class Severe> void VMemberGroupOverstep::StepDownForEachMember(Severe severe)
 {
     for (const VBasicOverstepPtr& member : members)
-        StepDownWhile(restrictionSpeeds,
-                      [&](const VSpeeds& s) { return MaxAbove(s, 15) && severe(*member, s); });
+        StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s) { return MaxAbove(s, 15) && severe(*member, s); });
 }
 
 int VMemberGroupOverstep::GetGroup() const
@@ -267,8 +266,7 @@ VMemberPairOverstep::VMemberPairOverstep(VBasicOverstepPtr richMember, VBasicOve
 
 void VMemberPairOverstep::StepDownWhileSevere()
 {
-    StepDownWhile(restrictionSpeeds,
-                  [&](const VSpeeds& s)
+    StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
                   { return MaxAbove(s, 15) && (IsSevereAtSpeeds(*rich, s) || IsSevereAtSpeeds(*other, s)); });
 }
 
@@ -341,10 +339,9 @@ VRichAndPitCombination::VRichAndPitCombination(const VBasicOverstepPtr& a, const
 
 VRichAndDistortionCombination::VRichAndDistortionCombination(const VBasicOverstepPtr& a, const VBasicOverstepPtr& b,
                                                              const VOverstepSituation& situation)
-    : VMemberPairOverstep(PickOfFamily(a, b, IsRichType), PickOfFamily(a, b, IsDistortionType),
-                          PairKind(PickOfFamily(a, b, IsRichType), RICH_AND_DISTORTION_TYPE,
-                                   OTHER_RICH_AND_DISTORTION_TYPE),
-                          situation)
+    : VMemberPairOverstep(
+          PickOfFamily(a, b, IsRichType), PickOfFamily(a, b, IsDistortionType),
+          PairKind(PickOfFamily(a, b, IsRichType), RICH_AND_DISTORTION_TYPE, OTHER_RICH_AND_DISTORTION_TYPE), situation)
 {
     if (IsInstructionCP617())
         StepDownWhileSevere();

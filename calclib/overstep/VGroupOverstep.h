@@ -10,15 +10,15 @@
 
 #include "calclib/overstep/VBasicOverstep.h"
 
-inline constexpr std::uint32_t PIT_GROUP8_TYPE = 87;             // "8Пр"
-inline constexpr std::uint32_t PIT_GROUP_TYPE = 74;              // "3Пр"
-inline constexpr std::uint32_t DISTORTION_GROUP_TYPE = 12;       // "3П"
-inline constexpr std::uint32_t RICH_GROUP_TYPE = 37;             // "3Р"
-inline constexpr std::uint32_t RICH_OTHER_RAIL_GROUP_TYPE = 38;  // "3Рнр"
-inline constexpr std::uint32_t RICH_OR_DISTORTION_GROUP_TYPE = 86; // "3РП"
-inline constexpr std::uint32_t RICH_AND_PIT_TYPE = 17;           // "Р+Пр"
-inline constexpr std::uint32_t OTHER_RICH_AND_PIT_TYPE = 10012;  // "Рнр+Пр"
-inline constexpr std::uint32_t RICH_AND_DISTORTION_TYPE = 18;    // "Р+П"
+inline constexpr std::uint32_t PIT_GROUP8_TYPE = 87;                   // "8Пр"
+inline constexpr std::uint32_t PIT_GROUP_TYPE = 74;                    // "3Пр"
+inline constexpr std::uint32_t DISTORTION_GROUP_TYPE = 12;             // "3П"
+inline constexpr std::uint32_t RICH_GROUP_TYPE = 37;                   // "3Р"
+inline constexpr std::uint32_t RICH_OTHER_RAIL_GROUP_TYPE = 38;        // "3Рнр"
+inline constexpr std::uint32_t RICH_OR_DISTORTION_GROUP_TYPE = 86;     // "3РП"
+inline constexpr std::uint32_t RICH_AND_PIT_TYPE = 17;                 // "Р+Пр"
+inline constexpr std::uint32_t OTHER_RICH_AND_PIT_TYPE = 10012;        // "Рнр+Пр"
+inline constexpr std::uint32_t RICH_AND_DISTORTION_TYPE = 18;          // "Р+П"
 inline constexpr std::uint32_t OTHER_RICH_AND_DISTORTION_TYPE = 10011; // "Рнр+П"
 
 using VOverstepMembers = std::deque<VBasicOverstepPtr>;
@@ -135,8 +135,7 @@ class VRichAndPitCombination : public VMemberPairOverstep
 {
 public:
     // a and b in either order: the rich member is a when both are riches, else b; the pit likewise.
-    VRichAndPitCombination(const VBasicOverstepPtr& a, const VBasicOverstepPtr& b,
-                           const VOverstepSituation& situation);
+    VRichAndPitCombination(const VBasicOverstepPtr& a, const VBasicOverstepPtr& b, const VOverstepSituation& situation);
 };
 
 class VRichAndDistortionCombination : public VMemberPairOverstep

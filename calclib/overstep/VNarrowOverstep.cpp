@@ -101,7 +101,8 @@ VNarrowOverstep::VNarrowOverstep(const VExcessPtr& narrowExcess, std::size_t nar
 
     if (degree == 4)
         StepDownWhile(restrictionSpeeds,
-                      [&](const VSpeeds& s) {
+                      [&](const VSpeeds& s)
+                      {
                           return MaxSpeedAboveZero(s) &&
                                  VNarrowCondition(4, s, nominalGauge, nominalGauge, bpdRadius, concreteSleepers)
                                      .Test(value, length);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VDistortionOverstep.h"
 #include "calclib/overstep/VPitOverstep.h"
@@ -36,9 +37,9 @@ void LogUnprocessedOversteps(const wchar_t* node)
 bool VPitGroupCondition::Accepts(const VBasicOverstep& overstep, std::int32_t side, const VOverstepSituation&)
 {
     const int type = overstep.GetTypeCode();
-    const bool ofSide = side == -1   ? type == static_cast<int>(PIT_LEFT_TYPE)
+    const bool ofSide = side == -1  ? type == static_cast<int>(PIT_LEFT_TYPE)
                         : side == 1 ? type == static_cast<int>(PIT_RIGHT_TYPE)
-                                     : IsPitType(type);
+                                    : IsPitType(type);
     return ofSide && overstep.GetDegree() >= 2 && overstep.GetValue() > 15;
 }
 
@@ -63,8 +64,7 @@ bool VDistortionGroupCondition::Accepts(const VBasicOverstep& overstep, std::int
            overstep.GetLength() < 10 && IsInstruction436();
 }
 
-bool VRichOrDistortionGroupCondition::Accepts(const VBasicOverstep& overstep, std::int32_t,
-                                              const VOverstepSituation&)
+bool VRichOrDistortionGroupCondition::Accepts(const VBasicOverstep& overstep, std::int32_t, const VOverstepSituation&)
 {
     const int type = overstep.GetTypeCode();
     return (IsRichType(type) || IsDistortionType(type)) && overstep.GetDegree() >= 3 &&
@@ -99,6 +99,37 @@ bool VRichAndDistortionCondition::Pairs(const VBasicOverstep& added, const VBasi
 
 VOverstepMembers::iterator RemoveShortOversteps(VOverstepMembers& sequence, std::size_t degree, double length)
 {
-    return std::remove_if(sequence.begin(), sequence.end(), [&](const VBasicOverstepPtr& overstep)
+    return std::remove_if(sequence.begin(), sequence.end(),
+                          [&](const VBasicOverstepPtr& overstep)
                           { return overstep->GetDegree() == degree && overstep->GetLength() < length; });
+}
+
+std::shared_ptr<VOverstepParallel> MakeGroupAndCombinationNodes(const VOverstepSituation& situation)
+{
+    const VDetectOptions& options = VDetectOptions::Instance();
+    const bool cdi436 = options.IsInstruction436();
+    const bool pits = options.UsePitLeft() && options.UsePitRight();
+    const bool riches = options.UseRichLeft() || options.UseRichRight();
+    auto parallel = std::make_shared<VOverstepParallel>();
+    if (pits && cdi436)
+    {
+        parallel->AddProcessor(std::make_shared<VPitGroupDetector>(30, 3, -1, situation));
+        parallel->AddProcessor(std::make_shared<VPitGroupDetector>(30, 3, 1, situation));
+    }
+    if (pits && !cdi436)
+        parallel->AddProcessor(std::make_shared<V8PitGroupDetector>(100, 8, 0, situation));
+    if (riches)
+    {
+        parallel->AddProcessor(std::make_shared<VRichGroupDetector>(100, 3, -1, situation));
+        parallel->AddProcessor(std::make_shared<VRichGroupDetector>(100, 3, 1, situation));
+    }
+    if (options.UseLevel() && cdi436)
+        parallel->AddProcessor(std::make_shared<VDistortionGroupDetector>(30, 3, 0, situation));
+    if ((options.UseLevel() || riches) && cdi436)
+        parallel->AddProcessor(std::make_shared<VRichOrDistortionGroupDetector>(200, 3, 0, situation));
+    if ((options.UseRichRight() && options.UsePitRight()) || (options.UseRichLeft() && options.UsePitLeft()))
+        parallel->AddProcessor(std::make_shared<VRichAndPitDetector>(situation));
+    if (riches && options.UseLevel())
+        parallel->AddProcessor(std::make_shared<VRichAndDistortionDetector>(situation));
+    return parallel;
 }

@@ -187,6 +187,12 @@ using VRichAndPitDetector = VOverstepCombinationDetector<VRichAndPitCombination,
 using VRichAndDistortionDetector =
     VOverstepCombinationDetector<VRichAndDistortionCombination, VRichAndDistortionCondition>;
 
+using VOverstepParallel = VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr>;
+
+// The group and combination nodes that the options of the parameters in use and the instruction in force call
+// for, in one parallel group that receives every single overstep.
+std::shared_ptr<VOverstepParallel> MakeGroupAndCombinationNodes(const VOverstepSituation& situation);
+
 // Removes every overstep of the degree shorter than the length, keeping the order of the others; returns the new
 // end of the sequence, the caller erases the tail.
 VOverstepMembers::iterator RemoveShortOversteps(VOverstepMembers& sequence, std::size_t degree, double length);

@@ -66,8 +66,8 @@ VPitOverstep::VPitOverstep(const VWave& wave, double pitValue, double pitLength,
     AttachSituation(situation);
 
     if (degree == 4)
-        StepDownWhile(restrictionSpeeds,
-                      [&](const VSpeeds& s) { return MaxSpeedAboveZero(s) && VPitCondition(4, s).Test(value, length); });
+        StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
+                      { return MaxSpeedAboveZero(s) && VPitCondition(4, s).Test(value, length); });
     if (IsInstructionCP617())
         ApplyRulesCP617();
     else
@@ -91,9 +91,10 @@ void VPitOverstep::ApplyRulesCP617()
         AddComment(L"м");
         if (degree == 3 || degree == 4)
             StepDownWhile(restrictionSpeeds,
-                          [&](const VSpeeds& s) {
+                          [&](const VSpeeds& s)
+                          {
                               return MaxSpeedAboveZero(s) && (VPitCondition(3, s).Test(value, length) ||
-                                                         VPitCondition(4, s).Test(value, length));
+                                                              VPitCondition(4, s).Test(value, length));
                           });
     }
     if (degree == 3)

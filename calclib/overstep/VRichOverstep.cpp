@@ -103,14 +103,15 @@ void VRichOverstep::ApplyRulesCP617(const VOverstepSituation& situation)
         AddComment(L"м");
         if (degree == 3 || degree == 4)
             StepDownWhile(restrictionSpeeds,
-                          [&](const VSpeeds& s) {
+                          [&](const VSpeeds& s)
+                          {
                               return MaxSpeedAboveZero(s) && (VRichCondition(3, s).Test(value, length) ||
                                                               VRichCondition(4, s).Test(value, length));
                           });
     }
     const int month = situation.GetRideDateMonth();
-    const bool season = OptionIs(L"ENABLE_TPLUS", L"Да") || (OptionIs(L"ENABLE_TPLUS", L"авто") && month >= 4 &&
-                                                              month <= 8);
+    const bool season =
+        OptionIs(L"ENABLE_TPLUS", L"Да") || (OptionIs(L"ENABLE_TPLUS", L"авто") && month >= 4 && month <= 8);
     if (IsOnHotRail(situation) && (degree == 3 || degree == 4) && length <= 15 && season &&
         restrictionSpeeds.LimitAll(VSpeed(60)))
         AddComment(L"656-ЦЗ");
@@ -182,8 +183,7 @@ int VRichOverstep::GetPenalty() const
     if (IsExcluded())
         return 0;
     const VDetectTables& tables = VDetectTables::CheckInstance(GetNormTables());
-    int points =
-        FindPenaltyPoints(tables.GetRichTable(), 0, speeds.GetMaxSpeed().GetValue(), value, length, bpdRadius);
+    int points = FindPenaltyPoints(tables.GetRichTable(), 0, speeds.GetMaxSpeed().GetValue(), value, length, bpdRadius);
     if (HasComment(L"м", false) && HasRestriction() && points < 100)
         points = 100;
     VerifyPenalty(points, 0, PenaltyCheckRadius(bpdRadius), 0);

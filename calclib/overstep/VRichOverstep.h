@@ -32,9 +32,7 @@ private:
 class VRichConditionTestRun : public VOverstepCondition
 {
 public:
-    VRichConditionTestRun(const VSpeeds& speeds, std::int32_t testRunKind) : speeds(speeds), testRunKind(testRunKind)
-    {
-    }
+    VRichConditionTestRun(const VSpeeds& speeds, std::int32_t testRunKind) : speeds(speeds), testRunKind(testRunKind) {}
     bool Test(double value, double length) const override;
 
 private:

@@ -71,8 +71,8 @@ VNormInterval VWidenCondition::AdjustedBand() const
     else if (degree == 2 || degree == 3)
     {
         const VNormInterval& degree2 = FindWidenNorm(2, speeds, lookupGauge, radius).widening;
-        band = Intersect(band, VNormInterval(degree2.left + wear, degree4.right, degree2.leftClosed,
-                                             degree4.rightClosed));
+        band =
+            Intersect(band, VNormInterval(degree2.left + wear, degree4.right, degree2.leftClosed, degree4.rightClosed));
     }
     return band;
 }
@@ -108,12 +108,13 @@ VWidenOverstep::VWidenOverstep(const VExcessPtr& widenExcess, std::size_t widenD
     AttachSituation(situation);
 
     if (degree == 4)
-        StepDownWhile(restrictionSpeeds,
-                      [&](const VSpeeds& s) {
-                          return MaxSpeedAboveZero(s) &&
-                                 VWidenCondition(4, s, nominalGauge, nominalGauge, bpdRadius, curveWear)
-                                     .Test(value, length);
-                      });
+        StepDownWhile(
+            restrictionSpeeds,
+            [&](const VSpeeds& s)
+            {
+                return MaxSpeedAboveZero(s) &&
+                       VWidenCondition(4, s, nominalGauge, nominalGauge, bpdRadius, curveWear).Test(value, length);
+            });
     if (onSwitch && value > WIDEN_SWITCH_LIMIT)
     {
         AddComment(L"ШК>1546");
@@ -139,8 +140,8 @@ VWidenOverstep::VWidenOverstep(const VExcessPtr& widenExcess, std::size_t widenD
             AddComment(L"стр.");
         }
         if (degree != 4)
-            closeToUnsafe = VWidenCondition(4, speeds, nominalGauge - 1, nominalGauge, bpdRadius, curveWear)
-                                .Test(value, length);
+            closeToUnsafe =
+                VWidenCondition(4, speeds, nominalGauge - 1, nominalGauge, bpdRadius, curveWear).Test(value, length);
     }
     else if (subgradeDeformation)
         AddComment(L"дз");
@@ -168,14 +169,13 @@ int VWidenOverstep::GetAmountAtSpeeds(const VSpeeds& atSpeeds) const
         return 1;
     if (!IsInstructionCP617())
         return GaugeAmountUnits(length);
-    return ExcessAmountUnits(*excess,
-                             [&](double gauge)
-                             {
-                                 return VWidenCondition(3, atSpeeds, nominalGauge, nominalGauge, bpdRadius, curveWear)
-                                            .Test(gauge, 4) ||
-                                        VWidenCondition(4, atSpeeds, nominalGauge, nominalGauge, bpdRadius, curveWear)
-                                            .Test(gauge, 4);
-                             });
+    return ExcessAmountUnits(
+        *excess,
+        [&](double gauge)
+        {
+            return VWidenCondition(3, atSpeeds, nominalGauge, nominalGauge, bpdRadius, curveWear).Test(gauge, 4) ||
+                   VWidenCondition(4, atSpeeds, nominalGauge, nominalGauge, bpdRadius, curveWear).Test(gauge, 4);
+        });
 }
 
 int VWidenOverstep::GetPenalty() const

@@ -19,8 +19,7 @@ inline constexpr std::uint32_t WIDEN_TYPE = 1;
 class VWidenCondition : public VOverstepCondition
 {
 public:
-    VWidenCondition(VDegree degree, const VSpeeds& speeds, double gauge, double lookupGauge, double radius,
-                    double wear)
+    VWidenCondition(VDegree degree, const VSpeeds& speeds, double gauge, double lookupGauge, double radius, double wear)
         : degree(degree), speeds(speeds), gauge(gauge), lookupGauge(lookupGauge), radius(radius), wear(wear)
     {
     }

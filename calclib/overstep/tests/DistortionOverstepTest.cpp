@@ -168,7 +168,7 @@ TEST(DistortionOverstep, SlopeAgainstTheLevelZeroLine)
     const VDistortionOverstep steep = Distortion(situation, 10, 2);
     EXPECT_DOUBLE_EQ(steep.GetSlope(), (10 - 5 * 103.0 - (0 - 5 * 100.0)) / 3);
     const VDistortionOverstep far(MakeTestWave(105, 108, -10), 10, 3, 2, VFixedSituation());
-    EXPECT_TRUE(flat.IsWithin(far, 4));   // opposite slopes, 2 m apart
+    EXPECT_TRUE(flat.IsWithin(far, 4)); // opposite slopes, 2 m apart
     EXPECT_FALSE(flat.IsWithin(far, 1.5));
     EXPECT_FALSE(flat.IsWithin(*MakeTestOverstep(100, 103), 4));
 }

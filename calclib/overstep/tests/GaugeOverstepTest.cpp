@@ -250,8 +250,8 @@ TEST(NarrowCondition, ConcreteSleepersShiftTheBand)
         bool expected;
     };
     const std::vector<Case> cases{
-        {150, false, 1512, true},  {150, true, 1512, false}, {150, true, 1510, true}, {150, false, 1510, false},
-        {210, true, 1514, true},   {210, false, 1514, true}, {210, true, 1515, false}, // (5; 6] at 201-250
+        {150, false, 1512, true}, {150, true, 1512, false}, {150, true, 1510, true},  {150, false, 1510, false},
+        {210, true, 1514, true},  {210, false, 1514, true}, {210, true, 1515, false}, // (5; 6] at 201-250
     };
     for (const Case& c : cases)
     {

@@ -207,3 +207,38 @@ TEST(OverstepGroupDetector, RemoveShortOversteps)
     sequence.erase(RemoveShortOversteps(sequence, 1, 3), sequence.end());
     EXPECT_EQ(sequence, kept);
 }
+
+TEST(OverstepGroupDetector, NodesByTheChannelsAndTheInstruction)
+{
+    VFixedSituation situation;
+    situation.emptyTrain = true;
+    situation.speeds = VSpeeds(VSpeed(120), VSpeed(80), VSpeed(90));
+    const auto feedPits = [&](VOverstepParallel& parallel, int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto pit = Single(PIT_LEFT_TYPE, 100 + i * 5, 101 + i * 5, 16, 3, 3);
+            pit->speeds = situation.speeds;
+            parallel.Put(pit);
+        }
+        std::vector<int> types;
+        for (const VBasicOverstepPtr& overstep : Drain(parallel))
+            types.push_back(overstep->GetTypeCode());
+        return types;
+    };
+    {
+        VInstructionGuard instruction(L"ЦДИ-436/р");
+        const auto parallel = MakeGroupAndCombinationNodes(situation);
+        // Three-pit groups of the left node; no 8-pit group under ЦДИ-436/р.
+        EXPECT_EQ(feedPits(*parallel, 8), (std::vector<int>{74, 74}));
+    }
+    {
+        VInstructionGuard instruction(L"ЦП-617");
+        const auto parallel = MakeGroupAndCombinationNodes(situation);
+        EXPECT_EQ(feedPits(*parallel, 8), std::vector<int>{87});
+        VDetectOptions::Instance().GetVar(L"USE_PIT_RIGHT").SetValue(L"Нет");
+        const auto leftOnly = MakeGroupAndCombinationNodes(situation);
+        VDetectOptions::Instance().GetVar(L"USE_PIT_RIGHT").ResetToDefault();
+        EXPECT_TRUE(feedPits(*leftOnly, 8).empty());
+    }
+}
