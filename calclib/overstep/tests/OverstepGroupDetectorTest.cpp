@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "baselib/log/tests/VLogCapture.h"
+
 #include "calclib/overstep/VDistortionOverstep.h"
 #include "calclib/overstep/VOverstepGroupDetector.h"
 #include "calclib/overstep/VPitOverstep.h"
@@ -241,4 +243,28 @@ TEST(OverstepGroupDetector, NodesByTheChannelsAndTheInstruction)
         VDetectOptions::Instance().GetVar(L"USE_PIT_RIGHT").ResetToDefault();
         EXPECT_TRUE(feedPits(*leftOnly, 8).empty());
     }
+}
+
+TEST(OverstepGroupDetector, UnreadOutputIsReportedWhenANodeEnds)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedSituation situation;
+    VLogCapture log;
+    {
+        VPitGroupDetector drained(30, 3, -1, situation);
+        VRichAndPitDetector empty(situation);
+    }
+    EXPECT_FALSE(log.Has(LogLevelError, L"VGroupDetector: Необработанные данные..."));
+    {
+        VPitGroupDetector node(30, 3, -1, situation);
+        for (double at : {100, 110, 120})
+            node.Put(Single(PIT_LEFT_TYPE, at, at + 1, 16));
+        ASSERT_TRUE(node.HasData());
+        VRichAndPitDetector pairs(situation);
+        pairs.Put(Single(RICH_TYPE, 100, 101, 30, 12));
+        pairs.Put(Single(PIT_LEFT_TYPE, 102, 103, 22));
+        ASSERT_TRUE(pairs.HasData());
+    }
+    EXPECT_TRUE(log.Has(LogLevelError, L"VGroupDetector: Необработанные данные..."));
+    EXPECT_TRUE(log.Has(LogLevelError, L"VOverstepCombinationDetector: Необработанные данные..."));
 }
