@@ -1,4 +1,5 @@
 #include "calclib/overstep/VLevelOverstep.h"
+#include "calclib/overstep/VOverstepSeverity.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -118,13 +119,6 @@ bool VReverseLevelCondition::Test(double value, double) const
     const VSpeed max = speeds.GetMaxSpeed();
     const double b = !max.IsSet() || max.GetValue() < 15 ? 40 : 20;
     return isShort ? r > b - 5 && r <= b : r > b && r < DBL_MAX;
-}
-
-int RestrictionOnlyPenalty(const VBasicOverstep& overstep)
-{
-    if (overstep.IsExcluded())
-        return 0;
-    return overstep.HasRestriction() ? 100 : 0;
 }
 
 VLevelOverstep::VLevelOverstep(const VExcessPtr& levelExcess, VDegree levelDegree,

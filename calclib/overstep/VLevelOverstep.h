@@ -95,8 +95,6 @@ private:
     bool isShort;
 };
 
-// The points of an overstep that only restricts: 0 when excluded, 100 when it restricts, else 0.
-int RestrictionOnlyPenalty(const VBasicOverstep& overstep);
 
 class VLevelOverstep : public VBasicOverstep
 {

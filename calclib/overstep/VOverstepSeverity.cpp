@@ -75,3 +75,10 @@ std::wstring GetExclusionMark(const VBasicOverstep& overstep)
     const auto mark = marks.find(overstep.GetExclusionReason());
     return mark == marks.end() ? std::wstring() : mark->second;
 }
+
+int RestrictionOnlyPenalty(const VBasicOverstep& overstep)
+{
+    if (overstep.IsExcluded())
+        return 0;
+    return overstep.HasRestriction() ? 100 : 0;
+}

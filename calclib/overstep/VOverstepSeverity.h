@@ -13,5 +13,8 @@
 // larger coordinate. Under the other instructions the larger degree, then the larger value.
 bool CompareOverstepsBySeverity(const VBasicOverstepPtr& a, const VBasicOverstepPtr& b);
 bool IsLessSevere(const VBasicOverstep& a, const VBasicOverstep& b);
+// 0 when excluded, else 100 with a speed restriction and 0 without: the points of the oversteps that count only
+// through their restriction.
+int RestrictionOnlyPenalty(const VBasicOverstep& overstep);
 // "?", "У" or "~" for the known exclusion reasons (exact text); empty for any other reason.
 std::wstring GetExclusionMark(const VBasicOverstep& overstep);

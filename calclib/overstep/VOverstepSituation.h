@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/types/VRange.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
@@ -40,6 +41,34 @@ public:
     virtual double GetPlanRadius(double coord) const = 0;
     // mm, rounded to the millimetre.
     virtual double GetLevelZeroLine(double coord) const = 0;
+    // The pieces of the plan and of the level zero line at the coordinate, as lines evaluated by LineYAtX.
+    virtual VLineEquation GetPlanZeroLinePoint(double coord) const = 0;
+    virtual VLineEquation GetZeroLineBPoint(double coord) const = 0;
+    // The reference rail: 0 outside the direction, -1 where the plan zero line is positive, 1 where it is
+    // negative, else the reference rail of the a-priori data.
+    virtual std::int32_t GetCurveSide(double coord) const = 0;
+    // The track-distance code as text.
+    virtual std::wstring GetPchCode(double coord) const = 0;
+    // Months 1 to 12 of the ride time (set from the first frame) and of the ride date of the a-priori data; 0
+    // when unknown.
+    virtual int GetRideTimeMonth() const = 0;
+    virtual int GetRideDateMonth() const = 0;
+    // The hot-season flag of the rail (-1 left, 1 right) in its wob section; false for any other side.
+    virtual bool GetWobFlag(double coord, std::int32_t side) const = 0;
+    // A ride mark of a switch or an expansion device less than 20 m from the coordinate.
+    virtual bool HasRideMarkNear(double coord) const = 0;
+    // Switches whose extent overlaps the closed range: one whose signed side is neither 0 nor -side; one whose
+    // side is 0 or whose signed side is -side.
+    virtual bool HasSwitchOnSide(const zel::interval<double>& range, std::int32_t side) const = 0;
+    virtual bool HasSwitchOffSide(const zel::interval<double>& range, std::int32_t side) const = 0;
+    // A switch of signed side -side whose reference point lies in the closed range.
+    virtual bool HasOppositeSwitchPointIn(const zel::interval<double>& range, std::int32_t side) const = 0;
+    // Nominal gauges (mm) for widening and narrowing, and the curve's wear allowance (mm, 0 outside curves).
+    virtual double GetWidenNorm(double coord) const = 0;
+    virtual double GetNarrowNorm(double coord) const = 0;
+    virtual double GetCurveWearAllowance(double coord) const = 0;
+    // Reinforced-concrete sleepers on a 1520 mm passport gauge.
+    virtual bool HasConcreteSleeperGauge(double coord) const = 0;
     // An insulated joint between the lower end minus 6 m and the upper end plus 6 m.
     virtual bool HasInsulatedJointNear(const zel::interval<double>& span) const = 0;
     virtual bool HasSwitchOn(const zel::interval<double>& span) const = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 
 #include "baselib/settings/DeveloperSettings.h"
@@ -14,27 +13,14 @@
 #include "calclib/overstep/OverstepSpeeds.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
+#include "calclib/overstep/WaveOverstepRules.h"
 #include "calclib/params/SharedConstants.h"
 
 namespace
 {
-// km/h that one running-in step takes off the greatest speed.
-constexpr std::int32_t TEST_RUN_STEP = 5;
-
-bool MaxAboveZero(const VSpeeds& speeds)
-{
-    return IsSpeedAbove(speeds.GetMaxSpeed(), 0);
-}
-
 bool ShowsDegree1()
 {
     return VDetectOptions::Instance().GetVar(L"SHOW_DEGREE1_GEOMETRY").ValueIs(L"Да");
-}
-
-// The curve radius as the penalty check logs it; 0 for a radius that is no integer.
-int RadiusAsInt(double radius)
-{
-    return std::isfinite(radius) && std::fabs(radius) < INT_MAX ? static_cast<int>(radius) : 0;
 }
 } // namespace
 
@@ -80,8 +66,8 @@ VPitOverstep::VPitOverstep(const VWave& wave, double pitValue, double pitLength,
     AttachSituation(situation);
 
     if (degree == 4)
-        StepDownWhile(restrictionSpeeds,
-                      [&](const VSpeeds& s) { return MaxAboveZero(s) && VPitCondition(4, s).Test(value, length); });
+        StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
+                      { return MaxSpeedAboveZero(s) && VPitCondition(4, s).Test(value, length); });
     if (IsInstructionCP617())
         ApplyRulesCP617();
     else
@@ -94,7 +80,7 @@ void VPitOverstep::ApplyRulesCP617()
     if (testRunKind != 0)
     {
         VSpeeds lowered = tempSpeeds;
-        while (MaxAboveZero(lowered) && VPitConditionTestRun().Test(value, length))
+        while (MaxSpeedAboveZero(lowered) && VPitConditionTestRun().Test(value, length))
             lowered.ReduceAll(TEST_RUN_STEP);
         if (VSpeeds::Differs(lowered, tempSpeeds))
             restrictionSpeeds = lowered;
@@ -105,9 +91,10 @@ void VPitOverstep::ApplyRulesCP617()
         AddComment(L"м");
         if (degree == 3 || degree == 4)
             StepDownWhile(restrictionSpeeds,
-                          [&](const VSpeeds& s) {
-                              return MaxAboveZero(s) && (VPitCondition(3, s).Test(value, length) ||
-                                                         VPitCondition(4, s).Test(value, length));
+                          [&](const VSpeeds& s)
+                          {
+                              return MaxSpeedAboveZero(s) && (VPitCondition(3, s).Test(value, length) ||
+                                                              VPitCondition(4, s).Test(value, length));
                           });
     }
     if (degree == 3)
@@ -130,7 +117,7 @@ void VPitOverstep::ApplyRulesOther(const VOverstepSituation& situation)
 {
     if (IsTestRunReason(tempRestrictionReason))
     {
-        while (MaxAboveZero(restrictionSpeeds) && VPitConditionTestRun().Test(value, length))
+        while (MaxSpeedAboveZero(restrictionSpeeds) && VPitConditionTestRun().Test(value, length))
             restrictionSpeeds.ReduceAll(TEST_RUN_STEP);
         AddComment(L"о");
     }
@@ -160,7 +147,7 @@ void VPitOverstep::ApplyRulesOther(const VOverstepSituation& situation)
             kind |= OVERSTEP_MARK_INSULATED_JOINT;
             AddComment(L"ис");
             StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                          { return MaxAboveZero(s) && VInsulatedJointPitCondition(4, s).Test(value, length); });
+                          { return MaxSpeedAboveZero(s) && VInsulatedJointPitCondition(4, s).Test(value, length); });
         }
     }
     const double c = GetCoord();
@@ -189,7 +176,7 @@ int VPitOverstep::GetPenalty() const
     const bool marked = HasComment(L"м", false) || HasComment(L"ис", false) || HasComment(L"з", false);
     if (marked && HasRestriction() && points < 100)
         points = 100;
-    VerifyPenalty(points, 0, RadiusAsInt(bpdRadius), 0);
+    VerifyPenalty(points, 0, PenaltyCheckRadius(bpdRadius), 0);
     return std::max(points, HasRestriction() ? 100 : 0);
 }
 

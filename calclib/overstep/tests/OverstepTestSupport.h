@@ -27,6 +27,22 @@ struct VFixedSituation : VOverstepSituation
     bool artificialStructure = false;
     double planRadius = 50000;
     double levelZeroLine = 0;
+    VLineEquation planZeroLinePiece = HorizontalLine(0);
+    VLineEquation levelZeroLinePiece = HorizontalLine(0);
+    std::int32_t curveSide = 0;
+    std::wstring pchCode = L"12";
+    int rideTimeMonth = 0;
+    int rideDateMonth = 0;
+    zel::interval<double> wobLeft{1, 0};
+    zel::interval<double> wobRight{1, 0};
+    zel::interval<double> rideMarks{1, 0};
+    zel::interval<double> richSwitches{1, 0};
+    std::int32_t richSwitchSignedSide = 0;
+    double richSwitchPoint = -1e9;
+    double widenNorm = 1520;
+    double narrowNorm = 1520;
+    double curveWear = 0;
+    bool concreteSleepers = false;
     zel::interval<double> insulatedJoints{1, 0}; // empty: none
     zel::interval<double> switches{1, 0};
     zel::interval<double> expansionJoints{1, 0};
@@ -64,6 +80,37 @@ struct VFixedSituation : VOverstepSituation
     bool IsOnArtificialStructure(double) const override { return artificialStructure; }
     double GetPlanRadius(double) const override { return planRadius; }
     double GetLevelZeroLine(double) const override { return levelZeroLine; }
+    VLineEquation GetPlanZeroLinePoint(double) const override { return planZeroLinePiece; }
+    VLineEquation GetZeroLineBPoint(double) const override { return levelZeroLinePiece; }
+    std::int32_t GetCurveSide(double) const override { return curveSide; }
+    std::wstring GetPchCode(double) const override { return pchCode; }
+    int GetRideTimeMonth() const override { return rideTimeMonth; }
+    int GetRideDateMonth() const override { return rideDateMonth; }
+    bool GetWobFlag(double c, std::int32_t s) const override
+    {
+        const zel::interval<double> at(c, c, true, true);
+        return (s == -1 && Meets(wobLeft, at, 0)) || (s == 1 && Meets(wobRight, at, 0));
+    }
+    bool HasRideMarkNear(double c) const override
+    {
+        return rideMarks.left <= rideMarks.right && rideMarks.left - 20 < c && c < rideMarks.right + 20;
+    }
+    bool HasSwitchOnSide(const zel::interval<double>& range, std::int32_t s) const override
+    {
+        return Meets(richSwitches, range, 0) && richSwitchSignedSide != 0 && richSwitchSignedSide != -s;
+    }
+    bool HasSwitchOffSide(const zel::interval<double>& range, std::int32_t s) const override
+    {
+        return Meets(richSwitches, range, 0) && (richSwitchSignedSide == 0 || richSwitchSignedSide == -s);
+    }
+    bool HasOppositeSwitchPointIn(const zel::interval<double>& range, std::int32_t s) const override
+    {
+        return richSwitchSignedSide == -s && s != 0 && range.left <= richSwitchPoint && richSwitchPoint <= range.right;
+    }
+    double GetWidenNorm(double) const override { return widenNorm; }
+    double GetNarrowNorm(double) const override { return narrowNorm; }
+    double GetCurveWearAllowance(double) const override { return curveWear; }
+    bool HasConcreteSleeperGauge(double) const override { return concreteSleepers; }
     bool HasInsulatedJointNear(const zel::interval<double>& span) const override
     {
         return Meets(insulatedJoints, span, 6);
