@@ -63,4 +63,21 @@ public:
     virtual bool GetSubgradeDeformation(double coord) const = 0;
     // Km index in the low 32 bits, division index in the high 32 bits; all ones when not found.
     virtual std::uint64_t GetKmAndDivisionIndex(double coord) const = 0;
+
+    // The rail-state, canting, gauge-check and group oversteps.
+    // The lowest speed of each category over the picket that holds the coordinate.
+    virtual VSpeeds GetPicketSpeeds(double coord) const = 0;
+    // The rail type code of the a-priori data; 0 when none.
+    virtual std::int32_t GetRailTypeCode(double coord) const = 0;
+    // m, from the second plan line; 50000 on straight track.
+    virtual double GetPlanZeroLineRounded(double coord) const = 0;
+    // mm: the elevation of the outer rail by the level zero line.
+    virtual double GetZeroLineB(double coord) const = 0;
+    // 0 outside curves, else -1 or 1.
+    virtual std::int32_t GetCurveSide(double coord) const = 0;
+    // A switch zone meets the closed range.
+    virtual bool TouchesSwitchZone(const zel::interval<double>& range) const = 0;
+    // The override speeds when set, else the lowest speed of each category over the a-priori speed records of
+    // [from, to].
+    virtual VSpeeds GetSpeedsInRange(double from, double to) const = 0;
 };
