@@ -9,6 +9,7 @@
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/norms/WearNorms.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/OverstepExcess.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepSpeeds.h"
 #include "calclib/overstep/OverstepText.h"
@@ -67,12 +68,6 @@ std::vector<VSpeeds> BuildTableOther()
             VSpeeds(VSpeed(40), VSpeed(40), VSpeed(40))};
 }
 
-const VPointSequence& PointsOf(const VExcessPtr& excess)
-{
-    if (!excess || excess->points.empty())
-        throw std::invalid_argument("an overstep needs an excess with at least one point");
-    return excess->points;
-}
 } // namespace
 
 bool VWearCondition436p::Test(double value, double) const
@@ -149,7 +144,7 @@ VSpeeds WearRestrictionStep(const VSpeeds& speeds)
 
 VWearOverstep::VWearOverstep(const VExcessPtr& excess, std::int32_t wearSide, const VOverstepSituation& situation)
 {
-    const VPointSequence& points = PointsOf(excess);
+    const VPointSequence& points = ExcessPoints(excess);
     PlaceOnPoints(points, situation);
     const VPoint& top = PointDequeMaxPoint(points);
     coord = top.coord;
