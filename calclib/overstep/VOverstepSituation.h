@@ -69,15 +69,15 @@ public:
     virtual VSpeeds GetPicketSpeeds(double coord) const = 0;
     // The rail type code of the a-priori data; 0 when none.
     virtual std::int32_t GetRailTypeCode(double coord) const = 0;
-    // m, from the second plan line; 50000 on straight track.
-    virtual double GetPlanZeroLineRounded(double coord) const = 0;
+    // The curve radius of the plan zero line, rounded to the metre; 50000 on straight track.
+    virtual double GetPlanZeroLineRadius(double coord) const = 0;
     // mm: the elevation of the outer rail by the level zero line.
     virtual double GetZeroLineB(double coord) const = 0;
     // 0 outside curves, else -1 or 1.
     virtual std::int32_t GetCurveSide(double coord) const = 0;
     // A switch zone meets the closed range.
     virtual bool TouchesSwitchZone(const zel::interval<double>& range) const = 0;
-    // The override speeds when set, else the lowest speed of each category over the a-priori speed records of
-    // [from, to].
-    virtual VSpeeds GetSpeedsInRange(double from, double to) const = 0;
+    // The override speed table when one is set, else the lowest speed of each category over the a-priori speed
+    // records of the range.
+    virtual VSpeeds GetSpeedsInRange(const zel::interval<double>& range) const = 0;
 };

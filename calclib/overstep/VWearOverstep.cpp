@@ -164,7 +164,7 @@ VWearOverstep::VWearOverstep(const VExcessPtr& excess, std::int32_t wearSide, co
 
     const std::int32_t railsType = situation.GetRailTypeCode(c);
     if (bpdRadius == STRAIGHT_RADIUS)
-        bpdRadius = situation.GetPlanZeroLineRounded(c);
+        bpdRadius = situation.GetPlanZeroLineRadius(c);
     const bool is436 = IsInstruction436();
     if (is436)
         norma = FindWearNorm(speeds, bpdRadius);

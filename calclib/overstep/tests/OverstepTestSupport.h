@@ -47,6 +47,7 @@ struct VFixedSituation : VOverstepSituation
     std::int32_t curveSide = 0;
     zel::interval<double> switchZones{1, 0};
     VSpeeds rangeSpeeds{VSpeed(120), VSpeed(80)};
+    mutable zel::interval<double> lastRange{1, 0};
 
     // Every lookup records the coordinate it was asked about.
     mutable double lastCoord = -1;
@@ -101,14 +102,18 @@ struct VFixedSituation : VOverstepSituation
     std::uint64_t GetKmAndDivisionIndex(double) const override { return kmDivision; }
     VSpeeds GetPicketSpeeds(double) const override { return picketSpeeds; }
     std::int32_t GetRailTypeCode(double) const override { return railType; }
-    double GetPlanZeroLineRounded(double) const override { return planZeroLineRadius; }
+    double GetPlanZeroLineRadius(double) const override { return planZeroLineRadius; }
     double GetZeroLineB(double) const override { return zeroLineB; }
     std::int32_t GetCurveSide(double) const override { return curveSide; }
     bool TouchesSwitchZone(const zel::interval<double>& range) const override
     {
         return Meets(switchZones, range, 0);
     }
-    VSpeeds GetSpeedsInRange(double, double) const override { return rangeSpeeds; }
+    VSpeeds GetSpeedsInRange(const zel::interval<double>& range) const override
+    {
+        lastRange = range;
+        return rangeSpeeds;
+    }
 };
 
 // An overstep whose fields the tests set directly; the families set them in their constructors.
