@@ -71,10 +71,7 @@ bool VCantingCondition::Test(double value, double) const
     return value < (elevation > RAISED_ELEVATION && !sameSide ? FLATTEST_LOWER_RAIL : FLATTEST);
 }
 
-VEquivalentConicityCondition::VEquivalentConicityCondition()
-    : threshold(ConicityThreshold(), DBL_MAX, false, false)
-{
-}
+VEquivalentConicityCondition::VEquivalentConicityCondition() : threshold(ConicityThreshold(), DBL_MAX, false, false) {}
 
 bool VEquivalentConicityCondition::Test(double value, double) const
 {
@@ -284,8 +281,7 @@ int VSummaryNPKOverstep::GetSeverityClass() const
     return 0;
 }
 
-VEquivalentConicityOverstep::VEquivalentConicityOverstep(const VExcessPtr& excess,
-                                                         const VOverstepSituation& situation)
+VEquivalentConicityOverstep::VEquivalentConicityOverstep(const VExcessPtr& excess, const VOverstepSituation& situation)
 {
     const VPointSequence& points = ExcessPoints(excess);
     PlaceOnPoints(points, situation);

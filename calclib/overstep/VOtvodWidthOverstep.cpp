@@ -218,8 +218,7 @@ bool VWidthZeroOverstep::IsShownInReport() const
 }
 
 VWidthCorrelationOverstep::VWidthCorrelationOverstep(double from, double to, double correlation,
-                                                     std::uint32_t correlationKind,
-                                                     const VOverstepSituation& situation)
+                                                     std::uint32_t correlationKind, const VOverstepSituation& situation)
 {
     start = from;
     end = to;

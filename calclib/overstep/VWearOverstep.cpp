@@ -57,8 +57,7 @@ std::vector<VSpeeds> BuildTable436()
                                    {80, 80, 60, 80},   {60, 60, 60, 60},   {50, 50, 50, 50}};
     std::vector<VSpeeds> table;
     for (const Row& row : rows)
-        table.emplace_back(VSpeed(row.passenger), VSpeed(row.freight), VSpeed(row.emptyFreight),
-                           VSpeed(row.highSpeed));
+        table.emplace_back(VSpeed(row.passenger), VSpeed(row.freight), VSpeed(row.emptyFreight), VSpeed(row.highSpeed));
     return table;
 }
 

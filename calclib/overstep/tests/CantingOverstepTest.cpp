@@ -19,8 +19,7 @@ VExcessPtr Excess(const std::vector<double>& values, double from = 100, std::vec
         VPoint point;
         const double x = from + static_cast<double>(i);
         const bool bad = std::find(corrupt.begin(), corrupt.end(), i) != corrupt.end();
-        point.InitFull(x, values[i], bad ? 1 : 0, 0, static_cast<std::int32_t>(i + 10), 70, 80, 50, 40, 100,
-                       1000 + x);
+        point.InitFull(x, values[i], bad ? 1 : 0, 0, static_cast<std::int32_t>(i + 10), 70, 80, 50, 40, 100, 1000 + x);
         points.push_back(point);
     }
     return VExcess::FromPoints(points);
@@ -299,8 +298,7 @@ TEST(WheelDiameterOverstep, RoundedAndMarked)
     const VWheelDiameterOverstep normal(250, 4.94, situation);
     EXPECT_EQ(normal.GetValue(), 4.9);
     EXPECT_EQ(normal.GetComments(), (std::vector<std::wstring>{L"в норме"}));
-    EXPECT_EQ(VWheelDiameterOverstep(250, -5.2, situation).GetComments(),
-              (std::vector<std::wstring>{L"не в норме"}));
+    EXPECT_EQ(VWheelDiameterOverstep(250, -5.2, situation).GetComments(), (std::vector<std::wstring>{L"не в норме"}));
     const std::wstring line = L"12 км 345 м (250.00) диаметр колеса  4.9    в норме";
     EXPECT_EQ(normal.GetDescription(), line);
     EXPECT_EQ(normal.GetDescriptionHash(), Fnv1a64(u"12 км 345 м (250.00) диаметр колеса  4.9    в норме"));

@@ -94,8 +94,7 @@ TEST(D3Overstep, SumsOfDegreeThreeAndFour)
         {PF(100, 80), 5, 26, PF(100, 80)}, // 5 is below 6 above 60 km/h
         {PF(60, 60), 5, 26, PF(40, 40)},   // 3 or more at 60 km/h, until the sum drops to 0 at 40
         {PF(100, 80), 6, 26, PF(40, 40)},  // 6 at 100 km/h, still 6 at 60
-        {PF(60, 60), 2, 26, PF(60, 60)},
-        {PF(120, 80), 6, 50, PF(0, 0)},    // of degree 4 down to 15 km/h
+        {PF(60, 60), 2, 26, PF(60, 60)},   {PF(120, 80), 6, 50, PF(0, 0)}, // of degree 4 down to 15 km/h
     };
     for (const Case& c : cases)
     {

@@ -105,10 +105,7 @@ struct VFixedSituation : VOverstepSituation
     double GetPlanZeroLineRadius(double) const override { return planZeroLineRadius; }
     double GetZeroLineB(double) const override { return zeroLineB; }
     std::int32_t GetCurveSide(double) const override { return curveSide; }
-    bool TouchesSwitchZone(const zel::interval<double>& range) const override
-    {
-        return Meets(switchZones, range, 0);
-    }
+    bool TouchesSwitchZone(const zel::interval<double>& range) const override { return Meets(switchZones, range, 0); }
     VSpeeds GetSpeedsInRange(const zel::interval<double>& range) const override
     {
         lastRange = range;
