@@ -53,7 +53,11 @@ bool RowLiesBelow(const VSpeeds& row, const VSpeeds& speeds)
 
 VSpeeds StepDownSpeeds(const VSpeeds& speeds)
 {
-    const std::vector<VSpeeds>& table = StepTable(IsInstructionCP617());
+    return StepDownSpeedsOnTable(speeds, StepTable(IsInstructionCP617()));
+}
+
+VSpeeds StepDownSpeedsOnTable(const VSpeeds& speeds, const std::vector<VSpeeds>& table)
+{
     const auto row = std::find_if(table.begin(), table.end(),
                                   [&](const VSpeeds& candidate) { return RowLiesBelow(candidate, speeds); });
     if (row == table.end())

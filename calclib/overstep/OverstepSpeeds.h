@@ -4,6 +4,7 @@
 // of one category at a place by the configured speed source.
 
 #include <utility>
+#include <vector>
 
 #include "baselib/types/VSpeeds.h"
 
@@ -13,6 +14,8 @@ class VOverstepSituation;
 // the speeds in some category, taken only where it lies below; unset categories stay unset and no speed rises.
 // Speeds that no row lies below come back unchanged.
 VSpeeds StepDownSpeeds(const VSpeeds& speeds);
+// The same step over another table of speed sets, highest first.
+VSpeeds StepDownSpeedsOnTable(const VSpeeds& speeds, const std::vector<VSpeeds>& table);
 // Lowers the speeds by StepDownSpeeds while the predicate holds for them and a step still changes something; a
 // set that no row of the scale lies below would otherwise never leave the loop.
 template <class Predicate> void StepDownWhile(VSpeeds& speeds, Predicate holds)

@@ -121,4 +121,11 @@ public:
     virtual std::int32_t GetZeroLineBKind(double) const { return 0; }
     virtual double GetZeroLineASegmentLength(double) const { return 0; }
     virtual double GetZeroLineBSegmentLength(double) const { return 0; }
+    // The rail-state, canting, gauge-check and group oversteps.
+    // The lowest speed of each category over the picket that holds the coordinate.
+    virtual VSpeeds GetPicketSpeeds(double coord) const = 0;
+    // The rail type code of the a-priori data; 0 when none.
+    virtual std::int32_t GetRailTypeCode(double coord) const = 0;
+    // A switch zone meets the closed range.
+    virtual bool TouchesSwitchZone(const zel::interval<double>& range) const = 0;
 };

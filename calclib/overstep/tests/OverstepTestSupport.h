@@ -56,6 +56,13 @@ struct VFixedSituation : VOverstepSituation
     std::int32_t orientation = -1;
     bool subgrade = false;
     std::uint64_t kmDivision = 7;
+    VSpeeds picketSpeeds{VSpeed(120), VSpeed(80)};
+    std::int32_t railType = 0;
+    double planZeroLineRadius = 50000;
+    double zeroLineB = 0;
+    zel::interval<double> switchZones{1, 0};
+    VSpeeds rangeSpeeds{VSpeed(120), VSpeed(80)};
+    mutable zel::interval<double> lastRange{1, 0};
 
     // Every lookup records the coordinate it was asked about.
     mutable double lastCoord = -1;
@@ -139,6 +146,16 @@ struct VFixedSituation : VOverstepSituation
     std::int32_t GetCarOrientation() const override { return orientation; }
     bool GetSubgradeDeformation(double) const override { return subgrade; }
     std::uint64_t GetKmAndDivisionIndex(double) const override { return kmDivision; }
+    VSpeeds GetPicketSpeeds(double) const override { return picketSpeeds; }
+    std::int32_t GetRailTypeCode(double) const override { return railType; }
+    double GetPlanZeroLineRadius(double) const override { return planZeroLineRadius; }
+    double GetZeroLineB(double) const override { return zeroLineB; }
+    bool TouchesSwitchZone(const zel::interval<double>& range) const override { return Meets(switchZones, range, 0); }
+    VSpeeds GetSpeedsInRange(const zel::interval<double>& range) const override
+    {
+        lastRange = range;
+        return rangeSpeeds;
+    }
 };
 
 // An overstep whose fields the tests set directly; the families set them in their constructors.
