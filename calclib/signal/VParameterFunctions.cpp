@@ -532,7 +532,11 @@ void VParameterFunctions::FillSpeedParameter(const VAprinfo& aprinfo, VParameter
 void VParameterFunctions::CalcVarMean(VParameter& p, VParameter& result, const VAbsCoordData& coords,
                                       const SPEED_DEPENDED_BASE& base, const VSpeedAtCoord& speedAt)
 {
-    RequireInputAlong(p, result, coords);
+    // The speed-dependent mean has its own wording of the first message.
+    if (!p.loaded || !coords.loaded)
+        LOCATION_ERROR(L"Не удалось выполнить расчет параметра. Исходные данные не загружены");
+    if (p.GetCount() != result.GetCount() || coords.GetCount() != p.GetCount())
+        LOCATION_ERROR(SIZE_MISMATCH);
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
