@@ -207,10 +207,31 @@ VEnds WindowEnds(const VAbsCoordData& coords, std::uint64_t i, double w)
     return {coords.FindIndex(x - w / 2, VClamp::Off), coords.FindIndex(x + w / 2, VClamp::Off)};
 }
 
-bool CorruptAround(const VParameter& p, std::uint64_t i, double w, const VAbsCoordData& coords)
+// Whether p has a corrupt point from the index of c_i - w/2 to that of c_i + w/2, both clamped (as
+// VParameter::GetCorruptCountAround), from prefix counts: the cost does not grow with the window.
+class VCorruptAround
 {
-    return p.GetCorruptCountAround(i, w, coords) > 0;
-}
+public:
+    VCorruptAround(const VParameter& p, const VAbsCoordData& coords) : coords(coords), prefix(p.GetCount() + 1, 0)
+    {
+        for (std::uint64_t k = 0; k < p.GetCount(); ++k)
+            prefix[k + 1] = prefix[k] + (p.IsCorrupt(k) ? 1 : 0);
+    }
+
+    bool operator()(std::uint64_t i, double w) const
+    {
+        const double x = coords.GetItem(i);
+        const std::uint64_t a = coords.FindIndex(x - w / 2, VClamp::On);
+        const std::uint64_t b = coords.FindIndex(x + w / 2, VClamp::On);
+        if (b < a || b + 1 >= prefix.size())
+            return false;
+        return prefix[b + 1] - prefix[a] > 0;
+    }
+
+private:
+    const VAbsCoordData& coords;
+    std::vector<std::uint64_t> prefix;
+};
 
 // Haar threshold filter of one block of 2^k values.
 void ThresholdBlock(std::deque<double>& block, double threshold)
@@ -390,10 +411,11 @@ void VParameterFunctions::CalcSecondDerivative(VParameter& p, double w, VParamet
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
+    const VCorruptAround corruptAround(p, coords);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         Store(result, i, p.GetSecondDifference(i, w, coords));
-        if (CorruptAround(p, i, w, coords))
+        if (corruptAround(i, w))
             result.SetCorrupt(i, true);
     }
     result.ResetCaches();
@@ -405,6 +427,7 @@ void VParameterFunctions::CalcIntegral(VParameter& p, double w, VParameter& resu
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
+    const VCorruptAround corruptAround(p, coords);
     VForwardMean mean(p, range);
     double integral = 0;
     for (std::uint64_t i = range.first + 1; i < range.last; ++i)
@@ -417,7 +440,7 @@ void VParameterFunctions::CalcIntegral(VParameter& p, double w, VParameter& resu
         else
             result.SetCorrupt(i, true);
         Store(result, i, integral);
-        if (CorruptAround(p, i, w, coords))
+        if (corruptAround(i, w))
             result.SetCorrupt(i, true);
     }
     result.ResetCaches();
@@ -429,10 +452,11 @@ void VParameterFunctions::CalcOtvod(VParameter& p, double w, VParameter& result,
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
+    const VCorruptAround corruptAround(p, coords);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         Store(result, i, p.GetSlopeAround(i, w, coords));
-        if (CorruptAround(p, i, w, coords))
+        if (corruptAround(i, w))
             result.SetCorrupt(i, true);
     }
     result.ResetCaches();
@@ -461,10 +485,11 @@ void VParameterFunctions::CalcCurvature(VParameter& p, double w, VParameter& res
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
+    const VCorruptAround corruptAround(p, coords);
     for (std::uint64_t i = range.first; i < range.last; ++i)
     {
         Store(result, i, p.GetCurvature(i, w, coords));
-        if (CorruptAround(p, i, w, coords))
+        if (corruptAround(i, w))
             result.SetCorrupt(i, true);
     }
     result.ResetCaches();
