@@ -271,6 +271,26 @@ public:
     // operator's joint-bar marks of that side; the smallest of equal shifts; 0 when none meets a mark.
     std::int64_t FindPprGapPhase(std::int32_t code, std::int64_t n);
 
+    // Copies between rides (VDataSetCopy.cpp). The range is a way section of the source; its ends are clamped
+    // to the source's frames, and a range wholly outside the source is an error that copies nothing.
+    // CopyParameters: both data sets open or the destination fresh; failures go to the destination's last error
+    // text, and the copy goes on with the next code.
+    static void CopyParameters(VDataSet& destination, VDataSet& source, const VWaySection& range,
+                               VProgressInterface* progress);
+    // Block by block from the file of the source ride, opened here; failures go to the program log.
+    static void CopyParametersToNewFile(VDataSet& destination, const std::wstring& sourceFile,
+                                        const VWaySection& range, VProgressInterface* progress);
+    // Shift in metres and stretch in metres per kilometre of ABS_COORD; nothing when ABS_COORD does not load.
+    void ApplyCoordinateCorrection(double shift, double stretch);
+
+    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members. False only
+    // when the file cannot be opened.
+    bool WriteInmFile(const std::wstring& path, VProgressInterface* progress);
+    // Fills the InmFrame::Size bytes of the frame for the frame index. The mark and creep lists are searched by
+    // frame index and must be in frame order (WriteInmFile sorts them). Loads nothing.
+    std::uint8_t* MakeInmFrame(std::uint8_t* frame, std::uint64_t index, std::uint64_t reference,
+                               std::uint32_t rideTime, double coordOffset, double step);
+
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
