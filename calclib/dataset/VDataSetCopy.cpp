@@ -6,11 +6,15 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/version/ProgramVersion.h"
+#include "c4flib/LittleEndian.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -307,4 +311,238 @@ void VDataSet::ApplyCoordinateCorrection(double shift, double stretch)
     absCoord.CorrectLinear(shift, stretch);
     // The curves of CURVE_MARKS and MODEL_CURVES would recompute their angles from COURSE here; neither list
     // loads yet, so there is nothing to recompute.
+}
+
+namespace
+{
+void LogError(const std::wstring& text)
+{
+    VProgramLog::Instance().Write(VLogRecord(text, LogLevelError));
+}
+
+// Copies records o..t of a block of fixed-size elements into a new array (values past the block's records stay
+// zero); false when the element type or the record size is not that of T.
+template <class T>
+bool CopyBlockValues(VTemplateParameter<T>& to, const VDataBlock& block, std::initializer_list<std::int32_t> types,
+                     std::uint64_t o, std::uint64_t t)
+{
+    if (std::find(types.begin(), types.end(), block.GetElementType()) == types.end() ||
+        block.GetRecordSize() != sizeof(T))
+        return false;
+    const std::uint64_t count = t - o + 1;
+    to.Create(count, block.GetRecordVersion(), T{});
+    const std::uint64_t records = std::min(block.GetRecordCount(), block.GetDataLength() / sizeof(T));
+    const std::uint64_t held = records > o ? std::min(count, records - o) : 0;
+    for (std::uint64_t i = 0; i < held; ++i)
+        to.GetItem(i) = le::Load<T>(block.GetData() + (o + i) * sizeof(T));
+    return true;
+}
+} // namespace
+
+void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring& sourceFile,
+                                       const VWaySection& range, VProgressInterface* progress)
+{
+    ProgressSetMessage(progress, 0, L"Подготовка файла");
+    ProgressSetPosition(progress, 0, 0);
+
+    // 2. - 4. The source ride, its coordinate and a-priori data.
+    VDataSet source;
+    try
+    {
+        source.Open(sourceFile, VFileOpenMode::Read);
+    }
+    catch (const VException& error)
+    {
+        LogError(error.GetFullText());
+        return;
+    }
+    if (!source.Load(PRM_ABS_COORD) || source.absCoord.GetCount() == 0)
+    {
+        LogError(MakeParameterErrorText(PRM_ABS_COORD, VParameterOperation::Load, source.lastError));
+        return;
+    }
+    if (!source.Load(PRM_APRINFO_2) && !source.Load(PRM_APRINFO))
+    {
+        LogError(MakeParameterErrorText(PRM_APRINFO, VParameterOperation::Load, source.lastError));
+        return;
+    }
+    const bool hasDpp = source.Load(PRM_DPP);
+    if (!hasDpp)
+        LogError(MakeParameterErrorText(PRM_DPP, VParameterOperation::Load, source.lastError));
+
+    // 5. The frames o..t of the range.
+    const VAbsCoordData& from = source.absCoord;
+    const VRange section = source.aprinfo.GetAbsSection(range, VAprinfoKmRecord::VClamp::Unclamped);
+    const double start = std::min(section.begin, section.end);
+    const double end = std::max(section.begin, section.end);
+    if (end < std::min(from.GetItem(0), from.GetLast()) || start > std::max(from.GetItem(0), from.GetLast()))
+    {
+        LogError(L"Участок копирования вне поездки");
+        return;
+    }
+    std::uint64_t o = from.FindIndex(start, VClamp::On);
+    std::uint64_t t = from.FindIndex(end, VClamp::On);
+    if (o > t)
+        std::swap(o, t);
+
+    // 6. The header, and the source file as plain blocks.
+    destination.header = source.header;
+    VBaseDataFile blocks;
+    try
+    {
+        blocks.Open(sourceFile, VFileOpenMode::Read);
+    }
+    catch (const VException& error)
+    {
+        LogError(error.GetFullText());
+        return;
+    }
+    ProgressSetRange(progress, 0, static_cast<unsigned>(blocks.GetBlockCount() > 2 ? blocks.GetBlockCount() - 2 : 0));
+    ProgressSetMessage(progress, 0, GetParameterDisplayName(PRM_APRINFO));
+
+    // 7. - 8. A-priori data, coordinate and pulse counter.
+    destination.aprinfo.Assign(source.fileAprinfo);
+    destination.MarkChanged(PRM_APRINFO);
+    ProgressStep(progress, 0);
+    ProgressSetMessage(progress, 0, GetParameterDisplayName(PRM_ABS_COORD));
+    CopyValues(destination.absCoord, source.absCoord, o, t, false);
+    destination.MarkChanged(PRM_ABS_COORD);
+    ProgressStep(progress, 0);
+    ProgressSetMessage(progress, 0, GetParameterDisplayName(PRM_DPP));
+    if (hasDpp)
+    {
+        VUlongParameter& dpp = destination.GetUlongParameter(PRM_DPP);
+        CopyValues(dpp, source.GetUlongParameter(PRM_DPP), o, t, false);
+        destination.MarkChanged(PRM_DPP);
+    }
+    ProgressStep(progress, 0);
+
+    // 9. Every block of the source in file order.
+    const auto copyList = [&](std::int32_t code) -> bool
+    {
+        if (!source.Load(code))
+        {
+            LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+            return false;
+        }
+        if (code == PRM_OP_MARKS)
+            destination.opMarks.CopyFrom(source.opMarks, source.absCoord, destination.absCoord);
+        else if (IsIn(dataset_codes::UgonCodes, code))
+        {
+            source.GetUgonList(code).SortByIndex();
+            destination.GetUgonList(code).CopyFrom(source.GetUgonList(code), source.absCoord, destination.absCoord);
+        }
+        else
+            destination.GetZazorList(code).CopyFrom(source.GetZazorList(code), source.absCoord, destination.absCoord);
+        destination.MarkChanged(code);
+        return true;
+    };
+    for (std::size_t i = 0; i < blocks.GetBlockCount(); ++i)
+    {
+        const VBlockEntry* entry = blocks.GetBlock(i);
+        VDataBlock block;
+        if (entry == nullptr || !block.ReadHeader(entry))
+        {
+            LogError(L"Не удалось подготовить блок данных: " + block.GetStatusText());
+            continue;
+        }
+        const std::int32_t code = GetParameterIdByDataType(block.GetDataType());
+        ProgressSetMessage(progress, 0, GetParameterDisplayName(code));
+
+        if (code == PRM_APRINFO || code == PRM_APRINFO_2 || code == PRM_ABS_COORD || code == PRM_DPP)
+        {
+        }
+        else if (IsIn(dataset_codes::ZazorCodes, code) || code == PRM_OP_MARKS || IsIn(dataset_codes::UgonCodes, code))
+            copyList(code);
+        else if (code == PRM_HISTORY)
+        {
+            if (destination.history.Load(blocks))
+                destination.MarkChanged(code);
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, destination.history.message));
+        }
+        else if (code == PRM_OPTIONS)
+        {
+            if (destination.optionsText.Load(blocks, block.GetDataType()))
+                destination.MarkChanged(code);
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, destination.optionsText.message));
+        }
+        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS ||
+                 code == PRM_SIDEWAYS || IsIn(dataset_codes::ZeroLineCodes, code) || code == PRM_CURVE_MARKS ||
+                 code == PRM_MODEL_CURVES || code == PRM_PROF_MARKS || code == PRM_PICTURES ||
+                 code == PRM_PPR_GRAPH || code == PRM_TRACKMEASURE || code == PRM_RA_PICTURES ||
+                 code == PRM_RA_RAILGAP)
+        {
+            // Lists whose reader the data set does not have yet.
+            LogError(MakeParameterErrorText(code, VParameterOperation::Load, GetPendingLoadText(code)));
+        }
+        else if (code == PRM_HEADER_ADDON)
+        {
+            if (block.Read(entry, VPayloadUse::InPlace) && destination.headerAddon.ReadPairs(block))
+                destination.MarkChanged(code);
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, L"Отсутствует блок данных в файле"));
+        }
+        else
+        {
+            const bool isFloat = code == PRM_SPEED || IsIn(dataset_codes::FloatMapCodes, code);
+            const bool isDouble = IsIn(dataset_codes::DoubleCodes, code);
+            const bool isUlong = IsIn(dataset_codes::UlongCodes, code) || IsIn(dataset_codes::CorruptMaskCodes, code);
+            if (!isFloat && !isDouble && !isUlong && code != PRM_GPS_STATUS)
+            {
+                LogError(L"Необработанный параметр: " + GetParameterDisplayName(code));
+                ProgressStep(progress, 0);
+                continue;
+            }
+            if (!block.Read(entry, VPayloadUse::InPlace))
+            {
+                LogError(MakeParameterErrorText(code, VParameterOperation::InitBlock, block.GetStatusText()));
+                ProgressStep(progress, 0);
+                continue;
+            }
+            const std::wstring& name = GetParameterDisplayName(code);
+            bool copied = false;
+            if (isFloat)
+            {
+                VParameter& values = destination.GetParameter(code);
+                copied = CopyBlockValues<float>(values, block, {VElementType::Float}, o, t);
+                values.ResetCaches();
+                if (!copied)
+                    LogError(MakeParameterErrorText(code, VParameterOperation::Load,
+                                                    L"Неверный тип данных или размер записи (float)"));
+            }
+            else if (isDouble)
+            {
+                copied = CopyBlockValues<double>(destination.GetDoubleParameter(code), block, {VElementType::Double},
+                                                 o, t);
+                if (!copied)
+                    LogError(L"Неверный тип данных или размер записи (double) для параметра " + name);
+            }
+            else if (isUlong)
+            {
+                VUlongParameter& values = IsIn(dataset_codes::CorruptMaskCodes, code)
+                                              ? destination.GetCorruptMaskParameter(code)
+                                              : destination.GetUlongParameter(code);
+                copied = CopyBlockValues<std::uint32_t>(
+                    values, block, {VElementType::UnsignedInt, VElementType::UnsignedLong}, o, t);
+                if (!copied)
+                    LogError(L"Неверный тип данных или размер записи (uint32_t) для параметра " + name);
+            }
+            else
+            {
+                copied = CopyBlockValues<std::uint16_t>(destination.gpsStatus, block, {VElementType::UnsignedShort},
+                                                        o, t);
+                if (!copied)
+                    LogError(L"Неверный тип данных или размер записи (uint16_t) для параметра " + name);
+            }
+            if (copied)
+                destination.MarkChanged(code);
+        }
+        ProgressStep(progress, 0);
+    }
+
+    // 10.
+    destination.AddHistory(L"Измерения скопированы из файла " + FileNameOnly(sourceFile) + L" программой версии " +
+                           GetProgramVersion() + L" (отладка новой процедуры копирования)");
 }

@@ -140,6 +140,59 @@ TEST_F(DataSetCopy, GapListWithoutRecordsInTheRangeIsNotWritten)
     EXPECT_FALSE(copy.IsChanged(PRM_ZAZOR_LEFT));
 }
 
+TEST_F(DataSetCopy, BlockByBlockCopyWritesTheSameStretch)
+{
+    VDataSet copy;
+    VDataSet::CopyParametersToNewFile(copy, path.wstring(), Range, nullptr);
+    const std::uint64_t a = ride.GetFrame(1200);
+    const std::uint64_t b = ride.GetFrame(2500);
+    const std::filesystem::path target = folder.Path() / "blocks.c4f";
+    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
+
+    VDataSet stored;
+    ASSERT_TRUE(stored.Open(target.wstring(), VFileOpenMode::Read)) << stored.GetLastError();
+    ASSERT_EQ(stored.GetFrameCount(), b - a + 1);
+    for (std::int32_t code : {PRM_ABS_COORD, PRM_WIDTH, PRM_SPEED, PRM_DPP, PRM_GPS_LATITUDE})
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(stored.Load(code)) << stored.GetLastError();
+        const std::uint64_t i = (b - a) / 3;
+        double value = 0;
+        if (code == PRM_ABS_COORD)
+            value = stored.GetAbsCoord().GetItem(i);
+        else if (code == PRM_GPS_LATITUDE)
+            value = stored.GetDoubleParameter(code).GetItem(i);
+        else if (code == PRM_DPP)
+            value = stored.GetUlongParameter(code).GetItem(i);
+        else
+            value = stored.GetParameter(code).GetItem(i);
+        EXPECT_NEAR(value, ride.Value(code, a + i), 1e-3);
+    }
+    ASSERT_TRUE(stored.Load(PRM_ZAZOR_RIGHT)) << stored.GetLastError();
+    std::size_t joints = 0;
+    for (std::uint64_t frame : ride.GetJointFrames(1))
+        joints += frame >= a && frame <= b ? 1 : 0;
+    EXPECT_EQ(stored.GetZazorList(PRM_ZAZOR_RIGHT).GetCount(), joints);
+    ASSERT_TRUE(stored.Load(PRM_HISTORY));
+    const VHistory& history = stored.GetHistory();
+    ASSERT_GT(history.GetCount(), 0u);
+    const std::wstring& last = history.GetItem(history.GetCount() - 1).text;
+    EXPECT_EQ(last.rfind(L"Измерения скопированы из файла ride.c4f программой версии ", 0), 0u) << last;
+    EXPECT_NE(last.find(L"(отладка новой процедуры копирования)"), std::wstring::npos);
+}
+
+TEST_F(DataSetCopy, BlockByBlockCopyOfARideWithoutAprioriDataWritesNothing)
+{
+    VSyntheticRide bare;
+    bare.SetWriteAprinfo(false);
+    const std::filesystem::path barePath = folder.Path() / "bare.c4f";
+    bare.Write(barePath);
+    VDataSet copy;
+    VDataSet::CopyParametersToNewFile(copy, barePath.wstring(), Range, nullptr);
+    EXPECT_TRUE(copy.GetChangedCodes().empty());
+}
+
 TEST_F(DataSetCopy, MeasurementFileHoldsOneFrameAPoint)
 {
     VDataSet copy;
