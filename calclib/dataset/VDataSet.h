@@ -27,6 +27,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VMagZazorList.h"
 #include "calclib/dataset/VOpMarkList.h"
+#include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
 #include "calclib/signal/VZazor.h"
@@ -148,6 +149,7 @@ public:
     VOpMarkList& GetOpMarkList() { return opMarks; }
     VMagZazorList& GetMagZazorList() { return magZazor; }
     VSpalaMarkerList& GetSpalaMarkerList() { return spalaMarkers; }
+    VPlan& GetPlan() { return plan; }
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -332,6 +334,7 @@ private:
     VOpMarkList opMarks;
     VMagZazorList magZazor;
     VSpalaMarkerList spalaMarkers;
+    VPlan plan;
     std::map<std::int32_t, VUgonList> ugonLists;
     std::map<std::int32_t, VZazorList> zazorLists;
     std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;
