@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/progress/VProgressInterface.h"
 #include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -23,6 +26,24 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Counts the calls of bar 0 and keeps the last message.
+class VRecordingProgress : public VProgressInterface
+{
+public:
+    void SetRange(unsigned, unsigned maximum) override { range = maximum; }
+    void SetPosition(unsigned, unsigned value) override { position = value; }
+    void Step(unsigned) override { ++steps; }
+    void SetMessage(unsigned, const std::wstring& text) override { message = text; }
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+
+    unsigned range = 0;
+    unsigned position = 0;
+    unsigned steps = 0;
+    std::wstring message;
+};
 
 class DataSetCopy : public testing::Test
 {
@@ -111,6 +132,50 @@ TEST_F(DataSetCopy, StretchBecomesANewRideFile)
     const VHistory& history = stored.GetHistory();
     ASSERT_GT(history.GetCount(), 0u);
     EXPECT_EQ(history.GetItem(history.GetCount() - 1).text, L"Измерения скопированы из файла ride.c4f");
+}
+
+TEST_F(DataSetCopy, UnreadableFlagBlockIsReplacedByAnEmptyOne)
+{
+    const std::filesystem::path damagedPath = folder.Path() / "damaged.c4f";
+    ride.Write(damagedPath);
+    {
+        // A flag block that claims more records than its payload holds.
+        VMainFile file;
+        file.Open(damagedPath.wstring(), VFileOpenMode::ReadWrite);
+        const std::uint64_t frames = ride.GetFrameCount();
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(GetParameterDataType(PRM_CORRUPT_BLOCK), VElementType::UnsignedInt, frames * 4,
+                                 frames * 3, 4, 1, VBlockLayout::Records, VBlockCompression::Plain));
+        const std::vector<std::uint32_t> words(frames, 0xFFFFFFFFu);
+        std::uint64_t position = 0;
+        ASSERT_TRUE(block.WriteBytes(words.data(), frames * 4, position));
+        ASSERT_TRUE(block.Write(file));
+    }
+    VDataSet damaged;
+    ASSERT_TRUE(damaged.Open(damagedPath.wstring(), VFileOpenMode::Read));
+    ASSERT_FALSE(damaged.Load(PRM_CORRUPT));
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, damaged, Range, nullptr);
+    const std::uint64_t count = copy.GetAbsCoord().GetCount();
+    EXPECT_TRUE(copy.IsChanged(PRM_CORRUPT));
+    EXPECT_EQ(copy.GetCorruptBlocks().GetFrameCount(), count);
+    const VHistory& history = copy.GetHistory();
+    ASSERT_GT(history.GetCount(), 1u);
+    EXPECT_EQ(history.GetItem(history.GetCount() - 1).text, L"Исходный блок отбраковок поврежден и был заменен на пустой.");
+    // The channels are still copied, now without faults.
+    ASSERT_EQ(copy.GetParameter(PRM_LEVEL).GetCount(), count);
+    EXPECT_FALSE(copy.GetParameter(PRM_LEVEL).IsCorrupt(ride.GetFrame(2005) - ride.GetFrame(1200)));
+}
+
+TEST_F(DataSetCopy, ProgressStepsOnceForEveryStoredCode)
+{
+    VRecordingProgress progress;
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, Range, &progress);
+    // ABS_COORD, DPP, SPEED, the channels and the lists of the ride, at least.
+    EXPECT_GE(progress.range, 10u);
+    EXPECT_EQ(progress.steps, progress.range);
+    EXPECT_EQ(progress.message.rfind(L"Загрузка параметра: ", 0), 0u);
 }
 
 TEST_F(DataSetCopy, RangeBeyondBothEndsCopiesTheWholeRide)
