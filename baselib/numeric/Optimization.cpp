@@ -64,6 +64,12 @@ void Minimize3D(VPatternSearchProblem& problem, double initialStep, double minim
     MinimizeByPatternSearch(problem, std::deque<double>(3, initialStep), std::deque<double>(3, minimumStep));
 }
 
+void VPatternSearch::Run(double initialStep, double minimumStep)
+{
+    const std::size_t n = objective.ParameterCount();
+    MinimizeByPatternSearch(objective, std::deque<double>(n, initialStep), std::deque<double>(n, minimumStep));
+}
+
 std::vector<double> PatternPoint(const std::vector<double>& a, const std::vector<double>& b)
 {
     if (a.size() != b.size())

@@ -35,6 +35,31 @@ void MinimizeByPatternSearch(VPatternSearchProblem& problem, std::deque<double> 
 // The three-parameter search with equal initial steps and equal minimum steps.
 void Minimize3D(VPatternSearchProblem& problem, double initialStep, double minimumStep);
 
+// The search of the data set's optimisations over any number of parameters: every parameter starts with the
+// initial step, and the search ends once every step is below the minimum step.
+class VPatternSearch
+{
+public:
+    explicit VPatternSearch(VPatternSearchProblem& objective) : objective(objective) {}
+    // On return the objective holds the best parameters found.
+    void Run(double initialStep, double minimumStep);
+
+private:
+    VPatternSearchProblem& objective;
+};
+
+// The two inner steps under the names the profile-mark optimisation uses: the probe of one coordinate
+// (ExploreParameter) and the round over all coordinates that shrinks the steps that found nothing (Explore).
+inline bool PatternSearchProbe(VPatternSearchProblem& state, const std::deque<double>& steps, std::size_t i)
+{
+    return state.ExploreParameter(steps, i);
+}
+inline void PatternSearchReduceSteps(VPatternSearchProblem& state, std::deque<double>& steps,
+                                     const std::deque<double>& minimumSteps)
+{
+    state.Explore(steps, minimumSteps);
+}
+
 // 2·b − a element by element: the point one displacement beyond b. Throws "Out of bounds" for vectors
 // of different lengths.
 std::vector<double> PatternPoint(const std::vector<double>& a, const std::vector<double>& b);

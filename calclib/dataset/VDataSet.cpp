@@ -1,4 +1,5 @@
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VCourse.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -75,6 +76,10 @@ VDataSet::VDataSet() : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lastError
             continue;
         if (code == PRM_TIMESTAMP)
             fixedSeries.emplace(code, std::make_unique<VTimestampData>());
+        else if (code == PRM_COURSE)
+            fixedSeries.emplace(code, std::make_unique<VCourse>());
+        else if (code == PRM_COURSE_LEFT || code == PRM_COURSE_RIGHT)
+            fixedSeries.emplace(code, std::make_unique<VCourseRich>());
         else
             fixedSeries.emplace(code, std::make_unique<VParameter>());
     }

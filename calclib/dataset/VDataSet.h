@@ -27,6 +27,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VMagZazorList.h"
 #include "calclib/dataset/VOpMarkList.h"
+#include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
 #include "calclib/signal/VZazor.h"
@@ -148,6 +149,7 @@ public:
     VOpMarkList& GetOpMarkList() { return opMarks; }
     VMagZazorList& GetMagZazorList() { return magZazor; }
     VSpalaMarkerList& GetSpalaMarkerList() { return spalaMarkers; }
+    VPlan& GetPlan() { return plan; }
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -271,6 +273,26 @@ public:
     // operator's joint-bar marks of that side; the smallest of equal shifts; 0 when none meets a mark.
     std::int64_t FindPprGapPhase(std::int32_t code, std::int64_t n);
 
+    // Copies between rides (VDataSetCopy.cpp). The range is a way section of the source; its ends are clamped
+    // to the source's frames, and a range wholly outside the source is an error that copies nothing.
+    // CopyParameters: both data sets open or the destination fresh; failures go to the destination's last error
+    // text, and the copy goes on with the next code.
+    static void CopyParameters(VDataSet& destination, VDataSet& source, const VWaySection& range,
+                               VProgressInterface* progress);
+    // Block by block from the file of the source ride, opened here; failures go to the program log.
+    static void CopyParametersToNewFile(VDataSet& destination, const std::wstring& sourceFile,
+                                        const VWaySection& range, VProgressInterface* progress);
+    // Shift in metres and stretch in metres per kilometre of ABS_COORD; nothing when ABS_COORD does not load.
+    void ApplyCoordinateCorrection(double shift, double stretch);
+
+    // The measurement-file form of the ride (VDataSetInm.cpp): 512-byte frames of the loaded members. False only
+    // when the file cannot be opened.
+    bool WriteInmFile(const std::wstring& path, VProgressInterface* progress);
+    // Fills the InmFrame::Size bytes of the frame for the frame index. The mark and creep lists are searched by
+    // frame index and must be in frame order (WriteInmFile sorts them). Loads nothing.
+    std::uint8_t* MakeInmFrame(std::uint8_t* frame, std::uint64_t index, std::uint64_t reference,
+                               std::uint32_t rideTime, double coordOffset, double step);
+
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
@@ -312,6 +334,7 @@ private:
     VOpMarkList opMarks;
     VMagZazorList magZazor;
     VSpalaMarkerList spalaMarkers;
+    VPlan plan;
     std::map<std::int32_t, VUgonList> ugonLists;
     std::map<std::int32_t, VZazorList> zazorLists;
     std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;

@@ -13,6 +13,7 @@
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/DataSetNumerics.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetCodes.h"
 
@@ -198,16 +199,12 @@ void VDataSet::RestoreCourseFromRich()
     // The course is a long running sum: compensated summation keeps its error at the end of a ride small.
     if (n > 0)
     {
-        double course = kurs.GetItem(0);
-        double error = 0;
+        CompensatedSum course{kurs.GetItem(0), 0};
         for (std::uint64_t i = 1; i < n; ++i)
         {
             const double d = (static_cast<double>(curv.GetItem(i)) + curv.GetItem(i - 1)) *
                              (absCoord.GetItem(i) - absCoord.GetItem(i - 1)) / COURSE_DIVISOR;
-            const double previous = course;
-            course = previous + d;
-            error += std::abs(previous) >= std::abs(d) ? (previous - course) + d : (d - course) + previous;
-            kurs.GetItem(i) = static_cast<float>(course + error);
+            kurs.GetItem(i) = static_cast<float>(course.Add(d));
         }
     }
 

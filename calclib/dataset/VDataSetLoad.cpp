@@ -13,6 +13,7 @@
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VCourse.h"
 #include "calclib/dataset/VDataSetSources.h"
 
 namespace
@@ -37,6 +38,9 @@ enum class VLoadKind
     TagTree,
     AxleBoxSum,
     Timestamp,
+    Course,
+    CourseRich,
+    Plan,
     MarkList,
     UgonList,
     ZazorList,
@@ -145,8 +149,11 @@ VLoadTable BuildLoadTable()
     Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
     SetRange(t, 84, 90, K::Pending, P::Signal);
-    Set(t, {91, 92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
-    SetRange(t, 113, 117, K::Pending, P::Derived);
+    Set(t, {92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
+    Set(t, {91}, K::Plan);
+    Set(t, {113}, K::Course);
+    Set(t, {114, 115}, K::CourseRich);
+    SetRange(t, 116, 117, K::Pending, P::Derived);
     SetRange(t, 133, 136, K::Pending, P::Derived);
     SetRange(t, 138, 140, K::Pending, P::Derived);
     SetRange(t, 199, 207, K::Pending, P::Derived);
@@ -375,6 +382,28 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         detail = stamps.message;
         break;
     }
+    case VLoadKind::Course:
+        if (static_cast<VCourse&>(GetParameter(code)).Load(*this))
+            outcome = VOutcome::Loaded;
+        else
+        {
+            lastError = L"Не удалось загрузить скорректированный курс";
+            outcome = VOutcome::FailedKeepText;
+        }
+        break;
+    case VLoadKind::CourseRich:
+    {
+        auto& course = static_cast<VCourseRich&>(GetParameter(code));
+        result(course.Load(*this, code == PRM_COURSE_LEFT ? -1 : 1));
+        // A failed input leaves its own text.
+        if (outcome == VOutcome::Failed)
+            outcome = VOutcome::FailedKeepText;
+        break;
+    }
+    case VLoadKind::Plan:
+        result(plan.Load(*this));
+        detail = plan.message;
+        break;
     case VLoadKind::MarkList:
     {
         const std::uint64_t frames = absCoord.GetCount();

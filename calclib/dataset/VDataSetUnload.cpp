@@ -27,8 +27,12 @@ struct VDerivation
     // Unused places hold PRM_NONE.
     std::array<std::int32_t, 3> sources;
 };
-constexpr std::array<VDerivation, 3> Derivations{{
+constexpr std::array<VDerivation, 7> Derivations{{
     {PRM_TIMESTAMP, {PRM_ABS_COORD, PRM_SPEED, PRM_NONE}},
+    {PRM_COURSE, {PRM_KURS, PRM_ABS_COORD, PRM_NONE}},
+    {PRM_COURSE_LEFT, {PRM_RICH_LEFT, PRM_ABS_COORD, PRM_KURS}},
+    {PRM_COURSE_RIGHT, {PRM_RICH_RIGHT, PRM_ABS_COORD, PRM_KURS}},
+    {PRM_PLAN, {PRM_COURSE, PRM_ABS_COORD, PRM_NONE}},
     {PRM_USK_BUKS_SUM_LEFT, {PRM_USK_BUKS_X_LEFT, PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_Z_LEFT}},
     {PRM_USK_BUKS_SUM_RIGHT, {PRM_USK_BUKS_X_RIGHT, PRM_USK_BUKS_Y_RIGHT, PRM_USK_BUKS_Z_RIGHT}},
 }};
@@ -70,6 +74,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     case PRM_COMMENT:
         comment.Unload();
+        return true;
+    case PRM_PLAN:
+        plan.Unload();
         return true;
     case PRM_OPTIONS:
         optionsText.Unload();

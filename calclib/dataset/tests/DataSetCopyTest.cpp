@@ -1,0 +1,360 @@
+// Copies of a stretch of a ride into a new ride file and into a measurement file, and the coordinate recount.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VMainFile.h"
+#include "c4flib/VInmFrame.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+
+using testkit::VSyntheticRide;
+
+namespace
+{
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Counts the calls of bar 0 and keeps the last message.
+class VRecordingProgress : public VProgressInterface
+{
+public:
+    void SetRange(unsigned, unsigned maximum) override { range = maximum; }
+    void SetPosition(unsigned, unsigned value) override { position = value; }
+    void Step(unsigned) override { ++steps; }
+    void SetMessage(unsigned, const std::wstring& text) override { message = text; }
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+
+    unsigned range = 0;
+    unsigned position = 0;
+    unsigned steps = 0;
+    std::wstring message;
+};
+
+class DataSetCopy : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ride.AddCorrupt({PRM_LEVEL, 2000, 2010});
+        path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+        ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read)) << source.GetLastError();
+    }
+
+    // Kilometre 101 metre 200 (1200 m) to kilometre 102 metre 500 (2500 m) of the standard passport.
+    static constexpr VWaySection Range{VWayCoord(101, 200), VWayCoord(102, 500)};
+
+    TempFolder folder;
+    VSyntheticRide ride;
+    std::filesystem::path path;
+    VDataSet source;
+};
+
+TEST_F(DataSetCopy, StretchBecomesANewRideFile)
+{
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, Range, nullptr);
+    const std::uint64_t a = ride.GetFrame(1200);
+    const std::uint64_t b = ride.GetFrame(2500);
+    ASSERT_EQ(copy.GetAbsCoord().GetCount(), b - a + 1);
+    // Codes whose block the source lacks are listed, the copy of the others goes on.
+    EXPECT_EQ(copy.GetLastError().rfind(L"Не удалось скопировать параметры:\n", 0), 0u) << copy.GetLastError();
+    EXPECT_NE(copy.GetLastError().find(GetParameterDisplayName(PRM_COMMENT) + L" ("), std::wstring::npos);
+
+    const std::filesystem::path target = folder.Path() / "copy_of_ride.c4f";
+    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
+
+    VDataSet stored;
+    ASSERT_TRUE(stored.Open(target.wstring(), VFileOpenMode::Read)) << stored.GetLastError();
+    EXPECT_EQ(stored.GetFrameCount(), b - a + 1);
+    EXPECT_EQ(stored.GetHeaderFrameCount(), b - a + 1);
+    EXPECT_EQ(stored.GetCarNumber(), ride.carNumber);
+    EXPECT_TRUE(stored.GetRideDate().SameDay(source.GetRideDate()));
+    for (std::int32_t code : VSyntheticRide::MeasuredCodes())
+    {
+        if (code == PRM_ZAZOR_LEFT || code == PRM_ZAZOR_RIGHT)
+            continue;
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(stored.Load(code)) << stored.GetLastError();
+        for (std::uint64_t i : {std::uint64_t{0}, (b - a) / 2, b - a})
+        {
+            double value = 0;
+            if (code == PRM_ABS_COORD)
+                value = stored.GetAbsCoord().GetItem(i);
+            else if (code == PRM_GPS_LATITUDE || code == PRM_GPS_LONGITUDE)
+                value = stored.GetDoubleParameter(code).GetItem(i);
+            else if (code == PRM_DPP)
+                value = stored.GetUlongParameter(code).GetItem(i);
+            else
+                value = stored.GetParameter(code).GetItem(i);
+            EXPECT_NEAR(value, ride.Value(code, a + i), 1e-3) << i;
+        }
+    }
+    // Corrupt flags go with their frames.
+    EXPECT_TRUE(stored.GetParameter(PRM_LEVEL).IsCorrupt(ride.GetFrame(2005) - a));
+    EXPECT_FALSE(stored.GetParameter(PRM_LEVEL).IsCorrupt(ride.GetFrame(1990) - a));
+
+    // The joints in the range, each at its frame of the copy.
+    ASSERT_TRUE(stored.Load(PRM_ZAZOR_LEFT)) << stored.GetLastError();
+    std::vector<std::int64_t> expected;
+    for (std::uint64_t frame : ride.GetJointFrames(-1))
+        if (frame >= a && frame <= b)
+            expected.push_back(static_cast<std::int64_t>(frame - a));
+    const VZazorList& gaps = stored.GetZazorList(PRM_ZAZOR_LEFT);
+    ASSERT_EQ(gaps.GetCount(), expected.size());
+    EXPECT_EQ(gaps.GetItem(0).index, expected.front());
+    EXPECT_FLOAT_EQ(gaps.GetItem(0).GetValue(), ride.GetGap(-1, a + static_cast<std::uint64_t>(expected.front())));
+
+    // The kilometre post at 2000 m.
+    ASSERT_TRUE(stored.Load(PRM_OP_MARKS));
+    bool post = false;
+    for (const VOpMark& mark : stored.GetOpMarkList().GetRecords())
+        post = post || mark.index == ride.GetFrame(2000) - a;
+    EXPECT_TRUE(post);
+
+    ASSERT_TRUE(stored.Load(PRM_HISTORY));
+    const VHistory& history = stored.GetHistory();
+    ASSERT_GT(history.GetCount(), 0u);
+    EXPECT_EQ(history.GetItem(history.GetCount() - 1).text, L"Измерения скопированы из файла ride.c4f");
+}
+
+TEST_F(DataSetCopy, UnreadableFlagBlockIsReplacedByAnEmptyOne)
+{
+    const std::filesystem::path damagedPath = folder.Path() / "damaged.c4f";
+    ride.Write(damagedPath);
+    {
+        // A flag block that claims more records than its payload holds.
+        VMainFile file;
+        file.Open(damagedPath.wstring(), VFileOpenMode::ReadWrite);
+        const std::uint64_t frames = ride.GetFrameCount();
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(GetParameterDataType(PRM_CORRUPT_BLOCK), VElementType::UnsignedInt, frames * 4,
+                                 frames * 3, 4, 1, VBlockLayout::Records, VBlockCompression::Plain));
+        const std::vector<std::uint32_t> words(frames, 0xFFFFFFFFu);
+        std::uint64_t position = 0;
+        ASSERT_TRUE(block.WriteBytes(words.data(), frames * 4, position));
+        ASSERT_TRUE(block.Write(file));
+    }
+    VDataSet damaged;
+    ASSERT_TRUE(damaged.Open(damagedPath.wstring(), VFileOpenMode::Read));
+    ASSERT_FALSE(damaged.Load(PRM_CORRUPT));
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, damaged, Range, nullptr);
+    const std::uint64_t count = copy.GetAbsCoord().GetCount();
+    EXPECT_TRUE(copy.IsChanged(PRM_CORRUPT));
+    EXPECT_EQ(copy.GetCorruptBlocks().GetFrameCount(), count);
+    const VHistory& history = copy.GetHistory();
+    ASSERT_GT(history.GetCount(), 1u);
+    EXPECT_EQ(history.GetItem(history.GetCount() - 1).text, L"Исходный блок отбраковок поврежден и был заменен на пустой.");
+    // The channels are still copied, now without faults.
+    ASSERT_EQ(copy.GetParameter(PRM_LEVEL).GetCount(), count);
+    EXPECT_FALSE(copy.GetParameter(PRM_LEVEL).IsCorrupt(ride.GetFrame(2005) - ride.GetFrame(1200)));
+}
+
+TEST_F(DataSetCopy, ProgressStepsOnceForEveryStoredCode)
+{
+    VRecordingProgress progress;
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, Range, &progress);
+    // ABS_COORD, DPP, SPEED, the channels and the lists of the ride, at least.
+    EXPECT_GE(progress.range, 10u);
+    EXPECT_EQ(progress.steps, progress.range);
+    EXPECT_EQ(progress.message.rfind(L"Загрузка параметра: ", 0), 0u);
+}
+
+TEST_F(DataSetCopy, RangeBeyondBothEndsCopiesTheWholeRide)
+{
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, VWaySection(VWayCoord(99, 0), VWayCoord(115, 0)), nullptr);
+    EXPECT_EQ(copy.GetAbsCoord().GetCount(), ride.GetFrameCount());
+    EXPECT_DOUBLE_EQ(copy.GetAbsCoord().GetLast(), ride.GetCoord(ride.GetFrameCount() - 1));
+}
+
+TEST_F(DataSetCopy, RangeWhollyOutsideTheRideCopiesNothing)
+{
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, VWaySection(VWayCoord(130, 0), VWayCoord(131, 0)), nullptr);
+    EXPECT_EQ(copy.GetLastError(), L"Участок копирования вне поездки");
+    EXPECT_TRUE(copy.GetChangedCodes().empty());
+    EXPECT_EQ(copy.GetAbsCoord().GetCount(), 0u);
+}
+
+TEST_F(DataSetCopy, GapListWithoutRecordsInTheRangeIsNotWritten)
+{
+    // Left joints lie every 25 m from 0 m: none between 1201 and 1209 m.
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, VWaySection(VWayCoord(101, 201), VWayCoord(101, 209)), nullptr);
+    EXPECT_TRUE(copy.IsChanged(PRM_ABS_COORD));
+    EXPECT_EQ(copy.GetZazorList(PRM_ZAZOR_LEFT).GetCount(), 0u);
+    EXPECT_FALSE(copy.IsChanged(PRM_ZAZOR_LEFT));
+}
+
+TEST_F(DataSetCopy, BlockByBlockCopyWritesTheSameStretch)
+{
+    VDataSet copy;
+    VDataSet::CopyParametersToNewFile(copy, path.wstring(), Range, nullptr);
+    const std::uint64_t a = ride.GetFrame(1200);
+    const std::uint64_t b = ride.GetFrame(2500);
+    const std::filesystem::path target = folder.Path() / "blocks.c4f";
+    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
+
+    VDataSet stored;
+    ASSERT_TRUE(stored.Open(target.wstring(), VFileOpenMode::Read)) << stored.GetLastError();
+    ASSERT_EQ(stored.GetFrameCount(), b - a + 1);
+    for (std::int32_t code : {PRM_ABS_COORD, PRM_WIDTH, PRM_SPEED, PRM_DPP, PRM_GPS_LATITUDE})
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(stored.Load(code)) << stored.GetLastError();
+        const std::uint64_t i = (b - a) / 3;
+        double value = 0;
+        if (code == PRM_ABS_COORD)
+            value = stored.GetAbsCoord().GetItem(i);
+        else if (code == PRM_GPS_LATITUDE)
+            value = stored.GetDoubleParameter(code).GetItem(i);
+        else if (code == PRM_DPP)
+            value = stored.GetUlongParameter(code).GetItem(i);
+        else
+            value = stored.GetParameter(code).GetItem(i);
+        EXPECT_NEAR(value, ride.Value(code, a + i), 1e-3);
+    }
+    ASSERT_TRUE(stored.Load(PRM_ZAZOR_RIGHT)) << stored.GetLastError();
+    std::size_t joints = 0;
+    for (std::uint64_t frame : ride.GetJointFrames(1))
+        joints += frame >= a && frame <= b ? 1 : 0;
+    EXPECT_EQ(stored.GetZazorList(PRM_ZAZOR_RIGHT).GetCount(), joints);
+    ASSERT_TRUE(stored.Load(PRM_HISTORY));
+    const VHistory& history = stored.GetHistory();
+    ASSERT_GT(history.GetCount(), 0u);
+    const std::wstring& last = history.GetItem(history.GetCount() - 1).text;
+    EXPECT_EQ(last.rfind(L"Измерения скопированы из файла ride.c4f программой версии ", 0), 0u) << last;
+    EXPECT_NE(last.find(L"(отладка новой процедуры копирования)"), std::wstring::npos);
+}
+
+TEST_F(DataSetCopy, BlockByBlockCopyOfARideWithoutAprioriDataWritesNothing)
+{
+    VSyntheticRide bare;
+    bare.SetWriteAprinfo(false);
+    const std::filesystem::path barePath = folder.Path() / "bare.c4f";
+    bare.Write(barePath);
+    VDataSet copy;
+    VDataSet::CopyParametersToNewFile(copy, barePath.wstring(), Range, nullptr);
+    EXPECT_TRUE(copy.GetChangedCodes().empty());
+}
+
+TEST_F(DataSetCopy, MeasurementFileHoldsOneFrameAPoint)
+{
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, Range, nullptr);
+    const std::uint64_t a = ride.GetFrame(1200);
+    const std::uint64_t count = copy.GetAbsCoord().GetCount();
+    const std::filesystem::path inm = folder.Path() / "copy.inm";
+    ASSERT_TRUE(copy.WriteInmFile(inm.wstring(), nullptr));
+    const std::vector<std::uint8_t> bytes = ReadBytes(inm);
+    ASSERT_EQ(bytes.size(), count * InmFrame::Size);
+
+    const auto frameAt = [&bytes](std::uint64_t i) { return bytes.data() + i * InmFrame::Size; };
+    // 101 km 200 m: the coordinate of the frames is the way coordinate in metres.
+    EXPECT_NEAR(le::F64(frameAt(0) + InmFrame::AbsCoord), 101200.0, 1e-6);
+    EXPECT_NEAR(le::F64(frameAt(4) + InmFrame::AbsCoord), 101201.0, 1e-6);
+    EXPECT_FLOAT_EQ(le::F32(frameAt(0) + InmFrame::WayStep), 0.0f);
+    EXPECT_FLOAT_EQ(le::F32(frameAt(4) + InmFrame::WayStep), 0.25f);
+    EXPECT_NEAR(le::F64(frameAt(4) + InmFrame::WayPassed), 1.0, 1e-9);
+    EXPECT_EQ(InmFrame::GetVersion(frameAt(0)), 7u);
+    EXPECT_EQ(InmFrame::GetRideTime(frameAt(0)), static_cast<std::uint32_t>(source.GetRideDate().ToTimeT()));
+    for (std::uint64_t i : {std::uint64_t{0}, count / 2})
+    {
+        EXPECT_NEAR(le::F32(frameAt(i) + InmFrame::Width), ride.Value(PRM_WIDTH, a + i), 1e-3);
+        EXPECT_NEAR(le::F32(frameAt(i) + InmFrame::Level), ride.Value(PRM_LEVEL, a + i), 1e-3);
+        EXPECT_EQ(le::U32(frameAt(i) + InmFrame::Dpp), static_cast<std::uint32_t>(ride.Value(PRM_DPP, a + i)));
+        // Channels the ride does not have: the standard gauge, no rail length, no creep.
+        EXPECT_FLOAT_EQ(le::F32(frameAt(i) + InmFrame::WidthFront), 1520.0f);
+        EXPECT_FLOAT_EQ(le::F32(frameAt(i) + InmFrame::RailLenLeft), -1.0f);
+        EXPECT_FLOAT_EQ(le::F32(frameAt(i) + InmFrame::UgonLeft), -1.0f);
+    }
+    // The level fault at 2000 m sets its bit of the corrupt word.
+    EXPECT_EQ(InmFrame::GetCorruptWord(frameAt(ride.GetFrame(2005) - a)) & 0x4u, 0x4u);
+    EXPECT_EQ(InmFrame::GetCorruptWord(frameAt(ride.GetFrame(1990) - a)) & 0x4u, 0u);
+    // A joint frame holds its gap, the frame after it none.
+    for (std::uint64_t joint : ride.GetJointFrames(-1))
+    {
+        if (joint < a + 1 || joint >= a + count - 1)
+            continue;
+        EXPECT_FLOAT_EQ(le::F32(frameAt(joint - a) + InmFrame::ZazorLeft), ride.GetGap(-1, joint));
+        EXPECT_FLOAT_EQ(le::F32(frameAt(joint - a + 1) + InmFrame::ZazorLeft), -1.0f);
+        break;
+    }
+}
+
+TEST_F(DataSetCopy, MeasurementFileOfABackwardRideStartsWithTheLastFrame)
+{
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, Range, nullptr);
+    copy.SetMoveDirection(0);
+    const std::uint64_t count = copy.GetAbsCoord().GetCount();
+    const std::filesystem::path inm = folder.Path() / "back.inm";
+    ASSERT_TRUE(copy.WriteInmFile(inm.wstring(), nullptr));
+    const std::vector<std::uint8_t> bytes = ReadBytes(inm);
+    ASSERT_EQ(bytes.size(), count * InmFrame::Size);
+    const std::uint8_t* first = bytes.data();
+    const std::uint8_t* second = bytes.data() + InmFrame::Size;
+    EXPECT_NEAR(le::F64(first + InmFrame::AbsCoord), 102500.0, 1e-6);
+    EXPECT_FLOAT_EQ(le::F32(first + InmFrame::WayStep), 0.0f);
+    EXPECT_FLOAT_EQ(le::F32(second + InmFrame::WayStep), -0.25f);
+    EXPECT_DOUBLE_EQ(le::F64(first + InmFrame::WayPassed), 0.0);
+    EXPECT_NEAR(le::F64(second + InmFrame::WayPassed), 0.25, 1e-9);
+}
+
+TEST_F(DataSetCopy, FrameListsGiveMinusOneWhereTheyHaveNoRecord)
+{
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, Range, nullptr);
+    copy.GetZazorList(PRM_RAIL_LEN_LEFT).Add(VZazor(10, 25.0f, 0));
+    copy.GetZazorList(PRM_MAG_ZAZOR_RIGHT).Add(VZazor(11, 7.5f, 0));
+    copy.MarkChanged(PRM_RAIL_LEN_LEFT);
+    copy.MarkChanged(PRM_MAG_ZAZOR_RIGHT);
+    std::array<std::uint8_t, InmFrame::Size> frame{};
+    copy.MakeInmFrame(frame.data(), 11, 0, 0, 0.0, 0.25);
+    EXPECT_FLOAT_EQ(le::F32(frame.data() + InmFrame::RailLenLeft), -1.0f);
+    EXPECT_FLOAT_EQ(le::F32(frame.data() + InmFrame::MzRight), 7.5f);
+    copy.MakeInmFrame(frame.data(), 10, 0, 0, 0.0, 0.25);
+    EXPECT_FLOAT_EQ(le::F32(frame.data() + InmFrame::RailLenLeft), 25.0f);
+    EXPECT_FLOAT_EQ(le::F32(frame.data() + InmFrame::MzRight), -1.0f);
+}
+
+TEST_F(DataSetCopy, MeasurementFileThatCannotBeOpenedIsFalse)
+{
+    EXPECT_FALSE(source.WriteInmFile((folder.Path() / "missing" / "x.inm").wstring(), nullptr));
+}
+
+TEST_F(DataSetCopy, CoordinateRecountShiftsAndStretches)
+{
+    ASSERT_TRUE(source.Load(PRM_ABS_COORD));
+    const VAbsCoordData& coords = source.GetAbsCoord();
+    const std::uint64_t n = coords.GetCount();
+    const double first = coords.GetItem(0);
+    const double last = coords.GetLast();
+    source.ApplyCoordinateCorrection(10.0, 2.0);
+    EXPECT_DOUBLE_EQ(coords.GetItem(0), first + 10.0);
+    // 2 m a kilometre over the span of the ride.
+    EXPECT_NEAR(coords.GetLast(), last + 10.0 + (last - first) * 0.002, 1e-6);
+    EXPECT_EQ(coords.GetCount(), n);
+    EXPECT_TRUE(source.IsChanged(PRM_ABS_COORD));
+}
+} // namespace
