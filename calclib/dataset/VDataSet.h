@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -38,6 +39,7 @@
 #include "calclib/signal/VPoint.h"
 
 class VProgressInterface;
+struct VKespParameter;
 class VTextFileWriter;
 
 using VDoubleParameter = VTemplateParameter<double>;
@@ -274,6 +276,10 @@ public:
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
+    // The frame record of frame i (below GetFrameCount) from the loaded series, for the processing chains
+    // (VDataSetFrameRecord.cpp). Loads nothing: a code that is not loaded leaves its slot as a new record has it.
+    std::shared_ptr<VKespParameter> GetFrameRecord(const VAprinfo& aprinfo, std::uint64_t i);
+
 private:
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
@@ -324,6 +330,9 @@ private:
     std::map<std::int32_t, VUlongParameter> ulongSeries;
     VUshortParameter gpsStatus;
     VTagTreeMember repairEstimation;
+
+    // Ride start time of the frame records, seconds since 1970; computed on the first record.
+    std::optional<std::uint32_t> frameRecordStartTime;
 
     std::map<std::int32_t, bool> loadedCodes;
     std::set<std::int32_t> changedCodes;
