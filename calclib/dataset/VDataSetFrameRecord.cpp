@@ -27,30 +27,30 @@ struct VFrameChannel
 
 // The main channels up to KURS, in the order they are filled.
 constexpr VFrameChannel MAIN_CHANNELS[] = {
-    {PRM_PIT_LEFT, 0x40},        {PRM_PIT_RIGHT, 0x80},     {PRM_RICH_LEFT, 0x400},   {PRM_RICH_RIGHT, 0x800},
-    {PRM_WIDTH, 0x2},            {PRM_WIDTH_FRONT, 0x4000}, {PRM_WIDTH_BACK, 0x100},  {PRM_WEAR_LEFT, 0x20000},
-    {PRM_WEAR_RIGHT, 0x40000},   {PRM_TEMP_LEFT, 0},        {PRM_TEMP_RIGHT, 0},      {PRM_LEVEL, 0x4},
-    {PRM_GRADIENT, 0x20},        {PRM_USK_VERT, 0},         {PRM_USK_HOR, 0},         {PRM_USK_LINEAR, 0},
-    {PRM_LATITUDE, 0},           {PRM_LONGITUDE, 0},        {PRM_CURV, 0x1000},       {PRM_KURS, 0x2000},
+    {PRM_PIT_LEFT, 0x40},      {PRM_PIT_RIGHT, 0x80},     {PRM_RICH_LEFT, 0x400},  {PRM_RICH_RIGHT, 0x800},
+    {PRM_WIDTH, 0x2},          {PRM_WIDTH_FRONT, 0x4000}, {PRM_WIDTH_BACK, 0x100}, {PRM_WEAR_LEFT, 0x20000},
+    {PRM_WEAR_RIGHT, 0x40000}, {PRM_TEMP_LEFT, 0},        {PRM_TEMP_RIGHT, 0},     {PRM_LEVEL, 0x4},
+    {PRM_GRADIENT, 0x20},      {PRM_USK_VERT, 0},         {PRM_USK_HOR, 0},        {PRM_USK_LINEAR, 0},
+    {PRM_LATITUDE, 0},         {PRM_LONGITUDE, 0},        {PRM_CURV, 0x1000},      {PRM_KURS, 0x2000},
 };
 
 constexpr std::int32_t GPS_CHANNELS[] = {PRM_GPS_TIME, PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE, PRM_GPS_ALTITUDE};
 
 // The PPR channels with their bits in the PPR part's own corrupt word.
 constexpr VFrameChannel PPR_CHANNELS[] = {
-    {PRM_PPR_WIDTH, 0x1},          {PRM_PPR_NAK_LEFT, 0x2},        {PRM_PPR_NAK_RIGHT, 0x4},
-    {PRM_PPR_POD_LEFT, 0x8},       {PRM_PPR_POD_RIGHT, 0x10},      {PRM_PPR_IZN_LEFT, 0x20},
-    {PRM_PPR_IZN_RIGHT, 0x40},     {PRM_PPR_IZN_EXT_LEFT, 0x200},  {PRM_PPR_IZN_EXT_RIGHT, 0x400},
-    {PRM_PPR_IZN_INT_LEFT, 0x80},  {PRM_PPR_IZN_INT_RIGHT, 0x100},
+    {PRM_PPR_WIDTH, 0x1},         {PRM_PPR_NAK_LEFT, 0x2},        {PRM_PPR_NAK_RIGHT, 0x4},
+    {PRM_PPR_POD_LEFT, 0x8},      {PRM_PPR_POD_RIGHT, 0x10},      {PRM_PPR_IZN_LEFT, 0x20},
+    {PRM_PPR_IZN_RIGHT, 0x40},    {PRM_PPR_IZN_EXT_LEFT, 0x200},  {PRM_PPR_IZN_EXT_RIGHT, 0x400},
+    {PRM_PPR_IZN_INT_LEFT, 0x80}, {PRM_PPR_IZN_INT_RIGHT, 0x100},
 };
 
 constexpr VFrameChannel TEMPERATURE_CHANNELS[] = {
     {PRM_PPR_TEMP_LEFT, 0}, {PRM_PPR_TEMP_RIGHT, 0}, {PRM_RA_TEMP_LEFT, 0}, {PRM_RA_TEMP_RIGHT, 0}};
 
 constexpr VFrameChannel GAP_CHANNELS[] = {
-    {PRM_ZAZOR_LEFT, 0x100000},         {PRM_ZAZOR_RIGHT, 0x200000},         {PRM_MAG_ZAZOR_LEFT, 0x40000000},
-    {PRM_MAG_ZAZOR_RIGHT, 0x80000000},  {PRM_RAIL_LEN_LEFT, 0x40000000},     {PRM_RAIL_LEN_RIGHT, 0x80000000},
-    {PRM_RA_ZAZOR_LEFT, 0x1000000},     {PRM_RA_ZAZOR_RIGHT, 0x1000000},
+    {PRM_ZAZOR_LEFT, 0x100000},        {PRM_ZAZOR_RIGHT, 0x200000},     {PRM_MAG_ZAZOR_LEFT, 0x40000000},
+    {PRM_MAG_ZAZOR_RIGHT, 0x80000000}, {PRM_RAIL_LEN_LEFT, 0x40000000}, {PRM_RAIL_LEN_RIGHT, 0x80000000},
+    {PRM_RA_ZAZOR_LEFT, 0x1000000},    {PRM_RA_ZAZOR_RIGHT, 0x1000000},
 };
 
 constexpr std::int32_t PPR_CODE_CHANNELS[] = {PRM_PPR_DPP, PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE};
@@ -75,8 +75,8 @@ void FillFrameSlot(VConstValueChecker& slot, std::uint32_t& corruptWord, VDataSe
     MarkCorrupt(slot, corruptWord, bit);
 }
 
-void FillFrameSlotDouble(VConstDoubleChecker& slot, std::uint32_t& corruptWord, VDataSet& dataSet,
-                         std::uint64_t index, std::int32_t code, std::uint32_t bit)
+void FillFrameSlotDouble(VConstDoubleChecker& slot, std::uint32_t& corruptWord, VDataSet& dataSet, std::uint64_t index,
+                         std::int32_t code, std::uint32_t bit)
 {
     if (dataSet.IsLoaded(code))
     {

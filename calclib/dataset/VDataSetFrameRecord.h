@@ -14,8 +14,8 @@ class VDataSet;
 void FillFrameSlot(VConstValueChecker& slot, std::uint32_t& corruptWord, VDataSet& dataSet, std::uint64_t index,
                    std::int32_t code, std::uint32_t bit);
 // A GPS double series; a non-empty fault mask is read at the frame (std::out_of_range past its end).
-void FillFrameSlotDouble(VConstDoubleChecker& slot, std::uint32_t& corruptWord, VDataSet& dataSet,
-                         std::uint64_t index, std::int32_t code, std::uint32_t bit);
+void FillFrameSlotDouble(VConstDoubleChecker& slot, std::uint32_t& corruptWord, VDataSet& dataSet, std::uint64_t index,
+                         std::int32_t code, std::uint32_t bit);
 // A gap list: -1, valid, unless the list holds a record at exactly this frame, whose value and flag it takes.
 void FillFrameGapSlot(VConstValueChecker& slot, std::uint32_t& corruptWord, VDataSet& dataSet, std::uint64_t index,
                       std::int32_t code, std::uint32_t bit);

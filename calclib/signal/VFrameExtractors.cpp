@@ -138,14 +138,19 @@ std::uint64_t Hash(VOptionKey key)
     return hashes[key];
 }
 
-const VOptionVar& DetectVar(VOptionKey key)
+const VDetectOptions& Options()
 {
-    return VDetectOptions::CheckInitialized(VDetectOptions::Instance()).GetVarByHash(Hash(key));
+    return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
 }
 
-bool Gate(VOptionKey key)
+const VOptionVar& DetectVar(const VDetectOptions& o, VOptionKey key)
 {
-    return DetectVar(key).IsYes();
+    return o.GetVarByHash(Hash(key));
+}
+
+bool Gate(const VDetectOptions& o, VOptionKey key)
+{
+    return DetectVar(o, key).IsYes();
 }
 
 bool ValueIs(const VOptionVar& var, VOptionKey value)
@@ -168,9 +173,9 @@ std::uint32_t GpsTimeOf(const VKespParameter& frame)
     return GpsDerivedTime(frame.baseTime, frame.GpsSlot(PRM_GPS_TIME).value, VSituation::Instance().GetFirstGpsTime());
 }
 
-std::uint32_t FrameTime(const VKespParameter& frame)
+std::uint32_t FrameTime(const VDetectOptions& o, const VKespParameter& frame)
 {
-    const VOptionVar& source = DetectVar(DATE_TIME_SOURCE);
+    const VOptionVar& source = DetectVar(o, DATE_TIME_SOURCE);
     if (ValueIs(source, VALUE_SYSTEM_TIME))
         return frame.systemTime;
     if (ValueIs(source, VALUE_MEASURING_TIME))
@@ -190,10 +195,26 @@ std::uint32_t FrameTime(const VKespParameter& frame)
     return frame.baseTime;
 }
 
-// The point of a slot behind a gate; a closed gate gives the fall-back value, corrupt.
-VPoint SlotPoint(const VKespParameter& frame, const VConstValueChecker& slot, bool gate, double fallback = 0)
+VPoint BasePoint(const VDetectOptions& o, const VKespParameter& frame)
 {
-    VPoint point = ExtractFramePointBase(frame);
+    VPoint point;
+    point.coord = frame.absCoord;
+    point.sideway = frame.sideway;
+    point.dpp = static_cast<std::int32_t>(frame.dpp);
+    point.ppr_kadr_code = frame.PprCodeSlot(PRM_PPR_KADR_CODE).value;
+    point.ppr_file_code = frame.PprCodeSlot(PRM_PPR_FILE_CODE).value;
+    point.latitude = frame.GpsSlot(PRM_GPS_LATITUDE).value;
+    point.longitude = frame.GpsSlot(PRM_GPS_LONGITUDE).value;
+    point.altitude = frame.GpsSlot(PRM_GPS_ALTITUDE).value;
+    point.time = static_cast<double>(FrameTime(o, frame));
+    return point;
+}
+
+// The point of a slot behind a gate; a closed gate gives the fall-back value, corrupt.
+VPoint SlotPoint(const VDetectOptions& o, const VKespParameter& frame, const VConstValueChecker& slot, bool gate,
+                 double fallback = 0)
+{
+    VPoint point = BasePoint(o, frame);
     if (gate)
     {
         point.value = slot.value;
@@ -207,35 +228,35 @@ VPoint SlotPoint(const VKespParameter& frame, const VConstValueChecker& slot, bo
     return point;
 }
 
-VPoint FixedPoint(const VKespParameter& frame, double value, bool corrupt)
+VPoint FixedPoint(const VDetectOptions& o, const VKespParameter& frame, double value, bool corrupt)
 {
-    VPoint point = ExtractFramePointBase(frame);
+    VPoint point = BasePoint(o, frame);
     point.value = value;
     point.corrupt = corrupt ? 1 : 0;
     return point;
 }
 
-VPoint SidePoint(const VKespParameter& frame, std::int32_t side, std::int32_t left, VOptionKey leftGate,
-                 std::int32_t right, VOptionKey rightGate, double fallback = 0)
+VPoint SidePoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side, std::int32_t left,
+                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate, double fallback = 0)
 {
     if (side == 0)
-        return FixedPoint(frame, fallback, true);
-    return side < 0 ? SlotPoint(frame, frame.Slot(left), Gate(leftGate), fallback)
-                    : SlotPoint(frame, frame.Slot(right), Gate(rightGate), fallback);
+        return FixedPoint(o, frame, fallback, true);
+    return side < 0 ? SlotPoint(o, frame, frame.Slot(left), Gate(o, leftGate), fallback)
+                    : SlotPoint(o, frame, frame.Slot(right), Gate(o, rightGate), fallback);
 }
 
 // Curvature, else the mean of the two rich values scaled to curvature.
-VPoint CurvWithRichFallback(const VKespParameter& frame, const VConstValueChecker& curv,
+VPoint CurvWithRichFallback(const VDetectOptions& o, const VKespParameter& frame, const VConstValueChecker& curv,
                             const VConstValueChecker& richLeft, const VConstValueChecker& richRight)
 {
-    if (Gate(USE_CURV) && !curv.corrupt)
-        return FixedPoint(frame, curv.value, false);
-    if (Gate(USE_RICH_LEFT) && Gate(USE_RICH_RIGHT))
+    if (Gate(o, USE_CURV) && !curv.corrupt)
+        return FixedPoint(o, frame, curv.value, false);
+    if (Gate(o, USE_RICH_LEFT) && Gate(o, USE_RICH_RIGHT))
     {
         const float mean = (richLeft.value + richRight.value) * 0.5f;
-        return FixedPoint(frame, mean * CURV_FROM_RICH, richLeft.corrupt || richRight.corrupt);
+        return FixedPoint(o, frame, mean * CURV_FROM_RICH, richLeft.corrupt || richRight.corrupt);
     }
-    return FixedPoint(frame, 0, true);
+    return FixedPoint(o, frame, 0, true);
 }
 
 double LevelWeight(const VKespParameter& frame, std::int32_t side)
@@ -247,14 +268,14 @@ double LevelWeight(const VKespParameter& frame, std::int32_t side)
     return frame.levelWeight;
 }
 
-VPoint MeanLevelPoint(const VKespParameter& frame, std::size_t set)
+VPoint MeanLevelPoint(const VDetectOptions& o, const VKespParameter& frame, std::size_t set)
 {
-    return SlotPoint(frame, frame.means[set].level, Gate(USE_LEVEL));
+    return SlotPoint(o, frame, frame.means[set].level, Gate(o, USE_LEVEL));
 }
 
 // The wear of a rail pair with its gates; side 0 follows the curve sign.
-VPoint WearPoint(const VKespParameter& frame, std::int32_t side, bool ppr, std::int32_t left, VOptionKey leftGate,
-                 std::int32_t right, VOptionKey rightGate)
+VPoint WearPoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side, bool ppr, std::int32_t left,
+                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate)
 {
     const double correction =
         VSituation::IsInitialised() ? VSituation::Instance().GetP50Correction(frame.absCoord) : 0.0;
@@ -262,26 +283,26 @@ VPoint WearPoint(const VKespParameter& frame, std::int32_t side, bool ppr, std::
     if (side == 0)
     {
         std::int32_t sign = frame.curveSign;
-        if (ppr && !Gate(USE_CURV))
+        if (ppr && !Gate(o, USE_CURV))
             sign = VSituation::CheckInstance(VSituation::Instance()).GetPlanSide(frame.absCoord);
         if (sign == 1)
             rail = -1;
         else if (sign == -1)
             rail = 1;
         else
-            return FixedPoint(frame, 0, false);
+            return FixedPoint(o, frame, 0, false);
     }
-    const bool gate = rail < 0 ? Gate(leftGate) : Gate(rightGate);
+    const bool gate = rail < 0 ? Gate(o, leftGate) : Gate(o, rightGate);
     if (!gate)
-        return FixedPoint(frame, 0, true);
+        return FixedPoint(o, frame, 0, true);
     const VConstValueChecker& slot = frame.Slot(rail < 0 ? left : right);
     const double value = slot.value - correction;
-    return FixedPoint(frame, value > 0 ? value : 0.0, slot.corrupt);
+    return FixedPoint(o, frame, value > 0 ? value : 0.0, slot.corrupt);
 }
 
-VPoint PprWearPoint(const VKespParameter& frame, std::int32_t side)
+VPoint PprWearPoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side)
 {
-    return WearPoint(frame, side, true, PRM_PPR_IZN_LEFT, USE_WEAR_LEFT_PPR, PRM_PPR_IZN_RIGHT, USE_WEAR_RIGHT_PPR);
+    return WearPoint(o, frame, side, true, PRM_PPR_IZN_LEFT, USE_WEAR_LEFT_PPR, PRM_PPR_IZN_RIGHT, USE_WEAR_RIGHT_PPR);
 }
 
 VPoint ScaledCurvPoint(const VKespParameter& frame)
@@ -302,51 +323,46 @@ std::uint32_t GpsDerivedTime(std::uint32_t baseTime, double gpsTime, double firs
 
 VPoint ExtractFramePointBase(const VKespParameter& frame)
 {
-    VPoint point;
-    point.coord = frame.absCoord;
-    point.sideway = frame.sideway;
-    point.dpp = static_cast<std::int32_t>(frame.dpp);
-    point.ppr_kadr_code = frame.PprCodeSlot(PRM_PPR_KADR_CODE).value;
-    point.ppr_file_code = frame.PprCodeSlot(PRM_PPR_FILE_CODE).value;
-    point.latitude = frame.GpsSlot(PRM_GPS_LATITUDE).value;
-    point.longitude = frame.GpsSlot(PRM_GPS_LONGITUDE).value;
-    point.altitude = frame.GpsSlot(PRM_GPS_ALTITUDE).value;
-    point.time = static_cast<double>(FrameTime(frame));
-    return point;
+    return BasePoint(Options(), frame);
 }
 
 VPoint VLevelExtractor::Extract(const VKespParameter& frame) const
 {
-    return SlotPoint(frame, frame.Slot(PRM_LEVEL), Gate(USE_LEVEL));
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_LEVEL), Gate(o, USE_LEVEL));
 }
 
 VPoint VPitExtractor::Extract(const VKespParameter& frame) const
 {
-    return SidePoint(frame, side, PRM_PIT_LEFT, USE_PIT_LEFT, PRM_PIT_RIGHT, USE_PIT_RIGHT);
+    const VDetectOptions& o = Options();
+    return SidePoint(o, frame, side, PRM_PIT_LEFT, USE_PIT_LEFT, PRM_PIT_RIGHT, USE_PIT_RIGHT);
 }
 
 VPoint VRichExtractor::Extract(const VKespParameter& frame) const
 {
+    const VDetectOptions& o = Options();
     if (side != 0)
-        return SidePoint(frame, side, PRM_RICH_LEFT, USE_RICH_LEFT, PRM_RICH_RIGHT, USE_RICH_RIGHT);
+        return SidePoint(o, frame, side, PRM_RICH_LEFT, USE_RICH_LEFT, PRM_RICH_RIGHT, USE_RICH_RIGHT);
     double sum = 0;
     int count = 0;
-    for (const auto& [code, gate] : {std::pair{PRM_RICH_LEFT, USE_RICH_LEFT}, std::pair{PRM_RICH_RIGHT, USE_RICH_RIGHT}})
+    for (const auto& [code, gate] :
+         {std::pair{PRM_RICH_LEFT, USE_RICH_LEFT}, std::pair{PRM_RICH_RIGHT, USE_RICH_RIGHT}})
     {
         const VConstValueChecker& slot = frame.Slot(code);
-        if (Gate(gate) && !slot.corrupt)
+        if (Gate(o, gate) && !slot.corrupt)
         {
             sum += slot.value;
             ++count;
         }
     }
-    return count == 0 ? FixedPoint(frame, 0, true) : FixedPoint(frame, sum / count, false);
+    return count == 0 ? FixedPoint(o, frame, 0, true) : FixedPoint(o, frame, sum / count, false);
 }
 
 VPoint VWidthExtractor::Extract(const VKespParameter& frame) const
 {
+    const VDetectOptions& o = Options();
     const VSideExtractor self{side};
-    const VOptionVar& source = DetectVar(WIDTH_SOURCE);
+    const VOptionVar& source = DetectVar(o, WIDTH_SOURCE);
     if (ValueIs(source, VALUE_STANDARD))
         return ExtractWidthStdPoint(self, frame);
     if (ValueIs(source, VALUE_PPR))
@@ -362,74 +378,84 @@ VPoint VWidthExtractor::Extract(const VKespParameter& frame) const
 
 VPoint VCurvExtractor::Extract(const VKespParameter& frame) const
 {
+    const VDetectOptions& o = Options();
     const VKespMeanSet& set = frame.means[0];
-    return CurvWithRichFallback(frame, set.curv, set.richLeft, set.richRight);
+    return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
 }
 
 VPoint VWearExtractor::Extract(const VKespParameter& frame) const
 {
-    const VOptionVar& source = DetectVar(WEAR_SOURCE);
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, WEAR_SOURCE);
     if (ValueIs(source, VALUE_PPR))
-        return PprWearPoint(frame, side);
+        return PprWearPoint(o, frame, side);
     if (ValueIs(source, VALUE_PPR_WORKING_FACE))
-        return WearPoint(frame, side, true, PRM_PPR_IZN_INT_LEFT, USE_WEAR_INT_LEFT_PPR, PRM_PPR_IZN_INT_RIGHT,
+        return WearPoint(o, frame, side, true, PRM_PPR_IZN_INT_LEFT, USE_WEAR_INT_LEFT_PPR, PRM_PPR_IZN_INT_RIGHT,
                          USE_WEAR_INT_RIGHT_PPR);
-    return WearPoint(frame, side, false, PRM_WEAR_LEFT, USE_WEAR_LEFT, PRM_WEAR_RIGHT, USE_WEAR_RIGHT);
+    return WearPoint(o, frame, side, false, PRM_WEAR_LEFT, USE_WEAR_LEFT, PRM_WEAR_RIGHT, USE_WEAR_RIGHT);
 }
 
 VPoint VZazorExtractor::Extract(const VKespParameter& frame) const
 {
-    const VOptionVar& source = DetectVar(ZAZOR_SOURCE);
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, ZAZOR_SOURCE);
     if (ValueIs(source, VALUE_STANDARD))
-        return SidePoint(frame, side, PRM_ZAZOR_LEFT, USE_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, USE_ZAZOR_RIGHT, -1);
+        return SidePoint(o, frame, side, PRM_ZAZOR_LEFT, USE_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, USE_ZAZOR_RIGHT, -1);
     if (ValueIs(source, VALUE_PPR))
-        return SidePoint(frame, side, PRM_PPR_ZAZOR_LEFT, USE_ZAZOR_LEFT_PPR, PRM_PPR_ZAZOR_RIGHT,
+        return SidePoint(o, frame, side, PRM_PPR_ZAZOR_LEFT, USE_ZAZOR_LEFT_PPR, PRM_PPR_ZAZOR_RIGHT,
                          USE_ZAZOR_RIGHT_PPR, -1);
     if (ValueIs(source, VALUE_RADIOAVIONIKA))
-        return SidePoint(frame, side, PRM_RA_ZAZOR_LEFT, USE_ZAZOR_LEFT_RA, PRM_RA_ZAZOR_RIGHT, USE_ZAZOR_RIGHT_RA,
+        return SidePoint(o, frame, side, PRM_RA_ZAZOR_LEFT, USE_ZAZOR_LEFT_RA, PRM_RA_ZAZOR_RIGHT, USE_ZAZOR_RIGHT_RA,
                          -1);
-    return FixedPoint(frame, -1, true);
+    return FixedPoint(o, frame, -1, true);
 }
 
 VPoint ExtractWidthStdPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return SlotPoint(frame, frame.Slot(PRM_WIDTH), Gate(USE_WIDTH));
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_WIDTH), Gate(o, USE_WIDTH));
 }
 
 VPoint ExtractWidthFrontPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return SlotPoint(frame, frame.Slot(PRM_WIDTH_FRONT), Gate(USE_WIDTH_FRONT));
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_WIDTH_FRONT), Gate(o, USE_WIDTH_FRONT));
 }
 
 VPoint ExtractWidthBackPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return SlotPoint(frame, frame.Slot(PRM_WIDTH_BACK), Gate(USE_WIDTH_BACK));
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_WIDTH_BACK), Gate(o, USE_WIDTH_BACK));
 }
 
 VPoint ExtractWidthPprPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return SlotPoint(frame, frame.Slot(PRM_PPR_WIDTH), Gate(USE_WIDTH_PPR));
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_PPR_WIDTH), Gate(o, USE_WIDTH_PPR));
 }
 
 VPoint ExtractWidthMinPoint(const VSideExtractor&, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     bool found = false;
     float smallest = 0;
-    for (const auto& [code, gate] : {std::pair{PRM_WIDTH, USE_WIDTH}, std::pair{PRM_WIDTH_FRONT, USE_WIDTH_FRONT},
-                                     std::pair{PRM_WIDTH_BACK, USE_WIDTH_BACK}, std::pair{PRM_PPR_WIDTH, USE_WIDTH_PPR}})
+    for (const auto& [code, gate] :
+         {std::pair{PRM_WIDTH, USE_WIDTH}, std::pair{PRM_WIDTH_FRONT, USE_WIDTH_FRONT},
+          std::pair{PRM_WIDTH_BACK, USE_WIDTH_BACK}, std::pair{PRM_PPR_WIDTH, USE_WIDTH_PPR}})
     {
         const VConstValueChecker& slot = frame.Slot(code);
-        if (Gate(gate) && !slot.corrupt && (!found || slot.value < smallest))
+        if (Gate(o, gate) && !slot.corrupt && (!found || slot.value < smallest))
         {
             smallest = slot.value;
             found = true;
         }
     }
-    return FixedPoint(frame, smallest, !found);
+    return FixedPoint(o, frame, smallest, !found);
 }
 
 VPoint ExtractDiffWidthPoint(const VSideExtractor&, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     const VCalcOptions& calc = VCalcOptions::CheckInitialized(VCalcOptions::Instance());
     std::array<double, 4> values{};
     std::size_t count = 0;
@@ -438,23 +464,24 @@ VPoint ExtractDiffWidthPoint(const VSideExtractor&, const VKespParameter& frame)
         if (gate && !mean.corrupt)
             values[count++] = mean.value;
     };
-    gather(frame.meanWidth, Gate(USE_WIDTH));
-    gather(frame.meanWidthFront, Gate(USE_WIDTH_FRONT));
-    gather(frame.meanWidthBack, Gate(USE_WIDTH_BACK));
+    gather(frame.meanWidth, Gate(o, USE_WIDTH));
+    gather(frame.meanWidthFront, Gate(o, USE_WIDTH_FRONT));
+    gather(frame.meanWidthBack, Gate(o, USE_WIDTH_BACK));
     if (calc.GetVarByHash(Hash(DIFF_WIDTH_USE_PPR)).IsYes())
-        gather(frame.meanWidthPpr, Gate(USE_WIDTH_PPR));
+        gather(frame.meanWidthPpr, Gate(o, USE_WIDTH_PPR));
     double spread = 0;
     if (count > 0)
     {
         const auto [low, high] = std::minmax_element(values.begin(), values.begin() + count);
         spread = *high - *low;
     }
-    return FixedPoint(frame, spread, count < 3);
+    return FixedPoint(o, frame, spread, count < 3);
 }
 
 std::wstring GetWidthSourceText(double orientation)
 {
-    const VOptionVar& source = DetectVar(WIDTH_SOURCE);
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, WIDTH_SOURCE);
     if (ValueIs(source, VALUE_AUTO))
         return boost::str(boost::wformat(L"%1% (%2%)") % L"авто" % (orientation > 0 ? L"сзади" : L"спереди"));
     return source.GetValue();
@@ -462,36 +489,42 @@ std::wstring GetWidthSourceText(double orientation)
 
 VPoint ExtractLevelPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return MeanLevelPoint(frame, 0);
+    const VDetectOptions& o = Options();
+    return MeanLevelPoint(o, frame, 0);
 }
 
 VPoint ExtractLevelPointB(const VSideExtractor&, const VKespParameter& frame)
 {
-    return MeanLevelPoint(frame, 1);
+    const VDetectOptions& o = Options();
+    return MeanLevelPoint(o, frame, 1);
 }
 
 VPoint ExtractLevelPointA(const VSideExtractor&, const VKespParameter& frame)
 {
-    return MeanLevelPoint(frame, 2);
+    const VDetectOptions& o = Options();
+    return MeanLevelPoint(o, frame, 2);
 }
 
 VPoint ExtractLevelPointForGraph(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    VPoint point = SlotPoint(frame, frame.Slot(PRM_LEVEL), Gate(USE_LEVEL));
+    const VDetectOptions& o = Options();
+    VPoint point = SlotPoint(o, frame, frame.Slot(PRM_LEVEL), Gate(o, USE_LEVEL));
     point.value *= LevelWeight(frame, extractor.side);
     return point;
 }
 
 VPoint ExtractLevelPointForZeroLine(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    VPoint point = MeanLevelPoint(frame, 0);
+    const VDetectOptions& o = Options();
+    VPoint point = MeanLevelPoint(o, frame, 0);
     point.value *= LevelWeight(frame, extractor.side);
     return point;
 }
 
 VPoint ExtractLevelWeightPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    return FixedPoint(frame, LevelWeight(frame, extractor.side), false);
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, LevelWeight(frame, extractor.side), false);
 }
 
 VPoint ExtractLevelZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame)
@@ -503,43 +536,49 @@ VPoint ExtractLevelZeroLineDeviationPoint(const VSideExtractor& extractor, const
 
 VPoint ExtractLevelZeroLinePoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return FixedPoint(frame, VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(frame.absCoord), false);
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(frame.absCoord), false);
 }
 
 VPoint ExtractCurvPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return SlotPoint(frame, frame.Slot(PRM_CURV), Gate(USE_CURV));
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_CURV), Gate(o, USE_CURV));
 }
 
 VPoint ExtractCurvPointSet2(const VSideExtractor&, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     const VKespMeanSet& set = frame.means[1];
-    return CurvWithRichFallback(frame, set.curv, set.richLeft, set.richRight);
+    return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
 }
 
 VPoint ExtractCurvPointSet3(const VSideExtractor&, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     const VKespMeanSet& set = frame.means[2];
-    return CurvWithRichFallback(frame, set.curv, set.richLeft, set.richRight);
+    return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
 }
 
 VPoint ExtractExtraPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return CurvWithRichFallback(frame, frame.Slot(PRM_CURV), frame.Slot(PRM_RICH_LEFT), frame.Slot(PRM_RICH_RIGHT));
+    const VDetectOptions& o = Options();
+    return CurvWithRichFallback(o, frame, frame.Slot(PRM_CURV), frame.Slot(PRM_RICH_LEFT), frame.Slot(PRM_RICH_RIGHT));
 }
 
 VPoint ExtractCurvAsRichPoint(const VSideExtractor&, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     const VConstValueChecker& curv = frame.Slot(PRM_CURV);
-    if (Gate(USE_CURV) && !curv.corrupt)
-        return FixedPoint(frame, curv.value * RICH_FROM_CURV, false);
-    if (Gate(USE_RICH_LEFT) && Gate(USE_RICH_RIGHT))
+    if (Gate(o, USE_CURV) && !curv.corrupt)
+        return FixedPoint(o, frame, curv.value * RICH_FROM_CURV, false);
+    if (Gate(o, USE_RICH_LEFT) && Gate(o, USE_RICH_RIGHT))
     {
         const VConstValueChecker& left = frame.Slot(PRM_RICH_LEFT);
         const VConstValueChecker& right = frame.Slot(PRM_RICH_RIGHT);
-        return FixedPoint(frame, (left.value + right.value) * 0.5, left.corrupt || right.corrupt);
+        return FixedPoint(o, frame, (left.value + right.value) * 0.5, left.corrupt || right.corrupt);
     }
-    return FixedPoint(frame, 0, true);
+    return FixedPoint(o, frame, 0, true);
 }
 
 VPoint ExtractRichOrCurvPoint(const VSideExtractor& extractor, const VKespParameter& frame)
@@ -558,12 +597,13 @@ VPoint ExtractRichOrCurvPoint(const VSideExtractor& extractor, const VKespParame
 
 VPoint ExtractMeanRichPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     const VKespMeanSet& set = frame.means[0];
     if (extractor.side < 0)
-        return SlotPoint(frame, set.richLeft, Gate(USE_RICH_LEFT));
+        return SlotPoint(o, frame, set.richLeft, Gate(o, USE_RICH_LEFT));
     if (extractor.side > 0)
-        return SlotPoint(frame, set.richRight, Gate(USE_RICH_RIGHT));
-    return FixedPoint(frame, 0, true);
+        return SlotPoint(o, frame, set.richRight, Gate(o, USE_RICH_RIGHT));
+    return FixedPoint(o, frame, 0, true);
 }
 
 VPoint ExtractRichZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame)
@@ -575,75 +615,87 @@ VPoint ExtractRichZeroLineDeviationPoint(const VSideExtractor& extractor, const 
 
 std::int32_t ExtractCurvPointDelayed(const VSideExtractor&, const VKespParameter& frame)
 {
-    if (Gate(USE_CURV))
+    const VDetectOptions& o = Options();
+    if (Gate(o, USE_CURV))
         return frame.curveSign;
     return VSituation::CheckInstance(VSituation::Instance()).GetPlanSide(frame.absCoord);
 }
 
 VPoint ExtractSwitchPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return SlotPoint(frame, frame.Slot(PRM_KURS), true);
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_KURS), true);
 }
 
 VPoint ExtractCantingPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     if (extractor.side == 0)
-        return FixedPoint(frame, 0, false);
-    return SidePoint(frame, extractor.side, PRM_PPR_POD_LEFT, USE_CANTING_LEFT_PPR, PRM_PPR_POD_RIGHT,
+        return FixedPoint(o, frame, 0, false);
+    return SidePoint(o, frame, extractor.side, PRM_PPR_POD_LEFT, USE_CANTING_LEFT_PPR, PRM_PPR_POD_RIGHT,
                      USE_CANTING_RIGHT_PPR);
 }
 
 VPoint ExtractNpkPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
+    const VDetectOptions& o = Options();
     if (extractor.side == 0)
-        return FixedPoint(frame, 0, false);
-    return SidePoint(frame, extractor.side, PRM_PPR_NAK_LEFT, USE_NPK_LEFT_PPR, PRM_PPR_NAK_RIGHT, USE_NPK_RIGHT_PPR);
+        return FixedPoint(o, frame, 0, false);
+    return SidePoint(o, frame, extractor.side, PRM_PPR_NAK_LEFT, USE_NPK_LEFT_PPR, PRM_PPR_NAK_RIGHT,
+                     USE_NPK_RIGHT_PPR);
 }
 
 VPoint ExtractExtraGraphPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    return PprWearPoint(frame, extractor.side);
+    const VDetectOptions& o = Options();
+    return PprWearPoint(o, frame, extractor.side);
 }
 
 VPoint ExtractTemperaturePoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VOptionVar& source = DetectVar(TEMPERATURE_SOURCE);
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, TEMPERATURE_SOURCE);
     const std::int32_t side = extractor.side;
     if (ValueIs(source, VALUE_STANDARD))
-        return SidePoint(frame, side, PRM_TEMP_LEFT, USE_TEMP_LEFT, PRM_TEMP_RIGHT, USE_TEMP_RIGHT);
+        return SidePoint(o, frame, side, PRM_TEMP_LEFT, USE_TEMP_LEFT, PRM_TEMP_RIGHT, USE_TEMP_RIGHT);
     if (ValueIs(source, VALUE_PPR))
-        return SidePoint(frame, side, PRM_PPR_TEMP_LEFT, USE_PPR_TEMP_LEFT, PRM_PPR_TEMP_RIGHT, USE_PPR_TEMP_RIGHT);
+        return SidePoint(o, frame, side, PRM_PPR_TEMP_LEFT, USE_PPR_TEMP_LEFT, PRM_PPR_TEMP_RIGHT, USE_PPR_TEMP_RIGHT);
     if (ValueIs(source, VALUE_RADIOAVIONIKA))
-        return SidePoint(frame, side, PRM_RA_TEMP_LEFT, USE_RA_TEMP_LEFT, PRM_RA_TEMP_RIGHT, USE_RA_TEMP_RIGHT);
-    return FixedPoint(frame, 0, true);
+        return SidePoint(o, frame, side, PRM_RA_TEMP_LEFT, USE_RA_TEMP_LEFT, PRM_RA_TEMP_RIGHT, USE_RA_TEMP_RIGHT);
+    return FixedPoint(o, frame, 0, true);
 }
 
 VPoint ExtractProfilePoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return FixedPoint(frame, (frame.profile.value - frame.meanProfile.value) * 10.0,
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, (frame.profile.value - frame.meanProfile.value) * 10.0,
                       frame.profile.corrupt || frame.meanProfile.corrupt);
 }
 
 VPoint ExtractJaggyPlanPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return FixedPoint(frame, frame.jaggyPlan.value, false);
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyPlan.value, false);
 }
 
 VPoint ExtractJaggyProfilePoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return FixedPoint(frame, frame.jaggyProfile.value, false);
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyProfile.value, false);
 }
 
 VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    return FixedPoint(frame, frame.jaggyAccelerationVertical.value, false);
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyAccelerationVertical.value, false);
 }
 
 VPoint ExtractGeometryCorruptPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const bool corrupt = VPitExtractor{-1}.Extract(frame).corrupt != 0 || VPitExtractor{1}.Extract(frame).corrupt != 0 ||
-                         VWidthExtractor{}.Extract(frame).corrupt != 0 ||
-                         VRichExtractor{-1}.Extract(frame).corrupt != 0 ||
-                         VRichExtractor{1}.Extract(frame).corrupt != 0 || VLevelExtractor{}.Extract(frame).corrupt != 0;
-    return FixedPoint(frame, 0, corrupt);
+    const VDetectOptions& o = Options();
+    const bool corrupt =
+        VPitExtractor{-1}.Extract(frame).corrupt != 0 || VPitExtractor{1}.Extract(frame).corrupt != 0 ||
+        VWidthExtractor{}.Extract(frame).corrupt != 0 || VRichExtractor{-1}.Extract(frame).corrupt != 0 ||
+        VRichExtractor{1}.Extract(frame).corrupt != 0 || VLevelExtractor{}.Extract(frame).corrupt != 0;
+    return FixedPoint(o, frame, 0, corrupt);
 }

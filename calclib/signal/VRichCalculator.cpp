@@ -17,8 +17,8 @@ namespace
 constexpr std::int32_t RAIL_CODES[2] = {PRM_RICH_LEFT, PRM_RICH_RIGHT};
 
 // Signed distance (mm) of point i from the chord through points k and l of one rail.
-template <class Buffer> double Versine(const Buffer& buffer, std::size_t rail, std::size_t i, std::size_t k,
-                                       std::size_t l)
+template <class Buffer>
+double Versine(const Buffer& buffer, std::size_t rail, std::size_t i, std::size_t k, std::size_t l)
 {
     const auto& a = buffer[k].rails[rail];
     const auto& b = buffer[l].rails[rail];
@@ -30,8 +30,8 @@ template <class Buffer> double Versine(const Buffer& buffer, std::size_t rail, s
 // The chord ends of point i: going back, the last index at least behind (m) away, 0 when none; going forward,
 // the first at least ahead (m) away, the last index when none. k and l only grow with i, so they are carried
 // from one point to the next.
-template <class Buffer> void ChordEnds(const Buffer& buffer, std::size_t i, double behind, double ahead,
-                                       std::size_t& k, std::size_t& l)
+template <class Buffer>
+void ChordEnds(const Buffer& buffer, std::size_t i, double behind, double ahead, std::size_t& k, std::size_t& l)
 {
     const std::size_t last = buffer.size() - 1;
     while (k + 1 <= i && buffer[i].x - buffer[k + 1].x >= behind)
@@ -188,6 +188,11 @@ void VRichCalculator::Integrate()
 {
     const std::size_t n = buffer.size();
     const double h = BufferSpan() / static_cast<double>(n - 1);
+    for (VRail& p : buffer[0].rails)
+    {
+        p.cosAngle = std::cos(p.angle);
+        p.sinAngle = std::sin(p.angle);
+    }
     for (std::size_t i = 0; i + 1 < n; ++i)
     {
         VWork& a = buffer[i];
@@ -200,8 +205,10 @@ void VRichCalculator::Integrate()
             const double ka = CurvFromRich(p.measured, frontArm, backArm);
             const double kb = CurvFromRich(q.measured, frontArm, backArm);
             q.angle = p.angle + (ka + kb) * h / 100000.0;
-            q.x = p.x + std::cos(p.angle) * h;
-            q.y = p.y - std::sin(p.angle) * h;
+            q.cosAngle = std::cos(q.angle);
+            q.sinAngle = std::sin(q.angle);
+            q.x = p.x + p.cosAngle * h;
+            q.y = p.y - p.sinAngle * h;
         }
     }
 }
@@ -234,7 +241,7 @@ void VRichCalculator::Correct()
                 VRail& p = buffer[i].rails[rail];
                 p.model = Versine(buffer, rail, i, k, l);
                 const double miss = (p.measured - p.model) / 1000.0;
-                e = std::max({e, std::fabs(std::cos(p.angle) * miss), std::fabs(std::sin(p.angle) * miss)});
+                e = std::max({e, std::fabs(p.cosAngle * miss), std::fabs(p.sinAngle * miss)});
             }
         }
         for (std::size_t j = i0; j <= d && j < n; ++j)
@@ -242,8 +249,8 @@ void VRichCalculator::Correct()
             for (VRail& p : buffer[j].rails)
             {
                 const double shift = (p.measured - p.model) / 1000.0 * step;
-                p.x += std::cos(p.angle) * shift;
-                p.y += std::sin(p.angle) * shift;
+                p.x += p.cosAngle * shift;
+                p.y += p.sinAngle * shift;
             }
         }
         if (e >= previous)

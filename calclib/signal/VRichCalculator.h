@@ -60,6 +60,9 @@ private:
     {
         bool valid = false;
         double angle = 0;
+        // cos and sin of the angle, taken once per computation: the correction keeps the angles.
+        double cosAngle = 1;
+        double sinAngle = 0;
         double measured = 0;
         double model = 0;
         double x = 0;

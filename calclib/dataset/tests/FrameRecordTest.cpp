@@ -64,8 +64,8 @@ TEST_F(FrameRecord, OnlyCoordinatesGiveAFreshRecord)
         EXPECT_TRUE(frame->Slot(code).corrupt);
     }
     // Gap slots hold -1, valid.
-    for (std::int32_t code : {PRM_ZAZOR_LEFT, PRM_MAG_ZAZOR_RIGHT, PRM_RAIL_LEN_LEFT, PRM_PPR_ZAZOR_LEFT,
-                              PRM_RA_ZAZOR_RIGHT})
+    for (std::int32_t code :
+         {PRM_ZAZOR_LEFT, PRM_MAG_ZAZOR_RIGHT, PRM_RAIL_LEN_LEFT, PRM_PPR_ZAZOR_LEFT, PRM_RA_ZAZOR_RIGHT})
     {
         SCOPED_TRACE(code);
         EXPECT_EQ(frame->Slot(code).value, -1.0f);

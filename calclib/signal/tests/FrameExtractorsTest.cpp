@@ -72,7 +72,8 @@ TEST_F(FrameExtractors, GatedChannelsGiveTheSlotOrACorruptZero)
         {PRM_CURV, L"USE_CURV", [](const VKespParameter& f) { return ExtractCurvPoint({}, f); }},
         {PRM_WIDTH_FRONT, L"USE_WIDTH_FRONT", [](const VKespParameter& f) { return ExtractWidthFrontPoint({}, f); }},
         {PRM_PPR_WIDTH, L"USE_WIDTH_PPR", [](const VKespParameter& f) { return ExtractWidthPprPoint({}, f); }},
-        {PRM_PPR_POD_LEFT, L"USE_CANTING_LEFT_PPR", [](const VKespParameter& f) { return ExtractCantingPoint({-1}, f); }},
+        {PRM_PPR_POD_LEFT, L"USE_CANTING_LEFT_PPR",
+         [](const VKespParameter& f) { return ExtractCantingPoint({-1}, f); }},
         {PRM_PPR_NAK_RIGHT, L"USE_NPK_RIGHT_PPR", [](const VKespParameter& f) { return ExtractNpkPoint({1}, f); }},
     };
     for (const Case& c : cases)

@@ -13,7 +13,7 @@ namespace
 constexpr double STEP = 0.25;
 // On a circle of radius R the versine of a chord with arms a and b is a·b / (2R).
 constexpr double RADIUS = 1000;
-constexpr double MEASURED = 17.4 * 4.1 / (2 * RADIUS) * 1000; // mm on the car's chord
+constexpr double MEASURED = 17.4 * 4.1 / (2 * RADIUS) * 1000;   // mm on the car's chord
 constexpr double SYMMETRIC = 10.0 * 10.0 / (2 * RADIUS) * 1000; // mm on 10 m + 10 m
 
 VKespParameterPtr MakeFrame(double x, float richLeft, float richRight, bool corrupt = false, float curv = 0,
@@ -119,7 +119,8 @@ TEST(RichCalculator, StraightTrackConvergesAtTheFirstIteration)
 
 TEST(RichCalculator, CorruptRichIsTakenFromCurvature)
 {
-    const auto out = [] {
+    const auto out = []
+    {
         VRichCalculator calculator;
         return RunToEnd(calculator, Circle(400, true));
     }();
