@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -280,11 +281,23 @@ public:
     // (VDataSetFrameRecord.cpp). Loads nothing: a code that is not loaded leaves its slot as a new record has it.
     std::shared_ptr<VKespParameter> GetFrameRecord(const VAprinfo& aprinfo, std::uint64_t i);
 
+    // Combined wear of the loaded or unloaded rail of curves (UNI_WEAR, UNI_WEAR_UNLOADED, SUM_WEAR), the wear of
+    // the gauge correction, the reduced wear of a rail (side -1 or 1) and the gauge of the active channel
+    // (VDataSetWear.cpp). Each is true at once when loaded; false, with the series' status text, when an input
+    // is missing.
+    bool LoadUniWear(bool unloaded, bool forcePpr);
+    bool LoadWidthCorrectionWear();
+    bool LoadReducedWear(std::int32_t side);
+    bool LoadActiveWidth();
+
 private:
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
     bool LoadFileAprinfo();
+    bool LoadWear(std::int32_t code);
+    std::vector<std::int32_t> WearCurveSigns();
+    void TakeRailWear(VParameter& result, std::uint64_t i, std::int32_t code);
     bool Fail(std::int32_t code, const std::wstring& detail);
     void RecordLoaded(std::int32_t code) { loadedCodes.emplace(code, false); }
     void TakeOrientationFromSpeed();
