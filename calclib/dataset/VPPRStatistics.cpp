@@ -132,6 +132,8 @@ void VEquivalentConicityData::Load(const std::shared_ptr<VDataSet>& source,
                                    const std::vector<VBasicOverstepPtr>& oversteps)
 {
     dataSet = source;
+    // A repeated load replaces the items instead of appending the same oversteps again.
+    items.clear();
     const std::int32_t widthCode = GetWidthSourceCode(*dataSet);
     if (!dataSet->Load(widthCode))
         Log(L"Не загружена ширина колеи (" + GetParameterDisplayName(widthCode) + L")", LogLevelWarn);

@@ -70,9 +70,9 @@ struct VEquivalentConicityItem
 class VEquivalentConicityData
 {
 public:
-    // Keeps the data set and appends one item per overstep of the ride's equivalent-conicity oversteps, which the
-    // caller has loaded and passes in list order; a second call appends a second set. A missing gauge, GPS or
-    // cant parameter is logged and leaves its flags false.
+    // Keeps the data set and makes one item per overstep of the ride's equivalent-conicity oversteps, which the
+    // caller has loaded and passes in list order; a second call replaces the items. A missing gauge, GPS or cant
+    // parameter is logged and leaves its flags false.
     void Load(const std::shared_ptr<VDataSet>& dataSet, const std::vector<VBasicOverstepPtr>& oversteps);
     // The code is loaded and some frame first <= i < end has its corrupt bit clear.
     bool HasValid(std::int32_t code, std::uint64_t first, std::uint64_t end) const;

@@ -155,8 +155,8 @@ TEST_F(PPRStatistics, ConicityDataAtTheOversteps)
     EXPECT_EQ(point.startIndex, point.endIndex);
     EXPECT_FALSE(point.hasCantLeft);
     EXPECT_EQ(point.cantLeftMean, 0.0);
-    // A second load appends.
+    // A second load does not append the same oversteps again.
     data.Load(dataSet, oversteps);
-    EXPECT_EQ(data.GetItems().size(), 4u);
+    EXPECT_EQ(data.GetItems().size(), 2u);
 }
 } // namespace
