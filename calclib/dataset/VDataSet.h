@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -39,6 +41,7 @@
 #include "calclib/signal/VPoint.h"
 
 class VProgressInterface;
+struct VKespParameter;
 class VTextFileWriter;
 
 using VDoubleParameter = VTemplateParameter<double>;
@@ -296,11 +299,27 @@ public:
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
+    // The frame record of frame i (below GetFrameCount) from the loaded series, for the processing chains
+    // (VDataSetFrameRecord.cpp). Loads nothing: a code that is not loaded leaves its slot as a new record has it.
+    std::shared_ptr<VKespParameter> GetFrameRecord(const VAprinfo& aprinfo, std::uint64_t i);
+
+    // Combined wear of the loaded or unloaded rail of curves (UNI_WEAR, UNI_WEAR_UNLOADED, SUM_WEAR), the wear of
+    // the gauge correction, the reduced wear of a rail (side -1 or 1) and the gauge of the active channel
+    // (VDataSetWear.cpp). Each is true at once when loaded; false, with the series' status text, when an input
+    // is missing.
+    bool LoadUniWear(bool unloaded, bool forcePpr);
+    bool LoadWidthCorrectionWear();
+    bool LoadReducedWear(std::int32_t side);
+    bool LoadActiveWidth();
+
 private:
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
     bool LoadFileAprinfo();
+    bool LoadWear(std::int32_t code);
+    std::vector<std::int32_t> WearCurveSigns();
+    void TakeRailWear(VParameter& result, std::uint64_t i, std::int32_t code);
     bool Fail(std::int32_t code, const std::wstring& detail);
     void RecordLoaded(std::int32_t code) { loadedCodes.emplace(code, false); }
     void TakeOrientationFromSpeed();
@@ -347,6 +366,9 @@ private:
     std::map<std::int32_t, VUlongParameter> ulongSeries;
     VUshortParameter gpsStatus;
     VTagTreeMember repairEstimation;
+
+    // Ride start time of the frame records, seconds since 1970; computed on the first record.
+    std::optional<std::uint32_t> frameRecordStartTime;
 
     std::map<std::int32_t, bool> loadedCodes;
     std::set<std::int32_t> changedCodes;

@@ -46,6 +46,7 @@ enum class VLoadKind
     ZazorList,
     JointsAlias,
     ZazorAlias,
+    Wear,
     Pending,
 };
 
@@ -148,7 +149,8 @@ VLoadTable BuildLoadTable()
     SetRange(t, 57, 60, K::Double);
     Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
-    SetRange(t, 84, 90, K::Pending, P::Signal);
+    SetRange(t, 84, 89, K::Wear);
+    Set(t, {90}, K::Pending, P::Signal);
     Set(t, {92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
@@ -161,7 +163,8 @@ VLoadTable BuildLoadTable()
     SetRange(t, 129, 132, K::Pending, P::Signal);
     Set(t, {137, 141, 142, 143, 144, 149, 150, 151, 152, 153, 154, 173, 174, 176}, K::Pending, P::Signal);
     SetRange(t, 179, 184, K::Pending, P::Signal);
-    Set(t, {239, 255}, K::Pending, P::Signal);
+    Set(t, {239}, K::Wear);
+    Set(t, {255}, K::Pending, P::Signal);
     Set(t, {147, 148, 165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
@@ -453,6 +456,10 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         return false;
     case VLoadKind::ZazorAlias:
         return Load(GetZazorSourceCode(code == PRM_ZAZOR_LEFT_FROM_CONFIG ? -1 : 1), category);
+    case VLoadKind::Wear:
+        result(LoadWear(code));
+        detail = GetParameter(code).message;
+        break;
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);
         break;

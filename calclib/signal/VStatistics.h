@@ -65,6 +65,14 @@ struct VStatData
     float podukl_len_from_1_30_to_1_15_r = 0;
     float podukl_len_from_1_15_to_1_12_r = 0;
     float podukl_len_more_1_12_r = 0;
+
+    // 2 when points were excluded, 1 when there are no measurements (none computed, or not all), else 0.
+    int GetStatus() const
+    {
+        if (exclude_points != 0)
+            return 2;
+        return calc_points == 0 || calc_points != all_points ? 1 : 0;
+    }
 };
 
 // The records of one kind (pickets or kms) with their loaded flag.
@@ -75,6 +83,16 @@ struct VStatList
 
     std::uint64_t GetCount() const { return records.size(); }
     const VStatData& GetItem(std::uint64_t i) const { return records.at(i); }
+    // A copy of the first record of the km and picket; a default record when there is none.
+    VStatData FindPicket(std::int32_t kmNumber, std::int32_t picketNumber) const
+    {
+        for (const VStatData& record : records)
+        {
+            if (record.km == kmNumber && record.picket == picketNumber)
+                return record;
+        }
+        return VStatData{};
+    }
     void Unload()
     {
         loaded = false;

@@ -83,6 +83,8 @@ public:
     void SetCoordDirection(std::int32_t value) { coordDirection = value; }
     void SetStartCounter(double value) { startCounter = value; }
     void SetStartTime(std::int32_t value) { startTime = value; }
+    // GPS_TIME of the ride's first frame (s of the GPS week), the origin of the GPS-derived frame times.
+    void SetGpsTimeOrigin(double value) { firstGpsTime = value; }
     // Replaces every a-priori speed answer (except the temporary restrictions) by a shared copy of the set.
     void SetSpeedsOverride(const VSpeeds& speeds);
     void SetLevelZeroLine(const std::deque<point_t>& points);
@@ -100,6 +102,7 @@ public:
     std::int32_t GetCarOrientation() const { return carOrientation; }
     bool HasPassportSpeeds() const { return hasPassportSpeeds; }
     std::int32_t GetStartTime() const { return startTime; }
+    double GetFirstGpsTime() const { return firstGpsTime; }
     double GetStartCounter() const { return startCounter; }
     VZeroLine& GetLevelZeroLineRef() { return levelZeroLine; }
     VZeroLine& GetPlanZeroLineRef() { return planZeroLine; }
@@ -280,6 +283,7 @@ private:
     std::int32_t coordDirection = 0;
     double startCounter = 0;
     std::int32_t startTime = 0;
+    double firstGpsTime = 0;
     std::int32_t rideType = -1;
     std::wstring rideFilePath;
     std::wstring outputBaseName;

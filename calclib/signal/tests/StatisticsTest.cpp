@@ -491,3 +491,37 @@ TEST(StatisticsTest, LevelSeriesAreTakenAgainstTheZeroLineAndTheRunningMean)
     EXPECT_NEAR(p->sigma, score, 0.02);
     EXPECT_NEAR(p->sssp, SpeedByQualityScore(score), 1);
 }
+
+TEST(StatRecords, FindPicketAndStatus)
+{
+    VStatList list;
+    VStatData a;
+    a.km = 12;
+    a.picket = 3;
+    a.all_points = 10;
+    a.calc_points = 10;
+    a.start_abs = 5;
+    VStatData b = a;
+    b.start_abs = 7;
+    list.records = {a, b};
+    EXPECT_EQ(list.FindPicket(12, 3).start_abs, 5);
+    const VStatData none = list.FindPicket(12, 4);
+    EXPECT_EQ(none.start_abs, 0);
+    EXPECT_EQ(none.end_abs, 0);
+    EXPECT_EQ(none.window_step, 20);
+    EXPECT_EQ(none.km, 0);
+
+    struct Case
+    {
+        std::uint64_t all, calc, excluded;
+        int status;
+    };
+    for (const Case c : {Case{10, 10, 0, 0}, Case{10, 9, 0, 1}, Case{0, 0, 0, 1}, Case{10, 10, 1, 2}})
+    {
+        VStatData record;
+        record.all_points = c.all;
+        record.calc_points = c.calc;
+        record.exclude_points = c.excluded;
+        EXPECT_EQ(record.GetStatus(), c.status) << c.all << " " << c.calc << " " << c.excluded;
+    }
+}

@@ -1,0 +1,125 @@
+// The point extractors and the streaming rich calculator over frame records, in frames per second
+// (items_per_second). The on-board chain gets a frame every 0.25 m, about 333 frames a second at 300 km/h;
+// the aim is 10,000 times that on one core for each stage.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/signal/VRichCalculator.h"
+
+namespace
+{
+constexpr std::size_t FRAMES = 200000;
+// The extractors read a frame while it is in cache, as the consumers of a chain do one after another.
+constexpr std::size_t HOT_FRAMES = 512;
+
+void InitOptions()
+{
+    VDetectOptions::SetInitialized();
+    VCalcOptions::SetInitialized();
+}
+
+// Frames of a 50 km ride every 0.25 m: a winding plan, gauge, level and pits with noise.
+const std::vector<VKespParameterPtr>& Frames()
+{
+    static const std::vector<VKespParameterPtr> frames = []
+    {
+        std::mt19937 random(7);
+        std::normal_distribution<double> noise(0, 0.5);
+        std::vector<VKespParameterPtr> result;
+        result.reserve(FRAMES);
+        for (std::size_t i = 0; i < FRAMES; ++i)
+        {
+            auto frame = std::make_shared<VKespParameter>();
+            const double x = 0.25 * static_cast<double>(i);
+            frame->absCoord = x;
+            frame->carOrientation = 1;
+            frame->curveSign = std::sin(x / 700) > 0 ? 1 : -1;
+            const double rich = 30 * std::sin(x / 700);
+            for (auto [code, value] :
+                 {std::pair{PRM_RICH_LEFT, rich + noise(random)}, std::pair{PRM_RICH_RIGHT, rich + noise(random)},
+                  std::pair{PRM_CURV, rich * 1.4}, std::pair{PRM_LEVEL, 2 * rich},
+                  std::pair{PRM_WIDTH, 1520 + noise(random)}, std::pair{PRM_WIDTH_FRONT, 1521 + noise(random)},
+                  std::pair{PRM_WIDTH_BACK, 1519 + noise(random)}, std::pair{PRM_PIT_LEFT, noise(random)},
+                  std::pair{PRM_PIT_RIGHT, noise(random)}, std::pair{PRM_PPR_IZN_INT_LEFT, 3 + noise(random)},
+                  std::pair{PRM_PPR_IZN_INT_RIGHT, 3 + noise(random)}})
+            {
+                frame->Slot(code).value = static_cast<float>(value);
+                frame->Slot(code).corrupt = false;
+            }
+            result.push_back(std::move(frame));
+        }
+        return result;
+    }();
+    return frames;
+}
+
+void BM_LevelExtractor(benchmark::State& state)
+{
+    InitOptions();
+    const std::vector<VKespParameterPtr> frames(Frames().begin(), Frames().begin() + HOT_FRAMES);
+    double sink = 0;
+    for (auto _ : state)
+    {
+        for (const auto& frame : frames)
+            sink += VLevelExtractor{}.Extract(*frame).value;
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
+}
+BENCHMARK(BM_LevelExtractor)->Unit(benchmark::kMicrosecond);
+
+// The extractions one detector chain makes of every frame: geometry channels, gauge, curvature, wear, gaps.
+void BM_DetectorExtractors(benchmark::State& state)
+{
+    InitOptions();
+    const std::vector<VKespParameterPtr> frames(Frames().begin(), Frames().begin() + HOT_FRAMES);
+    double sink = 0;
+    for (auto _ : state)
+    {
+        for (const auto& frame : frames)
+        {
+            const VKespParameter& f = *frame;
+            sink += VPitExtractor{-1}.Extract(f).value + VPitExtractor{1}.Extract(f).value;
+            sink += VRichExtractor{-1}.Extract(f).value + VRichExtractor{1}.Extract(f).value;
+            sink += VLevelExtractor{}.Extract(f).value + VWidthExtractor{}.Extract(f).value;
+            sink += VCurvExtractor{}.Extract(f).value + VWearExtractor{0}.Extract(f).value;
+            sink += VZazorExtractor{-1}.Extract(f).value + ExtractGeometryCorruptPoint({}, f).corrupt;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
+}
+BENCHMARK(BM_DetectorExtractors)->Unit(benchmark::kMicrosecond);
+
+void BM_RichCalculator(benchmark::State& state)
+{
+    const auto& frames = Frames();
+    double sink = 0;
+    for (auto _ : state)
+    {
+        VRichCalculator calculator;
+        for (const auto& frame : frames)
+        {
+            calculator.Put(frame);
+            for (; calculator.HasData(); calculator.Pop())
+                sink += calculator.Front()->Slot(PRM_RICH_LEFT).value;
+        }
+        calculator.Clear();
+        calculator.Flush();
+        for (; !calculator.IsEmpty(); calculator.Pop())
+            sink += calculator.Front()->Slot(PRM_RICH_LEFT).value;
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
+}
+BENCHMARK(BM_RichCalculator)->Unit(benchmark::kMillisecond);
+} // namespace

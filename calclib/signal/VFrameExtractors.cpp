@@ -1,0 +1,701 @@
+#include "calclib/signal/VFrameExtractors.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include <boost/format.hpp>
+
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VSituation.h"
+
+namespace
+{
+// Curvature from the mean of the two rich values, and the reverse.
+constexpr double CURV_FROM_RICH = 1.4017381553125878;
+constexpr double RICH_FROM_CURV = 0.7134;
+constexpr double GPS_WEEK = 604800.0;
+
+// The option keys and texts the extractors compare, hashed once.
+enum VOptionKey : std::size_t
+{
+    USE_LEVEL,
+    USE_PIT_LEFT,
+    USE_PIT_RIGHT,
+    USE_RICH_LEFT,
+    USE_RICH_RIGHT,
+    USE_CURV,
+    USE_WIDTH,
+    USE_WIDTH_FRONT,
+    USE_WIDTH_BACK,
+    USE_WIDTH_PPR,
+    USE_CANTING_LEFT_PPR,
+    USE_CANTING_RIGHT_PPR,
+    USE_NPK_LEFT_PPR,
+    USE_NPK_RIGHT_PPR,
+    USE_WEAR_LEFT,
+    USE_WEAR_RIGHT,
+    USE_WEAR_LEFT_PPR,
+    USE_WEAR_RIGHT_PPR,
+    USE_WEAR_INT_LEFT_PPR,
+    USE_WEAR_INT_RIGHT_PPR,
+    USE_ZAZOR_LEFT,
+    USE_ZAZOR_RIGHT,
+    USE_ZAZOR_LEFT_PPR,
+    USE_ZAZOR_RIGHT_PPR,
+    USE_ZAZOR_LEFT_RA,
+    USE_ZAZOR_RIGHT_RA,
+    USE_TEMP_LEFT,
+    USE_TEMP_RIGHT,
+    USE_PPR_TEMP_LEFT,
+    USE_PPR_TEMP_RIGHT,
+    USE_RA_TEMP_LEFT,
+    USE_RA_TEMP_RIGHT,
+    USE_P50_CORRECTION,
+    DIFF_WIDTH_USE_PPR,
+    WIDTH_SOURCE,
+    WEAR_SOURCE,
+    ZAZOR_SOURCE,
+    TEMPERATURE_SOURCE,
+    DATE_TIME_SOURCE,
+    // Option values.
+    VALUE_STANDARD,
+    VALUE_PPR,
+    VALUE_PPR_WORKING_FACE,
+    VALUE_RADIOAVIONIKA,
+    VALUE_FRONT,
+    VALUE_BACK,
+    VALUE_AUTO,
+    VALUE_SYSTEM_TIME,
+    VALUE_MEASURING_TIME,
+    VALUE_GPS_TIME,
+    KEY_COUNT
+};
+
+constexpr const wchar_t* KEY_TEXTS[KEY_COUNT] = {
+    L"USE_LEVEL",
+    L"USE_PIT_LEFT",
+    L"USE_PIT_RIGHT",
+    L"USE_RICH_LEFT",
+    L"USE_RICH_RIGHT",
+    L"USE_CURV",
+    L"USE_WIDTH",
+    L"USE_WIDTH_FRONT",
+    L"USE_WIDTH_BACK",
+    L"USE_WIDTH_PPR",
+    L"USE_CANTING_LEFT_PPR",
+    L"USE_CANTING_RIGHT_PPR",
+    L"USE_NPK_LEFT_PPR",
+    L"USE_NPK_RIGHT_PPR",
+    L"USE_WEAR_LEFT",
+    L"USE_WEAR_RIGHT",
+    L"USE_WEAR_LEFT_PPR",
+    L"USE_WEAR_RIGHT_PPR",
+    L"USE_WEAR_INT_LEFT_PPR",
+    L"USE_WEAR_INT_RIGHT_PPR",
+    L"USE_ZAZOR_LEFT",
+    L"USE_ZAZOR_RIGHT",
+    L"USE_ZAZOR_LEFT_PPR",
+    L"USE_ZAZOR_RIGHT_PPR",
+    L"USE_ZAZOR_LEFT_RA",
+    L"USE_ZAZOR_RIGHT_RA",
+    L"USE_TEMP_LEFT",
+    L"USE_TEMP_RIGHT",
+    L"USE_PPR_TEMP_LEFT",
+    L"USE_PPR_TEMP_RIGHT",
+    L"USE_RA_TEMP_LEFT",
+    L"USE_RA_TEMP_RIGHT",
+    L"USE_P50_CORRECTION",
+    L"DIFF_WIDTH_USE_PPR",
+    L"WIDTH_SOURCE",
+    L"WEAR_SOURCE",
+    L"ZAZOR_SOURCE",
+    L"TEMPERATURE_SOURCE",
+    L"DATE_TIME_SOURCE",
+    L"стандарт",
+    L"ППР",
+    L"ППР по рабочей грани",
+    L"Радиоавионика",
+    L"спереди",
+    L"сзади",
+    L"авто",
+    L"системное время",
+    L"системное время ПЭВМ-1",
+    L"время GPS",
+};
+
+std::uint64_t Hash(VOptionKey key)
+{
+    static const std::array<std::uint64_t, KEY_COUNT> hashes = []
+    {
+        std::array<std::uint64_t, KEY_COUNT> result{};
+        for (std::size_t i = 0; i < KEY_COUNT; ++i)
+            result[i] = OptionHash(KEY_TEXTS[i]);
+        return result;
+    }();
+    return hashes[key];
+}
+
+const VDetectOptions& Options()
+{
+    return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+}
+
+const VOptionVar& DetectVar(const VDetectOptions& o, VOptionKey key)
+{
+    return o.GetVarByHash(Hash(key));
+}
+
+bool Gate(const VDetectOptions& o, VOptionKey key)
+{
+    return DetectVar(o, key).IsYes();
+}
+
+bool ValueIs(const VOptionVar& var, VOptionKey value)
+{
+    return var.ValueHashIs(Hash(value));
+}
+
+std::uint32_t Now()
+{
+    return static_cast<std::uint32_t>(std::time(nullptr));
+}
+
+bool InRange(std::uint32_t t, std::uint32_t base, std::uint32_t now)
+{
+    return t >= base && t <= now;
+}
+
+std::uint32_t GpsTimeOf(const VKespParameter& frame)
+{
+    return GpsDerivedTime(frame.baseTime, frame.GpsSlot(PRM_GPS_TIME).value, VSituation::Instance().GetFirstGpsTime());
+}
+
+std::uint32_t FrameTime(const VDetectOptions& o, const VKespParameter& frame)
+{
+    const VOptionVar& source = DetectVar(o, DATE_TIME_SOURCE);
+    if (ValueIs(source, VALUE_SYSTEM_TIME))
+        return frame.systemTime;
+    if (ValueIs(source, VALUE_MEASURING_TIME))
+        return frame.measuringTime;
+    if (ValueIs(source, VALUE_GPS_TIME))
+        return VSituation::IsInitialised() ? GpsTimeOf(frame) : frame.baseTime;
+    if (ValueIs(source, VALUE_AUTO))
+    {
+        const std::uint32_t now = Now();
+        if (InRange(frame.measuringTime, frame.baseTime, now))
+            return frame.measuringTime;
+        if (frame.gpsState == -1 && VSituation::IsInitialised())
+            return GpsTimeOf(frame);
+        if (InRange(frame.systemTime, frame.baseTime, now))
+            return frame.systemTime;
+    }
+    return frame.baseTime;
+}
+
+VPoint BasePoint(const VDetectOptions& o, const VKespParameter& frame)
+{
+    VPoint point;
+    point.coord = frame.absCoord;
+    point.sideway = frame.sideway;
+    point.dpp = static_cast<std::int32_t>(frame.dpp);
+    point.ppr_kadr_code = frame.PprCodeSlot(PRM_PPR_KADR_CODE).value;
+    point.ppr_file_code = frame.PprCodeSlot(PRM_PPR_FILE_CODE).value;
+    point.latitude = frame.GpsSlot(PRM_GPS_LATITUDE).value;
+    point.longitude = frame.GpsSlot(PRM_GPS_LONGITUDE).value;
+    point.altitude = frame.GpsSlot(PRM_GPS_ALTITUDE).value;
+    point.time = static_cast<double>(FrameTime(o, frame));
+    return point;
+}
+
+// The point of a slot behind a gate; a closed gate gives the fall-back value, corrupt.
+VPoint SlotPoint(const VDetectOptions& o, const VKespParameter& frame, const VConstValueChecker& slot, bool gate,
+                 double fallback = 0)
+{
+    VPoint point = BasePoint(o, frame);
+    if (gate)
+    {
+        point.value = slot.value;
+        point.corrupt = slot.corrupt ? 1 : 0;
+    }
+    else
+    {
+        point.value = fallback;
+        point.corrupt = 1;
+    }
+    return point;
+}
+
+VPoint FixedPoint(const VDetectOptions& o, const VKespParameter& frame, double value, bool corrupt)
+{
+    VPoint point = BasePoint(o, frame);
+    point.value = value;
+    point.corrupt = corrupt ? 1 : 0;
+    return point;
+}
+
+VPoint SidePoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side, std::int32_t left,
+                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate, double fallback = 0)
+{
+    if (side == 0)
+        return FixedPoint(o, frame, fallback, true);
+    return side < 0 ? SlotPoint(o, frame, frame.Slot(left), Gate(o, leftGate), fallback)
+                    : SlotPoint(o, frame, frame.Slot(right), Gate(o, rightGate), fallback);
+}
+
+// Curvature, else the mean of the two rich values scaled to curvature.
+VPoint CurvWithRichFallback(const VDetectOptions& o, const VKespParameter& frame, const VConstValueChecker& curv,
+                            const VConstValueChecker& richLeft, const VConstValueChecker& richRight)
+{
+    if (Gate(o, USE_CURV) && !curv.corrupt)
+        return FixedPoint(o, frame, curv.value, false);
+    if (Gate(o, USE_RICH_LEFT) && Gate(o, USE_RICH_RIGHT))
+    {
+        const float mean = (richLeft.value + richRight.value) * 0.5f;
+        return FixedPoint(o, frame, mean * CURV_FROM_RICH, richLeft.corrupt || richRight.corrupt);
+    }
+    return FixedPoint(o, frame, 0, true);
+}
+
+double LevelWeight(const VKespParameter& frame, std::int32_t side)
+{
+    if (side < 0)
+        return frame.levelWeightLeft;
+    if (side > 0)
+        return frame.levelWeightRight;
+    return frame.levelWeight;
+}
+
+VPoint MeanLevelPoint(const VDetectOptions& o, const VKespParameter& frame, std::size_t set)
+{
+    return SlotPoint(o, frame, frame.means[set].level, Gate(o, USE_LEVEL));
+}
+
+// The wear of a rail pair with its gates; side 0 follows the curve sign.
+VPoint WearPoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side, bool ppr, std::int32_t left,
+                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate)
+{
+    const double correction =
+        VSituation::IsInitialised() ? VSituation::Instance().GetP50Correction(frame.absCoord) : 0.0;
+    std::int32_t rail = side;
+    if (side == 0)
+    {
+        std::int32_t sign = frame.curveSign;
+        if (ppr && !Gate(o, USE_CURV))
+            sign = VSituation::CheckInstance(VSituation::Instance()).GetPlanSide(frame.absCoord);
+        if (sign == 1)
+            rail = -1;
+        else if (sign == -1)
+            rail = 1;
+        else
+            return FixedPoint(o, frame, 0, false);
+    }
+    const bool gate = rail < 0 ? Gate(o, leftGate) : Gate(o, rightGate);
+    if (!gate)
+        return FixedPoint(o, frame, 0, true);
+    const VConstValueChecker& slot = frame.Slot(rail < 0 ? left : right);
+    const double value = slot.value - correction;
+    return FixedPoint(o, frame, value > 0 ? value : 0.0, slot.corrupt);
+}
+
+VPoint PprWearPoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side)
+{
+    return WearPoint(o, frame, side, true, PRM_PPR_IZN_LEFT, USE_WEAR_LEFT_PPR, PRM_PPR_IZN_RIGHT, USE_WEAR_RIGHT_PPR);
+}
+
+VPoint ScaledCurvPoint(const VKespParameter& frame)
+{
+    VPoint point = ExtractCurvPoint(VSideExtractor{}, frame);
+    point.value *= RICH_FROM_CURV;
+    return point;
+}
+} // namespace
+
+std::uint32_t GpsDerivedTime(std::uint32_t baseTime, double gpsTime, double firstGpsTime)
+{
+    double difference = gpsTime - firstGpsTime;
+    if (gpsTime < firstGpsTime)
+        difference += GPS_WEEK;
+    return static_cast<std::uint32_t>(static_cast<double>(baseTime) + difference);
+}
+
+VPoint ExtractFramePointBase(const VKespParameter& frame)
+{
+    return BasePoint(Options(), frame);
+}
+
+VPoint VLevelExtractor::Extract(const VKespParameter& frame) const
+{
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_LEVEL), Gate(o, USE_LEVEL));
+}
+
+VPoint VPitExtractor::Extract(const VKespParameter& frame) const
+{
+    const VDetectOptions& o = Options();
+    return SidePoint(o, frame, side, PRM_PIT_LEFT, USE_PIT_LEFT, PRM_PIT_RIGHT, USE_PIT_RIGHT);
+}
+
+VPoint VRichExtractor::Extract(const VKespParameter& frame) const
+{
+    const VDetectOptions& o = Options();
+    if (side != 0)
+        return SidePoint(o, frame, side, PRM_RICH_LEFT, USE_RICH_LEFT, PRM_RICH_RIGHT, USE_RICH_RIGHT);
+    double sum = 0;
+    int count = 0;
+    for (const auto& [code, gate] :
+         {std::pair{PRM_RICH_LEFT, USE_RICH_LEFT}, std::pair{PRM_RICH_RIGHT, USE_RICH_RIGHT}})
+    {
+        const VConstValueChecker& slot = frame.Slot(code);
+        if (Gate(o, gate) && !slot.corrupt)
+        {
+            sum += slot.value;
+            ++count;
+        }
+    }
+    return count == 0 ? FixedPoint(o, frame, 0, true) : FixedPoint(o, frame, sum / count, false);
+}
+
+VPoint VWidthExtractor::Extract(const VKespParameter& frame) const
+{
+    const VDetectOptions& o = Options();
+    const VSideExtractor self{side};
+    const VOptionVar& source = DetectVar(o, WIDTH_SOURCE);
+    if (ValueIs(source, VALUE_STANDARD))
+        return ExtractWidthStdPoint(self, frame);
+    if (ValueIs(source, VALUE_PPR))
+        return ExtractWidthPprPoint(self, frame);
+    if (ValueIs(source, VALUE_FRONT))
+        return ExtractWidthFrontPoint(self, frame);
+    if (ValueIs(source, VALUE_BACK))
+        return ExtractWidthBackPoint(self, frame);
+    if (ValueIs(source, VALUE_AUTO))
+        return frame.carOrientation > 0 ? ExtractWidthBackPoint(self, frame) : ExtractWidthFrontPoint(self, frame);
+    return ExtractWidthMinPoint(self, frame);
+}
+
+VPoint VCurvExtractor::Extract(const VKespParameter& frame) const
+{
+    const VDetectOptions& o = Options();
+    const VKespMeanSet& set = frame.means[0];
+    return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
+}
+
+VPoint VWearExtractor::Extract(const VKespParameter& frame) const
+{
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, WEAR_SOURCE);
+    if (ValueIs(source, VALUE_PPR))
+        return PprWearPoint(o, frame, side);
+    if (ValueIs(source, VALUE_PPR_WORKING_FACE))
+        return WearPoint(o, frame, side, true, PRM_PPR_IZN_INT_LEFT, USE_WEAR_INT_LEFT_PPR, PRM_PPR_IZN_INT_RIGHT,
+                         USE_WEAR_INT_RIGHT_PPR);
+    return WearPoint(o, frame, side, false, PRM_WEAR_LEFT, USE_WEAR_LEFT, PRM_WEAR_RIGHT, USE_WEAR_RIGHT);
+}
+
+VPoint VZazorExtractor::Extract(const VKespParameter& frame) const
+{
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, ZAZOR_SOURCE);
+    if (ValueIs(source, VALUE_STANDARD))
+        return SidePoint(o, frame, side, PRM_ZAZOR_LEFT, USE_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, USE_ZAZOR_RIGHT, -1);
+    if (ValueIs(source, VALUE_PPR))
+        return SidePoint(o, frame, side, PRM_PPR_ZAZOR_LEFT, USE_ZAZOR_LEFT_PPR, PRM_PPR_ZAZOR_RIGHT,
+                         USE_ZAZOR_RIGHT_PPR, -1);
+    if (ValueIs(source, VALUE_RADIOAVIONIKA))
+        return SidePoint(o, frame, side, PRM_RA_ZAZOR_LEFT, USE_ZAZOR_LEFT_RA, PRM_RA_ZAZOR_RIGHT, USE_ZAZOR_RIGHT_RA,
+                         -1);
+    return FixedPoint(o, frame, -1, true);
+}
+
+VPoint ExtractWidthStdPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_WIDTH), Gate(o, USE_WIDTH));
+}
+
+VPoint ExtractWidthFrontPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_WIDTH_FRONT), Gate(o, USE_WIDTH_FRONT));
+}
+
+VPoint ExtractWidthBackPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_WIDTH_BACK), Gate(o, USE_WIDTH_BACK));
+}
+
+VPoint ExtractWidthPprPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_PPR_WIDTH), Gate(o, USE_WIDTH_PPR));
+}
+
+VPoint ExtractWidthMinPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    bool found = false;
+    float smallest = 0;
+    for (const auto& [code, gate] :
+         {std::pair{PRM_WIDTH, USE_WIDTH}, std::pair{PRM_WIDTH_FRONT, USE_WIDTH_FRONT},
+          std::pair{PRM_WIDTH_BACK, USE_WIDTH_BACK}, std::pair{PRM_PPR_WIDTH, USE_WIDTH_PPR}})
+    {
+        const VConstValueChecker& slot = frame.Slot(code);
+        if (Gate(o, gate) && !slot.corrupt && (!found || slot.value < smallest))
+        {
+            smallest = slot.value;
+            found = true;
+        }
+    }
+    return FixedPoint(o, frame, smallest, !found);
+}
+
+VPoint ExtractDiffWidthPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const VCalcOptions& calc = VCalcOptions::CheckInitialized(VCalcOptions::Instance());
+    std::array<double, 4> values{};
+    std::size_t count = 0;
+    const auto gather = [&](const VConstValueChecker& mean, bool gate)
+    {
+        if (gate && !mean.corrupt)
+            values[count++] = mean.value;
+    };
+    gather(frame.meanWidth, Gate(o, USE_WIDTH));
+    gather(frame.meanWidthFront, Gate(o, USE_WIDTH_FRONT));
+    gather(frame.meanWidthBack, Gate(o, USE_WIDTH_BACK));
+    if (calc.GetVarByHash(Hash(DIFF_WIDTH_USE_PPR)).IsYes())
+        gather(frame.meanWidthPpr, Gate(o, USE_WIDTH_PPR));
+    double spread = 0;
+    if (count > 0)
+    {
+        const auto [low, high] = std::minmax_element(values.begin(), values.begin() + count);
+        spread = *high - *low;
+    }
+    return FixedPoint(o, frame, spread, count < 3);
+}
+
+std::wstring GetWidthSourceText(double orientation)
+{
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, WIDTH_SOURCE);
+    if (ValueIs(source, VALUE_AUTO))
+        return boost::str(boost::wformat(L"%1% (%2%)") % L"авто" % (orientation > 0 ? L"сзади" : L"спереди"));
+    return source.GetValue();
+}
+
+VPoint ExtractLevelPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return MeanLevelPoint(o, frame, 0);
+}
+
+VPoint ExtractLevelPointB(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return MeanLevelPoint(o, frame, 1);
+}
+
+VPoint ExtractLevelPointA(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return MeanLevelPoint(o, frame, 2);
+}
+
+VPoint ExtractLevelPointForGraph(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    VPoint point = SlotPoint(o, frame, frame.Slot(PRM_LEVEL), Gate(o, USE_LEVEL));
+    point.value *= LevelWeight(frame, extractor.side);
+    return point;
+}
+
+VPoint ExtractLevelPointForZeroLine(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    VPoint point = MeanLevelPoint(o, frame, 0);
+    point.value *= LevelWeight(frame, extractor.side);
+    return point;
+}
+
+VPoint ExtractLevelWeightPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, LevelWeight(frame, extractor.side), false);
+}
+
+VPoint ExtractLevelZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    VPoint point = VLevelExtractor{extractor.side}.Extract(frame);
+    point.value -= VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(point.coord);
+    return point;
+}
+
+VPoint ExtractLevelZeroLinePoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(frame.absCoord), false);
+}
+
+VPoint ExtractCurvPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_CURV), Gate(o, USE_CURV));
+}
+
+VPoint ExtractCurvPointSet2(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const VKespMeanSet& set = frame.means[1];
+    return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
+}
+
+VPoint ExtractCurvPointSet3(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const VKespMeanSet& set = frame.means[2];
+    return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
+}
+
+VPoint ExtractExtraPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return CurvWithRichFallback(o, frame, frame.Slot(PRM_CURV), frame.Slot(PRM_RICH_LEFT), frame.Slot(PRM_RICH_RIGHT));
+}
+
+VPoint ExtractCurvAsRichPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const VConstValueChecker& curv = frame.Slot(PRM_CURV);
+    if (Gate(o, USE_CURV) && !curv.corrupt)
+        return FixedPoint(o, frame, curv.value * RICH_FROM_CURV, false);
+    if (Gate(o, USE_RICH_LEFT) && Gate(o, USE_RICH_RIGHT))
+    {
+        const VConstValueChecker& left = frame.Slot(PRM_RICH_LEFT);
+        const VConstValueChecker& right = frame.Slot(PRM_RICH_RIGHT);
+        return FixedPoint(o, frame, (left.value + right.value) * 0.5, left.corrupt || right.corrupt);
+    }
+    return FixedPoint(o, frame, 0, true);
+}
+
+VPoint ExtractRichOrCurvPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VPoint own = VRichExtractor{extractor.side}.Extract(frame);
+    if (own.corrupt == 0)
+        return own;
+    if (extractor.side != 0)
+    {
+        const VPoint other = VRichExtractor{-extractor.side}.Extract(frame);
+        if (other.corrupt == 0)
+            return other;
+    }
+    return ScaledCurvPoint(frame);
+}
+
+VPoint ExtractMeanRichPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const VKespMeanSet& set = frame.means[0];
+    if (extractor.side < 0)
+        return SlotPoint(o, frame, set.richLeft, Gate(o, USE_RICH_LEFT));
+    if (extractor.side > 0)
+        return SlotPoint(o, frame, set.richRight, Gate(o, USE_RICH_RIGHT));
+    return FixedPoint(o, frame, 0, true);
+}
+
+VPoint ExtractRichZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    VPoint point = VRichExtractor{extractor.side}.Extract(frame);
+    point.value -= VSituation::CheckInstance(VSituation::Instance()).GetPlanZeroLine(point.coord);
+    return point;
+}
+
+std::int32_t ExtractCurvPointDelayed(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    if (Gate(o, USE_CURV))
+        return frame.curveSign;
+    return VSituation::CheckInstance(VSituation::Instance()).GetPlanSide(frame.absCoord);
+}
+
+VPoint ExtractSwitchPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return SlotPoint(o, frame, frame.Slot(PRM_KURS), true);
+}
+
+VPoint ExtractCantingPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    if (extractor.side == 0)
+        return FixedPoint(o, frame, 0, false);
+    return SidePoint(o, frame, extractor.side, PRM_PPR_POD_LEFT, USE_CANTING_LEFT_PPR, PRM_PPR_POD_RIGHT,
+                     USE_CANTING_RIGHT_PPR);
+}
+
+VPoint ExtractNpkPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    if (extractor.side == 0)
+        return FixedPoint(o, frame, 0, false);
+    return SidePoint(o, frame, extractor.side, PRM_PPR_NAK_LEFT, USE_NPK_LEFT_PPR, PRM_PPR_NAK_RIGHT,
+                     USE_NPK_RIGHT_PPR);
+}
+
+VPoint ExtractExtraGraphPoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return PprWearPoint(o, frame, extractor.side);
+}
+
+VPoint ExtractTemperaturePoint(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const VOptionVar& source = DetectVar(o, TEMPERATURE_SOURCE);
+    const std::int32_t side = extractor.side;
+    if (ValueIs(source, VALUE_STANDARD))
+        return SidePoint(o, frame, side, PRM_TEMP_LEFT, USE_TEMP_LEFT, PRM_TEMP_RIGHT, USE_TEMP_RIGHT);
+    if (ValueIs(source, VALUE_PPR))
+        return SidePoint(o, frame, side, PRM_PPR_TEMP_LEFT, USE_PPR_TEMP_LEFT, PRM_PPR_TEMP_RIGHT, USE_PPR_TEMP_RIGHT);
+    if (ValueIs(source, VALUE_RADIOAVIONIKA))
+        return SidePoint(o, frame, side, PRM_RA_TEMP_LEFT, USE_RA_TEMP_LEFT, PRM_RA_TEMP_RIGHT, USE_RA_TEMP_RIGHT);
+    return FixedPoint(o, frame, 0, true);
+}
+
+VPoint ExtractProfilePoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, (frame.profile.value - frame.meanProfile.value) * 10.0,
+                      frame.profile.corrupt || frame.meanProfile.corrupt);
+}
+
+VPoint ExtractJaggyPlanPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyPlan.value, false);
+}
+
+VPoint ExtractJaggyProfilePoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyProfile.value, false);
+}
+
+VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyAccelerationVertical.value, false);
+}
+
+VPoint ExtractGeometryCorruptPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const bool corrupt =
+        VPitExtractor{-1}.Extract(frame).corrupt != 0 || VPitExtractor{1}.Extract(frame).corrupt != 0 ||
+        VWidthExtractor{}.Extract(frame).corrupt != 0 || VRichExtractor{-1}.Extract(frame).corrupt != 0 ||
+        VRichExtractor{1}.Extract(frame).corrupt != 0 || VLevelExtractor{}.Extract(frame).corrupt != 0;
+    return FixedPoint(o, frame, 0, corrupt);
+}
