@@ -18,47 +18,22 @@
 #include "calclib/profile/HaarWavelet.h"
 #include "calclib/signal/VFFTFilter.h"
 #include "calclib/signal/VFIRFilter.h"
+#include "calclib/signal/ParameterStore.h"
 #include "calclib/signal/VPoint.h"
 
 namespace
 {
 
-const std::wstring NOT_LOADED = L"Не удалось выполнить расчет параметра. Исходные данные не загружены.";
-const std::wstring SIZE_MISMATCH =
-    L"Не удалось выполнить расчет параметра. Не совпадают размеры входного и выходного массивов.";
-
 constexpr std::size_t DWTF_BLOCK = 1024;
-
-void RequireInput(const VParameter& p, const VParameter& result)
-{
-    if (!p.loaded)
-        LOCATION_ERROR(NOT_LOADED);
-    if (p.GetCount() != result.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
-}
 
 // The functions along the track also need the coordinate of every point.
 void RequireInputAlong(const VParameter& p, const VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     if (!coords.loaded)
-        LOCATION_ERROR(NOT_LOADED);
+        LOCATION_ERROR(PARAMETER_NOT_LOADED_TEXT);
     if (coords.GetCount() != p.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
-}
-
-// Stores a value as float; one without a value (not a number, infinite, or beyond the float range) leaves 0
-// and marks the point corrupt.
-void Store(VParameter& result, std::uint64_t i, double value)
-{
-    const auto stored = static_cast<float>(value);
-    if (std::isfinite(stored))
-    {
-        result.GetItem(i) = stored;
-        return;
-    }
-    result.GetItem(i) = 0;
-    result.SetCorrupt(i, true);
+        LOCATION_ERROR(PARAMETER_SIZE_MISMATCH_TEXT);
 }
 
 // The points a function of p runs over: [first, last] with last included, or none.
@@ -85,7 +60,7 @@ template <typename Compute> void ForFirstToLast(VParameter& p, VParameter& resul
         return;
     for (std::uint64_t i = range.first; i <= range.last; ++i)
     {
-        Store(result, i, compute(static_cast<double>(p.GetItem(i))));
+        StoreParameterValue(result, i, compute(static_cast<double>(p.GetItem(i))));
         if (p.IsCorrupt(i))
             result.SetCorrupt(i, true);
     }
@@ -95,7 +70,7 @@ template <typename Compute> void ForAll(VParameter& p, VParameter& result, Compu
 {
     for (std::uint64_t i = 0; i < p.GetCount(); ++i)
     {
-        Store(result, i, compute(static_cast<double>(p.GetItem(i))));
+        StoreParameterValue(result, i, compute(static_cast<double>(p.GetItem(i))));
         if (p.IsCorrupt(i))
             result.SetCorrupt(i, true);
     }
@@ -107,7 +82,7 @@ bool PairReady(const VParameter& p, const VParameter& q, const VParameter& resul
     if (!p.loaded || !q.loaded)
         return false;
     if (p.GetCount() != result.GetCount() || q.GetCount() != result.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
+        LOCATION_ERROR(PARAMETER_SIZE_MISMATCH_TEXT);
     return true;
 }
 
@@ -123,7 +98,7 @@ template <typename Combine> void CombineOverlap(VParameter& p, VParameter& q, VP
     const std::uint64_t to = std::min(rp.last, rq.last);
     for (std::uint64_t i = from; i < to; ++i)
     {
-        Store(result, i, combine(p.GetItem(i), q.GetItem(i)));
+        StoreParameterValue(result, i, combine(p.GetItem(i), q.GetItem(i)));
         if (p.IsCorrupt(i) || q.IsCorrupt(i))
             result.SetCorrupt(i, true);
     }
@@ -233,6 +208,25 @@ private:
     std::vector<std::uint64_t> prefix;
 };
 
+// A windowed value of every point from the first to the last non-zero one (the last left out), corrupt where the
+// window holds a corrupt point.
+template <typename Method>
+void ForAlongWithWindow(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords, Method method)
+{
+    RequireInputAlong(p, result, coords);
+    const VNonZero range = NonZero(p);
+    if (!range.any)
+        return;
+    const VCorruptAround corruptAround(p, coords);
+    for (std::uint64_t i = range.first; i < range.last; ++i)
+    {
+        StoreParameterValue(result, i, (p.*method)(i, w, coords));
+        if (corruptAround(i, w))
+            result.SetCorrupt(i, true);
+    }
+    result.ResetCaches();
+}
+
 // Haar threshold filter of one block of 2^k values.
 void ThresholdBlock(std::deque<double>& block, double threshold)
 {
@@ -249,28 +243,28 @@ void ThresholdBlock(std::deque<double>& block, double threshold)
 
 void VParameterFunctions::CalcAbs(VParameter& p, VParameter& result)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     ForFirstToLast(p, result, [](double v) { return std::fabs(v); });
     result.ResetCaches();
 }
 
 void VParameterFunctions::Scale(VParameter& p, VParameter& result, double k)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     ForAll(p, result, [k](double v) { return v * k; });
     result.ResetCaches();
 }
 
 void VParameterFunctions::Pow(VParameter& p, VParameter& result, double k)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     ForAll(p, result, [k](double v) { return std::pow(v, k); });
     result.ResetCaches();
 }
 
 void VParameterFunctions::Shift(VParameter& p, VParameter& result, double k)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     ForFirstToLast(p, result, [k](double v) { return v + k; });
     result.ResetCaches();
 }
@@ -298,7 +292,7 @@ void VParameterFunctions::CalcGeoSum(VParameter& p, VParameter& q, VParameter& r
     {
         const float a = p.GetItem(i);
         const float b = q.GetItem(i);
-        Store(result, i, std::sqrt(a * a + b * b));
+        StoreParameterValue(result, i, std::sqrt(a * a + b * b));
         if (p.IsCorrupt(i) || q.IsCorrupt(i))
             result.SetCorrupt(i, true);
     }
@@ -310,14 +304,14 @@ void VParameterFunctions::CalcGeoSum3(VParameter& p, VParameter& q, VParameter& 
     if (!PairReady(p, q, result) || !r.loaded)
         return;
     if (r.GetCount() != result.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
+        LOCATION_ERROR(PARAMETER_SIZE_MISMATCH_TEXT);
     for (std::uint64_t i = 0; i < result.GetCount(); ++i)
     {
         const float a = p.GetItem(i);
         const float b = q.GetItem(i);
         const float c = r.GetItem(i);
         const float g = std::sqrt(b * b + c * c);
-        Store(result, i, std::sqrt(a * a + g * g));
+        StoreParameterValue(result, i, std::sqrt(a * a + g * g));
         if (p.IsCorrupt(i) || q.IsCorrupt(i) || r.IsCorrupt(i))
             result.SetCorrupt(i, true);
     }
@@ -330,7 +324,7 @@ void VParameterFunctions::Coalesce(VParameter& p, VParameter& q, VParameter& res
     if (source == nullptr)
         return;
     if (source->GetCount() != result.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
+        LOCATION_ERROR(PARAMETER_SIZE_MISMATCH_TEXT);
     for (std::uint64_t i = 0; i < result.GetCount(); ++i)
         result.GetItem(i) = source->GetItem(i);
     result.ResetCaches();
@@ -338,14 +332,14 @@ void VParameterFunctions::Coalesce(VParameter& p, VParameter& q, VParameter& res
 
 void VParameterFunctions::RichToRadiusSdmi(VParameter& p, VParameter& result)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     ForFirstToLast(p, result, [](double v) { return RadiusFromRichSdmi(v); });
     result.ResetCaches();
 }
 
 void VParameterFunctions::RichToCurvSdmi(VParameter& p, VParameter& result)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     ForFirstToLast(p, result, [](double v) { return 1.0 / RadiusFromRichSdmi(v); });
     result.ResetCaches();
 }
@@ -397,7 +391,7 @@ void VParameterFunctions::CalcDerivative(VParameter& p, double w, VParameter& re
             d = std::numeric_limits<double>::epsilon();
         const double slope = nonFinite > 0 ? std::numeric_limits<double>::quiet_NaN()
                                            : (n * scv.Value() - sc.Value() * sv.Value()) / d;
-        Store(result, i, slope);
+        StoreParameterValue(result, i, slope);
         if (corrupt > 0)
             result.SetCorrupt(i, true);
     }
@@ -407,18 +401,7 @@ void VParameterFunctions::CalcDerivative(VParameter& p, double w, VParameter& re
 void VParameterFunctions::CalcSecondDerivative(VParameter& p, double w, VParameter& result,
                                                const VAbsCoordData& coords)
 {
-    RequireInputAlong(p, result, coords);
-    const VNonZero range = NonZero(p);
-    if (!range.any)
-        return;
-    const VCorruptAround corruptAround(p, coords);
-    for (std::uint64_t i = range.first; i < range.last; ++i)
-    {
-        Store(result, i, p.GetSecondDifference(i, w, coords));
-        if (corruptAround(i, w))
-            result.SetCorrupt(i, true);
-    }
-    result.ResetCaches();
+    ForAlongWithWindow(p, w, result, coords, &VParameter::GetSecondDifference);
 }
 
 void VParameterFunctions::CalcIntegral(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
@@ -439,7 +422,7 @@ void VParameterFunctions::CalcIntegral(VParameter& p, double w, VParameter& resu
             integral += m * std::fabs(coords.GetItem(i) - coords.GetItem(i - 1));
         else
             result.SetCorrupt(i, true);
-        Store(result, i, integral);
+        StoreParameterValue(result, i, integral);
         if (corruptAround(i, w))
             result.SetCorrupt(i, true);
     }
@@ -448,18 +431,7 @@ void VParameterFunctions::CalcIntegral(VParameter& p, double w, VParameter& resu
 
 void VParameterFunctions::CalcOtvod(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInputAlong(p, result, coords);
-    const VNonZero range = NonZero(p);
-    if (!range.any)
-        return;
-    const VCorruptAround corruptAround(p, coords);
-    for (std::uint64_t i = range.first; i < range.last; ++i)
-    {
-        Store(result, i, p.GetSlopeAround(i, w, coords));
-        if (corruptAround(i, w))
-            result.SetCorrupt(i, true);
-    }
-    result.ResetCaches();
+    ForAlongWithWindow(p, w, result, coords, &VParameter::GetSlopeAround);
 }
 
 void VParameterFunctions::CalcDeflection(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
@@ -474,30 +446,19 @@ void VParameterFunctions::CalcDeflection(VParameter& p, double w, VParameter& re
         // A chord needs two distinct ends.
         if (!(ends.b < ends.e && ends.e < coords.GetCount()))
             continue;
-        Store(result, i, p.GetDeflection(i, w, coords));
+        StoreParameterValue(result, i, p.GetDeflection(i, w, coords));
     }
     result.ResetCaches();
 }
 
 void VParameterFunctions::CalcCurvature(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInputAlong(p, result, coords);
-    const VNonZero range = NonZero(p);
-    if (!range.any)
-        return;
-    const VCorruptAround corruptAround(p, coords);
-    for (std::uint64_t i = range.first; i < range.last; ++i)
-    {
-        Store(result, i, p.GetCurvature(i, w, coords));
-        if (corruptAround(i, w))
-            result.SetCorrupt(i, true);
-    }
-    result.ResetCaches();
+    ForAlongWithWindow(p, w, result, coords, &VParameter::GetCurvature);
 }
 
 void VParameterFunctions::CalcDwtf(VParameter& p, double threshold, VParameter& result)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const std::uint64_t n = p.GetCount();
     std::deque<double> block;
     for (std::uint64_t start = 0; start < n; start += DWTF_BLOCK)
@@ -507,7 +468,7 @@ void VParameterFunctions::CalcDwtf(VParameter& p, double threshold, VParameter& 
             block.push_back(start + k < n ? static_cast<double>(p.GetItem(start + k)) : 0.0);
         ThresholdBlock(block, threshold);
         for (std::uint64_t k = 0; k < DWTF_BLOCK && start + k < n; ++k)
-            Store(result, start + k, block[k]);
+            StoreParameterValue(result, start + k, block[k]);
     }
     result.ResetCaches();
 }
@@ -528,7 +489,7 @@ void VParameterFunctions::ApplyFilter(VParameter& p, const VAbsCoordData& coords
         {
             const VPoint& out = stage.Front();
             result.SetCorrupt(index, out.corrupt != 0);
-            Store(result, index, out.value);
+            StoreParameterValue(result, index, out.value);
             stage.Pop();
             ++index;
         }
@@ -542,7 +503,7 @@ void VParameterFunctions::FillSpeedParameter(const VAprinfo& aprinfo, VParameter
     if (!aprinfo.isLoaded || !coords.loaded)
         return;
     if (coords.GetCount() != result.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
+        LOCATION_ERROR(PARAMETER_SIZE_MISMATCH_TEXT);
     // A category outside the codes has no speed anywhere.
     const bool known = category >= 0 && category <= static_cast<int>(AllSpeedCategories.back());
     for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
@@ -561,7 +522,7 @@ void VParameterFunctions::CalcVarMean(VParameter& p, VParameter& result, const V
     if (!p.loaded || !coords.loaded)
         LOCATION_ERROR(L"Не удалось выполнить расчет параметра. Исходные данные не загружены");
     if (p.GetCount() != result.GetCount() || coords.GetCount() != p.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
+        LOCATION_ERROR(PARAMETER_SIZE_MISMATCH_TEXT);
     const VNonZero range = NonZero(p);
     if (!range.any)
         return;
@@ -572,7 +533,7 @@ void VParameterFunctions::CalcVarMean(VParameter& p, VParameter& result, const V
         if (ends.b >= coords.GetCount() || ends.e >= coords.GetCount())
             continue;
         result.SetCorrupt(i, p.GetCorruptCount(ends.b, ends.e) != 0);
-        Store(result, i, p.GetMean(ends.b, ends.e));
+        StoreParameterValue(result, i, p.GetMean(ends.b, ends.e));
     }
     result.ResetCaches();
 }

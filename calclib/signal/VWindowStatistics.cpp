@@ -15,46 +15,22 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
+#include "calclib/signal/ParameterStore.h"
 
 namespace
 {
 
-const std::wstring NOT_LOADED = L"Не удалось выполнить расчет параметра. Исходные данные не загружены.";
-const std::wstring SIZE_MISMATCH =
-    L"Не удалось выполнить расчет параметра. Не совпадают размеры входного и выходного массивов.";
-
 void RequireLoaded(bool loaded)
 {
     if (!loaded)
-        LOCATION_ERROR(NOT_LOADED);
-}
-
-void RequireInput(const VParameter& p, const VParameter& result)
-{
-    RequireLoaded(p.loaded);
-    if (p.GetCount() != result.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
+        LOCATION_ERROR(PARAMETER_NOT_LOADED_TEXT);
 }
 
 void RequireSpeed(const VParameter& p, const VParameter& speed)
 {
     RequireLoaded(speed.loaded);
     if (speed.GetCount() != p.GetCount())
-        LOCATION_ERROR(SIZE_MISMATCH);
-}
-
-// Stores a value as float; a statistic without a value (not a number, infinite, or beyond the float range)
-// leaves 0 and marks the point corrupt instead.
-void Store(VParameter& result, std::uint64_t i, double value)
-{
-    const auto stored = static_cast<float>(value);
-    if (std::isfinite(stored))
-    {
-        result.GetItem(i) = stored;
-        return;
-    }
-    result.GetItem(i) = 0;
-    result.SetCorrupt(i, true);
+        LOCATION_ERROR(PARAMETER_SIZE_MISMATCH_TEXT);
 }
 
 // Window length of the TIME_ forms at point i, m.
@@ -298,7 +274,7 @@ void SetFromWindow(VParameter& result, std::uint64_t i, const VCorruptCounts& co
 template <typename KeyOf>
 void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords, double emptyValue)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     VExtremeWindow<KeyOf> window;
@@ -310,11 +286,11 @@ void CalcSmallest(VParameter& p, double w, VParameter& result, const VAbsCoordDa
         SetFromWindow(result, i, corrupt, ends);
         if (ends.b >= ends.e)
         {
-            Store(result, i, emptyValue);
+            StoreParameterValue(result, i, emptyValue);
             continue;
         }
         const std::optional<double> smallest = window.Smallest(p.GetValues(), ends.b, ends.e);
-        Store(result, i, smallest ? *smallest : emptyValue);
+        StoreParameterValue(result, i, smallest ? *smallest : emptyValue);
     }
     result.ResetCaches();
 }
@@ -351,7 +327,7 @@ double AwmaLengthTable(double range)
 
 void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     RequireLoaded(coords.loaded);
     const std::span<const float> values = p.GetValues();
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
@@ -368,18 +344,18 @@ void VWindowStatistics::CalcMean(VParameter& p, double w, VParameter& result, co
             ++head;
         if (head >= tail)
         {
-            Store(result, i, std::numeric_limits<double>::quiet_NaN());
+            StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
         sum.Move(values, head, tail - 1);
-        Store(result, i, sum.Mean());
+        StoreParameterValue(result, i, sum.Mean());
     }
     result.ResetCaches();
 }
 
 void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     const std::span<const float> values = p.GetValues();
@@ -414,18 +390,18 @@ void VWindowStatistics::CalcAwma(VParameter& p, double w, VParameter& result, co
             lo, to, [&](double cj) { return !(cj - centre > 0 && std::fabs(cj - centre) > half); });
         if (lo == hi)
         {
-            Store(result, i, std::numeric_limits<double>::quiet_NaN());
+            StoreParameterValue(result, i, std::numeric_limits<double>::quiet_NaN());
             continue;
         }
         sum.Move(values, static_cast<std::uint64_t>(lo - c.begin()), static_cast<std::uint64_t>(hi - c.begin()) - 1);
-        Store(result, i, sum.Mean());
+        StoreParameterValue(result, i, sum.Mean());
     }
     result.ResetCaches();
 }
 
 void VWindowStatistics::CalcSko(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     VWindowMean mean(p);
@@ -435,14 +411,14 @@ void VWindowStatistics::CalcSko(VParameter& p, double w, VParameter& result, con
         if (!ends.valid)
             continue;
         SetFromWindow(result, i, corrupt, ends);
-        Store(result, i, DeviationOf(p, mean, ends.b, ends.e));
+        StoreParameterValue(result, i, DeviationOf(p, mean, ends.b, ends.e));
     }
     result.ResetCaches();
 }
 
 void VWindowStatistics::CalcSnr(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     VWindowMean mean(p);
@@ -455,14 +431,14 @@ void VWindowStatistics::CalcSnr(VParameter& p, double w, VParameter& result, con
         double m = 0;
         const double s = DeviationOf(p, mean, ends.b, ends.e, &m);
         // A zero mean or a zero deviation has no ratio in decibels: Store marks the point.
-        Store(result, i, 10 * std::log10(std::fabs(m) / s));
+        StoreParameterValue(result, i, 10 * std::log10(std::fabs(m) / s));
     }
     result.ResetCaches();
 }
 
 void VWindowStatistics::CalcMedian(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     for (std::uint64_t i = range.first; i < range.last; ++i)
@@ -472,7 +448,7 @@ void VWindowStatistics::CalcMedian(VParameter& p, double w, VParameter& result, 
         if (!ends.valid || ends.e < ends.b)
             continue;
         SetFromWindow(result, i, corrupt, ends);
-        Store(result, i, p.GetMedian(ends.b, ends.e));
+        StoreParameterValue(result, i, p.GetMedian(ends.b, ends.e));
     }
     result.ResetCaches();
 }
@@ -489,7 +465,7 @@ void VWindowStatistics::CalcMinAbs(VParameter& p, double w, VParameter& result, 
 
 void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, const VAbsCoordData& coords)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const std::span<const float> values = p.GetValues();
     const std::uint64_t n = std::min(p.GetCount(), coords.GetCount());
     VRangeWindow window;
@@ -503,7 +479,7 @@ void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, c
             ++tail;
         while (head < tail && coords.GetItem(tail - 1) - coords.GetItem(head) > w)
             ++head;
-        Store(result, i, head == tail ? 0.0 : window.Range(values, head, tail).value_or(0.0));
+        StoreParameterValue(result, i, head == tail ? 0.0 : window.Range(values, head, tail).value_or(0.0));
     }
     result.ResetCaches();
 }
@@ -511,7 +487,7 @@ void VWindowStatistics::CalcRange(VParameter& p, double w, VParameter& result, c
 void VWindowStatistics::CalcTimeMean(VParameter& p, double t, VParameter& result, const VAbsCoordData& coords,
                                      const VParameter& speed)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     RequireSpeed(p, speed);
     const VNonZeroRange range = NonZeroRange(p, coords);
     VWindowMean mean(p);
@@ -519,7 +495,7 @@ void VWindowStatistics::CalcTimeMean(VParameter& p, double t, VParameter& result
     {
         const double x = coords.GetItem(i);
         const double length = SpeedWindow(speed, i, t);
-        Store(result, i,
+        StoreParameterValue(result, i,
               mean(coords.FindIndex(x - length / 2, VClamp::Off), coords.FindIndex(x + length / 2, VClamp::Off)));
     }
     result.ResetCaches();
@@ -528,7 +504,7 @@ void VWindowStatistics::CalcTimeMean(VParameter& p, double t, VParameter& result
 void VWindowStatistics::CalcTimeSko(VParameter& p, double t, VParameter& result, const VAbsCoordData& coords,
                                     const VParameter& speed)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     RequireSpeed(p, speed);
     // The deviation needs the whole ride's coordinates, one per point.
     if (!coords.loaded || coords.GetCount() != p.GetCount() || coords.GetCount() == 0)
@@ -545,10 +521,10 @@ void VWindowStatistics::CalcTimeSko(VParameter& p, double t, VParameter& result,
             continue;
         if (std::isnan(m))
         {
-            Store(result, i, m);
+            StoreParameterValue(result, i, m);
             continue;
         }
-        Store(result, i,
+        StoreParameterValue(result, i,
               std::sqrt(
                   p.GetVariance(coords.FindIndex(x - half, VClamp::On), coords.FindIndex(x + half, VClamp::On), m)));
     }
@@ -558,7 +534,7 @@ void VWindowStatistics::CalcTimeSko(VParameter& p, double t, VParameter& result,
 void VWindowStatistics::CalcTimeRange(VParameter& p, double t, VParameter& result, const VAbsCoordData& coords,
                                       const VParameter& speed)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     RequireSpeed(p, speed);
     const VNonZeroRange range = NonZeroRange(p, coords);
     VRangeWindow window;
@@ -567,7 +543,7 @@ void VWindowStatistics::CalcTimeRange(VParameter& p, double t, VParameter& resul
         const VWindowEnds ends = WindowAround(coords, p.GetCount(), coords.GetItem(i), SpeedWindow(speed, i, t));
         if (!ends.valid || ends.b >= ends.e)
             continue;
-        Store(result, i,
+        StoreParameterValue(result, i,
               window.Range(p.GetValues(), ends.b, ends.e).value_or(std::numeric_limits<double>::quiet_NaN()));
     }
     result.ResetCaches();
@@ -576,7 +552,7 @@ void VWindowStatistics::CalcTimeRange(VParameter& p, double t, VParameter& resul
 void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const VAbsCoordData& coords,
                                       const VPicketAtCoord& picketAt)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     VWindowMean mean(p);
     // Picket start (m) → its deviation: each picket is computed once.
@@ -588,7 +564,7 @@ void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const V
             continue;
         if (const auto known = computed.find(picket->start); known != computed.end())
         {
-            Store(result, i, known->second);
+            StoreParameterValue(result, i, known->second);
             continue;
         }
         const std::uint64_t b = coords.FindIndex(picket->start, VClamp::Off);
@@ -597,7 +573,7 @@ void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const V
             continue;
         const double deviation = DeviationOf(p, mean, b, e);
         computed.emplace(picket->start, deviation);
-        Store(result, i, deviation);
+        StoreParameterValue(result, i, deviation);
     }
     result.ResetCaches();
 }
@@ -605,7 +581,7 @@ void VWindowStatistics::CalcPicketSko(VParameter& p, VParameter& result, const V
 void VWindowStatistics::CalcMeanOnAnpBase(VParameter& p, VParameter& result, const VAbsCoordData& coords,
                                           const VSpeedAtCoord& speedAt)
 {
-    RequireInput(p, result);
+    RequireParameterInput(p, result);
     const VNonZeroRange range = NonZeroRange(p, coords);
     const VCorruptCounts corrupt(p);
     VWindowMean mean(p);
@@ -617,7 +593,7 @@ void VWindowStatistics::CalcMeanOnAnpBase(VParameter& p, VParameter& result, con
         if (!ends.valid)
             continue;
         SetFromWindow(result, i, corrupt, ends);
-        Store(result, i, mean(ends.b, ends.e));
+        StoreParameterValue(result, i, mean(ends.b, ends.e));
     }
     result.ResetCaches();
 }
