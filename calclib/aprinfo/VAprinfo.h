@@ -296,6 +296,8 @@ public:
     // 0.5 km/h per metre; -1 where no speed record is.
     std::int32_t GetSpeedWithRamps(VSpeedCategory category, double x) const;
     std::vector<VAprinfoSpeedRecord> GetSpeedRecords(double from, double to, VSelectClip clip) const;
+    // A speed record with a set speed covers the whole of [from, to].
+    bool SpeedsCover(double from, double to) const;
     std::vector<VAprinfoSpeedRecord> GetAllSpeedRecords() const;
     VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
     VSpeed GetMinSpeedForCategory(VSpeedCategory category, double from, double to) const;

@@ -96,6 +96,13 @@ std::vector<VAprinfoSpeedRecord> VAprinfo::GetSpeedRecords(double from, double t
         from, to, [](const auto&) { return true; }, clip);
 }
 
+bool VAprinfo::SpeedsCover(double from, double to) const
+{
+    return std::any_of(speedList.GetRecords().begin(), speedList.GetRecords().end(),
+                       [&](const VAprinfoSpeedRecord& record)
+                       { return record.spd.GetMaxSpeed().IsSet() && record.base <= from && record.end >= to; });
+}
+
 std::vector<VAprinfoSpeedRecord> VAprinfo::GetAllSpeedRecords() const
 {
     return GetSpeedRecords(absCoordBase, absCoordEnd, VSelectClip::Keep);

@@ -32,6 +32,8 @@
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/joints/VWayMarker.h"
+#include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/signal/VZazor.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/params/VAbsCoordData.h"
@@ -153,6 +155,10 @@ public:
     VMagZazorList& GetMagZazorList() { return magZazor; }
     VSpalaMarkerList& GetSpalaMarkerList() { return spalaMarkers; }
     VPlan& GetPlan() { return plan; }
+    // The markers the ride measured (WAY_MARKERS) and their binding to the reference markers
+    // (WAY_MARKERS_DEVIATION).
+    VWayMarkerList& GetWayMarkerList() { return wayMarkers; }
+    VWayMarkerCorrection& GetMarkerCorrection() { return markerCorrection; }
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -262,6 +268,10 @@ public:
     bool SwapParameters(std::int32_t a, std::int32_t b);
     // Constant step: every point from the second on is the previous one plus the mean step.
     bool AlignCoordinates();
+    // Subtracts the correction that the binding of the measured markers gives (its last line when linear, else
+    // its piecewise curve) from every coordinate, then binds the markers again; false when ABS_COORD cannot be
+    // loaded, else the result of the new binding.
+    bool CorrectCoordByMarkers(bool linear);
     // Subtracts the drift line's value at each point's absolute coordinate from KURS.
     void FixCourseDeviation(const VLineEquation& drift);
     // CURV from the two rich channels, KURS by integrating CURV along the coordinate, MID_CURV over 48 m.
@@ -318,6 +328,8 @@ private:
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
     bool LoadFileAprinfo();
     bool LoadWear(std::int32_t code);
+    bool LoadWayMarkers();
+    bool LoadMarkerBinding();
     std::vector<std::int32_t> WearCurveSigns();
     void TakeRailWear(VParameter& result, std::uint64_t i, std::int32_t code);
     bool Fail(std::int32_t code, const std::wstring& detail);
@@ -354,6 +366,8 @@ private:
     VMagZazorList magZazor;
     VSpalaMarkerList spalaMarkers;
     VPlan plan;
+    VWayMarkerList wayMarkers;
+    VWayMarkerCorrection markerCorrection;
     std::map<std::int32_t, VUgonList> ugonLists;
     std::map<std::int32_t, VZazorList> zazorLists;
     std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;

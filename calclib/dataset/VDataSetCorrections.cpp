@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -150,6 +151,43 @@ bool VDataSet::AlignCoordinates()
     if (Load(PRM_HISTORY))
         AddHistory(L"Установка постоянного шага измерений. Новый шаг: " + FormatNumber(L"%0.4f", step) + L" м");
     return true;
+}
+
+bool VDataSet::CorrectCoordByMarkers(bool linear)
+{
+    if (!IsLoaded(PRM_ABS_COORD) && !Load(PRM_ABS_COORD))
+        return false;
+    MarkChanged(PRM_ABS_COORD);
+    for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS})
+        if (Load(code))
+            MarkChanged(code);
+    Load(PRM_HISTORY);
+    Load(PRM_WAY_MARKERS);
+    Load(PRM_WAY_MARKERS_DEVIATION);
+    const std::uint64_t n = absCoord.GetCount();
+    if (linear)
+    {
+        // Without a fitted line the correction is zero.
+        const VLineEquation line =
+            markerCorrection.HasDeviations() ? markerCorrection.GetLastDeviation() : HorizontalLine(0);
+        if (n > 1)
+            for (std::uint64_t i = 0; i < n; ++i)
+                absCoord.GetItem(i) -= LineYAtX(line, absCoord.GetItem(i));
+        AddHistory(L"Автоматическая коррекция координаты по маркерам: a=" + FormatNumber(L"%.1e", LineSlope(line)) +
+                   L", b=" + FormatNumber(L"%.1f", LineYIntercept(line)) + L" м");
+    }
+    else
+    {
+        const VPiecewise curve = markerCorrection.GetFilteredCorrection();
+        if (n > 1)
+            for (std::uint64_t i = 0; i < n; ++i)
+                absCoord.GetItem(i) -= curve.ValueAt(absCoord.GetItem(i));
+        AddHistory(L"Автоматическая коррекция координаты по маркерам (нелинейная)");
+    }
+    UnloadParameter(PRM_WAY_MARKERS);
+    Load(PRM_WAY_MARKERS);
+    UnloadParameter(PRM_WAY_MARKERS_DEVIATION);
+    return Load(PRM_WAY_MARKERS_DEVIATION);
 }
 
 void VDataSet::FixCourseDeviation(const VLineEquation& drift)

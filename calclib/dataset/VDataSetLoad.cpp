@@ -8,13 +8,16 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VCourse.h"
 #include "calclib/dataset/VDataSetSources.h"
+#include "calclib/joints/VWayMarkerCollectors.h"
 
 namespace
 {
@@ -47,6 +50,8 @@ enum class VLoadKind
     JointsAlias,
     ZazorAlias,
     Wear,
+    WayMarkers,
+    MarkerBinding,
     Pending,
 };
 
@@ -165,7 +170,9 @@ VLoadTable BuildLoadTable()
     SetRange(t, 179, 184, K::Pending, P::Signal);
     Set(t, {239}, K::Wear);
     Set(t, {255}, K::Pending, P::Signal);
-    Set(t, {147, 148, 165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
+    Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
+    Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
+    Set(t, {165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
     Set(t, {178}, K::Timestamp);
@@ -460,6 +467,22 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(LoadWear(code));
         detail = GetParameter(code).message;
         break;
+    case VLoadKind::WayMarkers:
+    case VLoadKind::MarkerBinding:
+        // The markers read the detection options; a failure there fails the load with its text.
+        try
+        {
+            result(row.kind == VLoadKind::WayMarkers ? LoadWayMarkers() : LoadMarkerBinding());
+        }
+        catch (const VException& error)
+        {
+            detail = error.GetText();
+        }
+        catch (const std::exception& error)
+        {
+            detail = CharsToWString(error.what());
+        }
+        break;
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);
         break;
@@ -478,4 +501,28 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         break;
     }
     return false;
+}
+
+bool VDataSet::LoadWayMarkers()
+{
+    // Every source is optional but the coordinate: the collector takes the markers of what loads. The kilometre
+    // posts are numbered by the a-priori kilometres.
+    if (!Load(PRM_ABS_COORD))
+        return false;
+    for (std::int32_t source : {PRM_APRINFO, PRM_SPEED, PRM_CURV, PRM_KURS, PRM_OP_MARKS, PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE,
+                                PRM_RFID})
+        Load(source);
+    return CorrectCoordinatesByMarkers(wayMarkers, *this);
+}
+
+bool VDataSet::LoadMarkerBinding()
+{
+    if (!Load(PRM_APRINFO) || !Load(PRM_WAY_MARKERS))
+        return false;
+    constexpr auto unlimited = std::numeric_limits<std::uint64_t>::max();
+    markerCorrection.Reset(aprinfo, unlimited, unlimited);
+    for (const VWayMarker& marker : wayMarkers.GetMarkers())
+        markerCorrection.BindMarker(marker);
+    markerCorrection.Finish();
+    return true;
 }

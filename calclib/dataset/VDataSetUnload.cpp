@@ -27,7 +27,7 @@ struct VDerivation
     // Unused places hold PRM_NONE.
     std::array<std::int32_t, 3> sources;
 };
-constexpr std::array<VDerivation, 7> Derivations{{
+constexpr std::array<VDerivation, 11> Derivations{{
     {PRM_TIMESTAMP, {PRM_ABS_COORD, PRM_SPEED, PRM_NONE}},
     {PRM_COURSE, {PRM_KURS, PRM_ABS_COORD, PRM_NONE}},
     {PRM_COURSE_LEFT, {PRM_RICH_LEFT, PRM_ABS_COORD, PRM_KURS}},
@@ -35,6 +35,10 @@ constexpr std::array<VDerivation, 7> Derivations{{
     {PRM_PLAN, {PRM_COURSE, PRM_ABS_COORD, PRM_NONE}},
     {PRM_USK_BUKS_SUM_LEFT, {PRM_USK_BUKS_X_LEFT, PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_Z_LEFT}},
     {PRM_USK_BUKS_SUM_RIGHT, {PRM_USK_BUKS_X_RIGHT, PRM_USK_BUKS_Y_RIGHT, PRM_USK_BUKS_Z_RIGHT}},
+    {PRM_WAY_MARKERS, {PRM_ABS_COORD, PRM_CURV, PRM_KURS}},
+    {PRM_WAY_MARKERS, {PRM_OP_MARKS, PRM_RFID, PRM_SPEED}},
+    {PRM_WAY_MARKERS, {PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE, PRM_NONE}},
+    {PRM_WAY_MARKERS_DEVIATION, {PRM_WAY_MARKERS, PRM_APRINFO, PRM_NONE}},
 }};
 
 bool Applies(std::int32_t step, std::int32_t code)
@@ -77,6 +81,12 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     case PRM_PLAN:
         plan.Unload();
+        return true;
+    case PRM_WAY_MARKERS:
+        wayMarkers.Clear();
+        return true;
+    case PRM_WAY_MARKERS_DEVIATION:
+        markerCorrection.Clear();
         return true;
     case PRM_OPTIONS:
         optionsText.Unload();

@@ -6,6 +6,7 @@
 #include <string>
 
 class VAprinfo;
+class VDataSet;
 class VIBDatabase;
 class VWayMarkerList;
 
@@ -18,3 +19,9 @@ bool CollectPassportMarkers(VWayMarkerList& list, const VAprinfo& aprinfo);
 // its own; a failed query is thrown to the caller (VIBException) and leaves the list not loaded.
 bool LoadWayMarkersFromDatabase(VWayMarkerList& list, VIBDatabase& database, const std::wstring& dirCode,
                                 const std::wstring& wayCode);
+
+// The markers the ride measured, into the data set's list of measured markers: curves found in CURV (their
+// turning angle from KURS), kilometre posts of the operator marks, RFID tags, and the crossings of whole degrees of
+// latitude or longitude by the position source of the detection options; with the ride's time and the source
+// "измерения"; sorted and loaded. Nothing happens when the list is already loaded.
+bool CorrectCoordinatesByMarkers(VWayMarkerList& list, VDataSet& dataSet);

@@ -58,6 +58,8 @@ public:
     // Coordinate correction: on for any value but "Нет".
     bool UseGpsCoordinateCorrection() const;
     bool UseRfidCoordinateCorrection() const;
+    // The source of geographic coordinates of the coordinate correction: "GPS" or "БИНС".
+    bool CoordinateSourceIs(const wchar_t* source) const { return ValueIs(L"COORDINATES_CORRECTION_SOURCE", source); }
 
     // Scales of the ride graph sheets by SCALE.
     double GetSheetScaleX() const;
