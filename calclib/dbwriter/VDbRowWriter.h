@@ -25,6 +25,7 @@ public:
     // Clears every column (bound, literal, key) and names the table of the next row.
     void Assign(const std::string& table);
     const std::string& GetTable() const { return table; }
+    bool IsEmpty() const { return bound.empty() && literals.empty(); }
     bool HasColumn(const std::string& column) const;
 
     // Each add returns false and changes nothing when the column is already there: the first value wins.
