@@ -9,6 +9,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/RideDataStatus.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -205,7 +206,9 @@ TEST_F(DbWriter, RideIsEnteredEnteredAgainPartlyDeletedAndDeleted)
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", name), 1);
 
     EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {4}, written), L"");
+    EXPECT_TRUE(CheckRideRegistered(db, file));
     EXPECT_EQ(DeleteRideRecord(db, file), L"");
+    EXPECT_FALSE(CheckRideRegistered(db, file));
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", name), 0);
     EXPECT_EQ(Count("select count(*) from msr_opmark where msr_trail_id not in (select id from msr_trail) "
                     "and cast(? as varchar(8)) <> ''",
