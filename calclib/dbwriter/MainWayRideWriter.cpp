@@ -1,0 +1,247 @@
+#include "calclib/dbwriter/MainWayRideWriter.h"
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/OperatorMarksWriter.h"
+#include "calclib/dbwriter/RideRegistration.h"
+
+#include <chrono>
+
+namespace
+{
+void Log(const std::wstring& text, int level)
+{
+    GetProgramLog().Write(VLogRecord(text, level));
+}
+
+// The text of an exception that left a table writer or the a-priori loading.
+std::wstring ExceptionText(const std::exception_ptr& error, const wchar_t* unknown)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const VException& exception)
+    {
+        return exception.what() + L" (" + exception.GetDetails() + L")";
+    }
+    catch (const std::exception& exception)
+    {
+        return StringToWString(exception.what());
+    }
+    catch (...)
+    {
+        return unknown;
+    }
+}
+} // namespace
+
+const std::vector<VMainWayStep>& GetMainWaySteps()
+{
+    static const std::vector<VMainWayStep> steps = {
+        {0, L"Занесение отступлений для файла ", {}, L"Занесение отступлений: "},
+        {1, L"Занесение кривых для файла ", {}, L"Занесение кривых: "},
+        {2, L"Занесение модельных кривых для файла ", {}, L"Занесение модельных кривых: "},
+        {3, L"Занесение статистики для файла ", {}, L"Занесение статистики: "},
+        {4, L"Занесение меток оператора для файла ", WriteOperatorMarksToDatabase, L"Занесение меток оператора: "},
+        {5, L"Занесение зазоров для файла ", {}, L"Занесение зазоров: "},
+        {7, L"Занесение макс. изменений уклона для файла ", {}, L"Занесение макс. изменений уклона: "},
+        {9, L"Занесение разметки профиля для файла ", {}, L"Занесение разметки профиля: "},
+        {10, L"Занесение неровностей в плане и профиле для файла ", {}, L"Занесение неровностей в плане и профиле: "},
+        {11, L"Занесение отжатий рельсов для файла ", {}, L"Занесение отжатий рельсов: "},
+        {12, L"Занесение ППР для файла ", {}, L"Занесение полного профиля рельса: "},
+        {13, L"Занесение маркеров для файла ", {}, L"Занесение маркеров: "},
+        {14, L"Занесение ускорений кузова для файла ", {}, L"Занесение ускорений кузова: "},
+        {15, L"Занесение ускорений кузова вызв. неровностями для файла ", {},
+         L"Занесение ускорений кузова вызванных неровностями: "},
+        {16, L"Занесение попикетного износа для файла ", {}, L"Занесение попикетного износа: "},
+        {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
+        {6, L"Занесение рубок рельсов для файла ", {}, L"Занесение рубок рельс: "},
+        {18, L"Занесение комплексной оценки стыка для файла ", {}, L"Занесение оценки стыка: "},
+        {19, L"Занесение импульсных неровностей для файла ", {}, L"Занесение импульсных неровностей: "},
+        {20, L"Занесение параметров шпал и балласта для файла ", {}, L"Занесение параметров шпал и балласта: "},
+        {21, L"Занесение контрольных участков для файла ", {}, L"Занесение контрольных участков: "},
+        {-1, L"Занесение участков боковых путей для файла ", {}, L"Занесение съездов на боковые пути: "},
+    };
+    return steps;
+}
+
+std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr<VIBDatabase> database,
+                                        VProgressInterface* progress, bool update, const std::set<int>& kinds,
+                                        bool& written)
+{
+    written = false;
+    if (ProgressIsCancelled(progress))
+        return OperationCanceledMarker;
+    const std::wstring name = file.GetName();
+    Log(L"Занесение данных главных путей для файла " + name, LogLevelDebug);
+    const auto start = std::chrono::steady_clock::now();
+    ProgressSetPosition(progress, 0, 0);
+    ProgressSetMessage(progress, 0, L"Проверка уникальности поездки");
+
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    // Whatever leaves this function unexpectedly leaves no transaction of it open.
+    struct VRollbackOnExit
+    {
+        VIBDatabase& database;
+        VIBTransaction& transaction;
+        ~VRollbackOnExit()
+        {
+            if (transaction.handle != 0)
+            {
+                try
+                {
+                    database.Rollback(transaction);
+                }
+                catch (...)
+                {
+                }
+            }
+        }
+    } guard{*database, transaction};
+
+    Log((update ? L"Обновление измерительных данных: " : L"Занесение измерительных данных: ") + name, LogLevelInfo);
+    ProgressSetMessage(progress, 0, L"Подготовка данных");
+    auto ride = std::make_shared<VDataSet>();
+    bool opened = false;
+    try
+    {
+        opened = ride->Open(file.GetFullName(), VFileOpenMode::Read);
+    }
+    catch (...)
+    {
+        opened = false;
+    }
+    if (!opened && !ride->IsOpen())
+    {
+        database->Rollback(transaction);
+        Log(L"Не удалось открыть файл", LogLevelError);
+        return L"Не удалось открыть файл";
+    }
+    if (!ride->Load(PRM_ABS_COORD))
+        Log(ride->GetLastError(), LogLevelError);
+    if (!ride->Load(PRM_HISTORY))
+        Log(ride->GetLastError(), LogLevelWarn);
+    if (!ride->Load(PRM_SIDEWAYS))
+        Log(ride->GetLastError(), LogLevelWarn);
+
+    ProgressSetMessage(progress, 0, update ? L"Обновление информации о поездке" : L"Занесение информации о поездке");
+    const std::wstring registration = RegisterRideInDatabase(database, transaction, ride);
+    if (!registration.empty())
+    {
+        database->Rollback(transaction);
+        Log((update ? L"Обновление файла " : L"Занесение файла ") + name + L" не удалось", LogLevelError);
+        return registration;
+    }
+    const std::int64_t trailId = FindRideTrailId(database, transaction, VFileName(ride->GetFileName()));
+    Log(L"Файл " + name + L": trail_id = " + std::to_wstring(trailId), LogLevelDebug);
+    // Without its row no step has anywhere to write: a failed lookup has also ended the transaction.
+    if (trailId <= 0)
+    {
+        const std::wstring text = trailId == 0 ? L"Не найдена запись о поездке " + name
+                                               : L"Не удалось найти запись о поездке " + name + L": " +
+                                                     StringToWString(database->GetErrorText());
+        if (transaction.handle != 0)
+            database->Rollback(transaction);
+        Log(text, LogLevelError);
+        return text;
+    }
+
+    if (!kinds.empty())
+    {
+        ProgressSetMessage(progress, 0, L"Подготовка априорной информации");
+        std::wstring failure;
+        try
+        {
+            VAprinfo& aprinfo = ride->GetAprinfo();
+            if (!aprinfo.LoadDirectionWay(*database, ride->GetDirectionCodeText(), ride->GetWayName(),
+                                          ride->GetRideBounds(), ride->GetRideDate()))
+                failure = aprinfo.message.empty() ? L"Не загружена априорная информация" : aprinfo.message;
+        }
+        catch (...)
+        {
+            failure = ExceptionText(std::current_exception(), L"Неизвестное исключение");
+        }
+        if (!failure.empty())
+        {
+            database->Rollback(transaction);
+            Log(failure, LogLevelError);
+            return failure;
+        }
+    }
+    ProgressSetMessage(progress, 0, L"Подготовка данных");
+    ride->Load(PRM_CORRUPT);
+    ride->Load(PRM_SITUATION);
+    ProgressStep(progress, 1);
+
+    std::wstring errors;
+    bool failed = false;
+    const std::vector<VMainWayStep>& steps = GetMainWaySteps();
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const VMainWayStep& step = steps[i];
+        const bool chosen = step.kind < 0 || kinds.contains(step.kind);
+        if (chosen && step.writer)
+        {
+            Log(step.logText + name, LogLevelDebug);
+            std::wstring result;
+            try
+            {
+                result = step.writer(database, transaction, ride, trailId, progress);
+            }
+            catch (...)
+            {
+                result = ExceptionText(std::current_exception(), L"неизвестное исключение");
+            }
+            if (result == OperationCanceledMarker)
+            {
+                ProgressSetMessage(progress, 0, L"Откат измерений");
+                database->Rollback(transaction);
+                return i < 7 ? OperationCanceledMarker : L"Операция прервана";
+            }
+            if (!result.empty())
+            {
+                // The step's own rows are undone: the table keeps what it held before this run.
+                database->Rollback(transaction);
+                database->StartTransaction(transaction);
+                errors += step.errorPrefix + result + L"\n\n";
+                failed = true;
+            }
+        }
+        if (i + 1 < steps.size())
+        {
+            database->Commit(transaction);
+            database->StartTransaction(transaction);
+            ProgressStep(progress, 1);
+        }
+    }
+    ProgressStep(progress, 1);
+    ProgressSetPosition(progress, 0, 0);
+    Log(L"Подтверждение информации для файла " + name, LogLevelDebug);
+    ProgressSetMessage(progress, 0, L"Подтверждение информации");
+    try
+    {
+        database->Commit(transaction);
+    }
+    catch (...)
+    {
+        errors += StringToWString(database->GetErrorText());
+        failed = true;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    {
+        VLogStream line(errors.empty() ? LogLevelInfo : LogLevelError);
+        line << (update ? L"Обновление измерительных данных " : L"Занесение файла ") << name
+             << (errors.empty() ? L" успешно завершено [" : L" завершено с ошибками [") << seconds << L" сек]";
+    }
+    ProgressStep(progress, 1);
+    written = !failed;
+    return errors;
+}

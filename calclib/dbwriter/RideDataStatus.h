@@ -1,0 +1,19 @@
+#pragma once
+
+// Whether a ride is in the database, and the comparison of a file's data dates with the database's.
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <set>
+
+class VDateTime;
+class VFileName;
+
+// True when msr_trail holds a row of the file (its name bound); false also when the query fails.
+bool CheckRideRegistered(boost::shared_ptr<VIBDatabase> database, const VFileName& file);
+// The file date is set and the database date is empty or earlier, compared to the second.
+bool IsDateNewer(const VDateTime& fileDate, const VDateTime& databaseDate);
+// The data kind codes 0 to 21.
+std::set<int> AllDataKinds();

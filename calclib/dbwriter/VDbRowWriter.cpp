@@ -1,0 +1,237 @@
+#include "calclib/dbwriter/VDbRowWriter.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/time/VDateTime.h"
+#include "baselib/version/ProgramVersion.h"
+#include "dblib/dblib/VIBClientText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+VIBField MakeTextField(const std::wstring& text)
+{
+    const std::string bytes = WStringToClient(text);
+    VIBField field;
+    // A size of 0 would make the field measure the text itself, which gives the same 0 for an empty text.
+    field.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
+    return field;
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            text += separator;
+        text += parts[i];
+    }
+    return text;
+}
+} // namespace
+
+std::string FormatSqlDouble(double value, int decimals)
+{
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out.setf(std::ios::fixed, std::ios::floatfield);
+    out.precision(decimals < 0 ? 0 : decimals);
+    out << value;
+    return out.str();
+}
+
+std::string FormatSqlDateTime(const VDateTime& value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "%04i-%02i-%02i %02i:%02i:%02i", value.year, value.month, value.day, value.hour,
+                  value.minute, value.second);
+    return text;
+}
+
+void VDbRowWriter::Assign(const std::string& name)
+{
+    table = name;
+    bound.clear();
+    values.clear();
+    valueColumns.clear();
+    boundTexts.clear();
+    literals.clear();
+    keys.clear();
+}
+
+bool VDbRowWriter::HasColumn(const std::string& column) const
+{
+    if (literals.contains(column))
+        return true;
+    for (const VBound& entry : bound)
+        if (entry.name == column)
+            return true;
+    return false;
+}
+
+bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text, bool key)
+{
+    if (HasColumn(column))
+        return false;
+    literals.emplace(column, "(" + text + ")");
+    if (key)
+        keys.insert(column);
+    return true;
+}
+
+bool VDbRowWriter::AddText(const std::string& column, const std::wstring& text)
+{
+    if (HasColumn(column))
+        return false;
+    bound.push_back({column, "?"});
+    values.push_back(MakeTextField(text));
+    valueColumns.push_back(column);
+    boundTexts.emplace_back(text);
+    return true;
+}
+
+bool VDbRowWriter::AddInt(const std::string& column, std::int64_t value)
+{
+    return AddLiteral(column, std::to_string(value), true);
+}
+
+bool VDbRowWriter::AddBool(const std::string& column, std::uint8_t value)
+{
+    return AddLiteral(column, std::to_string(static_cast<unsigned>(value)), true);
+}
+
+bool VDbRowWriter::AddDouble(const std::string& column, double value, int decimals)
+{
+    if (HasColumn(column))
+        return false;
+    if (!std::isfinite(value))
+        throw VSimpleException(L"Недопустимое значение",
+                               L"Значение поля " + StringToWString(column) + L" таблицы " + StringToWString(table) +
+                                   L" не является числом");
+    if (std::fabs(value) > 1E30)
+        throw VSimpleException(L"Слишком большое значение",
+                               L"Значение поля " + StringToWString(column) + L" таблицы " + StringToWString(table) +
+                                   L" превышает по модулю 1E30");
+    return AddLiteral(column, FormatSqlDouble(value, decimals), true);
+}
+
+bool VDbRowWriter::AddDoubleOrNull(const std::string& column, double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return AddLiteral(column, "NULL", false);
+    return AddDouble(column, value, decimals);
+}
+
+bool VDbRowWriter::AddString(const std::string& column, const std::string& value)
+{
+    return AddText(column, StringToWString(value));
+}
+
+bool VDbRowWriter::AddWideString(const std::string& column, const std::wstring& value)
+{
+    return AddText(column, value);
+}
+
+bool VDbRowWriter::AddDate(const std::string& column, const VDateTime& value)
+{
+    return AddLiteral(column, "'" + FormatSqlDateTime(value) + "'", true);
+}
+
+bool VDbRowWriter::AddProgramVersionAndDate(const std::string& column)
+{
+    return AddText(column, GetProgramVersionAndDate());
+}
+
+bool VDbRowWriter::AddProgramVersion(const std::string& column)
+{
+    return AddText(column, GetProgramVersion());
+}
+
+bool VDbRowWriter::AddExpression(const std::string& column, const std::string& expression)
+{
+    return AddLiteral(column, expression, false);
+}
+
+bool VDbRowWriter::AddParameter(const std::string& column, VIBField& value)
+{
+    if (HasColumn(column))
+        return false;
+    bound.push_back({column, "?"});
+    values.push_back(std::move(value));
+    valueColumns.emplace_back();
+    boundTexts.emplace_back();
+    return true;
+}
+
+bool VDbRowWriter::AddBoundExpression(const std::string& column, const std::string& expression,
+                                      const std::vector<std::wstring>& texts)
+{
+    if (HasColumn(column))
+        return false;
+    bound.push_back({column, "(" + expression + ")"});
+    for (const std::wstring& text : texts)
+    {
+        values.push_back(MakeTextField(text));
+        valueColumns.emplace_back();
+        boundTexts.emplace_back();
+    }
+    return true;
+}
+
+void VDbRowWriter::LimitTexts(const std::map<std::string, std::size_t>& lengths)
+{
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (!boundTexts[i])
+            continue;
+        const auto length = lengths.find(valueColumns[i]);
+        if (length == lengths.end() || boundTexts[i]->size() <= length->second)
+            continue;
+        boundTexts[i]->resize(length->second);
+        values[i] = MakeTextField(*boundTexts[i]);
+    }
+}
+
+std::string VDbRowWriter::BuildInsert() const
+{
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    for (const VBound& entry : bound)
+    {
+        names.push_back(entry.name);
+        texts.push_back(entry.placeholder);
+    }
+    for (const auto& [name, text] : literals)
+    {
+        names.push_back(name);
+        texts.push_back(text);
+    }
+    return "insert into " + table + " (" + Join(names, ", ") + ") values (" + Join(texts, ", ") + ");";
+}
+
+std::string VDbRowWriter::BuildSelect(const std::string& selectList) const
+{
+    std::vector<std::string> conditions;
+    // Every bound column gives a condition, so the bound values match the placeholders of the text.
+    for (const VBound& entry : bound)
+        conditions.push_back(entry.name + " = " + entry.placeholder);
+    for (const auto& [name, text] : literals)
+        if (keys.contains(name))
+            conditions.push_back(name + " = " + text);
+    return "select " + selectList + " from " + table + " where " + Join(conditions, " and ") + ";";
+}
+
+std::string VDbRowWriter::BuildUpdate(const std::string& condition) const
+{
+    std::vector<std::string> assignments;
+    for (const VBound& entry : bound)
+        assignments.push_back(entry.name + " = " + entry.placeholder);
+    for (const auto& [name, text] : literals)
+        assignments.push_back(name + " = " + text);
+    return "update " + table + " set " + Join(assignments, ", ") + " where " + condition + ";";
+}

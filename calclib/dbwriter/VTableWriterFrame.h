@@ -1,0 +1,83 @@
+#pragma once
+
+// What every table writer of a ride's results shares: the statements that clear the ride's old rows and reset
+// its counter in msr_trail, the row inserts, the final counter update, the progress lines and the error text of
+// a failed statement ("SQL text", "\n\n", the connection's error text), which is logged and ends the writer.
+
+#include "calclib/dbwriter/VDbRowWriter.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class VDataSet;
+class VProgressInterface;
+
+// What a writer returns when it saw a cancel request.
+extern const std::wstring OperationCanceledMarker;
+
+// The one signature of the table writers: database, the step's open transaction (neither committed nor rolled
+// back by the writer), the ride, its msr_trail id and the progress display (may be null). Empty on success,
+// OperationCanceledMarker on cancel, otherwise the error text.
+using VTableWriterFunction = std::function<std::wstring(boost::shared_ptr<VIBDatabase>, VIBTransaction&,
+                                                        std::shared_ptr<VDataSet>, std::int64_t, VProgressInterface*)>;
+
+// A statement that failed inside a table writer; the text is logged already.
+struct VTableWriterFailure
+{
+    std::wstring text;
+};
+
+// The lengths in characters of the text columns of a table, read once per table from the database's own
+// description and kept for the process.
+const std::map<std::string, std::size_t>& GetTextColumnLengths(VIBDatabase& database, VIBTransaction& transaction,
+                                                               const std::string& table);
+
+// "SQL text\n\nerror text" of the connection, logged at level 1.
+std::wstring MakeStatementErrorText(VIBDatabase& database, const std::string& sql);
+
+class VTableWriterFrame
+{
+public:
+    VTableWriterFrame(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, std::int64_t trailId,
+                      VProgressInterface* progress);
+
+    std::int64_t GetTrailId() const { return trailId; }
+    VIBDatabase& GetDatabase() { return *database; }
+    VIBTransaction& GetTransaction() { return transaction; }
+    VProgressInterface* GetProgress() { return progress; }
+
+    // Each of these throws VTableWriterFailure when its statement fails.
+    void Execute(const std::string& sql);
+    // Line 0 gets the clearing text; every table loses the ride's rows; the counter pair (when named) is reset
+    // to 0 and NULL.
+    void Clear(const std::wstring& text, const std::vector<std::string>& tables, const std::string& countColumn,
+               const std::string& dateColumn);
+    // Texts of the row are cut to their columns, then the row is inserted with its bound values.
+    void Insert(VDbRowWriter& row);
+    // The counter becomes the number of the ride's rows of the table, its date the current time.
+    void SetCounter(const std::string& countColumn, const std::string& dateColumn, const std::string& table);
+    // The same with the counting sub-select given.
+    void SetCounterBySelect(const std::string& countColumn, const std::string& dateColumn,
+                            const std::string& countSelect);
+
+    void SetMessage(const std::wstring& text);
+    void SetRange(std::uint64_t count);
+    void SetPosition(std::uint64_t index);
+    bool IsCancelled();
+
+private:
+    boost::shared_ptr<VIBDatabase> database;
+    VIBTransaction& transaction;
+    std::int64_t trailId;
+    VProgressInterface* progress;
+};
+
+// Runs the body of a table writer and turns a failed statement into its text.
+std::wstring RunTableWriter(const std::function<std::wstring()>& body);
