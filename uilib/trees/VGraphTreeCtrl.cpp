@@ -17,12 +17,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(VGraphTreeCtrl, wxTreeCtrl);
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(VGraphTreeCtrl, VTree)
-    EVT_TREE_SEL_CHANGING(wxID_ANY, VGraphTreeCtrl::OnSelChanging)
-wxEND_EVENT_TABLE()
-// clang-format on
-
 namespace
 {
 const wchar_t* const RootText = L"Графики";
@@ -252,14 +246,14 @@ void VGraphTreeCtrl::ExportGraphFile()
 {
     const VTreeItemGraph& graph = SelectedGraph();
     const wxString source = graph.file;
-    wxFileDialog dialog(this, wxString(L"Экспортировать файл"), UserGraphicsFolder(), graph.drawing->GetName() + L".xml",
-                        wxString(L"Файлы xml|*.xml"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, wxString(L"Экспортировать файл"), UserGraphicsFolder(),
+                        graph.drawing->GetName() + L".xml", wxString(L"Файлы xml|*.xml"),
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString target = ChosenFilePath(dialog);
-    if (wxFileExists(target) &&
-        !AskYesNo(this, wxString(L"Файл графика с таким именем уже существует. Заменить?"),
-                  wxString(L"Экспорт графика")))
+    if (wxFileExists(target) && !AskYesNo(this, wxString(L"Файл графика с таким именем уже существует. Заменить?"),
+                                          wxString(L"Экспорт графика")))
         return;
     wxCopyFile(source, target, true);
 }
@@ -290,3 +284,8 @@ void VGraphTreeCtrl::OnSelChanging(wxTreeEvent& event)
     else
         event.Skip();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VGraphTreeCtrl, VTree)
+    EVT_TREE_SEL_CHANGING(wxID_ANY, VGraphTreeCtrl::OnSelChanging)
+wxEND_EVENT_TABLE()

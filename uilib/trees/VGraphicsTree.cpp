@@ -11,19 +11,6 @@
 #include <exception>
 #include <functional>
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(VGraphicsTree, wxTreeCtrl)
-    EVT_MENU(VGraphicsTree::AddAreaCommand, VGraphicsTree::OnCommand)
-    EVT_MENU(VGraphicsTree::AddEmptyAreasCommand, VGraphicsTree::OnCommand)
-    EVT_MENU(VGraphicsTree::DeleteAreaCommand, VGraphicsTree::OnCommand)
-    EVT_MENU(VGraphicsTree::DeleteAllAreasCommand, VGraphicsTree::OnCommand)
-    EVT_MENU(VGraphicsTree::AddGraphCommand, VGraphicsTree::OnCommand)
-    EVT_MENU(VGraphicsTree::DeleteGraphCommand, VGraphicsTree::OnCommand)
-    EVT_RIGHT_DOWN(VGraphicsTree::OnRightDown)
-    EVT_KEY_DOWN(VGraphicsTree::OnKeyDown)
-wxEND_EVENT_TABLE()
-// clang-format on
-
 namespace
 {
 const wchar_t* const AreaText = L"Область";
@@ -98,8 +85,7 @@ void VGraphicsTree::Fill()
     for (std::size_t i = 0; i < description->areas.size(); ++i)
     {
         const VAreaDescription& area = description->areas[i];
-        const wxTreeItemId item =
-            AppendItem(root, area.name, -1, -1, new VAreaItemData(static_cast<std::int32_t>(i)));
+        const wxTreeItemId item = AppendItem(root, area.name, -1, -1, new VAreaItemData(static_cast<std::int32_t>(i)));
         for (std::size_t j = 0; j < area.axes.graphs.size(); ++j)
             AppendItem(item, area.axes.graphs[j].name, -1, -1,
                        new VGraphicsItemData(static_cast<std::int32_t>(j), true));
@@ -387,10 +373,10 @@ void VGraphicsTree::OnKeyDown(wxKeyEvent& event)
 }
 
 VElementTypeNames::VElementTypeNames()
-    : keywords{L"CONSTANT", L"RANGE",   L"LINE",         L"SPLINE", L"POINT",     L"POINT_LINE",
-               L"PICTURES", L"BARCHART", L"SQUARE",      L"STICK",  L"POINT_STICK", L"XMARK",
-               L"XLINE",    L"XTEXT",   L"SECTION",      L"PROF_OBJECTS", L"SLOPE", L"KM",
-               L"BRIDGES",  L"TUNNELS", L"CROSSINGS",    L"BUTTSTRAP",    L"LONG_RAILS"},
+    : keywords{L"CONSTANT", L"RANGE",    L"LINE",      L"SPLINE",       L"POINT",       L"POINT_LINE",
+               L"PICTURES", L"BARCHART", L"SQUARE",    L"STICK",        L"POINT_STICK", L"XMARK",
+               L"XLINE",    L"XTEXT",    L"SECTION",   L"PROF_OBJECTS", L"SLOPE",       L"KM",
+               L"BRIDGES",  L"TUNNELS",  L"CROSSINGS", L"BUTTSTRAP",    L"LONG_RAILS"},
       names{L"Константа",
             L"Диапазон",
             L"Линия",
@@ -438,3 +424,15 @@ const VElementTypeNames& ElementTypeNames()
     static const VElementTypeNames table;
     return table;
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VGraphicsTree, wxTreeCtrl)
+    EVT_MENU(VGraphicsTree::AddAreaCommand, VGraphicsTree::OnCommand)
+    EVT_MENU(VGraphicsTree::AddEmptyAreasCommand, VGraphicsTree::OnCommand)
+    EVT_MENU(VGraphicsTree::DeleteAreaCommand, VGraphicsTree::OnCommand)
+    EVT_MENU(VGraphicsTree::DeleteAllAreasCommand, VGraphicsTree::OnCommand)
+    EVT_MENU(VGraphicsTree::AddGraphCommand, VGraphicsTree::OnCommand)
+    EVT_MENU(VGraphicsTree::DeleteGraphCommand, VGraphicsTree::OnCommand)
+    EVT_RIGHT_DOWN(VGraphicsTree::OnRightDown)
+    EVT_KEY_DOWN(VGraphicsTree::OnKeyDown)
+wxEND_EVENT_TABLE()

@@ -83,10 +83,10 @@ void ExpectEqual(const VAxesDescription& a, const VAxesDescription& b)
         EXPECT_EQ(a.tools[i].clip, b.tools[i].clip);
     }
     EXPECT_EQ(a.name, b.name);
-    const std::vector<bool> flagsA{a.show_x_lines, a.show_x_coord, a.show_y_lines,  a.show_y_coord,
-                                   a.show_x_scale, a.show_y_scale, a.show_y_legend, a.show_locator, a.relative};
-    const std::vector<bool> flagsB{b.show_x_lines, b.show_x_coord, b.show_y_lines,  b.show_y_coord,
-                                   b.show_x_scale, b.show_y_scale, b.show_y_legend, b.show_locator, b.relative};
+    const std::vector<bool> flagsA{a.show_x_lines, a.show_x_coord,  a.show_y_lines, a.show_y_coord, a.show_x_scale,
+                                   a.show_y_scale, a.show_y_legend, a.show_locator, a.relative};
+    const std::vector<bool> flagsB{b.show_x_lines, b.show_x_coord,  b.show_y_lines, b.show_y_coord, b.show_x_scale,
+                                   b.show_y_scale, b.show_y_legend, b.show_locator, b.relative};
     EXPECT_EQ(flagsA, flagsB);
     const std::vector<std::wstring> textsA{a.legend_y, a.scale_method, a.max_y, a.min_y, a.scale_y, a.avail_scale_y};
     const std::vector<std::wstring> textsB{b.legend_y, b.scale_method, b.max_y, b.min_y, b.scale_y, b.avail_scale_y};
@@ -371,10 +371,10 @@ TEST_F(GraphDescriptionFile, ValueConversions)
     {
         const std::string attribute = std::string(c.attribute) + "=\"" + c.text + "\"";
         const std::string element = c.element;
-        const std::string file =
-            "<graphics " + (element == "graphics" ? attribute : "") + "><area " + (element == "area" ? attribute : "") +
-            "><axes>" + (element == "static_graph" ? "<static_graph " + attribute + "/>" : "") +
-            (element == "tool" ? "<tool " + attribute + "/>" : "") + "</axes></area></graphics>";
+        const std::string file = "<graphics " + (element == "graphics" ? attribute : "") + "><area " +
+                                 (element == "area" ? attribute : "") + "><axes>" +
+                                 (element == "static_graph" ? "<static_graph " + attribute + "/>" : "") +
+                                 (element == "tool" ? "<tool " + attribute + "/>" : "") + "</axes></area></graphics>";
         Write(file);
         VGraphDescription description;
         if (!c.ok)

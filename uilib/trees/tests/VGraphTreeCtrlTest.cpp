@@ -278,8 +278,8 @@ TEST_F(GraphTree, ExportProposesTheNameAndAsksBeforeReplacing)
 
     Write(target, "old");
     {
-        VModalDialogRecorder no(
-            [&](wxDialog* dialog) { return dynamic_cast<wxFileDialog*>(dialog) ? Choose(target)(dialog) : wxID_NO; });
+        VModalDialogRecorder no([&](wxDialog* dialog)
+                                { return dynamic_cast<wxFileDialog*>(dialog) ? Choose(target)(dialog) : wxID_NO; });
         tree->ExportGraphFile();
         ASSERT_EQ(no.GetDialogs().size(), 2u);
         EXPECT_EQ(no.GetDialogs()[1].message, wxString(L"Файл графика с таким именем уже существует. Заменить?"));
@@ -311,8 +311,8 @@ TEST_F(GraphTree, ImportCopiesUnderTheCleanedFullPathAndRefills)
     EXPECT_EQ(Graphs(tree), (std::vector<std::string>{"Пути/Внешний"}));
 
     Write(target, "old");
-    VModalDialogRecorder no(
-        [&](wxDialog* dialog) { return dynamic_cast<wxFileDialog*>(dialog) ? Choose(outside)(dialog) : wxID_NO; });
+    VModalDialogRecorder no([&](wxDialog* dialog)
+                            { return dynamic_cast<wxFileDialog*>(dialog) ? Choose(outside)(dialog) : wxID_NO; });
     tree->ImportGraphFile();
     ASSERT_EQ(no.GetDialogs().size(), 2u);
     EXPECT_EQ(no.GetDialogs()[1].message,
