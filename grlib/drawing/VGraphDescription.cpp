@@ -1,0 +1,421 @@
+#include "grlib/drawing/VGraphDescription.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+const wchar_t* const DefaultGraphColors =
+    L"0x3333ffff;0x008000ff;0x993366ff;0xffcc33ff;0x999900ff;0x3399ccff;0xff00ffff;0x339933ff;0x33ffffff;0x000000ff";
+const wchar_t* const DefaultGraphFillColors =
+    L"0xff0000ff;0xff0000ff;0xff0000ff;0xff0000ff;0xff0000ff;0xff0000ff;0xff0000ff;0xff0000ff;0xff0000ff;0xff0000ff";
+
+VStaticGraphDescription::VStaticGraphDescription()
+{
+    SetColors(DefaultGraphColors);
+    SetFillColors(DefaultGraphFillColors);
+}
+
+void VStaticGraphDescription::SetColors(const std::wstring& text)
+{
+    color = text;
+    colors.Parse(text);
+}
+
+void VStaticGraphDescription::SetFillColors(const std::wstring& text)
+{
+    fill_color = text;
+    fill_colors.Parse(text);
+}
+
+void VAxesDescription::SetDefaults()
+{
+    const VAxesDescription defaults;
+    show_x_lines = defaults.show_x_lines;
+    show_x_coord = defaults.show_x_coord;
+    show_y_lines = defaults.show_y_lines;
+    show_y_coord = defaults.show_y_coord;
+    show_x_scale = defaults.show_x_scale;
+    show_y_scale = defaults.show_y_scale;
+    show_y_legend = defaults.show_y_legend;
+    show_locator = defaults.show_locator;
+    legend_y = defaults.legend_y;
+    scale_method = defaults.scale_method;
+    max_y = defaults.max_y;
+    min_y = defaults.min_y;
+    scale_y = defaults.scale_y;
+    avail_scale_y = defaults.avail_scale_y;
+}
+
+namespace
+{
+const xmlChar* X(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+[[noreturn]] void ConversionFailed()
+{
+    throw boost::bad_lexical_cast();
+}
+
+// Optional "+" or "-", then decimal digits; a "-" negates modulo 2^32. More than 32 bits fails.
+std::uint32_t ParseUnsigned(const std::string& text)
+{
+    std::size_t start = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        negative = text[0] == '-';
+        start = 1;
+    }
+    if (start == text.size())
+        ConversionFailed();
+    std::uint32_t value = 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
+        ConversionFailed();
+    return negative ? static_cast<std::uint32_t>(0u - value) : value;
+}
+
+std::int32_t ParseSigned(const std::string& text)
+{
+    return static_cast<std::int32_t>(ParseUnsigned(text));
+}
+
+bool ParseBool(const std::string& text)
+{
+    const std::uint32_t value = ParseUnsigned(text);
+    if (value > 1)
+        ConversionFailed();
+    return value == 1;
+}
+
+// A whole 32-bit number with an optional sign, as a real; fractions, exponents and "nan" fail.
+double ParseMargin(const std::string& text)
+{
+    const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (start == text.size())
+        ConversionFailed();
+    std::int64_t value = 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last)
+        ConversionFailed();
+    if (text[0] == '-')
+        value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        ConversionFailed();
+    return static_cast<double>(value);
+}
+
+// A decimal real with a decimal point; "nan", "inf" and "infinity" in any case and with an optional sign.
+double ParseReal(const std::string& text)
+{
+    std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    if (start == text.size() || text[start] == '+' || text[start] == '-')
+        ConversionFailed();
+    double value = 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
+    if (error != std::errc() || end != last)
+        ConversionFailed();
+    return text[0] == '-' ? -value : value;
+}
+
+std::string FormatReal(double value)
+{
+    if (std::isnan(value))
+        return std::signbit(value) ? "-nan" : "nan";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*g", 17, value);
+    return buffer;
+}
+
+// Reads the attributes of one element by their exact names.
+class VAttributes
+{
+public:
+    explicit VAttributes(xmlNodePtr node) : node(node) {}
+
+    // The attribute text, or false when the element has no attribute of that name.
+    bool Get(const char* name, std::string& value) const
+    {
+        xmlChar* text = xmlGetNoNsProp(node, X(name));
+        if (text == nullptr)
+            return false;
+        value = reinterpret_cast<const char*>(text);
+        xmlFree(text);
+        return true;
+    }
+    // True when the attribute was there.
+    bool Text(const char* name, std::wstring& field) const
+    {
+        std::string value;
+        if (!Get(name, value))
+            return false;
+        field = Utf8ToWString(value);
+        return true;
+    }
+    template <typename T, typename Parse> void Number(const char* name, T& field, Parse parse) const
+    {
+        if (std::string value; Get(name, value))
+            field = parse(value);
+    }
+    void Flag(const char* name, bool& field) const { Number(name, field, ParseBool); }
+    void Clip(const char* name, std::int32_t& field) const
+    {
+        if (std::string value; Get(name, value))
+            field = ParseBool(value) ? 15 : 12;
+    }
+
+private:
+    xmlNodePtr node;
+};
+
+bool IsElement(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, X(name)) == 0;
+}
+
+VStaticGraphDescription ReadGraph(xmlNodePtr node)
+{
+    const VAttributes attributes(node);
+    VStaticGraphDescription graph;
+    attributes.Text("name", graph.name);
+    attributes.Text("legend", graph.legend);
+    if (std::wstring text; attributes.Text("color", text))
+        graph.SetColors(text);
+    if (std::wstring text; attributes.Text("fill_color", text))
+        graph.SetFillColors(text);
+    attributes.Number("width", graph.width, ParseReal);
+    attributes.Text("type", graph.type);
+    attributes.Text("data_type", graph.data_type);
+    attributes.Clip("clip", graph.clip);
+    attributes.Flag("show_labels", graph.show_labels);
+    attributes.Flag("show_legend", graph.show_legend);
+    attributes.Flag("track_mouse", graph.track_mouse);
+    return graph;
+}
+
+VToolDescription ReadTool(xmlNodePtr node)
+{
+    const VAttributes attributes(node);
+    VToolDescription tool;
+    attributes.Text("name", tool.name);
+    attributes.Text("color", tool.color);
+    attributes.Text("fill_color", tool.fill_color);
+    attributes.Number("width", tool.width, ParseReal);
+    attributes.Text("data_type", tool.data_type);
+    attributes.Clip("clip", tool.clip);
+    return tool;
+}
+
+VAxesDescription ReadAxes(xmlNodePtr node)
+{
+    const VAttributes attributes(node);
+    VAxesDescription axes;
+    attributes.Text("name", axes.name);
+    attributes.Flag("show_x_lines", axes.show_x_lines);
+    attributes.Flag("show_x_coord", axes.show_x_coord);
+    attributes.Flag("show_y_lines", axes.show_y_lines);
+    attributes.Flag("show_y_coord", axes.show_y_coord);
+    attributes.Flag("show_x_scale", axes.show_x_scale);
+    attributes.Flag("show_y_scale", axes.show_y_scale);
+    attributes.Flag("show_y_legend", axes.show_y_legend);
+    attributes.Flag("show_locator", axes.show_locator);
+    attributes.Text("legend_y", axes.legend_y);
+    attributes.Text("scale_method", axes.scale_method);
+    attributes.Text("max_y", axes.max_y);
+    attributes.Text("min_y", axes.min_y);
+    attributes.Text("scale_y", axes.scale_y);
+    attributes.Text("avail_scale_y", axes.avail_scale_y);
+    attributes.Flag("relative", axes.relative);
+    for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
+        if (IsElement(child, "static_graph"))
+            axes.graphs.push_back(ReadGraph(child));
+        else if (IsElement(child, "tool"))
+            axes.tools.push_back(ReadTool(child));
+    return axes;
+}
+
+VAreaDescription ReadArea(xmlNodePtr node)
+{
+    const VAttributes attributes(node);
+    VAreaDescription area;
+    attributes.Text("name", area.name);
+    attributes.Number("rel_size", area.rel_size, ParseSigned);
+    attributes.Number("rel_pos", area.rel_pos, ParseSigned);
+    attributes.Flag("show_frame", area.show_frame);
+    attributes.Flag("show_name", area.show_name);
+    for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
+        if (IsElement(child, "axes"))
+            area.axes = ReadAxes(child);
+    return area;
+}
+
+struct FreeDocument
+{
+    void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
+};
+using VXmlDocument = std::unique_ptr<xmlDoc, FreeDocument>;
+
+// Builds one element's attributes in the order they are added.
+class VAttributeWriter
+{
+public:
+    explicit VAttributeWriter(xmlNodePtr node) : node(node) {}
+
+    void Text(const char* name, const std::wstring& value) const { Raw(name, WStringToUtf8(value)); }
+    void Real(const char* name, double value) const { Raw(name, FormatReal(value)); }
+    void Unsigned(const char* name, std::uint32_t value) const { Raw(name, std::to_string(value)); }
+    void Signed(const char* name, std::int32_t value) const { Raw(name, std::to_string(value)); }
+    void Flag(const char* name, bool value) const { Raw(name, value ? "1" : "0"); }
+    void Clip(const char* name, std::int32_t mask) const { Flag(name, mask == 15); }
+
+private:
+    void Raw(const char* name, const std::string& value) const { xmlNewProp(node, X(name), X(value.c_str())); }
+
+    xmlNodePtr node;
+};
+
+xmlNodePtr WriteGraph(const VStaticGraphDescription& graph)
+{
+    xmlNodePtr node = xmlNewNode(nullptr, X("static_graph"));
+    const VAttributeWriter attributes(node);
+    attributes.Text("name", graph.name);
+    attributes.Text("legend", graph.legend);
+    attributes.Text("color", graph.color);
+    attributes.Text("fill_color", graph.fill_color);
+    attributes.Real("width", graph.width);
+    attributes.Text("type", graph.type);
+    attributes.Text("data_type", graph.data_type);
+    attributes.Clip("clip", graph.clip);
+    attributes.Flag("show_labels", graph.show_labels);
+    attributes.Flag("show_legend", graph.show_legend);
+    attributes.Flag("track_mouse", graph.track_mouse);
+    return node;
+}
+
+xmlNodePtr WriteTool(const VToolDescription& tool)
+{
+    xmlNodePtr node = xmlNewNode(nullptr, X("tool"));
+    const VAttributeWriter attributes(node);
+    attributes.Text("name", tool.name);
+    attributes.Text("color", tool.color);
+    attributes.Text("fill_color", tool.fill_color);
+    attributes.Real("width", tool.width);
+    attributes.Text("data_type", tool.data_type);
+    attributes.Clip("clip", tool.clip);
+    return node;
+}
+
+xmlNodePtr WriteAxes(const VAxesDescription& axes)
+{
+    xmlNodePtr node = xmlNewNode(nullptr, X("axes"));
+    const VAttributeWriter attributes(node);
+    attributes.Text("name", axes.name);
+    attributes.Flag("show_x_lines", axes.show_x_lines);
+    attributes.Flag("show_x_coord", axes.show_x_coord);
+    attributes.Flag("show_y_lines", axes.show_y_lines);
+    attributes.Flag("show_y_coord", axes.show_y_coord);
+    attributes.Flag("show_x_scale", axes.show_x_scale);
+    attributes.Flag("show_y_scale", axes.show_y_scale);
+    attributes.Flag("show_y_legend", axes.show_y_legend);
+    attributes.Flag("show_locator", axes.show_locator);
+    attributes.Text("legend_y", axes.legend_y);
+    attributes.Text("scale_method", axes.scale_method);
+    attributes.Text("max_y", axes.max_y);
+    attributes.Text("min_y", axes.min_y);
+    attributes.Text("scale_y", axes.scale_y);
+    attributes.Text("avail_scale_y", axes.avail_scale_y);
+    attributes.Flag("relative", axes.relative);
+    for (const VStaticGraphDescription& graph : axes.graphs)
+        xmlAddChild(node, WriteGraph(graph));
+    for (const VToolDescription& tool : axes.tools)
+        xmlAddChild(node, WriteTool(tool));
+    return node;
+}
+
+xmlNodePtr WriteArea(const VAreaDescription& area)
+{
+    xmlNodePtr node = xmlNewNode(nullptr, X("area"));
+    const VAttributeWriter attributes(node);
+    attributes.Text("name", area.name);
+    attributes.Signed("rel_size", area.rel_size);
+    attributes.Signed("rel_pos", area.rel_pos);
+    attributes.Flag("show_frame", area.show_frame);
+    attributes.Flag("show_name", area.show_name);
+    xmlAddChild(node, WriteAxes(area.axes));
+    return node;
+}
+} // namespace
+
+void ReadGraphDescription(VGraphDescription& description, const std::wstring& path)
+{
+    const VXmlDocument document(
+        xmlReadFile(WStringToString(path).c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!document)
+        return;
+    xmlNodePtr root = xmlDocGetRootElement(document.get());
+    if (root == nullptr)
+        return;
+    const VAttributes attributes(root);
+    attributes.Text("name", description.name);
+    attributes.Text("group", description.group);
+    attributes.Text("filter", description.filter);
+    attributes.Number("left_margin", description.left_margin, ParseMargin);
+    attributes.Number("top_margin", description.top_margin, ParseMargin);
+    attributes.Number("right_margin", description.right_margin, ParseMargin);
+    attributes.Number("bottom_margin", description.bottom_margin, ParseMargin);
+    attributes.Number("aprinfo_source", description.aprinfo_source, ParseUnsigned);
+    attributes.Text("scale_x", description.scale_x);
+    attributes.Number("abscoord_margins", description.abscoord_margins, ParseUnsigned);
+    attributes.Number("actual_date", description.actual_date, ParseUnsigned);
+    for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
+        if (IsElement(child, "area"))
+            description.AddArea(ReadArea(child));
+}
+
+void WriteGraphDescription(const VGraphDescription& description, const std::wstring& path)
+{
+    const VXmlDocument document(xmlNewDoc(X("1.0")));
+    xmlNodePtr root = xmlNewNode(nullptr, X("graphics"));
+    const VAttributeWriter attributes(root);
+    attributes.Text("name", description.name);
+    attributes.Text("group", description.group);
+    attributes.Text("filter", description.filter);
+    attributes.Real("left_margin", description.left_margin);
+    attributes.Real("top_margin", description.top_margin);
+    attributes.Real("right_margin", description.right_margin);
+    attributes.Real("bottom_margin", description.bottom_margin);
+    attributes.Unsigned("aprinfo_source", description.aprinfo_source);
+    attributes.Text("scale_x", description.scale_x);
+    attributes.Unsigned("abscoord_margins", description.abscoord_margins);
+    attributes.Unsigned("actual_date", description.actual_date);
+    for (const VAreaDescription& area : description.areas)
+        xmlAddChild(root, WriteArea(area));
+    xmlDocSetRootElement(document.get(), root);
+
+    // One space per nesting level.
+    const char* const indent = xmlTreeIndentString;
+    xmlTreeIndentString = " ";
+    const int written = xmlSaveFormatFileEnc(WStringToString(path).c_str(), document.get(), "utf-8", 1);
+    xmlTreeIndentString = indent;
+    if (written < 0)
+        throw VSimpleException(L"Не удалось сохранить описание графика", path, CharsToWString(__FILE__), __LINE__);
+}
