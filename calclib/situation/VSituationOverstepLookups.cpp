@@ -37,8 +37,7 @@ VSpeeds VSituationOverstepLookups::GetAprioriSpeeds(double coord) const
 
 VSpeeds VSituationOverstepLookups::GetPlanElementSpeeds(double coord) const
 {
-    const zel::interval<double> element = situation.GetPlanSegmentRange(coord);
-    return situation.GetSpeedsTable(element.left, element.right);
+    return GetSpeedsTable(situation.GetPlanSegmentRange(coord));
 }
 
 std::wstring VSituationOverstepLookups::GetCarNumber() const
@@ -269,6 +268,11 @@ double VSituationOverstepLookups::GetCheckSectionNominal(double coord, std::int3
 VSpeeds VSituationOverstepLookups::GetSpeedsInRange(const zel::interval<double>& range) const
 {
     return situation.GetSpeedsInRange(range.left, range.right);
+}
+
+VSpeeds VSituationOverstepLookups::GetSpeedsTable(const zel::interval<double>& range) const
+{
+    return situation.GetSpeedsTable(range.left, range.right);
 }
 
 std::int32_t VSituationOverstepLookups::GetPicketNumber(double coord) const

@@ -61,6 +61,7 @@ public:
     bool IsOnWeldedRail(double coord, std::int32_t side) const override;
     double GetCheckSectionNominal(double coord, std::int32_t kind, bool deviation) const override;
     VSpeeds GetSpeedsInRange(const zel::interval<double>& range) const override;
+    VSpeeds GetSpeedsTable(const zel::interval<double>& range) const override;
     std::int32_t GetPicketNumber(double coord) const override;
     double GetPlanZeroLine(double coord) const override;
     double GetPlanZeroLineRadius(double coord) const override;

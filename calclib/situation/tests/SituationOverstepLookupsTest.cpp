@@ -43,6 +43,8 @@ TEST(SituationOverstepLookups, PassportAnswersAtThePlace)
     EXPECT_EQ(lookups.GetAprioriSpeeds(6000), PF(100, 70));
     // The lowest of each category over the range.
     EXPECT_EQ(lookups.GetSpeedsInRange(zel::interval<double>(4000, 6000, true, true)), PF(100, 70));
+    EXPECT_EQ(lookups.GetSpeedsTable(zel::interval<double>(4000, 6000, true, true)), PF(100, 70));
+    EXPECT_EQ(lookups.GetSpeedsTable(zel::interval<double>(1000, 2000, true, true)), PF(120, 80));
     EXPECT_EQ(lookups.GetCarNumber(), L"ВМ-7");
     EXPECT_EQ(lookups.GetDirectionCode(), situation.GetAprinfo().dirCode);
     EXPECT_EQ(lookups.GetWayName(), situation.GetAprinfo().wayName);
