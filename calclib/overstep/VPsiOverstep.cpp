@@ -30,6 +30,11 @@ bool VPsiConditionOld::Test(double value, double length) const
     return std::fabs(value) > 0.6 && std::fabs(length) > 20;
 }
 
+bool VPsiConditionTalgo::Test(double value, double length) const
+{
+    return VPsiConditionOld().Test(value, length);
+}
+
 VPsiOverstepOld::VPsiOverstepOld(const VAnpFrameRun& run, const VOverstepSituation& situation)
     : VPsiOverstepOld(run, 0, situation)
 {
@@ -46,11 +51,10 @@ VPsiOverstepOld::VPsiOverstepOld(const VAnpFrameRun& run, VSpeedCategory categor
     value = Round2(std::fabs(p.value));
     length = std::ceil(std::fabs(end - start));
     restrictionSpeeds = speeds;
-    // The Talgo rule has the old rule's limits.
-    const VPsiConditionOld condition;
+    const auto breaks = [&](double v)
+    { return category == TALGO_CATEGORY ? VPsiConditionTalgo().Test(v, length) : VPsiConditionOld().Test(v, length); };
     while (IsSpeedAbove(restrictionSpeeds.GetMaxSpeed(), 0) &&
-           condition.Test(Round2(std::fabs(run.GetMaxPsiAtSpeed(category, restrictionSpeeds.GetSpeed(category)).value)),
-                          length))
+           breaks(Round2(std::fabs(run.GetMaxPsiAtSpeed(category, restrictionSpeeds.GetSpeed(category)).value))))
         restrictionSpeeds.ReduceCategory(category, PSI_STEP);
 }
 

@@ -31,9 +31,11 @@ public:
     bool Test(double value, double length) const override;
 };
 
-// The Talgo rule, the same limits as the old rule.
-class VPsiConditionTalgo : public VPsiConditionOld
+// The Talgo rule, with the limits of the old rule.
+class VPsiConditionTalgo : public VOverstepCondition
 {
+public:
+    bool Test(double value, double length) const override;
 };
 
 // The old rule for the passenger category.
