@@ -1,12 +1,20 @@
 #include "calclib/situation/VSituationOverstepLookups.h"
 
 #include <algorithm>
+#include <span>
 
 #include "baselib/time/VDateTime.h"
 #include "calclib/situation/VSituation.h"
 
 namespace
 {
+// The cards that a test over a range starting at l needs to look at, in coordinate order.
+std::span<const SwitchCardRecord> CardsFrom(const VSituation& situation, double l)
+{
+    const VSwitchTable& table = situation.GetSwitches();
+    return std::span<const SwitchCardRecord>(table.cards).subspan(table.GetSearchStart(l));
+}
+
 // The signed side of a switch: its side times its direction.
 std::int32_t SignedSide(const SwitchCardRecord& card)
 {
@@ -131,7 +139,7 @@ bool VSituationOverstepLookups::HasRideMarkNear(double coord) const
 
 bool VSituationOverstepLookups::HasSwitchOnSide(const zel::interval<double>& range, std::int32_t side) const
 {
-    const auto& cards = situation.GetSwitches().cards;
+    const auto cards = CardsFrom(situation, range.left);
     return std::any_of(cards.begin(), cards.end(),
                        [&](const SwitchCardRecord& card) {
                            return SignedSide(card) != 0 && SignedSide(card) != -side &&
@@ -141,7 +149,7 @@ bool VSituationOverstepLookups::HasSwitchOnSide(const zel::interval<double>& ran
 
 bool VSituationOverstepLookups::HasSwitchOffSide(const zel::interval<double>& range, std::int32_t side) const
 {
-    const auto& cards = situation.GetSwitches().cards;
+    const auto cards = CardsFrom(situation, range.left);
     return std::any_of(cards.begin(), cards.end(),
                        [&](const SwitchCardRecord& card) {
                            return (card.GetSide() == 0 || SignedSide(card) == -side) &&
@@ -151,7 +159,7 @@ bool VSituationOverstepLookups::HasSwitchOffSide(const zel::interval<double>& ra
 
 bool VSituationOverstepLookups::HasOppositeSwitchPointIn(const zel::interval<double>& range, std::int32_t side) const
 {
-    const auto& cards = situation.GetSwitches().cards;
+    const auto cards = CardsFrom(situation, range.left);
     return std::any_of(cards.begin(), cards.end(),
                        [&](const SwitchCardRecord& card) {
                            return SignedSide(card) == -side &&
@@ -203,7 +211,7 @@ bool VSituationOverstepLookups::IsInFrogZone(const zel::interval<double>& range,
 {
     if (side != 0)
         return situation.HasFrogOnSideIn(range, side);
-    const auto& cards = situation.GetSwitches().cards;
+    const auto cards = CardsFrom(situation, range.left);
     return std::any_of(cards.begin(), cards.end(),
                        [&](const SwitchCardRecord& card)
                        { return range.contains(card.GetCorrectedPoint(SWITCH_FROG_KIND)); });
