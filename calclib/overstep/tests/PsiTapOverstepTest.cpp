@@ -216,8 +216,7 @@ TEST(TapOverstep, LowersUntilTheNormOfTheSpeedHolds)
     EXPECT_EQ(tap.GetDescriptionHash(), Fnv1a64(u"12 км 345 м (120.00) Укл  2.80   55/- "));
     ExpectRoundTrip(tap);
 
-    // Speeds over the plan element by the developer setting are the subject of the overstep speeds tests; here
-    // the category without a speed restricts nothing and is named.
+    // A category without a speed restricts nothing and is named.
     const VTapOverstep fast(LevelRun(100, 140, [](double x) { return 2.8 * (x - 100); }), 4, situation);
     EXPECT_FALSE(fast.HasRestriction());
     EXPECT_EQ(fast.GetComments(), std::vector<std::wstring>{L"сапсан"});
