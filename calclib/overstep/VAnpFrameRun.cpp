@@ -88,7 +88,9 @@ VSpeeds VAnpFrameRun::GetSpeedsOverSpan(const VOverstepSituation& situation) con
 
 VSpeeds VAnpFrameRun::GetSpeedTableOverSpan(const VOverstepSituation& situation) const
 {
-    return GetSpeedsOverSpan(situation);
+    const double a = GetFirst().GetCoord();
+    const double b = GetLast().GetCoord();
+    return situation.GetSpeedsTable(zel::interval<double>(std::min(a, b), std::max(a, b), true, true));
 }
 
 double VAnpFrameRun::GetRadius(const VOverstepSituation& situation) const

@@ -100,6 +100,25 @@ public:
     // the run when there is none.
     double GetMedianCoordAbove(VSpeedCategory category, VSpeed speed, const VOverstepSituation& situation) const;
 
+    // Window searches: a window slides over the run one record at a time and is evaluated once its first and
+    // last record lie at least the window length apart; its point is (middle of those two, value).
+    // The greatest psi (m/s^3, unsigned, two decimals) at the speed over windows of PSI_BASE of the speed; (0, 0)
+    // when the speed is unset. Of equal values the earlier window stays.
+    VAnpFramePoint GetMaxPsiAtSpeed(VSpeedCategory category, VSpeed speed) const;
+    // The same over the windows whose middle lies in the span.
+    VAnpFramePoint GetMaxPsiInRange(VSpeedCategory category, VSpeed speed, const zel::interval<double>& span) const;
+    // Each window at the permitted speed of the category at its middle; of equal values the later window stays.
+    VAnpFramePoint GetMaxPsi(VSpeedCategory category, const VOverstepSituation& situation) const;
+    // The greatest level ramp (mm/m, two decimals) over windows of min(run length, 30 m).
+    VAnpFramePoint GetMaxTap(VSpeedCategory category) const;
+    // The speeds a tap overstep is judged at, by the developer setting SPEED_CHANGE_ALGORITHM: the situation's
+    // speeds at the coordinate for 1 and 2, else the speeds over the plan element.
+    static VSpeeds GetSpeedsForTap(double coord, const VOverstepSituation& situation);
+    // The spread (greatest less least, two decimals) of the unbalanced acceleration that the plan and level zero
+    // lines give along the run at the category's speed over the span; 0 when no record counts or the category
+    // has no speed there.
+    double GetTapMismatch(VSpeedCategory category, const VOverstepSituation& situation) const;
+
 private:
     std::vector<VAnpFrameRecord> records;
     double curvatureSum = 0;

@@ -30,11 +30,6 @@ double ConicityThreshold()
     return VCalcOptions::Instance().GetVar(L"EQUIVALENT_CONICITY_THRESHOLD").GetValue<double>();
 }
 
-std::wstring SlopeText(double percent)
-{
-    return RatioText(percent / 100);
-}
-
 // -1, 1, or 0 when the member names no rail by its side nor by its type.
 std::int32_t RailOf(const VBasicOverstep& member)
 {
@@ -63,6 +58,11 @@ VOverstepPosition PositionOf(const VBasicOverstep& overstep, bool withTime)
                              withTime ? overstep.GetTime() : 0};
 }
 } // namespace
+
+std::wstring SlopeValueText(double percent)
+{
+    return RatioText(percent / 100);
+}
 
 bool VCantingCondition::Test(double value, double) const
 {
@@ -119,7 +119,7 @@ double VRailSlopeOverstep::GetAverageValue() const
 
 std::wstring VRailSlopeOverstep::GetValueText() const
 {
-    return SlopeText(value);
+    return SlopeValueText(value);
 }
 
 VCantingOverstep::VCantingOverstep(const VExcessPtr& excess, std::int32_t cantingSide,
@@ -242,7 +242,7 @@ int VSummarySlopeOverstep::GetGroup() const
 
 std::wstring VSummarySlopeOverstep::GetValueText() const
 {
-    return SlopeText(value);
+    return SlopeValueText(value);
 }
 
 bool VSummarySlopeOverstep::IsShown() const

@@ -33,6 +33,10 @@ inline constexpr std::uint32_t SUMMARY_NPK_RIGHT_RAISED_TYPE = 1107;
 inline constexpr std::uint32_t EQUIVALENT_CONICITY_TYPE = 10081;
 inline constexpr std::uint32_t WHEEL_DIAMETER_TYPE = 10038;
 
+// The value text of every canting and rolling-surface overstep: the ratio text of the slope, "0" for slopes of
+// at most 1:100 either way (5 gives "1/20", -4 gives "-1/25").
+std::wstring SlopeValueText(double percent);
+
 // Steeper than 1:11, or flatter than 1:31 where the outer rail is raised by more than 85 mm and the rail is not on
 // the curve's side, else flatter than 1:61. The length is not used.
 class VCantingCondition : public VOverstepCondition

@@ -126,7 +126,7 @@ VSummaryCurveOverstep::VSummaryCurveOverstep(const std::vector<VBasicOverstepPtr
     length = std::fabs(start - end);
     kind = SUMMARY_CURVE_TYPE;
     degree = 0;
-    speeds = situation.GetSpeedsInRange(zel::interval<double>(std::min(start, end), std::max(start, end), true, true));
+    speeds = situation.GetSpeedsTable(zel::interval<double>(std::min(start, end), std::max(start, end), true, true));
 }
 
 int VSummaryCurveOverstep::GetGroup() const

@@ -7,8 +7,11 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/overstep/OverstepSpeeds.h"
 #include "calclib/overstep/OverstepText.h"
+#include "calclib/overstep/VDistortionOverstep.h"
+#include "calclib/overstep/VLevelOverstep.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/VRichOverstep.h"
 
 namespace
 {
@@ -28,6 +31,12 @@ bool IsOfDegreeThreeOrFour(const VBasicOverstep& member, const VSpeeds& speeds)
     case PIT_LEFT_TYPE:
     case PIT_RIGHT_TYPE:
         return VPitCondition(3, speeds).Test(v, l) || VPitCondition(4, speeds).Test(v, l);
+    case RICH_TYPE:
+        return VRichCondition(3, speeds).Test(v, l) || VRichCondition(4, speeds).Test(v, l);
+    case DISTORTION_TYPE:
+        return VDistortionCondition(3, speeds).Test(v, l) || VDistortionCondition(4, speeds).Test(v, l);
+    case LEVEL_TYPE:
+        return VLevelCondition(3, speeds).Test(v, l) || VLevelCondition(4, speeds).Test(v, l);
     default:
         return false;
     }

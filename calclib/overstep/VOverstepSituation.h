@@ -105,6 +105,9 @@ public:
     // The override speed table when one is set, else the lowest speed of each category over the a-priori speed
     // records of the range.
     virtual VSpeeds GetSpeedsInRange(const zel::interval<double>&) const { return VSpeeds(); }
+    // The override speed table when one is set, else the lowest speed of each category among the a-priori speed
+    // records that meet the range; a situation without its own table answers as GetSpeedsInRange.
+    virtual VSpeeds GetSpeedsTable(const zel::interval<double>& range) const { return GetSpeedsInRange(range); }
     // The number of the a-priori picket that holds the coordinate; 0 outside the a-priori data.
     virtual std::int32_t GetPicketNumber(double) const { return 0; }
     // The value of the plan zero line.
