@@ -363,3 +363,72 @@ TEST_F(CurveFitting, TwoMarksBecomeACurveOfOneCircularPart)
     edge.MarkAsBRC(ride);
     EXPECT_EQ(2u, edge.GetPlanMarks().size());
 }
+
+TEST_F(CurveFitting, MeasuredElevationIsPutOnThePlanFramesAndRounded)
+{
+    VCurve curve = MakeCurve({{600, 0}, {660, 60}, {960, 60}, {1020, 0}}, {{590, 0}, {670, 50}, {950, 50}, {1030, 0}});
+    curve.SetFactLevel(ride);
+    EXPECT_EQ((std::vector<std::uint64_t>{600, 660, 960, 1020}), Frames(curve.GetLevelMarks()));
+    EXPECT_EQ(90, curve.GetLevelMarks()[1].value);
+    EXPECT_EQ(90, curve.GetLevelMarks()[2].value);
+}
+
+TEST_F(CurveFitting, RationalElevationIsTheAdmissibleTableValueNearestTheMeasuredOne)
+{
+    VCurve curve = MakeCurve({{600, 0}, {660, 60}, {960, 60}, {1020, 0}}, {{600, 0}, {660, 40}, {960, 40}, {1020, 0}});
+    curve.FindRationalLevel(ride);
+    // At 100 and 60 km/h the measured 90 mm is admissible on R 800.
+    EXPECT_EQ(90, curve.GetLevelMarks()[1].value);
+    EXPECT_EQ(90, curve.GetLevelMarks()[2].value);
+
+    // A left curve takes the elevation with its sign.
+    Fill(PRM_COURSE, [&](std::uint64_t i) { return 1.0 - synthetic.Value(PRM_KURS, i); });
+    VCurve left = MakeCurve({{600, 0}, {660, -60}, {960, -60}, {1020, 0}}, {{600, 0}, {660, -40}, {960, -40}, {1020, 0}});
+    VSpeeds slow;
+    slow.SetSpeed(PassengerCategory, 60);
+    slow.SetSpeed(AverageWeightCategory, 40);
+    left.SetSpeeds(slow);
+    left.FindRationalLevel(ride);
+    EXPECT_LE(left.GetLevelMarks()[1].value, 0);
+}
+
+TEST_F(CurveFitting, RationalElevationThatCannotBeFoundChangesNothing)
+{
+    const VCurveMarks level{{600, 0}, {660, 40}, {960, 40}, {1020, 0}};
+    VCurve curve = MakeCurve({{600, 0}, {660, 60}, {960, 60}, {1020, 0}}, level);
+    VSpeeds fast;
+    fast.SetSpeed(PassengerCategory, 250);
+    fast.SetSpeed(AverageWeightCategory, 60);
+    curve.SetSpeeds(fast);
+    try
+    {
+        curve.FindRationalLevel(ride);
+        FAIL() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string::npos,
+                  std::string(error.what())
+                      .find("Невозможно подобрать рациональное возвышение. Кривая с координатами 1 км 660 м - 1 км 960 м"))
+            << error.what();
+    }
+    EXPECT_EQ(level, curve.GetLevelMarks());
+    EXPECT_EQ(0u, curve.GetLevelUndoDepth());
+
+    // Level marks that do not pair with the plan marks are an error, not a range fault.
+    VCurve unpaired = MakeCurve({{300, 0}, {350, 60}, {450, 60}, {600, 30}, {960, 30}, {1020, 0}}, level);
+    EXPECT_THROW(unpaired.FindRationalLevel(ride), std::runtime_error);
+    EXPECT_EQ(level, unpaired.GetLevelMarks());
+}
+
+TEST_F(CurveFitting, LoweringTheElevationIsUndoneWhenItBreaksTheMarks)
+{
+    VCurve curve = MakeCurve({}, {{600, 0}, {660, 30}, {960, 30}, {1020, 0}});
+    curve.LowerLevel(10);
+    EXPECT_EQ(20, curve.GetLevelMarks()[1].value);
+    EXPECT_EQ(0, curve.GetLevelMarks()[3].value);
+    const VCurveMarks twoParts{{100, 0}, {200, 5}, {300, 5}, {400, 20}, {500, 20}, {600, 0}};
+    VCurve broken = MakeCurve({}, twoParts);
+    broken.LowerLevel(10);
+    EXPECT_EQ(twoParts, broken.GetLevelMarks());
+}
