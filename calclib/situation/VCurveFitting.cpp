@@ -298,7 +298,9 @@ bool VCurve::AlignLevelMarks(VCurveRide& ride, bool all)
 
 std::uint64_t VCurve::StepLeftWhileFree(VCurveRide& ride, std::uint64_t frame, std::uint64_t floor, bool plan) const
 {
-    while (frame > floor && (plan ? ride.IsPlanPointAllowed(frame - 1) : ride.IsLevelPointAllowed(frame - 1)))
+    if (plan)
+        return ride.StepPlanLeft(frame, floor);
+    while (frame > floor && ride.IsLevelPointAllowed(frame - 1))
         --frame;
     return frame;
 }
@@ -306,7 +308,9 @@ std::uint64_t VCurve::StepLeftWhileFree(VCurveRide& ride, std::uint64_t frame, s
 std::uint64_t VCurve::StepRightWhileFree(VCurveRide& ride, std::uint64_t frame, std::uint64_t ceiling,
                                          bool plan) const
 {
-    while (frame < ceiling && (plan ? ride.IsPlanPointAllowed(frame + 1) : ride.IsLevelPointAllowed(frame + 1)))
+    if (plan)
+        return ride.StepPlanRight(frame, ceiling);
+    while (frame < ceiling && ride.IsLevelPointAllowed(frame + 1))
         ++frame;
     return frame;
 }

@@ -66,25 +66,6 @@ VCurveMarkSolver::VCurveMarkSolver(VCurve& curve, VCurveRide& ride, std::vector<
     if (option > 0)
         maxPlanOffset = option;
 
-    // The measured plan over the stretch the marks may take, integrated from COURSE once for the search.
-    const VAbsCoordData& x = ride.GetCoordinates();
-    const auto first = static_cast<std::uint64_t>(lower);
-    const auto last = static_cast<std::uint64_t>(upper);
-    if (ride.LoadSeries(PRM_COURSE) && last < x.GetCount())
-    {
-        const VParameter& course = ride.GetDataSet().GetParameter(PRM_COURSE);
-        if (last < course.GetCount())
-        {
-            plan.assign(last - first + 1, VPlanePoint{});
-            for (std::uint64_t j = first + 1; j <= last; ++j)
-            {
-                const double theta = (course.GetItem(j) + course.GetItem(j - 1)) / 2.0;
-                const double d = x.GetItem(j) - x.GetItem(j - 1);
-                const VPlanePoint& p = plan[j - 1 - first];
-                plan[j - first] = {p.x + d * std::sin(theta), p.y + d * std::cos(theta)};
-            }
-        }
-    }
     SetParameters(GetParameters());
 }
 
@@ -150,19 +131,51 @@ void VCurveMarkSolver::Minimize(double initialStep, double minimumStep)
     MinimizeByPatternSearch(*this, std::deque<double>(count, initialStep), std::deque<double>(count, minimumStep));
 }
 
-double VCurveMarkSolver::MaxPlanOffset() const
+bool VCurveMarkSolver::EnsurePlan(std::uint64_t a, std::uint64_t b)
+{
+    const VAbsCoordData& x = ride.GetCoordinates();
+    if (!ride.LoadSeries(PRM_COURSE))
+        return false;
+    const VParameter& course = ride.GetDataSet().GetParameter(PRM_COURSE);
+    if (a > b || b >= x.GetCount() || b >= course.GetCount())
+        return false;
+    const auto step = [&](std::uint64_t j)
+    {
+        const double theta = (course.GetItem(j) + course.GetItem(j - 1)) / 2.0;
+        const double d = x.GetItem(j) - x.GetItem(j - 1);
+        return VPlanePoint{d * std::sin(theta), d * std::cos(theta)};
+    };
+    if (plan.empty())
+    {
+        plan.push_back({});
+        planFirst = a;
+    }
+    while (planFirst > a)
+    {
+        const VPlanePoint d = step(planFirst);
+        plan.push_front({plan.front().x - d.x, plan.front().y - d.y});
+        --planFirst;
+    }
+    while (planFirst + plan.size() <= b)
+    {
+        const VPlanePoint d = step(planFirst + plan.size());
+        plan.push_back({plan.back().x + d.x, plan.back().y + d.y});
+    }
+    return true;
+}
+
+double VCurveMarkSolver::MaxPlanOffset()
 {
     const VCurveMarks& marks = curve.GetPlanMarks();
     const VAbsCoordData& x = ride.GetCoordinates();
-    if (plan.empty() || marks.size() < 2)
+    if (marks.size() < 2)
         return 0;
-    const auto first = static_cast<std::uint64_t>(lower);
     const std::uint64_t a = marks.front().index;
     const std::uint64_t b = marks.back().index;
-    if (a < first || b - first >= plan.size() || b <= a + 1)
+    if (b <= a + 1 || !EnsurePlan(a, b))
         return 0;
     const VParameter& course = ride.GetDataSet().GetParameter(PRM_COURSE);
-    const auto measured = [&](std::uint64_t i) { return plan[i - first]; };
+    const auto measured = [&](std::uint64_t i) { return plan[i - planFirst]; };
 
     // The ideal plan of the curve: the model curvature integrated from the measured course at the first
     // mark, its end error spread linearly so that both ends meet the measured plan.

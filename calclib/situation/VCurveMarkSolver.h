@@ -10,6 +10,7 @@
 #include "baselib/numeric/Optimization.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -46,7 +47,9 @@ public:
 
 private:
     // The greatest |plan offset| (cm) from the first plan mark up to the last.
-    double MaxPlanOffset() const;
+    double MaxPlanOffset();
+    // Integrates the measured plan from COURSE out to cover frames a to b; false without COURSE.
+    bool EnsurePlan(std::uint64_t a, std::uint64_t b);
 
     VCurve& curve;
     VCurveRide& ride;
@@ -56,7 +59,9 @@ private:
     double lower = 0;
     double upper = 0;
     std::size_t evaluations = 0;
-    // The measured plan over the free stretch, integrated from COURSE once: index 0 is frame `lower`.
-    std::vector<VPlanePoint> plan;
+    // The measured plan, integrated from COURSE as far as the candidates reached: index 0 is frame
+    // planFirst. The offsets do not depend on where the integration starts.
+    std::deque<VPlanePoint> plan;
+    std::uint64_t planFirst = 0;
     double maxPlanOffset = 15;
 };

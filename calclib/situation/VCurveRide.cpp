@@ -101,3 +101,60 @@ bool VCurveRide::IsPlanPointAllowed(std::uint64_t frame) const
     return std::none_of(lineMarks.GetRecords().begin(), lineMarks.GetRecords().end(),
                         [&](const VLineMark& mark) { return low <= mark.index && mark.index <= high; });
 }
+
+std::vector<std::uint64_t> VCurveRide::PlanRuleBreaks() const
+{
+    std::vector<std::uint64_t> breaks;
+    for (const VCurve& curve : curves.GetRecords())
+    {
+        const VCurveMarks& marks = curve.GetPlanMarks();
+        if (marks.empty())
+            continue;
+        breaks.push_back(marks.front().index);
+        breaks.push_back(marks.back().index + 1);
+    }
+    for (const VSideway& entry : sideways.GetEntries())
+    {
+        breaks.push_back(entry.start + 1);
+        breaks.push_back(entry.end);
+    }
+    if (HasActiveCurve())
+    {
+        const VCurve& active = curves.GetItem(curves.GetActiveIndex());
+        breaks.push_back(active.GetFreePlanRangeStart(*this));
+        breaks.push_back(active.GetFreePlanRangeEnd(*this) + 1);
+        // A mark on a straight blocks the frames from which the curve would reach over it.
+        for (const VLineMark& mark : lineMarks.GetRecords())
+        {
+            breaks.push_back(mark.index);
+            breaks.push_back(mark.index + 1);
+        }
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    return breaks;
+}
+
+std::uint64_t VCurveRide::StepPlanRight(std::uint64_t frame, std::uint64_t ceiling) const
+{
+    const std::vector<std::uint64_t> breaks = PlanRuleBreaks();
+    while (frame < ceiling && IsPlanPointAllowed(frame + 1))
+    {
+        // The rule answers alike up to the next break.
+        const auto next = std::upper_bound(breaks.begin(), breaks.end(), frame + 1);
+        frame = next == breaks.end() ? ceiling : std::min(*next - 1, ceiling);
+    }
+    return frame;
+}
+
+std::uint64_t VCurveRide::StepPlanLeft(std::uint64_t frame, std::uint64_t floor) const
+{
+    const std::vector<std::uint64_t> breaks = PlanRuleBreaks();
+    while (frame > floor && IsPlanPointAllowed(frame - 1))
+    {
+        // The rule answers alike back to the break at or before the frame stepped on.
+        const auto after = std::upper_bound(breaks.begin(), breaks.end(), frame - 1);
+        frame = after == breaks.begin() ? floor : std::max(*std::prev(after), floor);
+    }
+    return frame;
+}

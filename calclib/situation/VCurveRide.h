@@ -6,6 +6,7 @@
 // with them.
 
 #include <cstdint>
+#include <vector>
 
 class VAbsCoordData;
 class VCurveList;
@@ -42,9 +43,16 @@ public:
     // strictly inside, it lies within the free plan range of the active curve, and stretching the active curve
     // to it covers no mark on a straight.
     bool IsPlanPointAllowed(std::uint64_t frame) const;
+    // From the frame, the farthest frame towards the ceiling (the floor) reached over frames where a plan
+    // mark is allowed; the frame itself when its neighbour is not allowed.
+    std::uint64_t StepPlanRight(std::uint64_t frame, std::uint64_t ceiling) const;
+    std::uint64_t StepPlanLeft(std::uint64_t frame, std::uint64_t floor) const;
 
 private:
     bool HasActiveCurve() const;
+    // The frames at which the plan-mark rule may change its answer from the frame before: between two of
+    // them it gives one answer throughout. Ascending.
+    std::vector<std::uint64_t> PlanRuleBreaks() const;
 
     VDataSet& dataSet;
     const VCurveList& curves;

@@ -432,3 +432,42 @@ TEST_F(CurveFitting, LoweringTheElevationIsUndoneWhenItBreaksTheMarks)
     broken.LowerLevel(10);
     EXPECT_EQ(twoParts, broken.GetLevelMarks());
 }
+
+TEST_F(CurveFitting, SteppingOverAllowedPlanFramesMatchesFrameByFrame)
+{
+    curves.Append(MakeCurve({{200, 0}, {250, 5}, {300, 5}, {350, 0}}, {{200, 0}, {250, 5}, {300, 5}, {350, 0}}));
+    curves.Append(MakeCurve({{600, 0}, {660, 60}, {960, 60}, {1020, 0}}, {{600, 0}, {660, 9}, {960, 9}, {1020, 0}}));
+    curves.Append(MakeCurve({{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}, {{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}));
+    sideways.Add({1200, 1300, SIDEWAY_EXIT});
+    sideways.Add({100, 150, SIDEWAY_UNMARKED});
+    lineMarks.Insert(1100);
+    lineMarks.Insert(450);
+    const std::uint64_t last = synthetic.GetFrameCount() - 1;
+    const auto right = [&](std::uint64_t f, std::uint64_t ceiling)
+    {
+        while (f < ceiling && ride.IsPlanPointAllowed(f + 1))
+            ++f;
+        return f;
+    };
+    const auto left = [&](std::uint64_t f, std::uint64_t floor)
+    {
+        while (f > floor && ride.IsPlanPointAllowed(f - 1))
+            --f;
+        return f;
+    };
+    for (const std::uint64_t active : {VCurveList::NO_CURVE, std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{2}})
+    {
+        curves.ReleaseActiveCurve();
+        if (active != VCurveList::NO_CURVE)
+            curves.SetActiveCurve(active);
+        for (const std::uint64_t f : {0u, 99u, 120u, 360u, 450u, 599u, 700u, 1020u, 1099u, 1150u, 1250u, 1499u, 1700u,
+                                      2000u})
+        {
+            SCOPED_TRACE(testing::Message() << "active " << active << " frame " << f);
+            EXPECT_EQ(right(f, last), ride.StepPlanRight(f, last));
+            EXPECT_EQ(left(f, 0), ride.StepPlanLeft(f, 0));
+            EXPECT_EQ(right(f, std::min(last, f + 30)), ride.StepPlanRight(f, std::min(last, f + 30)));
+            EXPECT_EQ(left(f, f > 30 ? f - 30 : 0), ride.StepPlanLeft(f, f > 30 ? f - 30 : 0));
+        }
+    }
+}
