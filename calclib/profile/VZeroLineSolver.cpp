@@ -76,8 +76,8 @@ std::vector<double> SlopeWeights(const VPointList& series)
     return weights;
 }
 
-VZeroLineSolver::VZeroLineSolver(const VPointList& measured, const VPointList& start,
-                                 const VZeroLineFitBounds& bounds, const VZeroLineFitCost& fitCost, VZeroLineFit fit)
+VZeroLineSolver::VZeroLineSolver(const VPointList& measured, const VPointList& start, const VZeroLineFitBounds& bounds,
+                                 const VZeroLineFitCost& fitCost, VZeroLineFit fit)
     : series(PadSeriesForFit(measured)), points(start), cost(DBL_MAX), final(fit == VZeroLineFit::Final),
       bounds(bounds), fitCost(fitCost)
 {

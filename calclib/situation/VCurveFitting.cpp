@@ -305,8 +305,7 @@ std::uint64_t VCurve::StepLeftWhileFree(VCurveRide& ride, std::uint64_t frame, s
     return frame;
 }
 
-std::uint64_t VCurve::StepRightWhileFree(VCurveRide& ride, std::uint64_t frame, std::uint64_t ceiling,
-                                         bool plan) const
+std::uint64_t VCurve::StepRightWhileFree(VCurveRide& ride, std::uint64_t frame, std::uint64_t ceiling, bool plan) const
 {
     if (plan)
         return ride.StepPlanRight(frame, ceiling);

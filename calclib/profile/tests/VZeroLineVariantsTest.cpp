@@ -201,8 +201,8 @@ TEST_F(ZeroLineVariants, ThePassportPriorityScalesTheMainPassportScore)
         const wchar_t* priority;
         double factor;
     };
-    for (const Case& c : {Case{L"нет", 1.0}, Case{L"минимальный", 0.9}, Case{L"средний", 0.7},
-                          Case{L"максимальный", 0.0}})
+    for (const Case& c :
+         {Case{L"нет", 1.0}, Case{L"минимальный", 0.9}, Case{L"средний", 0.7}, Case{L"максимальный", 0.0}})
     {
         SCOPED_TRACE(c.priority);
         ASSERT_TRUE(VDetectOptions::Instance().GetVar(L"PASSPORT_PRIORITY").SetValue(c.priority));
@@ -211,8 +211,7 @@ TEST_F(ZeroLineVariants, ThePassportPriorityScalesTheMainPassportScore)
 
     // "максимальный" and fewer passport points: the passport wins over a better fact.
     VZeroLine line;
-    const VPointList chosen =
-        ChooseVariant(line, {{1, Variant(6, 1.0)}, {2, Variant(4, 5.0)}}, {}, false);
+    const VPointList chosen = ChooseVariant(line, {{1, Variant(6, 1.0)}, {2, Variant(4, 5.0)}}, {}, false);
     EXPECT_EQ(4u, chosen.size());
     EXPECT_TRUE(Logged(L"Число точек нулевой линии по паспорту меньше числа точек по факту. Паспорт имеет приоритет."));
     EXPECT_TRUE(Logged(L"Использован источник данных - основной репозиторий"));

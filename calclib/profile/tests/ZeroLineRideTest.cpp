@@ -54,8 +54,8 @@ TEST(ZeroLineRide, TheLevelLineOfEachCurveIsChosenAmongFactAndPassport)
     ASSERT_TRUE(dataSet.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
     ASSERT_TRUE(dataSet.Load(PRM_LEVEL) && dataSet.Load(PRM_CURV) && dataSet.Load(PRM_APRINFO));
 
-    VZeroLine line = VZeroLine::FromLevelCurves(dataSet.GetAprinfo().GetAllPassportLevelCurves(),
-                                                VPassportUse::Repository);
+    VZeroLine line =
+        VZeroLine::FromLevelCurves(dataSet.GetAprinfo().GetAllPassportLevelCurves(), VPassportUse::Repository);
     line.SetTraits(std::make_shared<VZeroLineTraitsLevel>());
     ASSERT_EQ(2u, line.GetMainRepository().size());
 
@@ -84,8 +84,9 @@ TEST(ZeroLineRide, TheLevelLineOfEachCurveIsChosenAmongFactAndPassport)
         const auto listed = std::find(lines.begin(), lines.end(), L"Варианты:");
         ASSERT_NE(lines.end(), listed);
         EXPECT_EQ(0u, listed[1].find(L" aвторазметка : 4/"));
-        const auto used = std::find_if(listed, lines.end(), [](const std::wstring& text)
-                                       { return text.starts_with(L"Использован источник данных - "); });
+        const auto used =
+            std::find_if(listed, lines.end(),
+                         [](const std::wstring& text) { return text.starts_with(L"Использован источник данных - "); });
         ASSERT_NE(lines.end(), used);
         if (curve.orientation > 0)
         {

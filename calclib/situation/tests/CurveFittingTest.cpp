@@ -183,7 +183,8 @@ TEST_F(CurveFitting, TheMarkSolverTakesFramesThenOneCurvaturePerCircularPart)
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_NE(std::string::npos, std::string(error.what()).find("Оптимизация невозможна. Меток на кривой меньше 4-х"));
+        EXPECT_NE(std::string::npos,
+                  std::string(error.what()).find("Оптимизация невозможна. Меток на кривой меньше 4-х"));
     }
 
     VCurve four = MakeCurve({{600, 0}, {660, 60}, {960, 60}, {1020, 0}}, {});
@@ -204,8 +205,8 @@ TEST_F(CurveFitting, RejectedCandidatesPutTheMarksBackWithoutACostEvaluation)
     const double cost = solver.GetCost();
     const std::size_t evaluations = solver.GetEvaluationCount();
     for (const std::vector<double>& candidate : std::vector<std::vector<double>>{
-             {290, 660, 960, 1020},  // before the free stretch
-             {600, 960, 960, 1020},  // frames not strictly increasing
+             {290, 660, 960, 1020}, // before the free stretch
+             {600, 960, 960, 1020}, // frames not strictly increasing
          })
     {
         solver.SetParameters(candidate);
@@ -383,7 +384,8 @@ TEST_F(CurveFitting, RationalElevationIsTheAdmissibleTableValueNearestTheMeasure
 
     // A left curve takes the elevation with its sign.
     Fill(PRM_COURSE, [&](std::uint64_t i) { return 1.0 - synthetic.Value(PRM_KURS, i); });
-    VCurve left = MakeCurve({{600, 0}, {660, -60}, {960, -60}, {1020, 0}}, {{600, 0}, {660, -40}, {960, -40}, {1020, 0}});
+    VCurve left =
+        MakeCurve({{600, 0}, {660, -60}, {960, -60}, {1020, 0}}, {{600, 0}, {660, -40}, {960, -40}, {1020, 0}});
     VSpeeds slow;
     slow.SetSpeed(PassengerCategory, 60);
     slow.SetSpeed(AverageWeightCategory, 40);
@@ -407,9 +409,10 @@ TEST_F(CurveFitting, RationalElevationThatCannotBeFoundChangesNothing)
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_NE(std::string::npos,
-                  std::string(error.what())
-                      .find("Невозможно подобрать рациональное возвышение. Кривая с координатами 1 км 660 м - 1 км 960 м"))
+        EXPECT_NE(
+            std::string::npos,
+            std::string(error.what())
+                .find("Невозможно подобрать рациональное возвышение. Кривая с координатами 1 км 660 м - 1 км 960 м"))
             << error.what();
     }
     EXPECT_EQ(level, curve.GetLevelMarks());
@@ -437,7 +440,8 @@ TEST_F(CurveFitting, SteppingOverAllowedPlanFramesMatchesFrameByFrame)
 {
     curves.Append(MakeCurve({{200, 0}, {250, 5}, {300, 5}, {350, 0}}, {{200, 0}, {250, 5}, {300, 5}, {350, 0}}));
     curves.Append(MakeCurve({{600, 0}, {660, 60}, {960, 60}, {1020, 0}}, {{600, 0}, {660, 9}, {960, 9}, {1020, 0}}));
-    curves.Append(MakeCurve({{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}, {{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}));
+    curves.Append(
+        MakeCurve({{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}, {{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}));
     sideways.Add({1200, 1300, SIDEWAY_EXIT});
     sideways.Add({100, 150, SIDEWAY_UNMARKED});
     lineMarks.Insert(1100);
@@ -460,8 +464,8 @@ TEST_F(CurveFitting, SteppingOverAllowedPlanFramesMatchesFrameByFrame)
         curves.ReleaseActiveCurve();
         if (active != VCurveList::NO_CURVE)
             curves.SetActiveCurve(active);
-        for (const std::uint64_t f : {0u, 99u, 120u, 360u, 450u, 599u, 700u, 1020u, 1099u, 1150u, 1250u, 1499u, 1700u,
-                                      2000u})
+        for (const std::uint64_t f :
+             {0u, 99u, 120u, 360u, 450u, 599u, 700u, 1020u, 1099u, 1150u, 1250u, 1499u, 1700u, 2000u})
         {
             SCOPED_TRACE(testing::Message() << "active " << active << " frame " << f);
             EXPECT_EQ(right(f, last), ride.StepPlanRight(f, last));
