@@ -207,6 +207,35 @@ ZeroLineVariant ComputeFactVariant(const VZeroLineTraits& traits, const VZeroLin
     return result;
 }
 
+VPointList PlaceOnFactRange(VPointList points, const VPointList& fact)
+{
+    if (points.empty() || fact.empty())
+        return points;
+    const double f0 = fact.front().x;
+    const double f1 = fact.back().x;
+    const double p0 = points.front().x;
+    const double p1 = points.back().x;
+    const zel::interval<double> factRange(std::min(f0, f1), std::max(f0, f1));
+    const double pmin = std::min(p0, p1);
+    const double pmax = std::max(p0, p1);
+    if (factRange.contains(pmin) && factRange.contains(pmax))
+        return points;
+    // Points of no extent cannot be stretched: they are shifted.
+    if (factRange.right - factRange.left > pmax - pmin || p1 == p0)
+    {
+        const double s = std::fabs(p1 - f1) <= std::fabs(p0 - f0) ? p1 - f1 : p0 - f0;
+        for (point_t& p : points)
+            p.x -= s;
+    }
+    else
+    {
+        const double scale = (f1 - f0) / (p1 - p0);
+        for (point_t& p : points)
+            p.x = f0 + (p.x - p0) * scale;
+    }
+    return points;
+}
+
 ZeroLineVariant ComputePassportVariant(const VZeroLine& line, const VZeroLineTraits& traits,
                                        const VZeroLineVariantInputs& inputs, VPassportRepository repository)
 {
@@ -219,29 +248,7 @@ ZeroLineVariant ComputePassportVariant(const VZeroLine& line, const VZeroLineTra
     if (points.empty() || std::all_of(points.begin(), points.end(), [](const point_t& p) { return p.y == 0; }))
         return {{}, DBL_MAX};
 
-    // Placement on the measured curve.
-    const double f0 = inputs.fact.front().x;
-    const double f1 = inputs.fact.back().x;
-    const double p0 = points.front().x;
-    const double p1 = points.back().x;
-    const zel::interval<double> factRange(std::min(f0, f1), std::max(f0, f1));
-    const double pmin = std::min(p0, p1);
-    const double pmax = std::max(p0, p1);
-    if (!factRange.contains(pmin) || !factRange.contains(pmax))
-    {
-        if (factRange.right - factRange.left > pmax - pmin || p1 == p0)
-        {
-            const double s = std::fabs(p1 - f1) <= std::fabs(p0 - f0) ? p1 - f1 : p0 - f0;
-            for (point_t& p : points)
-                p.x -= s;
-        }
-        else
-        {
-            const double scale = (f1 - f0) / (p1 - p0);
-            for (point_t& p : points)
-                p.x = f0 + (p.x - p0) * scale;
-        }
-    }
+    points = PlaceOnFactRange(std::move(points), inputs.fact);
 
     const VZeroLineFitCost cost = TraitsCost(traits);
     for (;;)

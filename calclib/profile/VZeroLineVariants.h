@@ -80,6 +80,9 @@ ZeroLineVariant ComputePassportVariant(const VZeroLine& line, const VZeroLineTra
 // logged) unless they form a closed curve of at least 4 points.
 VPointList SelectRepositoryPoints(const VZeroLine& line, const VPointList& fact, std::int32_t direction,
                                   VPassportRepository repository);
+// Passport points moved onto the fact range: kept when they lie inside it; shifted by the smaller end
+// difference when the fact is longer; else stretched or squeezed so that their ends meet the fact's ends.
+VPointList PlaceOnFactRange(VPointList points, const VPointList& fact);
 // The closed x-interval of the series' first and last points.
 zel::interval<double> GetFreeRange(const VPointList& measured);
 // The initial polyline of the fact series with every value of the sign opposite to the direction set to 0.

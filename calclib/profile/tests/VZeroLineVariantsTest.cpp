@@ -264,3 +264,35 @@ TEST(ZeroLineMerge, TagsComeFromTheNearestTagPointTheFirstOnTies)
     EXPECT_EQ(3, line.GetTags().at(250));
     EXPECT_EQ(3, line.GetTags().at(300)); // 50 m from 250 and from 350: the first
 }
+
+TEST(ZeroLinePlacement, PassportPointsAreMovedOntoTheMeasuredRange)
+{
+    // The fact runs from 100 m to 500 m.
+    const VPointList fact{{100, 0}, {300, 5}, {500, 0}};
+    struct Case
+    {
+        const char* what;
+        VPointList points;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases{
+        {"inside: kept", {{150, 0}, {200, 5}, {300, 5}, {450, 0}}, {150, 200, 300, 450}},
+        // Shorter and sticking out on the left: shifted by the smaller end difference (p0 - f0 = -20).
+        {"shorter, out on the left", {{80, 0}, {100, 5}, {200, 5}, {300, 0}}, {100, 120, 220, 320}},
+        // Shorter and out on the right: 510 - 500 = 10 against 200 - 100 = 100.
+        {"shorter, out on the right", {{200, 0}, {300, 5}, {400, 5}, {510, 0}}, {190, 290, 390, 500}},
+        // As long or longer: stretched end to end.
+        {"longer", {{0, 0}, {100, 5}, {500, 5}, {800, 0}}, {100, 150, 350, 500}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const VPointList placed = PlaceOnFactRange(c.points, fact);
+        ASSERT_EQ(c.expected.size(), placed.size());
+        for (std::size_t i = 0; i < placed.size(); ++i)
+        {
+            EXPECT_DOUBLE_EQ(c.expected[i], placed[i].x);
+            EXPECT_EQ(c.points[i].y, placed[i].y);
+        }
+    }
+}

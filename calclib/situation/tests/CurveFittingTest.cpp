@@ -475,3 +475,54 @@ TEST_F(CurveFitting, SteppingOverAllowedPlanFramesMatchesFrameByFrame)
         }
     }
 }
+
+TEST_F(CurveFitting, PlacementRulesKeepMarksOffOtherCurvesSidewaysAndLineMarks)
+{
+    curves.Append(MakeCurve({{200, 0}, {250, 5}, {300, 5}, {350, 0}}, {{210, 0}, {250, 5}, {300, 5}, {340, 0}}));
+    curves.Append(MakeCurve({{600, 0}, {660, 60}, {960, 60}, {1020, 0}}, {{600, 0}, {660, 9}, {960, 9}, {1020, 0}}));
+    curves.Append(
+        MakeCurve({{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}, {{1500, 0}, {1550, 5}, {1600, 5}, {1650, 0}}));
+    sideways.Add({1200, 1300, SIDEWAY_EXIT});
+    sideways.Add({100, 150, SIDEWAY_UNMARKED});
+    lineMarks.Insert(1100);
+    struct Case
+    {
+        std::uint64_t frame;
+        bool plan;
+        bool level;
+    };
+    // No active curve: only other curves and side tracks count. A plan span holds a frame for plan marks, a
+    // level span for level marks; an exit holds it for both, another kind of side track for level marks only.
+    for (const Case& c : std::vector<Case>{{205, false, true},
+                                           {500, true, true},
+                                           {1250, false, false},
+                                           {1200, true, true},
+                                           {120, true, false},
+                                           {1100, true, true}})
+    {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(c.plan, ride.IsPlanPointAllowed(c.frame));
+        EXPECT_EQ(c.level, ride.IsLevelPointAllowed(c.frame));
+    }
+    EXPECT_FALSE(ride.IsFreeOfCurves(205));
+    EXPECT_TRUE(ride.IsFreeOfCurves(1250));
+    EXPECT_EQ(351u, ride.GetFreeRunStart(600));
+    EXPECT_EQ(700u, ride.GetFreeRunStart(700));
+
+    // The middle curve active: its own frames are allowed, its stretch ends at its neighbours' marks, and
+    // its plan marks may not reach over the mark on the straight at 1100 m.
+    curves.SetActiveCurve(1);
+    for (const Case& c : std::vector<Case>{{700, true, true},
+                                           {400, true, true},
+                                           {349, false, true},
+                                           {339, false, false},
+                                           {1050, true, true},
+                                           {1100, false, true},
+                                           {1400, false, true},
+                                           {1501, false, false}})
+    {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(c.plan, ride.IsPlanPointAllowed(c.frame));
+        EXPECT_EQ(c.level, ride.IsLevelPointAllowed(c.frame));
+    }
+}
