@@ -21,6 +21,8 @@
 
 class VAbsCoordData;
 class VBasicOverstep;
+class VCurveMarkSolver;
+class VCurveRide;
 class VDataSet;
 class VTagTree;
 
@@ -143,7 +145,87 @@ public:
     const std::optional<VCurveWearOversteps>& GetWearOverstepCache() const { return wearOverstepCache; }
     void SetWearOverstepCache(VCurveWearOversteps oversteps) { wearOverstepCache = std::move(oversteps); }
 
+    // Fitting the marks to the ride (VCurveFitting.cpp, VCurveElevation.cpp). The ride gives the series and
+    // the curves of this curve's kind. Operations that change the marks drop what was computed from them.
+
+    // Level values of the other sign than the plan value at the same position become 0 (0 counts as
+    // positive); marks all 0 are then put on the plan-mark frames. Nothing when the counts differ.
+    void MatchLevelSigns(VCurveRide& ride);
+    // From the plan marks with fewer than 5 level marks, else from the level marks.
+    void RebuildLevelMarks(VCurveRide& ride);
+    // One level mark per plan mark, moved towards the middle of the curve to an allowed frame, valued by
+    // WEIGHTED_LEVEL where its sign agrees with the plan.
+    void LevelMarksFromPlan(VCurveRide& ride);
+    // The first and last two level marks, and between them one per allowed inner plan-mark frame valued by
+    // LEVEL where its sign agrees with the plan.
+    void LevelMarksFromLevel(VCurveRide& ride);
+    // Valid plan marks: ends 0, each circular part the mean of its two values, then fitted to the course.
+    void NormalizePlan(VCurveRide& ride);
+    void Normalize(VCurveRide& ride);
+    // Two plan marks become a curve of one circular part 20 m inside them at the mean measured curvature,
+    // with level marks of 0 on the same frames.
+    void MarkAsBRC(VCurveRide& ride);
+
+    // Inner plan values scaled so that the curve turns by the change of COURSE between its ends. Raises
+    // std::out_of_range without plan marks.
+    void FitPlanMarksToCourse(VCurveRide& ride);
+    // Level marks put on the frames of the plan marks (every one, or only the inner ones 2 .. n-3), where
+    // allowed. True, with an undo snapshot, when the marks are then consistent; otherwise they stay as they
+    // were and false. Different counts change nothing: true when there are level marks.
+    bool AlignLevelMarks(VCurveRide& ride, bool all);
+    // The frames between which mark i may be moved: a minimum length of circular parts and transitions
+    // (MIN_LENGTH_CIRC, MIN_LENGTH_TRANS) to its neighbours, and the free stretch beyond the end marks.
+    std::uint64_t GetPlanMarkLeftLimit(VCurveRide& ride, std::size_t i) const;
+    std::uint64_t GetPlanMarkRightLimit(VCurveRide& ride, std::size_t i) const;
+    std::uint64_t GetLevelMarkLeftLimit(VCurveRide& ride, std::size_t i) const;
+    std::uint64_t GetLevelMarkRightLimit(VCurveRide& ride, std::size_t i) const;
+    // The stretch between the neighbours of the list's active curve: the last mark of the one before (0
+    // for the first) to the first mark of the one after (the last frame for the last).
+    std::uint64_t GetFreePlanRangeStart(const VCurveRide& ride) const;
+    std::uint64_t GetFreePlanRangeEnd(const VCurveRide& ride) const;
+    std::uint64_t GetFreeLevelRangeStart(const VCurveRide& ride) const;
+    std::uint64_t GetFreeLevelRangeEnd(const VCurveRide& ride) const;
+
+    // New plan and level marks from the initial zero lines of the measured series between two frames.
+    void MarkFromSeries(VCurveRide& ride, std::uint64_t first, std::uint64_t last, bool model);
+    // The plan marks fitted as a zero line to CURV_FROM_KURS (which must be loaded already), with reduce
+    // simplified by the plan traits; then fitted to the course.
+    void FitPlanMarks(VCurveRide& ride, bool reduce);
+    // The level marks fitted as a zero line to WEIGHTED_LEVEL, then rounded to the elevation table and
+    // matched to the plan signs.
+    void FitLevelMarks(VCurveRide& ride);
+    // The plan marks moved to the least plan offset (towards the radii, one per circular part, when given).
+    // One undo snapshot for the whole search. Fewer than 4 plan marks raise "Оптимизация невозможна. Меток
+    // на кривой меньше 4-х".
+    void Optimize(VCurveRide& ride);
+    void OptimizeForRadii(VCurveRide& ride, const std::vector<double>& radii);
+
+    // Valid marks only: the level marks on the plan-mark frames, each circular part at the measured
+    // elevation rounded to the table, signs matched to the plan.
+    void SetFactLevel(VCurveRide& ride);
+    // Valid marks only: each circular part at the admissible table elevation nearest to the measured one.
+    // A part without one raises "Невозможно подобрать рациональное возвышение. Кривая с координатами %1% -
+    // %2%" and leaves the marks as they were, as do level marks that do not pair with the plan marks.
+    void FindRationalLevel(VCurveRide& ride);
+    // Valid level marks only: the amount (mm) off every inner level mark; undone when no longer valid.
+    void LowerLevel(double amount);
+
 private:
+    friend class VCurveMarkSolver;
+    // Copies of the marks and undo depths, to put back when an operation fails.
+    struct VMarksState
+    {
+        VCurveMarks plan;
+        VCurveMarks level;
+        std::size_t planUndo = 0;
+        std::size_t levelUndo = 0;
+    };
+    VMarksState SaveMarksState() const;
+    void RestoreMarksState(const VMarksState& state);
+    std::uint64_t StepLeftWhileFree(VCurveRide& ride, std::uint64_t frame, std::uint64_t floor, bool plan) const;
+    std::uint64_t StepRightWhileFree(VCurveRide& ride, std::uint64_t frame, std::uint64_t ceiling, bool plan) const;
+    void OptimizeTowards(VCurveRide& ride, const std::vector<double>& radii);
+
     // Everything computed from the marks is out of date.
     void MarksChanged() { wearOverstepCache.reset(); }
     void AddMark(VCurveMarks& marks, std::uint64_t index, double value);
