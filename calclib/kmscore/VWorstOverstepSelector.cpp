@@ -27,7 +27,7 @@ void VWorstOverstepSelector::Put(const VBasicOverstepPtr& overstep)
     }
     const bool joins = std::any_of(input.begin(), input.end(),
                                    [&](const VBasicOverstepPtr& candidate)
-                                   { return candidate->GetMaxDistance(*overstep) < distance; });
+                                   { return candidate->GetMinDistance(*overstep) < distance; });
     if (!joins)
         SelectWorst();
     input.push_back(overstep);
@@ -65,7 +65,7 @@ void VWorstOverstepSelector::SelectWorst()
         const VBasicOverstepPtr worst = *WorstInRange(input.begin(), input.end());
         output.push_back(worst);
         std::erase_if(input, [&](const VBasicOverstepPtr& candidate)
-                      { return candidate == worst || candidate->GetMaxDistance(*worst) <= near; });
+                      { return candidate == worst || candidate->GetMinDistance(*worst) <= near; });
     }
     // Stable: oversteps of one coordinate keep the order of selection.
     std::stable_sort(output.begin(), output.end(),

@@ -9,10 +9,11 @@
 
 namespace
 {
-// A candidate at one coordinate; under ЦП-617 the larger degree, then the larger value is the more severe.
+// A 1 m candidate from the coordinate on; under ЦП-617 the larger degree, then the larger value is the more
+// severe.
 VBasicOverstepPtr Candidate(double at, std::size_t degree, double value = 10)
 {
-    auto overstep = MakeTestOverstep(at, at, value, 1);
+    auto overstep = MakeTestOverstep(at, at + 1, value, 1);
     overstep->coord = at;
     overstep->degree = degree;
     return overstep;
@@ -47,6 +48,7 @@ TEST(WorstOverstepSelector, KeepsTheWorstOfAClusterAndDropsItsNeighbours)
     EXPECT_FALSE(selector.HasData());
     EXPECT_FALSE(selector.IsEmpty());
     EXPECT_EQ(selector.GetRange(), zel::interval<double>(115, 115, true, true));
+    // The nearest ends of the first and the worst lie 3 m apart: a duplicate of the worst.
     selector.Clear();
     EXPECT_EQ(Drain(selector), (std::vector<VBasicOverstepPtr>{cluster[2], far}));
     EXPECT_TRUE(selector.GetRange().empty());
