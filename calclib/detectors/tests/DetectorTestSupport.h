@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/detectors/VDetectorSituation.h"
@@ -41,7 +42,24 @@ struct VFixedDetectorSituation : VFixedSituation, VDetectorSituation
     bool FindSwitchZoneB(const zel::interval<double>&, std::int32_t) const override { return switchZoneB; }
     bool IsSwitchMark(const zel::interval<double>&) const override { return switchMark; }
     double GetPlanZeroLine(double) const override { return planZeroLine; }
+    // The plan zero line's piece before the break and after it.
+    double planBreak = 1e9;
+    VLineEquation planAfterBreak = HorizontalLine(0);
+    VLineEquation GetPlanZeroLinePoint(double x) const override
+    {
+        return x < planBreak ? planZeroLinePiece : planAfterBreak;
+    }
 };
+
+// The standard ride without its passport objects: ten straight kilometres. The detectors here read the situation
+// of the fixture, whose zero lines are those of straight track.
+inline testkit::VSyntheticRide StraightRide()
+{
+    testkit::VSyntheticRide ride;
+    ride.ClearPassport();
+    ride.SetKilometres(100, std::vector<double>(10, 1000));
+    return ride;
+}
 
 // The points of the channel, one per frame in ride order, read back from the ride file the ride writes. A measured
 // channel is never flat: a ripple of the amplitude (mm) and a 2.3 m wavelength on top of the ride's values keeps

@@ -67,3 +67,82 @@ TEST(PitOverstepDetector, DefectsAlongTheRideGiveTheDegreesOfTheNorms)
     VPitOverstepDetector detector(-1, situation, situation);
     ExpectOversteps(RunRide(detector, ReadChannel(ride, PRM_PIT_LEFT)), expected, PIT_LEFT_TYPE);
 }
+
+// Rich of the reference rail at 120 km/h. A 16 m bump on a rippled channel has its extremums about 9.5 m apart
+// (the feet lie at the ripple's nearest troughs): Lr 16 to 20 m, the chord gain there about 1.3, and the rich band
+// of Lr up to 20 m (1: 10 to 15, 2: above 15 to 25, 3: above 25 to 35, 4: above 35).
+TEST(RichOverstepDetector, DefectsAlongTheRideGiveTheDegreesOfTheNorms)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    const std::vector<std::tuple<double, float, std::size_t, double>> cases{// at, amplitude, degree, corrected value
+                                                                            {10, 15, 2, 19.5},
+                                                                            {2500, 10, 1, 13},
+                                                                            {5000, 25, 3, 32.5},
+                                                                            {7500, -34, 4, 44},
+                                                                            {9990, 15, 2, 19.5}};
+    for (const auto& [at, amplitude, degree, value] : cases)
+        ride.AddDefect(VSyntheticDefect{PRM_RICH_LEFT, at, 16, amplitude});
+    VFixedDetectorSituation situation;
+    situation.curveSide = -1;
+    VRichOverstepDetector detector(-1, situation, situation);
+    const auto found = RunRide(detector, ReadChannel(ride, PRM_RICH_LEFT));
+    ASSERT_EQ(found.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& [at, amplitude, degree, value] = cases[i];
+        SCOPED_TRACE(at);
+        EXPECT_EQ(found[i]->GetDegree(), degree);
+        EXPECT_NEAR(found[i]->GetValue(), value, 3);
+        EXPECT_NEAR(found[i]->GetLength(), 18, 2);
+        EXPECT_LE(std::fabs(found[i]->GetCoord() - at), 8);
+    }
+
+    // The other rail on straight track keeps only a rich that restricts speed.
+    VRichOverstepDetector otherRail(1, situation, situation);
+    const auto restricting = RunRide(otherRail, ReadChannel(ride, PRM_RICH_LEFT));
+    ASSERT_EQ(restricting.size(), 1u);
+    EXPECT_EQ(restricting[0]->GetDegree(), 4u);
+}
+
+// Distortion at 120 km/h under ЦДИ-436/р: 2 above 10 to 16, 3 above 16 to 20, 4 above 20.
+TEST(DistortionOverstepDetector, DefectsAlongTheRideGiveTheDegreesOfTheNorms)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    const std::vector<VExpected> cases{
+        {8, 10, 14, 2, 5}, {3000, 10, 18, 3, 5}, {6000, 10, -24, 4, 5}, {9993, 10, 14, 2, 5}};
+    for (const VExpected& c : cases)
+        ride.AddDefect(VSyntheticDefect{PRM_LEVEL, c.at, c.length, c.amplitude});
+    VFixedDetectorSituation situation;
+    VDistortionOverstepDetector detector(situation, situation);
+    ExpectOversteps(RunRide(detector, ReadChannel(ride, PRM_LEVEL)), cases, DISTORTION_TYPE);
+}
+
+// The selector's group survives a kilometre boundary and leaves once the ride is 300 m past it.
+TEST(PitOverstepDetector, AHeldPitLeavesAfterThreeHundredMetresAndNeverAtASectionBoundary)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_PIT_RIGHT, 500, 8, 22});
+    const auto points = ReadChannel(ride, PRM_PIT_RIGHT);
+    VFixedDetectorSituation situation;
+    VPitOverstepDetector detector(1, situation, situation);
+    double releasedAt = -1;
+    for (const VPoint& point : points)
+    {
+        detector.Put(point);
+        detector.Flush();
+        if (!detector.IsEmpty())
+        {
+            releasedAt = point.coord;
+            break;
+        }
+    }
+    ASSERT_GT(releasedAt, 0);
+    EXPECT_GT(releasedAt, 800);
+    EXPECT_LT(releasedAt, 810);
+    EXPECT_EQ(detector.Front()->GetTypeCode(), static_cast<int>(PIT_RIGHT_TYPE));
+    EXPECT_EQ(detector.Front()->GetDegree(), 3u);
+    detector.Pop();
+}
