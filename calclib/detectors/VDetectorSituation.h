@@ -24,4 +24,6 @@ public:
     virtual bool FindSwitchZoneB(const zel::interval<double>& range, std::int32_t side) const = 0;
     // A crossing mark "1/22" or "1/22п" lies in the range.
     virtual bool IsSwitchMark(const zel::interval<double>& range) const = 0;
+    // A switch of the rail (-1 left, 1 right) whose reference coordinate lies in the range.
+    virtual bool HasSwitchNear(const zel::interval<double>& range, std::int32_t side) const = 0;
 };

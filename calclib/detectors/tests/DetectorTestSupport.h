@@ -41,6 +41,13 @@ struct VFixedDetectorSituation : VFixedSituation, VDetectorSituation
     bool FindSwitchZoneA(const zel::interval<double>&, std::int32_t) const override { return switchZoneA; }
     bool FindSwitchZoneB(const zel::interval<double>&, std::int32_t) const override { return switchZoneB; }
     bool IsSwitchMark(const zel::interval<double>&) const override { return switchMark; }
+    // Switch reference coordinates of the left (-1) and the right (1) rail.
+    std::vector<double> leftSwitches;
+    std::vector<double> rightSwitches;
+    bool HasSwitchNear(const zel::interval<double>& range, std::int32_t side) const override
+    {
+        return Count(side == -1 ? leftSwitches : rightSwitches, range) > 0;
+    }
     double GetPlanZeroLine(double) const override { return planZeroLine; }
     // The plan zero line's piece before the break and after it.
     double planBreak = 1e9;
