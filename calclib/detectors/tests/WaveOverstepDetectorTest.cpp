@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/detectors/VWaveOverstepDetector.h"
 #include "calclib/detectors/tests/DetectorTestSupport.h"
@@ -145,4 +147,46 @@ TEST(PitOverstepDetector, AHeldPitLeavesAfterThreeHundredMetresAndNeverAtASectio
     EXPECT_EQ(detector.Front()->GetTypeCode(), static_cast<int>(PIT_RIGHT_TYPE));
     EXPECT_EQ(detector.Front()->GetDegree(), 3u);
     detector.Pop();
+}
+
+TEST(PitOverstepDetector, TwoRunsOverARideGiveTheSameOverstepsInTheSameOrder)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    // Pits of equal severity on both sides of one place, and a cluster of three within the grouping distance.
+    for (const auto& [at, amplitude] :
+         std::vector<std::pair<double, float>>{{1000, 16}, {1010, 16}, {2000, 14}, {2003, 22}, {2006, 14}, {5000, 18}})
+        ride.AddDefect(VSyntheticDefect{PRM_PIT_LEFT, at, 6, amplitude});
+    const auto points = ReadChannel(ride, PRM_PIT_LEFT);
+    VFixedDetectorSituation situation;
+    std::vector<std::vector<std::tuple<double, std::size_t, double>>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        VPitOverstepDetector detector(-1, situation, situation);
+        std::vector<std::tuple<double, std::size_t, double>> found;
+        for (const auto& overstep : RunRide(detector, points))
+            found.emplace_back(overstep->GetCoord(), overstep->GetDegree(), overstep->GetValue());
+        runs.push_back(found);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    ASSERT_FALSE(runs[0].empty());
+    for (std::size_t i = 1; i < runs[0].size(); ++i)
+        EXPECT_LE(std::get<0>(runs[0][i - 1]), std::get<0>(runs[0][i]));
+}
+
+TEST(PitOverstepDetector, UnreadOutputIsLoggedUnderItsClassName)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VLogCapture log;
+    VFixedDetectorSituation situation;
+    {
+        VDistortionOverstepDetector detector(situation, situation);
+        VSyntheticRide ride = StraightRide();
+        ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 500, 10, 18});
+        for (const VPoint& point : ReadChannel(ride, PRM_LEVEL))
+            detector.Put(point);
+        detector.Clear();
+        ASSERT_FALSE(detector.IsEmpty());
+    }
+    EXPECT_TRUE(log.Has(LogLevelError, L"VDistortionOverstepDetector: Необработанные данные..."));
 }
