@@ -13,8 +13,15 @@
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/overstep/VOverstepGroupDetector.h"
 
-template <typename Order>
-class VOverstepArrangerImpl : public VDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>, public VDataIn<double>
+// The two sides of an arranger: oversteps in and out, and the coordinate the ride has reached.
+class VOverstepArranger : public VDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>, public VDataIn<double>
+{
+public:
+    using VDataIn<VBasicOverstepPtr>::Put;
+    using VDataIn<double>::Put;
+};
+
+template <typename Order> class VOverstepArrangerImpl : public VOverstepArranger
 {
 public:
     // An overstep leaves once the current coordinate lies farther than this from it, m.
