@@ -1,0 +1,191 @@
+#pragma once
+
+// The frame of the aggregators of the detector chain: groups of detectors fed with every frame of a ride, flushed
+// at every kilometre or division change, whose oversteps leave through an arranger in the order of travel, 150 m
+// behind the car. A group of overstep nodes (groups and combinations) may watch what one of the frame groups
+// releases. The direction of travel is settled by the first frame that moves and never decided again.
+//
+// Frame is the element of the chain (the frame record); the aggregator learns what it needs of a frame through
+// FactsOf, and a concrete aggregator is told of its first frame and of the settled direction.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/kmscore/VOverstepArranger.h"
+#include "calclib/overstep/VOverstepGroupDetector.h"
+
+// What an aggregator reads of a frame and of the track situation there.
+struct VAggregatorFrameFacts
+{
+    double absCoord = 0; // m
+    double speed = 0;    // km/h, signed by the car's orientation
+    std::uint64_t kmIndex = 0;
+    std::uint64_t divisionIndex = 0;
+    bool hasAprinfo = false;
+};
+
+template <typename Frame> class VOverstepAggregator : public VDataProcessor<Frame, VBasicOverstepPtr>
+{
+public:
+    using VFrameGroup = VDataParallel<Frame, VBasicOverstepPtr>;
+    using VOverstepGroup = VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr>;
+
+    VOverstepAggregator(const VOverstepAggregator&) = delete;
+    VOverstepAggregator& operator=(const VOverstepAggregator&) = delete;
+    ~VOverstepAggregator() override
+    {
+        if (output && !output->IsEmpty())
+            LogUnprocessedOversteps(className.c_str());
+    }
+
+    void Put(const Frame& frame) override
+    {
+        const VAggregatorFrameFacts facts = FactsOf(frame);
+        if (!started)
+        {
+            started = true;
+            OnFirstFrame(frame);
+        }
+        if (SectionChanges(facts))
+            Flush();
+        for (const auto& group : frameGroups)
+        {
+            if (facts.hasAprinfo)
+                group.nodes->Put(frame);
+            else
+                // Frames outside the a-priori data close what the detectors hold open.
+                group.nodes->Flush();
+        }
+
+        travel.push_back(facts.absCoord);
+        if (travel.size() > 2)
+            travel.pop_front();
+        const double direction = travel.size() == 2 ? travel.front() - travel.back() : 0.0;
+        if (direction == 0)
+            return;
+        if (!output)
+        {
+            // Coordinates falling: the largest coordinate leaves first.
+            if (direction > 0)
+                output = std::make_unique<VOverstepArrangerImpl<std::less<>>>();
+            else
+                output = std::make_unique<VOverstepArrangerImpl<std::greater<>>>();
+            OnDirectionSettled(direction > 0 ? -1 : 1, facts.speed > 0 ? 1 : -1);
+            return;
+        }
+        output->Put(facts.absCoord);
+        for (const auto& group : frameGroups)
+            Move(*group.nodes, group.feedsOverstepGroup, false);
+        if (overstepGroup)
+            PumpTo(*overstepGroup, static_cast<VDataIn<VBasicOverstepPtr>&>(*output));
+    }
+
+    // Section boundary: every group completes what is pending; without a settled direction the groups keep it.
+    void Flush() override
+    {
+        if (!output)
+            return;
+        for (const auto& group : frameGroups)
+        {
+            group.nodes->Flush();
+            Move(*group.nodes, group.feedsOverstepGroup, true);
+        }
+        if (overstepGroup)
+            FlushAndPump(*overstepGroup, static_cast<VDataIn<VBasicOverstepPtr>&>(*output));
+    }
+
+    // End of data: each group ends the data of its detectors into its own queue; the driver's Flush that follows
+    // moves it on.
+    void Clear() override
+    {
+        for (const auto& group : frameGroups)
+            group.nodes->Clear();
+        if (overstepGroup)
+            overstepGroup->Clear();
+    }
+
+    bool HasData() override { return output && output->HasData(); }
+    bool IsEmpty() override { return !output || output->IsEmpty(); }
+    VBasicOverstepPtr& Front() override
+    {
+        if (!output)
+            OUT_OF_BOUNDS_ERROR;
+        return output->Front();
+    }
+    void Pop() override
+    {
+        if (!output)
+            OUT_OF_BOUNDS_ERROR;
+        output->Pop();
+    }
+
+    bool HasOutputNode() const { return output != nullptr; }
+
+protected:
+    explicit VOverstepAggregator(std::wstring className) : className(std::move(className)) {}
+
+    // Groups are added once, at construction, in the order their output leaves for one frame. The oversteps of a
+    // group that feeds the overstep group reach the output and that group both, the output first.
+    void AddFrameGroup(std::shared_ptr<VFrameGroup> nodes, bool feedsOverstepGroup)
+    {
+        frameGroups.push_back(VLink{std::move(nodes), feedsOverstepGroup});
+    }
+    void SetOverstepGroup(std::shared_ptr<VOverstepGroup> nodes) { overstepGroup = std::move(nodes); }
+
+    virtual VAggregatorFrameFacts FactsOf(const Frame& frame) const = 0;
+    virtual void OnFirstFrame(const Frame&) {}
+    // coordDirection: 1 when the coordinates rise; orientation: 1 when the car runs forward.
+    virtual void OnDirectionSettled(std::int32_t, std::int32_t) {}
+
+private:
+    struct VLink
+    {
+        std::shared_ptr<VFrameGroup> nodes;
+        bool feedsOverstepGroup = false;
+    };
+
+    // The first frame never counts as a change; the division is compared only within one kilometre.
+    bool SectionChanges(const VAggregatorFrameFacts& facts)
+    {
+        if (PushChanges(kmPair, facts.kmIndex))
+            return true;
+        return PushChanges(divisionPair, facts.divisionIndex);
+    }
+    static bool PushChanges(std::deque<std::uint64_t>& pair, std::uint64_t index)
+    {
+        pair.push_back(index);
+        if (pair.size() > 2)
+            pair.pop_front();
+        return pair.size() == 2 && pair.front() != pair.back();
+    }
+
+    void Move(VFrameGroup& group, bool feedsOverstepGroup, bool all)
+    {
+        std::vector<VDataIn<VBasicOverstepPtr>*> receivers{output.get()};
+        if (feedsOverstepGroup && overstepGroup)
+            receivers.push_back(overstepGroup.get());
+        VMultipleIn<VBasicOverstepPtr> both(std::move(receivers));
+        if (all)
+            while (!group.IsEmpty())
+            {
+                both.Put(group.Front());
+                group.Pop();
+            }
+        else
+            PumpTo(group, both);
+    }
+
+    std::wstring className;
+    std::vector<VLink> frameGroups;
+    std::shared_ptr<VOverstepGroup> overstepGroup;
+    std::deque<double> travel;
+    std::deque<std::uint64_t> kmPair;
+    std::deque<std::uint64_t> divisionPair;
+    std::unique_ptr<VOverstepArranger> output;
+    bool started = false;
+};

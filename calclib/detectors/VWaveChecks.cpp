@@ -1,0 +1,222 @@
+#include "calclib/detectors/VWaveChecks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/settings/DeveloperSettings.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/OverstepRounding.h"
+#include "calclib/overstep/OverstepText.h"
+#include "calclib/overstep/VDistortionOverstep.h"
+#include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/VRichOverstep.h"
+
+namespace
+{
+zel::interval<double> Widened(const zel::interval<double>& range, double by)
+{
+    return zel::interval<double>(range.left - by, range.right + by, true, true);
+}
+
+// The value of a wave over a zero line whose segments at the wave's ends are start and end, with count vertices
+// of the line inside the wave's range; no value when the wave spans two vertices or more.
+std::optional<double> ValueOverZeroLine(const VWave& wave, std::size_t count, bool vertexNear,
+                                        const VLineEquation& start, const VLineEquation& end)
+{
+    if (count >= 2)
+        return std::nullopt;
+    const double across = RoundOverstepValue(wave.HeightAboveLines(start, end));
+    if (count == 1)
+        return std::min({RoundOverstepValue(wave.HeightAboveLines(start, start)),
+                         RoundOverstepValue(wave.HeightAboveLines(end, end)), across});
+    if (vertexNear)
+        return std::min(RoundOverstepValue(wave.Height()), across);
+    return across;
+}
+
+bool OptionIsYes(const wchar_t* key)
+{
+    return VDetectOptions::Instance().GetVar(key).ValueIs(L"Да");
+}
+} // namespace
+
+double WaveLength(const VWave& wave)
+{
+    return std::max(std::floor(wave.Length()), 1.0);
+}
+
+void VWaveCheck::Put(const VWavePtr& wave)
+{
+    if (!wave || WaveLength(*wave) > LongestKept() || IsDropped(*wave))
+        return;
+    VOverstepList result;
+    if (const double split = SplitLength(*wave); split > 0)
+    {
+        const auto [head, tail] = wave->SplitEnds(split);
+        Detect(*head, result, true);
+        Detect(*tail, result, true);
+    }
+    else
+        Detect(*wave, result, false);
+    if (!result.empty())
+        Emit(*WorstInRange(result.begin(), result.end()));
+}
+
+VCheckPit::VCheckPit(std::int32_t side, const VOverstepSituation& situation, const VDetectorSituation& lookups)
+    : VWaveCheck(L"VCheckPit", situation, lookups), side(side)
+{
+}
+
+double VCheckPit::LongestKept() const
+{
+    return IsInstruction436() ? 10 : 6;
+}
+
+double VCheckPit::SplitLength(const VWave& wave) const
+{
+    return WaveLength(wave) > 6 && IsInstruction436() && wave.IsCovered() ? 6 : 0;
+}
+
+void VCheckPit::Detect(const VWave& wave, VOverstepList& result, bool marked) const
+{
+    const double length = WaveLength(wave);
+    const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
+    const double value = RoundOverstepValue(wave.Height());
+    const bool valid = wave.AllValid();
+    for (VDegree degree = 4; degree >= 0; --degree)
+    {
+        if (!valid || !VPitCondition(degree, speeds).Test(value, length))
+            continue;
+        auto overstep =
+            boost::make_shared<VPitOverstep>(wave, value, length, side, static_cast<std::size_t>(degree), situation);
+        if (marked)
+            overstep->AddComment(L"*");
+        result.push_back(overstep);
+        return;
+    }
+}
+
+VCheckDistortion::VCheckDistortion(const VOverstepSituation& situation, const VDetectorSituation& lookups)
+    : VWaveCheck(L"VCheckDistortion", situation, lookups)
+{
+}
+
+double VCheckDistortion::LongestKept() const
+{
+    return IsInstruction436() ? 30 : 20;
+}
+
+double VCheckDistortion::SplitLength(const VWave& wave) const
+{
+    return WaveLength(wave) > 20 && IsInstruction436() && wave.IsCovered() ? 20 : 0;
+}
+
+void VCheckDistortion::Detect(const VWave& wave, VOverstepList& result, bool marked) const
+{
+    if (!wave.AllValid())
+        return;
+    const double length = WaveLength(wave);
+    const zel::interval<double> range = wave.Range();
+    const std::size_t count = lookups.CountLevelZeroLinePoints(range);
+    const bool near = lookups.CountLevelZeroLinePoints(
+                          Widened(range, DISTORTION_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue())) > 0;
+    const auto value = ValueOverZeroLine(wave, count, near, situation.GetZeroLineBPoint(wave.first.coord),
+                                         situation.GetZeroLineBPoint(wave.second.coord));
+    if (!value)
+        return;
+    const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
+    for (VDegree degree = 4; degree >= 1; --degree)
+    {
+        if (!VDistortionCondition(degree, speeds).Test(*value, length))
+            continue;
+        auto overstep =
+            boost::make_shared<VDistortionOverstep>(wave, *value, length, static_cast<std::size_t>(degree), situation);
+        if (marked)
+            overstep->AddComment(L"*");
+        result.push_back(overstep);
+        return;
+    }
+}
+
+VCheckRich::VCheckRich(std::int32_t side, const VOverstepSituation& situation, const VDetectorSituation& lookups)
+    : VWaveCheck(L"VCheckRich", situation, lookups), side(side), corrector(MakeRichCorrector())
+{
+}
+
+double VCheckRich::LongestKept() const
+{
+    return 30;
+}
+
+double VCheckRich::SplitLength(const VWave& wave) const
+{
+    return WaveLength(wave) > 20 && IsInstruction436() && wave.IsCovered() && wave.AllValid() ? 20 : 0;
+}
+
+bool VCheckRich::IsDropped(const VWave& wave) const
+{
+    // Under ЦДИ-436/р a wave flat within 4 m of its centre is no rich.
+    if (IsInstruction436() && wave.IsFlatAtMiddle(8, 3))
+        return true;
+    return lookups.CountPlanZeroLinePoints(wave.Range()) > 1;
+}
+
+void VCheckRich::Detect(const VWave& wave, VOverstepList& result, bool marked) const
+{
+    if (!wave.AllValid())
+        return;
+    // A rich wave spans twice the distance of its extremums.
+    const double length = std::max(std::floor(2 * wave.Length()), 1.0);
+    if (length > (IsInstruction436() ? 60 : 40))
+        return;
+    const zel::interval<double> range = wave.Range();
+    const std::size_t count = lookups.CountPlanZeroLinePoints(range);
+    const bool near =
+        lookups.CountPlanZeroLinePoints(Widened(range, RICH_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue())) > 0;
+    const auto value = ValueOverZeroLine(wave, count, near, situation.GetPlanZeroLinePoint(wave.first.coord),
+                                         situation.GetPlanZeroLinePoint(wave.second.coord));
+    if (!value)
+        return;
+    const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
+    for (VDegree degree = 4; degree >= 1; --degree)
+    {
+        const auto corrected = corrector->Correct(degree, speeds, *value, length);
+        if (!corrected || !VRichCondition(degree, speeds).Test(*corrected, length))
+            continue;
+        auto overstep = boost::make_shared<VRichOverstep>(wave, *corrected, length, side,
+                                                          static_cast<std::size_t>(degree), situation);
+        if (!IsAccepted(*overstep))
+            continue;
+        if (marked)
+            overstep->AddComment(L"*");
+        result.push_back(overstep);
+        return;
+    }
+}
+
+bool VCheckRich::AcceptedOffSwitches(const VBasicOverstep& overstep) const
+{
+    const double at = overstep.GetCoord();
+    if (situation.GetCurveSide(at) == side)
+        return true;
+    // In a curve, a rich of the other rail is not the curve's.
+    if (situation.GetPlanZeroLine(at) != 0)
+        return false;
+    return overstep.HasRestriction();
+}
+
+bool VCheckRich::IsAccepted(const VBasicOverstep& overstep) const
+{
+    if (IsInstructionCP617())
+        return AcceptedOffSwitches(overstep);
+    const zel::interval<double> range = overstep.GetRange();
+    const double threshold = OptionIsYes(L"ENABLE_RST_SIDEWAY_DETECTION") ? 0
+                             : lookups.IsSwitchMark(range)                ? 1500
+                                                                          : 1000;
+    const double radius = situation.GetPlanZeroLineRadius(overstep.GetCoord());
+    if (lookups.FindSwitchZoneA(range, side))
+        return threshold < radius && OptionIsYes(L"ENABLE_RST_BOTH_SIDES_DETECTION");
+    if (lookups.FindSwitchZoneB(range, side))
+        return threshold < radius;
+    return AcceptedOffSwitches(overstep);
+}

@@ -1,0 +1,115 @@
+#include "calclib/detectors/VWaveOverstepDetector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/settings/DeveloperSettings.h"
+
+VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* className, const VWaveDetectorSetup& setup,
+                                             std::unique_ptr<VWaveCheck> check)
+    : VDetectorNode(className), constantFilter(setup.maxConstantLength, VConstantFilterState::Active),
+      extremumFinder(setup.extremumNeighbourhood, setup.extremumWindow),
+      waveFinder(setup.longestWave, setup.leastAmplitude, setup.checkIntermediate ? VFindWave::CHECK_INTERMEDIATE : 0),
+      waveFilter(VWaveFilterMode::Enabled, setup.filterMinHeight, setup.filterMinLength), check(std::move(check)),
+      selector(setup.selectorDistance, true)
+{
+}
+
+void VWaveOverstepDetector::Put(const VPoint& point)
+{
+    const double x = point.coord;
+    auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
+    const zel::interval<double> held = selector.GetRange();
+    if (!held.empty() && !held.contains(x) &&
+        std::min(std::fabs(x - held.left), std::fabs(x - held.right)) > SELECTOR_TIMEOUT)
+        FlushAndPump(selector, output);
+
+    travel.push_back(x);
+    if (travel.size() > 2)
+        travel.pop_front();
+    selector.SetDirection(travel.size() < 2 || travel.front() - travel.back() >= 0 ? 1 : -1);
+
+    constantFilter.Put(point);
+    PumpTo(constantFilter, extremumFinder);
+    PumpTo(extremumFinder, waveFinder);
+    PumpTo(waveFinder, waveFilter);
+    PumpTo(waveFilter, *check);
+    PumpTo(*check, selector);
+    PumpTo(selector, output);
+}
+
+void VWaveOverstepDetector::Clear()
+{
+    auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
+    FinishAndPump(constantFilter, extremumFinder);
+    FinishAndPump(extremumFinder, waveFinder);
+    FinishAndPump(waveFinder, waveFilter);
+    FinishAndPump(waveFilter, *check);
+    FinishAndPump(*check, selector);
+    FinishAndDrain(selector, output);
+}
+
+namespace
+{
+VWaveDetectorSetup PitSetup()
+{
+    VWaveDetectorSetup setup;
+    setup.maxConstantLength = MAX_PIT_CONSTANT_LENGTH::Instance().GetValue();
+    setup.extremumNeighbourhood = 1;
+    setup.extremumWindow = 10;
+    setup.longestWave = 10;
+    setup.checkIntermediate = true;
+    setup.filterMinHeight = 1;
+    setup.filterMinLength = 3;
+    setup.selectorDistance = WAVE_SELECTOR_DISTANCE::Instance().GetValue();
+    return setup;
+}
+
+VWaveDetectorSetup RichSetup()
+{
+    VWaveDetectorSetup setup;
+    setup.maxConstantLength = MAX_RICH_CONSTANT_LENGTH::Instance().GetValue();
+    setup.extremumNeighbourhood = 1;
+    setup.extremumWindow = 30;
+    setup.longestWave = 30;
+    setup.checkIntermediate = false;
+    setup.filterMinHeight = 3;
+    setup.filterMinLength = 5;
+    setup.selectorDistance = 30;
+    return setup;
+}
+
+VWaveDetectorSetup DistortionSetup()
+{
+    VWaveDetectorSetup setup;
+    setup.maxConstantLength = MAX_DISTORTION_CONSTANT_LENGTH::Instance().GetValue();
+    setup.extremumNeighbourhood = 1;
+    setup.extremumWindow = 30;
+    setup.longestWave = 30;
+    setup.checkIntermediate = true;
+    setup.filterMinHeight = 6;
+    setup.filterMinLength = 6;
+    setup.selectorDistance = 30;
+    return setup;
+}
+} // namespace
+
+VPitOverstepDetector::VPitOverstepDetector(std::int32_t side, const VOverstepSituation& situation,
+                                           const VDetectorSituation& lookups)
+    : VWaveOverstepDetector(L"VPitOverstepDetector", PitSetup(), std::make_unique<VCheckPit>(side, situation, lookups))
+{
+}
+
+VRichOverstepDetector::VRichOverstepDetector(std::int32_t side, const VOverstepSituation& situation,
+                                             const VDetectorSituation& lookups)
+    : VWaveOverstepDetector(L"VRichOverstepDetector", RichSetup(),
+                            std::make_unique<VCheckRich>(side, situation, lookups))
+{
+}
+
+VDistortionOverstepDetector::VDistortionOverstepDetector(const VOverstepSituation& situation,
+                                                         const VDetectorSituation& lookups)
+    : VWaveOverstepDetector(L"VDistortionOverstepDetector", DistortionSetup(),
+                            std::make_unique<VCheckDistortion>(situation, lookups))
+{
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// The detectors of wave oversteps of one channel: pits and riches of one rail, distortions of the cross level.
+// Each runs the channel's points through a constant-value filter, the extremum and wave finders, the wave
+// filter, its check and a worst-overstep selector. They evaluate once per ride: a section boundary closes
+// nothing, so held waves and the selector's group leave when the ride has moved 300 m past them or at the end
+// of data.
+//
+// A detector takes the points of its channel, one per frame in ride order, as the point extractor of its channel
+// makes them from the frame record (pit or rich of the side, cross level).
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "calclib/detectors/VDetectorNode.h"
+#include "calclib/detectors/VWaveChecks.h"
+#include "calclib/kmscore/VWorstOverstepSelector.h"
+#include "calclib/signal/VConstantFilter.h"
+#include "calclib/signal/VFindExtremum.h"
+#include "calclib/signal/VFindWave.h"
+#include "calclib/signal/VWaveFilter.h"
+
+// The constants of a channel's stages, lengths in metres.
+struct VWaveDetectorSetup
+{
+    double maxConstantLength = 0;
+    double extremumNeighbourhood = 0;
+    double extremumWindow = 0;
+    double longestWave = 0;
+    double leastAmplitude = 0;
+    bool checkIntermediate = false;
+    double filterMinHeight = 0;
+    double filterMinLength = 0;
+    double selectorDistance = 0;
+};
+
+class VWaveOverstepDetector : public VDetectorNode<VPoint, VBasicOverstepPtr>
+{
+public:
+    // The selector's group is closed once a point lies this far (m) beyond it.
+    static constexpr double SELECTOR_TIMEOUT = 300;
+
+    void Put(const VPoint& point) override;
+    // End of data: every stage in turn ends its data into the next, the selector last into the output.
+    void Clear() override;
+
+protected:
+    VWaveOverstepDetector(const wchar_t* className, const VWaveDetectorSetup& setup, std::unique_ptr<VWaveCheck> check);
+
+private:
+    VConstantFilter constantFilter;
+    VFindExtremum extremumFinder;
+    VFindWave waveFinder;
+    VWaveFilter waveFilter;
+    std::unique_ptr<VWaveCheck> check;
+    VWorstOverstepSelector selector;
+    // The coordinates of the last two points, m.
+    std::deque<double> travel;
+};
+
+class VPitOverstepDetector : public VWaveOverstepDetector
+{
+public:
+    // side: -1 left rail, 1 right rail.
+    VPitOverstepDetector(std::int32_t side, const VOverstepSituation& situation, const VDetectorSituation& lookups);
+};
+
+class VRichOverstepDetector : public VWaveOverstepDetector
+{
+public:
+    VRichOverstepDetector(std::int32_t side, const VOverstepSituation& situation, const VDetectorSituation& lookups);
+};
+
+class VDistortionOverstepDetector : public VWaveOverstepDetector
+{
+public:
+    VDistortionOverstepDetector(const VOverstepSituation& situation, const VDetectorSituation& lookups);
+};

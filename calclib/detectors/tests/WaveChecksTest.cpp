@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "calclib/detectors/VRichCorrector.h"
+#include "calclib/detectors/VWaveChecks.h"
+#include "calclib/detectors/tests/DetectorTestSupport.h"
+#include "calclib/overstep/tests/WaveTestSupport.h"
+
+namespace
+{
+std::vector<VBasicOverstepPtr> Check(VWaveCheck& check, const VWave& wave)
+{
+    check.Put(std::make_shared<VWave>(wave));
+    std::vector<VBasicOverstepPtr> out;
+    while (check.HasData())
+    {
+        out.push_back(check.Front());
+        check.Pop();
+    }
+    return out;
+}
+
+// A wave from `from` to `to` whose points every half metre rise steadily by the height, from 1 m before to 1 m
+// after its ends.
+VWave Ramp(double from, double to, double height)
+{
+    VWave wave = MakeTestWave(from, to, height);
+    wave.points.clear();
+    for (double x = from - 1; x <= to + 1; x += 0.5)
+    {
+        const double t = std::clamp((x - from) / (to - from), 0.0, 1.0);
+        wave.points.push_back(WavePoint(x, t * height, static_cast<std::int32_t>(x)));
+    }
+    return wave;
+}
+
+// A wave whose points do not reach over its ends.
+VWave Uncovered(double from, double to, double height)
+{
+    VWave wave = MakeTestWave(from, to, height);
+    wave.points.clear();
+    return wave;
+}
+} // namespace
+
+TEST(CheckPit, LongWavesAreSplitUnderTheNewInstructionAndDroppedUnderTheOld)
+{
+    VFixedDetectorSituation situation;
+    {
+        VInstructionGuard instruction(L"ЦДИ-436/р");
+        VCheckPit check(-1, situation, situation);
+        const auto split = Check(check, MakeTestWave(100, 108, 16));
+        ASSERT_EQ(split.size(), 1u);
+        EXPECT_EQ(split[0]->GetCommentText(), L"*");
+        EXPECT_EQ(split[0]->GetDegree(), 2u);
+        EXPECT_EQ(split[0]->GetLength(), 6);
+        // Without points over its ends it is checked whole: 8 m lies beyond the pit norms.
+        EXPECT_TRUE(Check(check, Uncovered(100, 108, 16)).empty());
+        EXPECT_TRUE(Check(check, MakeTestWave(200, 212, 30)).empty());
+        const auto whole = Check(check, MakeTestWave(300, 305, 22));
+        ASSERT_EQ(whole.size(), 1u);
+        EXPECT_EQ(whole[0]->GetCommentText(), L"");
+        EXPECT_EQ(whole[0]->GetDegree(), 3u);
+    }
+    {
+        VInstructionGuard instruction(L"ЦП-617");
+        VCheckPit check(-1, situation, situation);
+        EXPECT_TRUE(Check(check, MakeTestWave(100, 107, 30)).empty());
+        EXPECT_EQ(Check(check, MakeTestWave(100, 106, 30)).size(), 1u);
+    }
+}
+
+TEST(CheckPit, AWaveWithAnInvalidPointYieldsNothing)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedDetectorSituation situation;
+    VCheckPit check(1, situation, situation);
+    VWave wave = MakeTestWave(100, 104, 22);
+    wave.points[3].corrupt = 1;
+    EXPECT_TRUE(Check(check, wave).empty());
+    wave.points[3].corrupt = 0;
+    wave.points[3].sideway = 1;
+    EXPECT_TRUE(Check(check, wave).empty());
+}
+
+TEST(CheckRich, ZeroLineVerticesInsideTheWaveDecideItsValue)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedDetectorSituation situation;
+    situation.curveSide = -1;
+    VCheckRich check(-1, situation, situation);
+    // Extremums 8 m apart (Lr 16): 20 mm rise, corrected by 1.118 to 22: degree 2.
+    const VWave wave = Ramp(100, 108, 20);
+    const auto plain = Check(check, wave);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->GetValue(), 22);
+    EXPECT_EQ(plain[0]->GetDegree(), 2u);
+
+    // One vertex inside: the least of the deviations over the start piece, the end piece and across them. The end
+    // piece lies 12 mm higher, so across the pieces the rise is 8 mm (9 corrected): degree 0, nothing.
+    situation.planVertices = {104};
+    situation.planBreak = 104;
+    situation.planAfterBreak = HorizontalLine(12);
+    EXPECT_TRUE(Check(check, wave).empty());
+
+    // Two vertices inside: dropped.
+    situation.planAfterBreak = HorizontalLine(0);
+    situation.planVertices = {102, 106};
+    EXPECT_TRUE(Check(check, wave).empty());
+
+    // No vertex inside but one within 5 m: the least of the amplitude and the deviation across the pieces.
+    situation.planVertices = {111};
+    situation.planBreak = 200;
+    const auto near = Check(check, wave);
+    ASSERT_EQ(near.size(), 1u);
+    EXPECT_EQ(near[0]->GetValue(), 22);
+}
+
+TEST(CheckRich, LengthLimitsDependOnTheInstruction)
+{
+    VFixedDetectorSituation situation;
+    situation.curveSide = 1;
+    {
+        VInstructionGuard instruction(L"ЦДИ-436/р");
+        VCheckRich check(1, situation, situation);
+        // 22 m between the extremums: checked as two 20 m halves, each Lr 40.
+        const auto split = Check(check, Ramp(100, 122, 40));
+        ASSERT_EQ(split.size(), 1u);
+        EXPECT_EQ(split[0]->GetCommentText(), L"*");
+        EXPECT_EQ(split[0]->GetLength(), 40);
+        // Flat within 4 m of the centre: no rich.
+        VWave flat = Ramp(100, 110, 20);
+        for (VPoint& point : flat.points)
+            if (std::fabs(point.coord - 105) <= 4)
+                point.value = 10;
+        EXPECT_TRUE(Check(check, flat).empty());
+    }
+    {
+        VInstructionGuard instruction(L"ЦП-617");
+        VCheckRich check(1, situation, situation);
+        EXPECT_TRUE(Check(check, Ramp(100, 122, 40)).empty());
+        EXPECT_EQ(Check(check, Ramp(100, 118, 40)).size(), 1u);
+    }
+}
+
+TEST(CheckRich, UnderTheOldInstructionACurveKeepsOnlyTheRichOfItsSide)
+{
+    VInstructionGuard instruction(L"ЦП-617");
+    VFixedDetectorSituation situation;
+    situation.curveSide = -1;
+    situation.planZeroLine = 30;
+    const VWave wave = Ramp(100, 108, 30);
+    VCheckRich curveRail(-1, situation, situation);
+    const auto kept = Check(curveRail, wave);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_GE(kept[0]->GetDegree(), 2u);
+    VCheckRich otherRail(1, situation, situation);
+    EXPECT_TRUE(Check(otherRail, wave).empty());
+}
+
+TEST(CheckRich, SwitchZonesDecideByTheCurveRadius)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    struct Case
+    {
+        bool zoneA, zoneB, mark;
+        double radius;
+        bool kept;
+    };
+    // A rich of degree 2 on the other rail of straight track, which does not restrict: kept only by the switch rules.
+    const std::vector<Case> cases{
+        {true, false, false, 50000, false}, // the far rail of a switch: refused unless both sides are evaluated
+        {false, true, false, 50000, true},  // the switch's rail, radius above 1000
+        {false, true, false, 900, false},   //
+        {false, true, true, 1200, false},   // a 1/22 crossing raises the threshold to 1500
+        {false, false, false, 50000, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.radius);
+        VFixedDetectorSituation situation;
+        situation.switchZoneA = c.zoneA;
+        situation.switchZoneB = c.zoneB;
+        situation.switchMark = c.mark;
+        situation.planZeroLineRadius = c.radius;
+        VCheckRich check(1, situation, situation);
+        EXPECT_EQ(Check(check, Ramp(100, 108, 20)).size(), c.kept ? 1u : 0u);
+    }
+}
+
+TEST(CheckDistortion, ALongWaveIsSplitAndTwoLevelVerticesDropIt)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedDetectorSituation situation;
+    VCheckDistortion check(situation, situation);
+    const auto split = Check(check, MakeTestWave(100, 124, 30));
+    ASSERT_EQ(split.size(), 1u);
+    EXPECT_EQ(split[0]->GetCommentText(), L"*");
+    EXPECT_EQ(split[0]->GetLength(), 20);
+    situation.levelVertices = {110, 115};
+    EXPECT_TRUE(Check(check, MakeTestWave(100, 120, 18)).empty());
+    situation.levelVertices.clear();
+    const auto whole = Check(check, MakeTestWave(100, 120, 18));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0]->GetDegree(), 3u);
+}
+
+TEST(RichCorrector, TableAndPaletteFactors)
+{
+    VRichCorrectionTable table;
+    const VSpeeds speeds = PF(130, 80);
+    // On the line through (8, 1/1.3) and (10, 1/1.27) at 9 m.
+    const double at9 = (1 / 1.3 + 1 / 1.27) / 2;
+    EXPECT_EQ(table.Correct(2, speeds, 100, 9), std::round(100 * at9));
+    EXPECT_EQ(table.Correct(2, speeds, 70, 30), 100);
+    EXPECT_EQ(table.Correct(2, speeds, 70, 45), 100);
+    EXPECT_EQ(table.Correct(2, speeds, 13, 5), 10);
+
+    VInstructionGuard instruction(L"ЦП-617");
+    VRichPalet palette;
+    // 130 km/h, degree 3, 20 m: the lower boundary B2(20) = 13.4 maps onto the norm's lower bound 15.
+    EXPECT_EQ(palette.Correct(3, speeds, 13.4, 20), 15);
+    EXPECT_EQ(palette.Correct(3, speeds, 26.8, 20), 30);
+    EXPECT_FALSE(palette.Correct(3, speeds, 20, 41));
+    EXPECT_FALSE(palette.Correct(3, VSpeeds(), 20, 20));
+    EXPECT_FALSE(palette.Correct(1, speeds, 20, 20));
+}

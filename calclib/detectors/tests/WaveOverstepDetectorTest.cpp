@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VWaveOverstepDetector.h"
+#include "calclib/detectors/tests/DetectorTestSupport.h"
+#include "calclib/overstep/VDistortionOverstep.h"
+#include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/VRichOverstep.h"
+
+using testkit::VSyntheticDefect;
+using testkit::VSyntheticRide;
+
+namespace
+{
+struct VExpected
+{
+    double at;       // m, centre of the defect
+    double length;   // m, of the defect
+    float amplitude; // mm
+    std::size_t degree;
+    double overstepLength; // m
+};
+
+void ExpectOversteps(const std::vector<VBasicOverstepPtr>& found, const std::vector<VExpected>& expected,
+                     std::uint32_t type)
+{
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const VExpected& e = expected[i];
+        SCOPED_TRACE(e.at);
+        EXPECT_EQ(found[i]->GetTypeCode(), static_cast<int>(type));
+        EXPECT_EQ(found[i]->GetDegree(), e.degree);
+        // The ripple moves the extremums a little.
+        EXPECT_NEAR(found[i]->GetValue(), std::fabs(e.amplitude), 1);
+        EXPECT_NEAR(found[i]->GetLength(), e.overstepLength, 1);
+        EXPECT_LE(std::fabs(found[i]->GetCoord() - e.at), e.length / 2);
+    }
+}
+} // namespace
+
+// A bump of length l is a wave of l/2 from its foot to its peak: a pit of L = l/2 and the bump's amplitude, graded
+// by the pit band of 120 km/h under ЦДИ-436/р (1: 10 to 12, 2: above 12 to 20, 3: above 20 to 25, 4: above 25).
+TEST(PitOverstepDetector, DefectsAlongTheRideGiveTheDegreesOfTheNorms)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    const std::vector<VExpected> cases{
+        {6, 8, 16, 2, 4},     // at the very start of the ride
+        {1000, 8, 11, 1, 4},  //
+        {2000, 10, 22, 3, 5}, //
+        {3000, 6, -30, 4, 3}, // a bump downwards
+        {4000, 8, 8, 0, 0},   // below every band: no overstep
+        {10094, 8, 18, 2, 4}, // at the very end of the ride
+    };
+    VSyntheticRide ride;
+    for (const VExpected& c : cases)
+        ride.AddDefect(VSyntheticDefect{PRM_PIT_LEFT, c.at, c.length, c.amplitude});
+    std::vector<VExpected> expected;
+    for (const VExpected& c : cases)
+        if (c.degree > 0)
+            expected.push_back(c);
+
+    VFixedDetectorSituation situation;
+    VPitOverstepDetector detector(-1, situation, situation);
+    ExpectOversteps(RunRide(detector, ReadChannel(ride, PRM_PIT_LEFT)), expected, PIT_LEFT_TYPE);
+}
+
+// Rich of the reference rail at 120 km/h. A 16 m bump on a rippled channel has its extremums about 9.5 m apart
+// (the feet lie at the ripple's nearest troughs): Lr 16 to 20 m, the chord gain there about 1.3, and the rich band
+// of Lr up to 20 m (1: 10 to 15, 2: above 15 to 25, 3: above 25 to 35, 4: above 35).
+TEST(RichOverstepDetector, DefectsAlongTheRideGiveTheDegreesOfTheNorms)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    const std::vector<std::tuple<double, float, std::size_t, double>> cases{// at, amplitude, degree, corrected value
+                                                                            {10, 15, 2, 19.5},
+                                                                            {2500, 10, 1, 13},
+                                                                            {5000, 25, 3, 32.5},
+                                                                            {7500, -34, 4, 44},
+                                                                            {9990, 15, 2, 19.5}};
+    for (const auto& [at, amplitude, degree, value] : cases)
+        ride.AddDefect(VSyntheticDefect{PRM_RICH_LEFT, at, 16, amplitude});
+    VFixedDetectorSituation situation;
+    situation.curveSide = -1;
+    VRichOverstepDetector detector(-1, situation, situation);
+    const auto found = RunRide(detector, ReadChannel(ride, PRM_RICH_LEFT));
+    ASSERT_EQ(found.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& [at, amplitude, degree, value] = cases[i];
+        SCOPED_TRACE(at);
+        EXPECT_EQ(found[i]->GetDegree(), degree);
+        EXPECT_NEAR(found[i]->GetValue(), value, 3);
+        EXPECT_NEAR(found[i]->GetLength(), 18, 2);
+        EXPECT_LE(std::fabs(found[i]->GetCoord() - at), 8);
+    }
+
+    // The other rail on straight track keeps only a rich that restricts speed.
+    VRichOverstepDetector otherRail(1, situation, situation);
+    const auto restricting = RunRide(otherRail, ReadChannel(ride, PRM_RICH_LEFT));
+    ASSERT_EQ(restricting.size(), 1u);
+    EXPECT_EQ(restricting[0]->GetDegree(), 4u);
+}
+
+// Distortion at 120 km/h under ЦДИ-436/р: 2 above 10 to 16, 3 above 16 to 20, 4 above 20.
+TEST(DistortionOverstepDetector, DefectsAlongTheRideGiveTheDegreesOfTheNorms)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    const std::vector<VExpected> cases{
+        {8, 10, 14, 2, 5}, {3000, 10, 18, 3, 5}, {6000, 10, -24, 4, 5}, {9993, 10, 14, 2, 5}};
+    for (const VExpected& c : cases)
+        ride.AddDefect(VSyntheticDefect{PRM_LEVEL, c.at, c.length, c.amplitude});
+    VFixedDetectorSituation situation;
+    VDistortionOverstepDetector detector(situation, situation);
+    ExpectOversteps(RunRide(detector, ReadChannel(ride, PRM_LEVEL)), cases, DISTORTION_TYPE);
+}
+
+// The selector's group survives a kilometre boundary and leaves once the ride is 300 m past it.
+TEST(PitOverstepDetector, AHeldPitLeavesAfterThreeHundredMetresAndNeverAtASectionBoundary)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_PIT_RIGHT, 500, 8, 22});
+    const auto points = ReadChannel(ride, PRM_PIT_RIGHT);
+    VFixedDetectorSituation situation;
+    VPitOverstepDetector detector(1, situation, situation);
+    double releasedAt = -1;
+    for (const VPoint& point : points)
+    {
+        detector.Put(point);
+        detector.Flush();
+        if (!detector.IsEmpty())
+        {
+            releasedAt = point.coord;
+            break;
+        }
+    }
+    ASSERT_GT(releasedAt, 0);
+    EXPECT_GT(releasedAt, 800);
+    EXPECT_LT(releasedAt, 810);
+    EXPECT_EQ(detector.Front()->GetTypeCode(), static_cast<int>(PIT_RIGHT_TYPE));
+    EXPECT_EQ(detector.Front()->GetDegree(), 3u);
+    detector.Pop();
+}
+
+TEST(PitOverstepDetector, TwoRunsOverARideGiveTheSameOverstepsInTheSameOrder)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    // Pits of equal severity on both sides of one place, and a cluster of three within the grouping distance.
+    for (const auto& [at, amplitude] :
+         std::vector<std::pair<double, float>>{{1000, 16}, {1010, 16}, {2000, 14}, {2003, 22}, {2006, 14}, {5000, 18}})
+        ride.AddDefect(VSyntheticDefect{PRM_PIT_LEFT, at, 6, amplitude});
+    const auto points = ReadChannel(ride, PRM_PIT_LEFT);
+    VFixedDetectorSituation situation;
+    std::vector<std::vector<std::tuple<double, std::size_t, double>>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        VPitOverstepDetector detector(-1, situation, situation);
+        std::vector<std::tuple<double, std::size_t, double>> found;
+        for (const auto& overstep : RunRide(detector, points))
+            found.emplace_back(overstep->GetCoord(), overstep->GetDegree(), overstep->GetValue());
+        runs.push_back(found);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    ASSERT_FALSE(runs[0].empty());
+    for (std::size_t i = 1; i < runs[0].size(); ++i)
+        EXPECT_LE(std::get<0>(runs[0][i - 1]), std::get<0>(runs[0][i]));
+}
+
+TEST(PitOverstepDetector, UnreadOutputIsLoggedUnderItsClassName)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VLogCapture log;
+    VFixedDetectorSituation situation;
+    {
+        VDistortionOverstepDetector detector(situation, situation);
+        VSyntheticRide ride = StraightRide();
+        ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 500, 10, 18});
+        for (const VPoint& point : ReadChannel(ride, PRM_LEVEL))
+            detector.Put(point);
+        detector.Clear();
+        ASSERT_FALSE(detector.IsEmpty());
+    }
+    EXPECT_TRUE(log.Has(LogLevelError, L"VDistortionOverstepDetector: Необработанные данные..."));
+}
