@@ -19,7 +19,9 @@
 inline VAprinfo KmTestPassport()
 {
     VAprinfo aprinfo = StandardPassport();
-    VAprinfoDivisionRecord first;
+    VAprinfoDivisionRecord first =
+        aprinfo.divisionList.GetCount() ? aprinfo.divisionList.GetItem(0) : VAprinfoDivisionRecord();
+    aprinfo.divisionList.Clear();
     first.base = 0;
     first.end = 2500;
     first.pchCode = L"12";
