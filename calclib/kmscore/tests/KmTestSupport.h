@@ -26,6 +26,7 @@ inline VAprinfo KmTestPassport()
     first.end = 2500;
     first.pchCode = L"12";
     first.pchuCode = L"1";
+    first.isThere = 1;
     VAprinfoDivisionRecord second = first;
     second.base = 2500;
     second.end = 20000;
