@@ -95,6 +95,10 @@ void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
     meansDone.push_back(false);
     for (std::size_t mean = 0; mean < MEAN_COUNT; ++mean)
         SeedHolder(Target(*record, mean), Source(*record, mean));
+    SeedHolder(record->evalWearLeft, record->Slot(PRM_WEAR_LEFT));
+    SeedHolder(record->evalWearRight, record->Slot(PRM_WEAR_RIGHT));
+    SeedHolder(record->evalPprIznLeft, record->Slot(PRM_PPR_IZN_LEFT));
+    SeedHolder(record->evalPprIznRight, record->Slot(PRM_PPR_IZN_RIGHT));
     const std::size_t c =
         static_cast<std::size_t>(std::find(meansDone.begin(), meansDone.end(), false) - meansDone.begin());
     if (std::fabs(pending.back()->absCoord - pending[c]->absCoord) > WINDOW / 2)
@@ -209,18 +213,23 @@ void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
 void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, double h, double nominal,
                                             std::size_t first, std::size_t count, bool anp)
 {
-    // The windows as runs of positions among the records held now.
-    const auto runAt = [this](double x, double w)
+    // The windows as runs of positions among the records held now, found by binary search: the held
+    // coordinates rise or fall monotonically.
+    const bool rising = pending.back()->absCoord >= pending.front()->absCoord;
+    const auto runAt = [this, rising](double x, double w)
     {
-        std::size_t begin = 0;
-        while (begin < pending.size() && std::fabs(pending[begin]->absCoord - x) > w)
-            ++begin;
-        std::size_t end = begin;
-        while (end < pending.size() && std::fabs(pending[end]->absCoord - x) <= w)
-            ++end;
-        return std::pair<std::size_t, std::size_t>{begin, end};
+        const auto at = [](const VKespParameterPtr& r) { return r->absCoord; };
+        const auto begin = std::partition_point(pending.begin(), pending.end(), [&](const VKespParameterPtr& r)
+                                                { return rising ? at(r) < x - w : at(r) > x + w; });
+        const auto end = std::partition_point(begin, pending.end(), [&](const VKespParameterPtr& r)
+                                              { return rising ? at(r) <= x + w : at(r) >= x - w; });
+        return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(begin - pending.begin()),
+                                                   static_cast<std::size_t>(end - pending.begin())};
     };
-    const std::pair<std::size_t, std::size_t> next = Window(index, h);
+    std::pair<std::size_t, std::size_t> next = runAt(pending[index]->absCoord, h);
+    // The record itself always belongs to its window.
+    next.first = std::min(next.first, index);
+    next.second = std::max(next.second, index + 1);
     std::pair<std::size_t, std::size_t> last = computed ? runAt(lastCentre, lastHalf[half])
                                                         : std::pair<std::size_t, std::size_t>{next.first, next.first};
     if (last.first == last.second)

@@ -19,6 +19,7 @@ VKespParameterPtr LevelFrame(double x, std::int32_t curveSign = 0)
     VKespParameterPtr frame = MakeFrame(x, false, 60, curveSign);
     frame->Slot(PRM_LEVEL).Check(static_cast<float>(Level(x)), false);
     frame->profile.Check(static_cast<float>(x), false);
+    frame->Slot(PRM_WEAR_LEFT).Check(static_cast<float>(x) / 100, false);
     return frame;
 }
 
@@ -79,6 +80,7 @@ TEST_F(MeanCalculator, MeansOverFullWindowsAndFlagsAtTheEnds)
     EXPECT_TRUE(frames[29]->meanProfile.corrupt);
     EXPECT_FLOAT_EQ(frames[29]->meanProfile.value, 29);
     EXPECT_FALSE(frames[31]->meanProfile.corrupt);
+    EXPECT_FLOAT_EQ(frames[100]->evalWearLeft.value, frames[100]->Slot(PRM_WEAR_LEFT).value);
     // Without special categories in the passport the greatest-speed set keeps the raw values.
     EXPECT_FLOAT_EQ(frames[100]->means[2].level.value, static_cast<float>(Level(100)));
 
