@@ -185,3 +185,47 @@ TEST_F(OverstepReportXlsx, RideNamesCannotLeaveTheFolderNorFormat)
     EXPECT_EQ(written, 3u);
     EXPECT_FALSE(fs::exists(folder.parent_path() / "x%s%n"));
 }
+
+TEST_F(OverstepReportXlsx, RatingLetterFollowsTheInstructionOfTheKm)
+{
+    VScopedDetectOption instruction(L"INSTRUCTION", L"ЦП-617");
+    {
+        VOverstepReportXLSX report(Utf8ToWString(folder.string()), L"ride");
+        VKESPKmDataPtr km = MakeKmData(101, 1000, VSituation::Instance(), INSTRUCTION_CP617);
+        for (const VKespParameterPtr& frame : MakeFrames(1000, 1999, 1))
+            km->AddFrame(frame);
+        // 10 points would rate the km "good" by ЦДИ-436/р at 120 km/h; the ЦП-617 counter scores it 10.
+        km->AddOverstep(KmOverstep(5, 2, 10, VSpeeds(), 1500, 1504));
+        report.Put(km);
+    }
+    const std::vector<std::string> row = RowCells(ReadFirstSheet(File("_km.xlsx")), 1);
+    ASSERT_GE(row.size(), 9u);
+    EXPECT_EQ(row[8], "О");
+    // The shown speed categories are those of the oversteps; without ЦДИ-436/р category 2 would show too.
+    EXPECT_EQ(RowCells(ReadFirstSheet(File("_oversteps.xlsx")), 0).at(16), "Скор. пасс");
+}
+
+TEST_F(OverstepReportXlsx, EmptyFreightSpeedColumnsOnlyOutside436)
+{
+    const std::string column = WStringToUtf8(L"Скор. " + SpeedCategoryText(EmptyFreightCategory));
+    const auto header = [&]
+    {
+        {
+            VOverstepReportXLSX report(Utf8ToWString(folder.string()), L"ride");
+            VKESPKmDataPtr km = MakeKmData(101, 1000, VSituation::Instance(), INSTRUCTION_436);
+            auto pit = KmOverstep(5, 2, 10, VSpeeds(), 1500, 1504);
+            pit->speeds = VSpeeds(VSpeed(120), VSpeed(80), VSpeed(60));
+            pit->restrictionSpeeds = pit->speeds;
+            km->AddOverstep(pit);
+            report.Put(km);
+        }
+        return RowCells(ReadFirstSheet(File("_oversteps.xlsx")), 0);
+    };
+    const std::vector<std::string> under436 = header();
+    EXPECT_EQ(std::count(under436.begin(), under436.end(), column), 0);
+    EXPECT_EQ(under436.size(), 24u);
+    VScopedDetectOption instruction(L"INSTRUCTION", L"ЦП-617");
+    const std::vector<std::string> under617 = header();
+    EXPECT_EQ(std::count(under617.begin(), under617.end(), column), 1);
+    EXPECT_EQ(under617.size(), 26u);
+}
