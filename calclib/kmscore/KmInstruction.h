@@ -17,7 +17,10 @@ inline constexpr std::int32_t INSTRUCTION_CP617 = 3;
 // 1 for "ЦП-515", 3 for "ЦП-617", 2 for "ЦДИ-436/р", 0 for any other value of the detection option.
 std::int32_t GetInstructionOption(const std::wstring& key = L"INSTRUCTION");
 std::int32_t InstructionFromInt(std::int32_t value);
-inline std::int32_t InstructionToInt(std::int32_t value) { return InstructionFromInt(value); }
+inline std::int32_t InstructionToInt(std::int32_t value)
+{
+    return InstructionFromInt(value);
+}
 // 1 for ЦП-515 and ЦП-617, 2 for ЦДИ-436/р, 0 otherwise.
 std::int32_t GetInstructionFamily(std::int32_t instruction);
 // "Неизвестно" for an unknown code.

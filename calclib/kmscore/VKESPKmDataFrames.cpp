@@ -37,7 +37,8 @@ std::int32_t VKESPKmData::GetMeanSpeed() const
 
 std::pair<std::ptrdiff_t, std::ptrdiff_t> VKESPKmData::GetOwnFrameRange(const VSituation& situation) const
 {
-    const auto own = [&](const VRecordPtr& r) { return situation.GetKmAndDivisionIndex(r->absCoord) == kmDivisionIndex; };
+    const auto own = [&](const VRecordPtr& r)
+    { return situation.GetKmAndDivisionIndex(r->absCoord) == kmDivisionIndex; };
     const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(records.size());
     std::ptrdiff_t last = n - 1;
     while (last >= 0 && !own(records[static_cast<std::size_t>(last)]))

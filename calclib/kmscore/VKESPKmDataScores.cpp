@@ -27,7 +27,8 @@ int RatingFromTotal(int total, std::int32_t instruction, bool highSpeed)
 
 bool VKESPKmData::HasTypeCode(std::uint32_t code) const
 {
-    return std::any_of(oversteps.begin(), oversteps.end(), [code](const VBasicOverstepPtr& o)
+    return std::any_of(oversteps.begin(), oversteps.end(),
+                       [code](const VBasicOverstepPtr& o)
                        { return static_cast<std::uint32_t>(o->GetTypeCode()) == code; });
 }
 
@@ -91,7 +92,8 @@ bool VKESPKmData::IsHighSpeedKm() const
 
 int VKESPKmData::GetKmRating436() const
 {
-    const int total = GetPenaltySum(MainTypeCodes()) + GetPenaltySum(CurveTypeCodes()) + GetPenaltySum(ExtraTypeCodes());
+    const int total =
+        GetPenaltySum(MainTypeCodes()) + GetPenaltySum(CurveTypeCodes()) + GetPenaltySum(ExtraTypeCodes());
     if (IsExcludedOrCorrupt())
         return 0;
     if (HasMainRestriction() || HasCurveRestriction() || HasExtraRestriction())
@@ -160,7 +162,8 @@ bool VKESPKmData::HasRestrictionOfTypes(const VTypeCodeSet& set) const
 {
     if (IsExcludedOrCorrupt())
         return false;
-    return std::any_of(oversteps.begin(), oversteps.end(), [&set](const VBasicOverstepPtr& o)
+    return std::any_of(oversteps.begin(), oversteps.end(),
+                       [&set](const VBasicOverstepPtr& o)
                        { return !o->IsExcluded() && o->HasRestriction() && InSet(set, *o); });
 }
 
@@ -189,13 +192,14 @@ std::int64_t VKESPKmData::GetAmountBySetAndDegree(const VTypeCodeSet& set, std::
 
 std::int64_t VKESPKmData::CountRestrictingOfGroup(int group) const
 {
-    return std::count_if(oversteps.begin(), oversteps.end(), [group](const VBasicOverstepPtr& o)
-                         { return o->GetGroup() == group && o->HasRestriction(); });
+    return std::count_if(oversteps.begin(), oversteps.end(),
+                         [group](const VBasicOverstepPtr& o) { return o->GetGroup() == group && o->HasRestriction(); });
 }
 
 std::int64_t VKESPKmData::CountRestrictingOfGroupInCategory(int group, VSpeedCategory category) const
 {
-    return std::count_if(oversteps.begin(), oversteps.end(), [=](const VBasicOverstepPtr& o)
+    return std::count_if(oversteps.begin(), oversteps.end(),
+                         [=](const VBasicOverstepPtr& o)
                          { return o->GetGroup() == group && !o->IsExcluded() && o->IsRestrictedFor(category); });
 }
 

@@ -94,8 +94,8 @@ std::wstring VKESPKmData::GetScoreText(int group) const
             if (options.GetVar(L"SHOW_EXTRA_PENALTY").IsYes())
             {
                 const int extra = GetPenaltySum(ExtraTypeCodes());
-                text << L"Балл: " << main + curve + extra << L" (Осн: " << main << L" Крив: " << curve
-                     << L" Доп: " << extra << L")";
+                text << L"Балл: " << main + curve + extra << L" (Осн: " << main << L" Крив: " << curve << L" Доп: "
+                     << extra << L")";
             }
             else
                 text << L"Балл: " << main + curve << L" (Осн: " << main << L" Крив: " << curve << L")";
@@ -209,7 +209,8 @@ std::wstring VKESPKmData::GetRestrictionText(const VTypeCodeSet& set) const
                 break;
             }
     // 9. Over the threshold by the sum alone.
-    const bool restricted = std::any_of(oversteps.begin(), oversteps.end(), [&set](const VBasicOverstepPtr& o)
+    const bool restricted = std::any_of(oversteps.begin(), oversteps.end(),
+                                        [&set](const VBasicOverstepPtr& o)
                                         { return !o->IsExcluded() && o->HasRestriction() && InSet(set, *o); });
     if (!restricted && GetPenaltySum(set) > GetKmRatingThreshold(instruction, 3, IsHighSpeedKm()))
         text << L"сумм. ";

@@ -78,8 +78,8 @@ bool VKmProcessorBase::StartsNewKm(const VKespParameter& frame) const
 void VKmProcessorBase::OpenKm(const VKespParameter& frame)
 {
     const VSituation& situation = VSituation::Instance();
-    pending.push_back(MakeKmData(situation.GetKmNum(frame.absCoord), frame.absCoord, situation,
-                                 GetInstructionOption()));
+    pending.push_back(
+        MakeKmData(situation.GetKmNum(frame.absCoord), frame.absCoord, situation, GetInstructionOption()));
 }
 
 void VKmProcessorBase::AssignOversteps()

@@ -10,8 +10,7 @@ void VKmMaxSpeedCalculator::Put(const VKESPKmDataPtr& km)
         NULL_POINTER_ERROR;
     const int rating = km->GetMainRating();
     VLogStream(LogLevelDebug) << km->km << L" " << km->speeds.GetMaxSpeed().GetValue() << L" " << rating << L" "
-                              << km->GetPenaltySum(MainTypeCodes()) << L" "
-                              << km->GetRestrictionText(MainTypeCodes());
+                              << km->GetPenaltySum(MainTypeCodes()) << L" " << km->GetRestrictionText(MainTypeCodes());
     if (rating == 5)
         speeds[km->km] = km->speeds;
 }

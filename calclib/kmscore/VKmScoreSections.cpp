@@ -50,7 +50,7 @@ const VTypeCodeSet& TotalOverstepKinds()
 
 const VTypeCodeSet& CombinationOverstepKinds()
 {
-    static const VTypeCodeSet set{3,  4,  7,  8,  10, 12, 17, 18, 19, 21,  22,  37,  38,    56,
+    static const VTypeCodeSet set{3,  4,  7,  8,  10, 12, 17, 18,  19,  21,  22,  37,    38,   56,
                                   57, 58, 59, 74, 88, 89, 90, 101, 102, 103, 104, 20100, 20101};
     return set;
 }
@@ -240,9 +240,8 @@ void VKmScoreSections::Build(const VAbsCoordData& coordinates, const VAprinfo& a
         if (entry.kind == SIDEWAY_EXIT && entry.start < coordinates.GetCount() && entry.end < coordinates.GetCount())
             exclusions.push_back(Ordered(coordinates.GetItem(entry.start), coordinates.GetItem(entry.end)));
     if (instruction == INSTRUCTION_CP617)
-        for (const VAprinfoTempSpeedRecord& record :
-             aprinfo.GetTempSpeedRecords(std::min(span.begin, span.end), std::max(span.begin, span.end),
-                                         VSelectClip::Keep))
+        for (const VAprinfoTempSpeedRecord& record : aprinfo.GetTempSpeedRecords(
+                 std::min(span.begin, span.end), std::max(span.begin, span.end), VSelectClip::Keep))
             if (record.reason_id >= 3 && record.reason_id <= 7)
                 exclusions.push_back(Ordered(record.base, record.end));
     for (VKmResultRow& section : sections)

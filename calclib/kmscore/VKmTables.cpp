@@ -77,8 +77,8 @@ std::wstring VKmResultRow::WriteHtml(bool extended) const
     for (int kind : {2, 1, 9, 11})
         text << td << Pair(GetAmountByType(kind, 2), GetAmountByType(kind, 3)) << L"</td>" << L"\n";
     for (const VTypeCodeSet* set : {&PitKinds(), &RichKinds(), &TotalOverstepKinds()})
-        text << td << Pair(kmData.GetAmountBySetAndDegree(*set, 2), kmData.GetAmountBySetAndDegree(*set, 3))
-             << L"</td>" << L"\n";
+        text << td << Pair(kmData.GetAmountBySetAndDegree(*set, 2), kmData.GetAmountBySetAndDegree(*set, 3)) << L"</td>"
+             << L"\n";
     text << td
          << Pair(kmData.GetAmountBySetAndDegree(TotalOverstepKinds(), 4),
                  kmData.GetAmountBySetAndDegree(CombinationOverstepKinds(), 0))

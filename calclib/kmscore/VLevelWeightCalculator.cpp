@@ -44,8 +44,9 @@ VLevelWeightCalculator::VLevelWeightCalculator(std::int32_t side) : side(side), 
 std::size_t VLevelWeightCalculator::FirstUndone() const
 {
     // The weighted records are a prefix of the pending ones.
-    return static_cast<std::size_t>(std::partition_point(weightDone.begin(), weightDone.end(), [](bool done) { return done; }) -
-                                    weightDone.begin());
+    return static_cast<std::size_t>(
+        std::partition_point(weightDone.begin(), weightDone.end(), [](bool done) { return done; }) -
+        weightDone.begin());
 }
 
 void VLevelWeightCalculator::Put(const VKespParameterPtr& record)

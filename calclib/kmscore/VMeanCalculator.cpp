@@ -14,9 +14,9 @@ namespace
 constexpr std::size_t MEAN_COUNT = 17;
 constexpr std::int32_t PROFILE_SOURCE = -1;
 constexpr std::int32_t SOURCES[MEAN_COUNT] = {
-    PRM_CURV, PRM_LEVEL, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_CURV,       PRM_LEVEL,      PRM_RICH_LEFT,
-    PRM_RICH_RIGHT, PRM_CURV, PRM_LEVEL, PRM_RICH_LEFT, PRM_RICH_RIGHT, PROFILE_SOURCE, PRM_WIDTH,
-    PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH};
+    PRM_CURV,       PRM_LEVEL,      PRM_RICH_LEFT,   PRM_RICH_RIGHT, PRM_CURV,      PRM_LEVEL,
+    PRM_RICH_LEFT,  PRM_RICH_RIGHT, PRM_CURV,        PRM_LEVEL,      PRM_RICH_LEFT, PRM_RICH_RIGHT,
+    PROFILE_SOURCE, PRM_WIDTH,      PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH};
 
 const VConstValueChecker& Source(const VKespParameter& record, std::size_t mean)
 {
@@ -190,8 +190,8 @@ void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
 {
     const VKespParameter& r = *pending[index];
     const VSituation& situation = VSituation::Instance();
-    const double edge = std::min(std::fabs(pending.front()->absCoord - r.absCoord),
-                                 std::fabs(pending.back()->absCoord - r.absCoord));
+    const double edge =
+        std::min(std::fabs(pending.front()->absCoord - r.absCoord), std::fabs(pending.back()->absCoord - r.absCoord));
     const auto narrowed = [edge](double nominal) { return std::min(edge, nominal); };
     const double mid = bases.mean / 2;
     UpdateGroup(index, HALF_MID, narrowed(mid), mid, 0, 4, false);
@@ -210,8 +210,8 @@ void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
     meansDone[index] = true;
 }
 
-void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, double h, double nominal,
-                                            std::size_t first, std::size_t count, bool anp)
+void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, double h, double nominal, std::size_t first,
+                                            std::size_t count, bool anp)
 {
     // The windows as runs of positions among the records held now, found by binary search: the held
     // coordinates rise or fall monotonically.
@@ -219,10 +219,11 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
     const auto runAt = [this, rising](double x, double w)
     {
         const auto at = [](const VKespParameterPtr& r) { return r->absCoord; };
-        const auto begin = std::partition_point(pending.begin(), pending.end(), [&](const VKespParameterPtr& r)
-                                                { return rising ? at(r) < x - w : at(r) > x + w; });
-        const auto end = std::partition_point(begin, pending.end(), [&](const VKespParameterPtr& r)
-                                              { return rising ? at(r) <= x + w : at(r) >= x - w; });
+        const auto begin =
+            std::partition_point(pending.begin(), pending.end(),
+                                 [&](const VKespParameterPtr& r) { return rising ? at(r) < x - w : at(r) > x + w; });
+        const auto end = std::partition_point(
+            begin, pending.end(), [&](const VKespParameterPtr& r) { return rising ? at(r) <= x + w : at(r) >= x - w; });
         return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(begin - pending.begin()),
                                                    static_cast<std::size_t>(end - pending.begin())};
     };
@@ -230,8 +231,8 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
     // The record itself always belongs to its window.
     next.first = std::min(next.first, index);
     next.second = std::max(next.second, index + 1);
-    std::pair<std::size_t, std::size_t> last = computed ? runAt(lastCentre, lastHalf[half])
-                                                        : std::pair<std::size_t, std::size_t>{next.first, next.first};
+    std::pair<std::size_t, std::size_t> last =
+        computed ? runAt(lastCentre, lastHalf[half]) : std::pair<std::size_t, std::size_t>{next.first, next.first};
     if (last.first == last.second)
         last = {next.first, next.first};
     for (std::size_t mean = first; mean < first + count; ++mean)

@@ -202,10 +202,22 @@ void VOverstepReportXLSX::WriteOverstepsWorkbook()
             shown.push_back(category);
     }
     VWorkbook book(GetPath(L"oversteps"));
-    std::vector<std::wstring> header{L"Код дороги", L"Код направления", L"Специализация линии", L"Класс пути",
-                                     L"Дистанция",  L"Дата проверки",   L"№ ПС",                L"№ Пути",
-                                     L"Км",         L"м",               L"Тип",                 L"Норма",
-                                     L"Величина",   L"Длина",           L"Степень",             L"Балл"};
+    std::vector<std::wstring> header{L"Код дороги",
+                                     L"Код направления",
+                                     L"Специализация линии",
+                                     L"Класс пути",
+                                     L"Дистанция",
+                                     L"Дата проверки",
+                                     L"№ ПС",
+                                     L"№ Пути",
+                                     L"Км",
+                                     L"м",
+                                     L"Тип",
+                                     L"Норма",
+                                     L"Величина",
+                                     L"Длина",
+                                     L"Степень",
+                                     L"Балл"};
     for (VSpeedCategory category : shown)
         header.push_back(L"Скор. " + SpeedCategoryText(category));
     for (VSpeedCategory category : shown)
@@ -249,8 +261,8 @@ void VOverstepReportXLSX::WriteControlWorkbook()
 {
     SortByCoord(controlOversteps);
     VWorkbook book(GetPath(L"control"));
-    book.Header({L"№", L"Начало км;м", L"Конец км;м", L"Параметр", L"Величина факт/пасп", L"Разница",
-                 L"Результат контроля"});
+    book.Header(
+        {L"№", L"Начало км;м", L"Конец км;м", L"Параметр", L"Величина факт/пасп", L"Разница", L"Результат контроля"});
     std::uint32_t row = 1;
     for (const VBasicOverstepPtr& o : controlOversteps)
     {

@@ -52,8 +52,8 @@ template <class Extractor, int Group> void VPkCorruptDetector<Extractor, Group>:
     if (points.empty())
         return;
     const double n = static_cast<double>(points.size());
-    const double bad =
-        static_cast<double>(std::count_if(points.begin(), points.end(), [](const VPoint& p) { return p.corrupt != 0; }));
+    const double bad = static_cast<double>(
+        std::count_if(points.begin(), points.end(), [](const VPoint& p) { return p.corrupt != 0; }));
     const double share = bad * 100 / n;
     const VSituation& track = VSituation::Instance();
     const double first = points.front().coord;

@@ -17,8 +17,8 @@
 
 class VOverstepSituation;
 
-template <class Extractor, int Group> class VPkCorruptDetector
-    : public VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>
+template <class Extractor, int Group>
+class VPkCorruptDetector : public VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>
 {
 public:
     // side: -1 or +1 for the pit and rich channels, 0 for gauge and level.

@@ -2,8 +2,8 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "calclib/kmscore/VKmRater.h"
 #include "calclib/kmscore/VKmDataBuild.h"
+#include "calclib/kmscore/VKmRater.h"
 #include "calclib/kmscore/tests/KmTestSupport.h"
 
 namespace

@@ -51,9 +51,9 @@ TEST(KmRating, PenaltyThresholdsOf436BySpeedAndLineClass)
         int rating;
     };
     const Case cases[] = {
-        {5, Fast, 0, 5},   {6, Fast, 0, 4},   {25, Fast, 0, 4},  {26, Fast, 0, 3}, {100, Fast, 0, 3},
-        {101, Fast, 0, 2}, {10, Slow, 0, 5},  {11, Slow, 0, 4},  {40, Slow, 0, 4}, {41, Slow, 0, 3},
-        {200, Slow, 0, 3}, {201, Slow, 0, 2}, {10, Fast, 7, 5},  {11, Fast, 7, 4},
+        {5, Fast, 0, 5},   {6, Fast, 0, 4},   {25, Fast, 0, 4}, {26, Fast, 0, 3}, {100, Fast, 0, 3},
+        {101, Fast, 0, 2}, {10, Slow, 0, 5},  {11, Slow, 0, 4}, {40, Slow, 0, 4}, {41, Slow, 0, 3},
+        {200, Slow, 0, 3}, {201, Slow, 0, 2}, {10, Fast, 7, 5}, {11, Fast, 7, 4},
     };
     for (const Case& c : cases)
     {

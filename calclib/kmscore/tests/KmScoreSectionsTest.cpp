@@ -80,8 +80,8 @@ TEST_F(KmScoreSections, DistanceWithoutDivisionsGivesZeroCodes)
 TEST_F(KmScoreSections, SideTrackExitsAreExcludedInTheSectionsOwnCoordinates)
 {
     VRideCoords ride(0, 4000);
-    ride.AddExit(1000, 1150);             // the start of km 101
-    ride.AddExit(2600, 2700);             // inside the section of km 102 that begins at 2500 m
+    ride.AddExit(1000, 1150);              // the start of km 101
+    ride.AddExit(2600, 2700);              // inside the section of km 102 that begins at 2500 m
     ride.AddExit(3100, 3200, SIDEWAY_WAY); // not an exit
     VKmScoreSections sections = Built(passport, ride);
     EXPECT_DOUBLE_EQ(sections.GetRow(1).GetCheckedLength(), 850);
@@ -127,8 +127,8 @@ TEST_F(KmScoreSections, SelectionTotalsAndTheAverageOfNoCheckedKm)
     EXPECT_EQ(sections.GetCount(), 0u);
     EXPECT_EQ(sections.GetCheckedKmTotal(), 0);
     EXPECT_FALSE(sections.GetAverageScore(INSTRUCTION_436).has_value());
-    EXPECT_TRUE(Contains(sections.WriteSummaryRowHtml(L"ПЧ<1>", INSTRUCTION_436),
-                         L"<tr><th>ПЧ&lt;1&gt;</th><td>0.000</td>"));
+    EXPECT_TRUE(
+        Contains(sections.WriteSummaryRowHtml(L"ПЧ<1>", INSTRUCTION_436), L"<tr><th>ПЧ&lt;1&gt;</th><td>0.000</td>"));
     EXPECT_TRUE(Contains(sections.WriteSummaryRowHtml(L"x", INSTRUCTION_436), L"<td>&ndash;</td></tr>\n"));
     sections.ResetOrder();
     EXPECT_TRUE(Contains(sections.WriteSummaryRowHtml(L"Итого", INSTRUCTION_436),
@@ -176,8 +176,9 @@ TEST_F(KmScoreSections, KmTableRows)
     row.kmData.absStart = 1000;
     row.kmData.absEnd = 2000;
     const std::wstring clean = row.WriteHtml(false);
-    EXPECT_EQ(clean.rfind(L"<tr><th>101</th><td class=center>0.750</td>\n<td class=center>&nbsp;&nbsp;/&nbsp;&nbsp;</td>", 0),
-              0u)
+    EXPECT_EQ(
+        clean.rfind(L"<tr><th>101</th><td class=center>0.750</td>\n<td class=center>&nbsp;&nbsp;/&nbsp;&nbsp;</td>", 0),
+        0u)
         << clean;
     EXPECT_TRUE(Contains(clean, L"<td class=center>0/0/0</td><td class=center>О</td><td class=center>-1</td>"
                                 L"<td class=center>&nbsp;</td>"));

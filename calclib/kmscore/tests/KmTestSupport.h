@@ -44,9 +44,9 @@ inline void InstallKmTestSituation()
 
 inline const std::vector<std::int32_t>& GeometryCodes()
 {
-    static const std::vector<std::int32_t> codes{PRM_LEVEL,    PRM_PIT_LEFT,   PRM_PIT_RIGHT,   PRM_RICH_LEFT,
+    static const std::vector<std::int32_t> codes{PRM_LEVEL,      PRM_PIT_LEFT, PRM_PIT_RIGHT,   PRM_RICH_LEFT,
                                                  PRM_RICH_RIGHT, PRM_WIDTH,    PRM_WIDTH_FRONT, PRM_WIDTH_BACK,
-                                                 PRM_PPR_WIDTH, PRM_CURV};
+                                                 PRM_PPR_WIDTH,  PRM_CURV};
     return codes;
 }
 
@@ -73,8 +73,7 @@ inline std::vector<VKespParameterPtr> MakeFrames(double a, double b, double step
 
 // An overstep of a type and degree at [from, to] with set speeds 120/80; restriction below them when given.
 inline boost::shared_ptr<VTestOverstep> KmOverstep(std::uint32_t kind, std::size_t degree, int penalty = 0,
-                                                   VSpeeds restriction = VSpeeds(), double from = 100,
-                                                   double to = 110)
+                                                   VSpeeds restriction = VSpeeds(), double from = 100, double to = 110)
 {
     auto overstep = MakeTestOverstep(from, to, 10, 5);
     overstep->kind = kind;

@@ -31,7 +31,8 @@ protected:
 
 TEST_F(KmTexts, ScoreLineOf436WithAndWithoutTheExtraPenalty)
 {
-    const std::wstring tail = L"Кол.ст. - 1:0; 2:2; 3:0; 4:0; Кол.огр. 0/0 Огр. " + FormatSpeeds(VSpeeds()) + L" Скор.0";
+    const std::wstring tail =
+        L"Кол.ст. - 1:0; 2:2; 3:0; 4:0; Кол.огр. 0/0 Огр. " + FormatSpeeds(VSpeeds()) + L" Скор.0";
     EXPECT_EQ(ScoredKm().GetScoreText(1), L"Балл: 18 (Осн: 10 Крив: 3 Доп: 5)" + tail);
     VScopedDetectOption extra(L"SHOW_EXTRA_PENALTY", L"Нет");
     EXPECT_EQ(ScoredKm().GetScoreText(1), L"Балл: 13 (Осн: 10 Крив: 3)" + tail);

@@ -14,15 +14,26 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const std::vector<std::string> ControlHeader{"№", "Начало км;м", "Конец км;м", "Параметр", "Величина факт/пасп",
-                                             "Разница", "Результат контроля"};
-const std::vector<std::string> KmHeader{"№ км",         "Пров. км",     "Длина",    "Баллы (ГРК)",
-                                        "Баллы (крив.)", "Баллы (доп.)", "Скорости", "Ограничения",
-                                        "Оценка",       "Комментарий"};
-const std::vector<std::string> OverstepHeaderStart{
-    "Код дороги", "Код направления", "Специализация линии", "Класс пути", "Дистанция", "Дата проверки",
-    "№ ПС",       "№ Пути",          "Км",                  "м",          "Тип",       "Норма",
-    "Величина",   "Длина",           "Степень",             "Балл"};
+const std::vector<std::string> ControlHeader{
+    "№", "Начало км;м", "Конец км;м", "Параметр", "Величина факт/пасп", "Разница", "Результат контроля"};
+const std::vector<std::string> KmHeader{"№ км",         "Пров. км", "Длина",       "Баллы (ГРК)", "Баллы (крив.)",
+                                        "Баллы (доп.)", "Скорости", "Ограничения", "Оценка",      "Комментарий"};
+const std::vector<std::string> OverstepHeaderStart{"Код дороги",
+                                                   "Код направления",
+                                                   "Специализация линии",
+                                                   "Класс пути",
+                                                   "Дистанция",
+                                                   "Дата проверки",
+                                                   "№ ПС",
+                                                   "№ Пути",
+                                                   "Км",
+                                                   "м",
+                                                   "Тип",
+                                                   "Норма",
+                                                   "Величина",
+                                                   "Длина",
+                                                   "Степень",
+                                                   "Балл"};
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b)
 {
@@ -71,8 +82,8 @@ protected:
         dropped->Exclude(L"Сбой аппаратуры");
         auto mean = Control(29, 1521.5, 1520, 1100);
         mean->Exclude(L"Не оценивается");
-        for (const VBasicOverstepPtr& o :
-             std::vector<VBasicOverstepPtr>{pit, close, dropped, Control(44, 2.5, 2, 1050), mean, Control(45, 3, 0, 1300)})
+        for (const VBasicOverstepPtr& o : std::vector<VBasicOverstepPtr>{pit, close, dropped, Control(44, 2.5, 2, 1050),
+                                                                         mean, Control(45, 3, 0, 1300)})
             km->AddOverstep(o);
         return km;
     }
@@ -88,9 +99,8 @@ TEST_F(OverstepReportXlsx, RideWithOverstepsGivesThreeWorkbooks)
         report.Put(RideKm());
     }
     const VSheetRows oversteps = ReadFirstSheet(File("_oversteps.xlsx"));
-    EXPECT_EQ(RowCells(oversteps, 0),
-              Concat(OverstepHeaderStart, {"Скор. пасс", "Скор. груз", "Огр. пасс", "Огр. груз", "Радиус",
-                                           "Уровень", "Стрелка", "Комментарий"}));
+    EXPECT_EQ(RowCells(oversteps, 0), Concat(OverstepHeaderStart, {"Скор. пасс", "Скор. груз", "Огр. пасс", "Огр. груз",
+                                                                   "Радиус", "Уровень", "Стрелка", "Комментарий"}));
     // The pit and the one close to its limit, by coordinate; the one excluded for a failure is left out.
     ASSERT_EQ(oversteps.size(), 3u);
     const std::vector<std::string> close = RowCells(oversteps, 1);
