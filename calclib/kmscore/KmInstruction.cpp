@@ -8,14 +8,6 @@
 
 namespace
 {
-template <class Set> VTypeCodeSet MakeSet(const Set& codes, bool withoutZero = false)
-{
-    VTypeCodeSet set(codes.begin(), codes.end());
-    if (withoutZero)
-        set.erase(0);
-    return set;
-}
-
 bool Joined(const VBasicOverstep& overstep, const wchar_t* text)
 {
     return overstep.JoinComments(L" ").find(text) != std::wstring::npos;
@@ -76,50 +68,50 @@ void CheckKnownInstruction(std::int32_t instruction)
 
 const VTypeCodeSet& MainTypeCodes()
 {
-    static const VTypeCodeSet set = MakeSet(MAIN_SCORE_TYPES);
+    static const VTypeCodeSet set = TypeCodeSetOf(MAIN_SCORE_TYPES);
     return set;
 }
 
 const VTypeCodeSet& CurveTypeCodes()
 {
-    static const VTypeCodeSet set = MakeSet(CURVE_SCORE_TYPES);
+    static const VTypeCodeSet set = TypeCodeSetOf(CURVE_SCORE_TYPES);
     return set;
 }
 
 const VTypeCodeSet& ExtraTypeCodes()
 {
-    static const VTypeCodeSet set = MakeSet(EXTRA_SCORE_TYPES);
+    static const VTypeCodeSet set = TypeCodeSetOf(EXTRA_SCORE_TYPES);
     return set;
 }
 
 const VTypeCodeSet& PitVariantKinds()
 {
-    static const VTypeCodeSet set = MakeSet(PIT_IS_TYPES);
+    static const VTypeCodeSet set = TypeCodeSetOf(PIT_IS_TYPES);
     return set;
 }
 
 const VTypeCodeSet& RestrictionCountedTypes()
 {
-    static const VTypeCodeSet set = MakeSet(KM_RESTRICTION_TYPES);
+    static const VTypeCodeSet set = TypeCodeSetOf(KM_RESTRICTION_TYPES);
     return set;
 }
 
 // Type code 0 names no overstep type: an overstep without a type is not counted as a degree of geometry.
 const VTypeCodeSet& Degree2CountedTypes()
 {
-    static const VTypeCodeSet set = MakeSet(KM_DEGREE2_TYPES, true);
+    static const VTypeCodeSet set = TypeCodeSetOf(KM_DEGREE2_TYPES, true);
     return set;
 }
 
 const VTypeCodeSet& Degree3CountedTypesA()
 {
-    static const VTypeCodeSet set = MakeSet(KM_DEGREE3_TYPES_A, true);
+    static const VTypeCodeSet set = TypeCodeSetOf(KM_DEGREE3_TYPES_A, true);
     return set;
 }
 
 const VTypeCodeSet& Degree3CountedTypesB()
 {
-    static const VTypeCodeSet set = MakeSet(KM_DEGREE3_TYPES_B);
+    static const VTypeCodeSet set = TypeCodeSetOf(KM_DEGREE3_TYPES_B);
     return set;
 }
 

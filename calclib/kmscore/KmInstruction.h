@@ -28,6 +28,15 @@ std::wstring GetInstructionName(std::int32_t instruction);
 // The error "Неизвестная инструкция оценки километра" unless the code is 1, 2 or 3.
 void CheckKnownInstruction(std::int32_t instruction);
 
+// A type set from a constant set of codes, without type 0 when asked.
+template <class Codes> VTypeCodeSet TypeCodeSetOf(const Codes& codes, bool withoutZero = false)
+{
+    VTypeCodeSet set(codes.begin(), codes.end());
+    if (withoutZero)
+        set.erase(0);
+    return set;
+}
+
 // The ЦДИ-436/р groups, with kind words of pit, rich and distortion variants among the main codes.
 const VTypeCodeSet& MainTypeCodes();
 const VTypeCodeSet& CurveTypeCodes();

@@ -20,11 +20,6 @@
 
 namespace
 {
-template <class Set> VTypeCodeSet MakeSet(const Set& codes)
-{
-    return VTypeCodeSet(codes.begin(), codes.end());
-}
-
 bool InSet(const VTypeCodeSet& set, const VBasicOverstep& overstep)
 {
     return set.contains(static_cast<std::uint32_t>(overstep.GetTypeCode()));
@@ -127,19 +122,19 @@ template <class Write> void Guarded(const wchar_t* what, Write write)
 
 const VTypeCodeSet& ReportOverstepKinds()
 {
-    static const VTypeCodeSet set = MakeSet(REPORTED_TYPES_436);
+    static const VTypeCodeSet set = TypeCodeSetOf(REPORTED_TYPES_436);
     return set;
 }
 
 const VTypeCodeSet& ControlOverstepKinds()
 {
-    static const VTypeCodeSet set = MakeSet(CONTROL_SECTION_TYPES);
+    static const VTypeCodeSet set = TypeCodeSetOf(CONTROL_SECTION_TYPES);
     return set;
 }
 
 const VTypeCodeSet& DeviationPercentKinds()
 {
-    static const VTypeCodeSet set = MakeSet(CONTROL_SKO_TYPES);
+    static const VTypeCodeSet set = TypeCodeSetOf(CONTROL_SKO_TYPES);
     return set;
 }
 

@@ -27,23 +27,7 @@ boost::shared_ptr<VPlacedOverstep> PlacedOverstep(double at)
 
 template <class Processor> std::vector<VKESPKmDataPtr> RunRide(Processor& processor, double from, double to)
 {
-    std::vector<VKESPKmDataPtr> kms;
-    for (const VKespParameterPtr& frame : MakeFrames(from, to, 1))
-    {
-        processor.Put(frame);
-        while (processor.HasData())
-        {
-            kms.push_back(processor.Front());
-            processor.Pop();
-        }
-    }
-    processor.Flush();
-    while (!processor.IsEmpty())
-    {
-        kms.push_back(processor.Front());
-        processor.Pop();
-    }
-    return kms;
+    return Drain(processor, MakeFrames(from, to, 1));
 }
 
 class KmProcessor : public testing::Test

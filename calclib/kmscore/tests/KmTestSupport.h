@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
@@ -82,6 +83,28 @@ inline boost::shared_ptr<VTestOverstep> KmOverstep(std::uint32_t kind, std::size
     overstep->speeds = VSpeeds(VSpeed(120), VSpeed(80));
     overstep->restrictionSpeeds = restriction.IsEmpty() ? overstep->speeds : restriction;
     return overstep;
+}
+
+// Puts every element into the stage, taking what it releases on the way, then ends the data and takes the rest.
+template <class Stage, class In> auto Drain(Stage& stage, const std::vector<In>& in)
+{
+    std::vector<std::decay_t<decltype(stage.Front())>> out;
+    for (const In& element : in)
+    {
+        stage.Put(element);
+        while (stage.HasData())
+        {
+            out.push_back(stage.Front());
+            stage.Pop();
+        }
+    }
+    stage.Flush();
+    while (!stage.IsEmpty())
+    {
+        out.push_back(stage.Front());
+        stage.Pop();
+    }
+    return out;
 }
 
 // A km with the given instruction and set speeds and the oversteps.

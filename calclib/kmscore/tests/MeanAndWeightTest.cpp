@@ -36,27 +36,6 @@ std::vector<VKespParameterPtr> Ride(double from, double to, bool falling = false
     return frames;
 }
 
-template <class Stage> std::vector<VKespParameterPtr> Drain(Stage& stage, const std::vector<VKespParameterPtr>& in)
-{
-    std::vector<VKespParameterPtr> out;
-    for (const VKespParameterPtr& frame : in)
-    {
-        stage.Put(frame);
-        while (stage.HasData())
-        {
-            out.push_back(stage.Front());
-            stage.Pop();
-        }
-    }
-    stage.Flush();
-    while (!stage.IsEmpty())
-    {
-        out.push_back(stage.Front());
-        stage.Pop();
-    }
-    return out;
-}
-
 class MeanCalculator : public testing::Test
 {
 protected:
@@ -84,7 +63,7 @@ TEST_F(MeanCalculator, MeansOverFullWindowsAndFlagsAtTheEnds)
     // Without special categories in the passport the greatest-speed set keeps the raw values.
     EXPECT_FLOAT_EQ(frames[100]->means[2].level.value, static_cast<float>(Level(100)));
 
-    const std::vector<VKespParameterPtr> out = Drain(stage, {});
+    const std::vector<VKespParameterPtr> out = Drain(stage, std::vector<VKespParameterPtr>());
     EXPECT_EQ(out.size(), frames.size());
     EXPECT_TRUE(frames[195]->means[0].level.corrupt);
     EXPECT_NEAR(frames[150]->means[0].level.value, (150.0 * 150 + 80) / 100, 1e-3);

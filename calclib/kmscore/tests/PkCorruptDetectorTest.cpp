@@ -17,23 +17,10 @@ protected:
     std::vector<VBasicOverstepPtr> RunPicket(int bad, double offset = 0)
     {
         VWidthCorruptDetector detector(0, 23, 25, situation);
-        std::vector<VBasicOverstepPtr> found;
+        std::vector<VKespParameterPtr> frames;
         for (int i = 0; i <= 40; ++i)
-        {
-            detector.Put(MakeFrame(offset + 100 + 2.5 * i, i < bad));
-            while (detector.HasData())
-            {
-                found.push_back(detector.Front());
-                detector.Pop();
-            }
-        }
-        detector.Flush();
-        while (!detector.IsEmpty())
-        {
-            found.push_back(detector.Front());
-            detector.Pop();
-        }
-        return found;
+            frames.push_back(MakeFrame(offset + 100 + 2.5 * i, i < bad));
+        return Drain(detector, frames);
     }
 
     VFixedSituation situation;
