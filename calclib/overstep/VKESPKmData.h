@@ -7,13 +7,23 @@
 #include <boost/shared_ptr.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VSpeeds.h"
+#include "calclib/aprinfo/records/VAprinfoKmRecord.h"
 #include "calclib/overstep/VBasicOverstep.h"
+
+struct VKespParameter;
+class VSituation;
+
+// A set of overstep type codes (or kind words) that scoring selects oversteps by.
+using VTypeCodeSet = std::unordered_set<std::uint32_t>;
 
 // One frame of the km as kilometre scoring keeps it.
 struct VKmFrameRecord
@@ -103,6 +113,75 @@ public:
     std::wstring pchName;
     std::wstring stationText;
     std::wstring adminSectionPostfix;
+
+    // --- Kilometre scoring (calclib/kmscore): the km as the kilometre processor gathers it and the scores,
+    // ratings and texts read from it. absStart, absEnd, km and startMetre follow kmRecord; speeds is the set of
+    // lowest set speeds over the km, wayCategory its line class, coord the coordinate of the opening frame.
+    using VRecordPtr = std::shared_ptr<VKespParameter>;
+
+    VAprinfoKmRecord kmRecord;
+    // The frame records of the visible range in arrival order; frames holds their coordinates and times.
+    std::deque<VRecordPtr> records;
+    VSpeeds speedsAtStart;
+    VSpeeds speedsTable;
+    bool isFirstKm = false;
+    bool isLastKm = false;
+    bool directionTypeFlag = false;
+    bool hasStraightFrame = false;
+    std::uint64_t kmDivisionIndex = ~std::uint64_t(0);
+    std::wstring pchNum;
+    std::wstring pchuNum;
+    std::wstring distanceType;
+    std::wstring adminSection;
+
+    void AddFrame(const VRecordPtr& record);
+    // A km with a marker excludes every overstep added after it.
+    void AddOverstep(const VBasicOverstepPtr& overstep);
+    bool HasCorruptMarker() const;
+    bool HasNoSpeedsMarker() const;
+    bool IsExcludedOrCorrupt() const { return HasCorruptMarker() || HasNoSpeedsMarker(); }
+    // Of all records, neighbours included; 0 without records.
+    std::int32_t GetMeanSpeed() const;
+    std::int32_t GetDirectionSign() const { return GetMeanSpeed() >= 0 ? 1 : -1; }
+    // [first, last] of the records of the km itself; first > last when none belongs.
+    std::pair<std::ptrdiff_t, std::ptrdiff_t> GetOwnFrameRange(const VSituation& situation) const;
+    double GetWeightLength() const;
+    // Checked length (m): the own records' span less the side-track stretches, at most the km's length.
+    double GetCheckedLength(const VSituation& situation) const;
+    std::deque<zel::interval<double>> GetSidewayIntervals(const VSituation& situation) const;
+
+    // Scores and ratings. The instruction must be known (1, 2 or 3): an unknown one is an error.
+    int GetPenaltySum(const VTypeCodeSet& set) const;
+    int GetKmRating436() const;
+    int GetKmRatingWithoutExtra() const;
+    int GetMainRating() const;
+    int GetKmRating() const;
+    int GetKmScore() const;
+    int GetCurveScore() const;
+    int GetExtraScore() const;
+    int GetMainAndCurveScore() const;
+    // The greatest set speed is above 60 km/h on a line of a class other than 7.
+    bool IsHighSpeedKm() const;
+    bool HasRestrictionOfTypes(const VTypeCodeSet& set) const;
+    bool HasMainRestriction() const;
+    bool HasCurveRestriction() const;
+    bool HasExtraRestriction() const;
+    std::int64_t GetAmountBySetAndDegree(const VTypeCodeSet& set, std::size_t degree) const;
+    std::int64_t CountRestrictingOfGroup(int group) const;
+    bool HasRestrictionOfGroup(int group) const { return CountRestrictingOfGroup(group) != 0; }
+    std::int64_t CountRestrictingOfGroupInCategory(int group, VSpeedCategory category) const;
+    VSpeeds GetRestrictionSpeedsOfGroup(int group) const;
+    // Empty for a km with a marker.
+    VSpeeds GetRestrictionSpeedsOfKinds(const VTypeCodeSet& set) const;
+
+    // Texts of the km tables, sheets and reports.
+    std::wstring GetScoreText(int group) const;
+    std::wstring GetRestrictionCountsText(int group) const;
+    std::wstring GetRestrictionSpeedsText(int group) const;
+    std::wstring GetRestrictionText(const VTypeCodeSet& set) const;
+
+private:
+    bool HasTypeCode(std::uint32_t code) const;
 };
 
 // "%1%/%2%/%3%/%4%/%5%" of the categories 0, 1, 4, 6 and 5 when the set holds a special category, else "%1%/%2%"

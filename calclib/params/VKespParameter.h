@@ -84,6 +84,11 @@ struct VKespParameter : VDecodedFrame
     // Track profile height, cm, and its window mean.
     VConstValueChecker profile;
     VConstValueChecker meanProfile;
+    // The wear channels as the mean stage passed them on, for the wear evaluation.
+    VConstValueChecker evalWearLeft;
+    VConstValueChecker evalWearRight;
+    VConstValueChecker evalPprIznLeft;
+    VConstValueChecker evalPprIznRight;
     // Level weights of both rails, of the left rail and of the right rail.
     float levelWeight = 0;
     float levelWeightLeft = 0;

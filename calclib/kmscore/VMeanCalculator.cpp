@@ -1,0 +1,269 @@
+#include "calclib/kmscore/VMeanCalculator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/settings/DeveloperSettings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/situation/VSituation.h"
+
+namespace
+{
+// The 17 written means in their order: mid, passenger ANP and greatest-speed ANP sets of curvature, level and
+// rich left and right; the profile; the four gauges.
+constexpr std::size_t MEAN_COUNT = 17;
+constexpr std::int32_t PROFILE_SOURCE = -1;
+constexpr std::int32_t SOURCES[MEAN_COUNT] = {
+    PRM_CURV,       PRM_LEVEL,      PRM_RICH_LEFT,   PRM_RICH_RIGHT, PRM_CURV,      PRM_LEVEL,
+    PRM_RICH_LEFT,  PRM_RICH_RIGHT, PRM_CURV,        PRM_LEVEL,      PRM_RICH_LEFT, PRM_RICH_RIGHT,
+    PROFILE_SOURCE, PRM_WIDTH,      PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH};
+
+const VConstValueChecker& Source(const VKespParameter& record, std::size_t mean)
+{
+    return SOURCES[mean] == PROFILE_SOURCE ? record.profile : record.Slot(SOURCES[mean]);
+}
+
+VConstValueChecker& Target(VKespParameter& record, std::size_t mean)
+{
+    if (mean < 12)
+    {
+        VKespMeanSet& set = record.means[mean / 4];
+        VConstValueChecker* members[] = {&set.curv, &set.level, &set.richLeft, &set.richRight};
+        return *members[mean % 4];
+    }
+    VConstValueChecker* others[] = {&record.meanProfile, &record.meanWidth, &record.meanWidthFront,
+                                    &record.meanWidthBack, &record.meanWidthPpr};
+    return *others[mean - 12];
+}
+
+double Clamped(double base)
+{
+    return std::clamp(std::isfinite(base) ? base : 0.0, 0.0, VMeanCalculatorBase::WINDOW);
+}
+
+bool PassportHasSpecialCategory()
+{
+    for (const VAprinfoSpeedRecord& record : VSituation::Instance().GetSpeedTable().GetRecords())
+        if (record.spd.HasSpecialCategory())
+            return true;
+    return false;
+}
+
+struct VMeanResult
+{
+    float value = 0;
+    bool corrupt = false;
+};
+
+VMeanResult MeanOver(const std::deque<VKespParameterPtr>& records, std::pair<std::size_t, std::size_t> run,
+                     std::size_t mean)
+{
+    double sum = 0;
+    bool corrupt = false;
+    for (std::size_t i = run.first; i < run.second; ++i)
+    {
+        const VConstValueChecker& holder = Source(*records[i], mean);
+        sum += holder.value;
+        corrupt = corrupt || holder.corrupt;
+    }
+    return {static_cast<float>(sum / static_cast<double>(run.second - run.first)), corrupt};
+}
+} // namespace
+
+void SeedHolder(VConstValueChecker& holder, const VConstValueChecker& source)
+{
+    holder.value = source.value;
+    holder.prevValue = source.prevValue;
+    holder.repeatCount = source.repeatCount;
+    holder.inCorrupt = source.inCorrupt;
+    holder.corrupt = source.corrupt;
+}
+
+VMeanBases VMeanBases::Read()
+{
+    return {Clamped(DEFAULT_MEAN_BASE::Instance().GetValue()), Clamped(CORRUPT_EXPAND::Instance().GetValue()),
+            Clamped(MEAN_PROFILE_BASE::Instance().GetValue())};
+}
+
+VMeanCalculatorBase::VMeanCalculatorBase() : bases(VMeanBases::Read()), modeC(PassportHasSpecialCategory()) {}
+
+void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
+{
+    if (!record)
+        NULL_POINTER_ERROR;
+    pending.push_back(record);
+    meansDone.push_back(false);
+    for (std::size_t mean = 0; mean < MEAN_COUNT; ++mean)
+        SeedHolder(Target(*record, mean), Source(*record, mean));
+    SeedHolder(record->evalWearLeft, record->Slot(PRM_WEAR_LEFT));
+    SeedHolder(record->evalWearRight, record->Slot(PRM_WEAR_RIGHT));
+    SeedHolder(record->evalPprIznLeft, record->Slot(PRM_PPR_IZN_LEFT));
+    SeedHolder(record->evalPprIznRight, record->Slot(PRM_PPR_IZN_RIGHT));
+    const std::size_t c =
+        static_cast<std::size_t>(std::find(meansDone.begin(), meansDone.end(), false) - meansDone.begin());
+    if (std::fabs(pending.back()->absCoord - pending[c]->absCoord) > WINDOW / 2)
+        ComputeMeans(c);
+    const VKespParameterPtr centre = pending[c];
+    while (std::fabs(pending.front()->absCoord - centre->absCoord) > WINDOW / 2)
+    {
+        Emit(pending.front());
+        pending.pop_front();
+        meansDone.pop_front();
+    }
+}
+
+void VMeanCalculatorBase::Flush()
+{
+    for (std::size_t i = 0; i < pending.size(); ++i)
+        ComputeMeans(i);
+    for (const VKespParameterPtr& record : pending)
+        Emit(record);
+    pending.clear();
+    meansDone.clear();
+}
+
+std::pair<std::size_t, std::size_t> VMeanCalculatorBase::Window(std::size_t index, double h) const
+{
+    const double x = pending[index]->absCoord;
+    std::size_t first = index;
+    while (first > 0 && std::fabs(pending[first - 1]->absCoord - x) <= h)
+        --first;
+    std::size_t end = index + 1;
+    while (end < pending.size() && std::fabs(pending[end]->absCoord - x) <= h)
+        ++end;
+    return {first, end};
+}
+
+void VMeanCalculator::ComputeMeans(std::size_t index)
+{
+    VKespParameter& r = *pending[index];
+    const auto touches = [this](std::pair<std::size_t, std::size_t> run)
+    { return run.first == 0 || run.second == pending.size(); };
+    const auto write = [&](std::size_t mean, std::pair<std::size_t, std::size_t> run, bool flagged)
+    {
+        const VMeanResult result = MeanOver(pending, run, mean);
+        Target(r, mean).Check(result.value, result.corrupt || flagged);
+    };
+
+    // 1. A raw corrupt rich value spoils the rich of the records around it.
+    const auto expand = Window(index, bases.corruptExpand / 2);
+    for (const std::int32_t code : {PRM_RICH_LEFT, PRM_RICH_RIGHT})
+        for (std::size_t i = expand.first; i < expand.second; ++i)
+            if (pending[i]->Slot(code).inCorrupt)
+                r.Slot(code).corrupt = true;
+    // 2. Mid means.
+    const auto mid = Window(index, bases.mean / 2);
+    for (std::size_t mean = 0; mean < 4; ++mean)
+        write(mean, mid, touches(mid));
+    // 3. Means over the passenger ANP base.
+    const VSituation& situation = VSituation::Instance();
+    const auto anp = Window(index, situation.GetPassengerSpeedAnpHalf(r.absCoord));
+    for (std::size_t mean = 4; mean < 8; ++mean)
+        write(mean, anp, touches(anp));
+    // 4. Means over the greatest-speed ANP base, only where the passport has special categories.
+    if (modeC)
+    {
+        const auto anpMax = Window(index, situation.GetMaxSpeedAnpHalf(r.absCoord));
+        for (std::size_t mean = 8; mean < 12; ++mean)
+        {
+            if (touches(anpMax))
+                Target(r, mean).Check(Target(r, mean - 4).value, true);
+            else
+                write(mean, anpMax, false);
+        }
+    }
+    // 5 and 6. Profile and gauges: a window at an end keeps the record's own value.
+    const auto profile = Window(index, bases.profile / 2);
+    const auto gauge = Window(index, 5);
+    for (std::size_t mean = 12; mean < MEAN_COUNT; ++mean)
+    {
+        const auto run = mean == 12 ? profile : gauge;
+        if (touches(run))
+            Target(r, mean).Check(Source(r, mean).value, true);
+        else
+            write(mean, run, false);
+    }
+    meansDone[index] = true;
+}
+
+void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
+{
+    const VKespParameter& r = *pending[index];
+    const VSituation& situation = VSituation::Instance();
+    const double edge =
+        std::min(std::fabs(pending.front()->absCoord - r.absCoord), std::fabs(pending.back()->absCoord - r.absCoord));
+    const auto narrowed = [edge](double nominal) { return std::min(edge, nominal); };
+    const double mid = bases.mean / 2;
+    UpdateGroup(index, HALF_MID, narrowed(mid), mid, 0, 4, false);
+    const double anp = situation.GetPassengerSpeedAnpHalf(r.absCoord);
+    UpdateGroup(index, HALF_ANP, narrowed(anp), anp, 4, 4, true);
+    if (modeC)
+    {
+        const double anpMax = situation.GetMaxSpeedAnpHalf(r.absCoord);
+        UpdateGroup(index, HALF_ANP_MAX, narrowed(anpMax), anpMax, 8, 4, true);
+    }
+    const double profile = bases.profile / 2;
+    UpdateGroup(index, HALF_PROFILE, narrowed(profile), profile, 12, 1, false);
+    UpdateGroup(index, HALF_GAUGE, narrowed(5), 5, 13, 4, false);
+    lastCentre = r.absCoord;
+    computed = true;
+    meansDone[index] = true;
+}
+
+void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, double h, double nominal, std::size_t first,
+                                            std::size_t count, bool anp)
+{
+    // The windows as runs of positions among the records held now, found by binary search: the held
+    // coordinates rise or fall monotonically.
+    const bool rising = pending.back()->absCoord >= pending.front()->absCoord;
+    const auto runAt = [this, rising](double x, double w)
+    {
+        const auto at = [](const VKespParameterPtr& r) { return r->absCoord; };
+        const auto begin =
+            std::partition_point(pending.begin(), pending.end(),
+                                 [&](const VKespParameterPtr& r) { return rising ? at(r) < x - w : at(r) > x + w; });
+        const auto end = std::partition_point(
+            begin, pending.end(), [&](const VKespParameterPtr& r) { return rising ? at(r) <= x + w : at(r) >= x - w; });
+        return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(begin - pending.begin()),
+                                                   static_cast<std::size_t>(end - pending.begin())};
+    };
+    std::pair<std::size_t, std::size_t> next = runAt(pending[index]->absCoord, h);
+    // The record itself always belongs to its window.
+    next.first = std::min(next.first, index);
+    next.second = std::max(next.second, index + 1);
+    std::pair<std::size_t, std::size_t> last =
+        computed ? runAt(lastCentre, lastHalf[half]) : std::pair<std::size_t, std::size_t>{next.first, next.first};
+    if (last.first == last.second)
+        last = {next.first, next.first};
+    for (std::size_t mean = first; mean < first + count; ++mean)
+    {
+        const auto span = [&](std::size_t a, std::size_t b)
+        {
+            const std::size_t from = std::min(a, b), to = std::max(a, b);
+            double sum = 0;
+            std::int32_t corrupt = 0;
+            for (std::size_t i = from; i < to; ++i)
+            {
+                const VConstValueChecker& holder = Source(*pending[i], mean);
+                sum += holder.value;
+                corrupt += holder.corrupt ? 1 : 0;
+            }
+            return a <= b ? std::pair{sum, corrupt} : std::pair{-sum, -corrupt};
+        };
+        const auto [startSum, startCount] = span(last.first, next.first);
+        const auto [endSum, endCount] = span(last.second, next.second);
+        VRunningMean& running = means[mean];
+        running.corruptCount += endCount - startCount;
+        const double v = endSum - startSum;
+        const double t = running.sum + v;
+        if (std::fabs(running.sum) >= std::fabs(v))
+            running.compensation += (running.sum - t) + v;
+        else
+            running.compensation += (v - t) + running.sum;
+        running.sum = t;
+        const double value = (running.sum + running.compensation) / static_cast<double>(next.second - next.first);
+        Target(*pending[index], mean)
+            .Check(static_cast<float>(value), running.corruptCount > 0 || (anp && h < nominal / 2));
+    }
+    lastHalf[half] = h;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// The window means of a ride's frame records: curvature, level and rich of both rails over the mean base
+// (record mean set 1) and over the unbalanced-acceleration bases of the passenger and of the greatest speed
+// (sets 2 and 3), the profile mean and the gauge means over 5 m. Later stages and the detectors read the means
+// instead of the single measurements. A record's means are computed once the ride is 80 m past it; a window that
+// reaches the oldest or the newest held record is flagged corrupt.
+//
+// VMeanCalculatorExperiment computes the same means with running sums, narrowing a window symmetrically where
+// it would reach past the held records instead of flagging it, and without the rich corrupt expansion.
+
+#include <cstdint>
+#include <deque>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/params/VKespParameter.h"
+
+// The full widths of the windows (m), each limited to the 160 m that the stages hold.
+struct VMeanBases
+{
+    double mean;          // DEFAULT_MEAN_BASE
+    double corruptExpand; // CORRUPT_EXPAND
+    double profile;       // MEAN_PROFILE_BASE
+    static VMeanBases Read();
+};
+
+class VMeanCalculatorBase : public VQueuedDataProcessor<VKespParameterPtr, VKespParameterPtr>
+{
+public:
+    static constexpr double WINDOW = 160.0;
+
+    void Put(const VKespParameterPtr& record) override;
+    void Flush() override;
+
+protected:
+    VMeanCalculatorBase();
+    virtual void ComputeMeans(std::size_t index) = 0;
+    // The run [first, end) of held records within h of the record at index.
+    std::pair<std::size_t, std::size_t> Window(std::size_t index, double h) const;
+
+    std::deque<VKespParameterPtr> pending;
+    std::deque<bool> meansDone;
+    VMeanBases bases;
+    bool modeC = false;
+};
+
+class VMeanCalculator : public VMeanCalculatorBase
+{
+public:
+    VMeanCalculator() = default;
+
+private:
+    void ComputeMeans(std::size_t index) override;
+};
+
+class VMeanCalculatorExperiment : public VMeanCalculatorBase
+{
+public:
+    VMeanCalculatorExperiment() = default;
+
+private:
+    struct VRunningMean
+    {
+        double sum = 0;
+        double compensation = 0;
+        std::int32_t corruptCount = 0;
+    };
+    enum VHalf
+    {
+        HALF_MID,
+        HALF_ANP,
+        HALF_ANP_MAX,
+        HALF_PROFILE,
+        HALF_GAUGE,
+        HALF_COUNT
+    };
+
+    void ComputeMeans(std::size_t index) override;
+    // Moves a group of running means from their last window to the window of half-width h around the record.
+    void UpdateGroup(std::size_t index, VHalf half, double h, double nominal, std::size_t first, std::size_t count,
+                     bool anp);
+
+    double lastHalf[HALF_COUNT] = {};
+    double lastCentre = 0;
+    bool computed = false;
+    VRunningMean means[17];
+};
+
+// Copies value, previous value, repeats and both corrupt flags, keeping the holder's parameter code.
+void SeedHolder(VConstValueChecker& holder, const VConstValueChecker& source);

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calclib/kmscore/VLevelWeightCalculator.h"
+#include "calclib/kmscore/VMeanCalculator.h"
+#include "calclib/kmscore/tests/KmTestSupport.h"
+
+namespace
+{
+// Level (x / 10)² mm at x; its mean over a full ±15 m window of 1 m frames is (x² + 80) / 100.
+double Level(double x)
+{
+    return x * x / 100;
+}
+
+VKespParameterPtr LevelFrame(double x, std::int32_t curveSign = 0)
+{
+    VKespParameterPtr frame = MakeFrame(x, false, 60, curveSign);
+    frame->Slot(PRM_LEVEL).Check(static_cast<float>(Level(x)), false);
+    frame->profile.Check(static_cast<float>(x), false);
+    frame->Slot(PRM_WEAR_LEFT).Check(static_cast<float>(x) / 100, false);
+    return frame;
+}
+
+// Frames every metre over [from, to]; with falling coordinates the same values in the same order.
+std::vector<VKespParameterPtr> Ride(double from, double to, bool falling = false)
+{
+    std::vector<VKespParameterPtr> frames;
+    for (int i = 0; i <= static_cast<int>(to - from); ++i)
+    {
+        frames.push_back(LevelFrame(from + i));
+        if (falling)
+            frames.back()->absCoord = 1000 - (from + i);
+    }
+    return frames;
+}
+
+class MeanCalculator : public testing::Test
+{
+protected:
+    void SetUp() override { InstallKmTestSituation(); }
+};
+} // namespace
+
+TEST_F(MeanCalculator, MeansOverFullWindowsAndFlagsAtTheEnds)
+{
+    VMeanCalculator stage;
+    const std::vector<VKespParameterPtr> frames = Ride(0, 200);
+    for (const VKespParameterPtr& frame : frames)
+        stage.Put(frame);
+    // 119 m is more than 80 m behind the newest frame, 120 m exactly 80 m: not computed yet.
+    EXPECT_NEAR(frames[119]->means[0].level.value, (119.0 * 119 + 80) / 100, 1e-3);
+    EXPECT_FALSE(frames[119]->means[0].level.corrupt);
+    EXPECT_FLOAT_EQ(frames[120]->means[0].level.value, static_cast<float>(Level(120)));
+    // Within 15 m of the first frame the mid window holds it; within 30 m the profile keeps its own value.
+    EXPECT_TRUE(frames[15]->means[0].level.corrupt);
+    EXPECT_FALSE(frames[16]->means[0].level.corrupt);
+    EXPECT_TRUE(frames[29]->meanProfile.corrupt);
+    EXPECT_FLOAT_EQ(frames[29]->meanProfile.value, 29);
+    EXPECT_FALSE(frames[31]->meanProfile.corrupt);
+    EXPECT_FLOAT_EQ(frames[100]->evalWearLeft.value, frames[100]->Slot(PRM_WEAR_LEFT).value);
+    // Without special categories in the passport the greatest-speed set keeps the raw values.
+    EXPECT_FLOAT_EQ(frames[100]->means[2].level.value, static_cast<float>(Level(100)));
+
+    const std::vector<VKespParameterPtr> out = Drain(stage, std::vector<VKespParameterPtr>());
+    EXPECT_EQ(out.size(), frames.size());
+    EXPECT_TRUE(frames[195]->means[0].level.corrupt);
+    EXPECT_NEAR(frames[150]->means[0].level.value, (150.0 * 150 + 80) / 100, 1e-3);
+}
+
+TEST_F(MeanCalculator, FallingCoordinatesGiveTheSameMeans)
+{
+    VMeanCalculator rising, falling;
+    const std::vector<VKespParameterPtr> up = Drain(rising, Ride(0, 200));
+    const std::vector<VKespParameterPtr> down = Drain(falling, Ride(0, 200, true));
+    for (int x : {10, 20, 60, 100, 150, 195})
+    {
+        EXPECT_FLOAT_EQ(up[x]->means[0].level.value, down[x]->means[0].level.value) << x;
+        EXPECT_FLOAT_EQ(up[x]->means[1].level.value, down[x]->means[1].level.value) << x;
+        EXPECT_FLOAT_EQ(up[x]->meanProfile.value, down[x]->meanProfile.value) << x;
+        EXPECT_EQ(up[x]->means[0].level.corrupt, down[x]->means[0].level.corrupt) << x;
+    }
+}
+
+TEST_F(MeanCalculator, RawCorruptRichSpoilsItsNeighbours)
+{
+    std::vector<VKespParameterPtr> frames = Ride(0, 300);
+    frames[150]->Slot(PRM_RICH_LEFT).Check(0, true);
+    VMeanCalculator stage;
+    Drain(stage, frames);
+    EXPECT_TRUE(frames[143]->Slot(PRM_RICH_LEFT).corrupt);
+    EXPECT_TRUE(frames[157]->Slot(PRM_RICH_LEFT).corrupt);
+    EXPECT_FALSE(frames[142]->Slot(PRM_RICH_LEFT).corrupt);
+    EXPECT_FALSE(frames[157]->Slot(PRM_RICH_RIGHT).corrupt);
+}
+
+TEST_F(MeanCalculator, ExperimentNarrowsWindowsAndMatchesInside)
+{
+    VMeanCalculatorExperiment experiment;
+    VMeanCalculator plain;
+    std::vector<VKespParameterPtr> frames = Ride(0, 300);
+    frames[150]->Slot(PRM_LEVEL).Check(static_cast<float>(Level(150)), true);
+    const std::vector<VKespParameterPtr> reference = Drain(plain, Ride(0, 300));
+    Drain(experiment, frames);
+    // The oldest record: the window narrows to the record itself; only the ANP means are flagged.
+    EXPECT_FLOAT_EQ(frames[0]->means[0].level.value, 0);
+    EXPECT_FALSE(frames[0]->means[0].level.corrupt);
+    EXPECT_TRUE(frames[0]->means[1].level.corrupt);
+    // 10 m from the oldest: mid means over ±10 m.
+    EXPECT_NEAR(frames[10]->means[0].level.value, (100.0 + 770.0 / 21) / 100, 1e-3);
+    EXPECT_NEAR(frames[100]->means[0].level.value, reference[100]->means[0].level.value, 1e-2);
+    // The corrupt level frame flags the windows that hold it, and the flag clears behind them. At the end
+    // the held records from 140 m on are computed again over windows narrowed towards the oldest of them.
+    EXPECT_TRUE(frames[160]->means[0].level.corrupt);
+    EXPECT_TRUE(frames[145]->means[0].level.corrupt);
+    EXPECT_FALSE(frames[140]->means[0].level.corrupt);
+    EXPECT_FALSE(frames[130]->means[0].level.corrupt);
+    EXPECT_FALSE(frames[170]->means[0].level.corrupt);
+    // No rich expansion.
+    EXPECT_FALSE(frames[149]->Slot(PRM_RICH_LEFT).corrupt);
+}
+
+namespace
+{
+// A ride every metre over [0, 300] with a curve of the side over [from, to].
+std::vector<VKespParameterPtr> CurveRide(std::int32_t side, double from, double to)
+{
+    std::vector<VKespParameterPtr> frames;
+    for (int x = 0; x <= 300; ++x)
+        frames.push_back(LevelFrame(x, x >= from && x <= to ? side : 0));
+    return frames;
+}
+} // namespace
+
+TEST_F(MeanCalculator, LevelWeightsOfOneSide)
+{
+    std::vector<VKespParameterPtr> frames = CurveRide(1, 150, 200);
+    VLevelWeightCalculator right(1);
+    VLevelWeightCalculator left(-1);
+    Drain(right, frames);
+    Drain(left, frames);
+    EXPECT_FLOAT_EQ(frames[170]->levelWeightRight, 1);
+    EXPECT_FLOAT_EQ(frames[170]->levelWeightLeft, 0);
+    // 20 m before the curve: 32 curve frames among the 52 pending from it to the newest.
+    EXPECT_NEAR(frames[130]->levelWeightRight, 32.0 / 52, 1e-6);
+    EXPECT_FLOAT_EQ(frames[20]->levelWeightRight, 0);
+}
+
+TEST_F(MeanCalculator, LevelWeightsBetweenCurvesOfOneSide)
+{
+    std::vector<VKespParameterPtr> frames;
+    for (int x = 0; x <= 300; ++x)
+        frames.push_back(LevelFrame(x, (x >= 120 && x < 140) || (x > 160 && x <= 180) ? 1 : 0));
+    VLevelWeightCalculator right(1);
+    Drain(right, frames);
+    // Midway the frames outside the curves are as many before as after.
+    EXPECT_FLOAT_EQ(frames[150]->levelWeightRight, 0);
+    EXPECT_FLOAT_EQ(frames[141]->levelWeightRight, 0);
+
+    // Curves at [100, 140) and from 143 m: at 141 m, 12 frames outside them before and 2 after.
+    std::vector<VKespParameterPtr> near;
+    for (int x = 0; x <= 300; ++x)
+        near.push_back(LevelFrame(x, (x >= 100 && x < 140) || x >= 143 ? 1 : 0));
+    VLevelWeightCalculator again(1);
+    Drain(again, near);
+    EXPECT_NEAR(near[141]->levelWeightRight, 10.0 / 14, 1e-6);
+}
+
+TEST_F(MeanCalculator, ExperimentalLevelWeightsByShareAndByDistance)
+{
+    std::vector<VKespParameterPtr> frames = CurveRide(-1, 100, 135);
+    VLevelWeightCalculatorExperiment share(0);
+    Drain(share, frames);
+    // At 117 m: 36 of the 103 held frames (51 behind, 52 from it on) are in the curve: 36 × 3 / 103 > 1.
+    EXPECT_FLOAT_EQ(frames[117]->levelWeightLeft, 1);
+    EXPECT_FLOAT_EQ(frames[117]->levelWeightRight, 0);
+    EXPECT_FLOAT_EQ(frames[40]->levelWeightLeft, 0);
+    // At 59 m: 11 curve frames (100 to 110 m) among the 103.
+    EXPECT_NEAR(frames[59]->levelWeightLeft, 11.0 * 3 / 103, 1e-5);
+    // The first frames are weighted as if the track behind them mirrored the track ahead.
+    EXPECT_FLOAT_EQ(frames[0]->levelWeightLeft, 0);
+
+    std::vector<VKespParameterPtr> between;
+    for (int x = 0; x <= 300; ++x)
+        between.push_back(LevelFrame(x, (x >= 100 && x < 140) || (x >= 160 && x <= 200) ? 1 : 0));
+    between[151]->means[0].level.Check(20, false);
+    VLevelWeightCalculatorExperiment2 distance;
+    Drain(distance, between);
+    // Midway between the curves with a mean level below 15 mm: 10 frames behind, 10 ahead.
+    EXPECT_FLOAT_EQ(between[150]->levelWeightRight, 0);
+    EXPECT_NEAR(between[145]->levelWeightRight, 2.0 * 10 / 20, 1e-6);
+    // A mean level of 15 mm or more between them keeps the weight 1.
+    EXPECT_FLOAT_EQ(between[151]->levelWeightRight, 1);
+    EXPECT_FLOAT_EQ(between[120]->levelWeightRight, 1);
+    // No curve of the side within 50 m.
+    EXPECT_FLOAT_EQ(between[30]->levelWeightRight, 0);
+    EXPECT_FLOAT_EQ(between[150]->levelWeightLeft, 0);
+}
