@@ -13,15 +13,20 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "baselib/types/VRange.h"
 #include "baselib/types/VSpeeds.h"
+#include "baselib/types/VWayCoord.h"
 #include "calclib/profile/VZeroLineTraits.h"
+#include "calclib/situation/VCurveCalc.h"
 
 class VAbsCoordData;
 class VBasicOverstep;
 class VDataSet;
+class VSidewayList;
 class VTagTree;
 
 struct VCurveMark
@@ -121,6 +126,106 @@ public:
     // The marks as stored: no sorting, no duplicate check. A missing speed key gives an empty speed set.
     void Load(const VTagTree& tree, std::uint64_t index, const std::wstring& prefix);
 
+    // Computed from the marks and the ride (VCurveCalc.cpp, VCurveStatistics.cpp, VCurveAnp.cpp,
+    // VCurveTables.cpp). Elements: circular part i (0 <= i < GetRadiusCount()) lies between plan marks 2i+1
+    // and 2i+2, transition t between marks 2t and 2t+1; element -1 is the whole curve, and on a curve of one
+    // circular part every element is. Mark kinds: 0 plan, 1 level, 2 the outer of both. Bound types: 0 start
+    // with transitions, 1 start of the circular part, 2 its end, 3 end with transitions. An index outside the
+    // marks is std::out_of_range. Parameters are loaded on demand; one that does not load gives the value a
+    // statistic keeps for missing data.
+
+    // The per-frame series of this curve; every change of the marks resets them.
+    VCurveCalc& GetCalc() const { return calc; }
+    // The category is among the passport categories of the curve's stretch.
+    bool HasSpeedCategory(VDataSet& dataSet, VSpeedCategory category) const;
+    // False for an index past the marks of that kind.
+    bool RemovePlanMark(std::size_t index);
+    bool RemoveLevelMark(std::size_t index);
+    // The middle of the plan marks lies inside an exit to a side track.
+    bool IsOnSideway(VDataSet& dataSet, const VSidewayList& sideways) const;
+    // False for a short (< 30 m) sharp (mean radius < 350 m) element with a switch at its start, middle or end.
+    bool IsTrackElement(VDataSet& dataSet, std::int64_t element) const;
+    // Some frame between level marks 2·element and 2·element+1 where the passport speed of a category is above
+    // the speed that the ramp slope there admits.
+    bool HasRampSpeedExcess(VDataSet& dataSet, bool rprVariant, std::int64_t element) const;
+
+    std::size_t GetRadiusCount() const;
+    std::size_t GetElementBoundIndex(std::int64_t element, int boundType) const;
+    std::uint64_t GetElementBoundFrame(int markKind, int boundType, std::int64_t element) const;
+    double GetMarkAbsCoord(VDataSet& dataSet, int markKind, int boundType, std::int64_t element) const;
+    VRange GetElementRange(VDataSet& dataSet, int markKind, std::int64_t element) const;
+    VWaySection GetElementWaySection(VDataSet& dataSet, int markKind, std::int64_t element) const;
+    double GetMiddleCoord(VDataSet& dataSet) const;
+    // 2 for the first and last segment, 3 for a circular part, 4 for a transition between circular parts.
+    int GetSegmentKind(std::size_t markIndex) const;
+    double GetMarkCoord(VDataSet& dataSet, std::size_t index) const;
+    double GetNextMarkCoord(VDataSet& dataSet, std::size_t index) const;
+    double GetMarkSpan(VDataSet& dataSet, std::size_t index) const;
+    double GetLevelMarkSpan(VDataSet& dataSet, std::size_t index) const;
+    // Distance between plan and level mark of the index, whole metres.
+    double GetMarkOffset(VDataSet& dataSet, std::size_t index) const;
+    std::pair<double, double> GetMarkOffsetPair(VDataSet& dataSet, std::size_t index) const;
+    // The smaller radius of plan marks a and a+1, m.
+    double GetSegmentRadius(std::size_t markIndex) const;
+    // Sign of the sum of the plan values.
+    int GetSide() const;
+    std::int32_t GetModelStatus() const;
+    std::wstring GetStatusText() const;
+    VSpeed GetSpeed(VSpeedCategory category) const { return speeds.GetSpeed(category); }
+    const std::set<VSpeedCategory>& GetCategories(VDataSet& dataSet) const;
+    const VCurveMark& GetLevelMark(std::size_t index) const { return levelMarks.at(index); }
+
+    // Radii, m.
+    double GetMeanRadius(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxRadius(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinRadius(VDataSet& dataSet, std::int64_t element) const;
+    double GetRadiusSD(VDataSet& dataSet, std::int64_t element) const;
+    // Course change over the element, radians.
+    double GetTurnAngle(VDataSet& dataSet, std::int64_t element) const;
+    // Elevation, mm.
+    double GetMeanLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanLevelOfMarks(std::size_t markIndex) const;
+    double GetMaxLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanMeasuredLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetLevelSD(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanLevelDeviation(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxLevelDeviation(VDataSet& dataSet, std::int64_t element) const;
+    // Ramps of transition t: mm/m for elevation, curvature units per metre for curvature, rounded to 0.01.
+    double GetLevelRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetLevelMarkSlope(VDataSet& dataSet, std::size_t markIndex) const;
+    double GetCurvRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetMaxLevelRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetMaxCurvRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetRampMarkOffset(VDataSet& dataSet, std::size_t transition) const;
+    double GetRampLength(VDataSet& dataSet, std::size_t transition) const;
+    VWayCoord GetRampMiddle(VDataSet& dataSet, std::size_t transition) const;
+    double GetRampLevelChange(VDataSet& dataSet, std::size_t transition) const;
+    // Plan offset from the passport, cm.
+    double GetMeanPlanOffset(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxPlanOffset(VDataSet& dataSet, std::int64_t element) const;
+    // Gauge, wear and gauge difference, mm.
+    double GetMeanWidth(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWidth(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinWidth(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthSD(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWidthDiffFront(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWidthDiffBack(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWidthDiffFront(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWidthDiffBack(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthDiffCorruptFront(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthDiffCorruptBack(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWearUnloaded(VDataSet& dataSet, std::int64_t element) const;
+    double GetWearUnloadedSD(VDataSet& dataSet, std::int64_t element) const;
+    double GetCorrWearCorruptPercent(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanPull(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxPull(VDataSet& dataSet, std::int64_t element) const;
+
+    // The speed, km/h, a multiple of 5, that the straight insertion between the two curves admits; -1 when
+    // the insertion is longer than 25 m plus INSERTION_LENGTH_TOLERANCE (mm) or the formula has no root.
+    static int GetInsertionSpeed(VDataSet& dataSet, const VCurve& first, const VCurve& second);
+
     std::int32_t GetStatus() const { return status; }
     void SetStatus(std::int32_t value) { status = value; }
     const std::wstring& GetComment() const { return comment; }
@@ -145,7 +250,11 @@ public:
 
 private:
     // Everything computed from the marks is out of date.
-    void MarksChanged() { wearOverstepCache.reset(); }
+    void MarksChanged()
+    {
+        wearOverstepCache.reset();
+        calc.Reset();
+    }
     void AddMark(VCurveMarks& marks, std::uint64_t index, double value);
 
     std::int32_t status = CURVE_STATUS_NOT_EVALUATED;
@@ -157,6 +266,7 @@ private:
     VCurveMarks levelMarks;
     std::deque<VCurveMarks> planUndo;
     std::deque<VCurveMarks> levelUndo;
+    mutable VCurveCalc calc{*this};
     VZeroLineTraitsPlan planTraits;
     VZeroLineTraitsLevel levelTraits;
     std::optional<VCurveWearOversteps> wearOverstepCache;
