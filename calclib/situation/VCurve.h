@@ -41,6 +41,27 @@ struct VCurveMark
 using VCurveMarks = std::vector<VCurveMark>;
 using VCurveWearOversteps = std::deque<std::shared_ptr<VBasicOverstep>>;
 
+// Unbalanced acceleration (m/s²) at a frame of the ride.
+struct VCurveAnpPoint
+{
+    std::uint64_t index = 0;
+    double value = 0;
+
+    friend bool operator==(const VCurveAnpPoint& a, const VCurveAnpPoint& b) = default;
+};
+
+// The elevation (mm) of a circular part that gives the least mean unbalanced acceleration (m/s²) at the
+// weighted-average speed; not valid when every candidate breaks a norm.
+struct VOptimalLevel
+{
+    double anp = 0;
+    double level = 0;
+    bool valid = false;
+};
+
+// The optimal elevation for a radius (m) and a speed set alone; the acceleration is not given.
+VOptimalLevel FindOptimalLevelForRadius(double radius, const VSpeeds& speeds, bool check);
+
 // Model status of a curve.
 enum VCurveStatus : std::int32_t
 {
@@ -221,6 +242,48 @@ public:
     double GetCorrWearCorruptPercent(VDataSet& dataSet, std::int64_t element) const;
     double GetMeanPull(VDataSet& dataSet, std::int64_t element) const;
     double GetMaxPull(VDataSet& dataSet, std::int64_t element) const;
+
+    // Unbalanced acceleration (ANP, m/s²) and its rate of change (PSI, m/s³) by train category, rounded to
+    // 0.01. A position, when given, receives the absolute coordinate of the greatest value.
+    double GetMeanAnp(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    // ANP at plan mark i minus ANP at level mark i; 0 for a category without passport speeds.
+    double GetMarkAnpDelta(VDataSet& dataSet, VSpeedCategory category, std::size_t markIndex) const;
+    // The signed value of greatest magnitude over the element (frames [from, to) for the range forms).
+    double GetMaxAnp(VDataSet& dataSet, double* position, VSpeedCategory category, std::int64_t element) const;
+    double GetMaxAnpInRange(VDataSet& dataSet, double* position, VSpeedCategory category, std::uint64_t from,
+                            std::uint64_t to) const;
+    double GetMaxPsi(VDataSet& dataSet, double* position, VSpeedCategory category, std::int64_t element) const;
+    double GetMaxPsiInRange(VDataSet& dataSet, double* position, VSpeedCategory category, std::uint64_t from,
+                            std::uint64_t to) const;
+    // The norm of the segment from plan mark a; for -1 the least over every segment.
+    double GetMinAnpNorm(VSpeedCategory category, std::int64_t markIndex) const;
+    double GetMinAnpNormMargin(VSpeedCategory category, std::int64_t markIndex) const;
+    static double GetPsiNormForCategory(VSpeedCategory category);
+    // Model values from the marks: at plan marks a and a+1 the mark's curvature with the model elevation
+    // there, at level marks a and a+1 the model curvature with the mark's elevation; sorted by frame. Empty
+    // for an unset speed.
+    std::vector<VCurveAnpPoint> GetModelAnpPoints(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    double GetModelAnp(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    double GetModelAnpForCategory(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    // |plan point − level point| at mark i.
+    double GetModelAnpMismatch(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    std::pair<double, double> GetModelAnpMismatchPair(VDataSet& dataSet, std::size_t markIndex,
+                                                      VSpeedCategory category) const;
+    double GetModelPsi(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    double GetModelPsiForCategory(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    // One point per plan mark and one per level mark at the curve's speed of the category.
+    std::vector<VCurveAnpPoint> GetModelAnpAtMarks(VDataSet& dataSet, VSpeedCategory category) const;
+    // Highest speeds (250 down in steps of 5, km/h) that the segment from plan mark a admits.
+    std::int32_t GetModelSpeedByAnp(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    std::int32_t GetModelSpeedByPsi(VDataSet& dataSet, std::size_t markIndex) const;
+    std::int32_t GetModelSpeedByRamp(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    std::int32_t GetExperimentalVkr(VDataSet& dataSet, double threshold, std::int64_t element) const;
+    // Reads the passport speeds as the calculator holds them; the callers build them first.
+    VOptimalLevel GetOptimalLevel(VDataSet& dataSet, std::int64_t element, bool check) const;
+    double GetMeanAnpForLevel(VDataSet& dataSet, std::int64_t element, VSpeedCategory category,
+                              double level) const;
+    std::vector<double> GetAnpSeries(VDataSet& dataSet, VSpeedCategory category) const;
+    std::uint64_t GetCalcFirstFrame(VDataSet& dataSet) const;
 
     // The speed, km/h, a multiple of 5, that the straight insertion between the two curves admits; -1 when
     // the insertion is longer than 25 m plus INSERTION_LENGTH_TOLERANCE (mm) or the formula has no root.
