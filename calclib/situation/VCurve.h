@@ -25,6 +25,8 @@
 
 class VAbsCoordData;
 class VBasicOverstep;
+struct VCurveLinkWear;
+struct VPicketSpeedLimits;
 class VDataSet;
 class VSidewayList;
 class VTagTree;
@@ -284,6 +286,11 @@ public:
                               double level) const;
     std::vector<double> GetAnpSeries(VDataSet& dataSet, VSpeedCategory category) const;
     std::uint64_t GetCalcFirstFrame(VDataSet& dataSet) const;
+
+    // The links of the outer rail in track order (VCurveTables.h); empty when wear or gauge does not load.
+    std::vector<VCurveLinkWear> GetLinkWearTable(VDataSet& dataSet) const;
+    // One record per picket that the curve's marks span, in the passport's picket order.
+    std::vector<VPicketSpeedLimits> GetPicketSpeedLimits(VDataSet& dataSet) const;
 
     // The speed, km/h, a multiple of 5, that the straight insertion between the two curves admits; -1 when
     // the insertion is longer than 25 m plus INSERTION_LENGTH_TOLERANCE (mm) or the formula has no root.
