@@ -52,6 +52,17 @@ struct VCurveAnpPoint
     friend bool operator==(const VCurveAnpPoint& a, const VCurveAnpPoint& b) = default;
 };
 
+// A stretch of a curve with one speed, km/h (-1 unset); absolute coordinates, m.
+struct VCurveSpeedArea
+{
+    std::int32_t speed = -1;
+    double start = 0;
+    double end = 0;
+
+    friend bool operator==(const VCurveSpeedArea& a, const VCurveSpeedArea& b) = default;
+};
+using VCurveSpeedAreas = std::vector<VCurveSpeedArea>;
+
 // The elevation (mm) of a circular part that gives the least mean unbalanced acceleration (m/s²) at the
 // weighted-average speed; not valid when every candidate breaks a norm.
 struct VOptimalLevel
@@ -286,6 +297,28 @@ public:
                               double level) const;
     std::vector<double> GetAnpSeries(VDataSet& dataSet, VSpeedCategory category) const;
     std::uint64_t GetCalcFirstFrame(VDataSet& dataSet) const;
+
+    // Speeds, km/h, -1 for none (VCurveSpeeds.cpp).
+    // The curve's speeds from the passport over its circular span, the least or the greatest by the option
+    // INITIAL_SPEEDS; category 3 from the freight speeds.
+    void SetInitialSpeeds(VDataSet& dataSet);
+    // The speeds at which the element's unbalanced acceleration is -0.3 and +0.3 m/s².
+    std::int32_t GetMinSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;
+    std::int32_t GetMaxSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;
+    // Areas along the element of the passport speed, of the admissible speed by unbalanced acceleration, by
+    // the level ramp (variant 0 the plain, 1 the second ramp condition) and by the rate of change of
+    // unbalanced acceleration. A new area starts where the section's speed of the category or of its partner
+    // (0 and 1 for each other) changes.
+    VCurveSpeedAreas GetSpeedAreas(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasAnp(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasRamp(VDataSet& dataSet, VSpeedCategory category, int variant,
+                                       std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasPsi(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    // One area per passport speed section that meets the element, with the section's greatest speed.
+    VCurveSpeedAreas GetSectionSpeedAreas(VDataSet& dataSet, std::int64_t element) const;
+    bool HasSpeedArea(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    // The passenger-type category with the highest passport speed on the curve; 0 when none has one.
+    VSpeedCategory GetFastestCategory(VDataSet& dataSet) const;
 
     // The links of the outer rail in track order (VCurveTables.h); empty when wear or gauge does not load.
     std::vector<VCurveLinkWear> GetLinkWearTable(VDataSet& dataSet) const;

@@ -334,7 +334,7 @@ std::int32_t VCurve::GetModelSpeedByPsi(VDataSet& dataSet, std::size_t markIndex
 
 std::int32_t VCurve::GetModelSpeedByRamp(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const
 {
-    return FindRampSpeed(category, GetLevelMarkSlope(dataSet, markIndex), VRampCondition::Plain);
+    return GetSpeedByRamp(category, GetLevelMarkSlope(dataSet, markIndex));
 }
 
 std::int32_t VCurve::GetExperimentalVkr(VDataSet& dataSet, double threshold, std::int64_t element) const

@@ -91,14 +91,17 @@ void AddAverageWeightSpeed(VSpeeds& speeds)
         speeds.SetSpeed(AverageWeightCategory, DeriveAverageWeightSpeed(speeds));
 }
 
-std::int32_t FindRampSpeed(VSpeedCategory category, double slope, VRampCondition condition)
+std::int32_t GetSpeedByRamp(VSpeedCategory category, double slope)
 {
-    // The two conditions differ in the overstep they report, not in the norm they test.
-    static_cast<void>(condition);
     std::int32_t v = 250;
     while (v > 0 && std::fabs(slope) > FindTapNorm(category, v))
         v -= 5;
     return v;
+}
+
+std::int32_t GetSpeedByRampRpr(VSpeedCategory category, double slope)
+{
+    return GetSpeedByRamp(category, slope);
 }
 
 VCurveCalc::VCurveCalc(const VCurve& owner) : byElement(SPEED_CHANGE_ALGORITHM::Instance().GetValue() == 0), owner(&owner)
@@ -581,14 +584,14 @@ void VCurveCalc::BuildRampSpeeds(VDataSet& dataSet, bool model)
         {
             if (!SpeedAt(category, i).IsSet())
                 continue;
-            plain[i] = FindRampSpeed(category, levelSlope[i], VRampCondition::Plain);
-            rpr[i] = FindRampSpeed(category, levelSlope[i], VRampCondition::Rpr);
+            plain[i] = GetSpeedByRamp(category, levelSlope[i]);
+            rpr[i] = GetSpeedByRampRpr(category, levelSlope[i]);
         }
         for (std::size_t ramp = 0; ramp < ramps; ++ramp)
         {
             const double steepest = owner->GetMaxLevelRampSlope(dataSet, ramp);
-            const std::int32_t u = FindRampSpeed(category, steepest, VRampCondition::Plain);
-            const std::int32_t k = FindRampSpeed(category, steepest, VRampCondition::Rpr);
+            const std::int32_t u = GetSpeedByRamp(category, steepest);
+            const std::int32_t k = GetSpeedByRampRpr(category, steepest);
             const std::uint64_t a = levels[2 * ramp].index;
             const std::uint64_t b = levels[2 * ramp + 1].index;
             for (std::uint64_t f = std::max(a, first); f < b && f - first < n; ++f)

@@ -33,15 +33,10 @@ VSpeed DeriveAverageWeightSpeed(const VSpeeds& speeds);
 // The set with category 3 derived from it when it has none of its own.
 void AddAverageWeightSpeed(VSpeeds& speeds);
 
-// The level-ramp condition and the second level-ramp condition; both flag a slope above the ramp norm of the
-// category at the speed.
-enum class VRampCondition
-{
-    Plain,
-    Rpr,
-};
-// 250 km/h lowered by 5 while above 0 and the condition flags the slope (mm/m) at that speed.
-std::int32_t FindRampSpeed(VSpeedCategory category, double slope, VRampCondition condition);
+// The speed a level-ramp slope (mm/m) admits: 250 km/h lowered by 5 while above 0 and the slope is above the
+// ramp norm of the category at that speed; 0 when no speed is. The second ramp condition tests the same norm.
+std::int32_t GetSpeedByRamp(VSpeedCategory category, double slope);
+std::int32_t GetSpeedByRampRpr(VSpeedCategory category, double slope);
 
 class VCurveCalc
 {

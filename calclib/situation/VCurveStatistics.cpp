@@ -147,8 +147,8 @@ bool VCurve::HasRampSpeedExcess(VDataSet& dataSet, bool rprVariant, std::int64_t
             const std::int32_t speed = found->second[i];
             if (speed == -1)
                 continue;
-            const VRampCondition condition = rprVariant ? VRampCondition::Rpr : VRampCondition::Plain;
-            if (speed > FindRampSpeed(category, Round2(slope[i]), condition))
+            const double rounded = Round2(slope[i]);
+            if (speed > (rprVariant ? GetSpeedByRampRpr(category, rounded) : GetSpeedByRamp(category, rounded)))
                 return true;
         }
     }

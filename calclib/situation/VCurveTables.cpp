@@ -212,6 +212,37 @@ void KeepLargerShortfall(VPicketSpeedPairs& pairs, VSpeedCategory category, std:
 
 } // namespace
 
+namespace
+{
+
+bool IsLimitedIn(const VPicketSpeedPairs& pairs, VSpeedCategory category)
+{
+    const auto found = pairs.find(category);
+    return found != pairs.end() && found->second.first - found->second.second > 0;
+}
+
+} // namespace
+
+bool VPicketSpeedLimits::IsLimitedAnp(VSpeedCategory category) const
+{
+    return IsLimitedIn(vkr, category);
+}
+
+bool VPicketSpeedLimits::IsLimitedRamp(VSpeedCategory category) const
+{
+    return IsLimitedIn(vpr, category);
+}
+
+bool VPicketSpeedLimits::IsLimitedPsi(VSpeedCategory category) const
+{
+    return IsLimitedIn(viz, category);
+}
+
+bool VPicketSpeedLimits::IsLimited(VSpeedCategory category) const
+{
+    return IsLimitedAnp(category) || IsLimitedRamp(category) || IsLimitedPsi(category);
+}
+
 std::vector<VPicketSpeedLimits> VCurve::GetPicketSpeedLimits(VDataSet& dataSet) const
 {
     std::vector<VPicketSpeedLimits> result;

@@ -42,6 +42,12 @@ using VPicketSpeedPairs = std::map<VSpeedCategory, std::pair<std::int32_t, std::
 // with the largest shortfall of the admissible below the passport speed.
 struct VPicketSpeedLimits
 {
+    // The admissible speed of the category lies below its passport speed; a missing category is not limited.
+    bool IsLimitedAnp(VSpeedCategory category) const;
+    bool IsLimitedRamp(VSpeedCategory category) const;
+    bool IsLimitedPsi(VSpeedCategory category) const;
+    bool IsLimited(VSpeedCategory category) const;
+
     VPicket picket;
     VPicketSpeedPairs vkr;
     VPicketSpeedPairs vpr;

@@ -82,7 +82,7 @@ TEST_F(CurveRide, ModelAccelerationFromTheMarks)
     // 0.7 on R 500 there: V² · 100 / 650000 − 0.508 <= 0.7 up to 88.6 km/h.
     EXPECT_EQ(model.GetModelSpeedByAnp(*dataSet, 1, PassengerCategory), 85);
     EXPECT_EQ(model.GetModelSpeedByRamp(*dataSet, 0, PassengerCategory),
-              FindRampSpeed(PassengerCategory, 100.0 / 60, VRampCondition::Plain));
+              GetSpeedByRamp(PassengerCategory, 100.0 / 60));
     EXPECT_DOUBLE_EQ(model.GetMinAnpNorm(PassengerCategory, -1), GetAnpNorm(PassengerCategory, 500));
 }
 

@@ -206,8 +206,8 @@ TEST_F(CurveRide, RampSpeedsAndRampSpeedExcess)
     const VCurveCalc& calc = steep.GetCalc();
     const std::uint64_t onRamp = 1025 - calc.GetFirst();
     ASSERT_NEAR(calc.GetLevelSlope()[onRamp], 2.0, 1e-4);
-    EXPECT_EQ(FindRampSpeed(PassengerCategory, 2.0, VRampCondition::Plain), 80);
-    EXPECT_EQ(FindRampSpeed(PassengerCategory, 1.4, VRampCondition::Rpr), 120);
+    EXPECT_EQ(GetSpeedByRamp(PassengerCategory, 2.0), 80);
+    EXPECT_EQ(GetSpeedByRampRpr(PassengerCategory, 1.4), 120);
     // Over the ramp the speed of its steepest slope stands; the steepest slope here is the ramp's own.
     EXPECT_EQ(calc.GetRampSpeeds().at(PassengerCategory)[onRamp], 80);
     EXPECT_EQ(calc.GetRampSpeedsRpr().at(PassengerCategory)[onRamp], 80);
