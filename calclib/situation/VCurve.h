@@ -320,6 +320,19 @@ public:
     // The passenger-type category with the highest passport speed on the curve; 0 when none has one.
     VSpeedCategory GetFastestCategory(VDataSet& dataSet) const;
 
+    // The estimate of the curve's departure from a regular curve (VCurveEstimate.cpp): the components of
+    // unbalanced acceleration, plan, elevation and mark coordinates, their weighted sum by the instruction,
+    // and the degree 0 to 3 of each component.
+    float GetScoreAnp(VDataSet& dataSet) const;
+    float GetScorePlan(VDataSet& dataSet) const;
+    float GetScoreLevel(VDataSet& dataSet) const;
+    float GetScoreCoord(VDataSet& dataSet) const;
+    double GetEstimate(VDataSet& dataSet) const;
+    int GetDegreeAnp(VDataSet& dataSet) const;
+    int GetDegreePlan(VDataSet& dataSet) const;
+    int GetDegreeLevel(VDataSet& dataSet) const;
+    int GetDegreeCoord(VDataSet& dataSet) const;
+
     // The links of the outer rail in track order (VCurveTables.h); empty when wear or gauge does not load.
     std::vector<VCurveLinkWear> GetLinkWearTable(VDataSet& dataSet) const;
     // One record per picket that the curve's marks span, in the passport's picket order.
