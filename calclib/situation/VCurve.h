@@ -52,6 +52,35 @@ struct VCurveAnpPoint
     friend bool operator==(const VCurveAnpPoint& a, const VCurveAnpPoint& b) = default;
 };
 
+// A stretch of a curve in one wear band: band 0 to 3 (bands 1 to 4 of the picket wear condition); rail 1 the
+// loaded (UNI_WEAR), 2 the unloaded one (UNI_WEAR_UNLOADED). Coordinates rounded to the metre, wear in mm.
+struct VCurveWearStretch
+{
+    double start = 0;
+    double end = 0;
+    std::int32_t band = 0;
+    std::int32_t rail = 1;
+    double maxWear = 0;
+};
+
+// Metres of track whose rounded wear lies in (rangeStart, rangeEnd].
+struct VWearHistogramEntry
+{
+    double rangeStart = 0;
+    double rangeEnd = 0;
+    double density = 0;
+};
+
+// A stretch of at least 20 m whose rounded outer-face wear (mm) stays above the threshold.
+struct VExtWearStretch
+{
+    float threshold = 0;
+    double start = 0;
+    double end = 0;
+    double maxWearCoord = 0;
+    float maxWear = 0;
+};
+
 // A stretch of a curve with one speed, km/h (-1 unset); absolute coordinates, m.
 struct VCurveSpeedArea
 {
@@ -332,6 +361,41 @@ public:
     int GetDegreePlan(VDataSet& dataSet) const;
     int GetDegreeLevel(VDataSet& dataSet) const;
     int GetDegreeCoord(VDataSet& dataSet) const;
+
+    // Wear, mm (VCurveWear.cpp). Circular spans run from bound 1 to bound 2, element spans from bound 0 to
+    // bound 3 of the plan marks; only valid points count. The wear oversteps are those of the cache.
+    double GetMaxWearOnElement(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWearInFrames(VDataSet& dataSet, std::uint64_t from, std::uint64_t to) const;
+    double GetMinWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinWearUnloaded(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWearUnloaded(VDataSet& dataSet, std::int64_t element) const;
+    double GetExtWearMax(VDataSet& dataSet, std::int64_t element) const;
+    double GetSKOWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetCorrWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetWearBugPercent(VDataSet& dataSet, std::int64_t element) const;
+    double GetWearUnloadedBugPercent(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthBugPercent(VDataSet& dataSet, std::int64_t element) const;
+    // Metres of the element span whose rounded wear lies in the interval, or above the threshold.
+    double GetWearLenInRange(VDataSet& dataSet, const zel::interval<double>& range, std::int64_t element) const;
+    double GetWearLenAbove(VDataSet& dataSet, float threshold, std::int64_t element) const;
+    double GetUnloadedWearLength(VDataSet& dataSet, float threshold, std::int64_t element) const;
+    // Stretches by wear band of both rails between the first and the last plan mark.
+    std::deque<VCurveWearStretch> GetWearStretches(VDataSet& dataSet) const;
+    // 1 mm bins of the rounded wear, in bin order.
+    std::vector<VWearHistogramEntry> GetWearHistogram(VDataSet& dataSet) const;
+    // Outer-face wear stretches of the parameter; adaptive: thresholds 0, 1, 2, ... below the wear met, else
+    // the option EXT_WEAR_THRESHOLD.
+    std::vector<VExtWearStretch> GetExtWearStats(VDataSet& dataSet, std::int32_t code, bool adaptive) const;
+    // The outer-face wear of the outer rail: the right rail's for a curve to the left.
+    std::int32_t GetExtWearParamCode() const;
+    // The least passport way category over the curve; 7 when none.
+    std::int32_t GetWayCategory(VDataSet& dataSet) const;
+    // -1 before the first mark of that kind, 1 after the last one, else 0 (also without marks).
+    int GetFramePositionByPlanMarks(std::uint64_t frame) const;
+    int GetFramePositionByLevelMarks(std::uint64_t frame) const;
+    bool HasNoSavedMarks() const { return planUndo.empty() && levelUndo.empty(); }
+    // The frame of the greatest |UNI_WEAR| over the element span, corrupt points included; -1 without wear.
+    std::int64_t GetMaxWearFrame(VDataSet& dataSet, std::int64_t element) const;
 
     // The links of the outer rail in track order (VCurveTables.h); empty when wear or gauge does not load.
     std::vector<VCurveLinkWear> GetLinkWearTable(VDataSet& dataSet) const;
