@@ -21,11 +21,13 @@
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/profile/VZeroLineTraits.h"
+#include "calclib/profile/ZeroLinePoint.h"
 #include "calclib/situation/VCurveCalc.h"
 
 class VAbsCoordData;
 class VBasicOverstep;
 struct VCurveLinkWear;
+struct VCurvePicketWear;
 struct VPicketSpeedLimits;
 class VDataSet;
 class VSidewayList;
@@ -396,6 +398,13 @@ public:
     bool HasNoSavedMarks() const { return planUndo.empty() && levelUndo.empty(); }
     // The frame of the greatest |UNI_WEAR| over the element span, corrupt points included; -1 without wear.
     std::int64_t GetMaxWearFrame(VDataSet& dataSet, std::int64_t element) const;
+
+    // One record per picket between the first and the last plan mark (VCurvePicketWear.h); empty when wear or
+    // gauge does not load. The track situation is not touched.
+    std::vector<VCurvePicketWear> GetPicketWearStats(VDataSet& dataSet) const;
+    // (absolute coordinate, value) of the marks; plan values in rich units (curvature / 1.4017381553125878).
+    std::deque<point_t> GetLevelMarkPoints(const VAbsCoordData& coordinates) const;
+    std::deque<point_t> GetPlanMarkPoints(const VAbsCoordData& coordinates) const;
 
     // The links of the outer rail in track order (VCurveTables.h); empty when wear or gauge does not load.
     std::vector<VCurveLinkWear> GetLinkWearTable(VDataSet& dataSet) const;
