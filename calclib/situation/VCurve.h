@@ -324,8 +324,7 @@ public:
     std::int32_t GetExperimentalVkr(VDataSet& dataSet, double threshold, std::int64_t element) const;
     // Reads the passport speeds as the calculator holds them; the callers build them first.
     VOptimalLevel GetOptimalLevel(VDataSet& dataSet, std::int64_t element, bool check) const;
-    double GetMeanAnpForLevel(VDataSet& dataSet, std::int64_t element, VSpeedCategory category,
-                              double level) const;
+    double GetMeanAnpForLevel(VDataSet& dataSet, std::int64_t element, VSpeedCategory category, double level) const;
     std::vector<double> GetAnpSeries(VDataSet& dataSet, VSpeedCategory category) const;
     std::uint64_t GetCalcFirstFrame(VDataSet& dataSet) const;
 

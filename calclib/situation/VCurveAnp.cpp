@@ -40,10 +40,7 @@ std::vector<double> LevelCandidates()
 class VLevelChoice
 {
 public:
-    void Offer(double key, double level)
-    {
-        keys.emplace(key, level);
-    }
+    void Offer(double key, double level) { keys.emplace(key, level); }
     VOptimalLevel Result() const
     {
         if (keys.empty())
@@ -205,8 +202,8 @@ namespace
 
 VCurveAnpPoint PlanPoint(const VCurve& curve, const VAbsCoordData& coords, const VCurveMark& mark, VSpeed speed)
 {
-    return {mark.index, AnpByCurvature(speed.GetValue(), std::fabs(mark.value),
-                                       std::fabs(curve.GetLevelAt(mark.index, coords)))};
+    return {mark.index,
+            AnpByCurvature(speed.GetValue(), std::fabs(mark.value), std::fabs(curve.GetLevelAt(mark.index, coords)))};
 }
 
 VCurveAnpPoint LevelPoint(const VCurve& curve, const VAbsCoordData& coords, const VCurveMark& mark, VSpeed speed)
@@ -288,8 +285,8 @@ double VCurve::GetModelPsi(VDataSet& dataSet, std::size_t markIndex, VSpeed spee
         const double x1 = coords.GetItem(points[j - 1].index);
         const double x2 = coords.GetItem(points[j].index);
         if (x2 - x1 > 0)
-            result = std::max(
-                result, std::fabs(AnpRiseRate(speed.GetValue(), points[j - 1].value, points[j].value, x1, x2)));
+            result = std::max(result,
+                              std::fabs(AnpRiseRate(speed.GetValue(), points[j - 1].value, points[j].value, x1, x2)));
     }
     return Round2(result);
 }
@@ -343,22 +340,20 @@ std::int32_t VCurve::GetExperimentalVkr(VDataSet& dataSet, double threshold, std
     return v < 0 ? -1 : v;
 }
 
-double VCurve::GetMeanAnpForLevel([[maybe_unused]] VDataSet& dataSet, std::int64_t element,
-                                  VSpeedCategory category, double level) const
+double VCurve::GetMeanAnpForLevel([[maybe_unused]] VDataSet& dataSet, std::int64_t element, VSpeedCategory category,
+                                  double level) const
 {
     const auto speeds = calc.GetSpeeds().find(category);
     if (!calc.HasRange() || speeds == calc.GetSpeeds().end())
         return 0;
     const std::size_t k = GetRadiusCount();
-    const std::size_t segment =
-        element < 0 || k == 1 ? 1 : 2 * static_cast<std::size_t>(element) + 1;
+    const std::size_t segment = element < 0 || k == 1 ? 1 : 2 * static_cast<std::size_t>(element) + 1;
     const double radius = GetSegmentRadius(segment);
     const std::uint64_t from = GetElementBoundFrame(0, 1, element);
     const std::uint64_t to = GetElementBoundFrame(0, 2, element);
     double sum = 0;
     std::uint64_t count = 0;
-    for (std::uint64_t f = std::max(from, calc.GetFirst()); f <= to && f - calc.GetFirst() < speeds->second.size();
-         ++f)
+    for (std::uint64_t f = std::max(from, calc.GetFirst()); f <= to && f - calc.GetFirst() < speeds->second.size(); ++f)
     {
         const std::int32_t v = speeds->second[f - calc.GetFirst()];
         if (v == -1)
@@ -379,14 +374,13 @@ VOptimalLevel VCurve::GetOptimalLevel(VDataSet& dataSet, std::int64_t element, b
     {
         if (check)
         {
-            const bool breaks = std::any_of(
-                TapPassengerCategories.begin(), TapPassengerCategories.end(),
-                [&](VSpeedCategory category)
-                {
-                    return calc.GetSpeeds().contains(category) &&
-                           std::fabs(GetMeanAnpForLevel(dataSet, element, category, h)) >
-                               GetAnpNorm(category, radius);
-                });
+            const bool breaks = std::any_of(TapPassengerCategories.begin(), TapPassengerCategories.end(),
+                                            [&](VSpeedCategory category)
+                                            {
+                                                return calc.GetSpeeds().contains(category) &&
+                                                       std::fabs(GetMeanAnpForLevel(dataSet, element, category, h)) >
+                                                           GetAnpNorm(category, radius);
+                                            });
             if (breaks)
                 continue;
         }

@@ -104,7 +104,8 @@ std::int32_t GetSpeedByRampRpr(VSpeedCategory category, double slope)
     return GetSpeedByRamp(category, slope);
 }
 
-VCurveCalc::VCurveCalc(const VCurve& owner) : byElement(SPEED_CHANGE_ALGORITHM::Instance().GetValue() == 0), owner(&owner)
+VCurveCalc::VCurveCalc(const VCurve& owner)
+    : byElement(SPEED_CHANGE_ALGORITHM::Instance().GetValue() == 0), owner(&owner)
 {
     Reset();
 }

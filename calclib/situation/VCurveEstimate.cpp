@@ -13,8 +13,8 @@ namespace
 
 // Least and greatest of a calculator series over the frames [from, to); both 0 when the range is empty or runs
 // past the series.
-std::pair<double, double> SeriesExtremes(const VCurveCalc& calc, const std::vector<double>& series,
-                                         std::uint64_t from, std::uint64_t to)
+std::pair<double, double> SeriesExtremes(const VCurveCalc& calc, const std::vector<double>& series, std::uint64_t from,
+                                         std::uint64_t to)
 {
     if (!calc.HasRange() || from < calc.GetFirst() || from >= to || to - calc.GetFirst() > series.size())
         return {0, 0};
@@ -101,8 +101,8 @@ float VCurve::GetScoreCoord(VDataSet& dataSet) const
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
     double result = 0;
     for (std::size_t i = 0; i < planMarks.size(); ++i)
-        result = std::max(
-            result, std::fabs(coords.GetItem(planMarks[i].index) - coords.GetItem(levelMarks.at(i).index)) / 20);
+        result = std::max(result,
+                          std::fabs(coords.GetItem(planMarks[i].index) - coords.GetItem(levelMarks.at(i).index)) / 20);
     return static_cast<float>(result);
 }
 

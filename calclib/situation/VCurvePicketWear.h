@@ -14,7 +14,7 @@ struct VCurvePicketRailWear
     double max = 0;
     double mean = 0;
     double sd = 0;
-    double corrupt = 0; // percent of the picket's points
+    double corrupt = 0;                      // percent of the picket's points
     std::array<double, 4> bandLength{};      // m
     std::array<std::int64_t, 4> bandCount{}; // stretches
 };

@@ -108,8 +108,8 @@ VCurveSpeedAreas BuildAreas(const VCurveCalc& calc, const VAbsCoordData& coords,
 }
 
 // A model curve: one area over the range with the least speed of the mark intervals that touch it.
-VCurveSpeedAreas ModelArea(const VCurve& curve, VDataSet& dataSet, std::uint64_t p, std::uint64_t q,
-                           std::int32_t start, const std::function<std::int32_t(std::size_t)>& intervalSpeed)
+VCurveSpeedAreas ModelArea(const VCurve& curve, VDataSet& dataSet, std::uint64_t p, std::uint64_t q, std::int32_t start,
+                           const std::function<std::int32_t(std::size_t)>& intervalSpeed)
 {
     const VCurveMarks& plan = curve.GetPlanMarks();
     const VCurveMarks& level = curve.GetLevelMarks();
@@ -132,9 +132,9 @@ void VCurve::SetInitialSpeeds(VDataSet& dataSet)
     EnsureParameterLoaded(dataSet, PRM_ABS_COORD);
     const double a = GetMarkCoord(dataSet, 1);
     const double b = GetMarkCoord(dataSet, planMarks.size() - 2);
-    const bool greatest = VCalcOptions::CheckInitialized(VCalcOptions::Instance())
-                              .GetVar(L"INITIAL_SPEEDS")
-                              .GetValue() == L"максимальная на кривой";
+    const bool greatest =
+        VCalcOptions::CheckInitialized(VCalcOptions::Instance()).GetVar(L"INITIAL_SPEEDS").GetValue() ==
+        L"максимальная на кривой";
     EnsureParameterLoaded(dataSet, PRM_APRINFO);
     const VAprinfo& aprinfo = dataSet.GetAprinfo();
     for (VSpeedCategory category : AllSpeedCategories)

@@ -285,8 +285,7 @@ std::int32_t VCurve::GetModelStatus() const
 std::wstring VCurve::GetStatusText() const
 {
     static const wchar_t* const texts[] = {L"Не оценивалась", L"Соответствует паспорту", L"Требует выправочных работ",
-                                           L"Не соответствует установленной скорости",
-                                           L"Неизвестный статус модели"};
+                                           L"Не соответствует установленной скорости", L"Неизвестный статус модели"};
     return texts[GetModelStatus()];
 }
 
@@ -466,8 +465,8 @@ double VCurve::GetLevelRampSlope(VDataSet& dataSet, std::size_t transition) cons
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
     const std::uint64_t a = levelMarks.at(2 * transition).index;
     const std::uint64_t b = levelMarks.at(2 * transition + 1).index;
-    return Round2(MarkSlope(SeriesAt(calc, calc.GetLevel(), a), SeriesAt(calc, calc.GetLevel(), b),
-                            coords.GetItem(a), coords.GetItem(b)));
+    return Round2(MarkSlope(SeriesAt(calc, calc.GetLevel(), a), SeriesAt(calc, calc.GetLevel(), b), coords.GetItem(a),
+                            coords.GetItem(b)));
 }
 
 double VCurve::GetCurvRampSlope(VDataSet& dataSet, std::size_t transition) const
@@ -491,8 +490,7 @@ double MaxRampSlope(const VCurveCalc& calc, const VAbsCoordData& coords, const s
     std::uint64_t b = 0;
     double result = SeriesRange(calc, from, to, a, b) ? SeriesMax(slope, a, b) : 0.0;
     const double length = std::fabs(coords.GetItem(to) - coords.GetItem(from));
-    if (length < calc.GetRampBase() && length > 0 && calc.HasRange() && from >= calc.GetFirst() &&
-        to <= calc.GetLast())
+    if (length < calc.GetRampBase() && length > 0 && calc.HasRange() && from >= calc.GetFirst() && to <= calc.GetLast())
         result = std::max(result, std::fabs(SeriesAt(calc, values, from) - SeriesAt(calc, values, to)) / length);
     return Round2(result);
 }
@@ -565,8 +563,8 @@ double VCurve::GetMaxPlanOffset(VDataSet& dataSet, std::int64_t element) const
 {
     const VParameter* offset = ParameterWithData(dataSet, isModel ? PRM_MODEL_PLAN_OFFSET : PRM_PLAN_OFFSET);
     const std::uint64_t from = GetElementBoundFrame(0, 0, element);
-    const std::uint64_t to = std::min<std::uint64_t>(GetElementBoundFrame(0, 3, element),
-                                                     offset == nullptr ? 0 : offset->GetCount());
+    const std::uint64_t to =
+        std::min<std::uint64_t>(GetElementBoundFrame(0, 3, element), offset == nullptr ? 0 : offset->GetCount());
     if (offset == nullptr || from >= to)
         return 0;
     return offset->GetMaxAbs(from, to);
@@ -691,8 +689,7 @@ double VCurve::GetMeanWear(VDataSet& dataSet, std::int64_t element) const
     const VParameter* wear = ParameterWithData(dataSet, PRM_UNI_WEAR);
     if (wear == nullptr)
         return 0;
-    return RoundHalfUp(
-        RangeMean(*wear, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), 0));
+    return RoundHalfUp(RangeMean(*wear, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), 0));
 }
 
 double VCurve::GetMeanWearUnloaded(VDataSet& dataSet, std::int64_t element) const
@@ -700,8 +697,7 @@ double VCurve::GetMeanWearUnloaded(VDataSet& dataSet, std::int64_t element) cons
     const VParameter* wear = ParameterWithData(dataSet, PRM_UNI_WEAR_UNLOADED);
     if (wear == nullptr)
         return 0;
-    return RoundHalfUp(
-        RangeMean(*wear, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), 0));
+    return RoundHalfUp(RangeMean(*wear, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), 0));
 }
 
 double VCurve::GetWearUnloadedSD(VDataSet& dataSet, std::int64_t element) const
@@ -727,8 +723,7 @@ double VCurve::GetMeanPull(VDataSet& dataSet, std::int64_t element) const
     const VParameter* pull = ParameterWithData(dataSet, PRM_DIFF_WIDTH);
     if (pull == nullptr)
         return 0;
-    return RoundHalfUp(
-        RangeMean(*pull, GetElementBoundFrame(0, 0, element), GetElementBoundFrame(0, 3, element), 0));
+    return RoundHalfUp(RangeMean(*pull, GetElementBoundFrame(0, 0, element), GetElementBoundFrame(0, 3, element), 0));
 }
 
 double VCurve::GetMaxPull(VDataSet& dataSet, std::int64_t element) const
@@ -763,14 +758,12 @@ int TurnSign(VDataSet& dataSet, const VCurve& curve)
 
 int VCurve::GetInsertionSpeed(VDataSet& dataSet, const VCurve& first, const VCurve& second)
 {
-    const double x =
-        second.GetMarkCoord(dataSet, 0) - first.GetMarkCoord(dataSet, first.GetPlanMarks().size() - 1);
+    const double x = second.GetMarkCoord(dataSet, 0) - first.GetMarkCoord(dataSet, first.GetPlanMarks().size() - 1);
     // The tolerance is kept in millimetres; the insertion is measured in metres.
-    const double tolerance =
-        VCalcOptions::CheckInitialized(VCalcOptions::Instance())
-            .GetVar(L"INSERTION_LENGTH_TOLERANCE")
-            .GetValue<double>() /
-        1000.0;
+    const double tolerance = VCalcOptions::CheckInitialized(VCalcOptions::Instance())
+                                 .GetVar(L"INSERTION_LENGTH_TOLERANCE")
+                                 .GetValue<double>() /
+                             1000.0;
     if (x > 25.0 + tolerance)
         return -1;
     const std::size_t n1 = first.GetPlanMarks().size();

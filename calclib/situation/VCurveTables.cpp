@@ -100,9 +100,8 @@ std::vector<VCurveLinkWear> VCurve::GetLinkWearTable(VDataSet& dataSet) const
     std::vector<VCurveLinkWear> table;
     calc.BuildSpeeds(dataSet, isModel);
     const std::int32_t gaugeCode = GetWidthSourceCode(dataSet);
-    if (!calc.HasRange() || !EnsureParameterLoaded(dataSet, PRM_CORRUPT) ||
-        !HasParameterData(dataSet, PRM_UNI_WEAR) || !HasParameterData(dataSet, PRM_UNI_WEAR_UNLOADED) ||
-        !HasParameterData(dataSet, gaugeCode))
+    if (!calc.HasRange() || !EnsureParameterLoaded(dataSet, PRM_CORRUPT) || !HasParameterData(dataSet, PRM_UNI_WEAR) ||
+        !HasParameterData(dataSet, PRM_UNI_WEAR_UNLOADED) || !HasParameterData(dataSet, gaugeCode))
         return table;
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
     const std::uint64_t first = calc.GetFirst();
@@ -193,9 +192,8 @@ std::int32_t LeastSpeed(const std::map<VSpeedCategory, std::vector<std::int32_t>
     const auto found = series.find(category);
     if (found == series.end() || b >= found->second.size())
         return -1;
-    const std::int32_t least =
-        *std::min_element(found->second.begin() + static_cast<std::ptrdiff_t>(a),
-                          found->second.begin() + static_cast<std::ptrdiff_t>(b));
+    const std::int32_t least = *std::min_element(found->second.begin() + static_cast<std::ptrdiff_t>(a),
+                                                 found->second.begin() + static_cast<std::ptrdiff_t>(b));
     return least < 0 ? -1 : least;
 }
 

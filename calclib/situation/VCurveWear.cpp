@@ -190,8 +190,8 @@ double VCurve::GetWearLenInRange(VDataSet& dataSet, const zel::interval<double>&
 
 double VCurve::GetWearLenAbove(VDataSet& dataSet, float threshold, std::int64_t element) const
 {
-    return GetWearLenInRange(
-        dataSet, zel::interval<double>(threshold, std::numeric_limits<double>::max(), false, true), element);
+    return GetWearLenInRange(dataSet, zel::interval<double>(threshold, std::numeric_limits<double>::max(), false, true),
+                             element);
 }
 
 double VCurve::GetUnloadedWearLength(VDataSet& dataSet, float threshold, std::int64_t element) const
@@ -292,8 +292,9 @@ std::vector<VExtWearStretch> VCurve::GetExtWearStats(VDataSet& dataSet, std::int
     }
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
     std::vector<VExtWearStretch> runs;
-    runs.push_back({adaptive ? 0.0f
-                             : static_cast<float>(VCalcOptions::Instance().GetVar(L"EXT_WEAR_THRESHOLD").GetValue<double>()),
+    runs.push_back({adaptive
+                        ? 0.0f
+                        : static_cast<float>(VCalcOptions::Instance().GetVar(L"EXT_WEAR_THRESHOLD").GetValue<double>()),
                     0, 0, 0, 0});
     const auto isOpen = [](const VExtWearStretch& run)
     { return run.start != 0 || run.end != 0 || run.maxWearCoord != 0 || run.maxWear != 0; };
@@ -354,10 +355,10 @@ std::int32_t VCurve::GetWayCategory(VDataSet& dataSet) const
     EnsureParameterLoaded(dataSet, PRM_ABS_COORD);
     EnsureParameterLoaded(dataSet, PRM_APRINFO);
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
-    const std::uint64_t from = levelMarks.empty() ? planMarks.at(0).index
-                                                  : std::min(planMarks.at(0).index, levelMarks.front().index);
-    const std::uint64_t to = levelMarks.empty() ? planMarks.back().index
-                                                : std::max(planMarks.back().index, levelMarks.back().index);
+    const std::uint64_t from =
+        levelMarks.empty() ? planMarks.at(0).index : std::min(planMarks.at(0).index, levelMarks.front().index);
+    const std::uint64_t to =
+        levelMarks.empty() ? planMarks.back().index : std::max(planMarks.back().index, levelMarks.back().index);
     return dataSet.GetAprinfo().GetWayCategory(coords.GetItem(from), coords.GetItem(to));
 }
 

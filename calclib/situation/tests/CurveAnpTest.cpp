@@ -68,8 +68,7 @@ TEST_F(CurveRide, ModelAccelerationFromTheMarks)
     EXPECT_NEAR(points[2].value, AnpByCurvature(100, 100, 100.0 * 50 / 60), 1e-9);
     EXPECT_NEAR(points[3].value, AnpByCurvature(100, 100, 100), 1e-9);
     EXPECT_DOUBLE_EQ(model.GetModelAnp(*dataSet, 0, 100), RoundToDigits(AnpByCurvature(100, 100, 100.0 * 50 / 60), 2));
-    EXPECT_DOUBLE_EQ(model.GetModelAnpMismatch(*dataSet, 1, 100),
-                     RoundToDigits(0.0061 * (100 - 100.0 * 50 / 60), 2));
+    EXPECT_DOUBLE_EQ(model.GetModelAnpMismatch(*dataSet, 1, 100), RoundToDigits(0.0061 * (100 - 100.0 * 50 / 60), 2));
     EXPECT_TRUE(model.GetModelAnpPoints(*dataSet, 0, UnsetSpeed).empty());
     EXPECT_EQ(model.GetModelAnpMismatchPair(*dataSet, 0, 4), std::make_pair(0.0, 0.0));
     EXPECT_EQ(model.GetModelAnpAtMarks(*dataSet, PassengerCategory).size(), 8u);
@@ -81,8 +80,7 @@ TEST_F(CurveRide, ModelAccelerationFromTheMarks)
     EXPECT_DOUBLE_EQ(model.GetMeanAnp(*dataSet, PassengerCategory, -1), 1.03);
     // 0.7 on R 500 there: V² · 100 / 650000 − 0.508 <= 0.7 up to 88.6 km/h.
     EXPECT_EQ(model.GetModelSpeedByAnp(*dataSet, 1, PassengerCategory), 85);
-    EXPECT_EQ(model.GetModelSpeedByRamp(*dataSet, 0, PassengerCategory),
-              GetSpeedByRamp(PassengerCategory, 100.0 / 60));
+    EXPECT_EQ(model.GetModelSpeedByRamp(*dataSet, 0, PassengerCategory), GetSpeedByRamp(PassengerCategory, 100.0 / 60));
     EXPECT_DOUBLE_EQ(model.GetMinAnpNorm(PassengerCategory, -1), GetAnpNorm(PassengerCategory, 500));
 }
 

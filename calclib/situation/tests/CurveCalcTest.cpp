@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "baselib/geometry/RailwayFormulas.h"
-#include "calclib/norms/TablelessNorms.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/norms/AnpNorms.h"
+#include "calclib/norms/TablelessNorms.h"
 #include "calclib/norms/TapNorms.h"
 #include "calclib/situation/tests/CurveRideFixture.h"
 

@@ -51,14 +51,15 @@ TEST_F(CurveRide, ElevationAndCoordinateComponents)
 
 TEST_F(CurveRide, ElevationWithinOneMillimetreIsSkipped)
 {
-    const VCurve flat = MakeMarkedCurve({{1000, 0}, {1050, 100}, {1250, 100}, {1300, 0}},
-                                        {{1500, 0}, {1550, 0}, {1750, 0}, {1800, 0}});
+    const VCurve flat =
+        MakeMarkedCurve({{1000, 0}, {1050, 100}, {1250, 100}, {1300, 0}}, {{1500, 0}, {1550, 0}, {1750, 0}, {1800, 0}});
     EXPECT_FLOAT_EQ(flat.GetScoreLevel(*dataSet), 0);
 }
 
 TEST_F(CurveRide, AnpComponentDoesNotDependOnTheSpeedSections)
 {
-    const auto curvature = [this](std::uint64_t i) { return 0.5 * ride.PassportCurvature(ride.GetCoord(i)) + Bump(i, 10); };
+    const auto curvature = [this](std::uint64_t i)
+    { return 0.5 * ride.PassportCurvature(ride.GetCoord(i)) + Bump(i, 10); };
     Fill(PRM_AWMA_CURV_LOW, curvature);
     const float one = PassportCurve().GetScoreAnp(*dataSet);
     EXPECT_GT(one, 0);

@@ -21,7 +21,8 @@ TEST_F(CurveRide, PicketWearFiguresByPicket)
 {
     const VScopedDetectOption gauge(L"WIDTH_SOURCE", L"стандарт");
     // First picket: 5 mm over 1010 ... 1049 m and 12 mm over 1060 ... 1064 m; second picket all rejected.
-    Fill(PRM_UNI_WEAR, [](std::uint64_t i) { return i >= 1010 && i < 1050 ? 5.0 : (i >= 1060 && i < 1065 ? 12.0 : 2.0); });
+    Fill(PRM_UNI_WEAR,
+         [](std::uint64_t i) { return i >= 1010 && i < 1050 ? 5.0 : (i >= 1060 && i < 1065 ? 12.0 : 2.0); });
     Fill(PRM_UNI_WEAR_UNLOADED, [](std::uint64_t) { return 1.2; });
     VParameter& wear = dataSet->GetParameter(PRM_UNI_WEAR);
     for (std::uint64_t i = 1100; i <= 1200; ++i)

@@ -35,7 +35,8 @@ TEST_F(CurveRide, GreatestWearPrefersTheCachedOversteps)
 
 TEST_F(CurveRide, WearLengthsAndSpread)
 {
-    Fill(PRM_UNI_WEAR, [](std::uint64_t i) { return i >= 1100 && i < 1110 ? 6.4 : (i >= 1110 && i < 1120 ? 6.6 : 2.0); });
+    Fill(PRM_UNI_WEAR,
+         [](std::uint64_t i) { return i >= 1100 && i < 1110 ? 6.4 : (i >= 1110 && i < 1120 ? 6.6 : 2.0); });
     Fill(PRM_UNI_WEAR_UNLOADED, [](std::uint64_t i) { return i >= 1100 && i < 1105 ? 1.0 : 0.5; });
     const VCurve curve = PassportCurve();
     // Above 6 counts rounded 7 mm, not 6 mm: ten frames of 1 m.
@@ -51,7 +52,8 @@ TEST_F(CurveRide, WearLengthsAndSpread)
 
 TEST_F(CurveRide, WearStretchesAndHistogram)
 {
-    Fill(PRM_UNI_WEAR, [](std::uint64_t i) { return i >= 1100 && i <= 1110 ? 5.0 : (i > 1110 && i <= 1115 ? 12.0 : 3.0); });
+    Fill(PRM_UNI_WEAR,
+         [](std::uint64_t i) { return i >= 1100 && i <= 1110 ? 5.0 : (i > 1110 && i <= 1115 ? 12.0 : 3.0); });
     Fill(PRM_UNI_WEAR_UNLOADED, [](std::uint64_t i) { return i >= 1200 && i <= 1204 ? 21.0 : 1.0; });
     const VCurve curve = PassportCurve();
     const std::deque<VCurveWearStretch> stretches = curve.GetWearStretches(*dataSet);
