@@ -221,6 +221,8 @@ public:
     VRange GetElementRange(VDataSet& dataSet, int markKind, std::int64_t element) const;
     VWaySection GetElementWaySection(VDataSet& dataSet, int markKind, std::int64_t element) const;
     double GetMiddleCoord(VDataSet& dataSet) const;
+    // The middle lies within the range of the ride's a-priori data.
+    bool IsInAprinfoRange(VDataSet& dataSet) const;
     // 2 for the first and last segment, 3 for a circular part, 4 for a transition between circular parts.
     int GetSegmentKind(std::size_t markIndex) const;
     double GetMarkCoord(VDataSet& dataSet, std::size_t index) const;
@@ -349,6 +351,10 @@ public:
     bool HasSpeedArea(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
     // The passenger-type category with the highest passport speed on the curve; 0 when none has one.
     VSpeedCategory GetFastestCategory(VDataSet& dataSet) const;
+    // The section areas and the passport-speed areas, each lowered to the greatest restriction speed of the
+    // most restricting cached wear overstep inside it.
+    VCurveSpeedAreas GetSectionAreasByWear(VDataSet& dataSet, std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasByWear(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
 
     // The estimate of the curve's departure from a regular curve (VCurveEstimate.cpp): the components of
     // unbalanced acceleration, plan, elevation and mark coordinates, their weighted sum by the instruction,
@@ -395,6 +401,12 @@ public:
     int GetFramePositionByPlanMarks(std::uint64_t frame) const;
     int GetFramePositionByLevelMarks(std::uint64_t frame) const;
     bool HasNoSavedMarks() const { return planUndo.empty() && levelUndo.empty(); }
+    // The vertex of the curve's angle in the plan: where the tangents at the first and the last plan mark meet;
+    // (0, 0) without valid plan marks or for parallel tangents. The tangent lengths run from the mark's plan
+    // point to it; 0 without valid plan marks or plan.
+    VPlanePoint GetVertex(VDataSet& dataSet) const;
+    double GetTangentLength1(VDataSet& dataSet) const;
+    double GetTangentLength2(VDataSet& dataSet) const;
     // The frame of the greatest |UNI_WEAR| over the element span, corrupt points included; -1 without wear.
     std::int64_t GetMaxWearFrame(VDataSet& dataSet, std::int64_t element) const;
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/norms/TapNorms.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/situation/CurveRangeStatistics.h"
 #include "calclib/situation/VCurve.h"
 
@@ -251,4 +253,43 @@ VSpeedCategory VCurve::GetFastestCategory(VDataSet& dataSet) const
             }
     }
     return best;
+}
+
+namespace
+{
+
+// Each area takes the greatest restriction speed of the wear overstep inside it (start <= c < end) whose
+// restriction lies lowest; the first of equals.
+VCurveSpeedAreas LowerByWear(VCurveSpeedAreas areas, const std::optional<VCurveWearOversteps>& oversteps)
+{
+    if (!oversteps)
+        return areas;
+    for (VCurveSpeedArea& area : areas)
+    {
+        std::int32_t lowest = -1;
+        for (const auto& overstep : *oversteps)
+        {
+            const double c = overstep->GetExactCoord();
+            if (c < area.start || c >= area.end || !overstep->HasRestriction())
+                continue;
+            const VSpeed greatest = overstep->GetRestrictionSpeeds().GetMaxSpeed();
+            if (greatest.IsSet() && (lowest == -1 || greatest.GetValue() < lowest))
+                lowest = greatest.GetValue();
+        }
+        if (lowest != -1)
+            area.speed = lowest;
+    }
+    return areas;
+}
+
+} // namespace
+
+VCurveSpeedAreas VCurve::GetSectionAreasByWear(VDataSet& dataSet, std::int64_t element) const
+{
+    return LowerByWear(GetSectionSpeedAreas(dataSet, element), wearOverstepCache);
+}
+
+VCurveSpeedAreas VCurve::GetSpeedAreasByWear(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const
+{
+    return LowerByWear(GetSpeedAreas(dataSet, category, element), wearOverstepCache);
 }

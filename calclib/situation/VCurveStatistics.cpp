@@ -221,6 +221,14 @@ double VCurve::GetMiddleCoord(VDataSet& dataSet) const
     return (GetMarkCoord(dataSet, 0) + GetMarkCoord(dataSet, planMarks.size() - 1)) / 2;
 }
 
+bool VCurve::IsInAprinfoRange(VDataSet& dataSet) const
+{
+    const double middle = GetMiddleCoord(dataSet);
+    EnsureParameterLoaded(dataSet, PRM_APRINFO);
+    const VAprinfo& aprinfo = dataSet.GetAprinfo();
+    return aprinfo.absCoordBase <= middle && middle < aprinfo.absCoordEnd;
+}
+
 int VCurve::GetSegmentKind(std::size_t markIndex) const
 {
     if (markIndex == 0 || markIndex + 2 == planMarks.size())

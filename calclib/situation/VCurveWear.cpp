@@ -386,6 +386,69 @@ int VCurve::GetFramePositionByLevelMarks(std::uint64_t frame) const
     return FramePosition(levelMarks, frame);
 }
 
+namespace
+{
+
+// The plan points and courses at the first and the last plan mark; false without valid plan marks or plan.
+bool TangentPoints(const VCurve& curve, VDataSet& dataSet, VPlanePoint& first, VPlanePoint& last,
+                   VLineEquation& firstLine, VLineEquation& lastLine)
+{
+    if (curve.GetPlanMarks().empty() || !curve.CheckPlanMarks(true) || !EnsureParameterLoaded(dataSet, PRM_PLAN) ||
+        !HasParameterData(dataSet, PRM_COURSE))
+        return false;
+    const VPlan& plan = dataSet.GetPlan();
+    const VParameter& course = dataSet.GetParameter(PRM_COURSE);
+    const std::uint64_t a = curve.GetPlanMarks().front().index;
+    const std::uint64_t b = curve.GetPlanMarks().back().index;
+    if (b >= plan.GetCount() || b >= course.GetCount())
+        return false;
+    first = plan.GetItem(a);
+    last = plan.GetItem(b);
+    firstLine = LineByPointAndAngle(first, course.GetItem(a));
+    lastLine = LineByPointAndAngle(last, course.GetItem(b));
+    return true;
+}
+
+double Distance(const VPlanePoint& a, const VPlanePoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+} // namespace
+
+VPlanePoint VCurve::GetVertex(VDataSet& dataSet) const
+{
+    VPlanePoint first;
+    VPlanePoint last;
+    VLineEquation firstLine;
+    VLineEquation lastLine;
+    if (!TangentPoints(*this, dataSet, first, last, firstLine, lastLine) || AreParallel(firstLine, lastLine))
+        return {};
+    return LineIntersection(firstLine, lastLine);
+}
+
+double VCurve::GetTangentLength1(VDataSet& dataSet) const
+{
+    VPlanePoint first;
+    VPlanePoint last;
+    VLineEquation firstLine;
+    VLineEquation lastLine;
+    if (!TangentPoints(*this, dataSet, first, last, firstLine, lastLine))
+        return 0;
+    return Distance(first, GetVertex(dataSet));
+}
+
+double VCurve::GetTangentLength2(VDataSet& dataSet) const
+{
+    VPlanePoint first;
+    VPlanePoint last;
+    VLineEquation firstLine;
+    VLineEquation lastLine;
+    if (!TangentPoints(*this, dataSet, first, last, firstLine, lastLine))
+        return 0;
+    return Distance(last, GetVertex(dataSet));
+}
+
 std::int64_t VCurve::GetMaxWearFrame(VDataSet& dataSet, std::int64_t element) const
 {
     const VParameter* wear = WithData(dataSet, PRM_UNI_WEAR);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/situation/VCurveTables.h"
 #include "calclib/situation/tests/CurveRideFixture.h"
 
@@ -109,4 +110,46 @@ TEST_F(CurveRide, PicketLimitFlags)
     EXPECT_TRUE(pickets[0].IsLimitedRamp(PassengerCategory));
     EXPECT_TRUE(pickets[1].IsLimited(PassengerCategory));
     EXPECT_FALSE(pickets[1].IsLimited(4));
+}
+
+namespace
+{
+
+// A wear overstep that restricts the speeds at its coordinate.
+class VRestrictingOverstep : public VBasicOverstep
+{
+public:
+    VRestrictingOverstep(double at, const VSpeeds& passport, const VSpeeds& restriction)
+    {
+        coord = at;
+        speeds = passport;
+        restrictionSpeeds = restriction;
+    }
+};
+
+std::shared_ptr<VBasicOverstep> Restricting(double at, std::int32_t passenger, std::int32_t freight)
+{
+    VSpeeds passport;
+    passport.SetSpeed(PassengerCategory, 120);
+    passport.SetSpeed(FreightCategory, 80);
+    VSpeeds restriction;
+    restriction.SetSpeed(PassengerCategory, passenger);
+    restriction.SetSpeed(FreightCategory, freight);
+    return std::make_shared<VRestrictingOverstep>(at, passport, restriction);
+}
+
+} // namespace
+
+TEST_F(CurveRide, AreasLoweredByTheMostRestrictingWearOverstep)
+{
+    VCurve curve = PassportCurve();
+    EXPECT_EQ(curve.GetSpeedAreasByWear(*dataSet, PassengerCategory, -1),
+              curve.GetSpeedAreas(*dataSet, PassengerCategory, -1));
+    curve.SetWearOverstepCache({Restricting(1150, 100, 70), Restricting(1200, 60, 60), Restricting(1300, 25, 25)});
+    const VCurveSpeedAreas lowered = curve.GetSpeedAreasByWear(*dataSet, PassengerCategory, -1);
+    ASSERT_EQ(lowered.size(), 1u);
+    // The overstep at the area's end coordinate does not count.
+    EXPECT_EQ(lowered[0].speed, 60);
+    // The section area is not clipped to the curve: it runs over the calculator's range, 10 m beyond the marks.
+    EXPECT_EQ(curve.GetSectionAreasByWear(*dataSet, -1).at(0).speed, 25);
 }

@@ -112,3 +112,17 @@ TEST_F(CurveRide, CurveAttributes)
     EXPECT_TRUE(right.HasNoSavedMarks());
     EXPECT_EQ(right.GetWayCategory(*dataSet), dataSet->GetAprinfo().GetWayCategory(1000, 1300));
 }
+
+TEST_F(CurveRide, VertexAndTangentsOfASymmetricCurve)
+{
+    const VCurve curve = PassportCurve();
+    EXPECT_TRUE(curve.IsInAprinfoRange(*dataSet));
+    const double t1 = curve.GetTangentLength1(*dataSet);
+    const double t2 = curve.GetTangentLength2(*dataSet);
+    // R · tan(θ / 2) plus half a transition: 500 · tan(0.25) + 25 = 152.7 m.
+    EXPECT_NEAR(t1, 152.7, 2);
+    EXPECT_NEAR(t2, t1, 0.5);
+    const VPlanePoint vertex = curve.GetVertex(*dataSet);
+    EXPECT_FALSE(vertex.x == 0 && vertex.y == 0);
+    EXPECT_DOUBLE_EQ(VCurve().GetTangentLength1(*dataSet), 0);
+}
