@@ -28,6 +28,7 @@ class VAbsCoordData;
 class VBasicOverstep;
 struct VCurveLinkWear;
 struct VCurvePicketWear;
+struct VCurveSpeedAreaInfo;
 struct VPicketSpeedLimits;
 class VDataSet;
 class VSidewayList;
@@ -329,6 +330,9 @@ public:
     double GetMeanAnpForLevel(VDataSet& dataSet, std::int64_t element, VSpeedCategory category, double level) const;
     std::vector<double> GetAnpSeries(VDataSet& dataSet, VSpeedCategory category) const;
     std::uint64_t GetCalcFirstFrame(VDataSet& dataSet) const;
+    // Comfort index of the segment from plan mark i to plan mark i+1 from the lateral acceleration and the
+    // roll of the car over one second of travel; 0 when they are not in the ride.
+    double GetComfortIndex(VDataSet& dataSet, std::size_t markIndex) const;
 
     // Speeds, km/h, -1 for none (VCurveSpeeds.cpp).
     // The curve's speeds from the passport over its circular span, the least or the greatest by the option
@@ -401,6 +405,9 @@ public:
     int GetFramePositionByPlanMarks(std::uint64_t frame) const;
     int GetFramePositionByLevelMarks(std::uint64_t frame) const;
     bool HasNoSavedMarks() const { return planUndo.empty() && levelUndo.empty(); }
+    // The section areas of the whole curve cut at kilometre bounds, with the figures of the fastest
+    // passenger-type category over each piece (VCurveTables.h).
+    std::vector<VCurveSpeedAreaInfo> GetSpeedAreaInfo(VDataSet& dataSet) const;
     // The vertex of the curve's angle in the plan: where the tangents at the first and the last plan mark meet;
     // (0, 0) without valid plan marks or for parallel tangents. The tangent lengths run from the mark's plan
     // point to it; 0 without valid plan marks or plan.

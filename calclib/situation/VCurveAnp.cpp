@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "baselib/geometry/RailwayFormulas.h"
@@ -427,4 +428,34 @@ std::uint64_t VCurve::GetCalcFirstFrame(VDataSet& dataSet) const
 {
     calc.BuildRange(dataSet);
     return calc.HasRange() ? calc.GetFirst() : 0;
+}
+
+double VCurve::GetComfortIndex(VDataSet& dataSet, std::size_t markIndex) const
+{
+    const std::int32_t roll = EnsureParameterLoaded(dataSet, PRM_KREN) ? PRM_KREN : PRM_TILT;
+    if (!EnsureParameterLoaded(dataSet, PRM_ABS_COORD) || !HasParameterData(dataSet, PRM_SPEED) ||
+        !HasParameterData(dataSet, PRM_USK_HOR) || !HasParameterData(dataSet, roll))
+        return 0;
+    const VAbsCoordData& coords = dataSet.GetAbsCoord();
+    const VParameter& speed = dataSet.GetParameter(PRM_SPEED);
+    VParameter& lateral = dataSet.GetParameter(PRM_USK_HOR);
+    VParameter& rollSeries = dataSet.GetParameter(roll);
+    const std::uint64_t from = planMarks.at(markIndex).index;
+    const std::uint64_t to = std::min<std::uint64_t>(planMarks.at(markIndex + 1).index,
+                                                     std::min(lateral.GetCount(), rollSeries.GetCount()) - 1);
+    if (from > to)
+        return 0;
+    constexpr double lowest = -std::numeric_limits<double>::max();
+    double a = lowest;
+    double b = lowest;
+    double c = lowest;
+    // Windows of the distance travelled in one second at each frame's speed.
+    constexpr double seconds = 1.0;
+    for (std::uint64_t f = from; f <= to; ++f)
+    {
+        a = std::max(a, std::fabs(lateral.GetSlopeAroundBySpeed(f, seconds, coords, speed)));
+        b = std::max(b, std::fabs(lateral.GetMeanAroundBySpeed(f, seconds, coords, speed)));
+        c = std::max(c, std::fabs(rollSeries.GetSlopeAroundBySpeed(f, seconds, coords, speed)));
+    }
+    return (std::max(0.0, 0.2069 * a + 0.2854 * b - 0.111) + std::pow(3.64 * c, 2.283)) * 100;
 }

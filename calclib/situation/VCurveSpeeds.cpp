@@ -219,7 +219,7 @@ VCurveSpeedAreas VCurve::GetSectionSpeedAreas(VDataSet& dataSet, std::int64_t el
     for (const VCurveSpeedSection& section : calc.GetSections())
     {
         const std::uint64_t d = std::min(calc.GetFirst() + section.from, lastFrame);
-        const std::uint64_t g = std::min(calc.GetFirst() + section.to, lastFrame);
+        const std::uint64_t g = std::min(calc.GetFirst() + std::max<std::uint64_t>(section.to, 1) - 1, lastFrame);
         if (!(p < g && d < q))
             continue;
         std::int32_t greatest = -1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -284,6 +286,124 @@ std::vector<VPicketSpeedLimits> VCurve::GetPicketSpeedLimits(VDataSet& dataSet) 
             }
         }
         result.push_back(limits);
+    }
+    return result;
+}
+
+namespace
+{
+
+// The value of greatest magnitude of a category's series over offsets [a, b], frames without a passport speed
+// of the category left out; its offset in at.
+bool GreatestMagnitude(const std::map<VSpeedCategory, std::vector<double>>& series,
+                       const std::vector<std::int32_t>* speeds, VSpeedCategory category, std::uint64_t a,
+                       std::uint64_t b, double& value, std::uint64_t& at)
+{
+    const auto found = series.find(category);
+    if (found == series.end())
+        return false;
+    bool any = false;
+    for (std::uint64_t i = a; i <= b && i < found->second.size(); ++i)
+    {
+        if (speeds != nullptr && (i >= speeds->size() || (*speeds)[i] == -1))
+            continue;
+        if (!any || std::fabs(found->second[i]) > std::fabs(value))
+        {
+            value = found->second[i];
+            at = i;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// The least non-negative value of a category's series over offsets [a, b]; -1 when none.
+std::int32_t LeastAdmissible(const std::map<VSpeedCategory, std::vector<std::int32_t>>& series, VSpeedCategory category,
+                             std::uint64_t a, std::uint64_t b)
+{
+    const auto found = series.find(category);
+    if (found == series.end())
+        return -1;
+    std::int32_t least = -1;
+    for (std::uint64_t i = a; i <= b && i < found->second.size(); ++i)
+        if (found->second[i] >= 0 && (least == -1 || found->second[i] < least))
+            least = found->second[i];
+    return least;
+}
+
+} // namespace
+
+std::vector<VCurveSpeedAreaInfo> VCurve::GetSpeedAreaInfo(VDataSet& dataSet) const
+{
+    std::vector<VCurveSpeedAreaInfo> result;
+    calc.BuildAnpSpeeds(dataSet, isModel);
+    calc.BuildPsi(dataSet, isModel);
+    calc.BuildCurvatureSlope(dataSet, isModel);
+    calc.BuildRampSpeeds(dataSet, isModel);
+    if (!calc.HasRange())
+        return result;
+    const VAprinfo& aprinfo = dataSet.GetAprinfo();
+    const VAbsCoordData& coords = dataSet.GetAbsCoord();
+    const std::uint64_t first = calc.GetFirst();
+    const auto offset = [&](double x)
+    {
+        const std::uint64_t frame = coords.FindIndex(x, VClamp::On);
+        return frame - std::min(frame, first);
+    };
+    const VSpeedCategory category = GetFastestCategory(dataSet);
+    const auto speeds = calc.GetSpeeds().find(category);
+    const std::vector<std::int32_t>* categorySpeeds = speeds == calc.GetSpeeds().end() ? nullptr : &speeds->second;
+    for (const VCurveSpeedArea& area : GetSectionSpeedAreas(dataSet, -1))
+    {
+        for (const VAprinfoKmRecord& km : aprinfo.GetKms(area.start, area.end, VSelectClip::Keep))
+        {
+            VCurveSpeedAreaInfo info;
+            info.start = std::max(area.start, km.base);
+            info.end = std::min(area.end, km.end);
+            info.firstFrame = coords.FindIndex(info.start, VClamp::On);
+            info.lastFrame = coords.FindIndex(info.end, VClamp::On);
+            info.startWay = aprinfo.GetWayCoord(info.start);
+            info.endWay = aprinfo.GetWayCoord(info.end);
+            info.category = category;
+            info.vprk = area.speed;
+            const std::uint64_t a = offset(info.start);
+            const std::uint64_t b = offset(info.end);
+            std::uint64_t at = 0;
+            if (GreatestMagnitude(calc.GetAnp(), categorySpeeds, category, a, b, info.maxAnp, at))
+            {
+                info.maxAnp = RoundToDigits(std::fabs(info.maxAnp), 2);
+                info.maxAnpCoord = coords.GetItem(first + at);
+            }
+            if (GreatestMagnitude(calc.GetPsi(), categorySpeeds, category, a, b, info.maxPsi, at))
+            {
+                info.maxPsi = RoundToDigits(std::fabs(info.maxPsi), 2);
+                info.maxPsiCoord = coords.GetItem(first + at);
+            }
+            const std::map<VSpeedCategory, std::vector<double>> ramp{{category, calc.GetLevelSlope()}};
+            if (GreatestMagnitude(ramp, nullptr, category, a, b, info.maxRamp, at))
+                info.maxRampCoord = coords.GetItem(first + at);
+            for (std::size_t part = 0; part < GetRadiusCount(); ++part)
+            {
+                const double partStart = GetMarkCoord(dataSet, 2 * part + 1);
+                const double partEnd = GetMarkCoord(dataSet, 2 * part + 2);
+                if (partStart < info.end && info.start < partEnd)
+                    info.maxMeanAnp =
+                        std::max(info.maxMeanAnp, GetMeanAnp(dataSet, category, static_cast<std::int64_t>(part)));
+            }
+            info.vkr = LeastAdmissible(calc.GetAnpSpeeds(), category, a, b);
+            info.vpr = LeastAdmissible(calc.GetRampSpeedsRpr(), category, a, b);
+            info.viz = LeastAdmissible(calc.GetPsiSpeeds(), category, a, b);
+            info.minAnpNorm = GetMinAnpNorm(category, -1);
+            info.minAnpNormMargin = GetMinAnpNormMargin(category, -1);
+            info.psiNorm = GetPsiNormForCategory(category);
+            info.maxAnpWay = aprinfo.GetWayCoord(info.maxAnpCoord);
+            info.maxPsiWay = aprinfo.GetWayCoord(info.maxPsiCoord);
+            info.maxRampWay = aprinfo.GetWayCoord(info.maxRampCoord);
+            VLogStream(LogLevelDebug) << L"FPOArea " << info.start << L"-" << info.end << L": "
+                                      << SpeedCategoryText(category) << L"/Vprk" << info.vprk << L"/Vkr" << info.vkr
+                                      << L"/Vpr" << info.vpr << L"/Viz" << info.viz;
+            result.push_back(info);
+        }
     }
     return result;
 }

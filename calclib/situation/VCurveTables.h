@@ -53,3 +53,33 @@ struct VPicketSpeedLimits
     VPicketSpeedPairs vpr;
     VPicketSpeedPairs viz;
 };
+
+// One kilometre piece of a passport speed section of a curve, for the curve export. Speeds km/h (-1 none),
+// unbalanced acceleration m/s², its rate m/s³, ramp slope mm/m; positions are absolute coordinates, m.
+struct VCurveSpeedAreaInfo
+{
+    std::uint64_t firstFrame = 0;
+    std::uint64_t lastFrame = 0;
+    double start = 0;
+    double end = 0;
+    VWayCoord startWay;
+    VWayCoord endWay;
+    VSpeedCategory category = 0;
+    std::int32_t vprk = -1;
+    std::int32_t vkr = -1;
+    std::int32_t vpr = -1;
+    std::int32_t viz = -1;
+    double maxMeanAnp = 0;
+    double maxAnp = 0;
+    double maxAnpCoord = 0;
+    double maxPsi = 0;
+    double maxPsiCoord = 0;
+    double maxRamp = 0;
+    double maxRampCoord = 0;
+    double minAnpNorm = 0;
+    double minAnpNormMargin = 0;
+    double psiNorm = 0;
+    VWayCoord maxAnpWay;
+    VWayCoord maxPsiWay;
+    VWayCoord maxRampWay;
+};

@@ -107,3 +107,14 @@ TEST_F(CurveRide, OptimalElevationKeepsToTheCandidates)
     EXPECT_DOUBLE_EQ(built.anp, RoundToDigits(std::fabs(AnpByRadius(60, 500, 90)), 2));
     EXPECT_FALSE(curve.GetOptimalLevel(*dataSet, 0, true).valid);
 }
+
+TEST_F(CurveRide, ComfortIndexNeedsTheLateralAccelerationAndRoll)
+{
+    const VCurve curve = PassportCurve();
+    // This ride has neither channel.
+    EXPECT_DOUBLE_EQ(curve.GetComfortIndex(*dataSet, 1), 0);
+    // A steady lateral acceleration of 0.5 m/s² and no roll: 0.2854 · 0.5 − 0.111 = 0.0317.
+    Fill(PRM_USK_HOR, [](std::uint64_t) { return 0.5; });
+    Fill(PRM_KREN, [](std::uint64_t) { return 0.0; });
+    EXPECT_NEAR(curve.GetComfortIndex(*dataSet, 1), 3.17, 0.01);
+}

@@ -92,3 +92,26 @@ TEST_F(CurveTables, PicketsKeepTheLargestShortfall)
     EXPECT_EQ(pickets[0].vpr.at(PassengerCategory), std::make_pair(120, 80));
     EXPECT_LE(pickets[0].viz.at(PassengerCategory).second, 120);
 }
+
+TEST_F(CurveTables, SpeedAreaInfoPerKilometrePiece)
+{
+    // The curve's range 990 ... 1310 m crosses the bound of kilometres 1 and 2 at 1000 m.
+    const std::vector<VCurveSpeedAreaInfo> pieces = PassportCurve().GetSpeedAreaInfo(*dataSet);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_DOUBLE_EQ(pieces[0].start, 990);
+    EXPECT_DOUBLE_EQ(pieces[0].end, 1000);
+    EXPECT_DOUBLE_EQ(pieces[1].start, 1000);
+    EXPECT_DOUBLE_EQ(pieces[1].end, 1310);
+    EXPECT_EQ(pieces[1].endWay.km, 2);
+    const VCurveSpeedAreaInfo& curve = pieces[1];
+    EXPECT_EQ(curve.category, PassengerCategory);
+    EXPECT_EQ(curve.vprk, 120);
+    EXPECT_EQ(curve.vkr, 90);
+    EXPECT_EQ(curve.vpr, 80);
+    EXPECT_GT(curve.maxAnp, 0);
+    EXPECT_GE(curve.maxAnpCoord, 1050);
+    EXPECT_DOUBLE_EQ(curve.maxMeanAnp, PassportCurve().GetMeanAnp(*dataSet, PassengerCategory, 0));
+    EXPECT_NEAR(curve.maxRamp, 2, 1e-4);
+    EXPECT_DOUBLE_EQ(curve.psiNorm, 0.6);
+    EXPECT_DOUBLE_EQ(pieces[0].maxMeanAnp, 0);
+}
