@@ -126,3 +126,15 @@ TEST_F(CurveRide, VertexAndTangentsOfASymmetricCurve)
     EXPECT_FALSE(vertex.x == 0 && vertex.y == 0);
     EXPECT_DOUBLE_EQ(VCurve().GetTangentLength1(*dataSet), 0);
 }
+
+TEST_F(CurveRide, CopiedAndAssignedCurvesDropTheWearOversteps)
+{
+    VCurve curve = PassportCurve();
+    curve.SetWearOverstepCache({WearOverstepAt(1100, 9)});
+    const VCurve copy(curve);
+    EXPECT_FALSE(copy.GetWearOverstepCache().has_value());
+    VCurve assigned = PassportCurve();
+    assigned.SetWearOverstepCache({WearOverstepAt(1100, 9)});
+    assigned = PassportCurve();
+    EXPECT_FALSE(assigned.GetWearOverstepCache().has_value());
+}
