@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -68,6 +70,16 @@ double MarkSlope(double va, double vb, double xa, double xb)
 {
     const double dx = xa - xb;
     return dx == 0 ? std::fabs(va - vb) : std::fabs((va - vb) / dx);
+}
+
+// The extreme of the radius series scaled to the mean radius of the marks; an implausible result is logged.
+double RadiusEstimate(double extreme, double seriesMean, double meanRadius, const wchar_t* label)
+{
+    const double result = extreme / seriesMean * meanRadius;
+    if (std::fabs(result) > 1000000)
+        VLogStream(LogLevelDebug) << L"AvgR=" << meanRadius << label << extreme << L":AvgRC" << seriesMean
+                                  << L":Result=" << result;
+    return result;
 }
 
 } // namespace
@@ -334,7 +346,7 @@ double VCurve::GetMaxRadius(VDataSet& dataSet, std::int64_t element) const
     const double mean = SeriesMean(calc.GetRadius(), a, b);
     if (mean == 0)
         return STRAIGHT_RADIUS;
-    return SeriesMax(calc.GetRadius(), a, b) / mean * GetMeanRadius(dataSet, element);
+    return RadiusEstimate(SeriesMax(calc.GetRadius(), a, b), mean, GetMeanRadius(dataSet, element), L":MaxRC=");
 }
 
 double VCurve::GetMinRadius(VDataSet& dataSet, std::int64_t element) const
@@ -347,7 +359,7 @@ double VCurve::GetMinRadius(VDataSet& dataSet, std::int64_t element) const
     const double mean = SeriesMean(calc.GetRadius(), a, b);
     if (mean == 0)
         return STRAIGHT_RADIUS;
-    return SeriesMin(calc.GetRadius(), a, b) / mean * GetMeanRadius(dataSet, element);
+    return RadiusEstimate(SeriesMin(calc.GetRadius(), a, b), mean, GetMeanRadius(dataSet, element), L":MinRC=");
 }
 
 double VCurve::GetRadiusSD(VDataSet& dataSet, std::int64_t element) const
