@@ -787,7 +787,6 @@ int VCurve::GetInsertionSpeed(VDataSet& dataSet, const VCurve& first, const VCur
     if (x > 25.0 + tolerance)
         return -1;
     const std::size_t n1 = first.GetPlanMarks().size();
-    const std::size_t n2 = second.GetPlanMarks().size();
     VCurveEnd end1;
     end1.turnSign = TurnSign(dataSet, first);
     end1.transitionLength = first.GetMarkSpan(dataSet, n1 - 2);
