@@ -145,7 +145,8 @@ VCurve::VCurve() : speeds(DefaultSpeeds()), instruction(CurrentInstructionCode()
 
 VCurve::VCurve(const VCurve& other)
     : status(other.status), comment(other.comment), speeds(other.speeds), isModel(other.isModel),
-      instruction(other.instruction), planMarks(other.planMarks), levelMarks(other.levelMarks), planTraits(true)
+      instruction(other.instruction), planMarks(other.planMarks), levelMarks(other.levelMarks), calc(other.calc, *this),
+      planTraits(true)
 {
 }
 
@@ -159,7 +160,9 @@ VCurve& VCurve::operator=(const VCurve& other)
     isModel = other.isModel;
     planMarks = other.planMarks;
     levelMarks = other.levelMarks;
-    MarksChanged();
+    // The series of the other curve's marks stay valid for the same marks; the wear oversteps do not carry over.
+    wearOverstepCache.reset();
+    calc.CopySeries(other.calc);
     return *this;
 }
 

@@ -13,17 +13,28 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "baselib/types/VRange.h"
 #include "baselib/types/VSpeeds.h"
+#include "baselib/types/VWayCoord.h"
 #include "calclib/profile/VZeroLineTraits.h"
+#include "calclib/profile/ZeroLinePoint.h"
+#include "calclib/situation/VCurveCalc.h"
+#include "calclib/situation/VCurveResults.h"
 
 class VAbsCoordData;
 class VBasicOverstep;
 class VCurveMarkSolver;
 class VCurveRide;
+struct VCurveLinkWear;
+struct VCurvePicketWear;
+struct VCurveSpeedAreaInfo;
+struct VPicketSpeedLimits;
 class VDataSet;
+class VSidewayList;
 class VTagTree;
 
 struct VCurveMark
@@ -122,6 +133,247 @@ public:
     void Save(VTagTree& tree, std::uint64_t index, const std::wstring& prefix) const;
     // The marks as stored: no sorting, no duplicate check. A missing speed key gives an empty speed set.
     void Load(const VTagTree& tree, std::uint64_t index, const std::wstring& prefix);
+
+    // Computed from the marks and the ride (VCurveCalc.cpp, VCurveStatistics.cpp, VCurveAnp.cpp,
+    // VCurveTables.cpp). Elements: circular part i (0 <= i < GetRadiusCount()) lies between plan marks 2i+1
+    // and 2i+2, transition t between marks 2t and 2t+1; element -1 is the whole curve, and on a curve of one
+    // circular part every element is. Mark kinds: 0 plan, 1 level, 2 the outer of both. Bound types: 0 start
+    // with transitions, 1 start of the circular part, 2 its end, 3 end with transitions. An index outside the
+    // marks is std::out_of_range. Parameters are loaded on demand; one that does not load gives the value a
+    // statistic keeps for missing data.
+
+    // The per-frame series of this curve; every change of the marks resets them.
+    VCurveCalc& GetCalc() const { return calc; }
+    // The category is among the passport categories of the curve's stretch.
+    bool HasSpeedCategory(VDataSet& dataSet, VSpeedCategory category) const;
+    // False for an index past the marks of that kind.
+    bool RemovePlanMark(std::size_t index);
+    bool RemoveLevelMark(std::size_t index);
+    // The middle of the plan marks lies inside an exit to a side track.
+    bool IsOnSideway(VDataSet& dataSet, const VSidewayList& sideways) const;
+    // False for a short (< 30 m) sharp (mean radius < 350 m) element with a switch at its start, middle or end.
+    bool IsTrackElement(VDataSet& dataSet, std::int64_t element) const;
+    // Some frame between level marks 2·element and 2·element+1 where the passport speed of a category is above
+    // the speed that the ramp slope there admits.
+    bool HasRampSpeedExcess(VDataSet& dataSet, bool rprVariant, std::int64_t element) const;
+
+    std::size_t GetRadiusCount() const;
+    std::size_t GetElementBoundIndex(std::int64_t element, int boundType) const;
+    std::uint64_t GetElementBoundFrame(int markKind, int boundType, std::int64_t element) const;
+    double GetMarkAbsCoord(VDataSet& dataSet, int markKind, int boundType, std::int64_t element) const;
+    VRange GetElementRange(VDataSet& dataSet, int markKind, std::int64_t element) const;
+    VWaySection GetElementWaySection(VDataSet& dataSet, int markKind, std::int64_t element) const;
+    double GetMiddleCoord(VDataSet& dataSet) const;
+    // The middle lies within the range of the ride's a-priori data.
+    bool IsInAprinfoRange(VDataSet& dataSet) const;
+    // 2 for the first and last segment, 3 for a circular part, 4 for a transition between circular parts.
+    int GetSegmentKind(std::size_t markIndex) const;
+    double GetMarkCoord(VDataSet& dataSet, std::size_t index) const;
+    double GetNextMarkCoord(VDataSet& dataSet, std::size_t index) const;
+    double GetMarkSpan(VDataSet& dataSet, std::size_t index) const;
+    double GetLevelMarkSpan(VDataSet& dataSet, std::size_t index) const;
+    // Distance between plan and level mark of the index, whole metres.
+    double GetMarkOffset(VDataSet& dataSet, std::size_t index) const;
+    std::pair<double, double> GetMarkOffsetPair(VDataSet& dataSet, std::size_t index) const;
+    // The smaller radius of plan marks a and a+1, m.
+    double GetSegmentRadius(std::size_t markIndex) const;
+    // Sign of the sum of the plan values.
+    int GetSide() const;
+    std::int32_t GetModelStatus() const;
+    std::wstring GetStatusText() const;
+    VSpeed GetSpeed(VSpeedCategory category) const { return speeds.GetSpeed(category); }
+    const std::set<VSpeedCategory>& GetCategories(VDataSet& dataSet) const;
+    const VCurveMark& GetLevelMark(std::size_t index) const { return levelMarks.at(index); }
+
+    // Radii, m.
+    double GetMeanRadius(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxRadius(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinRadius(VDataSet& dataSet, std::int64_t element) const;
+    double GetRadiusSD(VDataSet& dataSet, std::int64_t element) const;
+    // Course change over the element, radians.
+    double GetTurnAngle(VDataSet& dataSet, std::int64_t element) const;
+    // Elevation, mm.
+    double GetMeanLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanLevelOfMarks(std::size_t markIndex) const;
+    double GetMaxLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanMeasuredLevel(VDataSet& dataSet, std::int64_t element) const;
+    double GetLevelSD(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanLevelDeviation(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxLevelDeviation(VDataSet& dataSet, std::int64_t element) const;
+    // Ramps of transition t: mm/m for elevation, curvature units per metre for curvature, rounded to 0.01.
+    double GetLevelRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetLevelMarkSlope(VDataSet& dataSet, std::size_t markIndex) const;
+    double GetCurvRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetMaxLevelRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetMaxCurvRampSlope(VDataSet& dataSet, std::size_t transition) const;
+    double GetRampMarkOffset(VDataSet& dataSet, std::size_t transition) const;
+    double GetRampLength(VDataSet& dataSet, std::size_t transition) const;
+    VWayCoord GetRampMiddle(VDataSet& dataSet, std::size_t transition) const;
+    double GetRampLevelChange(VDataSet& dataSet, std::size_t transition) const;
+    // Plan offset from the passport, cm.
+    double GetMeanPlanOffset(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxPlanOffset(VDataSet& dataSet, std::int64_t element) const;
+    // Gauge, wear and gauge difference, mm.
+    double GetMeanWidth(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWidth(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinWidth(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthSD(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWidthDiffFront(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWidthDiffBack(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWidthDiffFront(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWidthDiffBack(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthDiffCorruptFront(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthDiffCorruptBack(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanWearUnloaded(VDataSet& dataSet, std::int64_t element) const;
+    double GetWearUnloadedSD(VDataSet& dataSet, std::int64_t element) const;
+    double GetCorrWearCorruptPercent(VDataSet& dataSet, std::int64_t element) const;
+    double GetMeanPull(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxPull(VDataSet& dataSet, std::int64_t element) const;
+
+    // Unbalanced acceleration (ANP, m/s²) and its rate of change (PSI, m/s³) by train category, rounded to
+    // 0.01. A position, when given, receives the absolute coordinate of the greatest value.
+    double GetMeanAnp(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    // ANP at plan mark i minus ANP at level mark i; 0 for a category without passport speeds.
+    double GetMarkAnpDelta(VDataSet& dataSet, VSpeedCategory category, std::size_t markIndex) const;
+    // The signed value of greatest magnitude over the element (frames [from, to) for the range forms).
+    double GetMaxAnp(VDataSet& dataSet, double* position, VSpeedCategory category, std::int64_t element) const;
+    double GetMaxAnpInRange(VDataSet& dataSet, double* position, VSpeedCategory category, std::uint64_t from,
+                            std::uint64_t to) const;
+    double GetMaxPsi(VDataSet& dataSet, double* position, VSpeedCategory category, std::int64_t element) const;
+    double GetMaxPsiInRange(VDataSet& dataSet, double* position, VSpeedCategory category, std::uint64_t from,
+                            std::uint64_t to) const;
+    // The norm of the segment from plan mark a; for -1 the least over every segment.
+    double GetMinAnpNorm(VSpeedCategory category, std::int64_t markIndex) const;
+    double GetMinAnpNormMargin(VSpeedCategory category, std::int64_t markIndex) const;
+    static double GetPsiNormForCategory(VSpeedCategory category);
+    // Model values from the marks: at plan marks a and a+1 the mark's curvature with the model elevation
+    // there, at level marks a and a+1 the model curvature with the mark's elevation; sorted by frame. Empty
+    // for an unset speed.
+    std::vector<VCurveAnpPoint> GetModelAnpPoints(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    double GetModelAnp(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    double GetModelAnpForCategory(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    // |plan point − level point| at mark i.
+    double GetModelAnpMismatch(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    std::pair<double, double> GetModelAnpMismatchPair(VDataSet& dataSet, std::size_t markIndex,
+                                                      VSpeedCategory category) const;
+    double GetModelPsi(VDataSet& dataSet, std::size_t markIndex, VSpeed speed) const;
+    double GetModelPsiForCategory(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    // One point per plan mark and one per level mark at the curve's speed of the category.
+    std::vector<VCurveAnpPoint> GetModelAnpAtMarks(VDataSet& dataSet, VSpeedCategory category) const;
+    // Highest speeds (250 down in steps of 5, km/h) that the segment from plan mark a admits.
+    std::int32_t GetModelSpeedByAnp(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    std::int32_t GetModelSpeedByPsi(VDataSet& dataSet, std::size_t markIndex) const;
+    std::int32_t GetModelSpeedByRamp(VDataSet& dataSet, std::size_t markIndex, VSpeedCategory category) const;
+    std::int32_t GetExperimentalVkr(VDataSet& dataSet, double threshold, std::int64_t element) const;
+    // Reads the passport speeds as the calculator holds them; the callers build them first.
+    VOptimalLevel GetOptimalLevel(VDataSet& dataSet, std::int64_t element, bool check) const;
+    double GetMeanAnpForLevel(VDataSet& dataSet, std::int64_t element, VSpeedCategory category, double level) const;
+    std::vector<double> GetAnpSeries(VDataSet& dataSet, VSpeedCategory category) const;
+    std::uint64_t GetCalcFirstFrame(VDataSet& dataSet) const;
+    // Comfort index of the segment from plan mark i to plan mark i+1 from the lateral acceleration and the
+    // roll of the car over one second of travel; 0 when they are not in the ride.
+    double GetComfortIndex(VDataSet& dataSet, std::size_t markIndex) const;
+
+    // Speeds, km/h, -1 for none (VCurveSpeeds.cpp).
+    // The curve's speeds from the passport over its circular span, the least or the greatest by the option
+    // INITIAL_SPEEDS; category 3 from the freight speeds.
+    void SetInitialSpeeds(VDataSet& dataSet);
+    // The speeds at which the element's unbalanced acceleration is -0.3 and +0.3 m/s².
+    std::int32_t GetMinSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;
+    std::int32_t GetMaxSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;
+    // Areas along the element of the passport speed, of the admissible speed by unbalanced acceleration, by
+    // the level ramp (variant 0 the plain, 1 the second ramp condition) and by the rate of change of
+    // unbalanced acceleration. A new area starts where the section's speed of the category or of its partner
+    // (0 and 1 for each other) changes.
+    VCurveSpeedAreas GetSpeedAreas(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasAnp(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasRamp(VDataSet& dataSet, VSpeedCategory category, int variant,
+                                       std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasPsi(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    // One area per passport speed section that meets the element, with the section's greatest speed.
+    VCurveSpeedAreas GetSectionSpeedAreas(VDataSet& dataSet, std::int64_t element) const;
+    bool HasSpeedArea(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+    // The passenger-type category with the highest passport speed on the curve; 0 when none has one.
+    VSpeedCategory GetFastestCategory(VDataSet& dataSet) const;
+    // The section areas and the passport-speed areas, each lowered to the greatest restriction speed of the
+    // most restricting cached wear overstep inside it.
+    VCurveSpeedAreas GetSectionAreasByWear(VDataSet& dataSet, std::int64_t element) const;
+    VCurveSpeedAreas GetSpeedAreasByWear(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const;
+
+    // The estimate of the curve's departure from a regular curve (VCurveEstimate.cpp): the components of
+    // unbalanced acceleration, plan, elevation and mark coordinates, their weighted sum by the instruction,
+    // and the degree 0 to 3 of each component.
+    float GetScoreAnp(VDataSet& dataSet) const;
+    float GetScorePlan(VDataSet& dataSet) const;
+    float GetScoreLevel(VDataSet& dataSet) const;
+    float GetScoreCoord(VDataSet& dataSet) const;
+    double GetEstimate(VDataSet& dataSet) const;
+    int GetDegreeAnp(VDataSet& dataSet) const;
+    int GetDegreePlan(VDataSet& dataSet) const;
+    int GetDegreeLevel(VDataSet& dataSet) const;
+    int GetDegreeCoord(VDataSet& dataSet) const;
+
+    // Wear, mm (VCurveWear.cpp). Circular spans run from bound 1 to bound 2, element spans from bound 0 to
+    // bound 3 of the plan marks; only valid points count. The wear oversteps are those of the cache.
+    double GetMaxWearOnElement(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWearInFrames(VDataSet& dataSet, std::uint64_t from, std::uint64_t to) const;
+    double GetMinWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetMinWearUnloaded(VDataSet& dataSet, std::int64_t element) const;
+    double GetMaxWearUnloaded(VDataSet& dataSet, std::int64_t element) const;
+    double GetExtWearMax(VDataSet& dataSet, std::int64_t element) const;
+    double GetSKOWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetCorrWear(VDataSet& dataSet, std::int64_t element) const;
+    double GetWearBugPercent(VDataSet& dataSet, std::int64_t element) const;
+    double GetWearUnloadedBugPercent(VDataSet& dataSet, std::int64_t element) const;
+    double GetWidthBugPercent(VDataSet& dataSet, std::int64_t element) const;
+    // Metres of the element span whose rounded wear lies in the interval, or above the threshold.
+    double GetWearLenInRange(VDataSet& dataSet, const zel::interval<double>& range, std::int64_t element) const;
+    double GetWearLenAbove(VDataSet& dataSet, float threshold, std::int64_t element) const;
+    double GetUnloadedWearLength(VDataSet& dataSet, float threshold, std::int64_t element) const;
+    // Stretches by wear band of both rails between the first and the last plan mark.
+    std::deque<VCurveWearStretch> GetWearStretches(VDataSet& dataSet) const;
+    // 1 mm bins of the rounded wear, in bin order.
+    std::vector<VWearHistogramEntry> GetWearHistogram(VDataSet& dataSet) const;
+    // Outer-face wear stretches of the parameter; adaptive: thresholds 0, 1, 2, ... below the wear met, else
+    // the option EXT_WEAR_THRESHOLD.
+    std::vector<VExtWearStretch> GetExtWearStats(VDataSet& dataSet, std::int32_t code, bool adaptive) const;
+    // The outer-face wear of the outer rail: the right rail's for a curve to the left.
+    std::int32_t GetExtWearParamCode() const;
+    // The least passport way category over the curve; 7 when none.
+    std::int32_t GetWayCategory(VDataSet& dataSet) const;
+    // -1 before the first mark of that kind, 1 after the last one, else 0 (also without marks).
+    int GetFramePositionByPlanMarks(std::uint64_t frame) const;
+    int GetFramePositionByLevelMarks(std::uint64_t frame) const;
+    bool HasNoSavedMarks() const { return planUndo.empty() && levelUndo.empty(); }
+    // The section areas of the whole curve cut at kilometre bounds, with the figures of the fastest
+    // passenger-type category over each piece (VCurveTables.h).
+    std::vector<VCurveSpeedAreaInfo> GetSpeedAreaInfo(VDataSet& dataSet) const;
+    // The vertex of the curve's angle in the plan: where the tangents at the first and the last plan mark meet;
+    // (0, 0) without valid plan marks or for parallel tangents. The tangent lengths run from the mark's plan
+    // point to it; 0 without valid plan marks or plan.
+    VPlanePoint GetVertex(VDataSet& dataSet) const;
+    double GetTangentLength1(VDataSet& dataSet) const;
+    double GetTangentLength2(VDataSet& dataSet) const;
+    // The frame of the greatest |UNI_WEAR| over the element span, corrupt points included; -1 without wear.
+    std::int64_t GetMaxWearFrame(VDataSet& dataSet, std::int64_t element) const;
+
+    // One record per picket between the first and the last plan mark (VCurvePicketWear.h); empty when wear or
+    // gauge does not load. The track situation is not touched.
+    std::vector<VCurvePicketWear> GetPicketWearStats(VDataSet& dataSet) const;
+    // (absolute coordinate, value) of the marks; plan values in rich units (curvature / 1.4017381553125878).
+    std::deque<point_t> GetLevelMarkPoints(const VAbsCoordData& coordinates) const;
+    std::deque<point_t> GetPlanMarkPoints(const VAbsCoordData& coordinates) const;
+
+    // The links of the outer rail in track order (VCurveTables.h); empty when wear or gauge does not load.
+    std::vector<VCurveLinkWear> GetLinkWearTable(VDataSet& dataSet) const;
+    // One record per picket that the curve's marks span, in the passport's picket order.
+    std::vector<VPicketSpeedLimits> GetPicketSpeedLimits(VDataSet& dataSet) const;
+
+    // The speed, km/h, a multiple of 5, that the straight insertion between the two curves admits; -1 when
+    // the insertion is longer than 25 m plus INSERTION_LENGTH_TOLERANCE (mm) or the formula has no root.
+    static int GetInsertionSpeed(VDataSet& dataSet, const VCurve& first, const VCurve& second);
 
     std::int32_t GetStatus() const { return status; }
     void SetStatus(std::int32_t value) { status = value; }
@@ -227,7 +479,11 @@ private:
     void OptimizeTowards(VCurveRide& ride, const std::vector<double>& radii);
 
     // Everything computed from the marks is out of date.
-    void MarksChanged() { wearOverstepCache.reset(); }
+    void MarksChanged()
+    {
+        wearOverstepCache.reset();
+        calc.Reset();
+    }
     void AddMark(VCurveMarks& marks, std::uint64_t index, double value);
 
     std::int32_t status = CURVE_STATUS_NOT_EVALUATED;
@@ -239,6 +495,7 @@ private:
     VCurveMarks levelMarks;
     std::deque<VCurveMarks> planUndo;
     std::deque<VCurveMarks> levelUndo;
+    mutable VCurveCalc calc{*this};
     VZeroLineTraitsPlan planTraits;
     VZeroLineTraitsLevel levelTraits;
     std::optional<VCurveWearOversteps> wearOverstepCache;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The value test of the curve finder: a value inside an interval whose ends are each closed or open. The run
-// length that the excess finder passes is not looked at.
+// Value tests of the curve operations. The run length that the excess finder passes is not looked at.
+
+#include <cstdint>
 
 #include "calclib/overstep/VOverstepCondition.h"
 
@@ -23,4 +24,22 @@ private:
     bool lowerClosed;
     double upper;
     bool upperClosed;
+};
+
+// A model rate of change of unbalanced acceleration above 0.6 m/s³.
+class VModelPsiCondition : public VOverstepCondition
+{
+public:
+    bool Test(double value, double) const override;
+};
+
+// Wear (mm) in a band: 1 (4; 11], 2 (11; 14], 3 (14; 20], 4 above 20; any other band holds nothing.
+class VPicketWearCondition : public VOverstepCondition
+{
+public:
+    explicit VPicketWearCondition(std::int64_t band) : band(band) {}
+    bool Test(double value, double) const override;
+
+private:
+    std::int64_t band;
 };
