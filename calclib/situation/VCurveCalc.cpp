@@ -9,8 +9,8 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/norms/AnpNorms.h"
+#include "calclib/overstep/VTapOverstep.h"
 #include "calclib/norms/TablelessNorms.h"
-#include "calclib/norms/TapNorms.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/situation/VCurve.h"
 
@@ -91,17 +91,25 @@ void AddAverageWeightSpeed(VSpeeds& speeds)
         speeds.SetSpeed(AverageWeightCategory, DeriveAverageWeightSpeed(speeds));
 }
 
-std::int32_t GetSpeedByRamp(VSpeedCategory category, double slope)
+namespace
+{
+template <class Condition> std::int32_t HighestSpeedAllowing(VSpeedCategory category, double slope)
 {
     std::int32_t v = 250;
-    while (v > 0 && std::fabs(slope) > FindTapNorm(category, v))
+    while (v > 0 && Condition(category, VSpeed(v)).Test(slope, 0))
         v -= 5;
     return v;
+}
+} // namespace
+
+std::int32_t GetSpeedByRamp(VSpeedCategory category, double slope)
+{
+    return HighestSpeedAllowing<VTapCondition>(category, slope);
 }
 
 std::int32_t GetSpeedByRampRpr(VSpeedCategory category, double slope)
 {
-    return GetSpeedByRamp(category, slope);
+    return HighestSpeedAllowing<VTapRprCondition>(category, slope);
 }
 
 VCurveCalc::VCurveCalc(const VCurve& owner)
