@@ -1,0 +1,21 @@
+#pragma once
+
+// What the gauge and level detectors ask of the track situation beyond the lookups an overstep makes when it
+// is placed (VOverstepSituation). The track situation of a ride answers them; tests answer them with fixed
+// values. Coordinates are absolute, in metres; ranges are closed.
+
+#include "baselib/types/VRange.h"
+
+class VGaugeSituation
+{
+public:
+    virtual ~VGaugeSituation() = default;
+
+    // The passport gauge of the curve, rounded to the millimetre.
+    virtual double GetWidthNormRounded(double coord) const = 0;
+    // False inside a switch zone: the whole of a double crossover, else 7.5 m (2.5 m for the crossing marks
+    // "1/18п", "1/11п" and "1/22п") on either side of the switch's reference coordinate.
+    virtual bool IsOffSwitchZone(double coord) const = 0;
+    // False when the range touches a switch zone.
+    virtual bool IsRangeOffSwitchZone(const zel::interval<double>& range) const = 0;
+};

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VWidenOverstepDetector436.h"
+#include "calclib/detectors/tests/GaugeTestSupport.h"
+#include "calclib/overstep/VNarrowOverstep.h"
+#include "calclib/overstep/VWidenOverstep.h"
+
+using testkit::VSyntheticDefect;
+using testkit::VSyntheticRide;
+using Lines = std::vector<std::string>;
+
+namespace
+{
+// Gauge 1520 mm with a plateau of the height (mm above it) over [from, to] and a spike of another height over
+// [spikeFrom, spikeTo].
+std::vector<VPoint> Plateau(double height, double from, double to, double spike, double spikeFrom, double spikeTo)
+{
+    return ShapedChannel(0, 100,
+                         [=](double x)
+                         {
+                             if (x >= spikeFrom && x <= spikeTo)
+                                 return 1520 + spike;
+                             return x >= from && x <= to ? 1520 + height : 1520.0;
+                         });
+}
+} // namespace
+
+// At 120/90 km/h on 1520 mm ЦДИ-436/р grades a widening 1: above 9 to 16 mm, 2: to 18, 3: to 22, 4: above 22. A
+// bump is a run of each degree it passes on either flank; the joining drops the flanks shorter than 2 m and joins
+// the lower-degree flanks that become neighbours.
+TEST(WidenOverstepDetector436, BumpsAlongTheRideGiveTheDegreesOfTheNorms)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 4, 8, 12});      // at the very start: a 2.4 m degree 1 (the gauge is rounded)
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 2000, 40, 17});  // degree 2 between two degree 1 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 4000, 10, 24});  // degree 4 alone, its flanks too short
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 6000, 4, 12});   // a 1.2 m degree 1: too short
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9996, 8, 12});   // at the very end of the ride
+    VFixedGaugeSituation situation;
+    VWidenOverstepDetector436 detector(situation, situation);
+    const auto found = RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0));
+    EXPECT_EQ(Describe(found), (Lines{"1:2@4=1532", "1:7@1994=1536", "2:4@2000=1537", "1:7@2006=1536",
+                                      "4:2@4000=1544", "1:2@9996=1532"}));
+    for (const auto& o : found)
+        EXPECT_EQ(o->GetTypeCode(), static_cast<int>(WIDEN_TYPE));
+    // Degree 4 restricts the speed; the lower degrees do not.
+    EXPECT_LT(found[4]->GetRestrictionSpeeds().GetMaxSpeed().GetValue(), 120);
+    EXPECT_EQ(found[2]->GetRestrictionSpeeds().GetMaxSpeed().GetValue(), 120);
+}
+
+// A degree 2 stretch with a short degree 3 spike is one degree 2 overstep over the whole stretch; a spike of 3 m
+// stays between the two halves. The joined stretch keeps the points of its own degree.
+TEST(WidenOverstepDetector436, AShortSpikeOfAHigherDegreeDisappearsIntoTheStretch)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedGaugeSituation situation;
+    {
+        VWidenOverstepDetector436 detector(situation, situation);
+        EXPECT_EQ(Describe(RunRide(detector, Plateau(17, 40, 60, 20, 50, 51))), (Lines{"2:20@50=1537"}));
+    }
+    {
+        VWidenOverstepDetector436 detector(situation, situation);
+        EXPECT_EQ(Describe(RunRide(detector, Plateau(17, 40, 60, 20, 49, 52))),
+                  (Lines{"2:9@44=1537", "3:3@51=1540", "2:8@56=1537"}));
+    }
+    // Two degree 3 stretches on either side of a degree 4 one stay apart.
+    {
+        VWidenOverstepDetector436 detector(situation, situation);
+        const auto points = ShapedChannel(0, 100,
+                                          [](double x)
+                                          {
+                                              if (x >= 48 && x <= 49)
+                                                  return 1545.0;
+                                              return x >= 40 && x <= 60 ? 1540.0 : 1520.0;
+                                          });
+        EXPECT_EQ(Describe(RunRide(detector, points)), (Lines{"3:8@44=1540", "4:1@49=1545", "3:11@55=1540"}));
+    }
+}
+
+// A switch zone and a section boundary end the episode; neither side's stretch joins the other.
+TEST(WidenOverstepDetector436, ASwitchZoneOrASectionBoundaryEndsTheEpisode)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedGaugeSituation situation;
+    const auto points = Plateau(17, 20, 80, 17, 20, 80);
+    situation.gaugeSwitchZone = zel::interval<double>(45, 55);
+    VWidenOverstepDetector436 detector(situation, situation);
+    EXPECT_EQ(Describe(RunRide(detector, points)), (Lines{"2:25@32=1537", "2:25@68=1537"}));
+
+    VFixedGaugeSituation plain;
+    VWidenOverstepDetector436 split(plain, plain);
+    std::vector<VBasicOverstepPtr> found;
+    for (const VPoint& point : points)
+    {
+        split.Put(point);
+        if (point.coord == 50)
+            split.Flush();
+        for (; !split.IsEmpty(); split.Pop())
+            found.push_back(split.Front());
+    }
+    split.Flush();
+    for (; !split.IsEmpty(); split.Pop())
+        found.push_back(split.Front());
+    EXPECT_EQ(Describe(found), (Lines{"2:30@35=1537", "2:30@65=1537"}));
+}
+
+// In a curve of at most 1200 m the passport gauge enters the norms; a stretch that would be degree 2 or 3 without
+// it and has at least 1543 mm is an excluded widening of degree 0, at least 3 m long, beside what the degrees give.
+TEST(WidenOverstepDetector436, ExcludedWideningsAppearOnlyWithThePassportGaugeOfACurve)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedGaugeSituation situation;
+    // At 80/70 km/h degree 3 is above 20 to 24 mm, so 1543 mm is degree 3 on a 1520 mm norm.
+    situation.speeds = VSpeeds(VSpeed(80), VSpeed(70));
+    situation.planRadius = 600;
+    situation.passportGauge = 1530;
+    const auto excluded = [&](double length)
+    {
+        VWidenOverstepDetector436 detector(situation, situation);
+        std::size_t count = 0;
+        for (const auto& o : RunRide(detector, Plateau(23, 40, 40 + length, 23, 40, 40 + length)))
+            count += o->GetDegree() == 0;
+        return count;
+    };
+    EXPECT_EQ(excluded(10), 1u);
+    EXPECT_EQ(excluded(2.25), 0u);
+
+    situation.planRadius = 1500;
+    EXPECT_EQ(excluded(10), 0u);
+}
+
+// At 120/90 km/h on 1520 mm ЦДИ-436/р grades a narrowing 1: 4 to 6 mm, 2: above 6 to 7, 3: to 8, 4: above 8.
+TEST(NarrowOverstepDetector436, DipsAlongTheRideGiveTheDegreesOfTheNorms)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, -5});    // at the very start
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 40, -7}); // degree 2 between degree 1 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5000, 12, -10}); // degree 4
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, -5}); // at the very end
+    VFixedGaugeSituation situation;
+    VNarrowOverstepDetector436 detector(situation, situation);
+    const auto found = RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0));
+    EXPECT_EQ(Describe(found), (Lines{"1:3@5=1515", "1:6@2994=1514", "2:7@3000=1513", "1:6@3006=1514",
+                                      "4:3@5000=1510", "1:3@9995=1515"}));
+}
