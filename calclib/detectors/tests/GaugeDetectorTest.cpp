@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VWidenOverstepDetector.h"
 #include "calclib/detectors/VWidenOverstepDetector436.h"
 #include "calclib/detectors/tests/GaugeTestSupport.h"
 #include "calclib/overstep/VNarrowOverstep.h"
@@ -147,4 +148,79 @@ TEST(NarrowOverstepDetector436, DipsAlongTheRideGiveTheDegreesOfTheNorms)
     const auto found = RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0));
     EXPECT_EQ(Describe(found), (Lines{"1:3@5=1515", "1:6@2994=1514", "2:7@3000=1513", "1:6@3006=1514",
                                       "4:3@5000=1510", "1:3@9995=1515"}));
+}
+
+// Under ЦП-617 at 120/90 km/h on 1520 mm a widening is 2: above 8 to 14 mm, 3: to 16, 4: above 16; the runs
+// appear as the conditions close them, a degree 3 top between its degree 2 flanks.
+TEST(WidenOverstepDetector, BumpsAlongTheRideGiveTheDegreesOfTheEarlierNorms)
+{
+    VInstructionGuard instruction(L"ЦП-617");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, 12});     // at the very start
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 20, 15});  // degree 3 between degree 2 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 6000, 20, 20});  // degree 4, its degree 3 flanks under 1 m
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, 12});  // at the very end
+    VFixedGaugeSituation situation;
+    VWidenOverstepDetector detector(situation, situation);
+    EXPECT_EQ(Describe(RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0))),
+              (Lines{"2:4@5=1532", "2:3@2997=1534", "3:2@3000=1535", "2:3@3003=1534", "2:2@5996=1534", "4:5@6000=1540",
+                     "2:2@6005=1534", "2:4@9995=1532"}));
+}
+
+// The newest overstep stays back until a later one is queued or the detector is drained after a Flush.
+TEST(WidenOverstepDetector, TheNewestOverstepWaitsForTheNextOrTheEndOfData)
+{
+    VInstructionGuard instruction(L"ЦП-617");
+    VFixedGaugeSituation situation;
+    VWidenOverstepDetector detector(situation, situation);
+    for (const VPoint& point : Plateau(12, 20, 30, 12, 20, 30))
+        detector.Put(point);
+    EXPECT_FALSE(detector.HasData());
+    EXPECT_FALSE(detector.IsEmpty());
+    detector.Flush();
+    ASSERT_FALSE(detector.IsEmpty());
+    EXPECT_EQ(Describe({detector.Front()}), (Lines{"2:10@25=1532"}));
+    detector.Pop();
+    EXPECT_TRUE(detector.IsEmpty());
+}
+
+// A degree 3 run shorter than 1 m is dropped, a degree 4 run of any span is kept; under ЦП-617 a sharp curve's
+// curve's widening keeps its degree, as the ЦП-617 norms do not depend on the passport gauge, so no excluded
+// widening (degree 0) arises; under ЦП-515 none is looked for.
+TEST(WidenOverstepDetector, ShortRunsAndExcludedWidenings)
+{
+    VFixedGaugeSituation situation;
+    const auto run = [&](const std::vector<VPoint>& points)
+    {
+        VWidenOverstepDetector detector(situation, situation);
+        return Describe(RunRide(detector, points));
+    };
+    {
+        VInstructionGuard instruction(L"ЦП-617");
+        EXPECT_EQ(run(Plateau(15, 40, 40.75, 15, 40, 40.75)), (Lines{}));
+        EXPECT_EQ(run(Plateau(20, 40, 40.25, 20, 40, 40.25)), (Lines{"4:1@40=1540"}));
+        situation.planRadius = 600;
+        situation.passportGauge = 1535;
+        EXPECT_EQ(run(Plateau(15, 40, 50, 15, 40, 50)), (Lines{"3:10@45=1535"}));
+    }
+    VInstructionGuard instruction(L"ЦП-515");
+    for (const std::string& line : run(Plateau(15, 40, 50, 15, 40, 50)))
+        EXPECT_NE(line[0], '0');
+}
+
+// Under ЦП-617 at 120/90 km/h on 1520 mm a narrowing is 2: above 4 to 6 mm, 3: to 8, 4: above 8; degree 1 is not
+// looked for.
+TEST(NarrowOverstepDetector, DipsAlongTheRideGiveTheDegreesOfTheEarlierNorms)
+{
+    VInstructionGuard instruction(L"ЦП-617");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, -5});     // at the very start
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 20, -7});  // degree 3 between degree 2 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 6000, 20, -10}); // degree 4
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, -5});  // at the very end
+    VFixedGaugeSituation situation;
+    VNarrowOverstepDetector detector(situation);
+    EXPECT_EQ(Describe(RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0))),
+              (Lines{"2:2@5=1515", "2:2@2997=1514", "3:3@3000=1513", "2:2@3003=1514", "2:1@5995=1514", "3:1@5997=1512",
+                     "4:5@6000=1510", "3:1@6003=1512", "2:1@6005=1514", "2:2@9995=1515"}));
 }
