@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VOtvodWidthOverstepDetector.h"
 #include "calclib/detectors/VWidenOverstepDetector.h"
 #include "calclib/detectors/VWidenOverstepDetector436.h"
 #include "calclib/detectors/tests/GaugeTestSupport.h"
@@ -223,4 +226,67 @@ TEST(NarrowOverstepDetector, DipsAlongTheRideGiveTheDegreesOfTheEarlierNorms)
     EXPECT_EQ(Describe(RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0))),
               (Lines{"2:2@5=1515", "2:2@2997=1514", "3:3@3000=1513", "2:2@3003=1514", "2:1@5995=1514", "3:1@5997=1512",
                      "4:5@6000=1510", "3:1@6003=1512", "2:1@6005=1514", "2:2@9995=1515"}));
+}
+
+namespace
+{
+// "length@coord=value" with the value to 0.01.
+Lines DescribeTapers(const std::vector<VBasicOverstepPtr>& oversteps)
+{
+    Lines lines;
+    for (const VBasicOverstepPtr& o : oversteps)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d@%d=%.2f", static_cast<int>(o->GetLength()),
+                      static_cast<int>(std::floor(o->GetCoord() + 0.5)), o->GetValue());
+        lines.emplace_back(text);
+    }
+    return lines;
+}
+} // namespace
+
+// The taper norm at 120 km/h is 3 mm/m; ЦДИ-436/р counts a taper from 2.5 mm/m where it holds over the whole 2 m
+// base. A bump of amplitude A and length l has a steepest slope of about pi A / l on either flank.
+TEST(OtvodWidthOverstepDetector436, BumpFlanksBeyondTheNormAlongTheRide)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, 15});    // at the very start: the first flank lacks its base
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 10, 10}); // about 3.1 mm/m at its steepest, 2.4 over the base
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5000, 20, -30}); // a dip of 4.7 mm/m
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 7000, 1, 10});  // a spike of one metre
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, 15}); // at the very end: the last flank lacks its base
+    VFixedGaugeSituation situation;
+    VOtvodWidthOverstepDetector436 detector(situation, situation);
+    EXPECT_EQ(DescribeTapers(RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0))),
+              (Lines{"3@8=3.57", "6@4995=4.41", "6@5005=4.41", "3@9993=3.57"}));
+}
+
+// A taper that touches a switch zone counts under the earlier instructions only; those count it from the norm.
+TEST(OtvodWidthOverstepDetector, SwitchZonesAndTheNormOfTheEarlierInstructions)
+{
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 1000, 10, 15});
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 10, 12}); // 3.8 mm/m at its steepest, 3.0 over the base
+    VFixedGaugeSituation situation;
+    situation.gaugeSwitchZone = zel::interval<double>(1002, 1010);
+    const auto points = ReadChannel(ride, PRM_WIDTH, 0);
+    {
+        VInstructionGuard instruction(L"ЦДИ-436/р");
+        VOtvodWidthOverstepDetector436 detector(situation, situation);
+        EXPECT_EQ(DescribeTapers(RunRide(detector, points)), (Lines{"3@998=3.57"}));
+    }
+    VInstructionGuard instruction(L"ЦП-617");
+    VOtvodWidthOverstepDetector detector(situation);
+    EXPECT_EQ(DescribeTapers(RunRide(detector, points)), (Lines{"2@998=4.41", "2@1003=4.41", "1@2998=3.53", "1@3003=3.53"}));
+}
+
+// A taper that lasts to the end of the ride is closed and reported at the end of data.
+TEST(OtvodWidthOverstepDetector436, ATaperOpenAtTheEndOfDataIsReported)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedGaugeSituation situation;
+    VOtvodWidthOverstepDetector436 detector(situation, situation);
+    const auto points = ShapedChannel(0, 100, [](double x) { return x < 50 ? 1520 : 1520 + 4 * (x - 50); });
+    EXPECT_EQ(DescribeTapers(RunRide(detector, points)), (Lines{"46@73=4.00"}));
 }
