@@ -18,4 +18,6 @@ public:
     virtual bool IsOffSwitchZone(double coord) const = 0;
     // False when the range touches a switch zone.
     virtual bool IsRangeOffSwitchZone(const zel::interval<double>& range) const = 0;
+    // The kind of the element of the plan zero line A at the coordinate: 4 for a transition between two curves.
+    virtual int GetPlanElementKindA(double coord) const = 0;
 };

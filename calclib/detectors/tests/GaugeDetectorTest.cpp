@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/detectors/VOtvodWidthOverstepDetector.h"
+#include "calclib/detectors/VTransitionWidthOverstepDetector.h"
 #include "calclib/detectors/VWidenOverstepDetector.h"
 #include "calclib/detectors/VWidenOverstepDetector436.h"
 #include "calclib/detectors/tests/GaugeTestSupport.h"
@@ -289,4 +291,42 @@ TEST(OtvodWidthOverstepDetector436, ATaperOpenAtTheEndOfDataIsReported)
     VOtvodWidthOverstepDetector436 detector(situation, situation);
     const auto points = ShapedChannel(0, 100, [](double x) { return x < 50 ? 1520 : 1520 + 4 * (x - 50); });
     EXPECT_EQ(DescribeTapers(RunRide(detector, points)), (Lines{"46@73=4.00"}));
+}
+
+// A gauge ramp of 1.5 mm/m over 40 m counts on a transition between two curves (plan element kind 4) only.
+TEST(TransitionWidthOverstepDetector, AGaugeRampOnATransitionBetweenCurves)
+{
+    VFixedGaugeSituation situation;
+    const auto points =
+        ShapedChannel(0, 120, [](double x) { return 1520 + 1.5 * std::clamp(x - 40, 0.0, 40.0); });
+    const auto run = [&](int kind)
+    {
+        situation.planElementKind = kind;
+        VTransitionWidthOverstepDetector detector(situation, situation);
+        return DescribeTapers(RunRide(detector, points));
+    };
+    EXPECT_EQ(run(4), (Lines{"33@60=1.50"}));
+    EXPECT_EQ(run(2), (Lines{}));
+}
+
+// The gauge difference counts above 5 mm after rounding, over more than 5 m, in curves under 650 m; frames of
+// flatter curves are skipped and do not break a run.
+TEST(DiffWidthOverstepDetector, DifferencesInSharpCurves)
+{
+    struct VCurves : VFixedGaugeSituation
+    {
+        zel::interval<double> flat{1, 0};
+        double GetPlanZeroLineRadius(double x) const override { return flat.contains(x) ? 800 : 500; }
+    } situation;
+    const auto run = [&](double value, double to)
+    {
+        VDiffWidthOverstepDetector detector(situation);
+        return DescribeTapers(RunRide(detector, ShapedChannel(0, 40, [=](double x) { return x >= 10 && x <= to ? value : 0; })));
+    };
+    EXPECT_EQ(run(6, 15), (Lines{}));
+    EXPECT_EQ(run(6, 15.25), (Lines{"5@10=6.00"}));
+    EXPECT_EQ(run(5.4, 30), (Lines{}));
+    EXPECT_EQ(run(-7, 30), (Lines{"20@10=7.00"}));
+    situation.flat = zel::interval<double>(18, 22);
+    EXPECT_EQ(run(-7, 30), (Lines{"20@10=7.00"}));
 }

@@ -15,6 +15,7 @@ struct VFixedGaugeSituation : VFixedDetectorSituation, VGaugeSituation
     double passportGauge = 0;
     // Switch zones by coordinate; empty: none.
     zel::interval<double> gaugeSwitchZone{1, 0};
+    int planElementKind = 0;
 
     VFixedGaugeSituation() { speeds = VSpeeds(VSpeed(120), VSpeed(90)); }
 
@@ -24,6 +25,7 @@ struct VFixedGaugeSituation : VFixedDetectorSituation, VGaugeSituation
     {
         return !Meets(gaugeSwitchZone, range, 0);
     }
+    int GetPlanElementKindA(double) const override { return planElementKind; }
 };
 
 // Points every 0.25 m over [from, to] with the values of the shape.
