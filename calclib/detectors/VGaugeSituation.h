@@ -20,4 +20,10 @@ public:
     virtual bool IsRangeOffSwitchZone(const zel::interval<double>& range) const = 0;
     // The kind of the element of the plan zero line A at the coordinate: 4 for a transition between two curves.
     virtual int GetPlanElementKindA(double coord) const = 0;
+    // The kind of the plan element at the coordinate: 1 for a straight.
+    virtual int GetPlanElementKind(double coord) const = 0;
+    // The value of the level zero line A, mm.
+    virtual double GetZeroLineA(double coord) const = 0;
+    // A switch covers the coordinate with its extent and that switch carries no coordinate corrections.
+    virtual bool IsOnUncorrectedSwitch(double coord) const = 0;
 };

@@ -4,7 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "calclib/detectors/GaugeMerge.h"
+#include "calclib/detectors/OverstepMerge.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VNarrowOverstep.h"
 #include "calclib/overstep/VWidenOverstep.h"

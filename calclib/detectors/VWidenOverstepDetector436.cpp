@@ -7,7 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "baselib/settings/DeveloperSettings.h"
-#include "calclib/detectors/GaugeMerge.h"
+#include "calclib/detectors/OverstepMerge.h"
 #include "calclib/norms/NarrowNorms.h"
 #include "calclib/norms/WidenNorms.h"
 #include "calclib/overstep/OverstepRounding.h"

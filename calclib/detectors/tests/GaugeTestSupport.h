@@ -26,6 +26,12 @@ struct VFixedGaugeSituation : VFixedDetectorSituation, VGaugeSituation
         return !Meets(gaugeSwitchZone, range, 0);
     }
     int GetPlanElementKindA(double) const override { return planElementKind; }
+    int planKind = 1;
+    double zeroLineA = 0;
+    zel::interval<double> uncorrectedSwitch{1, 0};
+    int GetPlanElementKind(double) const override { return planKind; }
+    double GetZeroLineA(double) const override { return zeroLineA; }
+    bool IsOnUncorrectedSwitch(double x) const override { return uncorrectedSwitch.contains(x); }
 };
 
 // Points every 0.25 m over [from, to] with the values of the shape.

@@ -1,6 +1,6 @@
 #pragma once
 
-// The joining of the gauge oversteps of one episode: neighbouring oversteps of one degree become one over both
+// The joining of the gauge and level oversteps of one episode: neighbouring oversteps of one degree become one over both
 // excesses, short ones of a degree go. An overstep that absorbs another is built anew over the joined excess,
 // so that every value of it follows from the enlarged run.
 
