@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
 #include <boost/make_shared.hpp>
 
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VLevelLimitOverstepDetector.h"
 #include "calclib/detectors/VLevelOverstepDetector.h"
 #include "calclib/detectors/tests/GaugeTestSupport.h"
 #include "calclib/overstep/VLevelOverstep.h"
@@ -77,4 +80,106 @@ TEST(LevelOverstepDetector, BumpsAlongTheRideGiveTheDegreesOfTheEarlierNorms)
     ASSERT_TRUE(detector.HasData());
     EXPECT_EQ(detector.Front(), passed);
     detector.Pop();
+}
+
+namespace
+{
+// A level of the height over [from, to], 0 elsewhere, on 0 to 100 m.
+std::vector<VPoint> LevelStretch(double height, double from, double to)
+{
+    return ShapedChannel(0, 100, [=](double x) { return x >= from && x <= to ? height : 0; });
+}
+
+// "length@coord=value" of each overstep, and whether it restricts.
+Lines DescribeLimits(const std::vector<VBasicOverstepPtr>& oversteps)
+{
+    Lines lines;
+    for (const auto& o : oversteps)
+        lines.push_back(std::to_string(static_cast<int>(o->GetLength())) + "@" +
+                        std::to_string(static_cast<int>(std::floor(o->GetCoord() + 0.5))) + "=" +
+                        std::to_string(static_cast<int>(o->GetValue())) + (o->HasRestriction() ? " restricts" : ""));
+    return lines;
+}
+} // namespace
+
+// Beyond 75 mm on a switch without coordinate corrections, over more than 5 m.
+TEST(Level75OverstepDetector, LevelsBeyondSeventyFiveMillimetresOnSwitches)
+{
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 20, 40, 80});    // on a switch at the very start: 6.1 m beyond 75 mm
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 1020, 20, -80}); // on a switch, 3 m: too short
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 3000, 40, 80});  // off every switch
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 9980, 40, -80}); // on a switch at the very end
+    VFixedGaugeSituation situation;
+    struct VSwitches : VFixedGaugeSituation
+    {
+        bool IsOnUncorrectedSwitch(double x) const override { return x < 50 || (x > 1000 && x < 1040) || x > 9950; }
+    } switches;
+    VLevel75OverstepDetector detector(switches, switches);
+    EXPECT_EQ(DescribeLimits(RunRide(detector, ReadChannel(ride, PRM_LEVEL, 0))),
+              (Lines{"6@20=80 restricts", "6@9980=80 restricts"}));
+
+    // 75.4 mm rounds to 75 and is refused; 75.5 mm is accepted.
+    VFixedGaugeSituation plain;
+    plain.uncorrectedSwitch = zel::interval<double>(0, 100);
+    VLevel75OverstepDetector edge(plain, plain);
+    EXPECT_EQ(DescribeLimits(RunRide(edge, LevelStretch(75.4, 20, 40))), (Lines{}));
+    EXPECT_EQ(DescribeLimits(RunRide(edge, LevelStretch(75.5, 20, 40))), (Lines{"20@30=76 restricts"}));
+
+    // Two stretches on one switch, apart by levels under 75 mm, are one overstep.
+    const auto twice = ShapedChannel(0, 100, [](double x) { return (x >= 20 && x <= 30) || (x >= 50 && x <= 60) ? 80 : 10; });
+    VLevel75OverstepDetector same(plain, plain);
+    EXPECT_EQ(DescribeLimits(RunRide(same, twice)), (Lines{"40@30=80 restricts"}));
+}
+
+// Near-limit runs (above 147 to 150 mm) that become neighbours join, short ones go; a run beyond 150 mm closes the
+// track, however short it is.
+TEST(Level150OverstepDetector, NearLimitRunsJoinAndRunsBeyondTheLimitStay)
+{
+    VFixedGaugeSituation situation;
+    // The curve evaluation takes the oversteps after the curve's last frame.
+    const auto run = [&](const std::function<double(double)>& shape)
+    {
+        VLevel150OverstepDetector detector(situation, situation);
+        for (const VPoint& point : ShapedChannel(0, 100, shape))
+            detector.Put(point);
+        detector.Flush();
+        std::vector<VBasicOverstepPtr> found;
+        for (; !detector.IsEmpty(); detector.Pop())
+            found.push_back(detector.Front());
+        return DescribeLimits(found);
+    };
+    const auto stretches = [](double x)
+    {
+        if (x >= 10 && x <= 20)
+            return 148.0;
+        if (x >= 30 && x <= 40)
+            return -150.0;
+        if (x >= 60 && x <= 62)
+            return 151.0;
+        if (x >= 70 && x <= 73)
+            return 149.0;
+        return x >= 80 && x <= 90 ? 149.0 : 147.0;
+    };
+    // 148 and 150 mm join over the 147 mm between them; the 2 m beyond 150 mm stays and keeps them from the 149 mm
+    // runs; the 3 m run goes as short before the next one comes.
+    EXPECT_EQ(run(stretches), (Lines{"30@20=150", "2@61=151 restricts", "10@85=149"}));
+    // Nothing where the level zero line A is at the limit.
+    situation.zeroLineA = -150;
+    EXPECT_EQ(run(stretches), (Lines{}));
+}
+
+// The level zero line of a straight beyond the passport level norm, 3 mm added: at 120 km/h above 15 mm.
+TEST(LevelOnStraightOverstepDetector, ElevationKeptOnAStraight)
+{
+    struct VPlan : VFixedGaugeSituation
+    {
+        int GetPlanElementKind(double x) const override { return x < 60 ? 1 : 2; }
+    } situation;
+    situation.zeroLineB = 13;
+    VLevelOnStraightOverstepDetector detector(situation, situation);
+    EXPECT_EQ(DescribeLimits(RunRide(detector, LevelStretch(0, 0, 100))), (Lines{"60@30=13"}));
+    situation.zeroLineB = 12;
+    VLevelOnStraightOverstepDetector within(situation, situation);
+    EXPECT_EQ(DescribeLimits(RunRide(within, LevelStretch(0, 0, 100))), (Lines{}));
 }
