@@ -26,4 +26,8 @@ public:
     virtual double GetZeroLineA(double coord) const = 0;
     // A switch covers the coordinate with its extent and that switch carries no coordinate corrections.
     virtual bool IsOnUncorrectedSwitch(double coord) const = 0;
+    // A switch covers the coordinate with its extent.
+    virtual bool IsOnSwitch(double coord) const = 0;
+    // The side of the plan zero line at the coordinate: 1, -1 or 0.
+    virtual int GetPlanSide(double coord) const = 0;
 };

@@ -32,6 +32,14 @@ struct VFixedGaugeSituation : VFixedDetectorSituation, VGaugeSituation
     int GetPlanElementKind(double) const override { return planKind; }
     double GetZeroLineA(double) const override { return zeroLineA; }
     bool IsOnUncorrectedSwitch(double x) const override { return uncorrectedSwitch.contains(x); }
+    zel::interval<double> anySwitch{1, 0};
+    int planSide = 0;
+    bool IsOnSwitch(double x) const override { return anySwitch.contains(x); }
+    int GetPlanSide(double) const override { return planSide; }
+    std::int32_t zeroLineAKind = 0;
+    std::int32_t zeroLineBKind = 0;
+    std::int32_t GetZeroLineAKind(double) const override { return zeroLineAKind; }
+    std::int32_t GetZeroLineBKind(double) const override { return zeroLineBKind; }
 };
 
 // Points every 0.25 m over [from, to] with the values of the shape.

@@ -7,6 +7,7 @@
 #include <boost/make_shared.hpp>
 
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VCurveLevelOverstepDetector.h"
 #include "calclib/detectors/VLevelLimitOverstepDetector.h"
 #include "calclib/detectors/VLevelOverstepDetector.h"
 #include "calclib/detectors/tests/GaugeTestSupport.h"
@@ -182,4 +183,62 @@ TEST(LevelOnStraightOverstepDetector, ElevationKeptOnAStraight)
     situation.zeroLineB = 12;
     VLevelOnStraightOverstepDetector within(situation, situation);
     EXPECT_EQ(DescribeLimits(RunRide(within, LevelStretch(0, 0, 100))), (Lines{}));
+}
+
+// The level zero line departing from the zero line A on constant elements of both: at 120 km/h beyond 15 mm with
+// the 3 mm added; a transition on either line closes the run.
+TEST(PassportLevelOverstepDetector, DeparturesOnConstantElements)
+{
+    struct VLines : VFixedGaugeSituation
+    {
+        std::int32_t GetZeroLineBKind(double x) const override { return x < 60 ? 3 : 4; }
+    } situation;
+    situation.zeroLineAKind = 1;
+    situation.zeroLineB = 70;
+    situation.zeroLineA = 57;
+    VPassportLevelOverstepDetector detector(situation, situation);
+    auto points = LevelStretch(0, 0, 100);
+    // The overstep measures its own length by the developer constant's method.
+    EXPECT_EQ(DescribeLimits(RunRide(detector, points)), (Lines{"0@30=13"}));
+    // A point of a side-track frame drops the run it is in.
+    points[40].sideway = 1;
+    VPassportLevelOverstepDetector sideTrack(situation, situation);
+    EXPECT_EQ(DescribeLimits(RunRide(sideTrack, points)), (Lines{}));
+    situation.zeroLineA = 58;
+    VPassportLevelOverstepDetector within(situation, situation);
+    EXPECT_EQ(DescribeLimits(RunRide(within, LevelStretch(0, 0, 100))), (Lines{}));
+}
+
+// Reverse level on a switch of a sharp curve: with 20 km/h the limit is 20 mm, near from above 15; with 10 km/h
+// it is 40 mm. A level on the curve's side neither extends nor closes a run.
+TEST(ReverseLevelOverstepDetector, OppositeLevelsOnSwitchesOfSharpCurves)
+{
+    VFixedGaugeSituation situation;
+    situation.planZeroLineRadius = 400;
+    situation.anySwitch = zel::interval<double>(10, 90);
+    situation.planSide = 1;
+    situation.speeds = VSpeeds(VSpeed(20));
+    const auto run = [&](const std::function<double(double)>& shape)
+    {
+        VReverseLevelOverstepDetector detector(situation, situation);
+        return DescribeLimits(RunRide(detector, ShapedChannel(0, 100, shape)));
+    };
+    const auto levels = [](double x)
+    {
+        if (x >= 20 && x < 30)
+            return -17.0;
+        if (x >= 30 && x < 40)
+            return 25.0; // on the curve's side
+        if (x >= 40 && x < 50)
+            return -16.0;
+        if (x >= 60 && x < 70)
+            return -21.0;
+        return -15.0;
+    };
+    EXPECT_EQ(run(levels), (Lines{"30@30=-16", "10@65=-21 restricts"}));
+    situation.speeds = VSpeeds(VSpeed(10));
+    EXPECT_EQ(run([](double x) { return x >= 20 && x < 30 ? -36.0 : (x >= 60 && x < 70 ? -41.0 : -35.0); }),
+              (Lines{"10@25=-36", "10@65=-41 restricts"}));
+    situation.planZeroLineRadius = 600;
+    EXPECT_EQ(run(levels), (Lines{}));
 }
