@@ -8,9 +8,11 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/detectors/VCurveLevelOverstepDetector.h"
+#include "calclib/detectors/VLevelAnalyser.h"
 #include "calclib/detectors/VLevelLimitOverstepDetector.h"
 #include "calclib/detectors/VLevelOverstepDetector.h"
 #include "calclib/detectors/tests/GaugeTestSupport.h"
+#include "calclib/overstep/VDistortionOverstep.h"
 #include "calclib/overstep/VLevelOverstep.h"
 
 using testkit::VSyntheticDefect;
@@ -241,4 +243,55 @@ TEST(ReverseLevelOverstepDetector, OppositeLevelsOnSwitchesOfSharpCurves)
               (Lines{"10@25=-36", "10@65=-41 restricts"}));
     situation.planZeroLineRadius = 600;
     EXPECT_EQ(run(levels), (Lines{}));
+}
+
+// Under ЦП-617 a level excursion through a distortion of degree 3 gives a level overstep on either side of it;
+// without a section boundary no level overstep leaves before the end of data.
+TEST(LevelAnalyser, DistortionsCutTheLevelRuns)
+{
+    VInstructionGuard instruction(L"ЦП-617");
+    VSyntheticRide ride = StraightRide();
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 3000, 200, 15});
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 3000, 10, 18});
+    VFixedGaugeSituation situation;
+    situation.speeds = VSpeeds(VSpeed(120), VSpeed(80));
+    VLevelAnalyser analyser(situation, situation);
+    std::vector<VBasicOverstepPtr> found;
+    for (const VPoint& point : ReadChannel(ride, PRM_LEVEL))
+    {
+        analyser.Put(point);
+        for (; analyser.HasData(); analyser.Pop())
+        {
+            EXPECT_EQ(analyser.Front()->GetTypeCode(), static_cast<int>(DISTORTION_TYPE));
+            found.push_back(analyser.Front());
+        }
+    }
+    analyser.Clear();
+    analyser.Flush();
+    for (; !analyser.IsEmpty(); analyser.Pop())
+        found.push_back(analyser.Front());
+    ASSERT_FALSE(found.empty());
+    const VBasicOverstepPtr zone = found.front();
+    ASSERT_EQ(zone->GetTypeCode(), static_cast<int>(DISTORTION_TYPE));
+    EXPECT_EQ(zone->GetDegree(), 3u);
+    const double from = std::floor(zone->GetStart() + 0.5);
+    const double to = std::floor(zone->GetEnd() + 0.5);
+    EXPECT_TRUE(analyser.IsInDistortionZone(from));
+    EXPECT_TRUE(analyser.IsInDistortionZone(to));
+    EXPECT_FALSE(analyser.IsInDistortionZone(from - 1));
+    EXPECT_FALSE(analyser.IsInDistortionZone(to + 1));
+    // The level runs stop at the zone and start again behind it.
+    bool before = false;
+    bool behind = false;
+    for (std::size_t i = 1; i < found.size(); ++i)
+    {
+        const auto& o = *found[i];
+        EXPECT_EQ(o.GetTypeCode(), static_cast<int>(LEVEL_TYPE));
+        // The ends of a level overstep are rounded to the metre.
+        EXPECT_TRUE(o.GetEnd() <= from || o.GetStart() >= to) << o.GetStart() << " " << o.GetEnd();
+        before = before || (o.GetDegree() == 2 && from - o.GetEnd() < 1);
+        behind = behind || (o.GetStart() - to <= 1 && o.GetStart() >= to);
+    }
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(behind);
 }
