@@ -1,8 +1,10 @@
 #pragma once
 
-// What the gauge and level detectors ask of the track situation beyond the lookups an overstep makes when it
+// What the gauge, level and rail detectors ask of the track situation beyond the lookups an overstep makes when it
 // is placed (VOverstepSituation). The track situation of a ride answers them; tests answer them with fixed
 // values. Coordinates are absolute, in metres; ranges are closed.
+
+#include <cstdint>
 
 #include "baselib/types/VRange.h"
 
@@ -30,4 +32,6 @@ public:
     virtual bool IsOnSwitch(double coord) const = 0;
     // The side of the plan zero line at the coordinate: 1, -1 or 0.
     virtual int GetPlanSide(double coord) const = 0;
+    // The wear class of the rails in the a-priori data.
+    virtual std::int32_t GetAprinfoWearClass(double coord) const = 0;
 };

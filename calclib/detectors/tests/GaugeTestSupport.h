@@ -36,6 +36,8 @@ struct VFixedGaugeSituation : VFixedDetectorSituation, VGaugeSituation
     int planSide = 0;
     bool IsOnSwitch(double x) const override { return anySwitch.contains(x); }
     int GetPlanSide(double) const override { return planSide; }
+    std::int32_t wearClass = 0;
+    std::int32_t GetAprinfoWearClass(double) const override { return wearClass; }
     std::int32_t zeroLineAKind = 0;
     std::int32_t zeroLineBKind = 0;
     std::int32_t GetZeroLineAKind(double) const override { return zeroLineAKind; }
