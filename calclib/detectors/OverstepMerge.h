@@ -1,8 +1,8 @@
 #pragma once
 
-// The joining of the gauge and level oversteps of one episode: neighbouring oversteps of one degree become one over both
-// excesses, short ones of a degree go. An overstep that absorbs another is built anew over the joined excess,
-// so that every value of it follows from the enlarged run.
+// The joining of the gauge and level oversteps of one episode: neighbouring oversteps of one degree become one over
+// both excesses, short ones of a degree go. An overstep that absorbs another is built anew over the joined excess, so
+// that every value of it follows from the enlarged run.
 
 #include <algorithm>
 #include <cstddef>
@@ -38,13 +38,13 @@ VBasicOverstepPtr AbsorbOverstep(const VBasicOverstep& target, const VBasicOvers
 // joins every pair of neighbours of the lower degree, then drops the lower degree's oversteps shorter than
 // lowerMinimum. Other degrees are neither joined nor dropped and keep their neighbours apart.
 template <class Overstep>
-void MergeDegrees(std::vector<VBasicOverstepPtr>& oversteps, std::size_t upper, std::size_t lower,
-                  double upperMinimum, double lowerMinimum, const VOverstepSituation& situation)
+void MergeDegrees(std::vector<VBasicOverstepPtr>& oversteps, std::size_t upper, std::size_t lower, double upperMinimum,
+                  double lowerMinimum, const VOverstepSituation& situation)
 {
     const auto drop = [&](std::size_t degree, double minimum)
     {
-        std::erase_if(oversteps, [&](const VBasicOverstepPtr& o)
-                      { return o->GetDegree() == degree && o->GetLength() < minimum; });
+        std::erase_if(oversteps,
+                      [&](const VBasicOverstepPtr& o) { return o->GetDegree() == degree && o->GetLength() < minimum; });
     };
     drop(upper, upperMinimum);
     for (std::size_t i = 0; i + 1 < oversteps.size();)

@@ -30,8 +30,8 @@ double Median(const VPointSequence& points)
 }
 } // namespace
 
-VRailSlopeOverstepDetector::VRailSlopeOverstepDetector(const wchar_t* className, std::int32_t side,
-                                                       double shortestSpan, const VOverstepSituation& situation)
+VRailSlopeOverstepDetector::VRailSlopeOverstepDetector(const wchar_t* className, std::int32_t side, double shortestSpan,
+                                                       const VOverstepSituation& situation)
     : VDetectorNode(className), side(side), situation(situation), shortestSpan(shortestSpan)
 {
 }

@@ -13,9 +13,8 @@ VControlCantingOverstep::VControlCantingOverstep(const VPointSequence& points, d
 {
 }
 
-VControlCantingOverstep::VControlCantingOverstep(const VPointSequence& points, double median,
-                                                 std::int32_t railSide, std::uint32_t controlKind,
-                                                 const VOverstepSituation& situation)
+VControlCantingOverstep::VControlCantingOverstep(const VPointSequence& points, double median, std::int32_t railSide,
+                                                 std::uint32_t controlKind, const VOverstepSituation& situation)
 {
     if (points.empty())
         throw std::invalid_argument("a control overstep needs points");

@@ -19,9 +19,9 @@ constexpr std::uint32_t ZERO_KINDS[4] = {WIDTH_ZERO_TYPE, WIDTH_ZERO_PPR_TYPE, W
                                          WIDTH_ZERO_BACK_TYPE};
 constexpr std::uint32_t CORRELATION_KINDS[4] = {WIDTH_CORRELATION_TYPE, WIDTH_CORRELATION_PPR_TYPE,
                                                 WIDTH_CORRELATION_FRONT_TYPE, WIDTH_CORRELATION_BACK_TYPE};
-constexpr std::uint64_t ZERO_LEAST_COUNT = 1000;          // exclusive
-constexpr double ZERO_LIMIT = 2;                          // mm, exclusive
-constexpr std::uint64_t CORRELATION_LEAST_COUNT = 10000;  // exclusive
+constexpr std::uint64_t ZERO_LEAST_COUNT = 1000;         // exclusive
+constexpr double ZERO_LIMIT = 2;                         // mm, exclusive
+constexpr std::uint64_t CORRELATION_LEAST_COUNT = 10000; // exclusive
 constexpr double CORRELATION_LIMIT = 0.9;
 
 void Warn(const VBasicOverstep& overstep)

@@ -10,11 +10,11 @@
 
 namespace
 {
-constexpr double LEVEL_75 = 75;            // mm
-constexpr double LEVEL_75_SPAN = 5;        // m, exclusive
-constexpr double ZERO_LINE_A_LIMIT = 150;  // mm, exclusive
-constexpr double NEAR_LIMIT_SHORTEST = 5;  // m
-constexpr int STRAIGHT = 1;                // plan element kind
+constexpr double LEVEL_75 = 75;             // mm
+constexpr double LEVEL_75_SPAN = 5;         // m, exclusive
+constexpr double ZERO_LINE_A_LIMIT = 150;   // mm, exclusive
+constexpr double NEAR_LIMIT_SHORTEST = 5;   // m
+constexpr int STRAIGHT = 1;                 // plan element kind
 constexpr double PASSPORT_LEVEL_ADDEND = 3; // mm
 
 bool IsAboveLimit(const VBasicOverstep& overstep)
@@ -53,8 +53,7 @@ void VLevel75OverstepDetector::Detect()
             Emit(boost::make_shared<VLevel75Overstep>(finder.Front(), situation));
 }
 
-VLevel150OverstepDetector::VLevel150OverstepDetector(const VOverstepSituation& situation,
-                                                     const VGaugeSituation& track)
+VLevel150OverstepDetector::VLevel150OverstepDetector(const VOverstepSituation& situation, const VGaugeSituation& track)
     : situation(situation), track(track)
 {
 }
@@ -67,8 +66,7 @@ VLevel150OverstepDetector::~VLevel150OverstepDetector()
 
 void VLevel150OverstepDetector::Put(const VPoint& point)
 {
-    if (!point.IsValid() ||
-        !VAnyOfCondition(VLevel150Condition(false), VLevel150Condition(true)).Test(point.value, 0))
+    if (!point.IsValid() || !VAnyOfCondition(VLevel150Condition(false), VLevel150Condition(true)).Test(point.value, 0))
         return Flush();
     aboveFinder.PutChecked(point, VLevel150Condition(false));
     nearFinder.PutChecked(point, VLevel150Condition(true));
@@ -94,7 +92,8 @@ void VLevel150OverstepDetector::Detect()
     if (!made)
         return;
     std::stable_sort(output.begin(), output.end(),
-                     [](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b) { return a->GetCoord() < b->GetCoord(); });
+                     [](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b)
+                     { return a->GetCoord() < b->GetCoord(); });
     MergeNearLimit();
 }
 
@@ -108,16 +107,16 @@ void VLevel150OverstepDetector::MergeNearLimit()
         {
             const auto& first = static_cast<const VLevel150Overstep&>(*output[i]);
             const auto& second = static_cast<const VLevel150Overstep&>(*output[i + 1]);
-            output[i] = boost::make_shared<VLevel150Overstep>(JoinExcesses(*first.GetExcess(), *second.GetExcess()),
-                                                              situation);
+            output[i] =
+                boost::make_shared<VLevel150Overstep>(JoinExcesses(*first.GetExcess(), *second.GetExcess()), situation);
             output.erase(output.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             i = 0;
         }
         else
             ++i;
     }
-    std::erase_if(output, [](const VBasicOverstepPtr& o)
-                  { return !IsAboveLimit(*o) && o->GetLength() < NEAR_LIMIT_SHORTEST; });
+    std::erase_if(output,
+                  [](const VBasicOverstepPtr& o) { return !IsAboveLimit(*o) && o->GetLength() < NEAR_LIMIT_SHORTEST; });
 }
 
 VBasicOverstepPtr& VLevel150OverstepDetector::Front()

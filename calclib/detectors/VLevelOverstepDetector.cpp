@@ -44,7 +44,8 @@ void VLevelOverstepDetector436::Detect()
     if (episode.empty())
         return;
     std::stable_sort(episode.begin(), episode.end(),
-                     [](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b) { return a->GetCoord() < b->GetCoord(); });
+                     [](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b)
+                     { return a->GetCoord() < b->GetCoord(); });
     MergeDegrees<VLevelOverstep>(episode, 4, 3, 10, 10, situation);
     MergeDegrees<VLevelOverstep>(episode, 3, 2, 10, 20, situation);
     MergeDegrees<VLevelOverstep>(episode, 2, 1, 20, 20, situation);

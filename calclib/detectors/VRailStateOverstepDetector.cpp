@@ -24,8 +24,8 @@ double Span(const VExcess& excess)
 
 // The degree parameter of the wear norm condition.
 constexpr std::size_t WEAR_NORM_DEGREE = 4;
-constexpr double WEAR_SHORTEST_436 = 5;   // m
-constexpr double PROFILE_SHORTEST = 5;    // m
+constexpr double WEAR_SHORTEST_436 = 5; // m
+constexpr double PROFILE_SHORTEST = 5;  // m
 } // namespace
 
 VAccelerationOverstepDetector::VAccelerationOverstepDetector(const VOverstepSituation& situation)
@@ -83,8 +83,9 @@ void VWearOverstepDetector::Put(const VPoint& point)
     const VWearCondition norm(WEAR_NORM_DEGREE, situation.GetSpeeds(x), situation.GetPlanRadius(x),
                               track.GetAprinfoWearClass(x));
     normFinder.PutChecked(point, norm);
-    const VRangeCondition display(zel::interval<double>(DISPLAY_WEAR_RANGE::Instance().GetValue(), DBL_MAX, false, true),
-                                  zel::interval<double>(0, DBL_MAX));
+    const VRangeCondition display(
+        zel::interval<double>(DISPLAY_WEAR_RANGE::Instance().GetValue(), DBL_MAX, false, true),
+        zel::interval<double>(0, DBL_MAX));
     displayFinder.PutChecked(point, VAllOfCondition(display, VNotCondition<VWearCondition>(norm)));
     Detect();
 }

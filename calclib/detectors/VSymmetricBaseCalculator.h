@@ -12,7 +12,8 @@
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VPoint.h"
 
-template <typename In, typename Out, typename Calculator> class VSymmetricBaseCalculator : public VDataProcessor<In, Out>
+template <typename In, typename Out, typename Calculator>
+class VSymmetricBaseCalculator : public VDataProcessor<In, Out>
 {
 public:
     // Bases in metres; the first one goes to the calculator.

@@ -8,10 +8,10 @@
 
 namespace
 {
-constexpr double SLOPE_BASE = 25;             // m
-constexpr int TRANSITION_BETWEEN_CURVES = 4;  // plan element kind
-constexpr double SHORTEST_SPAN = 5;           // m, exclusive
-constexpr double SHARP_CURVE_RADIUS = 650;    // m, exclusive
+constexpr double SLOPE_BASE = 25;            // m
+constexpr int TRANSITION_BETWEEN_CURVES = 4; // plan element kind
+constexpr double SHORTEST_SPAN = 5;          // m, exclusive
+constexpr double SHARP_CURVE_RADIUS = 650;   // m, exclusive
 
 double Span(const VExcess& excess)
 {
@@ -53,9 +53,7 @@ void VTransitionWidthOverstepDetector::Detect()
     }
 }
 
-VDiffWidthOverstepDetector::VDiffWidthOverstepDetector(const VOverstepSituation& situation) : situation(situation)
-{
-}
+VDiffWidthOverstepDetector::VDiffWidthOverstepDetector(const VOverstepSituation& situation) : situation(situation) {}
 
 void VDiffWidthOverstepDetector::Put(const VPoint& point)
 {

@@ -57,9 +57,9 @@ void VWidenOverstepDetector::Put(const VPoint& point)
     for (VDegree degree = 4; degree >= 2; --degree)
         finders[degree - 2].PutChecked(point, VWidenCondition(degree, speeds, norm, norm, radius, passport));
     if (IsInstructionCP617())
-        excludedFinder.PutChecked(
-            point, VAllOfCondition(VNotCondition<VWidenCondition>(VWidenCondition(3, speeds, norm, norm, radius, passport)),
-                                   VWidenCondition(3, speeds, norm, norm, radius, 0)));
+        excludedFinder.PutChecked(point, VAllOfCondition(VNotCondition<VWidenCondition>(
+                                                             VWidenCondition(3, speeds, norm, norm, radius, passport)),
+                                                         VWidenCondition(3, speeds, norm, norm, radius, 0)));
     Detect();
 }
 

@@ -36,15 +36,15 @@ bool Above(double deviation, double bound)
         .Test(deviation, 1);
 }
 
-using VExcludedMember =
-    VAllOfCondition<VNotCondition<VWidenCondition>, VWidenCondition, VRangeCondition>;
+using VExcludedMember = VAllOfCondition<VNotCondition<VWidenCondition>, VWidenCondition, VRangeCondition>;
 
 VExcludedMember ExcludedMember(VDegree degree, const VSpeeds& speeds, double norm, double radius, double passport)
 {
-    return VExcludedMember(VNotCondition<VWidenCondition>(VWidenCondition(degree, speeds, norm, norm, radius, passport)),
-                           VWidenCondition(degree, speeds, norm, norm, radius, 0),
-                           VRangeCondition(zel::interval<double>(EXCLUDED_WIDEN_GAUGE, DBL_MAX, true, false),
-                                           zel::interval<double>(0, DBL_MAX)));
+    return VExcludedMember(
+        VNotCondition<VWidenCondition>(VWidenCondition(degree, speeds, norm, norm, radius, passport)),
+        VWidenCondition(degree, speeds, norm, norm, radius, 0),
+        VRangeCondition(zel::interval<double>(EXCLUDED_WIDEN_GAUGE, DBL_MAX, true, false),
+                        zel::interval<double>(0, DBL_MAX)));
 }
 
 // Sorted by the coordinate of the worst point; equal coordinates keep their order, so a ride gives the same
@@ -52,7 +52,8 @@ VExcludedMember ExcludedMember(VDegree degree, const VSpeeds& speeds, double nor
 void SortByCoord(std::vector<VBasicOverstepPtr>& oversteps)
 {
     std::stable_sort(oversteps.begin(), oversteps.end(),
-                     [](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b) { return a->GetCoord() < b->GetCoord(); });
+                     [](const VBasicOverstepPtr& a, const VBasicOverstepPtr& b)
+                     { return a->GetCoord() < b->GetCoord(); });
 }
 
 template <class Overstep>
@@ -68,8 +69,7 @@ void JoinAndEmit(std::vector<VBasicOverstepPtr>& episode, const VOverstepSituati
 }
 } // namespace
 
-VWidenOverstepDetector436::VWidenOverstepDetector436(const VOverstepSituation& situation,
-                                                     const VGaugeSituation& gauge)
+VWidenOverstepDetector436::VWidenOverstepDetector436(const VOverstepSituation& situation, const VGaugeSituation& gauge)
     : VDetectorNode(L"VWidenOverstepDetector436"), situation(situation), gauge(gauge)
 {
 }

@@ -39,7 +39,8 @@ VGaugeChannelPoints Offsets(std::size_t i, double standard, double ppr, double f
     return frame;
 }
 
-template <class Node> std::vector<VBasicOverstepPtr> RunFrames(Node& node, const std::vector<VGaugeChannelPoints>& frames)
+template <class Node>
+std::vector<VBasicOverstepPtr> RunFrames(Node& node, const std::vector<VGaugeChannelPoints>& frames)
 {
     std::vector<VBasicOverstepPtr> out;
     for (const auto& frame : frames)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/detectors/VOtvodWidthOverstepDetector.h"
 #include "calclib/detectors/VTransitionWidthOverstepDetector.h"
@@ -41,16 +42,16 @@ TEST(WidenOverstepDetector436, BumpsAlongTheRideGiveTheDegreesOfTheNorms)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
     VSyntheticRide ride = StraightRide();
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 4, 8, 12});      // at the very start: a 2.4 m degree 1 (the gauge is rounded)
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 2000, 40, 17});  // degree 2 between two degree 1 flanks
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 4000, 10, 24});  // degree 4 alone, its flanks too short
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 6000, 4, 12});   // a 1.2 m degree 1: too short
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9996, 8, 12});   // at the very end of the ride
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 4, 8, 12}); // at the very start: a 2.4 m degree 1 (the gauge is rounded)
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 2000, 40, 17}); // degree 2 between two degree 1 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 4000, 10, 24}); // degree 4 alone, its flanks too short
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 6000, 4, 12});  // a 1.2 m degree 1: too short
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9996, 8, 12});  // at the very end of the ride
     VFixedGaugeSituation situation;
     VWidenOverstepDetector436 detector(situation, situation);
     const auto found = RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0));
-    EXPECT_EQ(Describe(found), (Lines{"1:2@4=1532", "1:7@1994=1536", "2:4@2000=1537", "1:7@2006=1536",
-                                      "4:2@4000=1544", "1:2@9996=1532"}));
+    EXPECT_EQ(Describe(found), (Lines{"1:2@4=1532", "1:7@1994=1536", "2:4@2000=1537", "1:7@2006=1536", "4:2@4000=1544",
+                                      "1:2@9996=1532"}));
     for (const auto& o : found)
         EXPECT_EQ(o->GetTypeCode(), static_cast<int>(WIDEN_TYPE));
     // Degree 4 restricts the speed; the lower degrees do not.
@@ -137,6 +138,10 @@ TEST(WidenOverstepDetector436, ExcludedWideningsAppearOnlyWithThePassportGaugeOf
 
     situation.planRadius = 1500;
     EXPECT_EQ(excluded(10), 0u);
+
+    situation.planRadius = 600;
+    VSettingGuard<SHOW_EXCLUDED_WIDENS> off("0", "1");
+    EXPECT_EQ(excluded(10), 0u);
 }
 
 // At 120/90 km/h on 1520 mm ЦДИ-436/р grades a narrowing 1: 4 to 6 mm, 2: above 6 to 7, 3: to 8, 4: above 8.
@@ -144,15 +149,15 @@ TEST(NarrowOverstepDetector436, DipsAlongTheRideGiveTheDegreesOfTheNorms)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
     VSyntheticRide ride = StraightRide();
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, -5});    // at the very start
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 40, -7}); // degree 2 between degree 1 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, -5});     // at the very start
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 40, -7});  // degree 2 between degree 1 flanks
     ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5000, 12, -10}); // degree 4
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, -5}); // at the very end
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, -5});  // at the very end
     VFixedGaugeSituation situation;
     VNarrowOverstepDetector436 detector(situation, situation);
     const auto found = RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0));
-    EXPECT_EQ(Describe(found), (Lines{"1:3@5=1515", "1:6@2994=1514", "2:7@3000=1513", "1:6@3006=1514",
-                                      "4:3@5000=1510", "1:3@9995=1515"}));
+    EXPECT_EQ(Describe(found), (Lines{"1:3@5=1515", "1:6@2994=1514", "2:7@3000=1513", "1:6@3006=1514", "4:3@5000=1510",
+                                      "1:3@9995=1515"}));
 }
 
 // Under ЦП-617 at 120/90 km/h on 1520 mm a widening is 2: above 8 to 14 mm, 3: to 16, 4: above 16; the runs
@@ -161,10 +166,10 @@ TEST(WidenOverstepDetector, BumpsAlongTheRideGiveTheDegreesOfTheEarlierNorms)
 {
     VInstructionGuard instruction(L"ЦП-617");
     VSyntheticRide ride = StraightRide();
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, 12});     // at the very start
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 20, 15});  // degree 3 between degree 2 flanks
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 6000, 20, 20});  // degree 4, its degree 3 flanks under 1 m
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, 12});  // at the very end
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, 12});    // at the very start
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 20, 15}); // degree 3 between degree 2 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 6000, 20, 20}); // degree 4, its degree 3 flanks under 1 m
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, 12}); // at the very end
     VFixedGaugeSituation situation;
     VWidenOverstepDetector detector(situation, situation);
     EXPECT_EQ(Describe(RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0))),
@@ -253,11 +258,11 @@ TEST(OtvodWidthOverstepDetector436, BumpFlanksBeyondTheNormAlongTheRide)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
     VSyntheticRide ride = StraightRide();
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, 15});    // at the very start: the first flank lacks its base
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 10, 10}); // about 3.1 mm/m at its steepest, 2.4 over the base
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5, 10, 15});     // at the very start: the first flank lacks its base
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 3000, 10, 10});  // about 3.1 mm/m at its steepest, 2.4 over the base
     ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 5000, 20, -30}); // a dip of 4.7 mm/m
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 7000, 1, 10});  // a spike of one metre
-    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, 15}); // at the very end: the last flank lacks its base
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 7000, 1, 10});   // a spike of one metre
+    ride.AddDefect(VSyntheticDefect{PRM_WIDTH, 9995, 10, 15});  // at the very end: the last flank lacks its base
     VFixedGaugeSituation situation;
     VOtvodWidthOverstepDetector436 detector(situation, situation);
     EXPECT_EQ(DescribeTapers(RunRide(detector, ReadChannel(ride, PRM_WIDTH, 0))),
@@ -280,7 +285,8 @@ TEST(OtvodWidthOverstepDetector, SwitchZonesAndTheNormOfTheEarlierInstructions)
     }
     VInstructionGuard instruction(L"ЦП-617");
     VOtvodWidthOverstepDetector detector(situation);
-    EXPECT_EQ(DescribeTapers(RunRide(detector, points)), (Lines{"2@998=4.41", "2@1003=4.41", "1@2998=3.53", "1@3003=3.53"}));
+    EXPECT_EQ(DescribeTapers(RunRide(detector, points)),
+              (Lines{"2@998=4.41", "2@1003=4.41", "1@2998=3.53", "1@3003=3.53"}));
 }
 
 // A taper that lasts to the end of the ride is closed and reported at the end of data.
@@ -297,8 +303,7 @@ TEST(OtvodWidthOverstepDetector436, ATaperOpenAtTheEndOfDataIsReported)
 TEST(TransitionWidthOverstepDetector, AGaugeRampOnATransitionBetweenCurves)
 {
     VFixedGaugeSituation situation;
-    const auto points =
-        ShapedChannel(0, 120, [](double x) { return 1520 + 1.5 * std::clamp(x - 40, 0.0, 40.0); });
+    const auto points = ShapedChannel(0, 120, [](double x) { return 1520 + 1.5 * std::clamp(x - 40, 0.0, 40.0); });
     const auto run = [&](int kind)
     {
         situation.planElementKind = kind;
@@ -321,7 +326,8 @@ TEST(DiffWidthOverstepDetector, DifferencesInSharpCurves)
     const auto run = [&](double value, double to)
     {
         VDiffWidthOverstepDetector detector(situation);
-        return DescribeTapers(RunRide(detector, ShapedChannel(0, 40, [=](double x) { return x >= 10 && x <= to ? value : 0; })));
+        return DescribeTapers(
+            RunRide(detector, ShapedChannel(0, 40, [=](double x) { return x >= 10 && x <= to ? value : 0; })));
     };
     EXPECT_EQ(run(6, 15), (Lines{}));
     EXPECT_EQ(run(6, 15.25), (Lines{"5@10=6.00"}));

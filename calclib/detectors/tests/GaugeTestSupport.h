@@ -44,6 +44,19 @@ struct VFixedGaugeSituation : VFixedDetectorSituation, VGaugeSituation
     std::int32_t GetZeroLineBKind(double) const override { return zeroLineBKind; }
 };
 
+// A developer setting set for the test's scope and given its default again after it.
+template <class Setting> struct VSettingGuard
+{
+    VSettingGuard(const char* value, const char* restore) : restore(restore)
+    {
+        const_cast<Setting&>(Setting::Instance()).ParseValue(value);
+    }
+    ~VSettingGuard() { const_cast<Setting&>(Setting::Instance()).ParseValue(restore); }
+    VSettingGuard(const VSettingGuard&) = delete;
+    VSettingGuard& operator=(const VSettingGuard&) = delete;
+    const char* restore;
+};
+
 // Points every 0.25 m over [from, to] with the values of the shape.
 inline std::vector<VPoint> ShapedChannel(double from, double to, const std::function<double(double)>& shape)
 {

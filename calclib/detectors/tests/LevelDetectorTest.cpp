@@ -26,11 +26,11 @@ TEST(LevelOverstepDetector436, BumpsAlongTheRideGiveTheDegreesOfTheNorms)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
     VSyntheticRide ride = StraightRide();
-    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 50, 100, 15});   // at the very start
-    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 3000, 200, 22}); // degree 3 between degree 2 flanks
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 50, 100, 15});    // at the very start
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 3000, 200, 22});  // degree 3 between degree 2 flanks
     ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 5000, 100, -30}); // degree 4, its lower flanks too short
-    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 7000, 80, 21});  // a degree 3 top under 10 m: its flanks join
-    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 9950, 100, 15}); // at the very end
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 7000, 80, 21});   // a degree 3 top under 10 m: its flanks join
+    ride.AddDefect(VSyntheticDefect{PRM_LEVEL, 9950, 100, 15});  // at the very end
     VFixedGaugeSituation situation;
     VLevelOverstepDetector436 detector(situation);
     const auto found = RunRide(detector, ReadChannel(ride, PRM_LEVEL, 0));
@@ -130,7 +130,8 @@ TEST(Level75OverstepDetector, LevelsBeyondSeventyFiveMillimetresOnSwitches)
     EXPECT_EQ(DescribeLimits(RunRide(edge, LevelStretch(75.5, 20, 40))), (Lines{"20@30=76 restricts"}));
 
     // Two stretches on one switch, apart by levels under 75 mm, are one overstep.
-    const auto twice = ShapedChannel(0, 100, [](double x) { return (x >= 20 && x <= 30) || (x >= 50 && x <= 60) ? 80 : 10; });
+    const auto twice =
+        ShapedChannel(0, 100, [](double x) { return (x >= 20 && x <= 30) || (x >= 50 && x <= 60) ? 80 : 10; });
     VLevel75OverstepDetector same(plain, plain);
     EXPECT_EQ(DescribeLimits(RunRide(same, twice)), (Lines{"40@30=80 restricts"}));
 }

@@ -17,14 +17,6 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-// A developer setting set for the test's scope, back to its default after it.
-template <class Setting> struct VSettingGuard
-{
-    explicit VSettingGuard(const char* value) { const_cast<Setting&>(Setting::Instance()).ParseValue(value); }
-    ~VSettingGuard() { const_cast<Setting&>(Setting::Instance()).ParseValue(restore); }
-    const char* restore = "0";
-};
-
 // "kind:length@coord=value" to 0.01.
 Lines DescribeSlopes(const std::vector<VBasicOverstepPtr>& oversteps)
 {
@@ -98,7 +90,7 @@ TEST(CantingOverstepDetector, SwitchRunsGatherIntoControlOversteps)
         VCantingOverstepDetector detector(1, situation);
         EXPECT_EQ(DescribeSlopes(RunRide(detector, Cant(shape, 255))), (Lines{}));
     }
-    VSettingGuard<ENABLE_CONTROL_CANTING> control("1");
+    VSettingGuard<ENABLE_CONTROL_CANTING> control("1", "0");
     VCantingOverstepDetector detector(1, situation);
     // The median of values spread evenly over 10 to 11.
     EXPECT_EQ(DescribeSlopes(RunRide(detector, Cant(shape, 255))), (Lines{"10002:250@249=0.11"}));
@@ -115,8 +107,8 @@ TEST(SummaryCantingOverstepDetector, GroupsByRailAndValue)
     for (std::int32_t side : {-1, 1})
     {
         VCantingOverstepDetector detector(side, situation);
-        for (const auto& o :
-             RunRide(detector, Cant([](double x) { return x >= 10 && x <= 20 ? 12.0 : (x >= 40 && x <= 50 ? 2.0 : 5.0); })))
+        for (const auto& o : RunRide(
+                 detector, Cant([](double x) { return x >= 10 && x <= 20 ? 12.0 : (x >= 40 && x <= 50 ? 2.0 : 5.0); })))
             members.push_back(o);
     }
     VPoint point;
@@ -130,5 +122,6 @@ TEST(SummaryCantingOverstepDetector, GroupsByRailAndValue)
     std::vector<VBasicOverstepPtr> found;
     for (; !summary.IsEmpty(); summary.Pop())
         found.push_back(summary.Front());
-    EXPECT_EQ(DescribeSlopes(found), (Lines{"1079:10@15=12.00", "1079:10@45=2.00", "1080:10@15=12.00", "1080:10@45=2.00"}));
+    EXPECT_EQ(DescribeSlopes(found),
+              (Lines{"1079:10@15=12.00", "1079:10@45=2.00", "1080:10@15=12.00", "1080:10@45=2.00"}));
 }

@@ -32,7 +32,8 @@ Lines DescribeKinds(const std::vector<VBasicOverstepPtr>& oversteps)
     return lines;
 }
 
-template <class Node, class Element> std::vector<VBasicOverstepPtr> RunElements(Node& node, const std::vector<Element>& elements)
+template <class Node, class Element>
+std::vector<VBasicOverstepPtr> RunElements(Node& node, const std::vector<Element>& elements)
 {
     std::vector<VBasicOverstepPtr> out;
     for (const Element& element : elements)
@@ -54,7 +55,7 @@ TEST(WearOverstepDetector, WearBeyondTheNormAndShownWearAlongTheRide)
 {
     VInstructionGuard instruction(L"ЦП-617");
     VSyntheticRide ride = StraightRide();
-    ride.AddDefect(VSyntheticDefect{PRM_WEAR_LEFT, 10, 20, 18});  // shown, at the very start
+    ride.AddDefect(VSyntheticDefect{PRM_WEAR_LEFT, 10, 20, 18});   // shown, at the very start
     ride.AddDefect(VSyntheticDefect{PRM_WEAR_LEFT, 3000, 20, 25}); // beyond the norm between shown flanks
     ride.AddDefect(VSyntheticDefect{PRM_WEAR_LEFT, 6000, 20, 15}); // 15 mm: not shown
     ride.AddDefect(VSyntheticDefect{PRM_WEAR_LEFT, 9990, 20, 22}); // at the very end
@@ -116,7 +117,8 @@ TEST(ProfileOverstepDetector, OneOverstepPerWave)
         VProfileOverstepDetector detector(situation);
         return DescribeKinds(RunRide(detector, ShapedChannel(0, 100, shape)));
     };
-    EXPECT_EQ(run([](double x)
+    EXPECT_EQ(run(
+                  [](double x)
                   {
                       if (x >= 10 && x < 18)
                           return 45.0;
