@@ -42,6 +42,14 @@
 
 class VProgressInterface;
 struct VKespParameter;
+class VCurveList;
+class VLineMarkList;
+class VPlanElemList;
+class VProfileMarkList;
+class VSidewayList;
+class VSlopeList;
+struct VDataSetLists;
+struct VProfileOverstepList;
 class VTextFileWriter;
 
 using VDoubleParameter = VTemplateParameter<double>;
@@ -153,6 +161,16 @@ public:
     VMagZazorList& GetMagZazorList() { return magZazor; }
     VSpalaMarkerList& GetSpalaMarkerList() { return spalaMarkers; }
     VPlan& GetPlan() { return plan; }
+    // The situation and profile lists (VDataSetListLoad.cpp). A code of another list throws VSimpleException.
+    VSidewayList& GetSidewayList();
+    VCurveList& GetCurveList(std::int32_t code);
+    VPlanElemList& GetPlanElemList(std::int32_t code);
+    VLineMarkList& GetLineMarkList();
+    VProfileMarkList& GetProfileMarkList();
+    // PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION; code 0 gives PROFILE_SLOPE_ELEMENT.
+    VSlopeList& GetSlopeList(std::int32_t code);
+    // JAGGY_PROFILE_OVERSTEP or ACCELERATION_VERTICAL_OVERSTEP.
+    VProfileOverstepList& GetProfileOverstepList(std::int32_t code);
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -313,6 +331,16 @@ public:
     bool LoadActiveWidth();
 
 private:
+    // Rows of the situation and profile lists and of the profile computations: true when loaded; false with the
+    // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
+    bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // Unloading, writing and copying of those members; false when the code is not one of them.
+    bool UnloadListMember(std::int32_t code);
+    bool WriteListMember(std::int32_t code, bool& written);
+    bool CopyListMember(const VDataSet& source, std::int32_t code, bool& copied);
+    // The status text of a list member; nothing for a code of another member.
+    std::optional<std::wstring> GetListStatus(std::int32_t code) const;
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
@@ -366,6 +394,7 @@ private:
     std::map<std::int32_t, VUlongParameter> ulongSeries;
     VUshortParameter gpsStatus;
     VTagTreeMember repairEstimation;
+    std::unique_ptr<VDataSetLists> lists;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

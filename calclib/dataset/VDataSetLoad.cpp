@@ -47,6 +47,8 @@ enum class VLoadKind
     JointsAlias,
     ZazorAlias,
     Wear,
+    ListRow,    // situation and profile lists (VDataSetListLoad.cpp)
+    ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
     Pending,
 };
 
@@ -54,7 +56,6 @@ enum class VLoadKind
 enum class VPendingPart
 {
     None,
-    Lists,      // mark, curve, sideway and element lists of the data set
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
     Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
     Situation,  // track situation, curves and plan elements
@@ -67,8 +68,6 @@ const wchar_t* PendingPartText(VPendingPart part)
 {
     switch (part)
     {
-    case VPendingPart::Lists:
-        return L"списки отметок и элементов набора данных";
     case VPendingPart::Derived:
         return L"производные расчеты набора данных (курс, план, Анп)";
     case VPendingPart::Signal:
@@ -126,8 +125,7 @@ VLoadTable BuildLoadTable()
     Set(t, {13}, K::Pending, P::Correction);
     Set(t, {14, 15, 18}, K::MarkList);
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
-    Set(t, {20, 22, 23}, K::Pending, P::Lists);
-    Set(t, {19, 24}, K::Pending, P::Situation);
+    Set(t, {19, 20, 22, 23, 24, 93, 97}, K::ListRow);
     Set(t, {21}, K::History);
     Set(t, {25}, K::Pending, P::Signal);
     Set(t, {26}, K::MaskedFloat);
@@ -148,7 +146,7 @@ VLoadTable BuildLoadTable()
         Set(t, {kind.code}, K::ZazorList);
     SetRange(t, 57, 60, K::Double);
     Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
-    Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
+    Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::Pending, P::Signal);
     Set(t, {92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
@@ -159,7 +157,7 @@ VLoadTable BuildLoadTable()
     SetRange(t, 133, 136, K::Pending, P::Derived);
     SetRange(t, 138, 140, K::Pending, P::Derived);
     SetRange(t, 199, 207, K::Pending, P::Derived);
-    Set(t, {93, 97, 103, 110, 123, 124}, K::Pending, P::Situation);
+    Set(t, {103, 110, 123, 124}, K::Pending, P::Situation);
     SetRange(t, 129, 132, K::Pending, P::Signal);
     Set(t, {137, 141, 142, 143, 144, 149, 150, 151, 152, 153, 154, 173, 174, 176}, K::Pending, P::Signal);
     SetRange(t, 179, 184, K::Pending, P::Signal);
@@ -460,6 +458,15 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(LoadWear(code));
         detail = GetParameter(code).message;
         break;
+    case VLoadKind::ListRow:
+    case VLoadKind::ProfileRow:
+    {
+        bool keepText = false;
+        const bool ok = row.kind == VLoadKind::ListRow ? LoadListRow(code, detail, keepText)
+                                                       : LoadProfileRow(code, detail, keepText);
+        outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
+        break;
+    }
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);
         break;

@@ -27,7 +27,7 @@ struct VDerivation
     // Unused places hold PRM_NONE.
     std::array<std::int32_t, 3> sources;
 };
-constexpr std::array<VDerivation, 7> Derivations{{
+constexpr VDerivation Derivations[]{
     {PRM_TIMESTAMP, {PRM_ABS_COORD, PRM_SPEED, PRM_NONE}},
     {PRM_COURSE, {PRM_KURS, PRM_ABS_COORD, PRM_NONE}},
     {PRM_COURSE_LEFT, {PRM_RICH_LEFT, PRM_ABS_COORD, PRM_KURS}},
@@ -35,7 +35,28 @@ constexpr std::array<VDerivation, 7> Derivations{{
     {PRM_PLAN, {PRM_COURSE, PRM_ABS_COORD, PRM_NONE}},
     {PRM_USK_BUKS_SUM_LEFT, {PRM_USK_BUKS_X_LEFT, PRM_USK_BUKS_Y_LEFT, PRM_USK_BUKS_Z_LEFT}},
     {PRM_USK_BUKS_SUM_RIGHT, {PRM_USK_BUKS_X_RIGHT, PRM_USK_BUKS_Y_RIGHT, PRM_USK_BUKS_Z_RIGHT}},
-}};
+    {PRM_PLAN_ELEM_LIST, {PRM_ABS_COORD, PRM_SIDEWAYS, PRM_CURVE_MARKS}},
+    {PRM_MODEL_PLAN_ELEM_LIST, {PRM_ABS_COORD, PRM_SIDEWAYS, PRM_MODEL_CURVES}},
+    {PRM_PROFILE, {PRM_GRADIENT, PRM_TANGAGE, PRM_GPS_ALTITUDE}},
+    {PRM_PROFILE, {PRM_ABS_COORD, PRM_LEVEL, PRM_APRINFO}},
+    {PRM_PROFILE_SLOPE_ELEMENT, {PRM_PROFILE, PRM_PROF_MARKS, PRM_APRINFO}},
+    {PRM_PROFILE_SLOPE_KM, {PRM_PROFILE, PRM_APRINFO, PRM_NONE}},
+    {PRM_PROFILE_SLOPE_PK, {PRM_PROFILE, PRM_APRINFO, PRM_NONE}},
+    {PRM_PROFILE_SLOPE_HPK, {PRM_PROFILE, PRM_APRINFO, PRM_NONE}},
+    {PRM_PROFILE_SLOPE_FICTION, {PRM_PROFILE, PRM_APRINFO, PRM_NONE}},
+    {PRM_APROX_PROFILE, {PRM_PROFILE, PRM_PROF_MARKS, PRM_PROFILE_SLOPE_ELEMENT}},
+    {PRM_DIFF_PROFILE, {PRM_PROFILE, PRM_APROX_PROFILE, PRM_NONE}},
+    {PRM_JAGGY_PROFILE, {PRM_GRADIENT, PRM_TANGAGE, PRM_PROFILE_SLOPE_ELEMENT}},
+    {PRM_JAGGY_PROFILE, {PRM_ABS_COORD, PRM_MODEL_PLAN_ELEM_LIST, PRM_APRINFO}},
+    {PRM_JAGGY_ACCELERATION_VERTICAL, {PRM_JAGGY_PROFILE, PRM_APRINFO, PRM_NONE}},
+    {PRM_JAGGY_PROFILE_OVERSTEP, {PRM_JAGGY_PROFILE, PRM_NONE, PRM_NONE}},
+    {PRM_ACCELERATION_VERTICAL_OVERSTEP, {PRM_JAGGY_ACCELERATION_VERTICAL, PRM_MODEL_PLAN_ELEM_LIST,
+                                          PRM_PLAN_ELEM_LIST}},
+};
+
+// Overstep lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
+constexpr std::array<std::int32_t, 2> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
+                                                       PRM_ACCELERATION_VERTICAL_OVERSTEP};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -85,6 +106,8 @@ bool VDataSet::UnloadMember(std::int32_t code)
     default:
         break;
     }
+    if (UnloadListMember(code))
+        return true;
     if (auto found = floatMap.find(code); found != floatMap.end())
     {
         found->second->Unload();
@@ -141,6 +164,8 @@ std::set<std::int32_t> VDataSet::UnloadParameter(std::int32_t code)
         step(c);
     if (code == ALL_CODES)
         return unloaded;
+    for (std::int32_t c : DerivedListCodes)
+        step(c);
     for (const VDerivation& derivation : Derivations)
     {
         const bool fromCode = code != PRM_NONE && std::find(derivation.sources.begin(), derivation.sources.end(),

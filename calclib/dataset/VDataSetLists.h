@@ -1,0 +1,31 @@
+#pragma once
+
+// The situation and profile members of a ride data set: the sideway list, the two curve lists and their plan
+// element lists, the line marks, the profile marks with their slope lists, and the overstep lists of the
+// profile. The data set holds one of these and hands its members out by code.
+
+#include <cstdint>
+#include <map>
+
+#include "calclib/profile/VJaggyProfile.h"
+#include "calclib/profile/VProfileMarkList.h"
+#include "calclib/profile/VSlopeList.h"
+#include "calclib/situation/VCurveList.h"
+#include "calclib/situation/VLineMarkList.h"
+#include "calclib/situation/VPlanElemList.h"
+#include "calclib/situation/VSidewayList.h"
+
+struct VDataSetLists
+{
+    VSidewayList sideways;
+    VCurveList curveMarks;
+    VCurveList modelCurves;
+    VPlanElemList planElems;
+    VPlanElemList modelPlanElems;
+    VLineMarkList lineMarks;
+    VProfileMarkList profileMarks;
+    // PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION by code.
+    std::map<std::int32_t, VSlopeList> slopes{{104, {}}, {105, {}}, {106, {}}, {107, {}}, {108, {}}};
+    VProfileOverstepList jaggyProfileOversteps;
+    VProfileOverstepList accelerationVerticalOversteps;
+};
