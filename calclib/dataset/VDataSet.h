@@ -50,6 +50,8 @@ class VSidewayList;
 class VSlopeList;
 struct VDataSetLists;
 struct VProfileOverstepList;
+class VRailMovementList;
+struct VSleeperList;
 class VTextFileWriter;
 
 using VDoubleParameter = VTemplateParameter<double>;
@@ -171,6 +173,9 @@ public:
     VSlopeList& GetSlopeList(std::int32_t code);
     // JAGGY_PROFILE_OVERSTEP or ACCELERATION_VERTICAL_OVERSTEP.
     VProfileOverstepList& GetProfileOverstepList(std::int32_t code);
+    // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
+    VSleeperList& GetSleeperList();
+    VRailMovementList& GetRailMovementList();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -335,6 +340,7 @@ private:
     // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
     bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // Unloading, writing and copying of those members; false when the code is not one of them.
     bool UnloadListMember(std::int32_t code);
     bool WriteListMember(std::int32_t code, bool& written);

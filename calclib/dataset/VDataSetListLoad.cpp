@@ -305,6 +305,12 @@ bool VDataSet::UnloadListMember(std::int32_t code)
     case PRM_ACCELERATION_VERTICAL_OVERSTEP:
         GetProfileOverstepList(code) = VProfileOverstepList();
         return true;
+    case PRM_SLEEPER_LIST:
+        lists->sleepers = VSleeperList();
+        return true;
+    case PRM_RAIL_MOVEMENT:
+        lists->railMovement = VRailMovementList();
+        return true;
     default:
         break;
     }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The situation and profile members of a ride data set: the sideway list, the two curve lists and their plan
-// element lists, the line marks, the profile marks with their slope lists, and the overstep lists of the
-// profile. The data set holds one of these and hands its members out by code.
+// The situation, profile and list members of a ride data set: the sideway list, the two curve lists and their
+// plan element lists, the line marks, the profile marks with their slope lists, the overstep lists of the
+// profile, the sleeper list and the rail creep list. The data set holds one of these and hands its members out
+// by code.
 
 #include <cstdint>
 #include <map>
@@ -13,7 +14,17 @@
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VLineMarkList.h"
 #include "calclib/situation/VPlanElemList.h"
+#include "calclib/signal/VBallast.h"
+#include "calclib/signal/VRailMovement.h"
 #include "calclib/situation/VSidewayList.h"
+
+// The sleepers of a ride with the ballast around each (SLEEPER_LIST).
+struct VSleeperList
+{
+    std::vector<VSleeperRecord> records;
+    bool loaded = false;
+    std::wstring message;
+};
 
 struct VDataSetLists
 {
@@ -28,4 +39,6 @@ struct VDataSetLists
     std::map<std::int32_t, VSlopeList> slopes{{104, {}}, {105, {}}, {106, {}}, {107, {}}, {108, {}}};
     VProfileOverstepList jaggyProfileOversteps;
     VProfileOverstepList accelerationVerticalOversteps;
+    VSleeperList sleepers;
+    VRailMovementList railMovement;
 };

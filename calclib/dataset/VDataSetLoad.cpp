@@ -49,6 +49,7 @@ enum class VLoadKind
     Wear,
     ListRow,    // situation and profile lists (VDataSetListLoad.cpp)
     ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
+    SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
     Pending,
 };
 
@@ -158,11 +159,11 @@ VLoadTable BuildLoadTable()
     SetRange(t, 138, 140, K::Pending, P::Derived);
     SetRange(t, 199, 207, K::Pending, P::Derived);
     Set(t, {103, 110, 123, 124}, K::Pending, P::Situation);
-    SetRange(t, 129, 132, K::Pending, P::Signal);
-    Set(t, {137, 141, 142, 143, 144, 149, 150, 151, 152, 153, 154, 173, 174, 176}, K::Pending, P::Signal);
-    SetRange(t, 179, 184, K::Pending, P::Signal);
+    Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
+    // The overstep lists place their oversteps through the lookups of the track situation.
+    Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::Pending, P::Situation);
+    Set(t, {144, 173, 174}, K::Pending, P::Signal);
     Set(t, {239}, K::Wear);
-    Set(t, {255}, K::Pending, P::Signal);
     Set(t, {147, 148, 165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
@@ -460,10 +461,12 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         break;
     case VLoadKind::ListRow:
     case VLoadKind::ProfileRow:
+    case VLoadKind::SignalRow:
     {
         bool keepText = false;
-        const bool ok = row.kind == VLoadKind::ListRow ? LoadListRow(code, detail, keepText)
-                                                       : LoadProfileRow(code, detail, keepText);
+        const bool ok = row.kind == VLoadKind::ListRow      ? LoadListRow(code, detail, keepText)
+                        : row.kind == VLoadKind::ProfileRow ? LoadProfileRow(code, detail, keepText)
+                                                            : LoadSignalRow(code, detail, keepText);
         outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
         break;
     }

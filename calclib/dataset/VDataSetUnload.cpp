@@ -52,11 +52,27 @@ constexpr VDerivation Derivations[]{
     {PRM_JAGGY_PROFILE_OVERSTEP, {PRM_JAGGY_PROFILE, PRM_NONE, PRM_NONE}},
     {PRM_ACCELERATION_VERTICAL_OVERSTEP, {PRM_JAGGY_ACCELERATION_VERTICAL, PRM_MODEL_PLAN_ELEM_LIST,
                                           PRM_PLAN_ELEM_LIST}},
+    {PRM_DIFF_WIDTH, {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK}},
+    {PRM_DIFF_WIDTH, {PRM_PPR_WIDTH, PRM_ABS_COORD, PRM_NONE}},
+    {PRM_NSHAB_SDMI, {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK}},
+    {PRM_NSHAB_SDMI, {PRM_PPR_WIDTH, PRM_ABS_COORD, PRM_NONE}},
+    {PRM_ZSHP_SDMI, {PRM_RKV_LEFT, PRM_RKV_RIGHT, PRM_BK_LEFT}},
+    {PRM_ZSHP_SDMI, {PRM_BK_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT}},
+    {PRM_ZSHP_SDMI, {PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_ABS_COORD}},
+    {PRM_BALLAST_DEPTH_PERCENT, {PRM_SLEEPER_BOX_DEPTH_LEFT, PRM_SLEEPER_BOX_DEPTH_RIGHT, PRM_APRINFO}},
+    {PRM_SLEEPER_LIST, {PRM_SLEEPERS, PRM_BALLAST_DEPTH_PERCENT, PRM_ZSHP_SDMI}},
+    {PRM_SLEEPER_LIST, {PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT, PRM_DPP}},
+    {PRM_TILT, {PRM_LEVEL, PRM_WIDTH, PRM_NONE}},
+    {PRM_USK_SUMMARY, {PRM_USK_VERT, PRM_USK_HOR, PRM_NONE}},
+    {PRM_USK_INTEGRAL, {PRM_USK_VERT, PRM_USK_HOR, PRM_USK_LINEAR}},
+    {PRM_COMFORT_INDICATOR_DISCRETE, {PRM_USK_INTEGRAL, PRM_SPEED, PRM_ABS_COORD}},
+    {PRM_RAIL_MOVEMENT, {PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT, PRM_APRINFO}},
 };
 
-// Overstep lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
-constexpr std::array<std::int32_t, 2> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
-                                                       PRM_ACCELERATION_VERTICAL_OVERSTEP};
+// Lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
+constexpr std::array<std::int32_t, 4> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
+                                                       PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_SLEEPER_LIST,
+                                                       PRM_RAIL_MOVEMENT};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
