@@ -16,6 +16,8 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetLists.h"
+#include "calclib/dataset/VIdealCourse.h"
+#include "calclib/dataset/VLevelWeight.h"
 #include "calclib/profile/VProfile.h"
 #include "calclib/dataset/VDataSetSources.h"
 
@@ -86,6 +88,14 @@ VDataSet::VDataSet()
             fixedSeries.emplace(code, std::make_unique<VCourseRich>());
         else if (code == PRM_PROFILE)
             fixedSeries.emplace(code, std::make_unique<VProfile>());
+        else if (code == PRM_IDEAL_COURSE)
+            fixedSeries.emplace(code, std::make_unique<VIdealCourse>());
+        else if (code == PRM_CURVE_SECTIONS)
+            fixedSeries.emplace(code, std::make_unique<VCurveSections>());
+        else if (code == PRM_LEVEL_WEIGHT)
+            fixedSeries.emplace(code, std::make_unique<VLevelWeight>());
+        else if (code == PRM_WEIGHTED_LEVEL)
+            fixedSeries.emplace(code, std::make_unique<VWeightedLevel>());
         else
             fixedSeries.emplace(code, std::make_unique<VParameter>());
     }

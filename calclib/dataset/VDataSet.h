@@ -341,6 +341,8 @@ private:
     bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // MID_* and AWMA_* of the source channel.
+    bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
     // Unloading, writing and copying of those members; false when the code is not one of them.
     bool UnloadListMember(std::int32_t code);
     bool WriteListMember(std::int32_t code, bool& written);

@@ -146,7 +146,7 @@ VLoadTable BuildLoadTable()
     for (const VZazorListKind& kind : ZAZOR_LISTS)
         Set(t, {kind.code}, K::ZazorList);
     SetRange(t, 57, 60, K::Double);
-    Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
+    Set(t, {78, 79, 80, 81, 82, 116, 117, 118, 119, 120, 121, 122, 138, 139, 140}, K::SignalRow);
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::Pending, P::Signal);
@@ -154,9 +154,7 @@ VLoadTable BuildLoadTable()
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
-    SetRange(t, 116, 117, K::Pending, P::Derived);
     SetRange(t, 133, 136, K::Pending, P::Derived);
-    SetRange(t, 138, 140, K::Pending, P::Derived);
     SetRange(t, 199, 207, K::Pending, P::Derived);
     Set(t, {103, 110, 123, 124}, K::Pending, P::Situation);
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);

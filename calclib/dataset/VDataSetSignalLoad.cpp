@@ -8,6 +8,8 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
+#include "calclib/dataset/VIdealCourse.h"
+#include "calclib/dataset/VLevelWeight.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VBodyAcceleration.h"
@@ -16,6 +18,32 @@
 
 namespace
 {
+// The channel each moving mean is taken of.
+std::int32_t MeanSource(std::int32_t code)
+{
+    switch (code)
+    {
+    case PRM_MID_LEVEL:
+    case PRM_AWMA_LEVEL:
+    case PRM_AWMA_LEVEL_LOW:
+        return PRM_LEVEL;
+    case PRM_MID_CURV:
+    case PRM_AWMA_CURV:
+    case PRM_AWMA_CURV_LOW:
+        return PRM_CURV;
+    case PRM_MID_WIDTH:
+        return PRM_WIDTH;
+    case PRM_MID_RICH_LEFT:
+        return PRM_RICH_LEFT;
+    case PRM_MID_RICH_RIGHT:
+        return PRM_RICH_RIGHT;
+    case PRM_MID_CURV_FROM_KURS:
+        return PRM_CURV_FROM_KURS;
+    default:
+        return PRM_NONE;
+    }
+}
+
 const wchar_t* const CalcOptionsMissingText = L"Не загружены настройки расчета";
 
 // The a-priori lookups of the ballast computations.
@@ -55,6 +83,8 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
         detail = status;
         return ok;
     };
+    if (const std::int32_t source = MeanSource(code); source != PRM_NONE)
+        return LoadMovingMean(code, source, keepText);
     VParameter* result = nullptr;
     if (code != PRM_SLEEPER_LIST && code != PRM_RAIL_MOVEMENT)
         result = &GetParameter(code);
@@ -145,6 +175,28 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
         loadEach({PRM_SPEED, PRM_USK_INTEGRAL, PRM_TIMESTAMP});
         return finish(CalcComfortIndicator(GetParameter(PRM_USK_INTEGRAL), speed, absCoord, *result),
                       result->message);
+    case PRM_CURV_FROM_KURS:
+        if (!Load(PRM_COURSE))
+        {
+            keepText = true;
+            return false;
+        }
+        return finish(CalcCurvFromKurs(GetParameter(PRM_COURSE), absCoord, *result), result->message);
+    case PRM_IDEAL_COURSE:
+        if (!Load(PRM_COURSE) || !static_cast<VIdealCourse&>(*result).Load(*this))
+        {
+            lastError = L"Не удалось загрузить скорректированный курс";
+            keepText = true;
+            return false;
+        }
+        return true;
+    case PRM_CURVE_SECTIONS:
+        loadEach({PRM_CURV_FROM_KURS});
+        return finish(static_cast<VCurveSections&>(*result).Load(*this), result->message);
+    case PRM_LEVEL_WEIGHT:
+        return finish(static_cast<VLevelWeight&>(*result).Load(*this), result->message);
+    case PRM_WEIGHTED_LEVEL:
+        return finish(static_cast<VWeightedLevel&>(*result).Load(*this), result->message);
     case PRM_RAIL_MOVEMENT:
     {
         loadEach({PRM_APRINFO, PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT});

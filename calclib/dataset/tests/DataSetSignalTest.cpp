@@ -14,6 +14,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VCurveList.h"
 
 using testkit::VSyntheticRide;
 
@@ -180,5 +181,83 @@ TEST_F(DataSetSignal, CreepBeaconsOfBothThreadsArePaired)
     EXPECT_NEAR(list.GetItem(0).GetCoord(), 1501, 1e-6);
     EXPECT_FLOAT_EQ(list.GetItem(1).leftShift, 5.0f);
     EXPECT_FALSE(list.GetItem(1).rightPresent);
+}
+TEST_F(DataSetSignal, MovingMeansOverTheMeanBase)
+{
+    auto dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_MID_LEVEL)) << dataSet->GetLastError();
+    ASSERT_TRUE(dataSet->Load(PRM_AWMA_CURV)) << dataSet->GetLastError();
+    // Inside the circle of the right curve: level 90 mm, curvature 50000 / 800.
+    const std::uint64_t i = ride.GetFrame(2200);
+    EXPECT_NEAR(dataSet->GetParameter(PRM_MID_LEVEL).GetItem(i), 90, 1e-3);
+    EXPECT_NEAR(dataSet->GetParameter(PRM_AWMA_CURV).GetItem(i), 62.5, 1e-3);
+    // On the first transition, 30 m in, the 48 m window is symmetric around the linear rise.
+    EXPECT_NEAR(dataSet->GetParameter(PRM_MID_LEVEL).GetItem(ride.GetFrame(2030)), 45, 0.25);
+    // A second load is no new computation, and succeeds.
+    EXPECT_TRUE(dataSet->Load(PRM_MID_LEVEL));
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_LEVEL), (std::set<std::int32_t>{PRM_LEVEL, PRM_MID_LEVEL}));
+}
+
+TEST_F(DataSetSignal, CurveSectionsWeightTheLevel)
+{
+    // A measured curvature is never exactly 0 on straight track: the sections are looked for between the first
+    // and the last value, away from the curves cut by the ends of the ride.
+    WriteChannels({{PRM_CURV, [this](std::uint64_t i) { return static_cast<float>(ride.Value(PRM_CURV, i) + 0.3); }}});
+    auto dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_WEIGHTED_LEVEL)) << dataSet->GetLastError();
+    for (std::int32_t code : {PRM_CURVE_SECTIONS, PRM_LEVEL_WEIGHT, PRM_AWMA_CURV, PRM_MID_CURV, PRM_COURSE})
+        EXPECT_TRUE(dataSet->IsLoaded(code)) << code;
+    const VParameter& sections = dataSet->GetParameter(PRM_CURVE_SECTIONS);
+    const VParameter& weight = dataSet->GetParameter(PRM_LEVEL_WEIGHT);
+    const VParameter& weighted = dataSet->GetParameter(PRM_WEIGHTED_LEVEL);
+    struct Case
+    {
+        double x;
+        float section;
+        float weight;
+    };
+    for (const Case& c : {Case{1000, 0, 0}, Case{2200, 1, 1}, Case{6500, -1, 1}, Case{9500, 0, 0}})
+    {
+        SCOPED_TRACE(c.x);
+        const std::uint64_t i = ride.GetFrame(c.x);
+        EXPECT_EQ(sections.GetItem(i), c.section);
+        EXPECT_FLOAT_EQ(weight.GetItem(i), c.weight);
+        EXPECT_FLOAT_EQ(weighted.GetItem(i), c.weight * static_cast<float>(ride.Value(PRM_LEVEL, i)));
+    }
+    // Halfway out of the right curve's section the weight is still full: a third of the window is enough.
+    const double end = ride.GetCurves().front().End();
+    EXPECT_FLOAT_EQ(weight.GetItem(ride.GetFrame(end + 25)), 1);
+    EXPECT_LT(weight.GetItem(ride.GetFrame(end + 45)), 1);
+}
+
+TEST_F(DataSetSignal, IdealCourseRunsStraightOverEachPlanElement)
+{
+    {
+        auto dataSet = Reopen();
+        ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
+        VCurveList& model = dataSet->GetCurveList(PRM_MODEL_CURVES);
+        VCurve curve;
+        for (double x : {2000.0, 2060.0, 2360.0, 2420.0})
+        {
+            const bool inside = x != 2000.0 && x != 2420.0;
+            curve.AddPlanMark(ride.GetFrame(x), inside ? 62.5 : 0);
+            curve.AddLevelMark(ride.GetFrame(x), inside ? 90 : 0);
+        }
+        model.Append(curve);
+        model.loaded = true;
+        dataSet->MarkChanged(PRM_MODEL_CURVES);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    auto dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_IDEAL_COURSE)) << dataSet->GetLastError();
+    const VParameter& ideal = dataSet->GetParameter(PRM_IDEAL_COURSE);
+    const VParameter& course = dataSet->GetParameter(PRM_COURSE);
+    for (double x : {2000.0, 2060.0, 2360.0, 2420.0})
+        EXPECT_NEAR(ideal.GetItem(ride.GetFrame(x)), course.GetItem(ride.GetFrame(x)), 1e-6) << x;
+    // Within the circle the course turns evenly: the line between its ends.
+    const double a = course.GetItem(ride.GetFrame(2060));
+    const double b = course.GetItem(ride.GetFrame(2360));
+    EXPECT_NEAR(ideal.GetItem(ride.GetFrame(2210)), (a + b) / 2, 1e-5);
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_MODEL_CURVES).contains(PRM_IDEAL_COURSE));
 }
 } // namespace
