@@ -18,6 +18,7 @@
 #include "calclib/dataset/VDataSetLists.h"
 #include "calclib/dataset/VIdealCourse.h"
 #include "calclib/dataset/VLevelWeight.h"
+#include "calclib/dataset/VPlanOffset.h"
 #include "calclib/profile/VProfile.h"
 #include "calclib/dataset/VDataSetSources.h"
 
@@ -88,6 +89,8 @@ VDataSet::VDataSet()
             fixedSeries.emplace(code, std::make_unique<VCourseRich>());
         else if (code == PRM_PROFILE)
             fixedSeries.emplace(code, std::make_unique<VProfile>());
+        else if (code == PRM_PLAN_OFFSET || code == PRM_MODEL_PLAN_OFFSET)
+            fixedSeries.emplace(code, std::make_unique<VPlanOffset>(code == PRM_MODEL_PLAN_OFFSET));
         else if (code == PRM_IDEAL_COURSE)
             fixedSeries.emplace(code, std::make_unique<VIdealCourse>());
         else if (code == PRM_CURVE_SECTIONS)

@@ -48,6 +48,7 @@ class VPlanElemList;
 class VProfileMarkList;
 class VSidewayList;
 class VSlopeList;
+class VIdealPlan;
 struct VDataSetLists;
 struct VProfileOverstepList;
 class VRailMovementList;
@@ -171,6 +172,8 @@ public:
     VProfileMarkList& GetProfileMarkList();
     // PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION; code 0 gives PROFILE_SLOPE_ELEMENT.
     VSlopeList& GetSlopeList(std::int32_t code);
+    // IDEAL_PLAN or MODEL_IDEAL_PLAN.
+    VIdealPlan& GetIdealPlan(std::int32_t code);
     // JAGGY_PROFILE_OVERSTEP or ACCELERATION_VERTICAL_OVERSTEP.
     VProfileOverstepList& GetProfileOverstepList(std::int32_t code);
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).

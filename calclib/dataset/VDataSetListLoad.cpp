@@ -10,6 +10,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
+#include "calclib/dataset/VPlanOffset.h"
 #include "calclib/overstep/VAccelerationOverstep.h"
 #include "calclib/profile/VIdealProfile.h"
 #include "calclib/profile/VJaggyProfile.h"
@@ -68,6 +69,16 @@ VSlopeList& VDataSet::GetSlopeList(std::int32_t code)
     if (auto found = lists->slopes.find(code); found != lists->slopes.end())
         return found->second;
     throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VSlopeList",
+                           L"");
+}
+
+VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code)
+{
+    if (code == PRM_IDEAL_PLAN)
+        return lists->idealPlan;
+    if (code == PRM_MODEL_IDEAL_PLAN)
+        return lists->modelIdealPlan;
+    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VIdealPlan",
                            L"");
 }
 
@@ -144,6 +155,38 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
         const bool ok = elements.Build(GetCurveList(curveCode), lists->lineMarks, lists->sideways, passport, absCoord,
                                        false, true);
         detail = elements.message;
+        return ok;
+    }
+    case PRM_IDEAL_PLAN:
+    case PRM_MODEL_IDEAL_PLAN:
+    {
+        const std::initializer_list<std::int32_t> real{PRM_COURSE, PRM_PLAN_ELEM_LIST, PRM_PLAN};
+        const std::initializer_list<std::int32_t> model{PRM_COURSE, PRM_MODEL_PLAN_ELEM_LIST, PRM_MODEL_CURVES,
+                                                        PRM_PLAN};
+        for (std::int32_t input : code == PRM_MODEL_IDEAL_PLAN ? model : real)
+            if (!Load(input))
+            {
+                keepText = true;
+                return false;
+            }
+        VIdealPlan& ideal = GetIdealPlan(code);
+        const bool ok = ideal.Load(*this);
+        detail = ideal.message;
+        return ok;
+    }
+    case PRM_PLAN_OFFSET:
+    case PRM_MODEL_PLAN_OFFSET:
+    {
+        for (std::int32_t input :
+             {PRM_PLAN, code == PRM_MODEL_PLAN_OFFSET ? PRM_MODEL_IDEAL_PLAN : PRM_IDEAL_PLAN})
+            if (!Load(input))
+            {
+                keepText = true;
+                return false;
+            }
+        auto& offset = static_cast<VPlanOffset&>(GetParameter(code));
+        const bool ok = offset.Load(*this);
+        detail = offset.message;
         return ok;
     }
     default:
@@ -304,6 +347,10 @@ bool VDataSet::UnloadListMember(std::int32_t code)
     case PRM_JAGGY_PROFILE_OVERSTEP:
     case PRM_ACCELERATION_VERTICAL_OVERSTEP:
         GetProfileOverstepList(code) = VProfileOverstepList();
+        return true;
+    case PRM_IDEAL_PLAN:
+    case PRM_MODEL_IDEAL_PLAN:
+        GetIdealPlan(code).Clear();
         return true;
     case PRM_SLEEPER_LIST:
         lists->sleepers = VSleeperList();

@@ -1,13 +1,14 @@
 #pragma once
 
 // The situation, profile and list members of a ride data set: the sideway list, the two curve lists and their
-// plan element lists, the line marks, the profile marks with their slope lists, the overstep lists of the
-// profile, the sleeper list and the rail creep list. The data set holds one of these and hands its members out
+// plan element lists, the line marks, the profile marks with their slope lists, the ideal plans, the overstep lists of
+// the profile, the sleeper list and the rail creep list. The data set holds one of these and hands its members out
 // by code.
 
 #include <cstdint>
 #include <map>
 
+#include "calclib/dataset/VIdealPlan.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/profile/VSlopeList.h"
@@ -39,6 +40,8 @@ struct VDataSetLists
     std::map<std::int32_t, VSlopeList> slopes{{104, {}}, {105, {}}, {106, {}}, {107, {}}, {108, {}}};
     VProfileOverstepList jaggyProfileOversteps;
     VProfileOverstepList accelerationVerticalOversteps;
+    VIdealPlan idealPlan{false};
+    VIdealPlan modelIdealPlan{true};
     VSleeperList sleepers;
     VRailMovementList railMovement;
 };

@@ -126,7 +126,7 @@ VLoadTable BuildLoadTable()
     Set(t, {13}, K::Pending, P::Correction);
     Set(t, {14, 15, 18}, K::MarkList);
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
-    Set(t, {19, 20, 22, 23, 24, 93, 97}, K::ListRow);
+    Set(t, {19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 109}, K::ListRow);
     Set(t, {21}, K::History);
     Set(t, {25}, K::Pending, P::Signal);
     Set(t, {26}, K::MaskedFloat);
@@ -150,7 +150,7 @@ VLoadTable BuildLoadTable()
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::Pending, P::Signal);
-    Set(t, {92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
+    Set(t, {98, 99, 100, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);

@@ -82,12 +82,18 @@ constexpr VDerivation Derivations[]{
     {PRM_CURVE_SECTIONS, {PRM_AWMA_CURV, PRM_COURSE, PRM_APRINFO}},
     {PRM_LEVEL_WEIGHT, {PRM_CURVE_SECTIONS, PRM_MID_CURV, PRM_MID_LEVEL}},
     {PRM_WEIGHTED_LEVEL, {PRM_LEVEL, PRM_LEVEL_WEIGHT, PRM_NONE}},
+    {PRM_IDEAL_PLAN, {PRM_COURSE, PRM_PLAN_ELEM_LIST, PRM_PLAN}},
+    {PRM_IDEAL_PLAN, {PRM_CURVE_MARKS, PRM_NONE, PRM_NONE}},
+    {PRM_MODEL_IDEAL_PLAN, {PRM_COURSE, PRM_MODEL_PLAN_ELEM_LIST, PRM_PLAN}},
+    {PRM_MODEL_IDEAL_PLAN, {PRM_MODEL_CURVES, PRM_NONE, PRM_NONE}},
+    {PRM_PLAN_OFFSET, {PRM_PLAN, PRM_IDEAL_PLAN, PRM_NONE}},
+    {PRM_MODEL_PLAN_OFFSET, {PRM_PLAN, PRM_MODEL_IDEAL_PLAN, PRM_NONE}},
 };
 
 // Lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
-constexpr std::array<std::int32_t, 4> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
+constexpr std::array<std::int32_t, 5> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
                                                        PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_SLEEPER_LIST,
-                                                       PRM_RAIL_MOVEMENT};
+                                                       PRM_RAIL_MOVEMENT, PRM_MODEL_IDEAL_PLAN};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {

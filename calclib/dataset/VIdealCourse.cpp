@@ -35,7 +35,8 @@ bool VIdealCourse::Load(VDataSet& dataSet)
         const std::uint64_t e = element.endIndex;
         if (e >= coords.GetCount() || s > e)
             continue;
-        if (s == e)
+        // One frame, or ends at one coordinate (a damaged coordinate): nothing to draw a line through.
+        if (s == e || coords.GetItem(s) == coords.GetItem(e))
         {
             GetItem(s) = course.GetItem(s);
             continue;
