@@ -44,6 +44,8 @@ class VProgressInterface;
 struct VKespParameter;
 class VCurveList;
 class VLineMarkList;
+class VLineList;
+class VCurve;
 class VPlanElemList;
 class VProfileMarkList;
 class VSidewayList;
@@ -169,6 +171,7 @@ public:
     VCurveList& GetCurveList(std::int32_t code);
     VPlanElemList& GetPlanElemList(std::int32_t code);
     VLineMarkList& GetLineMarkList();
+    VLineList& GetLineList();
     VProfileMarkList& GetProfileMarkList();
     // PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION; code 0 gives PROFILE_SLOPE_ELEMENT.
     VSlopeList& GetSlopeList(std::int32_t code);
@@ -321,6 +324,28 @@ public:
     // frame index and must be in frame order (WriteInmFile sorts them). Loads nothing.
     std::uint8_t* MakeInmFrame(std::uint8_t* frame, std::uint64_t index, std::uint64_t reference,
                                std::uint32_t rideTime, double coordOffset, double step);
+
+    // Marking rules of curves, line marks and sideways, and the updates of what is derived from the marking
+    // (VDataSetMarking.cpp). A curve list code is CURVE_MARKS (kind 0) or MODEL_CURVES (kind 1); another code
+    // or kind throws VSimpleException "Некорректный код параметра".
+    // Appends a sideway over the frames nearest the coordinates; std::runtime_error, nothing changed, when it
+    // meets a curve of either kind, a line mark or another exit or incomplete curve.
+    void AddSideway(double start, double end, std::int32_t type);
+    bool CheckSidewayConflicts(std::uint64_t start, std::uint64_t end, std::int32_t curveCode, std::int32_t type);
+    bool CanPlacePlanMark(std::uint64_t frame, std::int32_t curveCode);
+    bool CanPlaceLevelMark(std::uint64_t frame, std::int32_t curveCode);
+    bool CanPlaceLineMark(std::uint64_t frame);
+    // False when a line mark lies between the frame and the far end of the curve's plan marks.
+    bool IsSpanFreeOfLineMarks(std::uint64_t frame, const VCurve& curve, std::int32_t curveCode);
+    bool DeleteAllCurves(std::int32_t curveCode);
+    bool DeleteAllLines(std::int32_t curveCode);
+    // Into CURVE_MARKS from MODEL_CURVES, into MODEL_CURVES from CURVE_MARKS.
+    bool CopyCurves(std::int32_t destinationCode);
+    bool UpdateDiffLevel(int kind);
+    // After one mark changed at the frame: the plan elements and lines of the kind again, the ideal plan and
+    // the plan offset over the elements around the frame.
+    void UpdatePlanElemList(std::uint64_t frame, int kind);
+    bool RebuildPlanElemList(int kind);
 
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;

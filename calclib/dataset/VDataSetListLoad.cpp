@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -55,6 +56,11 @@ VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code)
 VLineMarkList& VDataSet::GetLineMarkList()
 {
     return lists->lineMarks;
+}
+
+VLineList& VDataSet::GetLineList()
+{
+    return lists->lines;
 }
 
 VProfileMarkList& VDataSet::GetProfileMarkList()
@@ -155,6 +161,47 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
         const bool ok = elements.Build(GetCurveList(curveCode), lists->lineMarks, lists->sideways, passport, absCoord,
                                        false, true);
         detail = elements.message;
+        return ok;
+    }
+    case PRM_LEVEL_ZLINE:
+    {
+        if (!Load(PRM_APRINFO))
+        {
+            keepText = true;
+            return false;
+        }
+        if (!Load(PRM_CURVE_MARKS))
+            VProgramLog::Instance().Write(VLogRecord(L"В файле отсутствует разметка кривых", LogLevelWarn));
+        VParameter& zeroLine = GetParameter(code);
+        const bool ok = zeroLine.loaded || ComputeLevelZeroLine(zeroLine, lists->curveMarks, absCoord, &aprinfo);
+        detail = zeroLine.message;
+        return ok;
+    }
+    case PRM_LINES:
+    {
+        VLineList& lines = lists->lines;
+        if (lines.loaded)
+            return true;
+        for (std::int32_t input : {PRM_MODEL_CURVES, PRM_LINE_MARKS, PRM_SIDEWAYS, PRM_PLAN})
+            Load(input);
+        lines = VLineList();
+        const bool ok = lines.Build(lists->modelCurves, lists->lineMarks, lists->sideways, fileAprinfo, absCoord);
+        detail = lines.message;
+        return ok;
+    }
+    case PRM_DIFF_LEVEL:
+    case PRM_DIFF_LEVEL_MODEL:
+    {
+        const std::int32_t curveCode = code == PRM_DIFF_LEVEL ? PRM_CURVE_MARKS : PRM_MODEL_CURVES;
+        if (!Load(PRM_LEVEL) || !Load(curveCode))
+        {
+            keepText = true;
+            return false;
+        }
+        VParameter& difference = GetParameter(code);
+        const bool ok = difference.loaded ||
+                        ComputeDiffLevel(difference, GetCurveList(curveCode), GetParameter(PRM_LEVEL), absCoord);
+        detail = difference.message;
         return ok;
     }
     case PRM_IDEAL_PLAN:
@@ -351,6 +398,9 @@ bool VDataSet::UnloadListMember(std::int32_t code)
     case PRM_IDEAL_PLAN:
     case PRM_MODEL_IDEAL_PLAN:
         GetIdealPlan(code).Clear();
+        return true;
+    case PRM_LINES:
+        lists->lines = VLineList();
         return true;
     case PRM_SLEEPER_LIST:
         lists->sleepers = VSleeperList();

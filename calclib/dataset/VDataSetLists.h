@@ -35,6 +35,7 @@ struct VDataSetLists
     VPlanElemList planElems;
     VPlanElemList modelPlanElems;
     VLineMarkList lineMarks;
+    VLineList lines;
     VProfileMarkList profileMarks;
     // PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION by code.
     std::map<std::int32_t, VSlopeList> slopes{{104, {}}, {105, {}}, {106, {}}, {107, {}}, {108, {}}};

@@ -126,7 +126,7 @@ VLoadTable BuildLoadTable()
     Set(t, {13}, K::Pending, P::Correction);
     Set(t, {14, 15, 18}, K::MarkList);
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
-    Set(t, {19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 109}, K::ListRow);
+    Set(t, {19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
     Set(t, {21}, K::History);
     Set(t, {25}, K::Pending, P::Signal);
     Set(t, {26}, K::MaskedFloat);
@@ -156,7 +156,7 @@ VLoadTable BuildLoadTable()
     Set(t, {114, 115}, K::CourseRich);
     SetRange(t, 133, 136, K::Pending, P::Derived);
     SetRange(t, 199, 207, K::Pending, P::Derived);
-    Set(t, {103, 110, 123, 124}, K::Pending, P::Situation);
+
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
     // The overstep lists place their oversteps through the lookups of the track situation.
     Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::Pending, P::Situation);

@@ -88,12 +88,16 @@ constexpr VDerivation Derivations[]{
     {PRM_MODEL_IDEAL_PLAN, {PRM_MODEL_CURVES, PRM_NONE, PRM_NONE}},
     {PRM_PLAN_OFFSET, {PRM_PLAN, PRM_IDEAL_PLAN, PRM_NONE}},
     {PRM_MODEL_PLAN_OFFSET, {PRM_PLAN, PRM_MODEL_IDEAL_PLAN, PRM_NONE}},
+    {PRM_LEVEL_ZLINE, {PRM_CURVE_MARKS, PRM_APRINFO, PRM_ABS_COORD}},
+    {PRM_DIFF_LEVEL, {PRM_LEVEL, PRM_CURVE_MARKS, PRM_ABS_COORD}},
+    {PRM_DIFF_LEVEL_MODEL, {PRM_LEVEL, PRM_MODEL_CURVES, PRM_ABS_COORD}},
+    {PRM_LINES, {PRM_MODEL_CURVES, PRM_SIDEWAYS, PRM_ABS_COORD}},
 };
 
 // Lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
-constexpr std::array<std::int32_t, 5> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
+constexpr std::array<std::int32_t, 6> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
                                                        PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_SLEEPER_LIST,
-                                                       PRM_RAIL_MOVEMENT, PRM_MODEL_IDEAL_PLAN};
+                                                       PRM_RAIL_MOVEMENT, PRM_MODEL_IDEAL_PLAN, PRM_LINES};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {

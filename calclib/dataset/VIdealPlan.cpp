@@ -29,6 +29,24 @@ bool VIdealPlan::Load(VDataSet& dataSet)
                  dataSet.GetPlanElemList(elementCode), dataSet.GetCurveList(curveCode));
 }
 
+void VIdealPlan::UpdateRange(VDataSet& dataSet, std::uint64_t first, std::uint64_t last)
+{
+    const std::int32_t curveCode = model ? PRM_MODEL_CURVES : PRM_CURVE_MARKS;
+    const VPlanElemList& elements = dataSet.GetPlanElemList(model ? PRM_MODEL_PLAN_ELEM_LIST : PRM_PLAN_ELEM_LIST);
+    const VPlan& plan = dataSet.GetPlan();
+    const std::uint64_t n = dataSet.GetAbsCoord().GetCount();
+    // The plan is sized to the frames: without it there is nothing to fit the elements to.
+    if (plan.GetCount() != n || dataSet.GetParameter(PRM_COURSE).GetCount() != n || last < first ||
+        last >= elements.GetCount())
+        return;
+    if (points.size() != n)
+        points.resize(n);
+    BuildElements(dataSet.GetParameter(PRM_COURSE), plan, dataSet.GetAbsCoord(), elements,
+                  dataSet.GetCurveList(curveCode), first, last);
+    SmoothJunctions(elements, first, last);
+    loaded = true;
+}
+
 void VIdealPlan::Clear()
 {
     points.clear();

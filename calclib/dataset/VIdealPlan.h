@@ -36,6 +36,8 @@ public:
     bool Build(const VParameter& course, const VPlan& plan, const VAbsCoordData& coords,
                const VPlanElemList& elements, const VCurveList& curves);
     void Clear();
+    // Elements first..last again, with their junctions, after the marks there changed; no input checks.
+    void UpdateRange(VDataSet& dataSet, std::uint64_t first, std::uint64_t last);
 
 private:
     void BuildElements(const VParameter& course, const VPlan& plan, const VAbsCoordData& coords,

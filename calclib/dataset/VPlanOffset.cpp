@@ -39,3 +39,25 @@ bool VPlanOffset::Build(VPlan& plan, const VIdealPlan& ideal)
     message.clear();
     return true;
 }
+
+void VPlanOffset::UpdateRange(VDataSet& dataSet, std::uint64_t first, std::uint64_t last)
+{
+    const VPlan& plan = dataSet.GetPlan();
+    const VIdealPlan& ideal = dataSet.GetIdealPlan(model ? PRM_MODEL_IDEAL_PLAN : PRM_IDEAL_PLAN);
+    if (plan.GetCount() != GetCount())
+        Create(plan.GetCount(), 0, 0.0f);
+    if (first >= last || last >= GetCount() || ideal.GetCount() != plan.GetCount())
+        return;
+    for (std::uint64_t i = first; i <= last; ++i)
+    {
+        if (i == 0 || i + 1 >= GetCount())
+        {
+            GetItem(i) = 0;
+            continue;
+        }
+        const VLineEquation chord = LineByTwoPoints(ideal.GetItem(i - 1), ideal.GetItem(i + 1));
+        GetItem(i) = static_cast<float>(100 * DistancePointToLine(plan.GetItem(i), chord));
+    }
+    ResetCaches();
+    loaded = true;
+}

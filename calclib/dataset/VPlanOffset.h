@@ -20,6 +20,8 @@ public:
     bool Load(VDataSet& dataSet);
     // True at once when loaded; "Необходимый параметр не загружен" when either plan is not loaded.
     bool Build(VPlan& plan, const VIdealPlan& ideal);
+    // Frames first..last again; 0 at the ends of the ride.
+    void UpdateRange(VDataSet& dataSet, std::uint64_t first, std::uint64_t last);
 
 private:
     bool model;
