@@ -39,8 +39,7 @@ VCurveList& VDataSet::GetCurveList(std::int32_t code)
         return lists->curveMarks;
     if (code == PRM_MODEL_CURVES)
         return lists->modelCurves;
-    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VCurveList",
-                           L"");
+    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VCurveList", L"");
 }
 
 VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code)
@@ -74,8 +73,7 @@ VSlopeList& VDataSet::GetSlopeList(std::int32_t code)
         code = PRM_PROFILE_SLOPE_ELEMENT;
     if (auto found = lists->slopes.find(code); found != lists->slopes.end())
         return found->second;
-    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VSlopeList",
-                           L"");
+    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VSlopeList", L"");
 }
 
 VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code)
@@ -84,8 +82,7 @@ VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code)
         return lists->idealPlan;
     if (code == PRM_MODEL_IDEAL_PLAN)
         return lists->modelIdealPlan;
-    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VIdealPlan",
-                           L"");
+    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VIdealPlan", L"");
 }
 
 VProfileOverstepList& VDataSet::GetProfileOverstepList(std::int32_t code)
@@ -158,8 +155,8 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
         Load(curveCode);
         Load(PRM_LINE_MARKS);
         VPlanElemList& elements = GetPlanElemList(code);
-        const bool ok = elements.Build(GetCurveList(curveCode), lists->lineMarks, lists->sideways, passport, absCoord,
-                                       false, true);
+        const bool ok =
+            elements.Build(GetCurveList(curveCode), lists->lineMarks, lists->sideways, passport, absCoord, false, true);
         detail = elements.message;
         return ok;
     }
@@ -224,8 +221,7 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
     case PRM_PLAN_OFFSET:
     case PRM_MODEL_PLAN_OFFSET:
     {
-        for (std::int32_t input :
-             {PRM_PLAN, code == PRM_MODEL_PLAN_OFFSET ? PRM_MODEL_IDEAL_PLAN : PRM_IDEAL_PLAN})
+        for (std::int32_t input : {PRM_PLAN, code == PRM_MODEL_PLAN_OFFSET ? PRM_MODEL_IDEAL_PLAN : PRM_IDEAL_PLAN})
             if (!Load(input))
             {
                 keepText = true;
@@ -306,16 +302,16 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
     }
     case PRM_JAGGY_PROFILE:
     {
-        for (std::int32_t input : {PRM_APRINFO, PRM_MODEL_PLAN_ELEM_LIST, PRM_PROFILE_SLOPE_ELEMENT, PRM_GRADIENT,
-                                   PRM_TANGAGE, PRM_SPEED})
+        for (std::int32_t input :
+             {PRM_APRINFO, PRM_MODEL_PLAN_ELEM_LIST, PRM_PROFILE_SLOPE_ELEMENT, PRM_GRADIENT, PRM_TANGAGE, PRM_SPEED})
             Load(input);
         const VPlanElemList& elements = lists->modelPlanElems;
         const VSidewayInRange sidewayIn = [&elements](double a, double b)
         { return elements.HasSidewayIn(zel::interval<double>(a, b)); };
         VParameter& jaggy = GetParameter(code);
-        const bool ok = ComputeJaggyProfile(jaggy, GetParameter(PRM_GRADIENT), GetParameter(PRM_TANGAGE), absCoord,
-                                            directionFactor, aprinfo, GetSlopeList(PRM_PROFILE_SLOPE_ELEMENT),
-                                            sidewayIn);
+        const bool ok =
+            ComputeJaggyProfile(jaggy, GetParameter(PRM_GRADIENT), GetParameter(PRM_TANGAGE), absCoord, directionFactor,
+                                aprinfo, GetSlopeList(PRM_PROFILE_SLOPE_ELEMENT), sidewayIn);
         detail = jaggy.message;
         return ok;
     }

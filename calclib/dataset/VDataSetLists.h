@@ -12,11 +12,11 @@
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/profile/VSlopeList.h"
+#include "calclib/signal/VBallast.h"
+#include "calclib/signal/VRailMovement.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VLineMarkList.h"
 #include "calclib/situation/VPlanElemList.h"
-#include "calclib/signal/VBallast.h"
-#include "calclib/signal/VRailMovement.h"
 #include "calclib/situation/VSidewayList.h"
 
 // The sleepers of a ride with the ballast around each (SLEEPER_LIST).

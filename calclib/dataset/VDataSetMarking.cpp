@@ -67,8 +67,7 @@ bool SpanHolds(const VCurveMarks& marks, std::uint64_t frame)
 }
 } // namespace
 
-bool VDataSet::CheckSidewayConflicts(std::uint64_t start, std::uint64_t end, std::int32_t curveCode,
-                                     std::int32_t type)
+bool VDataSet::CheckSidewayConflicts(std::uint64_t start, std::uint64_t end, std::int32_t curveCode, std::int32_t type)
 {
     CurveKind(curveCode);
     if (!IsConflictingSideway(type))

@@ -13,8 +13,8 @@ bool VDataSet::LoadMovingMean(std::int32_t code, std::int32_t source, bool& keep
     // A mean that is there is not computed again.
     if (result.loaded)
         return true;
-    const bool awma = code == PRM_AWMA_CURV || code == PRM_AWMA_LEVEL || code == PRM_AWMA_CURV_LOW ||
-                      code == PRM_AWMA_LEVEL_LOW;
+    const bool awma =
+        code == PRM_AWMA_CURV || code == PRM_AWMA_LEVEL || code == PRM_AWMA_CURV_LOW || code == PRM_AWMA_LEVEL_LOW;
     if (!Load(source) || (awma && !Load(PRM_APRINFO)))
     {
         keepText = true;
@@ -28,8 +28,8 @@ bool VDataSet::LoadMovingMean(std::int32_t code, std::int32_t source, bool& keep
         const VMainSpeedKind kind = code == PRM_AWMA_CURV || code == PRM_AWMA_LEVEL ? VMainSpeedKind::AllCategories
                                                                                     : VMainSpeedKind::PassengerFreight;
         const VAprinfo& passport = aprinfo;
-        VWindowStatistics::CalcMeanOnAnpBase(values, result, absCoord, [&passport, kind](double x)
-                                             { return passport.GetSpeeds(x).GetMainSpeed(kind); });
+        VWindowStatistics::CalcMeanOnAnpBase(
+            values, result, absCoord, [&passport, kind](double x) { return passport.GetSpeeds(x).GetMainSpeed(kind); });
     }
     else
         VWindowStatistics::CalcMean(values, MEAN_PARAMETER_BASE::Instance().GetValue(), result, absCoord);

@@ -107,10 +107,10 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
     {
         loadEach({PRM_BK_LEFT, PRM_BK_RIGHT, PRM_RKV_LEFT, PRM_RKV_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_PIT_LEFT,
                   PRM_PIT_RIGHT});
-        const VZshpInputs inputs{&GetParameter(PRM_RKV_LEFT),   &GetParameter(PRM_RKV_RIGHT),
-                                 &GetParameter(PRM_BK_LEFT),    &GetParameter(PRM_BK_RIGHT),
-                                 &GetParameter(PRM_RICH_LEFT),  &GetParameter(PRM_RICH_RIGHT),
-                                 &GetParameter(PRM_PIT_LEFT),   &GetParameter(PRM_PIT_RIGHT)};
+        const VZshpInputs inputs{&GetParameter(PRM_RKV_LEFT),  &GetParameter(PRM_RKV_RIGHT),
+                                 &GetParameter(PRM_BK_LEFT),   &GetParameter(PRM_BK_RIGHT),
+                                 &GetParameter(PRM_RICH_LEFT), &GetParameter(PRM_RICH_RIGHT),
+                                 &GetParameter(PRM_PIT_LEFT),  &GetParameter(PRM_PIT_RIGHT)};
         return finish(CalcZshpSdmi(inputs, absCoord, *result), result->message);
     }
     case PRM_BALLAST_DEPTH_PERCENT:
@@ -164,8 +164,7 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
         return finish(CalcTilt(GetParameter(PRM_LEVEL), GetParameter(PRM_WIDTH), *result), result->message);
     case PRM_USK_SUMMARY:
         loadEach({PRM_USK_VERT, PRM_USK_HOR});
-        return finish(CalcUskSummary(GetParameter(PRM_USK_VERT), GetParameter(PRM_USK_HOR), *result),
-                      result->message);
+        return finish(CalcUskSummary(GetParameter(PRM_USK_VERT), GetParameter(PRM_USK_HOR), *result), result->message);
     case PRM_USK_INTEGRAL:
         loadEach({PRM_USK_VERT, PRM_USK_HOR, PRM_USK_LINEAR});
         return finish(CalcUskIntegral(GetParameter(PRM_USK_VERT), GetParameter(PRM_USK_HOR),
@@ -173,8 +172,7 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
                       result->message);
     case PRM_COMFORT_INDICATOR_DISCRETE:
         loadEach({PRM_SPEED, PRM_USK_INTEGRAL, PRM_TIMESTAMP});
-        return finish(CalcComfortIndicator(GetParameter(PRM_USK_INTEGRAL), speed, absCoord, *result),
-                      result->message);
+        return finish(CalcComfortIndicator(GetParameter(PRM_USK_INTEGRAL), speed, absCoord, *result), result->message);
     case PRM_CURV_FROM_KURS:
         if (!Load(PRM_COURSE))
         {

@@ -33,8 +33,8 @@ public:
     // Build with the curve list and the plan elements of the kind.
     bool Load(VDataSet& dataSet);
     // True at once when loaded; "Необходимый параметр не загружен" when an input is not loaded.
-    bool Build(const VParameter& course, const VPlan& plan, const VAbsCoordData& coords,
-               const VPlanElemList& elements, const VCurveList& curves);
+    bool Build(const VParameter& course, const VPlan& plan, const VAbsCoordData& coords, const VPlanElemList& elements,
+               const VCurveList& curves);
     void Clear();
     // Elements first..last again, with their junctions, after the marks there changed; no input checks.
     void UpdateRange(VDataSet& dataSet, std::uint64_t first, std::uint64_t last);

@@ -253,8 +253,8 @@ TEST_F(DataSetProfile, SlopesIdealProfileAndDeviationFromTheMarks)
 
     // Unloading the marks unloads what was built on them, not the profile.
     const std::set<std::int32_t> unloaded = dataSet->UnloadParameter(PRM_PROF_MARKS);
-    EXPECT_EQ(unloaded, (std::set<std::int32_t>{PRM_PROF_MARKS, PRM_PROFILE_SLOPE_ELEMENT, PRM_APROX_PROFILE,
-                                                PRM_DIFF_PROFILE}));
+    EXPECT_EQ(unloaded,
+              (std::set<std::int32_t>{PRM_PROF_MARKS, PRM_PROFILE_SLOPE_ELEMENT, PRM_APROX_PROFILE, PRM_DIFF_PROFILE}));
     EXPECT_EQ(dataSet->GetSlopeList(PRM_PROFILE_SLOPE_ELEMENT).GetCount(), 0u);
     EXPECT_TRUE(dataSet->IsLoaded(PRM_PROFILE));
 }

@@ -70,9 +70,9 @@ TEST_F(DataSetMarking, SidewayConflicts)
         bool accepted;
     };
     const Case cases[] = {
-        {2420, 2500, SIDEWAY_EXIT, false},      // shares the last plan mark's frame
-        {2420, 2500, 0, true},                  // a kind that conflicts with nothing
-        {2420.25, 2500, SIDEWAY_EXIT, true},    // the next frame
+        {2420, 2500, SIDEWAY_EXIT, false},       // shares the last plan mark's frame
+        {2420, 2500, 0, true},                   // a kind that conflicts with nothing
+        {2420.25, 2500, SIDEWAY_EXIT, true},     // the next frame
         {4990, 5010, SIDEWAY_CURVE_HALF, false}, // a line mark inside
         {8350, 8500, SIDEWAY_CURVE_HALF, false}, // over the exit
         {9050, 9200, SIDEWAY_CURVE_HALF, true},  // over the sideway of no conflicting kind

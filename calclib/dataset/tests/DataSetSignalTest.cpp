@@ -75,7 +75,8 @@ protected:
 
 TEST_F(DataSetSignal, GaugeDifferenceOfTwoChannels)
 {
-    WriteChannels({{PRM_WIDTH_FRONT, [this](std::uint64_t i) { return static_cast<float>(ride.Value(PRM_WIDTH, i) + 4); }}});
+    WriteChannels(
+        {{PRM_WIDTH_FRONT, [this](std::uint64_t i) { return static_cast<float>(ride.Value(PRM_WIDTH, i) + 4); }}});
     auto dataSet = Reopen();
     ASSERT_TRUE(dataSet->Load(PRM_DIFF_WIDTH)) << dataSet->GetLastError();
     const VParameter& difference = dataSet->GetParameter(PRM_DIFF_WIDTH);
@@ -127,9 +128,8 @@ TEST_F(DataSetSignal, AccelerationsOfARideWithoutThemFail)
     EXPECT_FALSE(dataSet->Load(PRM_USK_INTEGRAL));
     EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_USK_INTEGRAL, L"Необходимый параметр не загружен"));
     EXPECT_FALSE(dataSet->Load(PRM_BALLAST_DEPTH_PERCENT));
-    EXPECT_EQ(dataSet->GetLastError().rfind(L"Не загружен параметр: " +
-                                                GetParameterDisplayName(PRM_SLEEPER_BOX_DEPTH_RIGHT),
-                                            0),
+    EXPECT_EQ(dataSet->GetLastError().rfind(
+                  L"Не загружен параметр: " + GetParameterDisplayName(PRM_SLEEPER_BOX_DEPTH_RIGHT), 0),
               0u)
         << dataSet->GetLastError();
     EXPECT_FALSE(dataSet->Load(PRM_SLEEPER_LIST));
