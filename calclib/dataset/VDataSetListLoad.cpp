@@ -12,10 +12,12 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
 #include "calclib/dataset/VPlanOffset.h"
+#include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VAccelerationOverstep.h"
 #include "calclib/profile/VIdealProfile.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VProfile.h"
+#include "calclib/situation/VSituation.h"
 
 namespace
 {
@@ -101,6 +103,22 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
     const VAprinfo& passport = aprinfo.isLoaded ? aprinfo : fileAprinfo;
     switch (code)
     {
+    case PRM_SITUATION:
+        // The process-wide situation of the ride, from the a-priori data loaded already; it is built anew on
+        // every load.
+        if (!aprinfo.isLoaded)
+        {
+            detail = L"Не загружена априорная информация";
+            return false;
+        }
+        // The situation reads the processing options: without them it cannot be built.
+        if (!VDetectOptions::IsInitialized())
+        {
+            detail = L"Не загружены настройки обработки";
+            return false;
+        }
+        VSituation::Install(aprinfo);
+        return true;
     case PRM_LINE_MARKS:
     {
         VLineMarkList& marks = lists->lineMarks;

@@ -116,7 +116,6 @@ VLoadTable BuildLoadTable()
     VLoadTable t{};
     // Codes with no reader at all stay Unknown: 0, 5, 11, 12, 54, 55, 56, 64, 187, 188, 258, 259.
     Set(t, {1, 2}, K::Aprinfo);
-    Set(t, {3}, K::Pending, P::Situation);
     Set(t, {4}, K::AbsCoord);
     Set(t, {6}, K::Corrupt);
     Set(t, {7}, K::Speed);
@@ -126,7 +125,7 @@ VLoadTable BuildLoadTable()
     Set(t, {13}, K::Pending, P::Correction);
     Set(t, {14, 15, 18}, K::MarkList);
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
-    Set(t, {19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
+    Set(t, {3, 19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
     Set(t, {21}, K::History);
     Set(t, {25}, K::Pending, P::Signal);
     Set(t, {26}, K::MaskedFloat);

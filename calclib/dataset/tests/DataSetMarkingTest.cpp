@@ -15,6 +15,7 @@
 #include "calclib/situation/VLineMarkList.h"
 #include "calclib/situation/VPlanElemList.h"
 #include "calclib/situation/VSidewayList.h"
+#include "calclib/situation/VSituation.h"
 
 using testkit::VSyntheticRide;
 
@@ -211,5 +212,18 @@ TEST_F(DataSetMarking, CopyAndDeleteCurves)
     ASSERT_TRUE(reread.Load(PRM_MODEL_CURVES)) << reread.GetLastError();
     ASSERT_TRUE(reread.Load(PRM_LINE_MARKS) || reread.GetLineMarkList().GetCount() == 0);
     EXPECT_EQ(reread.GetCurveList(PRM_MODEL_CURVES).GetCount(), 1u);
+}
+TEST_F(DataSetMarking, SituationIsBuiltFromTheLoadedPassport)
+{
+    VDataSet fresh;
+    ASSERT_TRUE(fresh.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_FALSE(fresh.Load(PRM_SITUATION));
+    EXPECT_EQ(fresh.GetLastError(), MakeNotLoadedText(PRM_SITUATION, L"Не загружена априорная информация"));
+    EXPECT_FALSE(fresh.IsLoaded(PRM_APRINFO));
+    ASSERT_TRUE(fresh.Load(PRM_APRINFO));
+    ASSERT_TRUE(fresh.Load(PRM_SITUATION)) << fresh.GetLastError();
+    EXPECT_TRUE(VSituation::IsInitialised());
+    // Kilometre 104 is 1100 m long: 4500 m lies on kilometre 104.
+    EXPECT_EQ(VSituation::Instance().GetKmNum(4500), 104);
 }
 } // namespace
