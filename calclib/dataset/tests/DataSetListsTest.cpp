@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -167,6 +170,40 @@ TEST_F(DataSetLists, CopiedStretchTakesTheListsThatLieInIt)
     ASSERT_TRUE(reread.Open(copy.wstring(), VFileOpenMode::Read)) << reread.GetLastError();
     ASSERT_TRUE(reread.Load(PRM_CURVE_MARKS)) << reread.GetLastError();
     EXPECT_EQ(reread.GetCurveList(PRM_CURVE_MARKS).GetCount(), 1u);
+}
+
+// Rows of frames on sideways: kept, written with zero values, or left out.
+TEST_F(DataSetLists, CsvExportOfFramesOnSideways)
+{
+    WriteMarking();
+    auto dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_APRINFO));
+    VAprinfo& aprinfo = dataSet->GetAprinfo();
+    const VWaySection range(aprinfo.GetWayCoord(400), aprinfo.GetWayCoord(700));
+    const auto lines = [&](int mode)
+    {
+        VTextFileWriter writer;
+        dataSet->ExportCsv(writer, {PRM_WIDTH, PRM_DPP}, 0, 0, range, mode, L";", nullptr);
+        std::vector<std::wstring> result;
+        std::wistringstream in(Utf8ToWString(writer.GetBuffer()));
+        for (std::wstring line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    };
+    const std::vector<std::wstring> kept = lines(0);
+    const std::vector<std::wstring> zeroed = lines(1);
+    const std::vector<std::wstring> cut = lines(2);
+    const std::uint64_t onSideway = ride.GetFrame(600) - ride.GetFrame(500) + 1;
+    ASSERT_EQ(zeroed.size(), kept.size());
+    EXPECT_EQ(cut.size(), kept.size() - onSideway);
+    // A row on the sideway keeps its frame, counter and coordinates; its gauge is 0.
+    const std::uint64_t row = ride.GetFrame(550) - ride.GetFrame(400) + 1;
+    const std::wstring& original = kept[row];
+    const std::wstring& zero = zeroed[row];
+    EXPECT_EQ(zero.substr(0, zero.rfind(L';')), original.substr(0, original.rfind(L';')));
+    EXPECT_EQ(zero.substr(zero.rfind(L';') + 1), L"0.000000");
+    EXPECT_NE(original.substr(original.rfind(L';') + 1), L"0.000000");
+    EXPECT_EQ(zeroed[1], kept[1]);
 }
 
 // A ride at 150 km/h whose gradient writes a profile that rises 1 cm a metre with a 6 cm dip 20 m long at 3000 m.
