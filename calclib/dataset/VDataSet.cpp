@@ -15,6 +15,11 @@
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSetCodes.h"
+#include "calclib/dataset/VDataSetLists.h"
+#include "calclib/dataset/VIdealCourse.h"
+#include "calclib/dataset/VLevelWeight.h"
+#include "calclib/dataset/VPlanOffset.h"
+#include "calclib/profile/VProfile.h"
 #include "calclib/dataset/VDataSetSources.h"
 
 namespace
@@ -63,7 +68,9 @@ std::wstring MakeParameterErrorText(std::int32_t code, VParameterOperation opera
     return text;
 }
 
-VDataSet::VDataSet() : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lastError(NotLoadedStatus)
+VDataSet::VDataSet()
+    : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lists(std::make_unique<VDataSetLists>()),
+      lastError(NotLoadedStatus)
 {
     // The way-bounds record starts with its size word even in a fresh data set.
     VWaySection empty;
@@ -80,6 +87,18 @@ VDataSet::VDataSet() : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lastError
             fixedSeries.emplace(code, std::make_unique<VCourse>());
         else if (code == PRM_COURSE_LEFT || code == PRM_COURSE_RIGHT)
             fixedSeries.emplace(code, std::make_unique<VCourseRich>());
+        else if (code == PRM_PROFILE)
+            fixedSeries.emplace(code, std::make_unique<VProfile>());
+        else if (code == PRM_PLAN_OFFSET || code == PRM_MODEL_PLAN_OFFSET)
+            fixedSeries.emplace(code, std::make_unique<VPlanOffset>(code == PRM_MODEL_PLAN_OFFSET));
+        else if (code == PRM_IDEAL_COURSE)
+            fixedSeries.emplace(code, std::make_unique<VIdealCourse>());
+        else if (code == PRM_CURVE_SECTIONS)
+            fixedSeries.emplace(code, std::make_unique<VCurveSections>());
+        else if (code == PRM_LEVEL_WEIGHT)
+            fixedSeries.emplace(code, std::make_unique<VLevelWeight>());
+        else if (code == PRM_WEIGHTED_LEVEL)
+            fixedSeries.emplace(code, std::make_unique<VWeightedLevel>());
         else
             fixedSeries.emplace(code, std::make_unique<VParameter>());
     }
@@ -311,8 +330,7 @@ VPoint VDataSet::GetParameterAt(std::int32_t code, std::uint64_t index)
     point.coord = absCoord.GetItem(index);
     point.value = series.GetItem(index);
     point.corrupt = series.IsCorrupt(index) ? 1 : 0;
-    // Side-track exits come from the sideway list, which is not loaded here yet: no point lies on one.
-    point.sideway = 0;
+    point.sideway = lists->sideways.loaded && lists->sideways.IsOnSideway(index) ? 1 : 0;
     const auto ulongAt = [this, index](std::int32_t c) -> std::int32_t
     {
         const VUlongParameter& s = GetUlongParameter(c);

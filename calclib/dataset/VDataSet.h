@@ -44,6 +44,19 @@
 
 class VProgressInterface;
 struct VKespParameter;
+class VCurveList;
+class VLineMarkList;
+class VLineList;
+class VCurve;
+class VPlanElemList;
+class VProfileMarkList;
+class VSidewayList;
+class VSlopeList;
+class VIdealPlan;
+struct VDataSetLists;
+struct VProfileOverstepList;
+class VRailMovementList;
+struct VSleeperList;
 class VTextFileWriter;
 
 using VDoubleParameter = VTemplateParameter<double>;
@@ -159,6 +172,22 @@ public:
     // (WAY_MARKERS_DEVIATION).
     VWayMarkerList& GetWayMarkerList() { return wayMarkers; }
     VWayMarkerCorrection& GetMarkerCorrection() { return markerCorrection; }
+    // The situation and profile lists (VDataSetListLoad.cpp). A code of another list throws VSimpleException.
+    VSidewayList& GetSidewayList();
+    VCurveList& GetCurveList(std::int32_t code);
+    VPlanElemList& GetPlanElemList(std::int32_t code);
+    VLineMarkList& GetLineMarkList();
+    VLineList& GetLineList();
+    VProfileMarkList& GetProfileMarkList();
+    // PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION; code 0 gives PROFILE_SLOPE_ELEMENT.
+    VSlopeList& GetSlopeList(std::int32_t code);
+    // IDEAL_PLAN or MODEL_IDEAL_PLAN.
+    VIdealPlan& GetIdealPlan(std::int32_t code);
+    // JAGGY_PROFILE_OVERSTEP or ACCELERATION_VERTICAL_OVERSTEP.
+    VProfileOverstepList& GetProfileOverstepList(std::int32_t code);
+    // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
+    VSleeperList& GetSleeperList();
+    VRailMovementList& GetRailMovementList();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -306,6 +335,28 @@ public:
     std::uint8_t* MakeInmFrame(std::uint8_t* frame, std::uint64_t index, std::uint64_t reference,
                                std::uint32_t rideTime, double coordOffset, double step);
 
+    // Marking rules of curves, line marks and sideways, and the updates of what is derived from the marking
+    // (VDataSetMarking.cpp). A curve list code is CURVE_MARKS (kind 0) or MODEL_CURVES (kind 1); another code
+    // or kind throws VSimpleException "Некорректный код параметра".
+    // Appends a sideway over the frames nearest the coordinates; std::runtime_error, nothing changed, when it
+    // meets a curve of either kind, a line mark or another exit or incomplete curve.
+    void AddSideway(double start, double end, std::int32_t type);
+    bool CheckSidewayConflicts(std::uint64_t start, std::uint64_t end, std::int32_t curveCode, std::int32_t type);
+    bool CanPlacePlanMark(std::uint64_t frame, std::int32_t curveCode);
+    bool CanPlaceLevelMark(std::uint64_t frame, std::int32_t curveCode);
+    bool CanPlaceLineMark(std::uint64_t frame);
+    // False when a line mark lies between the frame and the far end of the curve's plan marks.
+    bool IsSpanFreeOfLineMarks(std::uint64_t frame, const VCurve& curve, std::int32_t curveCode);
+    bool DeleteAllCurves(std::int32_t curveCode);
+    bool DeleteAllLines(std::int32_t curveCode);
+    // Into CURVE_MARKS from MODEL_CURVES, into MODEL_CURVES from CURVE_MARKS.
+    bool CopyCurves(std::int32_t destinationCode);
+    bool UpdateDiffLevel(int kind);
+    // After one mark changed at the frame: the plan elements and lines of the kind again, the ideal plan and
+    // the plan offset over the elements around the frame.
+    void UpdatePlanElemList(std::uint64_t frame, int kind);
+    bool RebuildPlanElemList(int kind);
+
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
@@ -323,6 +374,19 @@ public:
     bool LoadActiveWidth();
 
 private:
+    // Rows of the situation and profile lists and of the profile computations: true when loaded; false with the
+    // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
+    bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // MID_* and AWMA_* of the source channel.
+    bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
+    // Unloading, writing and copying of those members; false when the code is not one of them.
+    bool UnloadListMember(std::int32_t code);
+    bool WriteListMember(std::int32_t code, bool& written);
+    bool CopyListMember(const VDataSet& source, std::int32_t code, bool& copied);
+    // The status text of a list member; nothing for a code of another member.
+    std::optional<std::wstring> GetListStatus(std::int32_t code) const;
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
@@ -380,6 +444,7 @@ private:
     std::map<std::int32_t, VUlongParameter> ulongSeries;
     VUshortParameter gpsStatus;
     VTagTreeMember repairEstimation;
+    std::unique_ptr<VDataSetLists> lists;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

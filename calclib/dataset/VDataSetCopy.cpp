@@ -144,6 +144,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
         default:
             break;
         }
+        if (const std::optional<std::wstring> list = destination.GetListStatus(code))
+            return *list;
         if (auto found = destination.ugonLists.find(code); found != destination.ugonLists.end())
             return found->second.message;
         if (auto found = destination.zazorLists.find(code); found != destination.zazorLists.end())
@@ -245,7 +247,17 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             destination.headerAddon = source.headerAddon;
             break;
         default:
-            if (IsIn(dataset_codes::UgonCodes, code))
+            if (bool copied = false; destination.CopyListMember(source, code, copied))
+            {
+                // Line marks that do not copy are left out without a failure; any other list is reported.
+                if (!copied)
+                {
+                    if (code != PRM_LINE_MARKS)
+                        failures.emplace_back(code, destination.GetListStatus(code).value_or(L""));
+                    continue;
+                }
+            }
+            else if (IsIn(dataset_codes::UgonCodes, code))
                 destination.GetUgonList(code).CopyFrom(source.GetUgonList(code), source.absCoord,
                                                        destination.absCoord);
             else if (IsIn(dataset_codes::ZazorCodes, code))
@@ -309,8 +321,7 @@ void VDataSet::ApplyCoordinateCorrection(double shift, double stretch)
     MarkCoordinateChanged();
     Load(PRM_COURSE);
     absCoord.CorrectLinear(shift, stretch);
-    // The curves of CURVE_MARKS and MODEL_CURVES would recompute their angles from COURSE here; neither list
-    // loads yet, so there is nothing to recompute.
+    // The curves keep no angle of their own: their marks are frame indices and move with the coordinate.
 }
 
 namespace
@@ -468,9 +479,20 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             else
                 LogError(MakeParameterErrorText(code, VParameterOperation::Load, destination.optionsText.message));
         }
+        else if (code == PRM_SIDEWAYS || code == PRM_CURVE_MARKS || code == PRM_MODEL_CURVES ||
+                 code == PRM_PROF_MARKS)
+        {
+            bool copied = false;
+            if (!source.Load(code))
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+            else if (destination.CopyListMember(source, code, copied) && copied)
+                destination.MarkChanged(code);
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Copy,
+                                                destination.GetListStatus(code).value_or(L"")));
+        }
         else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS ||
-                 code == PRM_SIDEWAYS || IsIn(dataset_codes::ZeroLineCodes, code) || code == PRM_CURVE_MARKS ||
-                 code == PRM_MODEL_CURVES || code == PRM_PROF_MARKS || code == PRM_PICTURES ||
+                 IsIn(dataset_codes::ZeroLineCodes, code) || code == PRM_PICTURES ||
                  code == PRM_PPR_GRAPH || code == PRM_TRACKMEASURE || code == PRM_RA_PICTURES ||
                  code == PRM_RA_RAILGAP)
         {

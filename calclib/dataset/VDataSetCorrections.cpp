@@ -264,8 +264,7 @@ void VDataSet::ScaleCoordinates(double x)
     MarkCoordinateChanged();
     Load(PRM_COURSE);
     absCoord.Stretch(x);
-    // The curves of CURVE_MARKS and MODEL_CURVES recompute themselves from COURSE at their marks; neither list
-    // loads yet, so there is nothing to recompute here.
+    // The curves keep no angle of their own: their marks are frame indices and move with the coordinate.
 }
 
 std::uint64_t VDataSet::ShiftCoordinates(double x)

@@ -14,6 +14,7 @@
 #include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/situation/VSidewayList.h"
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetExport.h"
 
@@ -138,10 +139,8 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
         if (progress)
             progress->Step(0);
     }
-    // The sideway list belongs to the lists of the data set that are not built yet: while SIDEWAYS does not
-    // load, modes 1 and 2 find no frame on a sideway and write every row as mode 0 does.
-    if (sidewayMode == 1 || sidewayMode == 2)
-        Load(PRM_SIDEWAYS);
+    // Modes 1 and 2 use the sideway list when it loads; without it no frame is on a sideway.
+    const bool useSideways = (sidewayMode == 1 || sidewayMode == 2) && Load(PRM_SIDEWAYS);
 
     if (!IsLoaded(PRM_ABS_COORD) || !IsLoaded(PRM_APRINFO) || absCoord.GetCount() == 0)
         return 0;
@@ -215,6 +214,16 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
         progress->SetRange(0, static_cast<unsigned>(span));
     const auto start = std::chrono::steady_clock::now();
 
+    // Frames that an entry of the sideway list holds, both ends included.
+    std::vector<bool> onSideway;
+    if (useSideways)
+    {
+        onSideway.assign(absCoord.GetCount(), false);
+        for (const VSideway& entry : GetSidewayList().GetEntries())
+            for (std::uint64_t i = entry.start; i <= entry.end && i < onSideway.size(); ++i)
+                onSideway[i] = true;
+    }
+
     std::uint64_t rows = 0;
     std::uint64_t lastWritten = BAD_INDEX;
     for (std::uint64_t k = k0; k <= k1; ++k)
@@ -227,6 +236,11 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
             if (metreThinning > 0 && metreThinning > x - absCoord.GetItem(lastWritten))
                 continue;
         }
+        const bool sideway = useSideways && onSideway[k];
+        if (sideway && sidewayMode == 2)
+            continue;
+        // A row on a sideway in mode 1: value cells 0, list cells empty.
+        const bool zeroRow = sideway && sidewayMode == 1;
         const VWayCoord way = aprinfo.GetWayCoord(x);
 
         writer << k + 1;
@@ -249,7 +263,7 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
         if (hasOpMarks)
         {
             writer << separator;
-            const std::int64_t at = opMarks.FindByIndex(k);
+            const std::int64_t at = zeroRow ? -1 : opMarks.FindByIndex(k);
             if (at >= 0)
                 writer << OpMarkSideText(opMarks.GetItem(static_cast<std::uint64_t>(at)));
         }
@@ -257,7 +271,7 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
         {
             writer << separator;
             const VUgonList& list = GetUgonList(code);
-            const std::int64_t at = list.FindByIndex(k);
+            const std::int64_t at = zeroRow ? -1 : list.FindByIndex(k);
             if (at >= 0)
                 writer << std::fixed << std::setprecision(6) << list.GetItem(static_cast<std::uint64_t>(at)).value;
         }
@@ -270,14 +284,14 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
             {
                 const VParameter& series = GetParameter(column.code);
                 if (k < series.GetCount())
-                    writer << std::fixed << std::setprecision(6) << series.GetItem(k);
+                    writer << std::fixed << std::setprecision(6) << (zeroRow ? 0.0f : series.GetItem(k));
                 break;
             }
             case VValueKind::Double:
             {
                 const VDoubleParameter& series = GetDoubleParameter(column.code);
                 if (k < series.GetCount())
-                    writer << std::fixed << std::setprecision(15) << series.GetItem(k);
+                    writer << std::fixed << std::setprecision(15) << (zeroRow ? 0.0 : series.GetItem(k));
                 break;
             }
             case VValueKind::Ulong:
@@ -285,6 +299,11 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
                 const VUlongParameter& series = GetUlongParameter(column.code);
                 if (k >= series.GetCount())
                     break;
+                if (zeroRow)
+                {
+                    writer << 0;
+                    break;
+                }
                 if (column.code == PRM_LOCAL_TIME || column.code == PRM_RIDE_TIME)
                     writer << VDateTime::FromTimeT(series.GetItem(k)).FormatDot(VTimeKind::Seconds);
                 else

@@ -52,6 +52,9 @@ enum class VLoadKind
     Wear,
     WayMarkers,
     MarkerBinding,
+    ListRow,    // situation and profile lists (VDataSetListLoad.cpp)
+    ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
+    SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
     Pending,
 };
 
@@ -59,7 +62,6 @@ enum class VLoadKind
 enum class VPendingPart
 {
     None,
-    Lists,      // mark, curve, sideway and element lists of the data set
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
     Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
     Situation,  // track situation, curves and plan elements
@@ -72,8 +74,6 @@ const wchar_t* PendingPartText(VPendingPart part)
 {
     switch (part)
     {
-    case VPendingPart::Lists:
-        return L"списки отметок и элементов набора данных";
     case VPendingPart::Derived:
         return L"производные расчеты набора данных (курс, план, Анп)";
     case VPendingPart::Signal:
@@ -121,7 +121,6 @@ VLoadTable BuildLoadTable()
     VLoadTable t{};
     // Codes with no reader at all stay Unknown: 0, 5, 11, 12, 54, 55, 56, 64, 187, 188, 258, 259.
     Set(t, {1, 2}, K::Aprinfo);
-    Set(t, {3}, K::Pending, P::Situation);
     Set(t, {4}, K::AbsCoord);
     Set(t, {6}, K::Corrupt);
     Set(t, {7}, K::Speed);
@@ -131,8 +130,7 @@ VLoadTable BuildLoadTable()
     Set(t, {13}, K::Pending, P::Correction);
     Set(t, {14, 15, 18}, K::MarkList);
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
-    Set(t, {20, 22, 23}, K::Pending, P::Lists);
-    Set(t, {19, 24}, K::Pending, P::Situation);
+    Set(t, {3, 19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
     Set(t, {21}, K::History);
     Set(t, {25}, K::Pending, P::Signal);
     Set(t, {26}, K::MaskedFloat);
@@ -152,24 +150,22 @@ VLoadTable BuildLoadTable()
     for (const VZazorListKind& kind : ZAZOR_LISTS)
         Set(t, {kind.code}, K::ZazorList);
     SetRange(t, 57, 60, K::Double);
-    Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
-    Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
+    Set(t, {78, 79, 80, 81, 82, 116, 117, 118, 119, 120, 121, 122, 138, 139, 140}, K::SignalRow);
+    Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::Pending, P::Signal);
-    Set(t, {92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
+    Set(t, {98, 99, 100, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
-    SetRange(t, 116, 117, K::Pending, P::Derived);
     SetRange(t, 133, 136, K::Pending, P::Derived);
-    SetRange(t, 138, 140, K::Pending, P::Derived);
     SetRange(t, 199, 207, K::Pending, P::Derived);
-    Set(t, {93, 97, 103, 110, 123, 124}, K::Pending, P::Situation);
-    SetRange(t, 129, 132, K::Pending, P::Signal);
-    Set(t, {137, 141, 142, 143, 144, 149, 150, 151, 152, 153, 154, 173, 174, 176}, K::Pending, P::Signal);
-    SetRange(t, 179, 184, K::Pending, P::Signal);
+
+    Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
+    // The overstep lists place their oversteps through the lookups of the track situation.
+    Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::Pending, P::Situation);
+    Set(t, {144, 173, 174}, K::Pending, P::Signal);
     Set(t, {239}, K::Wear);
-    Set(t, {255}, K::Pending, P::Signal);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
     Set(t, {165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
@@ -483,6 +479,17 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
             detail = CharsToWString(error.what());
         }
         break;
+    case VLoadKind::ListRow:
+    case VLoadKind::ProfileRow:
+    case VLoadKind::SignalRow:
+    {
+        bool keepText = false;
+        const bool ok = row.kind == VLoadKind::ListRow      ? LoadListRow(code, detail, keepText)
+                        : row.kind == VLoadKind::ProfileRow ? LoadProfileRow(code, detail, keepText)
+                                                            : LoadSignalRow(code, detail, keepText);
+        outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
+        break;
+    }
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);
         break;

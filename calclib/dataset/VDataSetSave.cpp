@@ -34,7 +34,9 @@ std::vector<std::int32_t> SaveOrder()
     order.push_back(PRM_GPS_STATUS);
     for (std::int32_t code : {42, 43, 44, 45, 241, 242, 256, 257, 171, 172})
         order.push_back(code);
-    for (std::int32_t code : {PRM_LINES, PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS, PRM_SIDEWAYS})
+        order.push_back(code);
+    for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS, PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }
@@ -92,6 +94,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
     default:
         break;
     }
+    if (bool written = false; WriteListMember(code, written))
+        return written;
     if (auto found = zazorLists.find(code); found != zazorLists.end())
         return found->second.Save(*this, type);
     if (auto found = corruptMasks.find(code); found != corruptMasks.end())

@@ -154,7 +154,7 @@ TEST_F(Wear, PicketWearOfTheCodesThatLoad)
     std::vector<VPicketWear> pickets;
     ASSERT_EQ(ComputePicketWear(dataSet, pickets), L"");
     ASSERT_FALSE(pickets.empty());
-    const std::set<std::int32_t> expected{PRM_UNI_WEAR, PRM_UNI_WEAR_UNLOADED};
+    const std::set<std::int32_t> expected{PRM_UNI_WEAR, PRM_UNI_WEAR_UNLOADED, PRM_PLAN_ELEM_LIST};
     for (const VPicketWear& record : pickets)
     {
         EXPECT_EQ(record.codes.codes, expected);

@@ -127,13 +127,14 @@ TEST_F(CurveRide, GaugeAndWearStatisticsKeepTheirValuesForMissingData)
     EXPECT_NEAR(curve.GetMeanWidth(*dataSet, -1), 1520, 0.5);
     EXPECT_NEAR(curve.GetMinWidth(*dataSet, -1), 1520, 0.5);
     EXPECT_NEAR(curve.GetMaxWidth(*dataSet, -1), 1520, 0.5);
-    // Wear, pull and plan offset are not there in this ride; the corrected wear is, without corrupt frames.
+    // Wear and pull are not there in this ride; the corrected wear is, without corrupt frames.
     EXPECT_DOUBLE_EQ(curve.GetCorrWearCorruptPercent(*dataSet, -1), 0);
     EXPECT_DOUBLE_EQ(curve.GetMeanWear(*dataSet, -1), 0);
     EXPECT_DOUBLE_EQ(curve.GetMaxPull(*dataSet, -1), 0);
     EXPECT_DOUBLE_EQ(curve.GetWidthDiffCorruptFront(*dataSet, -1), 100);
-    EXPECT_DOUBLE_EQ(curve.GetMaxPlanOffset(*dataSet, -1), 0);
-    EXPECT_DOUBLE_EQ(curve.GetMeanPlanOffset(*dataSet, -1), 0);
+    // The ride has no curve marks: its plan offset is taken from a straight ideal plan and is large in the curve.
+    EXPECT_GT(curve.GetMaxPlanOffset(*dataSet, -1), 1000);
+    EXPECT_LE(curve.GetMeanPlanOffset(*dataSet, -1), curve.GetMaxPlanOffset(*dataSet, -1));
     // The course turns by the length over the radius: (25 + 200 + 25) / 500.
     EXPECT_NEAR(curve.GetTurnAngle(*dataSet, -1), 0.5, 1e-3);
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// The situation, profile and list members of a ride data set: the sideway list, the two curve lists and their
+// plan element lists, the line marks, the profile marks with their slope lists, the ideal plans, the overstep lists of
+// the profile, the sleeper list and the rail creep list. The data set holds one of these and hands its members out
+// by code.
+
+#include <cstdint>
+#include <map>
+
+#include "calclib/dataset/VIdealPlan.h"
+#include "calclib/profile/VJaggyProfile.h"
+#include "calclib/profile/VProfileMarkList.h"
+#include "calclib/profile/VSlopeList.h"
+#include "calclib/signal/VBallast.h"
+#include "calclib/signal/VRailMovement.h"
+#include "calclib/situation/VCurveList.h"
+#include "calclib/situation/VLineMarkList.h"
+#include "calclib/situation/VPlanElemList.h"
+#include "calclib/situation/VSidewayList.h"
+
+// The sleepers of a ride with the ballast around each (SLEEPER_LIST).
+struct VSleeperList
+{
+    std::vector<VSleeperRecord> records;
+    bool loaded = false;
+    std::wstring message;
+};
+
+struct VDataSetLists
+{
+    VSidewayList sideways;
+    VCurveList curveMarks;
+    VCurveList modelCurves;
+    VPlanElemList planElems;
+    VPlanElemList modelPlanElems;
+    VLineMarkList lineMarks;
+    VLineList lines;
+    VProfileMarkList profileMarks;
+    // PROFILE_SLOPE_ELEMENT to PROFILE_SLOPE_FICTION by code.
+    std::map<std::int32_t, VSlopeList> slopes{{104, {}}, {105, {}}, {106, {}}, {107, {}}, {108, {}}};
+    VProfileOverstepList jaggyProfileOversteps;
+    VProfileOverstepList accelerationVerticalOversteps;
+    VIdealPlan idealPlan{false};
+    VIdealPlan modelIdealPlan{true};
+    VSleeperList sleepers;
+    VRailMovementList railMovement;
+};
