@@ -126,7 +126,7 @@ std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTra
                         AddSide(row, source.left);
                         row.AddInt("exclude", gap.corrupt);
                         if (temperature != nullptr && index < temperature->GetCount())
-                            row.AddDouble("temperature", temperature->GetItem(index), 6);
+                            row.AddDoubleOrNull("temperature", temperature->GetItem(index), 6);
                         frame.Insert(row);
                     }
                     offset += count;

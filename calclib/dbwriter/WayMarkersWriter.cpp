@@ -33,8 +33,8 @@ std::wstring WriteWayMarkersToDatabase(boost::shared_ptr<VIBDatabase> database, 
             row.AddBoundExpression("enu_marker_type_id", "select id from enu_marker_type where s_name=?",
                                    {Cp1251ToWString(marker.GetTypeCode())});
             row.AddDouble("abscoord", marker.abscoord, 6);
-            row.AddDouble("latitude", marker.latitude, 6);
-            row.AddDouble("longitude", marker.longitude, 6);
+            row.AddDoubleOrNull("latitude", marker.latitude, 6);
+            row.AddDoubleOrNull("longitude", marker.longitude, 6);
             row.AddInt("ident_object", marker.id);
             frame.Insert(row);
         }

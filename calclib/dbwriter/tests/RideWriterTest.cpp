@@ -6,11 +6,13 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDataStatus.h"
+#include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideWriter.h"
 #include "calclib/situation/VSidewayList.h"
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 namespace
@@ -51,6 +53,22 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
     const std::wstring name = file.GetName();
     const auto left = static_cast<std::int64_t>(synthetic.GetJointFrames(-1).size());
     const auto right = static_cast<std::int64_t>(synthetic.GetJointFrames(1).size());
+    const std::uint64_t firstLeft = synthetic.GetJointFrames(-1).front();
+    // Magnetic gaps on the left rail, one of them in the first kilometre, and the left rail's temperature, not
+    // measured at the first left joint.
+    const std::vector<std::uint64_t> magnetic = {synthetic.GetFrame(500), synthetic.GetFrame(3000),
+                                                 synthetic.GetFrame(6000)};
+    ChangeRide(file, [&](VDataSet& change) {
+        VZazorList& gaps = change.GetZazorList(PRM_MAG_ZAZOR_LEFT);
+        for (const std::uint64_t frame : magnetic)
+            gaps.Add(VZazor(static_cast<std::int64_t>(frame), 4.5f, 0));
+        gaps.loaded = true;
+        change.MarkChanged(PRM_MAG_ZAZOR_LEFT);
+        VParameter& temperature = change.GetParameter(PRM_TEMP_LEFT);
+        ASSERT_TRUE(temperature.Create(change.GetFrameCount(), 1, 25.0f));
+        temperature.GetItem(firstLeft) = std::numeric_limits<float>::quiet_NaN();
+        change.MarkChanged(PRM_TEMP_LEFT);
+    });
 
     bool written = false;
     ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {5, 13}, written), L"");
@@ -62,12 +80,21 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
               left);
     EXPECT_EQ(Column("zaz_count", name), left + right);
     EXPECT_NE(Column("extract(year from zaz_date)", name), -1);
-    // The ride measured no rail temperature: no row carries one.
+    // The left rail carries its temperature except where it was not measured; the right rail has none.
     EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id "
-                    "where r.filename = ? and z.temperature is not null",
+                    "where r.filename = ? and z.temperature = 25",
                     name),
-              0);
-    const std::uint64_t firstLeft = synthetic.GetJointFrames(-1).front();
+              left - 1);
+    EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id "
+                    "where r.filename = ? and z.temperature is null",
+                    name),
+              right + 1);
+    EXPECT_EQ(RowsOf("msr_zaz_magn", name), 3);
+    EXPECT_EQ(Count("select count(*) from msr_zaz_magn z join msr_trail r on z.msr_trail_id = r.id "
+                    "join enu_side s on z.enu_side_id = s.id where r.filename = ? and s.s_name = 'Л' "
+                    "and z.temperature = 25 and z.val = 4.5",
+                    name),
+              3);
     EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id where r.filename = ? "
                     "and abs(z.val - " + std::to_string(synthetic.GetGap(-1, firstLeft)) + ") < 0.001 and "
                     "abs(z.abscoord - " + std::to_string(synthetic.GetCoord(firstLeft)) + ") < 0.001",
@@ -105,6 +132,14 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
     ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {5}, written), L"");
     EXPECT_EQ(RowsOf("msr_zaz", name), left + right - onExit);
     EXPECT_EQ(Column("zaz_count", name), left + right - onExit);
+    EXPECT_EQ(RowsOf("msr_zaz_magn", name), 2);
+
+    // Deleting the gaps of the ride takes both gap tables.
+    EXPECT_EQ(DeleteRideDataPartially(db, {file}, {5}, nullptr), L"");
+    EXPECT_EQ(RowsOf("msr_zaz", name), 0);
+    EXPECT_EQ(RowsOf("msr_zaz_magn", name), 0);
+    EXPECT_EQ(Column("zaz_count", name), 0);
+    EXPECT_EQ(RowsOf("msr_way_marker", name), enabled);
 }
 
 TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
