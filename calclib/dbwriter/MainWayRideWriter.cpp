@@ -11,6 +11,7 @@
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
+#include "calclib/dbwriter/SideTrackExitsWriter.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
 
 #include <chrono>
@@ -69,7 +70,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {19, L"Занесение импульсных неровностей для файла ", {}, L"Занесение импульсных неровностей: "},
         {20, L"Занесение параметров шпал и балласта для файла ", {}, L"Занесение параметров шпал и балласта: "},
         {21, L"Занесение контрольных участков для файла ", {}, L"Занесение контрольных участков: "},
-        {-1, L"Занесение участков боковых путей для файла ", {}, L"Занесение съездов на боковые пути: "},
+        {-1, L"Занесение участков боковых путей для файла ", WriteSideTrackExitsToDatabase, L"Занесение съездов на боковые пути: "},
     };
     return steps;
 }

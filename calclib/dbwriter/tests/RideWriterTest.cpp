@@ -90,6 +90,7 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
                     name),
               right + 1);
     EXPECT_EQ(RowsOf("msr_zaz_magn", name), 3);
+    EXPECT_EQ(RowsOf("msr_exit_side_railway", name), 0);
     EXPECT_EQ(Count("select count(*) from msr_zaz_magn z join msr_trail r on z.msr_trail_id = r.id "
                     "join enu_side s on z.enu_side_id = s.id where r.filename = ? and s.s_name = 'Л' "
                     "and z.temperature = 25 and z.val = 4.5",
@@ -122,6 +123,7 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
         VSidewayList sideways;
         sideways.loaded = true;
         sideways.Add({synthetic.GetFrame(0), synthetic.GetFrame(999), SIDEWAY_EXIT});
+        sideways.Add({synthetic.GetFrame(2000), synthetic.GetFrame(2400), SIDEWAY_CURVE_HALF});
         ASSERT_TRUE(sideways.Save(change, GetParameterDataType(PRM_SIDEWAYS))) << WStringToString(sideways.message);
     });
     std::int64_t onExit = 0;
@@ -133,6 +135,15 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
     EXPECT_EQ(RowsOf("msr_zaz", name), left + right - onExit);
     EXPECT_EQ(Column("zaz_count", name), left + right - onExit);
     EXPECT_EQ(RowsOf("msr_zaz_magn", name), 2);
+    // Only the exit is stored, with the GPS positions the ride has (no altitude).
+    EXPECT_EQ(RowsOf("msr_exit_side_railway", name), 1);
+    EXPECT_EQ(Count("select count(*) from msr_exit_side_railway e join msr_trail r on e.msr_trail_id = r.id "
+                    "where r.filename = ? and e.start_abs = 0 and abs(e.end_abs - " +
+                        std::to_string(synthetic.GetCoord(synthetic.GetFrame(999))) +
+                        ") < 0.001 and e.latitude_start is not null and e.longitude_end is not null "
+                        "and e.altitude_start is null and e.prog_version is not null",
+                    name),
+              1);
 
     // Deleting the gaps of the ride takes both gap tables.
     EXPECT_EQ(DeleteRideDataPartially(db, {file}, {5}, nullptr), L"");
@@ -140,6 +151,16 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
     EXPECT_EQ(RowsOf("msr_zaz_magn", name), 0);
     EXPECT_EQ(Column("zaz_count", name), 0);
     EXPECT_EQ(RowsOf("msr_way_marker", name), enabled);
+
+    // Deleting the ride leaves no row of it in any of these tables.
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {5}, written), L"");
+    ASSERT_EQ(DeleteRideRecord(db, file), L"");
+    for (const char* table : {"msr_zaz", "msr_zaz_magn", "msr_way_marker", "msr_exit_side_railway"})
+        EXPECT_EQ(Count(std::string("select count(*) from ") + table +
+                            " where msr_trail_id not in (select id from msr_trail) and cast(? as varchar(8)) <> ''",
+                        L"x"),
+                  0)
+            << table;
 }
 
 TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
