@@ -105,7 +105,8 @@ void RawGapInsert(benchmark::State& state)
     VIBDataHandlerParameter trail;
     database->ExecuteQuery(lookup, "select max(id) from msr_trail", trail);
     database->Commit(lookup);
-    const std::int64_t trailId = trail.GetRowCount() == 0 || trail.GetField(0, 0).IsNull() ? 0 : trail.GetField(0, 0).GetInt();
+    const std::int64_t trailId =
+        trail.GetRowCount() == 0 || trail.GetField(0, 0).IsNull() ? 0 : trail.GetField(0, 0).GetInt();
     if (trailId == 0)
     {
         state.SkipWithError("no ride: run GapWriter first");

@@ -66,15 +66,51 @@ const VCounterRepair kRepairs[] = {
 };
 
 const std::int32_t kFileCodes[] = {
-    PRM_ABS_COORD,    PRM_CORRUPT_BLOCK,  PRM_HAND_CORRUPT_BLOCK, PRM_OVRS3,          PRM_CURVE_MARKS,
-    PRM_CURV,         PRM_LEVEL,          PRM_KURS,               PRM_WIDTH,          PRM_PPR_WIDTH,
-    PRM_WIDTH_FRONT,  PRM_WIDTH_BACK,     PRM_WEAR_LEFT,          PRM_WEAR_RIGHT,     PRM_PPR_IZN_LEFT,
-    PRM_PPR_IZN_RIGHT, PRM_PIT_LEFT,      PRM_PIT_RIGHT,          PRM_RICH_LEFT,      PRM_RICH_RIGHT,
-    PRM_MODEL_CURVES, PRM_OP_MARKS,       PRM_RFID,               PRM_ZAZOR_LEFT,     PRM_ZAZOR_RIGHT,
-    PRM_MAG_ZAZOR,    PRM_TEMP_LEFT,      PRM_TEMP_RIGHT,         PRM_PROF_MARKS,     PRM_GRADIENT,
-    PRM_DIST_SHORT,   PRM_DIST_LONG,      PRM_PPR_POD_LEFT,       PRM_PPR_POD_RIGHT,  PRM_PPR_NAK_LEFT,
-    PRM_PPR_NAK_RIGHT, PRM_PPR_IZN_INT_LEFT, PRM_PPR_IZN_INT_RIGHT, PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT,
-    PRM_PPR_IZN_VERT_LEFT, PRM_PPR_IZN_VERT_RIGHT, PRM_USK_VERT, PRM_USK_HOR,        PRM_SPEED,
+    PRM_ABS_COORD,
+    PRM_CORRUPT_BLOCK,
+    PRM_HAND_CORRUPT_BLOCK,
+    PRM_OVRS3,
+    PRM_CURVE_MARKS,
+    PRM_CURV,
+    PRM_LEVEL,
+    PRM_KURS,
+    PRM_WIDTH,
+    PRM_PPR_WIDTH,
+    PRM_WIDTH_FRONT,
+    PRM_WIDTH_BACK,
+    PRM_WEAR_LEFT,
+    PRM_WEAR_RIGHT,
+    PRM_PPR_IZN_LEFT,
+    PRM_PPR_IZN_RIGHT,
+    PRM_PIT_LEFT,
+    PRM_PIT_RIGHT,
+    PRM_RICH_LEFT,
+    PRM_RICH_RIGHT,
+    PRM_MODEL_CURVES,
+    PRM_OP_MARKS,
+    PRM_RFID,
+    PRM_ZAZOR_LEFT,
+    PRM_ZAZOR_RIGHT,
+    PRM_MAG_ZAZOR,
+    PRM_TEMP_LEFT,
+    PRM_TEMP_RIGHT,
+    PRM_PROF_MARKS,
+    PRM_GRADIENT,
+    PRM_DIST_SHORT,
+    PRM_DIST_LONG,
+    PRM_PPR_POD_LEFT,
+    PRM_PPR_POD_RIGHT,
+    PRM_PPR_NAK_LEFT,
+    PRM_PPR_NAK_RIGHT,
+    PRM_PPR_IZN_INT_LEFT,
+    PRM_PPR_IZN_INT_RIGHT,
+    PRM_PPR_IZN_EXT_LEFT,
+    PRM_PPR_IZN_EXT_RIGHT,
+    PRM_PPR_IZN_VERT_LEFT,
+    PRM_PPR_IZN_VERT_RIGHT,
+    PRM_USK_VERT,
+    PRM_USK_HOR,
+    PRM_SPEED,
 };
 
 VDateTime FieldDate(const VIBField& field)
@@ -251,13 +287,12 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
         database->Rollback(transaction);
     }
 
-    const auto present = [&](std::initializer_list<std::int32_t> codes) {
-        return std::all_of(codes.begin(), codes.end(), [&](std::int32_t code) { return !fileDates[code].IsNull(); });
-    };
-    const auto anyPresent = [&](std::initializer_list<std::int32_t> codes) {
-        return std::any_of(codes.begin(), codes.end(), [&](std::int32_t code) { return !fileDates[code].IsNull(); });
-    };
-    const auto newer = [&](std::initializer_list<std::int32_t> codes, const VDateTime& databaseDate) {
+    const auto present = [&](std::initializer_list<std::int32_t> codes)
+    { return std::all_of(codes.begin(), codes.end(), [&](std::int32_t code) { return !fileDates[code].IsNull(); }); };
+    const auto anyPresent = [&](std::initializer_list<std::int32_t> codes)
+    { return std::any_of(codes.begin(), codes.end(), [&](std::int32_t code) { return !fileDates[code].IsNull(); }); };
+    const auto newer = [&](std::initializer_list<std::int32_t> codes, const VDateTime& databaseDate)
+    {
         return std::any_of(codes.begin(), codes.end(),
                            [&](std::int32_t code) { return IsDateNewer(fileDates[code], databaseDate); });
     };

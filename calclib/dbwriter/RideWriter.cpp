@@ -41,13 +41,14 @@ std::wstring GetDataKindName(int kind)
 }
 
 std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
-                                 bool station, bool update, const std::set<int>& kinds,
-                                 std::vector<VFileName>& written, const VProgressFactory& createProgress)
+                                 bool station, bool update, const std::set<int>& kinds, std::vector<VFileName>& written,
+                                 const VProgressFactory& createProgress)
 {
     std::unique_ptr<VProgressInterface> window;
     if (createProgress)
-        window = createProgress(2, update ? L"Обновление измерительных данных в БД" : L"Занесение измерительных данных в БД",
-                                VProgressCancel::Enabled);
+        window =
+            createProgress(2, update ? L"Обновление измерительных данных в БД" : L"Занесение измерительных данных в БД",
+                           VProgressCancel::Enabled);
     VProgressInterface* progress = window.get();
     if (!database->IsConnected())
         return StringToWString(database->GetErrorText());

@@ -25,5 +25,5 @@ std::wstring GetDataKindName(int kind);
 // run. The progress window comes from createProgress (none when it is empty or gives none). Station-way files
 // are not written: the summary says so for each of them.
 std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
-                                 bool station, bool update, const std::set<int>& kinds,
-                                 std::vector<VFileName>& written, const VProgressFactory& createProgress);
+                                 bool station, bool update, const std::set<int>& kinds, std::vector<VFileName>& written,
+                                 const VProgressFactory& createProgress);

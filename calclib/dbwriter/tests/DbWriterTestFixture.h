@@ -84,8 +84,8 @@ protected:
         ASSERT_EQ(Failure(), "");
         const auto settings = VTestDbSettings::FromEnvironment();
         db = boost::make_shared<VIBDatabase>();
-        db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
+        db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
         folder = std::filesystem::temp_directory_path() / ("dbwriter-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         GetProgramLog().SetLevel(LogLevelDebug);

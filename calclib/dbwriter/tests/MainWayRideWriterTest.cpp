@@ -1,11 +1,11 @@
 // A synthetic ride entered into a scratch suite database, entered again, partly deleted and deleted, with the
 // rows checked table by table; a step made to fail and a cancelled step.
 
-#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
+#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 
 using testkit::VSyntheticRide;
 

@@ -1,13 +1,13 @@
 // Gaps and way markers of a ride in the database, the run over several files, and "changed only" updates that
 // rewrite exactly the kinds whose blocks in the file changed.
 
-#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/dbwriter/RideWriter.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDataStatus.h"
 #include "calclib/dbwriter/RideDeletion.h"
-#include "calclib/dbwriter/RideWriter.h"
+#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "calclib/situation/VSidewayList.h"
 
 #include <chrono>
@@ -58,17 +58,19 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
     // measured at the first left joint.
     const std::vector<std::uint64_t> magnetic = {synthetic.GetFrame(500), synthetic.GetFrame(3000),
                                                  synthetic.GetFrame(6000)};
-    ChangeRide(file, [&](VDataSet& change) {
-        VZazorList& gaps = change.GetZazorList(PRM_MAG_ZAZOR_LEFT);
-        for (const std::uint64_t frame : magnetic)
-            gaps.Add(VZazor(static_cast<std::int64_t>(frame), 4.5f, 0));
-        gaps.loaded = true;
-        change.MarkChanged(PRM_MAG_ZAZOR_LEFT);
-        VParameter& temperature = change.GetParameter(PRM_TEMP_LEFT);
-        ASSERT_TRUE(temperature.Create(change.GetFrameCount(), 1, 25.0f));
-        temperature.GetItem(firstLeft) = std::numeric_limits<float>::quiet_NaN();
-        change.MarkChanged(PRM_TEMP_LEFT);
-    });
+    ChangeRide(file,
+               [&](VDataSet& change)
+               {
+                   VZazorList& gaps = change.GetZazorList(PRM_MAG_ZAZOR_LEFT);
+                   for (const std::uint64_t frame : magnetic)
+                       gaps.Add(VZazor(static_cast<std::int64_t>(frame), 4.5f, 0));
+                   gaps.loaded = true;
+                   change.MarkChanged(PRM_MAG_ZAZOR_LEFT);
+                   VParameter& temperature = change.GetParameter(PRM_TEMP_LEFT);
+                   ASSERT_TRUE(temperature.Create(change.GetFrameCount(), 1, 25.0f));
+                   temperature.GetItem(firstLeft) = std::numeric_limits<float>::quiet_NaN();
+                   change.MarkChanged(PRM_TEMP_LEFT);
+               });
 
     bool written = false;
     ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {5, 13}, written), L"");
@@ -97,8 +99,11 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
                     name),
               3);
     EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id where r.filename = ? "
-                    "and abs(z.val - " + std::to_string(synthetic.GetGap(-1, firstLeft)) + ") < 0.001 and "
-                    "abs(z.abscoord - " + std::to_string(synthetic.GetCoord(firstLeft)) + ") < 0.001",
+                    "and abs(z.val - " +
+                        std::to_string(synthetic.GetGap(-1, firstLeft)) +
+                        ") < 0.001 and "
+                        "abs(z.abscoord - " +
+                        std::to_string(synthetic.GetCoord(firstLeft)) + ") < 0.001",
                     name),
               1);
 
@@ -119,13 +124,16 @@ TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
               0);
 
     // An exit to a side track over the first kilometre: its gaps are left out on the next entry.
-    ChangeRide(file, [&](VDataSet& change) {
-        VSidewayList sideways;
-        sideways.loaded = true;
-        sideways.Add({synthetic.GetFrame(0), synthetic.GetFrame(999), SIDEWAY_EXIT});
-        sideways.Add({synthetic.GetFrame(2000), synthetic.GetFrame(2400), SIDEWAY_CURVE_HALF});
-        ASSERT_TRUE(sideways.Save(change, GetParameterDataType(PRM_SIDEWAYS))) << WStringToString(sideways.message);
-    });
+    ChangeRide(file,
+               [&](VDataSet& change)
+               {
+                   VSidewayList sideways;
+                   sideways.loaded = true;
+                   sideways.Add({synthetic.GetFrame(0), synthetic.GetFrame(999), SIDEWAY_EXIT});
+                   sideways.Add({synthetic.GetFrame(2000), synthetic.GetFrame(2400), SIDEWAY_CURVE_HALF});
+                   ASSERT_TRUE(sideways.Save(change, GetParameterDataType(PRM_SIDEWAYS)))
+                       << WStringToString(sideways.message);
+               });
     std::int64_t onExit = 0;
     for (const std::int32_t side : {-1, 1})
         for (const std::uint64_t frame : synthetic.GetJointFrames(side))
@@ -205,9 +213,9 @@ TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
     EXPECT_TRUE(LogHas(name + L": Данные, требующие обновления: "));
     EXPECT_TRUE(LogHas(L"Метки оператора и шпал, Маркеры"));
     // The gaps stayed as they were; the operator marks are new rows.
-    EXPECT_EQ(Count("select sum(z.id) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id where r.filename = ?",
-                    name),
-              gapIds);
+    EXPECT_EQ(
+        Count("select sum(z.id) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id where r.filename = ?", name),
+        gapIds);
     EXPECT_NE(Count("select sum(m.id) from msr_opmark m join msr_trail r on m.msr_trail_id = r.id "
                     "where r.filename = ?",
                     name),
@@ -270,9 +278,8 @@ TEST_F(DbWriter, RunOverFilesCountsAndReportsEachFile)
     EXPECT_EQ(GetDataKindsToUpdate(db, third), std::set<int>());
 
     // A cancel before the first file: nothing is touched and nothing reported.
-    const VProgressFactory cancelled = [](int, const wchar_t*, VProgressCancel) {
-        return std::make_unique<VCountingProgress>(0);
-    };
+    const VProgressFactory cancelled = [](int, const wchar_t*, VProgressCancel)
+    { return std::make_unique<VCountingProgress>(0); };
     written.clear();
     EXPECT_EQ(WriteRideToDatabase(db, {first, third}, false, true, {4}, written, cancelled), L"");
     EXPECT_TRUE(written.empty());

@@ -17,8 +17,7 @@ bool SameInterval(const VNormInterval& a, const VNormInterval& b)
 }
 bool SameBand(const VSpeedBand& a, const VSpeedBand& b)
 {
-    return a.lower == b.lower && a.upper == b.upper && a.lowerClosed == b.lowerClosed &&
-           a.upperClosed == b.upperClosed;
+    return a.lower == b.lower && a.upper == b.upper && a.lowerClosed == b.lowerClosed && a.upperClosed == b.upperClosed;
 }
 // Greatest speed of the set against the first band, freight speed against the second.
 template <class Row> bool Holds(const Row& row, const VSpeeds& speeds)
