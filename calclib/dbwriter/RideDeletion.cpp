@@ -47,7 +47,7 @@ const std::vector<VKindDeletion>& KindDeletions()
         {4,
          {"delete from msr_opmark", "delete from msr_nst_km", "delete from msr_spala_marker"},
          {"opmark_count", "opmark_date", "spala_marker_count", "spala_marker_date"}},
-        {5, {"delete from msr_zaz"}, {"zaz_count", "zaz_date"}},
+        {5, {"delete from msr_zaz", "delete from msr_zaz_magn"}, {"zaz_count", "zaz_date"}},
         {7, {"delete from msr_uklon"}, {"uklon_count", "uklon_date"}},
         {8,
          {"delete from msr_per_kuz", "delete from msr_per_tel"},

@@ -24,8 +24,8 @@ constexpr std::array<VNarrowNormRow, Lines * Degrees> ToRows(const std::array<VN
     std::size_t next = 0;
     for (const auto& line : lines)
         for (std::size_t i = 0; i < Degrees; ++i)
-            rows[next++] = {line.narrowing[i], line.nominalGauge, line.freightBand, line.maxSpeedBand,
-                            FirstDegree + static_cast<VDegree>(i)};
+            rows[next++] = VNarrowNormRow(FirstDegree + static_cast<VDegree>(i), line.maxSpeedBand, line.freightBand,
+                                          line.nominalGauge, line.narrowing[i]);
     return rows;
 }
 

@@ -5,13 +5,23 @@
 
 #include "calclib/norms/DegreeNormModel.h"
 
+// One row: the narrowing values of the degree at places of the nominal gauge whose greatest speed or freight speed
+// lies in the row's band.
 struct VNarrowNormRow
 {
-    VNormInterval narrowing = NoNormValues;
-    double nominalGauge = 0; // mm
-    VSpeedBand freightBand;
-    VSpeedBand maxSpeedBand;
     VDegree degree = 0;
+    VSpeedBand maxSpeedBand;
+    VSpeedBand freightBand;
+    double nominalGauge = 0; // mm
+    VNormInterval narrowing = NoNormValues;
+
+    constexpr VNarrowNormRow() = default;
+    constexpr VNarrowNormRow(const VDegree& degree, const VSpeedBand& maxSpeedBand, const VSpeedBand& freightBand,
+                             const double& nominalGauge, const VNormInterval& narrowing)
+        : degree(degree), maxSpeedBand(maxSpeedBand), freightBand(freightBand), nominalGauge(nominalGauge),
+          narrowing(narrowing)
+    {
+    }
 };
 
 // Groups of consecutive rows, one per nominal gauge and pair of speed bands, degrees ascending within a group.

@@ -33,8 +33,8 @@ constexpr std::array<VRichNormRow, Rows> ToRows(const std::array<VRichNormLine, 
         {
             const VDegree degree = line.firstDegree + static_cast<VDegree>(i);
             const double upper = i + 1 < line.count ? line.bounds[i + 1] : DBL_MAX;
-            rows.at(next++) = {VNormInterval(line.bounds[i], upper, degree == 1, true), line.length, line.freightBand,
-                               line.maxSpeedBand, degree};
+            rows.at(next++) = VRichNormRow(degree, line.maxSpeedBand, line.freightBand, line.length,
+                                           VNormInterval(line.bounds[i], upper, degree == 1, true));
         }
     if (next != Rows)
         throw "row count differs from the lines";

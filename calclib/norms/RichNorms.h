@@ -5,13 +5,22 @@
 
 #include "calclib/norms/DegreeNormModel.h"
 
+// One row: the amplitudes of the degree for irregularities of the length range at places whose greatest speed or
+// freight speed lies in the row's band.
 struct VRichNormRow
 {
-    VNormInterval amplitude = NoNormValues;
-    VNormInterval length = NoNormValues;
-    VSpeedBand freightBand; // consulted only in the ЦП-617 table; absent in the other
-    VSpeedBand maxSpeedBand;
     VDegree degree = 0;
+    VSpeedBand maxSpeedBand;
+    VSpeedBand freightBand; // consulted only in the ЦП-617 table; absent in the other
+    VNormInterval length = NoNormValues;
+    VNormInterval amplitude = NoNormValues;
+
+    constexpr VRichNormRow() = default;
+    constexpr VRichNormRow(const VDegree& degree, const VSpeedBand& maxSpeedBand, const VSpeedBand& freightBand,
+                           const VNormInterval& length, const VNormInterval& amplitude)
+        : degree(degree), maxSpeedBand(maxSpeedBand), freightBand(freightBand), length(length), amplitude(amplitude)
+    {
+    }
 };
 
 extern const std::array<VRichNormRow, 30> RichNorms617; // degrees 2 to 4

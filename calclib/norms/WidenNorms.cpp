@@ -42,8 +42,8 @@ constexpr std::array<VWidenNormRow, Rows> ToRows(const std::array<VWidenNormLine
     for (const auto& line : lines)
         for (std::size_t i = 0; i < Degrees; ++i)
             if (!(line.widening[i] == Dash))
-                rows.at(next++) = {line.widening[i], line.radius,       line.nominalGauge,
-                                   line.freightBand, line.maxSpeedBand, FirstDegree + static_cast<VDegree>(i)};
+                rows.at(next++) = VWidenNormRow(FirstDegree + static_cast<VDegree>(i), line.maxSpeedBand,
+                                                line.freightBand, line.nominalGauge, line.radius, line.widening[i]);
     if (next != Rows)
         throw "row count differs from the lines";
     return rows;

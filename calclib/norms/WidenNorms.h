@@ -5,14 +5,24 @@
 
 #include "calclib/norms/DegreeNormModel.h"
 
+// One row: the widening values of the degree at places of the nominal gauge and curve radius whose greatest speed
+// or freight speed lies in the row's band.
 struct VWidenNormRow
 {
-    VNormInterval widening = NoNormValues;
-    VNormInterval radius = NoNormValues; // m
-    double nominalGauge = 0;             // mm
-    VSpeedBand freightBand;
-    VSpeedBand maxSpeedBand;
     VDegree degree = 0;
+    VSpeedBand maxSpeedBand;
+    VSpeedBand freightBand;
+    double nominalGauge = 0;             // mm
+    VNormInterval radius = NoNormValues; // m
+    VNormInterval widening = NoNormValues;
+
+    constexpr VWidenNormRow() = default;
+    constexpr VWidenNormRow(const VDegree& degree, const VSpeedBand& maxSpeedBand, const VSpeedBand& freightBand,
+                            const double& nominalGauge, const VNormInterval& radius, const VNormInterval& widening)
+        : degree(degree), maxSpeedBand(maxSpeedBand), freightBand(freightBand), nominalGauge(nominalGauge),
+          radius(radius), widening(widening)
+    {
+    }
 };
 
 extern const std::array<VWidenNormRow, 54> WidenNorms617;  // degrees 2 to 4

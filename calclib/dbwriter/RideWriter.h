@@ -1,0 +1,29 @@
+#pragma once
+
+// Entering ride files into the database, or updating them there, one after another, with one progress window
+// for the whole run: a summary of the errors of all files and the list of the files written.
+
+#include "baselib/progress/VProgressInterface.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <set>
+#include <string>
+#include <vector>
+
+class VFileName;
+
+// The data kind code that asks for the kinds whose data changed since they were written.
+inline constexpr int ChangedDataKinds = 22;
+
+// The name of a data kind in log lines; "???" for a code without one.
+std::wstring GetDataKindName(int kind);
+
+// Writes the files in order (main-way files through WriteMainWayRideToDatabase) and returns the summary: for
+// each file with errors its number from 1, ": ", its name, "\n" and the errors. A cancel between files stops the
+// run. The progress window comes from createProgress (none when it is empty or gives none). Station-way files
+// are not written: the summary says so for each of them.
+std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
+                                 bool station, bool update, const std::set<int>& kinds, std::vector<VFileName>& written,
+                                 const VProgressFactory& createProgress);

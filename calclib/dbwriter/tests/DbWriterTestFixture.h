@@ -1,0 +1,168 @@
+#pragma once
+
+// The scratch suite database of the ride writer tests, rides of the test kit written into a temporary folder,
+// and the row counts the tests check.
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <clocale>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+using testkit::VSyntheticRide;
+
+class VCountingProgress : public VProgressInterface
+{
+public:
+    explicit VCountingProgress(int cancelAfter) : cancelAfter(cancelAfter) {}
+    void SetRange(unsigned, unsigned) override {}
+    void SetPosition(unsigned, unsigned) override {}
+    void Step(unsigned) override {}
+    void SetMessage(unsigned, const std::wstring&) override {}
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return ++asked > cancelAfter; }
+    void Update() override {}
+
+private:
+    int cancelAfter;
+    int asked = 0;
+};
+
+class DbWriter : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        try
+        {
+            Suite() = std::make_unique<VScratchDatabase>("dbwriter", VScratchCharset::Utf8);
+            const auto settings = VTestDbSettings::FromEnvironment();
+            SetServiceAdminAccount({settings.user, settings.password});
+            VIBDatabase database;
+            database.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
+                             settings.password.c_str(), VConnectLogging::Quiet);
+            for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
+                                              std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)})
+            {
+                VIBTransaction transaction;
+                database.StartTransaction(transaction);
+                database.RunSqlFile(transaction, script, VScriptErrors::Stop);
+                database.Commit(transaction);
+            }
+        }
+        catch (const VException& error)
+        {
+            Failure() = WStringToString(error.GetFullText());
+        }
+        catch (const std::exception& error)
+        {
+            Failure() = error.what();
+        }
+    }
+    static void TearDownTestSuite() { Suite().reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        ASSERT_EQ(Failure(), "");
+        const auto settings = VTestDbSettings::FromEnvironment();
+        db = boost::make_shared<VIBDatabase>();
+        db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
+        folder = std::filesystem::temp_directory_path() / ("dbwriter-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        GetProgramLog().SetLevel(LogLevelDebug);
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+    }
+    void TearDown() override
+    {
+        db->Disconnect();
+        std::filesystem::remove_all(folder);
+    }
+
+    // A ride on kilometres 1 to 10 of the passport's way, with the standard operator marks.
+    VFileName WriteRide(const std::string& name)
+    {
+        VSyntheticRide ride;
+        ride.SetKilometres(1, std::vector<double>(9, 1000));
+        ride.directionCode = 12345;
+        ride.wayText = "1";
+        const std::filesystem::path path = folder / name;
+        ride.Write(path);
+        marks = ride.GetOpMarks().size();
+        return VFileName(StringToWString(path.string()));
+    }
+
+    std::int64_t Count(const std::string& sql, const std::wstring& name)
+    {
+        VIBTransaction transaction;
+        db->StartTransaction(transaction);
+        VIBField param;
+        const std::string bytes = WStringToCp1251(name);
+        param.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
+        VIBDataHandlerParameter result;
+        db->QueryWithParams(transaction, sql.c_str(), {param}, result);
+        db->Commit(transaction);
+        return result.GetField(0, 0).IsNull() ? -1 : result.GetField(0, 0).GetInt();
+    }
+    std::int64_t RowsOf(const std::string& table, const std::wstring& name)
+    {
+        return Count("select count(*) from " + table +
+                         " t join msr_trail r on t.msr_trail_id = r.id where r.filename = ?",
+                     name);
+    }
+    std::int64_t Column(const std::string& column, const std::wstring& name)
+    {
+        return Count("select " + column + " from msr_trail where filename = ?", name);
+    }
+    void Exec(const std::string& sql)
+    {
+        VIBTransaction transaction;
+        db->StartTransaction(transaction);
+        db->ExecuteImmediate(transaction, sql.c_str());
+        db->Commit(transaction);
+    }
+    static bool LogHas(const std::wstring& text)
+    {
+        const VProgramLog& log = GetProgramLog();
+        for (std::size_t i = log.GetVisibleCount(); i-- > 0;)
+            if (log.GetVisibleRecord(i).GetText().find(text) != std::wstring::npos)
+                return true;
+        return false;
+    }
+
+    boost::shared_ptr<VIBDatabase> db;
+    std::filesystem::path folder;
+    std::size_t marks = 0;
+
+private:
+    static std::unique_ptr<VScratchDatabase>& Suite()
+    {
+        static std::unique_ptr<VScratchDatabase> database;
+        return database;
+    }
+    static std::string& Failure()
+    {
+        static std::string failure;
+        return failure;
+    }
+};
+} // namespace

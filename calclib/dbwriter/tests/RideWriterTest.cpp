@@ -1,0 +1,289 @@
+// Gaps and way markers of a ride in the database, the run over several files, and "changed only" updates that
+// rewrite exactly the kinds whose blocks in the file changed.
+
+#include "calclib/dbwriter/RideWriter.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/RideDataStatus.h"
+#include "calclib/dbwriter/RideDeletion.h"
+#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/situation/VSidewayList.h"
+
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+namespace
+{
+// Opens the ride for writing, lets the change happen and saves it.
+template <class Change> void ChangeRide(const VFileName& file, Change change)
+{
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(file.GetFullName(), VFileOpenMode::ReadWrite));
+    change(ride);
+    ASSERT_TRUE(ride.Save(L"")) << WStringToString(ride.GetLastError());
+    ride.CloseFile();
+}
+
+// Without the fault block of the decoding no kind of the ride counts as changed.
+void RemoveFaultBlock(VDataSet& ride)
+{
+    ASSERT_TRUE(ride.HasBlock(PRM_CORRUPT_BLOCK));
+    ASSERT_TRUE(ride.RemoveParameterBlock(PRM_CORRUPT_BLOCK));
+}
+
+void RewriteOpMarks(VDataSet& ride)
+{
+    ASSERT_TRUE(ride.Load(PRM_OP_MARKS));
+    ride.MarkChanged(PRM_OP_MARKS);
+}
+} // namespace
+
+TEST_F(DbWriter, GapsAndWayMarkersAreStoredWithTheirCounters)
+{
+    VSyntheticRide synthetic;
+    synthetic.SetKilometres(1, std::vector<double>(9, 1000));
+    synthetic.directionCode = 12345;
+    synthetic.wayText = "1";
+    const std::filesystem::path path = folder / "gaps.c4f";
+    synthetic.Write(path);
+    const VFileName file(StringToWString(path.string()));
+    const std::wstring name = file.GetName();
+    const auto left = static_cast<std::int64_t>(synthetic.GetJointFrames(-1).size());
+    const auto right = static_cast<std::int64_t>(synthetic.GetJointFrames(1).size());
+    const std::uint64_t firstLeft = synthetic.GetJointFrames(-1).front();
+    // Magnetic gaps on the left rail, one of them in the first kilometre, and the left rail's temperature, not
+    // measured at the first left joint.
+    const std::vector<std::uint64_t> magnetic = {synthetic.GetFrame(500), synthetic.GetFrame(3000),
+                                                 synthetic.GetFrame(6000)};
+    ChangeRide(file,
+               [&](VDataSet& change)
+               {
+                   VZazorList& gaps = change.GetZazorList(PRM_MAG_ZAZOR_LEFT);
+                   for (const std::uint64_t frame : magnetic)
+                       gaps.Add(VZazor(static_cast<std::int64_t>(frame), 4.5f, 0));
+                   gaps.loaded = true;
+                   change.MarkChanged(PRM_MAG_ZAZOR_LEFT);
+                   VParameter& temperature = change.GetParameter(PRM_TEMP_LEFT);
+                   ASSERT_TRUE(temperature.Create(change.GetFrameCount(), 1, 25.0f));
+                   temperature.GetItem(firstLeft) = std::numeric_limits<float>::quiet_NaN();
+                   change.MarkChanged(PRM_TEMP_LEFT);
+               });
+
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {5, 13}, written), L"");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(RowsOf("msr_zaz", name), left + right);
+    EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id "
+                    "join enu_side s on z.enu_side_id = s.id where r.filename = ? and s.s_name = 'Л'",
+                    name),
+              left);
+    EXPECT_EQ(Column("zaz_count", name), left + right);
+    EXPECT_NE(Column("extract(year from zaz_date)", name), -1);
+    // The left rail carries its temperature except where it was not measured; the right rail has none.
+    EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id "
+                    "where r.filename = ? and z.temperature = 25",
+                    name),
+              left - 1);
+    EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id "
+                    "where r.filename = ? and z.temperature is null",
+                    name),
+              right + 1);
+    EXPECT_EQ(RowsOf("msr_zaz_magn", name), 3);
+    EXPECT_EQ(RowsOf("msr_exit_side_railway", name), 0);
+    EXPECT_EQ(Count("select count(*) from msr_zaz_magn z join msr_trail r on z.msr_trail_id = r.id "
+                    "join enu_side s on z.enu_side_id = s.id where r.filename = ? and s.s_name = 'Л' "
+                    "and z.temperature = 25 and z.val = 4.5",
+                    name),
+              3);
+    EXPECT_EQ(Count("select count(*) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id where r.filename = ? "
+                    "and abs(z.val - " +
+                        std::to_string(synthetic.GetGap(-1, firstLeft)) +
+                        ") < 0.001 and "
+                        "abs(z.abscoord - " +
+                        std::to_string(synthetic.GetCoord(firstLeft)) + ") < 0.001",
+                    name),
+              1);
+
+    // Every marker of a type that corrects coordinates, and nothing else.
+    auto ride = std::make_shared<VDataSet>();
+    ASSERT_TRUE(ride->Open(file.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(ride->Load(PRM_WAY_MARKERS));
+    std::int64_t enabled = 0;
+    for (const VWayMarker& marker : ride->GetWayMarkerList().GetMarkers())
+        enabled += IsWayMarkerTypeEnabled(marker.type) ? 1 : 0;
+    ride->CloseFile();
+    ASSERT_GT(enabled, 0);
+    EXPECT_EQ(RowsOf("msr_way_marker", name), enabled);
+    EXPECT_EQ(Column("marker_count", name), enabled);
+    EXPECT_EQ(Count("select count(*) from msr_way_marker m join msr_trail r on m.msr_trail_id = r.id "
+                    "where r.filename = ? and m.enu_marker_type_id is null",
+                    name),
+              0);
+
+    // An exit to a side track over the first kilometre: its gaps are left out on the next entry.
+    ChangeRide(file,
+               [&](VDataSet& change)
+               {
+                   VSidewayList sideways;
+                   sideways.loaded = true;
+                   sideways.Add({synthetic.GetFrame(0), synthetic.GetFrame(999), SIDEWAY_EXIT});
+                   sideways.Add({synthetic.GetFrame(2000), synthetic.GetFrame(2400), SIDEWAY_CURVE_HALF});
+                   ASSERT_TRUE(sideways.Save(change, GetParameterDataType(PRM_SIDEWAYS)))
+                       << WStringToString(sideways.message);
+               });
+    std::int64_t onExit = 0;
+    for (const std::int32_t side : {-1, 1})
+        for (const std::uint64_t frame : synthetic.GetJointFrames(side))
+            onExit += frame <= synthetic.GetFrame(999) ? 1 : 0;
+    ASSERT_GT(onExit, 0);
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {5}, written), L"");
+    EXPECT_EQ(RowsOf("msr_zaz", name), left + right - onExit);
+    EXPECT_EQ(Column("zaz_count", name), left + right - onExit);
+    EXPECT_EQ(RowsOf("msr_zaz_magn", name), 2);
+    // Only the exit is stored, with the GPS positions the ride has (no altitude).
+    EXPECT_EQ(RowsOf("msr_exit_side_railway", name), 1);
+    EXPECT_EQ(Count("select count(*) from msr_exit_side_railway e join msr_trail r on e.msr_trail_id = r.id "
+                    "where r.filename = ? and e.start_abs = 0 and abs(e.end_abs - " +
+                        std::to_string(synthetic.GetCoord(synthetic.GetFrame(999))) +
+                        ") < 0.001 and e.latitude_start is not null and e.longitude_end is not null "
+                        "and e.altitude_start is null and e.prog_version is not null",
+                    name),
+              1);
+
+    // Deleting the gaps of the ride takes both gap tables.
+    EXPECT_EQ(DeleteRideDataPartially(db, {file}, {5}, nullptr), L"");
+    EXPECT_EQ(RowsOf("msr_zaz", name), 0);
+    EXPECT_EQ(RowsOf("msr_zaz_magn", name), 0);
+    EXPECT_EQ(Column("zaz_count", name), 0);
+    EXPECT_EQ(RowsOf("msr_way_marker", name), enabled);
+
+    // Deleting the ride leaves no row of it in any of these tables.
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {5}, written), L"");
+    ASSERT_EQ(DeleteRideRecord(db, file), L"");
+    for (const char* table : {"msr_zaz", "msr_zaz_magn", "msr_way_marker", "msr_exit_side_railway"})
+        EXPECT_EQ(Count(std::string("select count(*) from ") + table +
+                            " where msr_trail_id not in (select id from msr_trail) and cast(? as varchar(8)) <> ''",
+                        L"x"),
+                  0)
+            << table;
+}
+
+TEST_F(DbWriter, ChangedOnlyRewritesTheKindsWhoseBlocksChanged)
+{
+    const VFileName file = WriteRide("changed.c4f");
+    const std::wstring name = file.GetName();
+    // Not registered yet: every kind.
+    EXPECT_EQ(GetDataKindsToUpdate(db, file), AllDataKinds());
+
+    std::vector<VFileName> written;
+    ASSERT_EQ(WriteRideToDatabase(db, {file}, false, false, AllDataKinds(), written, {}), L"");
+    ASSERT_EQ(written.size(), 1u);
+    const std::set<int> settled = GetDataKindsToUpdate(db, file);
+    EXPECT_FALSE(settled.contains(4));
+    EXPECT_FALSE(settled.contains(5));
+    EXPECT_FALSE(settled.contains(13));
+    for (const int kind : {18, 19, 20, 21})
+        EXPECT_TRUE(settled.contains(kind)) << kind;
+    EXPECT_FALSE(settled.contains(6));
+    EXPECT_FALSE(settled.contains(17));
+
+    const std::int64_t gapIds = Count("select sum(z.id) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id "
+                                      "where r.filename = ?",
+                                      name);
+    const std::int64_t markIds = Count("select sum(m.id) from msr_opmark m join msr_trail r on m.msr_trail_id = r.id "
+                                       "where r.filename = ?",
+                                       name);
+    ASSERT_GT(gapIds, 0);
+    ASSERT_GT(markIds, 0);
+
+    // The operator marks change a second later than they were written.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ChangeRide(file, RewriteOpMarks);
+    std::set<int> expected = settled;
+    expected.insert(4);
+    expected.insert(13);
+    EXPECT_EQ(GetDataKindsToUpdate(db, file), expected);
+
+    written.clear();
+    ASSERT_EQ(WriteRideToDatabase(db, {file}, false, true, {ChangedDataKinds}, written, {}), L"");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_TRUE(LogHas(name + L": Данные, требующие обновления: "));
+    EXPECT_TRUE(LogHas(L"Метки оператора и шпал, Маркеры"));
+    // The gaps stayed as they were; the operator marks are new rows.
+    EXPECT_EQ(
+        Count("select sum(z.id) from msr_zaz z join msr_trail r on z.msr_trail_id = r.id where r.filename = ?", name),
+        gapIds);
+    EXPECT_NE(Count("select sum(m.id) from msr_opmark m join msr_trail r on m.msr_trail_id = r.id "
+                    "where r.filename = ?",
+                    name),
+              markIds);
+    EXPECT_EQ(RowsOf("msr_opmark", name), static_cast<std::int64_t>(marks));
+    EXPECT_EQ(GetDataKindsToUpdate(db, file), settled);
+}
+
+TEST_F(DbWriter, MissingCountersAreRepairedFromTheirTables)
+{
+    const VFileName file = WriteRide("repair.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {4, 5}, written), L"");
+    Exec("update msr_trail set otst_date = null, otst_count = 7, zaz_date = null, zaz_count = 0 "
+         "where filename = 'repair.c4f'");
+    const std::set<int> kinds = GetDataKindsToUpdate(db, file);
+    // No oversteps: one second before the ride's file date, count 0.
+    EXPECT_EQ(Column("otst_count", name), 0);
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and otst_date is not null", name), 1);
+    // Gaps there: the latest of their dates and their number.
+    EXPECT_EQ(Column("zaz_count", name), RowsOf("msr_zaz", name));
+    EXPECT_EQ(Count("select count(*) from msr_trail r where r.filename = ? and abs(datediff(millisecond from "
+                    "r.zaz_date to (select max(z.date_comp) from msr_zaz z where z.msr_trail_id = r.id))) < 1000",
+                    name),
+              1);
+    EXPECT_TRUE(LogHas(name + L": Обновление счетчиков"));
+    EXPECT_FALSE(kinds.contains(5));
+}
+
+TEST_F(DbWriter, RunOverFilesCountsAndReportsEachFile)
+{
+    const VFileName first = WriteRide("first.c4f");
+    const VFileName second(StringToWString((folder / "second.c4f").string()));
+    {
+        std::ofstream broken(folder / "second.c4f");
+        broken << "not a ride";
+    }
+    const VFileName third = WriteRide("third.c4f");
+    std::vector<VFileName> written;
+    EXPECT_EQ(WriteRideToDatabase(db, {first, second, third}, false, false, {4}, written, {}),
+              L"2: second.c4f\nНе удалось открыть файл\n\n");
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].GetName(), L"first.c4f");
+    EXPECT_EQ(written[1].GetName(), L"third.c4f");
+
+    // Changed only: the gaps were never written, the operator marks are current.
+    written.clear();
+    EXPECT_EQ(WriteRideToDatabase(db, {first}, false, true, {ChangedDataKinds}, written, {}), L"");
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_GT(RowsOf("msr_zaz", first.GetName()), 0);
+    EXPECT_TRUE(LogHas(L"first.c4f: Данные, требующие обновления: Статистика, Зазоры, Маркеры, Комплексная оценка "
+                       L"стыка, Неровности на поверхности катания, Параметры шпал и балласта, Контрольные участки"));
+
+    // A file without its fault block is unchanged: nothing is written for it.
+    ChangeRide(third, RemoveFaultBlock);
+    written.clear();
+    EXPECT_EQ(WriteRideToDatabase(db, {third}, false, true, {ChangedDataKinds}, written, {}), L"");
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(GetDataKindsToUpdate(db, third), std::set<int>());
+
+    // A cancel before the first file: nothing is touched and nothing reported.
+    const VProgressFactory cancelled = [](int, const wchar_t*, VProgressCancel)
+    { return std::make_unique<VCountingProgress>(0); };
+    written.clear();
+    EXPECT_EQ(WriteRideToDatabase(db, {first, third}, false, true, {4}, written, cancelled), L"");
+    EXPECT_TRUE(written.empty());
+
+    EXPECT_EQ(GetDataKindName(6), L"???");
+    EXPECT_EQ(GetDataKindName(17), L"Оценка по план.скоростям");
+}
