@@ -25,12 +25,12 @@ std::wstring Format(const wchar_t* pattern, std::size_t i, std::size_t count)
 }
 } // namespace
 
-VSidewayList LoadRideSideways(VDataSet& ride)
+const VSidewayList& LoadRideSideways(VDataSet& ride)
 {
-    VSidewayList sideways;
+    // A ride without side tracks has no block: its list stays empty.
     if (ride.HasBlock(PRM_SIDEWAYS))
-        sideways.Load(ride, GetParameterDataType(PRM_SIDEWAYS), ride.GetFrameCount());
-    return sideways;
+        ride.Load(PRM_SIDEWAYS);
+    return ride.GetSidewayList();
 }
 
 std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
@@ -62,7 +62,7 @@ std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTra
                     ride->Load(leftTemperature);
                 if (rightTemperature != 0)
                     ride->Load(rightTemperature);
-                const VSidewayList sideways = LoadRideSideways(*ride);
+                const VSidewayList& sideways = LoadRideSideways(*ride);
 
                 struct VGapSource
                 {

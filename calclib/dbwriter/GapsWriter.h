@@ -11,5 +11,5 @@ class VSidewayList;
 std::wstring WriteGapsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                  std::shared_ptr<VDataSet> ride, std::int64_t trailId, VProgressInterface* progress);
 
-// The side-track list of the ride file (empty when the file has none).
-VSidewayList LoadRideSideways(VDataSet& ride);
+// The side-track list of the ride, loaded by the data set (empty when the file has none).
+const VSidewayList& LoadRideSideways(VDataSet& ride);

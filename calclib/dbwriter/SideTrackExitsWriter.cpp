@@ -17,7 +17,7 @@ std::wstring WriteSideTrackExitsToDatabase(boost::shared_ptr<VIBDatabase> databa
             frame.Clear(L"Очистка таблицы съездов на боковые пути", {"msr_exit_side_railway"}, "", "");
             frame.SetMessage(L"Загрузка съездов на боковые пути");
             ride->Load(PRM_ABS_COORD);
-            const VSidewayList sideways = LoadRideSideways(*ride);
+            const VSidewayList& sideways = LoadRideSideways(*ride);
             struct VGpsColumns
             {
                 std::int32_t code;

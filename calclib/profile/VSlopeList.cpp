@@ -156,10 +156,13 @@ bool VSlopeList::Build(const VParameter& profile, const VProfileMarkList& marks,
     case VSlopeCode::HalfPicket:
         for (const VPicket& pk : aprinfo.GetPickets(first, last, VSelectClip::Keep))
         {
-            std::vector<double> cuts{pk.base};
-            while (pk.end > cuts.back() + HALF_PICKET_REST)
+            // The picket record is packed: its coordinates are read into aligned values first.
+            const double base = pk.base;
+            const double end = pk.end;
+            std::vector<double> cuts{base};
+            while (end > cuts.back() + HALF_PICKET_REST)
                 cuts.push_back(cuts.back() + HALF_PICKET_STEP);
-            cuts.push_back(pk.end);
+            cuts.push_back(end);
             for (std::size_t c = 0; c + 1 < cuts.size(); ++c)
                 AddBetweenPoints(point(cuts[c]), point(cuts[c + 1]), profile, coords);
         }
