@@ -16,6 +16,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetSources.h"
+#include "calclib/profile/VProfile.h"
 
 namespace
 {
@@ -80,6 +81,8 @@ VDataSet::VDataSet() : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lastError
             fixedSeries.emplace(code, std::make_unique<VCourse>());
         else if (code == PRM_COURSE_LEFT || code == PRM_COURSE_RIGHT)
             fixedSeries.emplace(code, std::make_unique<VCourseRich>());
+        else if (code == PRM_PROFILE)
+            fixedSeries.emplace(code, std::make_unique<VProfile>());
         else
             fixedSeries.emplace(code, std::make_unique<VParameter>());
     }

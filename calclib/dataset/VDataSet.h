@@ -330,6 +330,10 @@ private:
     bool LoadWear(std::int32_t code);
     bool LoadWayMarkers();
     bool LoadMarkerBinding();
+    // PROFILE (83) from its inputs, which the loader reads first; a loaded profile succeeds at once.
+    bool LoadProfile(const VParameter& gradient, const VAbsCoordData& coords, const VAprinfo& aprinfo,
+                     const VDoubleParameter& gpsAltitude, const VParameter& pitch, const VParameter& level,
+                     double directionFactor);
     std::vector<std::int32_t> WearCurveSigns();
     void TakeRailWear(VParameter& result, std::uint64_t i, std::int32_t code);
     bool Fail(std::int32_t code, const std::wstring& detail);

@@ -52,6 +52,7 @@ enum class VLoadKind
     Wear,
     WayMarkers,
     MarkerBinding,
+    Profile,
     Pending,
 };
 
@@ -153,7 +154,8 @@ VLoadTable BuildLoadTable()
         Set(t, {kind.code}, K::ZazorList);
     SetRange(t, 57, 60, K::Double);
     Set(t, {78, 79, 80, 81, 82, 118, 119, 120, 121, 122}, K::Pending, P::Signal);
-    Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
+    Set(t, {83}, K::Profile);
+    Set(t, {94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::Pending, P::Profile);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::Pending, P::Signal);
     Set(t, {92, 95, 96, 98, 99, 100, 109, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
@@ -483,6 +485,19 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
             detail = CharsToWString(error.what());
         }
         break;
+    case VLoadKind::Profile:
+    {
+        // The profile itself says which of its inputs it misses.
+        for (const std::int32_t input : {PRM_APRINFO, PRM_ABS_COORD, PRM_GPS_ALTITUDE, PRM_GRADIENT, PRM_TANGAGE,
+                                         PRM_LEVEL, PRM_SPEED})
+            Load(input);
+        const double directionFactor =
+            static_cast<double>(static_cast<std::int8_t>(GetMoveDirection())) * static_cast<double>(orientation);
+        result(LoadProfile(GetParameter(PRM_GRADIENT), absCoord, aprinfo, GetDoubleParameter(PRM_GPS_ALTITUDE),
+                           GetParameter(PRM_TANGAGE), GetParameter(PRM_LEVEL), directionFactor));
+        detail = GetParameter(code).message;
+        break;
+    }
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);
         break;
