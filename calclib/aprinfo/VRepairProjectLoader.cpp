@@ -172,8 +172,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
     auto categoryName = [&](std::int64_t category, std::wstring& name)
     {
         VIBDataHandlerParameter rows;
-        if (!RunQuery(database, L"select name from enu_waycat where id = ?", transaction, rows,
-                      {Int64Param(category)}))
+        if (!RunQuery(database, L"select name from enu_waycat where id = ?", transaction, rows, {Int64Param(category)}))
             return fail(nullptr);
         if (rows.GetRowCount() != 1)
             return fail(L"Неуникальные данные о категории пути");

@@ -488,8 +488,8 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     case VLoadKind::Profile:
     {
         // The profile itself says which of its inputs it misses.
-        for (const std::int32_t input : {PRM_APRINFO, PRM_ABS_COORD, PRM_GPS_ALTITUDE, PRM_GRADIENT, PRM_TANGAGE,
-                                         PRM_LEVEL, PRM_SPEED})
+        for (const std::int32_t input :
+             {PRM_APRINFO, PRM_ABS_COORD, PRM_GPS_ALTITUDE, PRM_GRADIENT, PRM_TANGAGE, PRM_LEVEL, PRM_SPEED})
             Load(input);
         const double directionFactor =
             static_cast<double>(static_cast<std::int8_t>(GetMoveDirection())) * static_cast<double>(orientation);

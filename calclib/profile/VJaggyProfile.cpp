@@ -250,8 +250,7 @@ void DetectAccelerationVerticalOversteps(VProfileOverstepList& list, const VPara
                 continue;
             const double span = excess->points.back().coord - excess->points.front().coord;
             if (span > settings.accelerationLength)
-                list.oversteps.push_back(
-                    VBasicOverstepPtr(new VAccelerationVerticalOverstep(excess->points, aprinfo)));
+                list.oversteps.push_back(VBasicOverstepPtr(new VAccelerationVerticalOverstep(excess->points, aprinfo)));
         }
     };
     const std::uint64_t n = std::min(acceleration.GetCount(), coords.GetCount());

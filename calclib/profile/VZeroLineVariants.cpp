@@ -204,7 +204,8 @@ ZeroLineVariant ComputeFactVariant(const VZeroLineTraits& traits, const VZeroLin
         points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Free, result.evaluations);
     while (!points.empty() && traits.Reduce(points, inputs.curvature, inputs.speeds, {}, inputs.hasSwitch));
     traits.Clean(points, inputs.directions, inputs.speeds, false);
-    result.points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, result.evaluations, &result.score);
+    result.points =
+        Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, result.evaluations, &result.score);
     return result;
 }
 
@@ -260,7 +261,8 @@ ZeroLineVariant ComputePassportVariant(const VZeroLine& line, const VZeroLineTra
             break;
     }
     traits.Clean(points, inputs.directions, inputs.speeds, true);
-    result.points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, result.evaluations, &result.score);
+    result.points =
+        Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, result.evaluations, &result.score);
     return result;
 }
 
