@@ -8,6 +8,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VProfile.h"
+#include "calclib/situation/VPlanElemList.h"
 
 namespace
 {
@@ -64,12 +65,13 @@ void BM_ProfileIrregularities(benchmark::State& state)
 {
     VLongRide& ride = Ride();
     const VSlopeList noSlopes;
+    const VPlanElemList noPlanElements;
     for (auto _ : state)
     {
         VParameter jaggy;
         VParameter acceleration;
         VProfileOverstepList oversteps;
-        ComputeJaggyProfile(jaggy, ride.gradient, ride.pitch, ride.coords, 1, ride.aprinfo, noSlopes, {});
+        ComputeJaggyProfile(jaggy, ride.gradient, ride.pitch, ride.coords, 1, ride.aprinfo, noSlopes, noPlanElements);
         ComputeJaggyAccelerationVertical(acceleration, jaggy, ride.coords, ride.aprinfo);
         DetectJaggyProfileOversteps(oversteps, jaggy, ride.coords, ride.aprinfo);
         benchmark::DoNotOptimize(oversteps.oversteps.size());

@@ -77,6 +77,7 @@ class VAprinfoProfLabel;
 class VAprinfoSpeedRecord;
 class VIBDatabase;
 class VIBDataHandlerParameter;
+class VIBField;
 struct VIBTransaction;
 
 class VRepairProject
@@ -122,10 +123,10 @@ public:
     bool LoadData(VIBDatabase& database, const VAprinfo& aprinfo);
     // One line per problem of the section, speeds, marks and curves against the container's kilometres.
     std::wstring Check(const VAprinfo& aprinfo) const;
-    // One query into the rows; a failure leaves the exception's and the connection's texts and the query in
-    // message and gives false.
+    // One query into the rows, the values of its "?" markers bound from params; a failure leaves the
+    // exception's and the connection's texts and the query in message and gives false.
     bool RunQuery(VIBDatabase& database, const std::wstring& sql, VIBTransaction& transaction,
-                  VIBDataHandlerParameter& rows);
+                  VIBDataHandlerParameter& rows, const std::vector<VIBField>& params);
     // The elementary curves as passport curves of plan and level, into emptied lists; false, with the reason
     // in message, when a curve lacks its end or side. Skipped curves and changes of side add warnings.
     bool BuildPassportCurves(std::vector<VAprinfoPlanCurve>& planCurves, std::vector<VAprinfoLevelCurve>& levelCurves);

@@ -8,6 +8,7 @@
 #include "calclib/aprinfo/VRepairProject.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 
 #include <cmath>
 #include <limits>
@@ -101,15 +102,21 @@ void CheckCoord(std::wostringstream& out, const VAprinfo& aprinfo, const wchar_t
         out << label << L" " << KmPosText(coord) << L": метр вне границ километра\n";
 }
 
-// Rolls back when the transaction is still open.
+// A 64-bit integer statement parameter.
+VIBField Int64Param(std::int64_t value)
+{
+    VIBField field;
+    field.Assign(SQL_INT64, &value, 0);
+    return field;
+}
 } // namespace
 
 bool VRepairProject::RunQuery(VIBDatabase& database, const std::wstring& sql, VIBTransaction& transaction,
-                              VIBDataHandlerParameter& rows)
+                              VIBDataHandlerParameter& rows, const std::vector<VIBField>& params)
 {
     try
     {
-        database.ExecuteQueryW(transaction, sql, rows);
+        database.QueryWithParams(transaction, WStringToString(sql).c_str(), params, rows);
         return true;
     }
     catch (const VException& error)
@@ -144,9 +151,8 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
                   L"from repair_project rp inner join enu_repair_type ert on rp.enu_repair_type_id=ert.id "
                   L"inner join adm_way aw on rp.adm_way_id = aw.id "
                   L"inner join adm_direction ad on aw.adm_direction_id = ad.id "
-                  L"where rp.id = " +
-                      std::to_wstring(id) + L";",
-                  transaction, header))
+                  L"where rp.id = ?;",
+                  transaction, header, {Int64Param(id)}))
         return fail(nullptr);
     if (header.GetRowCount() == 0)
         return fail(L"Отсутствуют данные о ремонте");
@@ -166,8 +172,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
     auto categoryName = [&](std::int64_t category, std::wstring& name)
     {
         VIBDataHandlerParameter rows;
-        if (!RunQuery(database, L"select name from enu_waycat where id = " + std::to_wstring(category), transaction,
-                      rows))
+        if (!RunQuery(database, L"select name from enu_waycat where id = ?", transaction, rows, {Int64Param(category)}))
             return fail(nullptr);
         if (rows.GetRowCount() != 1)
             return fail(L"Неуникальные данные о категории пути");
@@ -195,15 +200,14 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
         RollbackIfOpen(database, transaction);
         return false;
     };
-    const std::wstring project = std::to_wstring(id);
+    const std::vector<VIBField> project = {Int64Param(id)};
     if (speeds.empty())
     {
         VIBDataHandlerParameter rows;
         if (!RunQuery(database,
                       L"select start_km, start_m, end_km, end_m, speed1, speed2 from repair_speeds "
-                      L"where repair_project_id = " +
-                          project + L" order by start_km, start_m;",
-                      transaction, rows))
+                      L"where repair_project_id = ? order by start_km, start_m;",
+                      transaction, rows, project))
             return fail(nullptr);
         if (rows.GetRowCount() == 0)
             return fail(L"Список проектных скоростей на ремонте пуст");
@@ -221,9 +225,9 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
                       L"select repair_speed_tr.start_km, repair_speed_tr.start_m, repair_speed_tr.end_km, "
                       L"repair_speed_tr.end_m, repair_speed_tr.speed, repair_train.enu_type_train_id "
                       L"from repair_speed_tr inner join repair_train on repair_speed_tr.repair_train_id = "
-                      L"repair_train.id where repair_train.repair_project_id = " +
-                          project + L" order by repair_speed_tr.start_km, repair_speed_tr.start_m;",
-                      transaction, trainRows))
+                      L"repair_train.id where repair_train.repair_project_id = ? "
+                      L"order by repair_speed_tr.start_km, repair_speed_tr.start_m;",
+                      transaction, trainRows, project))
             return fail(nullptr);
         std::vector<VRepairSpeedSection> trains;
         for (std::size_t row = 0; row < trainRows.GetRowCount(); ++row)
@@ -240,9 +244,8 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
     {
         VIBDataHandlerParameter rows;
         if (!RunQuery(database,
-                      L"select km, ove2, ove3, ove4 from repair_oversteps where repair_project_id=" + project +
-                          L" order by km;",
-                      transaction, rows))
+                      L"select km, ove2, ove3, ove4 from repair_oversteps where repair_project_id = ? order by km;",
+                      transaction, rows, project))
             return fail(nullptr);
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         {
@@ -260,9 +263,9 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
             continue;
         VIBDataHandlerParameter rows;
         if (!RunQuery(database,
-                      std::wstring(L"select km, m, profile from ") + table + L" where repair_project_id = " + project +
-                          L" order by km, m;",
-                      transaction, rows))
+                      std::wstring(L"select km, m, profile from ") + table +
+                          L" where repair_project_id = ? order by km, m;",
+                      transaction, rows, project))
             return fail(nullptr);
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
             marks->push_back({Coord(rows, row, 0), static_cast<float>(rows.GetField(row, 2).GetDouble())});
@@ -274,9 +277,8 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
                       L"select start_km, start_m, end_km, end_m, prlength1, prlength2, prlevel, prradius, "
                       L"num_curve, col_radius, enu_side_id, norma "
                       L"from repair_curves inner join enu_norma_width on repair_curves.enu_norma_width_id = "
-                      L"enu_norma_width.id where repair_project_id=" +
-                          project + L" order by start_km, start_m",
-                      transaction, rows))
+                      L"enu_norma_width.id where repair_project_id = ? order by start_km, start_m",
+                      transaction, rows, project))
             return fail(nullptr);
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         {
@@ -308,9 +310,8 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
         if (!RunQuery(database,
                       L"select t.start_km, t.start_m, t.end_km, t.end_m, e.norma from repair_norma_level t "
                       L"inner join enu_norma_level e on t.enu_norma_level_id = e.id "
-                      L"where t.repair_project_id = " +
-                          project + L" order by t.start_km, t.start_m",
-                      transaction, rows))
+                      L"where t.repair_project_id = ? order by t.start_km, t.start_m",
+                      transaction, rows, project))
             return fail(nullptr);
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
         {

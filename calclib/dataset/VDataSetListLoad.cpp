@@ -323,13 +323,10 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
         for (std::int32_t input :
              {PRM_APRINFO, PRM_MODEL_PLAN_ELEM_LIST, PRM_PROFILE_SLOPE_ELEMENT, PRM_GRADIENT, PRM_TANGAGE, PRM_SPEED})
             Load(input);
-        const VPlanElemList& elements = lists->modelPlanElems;
-        const VSidewayInRange sidewayIn = [&elements](double a, double b)
-        { return elements.HasSidewayIn(zel::interval<double>(a, b)); };
         VParameter& jaggy = GetParameter(code);
         const bool ok =
             ComputeJaggyProfile(jaggy, GetParameter(PRM_GRADIENT), GetParameter(PRM_TANGAGE), absCoord, directionFactor,
-                                aprinfo, GetSlopeList(PRM_PROFILE_SLOPE_ELEMENT), sidewayIn);
+                                aprinfo, GetSlopeList(PRM_PROFILE_SLOPE_ELEMENT), lists->modelPlanElems);
         detail = jaggy.message;
         return ok;
     }
@@ -365,14 +362,8 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
         if (!list.computed)
         {
             const VPlanElemList& elements = model ? lists->modelPlanElems : lists->planElems;
-            const VAprinfo& passport = aprinfo;
-            DetectAccelerationVerticalOversteps(
-                list, GetParameter(PRM_JAGGY_ACCELERATION_VERTICAL), absCoord,
-                [&elements](double x) { return elements.IsSidewayAt(x); },
-                [&passport](double x) -> std::unique_ptr<VOverstepCondition>
-                { return std::make_unique<VAccelerationVerticalCondition>(passport.GetSpeeds(x)); },
-                [&passport](const VExcess& excess)
-                { return VBasicOverstepPtr(new VAccelerationVerticalOverstep(excess.points, passport)); });
+            DetectAccelerationVerticalOversteps(list, GetParameter(PRM_JAGGY_ACCELERATION_VERTICAL), absCoord, elements,
+                                                aprinfo);
         }
         detail.clear();
         return list.computed;

@@ -6,8 +6,11 @@
 
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/overstep/VAccelerationOverstep.h"
 #include "calclib/profile/VProfile.h"
 #include "calclib/signal/SpeedDependedBase.h"
+#include "calclib/signal/VExcess.h"
+#include "calclib/situation/VPlanElemList.h"
 
 namespace
 {
@@ -96,7 +99,7 @@ std::wstring VJaggyProfileOverstep::GetGradeText() const
 
 bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VParameter& pitch,
                          const VAbsCoordData& coords, double directionFactor, const VAprinfo& aprinfo,
-                         const VSlopeList& elementSlopes, const VSidewayInRange& sidewayIn,
+                         const VSlopeList& elementSlopes, const VPlanElemList& planElements,
                          const VJaggyProfileSettings& settings)
 {
     if (jaggy.loaded)
@@ -120,7 +123,7 @@ bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VP
         base /= 2 * BASE_SAMPLE_REACH + 1;
         const double h = base / 2;
         const bool excluded = (!settings.onVerticalCurves && VerticalCurveIn(elementSlopes, x - h, x + h)) ||
-                              (sidewayIn && sidewayIn(x - h, x + h));
+                              planElements.HasSidewayIn(zel::interval<double>(x - h, x + h));
         if (excluded)
         {
             jaggy.SetCorrupt(i, true);
@@ -233,10 +236,8 @@ void DetectJaggyProfileOversteps(VProfileOverstepList& list, const VParameter& j
 }
 
 void DetectAccelerationVerticalOversteps(VProfileOverstepList& list, const VParameter& acceleration,
-                                         const VAbsCoordData& coords, const VSidewayAt& sidewayAt,
-                                         const VAccelerationConditionAt& conditionAt,
-                                         const VAccelerationOverstepOf& overstepOf,
-                                         const VJaggyProfileSettings& settings)
+                                         const VAbsCoordData& coords, const VPlanElemList& planElements,
+                                         const VAprinfo& aprinfo, const VJaggyProfileSettings& settings)
 {
     VFindExcess finder;
     const auto take = [&]()
@@ -249,17 +250,14 @@ void DetectAccelerationVerticalOversteps(VProfileOverstepList& list, const VPara
                 continue;
             const double span = excess->points.back().coord - excess->points.front().coord;
             if (span > settings.accelerationLength)
-            {
-                if (VBasicOverstepPtr overstep = overstepOf(*excess))
-                    list.oversteps.push_back(overstep);
-            }
+                list.oversteps.push_back(VBasicOverstepPtr(new VAccelerationVerticalOverstep(excess->points, aprinfo)));
         }
     };
     const std::uint64_t n = std::min(acceleration.GetCount(), coords.GetCount());
     for (std::uint64_t i = 0; i < n; ++i)
     {
         const double x = coords.GetItem(i);
-        if (sidewayAt && sidewayAt(x))
+        if (planElements.IsSidewayAt(x))
         {
             finder.Flush();
         }
@@ -269,8 +267,7 @@ void DetectAccelerationVerticalOversteps(VProfileOverstepList& list, const VPara
             point.coord = x;
             point.value = acceleration.GetItem(i);
             point.corrupt = acceleration.IsCorrupt(i) ? 1 : 0;
-            const std::unique_ptr<VOverstepCondition> condition = conditionAt(x);
-            finder.PutChecked(point, *condition);
+            finder.PutChecked(point, VAccelerationVerticalCondition(aprinfo.GetSpeeds(x)));
         }
         take();
     }

@@ -5,18 +5,15 @@
 // (JAGGY_PROFILE_OVERSTEP) and the vertical-acceleration oversteps (ACCELERATION_VERTICAL_OVERSTEP).
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "baselib/settings/VDebugSetting.h"
 #include "calclib/overstep/VBasicOverstep.h"
-#include "calclib/overstep/VOverstepCondition.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/profile/VSlopeList.h"
-#include "calclib/signal/VExcess.h"
 
 class VAprinfo;
+class VPlanElemList;
 
 DECLARE_DEBUG_SETTING(JAGGY_PROFILE_CURVES, bool, true, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(ACCELERATION_DERIVATE_BASE, double, 20, VDebugFile::Debug);
@@ -31,10 +28,6 @@ struct VJaggyProfileSettings
     double derivateBase = ACCELERATION_DERIVATE_BASE::Instance().GetValue(); // m, each side
     double accelerationLength = ACCELERATION_LENGTH::Instance().GetValue();  // m, the shortest overstep
 };
-
-// Whether the plan elements hold an exit to a side track in [a, b] (closed), or at x.
-using VSidewayInRange = std::function<bool(double, double)>;
-using VSidewayAt = std::function<bool(double)>;
 
 // An irregularity of grade 1 ("В") or 2 ("П").
 class VJaggyProfileOverstep : public VBasicOverstep
@@ -70,7 +63,7 @@ VSpeed GreatestSpeedAt(const VAprinfo& aprinfo, double x);
 // corrupt bit. A computed result succeeds at once.
 bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VParameter& pitch,
                          const VAbsCoordData& coords, double directionFactor, const VAprinfo& aprinfo,
-                         const VSlopeList& elementSlopes, const VSidewayInRange& sidewayIn,
+                         const VSlopeList& elementSlopes, const VPlanElemList& planElements,
                          const VJaggyProfileSettings& settings = {});
 // JAGGY_ACCELERATION_VERTICAL: the second difference of the irregularities times the square of the speed.
 bool ComputeJaggyAccelerationVertical(VParameter& acceleration, VParameter& jaggy, const VAbsCoordData& coords,
@@ -84,14 +77,10 @@ void DetectJaggyProfileOversteps(VProfileOverstepList& list, const VParameter& j
 void AddJaggyProfileOverstep(VProfileOverstepList& list, double start, double end, double coordinate,
                              double amplitude, double maxSlope, const VAprinfo& aprinfo);
 
-// The condition of a vertical-acceleration point at a coordinate, and the overstep of a finished excess.
-using VAccelerationConditionAt = std::function<std::unique_ptr<VOverstepCondition>(double)>;
-using VAccelerationOverstepOf = std::function<VBasicOverstepPtr(const VExcess&)>;
-// Runs the accelerations through an excess finder: a point on an exit to a side track ends the current
-// excess; an excess longer than the settings' shortest length becomes an overstep. The excess still open at
-// the end of the data is finished there.
+// Runs the accelerations through an excess finder under the vertical-acceleration condition of the passport
+// speeds at each point: a point on an exit to a side track ends the current excess; an excess longer than the
+// settings' shortest length becomes a vertical-acceleration overstep. The excess still open at the end of the
+// data is finished there.
 void DetectAccelerationVerticalOversteps(VProfileOverstepList& list, const VParameter& acceleration,
-                                         const VAbsCoordData& coords, const VSidewayAt& sidewayAt,
-                                         const VAccelerationConditionAt& conditionAt,
-                                         const VAccelerationOverstepOf& overstepOf,
-                                         const VJaggyProfileSettings& settings = {});
+                                         const VAbsCoordData& coords, const VPlanElemList& planElements,
+                                         const VAprinfo& aprinfo, const VJaggyProfileSettings& settings = {});

@@ -55,10 +55,11 @@ VZeroLineFitCost TraitsCost(const VZeroLineTraits& traits)
 }
 
 VPointList Fit(const VPointList& measured, const VPointList& start, const zel::interval<double>& freeRange,
-               const VZeroLineFitCost& cost, VZeroLineFit fit, double* score = nullptr)
+               const VZeroLineFitCost& cost, VZeroLineFit fit, std::size_t& evaluations, double* score = nullptr)
 {
     VZeroLineSolver solver(measured, start, FitBounds(freeRange), cost, fit);
     solver.Minimize(INITIAL_STEP, MINIMUM_STEP);
+    evaluations += solver.GetEvaluationCount();
     if (score)
         *score = solver.GetCost();
     return solver.GetPoints();
@@ -198,12 +199,13 @@ ZeroLineVariant ComputeFactVariant(const VZeroLineTraits& traits, const VZeroLin
         return {};
     const VZeroLineFitCost cost(inputs.minRampLength, inputs.minFlatLength, FACT_MIN_RAMP_SLOPE, FACT_MAX_RAMP_SLOPE,
                                 traits.GetTransitionWeight());
+    ZeroLineVariant result;
     do
-        points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Free);
+        points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Free, result.evaluations);
     while (!points.empty() && traits.Reduce(points, inputs.curvature, inputs.speeds, {}, inputs.hasSwitch));
     traits.Clean(points, inputs.directions, inputs.speeds, false);
-    ZeroLineVariant result;
-    result.points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, &result.score);
+    result.points =
+        Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, result.evaluations, &result.score);
     return result;
 }
 
@@ -246,20 +248,21 @@ ZeroLineVariant ComputePassportVariant(const VZeroLine& line, const VZeroLineTra
     const VPointList selected = SelectRepositoryPoints(line, inputs.fact, direction, repository);
     VPointList points = selected;
     if (points.empty() || std::all_of(points.begin(), points.end(), [](const point_t& p) { return p.y == 0; }))
-        return {{}, DBL_MAX};
+        return {{}, DBL_MAX, 0};
 
     points = PlaceOnFactRange(std::move(points), inputs.fact);
 
     const VZeroLineFitCost cost = TraitsCost(traits);
+    ZeroLineVariant result;
     for (;;)
     {
-        points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Free);
+        points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Free, result.evaluations);
         if (points.empty() || !traits.Reduce(points, inputs.curvature, inputs.speeds, selected, inputs.hasSwitch))
             break;
     }
     traits.Clean(points, inputs.directions, inputs.speeds, true);
-    ZeroLineVariant result;
-    result.points = Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, &result.score);
+    result.points =
+        Fit(inputs.measured, points, freeRange, cost, VZeroLineFit::Final, result.evaluations, &result.score);
     return result;
 }
 

@@ -22,6 +22,8 @@ struct ZeroLineVariant
 {
     VPointList points;
     double score = 0;
+    // Cost evaluations of its fits.
+    std::size_t evaluations = 0;
 };
 
 // Variants by key, ascending.

@@ -9,6 +9,8 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/overstep/VAccelerationOverstep.h"
+#include "calclib/situation/VPlanElemList.h"
 
 using testkit::VSyntheticRide;
 
@@ -47,11 +49,23 @@ void MakeCoords(VAbsCoordData& coords, std::uint64_t n)
         coords.GetItem(i) = static_cast<double>(i);
 }
 
-class AboveOne : public VOverstepCondition
+// Plan elements of the range [0, end]: straights with one exit to a side track over [from, to].
+VPlanElemList PlanWithSideway(double from, double to, double end)
 {
-public:
-    bool Test(double value, double) const override { return std::fabs(value) > 1; }
-};
+    VPlanElemList list;
+    const auto add = [&](std::int32_t kind, double a, double b)
+    {
+        VPlanElement e;
+        e.kind = kind;
+        e.absStart = a;
+        e.absEnd = b;
+        list.Add(e);
+    };
+    add(PLAN_ELEM_STRAIGHT, 0, from);
+    add(PLAN_ELEM_SIDEWAY, from, to);
+    add(PLAN_ELEM_STRAIGHT, to, end);
+    return list;
+}
 
 } // namespace
 
@@ -176,7 +190,7 @@ TEST(JaggyProfile, DeviationFromTheMovingMeanWithExclusions)
     VParameter pitch;
     VSlopeList slopes;
     slopes.Add(VSlope{600, 700, 600, 0, 700, 0, true, 650, -100000, 0});
-    const auto sideway = [](double a, double b) { return a <= 320 && 300 <= b; };
+    const VPlanElemList sideway = PlanWithSideway(300, 320, 1000);
 
     VParameter jaggy;
     ASSERT_TRUE(ComputeJaggyProfile(jaggy, gradient, pitch, coords, 1, aprinfo, slopes, sideway));
@@ -205,33 +219,51 @@ TEST(JaggyProfile, DeviationFromTheMovingMeanWithExclusions)
 
 TEST(AccelerationVerticalOversteps, ExcessesLongerThanTheShortestLengthIncludingTheLast)
 {
+    // 150 km/h up to 1000 m, 120 km/h from 2000 m.
+    const VAprinfo aprinfo = SpeedBands();
     VAbsCoordData coords;
     coords.Create(1001, 0, 0.0);
     for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
         coords.GetItem(i) = static_cast<double>(i) * 0.5;
     VParameter acceleration;
     acceleration.Create(coords.GetCount(), 0, 0.0f);
-    const auto excess = [&](double from, double to)
+    const auto excess = [&](double from, double to, float value)
     {
         for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
             if (coords.GetItem(i) >= from && coords.GetItem(i) <= to)
-                acceleration.GetItem(i) = 2;
+                acceleration.GetItem(i) = value;
     };
-    excess(100, 110);   // 10 m: too short
-    excess(200, 210.5); // 10.5 m
-    excess(280, 320);   // cut by the exit at 300 m into 20 m and 19.5 m
-    excess(480, 500);   // to the end of the data
+    excess(100, 110, 0.5);     // 10 m: too short
+    excess(200, 210.5, -0.31); // 10.5 m
+    excess(150, 170, 0.19);    // below the 0.2 m/s² norm
+    excess(280, 320, 0.3);     // cut by the exit over [299.75, 300.25] into 20 m and 19.5 m
+    excess(480, 500, 0.3);     // to the end of the data
     VProfileOverstepList list;
-    std::vector<std::pair<double, double>> spans;
-    DetectAccelerationVerticalOversteps(
-        list, acceleration, coords, [](double x) { return x == 300; },
-        [](double) { return std::make_unique<AboveOne>(); },
-        [&](const VExcess& e)
-        {
-            spans.emplace_back(e.points.front().coord, e.points.back().coord);
-            return VBasicOverstepPtr(new VBasicOverstep());
-        });
+    DetectAccelerationVerticalOversteps(list, acceleration, coords, PlanWithSideway(299.75, 300.25, 500), aprinfo);
     EXPECT_TRUE(list.computed);
-    EXPECT_EQ(list.oversteps.size(), 4u);
-    EXPECT_EQ(spans, (std::vector<std::pair<double, double>>{{200, 210.5}, {280, 299.5}, {300.5, 320}, {480, 500}}));
+    std::vector<std::pair<double, double>> spans;
+    for (const VBasicOverstepPtr& o : list.oversteps)
+    {
+        EXPECT_EQ(o->GetKind(), ACCELERATION_VERTICAL_TYPE);
+        spans.emplace_back(o->GetStart(), o->GetEnd());
+    }
+    // The bounds come out rounded to the metre.
+    EXPECT_EQ(spans, (std::vector<std::pair<double, double>>{{200, 211}, {280, 300}, {301, 320}, {480, 500}}));
+    ASSERT_FALSE(list.oversteps.empty());
+    EXPECT_DOUBLE_EQ(list.oversteps[0]->GetValue(), -0.31);
+}
+
+TEST(AccelerationVerticalOversteps, NoneAtGreatestSpeedsUpTo140)
+{
+    const VAprinfo aprinfo = SpeedBands();
+    VAbsCoordData coords;
+    coords.Create(201, 0, 0.0);
+    for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
+        coords.GetItem(i) = 2000 + static_cast<double>(i);
+    VParameter acceleration;
+    acceleration.Create(coords.GetCount(), 0, 3.0f);
+    VProfileOverstepList list;
+    DetectAccelerationVerticalOversteps(list, acceleration, coords, VPlanElemList(), aprinfo);
+    EXPECT_TRUE(list.computed);
+    EXPECT_TRUE(list.oversteps.empty());
 }
