@@ -31,6 +31,14 @@ bool SeriesRange(const VCurveCalc& calc, std::uint64_t from, std::uint64_t to, s
     return true;
 }
 
+// Offsets [a, b) into the calculator's series between two bounds of an element's marks.
+bool ElementSeriesRange(const VCurve& curve, int markKind, int fromBound, int toBound, std::int64_t element,
+                        std::uint64_t& a, std::uint64_t& b)
+{
+    return SeriesRange(curve.GetCalc(), curve.GetElementBoundFrame(markKind, fromBound, element),
+                       curve.GetElementBoundFrame(markKind, toBound, element), a, b);
+}
+
 // Value of the series at a frame; the frame lies within the calculator's range.
 double SeriesAt(const VCurveCalc& calc, const std::vector<double>& series, std::uint64_t frame)
 {
@@ -63,6 +71,13 @@ double MarkRadius(double value)
 const VParameter* ParameterWithData(VDataSet& dataSet, std::int32_t code)
 {
     return HasParameterData(dataSet, code) ? &dataSet.GetParameter(code) : nullptr;
+}
+
+// Mean of a parameter over the frames [from, to), rounded to whole units; 0 when the parameter has no data.
+double RoundedMean(VDataSet& dataSet, std::int32_t code, std::uint64_t from, std::uint64_t to)
+{
+    const VParameter* parameter = ParameterWithData(dataSet, code);
+    return parameter == nullptr ? 0 : RoundHalfUp(RangeMean(*parameter, from, to, 0));
 }
 
 // Plain slope of a series between the frames of two marks: |Δv / Δx|, |Δv| when Δx is 0.
@@ -336,30 +351,36 @@ double VCurve::GetMeanRadius(VDataSet& dataSet, std::int64_t element) const
     return s == 0 ? STRAIGHT_RADIUS : std::fabs(t) / std::fabs(s);
 }
 
+namespace
+{
+
+// The greatest or least radius of an element's circular part, scaled to its mean radius.
+double ExtremeRadius(VDataSet& dataSet, const VCurve& curve, std::int64_t element,
+                     double (*extreme)(const std::vector<double>&, std::uint64_t, std::uint64_t), const wchar_t* label)
+{
+    const VCurveCalc& calc = curve.GetCalc();
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (!ElementSeriesRange(curve, 0, 1, 2, element, a, b))
+        return VCurve::STRAIGHT_RADIUS;
+    const double mean = SeriesMean(calc.GetRadius(), a, b);
+    if (mean == 0)
+        return VCurve::STRAIGHT_RADIUS;
+    return RadiusEstimate(extreme(calc.GetRadius(), a, b), mean, curve.GetMeanRadius(dataSet, element), label);
+}
+
+} // namespace
+
 double VCurve::GetMaxRadius(VDataSet& dataSet, std::int64_t element) const
 {
     calc.BuildRadius(dataSet, isModel);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (!SeriesRange(calc, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), a, b))
-        return STRAIGHT_RADIUS;
-    const double mean = SeriesMean(calc.GetRadius(), a, b);
-    if (mean == 0)
-        return STRAIGHT_RADIUS;
-    return RadiusEstimate(SeriesMax(calc.GetRadius(), a, b), mean, GetMeanRadius(dataSet, element), L":MaxRC=");
+    return ExtremeRadius(dataSet, *this, element, SeriesMax, L":MaxRC=");
 }
 
 double VCurve::GetMinRadius(VDataSet& dataSet, std::int64_t element) const
 {
     calc.BuildRadius(dataSet, isModel);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (!SeriesRange(calc, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), a, b))
-        return STRAIGHT_RADIUS;
-    const double mean = SeriesMean(calc.GetRadius(), a, b);
-    if (mean == 0)
-        return STRAIGHT_RADIUS;
-    return RadiusEstimate(SeriesMin(calc.GetRadius(), a, b), mean, GetMeanRadius(dataSet, element), L":MinRC=");
+    return ExtremeRadius(dataSet, *this, element, SeriesMin, L":MinRC=");
 }
 
 double VCurve::GetRadiusSD(VDataSet& dataSet, std::int64_t element) const
@@ -367,7 +388,7 @@ double VCurve::GetRadiusSD(VDataSet& dataSet, std::int64_t element) const
     calc.BuildRadius(dataSet, isModel);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!SeriesRange(calc, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), a, b))
+    if (!ElementSeriesRange(*this, 0, 1, 2, element, a, b))
         return 0;
     return SeriesSD(calc.GetRadius(), SeriesMean(calc.GetRadius(), a, b), a, b);
 }
@@ -397,7 +418,7 @@ double VCurve::GetMeanLevel(VDataSet& dataSet, std::int64_t element) const
     calc.BuildLevel(dataSet, isModel);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!SeriesRange(calc, GetElementBoundFrame(1, 1, element), GetElementBoundFrame(1, 2, element), a, b))
+    if (!ElementSeriesRange(*this, 1, 1, 2, element, a, b))
         return 0;
     return SeriesMean(calc.GetLevel(), a, b);
 }
@@ -407,7 +428,7 @@ double VCurve::GetMaxLevel(VDataSet& dataSet, std::int64_t element) const
     calc.BuildLevel(dataSet, isModel);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!SeriesRange(calc, GetElementBoundFrame(1, 1, element), GetElementBoundFrame(1, 2, element), a, b))
+    if (!ElementSeriesRange(*this, 1, 1, 2, element, a, b))
         return 0;
     return SeriesMax(calc.GetLevel(), a, b);
 }
@@ -417,7 +438,7 @@ double VCurve::GetMinLevel(VDataSet& dataSet, std::int64_t element) const
     calc.BuildLevel(dataSet, isModel);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!SeriesRange(calc, GetElementBoundFrame(1, 1, element), GetElementBoundFrame(1, 2, element), a, b))
+    if (!ElementSeriesRange(*this, 1, 1, 2, element, a, b))
         return 0;
     return SeriesMin(calc.GetLevel(), a, b);
 }
@@ -441,7 +462,7 @@ double VCurve::GetLevelSD(VDataSet& dataSet, std::int64_t element) const
     calc.BuildLevel(dataSet, isModel);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (!SeriesRange(calc, GetElementBoundFrame(1, 1, element), GetElementBoundFrame(1, 2, element), a, b))
+    if (!ElementSeriesRange(*this, 1, 1, 2, element, a, b))
         return 0;
     return SeriesSD(calc.GetLevel(), mean, a, b);
 }
@@ -451,8 +472,7 @@ double VCurve::GetMeanLevelDeviation(VDataSet& dataSet, std::int64_t element) co
     calc.BuildLevelDeviation(dataSet);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (calc.GetLevelDeviation().empty() ||
-        !SeriesRange(calc, GetElementBoundFrame(1, 0, element), GetElementBoundFrame(1, 3, element), a, b))
+    if (calc.GetLevelDeviation().empty() || !ElementSeriesRange(*this, 1, 0, 3, element, a, b))
         return 0;
     return SeriesMean(calc.GetLevelDeviation(), a, b);
 }
@@ -462,8 +482,7 @@ double VCurve::GetMaxLevelDeviation(VDataSet& dataSet, std::int64_t element) con
     calc.BuildLevelDeviation(dataSet);
     std::uint64_t a = 0;
     std::uint64_t b = 0;
-    if (calc.GetLevelDeviation().empty() ||
-        !SeriesRange(calc, GetElementBoundFrame(1, 0, element), GetElementBoundFrame(1, 3, element), a, b))
+    if (calc.GetLevelDeviation().empty() || !ElementSeriesRange(*this, 1, 0, 3, element, a, b))
         return 0;
     return SeriesMax(calc.GetLevelDeviation(), a, b);
 }
@@ -645,79 +664,63 @@ std::int32_t SideCode(VWidthSide side)
     return side == VWidthSide::Front ? PRM_WIDTH_FRONT : PRM_WIDTH_BACK;
 }
 
+using VPairStatistic = double (*)(const VParameter&, const VParameter&, std::uint64_t, std::uint64_t);
+
+// A statistic of the gauge against the gauge on one side over the whole element; the fallback when either has no
+// data or, where the corrupt flags are wanted, the flags are not loaded.
+double WidthDiffStatistic(VDataSet& dataSet, const VCurve& curve, std::int64_t element, VWidthSide side,
+                          VPairStatistic statistic, double fallback, bool needsCorrupt)
+{
+    const VParameter* gauge = ParameterWithData(dataSet, GetWidthSourceCode(dataSet));
+    const VParameter* other = ParameterWithData(dataSet, SideCode(side));
+    if (gauge == nullptr || other == nullptr || (needsCorrupt && !dataSet.IsLoaded(PRM_CORRUPT)))
+        return fallback;
+    return statistic(*gauge, *other, curve.GetElementBoundFrame(0, 0, element),
+                     curve.GetElementBoundFrame(0, 3, element));
+}
+
 } // namespace
 
 double VCurve::GetMeanWidthDiffFront(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* gauge = ParameterWithData(dataSet, GetWidthSourceCode(dataSet));
-    const VParameter* other = ParameterWithData(dataSet, SideCode(VWidthSide::Front));
-    if (gauge == nullptr || other == nullptr)
-        return 0;
-    return RangeMeanAbsDiff(*gauge, *other, GetElementBoundFrame(0, 0, element), GetElementBoundFrame(0, 3, element));
+    return WidthDiffStatistic(dataSet, *this, element, VWidthSide::Front, RangeMeanAbsDiff, 0, false);
 }
 
 double VCurve::GetMeanWidthDiffBack(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* gauge = ParameterWithData(dataSet, GetWidthSourceCode(dataSet));
-    const VParameter* other = ParameterWithData(dataSet, SideCode(VWidthSide::Back));
-    if (gauge == nullptr || other == nullptr)
-        return 0;
-    return RangeMeanAbsDiff(*gauge, *other, GetElementBoundFrame(0, 0, element), GetElementBoundFrame(0, 3, element));
+    return WidthDiffStatistic(dataSet, *this, element, VWidthSide::Back, RangeMeanAbsDiff, 0, false);
 }
 
 double VCurve::GetMaxWidthDiffFront(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* gauge = ParameterWithData(dataSet, GetWidthSourceCode(dataSet));
-    const VParameter* other = ParameterWithData(dataSet, SideCode(VWidthSide::Front));
-    if (gauge == nullptr || other == nullptr)
-        return 0;
-    return RangeMaxAbsDiff(*gauge, *other, GetElementBoundFrame(0, 0, element), GetElementBoundFrame(0, 3, element));
+    return WidthDiffStatistic(dataSet, *this, element, VWidthSide::Front, RangeMaxAbsDiff, 0, false);
 }
 
 double VCurve::GetMaxWidthDiffBack(VDataSet& dataSet, std::int64_t element) const
 {
     EnsureParameterLoaded(dataSet, PRM_CORRUPT);
-    const VParameter* gauge = ParameterWithData(dataSet, GetWidthSourceCode(dataSet));
-    const VParameter* other = ParameterWithData(dataSet, SideCode(VWidthSide::Back));
-    if (gauge == nullptr || other == nullptr)
-        return 0;
-    return RangeMaxAbsDiff(*gauge, *other, GetElementBoundFrame(0, 0, element), GetElementBoundFrame(0, 3, element));
+    return WidthDiffStatistic(dataSet, *this, element, VWidthSide::Back, RangeMaxAbsDiff, 0, false);
 }
 
 double VCurve::GetWidthDiffCorruptFront(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* gauge = ParameterWithData(dataSet, GetWidthSourceCode(dataSet));
-    const VParameter* other = ParameterWithData(dataSet, SideCode(VWidthSide::Front));
-    if (gauge == nullptr || other == nullptr || !dataSet.IsLoaded(PRM_CORRUPT))
-        return 100;
-    return RangeCorruptPercentOfPair(*gauge, *other, GetElementBoundFrame(0, 0, element),
-                                     GetElementBoundFrame(0, 3, element));
+    return WidthDiffStatistic(dataSet, *this, element, VWidthSide::Front, RangeCorruptPercentOfPair, 100, true);
 }
 
 double VCurve::GetWidthDiffCorruptBack(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* gauge = ParameterWithData(dataSet, GetWidthSourceCode(dataSet));
-    const VParameter* other = ParameterWithData(dataSet, SideCode(VWidthSide::Back));
-    if (gauge == nullptr || other == nullptr || !dataSet.IsLoaded(PRM_CORRUPT))
-        return 100;
-    return RangeCorruptPercentOfPair(*gauge, *other, GetElementBoundFrame(0, 0, element),
-                                     GetElementBoundFrame(0, 3, element));
+    return WidthDiffStatistic(dataSet, *this, element, VWidthSide::Back, RangeCorruptPercentOfPair, 100, true);
 }
 
 double VCurve::GetMeanWear(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* wear = ParameterWithData(dataSet, PRM_UNI_WEAR);
-    if (wear == nullptr)
-        return 0;
-    return RoundHalfUp(RangeMean(*wear, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), 0));
+    return RoundedMean(dataSet, PRM_UNI_WEAR, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element));
 }
 
 double VCurve::GetMeanWearUnloaded(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* wear = ParameterWithData(dataSet, PRM_UNI_WEAR_UNLOADED);
-    if (wear == nullptr)
-        return 0;
-    return RoundHalfUp(RangeMean(*wear, GetElementBoundFrame(0, 1, element), GetElementBoundFrame(0, 2, element), 0));
+    return RoundedMean(dataSet, PRM_UNI_WEAR_UNLOADED, GetElementBoundFrame(0, 1, element),
+                       GetElementBoundFrame(0, 2, element));
 }
 
 double VCurve::GetWearUnloadedSD(VDataSet& dataSet, std::int64_t element) const
@@ -740,10 +743,8 @@ double VCurve::GetCorrWearCorruptPercent(VDataSet& dataSet, std::int64_t element
 
 double VCurve::GetMeanPull(VDataSet& dataSet, std::int64_t element) const
 {
-    const VParameter* pull = ParameterWithData(dataSet, PRM_DIFF_WIDTH);
-    if (pull == nullptr)
-        return 0;
-    return RoundHalfUp(RangeMean(*pull, GetElementBoundFrame(0, 0, element), GetElementBoundFrame(0, 3, element), 0));
+    return RoundedMean(dataSet, PRM_DIFF_WIDTH, GetElementBoundFrame(0, 0, element),
+                       GetElementBoundFrame(0, 3, element));
 }
 
 double VCurve::GetMaxPull(VDataSet& dataSet, std::int64_t element) const

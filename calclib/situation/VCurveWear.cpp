@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -389,24 +390,33 @@ int VCurve::GetFramePositionByLevelMarks(std::uint64_t frame) const
 namespace
 {
 
-// The plan points and courses at the first and the last plan mark; false without valid plan marks or plan.
-bool TangentPoints(const VCurve& curve, VDataSet& dataSet, VPlanePoint& first, VPlanePoint& last,
-                   VLineEquation& firstLine, VLineEquation& lastLine)
+// The plan points at the first and the last plan mark and the tangent lines through them.
+struct VTangents
+{
+    VPlanePoint first;
+    VPlanePoint last;
+    VLineEquation firstLine;
+    VLineEquation lastLine;
+};
+
+// The tangents of the curve; none without valid plan marks, plan or course.
+std::optional<VTangents> TangentPoints(const VCurve& curve, VDataSet& dataSet)
 {
     if (curve.GetPlanMarks().empty() || !curve.CheckPlanMarks(true) || !EnsureParameterLoaded(dataSet, PRM_PLAN) ||
         !HasParameterData(dataSet, PRM_COURSE))
-        return false;
+        return std::nullopt;
     const VPlan& plan = dataSet.GetPlan();
     const VParameter& course = dataSet.GetParameter(PRM_COURSE);
     const std::uint64_t a = curve.GetPlanMarks().front().index;
     const std::uint64_t b = curve.GetPlanMarks().back().index;
     if (b >= plan.GetCount() || b >= course.GetCount())
-        return false;
-    first = plan.GetItem(a);
-    last = plan.GetItem(b);
-    firstLine = LineByPointAndAngle(first, course.GetItem(a));
-    lastLine = LineByPointAndAngle(last, course.GetItem(b));
-    return true;
+        return std::nullopt;
+    VTangents tangents;
+    tangents.first = plan.GetItem(a);
+    tangents.last = plan.GetItem(b);
+    tangents.firstLine = LineByPointAndAngle(tangents.first, course.GetItem(a));
+    tangents.lastLine = LineByPointAndAngle(tangents.last, course.GetItem(b));
+    return tangents;
 }
 
 double Distance(const VPlanePoint& a, const VPlanePoint& b)
@@ -418,35 +428,22 @@ double Distance(const VPlanePoint& a, const VPlanePoint& b)
 
 VPlanePoint VCurve::GetVertex(VDataSet& dataSet) const
 {
-    VPlanePoint first;
-    VPlanePoint last;
-    VLineEquation firstLine;
-    VLineEquation lastLine;
-    if (!TangentPoints(*this, dataSet, first, last, firstLine, lastLine) || AreParallel(firstLine, lastLine))
+    const std::optional<VTangents> tangents = TangentPoints(*this, dataSet);
+    if (!tangents || AreParallel(tangents->firstLine, tangents->lastLine))
         return {};
-    return LineIntersection(firstLine, lastLine);
+    return LineIntersection(tangents->firstLine, tangents->lastLine);
 }
 
 double VCurve::GetTangentLength1(VDataSet& dataSet) const
 {
-    VPlanePoint first;
-    VPlanePoint last;
-    VLineEquation firstLine;
-    VLineEquation lastLine;
-    if (!TangentPoints(*this, dataSet, first, last, firstLine, lastLine))
-        return 0;
-    return Distance(first, GetVertex(dataSet));
+    const std::optional<VTangents> tangents = TangentPoints(*this, dataSet);
+    return tangents ? Distance(tangents->first, GetVertex(dataSet)) : 0;
 }
 
 double VCurve::GetTangentLength2(VDataSet& dataSet) const
 {
-    VPlanePoint first;
-    VPlanePoint last;
-    VLineEquation firstLine;
-    VLineEquation lastLine;
-    if (!TangentPoints(*this, dataSet, first, last, firstLine, lastLine))
-        return 0;
-    return Distance(last, GetVertex(dataSet));
+    const std::optional<VTangents> tangents = TangentPoints(*this, dataSet);
+    return tangents ? Distance(tangents->last, GetVertex(dataSet)) : 0;
 }
 
 std::int64_t VCurve::GetMaxWearFrame(VDataSet& dataSet, std::int64_t element) const

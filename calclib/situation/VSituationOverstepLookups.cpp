@@ -8,11 +8,12 @@
 
 namespace
 {
-// The cards that a test over a range starting at l needs to look at, in coordinate order.
-std::span<const SwitchCardRecord> CardsFrom(const VSituation& situation, double l)
+// Whether any of the cards that a test over a range starting at l needs to look at satisfies the predicate.
+template <typename Predicate> bool AnyCardFrom(const VSituation& situation, double l, Predicate predicate)
 {
     const VSwitchTable& table = situation.GetSwitches();
-    return std::span<const SwitchCardRecord>(table.cards).subspan(table.GetSearchStart(l));
+    const auto cards = std::span<const SwitchCardRecord>(table.cards).subspan(table.GetSearchStart(l));
+    return std::any_of(cards.begin(), cards.end(), predicate);
 }
 
 // The signed side of a switch: its side times its direction.
@@ -139,8 +140,7 @@ bool VSituationOverstepLookups::HasRideMarkNear(double coord) const
 
 bool VSituationOverstepLookups::HasSwitchOnSide(const zel::interval<double>& range, std::int32_t side) const
 {
-    const auto cards = CardsFrom(situation, range.left);
-    return std::any_of(cards.begin(), cards.end(),
+    return AnyCardFrom(situation, range.left,
                        [&](const SwitchCardRecord& card) {
                            return SignedSide(card) != 0 && SignedSide(card) != -side &&
                                   IntervalsOverlap(card.GetWorkingRange(), range);
@@ -149,8 +149,7 @@ bool VSituationOverstepLookups::HasSwitchOnSide(const zel::interval<double>& ran
 
 bool VSituationOverstepLookups::HasSwitchOffSide(const zel::interval<double>& range, std::int32_t side) const
 {
-    const auto cards = CardsFrom(situation, range.left);
-    return std::any_of(cards.begin(), cards.end(),
+    return AnyCardFrom(situation, range.left,
                        [&](const SwitchCardRecord& card) {
                            return (card.GetSide() == 0 || SignedSide(card) == -side) &&
                                   IntervalsOverlap(card.GetWorkingRange(), range);
@@ -159,8 +158,7 @@ bool VSituationOverstepLookups::HasSwitchOffSide(const zel::interval<double>& ra
 
 bool VSituationOverstepLookups::HasOppositeSwitchPointIn(const zel::interval<double>& range, std::int32_t side) const
 {
-    const auto cards = CardsFrom(situation, range.left);
-    return std::any_of(cards.begin(), cards.end(),
+    return AnyCardFrom(situation, range.left,
                        [&](const SwitchCardRecord& card) {
                            return SignedSide(card) == -side &&
                                   range.contains(card.GetCorrectedPoint(SWITCH_POINT_KIND));
@@ -211,8 +209,7 @@ bool VSituationOverstepLookups::IsInFrogZone(const zel::interval<double>& range,
 {
     if (side != 0)
         return situation.HasFrogOnSideIn(range, side);
-    const auto cards = CardsFrom(situation, range.left);
-    return std::any_of(cards.begin(), cards.end(),
+    return AnyCardFrom(situation, range.left,
                        [&](const SwitchCardRecord& card)
                        { return range.contains(card.GetCorrectedPoint(SWITCH_FROG_KIND)); });
 }
