@@ -12,6 +12,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -51,7 +52,9 @@ inline std::vector<VKespParameterPtr> ReadFrames(const testkit::VSyntheticRide& 
     for (std::int32_t code : codes)
         if (!data.Load(code))
             throw std::runtime_error("the synthetic ride does not load a channel");
-    VSituation::Install(data.GetAprinfo());
+    VAprinfo passport;
+    ride.FillAprinfo(passport);
+    VSituation::Install(passport);
     std::vector<VKespParameterPtr> frames;
     frames.reserve(data.GetFrameCount());
     for (std::uint64_t i = 0; i < data.GetFrameCount(); ++i)
