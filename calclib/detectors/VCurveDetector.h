@@ -11,8 +11,7 @@
 
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/params/VKespParameter.h"
-
-using VFrameRun = std::deque<VKespParameterPtr>;
+#include "calclib/situation/VFrameRun.h"
 
 // Turn angle of a run of frames, radians: the change of the course when the course is used and good at both
 // ends, else the integral of the curvature over the coordinate.
