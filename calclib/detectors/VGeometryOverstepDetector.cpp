@@ -4,6 +4,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VExtraOverstepDetector.h"
 #include "calclib/situation/VSituation.h"
 
 namespace
@@ -43,14 +44,7 @@ VGeometryOverstepDetector::VGeometryOverstepDetector(VGeometryDetectorFactory& f
 
 VAggregatorFrameFacts VGeometryOverstepDetector::FactsOf(const VKespParameterPtr& frame) const
 {
-    const VSituation& situation = Situation();
-    VAggregatorFrameFacts facts;
-    facts.absCoord = frame->absCoord;
-    facts.speed = frame->speed;
-    facts.kmIndex = situation.GetKmIndex(frame->absCoord);
-    facts.divisionIndex = situation.GetDivisionIndex(frame->absCoord);
-    facts.hasAprinfo = situation.HasAprinfoAt(frame->absCoord);
-    return facts;
+    return ChainFrameFacts(*frame);
 }
 
 void VGeometryOverstepDetector::OnFirstFrame(const VKespParameterPtr& frame)
