@@ -72,10 +72,9 @@ inline VKespParameterPtr MakeFrame(double coord)
 }
 
 // What the stage releases while the frames stream through it, and then at the end of data.
-template <typename Stage> std::vector<VKespParameterPtr> RunFrames(Stage& stage,
-                                                                    const std::vector<VKespParameterPtr>& frames)
+template <typename Stage> auto RunFrames(Stage& stage, const std::vector<VKespParameterPtr>& frames)
 {
-    std::vector<VKespParameterPtr> out;
+    std::vector<std::decay_t<decltype(stage.Front())>> out;
     const auto take = [&](bool all)
     {
         while (all ? !stage.IsEmpty() : stage.HasData())
