@@ -28,14 +28,10 @@ VControlSectionDetector::VControlSectionDetector(const VOverstepSituation& situa
     : VDetectorNode(L"VControlSectionDetector"), situation(situation),
       channels{{
           {PRM_WIDTH, 29, 44, [](const VKespParameter& f) { return VWidthExtractor{}.Extract(f); }},
-          {PRM_WIDTH, 10036, 10037,
-           [](const VKespParameter& f) { return ExtractWidthStdPoint({}, f); }},
-          {PRM_WIDTH, 10016, 10019,
-           [](const VKespParameter& f) { return ExtractWidthPprPoint({}, f); }},
-          {PRM_WIDTH, 10017, 10020,
-           [](const VKespParameter& f) { return ExtractWidthFrontPoint({}, f); }},
-          {PRM_WIDTH, 10018, 10021,
-           [](const VKespParameter& f) { return ExtractWidthBackPoint({}, f); }},
+          {PRM_WIDTH, 10036, 10037, [](const VKespParameter& f) { return ExtractWidthStdPoint({}, f); }},
+          {PRM_WIDTH, 10016, 10019, [](const VKespParameter& f) { return ExtractWidthPprPoint({}, f); }},
+          {PRM_WIDTH, 10017, 10020, [](const VKespParameter& f) { return ExtractWidthFrontPoint({}, f); }},
+          {PRM_WIDTH, 10018, 10021, [](const VKespParameter& f) { return ExtractWidthBackPoint({}, f); }},
           {PRM_LEVEL, 30, 45, [](const VKespParameter& f) { return VLevelExtractor{}.Extract(f); }},
       }}
 {
@@ -68,8 +64,8 @@ void VControlSectionDetector::Clear()
 
 void VControlSectionDetector::Close(VControlSectionChannel& channel)
 {
-    const auto sound = static_cast<std::size_t>(std::count_if(channel.points.begin(), channel.points.end(),
-                                                              [](const VPoint& p) { return p.corrupt == 0; }));
+    const auto sound = static_cast<std::size_t>(
+        std::count_if(channel.points.begin(), channel.points.end(), [](const VPoint& p) { return p.corrupt == 0; }));
     if (sound >= MIN_SOUND_POINTS)
         for (const VBasicOverstepPtr& result : EvaluateChannel(channel, situation))
             Emit(result);
@@ -80,12 +76,12 @@ std::list<VBasicOverstepPtr> VControlSectionDetector::EvaluateChannel(const VCon
                                                                       const VOverstepSituation& situation)
 {
     std::list<VBasicOverstepPtr> results;
-    auto mean = boost::make_shared<VControlSectionOverstep>(channel.points, situation, channel.meanKind,
-                                                            channel.source);
+    auto mean =
+        boost::make_shared<VControlSectionOverstep>(channel.points, situation, channel.meanKind, channel.source);
     LogResult(*mean);
     results.push_back(mean);
-    auto deviation = boost::make_shared<VControlSectionOverstep>(channel.points, situation, channel.deviationKind,
-                                                                 channel.source);
+    auto deviation =
+        boost::make_shared<VControlSectionOverstep>(channel.points, situation, channel.deviationKind, channel.source);
     if (FORCE_CONTROL_SECTION_SKO::Instance().GetValue() || deviation->GetNorma() != 0)
     {
         LogResult(*deviation);

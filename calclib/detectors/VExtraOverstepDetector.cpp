@@ -23,12 +23,13 @@ struct VFallbackChannel
 };
 
 constexpr VFallbackChannel FALLBACKS[] = {
-    {L"USE_WEAR_LEFT", -1, 68},  {L"USE_WEAR_RIGHT", 1, 69},     {L"USE_ZAZOR_LEFT", -1, 70},
+    {L"USE_WEAR_LEFT", -1, 68},  {L"USE_WEAR_RIGHT", 1, 69},      {L"USE_ZAZOR_LEFT", -1, 70},
     {L"USE_ZAZOR_RIGHT", 1, 71}, {L"USE_MAG_ZAZOR_LEFT", -1, 72}, {L"USE_MAG_ZAZOR_RIGHT", 1, 73},
 };
 
-template <typename Rows> std::shared_ptr<VDataParallel<VKespParameterPtr, VBasicOverstepPtr>>
-MakeGroup(const Rows& rows, VExtraDetectorFactory& factory)
+template <typename Rows>
+std::shared_ptr<VDataParallel<VKespParameterPtr, VBasicOverstepPtr>> MakeGroup(const Rows& rows,
+                                                                               VExtraDetectorFactory& factory)
 {
     auto group = std::make_shared<VDataParallel<VKespParameterPtr, VBasicOverstepPtr>>();
     // A null detector is refused, so a row that cannot be built stops the construction.

@@ -18,9 +18,12 @@ struct VChannelRow
 
 // Corrupt pickets: width, pits, level, rich; the fallbacks take the same channels with level after the pits.
 constexpr VChannelRow CORRUPT_ROWS[] = {
-    {VGeometryChannel::Width, L"USE_WIDTH", 0, 23, 62},        {VGeometryChannel::PitLeft, L"USE_PIT_LEFT", -1, 24, 63},
-    {VGeometryChannel::PitRight, L"USE_PIT_RIGHT", 1, 25, 64}, {VGeometryChannel::Level, L"USE_LEVEL", 0, 28, 67},
-    {VGeometryChannel::RichLeft, L"USE_RICH_LEFT", -1, 26, 65}, {VGeometryChannel::RichRight, L"USE_RICH_RIGHT", 1, 27, 66},
+    {VGeometryChannel::Width, L"USE_WIDTH", 0, 23, 62},
+    {VGeometryChannel::PitLeft, L"USE_PIT_LEFT", -1, 24, 63},
+    {VGeometryChannel::PitRight, L"USE_PIT_RIGHT", 1, 25, 64},
+    {VGeometryChannel::Level, L"USE_LEVEL", 0, 28, 67},
+    {VGeometryChannel::RichLeft, L"USE_RICH_LEFT", -1, 26, 65},
+    {VGeometryChannel::RichRight, L"USE_RICH_RIGHT", 1, 27, 66},
 };
 
 VGeometryDetectorRow Row(VGeometryDetector detector, std::int32_t side = 0)
@@ -79,8 +82,8 @@ VGeometryDetectorTable MakeGeometryDetectorTable()
         d.insert(d.end(), {Row(VGeometryDetector::Widen436), Row(VGeometryDetector::Narrow436),
                            Row(VGeometryDetector::OtvodWidth436)});
     if (width && !i436)
-        d.insert(d.end(), {Row(VGeometryDetector::Widen), Row(VGeometryDetector::Narrow),
-                           Row(VGeometryDetector::OtvodWidth)});
+        d.insert(d.end(),
+                 {Row(VGeometryDetector::Widen), Row(VGeometryDetector::Narrow), Row(VGeometryDetector::OtvodWidth)});
     if (pitLeft)
         d.push_back(Row(VGeometryDetector::Pit, -1));
     if (pitRight)
@@ -107,7 +110,8 @@ VGeometryDetectorTable MakeGeometryDetectorTable()
         g.insert(g.end(), {GroupRow(VGeometryDetector::PitGroup436, 30, 3, -1),
                            GroupRow(VGeometryDetector::PitGroup436, 30, 3, 1)});
     if (pitLeft && pitRight && !i436)
-        g.insert(g.end(), {Row(VGeometryDetector::PitGroupEarlier), GroupRow(VGeometryDetector::EightPitGroup, 100, 8)});
+        g.insert(g.end(),
+                 {Row(VGeometryDetector::PitGroupEarlier), GroupRow(VGeometryDetector::EightPitGroup, 100, 8)});
     if (richLeft || richRight)
         g.insert(g.end(), {GroupRow(VGeometryDetector::RichGroup, 100, 3, -1),
                            GroupRow(VGeometryDetector::RichGroup, 100, 3, 1)});
@@ -130,15 +134,20 @@ std::shared_ptr<VOverstepDetectorNode> MakeModelOverstepDetector(const VGeometry
     switch (row.detector)
     {
     case VGeometryDetector::PitGroup436:
-        return std::make_shared<VPitGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side, situation);
+        return std::make_shared<VPitGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side,
+                                                   situation);
     case VGeometryDetector::EightPitGroup:
-        return std::make_shared<V8PitGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side, situation);
+        return std::make_shared<V8PitGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side,
+                                                    situation);
     case VGeometryDetector::RichGroup:
-        return std::make_shared<VRichGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side, situation);
+        return std::make_shared<VRichGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side,
+                                                    situation);
     case VGeometryDetector::DistortionGroup436:
-        return std::make_shared<VDistortionGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side, situation);
+        return std::make_shared<VDistortionGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount),
+                                                          row.side, situation);
     case VGeometryDetector::RichOrDistortionGroup:
-        return std::make_shared<VRichOrDistortionGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount), row.side, situation);
+        return std::make_shared<VRichOrDistortionGroupDetector>(row.window, static_cast<std::int32_t>(row.leastCount),
+                                                                row.side, situation);
     case VGeometryDetector::RichAndPit:
         return std::make_shared<VRichAndPitDetector>(situation);
     case VGeometryDetector::RichAndDistortion:

@@ -18,7 +18,7 @@ enum class VGeometryDetector
     // Group 1: channel state.
     PkCorrupt, // VPkCorruptDetector of the row's channel
     Fallback,  // VFallbackOverstepDetector of a switched-off channel
-    // Group 2: the channel detectors.
+              // Group 2: the channel detectors.
     Widen436,
     Narrow436,
     OtvodWidth436,
@@ -35,11 +35,11 @@ enum class VGeometryDetector
     AnpOld,
     LevelOnStraight,
     // Group 3: groups and combinations of single oversteps.
-    PitGroup436,         // VOverstepGroupDetector<VPitGroupOverstep, VPitGroupCondition>
-    PitGroupEarlier,     // the pit group detector of the earlier instructions
-    EightPitGroup,       // VOverstepGroupDetector<V8PitGroupOverstep, V8PitGroupCondition>
-    RichGroup,           // VOverstepGroupDetector<VRichGroupOverstep, VRichGroupCondition>
-    DistortionGroup436,  // VOverstepGroupDetector<VDistortionGroupOverstep, VDistortionGroupCondition>
+    PitGroup436,        // VOverstepGroupDetector<VPitGroupOverstep, VPitGroupCondition>
+    PitGroupEarlier,    // the pit group detector of the earlier instructions
+    EightPitGroup,      // VOverstepGroupDetector<V8PitGroupOverstep, V8PitGroupCondition>
+    RichGroup,          // VOverstepGroupDetector<VRichGroupOverstep, VRichGroupCondition>
+    DistortionGroup436, // VOverstepGroupDetector<VDistortionGroupOverstep, VDistortionGroupCondition>
     DistortionGroupEarlier,
     RichAndPit,            // VOverstepCombinationDetector<VRichAndPitCombination, VRichAndPitCondition>
     RichAndDistortion,     // VOverstepCombinationDetector<VRichAndDistortionCombination, ...>
@@ -63,7 +63,7 @@ struct VGeometryDetectorRow
     VGeometryDetector detector;
     std::int32_t side = 0; // -1 left, 1 right, 0 none
     VGeometryChannel channel = VGeometryChannel::None;
-    std::int32_t kindCode = 0; // overstep kind of a channel-state row
+    std::int32_t kindCode = 0;  // overstep kind of a channel-state row
     std::int32_t threshold = 0; // per cent of corrupt points of a picket
     double window = 0;          // m, of a group row
     std::size_t leastCount = 0; // of a group row
@@ -90,8 +90,8 @@ class VGeometryDetectorFactory
 public:
     virtual ~VGeometryDetectorFactory() = default;
     // groups: the aggregator's group of overstep detectors, which the fallback detectors report to.
-    virtual std::shared_ptr<VFrameDetectorNode> MakeFrameDetector(const VGeometryDetectorRow& row,
-                                                                  VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr>& groups) = 0;
+    virtual std::shared_ptr<VFrameDetectorNode>
+    MakeFrameDetector(const VGeometryDetectorRow& row, VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr>& groups) = 0;
     virtual std::shared_ptr<VOverstepDetectorNode> MakeOverstepDetector(const VGeometryDetectorRow& row) = 0;
 };
 

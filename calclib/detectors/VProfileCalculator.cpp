@@ -20,8 +20,8 @@ void VProfileCalculator::Put(const VKespParameterPtr& frame)
     const VConstValueChecker& g0 = older.Slot(PRM_GRADIENT);
     const VConstValueChecker& g1 = newer.Slot(PRM_GRADIENT);
     // The gradient is in thousandths: the mean slope of the step.
-    const double rise = std::tan((static_cast<double>(g1.value) + g0.value) / 2000.0) *
-                        std::abs(newer.absCoord - older.absCoord) * 100;
+    const double rise =
+        std::tan((static_cast<double>(g1.value) + g0.value) / 2000.0) * std::abs(newer.absCoord - older.absCoord) * 100;
     newer.profile.value = static_cast<float>(older.profile.value + rise);
     newer.profile.corrupt = g0.corrupt || g1.corrupt;
     const VCalcOptions& options = VCalcOptions::CheckInitialized(VCalcOptions::Instance());

@@ -19,9 +19,12 @@ struct VSwitchMarkRule
 
 // In order of precedence: the operator's marks, then the rail profile meter's switch points and frogs.
 constexpr VSwitchMarkRule RULES[] = {
-    {7, L"USE_SWITCHES_LEFT", SWITCH_POINT_KIND, -1},     {8, L"USE_SWITCHES_RIGHT", SWITCH_POINT_KIND, 1},
-    {4, nullptr, SWITCH_POINT_KIND, 0},                   {11, L"USE_SWITCHES_LEFT_PPR", SWITCH_POINT_KIND, -1},
-    {12, L"USE_SWITCHES_RIGHT_PPR", SWITCH_POINT_KIND, 1}, {9, L"USE_SWITCHES_LEFT_PPR", SWITCH_FROG_KIND, -1},
+    {7, L"USE_SWITCHES_LEFT", SWITCH_POINT_KIND, -1},
+    {8, L"USE_SWITCHES_RIGHT", SWITCH_POINT_KIND, 1},
+    {4, nullptr, SWITCH_POINT_KIND, 0},
+    {11, L"USE_SWITCHES_LEFT_PPR", SWITCH_POINT_KIND, -1},
+    {12, L"USE_SWITCHES_RIGHT_PPR", SWITCH_POINT_KIND, 1},
+    {9, L"USE_SWITCHES_LEFT_PPR", SWITCH_FROG_KIND, -1},
     {10, L"USE_SWITCHES_RIGHT_PPR", SWITCH_FROG_KIND, 1},
 };
 } // namespace

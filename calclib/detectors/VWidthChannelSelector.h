@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 
-#include "calclib/params/VKespParameter.h"
 #include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/params/VKespParameter.h"
 
 class VWidthChannelSelector : public VQueuedDataProcessor<VKespParameterPtr, VKespParameterPtr>
 {

@@ -107,15 +107,15 @@ bool VZeroLineCreator::CompleteCut(VFrameRun& run, const wchar_t* what)
     bool cut = false;
     if (run.front()->absCoord == firstCoord)
     {
-        GetProgramLog().Write(VLogRecord(std::wstring(L"Обрезанная кривая в начале проезда (") + what + L")",
-                                         LogLevelDebug));
+        GetProgramLog().Write(
+            VLogRecord(std::wstring(L"Обрезанная кривая в начале проезда (") + what + L")", LogLevelDebug));
         CompleteRunAtStart(run);
         cut = true;
     }
     if (run.back()->absCoord == lastCoord)
     {
-        GetProgramLog().Write(VLogRecord(std::wstring(L"Обрезанная кривая в конце проезда (") + what + L")",
-                                         LogLevelDebug));
+        GetProgramLog().Write(
+            VLogRecord(std::wstring(L"Обрезанная кривая в конце проезда (") + what + L")", LogLevelDebug));
         CompleteRunAtEnd(run);
         cut = true;
     }
@@ -136,8 +136,8 @@ void VZeroLineCreator::CloseCurve(VFrameRun& run, std::int32_t side)
     zel::interval<double> held = RangeOf(run);
     if (!window.empty())
     {
-        const auto [lo, hi] = std::minmax_element(window.begin(), window.end(), [](const auto& a, const auto& b)
-                                                  { return a->absCoord < b->absCoord; });
+        const auto [lo, hi] = std::minmax_element(
+            window.begin(), window.end(), [](const auto& a, const auto& b) { return a->absCoord < b->absCoord; });
         held = zel::interval<double>((*lo)->absCoord, (*hi)->absCoord, true, true);
     }
     const bool fast = VSituation::CheckInstance(VSituation::Instance()).IsHighSpeedRange(held);
@@ -145,8 +145,8 @@ void VZeroLineCreator::CloseCurve(VFrameRun& run, std::int32_t side)
     const double minLength =
         VCalcOptions::CheckInitialized(VCalcOptions::Instance()).GetVar(L"MIN_CURVE_LENGTH").GetValue<double>();
     const bool overHalf = ExceedsHalfAngleLimit(angle, limit);
-    const bool accepted = (overHalf && length > minLength) ||
-                          (IsCutCurveRun(*run.front(), *run.back(), threshold) && overHalf);
+    const bool accepted =
+        (overHalf && length > minLength) || (IsCutCurveRun(*run.front(), *run.back(), threshold) && overHalf);
     if (accepted)
     {
         const VOptionVar& passportOption = DetectOptions().GetVar(L"PASSPORT");

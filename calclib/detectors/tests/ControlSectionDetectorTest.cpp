@@ -21,7 +21,8 @@ protected:
     void TearDown() override { ResetChainOptions(); }
 
     // The frames of a 1 km ride with the gauge and level check sections of the passport installed.
-    std::vector<VKespParameterPtr> Ride(const std::vector<std::tuple<std::int32_t, double, double, float, float>>& sections)
+    std::vector<VKespParameterPtr>
+    Ride(const std::vector<std::tuple<std::int32_t, double, double, float, float>>& sections)
     {
         VSyntheticRide ride;
         ride.ClearPassport();

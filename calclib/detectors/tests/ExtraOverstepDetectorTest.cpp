@@ -78,9 +78,9 @@ TEST_F(ExtraDetector, TheInstructionChoosesWearProfileAndAccelerations)
     SetDetectOption(L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Да");
     SetDetectOption(L"DETECT_ZERO_ZAZOR", L"Нет");
     SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
-    EXPECT_EQ(Detectors(MakeExtraDetectorTable().detectors),
-              (std::vector<E>{E::Zazor, E::Zazor, E::Canting, E::Canting, E::Npk, E::Npk, E::Profile,
-                              E::Acceleration}));
+    EXPECT_EQ(
+        Detectors(MakeExtraDetectorTable().detectors),
+        (std::vector<E>{E::Zazor, E::Zazor, E::Canting, E::Canting, E::Npk, E::Npk, E::Profile, E::Acceleration}));
     SetDetectOption(L"INSTRUCTION", L"ЦП-617");
     EXPECT_EQ(Detectors(MakeExtraDetectorTable().detectors),
               (std::vector<E>{E::Zazor, E::Zazor, E::Wear, E::Canting, E::Canting, E::Npk, E::Npk}));
@@ -137,10 +137,12 @@ struct VMarkerFactory : VExtraDetectorFactory
 };
 
 template <typename Aggregator>
-std::map<std::uint32_t, std::vector<double>> RunMarks(Aggregator& aggregator, const std::vector<VKespParameterPtr>& frames)
+std::map<std::uint32_t, std::vector<double>> RunMarks(Aggregator& aggregator,
+                                                      const std::vector<VKespParameterPtr>& frames)
 {
     std::map<std::uint32_t, std::vector<double>> marks;
-    auto sink = MakeDataSink<VBasicOverstepPtr>([&](const VBasicOverstepPtr& o) { marks[o->GetKind()].push_back(o->GetCoord()); });
+    auto sink = MakeDataSink<VBasicOverstepPtr>([&](const VBasicOverstepPtr& o)
+                                                { marks[o->GetKind()].push_back(o->GetCoord()); });
     for (const auto& f : frames)
     {
         aggregator.Put(f);

@@ -32,7 +32,7 @@ TEST_F(FrameFilters, TrashFilterDropsOnlyFramesWithEveryGeometryChannelCorrupt)
 {
     VSyntheticRide ride;
     ride.SetKilometres(100, {1000});
-    const std::vector<std::int32_t> geometry{PRM_PIT_LEFT,   PRM_PIT_RIGHT,   PRM_WIDTH,
+    const std::vector<std::int32_t> geometry{PRM_PIT_LEFT,  PRM_PIT_RIGHT,  PRM_WIDTH,
                                              PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL};
     for (std::int32_t code : geometry)
         ride.AddCorrupt({code, 100, 200});
@@ -57,8 +57,8 @@ TEST_F(FrameFilters, TrashFilterDropsOnlyFramesWithEveryGeometryChannelCorrupt)
     EXPECT_EQ(out.size(), frames.size() - (401 - 41));
 
     // With every channel switched off nothing passes.
-    for (const wchar_t* gate : {L"USE_PIT_LEFT", L"USE_PIT_RIGHT", L"USE_WIDTH", L"USE_RICH_LEFT", L"USE_RICH_RIGHT",
-                                L"USE_LEVEL"})
+    for (const wchar_t* gate :
+         {L"USE_PIT_LEFT", L"USE_PIT_RIGHT", L"USE_WIDTH", L"USE_RICH_LEFT", L"USE_RICH_RIGHT", L"USE_LEVEL"})
         SetDetectOption(gate, L"Нет");
     VTrashFilter off;
     EXPECT_TRUE(RunFrames(off, frames).empty());
@@ -166,8 +166,8 @@ TEST_F(FrameFilters, VerifyTimeReportsTheSharesOfImpossibleTimeStamps)
     {
         VVerifyTime stage;
         // Second frame: PC time before the start; third: GPS week wrap, 10 s elapsed, not an error.
-        const auto out = RunFrames(stage, {frame(now - 100, 604000, -1), frame(now - 7200, 604100, -1),
-                                           frame(now - 50, 10, -1)});
+        const auto out =
+            RunFrames(stage, {frame(now - 100, 604000, -1), frame(now - 7200, 604100, -1), frame(now - 50, 10, -1)});
         EXPECT_EQ(out.size(), 3u);
         EXPECT_EQ(stage.GetPcErrorCount(), 1u);
         EXPECT_EQ(stage.GetGpsErrorCount(), 0u);

@@ -204,8 +204,9 @@ TEST_F(GeometryDetector, SectionsCloseAtKilometreChangesAndLeaveInTheOrderOfTrav
                                 : out[i - 1]->GetCoord() <= out[i]->GetCoord());
         EXPECT_EQ(VSituation::Instance().GetCoordDirection(), falling ? -1 : 1);
         EXPECT_EQ(VSituation::Instance().GetCarOrientation(), 1);
-        EXPECT_TRUE(log.Has(LogLevelDebug, falling ? L"Ориентация вагона: вперед // Направление движения: на убывание"
-                                                   : L"Ориентация вагона: вперед // Направление движения: на нарастание"));
+        EXPECT_TRUE(log.Has(LogLevelDebug, falling
+                                               ? L"Ориентация вагона: вперед // Направление движения: на убывание"
+                                               : L"Ориентация вагона: вперед // Направление движения: на нарастание"));
     }
 }
 

@@ -21,8 +21,7 @@ protected:
 
 // Frames moving forward with both gauge channels; the front one reads more inside curves [from, to) and
 // the back one more outside them.
-std::vector<VKespParameterPtr> GaugeFrames(std::size_t count, std::size_t curveFrom, std::size_t curveTo,
-                                           float speed)
+std::vector<VKespParameterPtr> GaugeFrames(std::size_t count, std::size_t curveFrom, std::size_t curveTo, float speed)
 {
     std::vector<VKespParameterPtr> frames;
     for (std::size_t i = 0; i < count; ++i)
@@ -57,10 +56,10 @@ TEST_F(WidthProfile, SelectorCountsTheFirstFramesAndTheCurvesAndNamesTheLeastLoa
         EXPECT_EQ(selector.GetFirstCurve().channels.at(PRM_WIDTH_BACK).first, 500u);
     }
     // Orientation back; first 5000 and whole ride front (outside curves it reads less); curves back.
-    EXPECT_EQ(log.Texts(LogLevelError),
-              (std::vector<std::string>{back + " (ориентация вагона)", front + " (первые 5000 кадров)",
-                                        front + " (весь массив данных)", back + " (первая кривая)",
-                                        back + " (все кривые)"}));
+    EXPECT_EQ(
+        log.Texts(LogLevelError),
+        (std::vector<std::string>{back + " (ориентация вагона)", front + " (первые 5000 кадров)",
+                                  front + " (весь массив данных)", back + " (первая кривая)", back + " (все кривые)"}));
     EXPECT_TRUE(log.Texts(LogLevelWarn).empty());
 
     log.Reset();

@@ -217,7 +217,8 @@ TEST_F(ZeroLineCreation, ALevelRunNeedsMoreThanFiftyFramesOfItsCurve)
         VRecordingBuilder builder;
         VZeroLineCreator creator(builder);
         RunChain(frames, creator, false);
-        const bool level = std::any_of(builder.builds.begin(), builder.builds.end(), [](const VBuild& b) { return !b.plan; });
+        const bool level =
+            std::any_of(builder.builds.begin(), builder.builds.end(), [](const VBuild& b) { return !b.plan; });
         EXPECT_EQ(level, curveFrames > 50);
     }
 }
