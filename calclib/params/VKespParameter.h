@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "baselib/types/VWayCoord.h"
@@ -99,6 +100,9 @@ struct VKespParameter : VDecodedFrame
     VConstValueChecker jaggyProfile;
     VConstValueChecker jaggyAccelerationHorizontal;
     VConstValueChecker jaggyAccelerationVertical;
+
+    // Way markers the chain set on the frame for the coordinate correction: marker type to its value.
+    std::map<std::int32_t, std::int32_t> wayMarkers;
 
     // 1 once the record is complete.
     std::uint8_t valid = 0;

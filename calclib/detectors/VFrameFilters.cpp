@@ -1,0 +1,137 @@
+#include "calclib/detectors/VFrameFilters.h"
+
+#include <ctime>
+#include <string>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/settings/DeveloperSettings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VSituation.h"
+
+namespace
+{
+constexpr double GPS_WEEK = 604800.0;
+
+double& GpsTime(VKespParameter& frame)
+{
+    return frame.GpsSlot(PRM_GPS_TIME).value;
+}
+
+void Share(const wchar_t* text, std::uint64_t errors, std::uint64_t frames)
+{
+    if (frames == 0 || errors == 0)
+        return;
+    GetProgramLog().Write(VLogRecord(text + std::to_wstring(errors * 100 / frames) + L"%", LogLevelWarn));
+}
+} // namespace
+
+void VTrashFilter::Put(const VKespParameterPtr& frame)
+{
+    const VKespParameter& f = *frame;
+    const bool trash = VPitExtractor{-1}.Extract(f).corrupt != 0 && VPitExtractor{1}.Extract(f).corrupt != 0 &&
+                       VWidthExtractor{}.Extract(f).corrupt != 0 && VRichExtractor{-1}.Extract(f).corrupt != 0 &&
+                       VRichExtractor{1}.Extract(f).corrupt != 0 && VLevelExtractor{}.Extract(f).corrupt != 0;
+    if (!trash)
+        Emit(frame);
+}
+
+void VInvalidCoordFilter::Put(const VKespParameterPtr& frame)
+{
+    if (VSituation::CheckInstance(VSituation::Instance()).HasAprinfoAt(frame->absCoord))
+        Emit(frame);
+}
+
+void VGPSTimeInterpolation::Put(const VKespParameterPtr& frame)
+{
+    window.push_back(frame);
+    VKespParameter& oldest = *window.front();
+    VKespParameter& newest = *window.back();
+    const double t0 = GpsTime(oldest);
+    const double t1 = GpsTime(newest);
+    if (t0 == t1 && window.size() <= static_cast<std::size_t>(MAX_GPS_TIME_BUFFER_SIZE::Instance().GetValue()))
+        return;
+    const double x0 = oldest.absCoord;
+    const double x1 = newest.absCoord;
+    const std::size_t last = window.size() - 1;
+    for (std::size_t i = 1; i < last; ++i)
+    {
+        VKespParameter& f = *window[i];
+        if (x1 != x0)
+            GpsTime(f) = t0 + (t1 - t0) * (f.absCoord - x0) / (x1 - x0);
+        else
+            // Both ends at one place: the time runs evenly over the frames between them.
+            GpsTime(f) = t0 + (t1 - t0) * static_cast<double>(i) / static_cast<double>(last);
+    }
+    while (window.size() > 1)
+    {
+        Emit(window.front());
+        window.pop_front();
+    }
+}
+
+void VGPSTimeInterpolation::Flush()
+{
+    for (const auto& frame : window)
+        Emit(frame);
+    window.clear();
+}
+
+VVerifyTime::~VVerifyTime()
+{
+    Share(L"Ошибки отметок времени ПЭВМ-1: ", pcErrors, frames);
+    Share(L"Ошибки отметок времени GPS: ", gpsErrors, frames);
+}
+
+void VVerifyTime::Put(const VKespParameterPtr& frame)
+{
+    VKespParameter& f = *frame;
+    const double gpsTime = GpsTime(f);
+    if (!hasOrigin)
+    {
+        gpsOrigin = gpsTime;
+        hasOrigin = true;
+    }
+    ++frames;
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    if (f.measuringTime < f.baseTime || f.measuringTime > now)
+        ++pcErrors;
+    double elapsed = gpsTime - gpsOrigin;
+    if (gpsTime < gpsOrigin)
+        elapsed += GPS_WEEK;
+    const double gpsDerived = static_cast<double>(f.baseTime) + elapsed;
+    if (!(f.gpsState == -1 && gpsDerived <= static_cast<double>(now)))
+        ++gpsErrors;
+    Emit(frame);
+}
+
+void VKespParameterDelay::Put(const VKespParameterPtr& frame)
+{
+    window.push_back(frame);
+    while (std::abs(window.back()->absCoord - window.front()->absCoord) > delay)
+    {
+        Emit(window.front());
+        window.pop_front();
+    }
+}
+
+void VKespParameterDelay::Flush()
+{
+    for (const auto& frame : window)
+        Emit(frame);
+    window.clear();
+}
+
+void VKespParameterCurveDelay::Put(const VKespParameterPtr& frame)
+{
+    window.push_back(frame);
+    if (ExtractCurvPointDelayed(VSideExtractor{}, *frame) == 0)
+        Flush();
+}
+
+void VKespParameterCurveDelay::Flush()
+{
+    for (const auto& frame : window)
+        Emit(frame);
+    window.clear();
+}
