@@ -43,6 +43,7 @@ bool LoadDiffWidthOversteps(VDiffWidthOverstepList& list, std::uint64_t count, c
     if (list.loaded)
         return true;
     list.Clear();
+    const VDiffWidthCondition condition(false);
     VFindExcess finder;
     auto drain = [&]
     {
@@ -66,7 +67,7 @@ bool LoadDiffWidthOversteps(VDiffWidthOverstepList& list, std::uint64_t count, c
             ++straightCount;
         }
         if (IsCurveRadius(radius) && radius < limits.radiusLimit && place.hasPchAt(point.coord))
-            finder.PutChecked(point, VDiffWidthCondition(false));
+            finder.PutChecked(point, condition);
         else
             finder.Flush();
         drain();
