@@ -37,6 +37,7 @@ void VFindWave::Clear()
 void VFindWave::FormWaves()
 {
     const VExtremum& last = *window.back();
+    const std::int32_t order = PointDequeCoordOrder(last.points);
     // Newest candidate first: the pair of the last extremum with itself comes out first.
     for (std::size_t j = window.size(); j > 0; --j)
     {
@@ -57,6 +58,6 @@ void VFindWave::FormWaves()
             if (crossed)
                 continue;
         }
-        Emit(MakeWave(candidate.point, last.point, last.points));
+        Emit(MakeWave(candidate.point, last.point, last.points, order));
     }
 }

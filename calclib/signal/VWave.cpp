@@ -95,17 +95,47 @@ std::pair<VWavePtr, VWavePtr> VWave::SplitEnds(double length) const
     return {MakeWave(first, headEnd, points), MakeWave(tailEnd, second, points)};
 }
 
-VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source)
+std::int32_t PointDequeCoordOrder(const VPointSequence& points)
+{
+    bool ascending = true;
+    bool descending = true;
+    for (std::size_t i = 1; i < points.size() && (ascending || descending); ++i)
+    {
+        const double previous = points[i - 1].coord;
+        const double next = points[i].coord;
+        ascending = ascending && previous <= next;
+        descending = descending && previous >= next;
+    }
+    return ascending ? 1 : descending ? -1 : 0;
+}
+
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source, std::int32_t order)
 {
     auto wave = std::make_shared<VWave>();
     wave->first = a;
     wave->second = b;
     const double from = std::min(a.coord, b.coord) - 1.0;
     const double to = std::max(a.coord, b.coord) + 1.0;
-    for (const VPoint& point : source)
+    if (order == 0)
     {
-        if (point.coord >= from && point.coord <= to)
-            wave->points.push_back(point);
+        for (const VPoint& point : source)
+        {
+            if (point.coord >= from && point.coord <= to)
+                wave->points.push_back(point);
+        }
+        return wave;
     }
+    // Ordered coordinates: the points in range are one stretch of the source.
+    const bool ascending = order > 0;
+    const auto begin = std::partition_point(source.begin(), source.end(),
+                                            [&](const VPoint& p) { return ascending ? p.coord < from : p.coord > to; });
+    const auto end = std::partition_point(begin, source.end(),
+                                          [&](const VPoint& p) { return ascending ? p.coord <= to : p.coord >= from; });
+    wave->points.assign(begin, end);
     return wave;
+}
+
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source)
+{
+    return MakeWave(a, b, source, PointDequeCoordOrder(source));
 }

@@ -61,3 +61,8 @@ struct VWave
 
 // A wave from a to b with its points taken from the source by the ±1 m rule.
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source);
+// 1 when the coordinates of the points never decrease, -1 when they never increase (either for fewer than two
+// points), 0 otherwise.
+std::int32_t PointDequeCoordOrder(const VPointSequence& points);
+// MakeWave over a source of the given PointDequeCoordOrder, for callers that make many waves of one source.
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source, std::int32_t order);

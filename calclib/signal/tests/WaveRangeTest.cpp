@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "calclib/signal/VWave.h"
+
+namespace
+{
+
+VPointSequence Source(const std::vector<double>& coords)
+{
+    VPointSequence points;
+    for (std::size_t i = 0; i < coords.size(); ++i)
+    {
+        VPoint point;
+        point.Init(coords[i], static_cast<double>(i));
+        points.push_back(point);
+    }
+    return points;
+}
+
+// The points within 1 m beyond both ends, by a pass over the whole source.
+std::vector<double> Expected(const VPoint& a, const VPoint& b, const VPointSequence& source)
+{
+    std::vector<double> values;
+    for (const VPoint& point : source)
+        if (point.coord >= std::min(a.coord, b.coord) - 1 && point.coord <= std::max(a.coord, b.coord) + 1)
+            values.push_back(point.value);
+    return values;
+}
+
+std::vector<double> Values(const VWave& wave)
+{
+    std::vector<double> values;
+    for (const VPoint& point : wave.points)
+        values.push_back(point.value);
+    return values;
+}
+
+} // namespace
+
+TEST(WaveRange, OrderOfTheSourceCoordinates)
+{
+    EXPECT_EQ(PointDequeCoordOrder(Source({})), 1);
+    EXPECT_EQ(PointDequeCoordOrder(Source({1, 1, 2})), 1);
+    EXPECT_EQ(PointDequeCoordOrder(Source({3, 2, 2})), -1);
+    EXPECT_EQ(PointDequeCoordOrder(Source({1, 3, 2})), 0);
+    EXPECT_EQ(PointDequeCoordOrder(Source({1, NAN, 2})), 0);
+}
+
+TEST(WaveRange, WavePointsAreTheSameWhateverTheSourceOrder)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> step(0, 0.5);
+    std::uniform_real_distribution<double> end(-2, 32);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        // Ascending with repeated coordinates, the same reversed, and shuffled.
+        std::vector<double> coords{0};
+        while (coords.size() < 120)
+            coords.push_back(coords.back() + std::round(step(random) * 4) / 4);
+        std::vector<double> reversed(coords.rbegin(), coords.rend());
+        std::vector<double> shuffled = coords;
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        VPoint a;
+        VPoint b;
+        a.Init(std::round(end(random) * 4) / 4, 0);
+        b.Init(std::round(end(random) * 4) / 4, 0);
+        for (const auto& c : {coords, reversed, shuffled})
+        {
+            const VPointSequence source = Source(c);
+            const VWavePtr wave = MakeWave(a, b, source);
+            ASSERT_EQ(Values(*wave), Expected(a, b, source)) << trial;
+            EXPECT_EQ(wave->first.coord, a.coord);
+            EXPECT_EQ(wave->second.coord, b.coord);
+        }
+    }
+}
