@@ -42,24 +42,6 @@ VProgressFactory ProgressWindows()
     };
 }
 
-template <typename Action> bool ShowingErrors(Action action)
-{
-    try
-    {
-        action();
-        return true;
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    return false;
-}
-
 // Runs one statement in a transaction of its own, committed, or rolled back when it fails.
 void RunStatement(VIBDatabase& database, const char* sql, const std::vector<VIBField>& params)
 {
@@ -136,25 +118,26 @@ bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& data
 
     VIBService service;
     const VServiceAccount admin = GetServiceAdminAccount();
-    const bool written = ShowingErrors(
-        [&]
-        {
-            try
-            {
-                service.Attach(server, admin.user, admin.password);
-                ServiceBackupDatabase(service, database->GetPath(), WStringToString(file.ToStdWstring()),
-                                      ProgressWindows());
-            }
-            catch (...)
-            {
-                service.Close();
-                throw;
-            }
-        });
+    const bool written =
+        ShowingErrors(nullptr,
+                      [&]
+                      {
+                          try
+                          {
+                              service.Attach(server, admin.user, admin.password);
+                              ServiceBackupDatabase(service, database->GetPath(), WStringToString(file.ToStdWstring()),
+                                                    ProgressWindows());
+                          }
+                          catch (...)
+                          {
+                              service.Close();
+                              throw;
+                          }
+                      });
     if (!written)
         return false;
     // A backup that the database does not know of keeps the reminder going: the caller must hear of it.
-    const bool recorded = ShowingErrors([&] { RecordBackup(*database, version, file); });
+    const bool recorded = ShowingErrors(nullptr, [&] { RecordBackup(*database, version, file); });
     service.Detach();
     return recorded;
 }
@@ -166,23 +149,24 @@ bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidatio
     VIBService service;
     const VServiceAccount admin = GetServiceAdminAccount();
     std::string report;
-    const bool ran = ShowingErrors(
-        [&]
-        {
-            try
-            {
-                service.Attach(LocalServerAddress, admin.user, admin.password);
-                ServiceValidateDatabase(service, database->GetPath(), report,
-                                        mode == VValidationMode::Online ? VValidationShutdown::KeepOnline
-                                                                        : VValidationShutdown::ShutDownAndBringOnline,
-                                        ProgressWindows());
-            }
-            catch (...)
-            {
-                service.Close();
-                throw;
-            }
-        });
+    const bool ran = ShowingErrors(nullptr,
+                                   [&]
+                                   {
+                                       try
+                                       {
+                                           service.Attach(LocalServerAddress, admin.user, admin.password);
+                                           ServiceValidateDatabase(service, database->GetPath(), report,
+                                                                   mode == VValidationMode::Online
+                                                                       ? VValidationShutdown::KeepOnline
+                                                                       : VValidationShutdown::ShutDownAndBringOnline,
+                                                                   ProgressWindows());
+                                       }
+                                       catch (...)
+                                       {
+                                           service.Close();
+                                           throw;
+                                       }
+                                   });
     if (!ran)
         return false;
     const bool clean = report.empty();
@@ -196,13 +180,13 @@ bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidatio
 void RecordValidationDate(const boost::shared_ptr<VIBDatabase>& database)
 {
     // The date goes through the program's own connection: no administrator login is needed to write it.
-    ShowingErrors(
-        [&]
-        {
-            if (database->GetDbVersion() > CheckDateVersion)
-                RunStatement(*database,
-                             "update srv_version set last_check = current_date "
-                             "where version = (select max(version) from srv_version)",
-                             {});
-        });
+    ShowingErrors(nullptr,
+                  [&]
+                  {
+                      if (database->GetDbVersion() > CheckDateVersion)
+                          RunStatement(*database,
+                                       "update srv_version set last_check = current_date "
+                                       "where version = (select max(version) from srv_version)",
+                                       {});
+                  });
 }
