@@ -9,6 +9,7 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/database/StatementTransaction.h"
 
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
@@ -42,27 +43,6 @@ VProgressFactory ProgressWindows()
     };
 }
 
-// Runs one statement in a transaction of its own, committed, or rolled back when it fails.
-void RunStatement(VIBDatabase& database, const char* sql, const std::vector<VIBField>& params)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    try
-    {
-        if (params.empty())
-            database.ExecuteSql(transaction, sql);
-        else
-            database.ExecuteSqlWithParams(transaction, sql, params);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        if (transaction.handle != 0)
-            database.Rollback(transaction);
-        throw;
-    }
-}
-
 void RecordBackup(VIBDatabase& database, int version, const wxString& file)
 {
     if (version > BackupTableVersion)
@@ -70,13 +50,14 @@ void RecordBackup(VIBDatabase& database, int version, const wxString& file)
         const std::string bytes = WStringToClient(file.ToStdWstring());
         VIBField path;
         path.Assign(SQL_TEXT, bytes.data(), static_cast<int>(bytes.size()));
-        RunStatement(database, "insert into srv_backup (time_backup, path) values (current_timestamp, ?)", {path});
+        RunStatementInTransaction(database, "insert into srv_backup (time_backup, path) values (current_timestamp, ?)",
+                                  {path});
     }
     else if (version >= BackupDateVersion)
-        RunStatement(database,
-                     "update srv_version set last_backup = current_date "
-                     "where version = (select max(version) from srv_version)",
-                     {});
+        RunStatementInTransaction(database,
+                                  "update srv_version set last_backup = current_date "
+                                  "where version = (select max(version) from srv_version)",
+                                  {});
 }
 } // namespace
 
@@ -184,9 +165,9 @@ void RecordValidationDate(const boost::shared_ptr<VIBDatabase>& database)
                   [&]
                   {
                       if (database->GetDbVersion() > CheckDateVersion)
-                          RunStatement(*database,
-                                       "update srv_version set last_check = current_date "
-                                       "where version = (select max(version) from srv_version)",
-                                       {});
+                          RunStatementInTransaction(*database,
+                                                    "update srv_version set last_check = current_date "
+                                                    "where version = (select max(version) from srv_version)",
+                                                    {});
                   });
 }
