@@ -146,13 +146,38 @@ std::string FormatReal(double value)
     return buffer;
 }
 
-// Reads the attributes of one element by their exact names.
-class VAttributes
+// Reads the attributes of one element by their exact names; an attribute the element lacks leaves its field as it
+// was.
+class VAttributeReader
 {
 public:
-    explicit VAttributes(xmlNodePtr node) : node(node) {}
+    explicit VAttributeReader(xmlNodePtr node) : node(node) {}
 
-    // The attribute text, or false when the element has no attribute of that name.
+    void Text(const char* name, std::wstring& field) const
+    {
+        if (std::string value; Get(name, value))
+            field = Utf8ToWString(value);
+    }
+    // A colour list goes through the record's setter, which parses the list again.
+    template <typename Record>
+    void Colors(const char* name, Record& record, std::wstring Record::*,
+                void (Record::*set)(const std::wstring&)) const
+    {
+        if (std::string value; Get(name, value))
+            (record.*set)(Utf8ToWString(value));
+    }
+    void Real(const char* name, double& field) const { Number(name, field, ParseReal); }
+    void Margin(const char* name, double& field) const { Number(name, field, ParseMargin); }
+    void Unsigned(const char* name, std::uint32_t& field) const { Number(name, field, ParseUnsigned); }
+    void Signed(const char* name, std::int32_t& field) const { Number(name, field, ParseSigned); }
+    void Flag(const char* name, bool& field) const { Number(name, field, ParseBool); }
+    void Clip(const char* name, std::int32_t& field) const
+    {
+        if (std::string value; Get(name, value))
+            field = ParseBool(value) ? 15 : 12;
+    }
+
+private:
     bool Get(const char* name, std::string& value) const
     {
         xmlChar* text = xmlGetNoNsProp(node, X(name));
@@ -162,73 +187,70 @@ public:
         xmlFree(text);
         return true;
     }
-    // True when the attribute was there.
-    bool Text(const char* name, std::wstring& field) const
-    {
-        std::string value;
-        if (!Get(name, value))
-            return false;
-        field = Utf8ToWString(value);
-        return true;
-    }
     template <typename T, typename Parse> void Number(const char* name, T& field, Parse parse) const
     {
         if (std::string value; Get(name, value))
             field = parse(value);
     }
-    void Flag(const char* name, bool& field) const { Number(name, field, ParseBool); }
-    void Clip(const char* name, std::int32_t& field) const
-    {
-        if (std::string value; Get(name, value))
-            field = ParseBool(value) ? 15 : 12;
-    }
 
-private:
     xmlNodePtr node;
 };
 
-bool IsElement(xmlNodePtr node, const char* name)
+// Builds one element's attributes in the order they are added.
+class VAttributeWriter
 {
-    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, X(name)) == 0;
-}
+public:
+    explicit VAttributeWriter(xmlNodePtr node) : node(node) {}
 
-VStaticGraphDescription ReadGraph(xmlNodePtr node)
+    void Text(const char* name, const std::wstring& value) const { Raw(name, WStringToUtf8(value)); }
+    template <typename Record, typename Setter>
+    void Colors(const char* name, const Record& record, std::wstring Record::*field, Setter) const
+    {
+        Text(name, record.*field);
+    }
+    void Real(const char* name, double value) const { Raw(name, FormatReal(value)); }
+    void Margin(const char* name, double value) const { Real(name, value); }
+    void Unsigned(const char* name, std::uint32_t value) const { Raw(name, std::to_string(value)); }
+    void Signed(const char* name, std::int32_t value) const { Raw(name, std::to_string(value)); }
+    void Flag(const char* name, bool value) const { Raw(name, value ? "1" : "0"); }
+    void Clip(const char* name, std::int32_t mask) const { Flag(name, mask == 15); }
+
+private:
+    void Raw(const char* name, const std::string& value) const { xmlNewProp(node, X(name), X(value.c_str())); }
+
+    xmlNodePtr node;
+};
+
+// The attributes of each element, in file order, for the reader and the writer alike. Record is the description
+// class, const for writing.
+template <typename Attributes, typename Record> void GraphAttributes(const Attributes& attributes, Record& graph)
 {
-    const VAttributes attributes(node);
-    VStaticGraphDescription graph;
+    using Graph = VStaticGraphDescription;
     attributes.Text("name", graph.name);
     attributes.Text("legend", graph.legend);
-    if (std::wstring text; attributes.Text("color", text))
-        graph.SetColors(text);
-    if (std::wstring text; attributes.Text("fill_color", text))
-        graph.SetFillColors(text);
-    attributes.Number("width", graph.width, ParseReal);
+    attributes.Colors("color", graph, &Graph::color, &Graph::SetColors);
+    attributes.Colors("fill_color", graph, &Graph::fill_color, &Graph::SetFillColors);
+    attributes.Real("width", graph.width);
     attributes.Text("type", graph.type);
     attributes.Text("data_type", graph.data_type);
     attributes.Clip("clip", graph.clip);
     attributes.Flag("show_labels", graph.show_labels);
     attributes.Flag("show_legend", graph.show_legend);
     attributes.Flag("track_mouse", graph.track_mouse);
-    return graph;
 }
 
-VToolDescription ReadTool(xmlNodePtr node)
+template <typename Attributes, typename Record> void ToolAttributes(const Attributes& attributes, Record& tool)
 {
-    const VAttributes attributes(node);
-    VToolDescription tool;
     attributes.Text("name", tool.name);
     attributes.Text("color", tool.color);
     attributes.Text("fill_color", tool.fill_color);
-    attributes.Number("width", tool.width, ParseReal);
+    attributes.Real("width", tool.width);
     attributes.Text("data_type", tool.data_type);
     attributes.Clip("clip", tool.clip);
-    return tool;
 }
 
-VAxesDescription ReadAxes(xmlNodePtr node)
+template <typename Attributes, typename Record> void AxesAttributes(const Attributes& attributes, Record& axes)
 {
-    const VAttributes attributes(node);
-    VAxesDescription axes;
     attributes.Text("name", axes.name);
     attributes.Flag("show_x_lines", axes.show_x_lines);
     attributes.Flag("show_x_coord", axes.show_x_coord);
@@ -245,6 +267,56 @@ VAxesDescription ReadAxes(xmlNodePtr node)
     attributes.Text("scale_y", axes.scale_y);
     attributes.Text("avail_scale_y", axes.avail_scale_y);
     attributes.Flag("relative", axes.relative);
+}
+
+template <typename Attributes, typename Record> void AreaAttributes(const Attributes& attributes, Record& area)
+{
+    attributes.Text("name", area.name);
+    attributes.Signed("rel_size", area.rel_size);
+    attributes.Signed("rel_pos", area.rel_pos);
+    attributes.Flag("show_frame", area.show_frame);
+    attributes.Flag("show_name", area.show_name);
+}
+
+template <typename Attributes, typename Record>
+void DescriptionAttributes(const Attributes& attributes, Record& description)
+{
+    attributes.Text("name", description.name);
+    attributes.Text("group", description.group);
+    attributes.Text("filter", description.filter);
+    attributes.Margin("left_margin", description.left_margin);
+    attributes.Margin("top_margin", description.top_margin);
+    attributes.Margin("right_margin", description.right_margin);
+    attributes.Margin("bottom_margin", description.bottom_margin);
+    attributes.Unsigned("aprinfo_source", description.aprinfo_source);
+    attributes.Text("scale_x", description.scale_x);
+    attributes.Unsigned("abscoord_margins", description.abscoord_margins);
+    attributes.Unsigned("actual_date", description.actual_date);
+}
+
+bool IsElement(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, X(name)) == 0;
+}
+
+VStaticGraphDescription ReadGraph(xmlNodePtr node)
+{
+    VStaticGraphDescription graph;
+    GraphAttributes(VAttributeReader(node), graph);
+    return graph;
+}
+
+VToolDescription ReadTool(xmlNodePtr node)
+{
+    VToolDescription tool;
+    ToolAttributes(VAttributeReader(node), tool);
+    return tool;
+}
+
+VAxesDescription ReadAxes(xmlNodePtr node)
+{
+    VAxesDescription axes;
+    AxesAttributes(VAttributeReader(node), axes);
     for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
         if (IsElement(child, "static_graph"))
             axes.graphs.push_back(ReadGraph(child));
@@ -255,13 +327,8 @@ VAxesDescription ReadAxes(xmlNodePtr node)
 
 VAreaDescription ReadArea(xmlNodePtr node)
 {
-    const VAttributes attributes(node);
     VAreaDescription area;
-    attributes.Text("name", area.name);
-    attributes.Number("rel_size", area.rel_size, ParseSigned);
-    attributes.Number("rel_pos", area.rel_pos, ParseSigned);
-    attributes.Flag("show_frame", area.show_frame);
-    attributes.Flag("show_name", area.show_name);
+    AreaAttributes(VAttributeReader(node), area);
     for (xmlNodePtr child = node->children; child != nullptr; child = child->next)
         if (IsElement(child, "axes"))
             area.axes = ReadAxes(child);
@@ -274,76 +341,24 @@ struct FreeDocument
 };
 using VXmlDocument = std::unique_ptr<xmlDoc, FreeDocument>;
 
-// Builds one element's attributes in the order they are added.
-class VAttributeWriter
-{
-public:
-    explicit VAttributeWriter(xmlNodePtr node) : node(node) {}
-
-    void Text(const char* name, const std::wstring& value) const { Raw(name, WStringToUtf8(value)); }
-    void Real(const char* name, double value) const { Raw(name, FormatReal(value)); }
-    void Unsigned(const char* name, std::uint32_t value) const { Raw(name, std::to_string(value)); }
-    void Signed(const char* name, std::int32_t value) const { Raw(name, std::to_string(value)); }
-    void Flag(const char* name, bool value) const { Raw(name, value ? "1" : "0"); }
-    void Clip(const char* name, std::int32_t mask) const { Flag(name, mask == 15); }
-
-private:
-    void Raw(const char* name, const std::string& value) const { xmlNewProp(node, X(name), X(value.c_str())); }
-
-    xmlNodePtr node;
-};
-
 xmlNodePtr WriteGraph(const VStaticGraphDescription& graph)
 {
     xmlNodePtr node = xmlNewNode(nullptr, X("static_graph"));
-    const VAttributeWriter attributes(node);
-    attributes.Text("name", graph.name);
-    attributes.Text("legend", graph.legend);
-    attributes.Text("color", graph.color);
-    attributes.Text("fill_color", graph.fill_color);
-    attributes.Real("width", graph.width);
-    attributes.Text("type", graph.type);
-    attributes.Text("data_type", graph.data_type);
-    attributes.Clip("clip", graph.clip);
-    attributes.Flag("show_labels", graph.show_labels);
-    attributes.Flag("show_legend", graph.show_legend);
-    attributes.Flag("track_mouse", graph.track_mouse);
+    GraphAttributes(VAttributeWriter(node), graph);
     return node;
 }
 
 xmlNodePtr WriteTool(const VToolDescription& tool)
 {
     xmlNodePtr node = xmlNewNode(nullptr, X("tool"));
-    const VAttributeWriter attributes(node);
-    attributes.Text("name", tool.name);
-    attributes.Text("color", tool.color);
-    attributes.Text("fill_color", tool.fill_color);
-    attributes.Real("width", tool.width);
-    attributes.Text("data_type", tool.data_type);
-    attributes.Clip("clip", tool.clip);
+    ToolAttributes(VAttributeWriter(node), tool);
     return node;
 }
 
 xmlNodePtr WriteAxes(const VAxesDescription& axes)
 {
     xmlNodePtr node = xmlNewNode(nullptr, X("axes"));
-    const VAttributeWriter attributes(node);
-    attributes.Text("name", axes.name);
-    attributes.Flag("show_x_lines", axes.show_x_lines);
-    attributes.Flag("show_x_coord", axes.show_x_coord);
-    attributes.Flag("show_y_lines", axes.show_y_lines);
-    attributes.Flag("show_y_coord", axes.show_y_coord);
-    attributes.Flag("show_x_scale", axes.show_x_scale);
-    attributes.Flag("show_y_scale", axes.show_y_scale);
-    attributes.Flag("show_y_legend", axes.show_y_legend);
-    attributes.Flag("show_locator", axes.show_locator);
-    attributes.Text("legend_y", axes.legend_y);
-    attributes.Text("scale_method", axes.scale_method);
-    attributes.Text("max_y", axes.max_y);
-    attributes.Text("min_y", axes.min_y);
-    attributes.Text("scale_y", axes.scale_y);
-    attributes.Text("avail_scale_y", axes.avail_scale_y);
-    attributes.Flag("relative", axes.relative);
+    AxesAttributes(VAttributeWriter(node), axes);
     for (const VStaticGraphDescription& graph : axes.graphs)
         xmlAddChild(node, WriteGraph(graph));
     for (const VToolDescription& tool : axes.tools)
@@ -354,12 +369,7 @@ xmlNodePtr WriteAxes(const VAxesDescription& axes)
 xmlNodePtr WriteArea(const VAreaDescription& area)
 {
     xmlNodePtr node = xmlNewNode(nullptr, X("area"));
-    const VAttributeWriter attributes(node);
-    attributes.Text("name", area.name);
-    attributes.Signed("rel_size", area.rel_size);
-    attributes.Signed("rel_pos", area.rel_pos);
-    attributes.Flag("show_frame", area.show_frame);
-    attributes.Flag("show_name", area.show_name);
+    AreaAttributes(VAttributeWriter(node), area);
     xmlAddChild(node, WriteAxes(area.axes));
     return node;
 }
@@ -374,18 +384,7 @@ void ReadGraphDescription(VGraphDescription& description, const std::wstring& pa
     xmlNodePtr root = xmlDocGetRootElement(document.get());
     if (root == nullptr)
         return;
-    const VAttributes attributes(root);
-    attributes.Text("name", description.name);
-    attributes.Text("group", description.group);
-    attributes.Text("filter", description.filter);
-    attributes.Number("left_margin", description.left_margin, ParseMargin);
-    attributes.Number("top_margin", description.top_margin, ParseMargin);
-    attributes.Number("right_margin", description.right_margin, ParseMargin);
-    attributes.Number("bottom_margin", description.bottom_margin, ParseMargin);
-    attributes.Number("aprinfo_source", description.aprinfo_source, ParseUnsigned);
-    attributes.Text("scale_x", description.scale_x);
-    attributes.Number("abscoord_margins", description.abscoord_margins, ParseUnsigned);
-    attributes.Number("actual_date", description.actual_date, ParseUnsigned);
+    DescriptionAttributes(VAttributeReader(root), description);
     for (xmlNodePtr child = root->children; child != nullptr; child = child->next)
         if (IsElement(child, "area"))
             description.AddArea(ReadArea(child));
@@ -395,18 +394,7 @@ void WriteGraphDescription(const VGraphDescription& description, const std::wstr
 {
     const VXmlDocument document(xmlNewDoc(X("1.0")));
     xmlNodePtr root = xmlNewNode(nullptr, X("graphics"));
-    const VAttributeWriter attributes(root);
-    attributes.Text("name", description.name);
-    attributes.Text("group", description.group);
-    attributes.Text("filter", description.filter);
-    attributes.Real("left_margin", description.left_margin);
-    attributes.Real("top_margin", description.top_margin);
-    attributes.Real("right_margin", description.right_margin);
-    attributes.Real("bottom_margin", description.bottom_margin);
-    attributes.Unsigned("aprinfo_source", description.aprinfo_source);
-    attributes.Text("scale_x", description.scale_x);
-    attributes.Unsigned("abscoord_margins", description.abscoord_margins);
-    attributes.Unsigned("actual_date", description.actual_date);
+    DescriptionAttributes(VAttributeWriter(root), description);
     for (const VAreaDescription& area : description.areas)
         xmlAddChild(root, WriteArea(area));
     xmlDocSetRootElement(document.get(), root);

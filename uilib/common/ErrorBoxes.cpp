@@ -45,3 +45,21 @@ void ShowStdExceptionMessage(const std::exception& error, wxWindow* parent)
     const std::wstring text = CharsToWString(error.what());
     LogAndShow(text, text, parent);
 }
+
+bool ShowingErrors(wxWindow* parent, const std::function<void()>& action)
+{
+    try
+    {
+        action();
+        return true;
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(parent);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, parent);
+    }
+    return false;
+}

@@ -5,6 +5,7 @@
 // can end in one of them; VException::ShowMessage is the third, a member of the exception class.
 
 #include <exception>
+#include <functional>
 #include <string>
 
 class wxWindow;
@@ -13,3 +14,6 @@ class wxWindow;
 void ShowErrorMessage(const std::wstring& text, wxWindow* parent);
 // what() in the local code page.
 void ShowStdExceptionMessage(const std::exception& error, wxWindow* parent);
+// Runs the action; a VException or std::exception it throws is shown in one of the boxes above over the parent
+// (which may be null) and goes no further. True when the action ended without throwing.
+bool ShowingErrors(wxWindow* parent, const std::function<void()>& action);

@@ -122,17 +122,23 @@ void VProgressWindow::SetRange(unsigned bar, unsigned maximum)
     Update();
 }
 
-void VProgressWindow::SetPosition(unsigned bar, unsigned value)
+wxGauge* VProgressWindow::CountingGauge(unsigned bar)
 {
     wxGauge* gauge = GetGauge(bar);
-    if (gauge == nullptr)
-        return;
-    if (!IsDeterminate(bar))
+    if (gauge != nullptr && !IsDeterminate(bar))
     {
         gauge->Pulse();
         Update();
-        return;
+        return nullptr;
     }
+    return gauge;
+}
+
+void VProgressWindow::SetPosition(unsigned bar, unsigned value)
+{
+    wxGauge* gauge = CountingGauge(bar);
+    if (gauge == nullptr)
+        return;
     const int position = static_cast<int>(std::min<unsigned>(value, static_cast<unsigned>(gauge->GetRange())));
     if (std::abs(position - gauge->GetValue()) <= UnitsPerPixel(gauge))
         return;
@@ -142,15 +148,9 @@ void VProgressWindow::SetPosition(unsigned bar, unsigned value)
 
 void VProgressWindow::Step(unsigned bar)
 {
-    wxGauge* gauge = GetGauge(bar);
+    wxGauge* gauge = CountingGauge(bar);
     if (gauge == nullptr)
         return;
-    if (!IsDeterminate(bar))
-    {
-        gauge->Pulse();
-        Update();
-        return;
-    }
     const int position = std::min(gauge->GetRange(), gauge->GetValue() + 1);
     gauge->SetValue(position);
     if (position % UnitsPerPixel(gauge) == 0)

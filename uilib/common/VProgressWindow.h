@@ -44,6 +44,9 @@ private:
     void OnCancel(wxCommandEvent& event);
     // Range units per pixel of the bar's width, at least 1: changes below it are not worth a repaint.
     static int UnitsPerPixel(const wxGauge* gauge);
+    // The gauge of a bar with a known end; a pulsing bar is pulsed and repainted instead and gives null, as does
+    // a bar the window lacks.
+    wxGauge* CountingGauge(unsigned bar);
 
     std::unique_ptr<wxWindowDisabler> disabler;
     wxStaticText* message0 = nullptr;

@@ -9,6 +9,7 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/database/StatementTransaction.h"
 
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
@@ -42,45 +43,6 @@ VProgressFactory ProgressWindows()
     };
 }
 
-template <typename Action> bool ShowingErrors(Action action)
-{
-    try
-    {
-        action();
-        return true;
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    return false;
-}
-
-// Runs one statement in a transaction of its own, committed, or rolled back when it fails.
-void RunStatement(VIBDatabase& database, const char* sql, const std::vector<VIBField>& params)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    try
-    {
-        if (params.empty())
-            database.ExecuteSql(transaction, sql);
-        else
-            database.ExecuteSqlWithParams(transaction, sql, params);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        if (transaction.handle != 0)
-            database.Rollback(transaction);
-        throw;
-    }
-}
-
 void RecordBackup(VIBDatabase& database, int version, const wxString& file)
 {
     if (version > BackupTableVersion)
@@ -88,13 +50,14 @@ void RecordBackup(VIBDatabase& database, int version, const wxString& file)
         const std::string bytes = WStringToClient(file.ToStdWstring());
         VIBField path;
         path.Assign(SQL_TEXT, bytes.data(), static_cast<int>(bytes.size()));
-        RunStatement(database, "insert into srv_backup (time_backup, path) values (current_timestamp, ?)", {path});
+        RunStatementInTransaction(database, "insert into srv_backup (time_backup, path) values (current_timestamp, ?)",
+                                  {path});
     }
     else if (version >= BackupDateVersion)
-        RunStatement(database,
-                     "update srv_version set last_backup = current_date "
-                     "where version = (select max(version) from srv_version)",
-                     {});
+        RunStatementInTransaction(database,
+                                  "update srv_version set last_backup = current_date "
+                                  "where version = (select max(version) from srv_version)",
+                                  {});
 }
 } // namespace
 
@@ -136,25 +99,26 @@ bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& data
 
     VIBService service;
     const VServiceAccount admin = GetServiceAdminAccount();
-    const bool written = ShowingErrors(
-        [&]
-        {
-            try
-            {
-                service.Attach(server, admin.user, admin.password);
-                ServiceBackupDatabase(service, database->GetPath(), WStringToString(file.ToStdWstring()),
-                                      ProgressWindows());
-            }
-            catch (...)
-            {
-                service.Close();
-                throw;
-            }
-        });
+    const bool written =
+        ShowingErrors(nullptr,
+                      [&]
+                      {
+                          try
+                          {
+                              service.Attach(server, admin.user, admin.password);
+                              ServiceBackupDatabase(service, database->GetPath(), WStringToString(file.ToStdWstring()),
+                                                    ProgressWindows());
+                          }
+                          catch (...)
+                          {
+                              service.Close();
+                              throw;
+                          }
+                      });
     if (!written)
         return false;
     // A backup that the database does not know of keeps the reminder going: the caller must hear of it.
-    const bool recorded = ShowingErrors([&] { RecordBackup(*database, version, file); });
+    const bool recorded = ShowingErrors(nullptr, [&] { RecordBackup(*database, version, file); });
     service.Detach();
     return recorded;
 }
@@ -166,23 +130,24 @@ bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidatio
     VIBService service;
     const VServiceAccount admin = GetServiceAdminAccount();
     std::string report;
-    const bool ran = ShowingErrors(
-        [&]
-        {
-            try
-            {
-                service.Attach(LocalServerAddress, admin.user, admin.password);
-                ServiceValidateDatabase(service, database->GetPath(), report,
-                                        mode == VValidationMode::Online ? VValidationShutdown::KeepOnline
-                                                                        : VValidationShutdown::ShutDownAndBringOnline,
-                                        ProgressWindows());
-            }
-            catch (...)
-            {
-                service.Close();
-                throw;
-            }
-        });
+    const bool ran = ShowingErrors(nullptr,
+                                   [&]
+                                   {
+                                       try
+                                       {
+                                           service.Attach(LocalServerAddress, admin.user, admin.password);
+                                           ServiceValidateDatabase(service, database->GetPath(), report,
+                                                                   mode == VValidationMode::Online
+                                                                       ? VValidationShutdown::KeepOnline
+                                                                       : VValidationShutdown::ShutDownAndBringOnline,
+                                                                   ProgressWindows());
+                                       }
+                                       catch (...)
+                                       {
+                                           service.Close();
+                                           throw;
+                                       }
+                                   });
     if (!ran)
         return false;
     const bool clean = report.empty();
@@ -196,13 +161,13 @@ bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidatio
 void RecordValidationDate(const boost::shared_ptr<VIBDatabase>& database)
 {
     // The date goes through the program's own connection: no administrator login is needed to write it.
-    ShowingErrors(
-        [&]
-        {
-            if (database->GetDbVersion() > CheckDateVersion)
-                RunStatement(*database,
-                             "update srv_version set last_check = current_date "
-                             "where version = (select max(version) from srv_version)",
-                             {});
-        });
+    ShowingErrors(nullptr,
+                  [&]
+                  {
+                      if (database->GetDbVersion() > CheckDateVersion)
+                          RunStatementInTransaction(*database,
+                                                    "update srv_version set last_check = current_date "
+                                                    "where version = (select max(version) from srv_version)",
+                                                    {});
+                  });
 }

@@ -6,6 +6,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/database/StatementTransaction.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -41,23 +42,6 @@ wxChoice* ReminderChoice(wxWindow* parent, std::int32_t days)
     return choice;
 }
 
-// One transaction that is committed, or rolled back when anything in it fails.
-void RunInTransaction(VIBDatabase& database, const char* sql, const std::vector<VIBField>& params)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    try
-    {
-        database.ExecuteSqlWithParams(transaction, sql, params);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        if (transaction.handle != 0)
-            database.Rollback(transaction);
-        throw;
-    }
-}
 } // namespace
 
 std::int32_t ReminderLimitFromChoice(const std::wstring& text)
@@ -105,13 +89,14 @@ void VDatabaseDirDialog::OnOk(wxCommandEvent&)
     {
         const std::vector<VIBField> folderParams{TextField(folderChooser->GetPath()),
                                                  TextField(commentText->GetValue())};
-        RunInTransaction(*database,
-                         hasLocalFolder ? "update srv_local_folder set path = ?, description = ?"
-                                        : "insert into srv_local_folder (id, path, description) values (1, ?, ?)",
-                         folderParams);
+        RunStatementInTransaction(*database,
+                                  hasLocalFolder
+                                      ? "update srv_local_folder set path = ?, description = ?"
+                                      : "insert into srv_local_folder (id, path, description) values (1, ?, ?)",
+                                  folderParams);
         if (kmLengthText->GetValue() != kmLengthAtOpening)
-            RunInTransaction(*database, "update srv_options set default_km_length = ?",
-                             {TextField(kmLengthText->GetValue())});
+            RunStatementInTransaction(*database, "update srv_options set default_km_length = ?",
+                                      {TextField(kmLengthText->GetValue())});
     }
     catch (const VException& error)
     {

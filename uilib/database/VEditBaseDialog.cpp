@@ -1,7 +1,6 @@
 #include "uilib/database/VEditBaseDialog.h"
 
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
 
@@ -33,23 +32,14 @@ void ShowCheckFailure(wxWindow* parent, const wchar_t* message)
 bool TryConnection(const std::wstring& server, const std::wstring& path)
 {
     const VApplicationDbAccount account = GetApplicationDbAccount();
-    try
-    {
-        VIBDatabase trial;
-        trial.Connect(WStringToString(server).c_str(), WStringToString(path).c_str(), account.user.c_str(),
-                      account.password.c_str(), VConnectLogging::Quiet);
-        trial.Disconnect();
-        return true;
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    return false;
+    return ShowingErrors(nullptr,
+                         [&]
+                         {
+                             VIBDatabase trial;
+                             trial.Connect(WStringToString(server).c_str(), WStringToString(path).c_str(),
+                                           account.user.c_str(), account.password.c_str(), VConnectLogging::Quiet);
+                             trial.Disconnect();
+                         });
 }
 
 // The user's rides live in the folder: readable by the suite's other accounts, writable only by its owner.

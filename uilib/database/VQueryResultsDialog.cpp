@@ -1,6 +1,5 @@
 #include "uilib/database/VQueryResultsDialog.h"
 
-#include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/common/DocumentFunctions.h"
@@ -118,18 +117,7 @@ void VReportSelectDialog::OnTemplateSelected(wxTreeEvent&)
     if (!current)
         return;
     // A template whose parameters cannot be read is told here: nothing may leave the event loop.
-    try
-    {
-        grid->SetTemplate(current, database);
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(this);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, this);
-    }
+    ShowingErrors(this, [&] { grid->SetTemplate(current, database); });
 }
 
 void VReportSelectDialog::OnUpdateRun(wxUpdateUIEvent& event)

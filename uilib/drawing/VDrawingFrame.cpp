@@ -34,24 +34,6 @@ VKeyCombination KeyCombination(const wxKeyEvent& event)
     return combination;
 }
 
-// Runs the step and shows what it throws in the error box over the parent (which may be null).
-template <class Step> bool ShowingErrors(wxWindow* parent, Step step)
-{
-    try
-    {
-        step();
-        return true;
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
-    }
-    return false;
-}
 } // namespace
 
 VCanvas::VCanvas(wxWindow* parent, wxWindowID id)
@@ -379,9 +361,8 @@ void VDrawingFrame::OnClose(wxCloseEvent& event)
                   {
                       if (!drawing || !drawing->IsModified())
                           return;
-                      const int answer =
-                          wxMessageBox(Text("Были внесены изменения в исходные данные. Сохранить?"), Text("Внимание"),
-                                       wxYES_NO | wxCANCEL | wxICON_WARNING, this);
+                      const int answer = wxMessageBox(Text("Были внесены изменения в исходные данные. Сохранить?"),
+                                                      Text("Внимание"), wxYES_NO | wxCANCEL | wxICON_WARNING, this);
                       if (answer == wxCANCEL)
                           cancelled = true;
                       else if (answer == wxYES)
@@ -494,9 +475,9 @@ bool VDrawingFrame::AskSavePath(const wxString& filter, std::string& path, int& 
 void VDrawingFrame::OnSaveScreen(wxCommandEvent&)
 {
     const auto& drawing = canvas->GetDrawing();
-    const std::string filter = (boost::format("%1%|%2%|%3%") % "Файлы png(*.png)|*.png" % "Файлы pdf(*.pdf)|*.pdf" %
-                                "Файлы svg(*.svg)|*.svg")
-                                   .str();
+    const std::string filter =
+        (boost::format("%1%|%2%|%3%") % "Файлы png(*.png)|*.png" % "Файлы pdf(*.pdf)|*.pdf" % "Файлы svg(*.svg)|*.svg")
+            .str();
     std::string path;
     int index = 0;
     if (drawing && AskSavePath(wxString::FromUTF8(filter), path, index))
@@ -510,8 +491,7 @@ void VDrawingFrame::OnSaveScreen(wxCommandEvent&)
 void VDrawingFrame::OnSaveWhole(wxCommandEvent&)
 {
     const auto& drawing = canvas->GetDrawing();
-    const std::string filter =
-        (boost::format("%1%|%2%") % "Файлы pdf(*.pdf)|*.pdf" % "Файлы svg(*.svg)|*.svg").str();
+    const std::string filter = (boost::format("%1%|%2%") % "Файлы pdf(*.pdf)|*.pdf" % "Файлы svg(*.svg)|*.svg").str();
     std::string path;
     int index = 0;
     if (drawing && AskSavePath(wxString::FromUTF8(filter), path, index))

@@ -7,7 +7,6 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/logview/LogArchive.h"
@@ -135,17 +134,10 @@ void VLogViewer::OnArchive(wxCommandEvent& event)
     if (dialog.ShowModal() != wxID_OK)
         return;
     // A failure to write is shown by the archive itself; anything else ends here, not in the event loop.
-    try
-    {
-        wxBusyInfo busy(wxString::FromUTF8("Архивирование журналов"), this);
-        ArchiveLogFiles(nullptr, dialog.GetPath().ToStdWstring(), days);
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
+    ShowingErrors(nullptr,
+                  [&]
+                  {
+                      wxBusyInfo busy(wxString::FromUTF8("Архивирование журналов"), this);
+                      ArchiveLogFiles(nullptr, dialog.GetPath().ToStdWstring(), days);
+                  });
 }

@@ -289,17 +289,20 @@ void VDirectionTree::LoadDistantionSections(const wxTreeItemId& item)
                   });
 }
 
+void VDirectionTree::ReloadLevelBelow(const wxTreeItemId& item)
+{
+    const std::int32_t depth = GetTreeItemDepth(*this, item);
+    if (depth == 2)
+        LoadWaySections(item);
+    else if (depth == 3)
+        LoadDistantionSections(item);
+}
+
 void VDirectionTree::OnItemExpanding(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
     if (item.IsOk() && GetChildrenCount(item, false) == 0)
-    {
-        const std::int32_t depth = GetTreeItemDepth(*this, item);
-        if (depth == 2)
-            LoadWaySections(item);
-        else if (depth == 3)
-            LoadDistantionSections(item);
-    }
+        ReloadLevelBelow(item);
     event.Skip();
 }
 
@@ -423,15 +426,8 @@ void VDirectionTree::SelectDistantionSection(const wxTreeItemId& item)
 
 void VDirectionTree::SelectPath(const std::wstring& path)
 {
-    const wxTreeItemId reached = FollowSelectionPath(*this, rootItem, path,
-                                                     [this](const wxTreeItemId& item)
-                                                     {
-                                                         const std::int32_t depth = GetTreeItemDepth(*this, item);
-                                                         if (depth == 2)
-                                                             LoadWaySections(item);
-                                                         else if (depth == 3)
-                                                             LoadDistantionSections(item);
-                                                     });
+    const wxTreeItemId reached =
+        FollowSelectionPath(*this, rootItem, path, [this](const wxTreeItemId& item) { ReloadLevelBelow(item); });
     if (reached.IsOk())
         SelectReachedItem(*this, reached);
     else

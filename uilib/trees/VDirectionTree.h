@@ -82,6 +82,8 @@ private:
                         VIBTransaction& transaction);
     void LoadWaySections(const wxTreeItemId& item);
     void LoadDistantionSections(const wxTreeItemId& item);
+    // Way sections under a direction, distance sections under a way section, replacing what is there.
+    void ReloadLevelBelow(const wxTreeItemId& item);
 
     void SelectGroup(const wxTreeItemId& item);
     void SelectDirection(const wxTreeItemId& item);

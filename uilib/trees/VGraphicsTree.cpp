@@ -1,6 +1,5 @@
 #include "uilib/trees/VGraphicsTree.h"
 
-#include "baselib/strlib/VException.h"
 #include "grlib/drawing/VGraphDescription.h"
 #include "uilib/common/ErrorBoxes.h"
 
@@ -15,23 +14,6 @@ namespace
 {
 const wchar_t* const AreaText = L"Область";
 const wchar_t* const GraphText = L"График";
-
-// Errors of a command reached from an event are reported here and go no further.
-void Guarded(wxWindow* parent, const std::function<void()>& command)
-{
-    try
-    {
-        command();
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(parent);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, parent);
-    }
-}
 
 void ShowError(wxWindow* parent, const wchar_t* text)
 {
@@ -308,33 +290,33 @@ void VGraphicsTree::PrepareMenu(const wxTreeItemId& item)
 
 void VGraphicsTree::OnCommand(wxCommandEvent& event)
 {
-    Guarded(this,
-            [this, &event]
-            {
-                switch (event.GetId())
-                {
-                case AddAreaCommand:
-                    AddArea();
-                    break;
-                case AddEmptyAreasCommand:
-                    AddEmptyAreas();
-                    break;
-                case DeleteAreaCommand:
-                    DeleteArea();
-                    break;
-                case DeleteAllAreasCommand:
-                    DeleteAllAreas();
-                    break;
-                case AddGraphCommand:
-                    AddGraph();
-                    break;
-                case DeleteGraphCommand:
-                    DeleteGraph();
-                    break;
-                default:
-                    break;
-                }
-            });
+    ShowingErrors(this,
+                  [this, &event]
+                  {
+                      switch (event.GetId())
+                      {
+                      case AddAreaCommand:
+                          AddArea();
+                          break;
+                      case AddEmptyAreasCommand:
+                          AddEmptyAreas();
+                          break;
+                      case DeleteAreaCommand:
+                          DeleteArea();
+                          break;
+                      case DeleteAllAreasCommand:
+                          DeleteAllAreas();
+                          break;
+                      case AddGraphCommand:
+                          AddGraph();
+                          break;
+                      case DeleteGraphCommand:
+                          DeleteGraph();
+                          break;
+                      default:
+                          break;
+                      }
+                  });
 }
 
 void VGraphicsTree::OnRightDown(wxMouseEvent& event)
@@ -358,18 +340,18 @@ void VGraphicsTree::OnKeyDown(wxKeyEvent& event)
     if (!selected.IsOk())
         return;
     const int depth = GetDepth(selected);
-    Guarded(this,
-            [this, key, depth]
-            {
-                if (key == WXK_INSERT)
-                    depth == 2 ? AddGraph() : AddArea();
-                else if (depth == 0)
-                    DeleteAllAreas();
-                else if (depth == 1)
-                    DeleteArea();
-                else
-                    DeleteGraph();
-            });
+    ShowingErrors(this,
+                  [this, key, depth]
+                  {
+                      if (key == WXK_INSERT)
+                          depth == 2 ? AddGraph() : AddArea();
+                      else if (depth == 0)
+                          DeleteAllAreas();
+                      else if (depth == 1)
+                          DeleteArea();
+                      else
+                          DeleteGraph();
+                  });
 }
 
 VElementTypeNames::VElementTypeNames()

@@ -1,6 +1,5 @@
 #include "uilib/trees/VRouteTree.h"
 
-#include "baselib/strlib/VException.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/trees/TreeLoader.h"
 
@@ -133,18 +132,7 @@ void VRouteTree::FillSelection(const wxTreeItemId& item)
 
 void VRouteTree::OnSelChanged(wxTreeEvent& event)
 {
-    try
-    {
-        FillSelection(event.GetItem());
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
+    ShowingErrors(nullptr, [&] { FillSelection(event.GetItem()); });
     event.Skip();
 }
 

@@ -140,13 +140,16 @@ void VStationTree::LoadStationWays(const wxTreeItemId& item)
 void VStationTree::LoadLevelBelow(const wxTreeItemId& item)
 {
     if (item.IsOk() && GetChildrenCount(item, false) == 0)
-    {
-        const std::int32_t depth = GetTreeItemDepth(*this, item);
-        if (depth == 1)
-            LoadParks(item);
-        else if (depth == 2)
-            LoadStationWays(item);
-    }
+        ReloadLevelBelow(item);
+}
+
+void VStationTree::ReloadLevelBelow(const wxTreeItemId& item)
+{
+    const std::int32_t depth = GetTreeItemDepth(*this, item);
+    if (depth == 1)
+        LoadParks(item);
+    else if (depth == 2)
+        LoadStationWays(item);
 }
 
 void VStationTree::OnItemExpanding(wxTreeEvent& event)
@@ -165,15 +168,8 @@ void VStationTree::OnSelChanged(wxTreeEvent& event)
 
 void VStationTree::SelectPath(const std::wstring& path)
 {
-    const wxTreeItemId reached = FollowSelectionPath(*this, rootItem, path,
-                                                     [this](const wxTreeItemId& item)
-                                                     {
-                                                         const std::int32_t depth = GetTreeItemDepth(*this, item);
-                                                         if (depth == 1)
-                                                             LoadParks(item);
-                                                         else if (depth == 2)
-                                                             LoadStationWays(item);
-                                                     });
+    const wxTreeItemId reached =
+        FollowSelectionPath(*this, rootItem, path, [this](const wxTreeItemId& item) { ReloadLevelBelow(item); });
     if (reached.IsOk())
         SelectReachedItem(*this, reached);
     else

@@ -59,6 +59,8 @@ private:
 
     // Parks under a station, ways under a park, the first time the item is opened or selected.
     void LoadLevelBelow(const wxTreeItemId& item);
+    // The same, whether or not the item has children yet.
+    void ReloadLevelBelow(const wxTreeItemId& item);
     void LoadParks(const wxTreeItemId& item);
     void LoadStationWays(const wxTreeItemId& item);
 
