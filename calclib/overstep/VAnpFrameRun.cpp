@@ -10,8 +10,8 @@
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/OverstepSpeeds.h"
+#include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
 
 namespace

@@ -64,8 +64,7 @@ void StepDownOnArtificialStructure(VSpeeds& restriction, std::size_t degree, dou
     if (degree != 3 && degree != 4)
         return;
     StepDownWhile(restriction,
-                  [&](const VSpeeds& s)
-                  {
+                  [&](const VSpeeds& s) {
                       return MaxSpeedAboveZero(s) &&
                              (Condition(3, s).Test(value, length) || Condition(4, s).Test(value, length));
                   });
