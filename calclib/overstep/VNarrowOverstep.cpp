@@ -154,19 +154,10 @@ std::wstring VNarrowOverstep::GetAmountText() const
 
 int VNarrowOverstep::GetAmountAtSpeeds(const VSpeeds& atSpeeds) const
 {
-    if (degree == 4)
-        return 1;
-    if (!IsInstructionCP617())
-        return GaugeAmountUnits(length);
-    return ExcessAmountUnits(
-        *excess,
-        [&](double gauge)
-        {
-            return VNarrowCondition(3, atSpeeds, nominalGauge, nominalGauge, bpdRadius, concreteSleepers)
-                       .Test(gauge, 4) ||
-                   VNarrowCondition(4, atSpeeds, nominalGauge, nominalGauge, bpdRadius, concreteSleepers)
-                       .Test(gauge, 4);
-        });
+    return GaugeAmountAtSpeeds(
+        degree, length, *excess,
+        [&](VDegree d)
+        { return VNarrowCondition(d, atSpeeds, nominalGauge, nominalGauge, bpdRadius, concreteSleepers); });
 }
 
 int VNarrowOverstep::GetPenalty() const
