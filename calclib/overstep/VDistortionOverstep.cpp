@@ -84,7 +84,7 @@ void VDistortionOverstep::ApplyRulesCP617()
     if (degree == 2)
     {
         const VNormInterval& band = FindDistortionNorm(2, speeds, length);
-        closeToUpper = value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+        closeToUpper = AboveBandThreeQuarters(value, band);
     }
     const VSpeed emptyFreight = restrictionSpeeds.GetSpeed(EmptyFreightCategory);
     if (emptyTrainFlag && (degree == 3 || degree == 4) && length <= 10 && IsSpeedAbove(emptyFreight, 60))

@@ -118,7 +118,7 @@ VNarrowOverstep::VNarrowOverstep(const VExcessPtr& narrowExcess, std::size_t nar
         if (degree == 2)
         {
             const VNormInterval& band = FindNarrowNorm(2, speeds, nominalGauge);
-            closeToUpper = std::fabs(value - nominalGauge) > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+            closeToUpper = AboveBandThreeQuarters(std::fabs(value - nominalGauge), band);
         }
         if (onSwitch)
         {

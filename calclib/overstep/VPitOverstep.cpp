@@ -93,7 +93,7 @@ void VPitOverstep::ApplyRulesCP617()
     if (degree == 2)
     {
         const VNormInterval& band = FindPitNorm(2, speeds, length);
-        closeToUpper = value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+        closeToUpper = AboveBandThreeQuarters(value, band);
     }
     const VSpeed emptyFreight = restrictionSpeeds.GetSpeed(EmptyFreightCategory);
     if (emptyTrainFlag && (degree == 3 || degree == 4) && IsSpeedAbove(emptyFreight, 60))

@@ -111,7 +111,7 @@ void VRichOverstep::ApplyRulesCP617(const VOverstepSituation& situation)
     if (degree == 2)
     {
         const VNormInterval& band = FindRichNorm(2, speeds, length).amplitude;
-        closeToUpper = value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+        closeToUpper = AboveBandThreeQuarters(value, band);
     }
     const VSpeed emptyFreight = restrictionSpeeds.GetSpeed(EmptyFreightCategory);
     if (emptyTrainFlag && (degree == 3 || degree == 4) && length <= 20 && IsSpeedAbove(emptyFreight, 60))

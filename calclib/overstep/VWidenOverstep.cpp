@@ -132,7 +132,7 @@ VWidenOverstep::VWidenOverstep(const VExcessPtr& widenExcess, std::size_t widenD
         if (degree == 2)
         {
             const VNormInterval& band = FindWidenNorm(2, speeds, nominalGauge, bpdRadius).widening;
-            closeToUpper = std::fabs(value - nominalGauge) > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+            closeToUpper = AboveBandThreeQuarters(std::fabs(value - nominalGauge), band);
         }
         if (onSwitch)
         {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "baselib/types/VSpeeds.h"
+#include "calclib/norms/DegreeNormModel.h"
 #include "calclib/overstep/OverstepSpeeds.h"
 
 // km/h that one running-in step takes off the greatest speed.
@@ -17,6 +18,8 @@ inline constexpr std::int32_t TEST_RUN_STEP = 5;
 bool MaxSpeedAboveZero(const VSpeeds& speeds);
 // The curve radius as the penalty check logs it; 0 for a radius that is no integer.
 int PenaltyCheckRadius(double radius);
+// Close to the next degree: the value above the point three quarters up the band, rounded half up.
+bool AboveBandThreeQuarters(double value, const VNormInterval& band);
 
 // One line of a running-in rule: the greatest speed above speedAbove (no speed test when -1) and the value
 // rounded half up above threshold (at least threshold when inclusive). A total line has no value test and holds
