@@ -11,6 +11,7 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepSpeeds.h"
+#include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
 
 namespace
@@ -244,4 +245,34 @@ void VFrameRunOverstep::PlaceOnFrameRun(const VAnpFrameRun& run, const VOverstep
     end = run.GetLast().GetCoord();
     coord = run.GetMiddle().GetCoord();
     wayCoord = situation.GetWayCoord(RoundHalfUp(coord));
+}
+
+int VMainFrameRunOverstep::GetGroup() const
+{
+    return OVERSTEP_GROUP_MAIN;
+}
+
+std::wstring VMainFrameRunOverstep::GetDegreeText() const
+{
+    return std::wstring();
+}
+
+std::wstring VMainFrameRunOverstep::GetPenaltyText() const
+{
+    return std::wstring();
+}
+
+void VMainFrameRunOverstep::CommentSubgradeDeformation()
+{
+    if (IsInstruction436() && subgradeDeformation)
+        AddComment(L"дз");
+}
+
+void VMainFrameRunOverstep::ExcludeOnHardwareFailure(const VAnpFrameRun& run)
+{
+    if (!run.IsUsable(50))
+    {
+        Exclude(L"Сбой аппаратуры");
+        AddComment(L"сбой");
+    }
 }

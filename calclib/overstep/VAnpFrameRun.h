@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "baselib/types/VRange.h"
@@ -133,4 +134,19 @@ protected:
     void PlaceOnFrameRun(const VAnpFrameRun& run, const VOverstepSituation& situation);
     // Odometer counts and positions only.
     void TakeRunRecords(const VAnpFrameRun& run);
+};
+
+// The frame-run oversteps of the main group, shown with neither degree nor penalty points.
+class VMainFrameRunOverstep : public VFrameRunOverstep
+{
+public:
+    int GetGroup() const override;
+    std::wstring GetDegreeText() const override;
+    std::wstring GetPenaltyText() const override;
+
+protected:
+    // "дз" on a subgrade deformation under ЦДИ-436.
+    void CommentSubgradeDeformation();
+    // Excluded as a hardware failure ("сбой") when less than half of the run's records are usable.
+    void ExcludeOnHardwareFailure(const VAnpFrameRun& run);
 };

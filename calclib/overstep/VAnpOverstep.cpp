@@ -86,21 +86,6 @@ VAnpOverstepOld::VAnpOverstepOld(const VAnpFrameRun& run, VSpeedCategory categor
         AddComment(L"?");
 }
 
-int VAnpOverstepOld::GetGroup() const
-{
-    return OVERSTEP_GROUP_MAIN;
-}
-
-std::wstring VAnpOverstepOld::GetDegreeText() const
-{
-    return std::wstring();
-}
-
-std::wstring VAnpOverstepOld::GetPenaltyText() const
-{
-    return std::wstring();
-}
-
 VAnpOverstepTalgo::VAnpOverstepTalgo(const VAnpFrameRun& run, const VOverstepSituation& situation)
     : VAnpOverstepOld(run, TALGO_CATEGORY, 1, situation)
 {
@@ -140,28 +125,8 @@ VAnpAverageOverstep::VAnpAverageOverstep(const VAnpFrameRun& run, VSpeedCategory
     }
     if (!HasRestriction())
         AddComment(SpeedCategoryText(category));
-    if (IsInstruction436() && subgradeDeformation)
-        AddComment(L"дз");
-    if (!run.IsUsable(50))
-    {
-        Exclude(L"Сбой аппаратуры");
-        AddComment(L"сбой");
-    }
-}
-
-int VAnpAverageOverstep::GetGroup() const
-{
-    return OVERSTEP_GROUP_MAIN;
-}
-
-std::wstring VAnpAverageOverstep::GetDegreeText() const
-{
-    return std::wstring();
-}
-
-std::wstring VAnpAverageOverstep::GetPenaltyText() const
-{
-    return std::wstring();
+    CommentSubgradeDeformation();
+    ExcludeOnHardwareFailure(run);
 }
 
 std::wstring VAnpAverageOverstep::GetValueText() const
@@ -199,23 +164,7 @@ VAnpHorizontalOverstep::VAnpHorizontalOverstep(const VExcess& excess, const VAnp
     }
     if (!HasRestriction())
         AddComment(SpeedCategoryText(category));
-    if (IsInstruction436() && subgradeDeformation)
-        AddComment(L"дз");
-}
-
-int VAnpHorizontalOverstep::GetGroup() const
-{
-    return OVERSTEP_GROUP_MAIN;
-}
-
-std::wstring VAnpHorizontalOverstep::GetDegreeText() const
-{
-    return std::wstring();
-}
-
-std::wstring VAnpHorizontalOverstep::GetPenaltyText() const
-{
-    return std::wstring();
+    CommentSubgradeDeformation();
 }
 
 std::wstring VAnpHorizontalOverstep::GetValueText() const

@@ -73,13 +73,10 @@ private:
 };
 
 // The old rule for the passenger category, also the Talgo rule for category 10 (the detector chooses).
-class VAnpOverstepOld : public VFrameRunOverstep
+class VAnpOverstepOld : public VMainFrameRunOverstep
 {
 public:
     VAnpOverstepOld(const VAnpFrameRun& run, const VOverstepSituation& situation);
-    int GetGroup() const override;
-    std::wstring GetDegreeText() const override;
-    std::wstring GetPenaltyText() const override;
 
 protected:
     VAnpOverstepOld(const VAnpFrameRun& run, VSpeedCategory category, double limit,
@@ -92,13 +89,10 @@ public:
     VAnpOverstepTalgo(const VAnpFrameRun& run, const VOverstepSituation& situation);
 };
 
-class VAnpAverageOverstep : public VFrameRunOverstep
+class VAnpAverageOverstep : public VMainFrameRunOverstep
 {
 public:
     VAnpAverageOverstep(const VAnpFrameRun& run, VSpeedCategory category, const VOverstepSituation& situation);
-    int GetGroup() const override;
-    std::wstring GetDegreeText() const override;
-    std::wstring GetPenaltyText() const override;
     std::wstring GetValueText() const override;
     std::wstring GetLengthText() const override;
     VSpeedCategory GetCategory() const { return category; }
@@ -107,15 +101,12 @@ private:
     VSpeedCategory category;
 };
 
-class VAnpHorizontalOverstep : public VFrameRunOverstep
+class VAnpHorizontalOverstep : public VMainFrameRunOverstep
 {
 public:
     // excess: the acceleration points of the category.
     VAnpHorizontalOverstep(const VExcess& excess, const VAnpFrameRun& run, VSpeedCategory category,
                            const VOverstepSituation& situation);
-    int GetGroup() const override;
-    std::wstring GetDegreeText() const override;
-    std::wstring GetPenaltyText() const override;
     std::wstring GetValueText() const override;
     VSpeedCategory GetCategory() const { return category; }
 

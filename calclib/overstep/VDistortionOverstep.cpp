@@ -70,30 +70,21 @@ void VDistortionOverstep::ApplyRulesCP617()
 {
     if (testRunKind != 0)
     {
-        VSpeeds lowered = tempSpeeds;
-        while (MaxSpeedAboveZero(lowered) && VDistortionConditionTestRun(lowered, testRunKind).Test(value, length))
-            lowered.ReduceAll(TEST_RUN_STEP);
-        if (VSpeeds::Differs(lowered, tempSpeeds))
-            restrictionSpeeds = lowered;
+        LowerTestRunSpeedsCP617(restrictionSpeeds, tempSpeeds, value, length,
+                                [&](const VSpeeds& s) { return VDistortionConditionTestRun(s, testRunKind); });
         AddComment(L"о");
     }
     if (onArtificialStructure)
     {
         AddComment(L"м");
-        if (degree == 3 || degree == 4)
-            StepDownWhile(restrictionSpeeds,
-                          [&](const VSpeeds& s)
-                          {
-                              return MaxSpeedAboveZero(s) && (VDistortionCondition(3, s).Test(value, length) ||
-                                                              VDistortionCondition(4, s).Test(value, length));
-                          });
+        StepDownOnArtificialStructure<VDistortionCondition>(restrictionSpeeds, degree, value, length);
     }
     if (degree == 3)
         closeToUpper = VDistortionCondition(4, restrictionSpeeds).Test(value + 1, length);
     if (degree == 2)
     {
         const VNormInterval& band = FindDistortionNorm(2, speeds, length);
-        closeToUpper = value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+        closeToUpper = AboveBandThreeQuarters(value, band);
     }
     const VSpeed emptyFreight = restrictionSpeeds.GetSpeed(EmptyFreightCategory);
     if (emptyTrainFlag && (degree == 3 || degree == 4) && length <= 10 && IsSpeedAbove(emptyFreight, 60))

@@ -15,18 +15,11 @@
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/WaveOverstepRules.h"
 #include "calclib/params/SharedConstants.h"
 
 namespace
 {
-// km/h that one running-in step takes off the greatest speed.
-constexpr std::int32_t TEST_RUN_STEP = 5;
-
-bool MaxAboveZero(const VSpeeds& speeds)
-{
-    return IsSpeedAbove(speeds.GetMaxSpeed(), 0);
-}
-
 // Every set speed above the cap becomes the cap.
 void CapSpeeds(VSpeeds& speeds, std::int32_t cap)
 {
@@ -56,7 +49,7 @@ const VExcess& Checked(const VExcessPtr& excess)
 void StepDownDegree4(VSpeeds& restriction, double value, double length)
 {
     StepDownWhile(restriction,
-                  [&](const VSpeeds& s) { return MaxAboveZero(s) && VLevelCondition(4, s).Test(value, length); });
+                  [&](const VSpeeds& s) { return MaxSpeedAboveZero(s) && VLevelCondition(4, s).Test(value, length); });
 }
 } // namespace
 
@@ -144,11 +137,8 @@ void VLevelOverstep::ApplyRulesCP617()
         StepDownDegree4(restrictionSpeeds, value, length);
     if (testRunKind != 0)
     {
-        VSpeeds lowered = tempSpeeds;
-        while (MaxAboveZero(lowered) && VLevelConditionTestRun(lowered, testRunKind, 0).Test(value, length))
-            lowered.ReduceAll(TEST_RUN_STEP);
-        if (VSpeeds::Differs(lowered, tempSpeeds))
-            restrictionSpeeds = lowered;
+        LowerTestRunSpeedsCP617(restrictionSpeeds, tempSpeeds, value, length,
+                                [&](const VSpeeds& s) { return VLevelConditionTestRun(s, testRunKind, 0); });
         AddComment(L"о");
     }
     if (onArtificialStructure)
@@ -157,8 +147,8 @@ void VLevelOverstep::ApplyRulesCP617()
         if (degree >= 3)
             StepDownWhile(restrictionSpeeds,
                           [&](const VSpeeds& s) {
-                              return MaxAboveZero(s) && (VLevelCondition(3, s).Test(value, length) ||
-                                                         VLevelCondition(4, s).Test(value, length));
+                              return MaxSpeedAboveZero(s) && (VLevelCondition(3, s).Test(value, length) ||
+                                                              VLevelCondition(4, s).Test(value, length));
                           });
     }
     if (degree == 3)
@@ -166,7 +156,7 @@ void VLevelOverstep::ApplyRulesCP617()
     if (degree == 2)
     {
         const VNormInterval& band = FindLevelNorm(2, speeds);
-        closeToUpper = value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+        closeToUpper = AboveBandThreeQuarters(value, band);
     }
 }
 
@@ -183,7 +173,7 @@ void VLevelOverstep::ApplyRulesOther(const VOverstepSituation& situation)
         StepDownDegree4(restrictionSpeeds, value, length);
     if (IsTestRunReason(tempRestrictionReason))
     {
-        while (MaxAboveZero(restrictionSpeeds) &&
+        while (MaxSpeedAboveZero(restrictionSpeeds) &&
                VLevelConditionTestRun(restrictionSpeeds, testRunKind, 0).Test(value, length))
             restrictionSpeeds.ReduceAll(TEST_RUN_STEP);
         AddComment(L"о");

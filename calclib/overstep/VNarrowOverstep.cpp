@@ -118,7 +118,7 @@ VNarrowOverstep::VNarrowOverstep(const VExcessPtr& narrowExcess, std::size_t nar
         if (degree == 2)
         {
             const VNormInterval& band = FindNarrowNorm(2, speeds, nominalGauge);
-            closeToUpper = std::fabs(value - nominalGauge) > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+            closeToUpper = AboveBandThreeQuarters(std::fabs(value - nominalGauge), band);
         }
         if (onSwitch)
         {
@@ -154,19 +154,10 @@ std::wstring VNarrowOverstep::GetAmountText() const
 
 int VNarrowOverstep::GetAmountAtSpeeds(const VSpeeds& atSpeeds) const
 {
-    if (degree == 4)
-        return 1;
-    if (!IsInstructionCP617())
-        return GaugeAmountUnits(length);
-    return ExcessAmountUnits(
-        *excess,
-        [&](double gauge)
-        {
-            return VNarrowCondition(3, atSpeeds, nominalGauge, nominalGauge, bpdRadius, concreteSleepers)
-                       .Test(gauge, 4) ||
-                   VNarrowCondition(4, atSpeeds, nominalGauge, nominalGauge, bpdRadius, concreteSleepers)
-                       .Test(gauge, 4);
-        });
+    return GaugeAmountAtSpeeds(
+        degree, length, *excess,
+        [&](VDegree d)
+        { return VNarrowCondition(d, atSpeeds, nominalGauge, nominalGauge, bpdRadius, concreteSleepers); });
 }
 
 int VNarrowOverstep::GetPenalty() const

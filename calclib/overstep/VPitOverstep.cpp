@@ -79,30 +79,21 @@ void VPitOverstep::ApplyRulesCP617()
 {
     if (testRunKind != 0)
     {
-        VSpeeds lowered = tempSpeeds;
-        while (MaxSpeedAboveZero(lowered) && VPitConditionTestRun().Test(value, length))
-            lowered.ReduceAll(TEST_RUN_STEP);
-        if (VSpeeds::Differs(lowered, tempSpeeds))
-            restrictionSpeeds = lowered;
+        LowerTestRunSpeedsCP617(restrictionSpeeds, tempSpeeds, value, length,
+                                [](const VSpeeds&) { return VPitConditionTestRun(); });
         AddComment(L"о");
     }
     if (onArtificialStructure)
     {
         AddComment(L"м");
-        if (degree == 3 || degree == 4)
-            StepDownWhile(restrictionSpeeds,
-                          [&](const VSpeeds& s)
-                          {
-                              return MaxSpeedAboveZero(s) && (VPitCondition(3, s).Test(value, length) ||
-                                                              VPitCondition(4, s).Test(value, length));
-                          });
+        StepDownOnArtificialStructure<VPitCondition>(restrictionSpeeds, degree, value, length);
     }
     if (degree == 3)
         closeToUpper = VPitCondition(4, restrictionSpeeds).Test(value + 1, length);
     if (degree == 2)
     {
         const VNormInterval& band = FindPitNorm(2, speeds, length);
-        closeToUpper = value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+        closeToUpper = AboveBandThreeQuarters(value, band);
     }
     const VSpeed emptyFreight = restrictionSpeeds.GetSpeed(EmptyFreightCategory);
     if (emptyTrainFlag && (degree == 3 || degree == 4) && IsSpeedAbove(emptyFreight, 60))

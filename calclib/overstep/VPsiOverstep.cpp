@@ -58,21 +58,6 @@ VPsiOverstepOld::VPsiOverstepOld(const VAnpFrameRun& run, VSpeedCategory categor
         restrictionSpeeds.ReduceCategory(category, PSI_STEP);
 }
 
-int VPsiOverstepOld::GetGroup() const
-{
-    return OVERSTEP_GROUP_MAIN;
-}
-
-std::wstring VPsiOverstepOld::GetDegreeText() const
-{
-    return std::wstring();
-}
-
-std::wstring VPsiOverstepOld::GetPenaltyText() const
-{
-    return std::wstring();
-}
-
 std::wstring VPsiOverstepOld::GetLengthText() const
 {
     return std::wstring();
@@ -105,23 +90,7 @@ VPsiOverstep::VPsiOverstep(const VExcess& excess, const VAnpFrameRun& run, VSpee
     }
     if (!HasRestriction())
         AddComment(SpeedCategoryText(category));
-    if (IsInstruction436() && subgradeDeformation)
-        AddComment(L"дз");
-}
-
-int VPsiOverstep::GetGroup() const
-{
-    return OVERSTEP_GROUP_MAIN;
-}
-
-std::wstring VPsiOverstep::GetDegreeText() const
-{
-    return std::wstring();
-}
-
-std::wstring VPsiOverstep::GetPenaltyText() const
-{
-    return std::wstring();
+    CommentSubgradeDeformation();
 }
 
 std::wstring VPsiOverstep::GetValueText() const

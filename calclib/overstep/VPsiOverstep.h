@@ -39,13 +39,10 @@ public:
 };
 
 // The old rule for the passenger category.
-class VPsiOverstepOld : public VFrameRunOverstep
+class VPsiOverstepOld : public VMainFrameRunOverstep
 {
 public:
     VPsiOverstepOld(const VAnpFrameRun& run, const VOverstepSituation& situation);
-    int GetGroup() const override;
-    std::wstring GetDegreeText() const override;
-    std::wstring GetPenaltyText() const override;
     std::wstring GetLengthText() const override;
 
 protected:
@@ -59,15 +56,12 @@ public:
     VPsiOverstepTalgo(const VAnpFrameRun& run, const VOverstepSituation& situation);
 };
 
-class VPsiOverstep : public VFrameRunOverstep
+class VPsiOverstep : public VMainFrameRunOverstep
 {
 public:
     // excess: the psi points of the category.
     VPsiOverstep(const VExcess& excess, const VAnpFrameRun& run, VSpeedCategory category,
                  const VOverstepSituation& situation);
-    int GetGroup() const override;
-    std::wstring GetDegreeText() const override;
-    std::wstring GetPenaltyText() const override;
     std::wstring GetValueText() const override;
     std::wstring GetLengthText() const override;
     std::wstring GetNoteText() const override;

@@ -91,23 +91,14 @@ void VRichOverstep::ApplyRulesCP617(const VOverstepSituation& situation)
 {
     if (testRunKind != 0)
     {
-        VSpeeds lowered = tempSpeeds;
-        while (MaxSpeedAboveZero(lowered) && VRichConditionTestRun(lowered, testRunKind).Test(value, length))
-            lowered.ReduceAll(TEST_RUN_STEP);
-        if (VSpeeds::Differs(lowered, tempSpeeds))
-            restrictionSpeeds = lowered;
+        LowerTestRunSpeedsCP617(restrictionSpeeds, tempSpeeds, value, length,
+                                [&](const VSpeeds& s) { return VRichConditionTestRun(s, testRunKind); });
         AddComment(L"о");
     }
     if (onArtificialStructure)
     {
         AddComment(L"м");
-        if (degree == 3 || degree == 4)
-            StepDownWhile(restrictionSpeeds,
-                          [&](const VSpeeds& s)
-                          {
-                              return MaxSpeedAboveZero(s) && (VRichCondition(3, s).Test(value, length) ||
-                                                              VRichCondition(4, s).Test(value, length));
-                          });
+        StepDownOnArtificialStructure<VRichCondition>(restrictionSpeeds, degree, value, length);
     }
     const int month = situation.GetRideDateMonth();
     const bool season =
@@ -120,7 +111,7 @@ void VRichOverstep::ApplyRulesCP617(const VOverstepSituation& situation)
     if (degree == 2)
     {
         const VNormInterval& band = FindRichNorm(2, speeds, length).amplitude;
-        closeToUpper = value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+        closeToUpper = AboveBandThreeQuarters(value, band);
     }
     const VSpeed emptyFreight = restrictionSpeeds.GetSpeed(EmptyFreightCategory);
     if (emptyTrainFlag && (degree == 3 || degree == 4) && length <= 20 && IsSpeedAbove(emptyFreight, 60))

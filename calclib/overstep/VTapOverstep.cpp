@@ -45,28 +45,8 @@ VTapOverstep::VTapOverstep(const VAnpFrameRun& run, VSpeedCategory tapCategory, 
         restrictionSpeeds.ReduceCategory(category, TAP_STEP);
     if (!HasRestriction())
         AddComment(SpeedCategoryText(category));
-    if (IsInstruction436() && subgradeDeformation)
-        AddComment(L"дз");
-    if (!run.IsUsable(50))
-    {
-        Exclude(L"Сбой аппаратуры");
-        AddComment(L"сбой");
-    }
-}
-
-int VTapOverstep::GetGroup() const
-{
-    return OVERSTEP_GROUP_MAIN;
-}
-
-std::wstring VTapOverstep::GetDegreeText() const
-{
-    return std::wstring();
-}
-
-std::wstring VTapOverstep::GetPenaltyText() const
-{
-    return std::wstring();
+    CommentSubgradeDeformation();
+    ExcludeOnHardwareFailure(run);
 }
 
 std::wstring VTapOverstep::GetValueText() const
@@ -92,33 +72,13 @@ VTapMismatchOverstep::VTapMismatchOverstep(const VAnpFrameRun& run, VSpeedCatego
     restrictionSpeeds = speeds;
     AttachSituation(situation);
     AddComment(SpeedCategoryText(category));
-    if (IsInstruction436() && subgradeDeformation)
-        AddComment(L"дз");
-    if (!run.IsUsable(50))
-    {
-        Exclude(L"Сбой аппаратуры");
-        AddComment(L"сбой");
-    }
+    CommentSubgradeDeformation();
+    ExcludeOnHardwareFailure(run);
     if (onSwitch)
     {
         Exclude(L"Стрелка или уравнительный прибор");
         AddComment(L"стр.");
     }
-}
-
-int VTapMismatchOverstep::GetGroup() const
-{
-    return OVERSTEP_GROUP_MAIN;
-}
-
-std::wstring VTapMismatchOverstep::GetDegreeText() const
-{
-    return std::wstring();
-}
-
-std::wstring VTapMismatchOverstep::GetPenaltyText() const
-{
-    return std::wstring();
 }
 
 std::wstring VTapMismatchOverstep::GetValueText() const

@@ -37,13 +37,10 @@ public:
     bool Test(double value, double length) const override;
 };
 
-class VTapOverstep : public VFrameRunOverstep
+class VTapOverstep : public VMainFrameRunOverstep
 {
 public:
     VTapOverstep(const VAnpFrameRun& run, VSpeedCategory category, const VOverstepSituation& situation);
-    int GetGroup() const override;
-    std::wstring GetDegreeText() const override;
-    std::wstring GetPenaltyText() const override;
     std::wstring GetValueText() const override;
     std::wstring GetLengthText() const override;
     VSpeedCategory GetCategory() const { return category; }
@@ -53,13 +50,10 @@ private:
 };
 
 // Never restricts; excluded on hardware failure and on switches.
-class VTapMismatchOverstep : public VFrameRunOverstep
+class VTapMismatchOverstep : public VMainFrameRunOverstep
 {
 public:
     VTapMismatchOverstep(const VAnpFrameRun& run, VSpeedCategory category, const VOverstepSituation& situation);
-    int GetGroup() const override;
-    std::wstring GetDegreeText() const override;
-    std::wstring GetPenaltyText() const override;
     std::wstring GetValueText() const override;
     VSpeedCategory GetCategory() const { return category; }
 

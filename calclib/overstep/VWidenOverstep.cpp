@@ -132,7 +132,7 @@ VWidenOverstep::VWidenOverstep(const VExcessPtr& widenExcess, std::size_t widenD
         if (degree == 2)
         {
             const VNormInterval& band = FindWidenNorm(2, speeds, nominalGauge, bpdRadius).widening;
-            closeToUpper = std::fabs(value - nominalGauge) > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+            closeToUpper = AboveBandThreeQuarters(std::fabs(value - nominalGauge), band);
         }
         if (onSwitch)
         {
@@ -165,17 +165,9 @@ std::wstring VWidenOverstep::GetAmountText() const
 
 int VWidenOverstep::GetAmountAtSpeeds(const VSpeeds& atSpeeds) const
 {
-    if (degree == 4)
-        return 1;
-    if (!IsInstructionCP617())
-        return GaugeAmountUnits(length);
-    return ExcessAmountUnits(
-        *excess,
-        [&](double gauge)
-        {
-            return VWidenCondition(3, atSpeeds, nominalGauge, nominalGauge, bpdRadius, curveWear).Test(gauge, 4) ||
-                   VWidenCondition(4, atSpeeds, nominalGauge, nominalGauge, bpdRadius, curveWear).Test(gauge, 4);
-        });
+    return GaugeAmountAtSpeeds(
+        degree, length, *excess,
+        [&](VDegree d) { return VWidenCondition(d, atSpeeds, nominalGauge, nominalGauge, bpdRadius, curveWear); });
 }
 
 int VWidenOverstep::GetPenalty() const

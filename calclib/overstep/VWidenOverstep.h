@@ -9,6 +9,7 @@
 
 #include "baselib/types/VSpeeds.h"
 #include "calclib/norms/DegreeNormModel.h"
+#include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/overstep/VOverstepCondition.h"
 #include "calclib/signal/VExcess.h"
@@ -79,4 +80,17 @@ template <class Test> int ExcessAmountUnits(const VExcess& excess, Test holds)
         return 0;
     const double metres = std::ceil(std::fabs(last->coord - first->coord));
     return static_cast<int>(std::ceil(metres / 4));
+}
+// The amount that a gauge overstep of the degree and length adds to a Ш10 group: 1 at degree 4; under ЦП-617 the
+// units of the points of the excess within the band of degree 3 or 4 that makeCondition(degree) gives, otherwise
+// the units of the length.
+template <class MakeCondition>
+int GaugeAmountAtSpeeds(std::size_t degree, double length, const VExcess& excess, MakeCondition makeCondition)
+{
+    if (degree == 4)
+        return 1;
+    if (!IsInstructionCP617())
+        return GaugeAmountUnits(length);
+    return ExcessAmountUnits(excess, [&](double gauge)
+                             { return makeCondition(3).Test(gauge, 4) || makeCondition(4).Test(gauge, 4); });
 }

@@ -18,6 +18,11 @@ int PenaltyCheckRadius(double radius)
     return std::isfinite(radius) && std::fabs(radius) < INT_MAX ? static_cast<int>(radius) : 0;
 }
 
+bool AboveBandThreeQuarters(double value, const VNormInterval& band)
+{
+    return value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+}
+
 bool TestRunRulesHold(const VTestRunRules& rules, const VSpeeds& speeds, std::int32_t kind, double value)
 {
     if (!speeds.HasPassFreightSpeed())

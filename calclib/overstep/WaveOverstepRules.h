@@ -3,10 +3,13 @@
 // What the pit, rich and distortion oversteps share beyond their position from a wave: the running-in step, the
 // running-in line tables of the rich and distortion families, and the radius that their penalty checks log.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "baselib/types/VSpeeds.h"
+#include "calclib/norms/DegreeNormModel.h"
+#include "calclib/overstep/OverstepSpeeds.h"
 
 // km/h that one running-in step takes off the greatest speed.
 inline constexpr std::int32_t TEST_RUN_STEP = 5;
@@ -15,6 +18,8 @@ inline constexpr std::int32_t TEST_RUN_STEP = 5;
 bool MaxSpeedAboveZero(const VSpeeds& speeds);
 // The curve radius as the penalty check logs it; 0 for a radius that is no integer.
 int PenaltyCheckRadius(double radius);
+// Close to the next degree: the value above the point three quarters up the band, rounded half up.
+bool AboveBandThreeQuarters(double value, const VNormInterval& band);
 
 // One line of a running-in rule: the greatest speed above speedAbove (no speed test when -1) and the value
 // rounded half up above threshold (at least threshold when inclusive). A total line has no value test and holds
@@ -40,3 +45,30 @@ struct VTestRunRules
 // True when a line of the rule for the instruction in force and the kind holds; false without a passenger or
 // freight speed, and outside ЦДИ-436/р for kinds other than 1 to 4.
 bool TestRunRulesHold(const VTestRunRules& rules, const VSpeeds& speeds, std::int32_t kind, double value);
+
+// ЦП-617 running-in: the temporary speeds lowered by TEST_RUN_STEP while the running-in condition that makeTestRun
+// builds for them holds; the restriction takes them when they differ from the temporary speeds.
+template <class MakeTestRun>
+void LowerTestRunSpeedsCP617(VSpeeds& restriction, const VSpeeds& temp, double value, double length,
+                             MakeTestRun makeTestRun)
+{
+    VSpeeds lowered = temp;
+    while (MaxSpeedAboveZero(lowered) && makeTestRun(lowered).Test(value, length))
+        lowered.ReduceAll(TEST_RUN_STEP);
+    if (VSpeeds::Differs(lowered, temp))
+        restriction = lowered;
+}
+
+// On an artificial structure: a restriction of degree 3 or 4 steps down while the band of degree 3 or 4 of the
+// family's Condition still holds for it.
+template <class Condition>
+void StepDownOnArtificialStructure(VSpeeds& restriction, std::size_t degree, double value, double length)
+{
+    if (degree != 3 && degree != 4)
+        return;
+    StepDownWhile(restriction,
+                  [&](const VSpeeds& s) {
+                      return MaxSpeedAboveZero(s) &&
+                             (Condition(3, s).Test(value, length) || Condition(4, s).Test(value, length));
+                  });
+}
