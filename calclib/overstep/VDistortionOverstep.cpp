@@ -56,8 +56,7 @@ VDistortionOverstep::VDistortionOverstep(const VWave& wave, double distortionVal
     AttachSituation(situation);
 
     if (degree == 4)
-        StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                      { return MaxSpeedAboveZero(s) && VDistortionCondition(4, s).Test(value, length); });
+        StepDownWhileDegree4<VDistortionCondition>(restrictionSpeeds, value, length);
     if (IsInstructionCP617())
         ApplyRulesCP617();
     else
@@ -111,9 +110,7 @@ void VDistortionOverstep::ApplyRulesOther(const VWave& wave)
     {
         AddComment(L"м");
         const VSpeed limit = GetBridgeSpeedLimitDistortion(value);
-        if (limit.IsSet())
-            StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                          { return IsSpeedAbove(s.GetMaxSpeed(), limit.GetValue()) || !s.GetMaxSpeed().IsSet(); });
+        StepDownToBridgeLimit(restrictionSpeeds, limit);
         kind |= OVERSTEP_MARK_ARTIFICIAL_STRUCTURE;
     }
     const VSpeed freight = restrictionSpeeds.GetSpeed(FreightCategory);

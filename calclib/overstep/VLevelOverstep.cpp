@@ -45,12 +45,6 @@ const VExcess& Checked(const VExcessPtr& excess)
         throw std::invalid_argument("a level overstep needs an excess");
     return *excess;
 }
-
-void StepDownDegree4(VSpeeds& restriction, double value, double length)
-{
-    StepDownWhile(restriction,
-                  [&](const VSpeeds& s) { return MaxSpeedAboveZero(s) && VLevelCondition(4, s).Test(value, length); });
-}
 } // namespace
 
 bool VLevelCondition::Test(double value, double length) const
@@ -134,7 +128,7 @@ VLevelOverstep::VLevelOverstep(const VExcessPtr& levelExcess, VDegree levelDegre
 void VLevelOverstep::ApplyRulesCP617()
 {
     if (degree == 4)
-        StepDownDegree4(restrictionSpeeds, value, length);
+        StepDownWhileDegree4<VLevelCondition>(restrictionSpeeds, value, length);
     if (testRunKind != 0)
     {
         LowerTestRunSpeedsCP617(restrictionSpeeds, tempSpeeds, value, length,
@@ -170,7 +164,7 @@ void VLevelOverstep::ApplyRulesOther(const VOverstepSituation& situation)
         AddComment(L"!");
     }
     if (degree == 4)
-        StepDownDegree4(restrictionSpeeds, value, length);
+        StepDownWhileDegree4<VLevelCondition>(restrictionSpeeds, value, length);
     if (IsTestRunReason(tempRestrictionReason))
     {
         while (MaxSpeedAboveZero(restrictionSpeeds) &&

@@ -173,6 +173,31 @@ std::wstring VDiffWidthOverstep::GetDescription() const
         .str();
 }
 
+int VWidthCheckOverstep::GetGroup() const
+{
+    return OVERSTEP_GROUP_SERVICE;
+}
+
+std::wstring VWidthCheckOverstep::GetLengthText() const
+{
+    return std::wstring();
+}
+
+std::wstring VWidthCheckOverstep::GetRestrictionSpeedsText() const
+{
+    return std::wstring();
+}
+
+bool VWidthCheckOverstep::IsShown() const
+{
+    return false;
+}
+
+bool VWidthCheckOverstep::IsShownInReport() const
+{
+    return false;
+}
+
 VWidthZeroOverstep::VWidthZeroOverstep(double coordinate, double zeroValue, double zeroExtra, std::uint32_t zeroKind,
                                        const VOverstepSituation& situation)
 {
@@ -187,34 +212,9 @@ VWidthZeroOverstep::VWidthZeroOverstep(double coordinate, double zeroValue, doub
     AddComment(TwoDecimals(extra));
 }
 
-int VWidthZeroOverstep::GetGroup() const
-{
-    return OVERSTEP_GROUP_SERVICE;
-}
-
 std::wstring VWidthZeroOverstep::GetValueText() const
 {
     return TwoDecimals(shownValue);
-}
-
-std::wstring VWidthZeroOverstep::GetLengthText() const
-{
-    return std::wstring();
-}
-
-std::wstring VWidthZeroOverstep::GetRestrictionSpeedsText() const
-{
-    return std::wstring();
-}
-
-bool VWidthZeroOverstep::IsShown() const
-{
-    return false;
-}
-
-bool VWidthZeroOverstep::IsShownInReport() const
-{
-    return false;
 }
 
 VWidthCorrelationOverstep::VWidthCorrelationOverstep(double from, double to, double correlation,
@@ -231,32 +231,7 @@ VWidthCorrelationOverstep::VWidthCorrelationOverstep(double from, double to, dou
     carOrientation = situation.GetCarOrientation();
 }
 
-int VWidthCorrelationOverstep::GetGroup() const
-{
-    return OVERSTEP_GROUP_SERVICE;
-}
-
 std::wstring VWidthCorrelationOverstep::GetValueText() const
 {
     return TwoDecimals(GetValue());
-}
-
-std::wstring VWidthCorrelationOverstep::GetLengthText() const
-{
-    return std::wstring();
-}
-
-std::wstring VWidthCorrelationOverstep::GetRestrictionSpeedsText() const
-{
-    return std::wstring();
-}
-
-bool VWidthCorrelationOverstep::IsShown() const
-{
-    return false;
-}
-
-bool VWidthCorrelationOverstep::IsShownInReport() const
-{
-    return false;
 }

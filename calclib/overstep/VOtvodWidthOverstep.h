@@ -89,19 +89,25 @@ public:
     std::wstring GetDescription() const override;
 };
 
-class VWidthZeroOverstep : public VBasicOverstep
+// The service records of the width checks: never shown, with neither length nor restriction texts.
+class VWidthCheckOverstep : public VBasicOverstep
+{
+public:
+    int GetGroup() const override;
+    std::wstring GetLengthText() const override;
+    std::wstring GetRestrictionSpeedsText() const override;
+    bool IsShown() const override;
+    bool IsShownInReport() const override;
+};
+
+class VWidthZeroOverstep : public VWidthCheckOverstep
 {
 public:
     // kind: one of the zero-check types; extra: the detector's number, shown as the first comment.
     VWidthZeroOverstep(double coordinate, double value, double extra, std::uint32_t kind,
                        const VOverstepSituation& situation);
 
-    int GetGroup() const override;
     std::wstring GetValueText() const override;
-    std::wstring GetLengthText() const override;
-    std::wstring GetRestrictionSpeedsText() const override;
-    bool IsShown() const override;
-    bool IsShownInReport() const override;
 
     double GetExtra() const { return extra; }
 
@@ -110,17 +116,12 @@ private:
     double extra = 0;
 };
 
-class VWidthCorrelationOverstep : public VBasicOverstep
+class VWidthCorrelationOverstep : public VWidthCheckOverstep
 {
 public:
     // kind: one of the correlation-check types.
     VWidthCorrelationOverstep(double start, double end, double value, std::uint32_t kind,
                               const VOverstepSituation& situation);
 
-    int GetGroup() const override;
     std::wstring GetValueText() const override;
-    std::wstring GetLengthText() const override;
-    std::wstring GetRestrictionSpeedsText() const override;
-    bool IsShown() const override;
-    bool IsShownInReport() const override;
 };

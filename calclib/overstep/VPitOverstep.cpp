@@ -66,8 +66,7 @@ VPitOverstep::VPitOverstep(const VWave& wave, double pitValue, double pitLength,
     AttachSituation(situation);
 
     if (degree == 4)
-        StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                      { return MaxSpeedAboveZero(s) && VPitCondition(4, s).Test(value, length); });
+        StepDownWhileDegree4<VPitCondition>(restrictionSpeeds, value, length);
     if (IsInstructionCP617())
         ApplyRulesCP617();
     else
@@ -118,9 +117,7 @@ void VPitOverstep::ApplyRulesOther(const VOverstepSituation& situation)
     {
         AddComment(L"м");
         const VSpeed limit = GetBridgeSpeedLimitPit(value);
-        if (limit.IsSet())
-            StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                          { return IsSpeedAbove(s.GetMaxSpeed(), limit.GetValue()) || !s.GetMaxSpeed().IsSet(); });
+        StepDownToBridgeLimit(restrictionSpeeds, limit);
         kind |= OVERSTEP_MARK_ARTIFICIAL_STRUCTURE;
     }
     if (nearInsulatedJoint)
@@ -137,8 +134,7 @@ void VPitOverstep::ApplyRulesOther(const VOverstepSituation& situation)
         {
             kind |= OVERSTEP_MARK_INSULATED_JOINT;
             AddComment(L"ис");
-            StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                          { return MaxSpeedAboveZero(s) && VInsulatedJointPitCondition(4, s).Test(value, length); });
+            StepDownWhileDegree4<VInsulatedJointPitCondition>(restrictionSpeeds, value, length);
         }
     }
     const double c = GetCoord();

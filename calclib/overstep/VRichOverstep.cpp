@@ -61,8 +61,7 @@ VRichOverstep::VRichOverstep(const VWave& wave, double richValue, double richLen
     AttachSituation(situation);
 
     if (degree == 4)
-        StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                      { return MaxSpeedAboveZero(s) && VRichCondition(4, s).Test(value, length); });
+        StepDownWhileDegree4<VRichCondition>(restrictionSpeeds, value, length);
     if (IsInstructionCP617())
         ApplyRulesCP617(situation);
     else
@@ -150,9 +149,7 @@ void VRichOverstep::ApplyRulesOther(const VOverstepSituation& situation)
     {
         AddComment(L"м");
         const VSpeed limit = length <= 20 ? GetBridgeSpeedLimitRichShort(value) : GetBridgeSpeedLimitRichLong(value);
-        if (limit.IsSet())
-            StepDownWhile(restrictionSpeeds, [&](const VSpeeds& s)
-                          { return IsSpeedAbove(s.GetMaxSpeed(), limit.GetValue()) || !s.GetMaxSpeed().IsSet(); });
+        StepDownToBridgeLimit(restrictionSpeeds, limit);
         kind |= OVERSTEP_MARK_ARTIFICIAL_STRUCTURE;
     }
     const int lastMonth = situation.GetPchCode(GetCoord()) == L"51" ? 9 : 8;

@@ -6,6 +6,7 @@
 
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/settings/DeveloperSettings.h"
+#include "calclib/overstep/OverstepSpeeds.h"
 #include "calclib/overstep/OverstepText.h"
 
 bool MaxSpeedAboveZero(const VSpeeds& speeds)
@@ -21,6 +22,14 @@ int PenaltyCheckRadius(double radius)
 bool AboveBandThreeQuarters(double value, const VNormInterval& band)
 {
     return value > std::ceil((3 * band.right + band.left) / 4 - 0.5);
+}
+
+void StepDownToBridgeLimit(VSpeeds& restriction, VSpeed limit)
+{
+    if (!limit.IsSet())
+        return;
+    StepDownWhile(restriction, [&](const VSpeeds& s)
+                  { return IsSpeedAbove(s.GetMaxSpeed(), limit.GetValue()) || !s.GetMaxSpeed().IsSet(); });
 }
 
 bool TestRunRulesHold(const VTestRunRules& rules, const VSpeeds& speeds, std::int32_t kind, double value)

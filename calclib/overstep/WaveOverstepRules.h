@@ -20,6 +20,9 @@ bool MaxSpeedAboveZero(const VSpeeds& speeds);
 int PenaltyCheckRadius(double radius);
 // Close to the next degree: the value above the point three quarters up the band, rounded half up.
 bool AboveBandThreeQuarters(double value, const VNormInterval& band);
+// The bridge speed limit of an artificial structure: the restriction steps down until its greatest speed is set
+// and no higher than the limit; an unset limit leaves it alone.
+void StepDownToBridgeLimit(VSpeeds& restriction, VSpeed limit);
 
 // One line of a running-in rule: the greatest speed above speedAbove (no speed test when -1) and the value
 // rounded half up above threshold (at least threshold when inclusive). A total line has no value test and holds
@@ -57,6 +60,13 @@ void LowerTestRunSpeedsCP617(VSpeeds& restriction, const VSpeeds& temp, double v
         lowered.ReduceAll(TEST_RUN_STEP);
     if (VSpeeds::Differs(lowered, temp))
         restriction = lowered;
+}
+
+// A restriction steps down while the band of degree 4 of the family's Condition still holds for it.
+template <class Condition> void StepDownWhileDegree4(VSpeeds& restriction, double value, double length)
+{
+    StepDownWhile(restriction,
+                  [&](const VSpeeds& s) { return MaxSpeedAboveZero(s) && Condition(4, s).Test(value, length); });
 }
 
 // On an artificial structure: a restriction of degree 3 or 4 steps down while the band of degree 3 or 4 of the
