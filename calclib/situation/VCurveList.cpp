@@ -507,7 +507,7 @@ bool ComputeLevelZeroLine(VParameter& result, const VCurveList& curves, const VA
             return;
         }
         for (const VAprinfoIndexRecord& norm :
-             aprinfo->GetStraightLevelNorms(coordAt(fromFrame), coordAt(toFrame), VSelectClip::Keep))
+             aprinfo->GetStraightLevelNorms(coordAt(fromFrame), coordAt(toFrame), VSelectClip::Clip))
         {
             segments.push_back({coordinates.FindIndex(norm.base, VClamp::On),
                                 coordinates.FindIndex(norm.end, VClamp::On), static_cast<double>(norm.value),
