@@ -135,3 +135,21 @@ TEST_F(KmScoreSectionRecords, Cp617MarksRestrictionsThatStayAtThePassportSpeeds)
         EXPECT_EQ(row.notes.size(), 1u);
     }
 }
+
+TEST_F(KmScoreSectionRecords, RideOfAnEarlierInstructionIsScoredByTheCounter)
+{
+    // A ride decoded under ЦП-515 keeps that instruction in its records; its sections are scored by the counter.
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    for (const auto& [code, score, rating] : {std::tuple{INSTRUCTION_CP515, 500, 2}, std::tuple{INSTRUCTION_436, 12, 2}})
+    {
+        VKmScoreSections sections = Built(code);
+        sections.AddOversteps(Record(1343, 1347, Restricted));
+        sections.AddOversteps(Record(2343, 2347));
+        const VKmResultRow& row = sections.GetRow(1);
+        EXPECT_EQ(row.kmData.GetInstruction(), code);
+        EXPECT_EQ(row.kmData.GetKmScore(), score) << code;
+        EXPECT_EQ(row.kmData.GetKmRating(), rating) << code;
+        // Km 102: one degree-3 rich overstep, no restriction.
+        EXPECT_EQ(sections.GetRow(2).kmData.GetKmRating(), code == INSTRUCTION_CP515 ? 3 : 4) << code;
+    }
+}
