@@ -19,7 +19,8 @@ constexpr const wchar_t* SIDE_TRACK_REASON = L"Съезд на боковой п
 
 // Every overstep of the km into each detector, in the km's order, then each detector flushed in turn and its
 // output appended to the km.
-void AddDetected(VKESPKmData& km, std::initializer_list<VDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>*> detectors)
+void AddDetected(VKESPKmData& km,
+                 std::initializer_list<VDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>*> detectors)
 {
     const std::vector<VBasicOverstepPtr> given = km.oversteps;
     for (const VBasicOverstepPtr& overstep : given)

@@ -48,8 +48,7 @@ bool RestrictsBelowAprinfoSpeeds(const VBasicOverstep& overstep, const VSpeeds& 
     const VSpeeds& restriction = overstep.GetRestrictionSpeeds();
     return aprinfo.HasPassFreightSpeed() && overstep.HasRestriction() &&
            std::any_of(AllSpeedCategories.begin(), AllSpeedCategories.end(),
-                       [&](VSpeedCategory category)
-                       {
+                       [&](VSpeedCategory category) {
                            return aprinfo.HasSpeed(category) &&
                                   SpeedLess(restriction.GetSpeed(category), aprinfo.GetSpeed(category));
                        });

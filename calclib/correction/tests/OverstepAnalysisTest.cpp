@@ -20,8 +20,7 @@ boost::shared_ptr<VTestOverstep> Detected()
 
 TEST(OverstepAnalysis, KeepsTheScoringOfTheDetectedOverstep)
 {
-    for (const auto& [option, instruction, penalty] :
-         {std::tuple{L"ЦДИ-436/р", 2, 7}, std::tuple{L"ЦП-617", 3, 0}})
+    for (const auto& [option, instruction, penalty] : {std::tuple{L"ЦДИ-436/р", 2, 7}, std::tuple{L"ЦП-617", 3, 0}})
     {
         VInstructionGuard guard(option);
         const auto detected = Detected();
@@ -50,8 +49,8 @@ TEST(OverstepAnalysis, CopyKeepsHashAndCorrection)
     EXPECT_EQ(copy->GetNumberInRow(), -1);
     EXPECT_EQ(copy->GetPenalty(), 7);
     EXPECT_FALSE(copy->IsChanged());
-    EXPECT_EQ(copy->GetCorrectionText(), record.GetDescription() +
-                                             L" [Удаление/Решение руководителя смены [РПС]/аппаратный сбой]");
+    EXPECT_EQ(copy->GetCorrectionText(),
+              record.GetDescription() + L" [Удаление/Решение руководителя смены [РПС]/аппаратный сбой]");
     EXPECT_EQ(VOverstepAnalysis().GetCorrectionText(), VOverstepAnalysis().GetDescription() + L" [нет корректировки]");
 }
 

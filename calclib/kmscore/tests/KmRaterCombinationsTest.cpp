@@ -33,8 +33,7 @@ protected:
     }
 
     // count oversteps of the kind and degree every 5 m from the coordinate, with set speeds 120/80.
-    void Place(int count, std::uint32_t kind, std::size_t degree, double from, std::int32_t side = 0,
-               double value = 10)
+    void Place(int count, std::uint32_t kind, std::size_t degree, double from, std::int32_t side = 0, double value = 10)
     {
         for (int i = 0; i < count; ++i)
         {
@@ -119,8 +118,8 @@ TEST_F(KmRaterCombinations, Instruction436AddsTheSummariesOfRailCantAndInclinati
     const auto kms = Rate();
     ASSERT_EQ(kms.size(), 4u);
     // The cant summaries by rail come first, then the inclination summary.
-    EXPECT_EQ(Added(*kms.at(101), 64), (Kinds{SUMMARY_CANTING_LEFT_TYPE, SUMMARY_CANTING_RIGHT_TYPE,
-                                              SUMMARY_NPK_LEFT_TYPE}));
+    EXPECT_EQ(Added(*kms.at(101), 64),
+              (Kinds{SUMMARY_CANTING_LEFT_TYPE, SUMMARY_CANTING_RIGHT_TYPE, SUMMARY_NPK_LEFT_TYPE}));
     EXPECT_EQ(Added(*kms.at(100), 0), Kinds{});
     EXPECT_FALSE(kms.at(101)->IsExcludedOrCorrupt());
 }

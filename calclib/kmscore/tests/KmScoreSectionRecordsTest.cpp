@@ -140,7 +140,8 @@ TEST_F(KmScoreSectionRecords, RideOfAnEarlierInstructionIsScoredByTheCounter)
 {
     // A ride decoded under ЦП-515 keeps that instruction in its records; its sections are scored by the counter.
     VInstructionGuard instruction(L"ЦДИ-436/р");
-    for (const auto& [code, score, rating] : {std::tuple{INSTRUCTION_CP515, 500, 2}, std::tuple{INSTRUCTION_436, 12, 2}})
+    for (const auto& [code, score, rating] :
+         {std::tuple{INSTRUCTION_CP515, 500, 2}, std::tuple{INSTRUCTION_436, 12, 2}})
     {
         VKmScoreSections sections = Built(code);
         sections.AddOversteps(Record(1343, 1347, Restricted));
