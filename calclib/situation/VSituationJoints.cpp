@@ -25,12 +25,6 @@ constexpr double JOINT_SEARCH_BACK = 100;
 constexpr double JOINT_MIN_SHIFT = 1;
 constexpr double JOINT_MAX_SHIFT = 6;
 
-std::wstring WayCoordText(const VAprinfo& aprinfo, double x)
-{
-    const VWayCoord coord = aprinfo.GetWayCoord(x);
-    return boost::str(boost::wformat(L"%1%:%2%") % coord.km % static_cast<std::int64_t>(RoundHalfUp(coord.m)));
-}
-
 } // namespace
 
 std::vector<SwitchCardRecord> VSituation::GetSwitchesInRange(double a, double b) const
@@ -109,8 +103,8 @@ bool VSituation::WriteSwitchesCsv(const std::wstring& path) const
         if (card.positions.empty())
             continue;
         const double correction = card.GetCorrection();
-        text += card.num + L", " + card.cross_mark + L", " + WayCoordText(aprinfo, card.o) + L", " +
-                WayCoordText(aprinfo, card.o + correction) + L", " + boost::str(boost::wformat(L"%.2f") % correction) +
+        text += card.num + L", " + card.cross_mark + L", " + GetWayCoordText(card.o) + L", " +
+                GetWayCoordText(card.o + correction) + L", " + boost::str(boost::wformat(L"%.2f") % correction) +
                 L"\n";
     }
     text += L"\n";
