@@ -56,6 +56,24 @@ TEST_F(CurveOptimalLevel, EachCircularPartGetsTheOptimalElevationOnThePlanFrames
     EXPECT_EQ(odd.GetLevelMarks()[1].value, 20);
 }
 
+TEST_F(CurveOptimalLevel, TightRightCurvesRoundTheirRadiusByTenMetres)
+{
+    VCurveRide curveRide(*dataSet, curves, sideways, lineMarks);
+    VSpeeds speeds;
+    speeds.SetSpeed(PassengerCategory, 40);
+    speeds.SetSpeed(AverageWeightCategory, 30);
+    // Curvature 400 (R 125) rounds down to R 120 by the 10 m step: 900 / 1560 = 0.577 m/s² wants 95 mm. The
+    // mirror curve rounds by 5 m and stays at R 125: 900 / 1625 = 0.554 wants 90 mm.
+    for (const double c : {400.0, -400.0})
+    {
+        SCOPED_TRACE(c);
+        VCurve curve =
+            MakeMarkedCurve({{1000, 0}, {1050, c}, {1250, c}, {1300, 0}}, {{1000, 0}, {1050, 0}, {1250, 0}, {1300, 0}});
+        curve.SetSpeeds(speeds);
+        EXPECT_EQ(curve.FindOptimalLevel(curveRide), c > 0 ? 95 : -90);
+    }
+}
+
 TEST_F(CurveOptimalLevel, APartWithoutAnAdmissibleElevationChangesNothing)
 {
     VCurveRide curveRide(*dataSet, curves, sideways, lineMarks);
