@@ -55,8 +55,8 @@ const std::optional<VCurveWearOversteps>& VCurve::FillWearOverstepCache(VDataSet
     EnsureParameterLoaded(dataSet, PRM_APRINFO);
     EnsureParameterLoaded(dataSet, PRM_SITUATION);
     const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
-    const std::uint64_t first = levelMarks.empty() ? planMarks.at(0).index
-                                                   : std::min(planMarks.at(0).index, levelMarks.front().index);
+    const std::uint64_t first =
+        levelMarks.empty() ? planMarks.at(0).index : std::min(planMarks.at(0).index, levelMarks.front().index);
     const std::uint64_t last =
         levelMarks.empty() ? planMarks.back().index : std::max(planMarks.back().index, levelMarks.back().index);
     const std::uint64_t end = std::min<std::uint64_t>(last + 1, dataSet.GetAbsCoord().GetCount());

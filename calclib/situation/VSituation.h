@@ -293,6 +293,8 @@ private:
     // The passport speeds over a curve's range for the zero-line fitting, the override when it is set.
     VSpeeds GetZeroLineSpeeds(const zel::interval<double>& range) const;
     [[nodiscard]] bool WriteZeroLineCsv(const VZeroLine& line, const std::wstring& path) const;
+    // The text in the local code page; false, with an error line in the log, when the file cannot be written.
+    [[nodiscard]] static bool WriteCsvText(const std::wstring& path, const std::wstring& text);
 
     std::wstring carNumber;
     std::wstring carVendor;

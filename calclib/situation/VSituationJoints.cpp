@@ -2,7 +2,6 @@
 
 #include "calclib/situation/VSituation.h"
 
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/Strings.h"
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -91,12 +89,6 @@ std::wstring VSituation::GetSwitchesCsvPath(const std::wstring& folder) const
 
 bool VSituation::WriteSwitchesCsv(const std::wstring& path) const
 {
-    std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
-    if (!file)
-    {
-        VLogStream(LogLevelError) << L"Не удалось открыть файл " << path;
-        return false;
-    }
     std::wstring text = L"Номер, Тип, Координата по БПД (км:м), Координата (км:м), Коррекция (м)\n";
     for (const SwitchCardRecord& card : switches.cards)
     {
@@ -104,16 +96,8 @@ bool VSituation::WriteSwitchesCsv(const std::wstring& path) const
             continue;
         const double correction = card.GetCorrection();
         text += card.num + L", " + card.cross_mark + L", " + GetWayCoordText(card.o) + L", " +
-                GetWayCoordText(card.o + correction) + L", " + boost::str(boost::wformat(L"%.2f") % correction) +
-                L"\n";
+                GetWayCoordText(card.o + correction) + L", " + boost::str(boost::wformat(L"%.2f") % correction) + L"\n";
     }
     text += L"\n";
-    file << WStringToString(text);
-    file.close();
-    if (!file)
-    {
-        VLogStream(LogLevelError) << L"Не удалось записать файл " << path;
-        return false;
-    }
-    return true;
+    return WriteCsvText(path, text);
 }

@@ -102,21 +102,21 @@ void VSituation::BuildLevelZeroLine(const VFrameRun& frames, std::int32_t side, 
     const std::wstring place = GetWayCoordText(frames.front()->absCoord) + L" : " +
                                GetWayCoordText(frames.back()->absCoord) + L" [" + ShortSideText(side) + L"]";
     const double minLevel = MIN_LEVEL::Instance().GetValue();
-    const auto cant = static_cast<std::size_t>(std::count_if(series.values.begin(), series.values.end(),
-                                                             [minLevel](const point_t& p)
-                                                             { return std::fabs(p.y) >= minLevel; }));
+    const auto cant =
+        static_cast<std::size_t>(std::count_if(series.values.begin(), series.values.end(),
+                                               [minLevel](const point_t& p) { return std::fabs(p.y) >= minLevel; }));
     if (cant < MIN_CANT_FRAMES && !passportLevelZeroLine.HasSideInRange(range, side))
     {
-        VLogStream(LogLevelDebug)
-            << L"Среднее значение возвышения на участке меньше порога, нулевая линия равна 0: " << place;
+        VLogStream(LogLevelDebug) << L"Среднее значение возвышения на участке меньше порога, нулевая линия равна 0: "
+                                  << place;
         return;
     }
 
     const bool hasSwitch = switches.FindSwitchInRange(range).found;
     VLogStream(LogLevelDebug) << L"Построение нулевых линий для кривой (уровень): " << place;
     const VSpeeds speeds = GetZeroLineSpeeds(range);
-    const VZeroLineVariantInputs inputs{series.values, series.values,  series.directions, series.curvature,
-                                        series.tags,   MIN_RAMP_LENGTH, MIN_FLAT_LENGTH,  speeds,
+    const VZeroLineVariantInputs inputs{series.values, series.values,   series.directions, series.curvature,
+                                        series.tags,   MIN_RAMP_LENGTH, MIN_FLAT_LENGTH,   speeds,
                                         hasSwitch,     passport};
     BuildFromVariants(levelZeroLine, inputs);
 }
@@ -152,7 +152,7 @@ void VSituation::BuildPlanZeroLine(const VFrameRun& frames, std::int32_t side, b
     BuildFromVariants(planZeroLine, inputs);
 }
 
-bool VSituation::WriteZeroLineCsv(const VZeroLine& line, const std::wstring& path) const
+bool VSituation::WriteCsvText(const std::wstring& path, const std::wstring& text)
 {
     std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
     if (!file)
@@ -160,17 +160,6 @@ bool VSituation::WriteZeroLineCsv(const VZeroLine& line, const std::wstring& pat
         VLogStream(LogLevelError) << L"Не удалось открыть файл " << path;
         return false;
     }
-    std::wstring text;
-    for (std::size_t i = 0; i < line.GetPointCount(); ++i)
-    {
-        const point_t point = line.GetPoint(i);
-        // The end sentinels of the line; a line given as bare points has none, and keeps all its points.
-        if (std::fabs(point.x) == DBL_MAX)
-            continue;
-        text += GetWayCoordText(point.x) + boost::str(boost::wformat(L", %.2f, %.2f, %d\n") % point.x % point.y %
-                                                      line.GetTag(i));
-    }
-    text += L"\n";
     file << WStringToString(text);
     file.close();
     if (!file)
@@ -179,6 +168,22 @@ bool VSituation::WriteZeroLineCsv(const VZeroLine& line, const std::wstring& pat
         return false;
     }
     return true;
+}
+
+bool VSituation::WriteZeroLineCsv(const VZeroLine& line, const std::wstring& path) const
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < line.GetPointCount(); ++i)
+    {
+        const point_t point = line.GetPoint(i);
+        // The end sentinels of the line; a line given as bare points has none, and keeps all its points.
+        if (std::fabs(point.x) == DBL_MAX)
+            continue;
+        text += GetWayCoordText(point.x) +
+                boost::str(boost::wformat(L", %.2f, %.2f, %d\n") % point.x % point.y % line.GetTag(i));
+    }
+    text += L"\n";
+    return WriteCsvText(path, text);
 }
 
 bool VSituation::WriteLevelZeroLineCsv(const std::wstring& path) const

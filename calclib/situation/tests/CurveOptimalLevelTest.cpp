@@ -88,17 +88,17 @@ TEST_F(CurveOptimalLevel, APartWithoutAnAdmissibleElevationChangesNothing)
     }
     catch (const std::runtime_error& error)
     {
-        EXPECT_NE(std::string(error.what())
-                      .find("Невозможно подобрать оптимальное возвышение. Кривая с координатами 2 км 150 м - 2 км 250 м"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(error.what())
+                .find("Невозможно подобрать оптимальное возвышение. Кривая с координатами 2 км 150 м - 2 км 250 м"),
+            std::string::npos)
             << error.what();
     }
     EXPECT_EQ(curve.GetLevelMarks(), level);
 
     // Level marks that do not pair with the plan marks are an error, not a range fault.
-    VCurve unpaired =
-        MakeMarkedCurve({{1000, 0}, {1050, 100}, {1100, 100}, {1150, 100}, {1250, 100}, {1300, 0}},
-                        {{1000, 0}, {1050, 20}, {1250, 20}, {1300, 0}});
+    VCurve unpaired = MakeMarkedCurve({{1000, 0}, {1050, 100}, {1100, 100}, {1150, 100}, {1250, 100}, {1300, 0}},
+                                      {{1000, 0}, {1050, 20}, {1250, 20}, {1300, 0}});
     EXPECT_THROW(unpaired.FindOptimalLevel(curveRide), std::runtime_error);
 }
 

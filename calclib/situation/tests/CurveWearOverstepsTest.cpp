@@ -28,8 +28,7 @@ public:
 class VRecordingBuilder : public VCurveWearOverstepBuilder
 {
 public:
-    VCurveWearOversteps GetWearOversteps(const std::deque<VKespParameterPtr>& frames,
-                                         const VSituation&) const override
+    VCurveWearOversteps GetWearOversteps(const std::deque<VKespParameterPtr>& frames, const VSituation&) const override
     {
         ++calls;
         given = frames;
