@@ -106,6 +106,23 @@ TEST_F(SituationZeroLines, ALevelCurveNeedsAHundredFramesOfCantWithoutAPassportC
     }
 }
 
+TEST_F(SituationZeroLines, APassportLevelCurveOfTheSideLetsALowCantCurveBeFitted)
+{
+    // The standard passport holds a right curve at 2000-2420 m.
+    situation = VSituation::Build(StandardPassport());
+    VFrameRun frames;
+    for (int i = 2000; i < 2300; ++i)
+        frames.push_back(Frame(i, i >= 2100 && i < 2199 ? 1 : 0, i >= 2100 && i < 2199 ? 40.f : 0.f, 0));
+    situation.BuildLevelZeroLine(frames, 1, true);
+    EXPECT_TRUE(situation.GetLevelZeroLineRef().HasPoints());
+    // No passport curve of the other side lies there.
+    for (const auto& frame : frames)
+        frame->curveSign = -frame->curveSign;
+    VSituation left = VSituation::Build(StandardPassport());
+    left.BuildLevelZeroLine(frames, -1, true);
+    EXPECT_FALSE(left.GetLevelZeroLineRef().HasPoints());
+}
+
 TEST_F(SituationZeroLines, TheLevelPieceFollowsTheCurveAndTakesThePointNumbersAsTags)
 {
     situation.BuildLevelZeroLine(Curve(1, 60, 0), 1, true);
