@@ -286,10 +286,10 @@ VCurveSpeedAreas LowerByWear(VCurveSpeedAreas areas, const std::optional<VCurveW
 
 VCurveSpeedAreas VCurve::GetSectionAreasByWear(VDataSet& dataSet, std::int64_t element) const
 {
-    return LowerByWear(GetSectionSpeedAreas(dataSet, element), wearOverstepCache);
+    return LowerByWear(GetSectionSpeedAreas(dataSet, element), FillWearOverstepCache(dataSet));
 }
 
 VCurveSpeedAreas VCurve::GetSpeedAreasByWear(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const
 {
-    return LowerByWear(GetSpeedAreas(dataSet, category, element), wearOverstepCache);
+    return LowerByWear(GetSpeedAreas(dataSet, category, element), FillWearOverstepCache(dataSet));
 }

@@ -11,14 +11,7 @@ namespace
 // Passenger 120 throughout; freight 80 before 1100 m and 90 after.
 testkit::VSyntheticRide FreightChange()
 {
-    testkit::VSyntheticRide ride;
-    ride.ClearPassport();
-    ride.SetStep(1.0);
-    ride.SetKilometres(1, {1000, 1000, 1000});
-    ride.AddCurve({1000, 50, 200, 50, 500, 100, 1});
-    ride.AddSpeed({0, 1100, 120, 80});
-    ride.AddSpeed({1100, 3000, 120, 90});
-    return ride;
+    return FreightChangeRide({1000, 50, 200, 50, 500, 100, 1});
 }
 
 } // namespace
