@@ -103,9 +103,14 @@ constexpr VDerivation Derivations[]{
 };
 
 // Lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
-constexpr std::array<std::int32_t, 8> DerivedListCodes{
-    PRM_JAGGY_PROFILE_OVERSTEP, PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_SLEEPER_LIST, PRM_RAIL_MOVEMENT,
-    PRM_MODEL_IDEAL_PLAN,       PRM_LINES,                          PRM_RAILS_LEFT,   PRM_RAILS_RIGHT};
+constexpr std::array<std::int32_t, 8> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
+                                                       PRM_ACCELERATION_VERTICAL_OVERSTEP,
+                                                       PRM_SLEEPER_LIST,
+                                                       PRM_RAIL_MOVEMENT,
+                                                       PRM_MODEL_IDEAL_PLAN,
+                                                       PRM_LINES,
+                                                       PRM_RAILS_LEFT,
+                                                       PRM_RAILS_RIGHT};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {

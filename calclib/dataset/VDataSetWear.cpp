@@ -351,8 +351,7 @@ void AddReducedWear(VPicketWear& record, VDataSet& dataSet, std::uint64_t first,
     for (std::uint64_t i = first; i < last; ++i)
     {
         const std::int64_t element = elements.FindIndex(coords.GetItem(i));
-        const bool curve =
-            element >= 0 && IsCurveFrameKind(elements.GetItem(static_cast<std::uint64_t>(element)).kind);
+        const bool curve = element >= 0 && IsCurveFrameKind(elements.GetItem(static_cast<std::uint64_t>(element)).kind);
         if (hasLeft && i < left.GetCount() && !left.IsCorrupt(i))
             (curve ? curveLeft : straightLeft).Add(left.GetItem(i));
         if (hasRight && i < right.GetCount() && !right.IsCorrupt(i))

@@ -9,9 +9,7 @@ namespace
 constexpr std::size_t MIN_BLOCK = 1024;
 } // namespace
 
-VPointSpan::VPointSpan(const VPointSequence& points) : VPointSpan(std::vector<VPoint>(points.begin(), points.end()))
-{
-}
+VPointSpan::VPointSpan(const VPointSequence& points) : VPointSpan(std::vector<VPoint>(points.begin(), points.end())) {}
 
 VPointSpan::VPointSpan(std::vector<VPoint> points)
 {

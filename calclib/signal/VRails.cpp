@@ -16,7 +16,8 @@ std::uint64_t NearestIndex(const VAbsCoordData& coords, double x)
 {
     // The search gives the nearest point or one of its neighbours.
     std::uint64_t best = coords.FindIndex(x, VClamp::On);
-    const auto closer = [&](std::uint64_t i) { return std::abs(coords.GetItem(i) - x) < std::abs(coords.GetItem(best) - x); };
+    const auto closer = [&](std::uint64_t i)
+    { return std::abs(coords.GetItem(i) - x) < std::abs(coords.GetItem(best) - x); };
     if (best > 0 && closer(best - 1))
         best = best - 1;
     else if (best + 1 < coords.GetCount() && closer(best + 1))

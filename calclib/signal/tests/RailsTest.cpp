@@ -108,8 +108,8 @@ TEST_F(Rails, ReverseRailsStartAtTheirRecord)
 {
     inputs.direction = -1;
     Gaps({100, 110, 125});
-    Rail(100, 25);  // 100 .. 125 m
-    Rail(990, 25);  // would end at 1015 m: outside the ride
+    Rail(100, 25); // 100 .. 125 m
+    Rail(990, 25); // would end at 1015 m: outside the ride
     const VRailList list = Build();
     ASSERT_EQ(list.GetCount(), 1u);
     EXPECT_DOUBLE_EQ(list.GetItem(0).GetStartAbs(), 100);
