@@ -56,6 +56,7 @@ class VIdealPlan;
 struct VDataSetLists;
 struct VProfileOverstepList;
 class VRailMovementList;
+struct VRailList;
 struct VSleeperList;
 class VTextFileWriter;
 
@@ -188,6 +189,12 @@ public:
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
     VSleeperList& GetSleeperList();
     VRailMovementList& GetRailMovementList();
+    // RAILS_LEFT and RAILS_RIGHT (VDataSetRails.cpp); VSimpleException for another code.
+    VRailList& GetRailList(std::int32_t code);
+    // The rails of the thread of the code from its rail lengths and its gaps; true.
+    bool CalcRails(std::int32_t code);
+    // "Ошибка при загрузке длин рельсов" as the status of the left rail list.
+    const std::wstring& SetRailsError();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that

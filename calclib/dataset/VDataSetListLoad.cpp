@@ -413,6 +413,10 @@ bool VDataSet::UnloadListMember(std::int32_t code)
     case PRM_RAIL_MOVEMENT:
         lists->railMovement = VRailMovementList();
         return true;
+    case PRM_RAILS_LEFT:
+    case PRM_RAILS_RIGHT:
+        GetRailList(code) = VRailList();
+        return true;
     default:
         break;
     }

@@ -14,6 +14,7 @@
 #include "calclib/profile/VSlopeList.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VRailMovement.h"
+#include "calclib/signal/VRails.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VLineMarkList.h"
 #include "calclib/situation/VPlanElemList.h"
@@ -45,4 +46,6 @@ struct VDataSetLists
     VIdealPlan modelIdealPlan{true};
     VSleeperList sleepers;
     VRailMovementList railMovement;
+    VRailList railsLeft;
+    VRailList railsRight;
 };

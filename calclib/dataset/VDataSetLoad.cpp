@@ -164,7 +164,8 @@ VLoadTable BuildLoadTable()
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
     // The overstep lists place their oversteps through the lookups of the track situation.
     Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::Pending, P::Situation);
-    Set(t, {144, 173, 174}, K::Pending, P::Signal);
+    Set(t, {144}, K::Pending, P::Signal);
+    Set(t, {173, 174}, K::SignalRow);
     Set(t, {239}, K::Wear);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);

@@ -67,6 +67,10 @@ constexpr VDerivation Derivations[]{
     {PRM_USK_INTEGRAL, {PRM_USK_VERT, PRM_USK_HOR, PRM_USK_LINEAR}},
     {PRM_COMFORT_INDICATOR_DISCRETE, {PRM_USK_INTEGRAL, PRM_SPEED, PRM_ABS_COORD}},
     {PRM_RAIL_MOVEMENT, {PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT, PRM_APRINFO}},
+    {PRM_RAILS_LEFT, {PRM_ZAZOR_LEFT, PRM_RAIL_LEN_LEFT, PRM_TEMP_LEFT}},
+    {PRM_RAILS_LEFT, {PRM_DPP, PRM_UNI_WEAR, PRM_APRINFO}},
+    {PRM_RAILS_RIGHT, {PRM_ZAZOR_RIGHT, PRM_RAIL_LEN_RIGHT, PRM_TEMP_RIGHT}},
+    {PRM_RAILS_RIGHT, {PRM_DPP, PRM_UNI_WEAR, PRM_APRINFO}},
     {PRM_MID_LEVEL, {PRM_LEVEL, PRM_ABS_COORD, PRM_NONE}},
     {PRM_MID_CURV, {PRM_CURV, PRM_ABS_COORD, PRM_NONE}},
     {PRM_MID_WIDTH, {PRM_WIDTH, PRM_ABS_COORD, PRM_NONE}},
@@ -99,9 +103,14 @@ constexpr VDerivation Derivations[]{
 };
 
 // Lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
-constexpr std::array<std::int32_t, 6> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
-                                                       PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_SLEEPER_LIST,
-                                                       PRM_RAIL_MOVEMENT, PRM_MODEL_IDEAL_PLAN, PRM_LINES};
+constexpr std::array<std::int32_t, 8> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
+                                                       PRM_ACCELERATION_VERTICAL_OVERSTEP,
+                                                       PRM_SLEEPER_LIST,
+                                                       PRM_RAIL_MOVEMENT,
+                                                       PRM_MODEL_IDEAL_PLAN,
+                                                       PRM_LINES,
+                                                       PRM_RAILS_LEFT,
+                                                       PRM_RAILS_RIGHT};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {

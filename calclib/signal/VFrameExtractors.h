@@ -91,6 +91,8 @@ VPoint ExtractLevelPointForZeroLine(const VSideExtractor& extractor, const VKesp
 VPoint ExtractLevelWeightPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractLevelZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractLevelZeroLinePoint(const VSideExtractor& extractor, const VKespParameter& frame);
+// The level zero line less the passport level line at the frame; never corrupt.
+VPoint ExtractPassportLevelPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 
 // Curvature and rich.
 VPoint ExtractCurvPoint(const VSideExtractor& extractor, const VKespParameter& frame);

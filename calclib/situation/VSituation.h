@@ -266,6 +266,8 @@ public:
     bool HasPassportPlanSideIn(const zel::interval<double>& range, std::int32_t side) const;
     double GetCurveWearNorm(double x) const { return curveWearNormLine.GetValue(x); }
     double GetZeroLineB(double x) const;
+    // The same straight-track level against the passport level line (the line of the a-priori level curves).
+    double GetZeroLineA(double x) const { return GetPassportLevel(x); }
     bool IsOutsideReservedIntervals(double x) const;
     bool IsStandardGaugeOnSleeperKind(double x) const;
 
