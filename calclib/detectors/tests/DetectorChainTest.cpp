@@ -1,0 +1,132 @@
+// A ride file through the three aggregators of the chain with the detectors of the ride's situation.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calclib/detectors/VChainDetectorFactory.h"
+#include "calclib/detectors/VGeometryOverstepDetector.h"
+#include "calclib/detectors/tests/FrameChainSupport.h"
+#include "calclib/overstep/VPitOverstep.h"
+#include "calclib/overstep/VRichOverstep.h"
+#include "calclib/overstep/VWidenOverstep.h"
+
+using testkit::VSyntheticRide;
+
+namespace
+{
+class DetectorChain : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetChainOptions();
+        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        // The synthetic ride measures the gauge in the standard channel only.
+        SetDetectOption(L"WIDTH_SOURCE", L"стандарт");
+    }
+    void TearDown() override { ResetChainOptions(); }
+};
+
+// The oversteps the aggregators release over the ride, in the order they leave, then at the end of data.
+std::vector<VBasicOverstepPtr> RunChain(const std::vector<VKespParameterPtr>& frames)
+{
+    VRideDetectorSituation lookups(VSituation::Instance());
+    VChainDetectorFactory factory(lookups);
+    VGeometryOverstepDetector geometry(factory);
+    VExtraOverstepDetector extra(factory);
+    VServiceOverstepDetector service(factory);
+    std::vector<VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>*> aggregators{&geometry, &extra, &service};
+    std::vector<VBasicOverstepPtr> out;
+    const auto take = [&](VDataOut<VBasicOverstepPtr>& node, bool all)
+    {
+        while (all ? !node.IsEmpty() : node.HasData())
+        {
+            out.push_back(node.Front());
+            node.Pop();
+        }
+    };
+    for (const VKespParameterPtr& frame : frames)
+        for (auto* aggregator : aggregators)
+        {
+            aggregator->Put(frame);
+            take(*aggregator, false);
+        }
+    for (auto* aggregator : aggregators)
+    {
+        aggregator->Clear();
+        aggregator->Flush();
+        take(*aggregator, true);
+    }
+    return out;
+}
+
+std::vector<std::wstring> Descriptions(const std::vector<VBasicOverstepPtr>& oversteps)
+{
+    std::vector<std::wstring> lines;
+    for (const VBasicOverstepPtr& o : oversteps)
+        lines.push_back(o->GetDescription() + L" " + std::to_wstring(o->GetTypeCode()));
+    return lines;
+}
+
+// The oversteps of the type within 10 m of the coordinate.
+std::vector<VBasicOverstepPtr> Near(const std::vector<VBasicOverstepPtr>& oversteps,
+                                    std::initializer_list<std::uint32_t> types, double at)
+{
+    std::vector<VBasicOverstepPtr> found;
+    for (const VBasicOverstepPtr& o : oversteps)
+        if (std::find(types.begin(), types.end(), static_cast<std::uint32_t>(o->GetTypeCode())) != types.end() &&
+            std::fabs(o->GetCoord() - at) <= 10)
+            found.push_back(o);
+    return found;
+}
+} // namespace
+
+TEST_F(DetectorChain, DefectsAtKnownPlacesGiveTheirOverstepsTheSameEveryRun)
+{
+    VSyntheticRide ride;
+    ride.AddDefect({PRM_WIDTH, 2600, 8, 22});
+    ride.AddDefect({PRM_PIT_LEFT, 3500, 6, 30});
+    ride.AddDefect({PRM_RICH_RIGHT, 5600, 12, 40});
+    // A widening in the ride's last metres.
+    ride.AddDefect({PRM_WIDTH, 10090, 8, 22});
+    const auto frames = ReadFrames(
+        ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_CURV, PRM_KURS});
+    const auto first = RunChain(frames);
+    const auto second = RunChain(frames);
+    EXPECT_EQ(Descriptions(first), Descriptions(second));
+
+    // 22 mm over the 1520 mm gauge: degree 3 at 120 km/h, degree 2 at 100 km/h in the ride's last metres.
+    const auto widening = Near(first, {WIDEN_TYPE}, 2600);
+    ASSERT_EQ(widening.size(), 1U);
+    EXPECT_EQ(widening.front()->GetDegree(), 3U);
+    EXPECT_EQ(widening.front()->GetValue(), 1542);
+    const auto atEnd = Near(first, {WIDEN_TYPE}, 10090);
+    ASSERT_EQ(atEnd.size(), 1U);
+    EXPECT_EQ(atEnd.front()->GetDegree(), 2U);
+
+    // A bump is a wave on each of its flanks.
+    const auto pit = Near(first, {PIT_LEFT_TYPE}, 3500);
+    ASSERT_EQ(pit.size(), 2U);
+    for (const VBasicOverstepPtr& o : pit)
+    {
+        EXPECT_EQ(o->GetDegree(), 4U);
+        EXPECT_EQ(o->GetValue(), 30);
+    }
+    const auto rich = Near(first, {RICH_TYPE, RICH_OTHER_RAIL_TYPE}, 5600);
+    ASSERT_EQ(rich.size(), 2U);
+    for (const VBasicOverstepPtr& o : rich)
+        EXPECT_EQ(o->GetDegree(), 3U);
+    // Nothing but these defects breaks a degree norm of the main geometry.
+    for (const VBasicOverstepPtr& o : first)
+        if (o->GetGroup() == OVERSTEP_GROUP_MAIN && o->GetDegree() >= 2)
+        {
+            const double x = o->GetCoord();
+            EXPECT_TRUE(std::fabs(x - 2600) < 20 || std::fabs(x - 3500) < 20 || std::fabs(x - 5600) < 20 ||
+                        std::fabs(x - 10090) < 20)
+                << "at " << x << " type " << o->GetTypeCode();
+        }
+}
