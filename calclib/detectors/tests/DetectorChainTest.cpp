@@ -10,6 +10,8 @@
 #include "calclib/detectors/VChainDetectorFactory.h"
 #include "calclib/detectors/VGeometryOverstepDetector.h"
 #include "calclib/detectors/tests/FrameChainSupport.h"
+#include "calclib/overstep/VAnpOverstep.h"
+#include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/overstep/VPitOverstep.h"
 #include "calclib/overstep/VRichOverstep.h"
 #include "calclib/overstep/VWidenOverstep.h"
@@ -129,4 +131,61 @@ TEST_F(DetectorChain, DefectsAtKnownPlacesGiveTheirOverstepsTheSameEveryRun)
                         std::fabs(x - 10090) < 20)
                 << "at " << x << " type " << o->GetTypeCode();
         }
+}
+
+namespace
+{
+// The means the mean calculator would write: here the measured curvature and level themselves.
+void TakeMeansFromChannels(const std::vector<VKespParameterPtr>& frames)
+{
+    for (const VKespParameterPtr& frame : frames)
+        for (VKespMeanSet& set : frame->means)
+        {
+            set.curv = frame->Slot(PRM_CURV);
+            set.level = frame->Slot(PRM_LEVEL);
+        }
+}
+
+// The zero lines of the ride's right curve (R 800, 90 mm, transitions of 60 m from 2000 m), plan in rich units.
+void SetCurveZeroLines()
+{
+    const double plan = 50000.0 / 800 / 1.4017381553125878;
+    VSituation& situation = VSituation::Instance();
+    situation.SetPlanZeroLine({{0, 0}, {2000, 0}, {2060, plan}, {2360, plan}, {2420, 0}, {10100, 0}});
+    situation.SetLevelZeroLine({{0, 0}, {2000, 0}, {2060, 90}, {2360, 90}, {2420, 0}, {10100, 0}});
+}
+} // namespace
+
+TEST_F(DetectorChain, TheRideSituationAnswersTheCurveChecks)
+{
+    VSyntheticRide ride;
+    // 120 km/h leaves 0.84 m/s² unbalanced on R 800 with 90 mm.
+    const auto frames = ReadFrames(ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT,
+                                          PRM_LEVEL, PRM_CURV, PRM_KURS});
+    TakeMeansFromChannels(frames);
+    SetCurveZeroLines();
+    const auto first = RunChain(frames);
+    EXPECT_EQ(Descriptions(first), Descriptions(RunChain(frames)));
+
+    std::size_t infos = 0;
+    for (const VBasicOverstepPtr& o : first)
+        if (o->GetTypeCode() == static_cast<int>(CURVE_INFO_TYPE))
+        {
+            ++infos;
+            EXPECT_GT(o->GetCoord(), 2060);
+            EXPECT_LT(o->GetCoord(), 2360);
+        }
+    EXPECT_EQ(infos, 1U);
+    std::size_t average = 0;
+    for (const VBasicOverstepPtr& o : first)
+        if (o->GetTypeCode() == static_cast<int>(ANP_AVERAGE_TYPE))
+        {
+            ++average;
+            EXPECT_TRUE(o->HasRestriction());
+            EXPECT_NEAR(o->GetValue(), 14400 * 62.5 / 650000 - 0.0061 * 90, 0.02);
+        }
+    EXPECT_GE(average, 1U);
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const VBasicOverstepPtr& o)
+                            { return o->GetTypeCode() == static_cast<int>(SUMMARY_CURVE_TYPE); }),
+              1);
 }
