@@ -160,8 +160,8 @@ TEST_F(DetectorChain, TheRideSituationAnswersTheCurveChecks)
 {
     VSyntheticRide ride;
     // 120 km/h leaves 0.84 m/s² unbalanced on R 800 with 90 mm.
-    const auto frames = ReadFrames(ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT,
-                                          PRM_LEVEL, PRM_CURV, PRM_KURS});
+    const auto frames = ReadFrames(
+        ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_CURV, PRM_KURS});
     TakeMeansFromChannels(frames);
     SetCurveZeroLines();
     const auto first = RunChain(frames);
@@ -185,7 +185,37 @@ TEST_F(DetectorChain, TheRideSituationAnswersTheCurveChecks)
             EXPECT_NEAR(o->GetValue(), 14400 * 62.5 / 650000 - 0.0061 * 90, 0.02);
         }
     EXPECT_GE(average, 1U);
-    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const VBasicOverstepPtr& o)
+    EXPECT_EQ(std::count_if(first.begin(), first.end(),
+                            [](const VBasicOverstepPtr& o)
                             { return o->GetTypeCode() == static_cast<int>(SUMMARY_CURVE_TYPE); }),
               1);
+}
+
+TEST_F(DetectorChain, TheFactoryMakesEveryRowOrSaysWhichItCannot)
+{
+    const auto frames = ReadFrames(VSyntheticRide(), {PRM_WIDTH});
+    VRideDetectorSituation lookups(VSituation::Instance());
+    VChainDetectorFactory factory(lookups);
+    SetDetectOption(L"INSTRUCTION", L"ЦП-617");
+    SetDetectOption(L"SHOW_PK_CORRUPT", L"Да");
+    SetDetectOption(L"DETECT_LEVEL_ON_STRAIGHT", L"Да");
+    SetDetectOption(L"USE_PIT_RIGHT", L"Нет");
+    SetDetectOption(L"USE_LEVEL", L"Нет");
+    {
+        const VGeometryOverstepDetector geometry(factory);
+        EXPECT_FALSE(geometry.GetTable().channelState.empty());
+    }
+    // The group detectors of the earlier instructions are no detector of this chain.
+    SetDetectOption(L"USE_PIT_RIGHT", L"Да");
+    EXPECT_THROW(VGeometryOverstepDetector geometry(factory), std::invalid_argument);
+    for (const wchar_t* gate :
+         {L"USE_ZAZOR_LEFT", L"USE_MAG_ZAZOR_LEFT", L"DETECT_ZERO_ZAZOR", L"USE_WEAR_LEFT", L"USE_CANTING_LEFT_PPR",
+          L"USE_NPK_RIGHT_PPR", L"USE_GRADIENT", L"APPLY_PLAN_PROFILE_OVERSTEPS"})
+        SetDetectOption(gate, L"Да");
+    const VExtraOverstepDetector extra(factory);
+    EXPECT_GE(extra.GetTable().detectors.size(), 5U);
+    SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    const VExtraOverstepDetector extra436(factory);
+    const VServiceOverstepDetector service(factory);
+    EXPECT_EQ(service.GetTable().size(), 4U);
 }

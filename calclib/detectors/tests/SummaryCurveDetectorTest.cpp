@@ -269,3 +269,13 @@ TEST_F(AnpOldTest, StretchesOfTwentyMetresAreNotEvaluated)
     mismatch = 22;
     EXPECT_EQ(Count(RunOld(Ride(0, 400, 1.0, 0)), ANP_OLD_TYPE), 1U);
 }
+
+TEST_F(AnpOldTest, TalgoIsTestedWhereTalgoTrainsRunUnderCp617Only)
+{
+    situation.rangeSpeeds.SetSpeed(10, VSpeed(120));
+    situation.speeds.SetSpeed(10, VSpeed(120));
+    // 1.0 m/s², 0.02 added: above both the passenger and the Talgo limit.
+    EXPECT_EQ(Count(RunOld(Ride(0, 400, 1.0, 0)), ANP_OLD_TYPE), 2U);
+    SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    EXPECT_EQ(Count(RunOld(Ride(0, 400, 1.0, 0)), ANP_OLD_TYPE), 1U);
+}
