@@ -5,6 +5,7 @@
 #include "calclib/detectors/VAnpOverstepDetectorOld.h"
 #include "calclib/detectors/VCantingOverstepDetector.h"
 #include "calclib/detectors/VControlSectionDetector.h"
+#include "calclib/detectors/VEarlierGroupDetectors.h"
 #include "calclib/detectors/VGaugeChannelCheck.h"
 #include "calclib/detectors/VLevelAnalyser.h"
 #include "calclib/detectors/VLevelLimitOverstepDetector.h"
@@ -131,6 +132,15 @@ VChainDetectorFactory::MakeFrameDetector(const VGeometryDetectorRow& row,
 
 std::shared_ptr<VOverstepDetectorNode> VChainDetectorFactory::MakeOverstepDetector(const VGeometryDetectorRow& row)
 {
+    switch (row.detector)
+    {
+    case VGeometryDetector::PitGroupEarlier:
+        return std::make_shared<VEarlierPitGroupDetector>(lookups);
+    case VGeometryDetector::DistortionGroupEarlier:
+        return std::make_shared<VEarlierDistortionGroupDetector>(lookups);
+    default:
+        break;
+    }
     std::shared_ptr<VOverstepDetectorNode> node = MakeModelOverstepDetector(row, lookups);
     if (!node)
         throw NoDetector();

@@ -44,8 +44,7 @@ public:
     // The lookups are referred to, not copied: they must outlive every detector made.
     explicit VChainDetectorFactory(const VRideDetectorSituation& lookups) : lookups(lookups) {}
 
-    // Throws std::invalid_argument for a row that names no detector of this system (the group detectors of
-    // the earlier instructions).
+    // Throws std::invalid_argument for a row that names no detector.
     std::shared_ptr<VFrameDetectorNode>
     MakeFrameDetector(const VGeometryDetectorRow& row,
                       VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr>& groups) override;

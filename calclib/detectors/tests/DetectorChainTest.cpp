@@ -191,7 +191,7 @@ TEST_F(DetectorChain, TheRideSituationAnswersTheCurveChecks)
               1);
 }
 
-TEST_F(DetectorChain, TheFactoryMakesEveryRowOrSaysWhichItCannot)
+TEST_F(DetectorChain, TheFactoryMakesEveryRowOfEveryTable)
 {
     const auto frames = ReadFrames(VSyntheticRide(), {PRM_WIDTH});
     VRideDetectorSituation lookups(VSituation::Instance());
@@ -199,15 +199,11 @@ TEST_F(DetectorChain, TheFactoryMakesEveryRowOrSaysWhichItCannot)
     SetDetectOption(L"INSTRUCTION", L"ЦП-617");
     SetDetectOption(L"SHOW_PK_CORRUPT", L"Да");
     SetDetectOption(L"DETECT_LEVEL_ON_STRAIGHT", L"Да");
-    SetDetectOption(L"USE_PIT_RIGHT", L"Нет");
-    SetDetectOption(L"USE_LEVEL", L"Нет");
     {
         const VGeometryOverstepDetector geometry(factory);
         EXPECT_FALSE(geometry.GetTable().channelState.empty());
+        EXPECT_EQ(geometry.GetTable().groups.size(), 7U);
     }
-    // The group detectors of the earlier instructions are no detector of this chain.
-    SetDetectOption(L"USE_PIT_RIGHT", L"Да");
-    EXPECT_THROW(VGeometryOverstepDetector geometry(factory), std::invalid_argument);
     for (const wchar_t* gate :
          {L"USE_ZAZOR_LEFT", L"USE_MAG_ZAZOR_LEFT", L"DETECT_ZERO_ZAZOR", L"USE_WEAR_LEFT", L"USE_CANTING_LEFT_PPR",
           L"USE_NPK_RIGHT_PPR", L"USE_GRADIENT", L"APPLY_PLAN_PROFILE_OVERSTEPS"})
@@ -218,4 +214,24 @@ TEST_F(DetectorChain, TheFactoryMakesEveryRowOrSaysWhichItCannot)
     const VExtraOverstepDetector extra436(factory);
     const VServiceOverstepDetector service(factory);
     EXPECT_EQ(service.GetTable().size(), 4U);
+}
+
+TEST_F(DetectorChain, UnderCp617TheRideRunsThroughItsOwnDetectors)
+{
+    SetDetectOption(L"INSTRUCTION", L"ЦП-617");
+    VSyntheticRide ride;
+    ride.AddDefect({PRM_WIDTH, 2600, 8, 30});
+    for (double x : {3500.0, 3510.0, 3520.0})
+    {
+        ride.AddDefect({PRM_PIT_LEFT, x, 4, 30});
+        ride.AddDefect({PRM_PIT_RIGHT, x + 1, 4, 30});
+    }
+    const auto frames = ReadFrames(
+        ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_CURV, PRM_KURS});
+    TakeMeansFromChannels(frames);
+    SetCurveZeroLines();
+    const auto first = RunChain(frames);
+    EXPECT_EQ(Descriptions(first), Descriptions(RunChain(frames)));
+    EXPECT_EQ(Near(first, {WIDEN_TYPE}, 2600).size(), 1U);
+    EXPECT_EQ(Near(first, {PIT_GROUP_TYPE}, 3510).size(), 1U);
 }
