@@ -61,7 +61,14 @@ bool VRideDetectorSituation::IsSwitchMark(const zel::interval<double>& range) co
 
 bool VRideDetectorSituation::HasSwitchNear(const zel::interval<double>& range, std::int32_t side) const
 {
-    return ride.FindSwitchCard(range, side, VRangeMatch::Overlap).found;
+    const VSwitchTable& table = ride.GetSwitches();
+    for (std::size_t i = table.GetSearchStart(range.left); i < table.cards.size(); ++i)
+    {
+        const SwitchCardRecord& card = table.cards[i];
+        if (card.MatchesSide(side) && range.contains(card.GetReferencePoint(SWITCH_POINT_KIND)))
+            return true;
+    }
+    return false;
 }
 
 double VRideDetectorSituation::GetWidthNormRounded(double coord) const

@@ -235,3 +235,29 @@ TEST_F(DetectorChain, UnderCp617TheRideRunsThroughItsOwnDetectors)
     EXPECT_EQ(Near(first, {WIDEN_TYPE}, 2600).size(), 1U);
     EXPECT_EQ(Near(first, {PIT_GROUP_TYPE}, 3510).size(), 1U);
 }
+
+TEST_F(DetectorChain, TheRideSituationAnswersByItsPassportAndZeroLines)
+{
+    ReadFrames(VSyntheticRide(), {PRM_WIDTH});
+    SetCurveZeroLines();
+    VRideDetectorSituation lookups(VSituation::Instance());
+    // The right curve: transitions of kind 2 around a circle of kind 3, side +1; straights of kind 1 off it.
+    EXPECT_EQ(lookups.GetCurvePlanSide(2200), 1);
+    EXPECT_EQ(lookups.GetCurveLevelSide(2030), 1);
+    EXPECT_EQ(lookups.GetCurvePlanSide(3000), 0);
+    EXPECT_EQ(lookups.GetCurvePlanKind(2030), 2);
+    EXPECT_EQ(lookups.GetCurveLevelKind(2200), 3);
+    EXPECT_EQ(lookups.GetCurvePlanKind(3000), 1);
+    EXPECT_EQ(lookups.CountPlanZeroLinePoints(zel::interval<double>(2000, 2360, true, true)), 3U);
+    EXPECT_EQ(lookups.GetCurveSpeedCategories(2000, 2420), (std::set<VSpeedCategory>{0, 1}));
+    // The switch at 8200 m belongs to one rail only, and only near its point.
+    const zel::interval<double> atSwitch(8195, 8205, true, true);
+    EXPECT_NE(lookups.HasSwitchNear(atSwitch, -1), lookups.HasSwitchNear(atSwitch, 1));
+    EXPECT_FALSE(lookups.HasSwitchNear(zel::interval<double>(8300, 8310, true, true), -1));
+    EXPECT_FALSE(lookups.HasSwitchNear(zel::interval<double>(8300, 8310, true, true), 1));
+    EXPECT_TRUE(lookups.IsOnSwitch(8200));
+    // The switch zone lies around the frog.
+    const double frog = VSituation::Instance().GetSwitches().cards.at(0).GetCorrectedPoint(SWITCH_FROG_KIND);
+    EXPECT_FALSE(lookups.IsOffSwitchZone(frog + 7));
+    EXPECT_TRUE(lookups.IsOffSwitchZone(frog + 8));
+}
