@@ -69,6 +69,12 @@ struct VFixedCurveSituation : VFixedGaugeSituation, VCurveSituation
     std::function<std::int32_t(double)> levelKindAt = [](double) { return 0; };
     std::set<VSpeedCategory> categories{0};
     double kmBreak = 1e9;
+    // The zero-line values (plan in rich units, level in mm).
+    std::function<double(double)> planLine = [](double) { return 0.0; };
+    std::function<double(double)> levelLine = [](double) { return 0.0; };
+
+    double GetPlanZeroLine(double x) const override { return planLine(x); }
+    double GetZeroLineB(double x) const override { return levelLine(x); }
 
     std::int32_t GetCurvePlanSide(double x) const override { return planSide(x); }
     std::int32_t GetCurveLevelSide(double x) const override { return levelSide(x); }

@@ -211,6 +211,27 @@ TEST_F(SummaryCurveTest, HorizontalAccelerationUnderARestrictingAverageIsDropped
     EXPECT_EQ(Count(shown, ANP_HORIZONTAL_TYPE), kept + excluded);
 }
 
+TEST_F(SummaryCurveTest, RampMismatchOnlyWhenAsked)
+{
+    // The level ramp [130, 190] starts on the plan transition [100, 150] and ends on the plan circle.
+    situation.planKindAt = KindOf({{100, 150, 2}, {150, 250, 3}, {250, 300, 2}});
+    situation.levelKindAt = KindOf({{100, 130, 1}, {130, 190, 2}, {190, 250, 3}, {250, 300, 2}});
+    const double plan = 50000.0 / 600 / 1.4017381553125878;
+    situation.planLine = [=](double x) { return x < 100 ? 0 : x < 150 ? plan * (x - 100) / 50 : plan; };
+    situation.levelLine = [](double x) { return x < 130 ? 0 : x < 190 ? 100 * (x - 130) / 60 : 100; };
+    const auto frames = Ride(0, 400, 0.2, 20);
+    EXPECT_EQ(Count(Run(frames), TAP_MISMATCH_TYPE), 0U);
+    VOptionGuard mismatch(L"DETECT_TAP_MISMATCH", L"Да");
+    const auto out = Run(frames);
+    ASSERT_EQ(Count(out, TAP_MISMATCH_TYPE), 1U);
+    for (const VBasicOverstepPtr& o : out)
+        if (o->GetTypeCode() == static_cast<int>(TAP_MISMATCH_TYPE))
+        {
+            EXPECT_GT(o->GetCoord(), 150);
+            EXPECT_LT(o->GetCoord(), 190);
+        }
+}
+
 TEST_F(SummaryCurveTest, ACircleWithoutLevelStillHasItsInformationRecord)
 {
     situation.levelKindAt = [](double) { return 0; };
