@@ -15,8 +15,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "calclib/detectors/VChainDetectorFactory.h"
-#include "calclib/detectors/VGeometryOverstepDetector.h"
+#include "calclib/detectors/tests/DetectorChainSupport.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VSituation.h"
@@ -123,36 +122,10 @@ void BM_DetectorChain(benchmark::State& state)
     std::size_t oversteps = 0;
     for (auto _ : state)
     {
-        VRideDetectorSituation lookups(VSituation::Instance());
-        VChainDetectorFactory factory(lookups);
-        VGeometryOverstepDetector geometry(factory);
-        VExtraOverstepDetector extra(factory);
-        VServiceOverstepDetector service(factory);
-        const std::vector<VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>*> aggregators{&geometry, &extra,
-                                                                                             &service};
-        const auto take = [&](VDataOut<VBasicOverstepPtr>& node, bool all)
-        {
-            while (all ? !node.IsEmpty() : node.HasData())
-            {
-                ++oversteps;
-                node.Pop();
-            }
-        };
+        VAggregatorRun run([&](const VBasicOverstepPtr&) { ++oversteps; });
         for (std::uint64_t i = 0; i < FRAMES; ++i)
-        {
-            const VKespParameterPtr frame = MakeFrame(i);
-            for (auto* aggregator : aggregators)
-            {
-                aggregator->Put(frame);
-                take(*aggregator, false);
-            }
-        }
-        for (auto* aggregator : aggregators)
-        {
-            aggregator->Clear();
-            aggregator->Flush();
-            take(*aggregator, true);
-        }
+            run.Put(MakeFrame(i));
+        run.Finish();
     }
     state.counters["oversteps"] = static_cast<double>(oversteps) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FRAMES));

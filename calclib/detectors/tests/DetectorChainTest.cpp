@@ -9,6 +9,7 @@
 
 #include "calclib/detectors/VChainDetectorFactory.h"
 #include "calclib/detectors/VGeometryOverstepDetector.h"
+#include "calclib/detectors/tests/DetectorChainSupport.h"
 #include "calclib/detectors/tests/FrameChainSupport.h"
 #include "calclib/overstep/VAnpOverstep.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
@@ -36,33 +37,11 @@ protected:
 // The oversteps the aggregators release over the ride, in the order they leave, then at the end of data.
 std::vector<VBasicOverstepPtr> RunChain(const std::vector<VKespParameterPtr>& frames)
 {
-    VRideDetectorSituation lookups(VSituation::Instance());
-    VChainDetectorFactory factory(lookups);
-    VGeometryOverstepDetector geometry(factory);
-    VExtraOverstepDetector extra(factory);
-    VServiceOverstepDetector service(factory);
-    std::vector<VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>*> aggregators{&geometry, &extra, &service};
     std::vector<VBasicOverstepPtr> out;
-    const auto take = [&](VDataOut<VBasicOverstepPtr>& node, bool all)
-    {
-        while (all ? !node.IsEmpty() : node.HasData())
-        {
-            out.push_back(node.Front());
-            node.Pop();
-        }
-    };
+    VAggregatorRun run([&](const VBasicOverstepPtr& overstep) { out.push_back(overstep); });
     for (const VKespParameterPtr& frame : frames)
-        for (auto* aggregator : aggregators)
-        {
-            aggregator->Put(frame);
-            take(*aggregator, false);
-        }
-    for (auto* aggregator : aggregators)
-    {
-        aggregator->Clear();
-        aggregator->Flush();
-        take(*aggregator, true);
-    }
+        run.Put(frame);
+    run.Finish();
     return out;
 }
 
