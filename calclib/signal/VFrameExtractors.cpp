@@ -697,6 +697,12 @@ VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor&, const VKespP
     return FixedPoint(o, frame, frame.jaggyAccelerationVertical.value, false);
 }
 
+VPoint ExtractJaggyAccelerationHorizontalPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyAccelerationHorizontal.value, false);
+}
+
 VPoint ExtractGeometryCorruptPoint(const VSideExtractor&, const VKespParameter& frame)
 {
     const VDetectOptions& o = Options();

@@ -117,5 +117,6 @@ VPoint ExtractProfilePoint(const VSideExtractor& extractor, const VKespParameter
 VPoint ExtractJaggyPlanPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractJaggyProfilePoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor& extractor, const VKespParameter& frame);
+VPoint ExtractJaggyAccelerationHorizontalPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 // Value 0; corrupt when a pit, the gauge, a rich or the level point is corrupt.
 VPoint ExtractGeometryCorruptPoint(const VSideExtractor& extractor, const VKespParameter& frame);
