@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/geometry/PlaneGeometry.h"
@@ -356,6 +357,25 @@ public:
     // the plan offset over the elements around the frame.
     void UpdatePlanElemList(std::uint64_t frame, int kind);
     bool RebuildPlanElemList(int kind);
+
+    // Automatic curve marking and the optimisation of all curves (VDataSetAutoMarking.cpp). The progress
+    // display may be null; bar 0 is used. A marking that fails puts the curves and sideways back as they were.
+    // The frames between the ride's ends that lie in curves: the first and last frame of AWMA_CURV (MID_CURV
+    // when that is not loaded) that are not 0, moved inwards while beyond CURVE_DETECTION_RANGE.
+    std::pair<std::uint64_t, std::uint64_t> GetCurveSearchRange();
+    // Replaces the incomplete-curve sideways by those of the ride's ends that turn by more than the curve
+    // angle limit between the ride's end and the range.
+    void MarkIncompleteCurvesAtEnds(std::pair<std::uint64_t, std::uint64_t> range);
+    // One curve marked and fitted over the frames where plan marks may go, appended when valid.
+    void AddCurveFromSection(std::uint64_t first, std::uint64_t last, std::int32_t curveCode);
+    // A curve for every CURVE_SECTIONS run, each fitted; cancelling restores the curves there were.
+    void AutomarkCurves(VProgressInterface* progress, std::int32_t curveCode);
+    // A curve for every passport curve of the ride; VSimpleException "В базе отсутствуют кривые." before any
+    // change when the passport has none.
+    void MarkCurvesByPassport(VProgressInterface* progress, std::int32_t curveCode);
+    // Normalises and optimises every curve; an error of one curve is logged and the next one follows. The
+    // code is not marked changed.
+    void OptimizeCurves(VProgressInterface* progress, std::int32_t curveCode);
 
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;

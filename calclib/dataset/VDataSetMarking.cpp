@@ -300,7 +300,13 @@ bool VDataSet::CopyCurves(std::int32_t destinationCode)
     destination.CopyFrom(source, absCoord, absCoord);
     destination.loaded = true;
     for (std::uint64_t i = 0; i < destination.GetCount(); ++i)
-        destination.GetItem(i).SetModel(destinationCode == PRM_MODEL_CURVES);
+    {
+        VCurve& curve = destination.GetItem(i);
+        curve.SetModel(destinationCode == PRM_MODEL_CURVES);
+        // A model curve starts from its passport speeds; a curve without a span of plan marks has none.
+        if (destinationCode == PRM_MODEL_CURVES && curve.GetPlanMarks().size() >= 2)
+            curve.InitModelCurve(*this);
+    }
     MarkChanged(destinationCode);
     RebuildPlanElemList(kind);
     if (destinationCode == PRM_MODEL_CURVES)

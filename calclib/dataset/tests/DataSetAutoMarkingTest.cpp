@@ -1,0 +1,323 @@
+// Curve marking without hand-placed marks: by the curve sections, by the passport, and the optimisation of the
+// curves of a marking, on synthetic rides whose passport curves are known.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VCurveList.h"
+#include "calclib/situation/VCurveMarkSolver.h"
+#include "calclib/situation/VCurveRide.h"
+#include "calclib/situation/VLineMarkList.h"
+#include "calclib/situation/VPlanElemList.h"
+#include "calclib/situation/VSidewayList.h"
+
+using testkit::VSyntheticCurve;
+using testkit::VSyntheticRide;
+
+namespace
+{
+// Cancels at the n-th question asked while the message starts with the phase text.
+class VCancellingProgress : public VProgressInterface
+{
+public:
+    explicit VCancellingProgress(int n, std::wstring phase = L"") : left(n), phase(std::move(phase)) {}
+    void SetRange(unsigned, unsigned) override {}
+    void SetPosition(unsigned, unsigned) override {}
+    void Step(unsigned) override {}
+    void SetMessage(unsigned, const std::wstring& text) override { lastMessage = text; }
+    void SetTitle(const std::wstring& text) override { title = text; }
+    bool IsCancelled() override { return lastMessage.starts_with(phase) && --left <= 0; }
+    void Update() override {}
+
+    int left;
+    std::wstring phase;
+    std::wstring title;
+    std::wstring lastMessage;
+};
+
+class AutoMarking : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VDetectOptions::SetInitialized();
+        VCalcOptions::SetInitialized();
+        AddEndNoise();
+    }
+
+    // A measured curvature is never exactly 0 at the ride's ends, as the kit's straights are.
+    void AddEndNoise()
+    {
+        ride.AddDefect({PRM_CURV, 5, 10, 0.5f});
+        ride.AddDefect({PRM_CURV, ride.GetLength() - 5, 10, 0.5f});
+    }
+
+    void Open()
+    {
+        path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
+    }
+
+    std::uint64_t F(double x) const { return ride.GetFrame(x); }
+    double X(std::uint64_t frame) const { return ride.GetCoord(frame); }
+
+    // A hand-made curve over the passport marks of the first curve of the kit, shifted by the offset.
+    VCurve ShiftedCurve(double offset) const
+    {
+        const VSyntheticCurve& c = ride.GetCurves().front();
+        const double marks[] = {c.start, c.start + c.transitionIn, c.start + c.transitionIn + c.circle, c.End()};
+        VCurve curve;
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const bool inside = i == 1 || i == 2;
+            curve.AddPlanMark(F(marks[i] + offset), inside ? 50000 / c.radius : 0);
+            curve.AddLevelMark(F(marks[i] + offset), inside ? c.level : 0);
+        }
+        return curve;
+    }
+
+    // The first and last plan mark of each curve lie within the tolerance of the kit's curve ends.
+    void ExpectKitCurves(const VCurveList& curves, double tolerance)
+    {
+        ASSERT_EQ(curves.GetCount(), ride.GetCurves().size());
+        for (std::size_t i = 0; i < curves.GetCount(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const VSyntheticCurve& expected = ride.GetCurves()[i];
+            const VCurve& curve = curves.GetItem(i);
+            ASSERT_TRUE(curve.CheckMarksConsistent(true));
+            EXPECT_NEAR(X(curve.GetPlanMarks().front().index), expected.start, tolerance);
+            EXPECT_NEAR(X(curve.GetPlanMarks().back().index), expected.End(), tolerance);
+            EXPECT_EQ(curve.GetSide(), expected.orientation);
+            EXPECT_NEAR(CurvatureToRadius(curve.GetPlanMarks()[1].value), expected.radius, 0.1 * expected.radius);
+        }
+    }
+
+    TempFolder folder;
+    VSyntheticRide ride;
+    std::filesystem::path path;
+    VDataSet dataSet;
+};
+
+TEST_F(AutoMarking, SearchFindsTheKitCurves)
+{
+    Open();
+    const auto range = dataSet.GetCurveSearchRange();
+    EXPECT_LT(range.first, F(ride.GetCurves().front().start));
+    EXPECT_GT(range.second, F(ride.GetCurves().back().End()));
+
+    VCancellingProgress progress(1 << 30);
+    dataSet.AutomarkCurves(&progress, PRM_CURVE_MARKS);
+    EXPECT_EQ(progress.title, L"Автоматическая разметка кривых");
+    EXPECT_EQ(progress.lastMessage, L"Оптимизация кривых (2 из 2)");
+    ExpectKitCurves(dataSet.GetCurveList(PRM_CURVE_MARKS), 5);
+    EXPECT_TRUE(dataSet.IsChanged(PRM_CURVE_MARKS));
+    // The plan elements follow the new marking.
+    EXPECT_TRUE(dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST).IsCurveAt(2200));
+    EXPECT_TRUE(dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST).IsCurveAt(6500));
+    EXPECT_FALSE(dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST).IsCurveAt(4000));
+    // No curve at the ride's ends: no incomplete-curve sideway.
+    EXPECT_EQ(dataSet.GetSidewayList().GetCount(), 0u);
+}
+
+TEST_F(AutoMarking, SearchLeavesOutSpansWithLineMarks)
+{
+    Open();
+    VLineMarkList& marks = dataSet.GetLineMarkList();
+    marks.Insert(F(2200));
+    marks.loaded = true;
+    dataSet.AutomarkCurves(nullptr, PRM_MODEL_CURVES);
+    const VCurveList& curves = dataSet.GetCurveList(PRM_MODEL_CURVES);
+    ASSERT_EQ(curves.GetCount(), 1u);
+    EXPECT_GT(X(curves.GetItem(0).GetPlanMarks().front().index), 6000);
+    EXPECT_TRUE(curves.GetItem(0).IsModel());
+    // A model curve gets the passport speeds over its circular part.
+    EXPECT_EQ(curves.GetItem(0).GetSpeed(VSpeedCategory(0)).GetValue(), 100);
+}
+
+TEST_F(AutoMarking, CancelledSearchKeepsTheCurvesThereWere)
+{
+    Open();
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(ShiftedCurve(30));
+    curves.loaded = true;
+    const VCurveMarks before = curves.GetItem(0).GetPlanMarks();
+    for (int n : {1, 20000})
+    {
+        SCOPED_TRACE(n);
+        VCancellingProgress progress(n);
+        dataSet.AutomarkCurves(&progress, PRM_CURVE_MARKS);
+        ASSERT_EQ(curves.GetCount(), 1u);
+        EXPECT_EQ(curves.GetItem(0).GetPlanMarks(), before);
+    }
+    // Cancelled in the fitting phase.
+    VCancellingProgress late(2, L"Оптимизация");
+    dataSet.AutomarkCurves(&late, PRM_CURVE_MARKS);
+    ASSERT_EQ(curves.GetCount(), 1u);
+    EXPECT_EQ(curves.GetItem(0).GetPlanMarks(), before);
+}
+
+// The ride starts on the circle of a curve: the stretch up to the search range is an incomplete curve.
+class AutoMarkingInCurve : public AutoMarking
+{
+protected:
+    void SetUp() override
+    {
+        AutoMarking::SetUp();
+        VSyntheticCurve start;
+        start.start = -200;
+        start.radius = 700;
+        ride.AddCurve(start);
+        Open();
+    }
+};
+
+TEST_F(AutoMarkingInCurve, RideStartInCurveBecomesIncompleteCurve)
+{
+    VSidewayList& sideways = dataSet.GetSidewayList();
+    ASSERT_TRUE(dataSet.Load(PRM_SIDEWAYS) || !sideways.loaded);
+    sideways.Add({F(9500), F(9600), SIDEWAY_CURVE_HALF});
+    sideways.loaded = true;
+    dataSet.AutomarkCurves(nullptr, PRM_CURVE_MARKS);
+    ASSERT_EQ(sideways.GetCount(), 1u);
+    EXPECT_EQ(sideways.GetItem(0).kind, SIDEWAY_CURVE_HALF);
+    EXPECT_EQ(sideways.GetItem(0).start, 0u);
+    // The range starts where the curvature falls below the detection range, in the ride's first curve's exit.
+    EXPECT_NEAR(X(sideways.GetItem(0).end), 220, 30);
+    EXPECT_TRUE(dataSet.IsChanged(PRM_SIDEWAYS));
+    // The two whole curves of the kit are marked; the cut one is not.
+    EXPECT_EQ(dataSet.GetCurveList(PRM_CURVE_MARKS).GetCount(), 2u);
+}
+
+TEST_F(AutoMarkingInCurve, RefusedIncompleteCurveRestoresTheMarking)
+{
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(ShiftedCurve(0));
+    curves.loaded = true;
+    VLineMarkList& marks = dataSet.GetLineMarkList();
+    marks.Insert(F(50));
+    marks.loaded = true;
+    VSidewayList& sideways = dataSet.GetSidewayList();
+    sideways.Add({F(9500), F(9600), SIDEWAY_CURVE_HALF});
+    sideways.loaded = true;
+    EXPECT_THROW(dataSet.AutomarkCurves(nullptr, PRM_CURVE_MARKS), std::runtime_error);
+    ASSERT_EQ(curves.GetCount(), 1u);
+    EXPECT_EQ(curves.GetItem(0).GetPlanMarks(), ShiftedCurve(0).GetPlanMarks());
+    ASSERT_EQ(sideways.GetCount(), 1u);
+    EXPECT_EQ(sideways.GetItem(0).start, F(9500));
+    EXPECT_FALSE(dataSet.IsChanged(PRM_CURVE_MARKS));
+    EXPECT_FALSE(dataSet.IsChanged(PRM_SIDEWAYS));
+}
+
+TEST_F(AutoMarking, PassportMarkingPutsTheMarksOnThePassport)
+{
+    // The kit writes its passport curvatures without the side, so both curves turn right here.
+    ride.ClearPassport();
+    ride.SetKilometres(100, std::vector<double>(10, 1000));
+    ride.AddSpeed({0, 10000, 120, 80});
+    AddEndNoise();
+    VSyntheticCurve first;
+    first.start = 2000;
+    ride.AddCurve(first);
+    VSyntheticCurve second;
+    second.start = 6300;
+    second.radius = 600;
+    ride.AddCurve(second);
+    Open();
+    dataSet.MarkCurvesByPassport(nullptr, PRM_MODEL_CURVES);
+    const VCurveList& curves = dataSet.GetCurveList(PRM_MODEL_CURVES);
+    ExpectKitCurves(curves, 5);
+    for (const VCurve& curve : curves.GetRecords())
+        EXPECT_TRUE(curve.IsModel());
+    EXPECT_TRUE(dataSet.IsChanged(PRM_MODEL_CURVES));
+    EXPECT_TRUE(dataSet.GetPlanElemList(PRM_MODEL_PLAN_ELEM_LIST).IsCurveAt(2200));
+}
+
+TEST_F(AutoMarking, PassportWithoutCurvesIsAnError)
+{
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000});
+    ride.AddSpeed({0, 3000, 120, 80});
+    Open();
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(ShiftedCurve(0));
+    curves.loaded = true;
+    try
+    {
+        dataSet.MarkCurvesByPassport(nullptr, PRM_CURVE_MARKS);
+        FAIL() << "no error";
+    }
+    catch (const VSimpleException& e)
+    {
+        EXPECT_EQ(e.what(), L"В базе отсутствуют кривые.");
+        EXPECT_EQ(e.GetDetails(), L"Направление 10101 путь 1");
+    }
+    EXPECT_EQ(curves.GetCount(), 1u);
+    EXPECT_FALSE(dataSet.IsChanged(PRM_CURVE_MARKS));
+    EXPECT_THROW(dataSet.AutomarkCurves(nullptr, PRM_SIDEWAYS), VSimpleException);
+}
+
+TEST_F(AutoMarking, OptimisationDoesNotWorsenTheCostAndCanBeUndone)
+{
+    Open();
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(ShiftedCurve(12));
+    curves.loaded = true;
+    ASSERT_TRUE(dataSet.Load(PRM_CURV_FROM_KURS));
+    ASSERT_TRUE(dataSet.Load(PRM_WEIGHTED_LEVEL));
+
+    // What the optimisation starts from: the curve normalised on its own copy of the marking.
+    VCurveList start = curves;
+    VCurveRide startRide(dataSet, start, dataSet.GetSidewayList(), dataSet.GetLineMarkList());
+    start.SetActiveCurve(0);
+    start.GetItem(0).Normalize(startRide);
+    const VCurveMarks normalised = start.GetItem(0).GetPlanMarks();
+    const double costBefore = VCurveMarkSolver(start.GetItem(0), startRide, {}).GetCost();
+
+    VCancellingProgress progress(1 << 30);
+    dataSet.OptimizeCurves(&progress, PRM_CURVE_MARKS);
+    EXPECT_EQ(progress.lastMessage, L"Кривая 1 из 1");
+    ASSERT_EQ(curves.GetCount(), 1u);
+    EXPECT_EQ(curves.GetActiveIndex(), VCurveList::NO_CURVE);
+    EXPECT_FALSE(dataSet.IsChanged(PRM_CURVE_MARKS));
+    VCurve& optimised = curves.GetItem(0);
+    VCurveList after = curves;
+    VCurveRide afterRide(dataSet, after, dataSet.GetSidewayList(), dataSet.GetLineMarkList());
+    after.SetActiveCurve(0);
+    EXPECT_LE(VCurveMarkSolver(after.GetItem(0), afterRide, {}).GetCost(), costBefore);
+    // The marks move towards the passport curve.
+    const VSyntheticCurve& c = ride.GetCurves().front();
+    EXPECT_LT(std::abs(X(optimised.GetPlanMarks().front().index) - c.start),
+              std::abs(X(normalised.front().index) - c.start) + 1);
+
+    optimised.RestoreMarks();
+    EXPECT_EQ(optimised.GetPlanMarks(), normalised);
+}
+
+TEST_F(AutoMarking, OptimisationErrorOfOneCurveIsSkipped)
+{
+    Open();
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(ShiftedCurve(12));
+    VCurve two;
+    two.AddPlanMark(F(6500), 0);
+    two.AddPlanMark(F(6600), 0);
+    curves.Append(two);
+    curves.loaded = true;
+    EXPECT_NO_THROW(dataSet.OptimizeCurves(nullptr, PRM_CURVE_MARKS));
+    EXPECT_EQ(curves.GetItem(0).GetPlanUndoDepth(), 1u);
+    EXPECT_EQ(curves.GetItem(1).GetPlanMarks().size(), 2u);
+}
+} // namespace
