@@ -59,6 +59,7 @@ struct VProfileOverstepList;
 class VRailMovementList;
 struct VSleeperList;
 class VTextFileWriter;
+class VIBDatabase;
 
 using VDoubleParameter = VTemplateParameter<double>;
 using VUlongParameter = VTemplateParameter<std::uint32_t>;
@@ -377,6 +378,27 @@ public:
     // code is not marked changed.
     void OptimizeCurves(VProgressInterface* progress, std::int32_t curveCode);
 
+    // Profile marking (VDataSetProfileMarking.cpp). Frames are indexes into ABS_COORD; the progress display may
+    // be null, bar 0 is used.
+    // Marks at the ride's ends (and around vertical curves when AUTOMARK_VERTICAL_CURVES is "Да"), then elements
+    // split while DIFF_PROFILE leaves MAX_PROFILE_OFFSET; a cancel keeps the marks made so far. False, nothing
+    // changed, when PROFILE does not load.
+    bool AutomarkProfile(VProgressInterface* progress);
+    // Every inner mark moved to the least spread of DIFF_PROFILE between its neighbours.
+    void OptimizeProfile(VProgressInterface* progress);
+    // The marks become the element starts of the reference rides of the way in the database; VSimpleException
+    // "В базе отсутствуют метки профиля." with the marks unchanged when there are none.
+    void TransferMeasuredProfile(VIBDatabase& database, VProgressInterface* progress);
+    // Every mark takes the PROFILE height at its frame.
+    void AdjustProfileMarkHeights();
+    // PROFILE_SLOPE_ELEMENT, APROX_PROFILE and DIFF_PROFILE from the marks; the result of the last.
+    bool RebuildProfileSlopes();
+    // The same after one mark changed: the derived profiles only around that mark.
+    bool UpdateProfileSlopes(std::uint64_t markIndex);
+    // No mark at the frame or within 5 m of it (mark n left out of the test for a move).
+    bool CanPlaceProfileMark(std::uint64_t frame);
+    bool CanMoveProfileMark(std::uint64_t frame, std::uint64_t n);
+
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
@@ -407,6 +429,11 @@ private:
     bool CopyListMember(const VDataSet& source, std::int32_t code, bool& copied);
     // The status text of a list member; nothing for a code of another member.
     std::optional<std::wstring> GetListStatus(std::int32_t code) const;
+    // Splits element i of the profile marks while its greatest deviation passes the offset, right part first;
+    // false when cancelled.
+    bool SplitProfileElement(VProgressInterface* progress, std::uint64_t element, double minLength, double maxOffset);
+    // Mark n is left out of the test; n beyond the marks leaves none out.
+    bool IsProfileMarkPlaceFree(std::uint64_t frame, std::uint64_t n);
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
