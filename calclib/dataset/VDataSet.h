@@ -185,6 +185,11 @@ public:
     VSlopeList& GetSlopeList(std::int32_t code);
     // IDEAL_PLAN or MODEL_IDEAL_PLAN.
     VIdealPlan& GetIdealPlan(std::int32_t code);
+    // The companion plan elements of PLAN_ELEM_LIST or MODEL_PLAN_ELEM_LIST, built from the marks alone, and the
+    // ideal plan of IDEAL_PLAN or MODEL_IDEAL_PLAN computed from them; both are rebuilt with the plan elements
+    // when the marking changes. Another code throws VSimpleException "Некорректный код параметра".
+    VPlanElemList& GetListForCode(std::int32_t code);
+    VIdealPlan& GetCompanionIdealPlan(std::int32_t code);
     // JAGGY_PROFILE_OVERSTEP or ACCELERATION_VERTICAL_OVERSTEP.
     VProfileOverstepList& GetProfileOverstepList(std::int32_t code);
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
@@ -434,6 +439,9 @@ private:
     bool SplitProfileElement(VProgressInterface* progress, std::uint64_t element, double minLength, double maxOffset);
     // Mark n is left out of the test; n beyond the marks leaves none out.
     bool IsProfileMarkPlaceFree(std::uint64_t frame, std::uint64_t n);
+    // The companion plan elements of the kind from the marks, and the ideal plan computed from them.
+    void RebuildCompanionPlanElems(int kind);
+    bool RebuildCompanionIdealPlan(int kind);
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);

@@ -43,6 +43,12 @@ struct VDataSetLists
     VProfileOverstepList accelerationVerticalOversteps;
     VIdealPlan idealPlan{false};
     VIdealPlan modelIdealPlan{true};
+    // The companion plan elements of each kind, rebuilt from the marks when they change, and the ideal plans
+    // computed from them.
+    VPlanElemList companionPlanElems;
+    VPlanElemList companionModelPlanElems;
+    VIdealPlan companionIdealPlan{false};
+    VIdealPlan companionModelIdealPlan{true};
     VSleeperList sleepers;
     VRailMovementList railMovement;
 };

@@ -11,6 +11,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VIdealPlan.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -130,6 +131,16 @@ TEST_F(AutoMarking, SearchFindsTheKitCurves)
     EXPECT_FALSE(dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST).IsCurveAt(4000));
     // No curve at the ride's ends: no incomplete-curve sideway.
     EXPECT_EQ(dataSet.GetSidewayList().GetCount(), 0u);
+
+    // The companion elements and their ideal plan are rebuilt with the marking.
+    const VPlanElemList& companion = dataSet.GetListForCode(PRM_PLAN_ELEM_LIST);
+    EXPECT_TRUE(companion.IsCurveAt(2200));
+    EXPECT_TRUE(companion.IsCurveAt(6500));
+    EXPECT_FALSE(companion.IsCurveAt(4000));
+    EXPECT_EQ(dataSet.GetCompanionIdealPlan(PRM_IDEAL_PLAN).GetCount(), ride.GetFrameCount());
+    EXPECT_EQ(dataSet.GetListForCode(PRM_MODEL_PLAN_ELEM_LIST).GetCount(), 0u);
+    EXPECT_THROW(dataSet.GetListForCode(PRM_IDEAL_PLAN), VSimpleException);
+    EXPECT_THROW(dataSet.GetCompanionIdealPlan(PRM_PLAN_ELEM_LIST), VSimpleException);
 }
 
 TEST_F(AutoMarking, SearchLeavesOutSpansWithLineMarks)
