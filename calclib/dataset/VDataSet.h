@@ -53,6 +53,7 @@ class VPlanElemList;
 class VProfileMarkList;
 class VSidewayList;
 class VSlopeList;
+class VZeroLine;
 class VIdealPlan;
 struct VDataSetLists;
 struct VProfileOverstepList;
@@ -190,6 +191,8 @@ public:
     // when the marking changes. Another code throws VSimpleException "Некорректный код параметра".
     VPlanElemList& GetListForCode(std::int32_t code);
     VIdealPlan& GetCompanionIdealPlan(std::int32_t code);
+    // ZEROLINE_PLAN to ZEROLINE_RICH_RIGHT, as the ride file stores them (VDataSetZeroLines.cpp).
+    VZeroLine& GetZeroLine(std::int32_t code);
     // JAGGY_PROFILE_OVERSTEP or ACCELERATION_VERTICAL_OVERSTEP.
     VProfileOverstepList& GetProfileOverstepList(std::int32_t code);
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
@@ -379,6 +382,9 @@ public:
     // A curve for every passport curve of the ride; VSimpleException "В базе отсутствуют кривые." before any
     // change when the passport has none.
     void MarkCurvesByPassport(VProgressInterface* progress, std::int32_t curveCode);
+    // A curve for every curve of the plan zero line, its level marks from the level zero line where it has a
+    // curve of as many points; nothing without a plan zero line or DPP. Cancelling restores the curves there were.
+    void MarkCurvesByZeroLines(VProgressInterface* progress, std::int32_t curveCode);
     // Normalises and optimises every curve; an error of one curve is logged and the next one follows. The
     // code is not marked changed.
     void OptimizeCurves(VProgressInterface* progress, std::int32_t curveCode);
@@ -425,6 +431,8 @@ private:
     // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
     bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // A zero line from its block.
+    bool LoadZeroLineMember(std::int32_t code, std::wstring& detail);
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <exception>
 #include <initializer_list>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <boost/format.hpp>
 
 #include "baselib/geometry/Geodesy.h"
+#include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -19,6 +21,7 @@
 #include "calclib/aprinfo/records/VAprinfoCurves.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/profile/VZeroLine.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VCurveRide.h"
 #include "calclib/situation/VLineMarkList.h"
@@ -99,6 +102,32 @@ private:
     bool sidewaysChanged;
     bool curvesChanged;
 };
+
+// The frame of a zero-line position: an absolute coordinate in whole metres for a line of kind below 2, else
+// a DPP count; BAD_INDEX when the ride has no such frame. DPP counts grow along the ride.
+std::uint64_t FrameOfZeroLinePosition(VDataSet& dataSet, std::int32_t kind, double position)
+{
+    if (kind < 2)
+    {
+        const auto metres = static_cast<std::uint32_t>(static_cast<std::int64_t>(position));
+        return dataSet.GetAbsCoord().FindIndex(static_cast<double>(metres), VClamp::Off);
+    }
+    const auto count = static_cast<std::int64_t>(position);
+    const VUlongParameter& dpp = dataSet.GetUlongParameter(PRM_DPP);
+    std::uint64_t low = 0;
+    std::uint64_t high = dpp.GetCount();
+    while (low < high)
+    {
+        const std::uint64_t middle = low + (high - low) / 2;
+        if (static_cast<std::int64_t>(dpp.GetItem(middle)) < count)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < dpp.GetCount() && static_cast<std::int64_t>(dpp.GetItem(low)) == count)
+        return low;
+    return BAD_INDEX;
+}
 
 // Runs the marking; any failure puts the curves and sideways back and passes on.
 template <class Marking> void RunMarking(VDataSet& dataSet, std::int32_t curveCode, Marking marking)
@@ -353,6 +382,103 @@ void VDataSet::MarkCurvesByPassport(VProgressInterface* progress, std::int32_t c
                        curve.FitPlanMarks(ride, speedCheck);
                        curve.FitLevelMarks(ride);
                        curve.MatchLevelSigns(ride);
+                   }
+                   RebuildAfterMarking(*this, curveCode);
+               });
+}
+
+void VDataSet::MarkCurvesByZeroLines(VProgressInterface* progress, std::int32_t curveCode)
+{
+    KindOfCurveCode(curveCode);
+    for (std::int32_t code : std::initializer_list<std::int32_t>{PRM_ZEROLINE_PLAN, PRM_ZEROLINE_LEVEL, PRM_DPP,
+                                                                 PRM_AWMA_CURV, PRM_WEIGHTED_LEVEL, PRM_CURV_FROM_KURS,
+                                                                 PRM_LINE_MARKS, PRM_SIDEWAYS, curveCode})
+        Load(code);
+    const VZeroLine& planLine = GetZeroLine(PRM_ZEROLINE_PLAN);
+    const VZeroLine& levelLine = GetZeroLine(PRM_ZEROLINE_LEVEL);
+    if (planLine.GetPointCount() <= 2 || !IsLoaded(PRM_DPP))
+        return;
+    const std::deque<VPointList> planCurves = planLine.SplitIntoCurves();
+    const std::deque<VPointList> levelCurves = levelLine.SplitIntoCurves();
+    if (planCurves.empty())
+        return;
+    ProgressOpen(progress, L"Разметка кривых по нулевым линиям");
+    ProgressSetRange(progress, 0, ToBar(planCurves.size()));
+    VCurveList& curves = GetCurveList(curveCode);
+    const bool model = curveCode == PRM_MODEL_CURVES;
+    const std::uint64_t count = GetFrameCount();
+    RunMarking(*this, curveCode,
+               [&]
+               {
+                   curves.Clear();
+                   MarkIncompleteCurvesAtEnds(GetCurveSearchRange());
+                   VCurveRide ride(*this, curves, GetSidewayList(), GetLineMarkList());
+                   for (std::size_t i = 0; i < planCurves.size(); ++i)
+                   {
+                       ProgressSetMessage(progress, 0, CountText(L"Разметка кривых (%d из %d)", i, planCurves.size()));
+                       ProgressSetPosition(progress, 0, ToBar(i));
+                       if (ProgressIsCancelled(progress))
+                       {
+                           curves.RestoreBackup();
+                           return;
+                       }
+                       const VPointList& plan = planCurves[i];
+                       VCurve curve;
+                       curve.SetModel(model);
+                       for (const point_t& point : plan)
+                       {
+                           const std::uint64_t frame = FrameOfZeroLinePosition(*this, planLine.GetKind(), point.x);
+                           if (frame < count && CanPlacePlanMark(frame, curveCode))
+                               curve.AddPlanMark(frame, ApplyScale14017(point.y));
+                       }
+                       // The level curve over the middle of the plan curve gives the level marks when it has as many
+                       // points; otherwise they follow the plan marks.
+                       const double middle = (plan.front().x + plan.back().x) / 2;
+                       const auto level = std::find_if(levelCurves.begin(), levelCurves.end(),
+                                                       [middle](const VPointList& points)
+                                                       {
+                                                           const double a = std::min(points.front().x, points.back().x);
+                                                           const double b = std::max(points.front().x, points.back().x);
+                                                           return a <= middle && middle <= b;
+                                                       });
+                       if (level != levelCurves.end() && level->size() == plan.size())
+                       {
+                           for (const point_t& point : *level)
+                           {
+                               const std::uint64_t frame = FrameOfZeroLinePosition(*this, levelLine.GetKind(), point.x);
+                               if (frame < count && CanPlaceLevelMark(frame, curveCode))
+                                   curve.AddLevelMark(frame, point.y);
+                           }
+                       }
+                       else
+                           curve.LevelMarksFromPlan(ride);
+                       curve.NormalizeLevel();
+                       curve.MatchLevelSigns(ride);
+                       if (!curve.CheckMarksConsistent(true))
+                           continue;
+                       if (model)
+                           curve.InitModelCurve(*this);
+                       curves.Append(curve);
+                       curves.loaded = true;
+                       MarkChanged(curveCode);
+                   }
+
+                   curves.SortByPosition();
+                   ProgressSetRange(progress, 0, ToBar(curves.GetCount()));
+                   const bool speedCheck = FitWithSpeedCheck();
+                   for (std::uint64_t i = 0; i < curves.GetCount(); ++i)
+                   {
+                       // The count shown is that of the zero-line curves.
+                       ProgressSetMessage(progress, 0,
+                                          CountText(L"Оптимизация кривых (%d из %d)", i, planCurves.size()));
+                       ProgressSetPosition(progress, 0, ToBar(i));
+                       if (ProgressIsCancelled(progress))
+                       {
+                           curves.RestoreBackup();
+                           return;
+                       }
+                       curves.GetItem(i).FitPlanMarks(ride, speedCheck);
+                       curves.GetItem(i).FitLevelMarks(ride);
                    }
                    RebuildAfterMarking(*this, curveCode);
                });

@@ -12,6 +12,7 @@
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/profile/VSlopeList.h"
+#include "calclib/profile/VZeroLine.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VRailMovement.h"
 #include "calclib/situation/VCurveList.h"
@@ -49,6 +50,8 @@ struct VDataSetLists
     VPlanElemList companionModelPlanElems;
     VIdealPlan companionIdealPlan{false};
     VIdealPlan companionModelIdealPlan{true};
+    // ZEROLINE_PLAN to ZEROLINE_RICH_RIGHT by code.
+    std::map<std::int32_t, VZeroLine> zeroLines{{223, {}}, {224, {}}, {225, {}}, {226, {}}};
     VSleeperList sleepers;
     VRailMovementList railMovement;
 };

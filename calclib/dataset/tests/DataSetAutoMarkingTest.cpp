@@ -8,6 +8,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -15,6 +16,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/profile/VZeroLine.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VCurveMarkSolver.h"
 #include "calclib/situation/VCurveRide.h"
@@ -330,5 +332,116 @@ TEST_F(AutoMarking, OptimisationErrorOfOneCurveIsSkipped)
     EXPECT_NO_THROW(dataSet.OptimizeCurves(nullptr, PRM_CURVE_MARKS));
     EXPECT_EQ(curves.GetItem(0).GetPlanUndoDepth(), 1u);
     EXPECT_EQ(curves.GetItem(1).GetPlanMarks().size(), 2u);
+}
+
+// Zero lines over the DPP counts of the kit's curves: the plan line in rich units, the level line for the
+// first curve only.
+class ZeroLineMarking : public AutoMarking
+{
+protected:
+    void SetUp() override
+    {
+        AutoMarking::SetUp();
+        Open();
+        ASSERT_TRUE(dataSet.Load(PRM_DPP));
+    }
+
+    double Dpp(double x) const { return ride.Value(PRM_DPP, F(x)); }
+
+    void SetZeroLines()
+    {
+        VPointList plan{{Dpp(0), 0}};
+        VPointList level{{Dpp(0), 0}};
+        for (std::size_t i = 0; i < ride.GetCurves().size(); ++i)
+        {
+            const VSyntheticCurve& c = ride.GetCurves()[i];
+            for (double x : {c.start, c.start + c.transitionIn, c.start + c.transitionIn + c.circle, c.End()})
+            {
+                const double middle = c.start + c.transitionIn + 1;
+                plan.push_back({Dpp(x), ride.PassportCurvature(x) / 1.4017381553125878});
+                if (i == 0)
+                    level.push_back({Dpp(x), x == c.start || x == c.End() ? 0 : ride.PassportLevel(middle)});
+            }
+        }
+        plan.push_back({Dpp(ride.GetLength()), 0});
+        level.push_back({Dpp(ride.GetLength()), 0});
+        dataSet.GetZeroLine(PRM_ZEROLINE_PLAN) = VZeroLine(plan);
+        dataSet.GetZeroLine(PRM_ZEROLINE_LEVEL) = VZeroLine(level);
+    }
+};
+
+TEST_F(ZeroLineMarking, CurvesFromTheZeroLines)
+{
+    SetZeroLines();
+    VCancellingProgress progress(1 << 30);
+    dataSet.MarkCurvesByZeroLines(&progress, PRM_MODEL_CURVES);
+    EXPECT_EQ(progress.title, L"Разметка кривых по нулевым линиям");
+    const VCurveList& curves = dataSet.GetCurveList(PRM_MODEL_CURVES);
+    ExpectKitCurves(curves, 5);
+    EXPECT_TRUE(dataSet.IsChanged(PRM_MODEL_CURVES));
+    // The first curve's level marks come from the level line: on the plan marks' frames at its elevation.
+    const VCurve& first = curves.GetItem(0);
+    EXPECT_NEAR(first.GetLevelMarks()[1].value, ride.GetCurves()[0].level, 5);
+    EXPECT_NEAR(X(first.GetLevelMarks()[1].index), ride.GetCurves()[0].start + 60, 5);
+    EXPECT_TRUE(first.IsModel());
+}
+
+TEST_F(ZeroLineMarking, NothingWithoutAPlanZeroLineAndCancelRestores)
+{
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(ShiftedCurve(30));
+    curves.loaded = true;
+    const VCurveMarks before = curves.GetItem(0).GetPlanMarks();
+    // The ride file has no zero lines.
+    EXPECT_FALSE(dataSet.Load(PRM_ZEROLINE_PLAN));
+    EXPECT_NE(dataSet.GetLastError().find(L"Не удалось загрузить параметр из файла: "), std::wstring::npos);
+    dataSet.MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
+    ASSERT_EQ(curves.GetCount(), 1u);
+    EXPECT_FALSE(dataSet.IsChanged(PRM_CURVE_MARKS));
+
+    SetZeroLines();
+    for (const wchar_t* phase : {L"Разметка", L"Оптимизация"})
+    {
+        SCOPED_TRACE(phase);
+        VCancellingProgress progress(2, phase);
+        dataSet.MarkCurvesByZeroLines(&progress, PRM_CURVE_MARKS);
+        ASSERT_EQ(curves.GetCount(), 1u);
+        EXPECT_EQ(curves.GetItem(0).GetPlanMarks(), before);
+    }
+}
+
+TEST_F(ZeroLineMarking, ZeroLinesAreSavedWithTheRide)
+{
+    const std::filesystem::path other = folder.Path() / "other.c4f";
+    ride.Write(other);
+    VDataSet writable;
+    try
+    {
+        ASSERT_TRUE(writable.Open(other.wstring(), VFileOpenMode::ReadWrite)) << writable.GetLastError();
+    }
+    catch (const VException& e)
+    {
+        FAIL() << WStringToUtf8(e.GetFullText());
+    }
+    const VPointList points{{0, 0}, {100, 0}, {200, 5}, {300, 5}, {400, 0}, {500, 0}};
+    writable.GetZeroLine(PRM_ZEROLINE_LEVEL) = VZeroLine(points);
+    writable.MarkChanged(PRM_ZEROLINE_LEVEL);
+    ASSERT_TRUE(writable.Save(L"")) << writable.GetLastError();
+    writable.CloseFile();
+
+    VDataSet reread;
+    ASSERT_TRUE(reread.Open(other.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reread.Load(PRM_ZEROLINE_LEVEL)) << reread.GetLastError();
+    const VPointList& got = reread.GetZeroLine(PRM_ZEROLINE_LEVEL).GetPoints();
+    ASSERT_EQ(got.size(), points.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+        EXPECT_EQ(got[i].x, points[i].x);
+        EXPECT_EQ(got[i].y, points[i].y);
+    }
+    EXPECT_EQ(reread.GetZeroLine(PRM_ZEROLINE_LEVEL).GetKind(), VZeroLine::BUILT_KIND);
+    reread.UnloadParameter(PRM_ZEROLINE_LEVEL);
+    EXPECT_EQ(reread.GetZeroLine(PRM_ZEROLINE_LEVEL).GetPointCount(), VZeroLine().GetPointCount());
+    EXPECT_THROW(reread.GetZeroLine(PRM_ABS_COORD), VSimpleException);
 }
 } // namespace
