@@ -111,6 +111,8 @@ bool VDataSet::CanMoveProfileMark(std::uint64_t frame, std::uint64_t n)
 
 bool VDataSet::RebuildProfileSlopes()
 {
+    // Everything computed from the slopes of the old marks goes; the slopes and the ideal profile come back here.
+    UnloadParameter(PRM_PROFILE_SLOPE_ELEMENT);
     const VParameter& profile = GetParameter(PRM_PROFILE);
     VSlopeList& slopes = GetSlopeList(PRM_PROFILE_SLOPE_ELEMENT);
     const auto record = [this](std::int32_t code, bool ok)

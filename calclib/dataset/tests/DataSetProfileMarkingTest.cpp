@@ -277,7 +277,11 @@ TEST_F(ProfileMarking, PlacementRulesAndHeights)
     EXPECT_FALSE(dataSet.CanPlaceProfileMark(ride.GetFrameCount()));
 
     dataSet.GetProfileMarkList().GetItem(1).height = 7;
+    // A series computed from the slopes of the old marks.
+    dataSet.MarkChanged(PRM_JAGGY_PROFILE);
+    ASSERT_TRUE(dataSet.IsLoaded(PRM_JAGGY_PROFILE));
     dataSet.AdjustProfileMarkHeights();
+    EXPECT_FALSE(dataSet.IsLoaded(PRM_JAGGY_PROFILE));
     EXPECT_FLOAT_EQ(dataSet.GetProfileMarkList().GetItem(1).height, 100);
     EXPECT_TRUE(dataSet.IsChanged(PRM_PROF_MARKS));
     EXPECT_TRUE(dataSet.IsLoaded(PRM_APROX_PROFILE));
