@@ -103,15 +103,12 @@ private:
     bool curvesChanged;
 };
 
-// The frame of a zero-line position: an absolute coordinate in whole metres for a line of kind below 2, else
-// a DPP count; BAD_INDEX when the ride has no such frame. DPP counts grow along the ride.
+// The frame of a zero-line position: an absolute coordinate in whole metres (negative ones too) for a line of
+// kind below 2, else a DPP count; BAD_INDEX when the ride has no such frame. DPP counts grow along the ride.
 std::uint64_t FrameOfZeroLinePosition(VDataSet& dataSet, std::int32_t kind, double position)
 {
     if (kind < 2)
-    {
-        const auto metres = static_cast<std::uint32_t>(static_cast<std::int64_t>(position));
-        return dataSet.GetAbsCoord().FindIndex(static_cast<double>(metres), VClamp::Off);
-    }
+        return dataSet.GetAbsCoord().FindIndex(std::trunc(position), VClamp::Off);
     const auto count = static_cast<std::int64_t>(position);
     const VUlongParameter& dpp = dataSet.GetUlongParameter(PRM_DPP);
     std::uint64_t low = 0;

@@ -10,6 +10,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "c4flib/VDataBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VIdealPlan.h"
@@ -443,5 +444,37 @@ TEST_F(ZeroLineMarking, ZeroLinesAreSavedWithTheRide)
     reread.UnloadParameter(PRM_ZEROLINE_LEVEL);
     EXPECT_EQ(reread.GetZeroLine(PRM_ZEROLINE_LEVEL).GetPointCount(), VZeroLine().GetPointCount());
     EXPECT_THROW(reread.GetZeroLine(PRM_ABS_COORD), VSimpleException);
+}
+
+TEST_F(ZeroLineMarking, ZeroLineOverAbsoluteCoordinatesBeforeZero)
+{
+    // A plan zero line over absolute coordinates (kind 0) for the first kit curve, on a ride whose coordinates
+    // are then shifted 2200 m back, so that the curve lies over -200 m to 220 m.
+    const std::filesystem::path other = folder.Path() / "other.c4f";
+    ride.Write(other);
+    {
+        VDataSet writable;
+        ASSERT_TRUE(writable.Open(other.wstring(), VFileOpenMode::ReadWrite));
+        const double c = ride.PassportCurvature(2200) / 1.4017381553125878;
+        const VPointList points{{-2200, 0}, {-200, 0}, {-140, c}, {160, c}, {220, 0}, {7900, 0}};
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(GetParameterDataType(PRM_ZEROLINE_PLAN), VElementType::UserDefined, 16 * points.size(),
+                                 points.size(), 16, 0, VBlockLayout::Records, VBlockCompression::Plain));
+        std::uint64_t position = 0;
+        for (const point_t& p : points)
+            ASSERT_TRUE(block.WriteBytes(&p.x, 8, position) && block.WriteBytes(&p.y, 8, position));
+        ASSERT_TRUE(block.Write(writable));
+        writable.CloseFile();
+    }
+    VDataSet shifted;
+    ASSERT_TRUE(shifted.Open(other.wstring(), VFileOpenMode::Read));
+    shifted.ShiftCoordinates(-2200);
+    ASSERT_TRUE(shifted.Load(PRM_DPP));
+    shifted.MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
+    EXPECT_EQ(shifted.GetZeroLine(PRM_ZEROLINE_PLAN).GetKind(), 0);
+    const VCurveList& curves = shifted.GetCurveList(PRM_CURVE_MARKS);
+    ASSERT_EQ(curves.GetCount(), 1u);
+    EXPECT_NEAR(shifted.GetAbsCoord().GetItem(curves.GetItem(0).GetPlanMarks().front().index), -200, 5);
+    EXPECT_NEAR(shifted.GetAbsCoord().GetItem(curves.GetItem(0).GetPlanMarks().back().index), 220, 5);
 }
 } // namespace
