@@ -497,10 +497,13 @@ void VDataSet::OptimizeCurves(VProgressInterface* progress, std::int32_t curveCo
         ProgressSetPosition(progress, 0, ToBar(i));
         if (ProgressIsCancelled(progress))
             break;
-        curves.SetActiveCurve(i);
+        VCurve& curve = curves.GetItem(i);
+        // A curve of broken marks could not be released again and would hold the marking of the curves after
+        // it: it is worked on without being made active.
+        if (curve.CheckPlanMarks(true) && curve.CheckLevelMarks(true))
+            curves.SetActiveCurve(i);
         try
         {
-            VCurve& curve = curves.GetItem(i);
             curve.Normalize(ride);
             curve.Optimize(ride);
         }

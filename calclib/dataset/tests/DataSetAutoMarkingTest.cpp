@@ -324,15 +324,20 @@ TEST_F(AutoMarking, OptimisationErrorOfOneCurveIsSkipped)
 {
     Open();
     VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
-    curves.Append(ShiftedCurve(12));
+    // A curve of two marks before the shifted kit curve: its error is logged, and the curve after it is still
+    // optimised as the active curve.
     VCurve two;
-    two.AddPlanMark(F(6500), 0);
-    two.AddPlanMark(F(6600), 0);
+    two.AddPlanMark(F(500), 0);
+    two.AddPlanMark(F(600), 0);
     curves.Append(two);
+    curves.Append(ShiftedCurve(12));
     curves.loaded = true;
+    const VCurveMarks before = curves.GetItem(1).GetPlanMarks();
     EXPECT_NO_THROW(dataSet.OptimizeCurves(nullptr, PRM_CURVE_MARKS));
-    EXPECT_EQ(curves.GetItem(0).GetPlanUndoDepth(), 1u);
-    EXPECT_EQ(curves.GetItem(1).GetPlanMarks().size(), 2u);
+    EXPECT_EQ(curves.GetItem(0).GetPlanMarks().size(), 2u);
+    EXPECT_EQ(curves.GetItem(1).GetPlanUndoDepth(), 1u);
+    EXPECT_NE(curves.GetItem(1).GetPlanMarks(), before);
+    EXPECT_EQ(curves.GetActiveIndex(), VCurveList::NO_CURVE);
 }
 
 // Zero lines over the DPP counts of the kit's curves: the plan line in rich units, the level line for the
