@@ -230,7 +230,8 @@ void VDataSet::AddCurveFromSection(std::uint64_t first, std::uint64_t last, std:
         curve.LevelMarksFromPlan(ride);
     curve.NormalizeLevel();
     curve.FitLevelMarks(ride);
-    if (!curve.CheckPlanMarks(true) || SpanHoldsLineMark(curve, GetLineMarkList()))
+    // A section too short to give marks gives no curve: a curve without marks is not a valid one here.
+    if (curve.GetPlanMarks().empty() || !curve.CheckPlanMarks(true) || SpanHoldsLineMark(curve, GetLineMarkList()))
         return;
     if (model)
         curve.InitModelCurve(*this);

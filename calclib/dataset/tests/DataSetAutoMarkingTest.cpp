@@ -146,6 +146,21 @@ TEST_F(AutoMarking, SearchFindsTheKitCurves)
     EXPECT_THROW(dataSet.GetCompanionIdealPlan(PRM_PLAN_ELEM_LIST), VSimpleException);
 }
 
+TEST_F(AutoMarking, SectionOpenAtTheEndOfTheRangeMakesNoCurve)
+{
+    Open();
+    ASSERT_TRUE(dataSet.Load(PRM_CURVE_SECTIONS));
+    // The second curve's section runs on to the end of the ride; the few frames of its own section before
+    // 6290 m give no marks and so no curve.
+    VParameter& sections = dataSet.GetParameter(PRM_CURVE_SECTIONS);
+    for (std::uint64_t f = F(6290); f < sections.GetCount(); ++f)
+        sections.GetItem(f) = 7;
+    dataSet.AutomarkCurves(nullptr, PRM_CURVE_MARKS);
+    const VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    ASSERT_EQ(curves.GetCount(), 1u);
+    EXPECT_NEAR(X(curves.GetItem(0).GetPlanMarks().front().index), ride.GetCurves().front().start, 5);
+}
+
 TEST_F(AutoMarking, SearchLeavesOutSpansWithLineMarks)
 {
     Open();
