@@ -480,7 +480,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 LogError(MakeParameterErrorText(code, VParameterOperation::Load, destination.optionsText.message));
         }
         else if (code == PRM_SIDEWAYS || code == PRM_CURVE_MARKS || code == PRM_MODEL_CURVES ||
-                 code == PRM_PROF_MARKS)
+                 code == PRM_PROF_MARKS || IsIn(dataset_codes::ZeroLineCodes, code))
         {
             bool copied = false;
             if (!source.Load(code))
@@ -492,7 +492,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                                                 destination.GetListStatus(code).value_or(L"")));
         }
         else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS ||
-                 IsIn(dataset_codes::ZeroLineCodes, code) || code == PRM_PICTURES ||
+                 code == PRM_PICTURES ||
                  code == PRM_PPR_GRAPH || code == PRM_TRACKMEASURE || code == PRM_RA_PICTURES ||
                  code == PRM_RA_RAILGAP)
         {

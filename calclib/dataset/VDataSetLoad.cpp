@@ -65,7 +65,6 @@ enum class VPendingPart
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
     Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
     Situation,  // track situation, curves and plan elements
-    Profile,    // longitudinal profile and zero lines
     Joints,     // joints, way markers and under-car pictures
     Correction, // overstep corrections of re-decoding
 };
@@ -80,8 +79,6 @@ const wchar_t* PendingPartText(VPendingPart part)
         return L"производные параметры и обработка сигналов";
     case VPendingPart::Situation:
         return L"путевая обстановка, кривые и элементы плана";
-    case VPendingPart::Profile:
-        return L"продольный профиль и нулевые линии";
     case VPendingPart::Joints:
         return L"стыки, путевые отметки и изображения";
     case VPendingPart::Correction:
@@ -175,7 +172,7 @@ VLoadTable BuildLoadTable()
     Set(t, {178}, K::Timestamp);
     Set(t, {190}, K::HeaderAddon);
     Set(t, {197, 198}, K::AxleBoxSum);
-    SetRange(t, 223, 226, K::Pending, P::Profile);
+    SetRange(t, 223, 226, K::ListRow);
     Set(t, {227}, K::TagTree);
     Set(t, {261, 262}, K::JointsAlias);
     Set(t, {264, 265}, K::ZazorAlias);

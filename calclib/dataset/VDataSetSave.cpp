@@ -36,7 +36,10 @@ std::vector<std::int32_t> SaveOrder()
         order.push_back(code);
     for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS, PRM_SIDEWAYS})
         order.push_back(code);
-    for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS, PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS})
+        order.push_back(code);
+    order.insert(order.end(), dataset_codes::ZeroLineCodes.begin(), dataset_codes::ZeroLineCodes.end());
+    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }

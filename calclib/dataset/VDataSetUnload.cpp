@@ -15,9 +15,10 @@ namespace
 {
 // The codes with members of their own, in the order they are unloaded. Those whose lists are not built yet
 // hold nothing but their entry in the loaded-code map.
-constexpr std::array<std::int32_t, 40> OwnMemberCodes{13, 14, 15, 42,  43,  44,  45,  241, 242, 171, 172, 16, 17, 18,
+constexpr std::array<std::int32_t, 44> OwnMemberCodes{13, 14, 15, 42,  43,  44,  45,  241, 242, 171, 172, 16, 17, 18,
                                                       22, 23, 24, 104, 105, 106, 107, 108, 20,  90,  91,  92, 93, 97,
-                                                      21, 8,  9,  147, 148, 100, 101, 178, 179, 180, 182, 183};
+                                                      21, 8,  9,  147, 148, 100, 101, 178, 179, 180, 182, 183,
+                                                      223, 224, 225, 226};
 
 // A computed code and the loaded codes it is made from: unloading a source unloads it too, so that a stale
 // result is never taken for a fresh one.

@@ -280,6 +280,8 @@ public:
     // The curve's speeds from the passport over its circular span, the least or the greatest by the option
     // INITIAL_SPEEDS; category 3 from the freight speeds.
     void SetInitialSpeeds(VDataSet& dataSet);
+    // A fresh model curve: the model flag, the status "not evaluated", no comment and the initial speeds.
+    void InitModelCurve(VDataSet& dataSet);
     // The speeds at which the element's unbalanced acceleration is -0.3 and +0.3 m/s².
     std::int32_t GetMinSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;
     std::int32_t GetMaxSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;

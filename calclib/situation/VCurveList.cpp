@@ -217,6 +217,11 @@ void VCurveList::Clear()
     activeIndex = NO_CURVE;
 }
 
+void VCurveList::SortByPosition()
+{
+    std::stable_sort(records.begin(), records.end(), [](const VCurve& a, const VCurve& b) { return a.IsBefore(b); });
+}
+
 void VCurveList::Erase(std::uint64_t i)
 {
     if (i >= records.size())
