@@ -9,11 +9,13 @@
 #include "calclib/dbwriter/BodyAccelerationWriters.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/PicketWearWriter.h"
+#include "calclib/dbwriter/ProfileElementsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SlopeChangesWriter.h"
 #include "calclib/dbwriter/StatisticsWriter.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
+#include "calclib/profile/VSlopeList.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VBodyAcceleration.h"
 #include "calclib/signal/VStatistics.h"
@@ -128,7 +130,7 @@ TEST_F(ResultTables, RideIsEnteredWithWearPerPicketAndTheCountersOfSlopeChanges)
 {
     Enter("wear.c4f");
     bool written = false;
-    EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {7, 14, 15, 16}, written), L"");
+    EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {7, 9, 14, 15, 16}, written), L"");
     EXPECT_TRUE(written);
 
     // One row per picket of the nine kilometres, each once.
@@ -146,6 +148,11 @@ TEST_F(ResultTables, RideIsEnteredWithWearPerPicketAndTheCountersOfSlopeChanges)
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ? and uklon_date is not null", name), 1);
     EXPECT_EQ(Rows("msr_uskor"), 0);
     EXPECT_EQ(Rows("msr_jag_uskor"), 0);
+    // Nor profile marks.
+    EXPECT_EQ(Rows("msr_profile_elem"), 0);
+    EXPECT_EQ(
+        Count("select count(*) from msr_trail where filename = ? and prof_count = 0 and prof_date is not null", name),
+        1);
 
     // Entered again: the same rows, no more.
     EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {16}, written), L"");
@@ -392,4 +399,57 @@ TEST_F(ResultTables, BallastRowsTakeTheSleeperKindTheCurveAndTheConicityExtras)
     EXPECT_EQ(Rows("msr_equiv_taper", "podukl_max_r is null and podukl_avg_r is null and altitude is null"), 1);
     EXPECT_EQ(Rows("msr_equiv_taper", "(width_avg is null) = (width_max is null)"), 1);
     EXPECT_EQ(Rows("msr_equiv_taper", "latitude is not null"), ride->IsLoaded(PRM_GPS_LATITUDE) ? 1 : 0);
+}
+
+TEST_F(ResultTables, ProfileElementsTakeTheChangeOfGradientBetweenStraightsOnly)
+{
+    Enter("profile.c4f");
+    VSlopeList elements;
+    const auto add = [&](double from, double to, double h0, double h1, bool curve)
+    {
+        VSlope element;
+        element.startX = from;
+        element.endX = to;
+        element.startHeight = h0;
+        element.endHeight = h1;
+        element.isCurve = curve;
+        element.centreX = curve ? (from + to) / 2 : 0;
+        element.centreHeight = curve ? h0 + 30000 : 0;
+        elements.Add(element);
+    };
+    add(1000, 1100, 0, 100, false);   // 10 per mille
+    add(1100, 1300, 100, 100, true);  // a vertical curve
+    add(1300, 1500, 100, 500, false); // 20 per mille
+    add(1500, 1600, 500, 0, false);   // -50 per mille
+    add(1600, 1600, 0, 0, false);     // no length
+    ASSERT_EQ(RunFrame([&](VTableWriterFrame& frame) { return InsertProfileElementRows(frame, *ride, elements); }),
+              L"");
+
+    EXPECT_EQ(Rows("msr_profile_elem"), 5);
+    EXPECT_EQ(Rows("msr_profile_elem", "razn_ukl is not null"), 2);
+    EXPECT_EQ(Value("msr_profile_elem", "uklon", "start_abs = 1000"), 10);
+    EXPECT_EQ(Value("msr_profile_elem", "razn_ukl", "start_abs = 1000"), NONE);
+    EXPECT_EQ(Value("msr_profile_elem", "radius", "start_abs = 1000"), NONE);
+    EXPECT_EQ(Rows("msr_profile_elem", "start_abs = 1100 and type_elem = 'кривая' and razn_ukl is null"), 1);
+    EXPECT_NEAR(Value("msr_profile_elem", "radius", "start_abs = 1100"), std::hypot(100.0, 300.0), 1e-6);
+    EXPECT_EQ(Rows("msr_profile_elem", "start_abs = 1300 and type_elem = 'прямая' and razn_ukl is null"), 1);
+    EXPECT_EQ(Value("msr_profile_elem", "razn_ukl", "start_abs = 1500"), -70);
+    EXPECT_EQ(Rows("msr_profile_elem", "start_abs = 1600 and uklon = 0 and razn_ukl = 50"), 1);
+    EXPECT_EQ(Rows("msr_profile_elem", "altitude_start is null and prog_version is not null"), 5);
+
+    // A cancel stops at the element it comes at; the rows before it stay in the transaction.
+    VCountingProgress cancel(2);
+    EXPECT_EQ(InTransaction(
+                  [&](VIBTransaction& transaction)
+                  {
+                      return RunTableWriter(
+                          [&]
+                          {
+                              VTableWriterFrame frame(db, transaction, trailId, &cancel);
+                              frame.Clear(L"", {"msr_profile_elem"}, "", "");
+                              return InsertProfileElementRows(frame, *ride, elements);
+                          });
+                  }),
+              OperationCanceledMarker);
+    EXPECT_EQ(Rows("msr_profile_elem"), 2);
 }
