@@ -7,6 +7,7 @@
 #include "calclib/dataset/VPicketWear.h"
 #include "calclib/dbwriter/BallastWriter.h"
 #include "calclib/dbwriter/BodyAccelerationWriters.h"
+#include "calclib/dbwriter/ImpulseIrregularitiesWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/PicketWearWriter.h"
 #include "calclib/dbwriter/ProfileElementsWriter.h"
@@ -452,4 +453,34 @@ TEST_F(ResultTables, ProfileElementsTakeTheChangeOfGradientBetweenStraightsOnly)
                   }),
               OperationCanceledMarker);
     EXPECT_EQ(Rows("msr_profile_elem"), 2);
+}
+
+TEST_F(ResultTables, ImpulseIrregularitiesTakeTheBaseAndTheSideOfTheirList)
+{
+    Enter("impulse.c4f");
+    Exec("insert into msr_short_jag (msr_trail_id, km) values (" + std::to_string(trailId) + ", '1')");
+    auto first = MakeTestOverstep(1200, 1201, 0.8, 1);
+    first->norma = 0.5;
+    first->AddComment(L"рельс O'Brien");
+    first->AddComment(L"стык");
+    const VImpulseOverstepLists lists = {{PRM_IMPULSE_RIGHT_OVERSTEP10, {first, nullptr}},
+                                         {PRM_IMPULSE_LEFT_OVERSTEP02, {MakeTestOverstep(1500, 1500, 0.3, 0)}}};
+    const auto write = [&](const VImpulseOverstepLists& source)
+    {
+        return InTransaction(
+            [&](VIBTransaction& transaction)
+            { return WriteImpulseIrregularityRecordsToDatabase(db, transaction, source, trailId, nullptr); });
+    };
+    EXPECT_EQ(write(lists), L"");
+    EXPECT_EQ(Rows("msr_short_jag"), 0);
+    EXPECT_EQ(Rows("msr_impulse_jag"), 2);
+    const std::string right = "enu_side_id = (select id from enu_side where s_name = 'П')";
+    EXPECT_EQ(Rows("msr_impulse_jag", right + " and range = 1 and val = 0.8 and porog = 0.5 and abscoord = 1201"), 1);
+    EXPECT_EQ(Rows("msr_impulse_jag", right + " and comment = 'рельс O''Brien стык'"), 1);
+    const std::string left = "enu_side_id = (select id from enu_side where s_name = 'Л')";
+    EXPECT_EQ(Rows("msr_impulse_jag", left + " and range = 0.2 and comment = ''"), 1);
+
+    // A ride without impulse data keeps no rows.
+    EXPECT_EQ(write({}), L"");
+    EXPECT_EQ(Rows("msr_impulse_jag"), 0);
 }
