@@ -10,6 +10,7 @@
 #include "calclib/dbwriter/ImpulseIrregularitiesWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/PicketWearWriter.h"
+#include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/ProfileElementsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SlopeChangesWriter.h"
@@ -158,6 +159,10 @@ TEST_F(ResultTables, RideIsEnteredWithWearPerPicketAndTheCountersOfSlopeChanges)
     // Entered again: the same rows, no more.
     EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {16}, written), L"");
     EXPECT_EQ(Rows("msr_wear_picket"), pickets);
+
+    // Deleting the ride takes its rows along.
+    EXPECT_EQ(DeleteRideRecord(db, file), L"");
+    EXPECT_EQ(Rows("msr_wear_picket"), 0);
 }
 
 TEST_F(ResultTables, PicketWearColumnsFollowTheLoadedParametersAndThePointCounts)
