@@ -10,8 +10,8 @@
 #include "calclib/dbwriter/ImpulseIrregularitiesWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/PicketWearWriter.h"
-#include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/ProfileElementsWriter.h"
+#include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SlopeChangesWriter.h"
 #include "calclib/dbwriter/StatisticsWriter.h"
@@ -126,6 +126,25 @@ protected:
 };
 
 constexpr double NONE = -1e9;
+
+// The lines 0 that a writer shows.
+class VRecordingProgress : public VProgressInterface
+{
+public:
+    void SetRange(unsigned, unsigned) override {}
+    void SetPosition(unsigned, unsigned) override {}
+    void Step(unsigned) override {}
+    void SetMessage(unsigned line, const std::wstring& text) override
+    {
+        if (line == 0)
+            messages.push_back(text);
+    }
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+
+    std::vector<std::wstring> messages;
+};
 } // namespace
 
 TEST_F(ResultTables, RideIsEnteredWithWearPerPicketAndTheCountersOfSlopeChanges)
@@ -488,4 +507,33 @@ TEST_F(ResultTables, ImpulseIrregularitiesTakeTheBaseAndTheSideOfTheirList)
     // A ride without impulse data keeps no rows.
     EXPECT_EQ(write({}), L"");
     EXPECT_EQ(Rows("msr_impulse_jag"), 0);
+}
+
+TEST_F(ResultTables, JaggyAccelerationProgressCountsTheVerticalOverstepsOnFromTheHorizontalOnes)
+{
+    Enter("jaggy progress.c4f");
+    const VParameter& jaggy = SetSeries(PRM_JAGGY_PROFILE, [](double) { return 1.0f; });
+    std::vector<VBasicOverstepPtr> horizontal;
+    std::vector<VBasicOverstepPtr> vertical;
+    for (int i = 0; i < 250; ++i)
+        horizontal.push_back(MakeTestOverstep(100 + 10 * i, 105 + 10 * i, 0.1, 5));
+    for (int i = 0; i < 120; ++i)
+        vertical.push_back(MakeTestOverstep(100 + 10 * i, 105 + 10 * i, 0.1, 5));
+    VRecordingProgress progress;
+    ASSERT_EQ(InTransaction(
+                  [&](VIBTransaction& transaction)
+                  {
+                      return RunTableWriter(
+                          [&]
+                          {
+                              VTableWriterFrame frame(db, transaction, trailId, &progress);
+                              return InsertJaggyAccelerationRows(frame, *ride, {horizontal, jaggy, vertical, jaggy});
+                          });
+                  }),
+              L"");
+    const std::wstring text = L"Загрузка ускорений вызванных неровностями :: запись ";
+    EXPECT_EQ(progress.messages,
+              (std::vector<std::wstring>{text + L"0 из 370", text + L"100 из 370", text + L"200 из 370",
+                                         text + L"250 из 370", text + L"350 из 370"}));
+    EXPECT_EQ(Rows("msr_jag_uskor"), 370);
 }
