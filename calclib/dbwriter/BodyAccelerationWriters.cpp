@@ -3,19 +3,13 @@
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dbwriter/SideTrackFilter.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/signal/SpeedDependedBase.h"
 #include "calclib/signal/VBodyAcceleration.h"
 
 namespace
 {
-void ShowRecord(VTableWriterFrame& frame, const wchar_t* text, std::uint64_t i, std::uint64_t count)
-{
-    frame.SetMessage(text + std::to_wstring(i) + L" из " + std::to_wstring(count));
-    frame.SetPosition(i);
-}
-
 void MakeJaggyRow(VDbRowWriter& row, std::int64_t trailId, VDataSet& ride, const VBasicOverstep& overstep,
                   const VParameter& jaggy, const wchar_t* kind)
 {
@@ -46,9 +40,7 @@ std::wstring InsertBodyAccelerationRows(VTableWriterFrame& frame, VDataSet& ride
     VDbRowWriter row;
     for (std::uint64_t i = 0; i < count; ++i)
     {
-        if (frame.GetProgress() != nullptr && i % 100 == 0)
-            ShowRecord(frame, L"Загрузка максимальных ускорений кузова :: запись ", i, count);
-        if (frame.IsCancelled())
+        if (ShowRecordAndCheckCancel(frame, L"Загрузка максимальных ускорений кузова :: запись ", i, i, count))
             return OperationCanceledMarker;
         const VUskor& record = accelerations.GetItem(i);
         if (IsOnSideTrackExit(ride, record.max_coord))
@@ -111,9 +103,8 @@ std::wstring InsertJaggyAccelerationRows(VTableWriterFrame& frame, VDataSet& rid
     {
         for (std::uint64_t i = 0; i < part.oversteps.size(); ++i)
         {
-            if (frame.GetProgress() != nullptr && i % 100 == 0)
-                ShowRecord(frame, L"Загрузка ускорений вызванных неровностями :: запись ", part.offset + i, h + v);
-            if (frame.IsCancelled())
+            if (ShowRecordAndCheckCancel(frame, L"Загрузка ускорений вызванных неровностями :: запись ", i,
+                                         part.offset + i, h + v))
                 return OperationCanceledMarker;
             const VBasicOverstepPtr& overstep = part.oversteps[i];
             if (!overstep || IsOnSideTrackExit(ride, overstep->GetCoord()))

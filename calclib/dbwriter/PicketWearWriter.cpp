@@ -4,9 +4,50 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VPicketWear.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 
 namespace
 {
+// A wear kind of the row: its parameter, whether it counts on curves only, its columns and fields, and for the
+// vertical wear the distribution of the rail with the columns of its lengths.
+struct VWearPair
+{
+    std::int32_t code;
+    bool curvesOnly;
+    const char* avg;
+    const char* max;
+    float VPicketWear::*avgField;
+    float VPicketWear::*maxField;
+    std::map<std::int32_t, double> VPicketWear::*distribution = nullptr;
+    const char* over4 = nullptr;
+    const char* over10 = nullptr;
+    const char* over13 = nullptr;
+};
+
+const VWearPair WEAR_PAIRS[] = {
+    {PRM_UNI_WEAR, true, "wear_avg", "wear_max", &VPicketWear::wear_avg, &VPicketWear::wear_max},
+    {PRM_UNI_WEAR_UNLOADED, true, "wear_unload_avg", "wear_unload_max", &VPicketWear::wear_unload_avg,
+     &VPicketWear::wear_unload_max},
+    {PRM_PPR_IZN_VERT_LEFT, false, "wear_vert_avg_l", "wear_vert_max_l", &VPicketWear::wear_vert_avg_l,
+     &VPicketWear::wear_vert_max_l, &VPicketWear::wear_vert_distribution_l, "wear_vert_len_over4_l",
+     "wear_vert_len_over10_l", "wear_vert_len_over13_l"},
+    {PRM_PPR_IZN_VERT_RIGHT, false, "wear_vert_avg_r", "wear_vert_max_r", &VPicketWear::wear_vert_avg_r,
+     &VPicketWear::wear_vert_max_r, &VPicketWear::wear_vert_distribution_r, "wear_vert_len_over4_r",
+     "wear_vert_len_over10_r", "wear_vert_len_over13_r"},
+    {PRM_PPR_IZN_INT_LEFT, false, "wear_int_avg_l", "wear_int_max_l", &VPicketWear::wear_int_avg_l,
+     &VPicketWear::wear_int_max_l},
+    {PRM_PPR_IZN_EXT_LEFT, false, "wear_ext_avg_l", "wear_ext_max_l", &VPicketWear::wear_ext_avg_l,
+     &VPicketWear::wear_ext_max_l},
+    {PRM_PPR_IZN_LEFT, false, "wear_sum_avg_l", "wear_sum_max_l", &VPicketWear::wear_sum_avg_l,
+     &VPicketWear::wear_sum_max_l},
+    {PRM_PPR_IZN_INT_RIGHT, false, "wear_int_avg_r", "wear_int_max_r", &VPicketWear::wear_int_avg_r,
+     &VPicketWear::wear_int_max_r},
+    {PRM_PPR_IZN_EXT_RIGHT, false, "wear_ext_avg_r", "wear_ext_max_r", &VPicketWear::wear_ext_avg_r,
+     &VPicketWear::wear_ext_max_r},
+    {PRM_PPR_IZN_RIGHT, false, "wear_sum_avg_r", "wear_sum_max_r", &VPicketWear::wear_sum_avg_r,
+     &VPicketWear::wear_sum_max_r},
+};
+
 void AddPair(VDbRowWriter& row, const char* avg, const char* max, float avgValue, float maxValue)
 {
     row.AddDouble(avg, avgValue, 6);
@@ -40,34 +81,14 @@ void MakePicketWearRow(VDbRowWriter& row, std::int64_t trailId, const VPicketWea
     row.AddDouble("start_abs", record.picket.base, 6);
     row.AddDouble("end_abs", record.picket.end, 6);
     row.AddBool("has_curve", record.has_curve ? 1 : 0);
-    if (codes.Contains(PRM_UNI_WEAR) && record.has_curve)
-        AddPair(row, "wear_avg", "wear_max", record.wear_avg, record.wear_max);
-    if (codes.Contains(PRM_UNI_WEAR_UNLOADED) && record.has_curve)
-        AddPair(row, "wear_unload_avg", "wear_unload_max", record.wear_unload_avg, record.wear_unload_max);
-    if (codes.Contains(PRM_PPR_IZN_VERT_LEFT))
+    for (const VWearPair& pair : WEAR_PAIRS)
     {
-        AddPair(row, "wear_vert_avg_l", "wear_vert_max_l", record.wear_vert_avg_l, record.wear_vert_max_l);
-        AddLengths(row, record.wear_vert_distribution_l, "wear_vert_len_over4_l", "wear_vert_len_over10_l",
-                   "wear_vert_len_over13_l");
+        if (!codes.Contains(pair.code) || (pair.curvesOnly && !record.has_curve))
+            continue;
+        AddPair(row, pair.avg, pair.max, record.*pair.avgField, record.*pair.maxField);
+        if (pair.distribution != nullptr)
+            AddLengths(row, record.*pair.distribution, pair.over4, pair.over10, pair.over13);
     }
-    if (codes.Contains(PRM_PPR_IZN_VERT_RIGHT))
-    {
-        AddPair(row, "wear_vert_avg_r", "wear_vert_max_r", record.wear_vert_avg_r, record.wear_vert_max_r);
-        AddLengths(row, record.wear_vert_distribution_r, "wear_vert_len_over4_r", "wear_vert_len_over10_r",
-                   "wear_vert_len_over13_r");
-    }
-    if (codes.Contains(PRM_PPR_IZN_INT_LEFT))
-        AddPair(row, "wear_int_avg_l", "wear_int_max_l", record.wear_int_avg_l, record.wear_int_max_l);
-    if (codes.Contains(PRM_PPR_IZN_EXT_LEFT))
-        AddPair(row, "wear_ext_avg_l", "wear_ext_max_l", record.wear_ext_avg_l, record.wear_ext_max_l);
-    if (codes.Contains(PRM_PPR_IZN_LEFT))
-        AddPair(row, "wear_sum_avg_l", "wear_sum_max_l", record.wear_sum_avg_l, record.wear_sum_max_l);
-    if (codes.Contains(PRM_PPR_IZN_INT_RIGHT))
-        AddPair(row, "wear_int_avg_r", "wear_int_max_r", record.wear_int_avg_r, record.wear_int_max_r);
-    if (codes.Contains(PRM_PPR_IZN_EXT_RIGHT))
-        AddPair(row, "wear_ext_avg_r", "wear_ext_max_r", record.wear_ext_avg_r, record.wear_ext_max_r);
-    if (codes.Contains(PRM_PPR_IZN_RIGHT))
-        AddPair(row, "wear_sum_avg_r", "wear_sum_max_r", record.wear_sum_avg_r, record.wear_sum_max_r);
     const bool plan = codes.Contains(PRM_PLAN_ELEM_LIST);
     if (plan && codes.Contains(PRM_REDUCED_WEAR_LEFT))
     {
@@ -108,13 +129,7 @@ std::wstring WritePicketWearToDatabase(boost::shared_ptr<VIBDatabase> database, 
             VDbRowWriter row;
             for (std::size_t i = 0; i < count; ++i)
             {
-                if (progress != nullptr && i % 100 == 0)
-                {
-                    frame.SetMessage(L"Загрузка попикетных износов :: запись " + std::to_wstring(i) + L" из " +
-                                     std::to_wstring(count));
-                    frame.SetPosition(i);
-                }
-                if (frame.IsCancelled())
+                if (ShowRecordAndCheckCancel(frame, L"Загрузка попикетных износов :: запись ", i, i, count))
                     return OperationCanceledMarker;
                 MakePicketWearRow(row, trailId, records[i]);
                 frame.Insert(row);

@@ -2,7 +2,7 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dbwriter/SideTrackFilter.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/signal/VUklonList.h"
 
 std::wstring InsertSlopeChangeRows(VTableWriterFrame& frame, VDataSet& ride, const VUklonList& changes)
@@ -12,13 +12,7 @@ std::wstring InsertSlopeChangeRows(VTableWriterFrame& frame, VDataSet& ride, con
     VDbRowWriter row;
     for (std::uint64_t i = 0; i < count; ++i)
     {
-        if (frame.GetProgress() != nullptr && i % 100 == 0)
-        {
-            frame.SetMessage(L"Загрузка макимальных изменений уклона :: запись " + std::to_wstring(i) + L" из " +
-                             std::to_wstring(count));
-            frame.SetPosition(i);
-        }
-        if (frame.IsCancelled())
+        if (ShowRecordAndCheckCancel(frame, L"Загрузка макимальных изменений уклона :: запись ", i, i, count))
             return OperationCanceledMarker;
         const VUklon& change = changes.GetItem(i);
         if (IsOnSideTrackExit(ride, change.abscoord))

@@ -1,8 +1,9 @@
-#include "calclib/dbwriter/SideTrackFilter.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/VTableWriterFrame.h"
 #include "calclib/situation/VSidewayList.h"
 
 bool IsOnSideTrackExit(VDataSet& ride, double coord)
@@ -21,4 +22,15 @@ void WarnOfDefaultSpeeds(VDataSet& ride, const wchar_t* what)
         GetProgramLog().Write(VLogRecord(std::wstring(L"Скорость по приказу отсутствует; расчет ") + what +
                                              L" будет произведен под скорость по умолчанию",
                                          LogLevelWarn));
+}
+
+bool ShowRecordAndCheckCancel(VTableWriterFrame& frame, const wchar_t* text, std::uint64_t i, std::uint64_t shown,
+                              std::uint64_t count)
+{
+    if (frame.GetProgress() != nullptr && i % 100 == 0)
+    {
+        frame.SetMessage(text + std::to_wstring(shown) + L" из " + std::to_wstring(count));
+        frame.SetPosition(shown);
+    }
+    return frame.IsCancelled();
 }
