@@ -84,11 +84,11 @@ void MakeConicityRow(VDbRowWriter& row, std::int64_t trailId, const VBasicOverst
         row.AddDouble("width_max", extra.widthMax, 6);
     }
     if (extra.hasAltitude)
-        row.AddDouble("altitude", extra.altitude, 6);
+        row.AddDoubleOrNull("altitude", extra.altitude, 6);
     if (extra.hasLatitude)
-        row.AddDouble("latitude", extra.latitude, 6);
+        row.AddDoubleOrNull("latitude", extra.latitude, 6);
     if (extra.hasLongitude)
-        row.AddDouble("longitude", extra.longitude, 6);
+        row.AddDoubleOrNull("longitude", extra.longitude, 6);
 }
 } // namespace
 

@@ -11,11 +11,11 @@ void AddGps(VDbRowWriter& row, VDataSet& ride, double coord, const char* latitud
 {
     const VGpsRecord gps = ride.GetGpsAtCoord(coord);
     if (gps.hasLatitude)
-        row.AddDouble(latitude, gps.latitude, 6);
+        row.AddDoubleOrNull(latitude, gps.latitude, 6);
     if (gps.hasLongitude)
-        row.AddDouble(longitude, gps.longitude, 6);
+        row.AddDoubleOrNull(longitude, gps.longitude, 6);
     if (gps.hasAltitude)
-        row.AddDouble(altitude, gps.altitude, 6);
+        row.AddDoubleOrNull(altitude, gps.altitude, 6);
 }
 } // namespace
 
