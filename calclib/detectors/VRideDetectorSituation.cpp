@@ -3,7 +3,7 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/situation/VSituation.h"
 
-VRideDetectorSituation::VRideDetectorSituation(VSituation& situation)
+VRideDetectorSituation::VRideDetectorSituation(const VSituation& situation)
     : VSituationOverstepLookups(situation), ride(situation)
 {
 }

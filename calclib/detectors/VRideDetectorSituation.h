@@ -16,7 +16,7 @@ class VRideDetectorSituation : public VSituationOverstepLookups,
                                public VCurveSituation
 {
 public:
-    explicit VRideDetectorSituation(VSituation& situation);
+    explicit VRideDetectorSituation(const VSituation& situation);
 
     // The zero-line lookups the ride's level oversteps make: zero line A is the level line of the a-priori
     // curves, zero line B the measured one.
@@ -51,5 +51,5 @@ public:
     std::set<VSpeedCategory> GetCurveSpeedCategories(double a, double b) const override;
 
 private:
-    VSituation& ride;
+    const VSituation& ride;
 };

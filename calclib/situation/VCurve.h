@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "baselib/types/VRange.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
@@ -47,7 +49,7 @@ struct VCurveMark
 };
 
 using VCurveMarks = std::vector<VCurveMark>;
-using VCurveWearOversteps = std::deque<std::shared_ptr<VBasicOverstep>>;
+using VCurveWearOversteps = std::deque<boost::shared_ptr<VBasicOverstep>>;
 
 // Model status of a curve.
 enum VCurveStatus : std::int32_t

@@ -186,7 +186,7 @@ std::vector<VCurvePicketWear> VCurve::GetPicketWearStats(VDataSet& dataSet) cons
 
         if (const std::optional<VCurveWearOversteps>& oversteps = FillWearOverstepCache(dataSet))
         {
-            std::shared_ptr<VBasicOverstep> worst;
+            VBasicOverstepPtr worst;
             for (const auto& overstep : *oversteps)
             {
                 const double c = overstep->GetExactCoord();

@@ -107,6 +107,8 @@ public:
     double GetStartCounter() const { return startCounter; }
     VZeroLine& GetLevelZeroLineRef() { return levelZeroLine; }
     VZeroLine& GetPlanZeroLineRef() { return planZeroLine; }
+    const VZeroLine& GetLevelZeroLineRef() const { return levelZeroLine; }
+    const VZeroLine& GetPlanZeroLineRef() const { return planZeroLine; }
     const VZeroLine& GetPassportLevelZeroLineRef() const { return passportLevelZeroLine; }
     const VZeroLine& GetPassportPlanZeroLineRef() const { return passportPlanZeroLine; }
     const VZeroLine& GetCurveWidthNormLineRef() const { return curveWidthNormLine; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/situation/VCurveTables.h"
@@ -120,7 +122,7 @@ public:
     }
 };
 
-std::shared_ptr<VBasicOverstep> Restricting(double at, std::int32_t passenger, std::int32_t freight)
+VBasicOverstepPtr Restricting(double at, std::int32_t passenger, std::int32_t freight)
 {
     VSpeeds passport;
     passport.SetSpeed(PassengerCategory, 120);
@@ -128,7 +130,7 @@ std::shared_ptr<VBasicOverstep> Restricting(double at, std::int32_t passenger, s
     VSpeeds restriction;
     restriction.SetSpeed(PassengerCategory, passenger);
     restriction.SetSpeed(FreightCategory, freight);
-    return std::make_shared<VRestrictingOverstep>(at, passport, restriction);
+    return boost::make_shared<VRestrictingOverstep>(at, passport, restriction);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include <stdexcept>
 
 #include "calclib/overstep/VBasicOverstep.h"
@@ -47,7 +49,7 @@ protected:
     {
         CurveRide::SetUp();
         Fill(PRM_UNI_WEAR, [](std::uint64_t i) { return i == 1150 ? 12.4 : 3.0; });
-        builder->answer = {std::make_shared<VWearAt>(1100, 9, 60)};
+        builder->answer = {boost::make_shared<VWearAt>(1100, 9, 60)};
         SetCurveWearOverstepBuilder(builder);
     }
     void TearDown() override { SetCurveWearOverstepBuilder(nullptr); }
