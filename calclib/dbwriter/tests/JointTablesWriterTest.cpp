@@ -3,10 +3,14 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/ComplexJointsWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RailLengthsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/joints/VComplexJoint.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/signal/VRails.h"
 #include "calclib/situation/VSidewayList.h"
 
@@ -168,5 +172,170 @@ TEST_F(JointTables, TheMainWayWriterStoresTheRailsOfTheRideFile)
     EXPECT_TRUE(written);
     EXPECT_EQ(Rows("msr_cutting"), static_cast<std::int64_t>(count));
     EXPECT_EQ(Rows("msr_cutting", RIGHT), 0);
+}
+
+// A measured joint side at a frame.
+VJointSide MakeSide(std::int64_t index, float gap, std::uint32_t dpp)
+{
+    VJointSide side;
+    side.gap = VZazor(index, gap, 0);
+    side.dpp = dpp;
+    side.wayCoord = VWayCoord(3, 412.5f);
+    side.jointKind = 0;
+    side.jointBarKind = 2;
+    side.fasteningKind = 3;
+    return side;
+}
+
+VOverstepAnalysis MakeEvaluation(double value, double length, std::size_t degree, VSpeeds restriction = {})
+{
+    auto overstep = MakeTestOverstep(100, 101, value, length);
+    overstep->degree = degree;
+    overstep->restrictionSpeeds = restriction;
+    return VOverstepAnalysis(overstep);
+}
+
+class VPositionProgress : public VProgressInterface
+{
+public:
+    void SetRange(unsigned, unsigned) override {}
+    void SetPosition(unsigned bar, unsigned value) override
+    {
+        if (bar == 0)
+            positions.push_back(value);
+    }
+    void Step(unsigned) override {}
+    void SetMessage(unsigned, const std::wstring&) override {}
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+
+    std::vector<unsigned> positions;
+};
+
+class ComplexJoints : public JointTables
+{
+protected:
+    void SetUp() override
+    {
+        JointTables::SetUp();
+        dpp.Create(10, 1, 0);
+        dpp.GetItem(9) = 5;
+        VCalcOptions::Instance().GetVar(L"JOINT_APR_COORD_PRORITY").SetValue(L"Да");
+    }
+    std::wstring Write(VProgressInterface* progress = nullptr)
+    {
+        VIBTransaction transaction;
+        db->StartTransaction(transaction);
+        const std::wstring result =
+            WriteComplexJointRecordsToDatabase(db, transaction, {dpp, joints, sideways}, trailId, progress);
+        db->Commit(transaction);
+        return result;
+    }
+    VTemplateParameter<std::uint32_t> dpp;
+    VComplexJointList joints;
+    VSidewayList sideways;
+};
+
+TEST_F(ComplexJoints, EachMeasuredSideOffSideTracksIsOneRowWithWhatTheJointHolds)
+{
+    Enter("joints.c4f");
+    VJointSide left = MakeSide(400, 12.4f, 7001);
+    left.hasTemperature = true;
+    left.temperature = 18.6;
+    left.verticalStep = 2;
+    left.horizontalStep = 0;
+    VJointSide right = MakeSide(402, 9.0f, 7002);
+    right.faulty = true;
+    VComplexJoint both(left, right);
+    both.aprCoord = VWayCoord(3, 410.0f);
+    both.speeds = VSpeeds(VSpeed(120), VSpeed(80));
+    both.SetPitEvaluation(MakeEvaluation(14.5, 7.9, 0, VSpeeds(VSpeed(60), VSpeed(60))), -1);
+    both.SetGapEvaluation(MakeEvaluation(27, 1, 2), -1);
+    both.SetPitEvaluation(MakeEvaluation(11, 3, 2), 1);
+    both.GetSideResult(-1).counts = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    VPicture png;
+    png.data = {0x89, 'P', 'N', 'G', 1, 2};
+    both.SetPicture(png, -1);
+    VPicture jpeg;
+    jpeg.data = {0xFF, 0xD8, 0xFF, 0xE0};
+    both.SetPicture(jpeg, 1);
+    joints.Add(both);
+    // Measured on the right only: its coordinate is the measured one.
+    joints.Add(VComplexJoint(VJointSide(), MakeSide(900, 6, 7003)));
+    // Measured on neither thread; on a side track.
+    joints.Add(VComplexJoint(VJointSide(), VJointSide()));
+    joints.Add(VComplexJoint(MakeSide(1500, 5, 7004), VJointSide()));
+    sideways.Add({1400, 1600, SIDEWAY_EXIT});
+
+    EXPECT_EQ(Write(), L"");
+    EXPECT_EQ(Rows("msr_railgap"), 3);
+    const std::string first = LEFT + " and gap_id = 7001";
+    EXPECT_EQ(Rows("msr_railgap", first + " and km = 3 and m = 410 and temp = 19 and enu_gaptype_id = 0 and "
+                                          "enu_nakltype_id = 2 and enu_brace_type_id = 3"),
+              1);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_pros", first), 14.5);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "len_pros", first), 7);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "st_pros", first), NONE);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_zaz", first), 27);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "has_ovrst_zaz", first), 1);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_vs", first), 2);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "has_ovrst_vs", first), 0);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_gs", first), 0);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "has_ovrst_gs", first), 0);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "speed_limit", first), 60);
+    // The record's first count is left out at 0; the others go to their columns.
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_def_r_n", first), NONE);
+    EXPECT_EQ(Rows("msr_railgap", first + " and k_ots_st_b = 2 and k_vypl_bal = 3 and k_ots_skrepl = 4 and "
+                                          "k_ots_podl = 5 and k_neg_shp = 6 and k_otkl_epury = 7 and "
+                                          "k_ned_izbyt_bal = 8 and k_ne_vskr_styk = 9 and k_sm_gol_r = 10 and "
+                                          "k_raz_upr_osn = 11"),
+              1);
+    EXPECT_EQ(Rows("msr_railgap", first + " and picture_mime_type = 'image/png'"), 1);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "octet_length(picture)", first), 6);
+
+    // A faulty gap without an overstep has no gap value; no steps were taken; no restriction of the speeds.
+    const std::string second = RIGHT + " and gap_id = 7002";
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_zaz", second), NONE);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "has_ovrst_zaz", second), 0);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_vs", second), NONE);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "has_ovrst_gs", second), NONE);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "st_pros", second), 2);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "speed_limit", second), NONE);
+    EXPECT_EQ(Rows("msr_railgap", second + " and picture_mime_type = 'image/jpeg'"), 1);
+
+    const std::string third = RIGHT + " and gap_id = 7003";
+    EXPECT_EQ(Rows("msr_railgap", third + " and km = 3 and m = 412.5 and k_zaz = 6 and temp is null"), 1);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "k_sm_gol_r", third), 0);
+
+    // Without the priority of the passport every joint takes the measured coordinate.
+    VCalcOptions::Instance().GetVar(L"JOINT_APR_COORD_PRORITY").SetValue(L"Нет");
+    EXPECT_EQ(Write(), L"");
+    EXPECT_EQ(Rows("msr_railgap"), 3);
+    EXPECT_EQ(Rows("msr_railgap", first + " and km = 3 and m = 412.5"), 1);
+}
+
+TEST_F(ComplexJoints, AConstantOdometerClearsTheTableAndWritesNothing)
+{
+    Enter("joints dpp.c4f");
+    joints.Add(VComplexJoint(MakeSide(400, 5, 7001), VJointSide()));
+    EXPECT_EQ(Write(), L"");
+    EXPECT_EQ(Rows("msr_railgap"), 1);
+    dpp.GetItem(9) = 0;
+    EXPECT_EQ(Write(), L"");
+    EXPECT_EQ(Rows("msr_railgap"), 0);
+    EXPECT_TRUE(LogHas(L"ДПП содержит некорректные данные"));
+}
+
+TEST_F(ComplexJoints, ProgressMovesEverySeventeenthJoint)
+{
+    Enter("joints progress.c4f");
+    for (std::int64_t j = 0; j < 40; ++j)
+        joints.Add(VComplexJoint(MakeSide(100 + 10 * j, 5, 7000 + static_cast<std::uint32_t>(j)), VJointSide()));
+    VPositionProgress progress;
+    EXPECT_EQ(Write(&progress), L"");
+    EXPECT_EQ(Rows("msr_railgap"), 40);
+    // The clearing sets the bar to 0; then each handled side of joints 0, 17 and 34.
+    EXPECT_EQ(progress.positions, (std::vector<unsigned>{0, 0, 0, 17, 17, 34, 34}));
 }
 } // namespace
