@@ -23,11 +23,35 @@ constexpr VImpulseList IMPULSE_LISTS[] = {
     {PRM_IMPULSE_RIGHT_OVERSTEP10, 1.0, false, L"Экспорт импульсных неровностей (диапазон 1.0м, правая сторона)"},
     {PRM_IMPULSE_RIGHT_OVERSTEP15, 1.5, false, L"Экспорт импульсных неровностей (диапазон 1.5м, правая сторона)"},
 };
+
+// The wave ranges of a kilometre row: their base and the infix of their columns.
+constexpr std::pair<std::int32_t, const char*> WAVE_RANGES[] = {{15, "long"}, {7, "mid"}, {2, "short"}};
+
+void MakeKilometreRow(VDbRowWriter& row, std::int64_t trailId, const VRailJaggyKm& km)
+{
+    row.Assign("msr_short_jag");
+    row.AddInt("msr_trail_id", trailId);
+    row.AddWideString("km", km.GetName());
+    for (const auto& [base, infix] : WAVE_RANGES)
+    {
+        const std::string range = infix;
+        row.AddDouble("val_avg_" + range + "_r", km.GetMean(1, base), 6);
+        row.AddDouble("val_sko_" + range + "_r", km.GetSko(1, base), 6);
+        row.AddDouble("val_avg_" + range + "_l", km.GetMean(-1, base), 6);
+        row.AddDouble("val_sko_" + range + "_l", km.GetSko(-1, base), 6);
+        row.AddDouble("jag_max_" + range, WaveTableMax(km, base), 6);
+        row.AddDouble("run_count_" + range, GetGrindingPassCount(km, base), 6);
+    }
+    row.AddDouble("jag_index_r", km.GetRailStateIndex(1), 6);
+    row.AddDouble("jag_index_l", km.GetRailStateIndex(-1), 6);
+    row.AddProgramVersionAndDate("prog_version");
+}
 } // namespace
 
 std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBDatabase> database,
                                                        VIBTransaction& transaction, const VImpulseOverstepLists& lists,
-                                                       std::int64_t trailId, VProgressInterface* progress)
+                                                       std::int64_t trailId, VProgressInterface* progress,
+                                                       const VRailJaggyKmList& kilometres)
 {
     return RunTableWriter(
         [&]() -> std::wstring
@@ -38,6 +62,7 @@ std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBData
             for (const VImpulseList& list : IMPULSE_LISTS)
                 if (const auto found = lists.find(list.code); found != lists.end())
                     total += found->second.size();
+            total += kilometres.GetCount();
             frame.SetRange(total);
             frame.SetPosition(0);
             VDbRowWriter row;
@@ -64,6 +89,13 @@ std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBData
                     frame.Insert(row);
                     ProgressStep(progress, 0);
                 }
+            }
+            frame.SetMessage(L"Экспорт покилометровых характеристик неровностей на поверхности катания");
+            for (const VRailJaggyKm& km : kilometres.kilometres)
+            {
+                MakeKilometreRow(row, trailId, km);
+                frame.Insert(row);
+                ProgressStep(progress, 0);
             }
             return L"";
         });

@@ -3,6 +3,7 @@
 // The impulse irregularities of the running surface of both rails in msr_impulse_jag, one row per overstep of the
 // lists of the four measuring bases (0.2, 0.7, 1.0 and 1.5 m) of each rail. No counters in msr_trail.
 
+#include "calclib/dataset/VRailJaggyKm.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"
 #include "calclib/overstep/VBasicOverstep.h"
 
@@ -14,7 +15,9 @@
 using VImpulseOverstepLists = std::map<std::int32_t, std::vector<VBasicOverstepPtr>>;
 
 // Clears msr_impulse_jag and msr_short_jag of the ride and writes the rows of the lists, left rail first, each
-// rail by ascending base. Empty or the error text of the failed statement.
+// rail by ascending base, then one msr_short_jag row per kilometre. Empty or the error text of the failed
+// statement.
 std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBDatabase> database,
                                                        VIBTransaction& transaction, const VImpulseOverstepLists& lists,
-                                                       std::int64_t trailId, VProgressInterface* progress);
+                                                       std::int64_t trailId, VProgressInterface* progress,
+                                                       const VRailJaggyKmList& kilometres = VRailJaggyKmList{});

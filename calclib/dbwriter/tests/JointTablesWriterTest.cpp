@@ -4,6 +4,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/ComplexJointsWriter.h"
+#include "calclib/dbwriter/ImpulseIrregularitiesWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RailLengthsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
@@ -337,5 +338,50 @@ TEST_F(ComplexJoints, ProgressMovesEverySeventeenthJoint)
     EXPECT_EQ(Rows("msr_railgap"), 40);
     // The clearing sets the bar to 0; then each handled side of joints 0, 17 and 34.
     EXPECT_EQ(progress.positions, (std::vector<unsigned>{0, 0, 0, 17, 17, 34, 34}));
+}
+
+TEST_F(JointTables, EachKilometreOfShortIrregularitiesIsOneRowOfItsWavesPassesAndIndices)
+{
+    Enter("short jag.c4f");
+    VRailJaggyKmList list;
+    VRailJaggyKm& first = list.kilometres.emplace_back(L"2", 1000, 2000);
+    first.AddResult({.max = 0.9, .mean = 0.3, .sko = 0.1, .share = 0.1, .base = 15, .side = 1});
+    first.AddResult({.max = 0.5, .mean = 0.2, .sko = 0.05, .share = 0.3, .base = 7, .side = 1});
+    first.AddResult({.max = 0.4, .mean = 0.2, .sko = 0, .share = 0.4, .base = 15, .side = -1});
+    first.AddResult({.max = 0.2, .mean = 0.1, .sko = 0, .share = 0.5, .base = 7, .side = -1});
+    first.AddResult({.max = 0.1, .mean = 0.05, .sko = 0.01, .share = 0.2, .base = 2, .side = -1});
+    // A kilometre with the long waves of the right rail only.
+    list.kilometres.emplace_back(L"3", 2000, 3000)
+        .AddResult({.max = 0.3, .mean = 0.1, .sko = 0.02, .share = 0.2, .base = 15, .side = 1});
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    EXPECT_EQ(WriteImpulseIrregularityRecordsToDatabase(db, transaction, {}, trailId, nullptr, list), L"");
+    db->Commit(transaction);
+
+    EXPECT_EQ(Rows("msr_short_jag"), 2);
+    const std::string km2 = "km = '2'";
+    struct VColumn
+    {
+        const char* column;
+        double value;
+    };
+    for (const VColumn& expected : {VColumn{"val_avg_long_r", 0.3}, {"val_sko_long_r", 0.1}, {"val_avg_long_l", 0.2},
+                                    {"val_sko_long_l", 0}, {"jag_max_long", 0.9}, {"run_count_long", 3},
+                                    {"val_avg_mid_r", 0.2}, {"val_sko_mid_r", 0.05}, {"val_avg_mid_l", 0.1},
+                                    {"jag_max_mid", 0.5}, {"run_count_mid", 2}, {"val_avg_short_r", 0},
+                                    {"val_avg_short_l", 0.05}, {"val_sko_short_l", 0.01}, {"jag_max_short", 0.1},
+                                    {"run_count_short", 1}, {"jag_index_r", 0.004362}, {"jag_index_l", 0.020625}})
+        EXPECT_NEAR(Value("msr_short_jag", expected.column, km2), expected.value, 1e-9) << expected.column;
+    const std::string km3 = "km = '3'";
+    for (const VColumn& expected : {VColumn{"val_avg_mid_l", 0}, {"val_sko_mid_l", 0}, {"jag_max_mid", 0},
+                                    {"run_count_mid", 1}, {"run_count_long", 1}, {"jag_index_l", 0}})
+        EXPECT_NEAR(Value("msr_short_jag", expected.column, km3), expected.value, 1e-9) << expected.column;
+    EXPECT_EQ(Rows("msr_short_jag", km3 + " and prog_version is not null"), 1);
+
+    // Written again without kilometres, the ride keeps none.
+    db->StartTransaction(transaction);
+    EXPECT_EQ(WriteImpulseIrregularityRecordsToDatabase(db, transaction, {}, trailId, nullptr), L"");
+    db->Commit(transaction);
+    EXPECT_EQ(Rows("msr_short_jag"), 0);
 }
 } // namespace
