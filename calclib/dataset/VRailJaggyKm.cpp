@@ -8,7 +8,8 @@
 
 const VRailJaggyResult* VRailJaggyKm::Find(std::int32_t side, std::int32_t base) const
 {
-    const auto found = std::find_if(results.begin(), results.end(), [side, base](const VRailJaggyResult& result)
+    const auto found = std::find_if(results.begin(), results.end(),
+                                    [side, base](const VRailJaggyResult& result)
                                     { return result.side == side && result.base == base; });
     return found == results.end() ? nullptr : &*found;
 }

@@ -76,8 +76,8 @@ std::wstring WriteRailLengthsToDatabase(boost::shared_ptr<VIBDatabase> database,
             const VRailList& left = ride->GetRailList(PRM_RAILS_LEFT);
             const VRailList& right = ride->GetRailList(PRM_RAILS_RIGHT);
             ProgressSetRange(progress, 0, static_cast<unsigned>(left.GetCount() + right.GetCount()));
-            GetProgramLog().Write(VLogRecord(L"Записей длин рельс: " + std::to_wstring(left.GetCount()) +
-                                                 L" левых, " + std::to_wstring(right.GetCount()) + L" правых",
+            GetProgramLog().Write(VLogRecord(L"Записей длин рельс: " + std::to_wstring(left.GetCount()) + L" левых, " +
+                                                 std::to_wstring(right.GetCount()) + L" правых",
                                              LogLevelDebug));
             const VSidewayList& sideways = ride->GetSidewayList();
             VDbRowWriter row;

@@ -4,8 +4,7 @@
 
 namespace
 {
-template <class Map>
-const auto& FindSide(const Map& map, std::int32_t side)
+template <class Map> const auto& FindSide(const Map& map, std::int32_t side)
 {
     const auto found = map.find(side);
     if (found == map.end())

@@ -55,8 +55,9 @@ protected:
         VIBTransaction transaction;
         db->StartTransaction(transaction);
         VIBDataHandlerParameter result;
-        const std::string sql = "select " + column + " from " + table + " where msr_trail_id = " +
-                                std::to_string(trailId) + (condition.empty() ? "" : " and " + condition);
+        const std::string sql = "select " + column + " from " + table +
+                                " where msr_trail_id = " + std::to_string(trailId) +
+                                (condition.empty() ? "" : " and " + condition);
         db->ExecuteQuery(transaction, sql.c_str(), result);
         db->Commit(transaction);
         if (result.GetRowCount() == 0)
@@ -113,7 +114,7 @@ TEST_F(JointTables, RailsAgreeingWithTheirJointsOffSideTracksAreStoredWithTheirJ
     rails[1].startAbs += 1.0;                // its start lies 1 m off its joint
     rails[2].endJoint = rails[2].startJoint; // both ends at one joint
     rails[2].railLength = VZazor(rails[2].startJoint.gap.index, 0, 0);
-    rails[3].scale = 1.05;                   // its end misses the end joint
+    rails[3].scale = 1.05; // its end misses the end joint
     // Rail 4 ends and rail 5 starts inside an exit to a side track; rail 6 holds a curve half.
     ride->GetSidewayList().Add({1450, 1550, SIDEWAY_EXIT});
     ride->GetSidewayList().Add({1620, 1630, SIDEWAY_CURVE_HALF});
@@ -365,16 +366,32 @@ TEST_F(JointTables, EachKilometreOfShortIrregularitiesIsOneRowOfItsWavesPassesAn
         const char* column;
         double value;
     };
-    for (const VColumn& expected : {VColumn{"val_avg_long_r", 0.3}, {"val_sko_long_r", 0.1}, {"val_avg_long_l", 0.2},
-                                    {"val_sko_long_l", 0}, {"jag_max_long", 0.9}, {"run_count_long", 3},
-                                    {"val_avg_mid_r", 0.2}, {"val_sko_mid_r", 0.05}, {"val_avg_mid_l", 0.1},
-                                    {"jag_max_mid", 0.5}, {"run_count_mid", 2}, {"val_avg_short_r", 0},
-                                    {"val_avg_short_l", 0.05}, {"val_sko_short_l", 0.01}, {"jag_max_short", 0.1},
-                                    {"run_count_short", 1}, {"jag_index_r", 0.004362}, {"jag_index_l", 0.020625}})
+    for (const VColumn& expected : {VColumn{"val_avg_long_r", 0.3},
+                                    {"val_sko_long_r", 0.1},
+                                    {"val_avg_long_l", 0.2},
+                                    {"val_sko_long_l", 0},
+                                    {"jag_max_long", 0.9},
+                                    {"run_count_long", 3},
+                                    {"val_avg_mid_r", 0.2},
+                                    {"val_sko_mid_r", 0.05},
+                                    {"val_avg_mid_l", 0.1},
+                                    {"jag_max_mid", 0.5},
+                                    {"run_count_mid", 2},
+                                    {"val_avg_short_r", 0},
+                                    {"val_avg_short_l", 0.05},
+                                    {"val_sko_short_l", 0.01},
+                                    {"jag_max_short", 0.1},
+                                    {"run_count_short", 1},
+                                    {"jag_index_r", 0.004362},
+                                    {"jag_index_l", 0.020625}})
         EXPECT_NEAR(Value("msr_short_jag", expected.column, km2), expected.value, 1e-9) << expected.column;
     const std::string km3 = "km = '3'";
-    for (const VColumn& expected : {VColumn{"val_avg_mid_l", 0}, {"val_sko_mid_l", 0}, {"jag_max_mid", 0},
-                                    {"run_count_mid", 1}, {"run_count_long", 1}, {"jag_index_l", 0}})
+    for (const VColumn& expected : {VColumn{"val_avg_mid_l", 0},
+                                    {"val_sko_mid_l", 0},
+                                    {"jag_max_mid", 0},
+                                    {"run_count_mid", 1},
+                                    {"run_count_long", 1},
+                                    {"jag_index_l", 0}})
         EXPECT_NEAR(Value("msr_short_jag", expected.column, km3), expected.value, 1e-9) << expected.column;
     EXPECT_EQ(Rows("msr_short_jag", km3 + " and prog_version is not null"), 1);
 
