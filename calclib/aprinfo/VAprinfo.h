@@ -205,6 +205,7 @@ public:
     std::int32_t GetHoleAt(double x) const;       // bolt-hole diameter, mm; 36
     std::wstring GetPchFullName(double x) const;  // "ПЧ-0"
     std::wstring GetDistanceName(double x) const; // the out-of-direction text
+    std::wstring GetPchCode(double x) const;      // the out-of-direction text
     std::wstring GetRoadName(double x) const;     // the out-of-direction text
     std::wstring GetRoadCode(double x) const;     // the out-of-direction text
     bool HasPchAt(double x) const;
