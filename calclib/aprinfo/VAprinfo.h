@@ -209,6 +209,8 @@ public:
     std::wstring GetRoadName(double x) const;     // the out-of-direction text
     std::wstring GetRoadCode(double x) const;     // the out-of-direction text
     bool HasPchAt(double x) const;
+    // The full name and the name of the distance; the out-of-direction text.
+    std::wstring GetPchText(double x) const;
     std::wstring GetLineClassText(double x) const; // "Не задан"
     std::wstring GetLineSpecText(double x) const;  // "Не задана"
     // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
