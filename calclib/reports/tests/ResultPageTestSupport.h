@@ -14,6 +14,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/situation/VSituation.h"
 
 // The whole page as text, its line ends as stored (CR LF), the byte-order mark left out.
@@ -51,4 +52,23 @@ inline const VAprinfo& InstallRideSituation(const testkit::VSyntheticRide& ride 
     VAprinfo passport;
     ride.FillAprinfo(passport);
     return VSituation::Install(passport).GetAprinfo();
+}
+
+// A test overstep of a given group at a coordinate, placed at 101 km and the coordinate less 1000 m.
+class VGroupedOverstep : public VTestOverstep
+{
+public:
+    int group = OVERSTEP_GROUP_MAIN;
+    int GetGroup() const override { return group; }
+};
+
+inline boost::shared_ptr<VGroupedOverstep> Grouped(int group, double at = 1000)
+{
+    auto overstep = boost::shared_ptr<VGroupedOverstep>(new VGroupedOverstep());
+    overstep->group = group;
+    overstep->start = at - 2;
+    overstep->end = at + 2;
+    overstep->coord = at;
+    overstep->wayCoord = VWayCoord(101, static_cast<float>(at - 1000));
+    return overstep;
 }

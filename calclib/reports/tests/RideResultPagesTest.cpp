@@ -11,25 +11,6 @@
 
 namespace
 {
-// A test overstep of a given group.
-class VGroupedOverstep : public VTestOverstep
-{
-public:
-    int group = OVERSTEP_GROUP_MAIN;
-    int GetGroup() const override { return group; }
-};
-
-boost::shared_ptr<VGroupedOverstep> Grouped(int group, double at = 1000)
-{
-    auto overstep = boost::shared_ptr<VGroupedOverstep>(new VGroupedOverstep());
-    overstep->group = group;
-    overstep->start = at - 2;
-    overstep->end = at + 2;
-    overstep->coord = at;
-    overstep->wayCoord = VWayCoord(101, static_cast<float>(at - 1000));
-    return overstep;
-}
-
 VKespMessageData Event(std::int32_t kind, const std::wstring& text, VWayCoord at = {100, 0})
 {
     VKespMessageData message;
