@@ -49,9 +49,10 @@ void LogRichSignChange(const wchar_t* side, const VKespParameter& previous, cons
     const double product = static_cast<double>(before.value) * now.value;
     if (!(product < 0 && std::fabs(product) > 200))
         return;
-    VLogStream(LogLevelWarn) << L"Смена знака " << side << L" рихтовки в точке " << current.absCoord << L" ["
-                             << current.dpp << L"]: " << before.value << (before.corrupt ? L" [*]" : L"") << L" --> "
-                             << now.value << (now.corrupt ? L" [*]" : L"");
+    VLogStream(LogLevelWarn) << L"Смена знака " << side << L" рихтовки в точке " << Number(current.absCoord) << L" ["
+                             << Number(current.dpp) << L"]: " << Number(before.value)
+                             << (before.corrupt ? L" [*]" : L"") << L" --> " << Number(now.value)
+                             << (now.corrupt ? L" [*]" : L"");
 }
 
 void WobEvents(VEventQueue& events, const wchar_t* name, std::uint8_t flag, const std::wstring& text,
@@ -189,7 +190,8 @@ void BuildRideEventLog(VPositionAnalyser& analyser, const VSituation& situation,
 
     // 1-3. Irregularities of the frame sequence.
     if (current.frameNumber != 0 && current.frameNumber != previous.frameNumber + 1)
-        VLogStream(LogLevelWarn) << L"Кадр #" << current.frameNumber << L" после #" << previous.frameNumber;
+        VLogStream(LogLevelWarn) << L"Кадр #" << Number(current.frameNumber) << L" после #"
+                                 << Number(previous.frameNumber);
     LogRichSignChange(L"левой", previous, current, PRM_RICH_LEFT);
     if (!previous.Slot(PRM_RICH_RIGHT).corrupt && current.Slot(PRM_RICH_RIGHT).corrupt)
         LogRichSignChange(L"правой", previous, current, PRM_RICH_RIGHT);
@@ -307,7 +309,7 @@ void BuildRideEventLog(VPositionAnalyser& analyser, const VSituation& situation,
         const double difference =
             (current.distance - previous.distance) - std::fabs(current.coordinate - previous.coordinate);
         if (std::fabs(difference) > 1)
-            VLogStream(LogLevelError) << L"Разница в шаге по wayPassed и absCoord " << difference << L" в точке "
-                                      << current.coordinate;
+            VLogStream(LogLevelError) << L"Разница в шаге по wayPassed и absCoord " << Number(difference)
+                                      << L" в точке " << Number(current.coordinate);
     }
 }

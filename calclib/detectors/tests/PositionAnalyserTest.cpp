@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/detectors/VMessageCollector.h"
@@ -245,4 +247,43 @@ TEST_F(PositionAnalyserFrames, MarksAndTagsOfTheFrames)
         if (t.starts_with(L"Стрелка") || t.starts_with(L"Накладка") || t == L"Мост")
             marks.push_back(t);
     EXPECT_EQ(marks, std::vector<std::wstring>{L"Мост"});
+}
+
+TEST_F(PositionAnalyser, OneCurveStraightIntoTheNextEndsTheFirst)
+{
+    VSyntheticRide ride;
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000});
+    ride.SetStep(1);
+    ride.AddCurve({400, 60, 200, 60, 800, 90, 1});
+    ride.AddCurve({720, 60, 200, 60, 600, 90, -1});
+    std::vector<std::wstring> curves;
+    for (const std::wstring& text : Texts(Run(ride), MESSAGE_APRINFO_EVENT))
+        if (text.find(L"Кривая") != std::wstring::npos)
+            curves.push_back(text);
+    EXPECT_EQ(curves, (std::vector<std::wstring>{L"100 км 401 м Кривая (Пр, 1R)", L"100 км 720 м Кривая - конец",
+                                                 L"100 км 720 м Кривая (Лв, 1R)", L"101 км 41 м Кривая - конец"}));
+}
+
+TEST_F(PositionAnalyserFrames, FrameGapsAndRichSignChangesGoToTheLog)
+{
+    VLogCapture log;
+    const auto texts = Run(true,
+                           [](VKespParameter& frame)
+                           {
+                               const auto x = static_cast<int>(frame.absCoord);
+                               frame.frameNumber = static_cast<std::uint64_t>(x / 5 + (x >= 500 ? 2 : 1));
+                               frame.Slot(PRM_RICH_LEFT).value = x == 250 ? -30.f : 20.f;
+                               frame.Slot(PRM_RICH_LEFT).corrupt = x == 250;
+                               frame.valid = 1;
+                               frame.distance = x + (x >= 700 ? 3 : 0);
+                           });
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"Кадр #102 после #100"));
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"Смена знака левой рихтовки в точке 250 [0]: 20 --> -30 [*]"));
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"Смена знака левой рихтовки в точке 255 [0]: -30 [*] --> 20"));
+    EXPECT_EQ(log.Texts(LogLevelWarn).size(), 3u);
+    EXPECT_TRUE(Only(texts, L"Смена").empty());
+    // The way passed jumps by 3 m against the coordinate.
+    EXPECT_EQ(log.Texts(LogLevelError),
+              std::vector<std::string>{"Разница в шаге по wayPassed и absCoord 3 в точке 700"});
 }
