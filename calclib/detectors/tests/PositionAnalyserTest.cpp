@@ -287,3 +287,37 @@ TEST_F(PositionAnalyserFrames, FrameGapsAndRichSignChangesGoToTheLog)
     EXPECT_EQ(log.Texts(LogLevelError),
               std::vector<std::string>{"Разница в шаге по wayPassed и absCoord 3 в точке 700"});
 }
+
+TEST_F(PositionAnalyserFrames, WeldedRailsRunningInAndTemporaryRestrictionsBeginAndEnd)
+{
+    VAprinfo passport = VSituation::Instance().GetAprinfo();
+    VAprinfoWobRecord rail;
+    rail.base = 200;
+    rail.end = 400;
+    rail.isThere = 1;
+    rail.num = L"7";
+    passport.wobLeftList.Clear();
+    passport.wobLeftList.Add(rail);
+    VAprinfoTestrunRecord runIn;
+    runIn.base = 500;
+    runIn.end = 600;
+    runIn.isThere = 1;
+    runIn.machine = 3;
+    runIn.spd = VSpeeds(60, 40);
+    passport.testrunList.Clear();
+    passport.testrunList.Add(runIn);
+    VAprinfoTempSpeedRecord restriction;
+    restriction.base = 800;
+    restriction.end = 900;
+    restriction.spd = VSpeeds(25, 25);
+    passport.speedTmpList.Clear();
+    passport.speedTmpList.Add(restriction);
+    VSituation::Install(passport);
+
+    const auto texts = Run(true, [](VKespParameter&) {});
+    EXPECT_EQ(Only(texts, L"Плеть"), (std::vector<std::wstring>{L"Плеть левая 7 - начало", L"Плеть левая 7 - конец"}));
+    EXPECT_EQ(Only(texts, L"Обкатка"),
+              (std::vector<std::wstring>{L"Обкатка (ВПО + ВПР, 60) - начало", L"Обкатка (ВПО + ВПР, 60) - конец"}));
+    EXPECT_EQ(Only(texts, L"Врем."), (std::vector<std::wstring>{L"Врем. огр. скорости " + VSpeeds(25, 25).ToText(),
+                                                                L"Врем. огр. скорости - конец"}));
+}
