@@ -22,19 +22,21 @@ template <typename T> std::wstring Number(const T& value)
     return text.str();
 }
 
+void PushMessage(std::deque<VKespMessageData>& queue, std::int32_t kind, const std::wstring& text, const VWayCoord& at)
+{
+    VKespMessageData message;
+    message.kind = kind;
+    message.text = text;
+    message.wayCoord = at;
+    message.time = VDateTime::Now();
+    queue.push_back(message);
+}
+
 class VEventQueue
 {
 public:
     VEventQueue(std::deque<VKespMessageData>& queue, const VWayCoord& at) : queue(queue), at(at) {}
-    void Event(const std::wstring& text)
-    {
-        VKespMessageData message;
-        message.kind = MESSAGE_APRINFO_EVENT;
-        message.text = text;
-        message.wayCoord = at;
-        message.time = VDateTime::Now();
-        queue.push_back(message);
-    }
+    void Event(const std::wstring& text) { PushMessage(queue, MESSAGE_APRINFO_EVENT, text, at); }
 
 private:
     std::deque<VKespMessageData>& queue;
@@ -164,14 +166,8 @@ bool HasTrainSpeed(const VSpeeds& speeds)
 void PushMarkMessage(bool flag, const std::wstring& text, std::deque<VKespMessageData>& queue,
                      const VWayCoord& wayCoord)
 {
-    if (!flag)
-        return;
-    VKespMessageData message;
-    message.kind = MESSAGE_MARK;
-    message.text = text;
-    message.wayCoord = wayCoord;
-    message.time = VDateTime::Now();
-    queue.push_back(message);
+    if (flag)
+        PushMessage(queue, MESSAGE_MARK, text, wayCoord);
 }
 
 void BuildRideEventLog(VPositionAnalyser& analyser, const VSituation& situation, bool switchMarks)

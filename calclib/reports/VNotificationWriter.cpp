@@ -73,6 +73,30 @@ void WriteListRows(VTextFileWriter& writer, const std::vector<VBasicOverstepPtr>
     }
 }
 
+// The kind line that ends the opening paragraph, then the table of the oversteps.
+void WriteListTable(VTextFileWriter& writer, const wchar_t* kindLine, const std::vector<VBasicOverstepPtr>& oversteps)
+{
+    writer << kindLine;
+    writer.WriteLineEnds(1);
+    writer << L"<table>";
+    writer.WriteLineEnds(1);
+    WriteListRows(writer, oversteps);
+    writer << L"</table>";
+    writer.WriteLineEnds(1);
+}
+
+// A forced write of a list is marked before the page foot; the page replaces a file of its name.
+void SavePage(VTextFileWriter& writer, bool force, const std::wstring& folder, const std::wstring& name)
+{
+    if (force)
+    {
+        writer << L"<!-- flush -->";
+        writer.WriteLineEnds(1);
+    }
+    writer << HtmlPageFooter();
+    (void)writer.SaveToFile(StringToWString((FsPath(folder) / WStringToString(FileNamePart(name))).string()));
+}
+
 } // namespace
 
 VNotificationWriter::VNotificationWriter(const VDateTime& checkDate) : checkDate(checkDate) {}
@@ -92,6 +116,14 @@ VNotificationWriter::~VNotificationWriter()
 std::wstring VNotificationWriter::GetNotificationFolder() const
 {
     return StringToWString((FsPath(outputFolder) / WStringToString(NOTIFICATION_FOLDER)).string());
+}
+
+std::wstring VNotificationWriter::CreateNotificationFolder() const
+{
+    const std::wstring folder = GetNotificationFolder();
+    std::error_code error;
+    std::filesystem::create_directories(FsPath(folder), error);
+    return folder;
 }
 
 void VNotificationWriter::AddOverstep(const VBasicOverstepPtr& overstep)
@@ -131,9 +163,7 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
         return;
 
     const VDateTime now = VDateTime::Now();
-    const std::wstring folder = GetNotificationFolder();
-    std::error_code error;
-    std::filesystem::create_directories(FsPath(folder), error);
+    const std::wstring folder = CreateNotificationFolder();
     const std::uint64_t number = gapCount + 1;
     const std::wstring code = HtmlEscape(aprinfo.dirCode);
     const std::wstring dirName = HtmlEscape(aprinfo.dirName);
@@ -158,15 +188,11 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
     writer.WriteLineEnds(1);
     writer << L"путеобследовательской станцией ВЕЛТА № " << vps;
     writer.WriteLineEnds(1);
-    writer << (gaps && wear ? L" обнаружены сверхнормативные зазоры и боковой износ рельсов:</p>"
-               : gaps       ? L" обнаружены сверхнормативные зазоры:</p>"
-                            : L" обнаружен боковой износ рельсов:</p>");
-    writer.WriteLineEnds(1);
-    writer << L"<table>";
-    writer.WriteLineEnds(1);
-    WriteListRows(writer, collected);
-    writer << L"</table>";
-    writer.WriteLineEnds(1);
+    WriteListTable(writer,
+                   gaps && wear ? L" обнаружены сверхнормативные зазоры и боковой износ рельсов:</p>"
+                   : gaps       ? L" обнаружены сверхнормативные зазоры:</p>"
+                                : L" обнаружен боковой износ рельсов:</p>",
+                   collected);
     writer << L"<p>Проведите осмотр, при подтверждении обеспечьте безопасность.</p>";
     writer.WriteLineEnds(1);
     writer << L"<p>&nbsp;</p>";
@@ -174,14 +200,7 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
     writer << L"<p>Начальник СПС ВЕЛТА № " << vps << std::wstring(18, L' ') << Option(L"CHIEF")
            << L" __________________________</p>";
     writer.WriteLineEnds(1);
-    if (force)
-    {
-        writer << L"<!-- flush -->";
-        writer.WriteLineEnds(1);
-    }
-    writer << HtmlPageFooter();
-    (void)writer.SaveToFile(
-        StringToWString((FsPath(folder) / WStringToString(FileNamePart(fileStart + L" уведомление.html"))).string()));
+    SavePage(writer, force, folder, fileStart + L" уведомление.html");
 
     writer.ClearBuffer();
     writer << HtmlPageHeader(code + L"-" + wayName + L" Отрывной талон к уведомлению № " + std::to_wstring(number),
@@ -196,29 +215,18 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
     writer.WriteLineEnds(1);
     writer << L"путеобследовательской станцией ВЕЛТА № " << vps;
     writer.WriteLineEnds(1);
-    writer << (gaps && wear ? L" по сверхнормативным зазорам и боковому износу рельсов:</p>"
-               : gaps ? L" по сверхнормативным зазорам:</p>"
-                      : L" по боковому износу рельсов:</p>");
-    writer.WriteLineEnds(1);
-    writer << L"<table>";
-    writer.WriteLineEnds(1);
-    WriteListRows(writer, collected);
-    writer << L"</table>";
-    writer.WriteLineEnds(1);
+    WriteListTable(writer,
+                   gaps && wear ? L" по сверхнормативным зазорам и боковому износу рельсов:</p>"
+                   : gaps ? L" по сверхнормативным зазорам:</p>"
+                          : L" по боковому износу рельсов:</p>",
+                   collected);
     writer << L"<p>&nbsp;</p>";
     writer.WriteLineEnds(1);
     writer << L"<p>Получил __________________________________________________________________</p>";
     writer.WriteLineEnds(1);
     writer << L"<p>Представитель " << distance << L" _______________________________________________________</p>";
     writer.WriteLineEnds(1);
-    if (force)
-    {
-        writer << L"<!-- flush -->";
-        writer.WriteLineEnds(1);
-    }
-    writer << HtmlPageFooter();
-    (void)writer.SaveToFile(
-        StringToWString((FsPath(folder) / WStringToString(FileNamePart(fileStart + L" отр.талон.html"))).string()));
+    SavePage(writer, force, folder, fileStart + L" отр.талон.html");
 
     collected.clear();
     ++gapCount;
@@ -229,9 +237,7 @@ void VNotificationWriter::WriteGeometryNotification(const VBasicOverstepPtr& ove
     if (!overstep)
         NULL_POINTER_ERROR;
     const std::uint64_t number = ++geometryCount;
-    const std::wstring folder = GetNotificationFolder();
-    std::error_code error;
-    std::filesystem::create_directories(FsPath(folder), error);
+    const std::wstring folder = CreateNotificationFolder();
     const VWayCoord& at = overstep->GetWayCoord();
     const std::wstring fileName =
         baseName + L" #" + std::to_wstring(number) + L" " + KmPosText(at) + L" " + overstep->GetTypeText() + L".html";
@@ -307,6 +313,5 @@ void VNotificationWriter::WriteGeometryNotification(const VBasicOverstepPtr& ove
     }
     writer << L"</table>";
     writer.WriteLineEnds(1);
-    writer << HtmlPageFooter();
-    (void)writer.SaveToFile(StringToWString((FsPath(folder) / WStringToString(FileNamePart(fileName))).string()));
+    SavePage(writer, false, folder, fileName);
 }

@@ -50,6 +50,9 @@ public:
     std::wstring GetNotificationFolder() const;
 
 private:
+    // The sub-folder with any missing parents; a folder that cannot be made is not reported.
+    std::wstring CreateNotificationFolder() const;
+
     std::wstring outputFolder;
     std::wstring baseName;
     VDateTime checkDate;

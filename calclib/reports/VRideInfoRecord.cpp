@@ -5,23 +5,6 @@
 #include "calclib/detectors/VPositionAnalyser.h"
 #include "calclib/situation/VSituation.h"
 
-std::wstring RunInKindText(std::int32_t kind)
-{
-    switch (kind)
-    {
-    case 1:
-        return L"ВПО";
-    case 2:
-        return L"ВПО или ВПР";
-    case 3:
-        return L"ВПО + ВПР";
-    case 4:
-        return L"ВПО + ВПР + ДСП";
-    default:
-        return std::wstring();
-    }
-}
-
 void VRideInfoRecord::Clear()
 {
     dirCode.clear();
@@ -88,7 +71,7 @@ void VRideInfoRecord::Fill(VPositionAnalyser& analyser, const VSituation& situat
     info.wobRightFlag = aprinfo.GetWobRightAt(x) ? 1 : 0;
     info.wobLeftText = aprinfo.GetWobLeftNum(x);
     info.wobRightText = aprinfo.GetWobRightNum(x);
-    info.runInKind = RunInKindText(aprinfo.GetTestrunMachine(x));
+    info.runInKind = MachineKindText(aprinfo.GetTestrunMachine(x));
     const VSpeed runIn = passport.runInSpeeds.GetSpeed(PassengerCategory);
     info.runInSpeed = runIn.IsSet() ? runIn.GetValue() : -1;
     info.lineClass = aprinfo.GetLineClassText(x);

@@ -77,6 +77,3 @@ struct VRideInfoRecord
     // analyser, the side-track flag from the frame.
     static void Fill(VPositionAnalyser& analyser, const VSituation& situation);
 };
-
-// The text of a running-in kind: 1 "ВПО", 2 "ВПО или ВПР", 3 "ВПО + ВПР", 4 "ВПО + ВПР + ДСП", else empty.
-std::wstring RunInKindText(std::int32_t kind);
