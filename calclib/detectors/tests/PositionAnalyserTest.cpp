@@ -166,6 +166,7 @@ protected:
         ride.ClearPassport();
         ride.SetKilometres(100, {1000});
         ride.AddStation({600, 700, 650, L"Ручей", 17});
+        ride.AddCurve({750, 30, 100, 30, 800, 90, 1});
         InstallRideSituation(ride);
         VAprinfo passport;
         ride.FillAprinfo(passport);
@@ -175,6 +176,10 @@ protected:
         passport.tonnelList.Clear();
         for (const auto& r : {Structure(300, 320, 2), Structure(320, 360, 1), Structure(360, 380, 2)})
             passport.tonnelList.Add(r);
+        // The straight-track level norm changes inside the curve and after it.
+        passport.nlevelStraightList.Clear();
+        for (const auto& r : {Structure(0, 800, 0), Structure(800, 950, 5), Structure(950, 1000, 10)})
+            passport.nlevelStraightList.Add(r);
         VSituation::Install(passport);
     }
 
@@ -222,6 +227,10 @@ TEST_F(PositionAnalyserFrames, StructuresAndStationsBeginAndEnd)
     EXPECT_EQ(Only(texts, L"Ст. "), (std::vector<std::wstring>{L"Ст. Ручей (17)", L"Ст. Ручей (17) - конец"}));
     EXPECT_EQ(Only(texts, L"Перегон").size(), 1u);
     EXPECT_TRUE(Only(texts, L"Километр").empty());
+    // Inside the level curve a change of the straight-track norm is not reported.
+    EXPECT_EQ(Only(texts, L"Норма возвышения"), std::vector<std::wstring>{L"Норма возвышения 10"});
+    EXPECT_EQ(Only(texts, L"Возвышение в кривой"),
+              (std::vector<std::wstring>{L"Возвышение в кривой 90 мм", L"Возвышение в кривой - конец"}));
 }
 
 TEST_F(PositionAnalyserFrames, MarksAndTagsOfTheFrames)
