@@ -149,6 +149,8 @@ TEST_F(ResultChain, OverstepsAndKilometresOfTheRideBecomeRowsOfTheirPages)
     EXPECT_EQ(CountOf(km, L"<h3>Балловая оценка км</h3>"), 1u);
     EXPECT_EQ(CountOf(km, L"<strong>Инструкция:</strong> ЦДИ-436/р</p>"), 1u);
     EXPECT_EQ(BodyRows(km), kms);
+    EXPECT_EQ(CountOf(km, L"</tbody></table>"), 1u);
+    EXPECT_TRUE(km.ends_with(L"</tr></tbody></table>\r\n</body>\r\n</html>\r\n\r\n"));
     for (int number = 100; number < 110; ++number)
         EXPECT_EQ(CountOf(km, L"<th>" + std::to_wstring(number) + L"</th>"), 1u) << number;
 }
