@@ -205,9 +205,12 @@ public:
     std::int32_t GetHoleAt(double x) const;       // bolt-hole diameter, mm; 36
     std::wstring GetPchFullName(double x) const;  // "ПЧ-0"
     std::wstring GetDistanceName(double x) const; // the out-of-direction text
+    std::wstring GetPchCode(double x) const;      // the out-of-direction text
     std::wstring GetRoadName(double x) const;     // the out-of-direction text
     std::wstring GetRoadCode(double x) const;     // the out-of-direction text
     bool HasPchAt(double x) const;
+    // The full name and the name of the distance; the out-of-direction text.
+    std::wstring GetPchText(double x) const;
     std::wstring GetLineClassText(double x) const; // "Не задан"
     std::wstring GetLineSpecText(double x) const;  // "Не задана"
     // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
