@@ -10,6 +10,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
+#include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
@@ -48,7 +49,7 @@ std::wstring ExceptionText(const std::exception_ptr& error, const wchar_t* unkno
 const std::vector<VMainWayStep>& GetMainWaySteps()
 {
     static const std::vector<VMainWayStep> steps = {
-        {0, L"Занесение отступлений для файла ", {}, L"Занесение отступлений: "},
+        {0, L"Занесение отступлений для файла ", WriteOverstepsToDatabase, L"Занесение отступлений: "},
         {1, L"Занесение кривых для файла ", {}, L"Занесение кривых: "},
         {2, L"Занесение модельных кривых для файла ", {}, L"Занесение модельных кривых: "},
         {3, L"Занесение статистики для файла ", {}, L"Занесение статистики: "},
