@@ -13,6 +13,7 @@
 #include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
+#include "calclib/dbwriter/TrackIrregularityWriters.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
 
 #include <chrono>
@@ -57,8 +58,8 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {5, L"Занесение зазоров для файла ", WriteGapsToDatabase, L"Занесение зазоров: "},
         {7, L"Занесение макс. изменений уклона для файла ", {}, L"Занесение макс. изменений уклона: "},
         {9, L"Занесение разметки профиля для файла ", {}, L"Занесение разметки профиля: "},
-        {10, L"Занесение неровностей в плане и профиле для файла ", {}, L"Занесение неровностей в плане и профиле: "},
-        {11, L"Занесение отжатий рельсов для файла ", {}, L"Занесение отжатий рельсов: "},
+        {10, L"Занесение неровностей в плане и профиле для файла ", WritePlanProfileJagsToDatabase, L"Занесение неровностей в плане и профиле: "},
+        {11, L"Занесение отжатий рельсов для файла ", WritePulledRailsToDatabase, L"Занесение отжатий рельсов: "},
         {12, L"Занесение ППР для файла ", {}, L"Занесение полного профиля рельса: "},
         {13, L"Занесение маркеров для файла ", WriteWayMarkersToDatabase, L"Занесение маркеров: "},
         {14, L"Занесение ускорений кузова для файла ", {}, L"Занесение ускорений кузова: "},

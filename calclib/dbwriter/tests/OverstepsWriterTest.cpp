@@ -5,8 +5,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
-#include "calclib/dbwriter/RideRegistration.h"
-#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
 
 #include <limits>
 
@@ -32,40 +31,14 @@ public:
     void SetRadius(double radius) { bpdRadius = radius; }
 };
 
-struct VEnteredRide
-{
-    std::shared_ptr<VDataSet> data = std::make_shared<VDataSet>();
-    std::int64_t trailId = 0;
-};
-
 class OverstepsWriter : public DbWriter
 {
 protected:
-    // Registers the ride and loads what the main-way writer loads before its steps.
-    VEnteredRide Enter(const VFileName& file)
-    {
-        VEnteredRide ride;
-        EXPECT_TRUE(ride.data->Open(file.GetFullName(), VFileOpenMode::Read));
-        EXPECT_TRUE(ride.data->Load(PRM_ABS_COORD));
-        VIBTransaction transaction;
-        db->StartTransaction(transaction);
-        EXPECT_EQ(RegisterRideInDatabase(db, transaction, ride.data), L"");
-        ride.trailId = FindRideTrailId(db, transaction, VFileName(ride.data->GetFileName()));
-        db->Commit(transaction);
-        EXPECT_TRUE(ride.data->GetAprinfo().LoadDirectionWay(*db, ride.data->GetDirectionCodeText(),
-                                                             ride.data->GetWayName(), ride.data->GetRideBounds(),
-                                                             ride.data->GetRideDate()));
-        return ride;
-    }
-
     std::wstring Write(VEnteredRide& ride, VOverstepWriterData& data)
     {
-        VIBTransaction transaction;
-        db->StartTransaction(transaction);
-        const std::wstring result = WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId,
-                                                                   nullptr, data);
-        db->Commit(transaction);
-        return result;
+        return RunWriter(db, [&](VIBTransaction& transaction)
+                         { return WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, nullptr,
+                                                                 data); });
     }
 
     std::int64_t Select(const std::string& sql)
@@ -112,7 +85,7 @@ TEST_F(OverstepsWriter, OverstepRowsCarryTheirValuesSpeedsPicturesAndCorrections
     synthetic.Write(path);
     const VFileName file(StringToWString(path.string()));
     const std::wstring name = file.GetName();
-    VEnteredRide ride = Enter(file);
+    VEnteredRide ride = EnterRide(db, file);
     ASSERT_GT(ride.trailId, 0);
     ASSERT_TRUE(ride.data->Load(PRM_DPP));
     const VAbsCoordData& coord = ride.data->GetAbsCoord();
