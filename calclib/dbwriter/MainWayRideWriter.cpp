@@ -11,6 +11,7 @@
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
+#include "calclib/dbwriter/RailProfileWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
 #include "calclib/dbwriter/TrackIrregularityWriters.h"
@@ -60,7 +61,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {9, L"Занесение разметки профиля для файла ", {}, L"Занесение разметки профиля: "},
         {10, L"Занесение неровностей в плане и профиле для файла ", WritePlanProfileJagsToDatabase, L"Занесение неровностей в плане и профиле: "},
         {11, L"Занесение отжатий рельсов для файла ", WritePulledRailsToDatabase, L"Занесение отжатий рельсов: "},
-        {12, L"Занесение ППР для файла ", {}, L"Занесение полного профиля рельса: "},
+        {12, L"Занесение ППР для файла ", WriteRailProfileToDatabase, L"Занесение полного профиля рельса: "},
         {13, L"Занесение маркеров для файла ", WriteWayMarkersToDatabase, L"Занесение маркеров: "},
         {14, L"Занесение ускорений кузова для файла ", {}, L"Занесение ускорений кузова: "},
         {15, L"Занесение ускорений кузова вызв. неровностями для файла ", {},
