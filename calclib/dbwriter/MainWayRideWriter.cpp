@@ -11,6 +11,7 @@
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
+#include "calclib/dbwriter/ProfileElementsWriter.h"
 #include "calclib/dbwriter/RailProfileWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
@@ -58,7 +59,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {4, L"Занесение меток оператора для файла ", WriteOperatorMarksToDatabase, L"Занесение меток оператора: "},
         {5, L"Занесение зазоров для файла ", WriteGapsToDatabase, L"Занесение зазоров: "},
         {7, L"Занесение макс. изменений уклона для файла ", {}, L"Занесение макс. изменений уклона: "},
-        {9, L"Занесение разметки профиля для файла ", {}, L"Занесение разметки профиля: "},
+        {9, L"Занесение разметки профиля для файла ", WriteProfileElementsToDatabase, L"Занесение разметки профиля: "},
         {10, L"Занесение неровностей в плане и профиле для файла ", WritePlanProfileJagsToDatabase, L"Занесение неровностей в плане и профиле: "},
         {11, L"Занесение отжатий рельсов для файла ", WritePulledRailsToDatabase, L"Занесение отжатий рельсов: "},
         {12, L"Занесение ППР для файла ", WriteRailProfileToDatabase, L"Занесение полного профиля рельса: "},
