@@ -8,6 +8,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/ComplexJointsWriter.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
@@ -70,7 +71,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {16, L"Занесение попикетного износа для файла ", {}, L"Занесение попикетного износа: "},
         {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
         {6, L"Занесение рубок рельсов для файла ", {}, L"Занесение рубок рельс: "},
-        {18, L"Занесение комплексной оценки стыка для файла ", {}, L"Занесение оценки стыка: "},
+        {18, L"Занесение комплексной оценки стыка для файла ", WriteComplexJointsToDatabase, L"Занесение оценки стыка: "},
         {19, L"Занесение импульсных неровностей для файла ", {}, L"Занесение импульсных неровностей: "},
         {20, L"Занесение параметров шпал и балласта для файла ", {}, L"Занесение параметров шпал и балласта: "},
         {21, L"Занесение контрольных участков для файла ", {}, L"Занесение контрольных участков: "},
