@@ -9,6 +9,7 @@
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetSources.h"
 #include "calclib/dbwriter/InsertReturning.h"
 #include "calclib/kmscore/KmInstruction.h"
 #include "calclib/kmscore/VKmScoreSections.h"
@@ -709,5 +710,9 @@ std::wstring WriteOverstepsToDatabase(boost::shared_ptr<VIBDatabase> database, V
     }
     if (ride->HasBlock(PRM_SIDEWAYS) && !ride->IsLoaded(PRM_SIDEWAYS))
         ride->Load(PRM_SIDEWAYS);
+    // The pictures of the rail gaps and of the measurement tape: the data set reports what it cannot read.
+    for (const std::int32_t code : {GetPictureSourceCode(), std::int32_t{PRM_TRACKMEASURE}})
+        if (code != 0 && ride->HasBlock(code) && !ride->Load(code))
+            Log(ride->GetLastError(), LogLevelWarn);
     return WriteOverstepRecordsToDatabase(database, transaction, *ride, trailId, progress, data);
 }

@@ -176,6 +176,25 @@ TEST_F(OverstepsWriter, RefusedKilometreRowEndsTheStepAndKeepsTheOldRows)
     EXPECT_EQ(RowsOf("msr_count_oversteps", name), kms);
 }
 
+TEST_F(OverstepsWriter, CancelDuringTheOverstepsEndsTheWriter)
+{
+    const VFileName file = WriteRide("cancelled oversteps.c4f");
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_GT(ride.trailId, 0);
+    VOverstepWriterData data;
+    data.hasOversteps = true;
+    data.instruction = 2;
+    for (int i = 0; i < 5; ++i)
+        data.oversteps.push_back({boost::make_shared<VTestOverstep>(2, 1500 + 10 * i, 0, 1520)});
+    VCountingProgress progress(2);
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    EXPECT_EQ(WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, &progress, data),
+              OperationCanceledMarker);
+    db->Rollback(transaction);
+    EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 0);
+}
+
 TEST(OverstepPictures, MimeTypeFollowsTheFormat)
 {
     const std::pair<std::vector<unsigned char>, std::string> cases[] = {
