@@ -32,8 +32,8 @@ bool DppIsUsable(const VUlongParameter& dpp)
 }
 
 // The column of each defect count in the record's order; the crushed heads go first into the row.
-constexpr const char* DefectColumns[11] = {"k_def_r_n",    "k_ots_st_b",   "k_vypl_bal",      "k_ots_skrepl",
-                                           "k_ots_podl",   "k_neg_shp",    "k_otkl_epury",    "k_ned_izbyt_bal",
+constexpr const char* DefectColumns[11] = {"k_def_r_n",      "k_ots_st_b", "k_vypl_bal",   "k_ots_skrepl",
+                                           "k_ots_podl",     "k_neg_shp",  "k_otkl_epury", "k_ned_izbyt_bal",
                                            "k_ne_vskr_styk", "k_sm_gol_r", "k_raz_upr_osn"};
 constexpr std::size_t CrushedHeads = 9;
 constexpr std::size_t DefectiveFishplates = 0;

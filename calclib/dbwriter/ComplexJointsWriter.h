@@ -4,8 +4,8 @@
 // thread first) that does not lie on an exit to a side track, with its position, gap, temperature, joint types,
 // pit and gap oversteps, rail steps, defect counts, speed limit and picture. No counter in msr_trail.
 
-#include "calclib/dbwriter/VTableWriterFrame.h"
 #include "baselib/types/VWayCoord.h"
+#include "calclib/dbwriter/VTableWriterFrame.h"
 
 #include <array>
 #include <cstdint>

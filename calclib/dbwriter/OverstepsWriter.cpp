@@ -119,8 +119,8 @@ void DeclareOverstepStatement(VIBStatement& statement)
     statement.AddInt16("exclude", IB_PARAM_REQUIRED);
     statement.AddVarchar("exclude_reason", IB_PARAM_NULLABLE, 255);
     statement.AddInt16("manual_exclude", IB_PARAM_REQUIRED);
-    for (const char* name : {"latitude", "longitude", "altitude", "start_latitude", "start_longitude",
-                             "start_altitude", "end_latitude", "end_longitude", "end_altitude"})
+    for (const char* name : {"latitude", "longitude", "altitude", "start_latitude", "start_longitude", "start_altitude",
+                             "end_latitude", "end_longitude", "end_altitude"})
         statement.AddDouble(name, IB_PARAM_NULLABLE);
     statement.AddFloat("norma", IB_PARAM_REQUIRED);
     statement.AddInt32("bpd_level", IB_PARAM_REQUIRED);
@@ -243,8 +243,7 @@ const VKmPicture* FindKmPicture(const std::vector<VKmPicture>& pictures, std::in
 
 std::wstring KmMetreText(const VBasicOverstep& o)
 {
-    return std::to_wstring(o.GetWayCoord().km) + L" км " + std::to_wstring(static_cast<int>(o.GetWayCoord().m)) +
-           L" м";
+    return std::to_wstring(o.GetWayCoord().km) + L" км " + std::to_wstring(static_cast<int>(o.GetWayCoord().m)) + L" м";
 }
 
 // What the kilometre rows read of a scored section beside its kilometre data.
@@ -306,12 +305,28 @@ void AddCounts(VDbRowWriter& row, const VKmResultRow& km)
     four("rnr", "", 14);
     four("rst", "", 92);
     const std::pair<const char*, int> zeroDegree[] = {
-        {"plu", 76},         {"ur_minus", 77},       {"npsh", 75},          {"ur", 10},
-        {"usk_sk", 58},      {"olevel", 59},         {"three_pr_left", 7},  {"three_pr_right", 8},
-        {"three_pr", 74},    {"three_p", 12},        {"three_r_left", 37},  {"three_r_right", 38},
-        {"r_plus_pr", 17},   {"r_plus_p", 18},       {"k100", 54},          {"k60", 55},
-        {"sh10", 53},        {"three_st", 81},       {"three_rp", 86},      {"oshp", 93},
-        {"vert_long_jag", 20101}, {"gor_long_jag", 20100},
+        {"plu", 76},
+        {"ur_minus", 77},
+        {"npsh", 75},
+        {"ur", 10},
+        {"usk_sk", 58},
+        {"olevel", 59},
+        {"three_pr_left", 7},
+        {"three_pr_right", 8},
+        {"three_pr", 74},
+        {"three_p", 12},
+        {"three_r_left", 37},
+        {"three_r_right", 38},
+        {"r_plus_pr", 17},
+        {"r_plus_p", 18},
+        {"k100", 54},
+        {"k60", 55},
+        {"sh10", 53},
+        {"three_st", 81},
+        {"three_rp", 86},
+        {"oshp", 93},
+        {"vert_long_jag", 20101},
+        {"gor_long_jag", 20100},
     };
     for (const auto& [column, type] : zeroDegree)
         row.AddInt(column, byType(type, 0));
@@ -320,9 +335,8 @@ void AddCounts(VDbRowWriter& row, const VKmResultRow& km)
     row.AddInt("zaz", byType(22, 0) + byType(21, 0));
     row.AddInt("izn", restricting(4));
     row.AddInt("pr_is", restricting(89) + restricting(88));
-    row.AddInt("ner_prof", km.GetAmountIf(
-                               [](const VBasicOverstepPtr& o)
-                               { return !o->IsExcluded() && o->IsType(90) && o->HasComment(L"П", false); }));
+    row.AddInt("ner_prof", km.GetAmountIf([](const VBasicOverstepPtr& o)
+                                          { return !o->IsExcluded() && o->IsType(90) && o->HasComment(L"П", false); }));
 }
 
 void AddKmColumns(VDbRowWriter& row, const VKmResultRow& km, std::int64_t trailId, std::int32_t instruction)
@@ -475,10 +489,9 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                     typeIds.insert(result.GetField(i, 0).GetInt());
             }
 
-            const bool swapSides = ride.IsLoaded(PRM_SPEED) &&
-                                   ride.GetParameter(PRM_SPEED).GetSign() *
-                                           static_cast<std::int8_t>(ride.GetMoveDirection()) <
-                                       0;
+            const bool swapSides =
+                ride.IsLoaded(PRM_SPEED) &&
+                ride.GetParameter(PRM_SPEED).GetSign() * static_cast<std::int8_t>(ride.GetMoveDirection()) < 0;
             const VAprinfo& aprinfo = ride.GetAprinfo();
             if (!data.decodingTime.IsNull() && aprinfo.dateComp.CompareGreater(data.decodingTime))
                 Log(L"Время коррекции базы данных (" + aprinfo.dateComp.FormatDot(VTimeKind::Seconds) +
@@ -536,8 +549,8 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                     continue;
                 if (kind == 0 || !typeIds.contains(kind))
                 {
-                    Log(L"В справочнике типов отступлений отсутствует запись для отступления " +
-                            std::to_wstring(kind) + L" (" + o.GetKindText() + L")",
+                    Log(L"В справочнике типов отступлений отсутствует запись для отступления " + std::to_wstring(kind) +
+                            L" (" + o.GetKindText() + L")",
                         LogLevelWarn);
                     reported.insert(kind);
                     continue;

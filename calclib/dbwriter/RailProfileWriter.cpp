@@ -59,8 +59,8 @@ std::wstring WriteRailProfileRecords(boost::shared_ptr<VIBDatabase> database, VI
         [&]() -> std::wstring
         {
             VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблиц оценки ППР", {"msr_sections_canting", "msr_ovr_canting", "msr_ppr_stat_picket"},
-                        "", "");
+            frame.Clear(L"Очистка таблиц оценки ППР",
+                        {"msr_sections_canting", "msr_ovr_canting", "msr_ppr_stat_picket"}, "", "");
             if (!ride.IsLoaded(PRM_ABS_COORD))
                 ride.Load(PRM_ABS_COORD);
             const VSidewayList& sideways = LoadRideSideways(ride);
@@ -129,15 +129,13 @@ std::wstring WriteRailProfileRecords(boost::shared_ptr<VIBDatabase> database, VI
                 row.AddProgramVersionAndDate("prog_version");
                 row.AddInt("km", picket.picket.km);
                 row.AddInt("picket", picket.picket.pk);
-                for (const auto& [name, value] : {std::pair{"wear_vert", &picket.wear_vert_l},
-                                                  std::pair{"wear_ext", &picket.wear_ext_l},
-                                                  std::pair{"wear_int", &picket.wear_int_l},
-                                                  std::pair{"wear_sum", &picket.wear_sum_l}})
+                for (const auto& [name, value] :
+                     {std::pair{"wear_vert", &picket.wear_vert_l}, std::pair{"wear_ext", &picket.wear_ext_l},
+                      std::pair{"wear_int", &picket.wear_int_l}, std::pair{"wear_sum", &picket.wear_sum_l}})
                     AddMeanMax(row, name, "_l", *value);
-                for (const auto& [name, value] : {std::pair{"wear_vert", &picket.wear_vert_r},
-                                                  std::pair{"wear_ext", &picket.wear_ext_r},
-                                                  std::pair{"wear_int", &picket.wear_int_r},
-                                                  std::pair{"wear_sum", &picket.wear_sum_r}})
+                for (const auto& [name, value] :
+                     {std::pair{"wear_vert", &picket.wear_vert_r}, std::pair{"wear_ext", &picket.wear_ext_r},
+                      std::pair{"wear_int", &picket.wear_int_r}, std::pair{"wear_sum", &picket.wear_sum_r}})
                     AddMeanMax(row, name, "_r", *value);
                 AddMeanMax(row, "width", "", picket.width);
                 AddSpread(row, "pr", "_l", picket.pod_l);

@@ -154,8 +154,8 @@ std::wstring WriteStationRideToDatabase(boost::shared_ptr<VIBDatabase> database,
         if (!error.empty())
             return error;
         if (rows.GetRowCount() == 0)
-            return L"Информация о станции '" + station + L" - " + ride->GetDirectionName() + L"' " +
-                   L"или о парке '" + park + L"' отсутствует в базе";
+            return L"Информация о станции '" + station + L" - " + ride->GetDirectionName() + L"' " + L"или о парке '" +
+                   park + L"' отсутствует в базе";
     }
 
     ProgressSetMessage(progress, 0, L"Занесение информации о поездке");
@@ -179,9 +179,9 @@ std::wstring WriteStationRideToDatabase(boost::shared_ptr<VIBDatabase> database,
         row.AddDouble("start_abs", coord.GetItem(0), 6);
         row.AddDouble("end_abs", coord.GetItem(coord.GetCount() - 1), 6);
         row.AddProgramVersionAndDate("prog_version");
-        row.AddBoundExpression("stw_way_id", std::string("select id from stw_way where code = ? and stw_park_id = (") +
-                                                 ParkSelect + ")",
-                               {ride->GetWayName(), park, station});
+        row.AddBoundExpression(
+            "stw_way_id", std::string("select id from stw_way where code = ? and stw_park_id = (") + ParkSelect + ")",
+            {ride->GetWayName(), park, station});
         const std::optional<std::int64_t> id = InsertRowReturningId(frame, row);
         trailId = id.value_or(0);
     }

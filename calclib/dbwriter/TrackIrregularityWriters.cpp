@@ -151,8 +151,7 @@ std::wstring WritePulledRailsToDatabase(boost::shared_ptr<VIBDatabase> database,
 
 std::wstring WritePlanProfileJagRecords(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                         VDataSet& ride, std::int64_t trailId, VProgressInterface* progress,
-                                        const std::vector<VJaggyRecord>& profile,
-                                        const std::vector<VJaggyRecord>& plan)
+                                        const std::vector<VJaggyRecord>& profile, const std::vector<VJaggyRecord>& plan)
 {
     return RunTableWriter(
         [&]() -> std::wstring

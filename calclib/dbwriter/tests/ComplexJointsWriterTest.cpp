@@ -49,8 +49,9 @@ TEST_F(DbWriter, ComplexJointRowsPerMeasuredThread)
     ASSERT_GT(ride.trailId, 0);
     const auto write = [&](const std::vector<VComplexJointRecord>& joints)
     {
-        return RunWriter(db, [&](VIBTransaction& transaction)
-                         { return WriteComplexJointRecords(db, transaction, *ride.data, ride.trailId, nullptr, joints); });
+        return RunWriter(
+            db, [&](VIBTransaction& transaction)
+            { return WriteComplexJointRecords(db, transaction, *ride.data, ride.trailId, nullptr, joints); });
     };
     ASSERT_EQ(write(Joints()), L"");
     ASSERT_EQ(write(Joints()), L"");
@@ -89,13 +90,10 @@ TEST_F(DbWriter, ComplexJointsNeedAMovingOdometer)
         change.CloseFile();
     }
     VEnteredRide ride = EnterRide(db, file);
-    ASSERT_EQ(RunWriter(db,
-                        [&](VIBTransaction& transaction)
-                        {
-                            return WriteComplexJointRecords(db, transaction, *ride.data, ride.trailId, nullptr,
-                                                            Joints());
-                        }),
-              L"");
+    ASSERT_EQ(
+        RunWriter(db, [&](VIBTransaction& transaction)
+                  { return WriteComplexJointRecords(db, transaction, *ride.data, ride.trailId, nullptr, Joints()); }),
+        L"");
     EXPECT_TRUE(LogHas(L"ДПП содержит некорректные данные"));
     EXPECT_EQ(RowsOf("msr_railgap", file.GetName()), 0);
 }

@@ -36,9 +36,9 @@ class OverstepsWriter : public DbWriter
 protected:
     std::wstring Write(VEnteredRide& ride, VOverstepWriterData& data)
     {
-        return RunWriter(db, [&](VIBTransaction& transaction)
-                         { return WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, nullptr,
-                                                                 data); });
+        return RunWriter(
+            db, [&](VIBTransaction& transaction)
+            { return WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, nullptr, data); });
     }
 
     std::int64_t Select(const std::string& sql)
@@ -145,8 +145,9 @@ TEST_F(OverstepsWriter, OverstepRowsCarryTheirValuesSpeedsPicturesAndCorrections
                      " and picture_mime_type = 'image/jpeg' and octet_length(picture) = 7"),
               1);
     // The corrected widening: stored with its mark; its kilometre row carries the score before the correction.
-    EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail + " and enu_oversteps_type_id = 1 and manual_exclude = 1"),
-              1);
+    EXPECT_EQ(
+        Select("select count(*) from msr_oversteps" + trail + " and enu_oversteps_type_id = 1 and manual_exclude = 1"),
+        1);
     EXPECT_EQ(Select("select count(*) from msr_count_oversteps" + trail +
                      " and start_abs <= " + std::to_string(at(f5)) + " and end_abs > " + std::to_string(at(f5)) +
                      " and ush2 = 1 and penalty_before_corr is not null"

@@ -36,18 +36,17 @@ TEST_F(DbWriter, ProfileElementsWithGradientsRadiiAndTheirCounter)
     elements.Add(Element(1300, 1300, 1850, 1850));
     const auto write = [&](VProgressInterface* progress)
     {
-        return RunWriter(db,
-                         [&](VIBTransaction& transaction) {
-                             return WriteProfileElementRecords(db, transaction, *ride.data, ride.trailId, progress,
-                                                               &elements);
-                         });
+        return RunWriter(
+            db, [&](VIBTransaction& transaction)
+            { return WriteProfileElementRecords(db, transaction, *ride.data, ride.trailId, progress, &elements); });
     };
     ASSERT_EQ(write(nullptr), L"");
     EXPECT_EQ(Column("prof_count", name), 4);
     const auto rows = [&](const std::string& condition)
     {
         return Count("select count(*) from msr_profile_elem where msr_trail_id = "
-                     "(select id from msr_trail where filename = ?) and " + condition,
+                     "(select id from msr_trail where filename = ?) and " +
+                         condition,
                      name);
     };
     EXPECT_EQ(rows("start_abs = 100 and uklon = 10 and type_elem = 'прямая' and radius is null and razn_ukl is null"
@@ -63,8 +62,7 @@ TEST_F(DbWriter, ProfileElementsWithGradientsRadiiAndTheirCounter)
     EXPECT_EQ(Column("prof_count", name), 0);
 
     // The ride has no profile marks: no rows, a counter of 0 with its date.
-    ASSERT_EQ(RunWriter(db,
-                        [&](VIBTransaction& transaction)
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
                         { return WriteProfileElementsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
               L"");
     EXPECT_EQ(rows("1 = 1"), 0);

@@ -47,13 +47,11 @@ TEST_F(DbWriter, RailProfileRowsAndTheirCounter)
     const std::wstring name = file.GetName();
     VEnteredRide ride = EnterRide(db, file);
     ASSERT_GT(ride.trailId, 0);
-    const std::vector<VPrNgrAreaDescr> areas = {Area(1000, 50.0, L"КБ"), Area(2000, 50.1, L"КБ"),
-                                                Area(3000, 0, L"")};
+    const std::vector<VPrNgrAreaDescr> areas = {Area(1000, 50.0, L"КБ"), Area(2000, 50.1, L"КБ"), Area(3000, 0, L"")};
     const std::vector<VBasicOverstepPtr> left = {boost::make_shared<VCantOverstep>(1500, 2, 12, 12)};
     const std::vector<VBasicOverstepPtr> right = {boost::make_shared<VCantOverstep>(2500, 3, 8, 3)};
     ASSERT_EQ(RunWriter(db,
-                        [&](VIBTransaction& transaction)
-                        {
+                        [&](VIBTransaction& transaction) {
                             return WriteRailProfileRecords(db, transaction, *ride.data, ride.trailId, nullptr, areas,
                                                            left, right);
                         }),
@@ -86,8 +84,7 @@ TEST_F(DbWriter, RailProfileRowsAndTheirCounter)
     EXPECT_EQ(Column("pr_ngr_count", name), 3);
 
     // The step over a ride without the cant blocks keeps only the picket rows.
-    ASSERT_EQ(RunWriter(db,
-                        [&](VIBTransaction& transaction)
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
                         { return WriteRailProfileToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
               L"");
     EXPECT_EQ(RowsOf("msr_ovr_canting", name) + RowsOf("msr_sections_canting", name), 0);

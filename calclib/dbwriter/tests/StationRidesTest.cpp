@@ -1,10 +1,10 @@
 // Station rides in the database: registration with the operator marks, refusals, a mark the database refuses,
 // deletion with the park's heights, and the heights of station objects from the ride's profile.
 
-#include "calclib/dbwriter/StationObjectHeights.h"
+#include "calclib/dbwriter/StationRides.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dbwriter/StationRides.h"
+#include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 
 #include <algorithm>
@@ -47,7 +47,8 @@ protected:
     std::int64_t Marks(const std::wstring& name, const std::string& condition = "1 = 1")
     {
         return Count("select count(*) from stw_opmark o join stw_trail t on o.stw_trail_id = t.id "
-                     "where t.filename = ? and " + condition,
+                     "where t.filename = ? and " +
+                         condition,
                      name);
     }
     std::int64_t Rides(const std::wstring& name)

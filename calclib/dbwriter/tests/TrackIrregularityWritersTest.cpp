@@ -22,10 +22,7 @@ protected:
         ASSERT_GT(ride.trailId, 0);
         trail = " where msr_trail_id = " + std::to_string(ride.trailId);
     }
-    std::int64_t Select(const std::string& sql)
-    {
-        return Count(sql + " and cast(? as varchar(8)) <> ''", L"x");
-    }
+    std::int64_t Select(const std::string& sql) { return Count(sql + " and cast(? as varchar(8)) <> ''", L"x"); }
 
     VFileName file;
     VEnteredRide ride;
@@ -73,8 +70,7 @@ TEST_F(TrackIrregularities, PulledRailsCarryThresholdSpeedsAndTheGpsTheRideHas)
     auto passengerOnly = MakeTestOverstep(5990, 6010, 8, 20);
     passengerOnly->speeds = VSpeeds(VSpeed(100), VSpeed(-1));
     ASSERT_EQ(RunWriter(db,
-                        [&](VIBTransaction& transaction)
-                        {
+                        [&](VIBTransaction& transaction) {
                             return WritePulledRailRecords(db, transaction, *ride.data, ride.trailId, nullptr,
                                                           {withSpeeds, passengerOnly}, 8);
                         }),
@@ -89,8 +85,7 @@ TEST_F(TrackIrregularities, PulledRailsCarryThresholdSpeedsAndTheGpsTheRideHas)
     EXPECT_EQ(Select("select count(*) from msr_pulled_rails" + trail + " and speed2 = -1 and speed1 = 100"), 1);
 
     // The ride has no curve marks: the step leaves no pulled rails and no date.
-    ASSERT_EQ(RunWriter(db,
-                        [&](VIBTransaction& transaction)
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
                         { return WritePulledRailsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
               L"");
     EXPECT_EQ(Column("pulled_count", file.GetName()), 0);
