@@ -21,7 +21,11 @@ std::vector<VIBField> Texts(const std::vector<std::wstring>& texts)
     VDbRowWriter row;
     row.Assign("texts");
     for (std::size_t i = 0; i < texts.size(); ++i)
-        row.AddWideString("t" + std::to_string(i), texts[i]);
+    {
+        std::string column = "t";
+        column += std::to_string(i);
+        row.AddWideString(column, texts[i]);
+    }
     return row.GetValues();
 }
 
