@@ -6,6 +6,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
+#include "calclib/situation/VSidewayList.h"
 
 #include <limits>
 
@@ -194,6 +195,31 @@ TEST_F(OverstepsWriter, CancelDuringTheOverstepsEndsTheWriter)
               OperationCanceledMarker);
     db->Rollback(transaction);
     EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 0);
+}
+
+TEST_F(OverstepsWriter, OverstepOnAnExitToASideTrackIsExcluded)
+{
+    const VFileName file = WriteRide("exit oversteps.c4f");
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_GT(ride.trailId, 0);
+    const VAbsCoordData& coord = ride.data->GetAbsCoord();
+    VSidewayList& sideways = ride.data->GetSidewayList();
+    sideways.Add({coord.FindIndex(1000, VClamp::On), coord.FindIndex(2000, VClamp::On), SIDEWAY_EXIT});
+    sideways.loaded = true;
+    ride.data->MarkChanged(PRM_SIDEWAYS);
+    VOverstepWriterData data;
+    data.hasOversteps = true;
+    data.instruction = 2;
+    data.oversteps.push_back({boost::make_shared<VTestOverstep>(2, 1500, 0, 1520)});
+    data.oversteps.push_back({boost::make_shared<VTestOverstep>(2, 3500, 0, 1520)});
+    ASSERT_EQ(Write(ride, data), L"");
+    const std::string trail = " where msr_trail_id = " + std::to_string(ride.trailId);
+    EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail +
+                     " and abscoord = 1500 and exclude = 1 and exclude_reason = 'Съезд на боковой путь'"),
+              1);
+    EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail + " and abscoord = 3500 and exclude = 0"), 1);
+    // The excluded narrowing is not scored.
+    EXPECT_EQ(Select("select sum(suzh2) from msr_count_oversteps" + trail), 1);
 }
 
 TEST(OverstepPictures, MimeTypeFollowsTheFormat)

@@ -6,6 +6,7 @@
 #include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
 #include "calclib/overstep/tests/FamilyTestSupport.h"
 #include "calclib/profile/VJaggyProfile.h"
+#include "calclib/situation/VSidewayList.h"
 
 namespace
 {
@@ -116,4 +117,33 @@ TEST_F(TrackIrregularities, ProfileIrregularitiesComeBeforeThePlanOnesAndBothCou
                     "description = ?",
                     plan->GetDescription()),
               1);
+}
+
+TEST_F(TrackIrregularities, RecordsOnAnExitToASideTrackAreNotStored)
+{
+    const VAbsCoordData& coord = ride.data->GetAbsCoord();
+    VSidewayList& sideways = ride.data->GetSidewayList();
+    sideways.Add({coord.FindIndex(1000, VClamp::On), coord.FindIndex(2000, VClamp::On), SIDEWAY_EXIT});
+    sideways.loaded = true;
+    ride.data->MarkChanged(PRM_SIDEWAYS);
+    const auto onExit = MakeTestOverstep(1490, 1510, 9, 20);
+    const auto beside = MakeTestOverstep(2990, 3010, 9, 20);
+    ASSERT_EQ(
+        RunWriter(
+            db,
+            [&](VIBTransaction& transaction) {
+                return WritePulledRailRecords(db, transaction, *ride.data, ride.trailId, nullptr, {onExit, beside}, 8);
+            }),
+        L"");
+    ASSERT_EQ(RunWriter(db,
+                        [&](VIBTransaction& transaction)
+                        {
+                            return WritePlanProfileJagRecords(db, transaction, *ride.data, ride.trailId, nullptr,
+                                                              {{onExit, 1}}, {{beside, 1}});
+                        }),
+              L"");
+    EXPECT_EQ(Column("pulled_count", file.GetName()), 1);
+    EXPECT_EQ(Select("select count(*) from msr_pulled_rails" + trail + " and abscoord = 3000"), 1);
+    EXPECT_EQ(Column("jag_count", file.GetName()), 1);
+    EXPECT_EQ(Select("select count(*) from msr_jag_plan_profile" + trail + " and type_elem = 'план'"), 1);
 }
