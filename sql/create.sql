@@ -2196,7 +2196,7 @@ CREATE TABLE msr_oversteps (
   enu_corr_kind_id INTEGER,
   enu_corr_reason_id INTEGER,
   enu_corr_reason_metodica_id INTEGER,
-  corr_link VARCHAR(64),
+  corr_link BIGINT,
   num_in_corr INTEGER,
   detect_time TIMESTAMP,
   picture BLOB SUB_TYPE 0,
@@ -2325,7 +2325,7 @@ CREATE TABLE msr_count_oversteps (
   enu_summ_mark_before_corr INTEGER,
   date_comp TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (msr_trail_id) REFERENCES msr_trail (id) ON DELETE CASCADE,
-  CONSTRAINT UNQ_COUNT_OVERSTEPS unique (msr_trail_id, km)
+  CONSTRAINT UNQ_COUNT_OVERSTEPS unique (msr_trail_id, km, start_abs)
 );
 
 -- msr_speedlim_count_ovrst: speeds of special train categories of a scored kilometre, km/h.
