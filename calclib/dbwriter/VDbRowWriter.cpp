@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -43,6 +45,49 @@ std::string FormatSqlDouble(double value, int decimals)
     out.precision(decimals < 0 ? 0 : decimals);
     out << value;
     return out.str();
+}
+
+VIBField MakeSqlNumberField(const std::string& literal)
+{
+    const bool negative = !literal.empty() && literal.front() == '-';
+    std::uint64_t digits = 0;
+    short scale = 0;
+    bool fits = true;
+    bool point = false;
+    for (size_t i = negative ? 1 : 0; i < literal.size(); ++i)
+    {
+        const char c = literal[i];
+        if (c == '.')
+        {
+            point = true;
+            continue;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (digits > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - digit) / 10)
+            fits = false;
+        digits = digits * 10 + digit;
+        if (point)
+            --scale;
+    }
+    XSQLVAR entry{};
+    std::int64_t exact = 0;
+    double approximate = 0;
+    if (fits)
+    {
+        exact = negative ? -static_cast<std::int64_t>(digits) : static_cast<std::int64_t>(digits);
+        entry.sqltype = SQL_INT64;
+        entry.sqlscale = scale;
+        entry.sqllen = sizeof(exact);
+        entry.sqldata = reinterpret_cast<char*>(&exact);
+    }
+    else
+    {
+        approximate = std::strtod(literal.c_str(), nullptr);
+        entry.sqltype = SQL_DOUBLE;
+        entry.sqllen = sizeof(approximate);
+        entry.sqldata = reinterpret_cast<char*>(&approximate);
+    }
+    return VIBField(entry);
 }
 
 std::string FormatSqlDateTime(const VDateTime& value)
@@ -84,6 +129,17 @@ bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text
     return true;
 }
 
+bool VDbRowWriter::AddBound(const std::string& column, VIBField&& value)
+{
+    if (HasColumn(column))
+        return false;
+    bound.push_back({column, "?"});
+    values.push_back(std::move(value));
+    valueColumns.emplace_back();
+    boundTexts.emplace_back();
+    return true;
+}
+
 bool VDbRowWriter::AddText(const std::string& column, const std::wstring& text)
 {
     if (HasColumn(column))
@@ -97,12 +153,16 @@ bool VDbRowWriter::AddText(const std::string& column, const std::wstring& text)
 
 bool VDbRowWriter::AddInt(const std::string& column, std::int64_t value)
 {
-    return AddLiteral(column, std::to_string(value), true);
+    if (HasColumn(column))
+        return false;
+    return AddBound(column, MakeSqlNumberField(std::to_string(value)));
 }
 
 bool VDbRowWriter::AddBool(const std::string& column, std::uint8_t value)
 {
-    return AddLiteral(column, std::to_string(static_cast<unsigned>(value)), true);
+    if (HasColumn(column))
+        return false;
+    return AddBound(column, MakeSqlNumberField(std::to_string(static_cast<unsigned>(value))));
 }
 
 bool VDbRowWriter::AddDouble(const std::string& column, double value, int decimals)
@@ -117,7 +177,7 @@ bool VDbRowWriter::AddDouble(const std::string& column, double value, int decima
         throw VSimpleException(L"Слишком большое значение",
                                L"Значение поля " + StringToWString(column) + L" таблицы " + StringToWString(table) +
                                    L" превышает по модулю 1E30");
-    return AddLiteral(column, FormatSqlDouble(value, decimals), true);
+    return AddBound(column, MakeSqlNumberField(FormatSqlDouble(value, decimals)));
 }
 
 bool VDbRowWriter::AddDoubleOrNull(const std::string& column, double value, int decimals)
@@ -139,7 +199,9 @@ bool VDbRowWriter::AddWideString(const std::string& column, const std::wstring& 
 
 bool VDbRowWriter::AddDate(const std::string& column, const VDateTime& value)
 {
-    return AddLiteral(column, "'" + FormatSqlDateTime(value) + "'", true);
+    if (HasColumn(column))
+        return false;
+    return AddBound(column, MakeTextField(StringToWString(FormatSqlDateTime(value))));
 }
 
 bool VDbRowWriter::AddProgramVersionAndDate(const std::string& column)
@@ -161,11 +223,7 @@ bool VDbRowWriter::AddParameter(const std::string& column, VIBField& value)
 {
     if (HasColumn(column))
         return false;
-    bound.push_back({column, "?"});
-    values.push_back(std::move(value));
-    valueColumns.emplace_back();
-    boundTexts.emplace_back();
-    return true;
+    return AddBound(column, std::move(value));
 }
 
 bool VDbRowWriter::AddBoundExpression(const std::string& column, const std::string& expression,

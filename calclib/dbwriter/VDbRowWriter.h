@@ -3,10 +3,13 @@
 // One table row to write: its columns and values, turned into the text of an insert, select or update
 // statement, and the values that travel beside the text as bound parameters.
 //
-// Numbers, dates, the program version and SQL expressions are written into the text. Texts (which mostly come
-// from ride files: names, codes, comments) never are: each becomes a "?" placeholder and a bound text value in
-// the connection's character set, so no text can change a statement. Bound columns keep the order in which they
-// were added and come before the literal columns, which are ordered by name byte for byte.
+// Values are bound: each becomes a "?" placeholder and a bound value, so no text from a ride file (names, codes,
+// comments) can change a statement, and rows of one kind give one statement text, which the database layer
+// prepares once per transaction. Numbers travel as the exact numbers their SQL literals would be (a double as
+// its decimal digits with the given scale, so the column stores what the literal stored), texts and dates as
+// texts in the connection's character set. Only SQL expressions and NULL are written into the text. Bound
+// columns keep the order in which they were added and come before the literal columns, which are ordered by
+// name byte for byte.
 
 #include "dblib/dblib/VIBField.h"
 
@@ -39,7 +42,7 @@ public:
     // Texts are bound values; the narrow form is in the local code page.
     bool AddString(const std::string& column, const std::string& value);
     bool AddWideString(const std::string& column, const std::wstring& value);
-    // "YYYY-MM-DD hh:mm:ss" as a literal.
+    // The text "YYYY-MM-DD hh:mm:ss".
     bool AddDate(const std::string& column, const VDateTime& value);
     bool AddProgramVersionAndDate(const std::string& column);
     bool AddProgramVersion(const std::string& column);
@@ -64,6 +67,7 @@ public:
 private:
     bool AddLiteral(const std::string& column, const std::string& text, bool key);
     bool AddText(const std::string& column, const std::wstring& text);
+    bool AddBound(const std::string& column, VIBField&& value);
 
     struct VBound
     {
@@ -84,5 +88,9 @@ private:
 
 // The double in fixed notation with the decimals, in the classic C locale.
 std::string FormatSqlDouble(double value, int decimals);
+// The bound value of a number written as FormatSqlDouble writes it: a 64-bit integer scaled by the decimals, as
+// the server reads that literal; a literal too long for 64 bits is read by the server as a double, and so is
+// this value then.
+VIBField MakeSqlNumberField(const std::string& literal);
 // "YYYY-MM-DD hh:mm:ss".
 std::string FormatSqlDateTime(const VDateTime& value);
