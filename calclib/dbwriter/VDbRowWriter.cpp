@@ -50,6 +50,8 @@ std::string FormatSqlDouble(double value, int decimals)
 VIBField MakeSqlNumberField(const std::string& literal)
 {
     const bool negative = !literal.empty() && literal.front() == '-';
+    // The server takes -2^63 as a literal, but not 2^63.
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
     std::uint64_t digits = 0;
     short scale = 0;
     bool fits = true;
@@ -63,7 +65,7 @@ VIBField MakeSqlNumberField(const std::string& literal)
             continue;
         }
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (digits > (static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - digit) / 10)
+        if (digits > (limit - digit) / 10)
             fits = false;
         digits = digits * 10 + digit;
         if (point)
@@ -74,7 +76,7 @@ VIBField MakeSqlNumberField(const std::string& literal)
     double approximate = 0;
     if (fits)
     {
-        exact = negative ? -static_cast<std::int64_t>(digits) : static_cast<std::int64_t>(digits);
+        exact = static_cast<std::int64_t>(negative ? ~digits + 1 : digits);
         entry.sqltype = SQL_INT64;
         entry.sqlscale = scale;
         entry.sqllen = sizeof(exact);

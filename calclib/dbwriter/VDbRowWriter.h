@@ -89,8 +89,8 @@ private:
 // The double in fixed notation with the decimals, in the classic C locale.
 std::string FormatSqlDouble(double value, int decimals);
 // The bound value of a number written as FormatSqlDouble writes it: a 64-bit integer scaled by the decimals, as
-// the server reads that literal; a literal too long for 64 bits is read by the server as a double, and so is
-// this value then.
+// the server reads that literal. The server refuses a literal whose digits do not fit 64 bits (a double of 1E13
+// with 6 decimals); such a value is bound as the double the text stands for.
 VIBField MakeSqlNumberField(const std::string& literal);
 // "YYYY-MM-DD hh:mm:ss".
 std::string FormatSqlDateTime(const VDateTime& value);

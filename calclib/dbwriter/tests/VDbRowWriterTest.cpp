@@ -98,7 +98,7 @@ TEST(VDbRowWriter, DoubleLimitsAndNonNumbers)
     EXPECT_FALSE(row.HasColumn("c"));
     EXPECT_EQ(row.BuildInsert(), "insert into t (a, b, e, d) values (?, ?, ?, (NULL));");
     ASSERT_EQ(row.GetValues().size(), 3u);
-    // Digits beyond 64 bits: the server reads such a literal as a double.
+    // Digits beyond 64 bits, which the server does not take as a literal: bound as doubles.
     EXPECT_EQ(BoundDouble(row.GetValues()[0]), 1E30);
     EXPECT_EQ(BoundDouble(row.GetValues()[1]), -1E30);
     EXPECT_EQ(BoundNumber(row.GetValues()[2]), "123e-3");
@@ -123,6 +123,7 @@ TEST(VDbRowWriter, NumberFieldIsTheLiteralsExactNumber)
         {"1234.500000", "1234500000e-6"},
         {"9223372036854775807", "9223372036854775807e0"},
         {"-9223372036854.775807", "-9223372036854775807e-6"},
+        {"-922337203685477580.8", "-9223372036854775808e-1"},
     };
     for (const auto& [literal, number] : cases)
         EXPECT_EQ(BoundNumber(MakeSqlNumberField(literal)), number) << literal;
