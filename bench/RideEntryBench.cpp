@@ -224,6 +224,7 @@ void RideEntry(benchmark::State& state)
     suite.writerRate = total > 0 ? static_cast<double>(rows) / total : 0;
     state.SetItemsProcessed(rows);
     state.counters["rows_per_s"] = suite.writerRate;
+    state.counters["total_s"] = total / static_cast<double>(state.iterations());
 }
 
 // As many msr_zaz rows as the writer entered in all tables, through one prepared statement reused for every row,

@@ -29,6 +29,17 @@ isc_stmt_handle* VIBStatementCache::Find(VIBTransaction& transaction, const std:
         order.splice(order.begin(), order, found->second);
         return &order.front().handle;
     }
+    if (!seenOnce.contains(text))
+    {
+        if (seenOrder.size() >= kCapacity)
+        {
+            seenOnce.erase(seenOrder.front());
+            seenOrder.pop_front();
+        }
+        seenOnce.insert(text);
+        seenOrder.push_back(text);
+        return nullptr;
+    }
     VEntry entry{text, 0};
     isc_dsql_allocate_statement(database.Status(), database.Handle(), &entry.handle);
     if (StatusFailed(database.Status()))
@@ -58,8 +69,13 @@ isc_stmt_handle* VIBStatementCache::Find(VIBTransaction& transaction, const std:
 void VIBStatementCache::Execute(VIBTransaction& transaction, const std::string& text,
                                 const std::vector<VIBField>& params)
 {
-    VQueryTimer timer(text, transaction.handle);
     isc_stmt_handle* handle = Find(transaction, text);
+    if (handle == nullptr)
+    {
+        database.ExecuteImmediateWithParams(transaction, text.c_str(), params);
+        return;
+    }
+    VQueryTimer timer(text, transaction.handle);
     VIBSqlda input(static_cast<short>(params.size()));
     input->sqld = input->sqln;
     for (size_t i = 0; i < params.size(); ++i)

@@ -1,15 +1,19 @@
 #pragma once
 
-// The prepared statements of one transaction, by their SQL text: a text executed again in the same transaction
-// runs on the statement prepared the first time, with the new parameter values. The cache holds a small number
-// of texts; the one used longest ago is dropped to make room for a new one.
+// The prepared statements of one transaction, by their SQL text. A text is first executed directly, as
+// ExecuteImmediateWithParams does (one call, nothing kept), so texts that never come again cost no more than
+// before; when it comes again it is prepared, and every later execution of it in the transaction runs on that
+// statement with the new parameter values. The cache holds a small number of statements and remembers as many
+// texts seen once; the one used longest ago makes room for a new one.
 
 #include <ibase.h>
 
 #include <cstddef>
+#include <deque>
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VIBDatabase;
@@ -42,6 +46,7 @@ private:
         isc_stmt_handle handle = 0;
     };
 
+    // Null for a text seen for the first time, which is then remembered.
     isc_stmt_handle* Find(VIBTransaction& transaction, const std::string& text);
     void Drop(VEntry& entry);
 
@@ -49,5 +54,7 @@ private:
     // Most recently used first.
     std::list<VEntry> order;
     std::unordered_map<std::string, std::list<VEntry>::iterator> byText;
+    std::unordered_set<std::string> seenOnce;
+    std::deque<std::string> seenOrder;
     std::size_t prepared = 0;
 };

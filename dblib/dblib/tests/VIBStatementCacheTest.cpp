@@ -38,15 +38,20 @@ protected:
 };
 } // namespace
 
-TEST_F(StatementCache, EqualTextsRunOnOneStatementUntilTheTransactionEnds)
+TEST_F(StatementCache, ATextThatComesAgainRunsOnOneStatementUntilTheTransactionEnds)
 {
     EXPECT_EQ(db->FindStatementCache(transaction), nullptr);
     for (ISC_LONG id = 1; id <= 3; ++id)
         db->ExecuteCachedWithParams(transaction, insert, Row(id, id == 2 ? "b" : "a"));
-    db->ExecuteCachedWithParams(transaction, "update cache_t set name = ? where id = ?", {Row(0, "c")[1], Row(3, "")[0]});
+    EXPECT_EQ(Prepared(), 1u);
+    const std::string update = "update cache_t set name = ? where id = ?";
+    db->ExecuteCachedWithParams(transaction, update, {Row(0, "c")[1], Row(3, "")[0]});
+    EXPECT_EQ(Prepared(), 1u); // a text seen once runs directly
+    db->ExecuteCachedWithParams(transaction, update, {Row(0, "d")[1], Row(1, "")[0]});
     EXPECT_EQ(Prepared(), 2u);
+    EXPECT_EQ(db->FindStatementCache(transaction)->GetSize(), 2u);
     EXPECT_TRUE(transaction.executed);
-    EXPECT_EQ(Count("select count(*) from cache_t where id = 1 and name = 'a'"), 1);
+    EXPECT_EQ(Count("select count(*) from cache_t where id = 1 and name = 'd'"), 1);
     EXPECT_EQ(Count("select count(*) from cache_t where id = 2 and name = 'b'"), 1);
     EXPECT_EQ(Count("select count(*) from cache_t where id = 3 and name = 'c'"), 1);
 
@@ -54,16 +59,18 @@ TEST_F(StatementCache, EqualTextsRunOnOneStatementUntilTheTransactionEnds)
     EXPECT_EQ(db->FindStatementCache(transaction), nullptr);
     db->StartTransaction(transaction);
     db->ExecuteCachedWithParams(transaction, insert, Row(4, "d"));
+    db->ExecuteCachedWithParams(transaction, insert, Row(5, "e"));
     EXPECT_EQ(Prepared(), 1u);
-    EXPECT_EQ(Count("select count(*) from cache_t"), 4);
+    EXPECT_EQ(Count("select count(*) from cache_t"), 5);
     db->Rollback(transaction);
     EXPECT_EQ(db->FindStatementCache(transaction), nullptr);
 }
 
 TEST_F(StatementCache, FailuresKeepTheCacheUsable)
 {
-    EXPECT_THROW(db->ExecuteCachedWithParams(transaction, "insert into no_such_table (id) values (?)", Row(1, "")),
-                 VException);
+    const std::string bad = "insert into no_such_table (id) values (?)";
+    EXPECT_THROW(db->ExecuteCachedWithParams(transaction, bad, {Row(1, "")[0]}), VException);
+    EXPECT_THROW(db->ExecuteCachedWithParams(transaction, bad, {Row(1, "")[0]}), VException);
     EXPECT_EQ(db->FindStatementCache(transaction)->GetSize(), 0u);
     // A NULL into the required column: the statement fails and stays prepared for the next row.
     std::vector<VIBField> nullRow = Row(1, "x");
@@ -76,8 +83,10 @@ TEST_F(StatementCache, FailuresKeepTheCacheUsable)
     }
     EXPECT_THROW(db->ExecuteCachedWithParams(transaction, insert, nullRow), VException);
     db->ExecuteCachedWithParams(transaction, insert, Row(2, "y"));
+    EXPECT_THROW(db->ExecuteCachedWithParams(transaction, insert, nullRow), VException);
+    db->ExecuteCachedWithParams(transaction, insert, Row(3, "z"));
     EXPECT_EQ(Prepared(), 1u);
-    EXPECT_EQ(Count("select count(*) from cache_t"), 1);
+    EXPECT_EQ(Count("select count(*) from cache_t"), 2);
 
     VIBTransaction none;
     try
@@ -93,14 +102,18 @@ TEST_F(StatementCache, FailuresKeepTheCacheUsable)
 
 TEST_F(StatementCache, TheTextUsedLongestAgoMakesRoom)
 {
+    const std::size_t capacity = VIBStatementCache::kCapacity;
     const auto text = [](std::size_t i) { return "insert into cache_t (id, name) values (?, ?) -- " + std::to_string(i); };
-    for (std::size_t i = 0; i <= VIBStatementCache::kCapacity; ++i)
-        db->ExecuteCachedWithParams(transaction, text(i), Row(static_cast<ISC_LONG>(i), "n"));
-    EXPECT_EQ(db->FindStatementCache(transaction)->GetSize(), VIBStatementCache::kCapacity);
-    EXPECT_EQ(Prepared(), VIBStatementCache::kCapacity + 1);
-    db->ExecuteCachedWithParams(transaction, text(VIBStatementCache::kCapacity), Row(100, "n"));
-    EXPECT_EQ(Prepared(), VIBStatementCache::kCapacity + 1);
+    for (std::size_t i = 0; i <= capacity; ++i)
+        for (int twice = 0; twice < 2; ++twice)
+            db->ExecuteCachedWithParams(transaction, text(i), Row(static_cast<ISC_LONG>(i), "n"));
+    EXPECT_EQ(db->FindStatementCache(transaction)->GetSize(), capacity);
+    EXPECT_EQ(Prepared(), capacity + 1);
+    db->ExecuteCachedWithParams(transaction, text(capacity), Row(100, "n"));
+    EXPECT_EQ(Prepared(), capacity + 1);
     db->ExecuteCachedWithParams(transaction, text(0), Row(101, "n"));
-    EXPECT_EQ(Prepared(), VIBStatementCache::kCapacity + 2);
-    EXPECT_EQ(Count("select count(*) from cache_t"), static_cast<std::int64_t>(VIBStatementCache::kCapacity) + 3);
+    db->ExecuteCachedWithParams(transaction, text(0), Row(102, "n"));
+    EXPECT_EQ(Prepared(), capacity + 2);
+    EXPECT_EQ(db->FindStatementCache(transaction)->GetSize(), capacity);
+    EXPECT_EQ(Count("select count(*) from cache_t"), static_cast<std::int64_t>(2 * capacity + 5));
 }
