@@ -147,11 +147,11 @@ public:
         for (const std::string& table : Suite().tables)
         {
             VIBDataHandlerParameter result;
-            counter->QueryWithParams(transaction,
-                                     ("select count(*) from " + table +
-                                      " t join msr_trail r on t.msr_trail_id = r.id where r.filename = ?")
-                                         .c_str(),
-                                     {nameParam}, result);
+            counter->QueryWithParams(
+                transaction,
+                ("select count(*) from " + table + " t join msr_trail r on t.msr_trail_id = r.id where r.filename = ?")
+                    .c_str(),
+                {nameParam}, result);
             const std::int64_t count = result.GetField(0, 0).GetInt();
             if (count != counts[table])
             {

@@ -51,7 +51,8 @@ VIBField MakeSqlNumberField(const std::string& literal)
 {
     const bool negative = !literal.empty() && literal.front() == '-';
     // The server takes -2^63 as a literal, but not 2^63.
-    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
     std::uint64_t digits = 0;
     short scale = 0;
     bool fits = true;
@@ -108,7 +109,6 @@ void VDbRowWriter::Assign(const std::string& name)
     valueColumns.clear();
     boundTexts.clear();
     literals.clear();
-    keys.clear();
 }
 
 bool VDbRowWriter::HasColumn(const std::string& column) const
@@ -121,13 +121,11 @@ bool VDbRowWriter::HasColumn(const std::string& column) const
     return false;
 }
 
-bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text, bool key)
+bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text)
 {
     if (HasColumn(column))
         return false;
     literals.emplace(column, "(" + text + ")");
-    if (key)
-        keys.insert(column);
     return true;
 }
 
@@ -172,20 +170,18 @@ bool VDbRowWriter::AddDouble(const std::string& column, double value, int decima
     if (HasColumn(column))
         return false;
     if (!std::isfinite(value))
-        throw VSimpleException(L"Недопустимое значение",
-                               L"Значение поля " + StringToWString(column) + L" таблицы " + StringToWString(table) +
-                                   L" не является числом");
+        throw VSimpleException(L"Недопустимое значение", L"Значение поля " + StringToWString(column) + L" таблицы " +
+                                                             StringToWString(table) + L" не является числом");
     if (std::fabs(value) > 1E30)
-        throw VSimpleException(L"Слишком большое значение",
-                               L"Значение поля " + StringToWString(column) + L" таблицы " + StringToWString(table) +
-                                   L" превышает по модулю 1E30");
+        throw VSimpleException(L"Слишком большое значение", L"Значение поля " + StringToWString(column) + L" таблицы " +
+                                                                StringToWString(table) + L" превышает по модулю 1E30");
     return AddBound(column, MakeSqlNumberField(FormatSqlDouble(value, decimals)));
 }
 
 bool VDbRowWriter::AddDoubleOrNull(const std::string& column, double value, int decimals)
 {
     if (!std::isfinite(value))
-        return AddLiteral(column, "NULL", false);
+        return AddLiteral(column, "NULL");
     return AddDouble(column, value, decimals);
 }
 
@@ -218,7 +214,7 @@ bool VDbRowWriter::AddProgramVersion(const std::string& column)
 
 bool VDbRowWriter::AddExpression(const std::string& column, const std::string& expression)
 {
-    return AddLiteral(column, expression, false);
+    return AddLiteral(column, expression);
 }
 
 bool VDbRowWriter::AddParameter(const std::string& column, VIBField& value)
@@ -277,12 +273,10 @@ std::string VDbRowWriter::BuildInsert() const
 std::string VDbRowWriter::BuildSelect(const std::string& selectList) const
 {
     std::vector<std::string> conditions;
-    // Every bound column gives a condition, so the bound values match the placeholders of the text.
+    // Every bound column gives a condition, so the bound values match the placeholders of the text; the
+    // literal columns (expressions and NULL) give none.
     for (const VBound& entry : bound)
         conditions.push_back(entry.name + " = " + entry.placeholder);
-    for (const auto& [name, text] : literals)
-        if (keys.contains(name))
-            conditions.push_back(name + " = " + text);
     return "select " + selectList + " from " + table + " where " + Join(conditions, " and ") + ";";
 }
 

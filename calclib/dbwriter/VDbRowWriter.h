@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@ class VDateTime;
 class VDbRowWriter
 {
 public:
-    // Clears every column (bound, literal, key) and names the table of the next row.
+    // Clears every column (bound and literal) and names the table of the next row.
     void Assign(const std::string& table);
     const std::string& GetTable() const { return table; }
     bool IsEmpty() const { return bound.empty() && literals.empty(); }
@@ -65,7 +64,7 @@ public:
     std::string BuildUpdate(const std::string& condition) const;
 
 private:
-    bool AddLiteral(const std::string& column, const std::string& text, bool key);
+    bool AddLiteral(const std::string& column, const std::string& text);
     bool AddText(const std::string& column, const std::wstring& text);
     bool AddBound(const std::string& column, VIBField&& value);
 
@@ -83,7 +82,6 @@ private:
     std::vector<std::string> valueColumns;
     std::vector<std::optional<std::wstring>> boundTexts;
     std::map<std::string, std::string> literals;
-    std::set<std::string> keys;
 };
 
 // The double in fixed notation with the decimals, in the classic C locale.

@@ -35,9 +35,9 @@ protected:
                     const std::function<void(VDbRowWriter&)>& add)
     {
         const std::string tag = std::to_string(2 * next);
-        db->ExecuteImmediate(transaction, ("insert into row_values (tag, " + column + ") values (" + tag + ", (" +
-                                           literal + "))")
-                                              .c_str());
+        db->ExecuteImmediate(
+            transaction,
+            ("insert into row_values (tag, " + column + ") values (" + tag + ", (" + literal + "))").c_str());
         VDbRowWriter row;
         row.Assign("row_values");
         row.AddInt("tag", 2 * next + 1);
@@ -83,17 +83,28 @@ TEST_F(RowWriterValues, DoublesStoreWhatTheirLiteralsStored)
         int decimals;
     };
     const Case cases[] = {
-        {"d", 1234.5, 6},     {"d", 1.0 / 3, 6},          {"d", 2.0 / 3, 15},       {"d", -0.0000001, 6},
-        {"d", 123456.123456789, 9}, {"d", 0.1, 17},     {"d", 9223372036.854775, 6}, {"f", 0.1234565, 6},
-        {"n2", 2.675, 6},     {"n2", -1.005, 3},          {"n6", 12345.6789012, 6}, {"i", 2.5, 1},
-        {"s", -3.5, 1},       {"b", 1234567.891, 2},      {"v", 1234.5, 6},         {"v", -0.25, 0},
+        {"d", 1234.5, 6},
+        {"d", 1.0 / 3, 6},
+        {"d", 2.0 / 3, 15},
+        {"d", -0.0000001, 6},
+        {"d", 123456.123456789, 9},
+        {"d", 0.1, 17},
+        {"d", 9223372036.854775, 6},
+        {"f", 0.1234565, 6},
+        {"n2", 2.675, 6},
+        {"n2", -1.005, 3},
+        {"n6", 12345.6789012, 6},
+        {"i", 2.5, 1},
+        {"s", -3.5, 1},
+        {"b", 1234567.891, 2},
+        {"v", 1234.5, 6},
+        {"v", -0.25, 0},
     };
     for (const Case& c : cases)
         ExpectSame(c.column, FormatSqlDouble(c.value, c.decimals),
                    [&](VDbRowWriter& row) { row.AddDouble(c.column, c.value, c.decimals); });
-    ExpectSame("d", "NULL", [](VDbRowWriter& row) {
-        row.AddDoubleOrNull("d", std::numeric_limits<double>::quiet_NaN(), 6);
-    });
+    ExpectSame("d", "NULL",
+               [](VDbRowWriter& row) { row.AddDoubleOrNull("d", std::numeric_limits<double>::quiet_NaN(), 6); });
     for (const auto& [value, decimals] : {std::pair{1E30, 0}, std::pair{-1E30, 2}, std::pair{99999999999999.99, 6}})
         ExpectDouble(value, decimals);
 }

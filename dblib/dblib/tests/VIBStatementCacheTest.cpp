@@ -103,7 +103,8 @@ TEST_F(StatementCache, FailuresKeepTheCacheUsable)
 TEST_F(StatementCache, TheTextUsedLongestAgoMakesRoom)
 {
     const std::size_t capacity = VIBStatementCache::kCapacity;
-    const auto text = [](std::size_t i) { return "insert into cache_t (id, name) values (?, ?) -- " + std::to_string(i); };
+    const auto text = [](std::size_t i)
+    { return "insert into cache_t (id, name) values (?, ?) -- " + std::to_string(i); };
     for (std::size_t i = 0; i <= capacity; ++i)
         for (int twice = 0; twice < 2; ++twice)
             db->ExecuteCachedWithParams(transaction, text(i), Row(static_cast<ISC_LONG>(i), "n"));
