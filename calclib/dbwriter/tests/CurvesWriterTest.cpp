@@ -1,0 +1,208 @@
+// The curves and model curves of a synthetic ride entered into a scratch suite database with all the rows
+// that hang on them, entered again, made to fail part-way, cancelled and deleted.
+
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/kmscore/KmInstruction.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/CurvesWriter.h"
+#include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/RideDeletion.h"
+#include "calclib/dbwriter/RideRegistration.h"
+#include "calclib/dbwriter/VCurveDbWriter.h"
+#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/situation/VCurve.h"
+#include "calclib/situation/VCurveList.h"
+
+namespace
+{
+class CurvesWriter : public DbWriter
+{
+protected:
+    void SetUp() override
+    {
+        DbWriter::SetUp();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+    }
+
+    // The ride of the fixture with both passport curves marked, as curves and as model curves.
+    VFileName WriteMarkedRide(const std::string& name)
+    {
+        const VFileName file = WriteRide(name);
+        VSyntheticRide ride;
+        VDataSet data;
+        EXPECT_TRUE(data.Open(file.GetFullName(), VFileOpenMode::Read)) << WStringToString(data.GetLastError());
+        EXPECT_TRUE(data.Load(PRM_ABS_COORD));
+        for (const std::int32_t code : {std::int32_t{PRM_CURVE_MARKS}, std::int32_t{PRM_MODEL_CURVES}})
+        {
+            VCurveList& curves = data.GetCurveList(code);
+            for (const auto& passport : ride.GetCurves())
+            {
+                VCurve curve;
+                const double plan = passport.orientation * 50000.0 / passport.radius;
+                const double level = passport.orientation * passport.level;
+                const double at[] = {passport.start, passport.start + passport.transitionIn,
+                                     passport.End() - passport.transitionOut, passport.End()};
+                for (int i = 0; i < 4; ++i)
+                {
+                    const bool inside = i == 1 || i == 2;
+                    curve.AddPlanMark(ride.GetFrame(at[i]), inside ? plan : 0);
+                    curve.AddLevelMark(ride.GetFrame(at[i]), inside ? level : 0);
+                }
+                curve.SetModel(code == PRM_MODEL_CURVES);
+                curves.Append(curve);
+            }
+            curves.loaded = true;
+            data.MarkChanged(code);
+        }
+        EXPECT_TRUE(data.Save(L"")) << WStringToString(data.GetLastError());
+        return file;
+    }
+
+    // Rows of a table below the ride's curves of the kind's tables.
+    std::int64_t CurveRows(const std::string& curves, const std::string& elements, const std::wstring& name)
+    {
+        return Count("select count(*) from " + curves + " c join " + elements + " e on c." + elements +
+                         "_id = e.id join msr_trail r on e.msr_trail_id = r.id where r.filename = ?",
+                     name);
+    }
+    std::int64_t BelowCurves(const std::string& table, const std::wstring& name)
+    {
+        return Count("select count(*) from " + table +
+                         " t join msr_curve c on t.msr_curve_id = c.id join msr_plan_elem e on "
+                         "c.msr_plan_elem_id = e.id join msr_trail r on e.msr_trail_id = r.id where r.filename = ?",
+                     name);
+    }
+};
+
+TEST_F(CurvesWriter, CurvesAreEnteredWithTheirRowsEnteredAgainAndDeleted)
+{
+    const VFileName file = WriteMarkedRide("curves ride.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1, 2}, written), L"");
+    EXPECT_TRUE(written);
+    const std::int64_t elements = RowsOf("msr_plan_elem", name);
+    EXPECT_GE(elements, 5);
+    EXPECT_EQ(Count("select count(*) from msr_plan_elem e join msr_trail r on e.msr_trail_id = r.id join "
+                    "enu_elem_type t on e.enu_elem_type_id = t.id where r.filename = ? and t.name = 'Полная кривая'",
+                    name),
+              2);
+    EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
+    EXPECT_EQ(Column("crv_count", name), 2);
+    EXPECT_EQ(Column("crv_optics", name), 1);
+    EXPECT_EQ(Column("enu_iznos_type_id", name), 1);
+    EXPECT_EQ(Column("enu_crv_instruction_id", name),
+              CurveInstructionId(GetInstructionOption()));
+    EXPECT_EQ(BelowCurves("msr_curve_mark", name), 8);
+    EXPECT_EQ(BelowCurves("msr_elcurve", name), 2);
+    EXPECT_GE(BelowCurves("msr_curve_spdarea_prk", name), 2);
+    // The curves are numbered in their list, the marks in their curve, the sides follow the plan values.
+    EXPECT_EQ(Count("select count(*) from msr_curve c join msr_plan_elem e on c.msr_plan_elem_id = e.id join "
+                    "msr_trail r on e.msr_trail_id = r.id where r.filename = ? and ((c.number_in_trail = 1 and "
+                    "c.enu_side_id = 1) or (c.number_in_trail = 2 and c.enu_side_id = -1))",
+                    name),
+              2);
+    EXPECT_EQ(Count("select count(*) from msr_curve_mark m join msr_curve c on m.msr_curve_id = c.id join "
+                    "msr_plan_elem e on c.msr_plan_elem_id = e.id join msr_trail r on e.msr_trail_id = r.id "
+                    "where r.filename = ? and c.number_in_trail = 1 and m.num_mark = 1 and "
+                    "m.crv_abs between 2059 and 2061 and m.crv_value = 62.5 and m.lvl_value = 90",
+                    name),
+              1);
+    EXPECT_EQ(Count("select count(*) from msr_curve c join msr_plan_elem e on c.msr_plan_elem_id = e.id join "
+                    "msr_trail r on e.msr_trail_id = r.id where r.filename = ? and c.number_in_trail = 1 and "
+                    "c.radius_avg_circ between 799 and 801 and c.lvl_max_circ > 0",
+                    name),
+              1);
+    EXPECT_EQ(CurveRows("msr_curve_model", "msr_plan_elem_model", name), 2);
+    EXPECT_EQ(Column("pasp_count", name), 2);
+    EXPECT_GT(Count("select count(*) from msr_elcurve_model x join msr_curve_model c on x.msr_curve_model_id = "
+                    "c.id join msr_plan_elem_model e on c.msr_plan_elem_model_id = e.id join msr_trail r on "
+                    "e.msr_trail_id = r.id where r.filename = ?",
+                    name),
+              1);
+
+    // Entered again: the old curves are replaced, nothing doubles.
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {1, 2}, written), L"");
+    EXPECT_EQ(RowsOf("msr_plan_elem", name), elements);
+    EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
+    EXPECT_EQ(BelowCurves("msr_curve_mark", name), 8);
+    EXPECT_EQ(CurveRows("msr_curve_model", "msr_plan_elem_model", name), 2);
+
+    EXPECT_EQ(DeleteRideRecord(db, file), L"");
+    for (const char* table : {"msr_plan_elem", "msr_plan_elem_model"})
+        EXPECT_EQ(Count(std::string("select count(*) from ") + table +
+                            " where msr_trail_id not in (select id from msr_trail) and cast(? as varchar(8)) <> ''",
+                        L"x"),
+                  0);
+    for (const char* table : {"msr_curve_mark", "msr_elcurve", "msr_curve_spdarea_prk"})
+        EXPECT_EQ(Count(std::string("select count(*) from ") + table +
+                            " where msr_curve_id not in (select id from msr_curve) and cast(? as varchar(8)) <> ''",
+                        L"x"),
+                  0);
+}
+
+TEST_F(CurvesWriter, FailingCurveKeepsTheOldCurvesAndCancelKeepsTheCurvesBefore)
+{
+    const VFileName file = WriteMarkedRide("curves failing.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
+    ASSERT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
+
+    // The fourth mark of the first curve cannot be stored: the step fails after its first rows went in.
+    Exec("alter table msr_curve_mark add constraint chk_test_mark check (num_mark < 3)");
+    const std::wstring result = WriteMainWayRideToDatabase(file, db, nullptr, true, {1}, written);
+    Exec("alter table msr_curve_mark drop constraint chk_test_mark");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(result.rfind(L"Занесение кривых: ", 0), 0u) << result;
+    EXPECT_NE(result.find(L"insert into msr_curve_mark"), std::wstring::npos) << result;
+    EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
+    EXPECT_EQ(BelowCurves("msr_curve_mark", name), 8);
+    EXPECT_EQ(Column("crv_count", name), 2);
+
+    // Cancelled at the second curve: the first curve is in the transaction, the second is not.
+    auto ride = std::make_shared<VDataSet>();
+    ASSERT_TRUE(ride->Open(file.GetFullName(), VFileOpenMode::Read));
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    const std::int64_t trail = FindRideTrailId(db, transaction, file);
+    ASSERT_GT(trail, 0);
+    ASSERT_TRUE(ride->GetAprinfo().LoadDirectionWay(*db, ride->GetDirectionCodeText(), ride->GetWayName(),
+                                                    ride->GetRideBounds(), ride->GetRideDate()));
+    VCountingProgress progress(1);
+    EXPECT_EQ(WriteCurvesToDatabase(db, transaction, ride, trail, &progress, 0, 1), OperationCanceledMarker);
+    VIBDataHandlerParameter found;
+    db->ExecuteQuery(transaction,
+                     ("select count(*) from msr_curve c join msr_plan_elem e on c.msr_plan_elem_id = e.id where "
+                      "e.msr_trail_id = " +
+                      std::to_string(trail))
+                         .c_str(),
+                     found);
+    EXPECT_EQ(found.GetField(0, 0).GetInt(), 1);
+    db->Rollback(transaction);
+    EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
+}
+
+TEST_F(CurvesWriter, RideWithoutMarkingClearsItsCurvesAndResetsTheCounters)
+{
+    const VFileName marked = WriteMarkedRide("curves cleared.c4f");
+    const std::wstring name = marked.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(marked, db, nullptr, false, {1, 2}, written), L"");
+    ASSERT_EQ(Column("crv_count", name), 2);
+    // The same file without its marking.
+    WriteRide("curves cleared.c4f");
+    ASSERT_EQ(WriteMainWayRideToDatabase(marked, db, nullptr, true, {1, 2}, written), L"");
+    EXPECT_TRUE(LogHas(L"В файле отсутствует разметка кривых"));
+    EXPECT_EQ(RowsOf("msr_plan_elem", name), 0);
+    EXPECT_EQ(RowsOf("msr_plan_elem_model", name), 0);
+    EXPECT_EQ(Column("crv_count", name), 0);
+    EXPECT_EQ(Column("crv_date", name), -1);
+    EXPECT_EQ(Column("enu_iznos_type_id", name), -1);
+    EXPECT_EQ(Column("pasp_count", name), 0);
+    // Not reset by the clearing: the values of the previous writing stay.
+    EXPECT_EQ(Column("crv_optics", name), 1);
+}
+} // namespace
