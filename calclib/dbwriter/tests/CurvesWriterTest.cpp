@@ -60,6 +60,16 @@ protected:
         return file;
     }
 
+    // The ride with its a-priori data from the database, as the main-way writer prepares it.
+    std::shared_ptr<VDataSet> OpenRide(const VFileName& file)
+    {
+        auto ride = std::make_shared<VDataSet>();
+        EXPECT_TRUE(ride->Open(file.GetFullName(), VFileOpenMode::Read));
+        EXPECT_TRUE(ride->GetAprinfo().LoadDirectionWay(*db, ride->GetDirectionCodeText(), ride->GetWayName(),
+                                                        ride->GetRideBounds(), ride->GetRideDate()));
+        return ride;
+    }
+
     // Rows of a table below the ride's curves of the kind's tables.
     std::int64_t CurveRows(const std::string& curves, const std::string& elements, const std::wstring& name)
     {
@@ -123,6 +133,14 @@ TEST_F(CurvesWriter, CurvesAreEnteredWithTheirRowsEnteredAgainAndDeleted)
                     name),
               1);
 
+    // The passenger speed is limited by the acceleration on the pickets of the first curve; the wear of the
+    // ride gives its density classes; the two curves lie too far apart for a transition speed.
+    EXPECT_GT(BelowCurves("msr_curve_picket_spd_prk", name), 0);
+    EXPECT_GE(BelowCurves("msr_wear_density", name), 2);
+    EXPECT_EQ(Count("select count(*) from msr_spd_vspr s join msr_plan_elem e on s.msr_plan_elem_id = e.id join "
+                    "msr_trail r on e.msr_trail_id = r.id where r.filename = ?",
+                    name),
+              0);
     // Entered again: the old curves are replaced, nothing doubles.
     ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {1, 2}, written), L"");
     EXPECT_EQ(RowsOf("msr_plan_elem", name), elements);
@@ -163,14 +181,11 @@ TEST_F(CurvesWriter, FailingCurveKeepsTheOldCurvesAndCancelKeepsTheCurvesBefore)
     EXPECT_EQ(Column("crv_count", name), 2);
 
     // Cancelled at the second curve: the first curve is in the transaction, the second is not.
-    auto ride = std::make_shared<VDataSet>();
-    ASSERT_TRUE(ride->Open(file.GetFullName(), VFileOpenMode::Read));
+    auto ride = OpenRide(file);
     VIBTransaction transaction;
     db->StartTransaction(transaction);
     const std::int64_t trail = FindRideTrailId(db, transaction, file);
     ASSERT_GT(trail, 0);
-    ASSERT_TRUE(ride->GetAprinfo().LoadDirectionWay(*db, ride->GetDirectionCodeText(), ride->GetWayName(),
-                                                    ride->GetRideBounds(), ride->GetRideDate()));
     VCountingProgress progress(1);
     EXPECT_EQ(WriteCurvesToDatabase(db, transaction, ride, trail, &progress, 0, 1), OperationCanceledMarker);
     VIBDataHandlerParameter found;
@@ -183,6 +198,47 @@ TEST_F(CurvesWriter, FailingCurveKeepsTheOldCurvesAndCancelKeepsTheCurvesBefore)
     EXPECT_EQ(found.GetField(0, 0).GetInt(), 1);
     db->Rollback(transaction);
     EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
+}
+
+TEST_F(CurvesWriter, StationCurvesReplaceTheirOldRowsAndTouchNoTrail)
+{
+    const VFileName file = WriteMarkedRide("station curves.c4f");
+    // The test passport fills the first ids of stw_trail by hand.
+    Exec("insert into stw_trail (id, filename, start_abs, end_abs) values (100, 'station curves.c4f', 0, 9000)");
+    const std::wstring name = file.GetName();
+    const std::int64_t trail = Count("select id from stw_trail where filename = ?", name);
+    ASSERT_GT(trail, 0);
+    const auto stationRows = [&](const std::string& sql) { return Count(sql + " and cast(? as varchar(8)) <> ''", L"x"); };
+    const std::string below = " c join stw_plan_elem e on c.stw_plan_elem_id = e.id where e.stw_trail_id = " +
+                              std::to_string(trail);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto ride = OpenRide(file);
+        VIBTransaction transaction;
+        db->StartTransaction(transaction);
+        ASSERT_EQ(WriteCurvesToDatabase(db, transaction, ride, trail, nullptr, 1, 1), L"");
+        db->Commit(transaction);
+        EXPECT_EQ(stationRows("select count(*) from stw_curve" + below), 2);
+        // Station curves carry the tangents and no wear degree; their elements a zero tangent.
+        EXPECT_EQ(stationRows("select count(*) from stw_curve" + below +
+                              " and c.tangent_1 is not null and c.degr_wear_max is null"),
+                  2);
+        EXPECT_EQ(stationRows("select count(*) from stw_curve_mark m join stw_curve c on m.stw_curve_id = c.id "
+                              "join stw_plan_elem e on c.stw_plan_elem_id = e.id where e.stw_trail_id = " +
+                              std::to_string(trail)),
+                  8);
+        EXPECT_EQ(stationRows("select count(*) from stw_elcurve x join stw_curve c on x.stw_curve_id = c.id join "
+                              "stw_plan_elem e on c.stw_plan_elem_id = e.id where x.tangent = 0 and "
+                              "e.stw_trail_id = " +
+                              std::to_string(trail)),
+                  2);
+        // Station plan elements have no GPS columns.
+        EXPECT_EQ(stationRows("select count(*) from stw_plan_elem where latitude_start is not null and "
+                              "stw_trail_id = " +
+                              std::to_string(trail)),
+                  0);
+    }
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", name), 0);
 }
 
 TEST_F(CurvesWriter, RideWithoutMarkingClearsItsCurvesAndResetsTheCounters)
