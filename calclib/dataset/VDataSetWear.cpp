@@ -13,6 +13,7 @@
 #include "calclib/dataset/VPicketWear.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VPlanElemList.h"
 
 namespace
 {
@@ -308,6 +309,67 @@ void AddDistribution(std::map<std::int32_t, double>& distribution, const VParame
         distribution[static_cast<std::int32_t>(RoundToDigits(wear.GetItem(i), 0))] += step;
     }
 }
+
+// The reduced wear of both rails over frames first..last-1, split by straights and curves of the plan elements.
+void AddReducedWear(VPicketWear& record, VDataSet& dataSet, const VAbsCoordData& coords, std::uint64_t first,
+                    std::uint64_t last)
+{
+    struct VClassSum
+    {
+        double sum = 0;
+        double max = 0;
+        std::uint64_t count = 0;
+    };
+    struct VSide
+    {
+        std::int32_t code;
+        float VPicketWear::*straightMean;
+        float VPicketWear::*straightMax;
+        float VPicketWear::*curveMean;
+        float VPicketWear::*curveMax;
+        std::uint64_t VPicketWear::*straightCount;
+        std::uint64_t VPicketWear::*curveCount;
+    };
+    const VSide sides[] = {
+        {PRM_REDUCED_WEAR_LEFT, &VPicketWear::wear_priv_pr_avg_l, &VPicketWear::wear_priv_pr_max_l,
+         &VPicketWear::wear_priv_curve_avg_l, &VPicketWear::wear_priv_curve_max_l, &VPicketWear::priv_pr_count_l,
+         &VPicketWear::priv_curve_count_l},
+        {PRM_REDUCED_WEAR_RIGHT, &VPicketWear::wear_priv_pr_avg_r, &VPicketWear::wear_priv_pr_max_r,
+         &VPicketWear::wear_priv_curve_avg_r, &VPicketWear::wear_priv_curve_max_r, &VPicketWear::priv_pr_count_r,
+         &VPicketWear::priv_curve_count_r},
+    };
+    const VPlanElemList& elements = dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST);
+    for (const VSide& side : sides)
+    {
+        if (!record.codes.Contains(side.code))
+            continue;
+        const VParameter& wear = dataSet.GetParameter(side.code);
+        VClassSum classes[2];
+        for (std::uint64_t i = first; i < last && i < wear.GetCount() && i < coords.GetCount(); ++i)
+        {
+            if (wear.IsCorrupt(i))
+                continue;
+            const std::int64_t found = elements.FindIndex(coords.GetItem(i));
+            const std::int32_t kind = found < 0 ? -1 : elements.GetItem(static_cast<std::uint64_t>(found)).kind;
+            const bool curve = kind == PLAN_ELEM_CURVE || kind == PLAN_ELEM_INCOMPLETE_CURVE ||
+                               kind == PLAN_ELEM_CIRCULAR || kind == PLAN_ELEM_TRANSITION;
+            VClassSum& sum = classes[curve ? 1 : 0];
+            const double value = wear.GetItem(i);
+            sum.sum += value;
+            sum.count += 1;
+            sum.max = std::max(sum.max, value);
+        }
+        const auto mean = [](const VClassSum& c)
+        { return c.count == 0 ? 0.0f : static_cast<float>(RoundToDigits(c.sum / static_cast<double>(c.count), 0)); };
+        record.*side.straightMean = mean(classes[0]);
+        record.*side.straightMax = static_cast<float>(RoundToDigits(classes[0].max, 0));
+        record.*side.curveMean = mean(classes[1]);
+        record.*side.curveMax = static_cast<float>(RoundToDigits(classes[1].max, 0));
+        record.*side.straightCount = classes[0].count;
+        record.*side.curveCount = classes[1].count;
+    }
+    record.has_curve = record.priv_curve_count_l != 0 || record.priv_curve_count_r != 0;
+}
 } // namespace
 
 std::wstring ComputePicketWear(VDataSet& dataSet, std::vector<VPicketWear>& out)
@@ -351,6 +413,9 @@ std::wstring ComputePicketWear(VDataSet& dataSet, std::vector<VPicketWear>& out)
         if (loaded.Contains(PRM_PPR_IZN_VERT_RIGHT))
             AddDistribution(record.wear_vert_distribution_r, dataSet.GetParameter(PRM_PPR_IZN_VERT_RIGHT), coords,
                             first, last);
+        if ((loaded.Contains(PRM_REDUCED_WEAR_LEFT) || loaded.Contains(PRM_REDUCED_WEAR_RIGHT)) &&
+            loaded.Contains(PRM_PLAN_ELEM_LIST) && first < last)
+            AddReducedWear(record, dataSet, coords, first, last);
         out.push_back(std::move(record));
     }
     return L"";

@@ -11,6 +11,7 @@
 #include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
+#include "calclib/dbwriter/PicketWearWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
@@ -64,7 +65,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {14, L"Занесение ускорений кузова для файла ", {}, L"Занесение ускорений кузова: "},
         {15, L"Занесение ускорений кузова вызв. неровностями для файла ", {},
          L"Занесение ускорений кузова вызванных неровностями: "},
-        {16, L"Занесение попикетного износа для файла ", {}, L"Занесение попикетного износа: "},
+        {16, L"Занесение попикетного износа для файла ", WritePicketWearToDatabase, L"Занесение попикетного износа: "},
         {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
         {6, L"Занесение рубок рельсов для файла ", {}, L"Занесение рубок рельс: "},
         {18, L"Занесение комплексной оценки стыка для файла ", {}, L"Занесение оценки стыка: "},
