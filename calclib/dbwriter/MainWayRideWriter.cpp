@@ -14,6 +14,7 @@
 #include "calclib/dbwriter/PicketWearWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
+#include "calclib/dbwriter/SlopeChangesWriter.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
 
 #include <chrono>
@@ -56,7 +57,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {3, L"Занесение статистики для файла ", {}, L"Занесение статистики: "},
         {4, L"Занесение меток оператора для файла ", WriteOperatorMarksToDatabase, L"Занесение меток оператора: "},
         {5, L"Занесение зазоров для файла ", WriteGapsToDatabase, L"Занесение зазоров: "},
-        {7, L"Занесение макс. изменений уклона для файла ", {}, L"Занесение макс. изменений уклона: "},
+        {7, L"Занесение макс. изменений уклона для файла ", WriteSlopeChangesToDatabase, L"Занесение макс. изменений уклона: "},
         {9, L"Занесение разметки профиля для файла ", {}, L"Занесение разметки профиля: "},
         {10, L"Занесение неровностей в плане и профиле для файла ", {}, L"Занесение неровностей в плане и профиле: "},
         {11, L"Занесение отжатий рельсов для файла ", {}, L"Занесение отжатий рельсов: "},
