@@ -8,6 +8,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/BodyAccelerationsWriter.h"
 #include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
@@ -63,7 +64,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {11, L"Занесение отжатий рельсов для файла ", {}, L"Занесение отжатий рельсов: "},
         {12, L"Занесение ППР для файла ", {}, L"Занесение полного профиля рельса: "},
         {13, L"Занесение маркеров для файла ", WriteWayMarkersToDatabase, L"Занесение маркеров: "},
-        {14, L"Занесение ускорений кузова для файла ", {}, L"Занесение ускорений кузова: "},
+        {14, L"Занесение ускорений кузова для файла ", WriteBodyAccelerationsToDatabase, L"Занесение ускорений кузова: "},
         {15, L"Занесение ускорений кузова вызв. неровностями для файла ", {},
          L"Занесение ускорений кузова вызванных неровностями: "},
         {16, L"Занесение попикетного износа для файла ", WritePicketWearToDatabase, L"Занесение попикетного износа: "},
