@@ -3,6 +3,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/time/VDateTime.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/CurveRecordWriter.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
@@ -18,7 +19,15 @@ void Log(const std::wstring& text, int level)
     GetProgramLog().Write(VLogRecord(text, level));
 }
 
-std::string CounterStatement(std::int32_t kind, std::int64_t trailId, std::uint8_t crvOptics)
+// The instruction the ride was decoded by, from its own options block; the current option when the ride has none.
+std::int32_t RideInstructionCode(VDataSet& ride)
+{
+    if (ride.Load(PRM_OPTIONS) && ride.GetRideOptions().HasVar(L"INSTRUCTION"))
+        return InstructionCode(ride.GetRideOptions().GetVar(L"INSTRUCTION").GetValue());
+    return GetInstructionOption();
+}
+
+std::string CounterStatement(VDataSet& ride, std::int32_t kind, std::int64_t trailId, std::uint8_t crvOptics)
 {
     const std::string id = std::to_string(trailId);
     const std::string now = FormatSqlDateTime(VDateTime::Now());
@@ -30,7 +39,7 @@ std::string CounterStatement(std::int32_t kind, std::int64_t trailId, std::uint8
                "where msr_plan_elem.msr_trail_id=" +
                id + "), crv_optics = " + std::to_string(crvOptics != 0 ? 1 : 0) + ", crv_date = '" + now +
                "', enu_iznos_type_id = " + std::to_string(wearType) +
-               ", enu_crv_instruction_id = " + std::to_string(CurveInstructionId(GetInstructionOption())) +
+               ", enu_crv_instruction_id = " + std::to_string(CurveInstructionId(RideInstructionCode(ride))) +
                " where id=" + id + ";";
     }
     return "update msr_trail set pasp_count = (select count(msr_curve_model.id) from msr_curve_model inner join "
@@ -106,7 +115,7 @@ std::wstring WriteCurvesToDatabase(boost::shared_ptr<VIBDatabase> database, VIBT
     if (kind != 0 && kind != 2)
         return L"";
     ProgressSetMessage(progress, 0, stage + L" :: обновление счетчиков");
-    const std::string sql = CounterStatement(kind, trailId, crvOptics);
+    const std::string sql = CounterStatement(*ride, kind, trailId, crvOptics);
     try
     {
         database->ExecuteImmediate(transaction, sql.c_str());

@@ -27,7 +27,7 @@ protected:
     }
 
     // The ride of the fixture with both passport curves marked, as curves and as model curves.
-    VFileName WriteMarkedRide(const std::string& name)
+    VFileName WriteMarkedRide(const std::string& name, const std::wstring& options = L"")
     {
         const VFileName file = WriteRide(name);
         VSyntheticRide ride;
@@ -55,6 +55,11 @@ protected:
             }
             curves.loaded = true;
             data.MarkChanged(code);
+        }
+        if (!options.empty())
+        {
+            data.GetOptionsText().text = options;
+            data.MarkChanged(PRM_OPTIONS);
         }
         EXPECT_TRUE(data.Save(L"")) << WStringToString(data.GetLastError());
         return file;
@@ -103,8 +108,7 @@ TEST_F(CurvesWriter, CurvesAreEnteredWithTheirRowsEnteredAgainAndDeleted)
     EXPECT_EQ(Column("crv_count", name), 2);
     EXPECT_EQ(Column("crv_optics", name), 1);
     EXPECT_EQ(Column("enu_iznos_type_id", name), 1);
-    EXPECT_EQ(Column("enu_crv_instruction_id", name),
-              CurveInstructionId(GetInstructionOption()));
+    EXPECT_EQ(Column("enu_crv_instruction_id", name), CurveInstructionId(GetInstructionOption()));
     EXPECT_EQ(BelowCurves("msr_curve_mark", name), 8);
     EXPECT_EQ(BelowCurves("msr_elcurve", name), 2);
     EXPECT_GE(BelowCurves("msr_curve_spdarea_prk", name), 2);
@@ -198,6 +202,16 @@ TEST_F(CurvesWriter, FailingCurveKeepsTheOldCurvesAndCancelKeepsTheCurvesBefore)
     EXPECT_EQ(found.GetField(0, 0).GetInt(), 1);
     db->Rollback(transaction);
     EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
+}
+
+TEST_F(CurvesWriter, CurvesKeepTheInstructionTheRideWasDecodedBy)
+{
+    // The workstation judges by ЦДИ-436/р (2); the ride was decoded by ЦП-617, stored as 1.
+    ASSERT_EQ(GetInstructionOption(), 2);
+    const VFileName file = WriteMarkedRide("curves 617.c4f", L"INSTRUCTION=ЦП-617\n");
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
+    EXPECT_EQ(Column("enu_crv_instruction_id", file.GetName()), 1);
 }
 
 TEST_F(CurvesWriter, StationCurvesReplaceTheirOldRowsAndTouchNoTrail)
