@@ -5,6 +5,7 @@
 #include "calclib/kmscore/KmInstruction.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/CurveRecordWriter.h"
 #include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
@@ -212,6 +213,44 @@ TEST_F(CurvesWriter, CurvesKeepTheInstructionTheRideWasDecodedBy)
     bool written = false;
     ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
     EXPECT_EQ(Column("enu_crv_instruction_id", file.GetName()), 1);
+}
+
+TEST_F(CurvesWriter, CurvesOfAProjectSpeedSectionHangOnTheSection)
+{
+    const VFileName file = WriteMarkedRide("project curves.c4f");
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {}, written), L"");
+    const std::wstring name = file.GetName();
+    const std::int64_t trail = Count("select id from msr_trail where filename = ?", name);
+    Exec("insert into speed_project (id, adm_way_id, var_name, start_km, start_m, end_km, end_m) "
+         "values (500, 1, 'Вариант', 1, 0, 9, 0)");
+    Exec("insert into speed_sections (id, msr_trail_id, speed_project_id, start_abs, end_abs) values (600, " +
+         std::to_string(trail) + ", 500, 0, 9000)");
+    auto ride = OpenRide(file);
+    ASSERT_TRUE(ride->Load(PRM_CURVE_MARKS));
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    {
+        VCurveDbWriter context(4, ride, db, transaction, 600, 0, 0);
+        const VCurveList& curves = ride->GetCurveList(PRM_CURVE_MARKS);
+        for (std::uint64_t i = 0; i < curves.GetCount(); ++i)
+            ASSERT_TRUE(WriteCurveRecord(context, curves.GetItem(i), i, VRange{}, -1))
+                << WStringToString(context.GetErrorText());
+    }
+    db->Commit(transaction);
+    const auto rows = [&](const std::string& sql) { return Count(sql + " and cast(? as varchar(8)) <> ''", L"x"); };
+    EXPECT_EQ(rows("select count(*) from speed_curve_estim where speed_sections_id = 600 and number_in_trail in (1, 2) "
+                   "and degr_wear_max is not null"),
+              2);
+    EXPECT_EQ(rows("select count(*) from speed_curve_mark m join speed_curve_estim c on m.speed_curve_estim_id = c.id "
+                   "where c.speed_sections_id = 600"),
+              8);
+    EXPECT_EQ(rows("select count(*) from speed_elcurve_estim x join speed_curve_estim c on x.speed_curve_estim_id = "
+                   "c.id where c.speed_sections_id = 600 and x.is_limit_tap is not null and x.is_limit_tap_1 is null"),
+              2);
+    // The section's rows go with the ride.
+    EXPECT_EQ(DeleteRideRecord(db, file), L"");
+    EXPECT_EQ(rows("select count(*) from speed_curve_estim where speed_sections_id = 600"), 0);
 }
 
 TEST_F(CurvesWriter, StationCurvesReplaceTheirOldRowsAndTouchNoTrail)
