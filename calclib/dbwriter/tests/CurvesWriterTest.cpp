@@ -180,7 +180,9 @@ TEST_F(CurvesWriter, FailingCurveKeepsTheOldCurvesAndCancelKeepsTheCurvesBefore)
     Exec("alter table msr_curve_mark drop constraint chk_test_mark");
     EXPECT_FALSE(written);
     EXPECT_EQ(result.rfind(L"Занесение кривых: ", 0), 0u) << result;
-    EXPECT_NE(result.find(L"insert into msr_curve_mark"), std::wstring::npos) << result;
+    // The exception's message, the connection's error text naming the constraint, then the insert.
+    EXPECT_NE(result.find(L"CHK_TEST_MARK"), std::wstring::npos) << result;
+    EXPECT_LT(result.find(L"CHK_TEST_MARK"), result.find(L"\n\ninsert into msr_curve_mark (")) << result;
     EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", name), 2);
     EXPECT_EQ(BelowCurves("msr_curve_mark", name), 8);
     EXPECT_EQ(Column("crv_count", name), 2);
