@@ -22,7 +22,8 @@ std::wstring WriteBodyAccelerationsToDatabase(boost::shared_ptr<VIBDatabase> dat
             frame.SetMessage(L"Загрузка максимальных ускорений кузова");
             ride->Load(PRM_ABS_COORD);
             ride->Load(PRM_SIDEWAYS);
-            for (const std::int32_t code : {std::int32_t{PRM_USK_VERT}, std::int32_t{PRM_USK_HOR}, std::int32_t{PRM_SPEED}})
+            for (const std::int32_t code :
+                 {std::int32_t{PRM_USK_VERT}, std::int32_t{PRM_USK_HOR}, std::int32_t{PRM_SPEED}})
                 if (!ride->Load(code))
                     return L"";
             VUskorList maxima;

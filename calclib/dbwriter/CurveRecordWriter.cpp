@@ -136,8 +136,7 @@ void AddCurveColumns(VCurveDbWriter& context, const VCurve& curve, std::uint64_t
     }
     f.I("number_in_trail", static_cast<std::int64_t>(index) + 1);
     f.D("angle", RadToDeg(curve.GetTurnAngle(ride, -1)));
-    f.D("lvl_avg_circ",
-        kind == 3 ? std::round(curve.GetMeanMeasuredLevel(ride, -1)) : curve.GetMeanLevel(ride, -1));
+    f.D("lvl_avg_circ", kind == 3 ? std::round(curve.GetMeanMeasuredLevel(ride, -1)) : curve.GetMeanLevel(ride, -1));
     f.D("lvl_max_circ", curve.GetMaxLevel(ride, -1));
     f.D("lvl_min_circ", curve.GetMinLevel(ride, -1));
     f.D("width_avg_circ", curve.GetMeanWidth(ride, -1));
@@ -249,8 +248,7 @@ bool WriteTrainRows(VCurveDbWriter& context, const VCurve& curve, int role, cons
     return true;
 }
 
-bool WriteMarkRows(VCurveDbWriter& context, const VCurve& curve, const std::string& curveColumn,
-                   std::int64_t curveId)
+bool WriteMarkRows(VCurveDbWriter& context, const VCurve& curve, const std::string& curveColumn, std::int64_t curveId)
 {
     VDataSet& ride = context.GetRide();
     const VCurveMarks& plan = curve.GetPlanMarks();
@@ -356,8 +354,7 @@ void AddElementColumns(VCurveDbWriter& context, const VCurve& curve, std::size_t
             const std::string n = std::to_string(type + 1);
             const std::size_t b = bounds[type];
             const double planCoord = curve.GetMarkCoord(ride, b);
-            f.I("delta_coord_" + n,
-                static_cast<std::int64_t>(RoundHalfUp(planCoord - LevelMarkCoord(ride, curve, b))));
+            f.I("delta_coord_" + n, static_cast<std::int64_t>(RoundHalfUp(planCoord - LevelMarkCoord(ride, curve, b))));
             f.D("delta_coord_" + n + "_abs", planCoord);
             f.D("delta_anp_" + n, curve.GetMarkAnpDelta(ride, PassengerCategory, b));
         }
@@ -433,8 +430,7 @@ void AddElementColumns(VCurveDbWriter& context, const VCurve& curve, std::size_t
         const bool tap1 = curve.HasRampSpeedExcess(ride, kind == 3, e);
         const bool tap2 = curve.HasRampSpeedExcess(ride, kind == 3, e + 1);
         if (kind == 3)
-            f.I("enu_grade_id",
-                anpMax || anpMean || psi || tap1 || tap2 || HasLoweredArea(ride, curve, e) ? 2 : 0);
+            f.I("enu_grade_id", anpMax || anpMean || psi || tap1 || tap2 || HasLoweredArea(ride, curve, e) ? 2 : 0);
         f.Flag("is_limit_anp", kind == 3 ? anpMean : anpMax || anpMean);
         f.Flag("is_limit_psi", psi);
         if (kind != 4)
@@ -674,9 +670,8 @@ bool WriteCurveRecord(VCurveDbWriter& context, const VCurve& curve, std::uint64_
         return false;
     if (!linked)
     {
-        GetProgramLog().Write(VLogRecord(L"Кривая " + std::to_wstring(index + 1) +
-                                             L" не занесена: не найден её элемент плана",
-                                         LogLevelWarn));
+        GetProgramLog().Write(VLogRecord(
+            L"Кривая " + std::to_wstring(index + 1) + L" не занесена: не найден её элемент плана", LogLevelWarn));
         return true;
     }
     AddCurveColumns(context, curve, index);
@@ -693,8 +688,7 @@ bool WriteCurveRecord(VCurveDbWriter& context, const VCurve& curve, std::uint64_
         return false;
     if (!context.WriteSpeedAreas(curve, CURVE_ROLE_CURVE_AREAS, CURVE_ROLE_CURVES, curveId, -1))
         return false;
-    if (trainKind &&
-        !context.WriteTrainSpeedAreas(curve, CURVE_ROLE_CURVE_TRAIN_AREAS, CURVE_ROLE_CURVES, curveId, -1))
+    if (trainKind && !context.WriteTrainSpeedAreas(curve, CURVE_ROLE_CURVE_TRAIN_AREAS, CURVE_ROLE_CURVES, curveId, -1))
         return false;
     if (!WriteElementRows(context, curve, curveColumn, curveId, repairRange))
         return false;

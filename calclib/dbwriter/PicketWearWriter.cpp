@@ -23,12 +23,10 @@ void AddPair(VDbRowWriter& row, const std::string& kind, const std::string& side
     row.AddDouble(kind + "_max" + side, max, 6);
 }
 
-void AddVerticalLengths(VDbRowWriter& row, const std::map<std::int32_t, double>& distribution,
-                        const std::string& side)
+void AddVerticalLengths(VDbRowWriter& row, const std::map<std::int32_t, double>& distribution, const std::string& side)
 {
     for (const std::int32_t threshold : {4, 10, 13})
-        row.AddDouble("wear_vert_len_over" + std::to_string(threshold) + side, LengthFrom(distribution, threshold),
-                      0);
+        row.AddDouble("wear_vert_len_over" + std::to_string(threshold) + side, LengthFrom(distribution, threshold), 0);
 }
 
 void AddColumns(VDbRowWriter& row, const VPicketWear& record)

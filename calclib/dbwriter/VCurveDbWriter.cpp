@@ -43,13 +43,12 @@ constexpr std::array<std::array<const char*, 5>, 21> kTables = {{
     {"msr_wear_len", nullptr, nullptr, nullptr, nullptr},
 }};
 
-constexpr std::array<const char*, 5> kBadTable = {
-    "(BAD TABLE FOR MAGISTRAL CURVES)", "(BAD TABLE FOR STATION CURVES)", "(BAD TABLE FOR MODEL CURVES)",
-    "(BAD TABLE FOR REPAIR CURVES)", "(BAD TABLE FOR SPEED CURVES)"};
+constexpr std::array<const char*, 5> kBadTable = {"(BAD TABLE FOR MAGISTRAL CURVES)", "(BAD TABLE FOR STATION CURVES)",
+                                                  "(BAD TABLE FOR MODEL CURVES)", "(BAD TABLE FOR REPAIR CURVES)",
+                                                  "(BAD TABLE FOR SPEED CURVES)"};
 
-constexpr std::array<const char*, 6> kElementTypes = {"Полная прямая",   "Неполная прямая", "Сложная прямая",
-                                                      "Полная кривая",   "Неполная кривая",
-                                                      "Съезд на боковой путь"};
+constexpr std::array<const char*, 6> kElementTypes = {"Полная прямая", "Неполная прямая", "Сложная прямая",
+                                                      "Полная кривая", "Неполная кривая", "Съезд на боковой путь"};
 
 VIBField DoubleField(double value)
 {
@@ -111,8 +110,7 @@ std::int32_t VCurveDbWriter::GetCurveListCode() const
     return kind == 2 ? PRM_MODEL_CURVES : PRM_CURVE_MARKS;
 }
 
-template <typename Call>
-bool VCurveDbWriter::Run(const std::string& sql, Call&& call)
+template <typename Call> bool VCurveDbWriter::Run(const std::string& sql, Call&& call)
 {
     try
     {
@@ -125,8 +123,8 @@ bool VCurveDbWriter::Run(const std::string& sql, Call&& call)
     }
     catch (const std::exception& error)
     {
-        errorText =
-            CharsToWString(error.what()) + L": " + StringToWString(database->GetErrorText()) + L"\n\n" + StringToWString(sql);
+        errorText = CharsToWString(error.what()) + L": " + StringToWString(database->GetErrorText()) + L"\n\n" +
+                    StringToWString(sql);
     }
     return false;
 }
@@ -188,9 +186,9 @@ bool VCurveDbWriter::FindPlanElement(int type, const std::string& condition, con
                                      std::optional<std::int64_t>& id)
 {
     id.reset();
-    const std::string sql = "select id from " + GetTableName(CURVE_ROLE_PLAN_ELEMENTS) +
-                            " where enu_elem_type_id = (" + GetElementTypeQuery(type) + ") and " + condition +
-                            " and " + GetTableName(CURVE_ROLE_PARENT) + "_id = " + std::to_string(parentId);
+    const std::string sql = "select id from " + GetTableName(CURVE_ROLE_PLAN_ELEMENTS) + " where enu_elem_type_id = (" +
+                            GetElementTypeQuery(type) + ") and " + condition + " and " +
+                            GetTableName(CURVE_ROLE_PARENT) + "_id = " + std::to_string(parentId);
     std::vector<VIBField> params;
     for (const double value : values)
         params.push_back(DoubleField(value));
@@ -205,9 +203,10 @@ bool VCurveDbWriter::FindPlanElement(int type, const std::string& condition, con
     std::wstring where;
     for (const double value : values)
         where += (where.empty() ? L"" : L" - ") + StringToWString(FormatSqlDouble(value, 6));
-    GetProgramLog().Write(VLogRecord((result.GetRowCount() == 0 ? L"Не найден элемент плана (" : L"Неоднозначный элемент плана (") +
-                                         StringToWString(GetTableName(CURVE_ROLE_PLAN_ELEMENTS)) + L", " + where + L")",
-                                     LogLevelWarn));
+    GetProgramLog().Write(
+        VLogRecord((result.GetRowCount() == 0 ? L"Не найден элемент плана (" : L"Неоднозначный элемент плана (") +
+                       StringToWString(GetTableName(CURVE_ROLE_PLAN_ELEMENTS)) + L", " + where + L")",
+                   LogLevelWarn));
     return true;
 }
 
@@ -225,8 +224,8 @@ bool VCurveDbWriter::ClearPreviousCurves()
 {
     const std::string id = std::to_string(parentId);
     const std::string parent = GetTableName(CURVE_ROLE_PARENT);
-    if (!ExecuteStatement("delete from " + GetTableName(CURVE_ROLE_PLAN_ELEMENTS) + " where " + parent +
-                          "_id = " + id + ";"))
+    if (!ExecuteStatement("delete from " + GetTableName(CURVE_ROLE_PLAN_ELEMENTS) + " where " + parent + "_id = " + id +
+                          ";"))
         return false;
     if (kind == 0)
         return ExecuteStatement("update " + parent +
@@ -244,7 +243,8 @@ bool VCurveDbWriter::HasCurveMarking() const
 bool VCurveDbWriter::LoadRideData()
 {
     ride->Load(PRM_SIDEWAYS);
-    const std::int32_t required[] = {kind == 2 ? PRM_MODEL_PLAN_ELEM_LIST : PRM_PLAN_ELEM_LIST, GetCurveListCode(),
+    const std::int32_t required[] = {kind == 2 ? PRM_MODEL_PLAN_ELEM_LIST : PRM_PLAN_ELEM_LIST,
+                                     GetCurveListCode(),
                                      PRM_ABS_COORD,
                                      PRM_CURV_FROM_KURS,
                                      PRM_LEVEL,

@@ -52,8 +52,7 @@ class VCurveDbWriter
 {
 public:
     VCurveDbWriter(std::int32_t kind, std::shared_ptr<VDataSet> ride, boost::shared_ptr<VIBDatabase> database,
-                   VIBTransaction& transaction, std::int64_t parentId, std::int64_t repairProjectId,
-                   std::uint8_t wear);
+                   VIBTransaction& transaction, std::int64_t parentId, std::int64_t repairProjectId, std::uint8_t wear);
     VCurveDbWriter(const VCurveDbWriter&) = delete;
     VCurveDbWriter& operator=(const VCurveDbWriter&) = delete;
 
@@ -89,8 +88,7 @@ public:
     bool WritePlanElements();
     // part: -1 for the whole curve, else the curve element.
     bool WriteSpeedAreas(const VCurve& curve, int role, int parentRole, std::int64_t parentId, std::int64_t part);
-    bool WriteTrainSpeedAreas(const VCurve& curve, int role, int parentRole, std::int64_t parentId,
-                              std::int64_t part);
+    bool WriteTrainSpeedAreas(const VCurve& curve, int role, int parentRole, std::int64_t parentId, std::int64_t part);
     bool WriteTransitionSpeeds();
 
     const std::wstring& GetErrorText() const { return errorText; }
@@ -116,8 +114,7 @@ private:
     bool FindPlanElement(int type, const std::string& condition, const std::vector<double>& values,
                          std::optional<std::int64_t>& id);
     // Runs the call; a failure sets the error text from the exception, the connection and the statement.
-    template <typename Call>
-    bool Run(const std::string& sql, Call&& call);
+    template <typename Call> bool Run(const std::string& sql, Call&& call);
 
     std::int32_t kind;
     std::int64_t parentId;

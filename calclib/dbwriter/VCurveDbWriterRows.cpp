@@ -48,8 +48,8 @@ std::int64_t SpeedAt(const VCurveSpeedAreas& areas, std::size_t i)
 bool VCurveDbWriter::WritePlanElements()
 {
     VDataSet& data = *ride;
-    const VPlanElemList& elements = data.GetPlanElemList(kind == 0 || kind == 1 ? PRM_PLAN_ELEM_LIST
-                                                                                : PRM_MODEL_PLAN_ELEM_LIST);
+    const VPlanElemList& elements =
+        data.GetPlanElemList(kind == 0 || kind == 1 ? PRM_PLAN_ELEM_LIST : PRM_MODEL_PLAN_ELEM_LIST);
     const std::string parentColumn = GetTableName(CURVE_ROLE_PARENT) + "_id";
     for (std::uint64_t i = 0; i < elements.GetCount(); ++i)
     {

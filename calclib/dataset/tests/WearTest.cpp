@@ -223,8 +223,8 @@ TEST_F(Wear, PicketWearSplitsTheReducedWearByStraightsAndCurves)
     ASSERT_EQ(ComputePicketWear(dataSet, pickets), L"");
     const auto at = [&](double x)
     {
-        const auto found = std::find_if(pickets.begin(), pickets.end(), [x](const VPicketWear& r)
-                                        { return r.picket.base <= x && r.picket.end > x; });
+        const auto found = std::find_if(pickets.begin(), pickets.end(),
+                                        [x](const VPicketWear& r) { return r.picket.base <= x && r.picket.end > x; });
         EXPECT_NE(found, pickets.end());
         return *found;
     };

@@ -20,8 +20,8 @@ TEST_F(BodyAccelerationsWriter, MaximaAreEnteredWithoutThoseOnExits)
         ASSERT_TRUE(source.Open(file.GetFullName(), VFileOpenMode::Read));
         ASSERT_TRUE(source.Load(PRM_ABS_COORD));
         const VAbsCoordData& coord = source.GetAbsCoord();
-        for (const auto& [code, at, value] :
-             {std::tuple{std::int32_t{PRM_USK_VERT}, 3000.0, 1.2f}, std::tuple{std::int32_t{PRM_USK_HOR}, 6050.0, 0.8f}})
+        for (const auto& [code, at, value] : {std::tuple{std::int32_t{PRM_USK_VERT}, 3000.0, 1.2f},
+                                              std::tuple{std::int32_t{PRM_USK_HOR}, 6050.0, 0.8f}})
         {
             VParameter& series = source.GetParameter(code);
             series.Create(coord.GetCount(), 1, 0.0f);

@@ -1,17 +1,17 @@
 // The curves and model curves of a synthetic ride entered into a scratch suite database with all the rows
 // that hang on them, entered again, made to fail part-way, cancelled and deleted.
 
+#include "calclib/dbwriter/CurvesWriter.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/kmscore/KmInstruction.h"
-#include "calclib/options/VCalcOptions.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/CurveRecordWriter.h"
-#include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/kmscore/KmInstruction.h"
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 
@@ -263,9 +263,10 @@ TEST_F(CurvesWriter, StationCurvesReplaceTheirOldRowsAndTouchNoTrail)
     const std::wstring name = file.GetName();
     const std::int64_t trail = Count("select id from stw_trail where filename = ?", name);
     ASSERT_GT(trail, 0);
-    const auto stationRows = [&](const std::string& sql) { return Count(sql + " and cast(? as varchar(8)) <> ''", L"x"); };
-    const std::string below = " c join stw_plan_elem e on c.stw_plan_elem_id = e.id where e.stw_trail_id = " +
-                              std::to_string(trail);
+    const auto stationRows = [&](const std::string& sql)
+    { return Count(sql + " and cast(? as varchar(8)) <> ''", L"x"); };
+    const std::string below =
+        " c join stw_plan_elem e on c.stw_plan_elem_id = e.id where e.stw_trail_id = " + std::to_string(trail);
     for (int pass = 0; pass < 2; ++pass)
     {
         auto ride = OpenRide(file);

@@ -29,7 +29,8 @@ TEST_F(PicketWearWriter, EveryPicketGetsARowWithTheWearOfItsCurve)
     const auto rows = [&](const std::string& condition)
     {
         return Count("select count(*) from msr_wear_picket w join msr_trail r on w.msr_trail_id = r.id "
-                     "where r.filename = ? and " + condition,
+                     "where r.filename = ? and " +
+                         condition,
                      name);
     };
     const VPicketWear& first = pickets.front();
