@@ -27,18 +27,22 @@ protected:
         VCalcOptions::SetInitialized();
     }
 
-    // The ride of the fixture with both passport curves marked, as curves and as model curves.
-    VFileName WriteMarkedRide(const std::string& name, const std::wstring& options = L"")
+    // The ride of the fixture with both passport curves (or the curves given) marked, as curves and as model
+    // curves.
+    VFileName WriteMarkedRide(const std::string& name, const std::wstring& options = L"",
+                              std::vector<testkit::VSyntheticCurve> marked = {})
     {
         const VFileName file = WriteRide(name);
         VSyntheticRide ride;
+        if (marked.empty())
+            marked = ride.GetCurves();
         VDataSet data;
         EXPECT_TRUE(data.Open(file.GetFullName(), VFileOpenMode::Read)) << WStringToString(data.GetLastError());
         EXPECT_TRUE(data.Load(PRM_ABS_COORD));
         for (const std::int32_t code : {std::int32_t{PRM_CURVE_MARKS}, std::int32_t{PRM_MODEL_CURVES}})
         {
             VCurveList& curves = data.GetCurveList(code);
-            for (const auto& passport : ride.GetCurves())
+            for (const auto& passport : marked)
             {
                 VCurve curve;
                 const double plan = passport.orientation * 50000.0 / passport.radius;
@@ -253,6 +257,29 @@ TEST_F(CurvesWriter, CurvesOfAProjectSpeedSectionHangOnTheSection)
     // The section's rows go with the ride.
     EXPECT_EQ(DeleteRideRecord(db, file), L"");
     EXPECT_EQ(rows("select count(*) from speed_curve_estim where speed_sections_id = 600"), 0);
+}
+
+TEST_F(CurvesWriter, CloseCurvesGetTheSpeedOfTheStraightBetweenThem)
+{
+    // The passport's right curve followed 10 m after its end by a left one.
+    const VFileName file =
+        WriteMarkedRide("close curves.c4f", L"", {{2000, 60, 300, 60, 800, 90, 1}, {2430, 60, 300, 60, 800, 90, -1}});
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
+    const std::wstring name = file.GetName();
+    EXPECT_EQ(Column("crv_count", name), 2);
+    auto ride = OpenRide(file);
+    ASSERT_TRUE(ride->Load(PRM_CURVE_MARKS));
+    const VCurveList& curves = ride->GetCurveList(PRM_CURVE_MARKS);
+    const int speed = VCurve::GetInsertionSpeed(*ride, curves.GetItem(0), curves.GetItem(1));
+    ASSERT_NE(speed, -1);
+    // One row on the straight between the two curves.
+    EXPECT_EQ(Count("select count(*) from msr_spd_vspr s join msr_plan_elem e on s.msr_plan_elem_id = e.id join "
+                    "msr_trail r on e.msr_trail_id = r.id where r.filename = ? and e.start_abs > 2400 and "
+                    "e.end_abs < 2450 and s.msr_spd_vspr = " +
+                        std::to_string(speed),
+                    name),
+              1);
 }
 
 TEST_F(CurvesWriter, StationCurvesReplaceTheirOldRowsAndTouchNoTrail)
