@@ -8,14 +8,11 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dbwriter/BodyAccelerationsWriter.h"
 #include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
-#include "calclib/dbwriter/PicketWearWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
-#include "calclib/dbwriter/SlopeChangesWriter.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
 
 #include <chrono>
@@ -58,16 +55,16 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {3, L"Занесение статистики для файла ", {}, L"Занесение статистики: "},
         {4, L"Занесение меток оператора для файла ", WriteOperatorMarksToDatabase, L"Занесение меток оператора: "},
         {5, L"Занесение зазоров для файла ", WriteGapsToDatabase, L"Занесение зазоров: "},
-        {7, L"Занесение макс. изменений уклона для файла ", WriteSlopeChangesToDatabase, L"Занесение макс. изменений уклона: "},
+        {7, L"Занесение макс. изменений уклона для файла ", {}, L"Занесение макс. изменений уклона: "},
         {9, L"Занесение разметки профиля для файла ", {}, L"Занесение разметки профиля: "},
         {10, L"Занесение неровностей в плане и профиле для файла ", {}, L"Занесение неровностей в плане и профиле: "},
         {11, L"Занесение отжатий рельсов для файла ", {}, L"Занесение отжатий рельсов: "},
         {12, L"Занесение ППР для файла ", {}, L"Занесение полного профиля рельса: "},
         {13, L"Занесение маркеров для файла ", WriteWayMarkersToDatabase, L"Занесение маркеров: "},
-        {14, L"Занесение ускорений кузова для файла ", WriteBodyAccelerationsToDatabase, L"Занесение ускорений кузова: "},
+        {14, L"Занесение ускорений кузова для файла ", {}, L"Занесение ускорений кузова: "},
         {15, L"Занесение ускорений кузова вызв. неровностями для файла ", {},
          L"Занесение ускорений кузова вызванных неровностями: "},
-        {16, L"Занесение попикетного износа для файла ", WritePicketWearToDatabase, L"Занесение попикетного износа: "},
+        {16, L"Занесение попикетного износа для файла ", {}, L"Занесение попикетного износа: "},
         {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
         {6, L"Занесение рубок рельсов для файла ", {}, L"Занесение рубок рельс: "},
         {18, L"Занесение комплексной оценки стыка для файла ", {}, L"Занесение оценки стыка: "},
