@@ -4336,6 +4336,7 @@ CREATE TABLE speed_km_estim (
   spd_max INTEGER,
   spd_pass INTEGER,
   spd_truck INTEGER,
+  sssp DOUBLE PRECISION,
   prog_version VARCHAR(255),
   date_comp TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (speed_sections_id) REFERENCES speed_sections (id) ON DELETE CASCADE
