@@ -301,6 +301,12 @@ public:
     std::vector<VAprinfoSpeedRecord> GetSpeedRecords(double from, double to, VSelectClip clip) const;
     // A speed record with a set speed covers the whole of [from, to].
     bool SpeedsCover(double from, double to) const;
+    // Replaces the speeds by order by the records, which must cover the a-priori range: the first begins at its
+    // begin, the last ends at its end, none is reversed and none begins more than 5 m after the one before.
+    // Each record then begins where the one before ends; the source code and text are kept. False, nothing
+    // changed, when the records do not fit.
+    bool SetSpeedList(const std::vector<VAprinfoSpeedRecord>& records, std::int32_t sourceCode,
+                      const std::wstring& sourceText);
     std::vector<VAprinfoSpeedRecord> GetAllSpeedRecords() const;
     VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
     VSpeed GetMinSpeedForCategory(VSpeedCategory category, double from, double to) const;

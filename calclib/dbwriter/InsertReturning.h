@@ -7,6 +7,6 @@
 #include <cstdint>
 #include <optional>
 
-// The id of the new row; no value when the database returned NULL. A failed statement throws
+// The id of the new row (InsertReturningId through the frame). A failed statement, or a row without an id, throws
 // VTableWriterFailure with the frame's error text. Texts of the row are cut to their columns first.
 std::optional<std::int64_t> InsertRowReturningId(VTableWriterFrame& frame, VDbRowWriter& row);

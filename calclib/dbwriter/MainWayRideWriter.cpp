@@ -10,6 +10,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/BodyAccelerationWriters.h"
 #include "calclib/dbwriter/ComplexJointsWriter.h"
+#include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
@@ -57,8 +58,8 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
 {
     static const std::vector<VMainWayStep> steps = {
         {0, L"Занесение отступлений для файла ", WriteOverstepsToDatabase, L"Занесение отступлений: "},
-        {1, L"Занесение кривых для файла ", {}, L"Занесение кривых: "},
-        {2, L"Занесение модельных кривых для файла ", {}, L"Занесение модельных кривых: "},
+        {1, L"Занесение кривых для файла ", WriteMainWayCurvesToDatabase, L"Занесение кривых: "},
+        {2, L"Занесение модельных кривых для файла ", WriteModelCurvesToDatabase, L"Занесение модельных кривых: "},
         {3, L"Занесение статистики для файла ", {}, L"Занесение статистики: "},
         {4, L"Занесение меток оператора для файла ", WriteOperatorMarksToDatabase, L"Занесение меток оператора: "},
         {5, L"Занесение зазоров для файла ", WriteGapsToDatabase, L"Занесение зазоров: "},
