@@ -16,6 +16,7 @@
 #include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/PicketWearWriter.h"
 #include "calclib/dbwriter/ProfileElementsWriter.h"
+#include "calclib/dbwriter/RailLengthsWriter.h"
 #include "calclib/dbwriter/RailProfileWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
@@ -74,7 +75,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
          L"Занесение ускорений кузова вызванных неровностями: "},
         {16, L"Занесение попикетного износа для файла ", WritePicketWearToDatabase, L"Занесение попикетного износа: "},
         {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
-        {6, L"Занесение рубок рельсов для файла ", {}, L"Занесение рубок рельс: "},
+        {6, L"Занесение рубок рельсов для файла ", WriteRailLengthsToDatabase, L"Занесение рубок рельс: "},
         {18, L"Занесение комплексной оценки стыка для файла ", WriteComplexJointsToDatabase, L"Занесение оценки стыка: "},
         {19, L"Занесение импульсных неровностей для файла ", {}, L"Занесение импульсных неровностей: "},
         {20, L"Занесение параметров шпал и балласта для файла ", {}, L"Занесение параметров шпал и балласта: "},
