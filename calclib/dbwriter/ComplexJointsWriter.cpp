@@ -2,9 +2,12 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/ProgressHelpers.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/GapsWriter.h"
+#include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/joints/VComplexJoint.h"
 #include "calclib/options/VCalcOptions.h"
-#include "calclib/params/SharedConstants.h"
 #include "calclib/situation/VSidewayList.h"
 #include "dblib/dblib/VIBBlobData.h"
 
@@ -101,16 +104,10 @@ void MakeJointRow(VTableWriterFrame& frame, VDbRowWriter& row, const VComplexJoi
         VIBField picture;
         picture.Assign(SQL_BLOB + 1, &id, 0);
         row.AddParameter("picture", picture);
-        row.AddWideString("picture_mime_type", PictureMimeType(bytes));
+        row.AddString("picture_mime_type", PictureMimeType(bytes));
     }
 }
 } // namespace
-
-std::wstring PictureMimeType(const std::vector<std::uint8_t>& bytes)
-{
-    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    return jpeg ? MIME_JPEG : MIME_PNG;
-}
 
 std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                                 const VComplexJointSources& sources, std::int64_t trailId,
@@ -154,4 +151,22 @@ std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> d
             }
             return L"";
         });
+}
+
+std::wstring WriteComplexJointsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                                          std::shared_ptr<VDataSet> ride, std::int64_t trailId,
+                                          VProgressInterface* progress)
+{
+    // The data set gives the joint evaluation only once it loads COMPLEX_JOINTS; without it the table is
+    // cleared and stays empty.
+    if (!ride->Load(PRM_COMPLEX_JOINTS))
+        GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
+    // A counter that does not load is one without counts: the writer only clears the table.
+    VTemplateParameter<std::uint32_t> missing;
+    if (!ride->IsLoaded(PRM_DPP) && !ride->Load(PRM_DPP))
+        GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelWarn));
+    const VTemplateParameter<std::uint32_t>& dpp = ride->IsLoaded(PRM_DPP) ? ride->GetUlongParameter(PRM_DPP) : missing;
+    const VComplexJointList joints;
+    return WriteComplexJointRecordsToDatabase(database, transaction, {dpp, joints, LoadRideSideways(*ride)}, trailId,
+                                              progress);
 }

@@ -18,12 +18,15 @@ struct VComplexJointSources
     const VSidewayList& sideways;
 };
 
-// The MIME type of picture bytes: "image/jpeg" for a JPEG, "image/png" otherwise.
-std::wstring PictureMimeType(const std::vector<std::uint8_t>& bytes);
-
 // Clears the ride's rows and writes those of the joints. An odometer counter of fewer than two counts, or of
 // one count only, writes nothing after the warning "ДПП содержит некорректные данные". Empty or the error text
 // of the failed statement.
 std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                                 const VComplexJointSources& sources, std::int64_t trailId,
                                                 VProgressInterface* progress);
+
+// The step writer of the main-way ride: the joints the data set loads for COMPLEX_JOINTS over the ride's
+// odometer counter and side tracks.
+std::wstring WriteComplexJointsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                                          std::shared_ptr<VDataSet> ride, std::int64_t trailId,
+                                          VProgressInterface* progress);

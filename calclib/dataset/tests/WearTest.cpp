@@ -11,6 +11,8 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VCurve.h"
+#include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VPlanElemList.h"
 
 using testkit::VSyntheticRide;
@@ -262,3 +264,43 @@ TEST_F(Wear, PicketWearSplitsTheReducedWearByPlanElement)
     EXPECT_EQ(straight.wear_priv_pr_avg_r, 3.0f);
 }
 } // namespace
+
+TEST_F(Wear, PicketWearSplitsTheReducedWearByStraightsAndCurves)
+{
+    SetSeries(PRM_PPR_IZN_VERT_LEFT, 4);
+    SetSeries(PRM_PPR_IZN_LEFT, 3);
+    // The right curve of the passport marked as a curve of the ride.
+    ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
+    VCurve curve;
+    for (double x : {2000.0, 2060.0, 2360.0, 2420.0})
+    {
+        const bool inside = x != 2000.0 && x != 2420.0;
+        curve.AddPlanMark(ride.GetFrame(x), inside ? 62.5 : 0);
+        curve.AddLevelMark(ride.GetFrame(x), inside ? 90 : 0);
+    }
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(curve);
+    curves.loaded = true;
+    std::vector<VPicketWear> pickets;
+    ASSERT_EQ(ComputePicketWear(dataSet, pickets), L"");
+    const auto at = [&](double x)
+    {
+        const auto found = std::find_if(pickets.begin(), pickets.end(),
+                                        [x](const VPicketWear& r) { return r.picket.base <= x && r.picket.end > x; });
+        EXPECT_NE(found, pickets.end());
+        return *found;
+    };
+    // 4 + 0.5 × 3 = 5.5 mm, rounded to 6.
+    const VPicketWear onCurve = at(2250);
+    EXPECT_TRUE(onCurve.has_curve);
+    EXPECT_GT(onCurve.priv_curve_count_l, 0u);
+    EXPECT_EQ(onCurve.priv_pr_count_l, 0u);
+    EXPECT_EQ(onCurve.wear_priv_curve_avg_l, 6.0f);
+    EXPECT_EQ(onCurve.wear_priv_curve_max_l, 6.0f);
+    EXPECT_EQ(onCurve.priv_curve_count_r, 0u);
+    const VPicketWear onStraight = at(STRAIGHT + 50);
+    EXPECT_FALSE(onStraight.has_curve);
+    EXPECT_EQ(onStraight.priv_curve_count_l, 0u);
+    EXPECT_GT(onStraight.priv_pr_count_l, 0u);
+    EXPECT_EQ(onStraight.wear_priv_pr_avg_l, 6.0f);
+}

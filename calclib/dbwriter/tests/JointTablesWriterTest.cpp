@@ -257,7 +257,7 @@ TEST_F(ComplexJoints, EachMeasuredSideOffSideTracksIsOneRowWithWhatTheJointHolds
     both.SetPitEvaluation(MakeEvaluation(11, 3, 2), 1);
     both.GetSideResult(-1).counts = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     VPicture png;
-    png.data = {0x89, 'P', 'N', 'G', 1, 2};
+    png.data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     both.SetPicture(png, -1);
     VPicture jpeg;
     jpeg.data = {0xFF, 0xD8, 0xFF, 0xE0};
@@ -294,7 +294,7 @@ TEST_F(ComplexJoints, EachMeasuredSideOffSideTracksIsOneRowWithWhatTheJointHolds
                                           "k_raz_upr_osn = 11"),
               1);
     EXPECT_EQ(Rows("msr_railgap", first + " and picture_mime_type = 'image/png'"), 1);
-    EXPECT_DOUBLE_EQ(Value("msr_railgap", "octet_length(picture)", first), 6);
+    EXPECT_DOUBLE_EQ(Value("msr_railgap", "octet_length(picture)", first), 8);
 
     // A faulty gap without an overstep has no gap value; no steps were taken; no restriction of the speeds.
     const std::string second = RIGHT + " and gap_id = 7002";
