@@ -563,55 +563,73 @@ bool WritePicketWearRows(VCurveDbWriter& context, const VCurve& curve, const std
     return true;
 }
 
+// Enters one row of the curve's table of role for each of items, fill(f, item) adding the item's own columns;
+// false when an insert fails.
+template <typename Items, typename Fill>
+bool InsertCurveRows(VCurveDbWriter& context, int role, const std::string& curveColumn, std::int64_t curveId,
+                     const Items& items, Fill fill)
+{
+    VDbRowWriter& row = context.GetRow();
+    const VRowFill f{row};
+    for (const auto& item : items)
+    {
+        row.Assign(context.GetTableName(role));
+        f.I(curveColumn, curveId);
+        fill(f, item);
+        if (!context.InsertRow())
+            return false;
+    }
+    return true;
+}
+
 bool WriteWearSectionRows(VCurveDbWriter& context, const VCurve& curve, const std::string& curveColumn,
                           std::int64_t curveId)
 {
     VDataSet& ride = context.GetRide();
     VDbRowWriter& row = context.GetRow();
-    const VRowFill f{row};
-    for (const VCurveLinkWear& link : curve.GetLinkWearTable(ride))
-    {
-        row.Assign(context.GetTableName(CURVE_ROLE_RAIL_LENGTHS));
-        f.I(curveColumn, curveId);
-        f.D("start_abs", link.start);
-        f.D("end_abs", link.end);
-        f.D("wear_avg", std::round(link.wearMean));
-        f.D("wear_max", std::round(link.wearMax));
-        f.D("wear_bug_percent", link.wearCorrupt);
-        f.D("wear_unload_max", link.wearUnloadedMax);
-        f.D("wear_unload_avg", link.wearUnloadedMean);
-        f.D("wear_unload_bug_percent", link.wearUnloadedCorrupt);
-        f.D("width_avg", link.widthMean);
-        f.D("width_max", link.widthMax);
-        f.D("width_bug_percent", link.widthCorrupt);
-        f.I("spd_wear_pass", link.admissibleSpeeds.GetSpeed(PassengerCategory).GetValue());
-        f.I("spd_wear_truck", link.admissibleSpeeds.GetSpeed(FreightCategory).GetValue());
-        if (!context.InsertRow())
-            return false;
-    }
-    for (const VCurveWearStretch& stretch : curve.GetWearStretches(ride))
-    {
-        row.Assign(context.GetTableName(CURVE_ROLE_WEAR_LENGTHS));
-        f.I(curveColumn, curveId);
-        f.I("enu_wear_len_id", stretch.band);
-        f.I("enu_thread_type_id", stretch.rail);
-        f.D("start_abs", stretch.start);
-        f.D("end_abs", stretch.end);
-        row.AddProgramVersionAndDate("prog_version");
-        if (!context.InsertRow())
-            return false;
-    }
-    for (const VWearHistogramEntry& entry : curve.GetWearHistogram(ride))
-    {
-        row.Assign(context.GetTableName(CURVE_ROLE_WEAR_DENSITY));
-        f.I(curveColumn, curveId);
-        f.D("range_start", entry.rangeStart);
-        f.D("range_end", entry.rangeEnd);
-        f.D("density", entry.density);
-        row.AddProgramVersionAndDate("prog_version");
-        if (!context.InsertRow())
-            return false;
-    }
+    const bool linksWritten = InsertCurveRows(
+        context, CURVE_ROLE_RAIL_LENGTHS, curveColumn, curveId, curve.GetLinkWearTable(ride),
+        [](const VRowFill& f, const VCurveLinkWear& link)
+        {
+            f.D("start_abs", link.start);
+            f.D("end_abs", link.end);
+            f.D("wear_avg", std::round(link.wearMean));
+            f.D("wear_max", std::round(link.wearMax));
+            f.D("wear_bug_percent", link.wearCorrupt);
+            f.D("wear_unload_max", link.wearUnloadedMax);
+            f.D("wear_unload_avg", link.wearUnloadedMean);
+            f.D("wear_unload_bug_percent", link.wearUnloadedCorrupt);
+            f.D("width_avg", link.widthMean);
+            f.D("width_max", link.widthMax);
+            f.D("width_bug_percent", link.widthCorrupt);
+            f.I("spd_wear_pass", link.admissibleSpeeds.GetSpeed(PassengerCategory).GetValue());
+            f.I("spd_wear_truck", link.admissibleSpeeds.GetSpeed(FreightCategory).GetValue());
+        });
+    if (!linksWritten)
+        return false;
+    const bool stretchesWritten =
+        InsertCurveRows(context, CURVE_ROLE_WEAR_LENGTHS, curveColumn, curveId, curve.GetWearStretches(ride),
+                        [&row](const VRowFill& f, const VCurveWearStretch& stretch)
+                        {
+                            f.I("enu_wear_len_id", stretch.band);
+                            f.I("enu_thread_type_id", stretch.rail);
+                            f.D("start_abs", stretch.start);
+                            f.D("end_abs", stretch.end);
+                            row.AddProgramVersionAndDate("prog_version");
+                        });
+    if (!stretchesWritten)
+        return false;
+    const bool densityWritten =
+        InsertCurveRows(context, CURVE_ROLE_WEAR_DENSITY, curveColumn, curveId, curve.GetWearHistogram(ride),
+                        [&row](const VRowFill& f, const VWearHistogramEntry& entry)
+                        {
+                            f.D("range_start", entry.rangeStart);
+                            f.D("range_end", entry.rangeEnd);
+                            f.D("density", entry.density);
+                            row.AddProgramVersionAndDate("prog_version");
+                        });
+    if (!densityWritten)
+        return false;
     struct VThresholdTable
     {
         int role;
@@ -623,19 +641,19 @@ bool WriteWearSectionRows(VCurveDbWriter& context, const VCurve& curve, const st
                                       {CURVE_ROLE_OUTER_WEAR_OVERSTEPS, curve.GetExtWearParamCode(), "max_ext_wear"}};
     for (const VThresholdTable& table : tables)
     {
-        for (const VExtWearStretch& stretch : curve.GetExtWearStats(ride, table.code, true))
-        {
-            row.Assign(context.GetTableName(table.role));
-            f.I(curveColumn, curveId);
-            f.D("porog", stretch.threshold);
-            f.D(table.value, stretch.maxWear);
-            f.D(std::string(table.value) + "_abs", stretch.maxWearCoord);
-            f.D("start_abs", stretch.start);
-            f.D("end_abs", stretch.end);
-            row.AddProgramVersionAndDate("prog_version");
-            if (!context.InsertRow())
-                return false;
-        }
+        const bool written =
+            InsertCurveRows(context, table.role, curveColumn, curveId, curve.GetExtWearStats(ride, table.code, true),
+                            [&row, &table](const VRowFill& f, const VExtWearStretch& stretch)
+                            {
+                                f.D("porog", stretch.threshold);
+                                f.D(table.value, stretch.maxWear);
+                                f.D(std::string(table.value) + "_abs", stretch.maxWearCoord);
+                                f.D("start_abs", stretch.start);
+                                f.D("end_abs", stretch.end);
+                                row.AddProgramVersionAndDate("prog_version");
+                            });
+        if (!written)
+            return false;
     }
     return true;
 }
