@@ -113,8 +113,8 @@ double TimeRolledBackInsert(const boost::shared_ptr<VIBDatabase>& database, cons
 
 // Times rows gap rows of the ride trailId entered into msr_zaz through one prepared statement reused for every
 // row, at abscoords from firstCoord on, in a transaction that is rolled back.
-inline double TimeRawGapInsert(const boost::shared_ptr<VIBDatabase>& database, std::int64_t trailId,
-                               std::int64_t rows, double firstCoord)
+inline double TimeRawGapInsert(const boost::shared_ptr<VIBDatabase>& database, std::int64_t trailId, std::int64_t rows,
+                               double firstCoord)
 {
     return TimeRolledBackInsert(
         database, "msr_zaz",

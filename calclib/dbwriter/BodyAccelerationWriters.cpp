@@ -135,28 +135,29 @@ std::wstring WriteJaggyAccelerationsToDatabase(boost::shared_ptr<VIBDatabase> da
                                                std::shared_ptr<VDataSet> ride, std::int64_t trailId,
                                                VProgressInterface* progress)
 {
-    return RunAccelerationWriter(
-        database, transaction, *ride, trailId, progress, "msr_jag_uskor", L"Загрузка ускорений вызванных неровностями",
-        [&](VTableWriterFrame& frame) -> std::wstring
-        {
-            // Without an irregularity parameter the accelerations are not stored, which is no failure of the step.
-            for (const std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_PROFILE})
-            {
-                if (!ride->Load(code))
-                {
-                    GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
-                    return L"";
-                }
-            }
-            for (const std::int32_t code :
-                 {PRM_ACCELERATION_HORIZONTAL_OVERSTEP, PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_ABS_COORD})
-                if (!ride->Load(code))
-                    return ride->GetLastError();
-            const VJaggyAccelerationSources sources{
-                ride->GetProfileOverstepList(PRM_ACCELERATION_HORIZONTAL_OVERSTEP).oversteps,
-                ride->GetParameter(PRM_JAGGY_PLAN),
-                ride->GetProfileOverstepList(PRM_ACCELERATION_VERTICAL_OVERSTEP).oversteps,
-                ride->GetParameter(PRM_JAGGY_PROFILE)};
-            return InsertJaggyAccelerationRows(frame, *ride, sources);
-        });
+    return RunAccelerationWriter(database, transaction, *ride, trailId, progress, "msr_jag_uskor",
+                                 L"Загрузка ускорений вызванных неровностями",
+                                 [&](VTableWriterFrame& frame) -> std::wstring
+                                 {
+                                     // Without an irregularity parameter the accelerations are not stored, which is no
+                                     // failure of the step.
+                                     for (const std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_PROFILE})
+                                     {
+                                         if (!ride->Load(code))
+                                         {
+                                             GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
+                                             return L"";
+                                         }
+                                     }
+                                     for (const std::int32_t code : {PRM_ACCELERATION_HORIZONTAL_OVERSTEP,
+                                                                     PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_ABS_COORD})
+                                         if (!ride->Load(code))
+                                             return ride->GetLastError();
+                                     const VJaggyAccelerationSources sources{
+                                         ride->GetProfileOverstepList(PRM_ACCELERATION_HORIZONTAL_OVERSTEP).oversteps,
+                                         ride->GetParameter(PRM_JAGGY_PLAN),
+                                         ride->GetProfileOverstepList(PRM_ACCELERATION_VERTICAL_OVERSTEP).oversteps,
+                                         ride->GetParameter(PRM_JAGGY_PROFILE)};
+                                     return InsertJaggyAccelerationRows(frame, *ride, sources);
+                                 });
 }

@@ -169,41 +169,40 @@ std::wstring WritePlanProfileJagRecords(boost::shared_ptr<VIBDatabase> database,
                                         VDataSet& ride, std::int64_t trailId, VProgressInterface* progress,
                                         const std::vector<VJaggyRecord>& profile, const std::vector<VJaggyRecord>& plan)
 {
-    return RunCountedTableWriter(
-        database, transaction, trailId, progress, L"Очистка таблицы разметки профиля", "msr_jag_plan_profile",
-        "jag_count", "jag_date",
-        [&](VTableWriterFrame& frame)
-        {
-            LoadSideways(ride);
-            const VSidewayList& sideways = ride.GetSidewayList();
-            frame.SetRange(profile.size() + plan.size());
-            std::uint64_t position = 0;
-            VDbRowWriter row;
-            for (const auto& [records, kind, text] :
-                 {std::tuple{&profile, L"профиль", L"Загрузка неровностей на профиле"},
-                  std::tuple{&plan, L"план", L"Импорт неровностей в плане"}})
-            {
-                frame.SetMessage(text);
-                for (const VJaggyRecord& record : *records)
-                {
-                    const VBasicOverstep& o = *record.overstep;
-                    if (OnSideway(ride, sideways, o.GetCoord()))
-                        continue;
-                    row.Assign("msr_jag_plan_profile");
-                    row.AddInt("msr_trail_id", trailId);
-                    row.AddDouble("jag", o.GetValue(), 6);
-                    row.AddDouble("otvod", record.ramp, 6);
-                    row.AddWideString("type_elem", kind);
-                    row.AddWideString("description", o.GetDescription());
-                    row.AddDouble("abscoord", o.GetCoord(), 6);
-                    row.AddDouble("len", o.GetLength(), 6);
-                    row.AddDouble("start_abs", o.GetStart(), 6);
-                    row.AddProgramVersionAndDate("prog_version");
-                    frame.Insert(row);
-                    frame.SetPosition(++position);
-                }
-            }
-        });
+    return RunCountedTableWriter(database, transaction, trailId, progress, L"Очистка таблицы разметки профиля",
+                                 "msr_jag_plan_profile", "jag_count", "jag_date",
+                                 [&](VTableWriterFrame& frame)
+                                 {
+                                     LoadSideways(ride);
+                                     const VSidewayList& sideways = ride.GetSidewayList();
+                                     frame.SetRange(profile.size() + plan.size());
+                                     std::uint64_t position = 0;
+                                     VDbRowWriter row;
+                                     for (const auto& [records, kind, text] :
+                                          {std::tuple{&profile, L"профиль", L"Загрузка неровностей на профиле"},
+                                           std::tuple{&plan, L"план", L"Импорт неровностей в плане"}})
+                                     {
+                                         frame.SetMessage(text);
+                                         for (const VJaggyRecord& record : *records)
+                                         {
+                                             const VBasicOverstep& o = *record.overstep;
+                                             if (OnSideway(ride, sideways, o.GetCoord()))
+                                                 continue;
+                                             row.Assign("msr_jag_plan_profile");
+                                             row.AddInt("msr_trail_id", trailId);
+                                             row.AddDouble("jag", o.GetValue(), 6);
+                                             row.AddDouble("otvod", record.ramp, 6);
+                                             row.AddWideString("type_elem", kind);
+                                             row.AddWideString("description", o.GetDescription());
+                                             row.AddDouble("abscoord", o.GetCoord(), 6);
+                                             row.AddDouble("len", o.GetLength(), 6);
+                                             row.AddDouble("start_abs", o.GetStart(), 6);
+                                             row.AddProgramVersionAndDate("prog_version");
+                                             frame.Insert(row);
+                                             frame.SetPosition(++position);
+                                         }
+                                     }
+                                 });
 }
 
 std::wstring WritePlanProfileJagsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
