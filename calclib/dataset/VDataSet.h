@@ -54,6 +54,8 @@ class VSidewayList;
 class VSlopeList;
 class VIdealPlan;
 struct VDataSetLists;
+struct VDataSetOversteps;
+class VOverstepList;
 struct VProfileOverstepList;
 class VRailMovementList;
 struct VSleeperList;
@@ -188,6 +190,9 @@ public:
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
     VSleeperList& GetSleeperList();
     VRailMovementList& GetRailMovementList();
+    // The overstep lists 129, 141 to 143, 149 to 154, 181 and 184 (VDataSetOverstepLoad.cpp); VSimpleException for
+    // another code.
+    VOverstepList& GetOverstepList(std::int32_t code);
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -379,6 +384,8 @@ private:
     bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool UnloadOverstepMember(std::int32_t code);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
     // Unloading, writing and copying of those members; false when the code is not one of them.
@@ -445,6 +452,7 @@ private:
     VUshortParameter gpsStatus;
     VTagTreeMember repairEstimation;
     std::unique_ptr<VDataSetLists> lists;
+    std::unique_ptr<VDataSetOversteps> oversteps;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

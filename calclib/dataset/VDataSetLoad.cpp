@@ -55,6 +55,7 @@ enum class VLoadKind
     ListRow,    // situation and profile lists (VDataSetListLoad.cpp)
     ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
     SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
+    OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
     Pending,
 };
 
@@ -64,7 +65,6 @@ enum class VPendingPart
     None,
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
     Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
-    Situation,  // track situation, curves and plan elements
     Profile,    // longitudinal profile and zero lines
     Joints,     // joints, way markers and under-car pictures
     Correction, // overstep corrections of re-decoding
@@ -78,8 +78,6 @@ const wchar_t* PendingPartText(VPendingPart part)
         return L"производные расчеты набора данных (курс, план, Анп)";
     case VPendingPart::Signal:
         return L"производные параметры и обработка сигналов";
-    case VPendingPart::Situation:
-        return L"путевая обстановка, кривые и элементы плана";
     case VPendingPart::Profile:
         return L"продольный профиль и нулевые линии";
     case VPendingPart::Joints:
@@ -162,8 +160,7 @@ VLoadTable BuildLoadTable()
     SetRange(t, 199, 207, K::Pending, P::Derived);
 
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
-    // The overstep lists place their oversteps through the lookups of the track situation.
-    Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::Pending, P::Situation);
+    Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::OverstepRow);
     Set(t, {144, 173, 174}, K::Pending, P::Signal);
     Set(t, {239}, K::Wear);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
@@ -482,11 +479,13 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     case VLoadKind::ListRow:
     case VLoadKind::ProfileRow:
     case VLoadKind::SignalRow:
+    case VLoadKind::OverstepRow:
     {
         bool keepText = false;
         const bool ok = row.kind == VLoadKind::ListRow      ? LoadListRow(code, detail, keepText)
                         : row.kind == VLoadKind::ProfileRow ? LoadProfileRow(code, detail, keepText)
-                                                            : LoadSignalRow(code, detail, keepText);
+                        : row.kind == VLoadKind::SignalRow  ? LoadSignalRow(code, detail, keepText)
+                                                            : LoadOverstepRow(code, detail, keepText);
         outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
         break;
     }

@@ -1,0 +1,39 @@
+#pragma once
+
+// The overstep lists that a ride data set computes from its derived and measured channels: loose fastenings
+// (gauge difference in curves), rail cant of each rail, equivalent conicity, external wear and ballast shoulder
+// of each rail, box filling, the check sections, summary acceleration and the comfort indicator. None of them is
+// stored in the ride file; each is computed once and kept until one of its sources is unloaded.
+
+#include <cstdint>
+
+#include "calclib/signal/VBallast.h"
+#include "calclib/signal/VCantingOverstepList.h"
+#include "calclib/signal/VDiffWidthOverstepList.h"
+#include "calclib/signal/VOverstepList.h"
+
+class VAprinfo;
+
+// The a-priori lookups of the ballast computations, answered by the a-priori data, which must outlive them.
+VBallastPlace MakeBallastPlace(const VAprinfo& aprinfo);
+
+struct VDataSetOversteps
+{
+    VDiffWidthOverstepList diffWidth;
+    VCantingOverstepList cantingLeft{-1};
+    VCantingOverstepList cantingRight{1};
+    VOverstepList equivalentConicity;
+    VSideOverstepList extWearLeft{-1};
+    VSideOverstepList extWearRight{1};
+    VSideOverstepList ballastArmLeft{-1};
+    VSideOverstepList ballastArmRight{1};
+    VOverstepList ballastDepth;
+    VOverstepList controlSection;
+    VOverstepList summaryAcceleration;
+    VOverstepList comfort;
+
+    // The list of an overstep code of those above; nullptr for any other code.
+    VOverstepList* Find(std::int32_t code);
+    // Puts the list of the code back as a new data set has it; false for a code of no list here.
+    bool Reset(std::int32_t code);
+};
