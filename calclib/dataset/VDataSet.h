@@ -40,6 +40,7 @@
 #include "calclib/params/VHistory.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VTextParameter.h"
+#include "calclib/profile/VZeroLine.h"
 #include "calclib/signal/VPoint.h"
 
 class VProgressInterface;
@@ -193,6 +194,9 @@ public:
     // The overstep lists 129, 141 to 143, 149 to 154, 181 and 184 (VDataSetOverstepLoad.cpp); VSimpleException for
     // another code.
     VOverstepList& GetOverstepList(std::int32_t code);
+    // ZEROLINE_PLAN, ZEROLINE_LEVEL, ZEROLINE_RICH_LEFT, ZEROLINE_RICH_RIGHT (VDataSetDerivedLoad.cpp);
+    // VSimpleException for another code.
+    VZeroLine& GetZeroLine(std::int32_t code);
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -386,6 +390,8 @@ private:
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
+    // The SDMI curvatures and the stored zero lines.
+    bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
     // Unloading, writing and copying of those members; false when the code is not one of them.
@@ -453,6 +459,7 @@ private:
     VTagTreeMember repairEstimation;
     std::unique_ptr<VDataSetLists> lists;
     std::unique_ptr<VDataSetOversteps> oversteps;
+    std::map<std::int32_t, VZeroLine> zeroLines;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

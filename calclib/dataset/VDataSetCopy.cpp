@@ -160,6 +160,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return destination.speed.message;
         if (auto found = destination.fixedSeries.find(code); found != destination.fixedSeries.end())
             return found->second->message;
+        if (IsIn(dataset_codes::ZeroLineCodes, code))
+            return L"Неизвестная ошибка";
         return GetPendingLoadText(code);
     };
 
@@ -280,6 +282,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             }
             else if (IsIn(dataset_codes::DoubleCodes, code))
                 CopyValues(destination.GetDoubleParameter(code), source.GetDoubleParameter(code), a, b, false);
+            else if (IsIn(dataset_codes::ZeroLineCodes, code))
+                destination.GetZeroLine(code) = source.GetZeroLine(code);
             else if (destination.floatMap.contains(code) || destination.fixedSeries.contains(code) ||
                      code == PRM_SPEED)
             {
@@ -491,8 +495,17 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 LogError(MakeParameterErrorText(code, VParameterOperation::Copy,
                                                 destination.GetListStatus(code).value_or(L"")));
         }
-        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS ||
-                 IsIn(dataset_codes::ZeroLineCodes, code) || code == PRM_PICTURES ||
+        else if (IsIn(dataset_codes::ZeroLineCodes, code))
+        {
+            if (source.Load(code))
+            {
+                destination.GetZeroLine(code) = source.GetZeroLine(code);
+                destination.MarkChanged(code);
+            }
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, L""));
+        }
+        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS || code == PRM_PICTURES ||
                  code == PRM_PPR_GRAPH || code == PRM_TRACKMEASURE || code == PRM_RA_PICTURES ||
                  code == PRM_RA_RAILGAP)
         {

@@ -56,6 +56,7 @@ enum class VLoadKind
     ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
     SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
     OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
+    DerivedRow,  // SDMI curvatures and the stored zero lines (VDataSetDerivedLoad.cpp)
     Pending,
 };
 
@@ -65,7 +66,6 @@ enum class VPendingPart
     None,
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
     Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
-    Profile,    // longitudinal profile and zero lines
     Joints,     // joints, way markers and under-car pictures
     Correction, // overstep corrections of re-decoding
 };
@@ -78,8 +78,6 @@ const wchar_t* PendingPartText(VPendingPart part)
         return L"производные расчеты набора данных (курс, план, Анп)";
     case VPendingPart::Signal:
         return L"производные параметры и обработка сигналов";
-    case VPendingPart::Profile:
-        return L"продольный профиль и нулевые линии";
     case VPendingPart::Joints:
         return L"стыки, путевые отметки и изображения";
     case VPendingPart::Correction:
@@ -156,7 +154,7 @@ VLoadTable BuildLoadTable()
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
-    SetRange(t, 133, 136, K::Pending, P::Derived);
+    SetRange(t, 133, 136, K::DerivedRow);
     SetRange(t, 199, 207, K::Pending, P::Derived);
 
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
@@ -171,7 +169,7 @@ VLoadTable BuildLoadTable()
     Set(t, {178}, K::Timestamp);
     Set(t, {190}, K::HeaderAddon);
     Set(t, {197, 198}, K::AxleBoxSum);
-    SetRange(t, 223, 226, K::Pending, P::Profile);
+    SetRange(t, 223, 226, K::DerivedRow);
     Set(t, {227}, K::TagTree);
     Set(t, {261, 262}, K::JointsAlias);
     Set(t, {264, 265}, K::ZazorAlias);
@@ -480,12 +478,14 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     case VLoadKind::ProfileRow:
     case VLoadKind::SignalRow:
     case VLoadKind::OverstepRow:
+    case VLoadKind::DerivedRow:
     {
         bool keepText = false;
-        const bool ok = row.kind == VLoadKind::ListRow      ? LoadListRow(code, detail, keepText)
-                        : row.kind == VLoadKind::ProfileRow ? LoadProfileRow(code, detail, keepText)
-                        : row.kind == VLoadKind::SignalRow  ? LoadSignalRow(code, detail, keepText)
-                                                            : LoadOverstepRow(code, detail, keepText);
+        const bool ok = row.kind == VLoadKind::ListRow       ? LoadListRow(code, detail, keepText)
+                        : row.kind == VLoadKind::ProfileRow  ? LoadProfileRow(code, detail, keepText)
+                        : row.kind == VLoadKind::SignalRow   ? LoadSignalRow(code, detail, keepText)
+                        : row.kind == VLoadKind::OverstepRow ? LoadOverstepRow(code, detail, keepText)
+                                                             : LoadDerivedRow(code, detail, keepText);
         outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
         break;
     }

@@ -36,7 +36,10 @@ std::vector<std::int32_t> SaveOrder()
         order.push_back(code);
     for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS, PRM_SIDEWAYS})
         order.push_back(code);
-    for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS, PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS})
+        order.push_back(code);
+    order.insert(order.end(), dataset_codes::ZeroLineCodes.begin(), dataset_codes::ZeroLineCodes.end());
+    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }
@@ -98,6 +101,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
         return written;
     if (auto found = zazorLists.find(code); found != zazorLists.end())
         return found->second.Save(*this, type);
+    if (auto found = zeroLines.find(code); found != zeroLines.end())
+        return found->second.Save(*this, code);
     if (auto found = corruptMasks.find(code); found != corruptMasks.end())
         return found->second.Save(*this, type);
     if (auto found = floatMap.find(code); found != floatMap.end())

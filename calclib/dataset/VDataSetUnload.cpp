@@ -96,6 +96,10 @@ constexpr VDerivation Derivations[]{
     {PRM_WAY_MARKERS, {PRM_OP_MARKS, PRM_RFID, PRM_SPEED}},
     {PRM_WAY_MARKERS, {PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE, PRM_NONE}},
     {PRM_WAY_MARKERS_DEVIATION, {PRM_WAY_MARKERS, PRM_APRINFO, PRM_NONE}},
+    {PRM_KRIV_L_SDMI, {PRM_RICH_LEFT, PRM_NONE, PRM_NONE}},
+    {PRM_KRIV_R_SDMI, {PRM_RICH_RIGHT, PRM_NONE, PRM_NONE}},
+    {PRM_KRIV_L_F_SDMI, {PRM_KRIV_L_SDMI, PRM_ABS_COORD, PRM_NONE}},
+    {PRM_KRIV_R_F_SDMI, {PRM_KRIV_R_SDMI, PRM_ABS_COORD, PRM_NONE}},
     {PRM_DIFF_WIDTH_OVERSTEP, {PRM_DIFF_WIDTH, PRM_CURVE_MARKS, PRM_APRINFO}},
     {PRM_CANTING_LEFT_OVERSTEPS, {PRM_PPR_POD_LEFT, PRM_SIDEWAYS, PRM_APRINFO}},
     {PRM_CANTING_RIGHT_OVERSTEPS, {PRM_PPR_POD_RIGHT, PRM_SIDEWAYS, PRM_APRINFO}},
@@ -115,7 +119,8 @@ constexpr VDerivation Derivations[]{
     {PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS, {PRM_COMFORT_INDICATOR_DISCRETE, PRM_APRINFO, PRM_NONE}},
 };
 
-// Lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
+// Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
+// stored zero lines, unloaded by their own code alone.
 constexpr std::int32_t DerivedListCodes[]{
     PRM_JAGGY_PROFILE_OVERSTEP,       PRM_ACCELERATION_VERTICAL_OVERSTEP,
     PRM_SLEEPER_LIST,                 PRM_RAIL_MOVEMENT,
@@ -125,7 +130,9 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_EXT_WEAR_LEFT_OVERSTEPS,      PRM_EXT_WEAR_RIGHT_OVERSTEPS,
     PRM_BALLAST_ARM_LEFT_OVERSTEPS,   PRM_BALLAST_ARM_RIGHT_OVERSTEPS,
     PRM_BALLAST_DEPTH_OVERSTEP,       PRM_CONTROL_SECTION_OVERSTEP,
-    PRM_SUMMARY_ACCELERATION_OVERSTEPS, PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS};
+    PRM_SUMMARY_ACCELERATION_OVERSTEPS, PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS,
+    PRM_ZEROLINE_PLAN,                PRM_ZEROLINE_LEVEL,
+    PRM_ZEROLINE_RICH_LEFT,           PRM_ZEROLINE_RICH_RIGHT};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -191,6 +198,11 @@ bool VDataSet::UnloadMember(std::int32_t code)
     if (auto found = zazorLists.find(code); found != zazorLists.end())
     {
         found->second.Reset();
+        return true;
+    }
+    if (auto found = zeroLines.find(code); found != zeroLines.end())
+    {
+        found->second = VZeroLine();
         return true;
     }
     if (code == PRM_ANP_REAL || code == PRM_PSI_REAL || code == PRM_SPEED || fixedSeries.contains(code))

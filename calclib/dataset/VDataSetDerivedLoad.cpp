@@ -1,0 +1,72 @@
+// The SDMI curvature of each rail, plain and filtered, and the zero lines stored with a ride: their loading,
+// and the zero-line members themselves.
+
+#include <memory>
+
+#include "baselib/strlib/VException.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/signal/VFIRFilter.h"
+#include "calclib/signal/VParameterFunctions.h"
+
+namespace
+{
+const wchar_t* const ZeroLineLoadFailed = L"Не удалось загрузить параметр из файла: ";
+} // namespace
+
+VZeroLine& VDataSet::GetZeroLine(std::int32_t code)
+{
+    if (auto found = zeroLines.find(code); found != zeroLines.end())
+        return found->second;
+    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VZeroLine", L"");
+}
+
+bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText)
+{
+    switch (code)
+    {
+    case PRM_KRIV_L_SDMI:
+    case PRM_KRIV_R_SDMI:
+    case PRM_KRIV_L_F_SDMI:
+    case PRM_KRIV_R_F_SDMI:
+    {
+        VParameter& result = GetParameter(code);
+        if (result.loaded)
+            return true;
+        const bool left = code == PRM_KRIV_L_SDMI || code == PRM_KRIV_L_F_SDMI;
+        const bool filtered = code == PRM_KRIV_L_F_SDMI || code == PRM_KRIV_R_F_SDMI;
+        const std::int32_t source =
+            filtered ? (left ? PRM_KRIV_L_SDMI : PRM_KRIV_R_SDMI) : (left ? PRM_RICH_LEFT : PRM_RICH_RIGHT);
+        // A failed input has written its own text.
+        if (!Load(source))
+        {
+            keepText = true;
+            return false;
+        }
+        VParameter& input = GetParameter(source);
+        result.Create(input.GetCount(), 0, 0.0f);
+        if (!filtered)
+            VParameterFunctions::RichToCurvSdmi(input, result);
+        else
+        {
+            const double step = absCoord.GetMeanStep();
+            VParameterFunctions::ApplyFilter(input, absCoord, std::make_shared<VBandPassSinc>(step / 9, step / 6),
+                                             result);
+        }
+        result.message.clear();
+        return true;
+    }
+    case PRM_ZEROLINE_PLAN:
+    case PRM_ZEROLINE_LEVEL:
+    case PRM_ZEROLINE_RICH_LEFT:
+    case PRM_ZEROLINE_RICH_RIGHT:
+        if (IsLoaded(code) || GetZeroLine(code).Load(*this, code))
+            return true;
+        detail = ZeroLineLoadFailed;
+        return false;
+    default:
+        break;
+    }
+    detail = L"Неизвестный параметр";
+    return false;
+}

@@ -1,0 +1,142 @@
+// The SDMI curvatures of a test-kit ride and the zero lines stored with it: loaded, saved and read back, copied
+// with a stretch, unloaded.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+
+using testkit::VSyntheticRide;
+
+namespace
+{
+class DataSetDerivedWiring : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+    }
+
+    std::unique_ptr<VDataSet> Reopen(const std::filesystem::path& file)
+    {
+        auto dataSet = std::make_unique<VDataSet>();
+        EXPECT_TRUE(dataSet->Open(file.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        return dataSet;
+    }
+
+    TempFolder folder;
+    VSyntheticRide ride;
+    std::filesystem::path path;
+};
+
+const std::int32_t ZeroLineCodes[]{PRM_ZEROLINE_PLAN, PRM_ZEROLINE_LEVEL, PRM_ZEROLINE_RICH_LEFT,
+                                   PRM_ZEROLINE_RICH_RIGHT};
+} // namespace
+
+TEST_F(DataSetDerivedWiring, SdmiCurvatureOfEachRail)
+{
+    auto dataSet = Reopen(path);
+    for (const auto [code, rich] :
+         {std::pair{PRM_KRIV_L_SDMI, PRM_RICH_LEFT}, std::pair{PRM_KRIV_R_SDMI, PRM_RICH_RIGHT}})
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
+        const VParameter& curvature = dataSet->GetParameter(code);
+        ASSERT_EQ(curvature.GetCount(), ride.GetFrameCount());
+        // The circle and the second transition of the R 800 curve.
+        for (double x : {2200.0, 2400.0})
+        {
+            const std::uint64_t i = ride.GetFrame(x);
+            EXPECT_NEAR(curvature.GetItem(i), 1.0 / RadiusFromRichSdmi(ride.Value(rich, i)), 1e-9) << x;
+        }
+    }
+    EXPECT_NEAR(dataSet->GetParameter(PRM_KRIV_L_SDMI).GetItem(ride.GetFrame(2200)), 1.0 / 800, 0.2 / 800);
+
+    // The band-pass of the curvature: a constant curvature passes nothing.
+    for (std::int32_t code : {PRM_KRIV_L_F_SDMI, PRM_KRIV_R_F_SDMI})
+    {
+        ASSERT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
+        const VParameter& filtered = dataSet->GetParameter(code);
+        ASSERT_EQ(filtered.GetCount(), ride.GetFrameCount());
+        EXPECT_NEAR(filtered.GetItem(ride.GetFrame(2200)), 0, 0.05 / 800);
+        for (std::uint64_t i = 0; i < filtered.GetCount(); i += 97)
+            ASSERT_TRUE(std::isfinite(filtered.GetItem(i)));
+    }
+    // Made from the rich channel, they go with it.
+    EXPECT_EQ(dataSet->UnloadParameter(PRM_RICH_LEFT).count(PRM_KRIV_L_SDMI), 1u);
+    EXPECT_FALSE(dataSet->IsLoaded(PRM_KRIV_L_F_SDMI));
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_KRIV_R_F_SDMI));
+}
+
+TEST_F(DataSetDerivedWiring, SdmiCurvatureWithoutItsRichFails)
+{
+    auto dataSet = std::make_unique<VDataSet>();
+    ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::ReadWrite)) << dataSet->GetLastError();
+    ASSERT_TRUE(dataSet->RemoveParameterBlock(PRM_RICH_LEFT));
+    EXPECT_FALSE(dataSet->Load(PRM_KRIV_L_F_SDMI));
+    EXPECT_EQ(dataSet->GetLastError().rfind(L"Не загружен параметр: " + GetParameterDisplayName(PRM_RICH_LEFT), 0), 0u)
+        << dataSet->GetLastError();
+    EXPECT_FALSE(dataSet->GetParameter(PRM_KRIV_L_SDMI).loaded);
+}
+
+TEST_F(DataSetDerivedWiring, ZeroLinesAreStoredCopiedAndUnloaded)
+{
+    {
+        auto dataSet = Reopen(path);
+        for (std::int32_t code : ZeroLineCodes)
+        {
+            EXPECT_FALSE(dataSet->Load(code));
+            EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(code, L"Не удалось загрузить параметр из файла: "));
+        }
+        ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
+        for (std::int32_t code : ZeroLineCodes)
+        {
+            VPointList points;
+            for (double x : {1100.0, 1300.0, 2500.0})
+                points.push_back(point_t{x, static_cast<double>(code)});
+            dataSet->GetZeroLine(code) = VZeroLine(points);
+            dataSet->MarkChanged(code);
+        }
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    auto stored = Reopen(path);
+    for (std::int32_t code : ZeroLineCodes)
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(stored->Load(code)) << stored->GetLastError();
+        const VPointList& points = stored->GetZeroLine(code).GetPoints();
+        ASSERT_EQ(points.size(), 3u);
+        EXPECT_EQ(points[2].x, 2500.0);
+        EXPECT_EQ(points[2].y, code);
+        // A second load reads nothing again.
+        ASSERT_TRUE(stored->Load(code));
+        EXPECT_EQ(stored->GetZeroLine(code).GetPointCount(), 3u);
+    }
+
+    // A copied stretch carries the zero lines; the copy's file holds them.
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, *stored, VWaySection(VWayCoord(101, 0), VWayCoord(102, 0)), nullptr);
+    EXPECT_EQ(copy.GetLastError().find(GetParameterDisplayName(PRM_ZEROLINE_PLAN)), std::wstring::npos)
+        << copy.GetLastError();
+    const std::filesystem::path target = folder.Path() / "copy_of_ride.c4f";
+    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
+    auto reread = Reopen(target);
+    ASSERT_TRUE(reread->Load(PRM_ZEROLINE_RICH_LEFT)) << reread->GetLastError();
+    EXPECT_EQ(reread->GetZeroLine(PRM_ZEROLINE_RICH_LEFT).GetPointCount(), 3u);
+
+    EXPECT_EQ(stored->UnloadParameter(PRM_ZEROLINE_LEVEL), (std::set<std::int32_t>{PRM_ZEROLINE_LEVEL}));
+    EXPECT_FALSE(stored->GetZeroLine(PRM_ZEROLINE_LEVEL).HasPoints());
+    EXPECT_TRUE(stored->IsLoaded(PRM_ZEROLINE_PLAN));
+    // Every member at once leaves the stored lines.
+    EXPECT_FALSE(stored->UnloadParameter(VDataSet::ALL_CODES).contains(PRM_ZEROLINE_PLAN));
+    EXPECT_THROW(stored->GetZeroLine(PRM_LEVEL), VSimpleException);
+}
