@@ -115,6 +115,8 @@ VDataSet::VDataSet()
         zazorLists.try_emplace(kind.code);
     for (std::int32_t code : dataset_codes::ZeroLineCodes)
         zeroLines.try_emplace(code);
+    for (std::int32_t code : dataset_codes::PictureCodes)
+        pictureLists.try_emplace(code);
 }
 
 VDataSet::~VDataSet() = default;

@@ -32,6 +32,7 @@
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/joints/VPictureList.h"
 #include "calclib/joints/VWayMarker.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/signal/VZazor.h"
@@ -197,6 +198,8 @@ public:
     // ZEROLINE_PLAN, ZEROLINE_LEVEL, ZEROLINE_RICH_LEFT, ZEROLINE_RICH_RIGHT (VDataSetDerivedLoad.cpp);
     // VSimpleException for another code.
     VZeroLine& GetZeroLine(std::int32_t code);
+    // PICTURES, PPR_GRAPH, RA_PICTURES (VDataSetDerivedLoad.cpp); VSimpleException for another code.
+    VPictureList& GetPictureList(std::int32_t code);
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -390,7 +393,7 @@ private:
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
-    // The SDMI curvatures and the stored zero lines.
+    // The SDMI curvatures, the stored zero lines and the picture lists.
     bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
@@ -460,6 +463,8 @@ private:
     std::unique_ptr<VDataSetLists> lists;
     std::unique_ptr<VDataSetOversteps> oversteps;
     std::map<std::int32_t, VZeroLine> zeroLines;
+    // PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES.
+    std::map<std::int32_t, VPictureList> pictureLists;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

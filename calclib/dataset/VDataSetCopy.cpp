@@ -162,6 +162,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return found->second->message;
         if (IsIn(dataset_codes::ZeroLineCodes, code))
             return L"Неизвестная ошибка";
+        if (auto found = destination.pictureLists.find(code); found != destination.pictureLists.end())
+            return found->second.message;
         return GetPendingLoadText(code);
     };
 
@@ -284,6 +286,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
                 CopyValues(destination.GetDoubleParameter(code), source.GetDoubleParameter(code), a, b, false);
             else if (IsIn(dataset_codes::ZeroLineCodes, code))
                 destination.GetZeroLine(code) = source.GetZeroLine(code);
+            else if (IsIn(dataset_codes::PictureCodes, code))
+                destination.pictureLists.at(code).CopyRange(source.pictureLists.at(code), a, b);
             else if (destination.floatMap.contains(code) || destination.fixedSeries.contains(code) ||
                      code == PRM_SPEED)
             {
@@ -505,8 +509,16 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             else
                 LogError(MakeParameterErrorText(code, VParameterOperation::Load, L""));
         }
-        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS || code == PRM_PICTURES ||
-                 code == PRM_PPR_GRAPH || code == PRM_TRACKMEASURE || code == PRM_RA_PICTURES ||
+        else if (IsIn(dataset_codes::PictureCodes, code))
+        {
+            // A list that does not read is copied as it is, empty.
+            VPictureList read;
+            if (!read.Load(blocks, block.GetDataType()))
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, read.message));
+            destination.pictureLists.at(code).CopyRange(read, o, t);
+            destination.MarkChanged(code);
+        }
+        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS ||
                  code == PRM_RA_RAILGAP)
         {
             // Lists whose reader the data set does not have yet.

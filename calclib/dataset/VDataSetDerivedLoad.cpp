@@ -1,5 +1,5 @@
-// The SDMI curvature of each rail, plain and filtered, and the zero lines stored with a ride: their loading,
-// and the zero-line members themselves.
+// The SDMI curvature of each rail, plain and filtered, the zero lines and the picture lists stored with a ride:
+// their loading, and the zero-line and picture members themselves.
 
 #include <memory>
 
@@ -19,6 +19,15 @@ VZeroLine& VDataSet::GetZeroLine(std::int32_t code)
     if (auto found = zeroLines.find(code); found != zeroLines.end())
         return found->second;
     throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VZeroLine", L"");
+}
+
+VPictureList& VDataSet::GetPictureList(std::int32_t code)
+{
+    if (code != PRM_TRACKMEASURE)
+        if (auto found = pictureLists.find(code); found != pictureLists.end())
+            return found->second;
+    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VPictureList",
+                           L"");
 }
 
 bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText)
@@ -64,6 +73,16 @@ bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& kee
             return true;
         detail = ZeroLineLoadFailed;
         return false;
+    case PRM_PICTURES:
+    case PRM_PPR_GRAPH:
+    case PRM_TRACKMEASURE:
+    case PRM_RA_PICTURES:
+    {
+        VPictureList& list = pictureLists.at(code);
+        const bool ok = list.Load(*this, static_cast<std::int32_t>(GetBlockType(code)));
+        detail = list.message;
+        return ok;
+    }
     default:
         break;
     }

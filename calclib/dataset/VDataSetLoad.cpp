@@ -56,7 +56,7 @@ enum class VLoadKind
     ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
     SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
     OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
-    DerivedRow,  // SDMI curvatures and the stored zero lines (VDataSetDerivedLoad.cpp)
+    DerivedRow,  // SDMI curvatures, the stored zero lines and pictures (VDataSetDerivedLoad.cpp)
     Pending,
 };
 
@@ -163,7 +163,8 @@ VLoadTable BuildLoadTable()
     Set(t, {239}, K::Wear);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
-    Set(t, {165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
+    Set(t, {165, 166, 208, 260}, K::DerivedRow);
+    Set(t, {175, 189, 263}, K::Pending, P::Joints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
     Set(t, {178}, K::Timestamp);

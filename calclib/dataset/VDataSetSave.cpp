@@ -27,6 +27,7 @@ std::vector<std::int32_t> SaveOrder()
         169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
     order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
     order.push_back(PRM_RFID);
+    order.insert(order.end(), dataset_codes::PictureCodes.begin(), dataset_codes::PictureCodes.end());
     order.insert(order.end(), dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
     order.insert(order.end(), dataset_codes::DoubleCodes.begin(), dataset_codes::DoubleCodes.end());
     for (std::int32_t code : {167, 168, 169, 219, 220, 221, 222, 240, 244, 245})
@@ -103,6 +104,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
         return found->second.Save(*this, type);
     if (auto found = zeroLines.find(code); found != zeroLines.end())
         return found->second.Save(*this, code);
+    if (auto found = pictureLists.find(code); found != pictureLists.end())
+        return found->second.Save(*this, type);
     if (auto found = corruptMasks.find(code); found != corruptMasks.end())
         return found->second.Save(*this, type);
     if (auto found = floatMap.find(code); found != floatMap.end())

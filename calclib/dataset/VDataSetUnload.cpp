@@ -120,7 +120,7 @@ constexpr VDerivation Derivations[]{
 };
 
 // Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
-// stored zero lines, unloaded by their own code alone.
+// stored zero lines and picture lists, unloaded by their own code alone.
 constexpr std::int32_t DerivedListCodes[]{
     PRM_JAGGY_PROFILE_OVERSTEP,       PRM_ACCELERATION_VERTICAL_OVERSTEP,
     PRM_SLEEPER_LIST,                 PRM_RAIL_MOVEMENT,
@@ -132,7 +132,9 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_BALLAST_DEPTH_OVERSTEP,       PRM_CONTROL_SECTION_OVERSTEP,
     PRM_SUMMARY_ACCELERATION_OVERSTEPS, PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS,
     PRM_ZEROLINE_PLAN,                PRM_ZEROLINE_LEVEL,
-    PRM_ZEROLINE_RICH_LEFT,           PRM_ZEROLINE_RICH_RIGHT};
+    PRM_ZEROLINE_RICH_LEFT,           PRM_ZEROLINE_RICH_RIGHT,
+    PRM_PICTURES,                     PRM_RA_PICTURES,
+    PRM_PPR_GRAPH,                    PRM_TRACKMEASURE};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -203,6 +205,11 @@ bool VDataSet::UnloadMember(std::int32_t code)
     if (auto found = zeroLines.find(code); found != zeroLines.end())
     {
         found->second = VZeroLine();
+        return true;
+    }
+    if (auto found = pictureLists.find(code); found != pictureLists.end())
+    {
+        found->second.Reset();
         return true;
     }
     if (code == PRM_ANP_REAL || code == PRM_PSI_REAL || code == PRM_SPEED || fixedSeries.contains(code))

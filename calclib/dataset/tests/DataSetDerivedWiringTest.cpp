@@ -140,3 +140,48 @@ TEST_F(DataSetDerivedWiring, ZeroLinesAreStoredCopiedAndUnloaded)
     EXPECT_FALSE(stored->UnloadParameter(VDataSet::ALL_CODES).contains(PRM_ZEROLINE_PLAN));
     EXPECT_THROW(stored->GetZeroLine(PRM_LEVEL), VSimpleException);
 }
+
+TEST_F(DataSetDerivedWiring, PicturesAreStoredCopiedByFrameAndUnloaded)
+{
+    {
+        auto dataSet = Reopen(path);
+        EXPECT_FALSE(dataSet->Load(PRM_PICTURES));
+        EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_PICTURES, L"Отсутствует блок данных в файле"));
+        for (std::int32_t code : {PRM_PICTURES, PRM_RA_PICTURES, PRM_PPR_GRAPH})
+        {
+            VPictureList& list = dataSet->GetPictureList(code);
+            for (double x : {500.0, 1500.0, 2500.0})
+            {
+                VPicture picture;
+                picture.index = static_cast<std::int32_t>(ride.GetFrame(x));
+                picture.type = code == PRM_PPR_GRAPH ? 7 : 1;
+                picture.data.assign(32, static_cast<std::uint8_t>(code));
+                picture.comment = PICTURE_MIME_PNG;
+                list.Add(picture);
+            }
+            dataSet->MarkChanged(code);
+        }
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    auto stored = Reopen(path);
+    for (std::int32_t code : {PRM_PICTURES, PRM_RA_PICTURES, PRM_PPR_GRAPH})
+    {
+        ASSERT_TRUE(stored->Load(code)) << stored->GetLastError();
+        ASSERT_EQ(stored->GetPictureList(code).GetCount(), 3u);
+        EXPECT_EQ(stored->GetPictureList(code).GetItem(2).data, std::vector<std::uint8_t>(32, code));
+    }
+    EXPECT_THROW(stored->GetPictureList(PRM_TRACKMEASURE), VSimpleException);
+
+    // The copy of 1000-2000 m takes the middle picture, its frame counted from the copy's first frame.
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, *stored, VWaySection(VWayCoord(101, 0), VWayCoord(102, 0)), nullptr);
+    const VPictureList& copied = copy.GetPictureList(PRM_PICTURES);
+    ASSERT_EQ(copied.GetCount(), 1u);
+    EXPECT_EQ(static_cast<std::uint64_t>(copied.GetItem(0).index), ride.GetFrame(1500) - ride.GetFrame(1000));
+    EXPECT_TRUE(copy.IsChanged(PRM_PPR_GRAPH));
+
+    EXPECT_EQ(stored->UnloadParameter(PRM_PICTURES), (std::set<std::int32_t>{PRM_PICTURES}));
+    EXPECT_EQ(stored->GetPictureList(PRM_PICTURES).GetCount(), 0u);
+    ASSERT_TRUE(stored->Load(PRM_PICTURES));
+    EXPECT_EQ(stored->GetPictureList(PRM_PICTURES).GetCount(), 3u);
+}
