@@ -176,6 +176,8 @@ public:
     // (WAY_MARKERS_DEVIATION).
     VWayMarkerList& GetWayMarkerList() { return wayMarkers; }
     VWayMarkerCorrection& GetMarkerCorrection() { return markerCorrection; }
+    // The binding of the measured markers holds a correction: the enable test of the coordinate auto-correction.
+    bool HasWayMarkerCorrection() const { return markerCorrection.HasDeviations(); }
     // The situation and profile lists (VDataSetListLoad.cpp). A code of another list throws VSimpleException.
     VSidewayList& GetSidewayList();
     VCurveList& GetCurveList(std::int32_t code);

@@ -185,3 +185,17 @@ TEST_F(DataSetDerivedWiring, PicturesAreStoredCopiedByFrameAndUnloaded)
     ASSERT_TRUE(stored->Load(PRM_PICTURES));
     EXPECT_EQ(stored->GetPictureList(PRM_PICTURES).GetCount(), 3u);
 }
+
+TEST_F(DataSetDerivedWiring, ClearedGapRecordsKeepTheListLoaded)
+{
+    auto dataSet = Reopen(path);
+    ASSERT_TRUE(dataSet->Load(PRM_ZAZOR_LEFT)) << dataSet->GetLastError();
+    VZazorList& gaps = dataSet->GetZazorList(PRM_ZAZOR_LEFT);
+    ASSERT_GT(gaps.GetCount(), 0u);
+    gaps.ClearRecords();
+    EXPECT_EQ(gaps.GetCount(), 0u);
+    EXPECT_TRUE(gaps.loaded);
+    // Filled again by its importer, not read again from the file.
+    ASSERT_TRUE(dataSet->Load(PRM_ZAZOR_LEFT));
+    EXPECT_EQ(gaps.GetCount(), 0u);
+}
