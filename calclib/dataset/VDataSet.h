@@ -32,6 +32,7 @@
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/joints/VFeatureMark.h"
 #include "calclib/joints/VPictureList.h"
 #include "calclib/joints/VWayMarker.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
@@ -202,6 +203,8 @@ public:
     VZeroLine& GetZeroLine(std::int32_t code);
     // PICTURES, PPR_GRAPH, RA_PICTURES (VDataSetDerivedLoad.cpp); VSimpleException for another code.
     VPictureList& GetPictureList(std::int32_t code);
+    // The joints of the outside joint-inspection system (RA_RAILGAP).
+    VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -467,6 +470,7 @@ private:
     std::map<std::int32_t, VZeroLine> zeroLines;
     // PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES.
     std::map<std::int32_t, VPictureList> pictureLists;
+    VFeatureMarkList raRailgap;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

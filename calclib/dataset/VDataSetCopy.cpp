@@ -518,8 +518,17 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             destination.pictureLists.at(code).CopyRange(read, o, t);
             destination.MarkChanged(code);
         }
-        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS ||
-                 code == PRM_RA_RAILGAP)
+        else if (code == PRM_RA_RAILGAP)
+        {
+            VFeatureMarkList read;
+            if (!block.Read(entry, VPayloadUse::InPlace) || !read.LoadFromBuffer(block))
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, read.message));
+            VProgramLog::Instance().Write(
+                VLogRecord(L"RA_RAILGAP: " + std::to_wstring(read.GetCount()), LogLevelInfo));
+            destination.raRailgap.CopyFrom(read, source.absCoord, destination.absCoord);
+            destination.MarkChanged(code);
+        }
+        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS)
         {
             // Lists whose reader the data set does not have yet.
             LogError(MakeParameterErrorText(code, VParameterOperation::Load, GetPendingLoadText(code)));

@@ -1,5 +1,6 @@
 // The SDMI curvature of each rail, plain and filtered, the zero lines and the picture lists stored with a ride:
-// their loading, and the zero-line and picture members themselves.
+// their loading, and the zero-line and picture members themselves; the joints of the outside joint-inspection
+// system.
 
 #include <memory>
 
@@ -83,6 +84,11 @@ bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& kee
         detail = list.message;
         return ok;
     }
+    case PRM_RA_RAILGAP:
+        if (IsLoaded(code) || raRailgap.Load(*this))
+            return true;
+        detail = raRailgap.message;
+        return false;
     default:
         break;
     }

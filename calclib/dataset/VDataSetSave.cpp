@@ -28,6 +28,7 @@ std::vector<std::int32_t> SaveOrder()
     order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
     order.push_back(PRM_RFID);
     order.insert(order.end(), dataset_codes::PictureCodes.begin(), dataset_codes::PictureCodes.end());
+    order.push_back(PRM_RA_RAILGAP);
     order.insert(order.end(), dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
     order.insert(order.end(), dataset_codes::DoubleCodes.begin(), dataset_codes::DoubleCodes.end());
     for (std::int32_t code : {167, 168, 169, 219, 220, 221, 222, 240, 244, 245})
@@ -92,6 +93,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
         list.SortByIndex();
         return list.Save(*this, type);
     }
+    case PRM_RA_RAILGAP:
+        return raRailgap.Save(*this);
     case PRM_LINES:
         // Lines are rebuilt from their marks on every load: nothing of them is stored.
         return true;

@@ -199,3 +199,24 @@ TEST_F(DataSetDerivedWiring, ClearedGapRecordsKeepTheListLoaded)
     ASSERT_TRUE(dataSet->Load(PRM_ZAZOR_LEFT));
     EXPECT_EQ(gaps.GetCount(), 0u);
 }
+
+TEST_F(DataSetDerivedWiring, OutsideJointsAreStoredAndUnloaded)
+{
+    {
+        auto dataSet = Reopen(path);
+        EXPECT_FALSE(dataSet->Load(PRM_RA_RAILGAP));
+        EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_RA_RAILGAP, L"Отсутствует блок данных в файле"));
+        VFeatureMark joint;
+        joint.index = static_cast<std::int64_t>(ride.GetFrame(1500));
+        joint.WriteZazor(9);
+        dataSet->GetRaRailgapList().Add(joint);
+        dataSet->MarkChanged(PRM_RA_RAILGAP);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    auto stored = Reopen(path);
+    ASSERT_TRUE(stored->Load(PRM_RA_RAILGAP)) << stored->GetLastError();
+    ASSERT_EQ(stored->GetRaRailgapList().GetCount(), 1u);
+    EXPECT_EQ(stored->GetRaRailgapList().GetItem(0).GetZazor(), 9);
+    EXPECT_EQ(stored->UnloadParameter(PRM_RA_RAILGAP), (std::set<std::int32_t>{PRM_RA_RAILGAP}));
+    EXPECT_EQ(stored->GetRaRailgapList().GetCount(), 0u);
+}
