@@ -33,6 +33,7 @@
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
 #include "calclib/joints/VFeatureMark.h"
+#include "calclib/joints/VJointDefects.h"
 #include "calclib/joints/VPictureList.h"
 #include "calclib/joints/VWayMarker.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
@@ -205,6 +206,8 @@ public:
     VPictureList& GetPictureList(std::int32_t code);
     // The joints of the outside joint-inspection system (RA_RAILGAP).
     VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
+    // The hand-entered defects of the joints (JOINT_DEFECTS).
+    VJointDefectList& GetJointDefectList() { return jointDefects; }
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -471,6 +474,7 @@ private:
     // PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES.
     std::map<std::int32_t, VPictureList> pictureLists;
     VFeatureMarkList raRailgap;
+    VJointDefectList jointDefects;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

@@ -528,7 +528,17 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             destination.raRailgap.CopyFrom(read, source.absCoord, destination.absCoord);
             destination.MarkChanged(code);
         }
-        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS)
+        else if (code == PRM_JOINT_DEFECTS)
+        {
+            if (source.Load(code))
+            {
+                destination.jointDefects.CopyFrom(source.jointDefects.records, source.absCoord, destination.absCoord);
+                destination.MarkChanged(code);
+            }
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+        }
+        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS)
         {
             // Lists whose reader the data set does not have yet.
             LogError(MakeParameterErrorText(code, VParameterOperation::Load, GetPendingLoadText(code)));

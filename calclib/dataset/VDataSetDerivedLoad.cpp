@@ -84,6 +84,11 @@ bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& kee
         detail = list.message;
         return ok;
     }
+    case PRM_JOINT_DEFECTS:
+        if (jointDefects.Load(*this))
+            return true;
+        detail = L"Некорректная запись в файле";
+        return false;
     case PRM_RA_RAILGAP:
         if (IsLoaded(code) || raRailgap.Load(*this))
             return true;

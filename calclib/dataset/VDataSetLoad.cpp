@@ -164,8 +164,8 @@ VLoadTable BuildLoadTable()
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
     Set(t, {165, 166, 208, 260}, K::DerivedRow);
-    Set(t, {263}, K::DerivedRow);
-    Set(t, {175, 189}, K::Pending, P::Joints);
+    Set(t, {189, 263}, K::DerivedRow);
+    Set(t, {175}, K::Pending, P::Joints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
     Set(t, {178}, K::Timestamp);

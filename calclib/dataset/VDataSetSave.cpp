@@ -41,7 +41,7 @@ std::vector<std::int32_t> SaveOrder()
     for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS})
         order.push_back(code);
     order.insert(order.end(), dataset_codes::ZeroLineCodes.begin(), dataset_codes::ZeroLineCodes.end());
-    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_JOINT_DEFECTS, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }
@@ -95,6 +95,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
     }
     case PRM_RA_RAILGAP:
         return raRailgap.Save(*this);
+    case PRM_JOINT_DEFECTS:
+        return jointDefects.Save(*this);
     case PRM_LINES:
         // Lines are rebuilt from their marks on every load: nothing of them is stored.
         return true;

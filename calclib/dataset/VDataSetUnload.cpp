@@ -120,7 +120,7 @@ constexpr VDerivation Derivations[]{
 };
 
 // Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
-// stored zero lines, picture lists and outside joints, unloaded by their own code alone.
+// stored zero lines, picture lists, outside joints and joint defects, unloaded by their own code alone.
 constexpr std::int32_t DerivedListCodes[]{
     PRM_JAGGY_PROFILE_OVERSTEP,       PRM_ACCELERATION_VERTICAL_OVERSTEP,
     PRM_SLEEPER_LIST,                 PRM_RAIL_MOVEMENT,
@@ -135,7 +135,7 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_ZEROLINE_RICH_LEFT,           PRM_ZEROLINE_RICH_RIGHT,
     PRM_PICTURES,                     PRM_RA_PICTURES,
     PRM_PPR_GRAPH,                    PRM_TRACKMEASURE,
-    PRM_RA_RAILGAP};
+    PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -186,6 +186,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     case PRM_RA_RAILGAP:
         raRailgap.Reset();
+        return true;
+    case PRM_JOINT_DEFECTS:
+        jointDefects.Reset();
         return true;
     case PRM_OPTIONS:
         optionsText.Unload();

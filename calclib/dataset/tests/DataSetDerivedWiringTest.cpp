@@ -220,3 +220,25 @@ TEST_F(DataSetDerivedWiring, OutsideJointsAreStoredAndUnloaded)
     EXPECT_EQ(stored->UnloadParameter(PRM_RA_RAILGAP), (std::set<std::int32_t>{PRM_RA_RAILGAP}));
     EXPECT_EQ(stored->GetRaRailgapList().GetCount(), 0u);
 }
+
+TEST_F(DataSetDerivedWiring, JointDefectsAreStoredAndUnloaded)
+{
+    {
+        auto dataSet = Reopen(path);
+        EXPECT_FALSE(dataSet->Load(PRM_JOINT_DEFECTS));
+        EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_JOINT_DEFECTS, L"Некорректная запись в файле"));
+        VJointDefects defects;
+        defects.index = static_cast<std::int64_t>(ride.GetFrame(1500));
+        defects.side = 1;
+        defects.snow_joint = 1;
+        dataSet->GetJointDefectList().records.push_back(defects);
+        dataSet->MarkChanged(PRM_JOINT_DEFECTS);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    auto stored = Reopen(path);
+    ASSERT_TRUE(stored->Load(PRM_JOINT_DEFECTS)) << stored->GetLastError();
+    ASSERT_EQ(stored->GetJointDefectList().records.size(), 1u);
+    EXPECT_EQ(stored->GetJointDefectList().records[0].snow_joint, 1);
+    EXPECT_EQ(stored->UnloadParameter(PRM_JOINT_DEFECTS), (std::set<std::int32_t>{PRM_JOINT_DEFECTS}));
+    EXPECT_TRUE(stored->GetJointDefectList().records.empty());
+}
