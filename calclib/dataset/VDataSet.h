@@ -196,8 +196,8 @@ public:
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
     VSleeperList& GetSleeperList();
     VRailMovementList& GetRailMovementList();
-    // The overstep lists 129, 141 to 143, 149 to 154, 181 and 184 (VDataSetOverstepLoad.cpp); VSimpleException for
-    // another code.
+    // The overstep lists 129, 141 to 143, 149 to 154, 181, 184 and 199 to 206 (VDataSetOverstepLoad.cpp);
+    // VSimpleException for another code.
     VOverstepList& GetOverstepList(std::int32_t code);
     // ZEROLINE_PLAN, ZEROLINE_LEVEL, ZEROLINE_RICH_LEFT, ZEROLINE_RICH_RIGHT (VDataSetDerivedLoad.cpp);
     // VSimpleException for another code.

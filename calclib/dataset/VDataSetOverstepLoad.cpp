@@ -72,9 +72,38 @@ VOverstepList* VDataSetOversteps::Find(std::int32_t code)
     case PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS:
         return &comfort;
     default:
-        return nullptr;
+        break;
+    }
+    if (code >= PRM_IMPULSE_LEFT_OVERSTEP02 && code <= PRM_IMPULSE_RIGHT_OVERSTEP15)
+        return &impulse[static_cast<std::size_t>(code - PRM_IMPULSE_LEFT_OVERSTEP02)];
+    return nullptr;
+}
+
+namespace
+{
+// The channel that the impulse code loads before its list: the PPR irregularity when IMPULSE_SOURCE is "ППР",
+// else the sensor's.
+std::int32_t ImpulseInputCode(std::int32_t code, bool ppr)
+{
+    switch (code)
+    {
+    case PRM_IMPULSE_LEFT_OVERSTEP02:
+    case PRM_IMPULSE_LEFT_OVERSTEP10:
+        return ppr ? PRM_NER_SHORT_LEFT : PRM_SHNL02;
+    case PRM_IMPULSE_RIGHT_OVERSTEP02:
+    case PRM_IMPULSE_RIGHT_OVERSTEP10:
+        return ppr ? PRM_NER_SHORT_RIGHT : PRM_SHNR02;
+    case PRM_IMPULSE_LEFT_OVERSTEP07:
+        return ppr ? PRM_NER_MID_LEFT : PRM_SHNL07;
+    case PRM_IMPULSE_RIGHT_OVERSTEP07:
+        return ppr ? PRM_NER_MID_RIGHT : PRM_SHNR07;
+    case PRM_IMPULSE_LEFT_OVERSTEP15:
+        return ppr ? PRM_NER_LONG_LEFT : PRM_SHNL15;
+    default:
+        return ppr ? PRM_NER_LONG_RIGHT : PRM_SHNR15;
     }
 }
+} // namespace
 
 bool VDataSetOversteps::Reset(std::int32_t code)
 {
@@ -260,6 +289,44 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
             [this](std::int32_t series, std::uint64_t i) { return GetParameterAt(series, i); },
             [&situation](std::int32_t kind, double x) { return situation.IsInAprinfoSection(kind, x); }};
         return LoadControlSectionOversteps(lists.controlSection, feeds, ride, VSituationOverstepLookups(situation));
+    }
+    case PRM_IMPULSE_LEFT_OVERSTEP02:
+    case PRM_IMPULSE_RIGHT_OVERSTEP02:
+    case PRM_IMPULSE_LEFT_OVERSTEP07:
+    case PRM_IMPULSE_RIGHT_OVERSTEP07:
+    case PRM_IMPULSE_LEFT_OVERSTEP10:
+    case PRM_IMPULSE_RIGHT_OVERSTEP10:
+    case PRM_IMPULSE_LEFT_OVERSTEP15:
+    case PRM_IMPULSE_RIGHT_OVERSTEP15:
+    {
+        if (!VCalcOptions::IsInitialized())
+        {
+            detail = CalcOptionsMissing;
+            return false;
+        }
+        const bool ppr = VCalcOptions::Instance().GetVar(L"IMPULSE_SOURCE").ValueIs(L"ППР");
+        if (!require({ImpulseInputCode(code, ppr)}))
+            return false;
+        auto& list = static_cast<VImpulseOverstepList&>(*lists.Find(code));
+        if (list.loaded)
+            return true;
+        Load(PRM_APRINFO);
+        Load(PRM_COMPLEX_JOINTS);
+        Load(PRM_SIDEWAYS);
+        // Only base 10 is detected, on the signal its options choose; without that signal the list stays empty.
+        const std::int32_t signal = list.base == IMPULSE_BASE_10 ? ImpulseSignalCode(list.side) : PRM_NONE;
+        if (signal == PRM_NONE || (Load(signal), !IsLoaded(signal)))
+        {
+            list.Clear();
+            list.loaded = true;
+            return true;
+        }
+        // The data set holds no complex-joint list yet (COMPLEX_JOINTS does not load): no joint is found near an
+        // excess.
+        const VImpulseJoints joints{[](double) { return false; }, [](double, std::int32_t) { return false; }};
+        const VSituation situation = local();
+        DetectImpulseOversteps(list, count, pointsOf(signal), aprinfo, joints, VSituationOverstepLookups(situation));
+        return true;
     }
     case PRM_SUMMARY_ACCELERATION_OVERSTEPS:
     case PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS:

@@ -3,10 +3,13 @@
 // The overstep lists that a ride data set computes from its derived and measured channels: loose fastenings
 // (gauge difference in curves), rail cant of each rail, equivalent conicity, external wear and ballast shoulder
 // of each rail, box filling, the check sections, summary acceleration and the comfort indicator. None of them is
-// stored in the ride file; each is computed once and kept until one of its sources is unloaded.
+// stored in the ride file; each is computed once and kept until one of its sources is unloaded. With them the
+// impulse oversteps of each rail and base.
 
 #include <cstdint>
+#include <vector>
 
+#include "calclib/dataset/VImpulseOverstep.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VCantingOverstepList.h"
 #include "calclib/signal/VDiffWidthOverstepList.h"
@@ -31,6 +34,10 @@ struct VDataSetOversteps
     VOverstepList controlSection;
     VOverstepList summaryAcceleration;
     VOverstepList comfort;
+    // IMPULSE_LEFT_OVERSTEP02 to IMPULSE_RIGHT_OVERSTEP15 in code order: left and right of each base.
+    std::vector<VImpulseOverstepList> impulse{{-1, IMPULSE_BASE_02}, {1, IMPULSE_BASE_02},  {-1, IMPULSE_BASE_07},
+                                              {1, IMPULSE_BASE_07},  {-1, IMPULSE_BASE_10}, {1, IMPULSE_BASE_10},
+                                              {-1, IMPULSE_BASE_15}, {1, IMPULSE_BASE_15}};
 
     // The list of an overstep code of those above; nullptr for any other code.
     VOverstepList* Find(std::int32_t code);

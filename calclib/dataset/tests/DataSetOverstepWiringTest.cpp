@@ -197,3 +197,49 @@ TEST_F(DataSetOverstepWiring, MissingInputsFailWithTheirTexts)
     EXPECT_FALSE(dataSet->IsLoaded(PRM_SUMMARY_ACCELERATION_OVERSTEPS));
     EXPECT_THROW(dataSet->GetOverstepList(PRM_LEVEL), VSimpleException);
 }
+
+TEST_F(DataSetOverstepWiring, ImpulseOverstepsOfTheLongBaseSignal)
+{
+    // The PPR irregularities (the default source); the base-10 lists read the long ones. A run on the switch and
+    // one of 2.04 mm, which rounds to the 2 mm threshold, give nothing.
+    std::map<std::int32_t, VChannel> channels;
+    for (std::int32_t code :
+         {PRM_NER_SHORT_LEFT, PRM_NER_SHORT_RIGHT, PRM_NER_MID_LEFT, PRM_NER_MID_RIGHT, PRM_NER_LONG_RIGHT})
+        channels[code] = {0.5f, 0.5f, 0, 0};
+    channels[PRM_NER_LONG_LEFT] = {0.5f, 3.0f, 1500, 1503};
+    WriteRide(channels);
+    {
+        auto dataSet = Reopen();
+        VParameter& series = dataSet->GetParameter(PRM_NER_LONG_LEFT);
+        ASSERT_TRUE(dataSet->Load(PRM_NER_LONG_LEFT));
+        for (double x = 8199; x <= 8201; x += 0.25)
+            series.GetItem(ride.GetFrame(x)) = 3.0f;
+        for (double x = 3000; x <= 3002; x += 0.25)
+            series.GetItem(ride.GetFrame(x)) = 2.04f;
+        dataSet->MarkChanged(PRM_NER_LONG_LEFT);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    auto dataSet = Reopen();
+    for (std::int32_t code = PRM_IMPULSE_LEFT_OVERSTEP02; code <= PRM_IMPULSE_RIGHT_OVERSTEP15; ++code)
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
+        EXPECT_EQ(dataSet->GetOverstepList(code).GetCount(), code == PRM_IMPULSE_LEFT_OVERSTEP10 ? 1u : 0u);
+    }
+    const VBasicOverstep& overstep = *dataSet->GetOverstepList(PRM_IMPULSE_LEFT_OVERSTEP10).GetItem(0);
+    EXPECT_NEAR(overstep.GetStart(), 1500, 0.3);
+    EXPECT_NEAR(overstep.GetEnd(), 1503, 0.3);
+    EXPECT_EQ(overstep.GetValue(), 3.0);
+    EXPECT_EQ(overstep.GetNorma(), 2.0);
+    EXPECT_EQ(overstep.GetSide(), -1);
+    EXPECT_EQ(overstep.GetGroup(), 2);
+    EXPECT_EQ(overstep.GetWayCoord().km, 101);
+
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_NER_LONG_LEFT).contains(PRM_IMPULSE_LEFT_OVERSTEP10));
+    // The sensor family has no channels in this ride: the channel of the code must load.
+    VCalcOptions::Instance().GetVar(L"IMPULSE_SOURCE").SetValue(L"БК");
+    EXPECT_FALSE(dataSet->Load(PRM_IMPULSE_LEFT_OVERSTEP10));
+    EXPECT_EQ(dataSet->GetLastError().rfind(L"Не загружен параметр: " + GetParameterDisplayName(PRM_SHNL02), 0), 0u)
+        << dataSet->GetLastError();
+    VCalcOptions::Instance().GetVar(L"IMPULSE_SOURCE").ResetToDefault();
+}
