@@ -60,6 +60,7 @@ class VIdealPlan;
 struct VDataSetLists;
 struct VDataSetOversteps;
 class VOverstepList;
+struct VRailJaggyKmList;
 struct VProfileOverstepList;
 class VRailMovementList;
 struct VSleeperList;
@@ -199,6 +200,8 @@ public:
     // The overstep lists 129, 141 to 143, 149 to 154, 181, 184 and 199 to 206 (VDataSetOverstepLoad.cpp);
     // VSimpleException for another code.
     VOverstepList& GetOverstepList(std::int32_t code);
+    // RAIL_JAGGY_KM_LIST (VDataSetOverstepLoad.cpp).
+    VRailJaggyKmList& GetRailJaggyKmList();
     // ZEROLINE_PLAN, ZEROLINE_LEVEL, ZEROLINE_RICH_LEFT, ZEROLINE_RICH_RIGHT (VDataSetDerivedLoad.cpp);
     // VSimpleException for another code.
     VZeroLine& GetZeroLine(std::int32_t code);

@@ -155,8 +155,7 @@ VLoadTable BuildLoadTable()
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
     SetRange(t, 133, 136, K::DerivedRow);
-    SetRange(t, 199, 206, K::OverstepRow);
-    Set(t, {207}, K::Pending, P::Derived);
+    SetRange(t, 199, 207, K::OverstepRow);
 
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
     Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::OverstepRow);

@@ -1,7 +1,10 @@
 // The overstep lists of a ride data set: their inputs loaded in order, the ride handed to the searches as point
 // lookups and a-priori lookups, and the places of the oversteps answered by the track situation.
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <vector>
 
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -109,6 +112,9 @@ bool VDataSetOversteps::Reset(std::int32_t code)
 {
     switch (code)
     {
+    case PRM_RAIL_JAGGY_KM_LIST:
+        railJaggy = VRailJaggyKmList();
+        return true;
     case PRM_DIFF_WIDTH_OVERSTEP:
         diffWidth = VDiffWidthOverstepList();
         return true;
@@ -136,6 +142,11 @@ VOverstepList& VDataSet::GetOverstepList(std::int32_t code)
         return *list;
     throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VOverstepList",
                            L"");
+}
+
+VRailJaggyKmList& VDataSet::GetRailJaggyKmList()
+{
+    return oversteps->railJaggy;
 }
 
 bool VDataSet::UnloadOverstepMember(std::int32_t code)
@@ -326,6 +337,58 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
         const VImpulseJoints joints{[](double) { return false; }, [](double, std::int32_t) { return false; }};
         const VSituation situation = local();
         DetectImpulseOversteps(list, count, pointsOf(signal), aprinfo, joints, VSituationOverstepLookups(situation));
+        return true;
+    }
+    case PRM_RAIL_JAGGY_KM_LIST:
+    {
+        VRailJaggyKmList& list = lists.railJaggy;
+        if (list.computed)
+            return true;
+        if (!VCalcOptions::IsInitialized())
+        {
+            detail = CalcOptionsMissing;
+            return false;
+        }
+        const bool ppr = VCalcOptions::Instance().GetVar(L"IMPULSE_SOURCE").ValueIs(L"ППР");
+        const std::array<std::int32_t, 6> signals =
+            ppr ? std::array<std::int32_t, 6>{PRM_NER_SHORT_LEFT, PRM_NER_SHORT_RIGHT, PRM_NER_MID_LEFT,
+                                              PRM_NER_MID_RIGHT,  PRM_NER_LONG_LEFT,   PRM_NER_LONG_RIGHT}
+                : std::array<std::int32_t, 6>{PRM_SHNL02, PRM_SHNR02, PRM_SHNL07, PRM_SHNR07, PRM_SHNL15, PRM_SHNR15};
+        // The complex joints load the a-priori data; while they are not held, it is loaded here.
+        for (std::int32_t input : {PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_COMPLEX_JOINTS, PRM_APRINFO})
+            Load(input);
+        for (std::int32_t input : signals)
+            Load(input);
+        Load(PRM_SIDEWAYS);
+        if (!std::all_of(signals.begin(), signals.end(), [this](std::int32_t c) { return IsLoaded(c); }))
+            return false;
+        VRailJaggySignals series{};
+        for (std::size_t k = 0; k < signals.size(); ++k)
+            series[k] = &GetParameter(signals[k]);
+        // The joints where frames are left out: the operator marks within the detection range (the complex joints
+        // that JOINT_COORDINATE_SOURCE "КОС" asks for are not held by the data set yet: no joint then).
+        const bool byMarks = !VCalcOptions::Instance().GetVar(L"JOINT_COORDINATE_SOURCE").ValueIs(L"КОС");
+        std::vector<double> marks;
+        if (byMarks)
+            for (const VOpMark& mark : GetOpMarkList().GetRecords())
+                if (mark.index < count)
+                    marks.push_back(absCoord.GetItem(mark.index));
+        std::sort(marks.begin(), marks.end());
+        const double range = JointDetectionRange();
+        const VSidewayList& sideways = GetSidewayList();
+        const VAprinfo& passport = aprinfo;
+        const auto excluded = [&](std::uint64_t i, double u)
+        {
+            const auto near = std::lower_bound(marks.begin(), marks.end(), u - range);
+            return passport.IsSwitchAt(u) || (near != marks.end() && *near <= u + range) ||
+                   (sideways.loaded && sideways.IsOnSideway(i));
+        };
+        list.kilometres.clear();
+        for (const VAprinfoKmRecord& km : aprinfo.GetKms(absCoord.GetItem(0), absCoord.GetLast(), VSelectClip::Clip))
+            if (km.end > km.base)
+                list.kilometres.push_back(
+                    BuildRailJaggyKm(std::to_wstring(km.km), km.base, km.end, absCoord, series, aprinfo, excluded));
+        list.computed = true;
         return true;
     }
     case PRM_SUMMARY_ACCELERATION_OVERSTEPS:

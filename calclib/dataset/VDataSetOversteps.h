@@ -4,12 +4,13 @@
 // (gauge difference in curves), rail cant of each rail, equivalent conicity, external wear and ballast shoulder
 // of each rail, box filling, the check sections, summary acceleration and the comfort indicator. None of them is
 // stored in the ride file; each is computed once and kept until one of its sources is unloaded. With them the
-// impulse oversteps of each rail and base.
+// impulse oversteps of each rail and base and the kilometre statistics of the same signals.
 
 #include <cstdint>
 #include <vector>
 
 #include "calclib/dataset/VImpulseOverstep.h"
+#include "calclib/dataset/VRailJaggyKm.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VCantingOverstepList.h"
 #include "calclib/signal/VDiffWidthOverstepList.h"
@@ -38,6 +39,8 @@ struct VDataSetOversteps
     std::vector<VImpulseOverstepList> impulse{{-1, IMPULSE_BASE_02}, {1, IMPULSE_BASE_02},  {-1, IMPULSE_BASE_07},
                                               {1, IMPULSE_BASE_07},  {-1, IMPULSE_BASE_10}, {1, IMPULSE_BASE_10},
                                               {-1, IMPULSE_BASE_15}, {1, IMPULSE_BASE_15}};
+    // RAIL_JAGGY_KM_LIST.
+    VRailJaggyKmList railJaggy;
 
     // The list of an overstep code of those above; nullptr for any other code.
     VOverstepList* Find(std::int32_t code);

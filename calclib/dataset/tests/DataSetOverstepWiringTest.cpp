@@ -11,6 +11,8 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VImpulseOverstep.h"
+#include "calclib/dataset/VRailJaggyKm.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -235,7 +237,30 @@ TEST_F(DataSetOverstepWiring, ImpulseOverstepsOfTheLongBaseSignal)
     EXPECT_EQ(overstep.GetGroup(), 2);
     EXPECT_EQ(overstep.GetWayCoord().km, 101);
 
-    EXPECT_TRUE(dataSet->UnloadParameter(PRM_NER_LONG_LEFT).contains(PRM_IMPULSE_LEFT_OVERSTEP10));
+    // The kilometre statistics of the same signals: 0.5 mm lies inside the bands of the medium and long waves at
+    // 120 km/h, not inside that of the short ones; the frames at the operator's kilometre-post marks, when the
+    // marks are loaded, are left out.
+    ASSERT_TRUE(dataSet->Load(PRM_OP_MARKS));
+    ASSERT_TRUE(dataSet->Load(PRM_RAIL_JAGGY_KM_LIST)) << dataSet->GetLastError();
+    const VRailJaggyKmList& kms = dataSet->GetRailJaggyKmList();
+    ASSERT_EQ(kms.kilometres.size(), 10u);
+    const VRailJaggyKm& first = kms.kilometres.front();
+    EXPECT_EQ(first.name, L"100");
+    ASSERT_EQ(first.results.size(), 6u);
+    EXPECT_EQ(first.GetMean(1, IMPULSE_BASE_07), 0.5);
+    EXPECT_EQ(first.GetSko(1, IMPULSE_BASE_07), 0.0);
+    EXPECT_EQ(first.GetShare(1, IMPULSE_BASE_02), 0.0);
+    EXPECT_LT(first.GetShare(1, IMPULSE_BASE_15), 1.0);
+    EXPECT_GT(first.GetShare(1, IMPULSE_BASE_15), 0.97);
+    EXPECT_EQ(GetGrindingPassCount(first, IMPULSE_BASE_07), 3);
+    EXPECT_NEAR(first.GetRailStateIndex(1), 0.4 / 2.8 * 0.8 * first.GetShare(1, IMPULSE_BASE_07) / 2.8, 1e-12);
+    // The left long signal has the 3 mm run at 1500 m, beyond the band: the second kilometre's maximum stays 0.5.
+    EXPECT_EQ(kms.kilometres[1].GetMax(-1, IMPULSE_BASE_15), 0.5);
+
+    const std::set<std::int32_t> unloaded = dataSet->UnloadParameter(PRM_NER_LONG_LEFT);
+    EXPECT_TRUE(unloaded.contains(PRM_IMPULSE_LEFT_OVERSTEP10));
+    EXPECT_TRUE(unloaded.contains(PRM_RAIL_JAGGY_KM_LIST));
+    EXPECT_FALSE(dataSet->GetRailJaggyKmList().computed);
     // The sensor family has no channels in this ride: the channel of the code must load.
     VCalcOptions::Instance().GetVar(L"IMPULSE_SOURCE").SetValue(L"БК");
     EXPECT_FALSE(dataSet->Load(PRM_IMPULSE_LEFT_OVERSTEP10));
