@@ -242,3 +242,46 @@ TEST_F(DataSetDerivedWiring, JointDefectsAreStoredAndUnloaded)
     EXPECT_EQ(stored->UnloadParameter(PRM_JOINT_DEFECTS), (std::set<std::int32_t>{PRM_JOINT_DEFECTS}));
     EXPECT_TRUE(stored->GetJointDefectList().records.empty());
 }
+
+TEST_F(DataSetDerivedWiring, BlockByBlockCopyTakesTheStoredListsOfTheStretch)
+{
+    {
+        auto dataSet = Reopen(path);
+        ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
+        for (double x : {500.0, 1500.0})
+        {
+            VPicture picture;
+            picture.index = static_cast<std::int32_t>(ride.GetFrame(x));
+            picture.data.assign(8, 1);
+            dataSet->GetPictureList(PRM_PICTURES).Add(picture);
+            VFeatureMark joint;
+            joint.index = picture.index;
+            dataSet->GetRaRailgapList().Add(joint);
+            VJointDefects defects;
+            defects.index = picture.index;
+            defects.side = -1;
+            dataSet->GetJointDefectList().records.push_back(defects);
+        }
+        dataSet->GetZeroLine(PRM_ZEROLINE_LEVEL) = VZeroLine(VPointList{point_t{1200, 0}, point_t{1300, 50}});
+        for (std::int32_t code : {PRM_PICTURES, PRM_RA_RAILGAP, PRM_JOINT_DEFECTS, PRM_ZEROLINE_LEVEL})
+            dataSet->MarkChanged(code);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    VDataSet copy;
+    VDataSet::CopyParametersToNewFile(copy, path.wstring(), VWaySection(VWayCoord(101, 0), VWayCoord(102, 0)), nullptr);
+    const std::filesystem::path target = folder.Path() / "copy_of_ride.c4f";
+    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
+
+    auto stored = Reopen(target);
+    const std::uint64_t middle = ride.GetFrame(1500) - ride.GetFrame(1000);
+    for (std::int32_t code : {PRM_PICTURES, PRM_RA_RAILGAP, PRM_JOINT_DEFECTS, PRM_ZEROLINE_LEVEL})
+        ASSERT_TRUE(stored->Load(code)) << stored->GetLastError();
+    ASSERT_EQ(stored->GetPictureList(PRM_PICTURES).GetCount(), 1u);
+    EXPECT_EQ(static_cast<std::uint64_t>(stored->GetPictureList(PRM_PICTURES).GetItem(0).index), middle);
+    ASSERT_EQ(stored->GetRaRailgapList().GetCount(), 1u);
+    EXPECT_EQ(static_cast<std::uint64_t>(stored->GetRaRailgapList().GetItem(0).index), middle);
+    ASSERT_EQ(stored->GetJointDefectList().records.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint64_t>(stored->GetJointDefectList().records[0].index), middle);
+    EXPECT_EQ(stored->GetZeroLine(PRM_ZEROLINE_LEVEL).GetPointCount(), 2u);
+}
