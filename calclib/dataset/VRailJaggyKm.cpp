@@ -2,7 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
 #include <limits>
+#include <sstream>
+#include <vector>
+
+#include <boost/lexical_cast.hpp>
+
+#include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/tagtree/HtmlPage.h"
 
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -15,6 +25,51 @@
 namespace
 {
 constexpr std::array<std::int32_t, 3> Bases{IMPULSE_BASE_02, IMPULSE_BASE_07, IMPULSE_BASE_15};
+
+// The six accumulators of a kilometre in the order of the results.
+struct VRailJaggyStatistics
+{
+    std::array<VMeanVariance, 6> values{};
+    std::array<double, 6> maxima{};
+
+    VRailJaggyStatistics() { maxima.fill(std::numeric_limits<double>::lowest()); }
+
+    void Add(std::size_t k, double value, VSpeed speed)
+    {
+        if (!FindImpulseNorm(Bases[k / 2], speed).contains(value))
+            return;
+        values[k].Add(value);
+        maxima[k] = std::max(maxima[k], value);
+    }
+
+    // The results with the shares of count examined values.
+    void AddResultsTo(VRailJaggyKm& km, std::uint64_t count) const
+    {
+        for (std::size_t k = 0; k < values.size(); ++k)
+        {
+            VRailJaggyResult result;
+            result.base = Bases[k / 2];
+            result.side = k % 2 == 0 ? -1 : 1;
+            if (values[k].count > 0)
+            {
+                result.max = maxima[k];
+                result.mean = values[k].mean;
+                result.sko = std::sqrt(values[k].variance);
+                result.share = static_cast<double>(values[k].count) / static_cast<double>(count);
+            }
+            km.AddResult(result);
+        }
+    }
+};
+
+std::vector<std::string> SplitFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::istringstream stream(line);
+    for (std::string field; std::getline(stream, field, ';');)
+        fields.push_back(field);
+    return fields;
+}
 
 const VRailJaggyResult* FindResult(const VRailJaggyKm& km, std::int32_t side, std::int32_t base)
 {
@@ -90,9 +145,7 @@ VRailJaggyKm BuildRailJaggyKm(const std::wstring& name, double start, double end
     const std::uint64_t f = coords.FindIndex(end, VClamp::On);
     VRailJaggyKm km(name, coords.GetItem(e), coords.GetItem(f));
     const std::uint64_t n = f - e + 1;
-    std::array<VMeanVariance, 6> statistics{};
-    std::array<double, 6> maxima;
-    maxima.fill(std::numeric_limits<double>::lowest());
+    VRailJaggyStatistics statistics;
     for (std::uint64_t i = e; i <= f; ++i)
     {
         const double u = coords.GetItem(i);
@@ -100,27 +153,67 @@ VRailJaggyKm BuildRailJaggyKm(const std::wstring& name, double start, double end
             continue;
         const VSpeed speed = aprinfo.GetSpeeds(u).GetMaxSpeed();
         for (std::size_t k = 0; k < signals.size(); ++k)
-        {
-            const double value = signals[k]->GetItem(i);
-            if (!FindImpulseNorm(Bases[k / 2], speed).contains(value))
-                continue;
-            statistics[k].Add(value);
-            maxima[k] = std::max(maxima[k], value);
-        }
+            statistics.Add(k, signals[k]->GetItem(i), speed);
     }
-    for (std::size_t k = 0; k < signals.size(); ++k)
-    {
-        VRailJaggyResult result;
-        result.base = Bases[k / 2];
-        result.side = k % 2 == 0 ? -1 : 1;
-        if (statistics[k].count > 0)
-        {
-            result.max = maxima[k];
-            result.mean = statistics[k].mean;
-            result.sko = std::sqrt(statistics[k].variance);
-            result.share = static_cast<double>(statistics[k].count) / static_cast<double>(n);
-        }
-        km.AddResult(result);
-    }
+    statistics.AddResultsTo(km, n);
     return km;
+}
+
+bool WriteWaveTableHtml(const std::wstring& csvPath, const std::wstring& pagePath)
+{
+    VRailJaggyKm km(L"", 0, 1000);
+    VRailJaggyStatistics statistics;
+    std::uint64_t lines = 0;
+    std::ifstream csv(std::filesystem::path(csvPath), std::ios::binary);
+    // The bands of the table rows for 61 to 100 km/h; the columns after the frame and its position are short,
+    // medium and long waves, left before right, as the results are.
+    const VSpeed speed(100);
+    for (std::string line; std::getline(csv, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string> fields = SplitFields(line);
+        if (fields.size() < 9)
+            continue;
+        ++lines;
+        // The frame number must be an integer; it is not used further.
+        static_cast<void>(boost::lexical_cast<std::int64_t>(fields[0]));
+        std::array<double, 9> values{};
+        for (std::size_t k = 1; k < 9; ++k)
+            values[k] = boost::lexical_cast<double>(fields[k]);
+        for (std::size_t k = 0; k < 6; ++k)
+            statistics.Add(k, values[3 + k], speed);
+    }
+    statistics.AddResultsTo(km, lines);
+
+    VTextFileWriter page(VWriterLocale::Classic);
+    page << HtmlPageHeader(L"", L"", VHtmlCharset::Utf8);
+    page << L"<table><thead>";
+    page << L"<tr><th rowspan=3>Км</th><th colspan=6>Длинные волны</th><th colspan=6>Средние волны</th>"
+            L"<th colspan=6>Короткие волны</th><th colspan=2, rowspan=2>Индекс</th></tr>";
+    page << L"<tr>";
+    for (int i = 0; i < 3; ++i)
+        page << L"<th colspan=2>Правая нить</th><th colspan=2>Левая нить</th><th rowspan=2>Max</th>"
+                L"<th rowspan=2>К-во</th>";
+    page << L"</tr><tr>";
+    for (int i = 0; i < 6; ++i)
+        page << L"<th>Сред.</th><th>СКО</th>";
+    page << L"<th>Правая нить</th><th>Левая нить</th></tr>";
+    page << L"</thead><tbody><tr>";
+    page << std::fixed << std::setprecision(2);
+    const auto cell = [&page](const auto& value) { page << L"<td>" << value << L"</td>"; };
+    cell(HtmlEscape(km.name));
+    for (std::int32_t base : {IMPULSE_BASE_15, IMPULSE_BASE_07, IMPULSE_BASE_02})
+    {
+        cell(km.GetMean(1, base));
+        cell(km.GetSko(1, base));
+        cell(km.GetMean(-1, base));
+        cell(km.GetSko(-1, base));
+        cell(WaveTableMax(km, base));
+        cell(GetGrindingPassCount(km, base));
+    }
+    cell(km.GetRailStateIndex(1));
+    cell(km.GetRailStateIndex(-1));
+    page << L"</tr></tbody></table>" << HtmlPageFooter();
+    return page.SaveToFile(pagePath);
 }
