@@ -404,7 +404,7 @@ private:
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
-    // The SDMI curvatures, the stored zero lines and the picture lists.
+    // The SDMI curvatures, the stored zero lines, the picture lists, the outside joints and the joint defects.
     bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
