@@ -1,6 +1,8 @@
 #include "calclib/joints/VPictureList.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "baselib/tagtree/VFieldTags.h"
 #include "c4flib/VBaseDataFile.h"
@@ -57,6 +59,33 @@ bool ReadPictureRecord(VPicture& picture, const VDataBlock& block, std::uint64_t
     picture = std::move(read);
     position = at;
     return true;
+}
+
+bool LoadPictureFromFile(VPicture& picture, const std::filesystem::path& path, const std::wstring& mime,
+                         std::int32_t index, std::uint32_t dpp, const VDateTime& time, std::int32_t type)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+        return false;
+    picture.data = std::move(bytes);
+    picture.comment = mime;
+    picture.index = index;
+    picture.dpp = dpp;
+    picture.time = time;
+    picture.type = type;
+    return true;
+}
+
+bool SavePictureToFile(const VPicture& picture, const std::filesystem::path& path)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file.write(reinterpret_cast<const char*>(picture.data.data()), static_cast<std::streamsize>(picture.data.size()));
+    return static_cast<bool>(file);
 }
 
 void VPictureList::Reset()

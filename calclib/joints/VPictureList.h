@@ -7,6 +7,7 @@
 // varying size.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ inline const std::wstring PICTURE_MIME_JPEG = L"image/jpeg";
 // payload.
 bool WritePictureRecord(const VPicture& picture, VDataBlock& block, std::uint64_t& position);
 bool ReadPictureRecord(VPicture& picture, const VDataBlock& block, std::uint64_t& position);
+
+// The whole file as the picture's data with the other fields given; false, the picture unchanged, when the file
+// cannot be read.
+bool LoadPictureFromFile(VPicture& picture, const std::filesystem::path& path, const std::wstring& mime,
+                         std::int32_t index, std::uint32_t dpp, const VDateTime& time, std::int32_t type);
+// The data bytes into the file, replacing it; false when it cannot be written.
+bool SavePictureToFile(const VPicture& picture, const std::filesystem::path& path);
 
 class VPictureList : public VParameterProto<VPicture>
 {

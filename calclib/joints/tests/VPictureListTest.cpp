@@ -104,3 +104,16 @@ TEST_F(PictureList, CopiesOfAStretch)
     ASSERT_EQ(copy.GetCount(), 2u);
     EXPECT_EQ(copy.GetItem(1).index, 150);
 }
+
+TEST_F(PictureList, PictureFilesReadAndWrittenWhole)
+{
+    const std::filesystem::path path = folder.Path() / "joint.jpg";
+    const VPicture source = MakePicture(7, 70, 1, 5);
+    ASSERT_TRUE(SavePictureToFile(source, path));
+    VPicture read;
+    ASSERT_TRUE(LoadPictureFromFile(read, path, PICTURE_MIME_JPEG, 7, 70, source.time, 1));
+    EXPECT_EQ(read, source);
+    // A file that is not there leaves the picture as it was.
+    EXPECT_FALSE(LoadPictureFromFile(read, folder.Path() / "none.jpg", PICTURE_MIME_PNG, 1, 1, VDateTime{}, 2));
+    EXPECT_EQ(read, source);
+}
