@@ -37,6 +37,7 @@
 #include "calclib/joints/VPictureList.h"
 #include "calclib/joints/VWayMarker.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
+#include "calclib/signal/VControlArea.h"
 #include "calclib/signal/VZazor.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/params/VAbsCoordData.h"
@@ -61,6 +62,7 @@ struct VDataSetLists;
 struct VDataSetOversteps;
 class VOverstepList;
 struct VRailJaggyKmList;
+class VPrNgrAreas;
 struct VProfileOverstepList;
 class VRailMovementList;
 struct VSleeperList;
@@ -211,6 +213,10 @@ public:
     VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
     // The hand-entered defects of the joints (JOINT_DEFECTS).
     VJointDefectList& GetJointDefectList() { return jointDefects; }
+    // CONTROL_AREA.
+    VControlAreaList& GetControlAreaList() { return controlAreas; }
+    // PR_NGR_AREAS (VDataSetOverstepLoad.cpp).
+    VPrNgrAreas& GetPrNgrAreas();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -404,7 +410,8 @@ private:
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
-    // The SDMI curvatures, the stored zero lines, the picture lists, the outside joints and the joint defects.
+    // The SDMI curvatures, the stored zero lines, the picture lists, the outside joints, the joint defects and the
+    // control areas.
     bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
@@ -478,6 +485,7 @@ private:
     std::map<std::int32_t, VPictureList> pictureLists;
     VFeatureMarkList raRailgap;
     VJointDefectList jointDefects;
+    VControlAreaList controlAreas;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

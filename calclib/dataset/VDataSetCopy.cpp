@@ -164,6 +164,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return L"Неизвестная ошибка";
         if (auto found = destination.pictureLists.find(code); found != destination.pictureLists.end())
             return found->second.message;
+        if (code == PRM_CONTROL_AREA)
+            return destination.controlAreas.message;
         return GetPendingLoadText(code);
     };
 
@@ -288,6 +290,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
                 destination.GetZeroLine(code) = source.GetZeroLine(code);
             else if (IsIn(dataset_codes::PictureCodes, code))
                 destination.pictureLists.at(code).CopyRange(source.pictureLists.at(code), a, b);
+            else if (code == PRM_CONTROL_AREA)
+                destination.controlAreas.CopyFrom(source.controlAreas, range);
             else if (destination.floatMap.contains(code) || destination.fixedSeries.contains(code) ||
                      code == PRM_SPEED)
             {

@@ -89,6 +89,12 @@ bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& kee
             return true;
         detail = L"Некорректная запись в файле";
         return false;
+    case PRM_CONTROL_AREA:
+    {
+        const bool ok = controlAreas.Load(*this, static_cast<std::int32_t>(GetBlockType(code)), absCoord.GetCount());
+        detail = controlAreas.message;
+        return ok;
+    }
     case PRM_RA_RAILGAP:
         if (IsLoaded(code) || raRailgap.Load(*this))
             return true;

@@ -128,7 +128,7 @@ VLoadTable BuildLoadTable()
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
     Set(t, {3, 19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
     Set(t, {21}, K::History);
-    Set(t, {25}, K::Pending, P::Signal);
+    Set(t, {25}, K::DerivedRow);
     Set(t, {26}, K::MaskedFloat);
     SetRange(t, 28, 39, K::MaskedFloat);
     SetRange(t, 46, 48, K::MaskedFloat);
@@ -159,7 +159,8 @@ VLoadTable BuildLoadTable()
 
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
     Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::OverstepRow);
-    Set(t, {144, 173, 174}, K::Pending, P::Signal);
+    Set(t, {144}, K::OverstepRow);
+    Set(t, {173, 174}, K::Pending, P::Signal);
     Set(t, {239}, K::Wear);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);

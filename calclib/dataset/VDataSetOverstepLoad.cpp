@@ -115,6 +115,9 @@ bool VDataSetOversteps::Reset(std::int32_t code)
     case PRM_RAIL_JAGGY_KM_LIST:
         railJaggy = VRailJaggyKmList();
         return true;
+    case PRM_PR_NGR_AREAS:
+        prNgrAreas = VPrNgrAreas();
+        return true;
     case PRM_DIFF_WIDTH_OVERSTEP:
         diffWidth = VDiffWidthOverstepList();
         return true;
@@ -142,6 +145,11 @@ VOverstepList& VDataSet::GetOverstepList(std::int32_t code)
         return *list;
     throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VOverstepList",
                            L"");
+}
+
+VPrNgrAreas& VDataSet::GetPrNgrAreas()
+{
+    return oversteps->prNgrAreas;
 }
 
 VRailJaggyKmList& VDataSet::GetRailJaggyKmList()
@@ -207,6 +215,20 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
         const VSituationOverstepLookups lookups(VSituation::Instance());
         VCantingOverstepList& list = side == -1 ? lists.cantingLeft : lists.cantingRight;
         return LoadCantingOversteps(list, count, pointsOf(cant), place, lookups);
+    }
+    case PRM_PR_NGR_AREAS:
+    {
+        if (!require(
+                {PRM_APRINFO, PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT, PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT, PRM_SITUATION}))
+            return false;
+        Load(PRM_SIDEWAYS);
+        const VSidewayList& sideways = GetSidewayList();
+        VPrNgrAreas& areas = lists.prNgrAreas;
+        const bool ok = areas.Load(aprinfo, absCoord, GetParameter(PRM_PPR_POD_LEFT), GetParameter(PRM_PPR_POD_RIGHT),
+                                   GetParameter(PRM_PPR_NAK_LEFT), GetParameter(PRM_PPR_NAK_RIGHT),
+                                   [&sideways](std::uint64_t i) { return sideways.loaded && sideways.IsOnSideway(i); });
+        detail = areas.message;
+        return ok;
     }
     case PRM_EQUIVALENT_CONICITY_OVERSTEP:
     {

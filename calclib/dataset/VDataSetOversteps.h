@@ -15,6 +15,7 @@
 #include "calclib/signal/VCantingOverstepList.h"
 #include "calclib/signal/VDiffWidthOverstepList.h"
 #include "calclib/signal/VOverstepList.h"
+#include "calclib/signal/VPrNgrAreas.h"
 
 class VAprinfo;
 
@@ -41,6 +42,8 @@ struct VDataSetOversteps
                                               {-1, IMPULSE_BASE_15}, {1, IMPULSE_BASE_15}};
     // RAIL_JAGGY_KM_LIST.
     VRailJaggyKmList railJaggy;
+    // PR_NGR_AREAS.
+    VPrNgrAreas prNgrAreas;
 
     // The list of an overstep code of those above; nullptr for any other code.
     VOverstepList* Find(std::int32_t code);

@@ -36,7 +36,7 @@ std::vector<std::int32_t> SaveOrder()
     order.push_back(PRM_GPS_STATUS);
     for (std::int32_t code : {42, 43, 44, 45, 241, 242, 256, 257, 171, 172})
         order.push_back(code);
-    for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS, PRM_SIDEWAYS})
+    for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS, PRM_SIDEWAYS, PRM_CONTROL_AREA})
         order.push_back(code);
     for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS})
         order.push_back(code);
@@ -97,6 +97,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
         return raRailgap.Save(*this);
     case PRM_JOINT_DEFECTS:
         return jointDefects.Save(*this);
+    case PRM_CONTROL_AREA:
+        return controlAreas.Save(*this, type);
     case PRM_LINES:
         // Lines are rebuilt from their marks on every load: nothing of them is stored.
         return true;

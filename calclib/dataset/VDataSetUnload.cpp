@@ -116,6 +116,8 @@ constexpr VDerivation Derivations[]{
     {PRM_CONTROL_SECTION_OVERSTEP, {PRM_WEAR_RIGHT, PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT}},
     {PRM_CONTROL_SECTION_OVERSTEP, {PRM_BALLAST_DEPTH_PERCENT, PRM_APRINFO, PRM_NONE}},
     {PRM_SUMMARY_ACCELERATION_OVERSTEPS, {PRM_USK_SUMMARY, PRM_APRINFO, PRM_NONE}},
+    {PRM_PR_NGR_AREAS, {PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT, PRM_APRINFO}},
+    {PRM_PR_NGR_AREAS, {PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT, PRM_SIDEWAYS}},
     {PRM_RAIL_JAGGY_KM_LIST, {PRM_NER_SHORT_LEFT, PRM_NER_MID_LEFT, PRM_NER_LONG_LEFT}},
     {PRM_RAIL_JAGGY_KM_LIST, {PRM_NER_SHORT_RIGHT, PRM_NER_MID_RIGHT, PRM_NER_LONG_RIGHT}},
     {PRM_RAIL_JAGGY_KM_LIST, {PRM_SHNL02, PRM_SHNL07, PRM_SHNL15}},
@@ -131,7 +133,8 @@ constexpr VDerivation Derivations[]{
 };
 
 // Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
-// stored zero lines, picture lists, outside joints and joint defects, unloaded by their own code alone.
+// stored zero lines, picture lists, outside joints, joint defects and control areas, unloaded by their own code
+// alone.
 constexpr std::int32_t DerivedListCodes[]{
     PRM_JAGGY_PROFILE_OVERSTEP,       PRM_ACCELERATION_VERTICAL_OVERSTEP,
     PRM_SLEEPER_LIST,                 PRM_RAIL_MOVEMENT,
@@ -151,7 +154,8 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_ZEROLINE_RICH_LEFT,           PRM_ZEROLINE_RICH_RIGHT,
     PRM_PICTURES,                     PRM_RA_PICTURES,
     PRM_PPR_GRAPH,                    PRM_TRACKMEASURE,
-    PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS};
+    PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS,
+    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -205,6 +209,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     case PRM_JOINT_DEFECTS:
         jointDefects.Reset();
+        return true;
+    case PRM_CONTROL_AREA:
+        controlAreas = VControlAreaList();
         return true;
     case PRM_OPTIONS:
         optionsText.Unload();

@@ -285,3 +285,37 @@ TEST_F(DataSetDerivedWiring, BlockByBlockCopyTakesTheStoredListsOfTheStretch)
     EXPECT_EQ(static_cast<std::uint64_t>(stored->GetJointDefectList().records[0].index), middle);
     EXPECT_EQ(stored->GetZeroLine(PRM_ZEROLINE_LEVEL).GetPointCount(), 2u);
 }
+
+TEST_F(DataSetDerivedWiring, ControlAreasAreStoredCopiedByRangeAndUnloaded)
+{
+    {
+        auto dataSet = Reopen(path);
+        EXPECT_FALSE(dataSet->Load(PRM_CONTROL_AREA));
+        ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
+        VControlAreaList& areas = dataSet->GetControlAreaList();
+        for (std::int32_t km : {101, 105})
+        {
+            VControlArea area;
+            area.firstCoord = 1000.0 * (km - 100) + 100;
+            area.start = VWayCoord(km, 100);
+            area.end = VWayCoord(km, 300);
+            areas.Add(area);
+        }
+        areas.loaded = true;
+        dataSet->MarkChanged(PRM_CONTROL_AREA);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    auto stored = Reopen(path);
+    ASSERT_TRUE(stored->Load(PRM_CONTROL_AREA)) << stored->GetLastError();
+    ASSERT_EQ(stored->GetControlAreaList().GetCount(), 2u);
+    EXPECT_EQ(stored->GetControlAreaList().GetItem(1).start.km, 105);
+
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, *stored, VWaySection(VWayCoord(101, 0), VWayCoord(102, 0)), nullptr);
+    ASSERT_EQ(copy.GetControlAreaList().GetCount(), 1u);
+    EXPECT_EQ(copy.GetControlAreaList().GetItem(0).start.km, 101);
+    EXPECT_TRUE(copy.IsChanged(PRM_CONTROL_AREA));
+
+    EXPECT_EQ(stored->UnloadParameter(PRM_CONTROL_AREA), (std::set<std::int32_t>{PRM_CONTROL_AREA}));
+    EXPECT_EQ(stored->GetControlAreaList().GetCount(), 0u);
+}

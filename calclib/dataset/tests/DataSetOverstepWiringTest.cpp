@@ -17,6 +17,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/signal/VOverstepList.h"
+#include "calclib/signal/VPrNgrAreas.h"
 #include "calclib/situation/VCurveList.h"
 
 using testkit::VSyntheticRide;
@@ -177,6 +178,27 @@ TEST_F(DataSetOverstepWiring, ListsGoWithTheChannelsTheyComeFrom)
     // Loaded again from the same channels, the lists find the same.
     ASSERT_TRUE(dataSet->Load(PRM_EXT_WEAR_RIGHT_OVERSTEPS));
     EXPECT_EQ(dataSet->GetOverstepList(PRM_EXT_WEAR_RIGHT_OVERSTEPS).GetCount(), 1u);
+}
+
+TEST_F(DataSetOverstepWiring, PprAreasFollowTheCantAndInclinationChannels)
+{
+    auto dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_APRINFO));
+    EXPECT_FALSE(dataSet->Load(PRM_PR_NGR_AREAS));
+    EXPECT_EQ(dataSet->GetLastError().rfind(L"Не загружен параметр: " + GetParameterDisplayName(PRM_PPR_POD_LEFT), 0),
+              0u)
+        << dataSet->GetLastError();
+    dataSet.reset();
+    WriteRide({{PRM_PPR_POD_LEFT, {5, 5, 0, 0}},
+               {PRM_PPR_POD_RIGHT, {5, 5, 0, 0}},
+               {PRM_PPR_NAK_LEFT, {5, 5, 0, 0}},
+               {PRM_PPR_NAK_RIGHT, {5, 5, 0, 0}}});
+    dataSet = Reopen();
+    ASSERT_TRUE(dataSet->Load(PRM_APRINFO));
+    ASSERT_TRUE(dataSet->Load(PRM_PR_NGR_AREAS)) << dataSet->GetLastError();
+    EXPECT_TRUE(dataSet->GetPrNgrAreas().loaded);
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_PPR_NAK_RIGHT).contains(PRM_PR_NGR_AREAS));
+    EXPECT_FALSE(dataSet->GetPrNgrAreas().loaded);
 }
 
 TEST_F(DataSetOverstepWiring, MissingInputsFailWithTheirTexts)
