@@ -63,6 +63,7 @@ struct VDataSetOversteps;
 class VOverstepList;
 struct VRailJaggyKmList;
 class VPrNgrAreas;
+class VStatistics;
 struct VProfileOverstepList;
 class VRailMovementList;
 struct VSleeperList;
@@ -217,6 +218,8 @@ public:
     VControlAreaList& GetControlAreaList() { return controlAreas; }
     // PR_NGR_AREAS (VDataSetOverstepLoad.cpp).
     VPrNgrAreas& GetPrNgrAreas();
+    // STATISTICS (VDataSetStatisticsLoad.cpp).
+    VStatistics& GetStatistics();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -410,6 +413,7 @@ private:
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
+    bool LoadStatistics(std::wstring& detail, bool& keepText);
     // The SDMI curvatures, the stored zero lines, the picture lists, the outside joints, the joint defects and the
     // control areas.
     bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);

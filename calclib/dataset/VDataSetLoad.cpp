@@ -149,7 +149,7 @@ VLoadTable BuildLoadTable()
     Set(t, {78, 79, 80, 81, 82, 116, 117, 118, 119, 120, 121, 122, 138, 139, 140}, K::SignalRow);
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
-    Set(t, {90}, K::Pending, P::Signal);
+    Set(t, {90}, K::OverstepRow);
     Set(t, {98, 99, 100, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);

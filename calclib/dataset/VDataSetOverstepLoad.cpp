@@ -118,6 +118,9 @@ bool VDataSetOversteps::Reset(std::int32_t code)
     case PRM_PR_NGR_AREAS:
         prNgrAreas = VPrNgrAreas();
         return true;
+    case PRM_STATISTICS:
+        UnloadStatistics(*statistics);
+        return true;
     case PRM_DIFF_WIDTH_OVERSTEP:
         diffWidth = VDiffWidthOverstepList();
         return true;
@@ -145,6 +148,12 @@ VOverstepList& VDataSet::GetOverstepList(std::int32_t code)
         return *list;
     throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VOverstepList",
                            L"");
+}
+
+void ForEachPlanElement(VDataSet& dataSet, const std::function<void(std::int32_t, double, double)>& take)
+{
+    for (const VPlanElement& element : dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST).GetRecords())
+        take(element.kind, element.absStart, element.absEnd);
 }
 
 VPrNgrAreas& VDataSet::GetPrNgrAreas()
@@ -216,6 +225,8 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
         VCantingOverstepList& list = side == -1 ? lists.cantingLeft : lists.cantingRight;
         return LoadCantingOversteps(list, count, pointsOf(cant), place, lookups);
     }
+    case PRM_STATISTICS:
+        return LoadStatistics(detail, keepText);
     case PRM_PR_NGR_AREAS:
     {
         if (!require(

@@ -7,6 +7,8 @@
 // impulse oversteps of each rail and base and the kilometre statistics of the same signals.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "calclib/dataset/VImpulseOverstep.h"
@@ -22,8 +24,23 @@ class VAprinfo;
 // The a-priori lookups of the ballast computations, answered by the a-priori data, which must outlive them.
 VBallastPlace MakeBallastPlace(const VAprinfo& aprinfo);
 
+class VDataSet;
+class VStatistics;
+
+// Calls take(kind, absolute start, absolute end) for every element of the data set's PLAN_ELEM_LIST, in order.
+void ForEachPlanElement(VDataSet& dataSet, const std::function<void(std::int32_t, double, double)>& take);
+
+// Empties both statistics lists.
+void UnloadStatistics(VStatistics& statistics);
+
 struct VDataSetOversteps
 {
+    // Out of line: the statistics are complete only where the plan element kinds are not declared too.
+    VDataSetOversteps();
+    ~VDataSetOversteps();
+    VDataSetOversteps(const VDataSetOversteps&) = delete;
+    VDataSetOversteps& operator=(const VDataSetOversteps&) = delete;
+
     VDiffWidthOverstepList diffWidth;
     VCantingOverstepList cantingLeft{-1};
     VCantingOverstepList cantingRight{1};
@@ -44,6 +61,8 @@ struct VDataSetOversteps
     VRailJaggyKmList railJaggy;
     // PR_NGR_AREAS.
     VPrNgrAreas prNgrAreas;
+    // STATISTICS: the picket and kilometre lists.
+    std::unique_ptr<VStatistics> statistics;
 
     // The list of an overstep code of those above; nullptr for any other code.
     VOverstepList* Find(std::int32_t code);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -18,6 +19,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/signal/VOverstepList.h"
 #include "calclib/signal/VPrNgrAreas.h"
+#include "calclib/signal/VStatistics.h"
 #include "calclib/situation/VCurveList.h"
 
 using testkit::VSyntheticRide;
@@ -199,6 +201,31 @@ TEST_F(DataSetOverstepWiring, PprAreasFollowTheCantAndInclinationChannels)
     EXPECT_TRUE(dataSet->GetPrNgrAreas().loaded);
     EXPECT_TRUE(dataSet->UnloadParameter(PRM_PPR_NAK_RIGHT).contains(PRM_PR_NGR_AREAS));
     EXPECT_FALSE(dataSet->GetPrNgrAreas().loaded);
+}
+
+TEST_F(DataSetOverstepWiring, StatisticsWithTheGaugeTheFileHas)
+{
+    // The gauge chosen is one the ride lacks: the measured one is used instead, and the log says so.
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"спереди");
+    VProgramLog::Instance().SetLevel(LogLevelDebug);
+    auto dataSet = Reopen();
+    const bool loaded = dataSet->Load(PRM_STATISTICS);
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").ResetToDefault();
+    ASSERT_TRUE(loaded) << dataSet->GetLastError();
+    bool replaced = false;
+    for (std::size_t i = 0; i < VProgramLog::Instance().GetVisibleCount(); ++i)
+        replaced = replaced || VProgramLog::Instance().GetVisibleRecord(i).GetText() ==
+                                   L"Для оценки ШК использован параметр " + GetParameterDisplayName(PRM_WIDTH);
+    EXPECT_TRUE(replaced);
+    const VStatistics& statistics = dataSet->GetStatistics();
+    EXPECT_EQ(statistics.kms.GetCount(), 10u);
+    EXPECT_GT(statistics.pickets.GetCount(), 100u);
+    EXPECT_TRUE(dataSet->IsLoaded(PRM_LEVEL_ZLINE));
+    // A second load finds the lists filled.
+    ASSERT_TRUE(dataSet->Load(PRM_STATISTICS));
+    EXPECT_EQ(dataSet->GetStatistics().kms.GetCount(), 10u);
+    EXPECT_TRUE(dataSet->UnloadParameter(PRM_PIT_LEFT).contains(PRM_STATISTICS));
+    EXPECT_EQ(dataSet->GetStatistics().kms.GetCount(), 0u);
 }
 
 TEST_F(DataSetOverstepWiring, MissingInputsFailWithTheirTexts)
