@@ -1,5 +1,7 @@
-// The overstep lists of a ride data set: their inputs loaded in order, the ride handed to the searches as point
-// lookups and a-priori lookups, and the places of the oversteps answered by the track situation.
+// The overstep lists of a ride data set and the other lists it computes from its channels (the PPR areas, the
+// kilometre statistics of the running-surface irregularities): their inputs loaded in order, the ride handed to
+// the searches as point lookups and a-priori lookups, and the places of the oversteps answered by the track
+// situation.
 
 #include <algorithm>
 #include <array>
