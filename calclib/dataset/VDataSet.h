@@ -60,7 +60,6 @@ class VSlopeList;
 class VIdealPlan;
 struct VDataSetLists;
 struct VDataSetOversteps;
-class VOverstepList;
 struct VRailJaggyKmList;
 class VPrNgrAreas;
 class VStatistics;
@@ -200,9 +199,9 @@ public:
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
     VSleeperList& GetSleeperList();
     VRailMovementList& GetRailMovementList();
-    // The overstep lists 129, 141 to 143, 149 to 154, 181, 184 and 199 to 206 (VDataSetOverstepLoad.cpp);
-    // VSimpleException for another code.
-    VOverstepList& GetOverstepList(std::int32_t code);
+    // The lists the data set computes from its channels: the overstep lists 129, 141 to 143, 149 to 154, 181, 184
+    // and 199 to 206 by code (VDataSetOversteps::Get), and the others (VDataSetOverstepLoad.cpp).
+    VDataSetOversteps& GetOversteps() { return *oversteps; }
     // RAIL_JAGGY_KM_LIST (VDataSetOverstepLoad.cpp).
     VRailJaggyKmList& GetRailJaggyKmList();
     // ZEROLINE_PLAN, ZEROLINE_LEVEL, ZEROLINE_RICH_LEFT, ZEROLINE_RICH_RIGHT (VDataSetDerivedLoad.cpp);

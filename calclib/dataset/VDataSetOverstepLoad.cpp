@@ -144,9 +144,9 @@ bool VDataSetOversteps::Reset(std::int32_t code)
     return true;
 }
 
-VOverstepList& VDataSet::GetOverstepList(std::int32_t code)
+VOverstepList& VDataSetOversteps::Get(std::int32_t code)
 {
-    if (VOverstepList* list = oversteps->Find(code))
+    if (VOverstepList* list = Find(code))
         return *list;
     throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VOverstepList",
                            L"");

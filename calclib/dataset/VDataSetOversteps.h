@@ -67,6 +67,8 @@ struct VDataSetOversteps
 
     // The list of an overstep code of those above; nullptr for any other code.
     VOverstepList* Find(std::int32_t code);
+    // The same; VSimpleException for any other code.
+    VOverstepList& Get(std::int32_t code);
     // Puts the list of the code back as a new data set has it; false for a code of no list here.
     bool Reset(std::int32_t code);
 };

@@ -12,6 +12,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VImpulseOverstep.h"
 #include "calclib/dataset/VRailJaggyKm.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -145,7 +146,7 @@ TEST_F(DataSetOverstepWiring, EachListFindsItsDefectOnly)
         SCOPED_TRACE(GetParameterCodeName(c.code));
         ASSERT_TRUE(dataSet->Load(c.code)) << dataSet->GetLastError();
         EXPECT_TRUE(dataSet->IsLoaded(c.code));
-        const VOverstepList& list = dataSet->GetOverstepList(c.code);
+        const VOverstepList& list = dataSet->GetOversteps().Get(c.code);
         EXPECT_TRUE(list.loaded);
         ASSERT_EQ(list.GetCount(), c.count);
         for (std::size_t i = 0; i < list.GetCount(); ++i)
@@ -155,7 +156,7 @@ TEST_F(DataSetOverstepWiring, EachListFindsItsDefectOnly)
         }
         // A second load keeps the list as it is.
         ASSERT_TRUE(dataSet->Load(c.code));
-        EXPECT_EQ(dataSet->GetOverstepList(c.code).GetCount(), c.count);
+        EXPECT_EQ(dataSet->GetOversteps().Get(c.code).GetCount(), c.count);
     }
 }
 
@@ -169,8 +170,8 @@ TEST_F(DataSetOverstepWiring, ListsGoWithTheChannelsTheyComeFrom)
         ASSERT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
 
     EXPECT_TRUE(dataSet->UnloadParameter(PRM_PPR_IZN_EXT_RIGHT).contains(PRM_EXT_WEAR_RIGHT_OVERSTEPS));
-    EXPECT_EQ(dataSet->GetOverstepList(PRM_EXT_WEAR_RIGHT_OVERSTEPS).GetCount(), 0u);
-    EXPECT_FALSE(dataSet->GetOverstepList(PRM_EXT_WEAR_RIGHT_OVERSTEPS).loaded);
+    EXPECT_EQ(dataSet->GetOversteps().Get(PRM_EXT_WEAR_RIGHT_OVERSTEPS).GetCount(), 0u);
+    EXPECT_FALSE(dataSet->GetOversteps().Get(PRM_EXT_WEAR_RIGHT_OVERSTEPS).loaded);
     // Through the series made of the channel.
     const std::set<std::int32_t> unloaded = dataSet->UnloadParameter(PRM_USK_VERT);
     EXPECT_TRUE(unloaded.contains(PRM_USK_SUMMARY));
@@ -179,7 +180,7 @@ TEST_F(DataSetOverstepWiring, ListsGoWithTheChannelsTheyComeFrom)
 
     // Loaded again from the same channels, the lists find the same.
     ASSERT_TRUE(dataSet->Load(PRM_EXT_WEAR_RIGHT_OVERSTEPS));
-    EXPECT_EQ(dataSet->GetOverstepList(PRM_EXT_WEAR_RIGHT_OVERSTEPS).GetCount(), 1u);
+    EXPECT_EQ(dataSet->GetOversteps().Get(PRM_EXT_WEAR_RIGHT_OVERSTEPS).GetCount(), 1u);
 }
 
 TEST_F(DataSetOverstepWiring, PprAreasFollowTheCantAndInclinationChannels)
@@ -246,7 +247,7 @@ TEST_F(DataSetOverstepWiring, MissingInputsFailWithTheirTexts)
     EXPECT_FALSE(dataSet->Load(PRM_SUMMARY_ACCELERATION_OVERSTEPS));
     EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_SUMMARY_ACCELERATION_OVERSTEPS, L"Ошибка при загрузке"));
     EXPECT_FALSE(dataSet->IsLoaded(PRM_SUMMARY_ACCELERATION_OVERSTEPS));
-    EXPECT_THROW(dataSet->GetOverstepList(PRM_LEVEL), VSimpleException);
+    EXPECT_THROW(dataSet->GetOversteps().Get(PRM_LEVEL), VSimpleException);
 }
 
 TEST_F(DataSetOverstepWiring, ImpulseOverstepsOfTheLongBaseSignal)
@@ -275,9 +276,9 @@ TEST_F(DataSetOverstepWiring, ImpulseOverstepsOfTheLongBaseSignal)
     {
         SCOPED_TRACE(code);
         ASSERT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
-        EXPECT_EQ(dataSet->GetOverstepList(code).GetCount(), code == PRM_IMPULSE_LEFT_OVERSTEP10 ? 1u : 0u);
+        EXPECT_EQ(dataSet->GetOversteps().Get(code).GetCount(), code == PRM_IMPULSE_LEFT_OVERSTEP10 ? 1u : 0u);
     }
-    const VBasicOverstep& overstep = *dataSet->GetOverstepList(PRM_IMPULSE_LEFT_OVERSTEP10).GetItem(0);
+    const VBasicOverstep& overstep = *dataSet->GetOversteps().Get(PRM_IMPULSE_LEFT_OVERSTEP10).GetItem(0);
     EXPECT_NEAR(overstep.GetStart(), 1500, 0.3);
     EXPECT_NEAR(overstep.GetEnd(), 1503, 0.3);
     EXPECT_EQ(overstep.GetValue(), 3.0);
