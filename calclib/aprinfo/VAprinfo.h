@@ -205,9 +205,12 @@ public:
     std::int32_t GetHoleAt(double x) const;       // bolt-hole diameter, mm; 36
     std::wstring GetPchFullName(double x) const;  // "ПЧ-0"
     std::wstring GetDistanceName(double x) const; // the out-of-direction text
+    std::wstring GetPchCode(double x) const;      // the out-of-direction text
     std::wstring GetRoadName(double x) const;     // the out-of-direction text
     std::wstring GetRoadCode(double x) const;     // the out-of-direction text
     bool HasPchAt(double x) const;
+    // The full name and the name of the distance; the out-of-direction text.
+    std::wstring GetPchText(double x) const;
     std::wstring GetLineClassText(double x) const; // "Не задан"
     std::wstring GetLineSpecText(double x) const;  // "Не задана"
     // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
@@ -298,6 +301,12 @@ public:
     std::vector<VAprinfoSpeedRecord> GetSpeedRecords(double from, double to, VSelectClip clip) const;
     // A speed record with a set speed covers the whole of [from, to].
     bool SpeedsCover(double from, double to) const;
+    // Replaces the speeds by order by the records, which must cover the a-priori range: the first begins at its
+    // begin, the last ends at its end, none is reversed and none begins more than 5 m after the one before.
+    // Each record then begins where the one before ends; the source code and text are kept. False, nothing
+    // changed, when the records do not fit.
+    bool SetSpeedList(const std::vector<VAprinfoSpeedRecord>& records, std::int32_t sourceCode,
+                      const std::wstring& sourceText);
     std::vector<VAprinfoSpeedRecord> GetAllSpeedRecords() const;
     VSpeed GetMaxSpeedForCategory(VSpeedCategory category, double from, double to) const;
     VSpeed GetMinSpeedForCategory(VSpeedCategory category, double from, double to) const;

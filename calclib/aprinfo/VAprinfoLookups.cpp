@@ -113,6 +113,19 @@ std::wstring VAprinfo::GetDistanceName(double x) const
         pchList, x, [](const auto& r) { return r.pchName; }, OUT_OF_DIRECTION);
 }
 
+std::wstring VAprinfo::GetPchCode(double x) const
+{
+    return ValueAt(
+        pchList, x, [](const auto& r) { return r.pchCode; }, OUT_OF_DIRECTION);
+}
+
+std::wstring VAprinfo::GetPchText(double x) const
+{
+    if (!HasPchAt(x))
+        return OUT_OF_DIRECTION;
+    return GetPchFullName(x) + L" " + GetDistanceName(x);
+}
+
 std::wstring VAprinfo::GetRoadName(double x) const
 {
     return ValueAt(

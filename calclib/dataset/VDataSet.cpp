@@ -113,8 +113,6 @@ VDataSet::VDataSet()
         ugonLists.try_emplace(code);
     for (const VZazorListKind& kind : ZAZOR_LISTS)
         zazorLists.try_emplace(kind.code);
-    for (std::int32_t code : dataset_codes::ZeroLineCodes)
-        zeroLines.try_emplace(code);
     for (std::int32_t code : dataset_codes::PictureCodes)
         pictureLists.try_emplace(code);
 }

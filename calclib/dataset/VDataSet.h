@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "baselib/geometry/PlaneGeometry.h"
@@ -44,7 +45,6 @@
 #include "calclib/params/VHistory.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VTextParameter.h"
-#include "calclib/profile/VZeroLine.h"
 #include "calclib/signal/VPoint.h"
 
 class VProgressInterface;
@@ -57,6 +57,7 @@ class VPlanElemList;
 class VProfileMarkList;
 class VSidewayList;
 class VSlopeList;
+class VZeroLine;
 class VIdealPlan;
 struct VDataSetLists;
 struct VDataSetOversteps;
@@ -65,8 +66,10 @@ class VPrNgrAreas;
 class VStatistics;
 struct VProfileOverstepList;
 class VRailMovementList;
+struct VRailList;
 struct VSleeperList;
 class VTextFileWriter;
+class VIBDatabase;
 
 using VDoubleParameter = VTemplateParameter<double>;
 using VUlongParameter = VTemplateParameter<std::uint32_t>;
@@ -194,19 +197,29 @@ public:
     VSlopeList& GetSlopeList(std::int32_t code);
     // IDEAL_PLAN or MODEL_IDEAL_PLAN.
     VIdealPlan& GetIdealPlan(std::int32_t code);
+    // The companion plan elements of PLAN_ELEM_LIST or MODEL_PLAN_ELEM_LIST, built from the marks alone, and the
+    // ideal plan of IDEAL_PLAN or MODEL_IDEAL_PLAN computed from them; both are rebuilt with the plan elements
+    // when the marking changes. Another code throws VSimpleException "Некорректный код параметра".
+    VPlanElemList& GetListForCode(std::int32_t code);
+    VIdealPlan& GetCompanionIdealPlan(std::int32_t code);
+    // ZEROLINE_PLAN to ZEROLINE_RICH_RIGHT, as the ride file stores them (VDataSetZeroLines.cpp).
+    VZeroLine& GetZeroLine(std::int32_t code);
     // JAGGY_PROFILE_OVERSTEP or ACCELERATION_VERTICAL_OVERSTEP.
     VProfileOverstepList& GetProfileOverstepList(std::int32_t code);
     // SLEEPER_LIST and RAIL_MOVEMENT (VDataSetSignalLoad.cpp).
     VSleeperList& GetSleeperList();
     VRailMovementList& GetRailMovementList();
+    // RAILS_LEFT and RAILS_RIGHT (VDataSetRails.cpp); VSimpleException for another code.
+    VRailList& GetRailList(std::int32_t code);
+    // The rails of the thread of the code from its rail lengths and its gaps; true.
+    bool CalcRails(std::int32_t code);
+    // "Ошибка при загрузке длин рельсов" as the status of the left rail list.
+    const std::wstring& SetRailsError();
     // The lists the data set computes from its channels: the overstep lists 129, 141 to 143, 149 to 154, 181, 184
     // and 199 to 206 by code (VDataSetOversteps::Get), and the others (VDataSetOverstepLoad.cpp).
     VDataSetOversteps& GetOversteps() { return *oversteps; }
     // RAIL_JAGGY_KM_LIST (VDataSetOverstepLoad.cpp).
     VRailJaggyKmList& GetRailJaggyKmList();
-    // ZEROLINE_PLAN, ZEROLINE_LEVEL, ZEROLINE_RICH_LEFT, ZEROLINE_RICH_RIGHT (VDataSetDerivedLoad.cpp);
-    // VSimpleException for another code.
-    VZeroLine& GetZeroLine(std::int32_t code);
     // PICTURES, PPR_GRAPH, RA_PICTURES (VDataSetDerivedLoad.cpp); VSimpleException for another code.
     VPictureList& GetPictureList(std::int32_t code);
     // The joints of the outside joint-inspection system (RA_RAILGAP).
@@ -388,6 +401,49 @@ public:
     void UpdatePlanElemList(std::uint64_t frame, int kind);
     bool RebuildPlanElemList(int kind);
 
+    // Automatic curve marking and the optimisation of all curves (VDataSetAutoMarking.cpp). The progress
+    // display may be null; bar 0 is used. A marking that fails puts the curves and sideways back as they were.
+    // The frames between the ride's ends that lie in curves: the first and last frame of AWMA_CURV (MID_CURV
+    // when that is not loaded) that are not 0, moved inwards while beyond CURVE_DETECTION_RANGE.
+    std::pair<std::uint64_t, std::uint64_t> GetCurveSearchRange();
+    // Replaces the incomplete-curve sideways by those of the ride's ends that turn by more than the curve
+    // angle limit between the ride's end and the range.
+    void MarkIncompleteCurvesAtEnds(std::pair<std::uint64_t, std::uint64_t> range);
+    // One curve marked and fitted over the frames where plan marks may go, appended when valid.
+    void AddCurveFromSection(std::uint64_t first, std::uint64_t last, std::int32_t curveCode);
+    // A curve for every CURVE_SECTIONS run, each fitted; cancelling restores the curves there were.
+    void AutomarkCurves(VProgressInterface* progress, std::int32_t curveCode);
+    // A curve for every passport curve of the ride; VSimpleException "В базе отсутствуют кривые." before any
+    // change when the passport has none.
+    void MarkCurvesByPassport(VProgressInterface* progress, std::int32_t curveCode);
+    // A curve for every curve of the plan zero line, its level marks from the level zero line where it has a
+    // curve of as many points; nothing without a plan zero line or DPP. Cancelling restores the curves there were.
+    void MarkCurvesByZeroLines(VProgressInterface* progress, std::int32_t curveCode);
+    // Normalises and optimises every curve; an error of one curve is logged and the next one follows. The
+    // code is not marked changed.
+    void OptimizeCurves(VProgressInterface* progress, std::int32_t curveCode);
+
+    // Profile marking (VDataSetProfileMarking.cpp). Frames are indexes into ABS_COORD; the progress display may
+    // be null, bar 0 is used.
+    // Marks at the ride's ends (and around vertical curves when AUTOMARK_VERTICAL_CURVES is "Да"), then elements
+    // split while DIFF_PROFILE leaves MAX_PROFILE_OFFSET; a cancel keeps the marks made so far. False, nothing
+    // changed, when PROFILE does not load.
+    bool AutomarkProfile(VProgressInterface* progress);
+    // Every inner mark moved to the least spread of DIFF_PROFILE between its neighbours.
+    void OptimizeProfile(VProgressInterface* progress);
+    // The marks become the element starts of the reference rides of the way in the database; VSimpleException
+    // "В базе отсутствуют метки профиля." with the marks unchanged when there are none.
+    void TransferMeasuredProfile(VIBDatabase& database, VProgressInterface* progress);
+    // Every mark takes the PROFILE height at its frame.
+    void AdjustProfileMarkHeights();
+    // PROFILE_SLOPE_ELEMENT, APROX_PROFILE and DIFF_PROFILE from the marks; the result of the last.
+    bool RebuildProfileSlopes();
+    // The same after one mark changed: the derived profiles only around that mark.
+    bool UpdateProfileSlopes(std::uint64_t markIndex);
+    // No mark at the frame or within 5 m of it (mark n left out of the test for a move).
+    bool CanPlaceProfileMark(std::uint64_t frame);
+    bool CanMoveProfileMark(std::uint64_t frame, std::uint64_t n);
+
     // Source selection (VDataSetSources.cpp).
     std::int32_t FindAvailableWidthCode() const;
 
@@ -409,12 +465,13 @@ private:
     // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
     bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // A zero line from its block.
+    bool LoadZeroLineMember(std::int32_t code, std::wstring& detail);
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
     bool LoadStatistics(std::wstring& detail, bool& keepText);
-    // The SDMI curvatures, the stored zero lines, the picture lists, the outside joints, the joint defects and the
-    // control areas.
+    // The SDMI curvatures, the picture lists, the outside joints, the joint defects and the control areas.
     bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
@@ -424,6 +481,14 @@ private:
     bool CopyListMember(const VDataSet& source, std::int32_t code, bool& copied);
     // The status text of a list member; nothing for a code of another member.
     std::optional<std::wstring> GetListStatus(std::int32_t code) const;
+    // Splits element i of the profile marks while its greatest deviation passes the offset, right part first;
+    // false when cancelled.
+    bool SplitProfileElement(VProgressInterface* progress, std::uint64_t element, double minLength, double maxOffset);
+    // Mark n is left out of the test; n beyond the marks leaves none out.
+    bool IsProfileMarkPlaceFree(std::uint64_t frame, std::uint64_t n);
+    // The companion plan elements of the kind from the marks, and the ideal plan computed from them.
+    void RebuildCompanionPlanElems(int kind);
+    bool RebuildCompanionIdealPlan(int kind);
     bool LoadByRow(std::int32_t code, std::uint16_t category, std::wstring& detail);
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
@@ -483,7 +548,6 @@ private:
     VTagTreeMember repairEstimation;
     std::unique_ptr<VDataSetLists> lists;
     std::unique_ptr<VDataSetOversteps> oversteps;
-    std::map<std::int32_t, VZeroLine> zeroLines;
     // PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES.
     std::map<std::int32_t, VPictureList> pictureLists;
     VFeatureMarkList raRailgap;

@@ -160,8 +160,6 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return destination.speed.message;
         if (auto found = destination.fixedSeries.find(code); found != destination.fixedSeries.end())
             return found->second->message;
-        if (IsIn(dataset_codes::ZeroLineCodes, code))
-            return L"Неизвестная ошибка";
         if (auto found = destination.pictureLists.find(code); found != destination.pictureLists.end())
             return found->second.message;
         if (code == PRM_CONTROL_AREA)
@@ -286,8 +284,6 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             }
             else if (IsIn(dataset_codes::DoubleCodes, code))
                 CopyValues(destination.GetDoubleParameter(code), source.GetDoubleParameter(code), a, b, false);
-            else if (IsIn(dataset_codes::ZeroLineCodes, code))
-                destination.GetZeroLine(code) = source.GetZeroLine(code);
             else if (IsIn(dataset_codes::PictureCodes, code))
                 destination.pictureLists.at(code).CopyRange(source.pictureLists.at(code), a, b);
             else if (code == PRM_CONTROL_AREA)
@@ -492,7 +488,7 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 LogError(MakeParameterErrorText(code, VParameterOperation::Load, destination.optionsText.message));
         }
         else if (code == PRM_SIDEWAYS || code == PRM_CURVE_MARKS || code == PRM_MODEL_CURVES ||
-                 code == PRM_PROF_MARKS)
+                 code == PRM_PROF_MARKS || IsIn(dataset_codes::ZeroLineCodes, code))
         {
             bool copied = false;
             if (!source.Load(code))
@@ -502,16 +498,6 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             else
                 LogError(MakeParameterErrorText(code, VParameterOperation::Copy,
                                                 destination.GetListStatus(code).value_or(L"")));
-        }
-        else if (IsIn(dataset_codes::ZeroLineCodes, code))
-        {
-            if (source.Load(code))
-            {
-                destination.GetZeroLine(code) = source.GetZeroLine(code);
-                destination.MarkChanged(code);
-            }
-            else
-                LogError(MakeParameterErrorText(code, VParameterOperation::Load, L""));
         }
         else if (IsIn(dataset_codes::PictureCodes, code))
         {

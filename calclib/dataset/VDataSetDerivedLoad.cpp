@@ -1,6 +1,5 @@
-// The SDMI curvature of each rail, plain and filtered, the zero lines and the picture lists stored with a ride:
-// their loading, and the zero-line and picture members themselves; the joints of the outside joint-inspection
-// system.
+// The SDMI curvature of each rail, plain and filtered, and the picture lists stored with a ride: their loading,
+// and the picture members themselves; the joints of the outside joint-inspection system.
 
 #include <memory>
 
@@ -9,18 +8,6 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/signal/VFIRFilter.h"
 #include "calclib/signal/VParameterFunctions.h"
-
-namespace
-{
-const wchar_t* const ZeroLineLoadFailed = L"Не удалось загрузить параметр из файла: ";
-} // namespace
-
-VZeroLine& VDataSet::GetZeroLine(std::int32_t code)
-{
-    if (auto found = zeroLines.find(code); found != zeroLines.end())
-        return found->second;
-    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VZeroLine", L"");
-}
 
 VPictureList& VDataSet::GetPictureList(std::int32_t code)
 {
@@ -66,14 +53,6 @@ bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& kee
         result.message.clear();
         return true;
     }
-    case PRM_ZEROLINE_PLAN:
-    case PRM_ZEROLINE_LEVEL:
-    case PRM_ZEROLINE_RICH_LEFT:
-    case PRM_ZEROLINE_RICH_RIGHT:
-        if (IsLoaded(code) || GetZeroLine(code).Load(*this, code))
-            return true;
-        detail = ZeroLineLoadFailed;
-        return false;
     case PRM_PICTURES:
     case PRM_PPR_GRAPH:
     case PRM_TRACKMEASURE:

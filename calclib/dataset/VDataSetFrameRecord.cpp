@@ -115,6 +115,7 @@ std::shared_ptr<VKespParameter> VDataSet::GetFrameRecord(const VAprinfo& aprinfo
 
     const double start = direction == 1 ? absCoord.GetItem(0) : absCoord.GetLast();
     const double x = absCoord.GetItem(i);
+    frame.pointNumber = static_cast<std::int64_t>(i);
     frame.coordinate = x;
     frame.absCoord = x;
     frame.correctedCoord = x;

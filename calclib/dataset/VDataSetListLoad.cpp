@@ -250,6 +250,11 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
         detail = offset.message;
         return ok;
     }
+    case PRM_ZEROLINE_PLAN:
+    case PRM_ZEROLINE_LEVEL:
+    case PRM_ZEROLINE_RICH_LEFT:
+    case PRM_ZEROLINE_RICH_RIGHT:
+        return LoadZeroLineMember(code, detail);
     default:
         break;
     }
@@ -392,6 +397,12 @@ bool VDataSet::UnloadListMember(std::int32_t code)
     case PRM_PROF_MARKS:
         lists->profileMarks = VProfileMarkList();
         return true;
+    case PRM_ZEROLINE_PLAN:
+    case PRM_ZEROLINE_LEVEL:
+    case PRM_ZEROLINE_RICH_LEFT:
+    case PRM_ZEROLINE_RICH_RIGHT:
+        GetZeroLine(code) = VZeroLine();
+        return true;
     case PRM_PLAN_ELEM_LIST:
     case PRM_MODEL_PLAN_ELEM_LIST:
         GetPlanElemList(code) = VPlanElemList();
@@ -412,6 +423,10 @@ bool VDataSet::UnloadListMember(std::int32_t code)
         return true;
     case PRM_RAIL_MOVEMENT:
         lists->railMovement = VRailMovementList();
+        return true;
+    case PRM_RAILS_LEFT:
+    case PRM_RAILS_RIGHT:
+        GetRailList(code) = VRailList();
         return true;
     default:
         break;
@@ -442,6 +457,12 @@ bool VDataSet::WriteListMember(std::int32_t code, bool& written)
     case PRM_LINE_MARKS:
         written = lists->lineMarks.Save(*this, type);
         return true;
+    case PRM_ZEROLINE_PLAN:
+    case PRM_ZEROLINE_LEVEL:
+    case PRM_ZEROLINE_RICH_LEFT:
+    case PRM_ZEROLINE_RICH_RIGHT:
+        written = GetZeroLine(code).Save(*this, code);
+        return true;
     default:
         break;
     }
@@ -471,6 +492,13 @@ bool VDataSet::CopyListMember(const VDataSet& source, std::int32_t code, bool& c
         return true;
     case PRM_PROF_MARKS:
         copied = to.profileMarks.CopyFrom(from.profileMarks, source.absCoord, absCoord);
+        return true;
+    case PRM_ZEROLINE_PLAN:
+    case PRM_ZEROLINE_LEVEL:
+    case PRM_ZEROLINE_RICH_LEFT:
+    case PRM_ZEROLINE_RICH_RIGHT:
+        to.zeroLines.at(code) = from.zeroLines.at(code);
+        copied = true;
         return true;
     default:
         break;

@@ -12,8 +12,10 @@
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/profile/VSlopeList.h"
+#include "calclib/profile/VZeroLine.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VRailMovement.h"
+#include "calclib/signal/VRails.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VLineMarkList.h"
 #include "calclib/situation/VPlanElemList.h"
@@ -43,6 +45,16 @@ struct VDataSetLists
     VProfileOverstepList accelerationVerticalOversteps;
     VIdealPlan idealPlan{false};
     VIdealPlan modelIdealPlan{true};
+    // The companion plan elements of each kind, rebuilt from the marks when they change, and the ideal plans
+    // computed from them.
+    VPlanElemList companionPlanElems;
+    VPlanElemList companionModelPlanElems;
+    VIdealPlan companionIdealPlan{false};
+    VIdealPlan companionModelIdealPlan{true};
+    // ZEROLINE_PLAN to ZEROLINE_RICH_RIGHT by code.
+    std::map<std::int32_t, VZeroLine> zeroLines{{223, {}}, {224, {}}, {225, {}}, {226, {}}};
     VSleeperList sleepers;
     VRailMovementList railMovement;
+    VRailList railsLeft;
+    VRailList railsRight;
 };

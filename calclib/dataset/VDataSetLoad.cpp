@@ -56,7 +56,7 @@ enum class VLoadKind
     ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
     SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
     OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
-    DerivedRow,  // SDMI curvatures, the stored zero lines and pictures (VDataSetDerivedLoad.cpp)
+    DerivedRow,  // SDMI curvatures, pictures, outside joints, joint defects and control areas (VDataSetDerivedLoad.cpp)
     Pending,
 };
 
@@ -65,7 +65,6 @@ enum class VPendingPart
 {
     None,
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
-    Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
     Joints,     // joints, way markers and under-car pictures
     Correction, // overstep corrections of re-decoding
 };
@@ -76,8 +75,6 @@ const wchar_t* PendingPartText(VPendingPart part)
     {
     case VPendingPart::Derived:
         return L"производные расчеты набора данных (курс, план, Анп)";
-    case VPendingPart::Signal:
-        return L"производные параметры и обработка сигналов";
     case VPendingPart::Joints:
         return L"стыки, путевые отметки и изображения";
     case VPendingPart::Correction:
@@ -160,7 +157,7 @@ VLoadTable BuildLoadTable()
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
     Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::OverstepRow);
     Set(t, {144}, K::OverstepRow);
-    Set(t, {173, 174}, K::Pending, P::Signal);
+    Set(t, {173, 174}, K::SignalRow);
     Set(t, {239}, K::Wear);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
@@ -172,7 +169,7 @@ VLoadTable BuildLoadTable()
     Set(t, {178}, K::Timestamp);
     Set(t, {190}, K::HeaderAddon);
     Set(t, {197, 198}, K::AxleBoxSum);
-    SetRange(t, 223, 226, K::DerivedRow);
+    SetRange(t, 223, 226, K::ListRow);
     Set(t, {227}, K::TagTree);
     Set(t, {261, 262}, K::JointsAlias);
     Set(t, {264, 265}, K::ZazorAlias);

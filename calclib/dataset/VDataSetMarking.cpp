@@ -219,6 +219,44 @@ bool ResetAndLoad(VDataSet& dataSet, std::int32_t code)
 }
 } // namespace
 
+VPlanElemList& VDataSet::GetListForCode(std::int32_t code)
+{
+    if (code == PRM_PLAN_ELEM_LIST)
+        return lists->companionPlanElems;
+    if (code == PRM_MODEL_PLAN_ELEM_LIST)
+        return lists->companionModelPlanElems;
+    ThrowBadCode(code);
+}
+
+VIdealPlan& VDataSet::GetCompanionIdealPlan(std::int32_t code)
+{
+    if (code == PRM_IDEAL_PLAN)
+        return lists->companionIdealPlan;
+    if (code == PRM_MODEL_IDEAL_PLAN)
+        return lists->companionModelIdealPlan;
+    ThrowBadCode(code);
+}
+
+void VDataSet::RebuildCompanionPlanElems(int kind)
+{
+    const std::int32_t curveCode = CurveCodeOfKind(kind);
+    for (std::int32_t input :
+         {std::int32_t{PRM_ABS_COORD}, std::int32_t{PRM_SIDEWAYS}, curveCode, std::int32_t{PRM_LINE_MARKS}})
+        Load(input);
+    VPlanElemList& elements = GetListForCode(PRM_PLAN_ELEM_LIST + 4 * kind);
+    elements = VPlanElemList();
+    // Curves and straights are not split: the elements are those the marks give.
+    elements.Build(GetCurveList(curveCode), lists->lineMarks, lists->sideways, aprinfo.isLoaded ? aprinfo : fileAprinfo,
+                   absCoord, false, false);
+}
+
+bool VDataSet::RebuildCompanionIdealPlan(int kind)
+{
+    VIdealPlan& ideal = GetCompanionIdealPlan(kind == 0 ? PRM_IDEAL_PLAN : PRM_MODEL_IDEAL_PLAN);
+    ideal.Clear();
+    return ideal.LoadRebuilt(*this);
+}
+
 void VDataSet::UpdatePlanElemList(std::uint64_t frame, int kind)
 {
     CheckedKind(kind);
@@ -228,6 +266,7 @@ void VDataSet::UpdatePlanElemList(std::uint64_t frame, int kind)
     GetPlanElemList(code) = VPlanElemList();
     loadedCodes.erase(code);
     Load(code);
+    RebuildCompanionPlanElems(kind);
     lists->lines = VLineList();
     loadedCodes.erase(PRM_LINES);
     Load(PRM_LINES);
@@ -254,14 +293,16 @@ bool VDataSet::RebuildPlanElemList(int kind)
     GetPlanElemList(code) = VPlanElemList();
     loadedCodes.erase(code);
     Load(code);
+    RebuildCompanionPlanElems(kind);
     lists->lines = VLineList();
     loadedCodes.erase(PRM_LINES);
     Load(PRM_LINES);
-    // The ideal plan and the offsets over the whole ride.
+    // The ideal plan and the offsets over the whole ride, then the companion ideal plan.
     const std::int32_t idealCode = kind == 0 ? PRM_IDEAL_PLAN : PRM_MODEL_IDEAL_PLAN;
     const std::int32_t offsetCode = kind == 0 ? PRM_PLAN_OFFSET : PRM_MODEL_PLAN_OFFSET;
     ResetAndLoad(*this, idealCode);
-    return ResetAndLoad(*this, offsetCode);
+    ResetAndLoad(*this, offsetCode);
+    return RebuildCompanionIdealPlan(kind);
 }
 
 bool VDataSet::DeleteAllCurves(std::int32_t curveCode)
@@ -300,7 +341,13 @@ bool VDataSet::CopyCurves(std::int32_t destinationCode)
     destination.CopyFrom(source, absCoord, absCoord);
     destination.loaded = true;
     for (std::uint64_t i = 0; i < destination.GetCount(); ++i)
-        destination.GetItem(i).SetModel(destinationCode == PRM_MODEL_CURVES);
+    {
+        VCurve& curve = destination.GetItem(i);
+        curve.SetModel(destinationCode == PRM_MODEL_CURVES);
+        // A model curve starts from its passport speeds; a curve without a span of plan marks has none.
+        if (destinationCode == PRM_MODEL_CURVES && curve.GetPlanMarks().size() >= 2)
+            curve.InitModelCurve(*this);
+    }
     MarkChanged(destinationCode);
     RebuildPlanElemList(kind);
     if (destinationCode == PRM_MODEL_CURVES)

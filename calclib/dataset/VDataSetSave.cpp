@@ -109,8 +109,6 @@ bool VDataSet::WriteChanged(std::int32_t code)
         return written;
     if (auto found = zazorLists.find(code); found != zazorLists.end())
         return found->second.Save(*this, type);
-    if (auto found = zeroLines.find(code); found != zeroLines.end())
-        return found->second.Save(*this, code);
     if (auto found = pictureLists.find(code); found != pictureLists.end())
         return found->second.Save(*this, type);
     if (auto found = corruptMasks.find(code); found != corruptMasks.end())

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
@@ -75,7 +76,7 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
     if (const std::int32_t source = MeanSource(code); source != PRM_NONE)
         return LoadMovingMean(code, source, keepText);
     VParameter* result = nullptr;
-    if (code != PRM_SLEEPER_LIST && code != PRM_RAIL_MOVEMENT)
+    if (code != PRM_SLEEPER_LIST && code != PRM_RAIL_MOVEMENT && code != PRM_RAILS_LEFT && code != PRM_RAILS_RIGHT)
         result = &GetParameter(code);
     switch (code)
     {
@@ -191,6 +192,23 @@ bool VDataSet::LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keep
         const bool ok = list.Load(GetUgonList(PRM_BEACONS_LEFT), GetUgonList(PRM_BEACONS_RIGHT), absCoord, aprinfo);
         return finish(ok, list.message);
     }
+    case PRM_RAILS_LEFT:
+    case PRM_RAILS_RIGHT:
+        if (GetRailList(code).loaded)
+            return true;
+        // A damaged gap or rail length record ends the computation with the rails' error text.
+        try
+        {
+            return finish(CalcRails(code), L"");
+        }
+        catch (const VException&)
+        {
+            return finish(false, SetRailsError());
+        }
+        catch (const std::exception&)
+        {
+            return finish(false, SetRailsError());
+        }
     default:
         break;
     }

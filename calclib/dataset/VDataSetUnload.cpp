@@ -15,9 +15,10 @@ namespace
 {
 // The codes with members of their own, in the order they are unloaded. Those whose lists are not built yet
 // hold nothing but their entry in the loaded-code map.
-constexpr std::array<std::int32_t, 40> OwnMemberCodes{13, 14, 15, 42,  43,  44,  45,  241, 242, 171, 172, 16, 17, 18,
+constexpr std::array<std::int32_t, 44> OwnMemberCodes{13, 14, 15, 42,  43,  44,  45,  241, 242, 171, 172, 16, 17, 18,
                                                       22, 23, 24, 104, 105, 106, 107, 108, 20,  90,  91,  92, 93, 97,
-                                                      21, 8,  9,  147, 148, 100, 101, 178, 179, 180, 182, 183};
+                                                      21, 8,  9,  147, 148, 100, 101, 178, 179, 180, 182, 183,
+                                                      223, 224, 225, 226};
 
 // A computed code and the loaded codes it is made from: unloading a source unloads it too, so that a stale
 // result is never taken for a fresh one.
@@ -67,6 +68,10 @@ constexpr VDerivation Derivations[]{
     {PRM_USK_INTEGRAL, {PRM_USK_VERT, PRM_USK_HOR, PRM_USK_LINEAR}},
     {PRM_COMFORT_INDICATOR_DISCRETE, {PRM_USK_INTEGRAL, PRM_SPEED, PRM_ABS_COORD}},
     {PRM_RAIL_MOVEMENT, {PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT, PRM_APRINFO}},
+    {PRM_RAILS_LEFT, {PRM_ZAZOR_LEFT, PRM_RAIL_LEN_LEFT, PRM_TEMP_LEFT}},
+    {PRM_RAILS_LEFT, {PRM_DPP, PRM_UNI_WEAR, PRM_APRINFO}},
+    {PRM_RAILS_RIGHT, {PRM_ZAZOR_RIGHT, PRM_RAIL_LEN_RIGHT, PRM_TEMP_RIGHT}},
+    {PRM_RAILS_RIGHT, {PRM_DPP, PRM_UNI_WEAR, PRM_APRINFO}},
     {PRM_MID_LEVEL, {PRM_LEVEL, PRM_ABS_COORD, PRM_NONE}},
     {PRM_MID_CURV, {PRM_CURV, PRM_ABS_COORD, PRM_NONE}},
     {PRM_MID_WIDTH, {PRM_WIDTH, PRM_ABS_COORD, PRM_NONE}},
@@ -136,12 +141,12 @@ constexpr VDerivation Derivations[]{
 };
 
 // Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
-// stored zero lines, picture lists, outside joints, joint defects and control areas, unloaded by their own code
-// alone.
+// stored picture lists, outside joints, joint defects and control areas, unloaded by their own code alone.
 constexpr std::int32_t DerivedListCodes[]{
     PRM_JAGGY_PROFILE_OVERSTEP,       PRM_ACCELERATION_VERTICAL_OVERSTEP,
     PRM_SLEEPER_LIST,                 PRM_RAIL_MOVEMENT,
     PRM_MODEL_IDEAL_PLAN,             PRM_LINES,
+    PRM_RAILS_LEFT,                   PRM_RAILS_RIGHT,
     PRM_DIFF_WIDTH_OVERSTEP,          PRM_CANTING_LEFT_OVERSTEPS,
     PRM_CANTING_RIGHT_OVERSTEPS,      PRM_EQUIVALENT_CONICITY_OVERSTEP,
     PRM_EXT_WEAR_LEFT_OVERSTEPS,      PRM_EXT_WEAR_RIGHT_OVERSTEPS,
@@ -153,8 +158,6 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_IMPULSE_LEFT_OVERSTEP10,      PRM_IMPULSE_RIGHT_OVERSTEP10,
     PRM_IMPULSE_LEFT_OVERSTEP15,      PRM_IMPULSE_RIGHT_OVERSTEP15,
     PRM_RAIL_JAGGY_KM_LIST,
-    PRM_ZEROLINE_PLAN,                PRM_ZEROLINE_LEVEL,
-    PRM_ZEROLINE_RICH_LEFT,           PRM_ZEROLINE_RICH_RIGHT,
     PRM_PICTURES,                     PRM_RA_PICTURES,
     PRM_PPR_GRAPH,                    PRM_TRACKMEASURE,
     PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS,
@@ -208,7 +211,7 @@ bool VDataSet::UnloadMember(std::int32_t code)
         markerCorrection.Clear();
         return true;
     case PRM_RA_RAILGAP:
-        raRailgap.Reset();
+        raRailgap.Unload();
         return true;
     case PRM_JOINT_DEFECTS:
         jointDefects.Reset();
@@ -233,11 +236,6 @@ bool VDataSet::UnloadMember(std::int32_t code)
     if (auto found = zazorLists.find(code); found != zazorLists.end())
     {
         found->second.Reset();
-        return true;
-    }
-    if (auto found = zeroLines.find(code); found != zeroLines.end())
-    {
-        found->second = VZeroLine();
         return true;
     }
     if (auto found = pictureLists.find(code); found != pictureLists.end())

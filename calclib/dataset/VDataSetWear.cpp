@@ -13,6 +13,7 @@
 #include "calclib/dataset/VPicketWear.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VPlanElemList.h"
 
 namespace
 {
@@ -308,6 +309,60 @@ void AddDistribution(std::map<std::int32_t, double>& distribution, const VParame
         distribution[static_cast<std::int32_t>(RoundToDigits(wear.GetItem(i), 0))] += step;
     }
 }
+
+// Sum, count and maximum of the valid reduced wear of one rail on straights or on curves.
+struct VReducedWearClass
+{
+    double sum = 0;
+    std::uint64_t count = 0;
+    double max = 0;
+
+    void Add(double value)
+    {
+        sum += value;
+        ++count;
+        max = std::max(max, value);
+    }
+    void Store(float& mean, float& maximum, std::uint64_t& frames) const
+    {
+        mean = count != 0 ? Rounded(sum / static_cast<double>(count)) : 0.0f;
+        maximum = Rounded(max);
+        frames = count;
+    }
+};
+
+// Transitions, circular parts and curves not cut into parts, whole or incomplete, count as curve frames.
+bool IsCurveFrameKind(std::int32_t kind)
+{
+    return kind == PLAN_ELEM_CURVE || kind == PLAN_ELEM_INCOMPLETE_CURVE || kind == PLAN_ELEM_CIRCULAR ||
+           kind == PLAN_ELEM_TRANSITION;
+}
+
+// The reduced wear of each rail over the frames first .. last - 1, split by the plan element of the frame.
+void AddReducedWear(VPicketWear& record, VDataSet& dataSet, std::uint64_t first, std::uint64_t last)
+{
+    const VPlanElemList& elements = dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST);
+    const VAbsCoordData& coords = dataSet.GetAbsCoord();
+    const bool hasLeft = record.codes.Contains(PRM_REDUCED_WEAR_LEFT);
+    const bool hasRight = record.codes.Contains(PRM_REDUCED_WEAR_RIGHT);
+    const VParameter& left = dataSet.GetParameter(PRM_REDUCED_WEAR_LEFT);
+    const VParameter& right = dataSet.GetParameter(PRM_REDUCED_WEAR_RIGHT);
+    VReducedWearClass straightLeft, curveLeft, straightRight, curveRight;
+    for (std::uint64_t i = first; i < last; ++i)
+    {
+        const std::int64_t element = elements.FindIndex(coords.GetItem(i));
+        const bool curve = element >= 0 && IsCurveFrameKind(elements.GetItem(static_cast<std::uint64_t>(element)).kind);
+        if (hasLeft && i < left.GetCount() && !left.IsCorrupt(i))
+            (curve ? curveLeft : straightLeft).Add(left.GetItem(i));
+        if (hasRight && i < right.GetCount() && !right.IsCorrupt(i))
+            (curve ? curveRight : straightRight).Add(right.GetItem(i));
+    }
+    straightLeft.Store(record.wear_priv_pr_avg_l, record.wear_priv_pr_max_l, record.priv_pr_count_l);
+    curveLeft.Store(record.wear_priv_curve_avg_l, record.wear_priv_curve_max_l, record.priv_curve_count_l);
+    straightRight.Store(record.wear_priv_pr_avg_r, record.wear_priv_pr_max_r, record.priv_pr_count_r);
+    curveRight.Store(record.wear_priv_curve_avg_r, record.wear_priv_curve_max_r, record.priv_curve_count_r);
+    record.has_curve = record.priv_curve_count_l != 0 || record.priv_curve_count_r != 0;
+}
 } // namespace
 
 std::wstring ComputePicketWear(VDataSet& dataSet, std::vector<VPicketWear>& out)
@@ -351,6 +406,9 @@ std::wstring ComputePicketWear(VDataSet& dataSet, std::vector<VPicketWear>& out)
         if (loaded.Contains(PRM_PPR_IZN_VERT_RIGHT))
             AddDistribution(record.wear_vert_distribution_r, dataSet.GetParameter(PRM_PPR_IZN_VERT_RIGHT), coords,
                             first, last);
+        if ((loaded.Contains(PRM_REDUCED_WEAR_LEFT) || loaded.Contains(PRM_REDUCED_WEAR_RIGHT)) &&
+            loaded.Contains(PRM_PLAN_ELEM_LIST) && first < last)
+            AddReducedWear(record, dataSet, first, last);
         out.push_back(std::move(record));
     }
     return L"";

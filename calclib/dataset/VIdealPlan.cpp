@@ -29,6 +29,14 @@ bool VIdealPlan::Load(VDataSet& dataSet)
                  dataSet.GetPlanElemList(elementCode), dataSet.GetCurveList(curveCode));
 }
 
+bool VIdealPlan::LoadRebuilt(VDataSet& dataSet)
+{
+    const std::int32_t curveCode = model ? PRM_MODEL_CURVES : PRM_CURVE_MARKS;
+    const std::int32_t elementCode = model ? PRM_MODEL_PLAN_ELEM_LIST : PRM_PLAN_ELEM_LIST;
+    return Build(dataSet.GetParameter(PRM_COURSE), dataSet.GetPlan(), dataSet.GetAbsCoord(),
+                 dataSet.GetListForCode(elementCode), dataSet.GetCurveList(curveCode));
+}
+
 void VIdealPlan::UpdateRange(VDataSet& dataSet, std::uint64_t first, std::uint64_t last)
 {
     const std::int32_t curveCode = model ? PRM_MODEL_CURVES : PRM_CURVE_MARKS;

@@ -32,6 +32,8 @@ public:
 
     // Build with the curve list and the plan elements of the kind.
     bool Load(VDataSet& dataSet);
+    // The same with the companion plan elements of the kind.
+    bool LoadRebuilt(VDataSet& dataSet);
     // True at once when loaded; "Необходимый параметр не загружен" when an input is not loaded.
     bool Build(const VParameter& course, const VPlan& plan, const VAbsCoordData& coords, const VPlanElemList& elements,
                const VCurveList& curves);

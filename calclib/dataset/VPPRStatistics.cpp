@@ -53,6 +53,12 @@ float Rounded(double value)
 }
 } // namespace
 
+std::wstring GetPPRStatPickets(VDataSet& dataSet, std::vector<VPPRStatPk>& out)
+{
+    dataSet.Load(PRM_SIDEWAYS);
+    return GetPPRStatPickets(dataSet, dataSet.GetSidewayList(), out);
+}
+
 std::wstring GetPPRStatPickets(VDataSet& dataSet, const VSidewayList& sideways, std::vector<VPPRStatPk>& out)
 {
     VAprinfo& aprinfo = dataSet.GetAprinfo();

@@ -51,6 +51,8 @@ struct VPPRStatPk
 // success, otherwise the error text. Frames on exits to side tracks and corrupt frames are left out of every
 // statistic, frames at a-priori switches also out of the cant and inclination.
 std::wstring GetPPRStatPickets(VDataSet& dataSet, const VSidewayList& sideways, std::vector<VPPRStatPk>& out);
+// The same over the ride's own sideway entries (SIDEWAYS, loaded here; a ride without them has none).
+std::wstring GetPPRStatPickets(VDataSet& dataSet, std::vector<VPPRStatPk>& out);
 
 struct VEquivalentConicityItem
 {

@@ -8,10 +8,19 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/BodyAccelerationWriters.h"
+#include "calclib/dbwriter/ComplexJointsWriter.h"
+#include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/dbwriter/OperatorMarksWriter.h"
+#include "calclib/dbwriter/OverstepsWriter.h"
+#include "calclib/dbwriter/PicketWearWriter.h"
+#include "calclib/dbwriter/ProfileElementsWriter.h"
+#include "calclib/dbwriter/RailProfileWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
+#include "calclib/dbwriter/SlopeChangesWriter.h"
+#include "calclib/dbwriter/TrackIrregularityWriters.h"
 #include "calclib/dbwriter/WayMarkersWriter.h"
 
 #include <chrono>
@@ -48,25 +57,25 @@ std::wstring ExceptionText(const std::exception_ptr& error, const wchar_t* unkno
 const std::vector<VMainWayStep>& GetMainWaySteps()
 {
     static const std::vector<VMainWayStep> steps = {
-        {0, L"Занесение отступлений для файла ", {}, L"Занесение отступлений: "},
-        {1, L"Занесение кривых для файла ", {}, L"Занесение кривых: "},
-        {2, L"Занесение модельных кривых для файла ", {}, L"Занесение модельных кривых: "},
+        {0, L"Занесение отступлений для файла ", WriteOverstepsToDatabase, L"Занесение отступлений: "},
+        {1, L"Занесение кривых для файла ", WriteMainWayCurvesToDatabase, L"Занесение кривых: "},
+        {2, L"Занесение модельных кривых для файла ", WriteModelCurvesToDatabase, L"Занесение модельных кривых: "},
         {3, L"Занесение статистики для файла ", {}, L"Занесение статистики: "},
         {4, L"Занесение меток оператора для файла ", WriteOperatorMarksToDatabase, L"Занесение меток оператора: "},
         {5, L"Занесение зазоров для файла ", WriteGapsToDatabase, L"Занесение зазоров: "},
-        {7, L"Занесение макс. изменений уклона для файла ", {}, L"Занесение макс. изменений уклона: "},
-        {9, L"Занесение разметки профиля для файла ", {}, L"Занесение разметки профиля: "},
-        {10, L"Занесение неровностей в плане и профиле для файла ", {}, L"Занесение неровностей в плане и профиле: "},
-        {11, L"Занесение отжатий рельсов для файла ", {}, L"Занесение отжатий рельсов: "},
-        {12, L"Занесение ППР для файла ", {}, L"Занесение полного профиля рельса: "},
+        {7, L"Занесение макс. изменений уклона для файла ", WriteSlopeChangesToDatabase, L"Занесение макс. изменений уклона: "},
+        {9, L"Занесение разметки профиля для файла ", WriteProfileElementsToDatabase, L"Занесение разметки профиля: "},
+        {10, L"Занесение неровностей в плане и профиле для файла ", WritePlanProfileJagsToDatabase, L"Занесение неровностей в плане и профиле: "},
+        {11, L"Занесение отжатий рельсов для файла ", WritePulledRailsToDatabase, L"Занесение отжатий рельсов: "},
+        {12, L"Занесение ППР для файла ", WriteRailProfileToDatabase, L"Занесение полного профиля рельса: "},
         {13, L"Занесение маркеров для файла ", WriteWayMarkersToDatabase, L"Занесение маркеров: "},
-        {14, L"Занесение ускорений кузова для файла ", {}, L"Занесение ускорений кузова: "},
-        {15, L"Занесение ускорений кузова вызв. неровностями для файла ", {},
+        {14, L"Занесение ускорений кузова для файла ", WriteBodyAccelerationsToDatabase, L"Занесение ускорений кузова: "},
+        {15, L"Занесение ускорений кузова вызв. неровностями для файла ", WriteJaggyAccelerationsToDatabase,
          L"Занесение ускорений кузова вызванных неровностями: "},
-        {16, L"Занесение попикетного износа для файла ", {}, L"Занесение попикетного износа: "},
+        {16, L"Занесение попикетного износа для файла ", WritePicketWearToDatabase, L"Занесение попикетного износа: "},
         {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
         {6, L"Занесение рубок рельсов для файла ", {}, L"Занесение рубок рельс: "},
-        {18, L"Занесение комплексной оценки стыка для файла ", {}, L"Занесение оценки стыка: "},
+        {18, L"Занесение комплексной оценки стыка для файла ", WriteComplexJointsToDatabase, L"Занесение оценки стыка: "},
         {19, L"Занесение импульсных неровностей для файла ", {}, L"Занесение импульсных неровностей: "},
         {20, L"Занесение параметров шпал и балласта для файла ", {}, L"Занесение параметров шпал и балласта: "},
         {21, L"Занесение контрольных участков для файла ", {}, L"Занесение контрольных участков: "},

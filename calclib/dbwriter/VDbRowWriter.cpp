@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -45,6 +47,52 @@ std::string FormatSqlDouble(double value, int decimals)
     return out.str();
 }
 
+VIBField MakeSqlNumberField(const std::string& literal)
+{
+    const bool negative = !literal.empty() && literal.front() == '-';
+    // The server takes -2^63 as a literal, but not 2^63.
+    const std::uint64_t limit =
+        static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + (negative ? 1 : 0);
+    std::uint64_t digits = 0;
+    short scale = 0;
+    bool fits = true;
+    bool point = false;
+    for (size_t i = negative ? 1 : 0; i < literal.size(); ++i)
+    {
+        const char c = literal[i];
+        if (c == '.')
+        {
+            point = true;
+            continue;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (digits > (limit - digit) / 10)
+            fits = false;
+        digits = digits * 10 + digit;
+        if (point)
+            --scale;
+    }
+    XSQLVAR entry{};
+    std::int64_t exact = 0;
+    double approximate = 0;
+    if (fits)
+    {
+        exact = static_cast<std::int64_t>(negative ? ~digits + 1 : digits);
+        entry.sqltype = SQL_INT64;
+        entry.sqlscale = scale;
+        entry.sqllen = sizeof(exact);
+        entry.sqldata = reinterpret_cast<char*>(&exact);
+    }
+    else
+    {
+        approximate = std::strtod(literal.c_str(), nullptr);
+        entry.sqltype = SQL_DOUBLE;
+        entry.sqllen = sizeof(approximate);
+        entry.sqldata = reinterpret_cast<char*>(&approximate);
+    }
+    return VIBField(entry);
+}
+
 std::string FormatSqlDateTime(const VDateTime& value)
 {
     char text[64];
@@ -61,7 +109,6 @@ void VDbRowWriter::Assign(const std::string& name)
     valueColumns.clear();
     boundTexts.clear();
     literals.clear();
-    keys.clear();
 }
 
 bool VDbRowWriter::HasColumn(const std::string& column) const
@@ -74,13 +121,22 @@ bool VDbRowWriter::HasColumn(const std::string& column) const
     return false;
 }
 
-bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text, bool key)
+bool VDbRowWriter::AddLiteral(const std::string& column, const std::string& text)
 {
     if (HasColumn(column))
         return false;
     literals.emplace(column, "(" + text + ")");
-    if (key)
-        keys.insert(column);
+    return true;
+}
+
+bool VDbRowWriter::AddBound(const std::string& column, VIBField&& value)
+{
+    if (HasColumn(column))
+        return false;
+    bound.push_back({column, "?"});
+    values.push_back(std::move(value));
+    valueColumns.emplace_back();
+    boundTexts.emplace_back();
     return true;
 }
 
@@ -97,12 +153,16 @@ bool VDbRowWriter::AddText(const std::string& column, const std::wstring& text)
 
 bool VDbRowWriter::AddInt(const std::string& column, std::int64_t value)
 {
-    return AddLiteral(column, std::to_string(value), true);
+    if (HasColumn(column))
+        return false;
+    return AddBound(column, MakeSqlNumberField(std::to_string(value)));
 }
 
 bool VDbRowWriter::AddBool(const std::string& column, std::uint8_t value)
 {
-    return AddLiteral(column, std::to_string(static_cast<unsigned>(value)), true);
+    if (HasColumn(column))
+        return false;
+    return AddBound(column, MakeSqlNumberField(std::to_string(static_cast<unsigned>(value))));
 }
 
 bool VDbRowWriter::AddDouble(const std::string& column, double value, int decimals)
@@ -110,20 +170,18 @@ bool VDbRowWriter::AddDouble(const std::string& column, double value, int decima
     if (HasColumn(column))
         return false;
     if (!std::isfinite(value))
-        throw VSimpleException(L"Недопустимое значение",
-                               L"Значение поля " + StringToWString(column) + L" таблицы " + StringToWString(table) +
-                                   L" не является числом");
+        throw VSimpleException(L"Недопустимое значение", L"Значение поля " + StringToWString(column) + L" таблицы " +
+                                                             StringToWString(table) + L" не является числом");
     if (std::fabs(value) > 1E30)
-        throw VSimpleException(L"Слишком большое значение",
-                               L"Значение поля " + StringToWString(column) + L" таблицы " + StringToWString(table) +
-                                   L" превышает по модулю 1E30");
-    return AddLiteral(column, FormatSqlDouble(value, decimals), true);
+        throw VSimpleException(L"Слишком большое значение", L"Значение поля " + StringToWString(column) + L" таблицы " +
+                                                                StringToWString(table) + L" превышает по модулю 1E30");
+    return AddBound(column, MakeSqlNumberField(FormatSqlDouble(value, decimals)));
 }
 
 bool VDbRowWriter::AddDoubleOrNull(const std::string& column, double value, int decimals)
 {
     if (!std::isfinite(value))
-        return AddLiteral(column, "NULL", false);
+        return AddLiteral(column, "NULL");
     return AddDouble(column, value, decimals);
 }
 
@@ -139,7 +197,9 @@ bool VDbRowWriter::AddWideString(const std::string& column, const std::wstring& 
 
 bool VDbRowWriter::AddDate(const std::string& column, const VDateTime& value)
 {
-    return AddLiteral(column, "'" + FormatSqlDateTime(value) + "'", true);
+    if (HasColumn(column))
+        return false;
+    return AddBound(column, MakeTextField(StringToWString(FormatSqlDateTime(value))));
 }
 
 bool VDbRowWriter::AddProgramVersionAndDate(const std::string& column)
@@ -154,18 +214,14 @@ bool VDbRowWriter::AddProgramVersion(const std::string& column)
 
 bool VDbRowWriter::AddExpression(const std::string& column, const std::string& expression)
 {
-    return AddLiteral(column, expression, false);
+    return AddLiteral(column, expression);
 }
 
 bool VDbRowWriter::AddParameter(const std::string& column, VIBField& value)
 {
     if (HasColumn(column))
         return false;
-    bound.push_back({column, "?"});
-    values.push_back(std::move(value));
-    valueColumns.emplace_back();
-    boundTexts.emplace_back();
-    return true;
+    return AddBound(column, std::move(value));
 }
 
 bool VDbRowWriter::AddBoundExpression(const std::string& column, const std::string& expression,
@@ -217,12 +273,10 @@ std::string VDbRowWriter::BuildInsert() const
 std::string VDbRowWriter::BuildSelect(const std::string& selectList) const
 {
     std::vector<std::string> conditions;
-    // Every bound column gives a condition, so the bound values match the placeholders of the text.
+    // Every bound column gives a condition, so the bound values match the placeholders of the text; the
+    // literal columns (expressions and NULL) give none.
     for (const VBound& entry : bound)
         conditions.push_back(entry.name + " = " + entry.placeholder);
-    for (const auto& [name, text] : literals)
-        if (keys.contains(name))
-            conditions.push_back(name + " = " + text);
     return "select " + selectList + " from " + table + " where " + Join(conditions, " and ") + ";";
 }
 

@@ -3,17 +3,19 @@
 // One table row to write: its columns and values, turned into the text of an insert, select or update
 // statement, and the values that travel beside the text as bound parameters.
 //
-// Numbers, dates, the program version and SQL expressions are written into the text. Texts (which mostly come
-// from ride files: names, codes, comments) never are: each becomes a "?" placeholder and a bound text value in
-// the connection's character set, so no text can change a statement. Bound columns keep the order in which they
-// were added and come before the literal columns, which are ordered by name byte for byte.
+// Values are bound: each becomes a "?" placeholder and a bound value, so no text from a ride file (names, codes,
+// comments) can change a statement, and rows of one kind give one statement text, which the database layer
+// prepares once per transaction. Numbers travel as the exact numbers their SQL literals would be (a double as
+// its decimal digits with the given scale, so the column stores what the literal stored), texts and dates as
+// texts in the connection's character set. Only SQL expressions and NULL are written into the text. Bound
+// columns keep the order in which they were added and come before the literal columns, which are ordered by
+// name byte for byte.
 
 #include "dblib/dblib/VIBField.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ class VDateTime;
 class VDbRowWriter
 {
 public:
-    // Clears every column (bound, literal, key) and names the table of the next row.
+    // Clears every column (bound and literal) and names the table of the next row.
     void Assign(const std::string& table);
     const std::string& GetTable() const { return table; }
     bool IsEmpty() const { return bound.empty() && literals.empty(); }
@@ -39,7 +41,7 @@ public:
     // Texts are bound values; the narrow form is in the local code page.
     bool AddString(const std::string& column, const std::string& value);
     bool AddWideString(const std::string& column, const std::wstring& value);
-    // "YYYY-MM-DD hh:mm:ss" as a literal.
+    // The text "YYYY-MM-DD hh:mm:ss".
     bool AddDate(const std::string& column, const VDateTime& value);
     bool AddProgramVersionAndDate(const std::string& column);
     bool AddProgramVersion(const std::string& column);
@@ -62,8 +64,9 @@ public:
     std::string BuildUpdate(const std::string& condition) const;
 
 private:
-    bool AddLiteral(const std::string& column, const std::string& text, bool key);
+    bool AddLiteral(const std::string& column, const std::string& text);
     bool AddText(const std::string& column, const std::wstring& text);
+    bool AddBound(const std::string& column, VIBField&& value);
 
     struct VBound
     {
@@ -79,10 +82,13 @@ private:
     std::vector<std::string> valueColumns;
     std::vector<std::optional<std::wstring>> boundTexts;
     std::map<std::string, std::string> literals;
-    std::set<std::string> keys;
 };
 
 // The double in fixed notation with the decimals, in the classic C locale.
 std::string FormatSqlDouble(double value, int decimals);
+// The bound value of a number written as FormatSqlDouble writes it: a 64-bit integer scaled by the decimals, as
+// the server reads that literal. The server refuses a literal whose digits do not fit 64 bits (a double of 1E13
+// with 6 decimals); such a value is bound as the double the text stands for.
+VIBField MakeSqlNumberField(const std::string& literal);
 // "YYYY-MM-DD hh:mm:ss".
 std::string FormatSqlDateTime(const VDateTime& value);

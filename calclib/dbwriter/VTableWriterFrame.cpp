@@ -117,7 +117,7 @@ void VTableWriterFrame::Insert(VDbRowWriter& row)
     {
         row.LimitTexts(GetTextColumnLengths(*database, transaction, row.GetTable()));
         sql = row.BuildInsert();
-        database->ExecuteImmediateWithParams(transaction, sql.c_str(), row.GetValues());
+        database->ExecuteCachedWithParams(transaction, sql, row.GetValues());
     }
     catch (...)
     {

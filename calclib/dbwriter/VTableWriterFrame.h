@@ -59,7 +59,8 @@ public:
     // to 0 and NULL.
     void Clear(const std::wstring& text, const std::vector<std::string>& tables, const std::string& countColumn,
                const std::string& dateColumn);
-    // Texts of the row are cut to their columns, then the row is inserted with its bound values.
+    // Texts of the row are cut to their columns, then the row is inserted with its bound values; rows of one
+    // statement text share one prepared statement in the step's transaction.
     void Insert(VDbRowWriter& row);
     // The counter becomes the number of the ride's rows of the table, its date the current time.
     void SetCounter(const std::string& countColumn, const std::string& dateColumn, const std::string& table);

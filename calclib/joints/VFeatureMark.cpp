@@ -1,33 +1,35 @@
 #include "calclib/joints/VFeatureMark.h"
 
-#include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "calclib/params/VAbsCoordData.h"
 
 namespace
 {
-// The block type of RA_RAILGAP.
-constexpr std::int32_t FeatureMarkBlockType = 300;
-const wchar_t* const NotLoadedText = L"Загрузка не производилась";
+const std::wstring NOT_LOADED_TEXT = L"Загрузка не производилась";
+const std::wstring MISSING_BLOCK_TEXT = L"Отсутствует блок данных в файле";
 } // namespace
 
-void VFeatureMarkList::Reset()
+bool RaRailgapLess(const VFeatureMark& a, const VFeatureMark& b)
+{
+    return a.index < b.index;
+}
+
+void VFeatureMarkList::Unload()
 {
     records.clear();
     loaded = false;
-    message = NotLoadedText;
+    message = NOT_LOADED_TEXT;
 }
 
 void VFeatureMarkList::FromTagTree(const VTagTree& tree)
 {
-    Reset();
+    Unload();
     const std::int64_t count = tree.GetRecordCount();
     for (std::int64_t i = 0; i < count; ++i)
     {
-        VFeatureMark record;
-        record.tree = tree.GetRecord(static_cast<std::uint64_t>(i));
-        record.index = record.tree.GetInt(L"index", 0);
-        records.push_back(std::move(record));
+        VTagTree fields = tree.GetRecord(static_cast<std::uint64_t>(i));
+        const std::int64_t index = fields.GetInt(L"index", 0);
+        records.emplace_back(std::move(fields), index);
         loaded = true;
     }
     message.clear();
@@ -36,9 +38,9 @@ void VFeatureMarkList::FromTagTree(const VTagTree& tree)
 bool VFeatureMarkList::Load(VBaseDataFile& file)
 {
     VTagTree tree;
-    if (!VTagTreeBlock::LoadFromDataFile(tree, file, FeatureMarkBlockType))
+    if (!VTagTreeBlock::LoadFromDataFile(tree, file, BlockType))
     {
-        message = MissingDataBlockText();
+        message = MISSING_BLOCK_TEXT;
         return false;
     }
     FromTagTree(tree);
@@ -50,7 +52,7 @@ bool VFeatureMarkList::LoadFromBuffer(const VDataBlock& block)
     VTagTree tree;
     if (!VTagTreeBlock::Deserialize(tree, block))
     {
-        message = MissingDataBlockText();
+        message = MISSING_BLOCK_TEXT;
         return false;
     }
     FromTagTree(tree);
@@ -60,15 +62,17 @@ bool VFeatureMarkList::LoadFromBuffer(const VDataBlock& block)
 bool VFeatureMarkList::Save(VBaseDataFile& file)
 {
     VTagTree tree;
-    for (std::uint64_t i = 0; i < records.size(); ++i)
+    for (std::size_t i = 0; i < records.size(); ++i)
     {
-        tree.AddRecord(i, records[i].tree);
-        tree.SetInt(MakeIndexedKey(L"", i, L"index"), records[i].index);
+        // The frame index goes in with the other keys so that the record reads back as it was stored.
+        VTagTree fields = records[i].tree;
+        fields.SetInt(L"index", records[i].index);
+        tree.AddRecord(i, fields);
     }
     tree.SetRecordCount(static_cast<std::int64_t>(records.size()));
-    if (!VTagTreeBlock::SaveToDataFile(tree, file, FeatureMarkBlockType))
+    if (!VTagTreeBlock::SaveToDataFile(tree, file, BlockType))
     {
-        message = MissingDataBlockText();
+        message = MISSING_BLOCK_TEXT;
         return false;
     }
     message.clear();
@@ -78,15 +82,17 @@ bool VFeatureMarkList::Save(VBaseDataFile& file)
 bool VFeatureMarkList::CopyFrom(const VFeatureMarkList& source, const VAbsCoordData& sourceCoords,
                                 const VAbsCoordData& coords)
 {
-    Reset();
-    for (const VFeatureMark& record : source.records)
+    // A copy of the source's records, so that a list copied onto itself still has them.
+    const std::vector<VFeatureMark> taken = source.records;
+    Unload();
+    for (const VFeatureMark& record : taken)
     {
-        auto index = static_cast<std::uint64_t>(record.index);
-        if (record.index < 0 || coords.GetCount() == 0 || !coords.MapIndex(index, sourceCoords))
+        if (record.index < 0 || coords.GetCount() == 0)
             continue;
-        VFeatureMark copy = record;
-        copy.index = static_cast<std::int64_t>(index);
-        records.push_back(std::move(copy));
+        std::uint64_t index = static_cast<std::uint64_t>(record.index);
+        if (!coords.MapIndex(index, sourceCoords))
+            continue;
+        records.emplace_back(record.tree, static_cast<std::int64_t>(index));
     }
     loaded = true;
     message.clear();

@@ -1,11 +1,12 @@
 #pragma once
 
-// The joints of an outside joint-inspection system (Радиоавионика) carried by a ride (RA_RAILGAP): one record per
-// rail joint with its coordinate, side, gap, temperature, joint and joint-bar types, defect counts and picture
-// reference, as a tree of named values, and the list of them stored as one tag-tree block of the ride file.
+// The joints of an outside joint-inspection system (Радиоавионика) as that system delivers them: one record
+// per rail joint of named, optional values in a tag tree plus the frame of the ride at which the joint lies
+// (RA_RAILGAP). The gap import writes the records; the exports read whatever keys a record holds, and the
+// list is stored and copied whole, so keys without an accessor here survive too.
 //
-// A missing key is never an error: Has tells it apart, and Get gives 0, 0.0 or the empty text for a missing key
-// or a value of another kind. The list keeps every key a record holds, also those without an accessor.
+// Stored form (one tag-tree block of the ride file): "recCount", and for record i every key under "i.key"
+// with its frame index under "i.index".
 
 #include <cstdint>
 #include <string>
@@ -20,108 +21,131 @@ class VDataBlock;
 class VFeatureMark
 {
 public:
-    bool HasAltitude() const { return tree.Contains(L"altitude"); }
-    bool HasBallast() const { return tree.Contains(L"ballast"); }
-    bool HasBolt() const { return tree.Contains(L"bolt"); }
-    bool HasDiffelasticity() const { return tree.Contains(L"diffelasticity"); }
-    bool HasEpur() const { return tree.Contains(L"epur"); }
-    bool HasGapid() const { return tree.Contains(L"gapid"); }
-    bool HasGaptype() const { return tree.Contains(L"gaptype"); }
-    bool HasGstup() const { return tree.Contains(L"gstup"); }
-    bool HasKm() const { return tree.Contains(L"km"); }
-    bool HasLatitude() const { return tree.Contains(L"latitude"); }
-    bool HasLeft() const { return tree.Contains(L"left"); }
-    bool HasLongitude() const { return tree.Contains(L"longitude"); }
-    bool HasM() const { return tree.Contains(L"m"); }
-    bool HasNakl() const { return tree.Contains(L"nakl"); }
-    bool HasNakltype() const { return tree.Contains(L"nakltype"); }
-    bool HasPic() const { return tree.Contains(L"pic"); }
-    bool HasPodkl() const { return tree.Contains(L"podkl"); }
-    bool HasPros() const { return tree.Contains(L"pros"); }
-    bool HasShpal() const { return tree.Contains(L"shpal"); }
-    bool HasSkrepl() const { return tree.Contains(L"skrepl"); }
-    bool HasSmatie() const { return tree.Contains(L"smatie"); }
-    bool HasSneg() const { return tree.Contains(L"sneg"); }
-    bool HasSpeedlimit() const { return tree.Contains(L"speedlimit"); }
-    bool HasStpros() const { return tree.Contains(L"stpros"); }
-    bool HasSyskoor() const { return tree.Contains(L"syskoor"); }
-    bool HasTemp() const { return tree.Contains(L"temp"); }
-    bool HasViplesk() const { return tree.Contains(L"viplesk"); }
-    bool HasVstup() const { return tree.Contains(L"vstup"); }
-    bool HasZazor() const { return tree.Contains(L"zazor"); }
-    std::int64_t GetBallast() const { return tree.GetInt(L"ballast", 0); }
-    std::int64_t GetBolt() const { return tree.GetInt(L"bolt", 0); }
-    std::int64_t GetDiffelasticity() const { return tree.GetInt(L"diffelasticity", 0); }
-    std::int64_t GetEpur() const { return tree.GetInt(L"epur", 0); }
-    std::int64_t GetGaptype() const { return tree.GetInt(L"gaptype", 0); }
-    std::int64_t GetGstup() const { return tree.GetInt(L"gstup", 0); }
-    std::int64_t GetKm() const { return tree.GetInt(L"km", 0); }
-    std::int64_t GetNakl() const { return tree.GetInt(L"nakl", 0); }
-    std::int64_t GetNakltype() const { return tree.GetInt(L"nakltype", 0); }
-    std::int64_t GetPodkl() const { return tree.GetInt(L"podkl", 0); }
-    std::int64_t GetPros() const { return tree.GetInt(L"pros", 0); }
-    std::int64_t GetShpal() const { return tree.GetInt(L"shpal", 0); }
-    std::int64_t GetSkrepl() const { return tree.GetInt(L"skrepl", 0); }
-    std::int64_t GetSmatie() const { return tree.GetInt(L"smatie", 0); }
-    std::int64_t GetSpeedlimit() const { return tree.GetInt(L"speedlimit", 0); }
-    std::int64_t GetSyskoor() const { return tree.GetInt(L"syskoor", 0); }
-    std::int64_t GetTemp() const { return tree.GetInt(L"temp", 0); }
-    std::int64_t GetViplesk() const { return tree.GetInt(L"viplesk", 0); }
-    std::int64_t GetVstup() const { return tree.GetInt(L"vstup", 0); }
-    std::int64_t GetZazor() const { return tree.GetInt(L"zazor", 0); }
-    double GetAltitude() const { return tree.GetDouble(L"altitude", 0.0); }
-    double GetLatitude() const { return tree.GetDouble(L"latitude", 0.0); }
-    double GetLongitude() const { return tree.GetDouble(L"longitude", 0.0); }
-    double GetM() const { return tree.GetDouble(L"m", 0.0); }
-    std::wstring GetGapid() const { return GetText(L"gapid"); }
-    std::wstring GetPic() const { return GetText(L"pic"); }
-    std::wstring GetStpros() const { return GetText(L"stpros"); }
-    bool IsLeft() const { return tree.GetInt(L"left", 0) != 0; }
-    bool IsSneg() const { return tree.GetInt(L"sneg", 0) != 0; }
-    void WriteBolt(std::int64_t value) { tree.SetInt(L"bolt", value); }
-    void WriteDiffelasticity(std::int64_t value) { tree.SetInt(L"diffelasticity", value); }
-    void WriteEpur(std::int64_t value) { tree.SetInt(L"epur", value); }
-    void WriteGaptype(std::int64_t value) { tree.SetInt(L"gaptype", value); }
-    void WriteKm(std::int64_t value) { tree.SetInt(L"km", value); }
-    void WriteNakl(std::int64_t value) { tree.SetInt(L"nakl", value); }
-    void WriteNakltype(std::int64_t value) { tree.SetInt(L"nakltype", value); }
-    void WriteShpal(std::int64_t value) { tree.SetInt(L"shpal", value); }
-    void WriteSkrepl(std::int64_t value) { tree.SetInt(L"skrepl", value); }
-    void WriteSyskoor(std::int64_t value) { tree.SetInt(L"syskoor", value); }
-    void WriteTemp(std::int64_t value) { tree.SetInt(L"temp", value); }
-    void WriteZazor(std::int64_t value) { tree.SetInt(L"zazor", value); }
-    void WriteM(double value) { tree.SetDouble(L"m", value); }
-    void WriteLeft(bool value) { tree.SetInt(L"left", value ? 1 : 0); }
-    void WriteSneg(bool value) { tree.SetInt(L"sneg", value ? 1 : 0); }
+    VFeatureMark() = default;
+    VFeatureMark(const VTagTree& fields, std::int64_t index) : tree(fields), index(index) {}
 
-    // The text value of the key; the empty text when it is missing or not a text.
+    // The key is present.
+    bool Has(const std::wstring& key) const { return tree.Contains(key); }
+    // The value of the key; 0, 0.0 or the empty text when it is missing or holds another kind.
+    std::int64_t GetInt(const std::wstring& key) const { return tree.GetInt(key, 0); }
+    double GetDouble(const std::wstring& key) const { return tree.GetDouble(key, 0.0); }
     std::wstring GetText(const std::wstring& key) const { return tree.GetString(key, L""); }
 
+    bool HasAltitude() const { return Has(L"altitude"); }
+    bool HasBallast() const { return Has(L"ballast"); }
+    bool HasBolt() const { return Has(L"bolt"); }
+    bool HasDiffelasticity() const { return Has(L"diffelasticity"); }
+    bool HasEpur() const { return Has(L"epur"); }
+    bool HasGstup() const { return Has(L"gstup"); }
+    bool HasGapid() const { return Has(L"gapid"); }
+    bool HasGaptype() const { return Has(L"gaptype"); }
+    bool HasKm() const { return Has(L"km"); }
+    bool HasLatitude() const { return Has(L"latitude"); }
+    bool HasLeft() const { return Has(L"left"); }
+    bool HasLongitude() const { return Has(L"longitude"); }
+    bool HasM() const { return Has(L"m"); }
+    bool HasNakl() const { return Has(L"nakl"); }
+    bool HasNakltype() const { return Has(L"nakltype"); }
+    bool HasPic() const { return Has(L"pic"); }
+    bool HasPodkl() const { return Has(L"podkl"); }
+    bool HasPros() const { return Has(L"pros"); }
+    bool HasShpal() const { return Has(L"shpal"); }
+    bool HasSkrepl() const { return Has(L"skrepl"); }
+    bool HasSmatie() const { return Has(L"smatie"); }
+    bool HasSneg() const { return Has(L"sneg"); }
+    bool HasSpeedlimit() const { return Has(L"speedlimit"); }
+    bool HasStpros() const { return Has(L"stpros"); }
+    bool HasSyskoor() const { return Has(L"syskoor"); }
+    bool HasTemp() const { return Has(L"temp"); }
+    bool HasVstup() const { return Has(L"vstup"); }
+    bool HasViplesk() const { return Has(L"viplesk"); }
+    bool HasZazor() const { return Has(L"zazor"); }
+
+    double GetAltitude() const { return GetDouble(L"altitude"); }
+    std::int64_t GetBallast() const { return GetInt(L"ballast"); }
+    std::int64_t GetBolt() const { return GetInt(L"bolt"); }
+    std::int64_t GetDiffelasticity() const { return GetInt(L"diffelasticity"); }
+    std::int64_t GetEpur() const { return GetInt(L"epur"); }
+    std::int64_t GetGstup() const { return GetInt(L"gstup"); }
+    std::wstring GetGapid() const { return GetText(L"gapid"); }
+    std::int64_t GetGaptype() const { return GetInt(L"gaptype"); }
+    std::int64_t GetKm() const { return GetInt(L"km"); }
+    double GetLatitude() const { return GetDouble(L"latitude"); }
+    // The rail side: non-zero "left" is the left rail; false when missing.
+    bool IsLeft() const { return GetInt(L"left") != 0; }
+    double GetLongitude() const { return GetDouble(L"longitude"); }
+    double GetM() const { return GetDouble(L"m"); }
+    std::int64_t GetNakl() const { return GetInt(L"nakl"); }
+    std::int64_t GetNakltype() const { return GetInt(L"nakltype"); }
+    std::wstring GetPic() const { return GetText(L"pic"); }
+    std::int64_t GetPodkl() const { return GetInt(L"podkl"); }
+    std::int64_t GetPros() const { return GetInt(L"pros"); }
+    std::int64_t GetShpal() const { return GetInt(L"shpal"); }
+    std::int64_t GetSkrepl() const { return GetInt(L"skrepl"); }
+    std::int64_t GetSmatie() const { return GetInt(L"smatie"); }
+    bool IsSneg() const { return GetInt(L"sneg") != 0; }
+    std::int64_t GetSpeedlimit() const { return GetInt(L"speedlimit"); }
+    std::wstring GetStpros() const { return GetText(L"stpros"); }
+    std::int64_t GetSyskoor() const { return GetInt(L"syskoor"); }
+    std::int64_t GetTemp() const { return GetInt(L"temp"); }
+    std::int64_t GetVstup() const { return GetInt(L"vstup"); }
+    std::int64_t GetViplesk() const { return GetInt(L"viplesk"); }
+    std::int64_t GetZazor() const { return GetInt(L"zazor"); }
+
+    // The writers of the gap import; the flags are stored as the integers 0 and 1.
+    static void WriteBolt(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"bolt", value); }
+    static void WriteDiffelasticity(VFeatureMark& record, std::int64_t value)
+    {
+        record.tree.SetInt(L"diffelasticity", value);
+    }
+    static void WriteEpur(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"epur", value); }
+    static void WriteGaptype(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"gaptype", value); }
+    static void WriteKm(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"km", value); }
+    static void WriteLeft(VFeatureMark& record, bool value) { record.tree.SetInt(L"left", value ? 1 : 0); }
+    static void WriteM(VFeatureMark& record, double value) { record.tree.SetDouble(L"m", value); }
+    static void WriteNakl(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"nakl", value); }
+    static void WriteNakltype(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"nakltype", value); }
+    static void WriteShpal(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"shpal", value); }
+    static void WriteSkrepl(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"skrepl", value); }
+    static void WriteSneg(VFeatureMark& record, bool value) { record.tree.SetInt(L"sneg", value ? 1 : 0); }
+    static void WriteSyskoor(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"syskoor", value); }
+    static void WriteTemp(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"temp", value); }
+    static void WriteZazor(VFeatureMark& record, std::int64_t value) { record.tree.SetInt(L"zazor", value); }
+
+    const VTagTree& GetTree() const { return tree; }
+
     VTagTree tree;
-    // Frame index of the ride point at which the joint lies.
+    // The frame of the ride at which the joint lies.
     std::int64_t index = 0;
 };
+
+// The order of the imported records: by frame index.
+bool RaRailgapLess(const VFeatureMark& a, const VFeatureMark& b);
 
 class VFeatureMarkList
 {
 public:
-    // Block 300 read as a tag tree and the list rebuilt from it; false, the list unchanged, with "Отсутствует блок
-    // данных в файле" when the block is missing or does not read.
+    // The block type of the list in the ride file.
+    static constexpr std::int32_t BlockType = 300;
+
+    // Reads the block and rebuilds the list; false, "Отсутствует блок данных в файле", the list unchanged,
+    // when the block is missing or does not deserialise.
     bool Load(VBaseDataFile& file);
+    // The same from a block already read.
     bool LoadFromBuffer(const VDataBlock& block);
-    // Record i from the keys "i.*", its frame index from "i.index", while i < "recCount". The list counts as
-    // loaded once a record was taken.
+    // Empties the list and takes the records 0 .. recCount - 1 of the tree; loaded once a record was taken.
     void FromTagTree(const VTagTree& tree);
-    // Every record under its number, its frame index under "i.index", and "recCount", as block 300.
+    // Writes every key of every record; false, "Отсутствует блок данных в файле", when the write fails.
     bool Save(VBaseDataFile& file);
-    // The source records whose coordinate lies within the target ride, placed on its nearest point. Always true.
+    // The records of another ride that lie within this ride's coordinates, each moved to the nearest frame;
+    // the list counts as loaded even when nothing was copied. Always true.
     bool CopyFrom(const VFeatureMarkList& source, const VAbsCoordData& sourceCoords, const VAbsCoordData& coords);
     // No records, not loaded, "Загрузка не производилась".
-    void Reset();
+    void Unload();
 
-    std::uint64_t GetCount() const { return records.size(); }
-    const VFeatureMark& GetItem(std::uint64_t i) const { return records.at(i); }
-    VFeatureMark& GetItem(std::uint64_t i) { return records.at(i); }
+    std::size_t GetCount() const { return records.size(); }
+    const VFeatureMark& GetItem(std::size_t i) const { return records.at(i); }
+    VFeatureMark& GetItem(std::size_t i) { return records.at(i); }
     void Add(const VFeatureMark& record) { records.push_back(record); }
 
     bool loaded = false;

@@ -10,6 +10,7 @@
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VAccelerationOverstep.h"
 #include "calclib/overstep/VKESPKmData.h"
+#include "calclib/situation/VSituation.h"
 
 namespace
 {
@@ -109,6 +110,9 @@ std::wstring VKESPKmData::GetScoreText(int group) const
     text << L"Кол.огр. " << GetRestrictionCountsText(group) << L" ";
     text << L"Огр. " << GetRestrictionSpeedsText(group) << L" ";
     text << L"Скор." << std::abs(GetMeanSpeed());
+    // Whether the km was judged on measured (fact) or on passport geometry.
+    if (option617)
+        text << (VSituation::Instance().IsOutsideReservedIntervals(absStart) ? L" [паспорт]" : L" [факт]");
     return text.str();
 }
 

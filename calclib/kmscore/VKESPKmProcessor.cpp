@@ -4,6 +4,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "calclib/detectors/VFrameFilters.h"
 #include "calclib/kmscore/KmInstruction.h"
 #include "calclib/kmscore/VKmDataBuild.h"
 #include "calclib/options/VDetectOptions.h"
@@ -101,6 +102,11 @@ void VKmProcessorBase::AssignOversteps()
                 ++i;
         }
     }
+}
+
+VKESPKmProcessor::VKESPKmProcessor()
+{
+    chain.AddProcessor(std::make_shared<VKespParameterCurveDelay>());
 }
 
 void VKESPKmProcessor::Put(const VKespParameterPtr& frame)

@@ -61,7 +61,8 @@ private:
 class VKESPKmProcessor : public VKmProcessorBase
 {
 public:
-    VKESPKmProcessor() = default;
+    // Frames pass a curve delay first, so that a curve reaches its km whole.
+    VKESPKmProcessor();
 
     void Put(const VKespParameterPtr& frame) override;
     bool HasData() override { return FarEnough(); }

@@ -1,7 +1,11 @@
 #include "calclib/kmscore/VKmRater.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
+#include "calclib/detectors/VCantingOverstepDetector.h"
+#include "calclib/detectors/VKmCombinationDetectors.h"
 #include "calclib/kmscore/KmInstruction.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VKmCorruptOverstep.h"
@@ -12,6 +16,26 @@
 namespace
 {
 constexpr const wchar_t* SIDE_TRACK_REASON = L"Съезд на боковой путь";
+
+// Every overstep of the km into each detector, in the km's order, then each detector flushed in turn and its
+// output appended to the km.
+void AddDetected(VKESPKmData& km,
+                 std::initializer_list<VDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>*> detectors)
+{
+    const std::vector<VBasicOverstepPtr> given = km.oversteps;
+    for (const VBasicOverstepPtr& overstep : given)
+        for (auto* detector : detectors)
+            detector->Put(overstep);
+    for (auto* detector : detectors)
+    {
+        detector->Flush();
+        while (!detector->IsEmpty())
+        {
+            km.oversteps.push_back(detector->Front());
+            detector->Pop();
+        }
+    }
+}
 
 bool HasCorruptGeometry(const VKespParameter& frame)
 {
@@ -31,8 +55,29 @@ void VKmRater::Put(const VKESPKmDataPtr& km)
     if (!km)
         NULL_POINTER_ERROR;
     Emit(km);
-    if (!VDetectOptions::Instance().IsInstructionCP617())
+    if (VDetectOptions::Instance().IsInstructionCP617())
+        AddCombinedOversteps617(*km);
+    else
+    {
+        AddSummaryOversteps(*km);
         MarkKilometre(*km);
+    }
+}
+
+void VKmRater::AddCombinedOversteps617(VKESPKmData& km) const
+{
+    VK100OverstepDetector k100(overstepSituation);
+    VK60OverstepDetector k60(overstepSituation);
+    VW10OverstepDetector w10(overstepSituation);
+    VD3OverstepDetector d3(overstepSituation);
+    AddDetected(km, {&k100, &k60, &w10, &d3});
+}
+
+void VKmRater::AddSummaryOversteps(VKESPKmData& km) const
+{
+    VSummaryCantingOverstepDetector canting(overstepSituation);
+    VSummaryNPKOverstepDetector npk(overstepSituation);
+    AddDetected(km, {&canting, &npk});
 }
 
 void VKmRater::MarkKilometre(VKESPKmData& km) const

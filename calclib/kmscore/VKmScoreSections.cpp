@@ -7,6 +7,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
+#include "calclib/correction/VOverstepAnalysis.h"
 #include "calclib/kmscore/KmInstruction.h"
 #include "calclib/kmscore/VKmDataBuild.h"
 #include "calclib/params/VAbsCoordData.h"
@@ -32,6 +33,25 @@ VKmResultRow MakeRow(const VAprinfoKmRecord& km, const VAprinfoBasicRecord& piec
     row.kmData = *MakeKmData(km.km, piece.base, VSituation::Instance(), instruction);
     row.aprinfoKm = km;
     return row;
+}
+
+// The set speeds that the track situation gives at the overstep.
+VSpeeds AprinfoSpeeds(const VBasicOverstep& overstep)
+{
+    return VSituation::IsInitialised() ? VSituation::Instance().GetSpeeds(overstep.GetCoord()) : VSpeeds();
+}
+
+// The set holds a passenger or freight speed, the overstep restricts and its restriction lies below the set in some
+// category.
+bool RestrictsBelowAprinfoSpeeds(const VBasicOverstep& overstep, const VSpeeds& aprinfo)
+{
+    const VSpeeds& restriction = overstep.GetRestrictionSpeeds();
+    return aprinfo.HasPassFreightSpeed() && overstep.HasRestriction() &&
+           std::any_of(AllSpeedCategories.begin(), AllSpeedCategories.end(),
+                       [&](VSpeedCategory category) {
+                           return aprinfo.HasSpeed(category) &&
+                                  SpeedLess(restriction.GetSpeed(category), aprinfo.GetSpeed(category));
+                       });
 }
 
 void DistanceTexts(VKmResultRow& row, const VAprinfoDistRecord& distance)
@@ -128,6 +148,13 @@ bool VKmResultRow::AddOverstepNote(const VBasicOverstep& overstep)
         return false;
     const bool restricting =
         overstep.HasRestriction() && RestrictionCountedTypes().contains(static_cast<std::uint32_t>(kind));
+    if (restricting && kmData.GetInstruction() == INSTRUCTION_CP617)
+    {
+        // A restriction that stays at or above the passport speeds.
+        const VSpeeds aprinfo = AprinfoSpeeds(overstep);
+        if (aprinfo.HasPassFreightSpeed() && !RestrictsBelowAprinfoSpeeds(overstep, aprinfo))
+            restricted617 = true;
+    }
     const bool extra436 = kmData.instruction == INSTRUCTION_436 &&
                           (kind == 4 || kind == 21 || kind == 22 || kind == 88 || kind == 89 || kind == 20100 ||
                            kind == 20101 || (kind == 90 && overstep.GetPenalty() >= 1));
@@ -158,6 +185,16 @@ bool VKmResultRow::TakeOverstep(const VBasicOverstepPtr& overstep)
     kmData.AddOverstep(overstep);
     AddOverstepNote(*overstep);
     return true;
+}
+
+bool VKmResultRow::AddOverstep(const VOverstepAnalysis& record)
+{
+    if (record.IsCorrected())
+        hasCorrectedOverstep = true;
+    if (IsOverstepExcluded(record))
+        return true;
+    kmData.AddOverstep(VOverstepAnalysis::CopyFrom(record));
+    return AddOverstepNote(record);
 }
 
 double VKmResultRow::GetCheckedLength() const
@@ -293,15 +330,32 @@ void VKmScoreSections::AddOverstep(const VBasicOverstepPtr& overstep)
         NULL_POINTER_ERROR;
     if (overstep->IsExcluded())
         return;
-    const double at = overstep->GetCoord();
+    if (VKmResultRow* section = FindSection(*overstep))
+        section->TakeOverstep(overstep);
+}
+
+void VKmScoreSections::AddOversteps(const VOverstepAnalysis& record)
+{
+    VKmResultRow* section = FindSection(record);
+    if (!section)
+        return;
+    if (record.IsCorrected())
+        section->hasCorrectedOverstep = true;
+    if (!record.IsExcluded())
+        section->AddOverstep(record);
+}
+
+VKmResultRow* VKmScoreSections::FindSection(const VBasicOverstep& overstep)
+{
+    const double at = overstep.GetCoord();
     const auto section = std::find_if(sections.begin(), sections.end(),
                                       [at](const VKmResultRow& row) { return row.range.Contains(at); });
     if (section == sections.end())
     {
-        VLogStream(LogLevelWarn) << overstep->GetDescription() << L": Отступление вне границ участков балльной оценки";
-        return;
+        VLogStream(LogLevelWarn) << overstep.GetDescription() << L": Отступление вне границ участков балльной оценки";
+        return nullptr;
     }
-    section->TakeOverstep(overstep);
+    return &*section;
 }
 
 void VKmScoreSections::ResetOrder()

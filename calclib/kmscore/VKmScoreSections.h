@@ -16,6 +16,7 @@
 #include "calclib/overstep/VKESPKmData.h"
 
 class VAbsCoordData;
+class VOverstepAnalysis;
 class VSidewayList;
 
 // The kinds of the overstep totals and of the combinations.
@@ -40,6 +41,8 @@ public:
     bool AddOverstepNote(const VBasicOverstep& overstep);
     // Adds the overstep to the km data unless it is excluded; false when it was not taken.
     bool TakeOverstep(const VBasicOverstepPtr& overstep);
+    // A stored record: marks a corrected one, then adds a copy of it unless it is excluded (true then) and notes it.
+    bool AddOverstep(const VOverstepAnalysis& record);
 
     double GetSectionLength() const { return range.Length(); }
     double GetCheckedLength() const;
@@ -93,6 +96,8 @@ public:
     void Build(const VAbsCoordData& coordinates, const VAprinfo& aprinfo, const VSidewayList& sideways);
     void BuildSections(const VAprinfo& aprinfo, const VRange& span);
     void AddOverstep(const VBasicOverstepPtr& overstep);
+    // A stored record read back from the database; an excluded one only marks its section as corrected.
+    void AddOversteps(const VOverstepAnalysis& record);
     void ResetOrder();
     // Empty texts match every section.
     void Select(const std::wstring& roadCode, const std::wstring& distanceName, const std::wstring& pchu,
@@ -111,6 +116,8 @@ public:
     std::wstring WriteSummaryRowHtml(const std::wstring& name, std::int32_t instruction) const;
 
 private:
+    // The first section whose range holds the coordinate; the warning for the overstep when none does.
+    VKmResultRow* FindSection(const VBasicOverstep& overstep);
     template <class F> void ForSelected(F f) const
     {
         for (std::size_t i : order)

@@ -50,6 +50,13 @@ struct VKespParameter : VDecodedFrame
     double absCoord = 0;
     double correctedCoord = 0;
     VWayCoord wayCoord;
+    // The frame's number in the ride: the record index of a stored ride; the zero lines of the ride's curves
+    // take it as the tags of their points.
+    std::int64_t pointNumber = 0;
+    // The number of the measuring frame, 0 where the source gives none (a stored ride).
+    std::uint64_t frameNumber = 0;
+    // The code of an RFID tag read at this frame; 0 when none.
+    std::int32_t rfidCode = 0;
     // Distance travelled from the start of the ride, m.
     double distance = 0;
     // Direction of movement (1 or -1), in the two fields the chain keeps it.

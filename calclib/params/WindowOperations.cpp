@@ -146,7 +146,9 @@ double VParameter::GetDeflection(std::uint64_t i, double length, const VAbsCoord
     if (s >= coords.GetCount() || e >= coords.GetCount())
         return 0;
     const VLineEquation chord = GetChord(s, e, coords);
-    return (chord.a * x + chord.b * GetItem(i) + chord.c) / std::sqrt(chord.a * chord.a + chord.b * chord.b);
+    // Positive above the chord: the line of a level chord comes with the other orientation.
+    const double side = chord.b < 0 ? -1.0 : 1.0;
+    return side * (chord.a * x + chord.b * GetItem(i) + chord.c) / std::sqrt(chord.a * chord.a + chord.b * chord.b);
 }
 
 double VParameter::GetStdDevAround(std::uint64_t i, double length, const VAbsCoordData& coords, double mean) const

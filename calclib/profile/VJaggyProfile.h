@@ -7,17 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "baselib/settings/VDebugSetting.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/profile/VSlopeList.h"
 
 class VAprinfo;
 class VPlanElemList;
-
-DECLARE_DEBUG_SETTING(JAGGY_PROFILE_CURVES, bool, true, VDebugFile::Debug);
-DECLARE_DEBUG_SETTING(ACCELERATION_DERIVATE_BASE, double, 20, VDebugFile::Debug);
-DECLARE_DEBUG_SETTING(ACCELERATION_LENGTH, double, 10, VDebugFile::Debug);
 
 inline constexpr std::uint32_t JAGGY_PROFILE_OVERSTEP_TYPE = 10022;
 

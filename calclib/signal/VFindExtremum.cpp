@@ -70,7 +70,7 @@ void VFindExtremum::ExamineOne()
         return;
     auto extremum = std::make_shared<VExtremum>();
     extremum->point = buffer[candidate];
-    extremum->points = buffer;
+    extremum->points = buffer.Span();
     extremum->sign = sign;
     Emit(extremum);
 }

@@ -28,7 +28,8 @@ private:
 
     double halfWindow;
     double bufferLength;
-    VPointSequence buffer;
+    // The extremums take spans of it instead of copies.
+    VPointStore buffer;
     // Coordinates examined so far; a point inside is never examined again.
     std::optional<double> lower;
     std::optional<double> upper;

@@ -540,6 +540,13 @@ VPoint ExtractLevelZeroLinePoint(const VSideExtractor&, const VKespParameter& fr
     return FixedPoint(o, frame, VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(frame.absCoord), false);
 }
 
+VPoint ExtractPassportLevelPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
+    return FixedPoint(o, frame, situation.GetZeroLineB(frame.absCoord) - situation.GetZeroLineA(frame.absCoord), false);
+}
+
 VPoint ExtractCurvPoint(const VSideExtractor&, const VKespParameter& frame)
 {
     const VDetectOptions& o = Options();
@@ -688,6 +695,12 @@ VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor&, const VKespP
 {
     const VDetectOptions& o = Options();
     return FixedPoint(o, frame, frame.jaggyAccelerationVertical.value, false);
+}
+
+VPoint ExtractJaggyAccelerationHorizontalPoint(const VSideExtractor&, const VKespParameter& frame)
+{
+    const VDetectOptions& o = Options();
+    return FixedPoint(o, frame, frame.jaggyAccelerationHorizontal.value, false);
 }
 
 VPoint ExtractGeometryCorruptPoint(const VSideExtractor&, const VKespParameter& frame)

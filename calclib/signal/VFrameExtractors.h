@@ -91,6 +91,8 @@ VPoint ExtractLevelPointForZeroLine(const VSideExtractor& extractor, const VKesp
 VPoint ExtractLevelWeightPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractLevelZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractLevelZeroLinePoint(const VSideExtractor& extractor, const VKespParameter& frame);
+// The level zero line less the passport level line at the frame; never corrupt.
+VPoint ExtractPassportLevelPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 
 // Curvature and rich.
 VPoint ExtractCurvPoint(const VSideExtractor& extractor, const VKespParameter& frame);
@@ -115,5 +117,6 @@ VPoint ExtractProfilePoint(const VSideExtractor& extractor, const VKespParameter
 VPoint ExtractJaggyPlanPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractJaggyProfilePoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor& extractor, const VKespParameter& frame);
+VPoint ExtractJaggyAccelerationHorizontalPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 // Value 0; corrupt when a pit, the gauge, a rich or the level point is corrupt.
 VPoint ExtractGeometryCorruptPoint(const VSideExtractor& extractor, const VKespParameter& frame);

@@ -1,5 +1,7 @@
 #include "calclib/signal/VPoint.h"
 
+#include "calclib/signal/VPointSpan.h"
+
 #include <cmath>
 #include <limits>
 
@@ -50,7 +52,10 @@ const VPoint& PointDequeMiddlePoint(const VPointSequence& points)
     return PointDequeNearestPoint(points, PointDequeMidCoord(points));
 }
 
-const VPoint& PointDequeNearestPoint(const VPointSequence& points, double coordinate)
+namespace
+{
+// The operations shared by point sequences and point spans.
+template <class Points> const VPoint& NearestPoint(const Points& points, double coordinate)
 {
     const VPoint* best = &points.front();
     for (const VPoint& point : points)
@@ -61,11 +66,42 @@ const VPoint& PointDequeNearestPoint(const VPointSequence& points, double coordi
     return *best;
 }
 
-zel::interval<double> PointDequeRange(const VPointSequence& points)
+template <class Points> zel::interval<double> CoordRange(const Points& points)
 {
     const double a = points.front().coord;
     const double b = points.back().coord;
     return zel::interval<double>(std::min(a, b), std::max(a, b), true, true);
+}
+
+template <class Points> bool AllValid(const Points& points)
+{
+    for (const VPoint& point : points)
+    {
+        if (!point.IsValid())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+const VPoint& PointDequeNearestPoint(const VPointSequence& points, double coordinate)
+{
+    return NearestPoint(points, coordinate);
+}
+
+const VPoint& PointDequeNearestPoint(const VPointSpan& points, double coordinate)
+{
+    return NearestPoint(points, coordinate);
+}
+
+zel::interval<double> PointDequeRange(const VPointSequence& points)
+{
+    return CoordRange(points);
+}
+
+zel::interval<double> PointDequeRange(const VPointSpan& points)
+{
+    return CoordRange(points);
 }
 
 double PointDequeMeanValid(const VPointSequence& points)
@@ -106,12 +142,12 @@ bool PointDequeHasCorrupt(const VPointSequence& points)
 
 bool PointDequeAllValid(const VPointSequence& points)
 {
-    for (const VPoint& point : points)
-    {
-        if (!point.IsValid())
-            return false;
-    }
-    return true;
+    return AllValid(points);
+}
+
+bool PointDequeAllValid(const VPointSpan& points)
+{
+    return AllValid(points);
 }
 
 const VPoint& PointDequeMaxPoint(const VPointSequence& points)

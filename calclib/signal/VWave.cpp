@@ -95,7 +95,9 @@ std::pair<VWavePtr, VWavePtr> VWave::SplitEnds(double length) const
     return {MakeWave(first, headEnd, points), MakeWave(tailEnd, second, points)};
 }
 
-std::int32_t PointDequeCoordOrder(const VPointSequence& points)
+namespace
+{
+template <class Points> std::int32_t CoordOrder(const Points& points)
 {
     bool ascending = true;
     bool descending = true;
@@ -108,8 +110,19 @@ std::int32_t PointDequeCoordOrder(const VPointSequence& points)
     }
     return ascending ? 1 : descending ? -1 : 0;
 }
+} // namespace
 
-VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source, std::int32_t order)
+std::int32_t PointDequeCoordOrder(const VPointSequence& points)
+{
+    return CoordOrder(points);
+}
+
+std::int32_t PointDequeCoordOrder(const VPointSpan& points)
+{
+    return CoordOrder(points);
+}
+
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order)
 {
     auto wave = std::make_shared<VWave>();
     wave->first = a;
@@ -118,11 +131,13 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source
     const double to = std::max(a.coord, b.coord) + 1.0;
     if (order == 0)
     {
+        VPointSequence taken;
         for (const VPoint& point : source)
         {
             if (point.coord >= from && point.coord <= to)
-                wave->points.push_back(point);
+                taken.push_back(point);
         }
+        wave->points = VPointSpan(taken);
         return wave;
     }
     // Ordered coordinates: the points in range are one stretch of the source.
@@ -131,11 +146,11 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source
                                             [&](const VPoint& p) { return ascending ? p.coord < from : p.coord > to; });
     const auto end = std::partition_point(begin, source.end(),
                                           [&](const VPoint& p) { return ascending ? p.coord <= to : p.coord >= from; });
-    wave->points.assign(begin, end);
+    wave->points = source.Sub(begin, end);
     return wave;
 }
 
-VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source)
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source)
 {
     return MakeWave(a, b, source, PointDequeCoordOrder(source));
 }

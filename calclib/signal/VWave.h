@@ -7,13 +7,14 @@
 #include <utility>
 
 #include "calclib/signal/VPoint.h"
+#include "calclib/signal/VPointSpan.h"
 
 // A point that is the highest or the lowest within a small window. Not changed after it is made.
 struct VExtremum
 {
     VPoint point;
-    // The finder's whole input buffer when the extremum was found, in order.
-    VPointSequence points;
+    // The finder's whole input buffer when the extremum was found, in order, shared with the finder.
+    VPointSpan points;
     // +1 for a maximum, -1 for a minimum.
     std::int32_t sign = 0;
     // The wave finder ignores an extremum whose skip is not 0.
@@ -30,8 +31,9 @@ struct VWave
     // The earlier extremum point.
     VPoint first;
     VPoint second;
-    // The measured points from the smaller end coordinate - 1 m to the larger + 1 m, in source order.
-    VPointSequence points;
+    // The measured points from the smaller end coordinate - 1 m to the larger + 1 m, in source order; a stretch
+    // of the source it was made from when the source's coordinates are ordered.
+    VPointSpan points;
 
     // m.
     double Length() const;
@@ -60,9 +62,10 @@ struct VWave
 };
 
 // A wave from a to b with its points taken from the source by the ±1 m rule.
-VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source);
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source);
 // 1 when the coordinates of the points never decrease, -1 when they never increase (either for fewer than two
 // points), 0 otherwise.
 std::int32_t PointDequeCoordOrder(const VPointSequence& points);
+std::int32_t PointDequeCoordOrder(const VPointSpan& points);
 // MakeWave over a source of the given PointDequeCoordOrder, for callers that make many waves of one source.
-VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSequence& source, std::int32_t order);
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order);

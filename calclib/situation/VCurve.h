@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/shared_ptr.hpp>
+
 #include "baselib/types/VRange.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
@@ -47,7 +49,7 @@ struct VCurveMark
 };
 
 using VCurveMarks = std::vector<VCurveMark>;
-using VCurveWearOversteps = std::deque<std::shared_ptr<VBasicOverstep>>;
+using VCurveWearOversteps = std::deque<boost::shared_ptr<VBasicOverstep>>;
 
 // Model status of a curve.
 enum VCurveStatus : std::int32_t
@@ -280,6 +282,8 @@ public:
     // The curve's speeds from the passport over its circular span, the least or the greatest by the option
     // INITIAL_SPEEDS; category 3 from the freight speeds.
     void SetInitialSpeeds(VDataSet& dataSet);
+    // A fresh model curve: the model flag, the status "not evaluated", no comment and the initial speeds.
+    void InitModelCurve(VDataSet& dataSet);
     // The speeds at which the element's unbalanced acceleration is -0.3 and +0.3 m/s².
     std::int32_t GetMinSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;
     std::int32_t GetMaxSpeedByLevel(VDataSet& dataSet, std::int64_t element) const;
@@ -393,6 +397,11 @@ public:
     const VZeroLineTraitsPlan& GetPlanTraits() const { return planTraits; }
     const VZeroLineTraitsLevel& GetLevelTraits() const { return levelTraits; }
 
+    // The wear oversteps of the present marks, computed on the first request by the installed wear overstep
+    // builder (VCurveWearOverstepBuilder.h) from the records of the frames between the outer marks, and
+    // copied out of the cache on every request. Raises an error while no builder is installed and the cache
+    // is empty.
+    VCurveWearOversteps GetWearOversteps(VDataSet& dataSet) const;
     // Engaged once the wear oversteps of the current marks were computed; every change of the marks drops it.
     const std::optional<VCurveWearOversteps>& GetWearOverstepCache() const { return wearOverstepCache; }
     void SetWearOverstepCache(VCurveWearOversteps oversteps) { wearOverstepCache = std::move(oversteps); }
@@ -459,6 +468,15 @@ public:
     // A part without one raises "Невозможно подобрать рациональное возвышение. Кривая с координатами %1% -
     // %2%" and leaves the marks as they were, as do level marks that do not pair with the plan marks.
     void FindRationalLevel(VCurveRide& ride);
+    // Valid marks only: the level marks on the plan-mark frames, each circular part at the optimal elevation
+    // for its rounded radius and the curve's speeds, signed by the curve's side; the last value written, 0
+    // when nothing was done. A part without one raises "Невозможно подобрать оптимальное возвышение. Кривая с
+    // координатами %1% - %2%" and leaves the marks as they were, as do level marks that do not pair with the
+    // plan marks.
+    double FindOptimalLevel(VCurveRide& ride);
+    // Every inner level mark at the table elevation nearest to the mean measured elevation of the curve on
+    // its side (the lower of two equally near); nothing with fewer than three level marks.
+    void EqualizeLevel(VCurveRide& ride);
     // Valid level marks only: the amount (mm) off every inner level mark; undone when no longer valid.
     void LowerLevel(double amount);
 
@@ -485,6 +503,9 @@ private:
         calc.Reset();
     }
     void AddMark(VCurveMarks& marks, std::uint64_t index, double value);
+    // The cache, filled first when it is empty and a wear overstep builder is installed; without a builder
+    // the statistics that read the wear oversteps go by the measured wear alone.
+    const std::optional<VCurveWearOversteps>& FillWearOverstepCache(VDataSet& dataSet) const;
 
     std::int32_t status = CURVE_STATUS_NOT_EVALUATED;
     std::wstring comment;
@@ -498,5 +519,5 @@ private:
     mutable VCurveCalc calc{*this};
     VZeroLineTraitsPlan planTraits;
     VZeroLineTraitsLevel levelTraits;
-    std::optional<VCurveWearOversteps> wearOverstepCache;
+    mutable std::optional<VCurveWearOversteps> wearOverstepCache;
 };

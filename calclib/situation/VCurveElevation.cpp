@@ -1,4 +1,4 @@
-// Elevation of a curve set by rule: the measured elevation, the rational elevation and a lowering.
+// Elevation of a curve set by rule: the measured, optimal, rational and one common elevation, and a lowering.
 
 #include "calclib/situation/VCurve.h"
 
@@ -56,6 +56,22 @@ std::wstring TrackCoordText(VCurveRide& ride, std::uint64_t frame)
     return KmPosText(ride.GetDataSet().GetAprinfo().GetWayCoord(abs));
 }
 
+// "from - to": the track coordinates of level marks k and k + 1, the circular part that failed.
+std::wstring PartCoordsText(VCurveRide& ride, const VCurveMarks& level, std::size_t k)
+{
+    return TrackCoordText(ride, level.at(k).index) + L" - " +
+           TrackCoordText(ride, level.at(std::min(k + 1, level.size() - 1)).index);
+}
+
+// -1 for a curve whose plan values sum below zero, else 1.
+double PlanDirection(const VCurveMarks& plan)
+{
+    double sum = 0;
+    for (const VCurveMark& mark : plan)
+        sum += mark.value;
+    return sum < 0 ? -1.0 : 1.0;
+}
+
 } // namespace
 
 void VCurve::SetFactLevel(VCurveRide& ride)
@@ -74,10 +90,9 @@ void VCurve::FindRationalLevel(VCurveRide& ride)
     const VMarksState before = SaveMarksState();
     const auto fail = [&](std::size_t k)
     {
-        const std::wstring from = TrackCoordText(ride, levelMarks[k].index);
-        const std::wstring to = TrackCoordText(ride, levelMarks[std::min(k + 1, levelMarks.size() - 1)].index);
+        const std::wstring where = PartCoordsText(ride, levelMarks, k);
         RestoreMarksState(before);
-        LOCATION_ERROR(L"Невозможно подобрать рациональное возвышение. Кривая с координатами " + from + L" - " + to);
+        LOCATION_ERROR(L"Невозможно подобрать рациональное возвышение. Кривая с координатами " + where);
     };
     // The rule reads the radius of part k from plan mark k: level and plan marks must pair up.
     if (levelMarks.size() != planMarks.size())
@@ -87,10 +102,7 @@ void VCurve::FindRationalLevel(VCurveRide& ride)
     RoundLevelToTable(ride.GetDataSet());
     MatchLevelSigns(ride);
 
-    double planSum = 0;
-    for (const VCurveMark& mark : planMarks)
-        planSum += mark.value;
-    const double side = planSum < 0 ? -1.0 : 1.0;
+    const double side = PlanDirection(planMarks);
     const double passenger = SpeedOrUnset(speeds, PassengerCategory);
     const double average = SpeedOrUnset(speeds, AverageWeightCategory);
     for (std::size_t k = 1; k + 1 < levelMarks.size(); k += 2)
@@ -128,4 +140,45 @@ void VCurve::LowerLevel(double amount)
     MarksChanged();
     if (!CheckLevelMarks(true))
         RestoreMarksState(before);
+}
+
+double VCurve::FindOptimalLevel(VCurveRide& ride)
+{
+    if (!CheckPlanMarks(true) || !CheckLevelMarks(true))
+        return 0;
+    const VMarksState before = SaveMarksState();
+    const auto fail = [&](std::size_t k)
+    {
+        const std::wstring where = PartCoordsText(ride, levelMarks, k);
+        RestoreMarksState(before);
+        LOCATION_ERROR(L"Невозможно подобрать оптимальное возвышение. Кривая с координатами " + where);
+    };
+    // The radius of part k comes from plan mark k: level and plan marks must pair up.
+    if (levelMarks.size() != planMarks.size())
+        fail(0);
+
+    AlignLevelMarks(ride, true);
+    const double side = PlanDirection(planMarks);
+    double written = 0;
+    for (std::size_t k = 1; k + 1 < levelMarks.size(); k += 2)
+    {
+        const VOptimalLevel optimal = FindOptimalLevelForRadius(RoundedPartRadius(planMarks[k].value), speeds, true);
+        if (!optimal.valid)
+            fail(k);
+        written = side * optimal.level;
+        levelMarks[k].value = written;
+        levelMarks[k + 1].value = written;
+    }
+    MarksChanged();
+    return written;
+}
+
+void VCurve::EqualizeLevel(VCurveRide& ride)
+{
+    if (levelMarks.size() < 3)
+        return;
+    const double level = RoundToLevelTable(GetMeanMeasuredLevel(ride.GetDataSet(), -1) * GetSide());
+    for (std::size_t i = 1; i + 1 < levelMarks.size(); ++i)
+        levelMarks[i].value = level;
+    MarksChanged();
 }

@@ -217,6 +217,11 @@ void VCurveList::Clear()
     activeIndex = NO_CURVE;
 }
 
+void VCurveList::SortByPosition()
+{
+    std::stable_sort(records.begin(), records.end(), [](const VCurve& a, const VCurve& b) { return a.IsBefore(b); });
+}
+
 void VCurveList::Erase(std::uint64_t i)
 {
     if (i >= records.size())
@@ -507,7 +512,7 @@ bool ComputeLevelZeroLine(VParameter& result, const VCurveList& curves, const VA
             return;
         }
         for (const VAprinfoIndexRecord& norm :
-             aprinfo->GetStraightLevelNorms(coordAt(fromFrame), coordAt(toFrame), VSelectClip::Keep))
+             aprinfo->GetStraightLevelNorms(coordAt(fromFrame), coordAt(toFrame), VSelectClip::Clip))
         {
             segments.push_back({coordinates.FindIndex(norm.base, VClamp::On),
                                 coordinates.FindIndex(norm.end, VClamp::On), static_cast<double>(norm.value),

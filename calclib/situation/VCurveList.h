@@ -46,6 +46,8 @@ public:
     void Backup() { backup = records; }
     void RestoreBackup() { records = backup; }
     void Append(const VCurve& curve) { records.push_back(curve); }
+    // In the order of VCurve::IsBefore; curves of equal position keep their order.
+    void SortByPosition();
 
     // Position of the curve whose marks hold the index between their first and last (a curve without marks
     // holds every index); NO_CURVE when none.

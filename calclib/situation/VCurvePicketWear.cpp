@@ -184,10 +184,10 @@ std::vector<VCurvePicketWear> VCurve::GetPicketWearStats(VDataSet& dataSet) cons
         Bands(wear, coords, i, f, record.loaded);
         Bands(unloaded, coords, i, f, record.unloaded);
 
-        if (wearOverstepCache)
+        if (const std::optional<VCurveWearOversteps>& oversteps = FillWearOverstepCache(dataSet))
         {
-            std::shared_ptr<VBasicOverstep> worst;
-            for (const auto& overstep : *wearOverstepCache)
+            VBasicOverstepPtr worst;
+            for (const auto& overstep : *oversteps)
             {
                 const double c = overstep->GetExactCoord();
                 if (picket.base <= c && c <= picket.end && (worst == nullptr || IsLessSevere(*worst, *overstep)))

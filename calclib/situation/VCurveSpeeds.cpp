@@ -154,6 +154,14 @@ void VCurve::SetInitialSpeeds(VDataSet& dataSet)
     calc.Reset();
 }
 
+void VCurve::InitModelCurve(VDataSet& dataSet)
+{
+    isModel = true;
+    status = CURVE_STATUS_NOT_EVALUATED;
+    comment.clear();
+    SetInitialSpeeds(dataSet);
+}
+
 std::int32_t VCurve::GetMinSpeedByLevel(VDataSet& dataSet, std::int64_t element) const
 {
     const double x = 13 * GetMeanRadius(dataSet, element) * (0.0061 * GetMeanLevel(dataSet, element) - 0.3);
@@ -286,10 +294,10 @@ VCurveSpeedAreas LowerByWear(VCurveSpeedAreas areas, const std::optional<VCurveW
 
 VCurveSpeedAreas VCurve::GetSectionAreasByWear(VDataSet& dataSet, std::int64_t element) const
 {
-    return LowerByWear(GetSectionSpeedAreas(dataSet, element), wearOverstepCache);
+    return LowerByWear(GetSectionSpeedAreas(dataSet, element), FillWearOverstepCache(dataSet));
 }
 
 VCurveSpeedAreas VCurve::GetSpeedAreasByWear(VDataSet& dataSet, VSpeedCategory category, std::int64_t element) const
 {
-    return LowerByWear(GetSpeedAreas(dataSet, category, element), wearOverstepCache);
+    return LowerByWear(GetSpeedAreas(dataSet, category, element), FillWearOverstepCache(dataSet));
 }

@@ -90,10 +90,10 @@ double VCurve::GetMaxWearInFrames(VDataSet& dataSet, std::uint64_t from, std::ui
     if (wear == nullptr || from >= frames || to >= frames)
         return 0;
     const VAbsCoordData& coords = dataSet.GetAbsCoord();
-    if (wearOverstepCache)
+    if (const std::optional<VCurveWearOversteps>& oversteps = FillWearOverstepCache(dataSet))
     {
         const VBasicOverstep* best = nullptr;
-        for (const auto& overstep : *wearOverstepCache)
+        for (const auto& overstep : *oversteps)
         {
             const double c = overstep->GetExactCoord();
             if (coords.GetItem(from) <= c && c < coords.GetItem(to) &&

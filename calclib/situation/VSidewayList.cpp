@@ -55,6 +55,11 @@ void VSidewayList::SortByStart()
                      [](const VSideway& a, const VSideway& b) { return a.start < b.start; });
 }
 
+std::size_t VSidewayList::RemoveKind(std::int32_t kind)
+{
+    return std::erase_if(entries, [kind](const VSideway& entry) { return entry.kind == kind; });
+}
+
 void VSidewayList::Reset()
 {
     entries.clear();

@@ -16,6 +16,7 @@
 #include "baselib/types/VWayCoord.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/profile/VZeroLine.h"
+#include "calclib/situation/VFrameRun.h"
 #include "calclib/situation/VSituationTable.h"
 #include "calclib/situation/VSwitchTable.h"
 
@@ -106,6 +107,8 @@ public:
     double GetStartCounter() const { return startCounter; }
     VZeroLine& GetLevelZeroLineRef() { return levelZeroLine; }
     VZeroLine& GetPlanZeroLineRef() { return planZeroLine; }
+    const VZeroLine& GetLevelZeroLineRef() const { return levelZeroLine; }
+    const VZeroLine& GetPlanZeroLineRef() const { return planZeroLine; }
     const VZeroLine& GetPassportLevelZeroLineRef() const { return passportLevelZeroLine; }
     const VZeroLine& GetPassportPlanZeroLineRef() const { return passportPlanZeroLine; }
     const VZeroLine& GetCurveWidthNormLineRef() const { return curveWidthNormLine; }
@@ -219,6 +222,22 @@ public:
     // "%s_switches.csv" of the output base name in the folder; the base name carries no separators or "..".
     std::wstring GetSwitchesCsvPath(const std::wstring& folder) const;
 
+    // --- Zero lines of the curves measured during the ride (VSituationZeroLines.cpp). The frames of one curve
+    // in ride order and its side (-1, 1); the passport flag lets the fitting try the passport shapes.
+    // Adds the level piece of the curve to the level zero line; nothing without frames of the side, or when
+    // fewer than 100 frames carry MIN_LEVEL of cant and the passport has no level curve of the side there.
+    void BuildLevelZeroLine(const VFrameRun& frames, std::int32_t side, bool passport);
+    // Adds the plan piece of the curve, from the frames of its side and the straight frames, to the plan zero line.
+    void BuildPlanZeroLine(const VFrameRun& frames, std::int32_t side, bool passport);
+    // "km:m, x, y, tag" per inner point, then an empty line; false, with an error line in the log, when the
+    // file cannot be written.
+    [[nodiscard]] bool WriteLevelZeroLineCsv(const std::wstring& path) const;
+    [[nodiscard]] bool WritePlanZeroLineCsv(const std::wstring& path) const;
+    // "%s_level.csv" or "%s_plan.csv" of the output base name in the folder; the name carries no separators.
+    std::wstring GetZeroLineCsvPath(const std::wstring& folder, bool plan) const;
+    // "km:m", the metre rounded half up.
+    std::wstring GetWayCoordText(double x) const;
+
     // --- Values of the a-priori data used by the overstep tests.
     VSpeeds GetTempSpeeds(double x) const { return aprinfo.GetTempSpeeds(x); }
     std::int32_t GetTempSpeedAt(double x) const;
@@ -249,6 +268,8 @@ public:
     bool HasPassportPlanSideIn(const zel::interval<double>& range, std::int32_t side) const;
     double GetCurveWearNorm(double x) const { return curveWearNormLine.GetValue(x); }
     double GetZeroLineB(double x) const;
+    // The same straight-track level against the passport level line (the line of the a-priori level curves).
+    double GetZeroLineA(double x) const { return GetPassportLevel(x); }
     bool IsOutsideReservedIntervals(double x) const;
     bool IsStandardGaugeOnSleeperKind(double x) const;
 
@@ -273,6 +294,11 @@ private:
     std::int32_t StraightLevelNorm(double c, const VZeroLine& line) const;
     double StraightLevel(double x, const VZeroLine& line) const;
     std::span<const SwitchCardRecord> CardsFrom(double l) const;
+    // The passport speeds over a curve's range for the zero-line fitting, the override when it is set.
+    VSpeeds GetZeroLineSpeeds(const zel::interval<double>& range) const;
+    [[nodiscard]] bool WriteZeroLineCsv(const VZeroLine& line, const std::wstring& path) const;
+    // The text in the local code page; false, with an error line in the log, when the file cannot be written.
+    [[nodiscard]] static bool WriteCsvText(const std::wstring& path, const std::wstring& text);
 
     std::wstring carNumber;
     std::wstring carVendor;

@@ -2,7 +2,6 @@
 
 #include "calclib/situation/VSituation.h"
 
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/Strings.h"
@@ -13,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace
 {
@@ -24,12 +22,6 @@ constexpr double JOINT_SEARCH_BACK = 100;
 // farther one belongs to another joint.
 constexpr double JOINT_MIN_SHIFT = 1;
 constexpr double JOINT_MAX_SHIFT = 6;
-
-std::wstring WayCoordText(const VAprinfo& aprinfo, double x)
-{
-    const VWayCoord coord = aprinfo.GetWayCoord(x);
-    return boost::str(boost::wformat(L"%1%:%2%") % coord.km % static_cast<std::int64_t>(RoundHalfUp(coord.m)));
-}
 
 } // namespace
 
@@ -97,29 +89,15 @@ std::wstring VSituation::GetSwitchesCsvPath(const std::wstring& folder) const
 
 bool VSituation::WriteSwitchesCsv(const std::wstring& path) const
 {
-    std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
-    if (!file)
-    {
-        VLogStream(LogLevelError) << L"Не удалось открыть файл " << path;
-        return false;
-    }
     std::wstring text = L"Номер, Тип, Координата по БПД (км:м), Координата (км:м), Коррекция (м)\n";
     for (const SwitchCardRecord& card : switches.cards)
     {
         if (card.positions.empty())
             continue;
         const double correction = card.GetCorrection();
-        text += card.num + L", " + card.cross_mark + L", " + WayCoordText(aprinfo, card.o) + L", " +
-                WayCoordText(aprinfo, card.o + correction) + L", " + boost::str(boost::wformat(L"%.2f") % correction) +
-                L"\n";
+        text += card.num + L", " + card.cross_mark + L", " + GetWayCoordText(card.o) + L", " +
+                GetWayCoordText(card.o + correction) + L", " + boost::str(boost::wformat(L"%.2f") % correction) + L"\n";
     }
     text += L"\n";
-    file << WStringToString(text);
-    file.close();
-    if (!file)
-    {
-        VLogStream(LogLevelError) << L"Не удалось записать файл " << path;
-        return false;
-    }
-    return true;
+    return WriteCsvText(path, text);
 }

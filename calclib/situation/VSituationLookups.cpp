@@ -391,9 +391,7 @@ std::wstring VSituation::GetPchName(double x) const
 
 std::wstring VSituation::GetPchText(double x) const
 {
-    if (!aprinfo.HasPchAt(x))
-        return OUT_OF_DIRECTION;
-    return aprinfo.GetPchFullName(x) + L" " + aprinfo.GetDistanceName(x);
+    return aprinfo.GetPchText(x);
 }
 
 std::wstring VSituation::GetStationText(double x) const

@@ -4,6 +4,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBStatementCache.h"
 #include "dblib/dblib/VIBTrace.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
@@ -203,6 +204,7 @@ void VIBDatabase::Disconnect()
 {
     if (dbHandle == 0)
         return;
+    statementCaches.clear();
     for (const isc_tr_handle open : openTransactions)
     {
         DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
@@ -254,6 +256,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
     if (StatusFailed(status))
         STATUS_ERROR(status);
     openTransactions.erase(committed);
+    statementCaches.erase(committed);
     DbLog(VDbLogLevel::Debug, boost::str(boost::wformat(L"Подтверждение транзакции: %s. Текущих транзакций: %d") %
                                          StringToWString(info) % openTransactions.size()));
     transaction.handle = 0;
@@ -268,6 +271,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
         throw VSIMPLE_EXCEPTION(kBadTransaction, L"");
     const std::string info = GetTransactionInfo(transaction);
     openTransactions.erase(transaction.handle);
+    statementCaches.erase(transaction.handle);
     isc_rollback_transaction(status, &transaction.handle);
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось откатить транзакцию.", status);
@@ -275,6 +279,25 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
                                          StringToWString(info) % openTransactions.size()));
     transaction.handle = 0;
     transaction.executed = false;
+}
+
+void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
+                                          const std::vector<VIBField>& params)
+{
+    if (!IsConnected())
+        throw VSIMPLE_EXCEPTION(kNoConnection, L"");
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(L"Нет активной транзакции.", StringToWString(text));
+    std::unique_ptr<VIBStatementCache>& cache = statementCaches[transaction.handle];
+    if (!cache)
+        cache = std::make_unique<VIBStatementCache>(*this);
+    cache->Execute(transaction, text, params);
+}
+
+const VIBStatementCache* VIBDatabase::FindStatementCache(const VIBTransaction& transaction) const
+{
+    const auto found = statementCaches.find(transaction.handle);
+    return found != statementCaches.end() ? found->second.get() : nullptr;
 }
 
 void VIBDatabase::CommitOrRollback(VIBTransaction& transaction)

@@ -12,12 +12,15 @@
 #include <ibase.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class VIBDataHandler;
 class VIBField;
+class VIBStatementCache;
 struct VIBBlobData;
 
 enum class VConnectLogging
@@ -98,6 +101,13 @@ public:
     void ExecuteImmediate(VIBTransaction& transaction, const char* text);
     void ExecuteImmediateW(VIBTransaction& transaction, const std::wstring& text);
     void ExecuteImmediateWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params);
+    // As ExecuteImmediateWithParams, but the statement is prepared once per text and transaction and reused for
+    // every later execution of that text in the transaction (see VIBStatementCache); the statements are dropped
+    // when the transaction ends.
+    void ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,
+                                 const std::vector<VIBField>& params);
+    // The statements of a running transaction; null before its first cached execution.
+    const VIBStatementCache* FindStatementCache(const VIBTransaction& transaction) const;
     // The primitives of prepared statements; the caller owns the statement handle and the areas.
     void Prepare(VIBTransaction& transaction, isc_stmt_handle* statement, const char* text, XSQLDA* outputArea);
     void ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea);
@@ -141,6 +151,7 @@ private:
     isc_db_handle dbHandle = 0;
     VIBStatusVector status{};
     std::set<isc_tr_handle> openTransactions;
+    std::map<isc_tr_handle, std::unique_ptr<VIBStatementCache>> statementCaches;
     bool peakKnown = false;
     std::uint64_t peakOpenTransactions = 0;
     int serverClass = SV_UNREACHABLE;

@@ -1,5 +1,5 @@
-// The SDMI curvatures of a test-kit ride and the zero lines stored with it: loaded, saved and read back, copied
-// with a stretch, unloaded.
+// The SDMI curvatures of a test-kit ride and the lists stored with it (pictures, outside joints, joint defects,
+// control areas, a zero line among them): loaded, saved and read back, copied with a stretch, unloaded.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/profile/VZeroLine.h"
 
 using testkit::VSyntheticRide;
 
@@ -37,8 +38,6 @@ protected:
     std::filesystem::path path;
 };
 
-const std::int32_t ZeroLineCodes[]{PRM_ZEROLINE_PLAN, PRM_ZEROLINE_LEVEL, PRM_ZEROLINE_RICH_LEFT,
-                                   PRM_ZEROLINE_RICH_RIGHT};
 } // namespace
 
 TEST_F(DataSetDerivedWiring, SdmiCurvatureOfEachRail)
@@ -85,60 +84,6 @@ TEST_F(DataSetDerivedWiring, SdmiCurvatureWithoutItsRichFails)
     EXPECT_EQ(dataSet->GetLastError().rfind(L"Не загружен параметр: " + GetParameterDisplayName(PRM_RICH_LEFT), 0), 0u)
         << dataSet->GetLastError();
     EXPECT_FALSE(dataSet->GetParameter(PRM_KRIV_L_SDMI).loaded);
-}
-
-TEST_F(DataSetDerivedWiring, ZeroLinesAreStoredCopiedAndUnloaded)
-{
-    {
-        auto dataSet = Reopen(path);
-        for (std::int32_t code : ZeroLineCodes)
-        {
-            EXPECT_FALSE(dataSet->Load(code));
-            EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(code, L"Не удалось загрузить параметр из файла: "));
-        }
-        ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
-        for (std::int32_t code : ZeroLineCodes)
-        {
-            VPointList points;
-            for (double x : {1100.0, 1300.0, 2500.0})
-                points.push_back(point_t{x, static_cast<double>(code)});
-            dataSet->GetZeroLine(code) = VZeroLine(points);
-            dataSet->MarkChanged(code);
-        }
-        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
-    }
-    auto stored = Reopen(path);
-    for (std::int32_t code : ZeroLineCodes)
-    {
-        SCOPED_TRACE(code);
-        ASSERT_TRUE(stored->Load(code)) << stored->GetLastError();
-        const VPointList& points = stored->GetZeroLine(code).GetPoints();
-        ASSERT_EQ(points.size(), 3u);
-        EXPECT_EQ(points[2].x, 2500.0);
-        EXPECT_EQ(points[2].y, code);
-        // A second load reads nothing again.
-        ASSERT_TRUE(stored->Load(code));
-        EXPECT_EQ(stored->GetZeroLine(code).GetPointCount(), 3u);
-    }
-
-    // A copied stretch carries the zero lines; the copy's file holds them.
-    VDataSet copy;
-    VDataSet::CopyParameters(copy, *stored, VWaySection(VWayCoord(101, 0), VWayCoord(102, 0)), nullptr);
-    EXPECT_EQ(copy.GetLastError().find(GetParameterDisplayName(PRM_ZEROLINE_PLAN)), std::wstring::npos)
-        << copy.GetLastError();
-    const std::filesystem::path target = folder.Path() / "copy_of_ride.c4f";
-    ASSERT_TRUE(copy.CreateFile(target.wstring()));
-    ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
-    auto reread = Reopen(target);
-    ASSERT_TRUE(reread->Load(PRM_ZEROLINE_RICH_LEFT)) << reread->GetLastError();
-    EXPECT_EQ(reread->GetZeroLine(PRM_ZEROLINE_RICH_LEFT).GetPointCount(), 3u);
-
-    EXPECT_EQ(stored->UnloadParameter(PRM_ZEROLINE_LEVEL), (std::set<std::int32_t>{PRM_ZEROLINE_LEVEL}));
-    EXPECT_FALSE(stored->GetZeroLine(PRM_ZEROLINE_LEVEL).HasPoints());
-    EXPECT_TRUE(stored->IsLoaded(PRM_ZEROLINE_PLAN));
-    // Every member at once leaves the stored lines.
-    EXPECT_FALSE(stored->UnloadParameter(VDataSet::ALL_CODES).contains(PRM_ZEROLINE_PLAN));
-    EXPECT_THROW(stored->GetZeroLine(PRM_LEVEL), VSimpleException);
 }
 
 TEST_F(DataSetDerivedWiring, PicturesAreStoredCopiedByFrameAndUnloaded)
@@ -208,7 +153,7 @@ TEST_F(DataSetDerivedWiring, OutsideJointsAreStoredAndUnloaded)
         EXPECT_EQ(dataSet->GetLastError(), MakeNotLoadedText(PRM_RA_RAILGAP, L"Отсутствует блок данных в файле"));
         VFeatureMark joint;
         joint.index = static_cast<std::int64_t>(ride.GetFrame(1500));
-        joint.WriteZazor(9);
+        VFeatureMark::WriteZazor(joint, 9);
         dataSet->GetRaRailgapList().Add(joint);
         dataSet->MarkChanged(PRM_RA_RAILGAP);
         ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();

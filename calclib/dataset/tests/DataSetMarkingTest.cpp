@@ -10,6 +10,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VLineMarkList.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         VDetectOptions::SetInitialized();
+        VCalcOptions::SetInitialized();
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
@@ -191,6 +193,8 @@ TEST_F(DataSetMarking, CopyAndDeleteCurves)
     const VCurveList& model = dataSet.GetCurveList(PRM_MODEL_CURVES);
     ASSERT_EQ(model.GetCount(), 1u);
     EXPECT_TRUE(model.GetItem(0).IsModel());
+    // A copied model curve starts from the passport speeds of its circular part.
+    EXPECT_EQ(model.GetItem(0).GetSpeed(0).GetValue(), 120);
     EXPECT_EQ(model.GetItem(0).GetPlanMarks(), dataSet.GetCurveList(PRM_CURVE_MARKS).GetItem(0).GetPlanMarks());
     EXPECT_TRUE(dataSet.IsChanged(PRM_MODEL_CURVES));
     EXPECT_TRUE(dataSet.GetPlanElemList(PRM_MODEL_PLAN_ELEM_LIST).IsCurveAt(2200));

@@ -159,4 +159,18 @@ TEST_F(PPRStatistics, ConicityDataAtTheOversteps)
     data.Load(dataSet, oversteps);
     EXPECT_EQ(data.GetItems().size(), 2u);
 }
+
+TEST_F(PPRStatistics, TheRidesOwnSidewaysLeavePicketsOut)
+{
+    SetSeries(PRM_PPR_WIDTH, [](double) { return 1520.0f; });
+    // Picket 100-200 m is frames 400-800: 60 % covered by the ride's own exit.
+    dataSet->GetSidewayList().Add({400, 640, SIDEWAY_EXIT});
+    dataSet->GetSidewayList().loaded = true;
+    dataSet->MarkChanged(PRM_SIDEWAYS);
+    std::vector<VPPRStatPk> records;
+    ASSERT_EQ(GetPPRStatPickets(*dataSet, records), L"");
+    EXPECT_EQ(Picket(records, 150), nullptr);
+    ASSERT_NE(Picket(records, 250), nullptr);
+    EXPECT_EQ(Picket(records, 250)->width.mean, 1520.0f);
+}
 } // namespace

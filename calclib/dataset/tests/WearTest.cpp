@@ -11,6 +11,9 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VCurve.h"
+#include "calclib/situation/VCurveList.h"
+#include "calclib/situation/VPlanElemList.h"
 
 using testkit::VSyntheticRide;
 
@@ -199,4 +202,105 @@ TEST_F(Wear, PicketWearDistributesTheVerticalWear)
     // The corrupt frames of 150-160 m are left out.
     EXPECT_NEAR(second.wear_vert_distribution_l.at(2), length + ride.GetStep() - 10.25, 0.3);
 }
+
+TEST_F(Wear, PicketWearSplitsTheReducedWearByPlanElement)
+{
+    SetSeries(PRM_PPR_IZN_VERT_LEFT, 4, 160, 170);
+    SetSeries(PRM_PPR_IZN_LEFT, 2);
+    SetSeries(PRM_PPR_IZN_VERT_RIGHT, 2);
+    SetSeries(PRM_PPR_IZN_RIGHT, 2);
+    dataSet.GetParameter(PRM_PPR_IZN_VERT_LEFT).GetItem(ride.GetFrame(120)) = 10;
+    // A straight to 150 m, a transition and an incomplete curve to 320 m, then a straight again.
+    VPlanElemList& elements = dataSet.GetPlanElemList(PRM_PLAN_ELEM_LIST);
+    const auto add = [&](std::int32_t kind, double from, double to)
+    {
+        VPlanElement element;
+        element.kind = kind;
+        element.absStart = from;
+        element.absEnd = to;
+        elements.Add(element);
+    };
+    add(PLAN_ELEM_STRAIGHT, 0, 150);
+    add(PLAN_ELEM_TRANSITION, 150, 250);
+    add(PLAN_ELEM_INCOMPLETE_CURVE, 250, 320);
+    add(PLAN_ELEM_STRAIGHT, 320, 20000);
+    elements.loaded = true;
+    dataSet.MarkChanged(PRM_PLAN_ELEM_LIST);
+
+    std::vector<VPicketWear> pickets;
+    ASSERT_EQ(ComputePicketWear(dataSet, pickets), L"");
+    const auto picket = [&](double x)
+    {
+        const auto found = std::find_if(pickets.begin(), pickets.end(),
+                                        [x](const VPicketWear& r) { return r.picket.base <= x && r.picket.end > x; });
+        EXPECT_NE(found, pickets.end());
+        return *found;
+    };
+
+    // 100-200 m: 100 m to 150 m on the straight (the shared boundary in the straight), the rest on the
+    // transition less the 41 corrupt frames of 160-170 m; the last frame of the picket is not counted.
+    const VPicketWear mixed = picket(150);
+    ASSERT_TRUE(mixed.codes.Contains(PRM_REDUCED_WEAR_LEFT));
+    EXPECT_TRUE(mixed.has_curve);
+    EXPECT_EQ(mixed.priv_pr_count_l, 201u);
+    EXPECT_EQ(mixed.priv_curve_count_l, 199u - 41u);
+    EXPECT_EQ(mixed.priv_pr_count_r, 201u);
+    EXPECT_EQ(mixed.priv_curve_count_r, 199u);
+    EXPECT_EQ(mixed.wear_priv_pr_max_l, 11.0f);
+    EXPECT_EQ(mixed.wear_priv_pr_avg_l, 5.0f);
+    EXPECT_EQ(mixed.wear_priv_curve_max_l, 5.0f);
+    EXPECT_EQ(mixed.wear_priv_curve_avg_l, 5.0f);
+    EXPECT_EQ(mixed.wear_priv_curve_avg_r, 3.0f);
+
+    const VPicketWear incomplete = picket(350);
+    EXPECT_TRUE(incomplete.has_curve);
+    EXPECT_EQ(incomplete.priv_curve_count_l, 81u);
+
+    const VPicketWear straight = picket(550);
+    EXPECT_FALSE(straight.has_curve);
+    EXPECT_EQ(straight.priv_curve_count_l + straight.priv_curve_count_r, 0u);
+    EXPECT_EQ(straight.wear_priv_curve_avg_l, 0.0f);
+    EXPECT_EQ(straight.wear_priv_curve_max_r, 0.0f);
+    EXPECT_EQ(straight.wear_priv_pr_avg_r, 3.0f);
+}
 } // namespace
+
+TEST_F(Wear, PicketWearSplitsTheReducedWearByStraightsAndCurves)
+{
+    SetSeries(PRM_PPR_IZN_VERT_LEFT, 4);
+    SetSeries(PRM_PPR_IZN_LEFT, 3);
+    // The right curve of the passport marked as a curve of the ride.
+    ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
+    VCurve curve;
+    for (double x : {2000.0, 2060.0, 2360.0, 2420.0})
+    {
+        const bool inside = x != 2000.0 && x != 2420.0;
+        curve.AddPlanMark(ride.GetFrame(x), inside ? 62.5 : 0);
+        curve.AddLevelMark(ride.GetFrame(x), inside ? 90 : 0);
+    }
+    VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    curves.Append(curve);
+    curves.loaded = true;
+    std::vector<VPicketWear> pickets;
+    ASSERT_EQ(ComputePicketWear(dataSet, pickets), L"");
+    const auto at = [&](double x)
+    {
+        const auto found = std::find_if(pickets.begin(), pickets.end(),
+                                        [x](const VPicketWear& r) { return r.picket.base <= x && r.picket.end > x; });
+        EXPECT_NE(found, pickets.end());
+        return *found;
+    };
+    // 4 + 0.5 × 3 = 5.5 mm, rounded to 6.
+    const VPicketWear onCurve = at(2250);
+    EXPECT_TRUE(onCurve.has_curve);
+    EXPECT_GT(onCurve.priv_curve_count_l, 0u);
+    EXPECT_EQ(onCurve.priv_pr_count_l, 0u);
+    EXPECT_EQ(onCurve.wear_priv_curve_avg_l, 6.0f);
+    EXPECT_EQ(onCurve.wear_priv_curve_max_l, 6.0f);
+    EXPECT_EQ(onCurve.priv_curve_count_r, 0u);
+    const VPicketWear onStraight = at(STRAIGHT + 50);
+    EXPECT_FALSE(onStraight.has_curve);
+    EXPECT_EQ(onStraight.priv_curve_count_l, 0u);
+    EXPECT_GT(onStraight.priv_pr_count_l, 0u);
+    EXPECT_EQ(onStraight.wear_priv_pr_avg_l, 6.0f);
+}

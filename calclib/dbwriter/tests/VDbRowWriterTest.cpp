@@ -8,6 +8,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -16,27 +17,49 @@ std::string BoundText(const VIBField& field)
 {
     return std::string(field.Entry().sqldata, static_cast<size_t>(field.Entry().sqllen));
 }
+
+// A bound 64-bit integer as "digits e scale".
+std::string BoundNumber(const VIBField& field)
+{
+    if (field.Entry().sqltype != SQL_INT64)
+        return "type " + std::to_string(field.Entry().sqltype);
+    std::int64_t value = 0;
+    std::memcpy(&value, field.Entry().sqldata, sizeof(value));
+    return std::to_string(value) + "e" + std::to_string(field.Entry().sqlscale);
+}
+
+double BoundDouble(const VIBField& field)
+{
+    EXPECT_EQ(field.Entry().sqltype, SQL_DOUBLE);
+    double value = 0;
+    std::memcpy(&value, field.Entry().sqldata, sizeof(value));
+    return value;
+}
 } // namespace
 
-TEST(VDbRowWriter, LiteralColumnsAreSortedByNameAfterBoundOnes)
+TEST(VDbRowWriter, BoundColumnsKeepTheirOrderBeforeSortedLiterals)
 {
     VDbRowWriter row;
     row.Assign("msr_uklon");
     row.AddInt("msr_trail_id", 15);
     row.AddDouble("abscoord", 1234.5, 6);
-    EXPECT_EQ(row.BuildInsert(), "insert into msr_uklon (abscoord, msr_trail_id) values ((1234.500000), (15));");
+    EXPECT_EQ(row.BuildInsert(), "insert into msr_uklon (msr_trail_id, abscoord) values (?, ?);");
+    ASSERT_EQ(row.GetValues().size(), 2u);
+    EXPECT_EQ(BoundNumber(row.GetValues()[0]), "15e0");
+    EXPECT_EQ(BoundNumber(row.GetValues()[1]), "1234500000e-6");
 
     row.Assign("t");
     row.AddInt("b", -3);
     row.AddWideString("z", L"x");
-    row.AddInt("A", 1);
-    row.AddInt("_c", 2);
-    row.AddInt("1d", 3);
-    row.AddWideString("y", L"w");
-    EXPECT_EQ(row.BuildInsert(), "insert into t (z, y, 1d, A, _c, b) values (?, ?, (3), (1), (2), (-3));");
-    ASSERT_EQ(row.GetValues().size(), 2u);
-    EXPECT_EQ(BoundText(row.GetValues()[0]), "x");
-    EXPECT_EQ(BoundText(row.GetValues()[1]), "w");
+    row.AddExpression("A", "1");
+    row.AddExpression("_c", "2");
+    row.AddExpression("1d", "3");
+    row.AddBool("y", 1);
+    EXPECT_EQ(row.BuildInsert(), "insert into t (b, z, y, 1d, A, _c) values (?, ?, ?, (3), (1), (2));");
+    ASSERT_EQ(row.GetValues().size(), 3u);
+    EXPECT_EQ(BoundNumber(row.GetValues()[0]), "-3e0");
+    EXPECT_EQ(BoundText(row.GetValues()[1]), "x");
+    EXPECT_EQ(BoundNumber(row.GetValues()[2]), "1e0");
 }
 
 TEST(VDbRowWriter, FirstValueOfAColumnWins)
@@ -46,6 +69,7 @@ TEST(VDbRowWriter, FirstValueOfAColumnWins)
     EXPECT_TRUE(row.AddInt("a", 1));
     EXPECT_FALSE(row.AddExpression("a", "NULL"));
     EXPECT_FALSE(row.AddDouble("a", 1E40, 6)); // the duplicate test comes before the magnitude test
+    EXPECT_FALSE(row.AddDate("a", VDateTime(2024, 2, 3, 4, 5, 6, 0)));
     VIBField blob;
     const ISC_QUAD id{1, 2};
     blob.Assign(SQL_BLOB + 1, &id, sizeof(id));
@@ -53,7 +77,10 @@ TEST(VDbRowWriter, FirstValueOfAColumnWins)
     EXPECT_NE(blob.Entry().sqldata, nullptr); // the refused field keeps its buffers
     EXPECT_TRUE(row.AddParameter("b", blob));
     EXPECT_EQ(blob.Entry().sqldata, nullptr);
-    EXPECT_EQ(row.BuildInsert(), "insert into t (b, a) values (?, (1));");
+    EXPECT_EQ(row.BuildInsert(), "insert into t (a, b) values (?, ?);");
+    ASSERT_EQ(row.GetValues().size(), 2u);
+    EXPECT_EQ(BoundNumber(row.GetValues()[0]), "1e0");
+    EXPECT_EQ(row.GetValues()[1].Entry().sqltype, SQL_BLOB + 1);
 }
 
 TEST(VDbRowWriter, DoubleLimitsAndNonNumbers)
@@ -69,8 +96,12 @@ TEST(VDbRowWriter, DoubleLimitsAndNonNumbers)
     EXPECT_TRUE(row.AddDoubleOrNull("d", std::numeric_limits<double>::quiet_NaN(), 6));
     EXPECT_TRUE(row.AddDoubleOrNull("e", 0.1234565, 3));
     EXPECT_FALSE(row.HasColumn("c"));
-    EXPECT_EQ(row.BuildInsert(), "insert into t (a, b, d, e) values ((1000000000000000019884624838656), "
-                                 "(-1000000000000000019884624838656.00), (NULL), (0.123));");
+    EXPECT_EQ(row.BuildInsert(), "insert into t (a, b, e, d) values (?, ?, ?, (NULL));");
+    ASSERT_EQ(row.GetValues().size(), 3u);
+    // Digits beyond 64 bits, which the server does not take as a literal: bound as doubles.
+    EXPECT_EQ(BoundDouble(row.GetValues()[0]), 1E30);
+    EXPECT_EQ(BoundDouble(row.GetValues()[1]), -1E30);
+    EXPECT_EQ(BoundNumber(row.GetValues()[2]), "123e-3");
     try
     {
         row.AddDouble("big", 1E31, 6);
@@ -81,6 +112,23 @@ TEST(VDbRowWriter, DoubleLimitsAndNonNumbers)
         EXPECT_EQ(error.what(), L"Слишком большое значение");
         EXPECT_EQ(error.GetDetails(), L"Значение поля big таблицы t превышает по модулю 1E30");
     }
+}
+
+TEST(VDbRowWriter, NumberFieldIsTheLiteralsExactNumber)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0e0"},
+        {"-0.000000", "0e-6"},
+        {"-12.50", "-1250e-2"},
+        {"1234.500000", "1234500000e-6"},
+        {"9223372036854775807", "9223372036854775807e0"},
+        {"-9223372036854.775807", "-9223372036854775807e-6"},
+        {"-922337203685477580.8", "-9223372036854775808e-1"},
+    };
+    for (const auto& [literal, number] : cases)
+        EXPECT_EQ(BoundNumber(MakeSqlNumberField(literal)), number) << literal;
+    EXPECT_EQ(BoundDouble(MakeSqlNumberField("9223372036854775808")), 9223372036854775808.0);
+    EXPECT_EQ(BoundDouble(MakeSqlNumberField("-99999999999999999.99")), -99999999999999999.99);
 }
 
 TEST(VDbRowWriter, TextsAreBoundNeverQuoted)
@@ -119,13 +167,14 @@ TEST(VDbRowWriter, SelectAndUpdateConditions)
     row.AddExpression("otst_date", "NULL");
     row.AddDate("date_trail", VDateTime(2024, 2, 3, 4, 5, 6, 700));
     row.AddBoundExpression("adm_way_id", "select id from adm_way where code = ?", {L"1"});
-    EXPECT_EQ(row.BuildSelect("id"), "select id from msr_trail where filename = ? and adm_way_id = (select id from "
-                                     "adm_way where code = ?) and date_trail = ('2024-02-03 04:05:06') and "
-                                     "start_km = (5);");
-    EXPECT_EQ(row.GetValues().size(), 2u);
+    EXPECT_EQ(row.BuildSelect("id"), "select id from msr_trail where filename = ? and start_km = ? and "
+                                     "date_trail = ? and adm_way_id = (select id from adm_way where code = ?);");
+    ASSERT_EQ(row.GetValues().size(), 4u);
+    EXPECT_EQ(BoundText(row.GetValues()[2]), "2024-02-03 04:05:06");
+    EXPECT_EQ(BoundText(row.GetValues()[3]), "1");
     EXPECT_EQ(row.BuildUpdate("id = 3"),
-              "update msr_trail set filename = ?, adm_way_id = (select id from adm_way where code = ?), "
-              "date_trail = ('2024-02-03 04:05:06'), otst_date = (NULL), start_km = (5) where id = 3;");
+              "update msr_trail set filename = ?, start_km = ?, date_trail = ?, adm_way_id = (select id from "
+              "adm_way where code = ?), otst_date = (NULL) where id = 3;");
 
     row.Assign("msr_trail");
     EXPECT_FALSE(row.HasColumn("filename"));

@@ -79,10 +79,13 @@ TEST(CheckPit, AWaveWithAnInvalidPointYieldsNothing)
     VFixedDetectorSituation situation;
     VCheckPit check(1, situation, situation);
     VWave wave = MakeTestWave(100, 104, 22);
-    wave.points[3].corrupt = 1;
+    VPointSequence points(wave.points.begin(), wave.points.end());
+    points[3].corrupt = 1;
+    wave.points = points;
     EXPECT_TRUE(Check(check, wave).empty());
-    wave.points[3].corrupt = 0;
-    wave.points[3].sideway = 1;
+    points[3].corrupt = 0;
+    points[3].sideway = 1;
+    wave.points = points;
     EXPECT_TRUE(Check(check, wave).empty());
 }
 
@@ -133,9 +136,11 @@ TEST(CheckRich, LengthLimitsDependOnTheInstruction)
         EXPECT_EQ(split[0]->GetLength(), 40);
         // Flat within 4 m of the centre: no rich.
         VWave flat = Ramp(100, 110, 20);
-        for (VPoint& point : flat.points)
+        VPointSequence points(flat.points.begin(), flat.points.end());
+        for (VPoint& point : points)
             if (std::fabs(point.coord - 105) <= 4)
                 point.value = 10;
+        flat.points = points;
         EXPECT_TRUE(Check(check, flat).empty());
     }
     {

@@ -22,9 +22,9 @@ VFeatureMark Joint(std::int64_t index, std::int64_t gap)
 {
     VFeatureMark mark;
     mark.index = index;
-    mark.WriteZazor(gap);
-    mark.WriteLeft(true);
-    mark.WriteM(512.5);
+    VFeatureMark::WriteZazor(mark, gap);
+    VFeatureMark::WriteLeft(mark, true);
+    VFeatureMark::WriteM(mark, 512.5);
     return mark;
 }
 } // namespace
@@ -40,8 +40,8 @@ TEST(FeatureMark, MissingKeysAndKeysOfAnotherKind)
     mark.tree.SetInt(L"gapid", 17);
     EXPECT_TRUE(mark.HasGapid());
     EXPECT_EQ(mark.GetGapid(), L"");
-    mark.WriteSneg(true);
-    mark.WriteTemp(-12);
+    VFeatureMark::WriteSneg(mark, true);
+    VFeatureMark::WriteTemp(mark, -12);
     EXPECT_TRUE(mark.IsSneg());
     EXPECT_EQ(mark.GetTemp(), -12);
 }

@@ -97,6 +97,22 @@ TEST_F(KmProcessor, KmsWithinTwoKilometresAreHeldBack)
     EXPECT_EQ(processor.Front()->km, 100);
 }
 
+TEST_F(KmProcessor, FramesOfACurveReachTheKmsOnlyWhenTheCurveEnds)
+{
+    VScopedDetectOption curvature(L"USE_CURV", L"Да");
+    VKESPKmProcessor processor;
+    for (const VKespParameterPtr& frame : MakeFrames(0, 2400, 1))
+        processor.Put(frame);
+    // A curve from 2450 m: its frames, those across the division boundary at 2500 m included, are held.
+    for (double x = 2401; x <= 2600; ++x)
+        processor.Put(MakeFrame(x, false, 60, x >= 2450 ? 1 : 0));
+    EXPECT_FALSE(processor.HasData());
+    // The first frame after the curve lets them all through: the second km 102 opens at 2500 m.
+    processor.Put(MakeFrame(2601));
+    ASSERT_TRUE(processor.HasData());
+    EXPECT_EQ(processor.Front()->km, 100);
+}
+
 TEST_F(KmProcessor, AnEarlyOverstepWaitsForItsKmAndAStrayOneIsLogged)
 {
     VLogCapture log;

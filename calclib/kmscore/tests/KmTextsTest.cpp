@@ -124,3 +124,18 @@ TEST_F(KmTexts, MaxSpeedsKeepTheSetSpeedsOfMainExcellentKms)
     EXPECT_EQ(speeds.at(101), Fast);
     EXPECT_EQ(speeds.at(102), VSpeeds(VSpeed(100), VSpeed(70)));
 }
+
+TEST_F(KmTexts, ScoreLineUnderCp617TellsPassportGeometry)
+{
+    VScopedDetectOption instruction(L"INSTRUCTION", L"ЦП-617");
+    // No fact intervals in the ride's situation: every km is judged on the passport.
+    for (int group : {1, 2})
+    {
+        const std::wstring text = KmWith(INSTRUCTION_CP617, Fast, {}).GetScoreText(group);
+        EXPECT_TRUE(text.ends_with(L" Скор.0 [паспорт]")) << group;
+    }
+    // A marked km keeps its short line.
+    VKESPKmData marked = KmWith(INSTRUCTION_CP617, Fast, {});
+    marked.oversteps.push_back(KmOverstep(KM_CORRUPT_TYPE, 0));
+    EXPECT_EQ(marked.GetScoreText(1), L"Оценка км прекращена ");
+}

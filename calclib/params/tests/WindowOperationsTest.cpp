@@ -57,6 +57,25 @@ TEST_F(WindowOperations, SlopesDifferencesAndDeflection)
     EXPECT_EQ(p.GetCorruptCountAround(4, 1, coords), 0u);
 }
 
+TEST_F(WindowOperations, DeflectionIsPositiveAboveTheChordWhateverItsSlope)
+{
+    VAbsCoordData x;
+    x.Create(3, 0, 0.0);
+    VParameter crest;
+    crest.Create(3, 0, 0.0f);
+    for (std::uint64_t i = 0; i < 3; ++i)
+        x.GetItem(i) = static_cast<double>(i);
+    // A level chord, then a rising one, each 1 below the middle point.
+    for (float tilt : {0.0f, 0.5f})
+    {
+        SCOPED_TRACE(tilt);
+        crest.GetItem(0) = 0;
+        crest.GetItem(1) = 1 + tilt;
+        crest.GetItem(2) = 2 * tilt;
+        EXPECT_NEAR(crest.GetDeflection(1, 2, x), 1 / std::sqrt(1 + tilt * tilt), 1e-6);
+    }
+}
+
 TEST_F(WindowOperations, SpeedFormsTakeTheirLengthFromTheSpeed)
 {
     VAbsCoordData longCoords;

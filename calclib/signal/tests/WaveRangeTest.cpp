@@ -78,3 +78,55 @@ TEST(WaveRange, WavePointsAreTheSameWhateverTheSourceOrder)
         }
     }
 }
+
+TEST(PointStore, SpansKeepTheirPointsWhileTheStoreMovesOn)
+{
+    VPointStore store;
+    const auto point = [](double x)
+    {
+        VPoint p;
+        p.Init(x, 2 * x);
+        return p;
+    };
+    for (int i = 0; i < 10; ++i)
+        store.push_back(point(i));
+    store.pop_front();
+    const VPointSpan early = store.Span();
+    ASSERT_EQ(early.size(), 9u);
+    // Enough points to fill several blocks of the store, the front dropped as they come.
+    for (int i = 10; i < 20000; ++i)
+    {
+        store.push_back(point(i));
+        if (store.size() > 50)
+            store.pop_front();
+    }
+    EXPECT_EQ(store.size(), 50u);
+    EXPECT_EQ(store.front().coord, 19950);
+    EXPECT_EQ(store.Span().back().value, 2 * 19999);
+    for (std::size_t i = 0; i < early.size(); ++i)
+        EXPECT_EQ(early[i].value, 2.0 * static_cast<double>(i + 1));
+}
+
+TEST(PointStore, ASpanBuiltByHandLeavesItsCopiesAlone)
+{
+    VPointSpan built;
+    for (double x : {1.0, 2.0, 3.0})
+    {
+        VPoint p;
+        p.Init(x, x);
+        built.push_back(p);
+    }
+    const VPointSpan copy = built;
+    const VPointSpan head = built.Sub(built.begin(), built.begin() + 2);
+    VPoint more;
+    more.Init(4, 4);
+    built.push_back(more);
+    EXPECT_EQ(built.size(), 4u);
+    EXPECT_EQ(copy.size(), 3u);
+    EXPECT_EQ(copy.back().coord, 3);
+    EXPECT_EQ(head.size(), 2u);
+    EXPECT_EQ(head.back().coord, 2);
+    built.clear();
+    EXPECT_TRUE(built.empty());
+    EXPECT_EQ(copy.front().coord, 1);
+}

@@ -414,3 +414,19 @@ TEST(CurveList, LevelZeroLineFromTheMarking)
     VAbsCoordData missing;
     EXPECT_FALSE(ComputeLevelZeroLine(line, list, missing, nullptr));
 }
+
+TEST(CurveList, PassportStraightNormsStayOutsideTheCurves)
+{
+    InstallDefaultDetectOptions();
+    VAbsCoordData coords;
+    FillCoords(coords, 100, 0);
+    VCurveList list;
+    list.Append(MakeCurve({}, {{10, 8}, {20, 40}, {30, 40}, {40, 0}}));
+    // One straight-track norm record spans the whole ride: the curve's own level stays inside its marks.
+    const VAprinfo aprinfo = BarePassport();
+    VParameter line;
+    ASSERT_TRUE(ComputeLevelZeroLine(line, list, coords, &aprinfo));
+    EXPECT_FLOAT_EQ(40, line.GetItem(25));
+    EXPECT_FLOAT_EQ(20, line.GetItem(35));
+    EXPECT_FLOAT_EQ(0, line.GetItem(60));
+}

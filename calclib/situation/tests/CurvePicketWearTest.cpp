@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "calclib/situation/VPicketWearOverstep.h"
 #include "calclib/situation/tests/CurveRideFixture.h"
 
 namespace
 {
 
-std::shared_ptr<VBasicOverstep> WearOverstepAt(double coord, double value)
+VBasicOverstepPtr WearOverstepAt(double coord, double value)
 {
     VPoint point;
     point.Init(coord, value);
-    return std::make_shared<VPicketWearOverstep>(*VExcess::FromPoints({point}), 1);
+    return boost::make_shared<VPicketWearOverstep>(*VExcess::FromPoints({point}), 1);
 }
 
 } // namespace

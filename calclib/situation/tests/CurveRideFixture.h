@@ -29,6 +29,19 @@ inline VCurve MakeMarkedCurve(const std::vector<VCurveMark>& plan, const std::ve
     return curve;
 }
 
+// The curve on a ride of passenger 120 throughout and freight 80 before 1100 m and 90 after.
+inline testkit::VSyntheticRide FreightChangeRide(const testkit::VSyntheticCurve& curve)
+{
+    testkit::VSyntheticRide ride;
+    ride.ClearPassport();
+    ride.SetStep(1.0);
+    ride.SetKilometres(1, {1000, 1000, 1000});
+    ride.AddCurve(curve);
+    ride.AddSpeed({0, 1100, 120, 80});
+    ride.AddSpeed({1100, 3000, 120, 90});
+    return ride;
+}
+
 class CurveRide : public testing::Test
 {
 protected:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/situation/VCurveTables.h"
@@ -11,14 +13,7 @@ namespace
 // Passenger 120 throughout; freight 80 before 1100 m and 90 after.
 testkit::VSyntheticRide FreightChange()
 {
-    testkit::VSyntheticRide ride;
-    ride.ClearPassport();
-    ride.SetStep(1.0);
-    ride.SetKilometres(1, {1000, 1000, 1000});
-    ride.AddCurve({1000, 50, 200, 50, 500, 100, 1});
-    ride.AddSpeed({0, 1100, 120, 80});
-    ride.AddSpeed({1100, 3000, 120, 90});
-    return ride;
+    return FreightChangeRide({1000, 50, 200, 50, 500, 100, 1});
 }
 
 } // namespace
@@ -127,7 +122,7 @@ public:
     }
 };
 
-std::shared_ptr<VBasicOverstep> Restricting(double at, std::int32_t passenger, std::int32_t freight)
+VBasicOverstepPtr Restricting(double at, std::int32_t passenger, std::int32_t freight)
 {
     VSpeeds passport;
     passport.SetSpeed(PassengerCategory, 120);
@@ -135,7 +130,7 @@ std::shared_ptr<VBasicOverstep> Restricting(double at, std::int32_t passenger, s
     VSpeeds restriction;
     restriction.SetSpeed(PassengerCategory, passenger);
     restriction.SetSpeed(FreightCategory, freight);
-    return std::make_shared<VRestrictingOverstep>(at, passport, restriction);
+    return boost::make_shared<VRestrictingOverstep>(at, passport, restriction);
 }
 
 } // namespace

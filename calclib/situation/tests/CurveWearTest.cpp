@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "calclib/situation/VPicketWearOverstep.h"
 #include "calclib/situation/tests/CurveRideFixture.h"
 
@@ -7,11 +9,11 @@ namespace
 {
 
 // Wear of 9 mm at 1100 m as the wear overstep detectors would report it.
-std::shared_ptr<VBasicOverstep> WearOverstepAt(double coord, double value)
+VBasicOverstepPtr WearOverstepAt(double coord, double value)
 {
     VPoint point;
     point.Init(coord, value);
-    return std::make_shared<VPicketWearOverstep>(*VExcess::FromPoints({point}), 1);
+    return boost::make_shared<VPicketWearOverstep>(*VExcess::FromPoints({point}), 1);
 }
 
 } // namespace

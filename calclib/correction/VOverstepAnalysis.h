@@ -1,0 +1,82 @@
+#pragma once
+
+// The stored form of an overstep with its manual correction: a copy of a detected overstep (or of another record)
+// that keeps the amount, penalty and group it was scored with, the instruction it was evaluated by, and the
+// correction made by the operator. Records of one overstep share its hash: the measured record has a negative
+// number in row, the current version 0.
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "baselib/types/VRange.h"
+#include "calclib/overstep/VBasicOverstep.h"
+
+// "Удаление", "Вставка", "Изменение параметров отступления", "Присвоение признака "стрелка"", "Отмена признака
+// "стрелка"" for 1 to 5; empty otherwise.
+std::wstring CorrectionKindName(std::int32_t kind);
+// The reason's name; empty for 0 and above 4.
+std::wstring CorrectionReasonName(std::int32_t reason);
+// The name, " [", the abbreviation and "]"; empty for 0, " []" above 4.
+std::wstring CorrectionReasonText(std::int32_t reason);
+// The clause of the order 1378/р; "нет корректировки" for 0 and unknown clauses.
+std::wstring CorrectionPointName(std::int32_t point);
+
+class VOverstepAnalysis : public VBasicOverstep
+{
+public:
+    // Every field zero, false or empty, no speeds.
+    VOverstepAnalysis() = default;
+    // A record of a detected overstep: its fields, amount, penalty and group, the instruction in force (penalty 0
+    // under ЦП-617), uncorrected, the hash from its description.
+    explicit VOverstepAnalysis(const VBasicOverstepPtr& detected);
+    ~VOverstepAnalysis() override;
+
+    // A new record equal to the given one, hash and correction included; not changed.
+    static boost::shared_ptr<VOverstepAnalysis> CopyFrom(const VOverstepAnalysis& record);
+
+    int GetGroup() const override;
+    int GetAmount() const override;
+    int GetPenalty() const override;
+
+    std::uint64_t GetHash() const { return hash; }
+    void RecomputeHash();
+    std::int32_t GetNumberInRow() const { return numberInRow; }
+    void SetNumberInRow(std::int32_t value) { numberInRow = value; }
+    std::int32_t GetInstruction() const { return instruction; }
+    std::int32_t GetCorrectionKind() const { return correctionKind; }
+    std::wstring GetCorrectionKindNames() const { return CorrectionKindName(correctionKind); }
+    std::int32_t GetCorrectionReason() const { return correctionReason; }
+    std::wstring GetCorrectionReasonText() const { return CorrectionReasonText(correctionReason); }
+    std::int32_t GetCorrectionPoint() const { return correctionPoint; }
+    std::wstring GetCorrectionPointText() const { return CorrectionPointName(correctionPoint); }
+    void SetCorrection(std::int32_t kind, std::int32_t reason, std::int32_t point);
+    bool IsCorrected() const { return correctionKind != 0; }
+    bool IsEdited() const { return isEdited; }
+    void SetEdited() { isEdited = true; }
+    bool IsChanged() const { return changed; }
+    void SetChanged() { changed = true; }
+    // The description, then in brackets the kind name, the reason text and the clause name, slash-separated.
+    std::wstring GetCorrectionText() const;
+    // The exclusion reason is exactly "DEFERRED_EXCLUSION" / "DEFERRED_UNEXCLUSION".
+    bool IsDeferredExclusion() const;
+    bool IsDeferredUnexclusion() const;
+    // The exact [start, end] meets the range over more than a point.
+    bool IntersectsRange(const VRange& range) const;
+
+private:
+    std::int32_t amount = 0;
+    std::int32_t instruction = 0;
+    bool isEdited = false;
+    std::int32_t penalty = 0;
+    std::int32_t group = 0;
+    std::uint64_t hash = 0;
+    std::int32_t numberInRow = 0;
+    std::int32_t correctionKind = 0;
+    std::int32_t correctionReason = 0;
+    std::int32_t correctionPoint = 0;
+    bool changed = false;
+};
+
+using VOverstepAnalysisPtr = boost::shared_ptr<VOverstepAnalysis>;

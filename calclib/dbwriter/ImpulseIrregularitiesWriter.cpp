@@ -1,0 +1,70 @@
+#include "calclib/dbwriter/ImpulseIrregularitiesWriter.h"
+
+#include "baselib/progress/ProgressHelpers.h"
+#include "c4flib/paramdesc/parameters.h"
+
+namespace
+{
+struct VImpulseList
+{
+    std::int32_t code;
+    double base;
+    bool left;
+    const wchar_t* text;
+};
+
+constexpr VImpulseList IMPULSE_LISTS[] = {
+    {PRM_IMPULSE_LEFT_OVERSTEP02, 0.2, true, L"Экспорт импульсных неровностей (диапазон 0.2м, левая сторона)"},
+    {PRM_IMPULSE_LEFT_OVERSTEP07, 0.7, true, L"Экспорт импульсных неровностей (диапазон 0.7м, левая сторона)"},
+    {PRM_IMPULSE_LEFT_OVERSTEP10, 1.0, true, L"Экспорт импульсных неровностей (диапазон 1.0м, левая сторона)"},
+    {PRM_IMPULSE_LEFT_OVERSTEP15, 1.5, true, L"Экспорт импульсных неровностей (диапазон 1.5м, левая сторона)"},
+    {PRM_IMPULSE_RIGHT_OVERSTEP02, 0.2, false, L"Экспорт импульсных неровностей (диапазон 0.2м, правая сторона)"},
+    {PRM_IMPULSE_RIGHT_OVERSTEP07, 0.7, false, L"Экспорт импульсных неровностей (диапазон 0.7м, правая сторона)"},
+    {PRM_IMPULSE_RIGHT_OVERSTEP10, 1.0, false, L"Экспорт импульсных неровностей (диапазон 1.0м, правая сторона)"},
+    {PRM_IMPULSE_RIGHT_OVERSTEP15, 1.5, false, L"Экспорт импульсных неровностей (диапазон 1.5м, правая сторона)"},
+};
+} // namespace
+
+std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBDatabase> database,
+                                                       VIBTransaction& transaction, const VImpulseOverstepLists& lists,
+                                                       std::int64_t trailId, VProgressInterface* progress)
+{
+    return RunTableWriter(
+        [&]() -> std::wstring
+        {
+            VTableWriterFrame frame(database, transaction, trailId, progress);
+            frame.Clear(L"Очистка таблиц импульсных неровностей", {"msr_impulse_jag", "msr_short_jag"}, "", "");
+            std::uint64_t total = 0;
+            for (const VImpulseList& list : IMPULSE_LISTS)
+                if (const auto found = lists.find(list.code); found != lists.end())
+                    total += found->second.size();
+            frame.SetRange(total);
+            frame.SetPosition(0);
+            VDbRowWriter row;
+            for (const VImpulseList& list : IMPULSE_LISTS)
+            {
+                frame.SetMessage(list.text);
+                const auto found = lists.find(list.code);
+                if (found == lists.end())
+                    continue;
+                for (const VBasicOverstepPtr& overstep : found->second)
+                {
+                    if (!overstep)
+                        continue;
+                    row.Assign("msr_impulse_jag");
+                    row.AddInt("msr_trail_id", trailId);
+                    row.AddBoundExpression("enu_side_id", "select id from enu_side where s_name=?",
+                                           {list.left ? L"Л" : L"П"});
+                    row.AddDouble("abscoord", overstep->GetCoord(), 6);
+                    row.AddDouble("val", overstep->GetValue(), 6);
+                    row.AddDouble("len", overstep->GetLength(), 6);
+                    row.AddDouble("range", list.base, 6);
+                    row.AddDouble("porog", overstep->GetNorma(), 6);
+                    row.AddWideString("comment", overstep->GetCommentText());
+                    frame.Insert(row);
+                    ProgressStep(progress, 0);
+                }
+            }
+            return L"";
+        });
+}

@@ -1,0 +1,59 @@
+#include "calclib/dbwriter/InsertReturningId.h"
+
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBSqlda.h"
+
+namespace
+{
+// A prepared statement handle that is dropped on every way out.
+struct VStatementGuard
+{
+    isc_stmt_handle handle = 0;
+    ~VStatementGuard()
+    {
+        if (handle != 0)
+        {
+            ISC_STATUS_ARRAY status{};
+            isc_dsql_free_statement(status, &handle, DSQL_drop);
+        }
+    }
+};
+} // namespace
+
+std::string BuildInsertReturningId(const VDbRowWriter& row)
+{
+    std::string sql = row.BuildInsert();
+    if (!sql.empty() && sql.back() == ';')
+        sql.pop_back();
+    return sql + " returning id";
+}
+
+std::int64_t InsertReturningId(VIBDatabase& database, VIBTransaction& transaction, const VDbRowWriter& row)
+{
+    const std::string sql = BuildInsertReturningId(row);
+    VStatementGuard statement;
+    isc_dsql_allocate_statement(database.Status(), database.Handle(), &statement.handle);
+    if (database.Status()[0] == 1 && database.Status()[1] != 0)
+        STATUS_EXCEPTION(L"Не удалось выполнить запрос.", database.Status());
+    VIBSqlda output(1);
+    database.Prepare(transaction, &statement.handle, sql.c_str(), output.Get());
+    std::int64_t value = 0;
+    short null = 0;
+    XSQLVAR& column = output->sqlvar[0];
+    column.sqltype = SQL_INT64 + 1;
+    column.sqlscale = 0;
+    column.sqllen = sizeof(value);
+    column.sqldata = reinterpret_cast<ISC_SCHAR*>(&value);
+    column.sqlind = &null;
+    const std::vector<VIBField>& values = row.GetValues();
+    VIBSqlda input(static_cast<short>(values.size()));
+    input->sqld = input->sqln;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        input->sqlvar[i] = values[i].Entry();
+    database.ExecutePreparedReturning(transaction, &statement.handle, input.Get(), output.Get());
+    if (null != 0)
+        throw VSIMPLE_EXCEPTION(L"Новая запись не получила номер", L"");
+    return value;
+}

@@ -1,0 +1,36 @@
+#include "calclib/dbwriter/RecordWriterHelpers.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/VTableWriterFrame.h"
+#include "calclib/situation/VSidewayList.h"
+
+bool IsOnSideTrackExit(VDataSet& ride, double coord)
+{
+    if (!ride.IsLoaded(PRM_ABS_COORD) || !ride.IsLoaded(PRM_SIDEWAYS))
+        return false;
+    const VAbsCoordData& coords = ride.GetAbsCoord();
+    if (coords.GetCount() == 0)
+        return false;
+    return ride.GetSidewayList().IsOnSideway(coords.FindIndex(coord, VClamp::On));
+}
+
+void WarnOfDefaultSpeeds(VDataSet& ride, const wchar_t* what)
+{
+    if (ride.GetAprinfo().speedList.IsDefault())
+        GetProgramLog().Write(VLogRecord(std::wstring(L"Скорость по приказу отсутствует; расчет ") + what +
+                                             L" будет произведен под скорость по умолчанию",
+                                         LogLevelWarn));
+}
+
+bool ShowRecordAndCheckCancel(VTableWriterFrame& frame, const wchar_t* text, std::uint64_t i, std::uint64_t shown,
+                              std::uint64_t count)
+{
+    if (frame.GetProgress() != nullptr && i % 100 == 0)
+    {
+        frame.SetMessage(text + std::to_wstring(shown) + L" из " + std::to_wstring(count));
+        frame.SetPosition(shown);
+    }
+    return frame.IsCancelled();
+}

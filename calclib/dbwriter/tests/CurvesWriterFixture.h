@@ -1,0 +1,93 @@
+#pragma once
+
+// A synthetic ride with its passport curves (or the curves a test gives) marked, in the scratch suite database
+// of the ride writer tests.
+
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/situation/VCurve.h"
+#include "calclib/situation/VCurveList.h"
+
+namespace
+{
+class CurvesWriter : public DbWriter
+{
+protected:
+    void SetUp() override
+    {
+        DbWriter::SetUp();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+    }
+
+    // The ride of the fixture with both passport curves (or the curves given) marked, as curves and as model
+    // curves.
+    VFileName WriteMarkedRide(const std::string& name, const std::wstring& options = L"",
+                              std::vector<testkit::VSyntheticCurve> marked = {})
+    {
+        const VFileName file = WriteRide(name);
+        VSyntheticRide ride;
+        if (marked.empty())
+            marked = ride.GetCurves();
+        VDataSet data;
+        EXPECT_TRUE(data.Open(file.GetFullName(), VFileOpenMode::Read)) << WStringToString(data.GetLastError());
+        EXPECT_TRUE(data.Load(PRM_ABS_COORD));
+        for (const std::int32_t code : {std::int32_t{PRM_CURVE_MARKS}, std::int32_t{PRM_MODEL_CURVES}})
+        {
+            VCurveList& curves = data.GetCurveList(code);
+            for (const auto& passport : marked)
+            {
+                VCurve curve;
+                const double plan = passport.orientation * 50000.0 / passport.radius;
+                const double level = passport.orientation * passport.level;
+                const double at[] = {passport.start, passport.start + passport.transitionIn,
+                                     passport.End() - passport.transitionOut, passport.End()};
+                for (int i = 0; i < 4; ++i)
+                {
+                    const bool inside = i == 1 || i == 2;
+                    curve.AddPlanMark(ride.GetFrame(at[i]), inside ? plan : 0);
+                    curve.AddLevelMark(ride.GetFrame(at[i]), inside ? level : 0);
+                }
+                curve.SetModel(code == PRM_MODEL_CURVES);
+                curves.Append(curve);
+            }
+            curves.loaded = true;
+            data.MarkChanged(code);
+        }
+        if (!options.empty())
+        {
+            data.GetOptionsText().text = options;
+            data.MarkChanged(PRM_OPTIONS);
+        }
+        EXPECT_TRUE(data.Save(L"")) << WStringToString(data.GetLastError());
+        return file;
+    }
+
+    // The ride with its a-priori data from the database, as the main-way writer prepares it.
+    std::shared_ptr<VDataSet> OpenRide(const VFileName& file)
+    {
+        auto ride = std::make_shared<VDataSet>();
+        EXPECT_TRUE(ride->Open(file.GetFullName(), VFileOpenMode::Read));
+        EXPECT_TRUE(ride->GetAprinfo().LoadDirectionWay(*db, ride->GetDirectionCodeText(), ride->GetWayName(),
+                                                        ride->GetRideBounds(), ride->GetRideDate()));
+        return ride;
+    }
+
+    // Rows of a table below the ride's curves of the kind's tables.
+    std::int64_t CurveRows(const std::string& curves, const std::string& elements, const std::wstring& name)
+    {
+        return Count("select count(*) from " + curves + " c join " + elements + " e on c." + elements +
+                         "_id = e.id join msr_trail r on e.msr_trail_id = r.id where r.filename = ?",
+                     name);
+    }
+    std::int64_t BelowCurves(const std::string& table, const std::wstring& name)
+    {
+        return Count("select count(*) from " + table +
+                         " t join msr_curve c on t.msr_curve_id = c.id join msr_plan_elem e on "
+                         "c.msr_plan_elem_id = e.id join msr_trail r on e.msr_trail_id = r.id where r.filename = ?",
+                     name);
+    }
+};
+} // namespace

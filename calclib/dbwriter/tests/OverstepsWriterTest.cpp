@@ -1,0 +1,237 @@
+// Oversteps and kilometre scores of a ride in the database: a ride without oversteps, oversteps filled into the
+// record list with their speeds, pictures, GPS points and corrections, and a kilometre row the database refuses.
+
+#include "calclib/dbwriter/OverstepsWriter.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
+#include "calclib/situation/VSidewayList.h"
+
+#include <limits>
+
+namespace
+{
+// An overstep with the fields the writer reads set by the test.
+class VTestOverstep : public VBasicOverstep
+{
+public:
+    VTestOverstep(std::uint32_t kindWord, double at, std::uint32_t counter, double measured)
+    {
+        kind = kindWord;
+        coord = start = end = at;
+        wayCoord = VWayCoord(static_cast<std::int32_t>(at / 1000) + 1, static_cast<float>(std::fmod(at, 1000)));
+        dpp = startDpp = endDpp = counter;
+        value = measured;
+        length = 4;
+        degree = 2;
+        speeds = VSpeeds(120, 80);
+        restrictionSpeeds = VSpeeds(120, 80);
+    }
+    void SetSpecialSpeeds() { speeds = VSpeeds(120, 80, 80, 200); }
+    void SetRadius(double radius) { bpdRadius = radius; }
+};
+
+class OverstepsWriter : public DbWriter
+{
+protected:
+    std::wstring Write(VEnteredRide& ride, VOverstepWriterData& data)
+    {
+        return RunWriter(
+            db, [&](VIBTransaction& transaction)
+            { return WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, nullptr, data); });
+    }
+
+    std::int64_t Select(const std::string& sql)
+    {
+        return Count(sql + (sql.find(" where ") == std::string::npos ? " where " : " and ") +
+                         "cast(? as varchar(8)) <> ''",
+                     L"x");
+    }
+};
+} // namespace
+
+TEST_F(OverstepsWriter, RideWithoutOverstepsGetsItsKilometreRowsAndCounters)
+{
+    const VFileName file = WriteRide("without oversteps.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written), L"");
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(LogHas(L"В файле отсутствуют отступления"));
+    EXPECT_EQ(RowsOf("msr_oversteps", name), 0);
+    const std::int64_t kms = RowsOf("msr_count_oversteps", name);
+    EXPECT_GE(kms, 8);
+    EXPECT_EQ(Count("select count(*) from msr_count_oversteps k join msr_trail r on k.msr_trail_id = r.id "
+                    "where r.filename = ? and k.work_len > 0 and k.suzh2 = 0 and k.penalty = 0 "
+                    "and k.first_overstep_coord is null",
+                    name),
+              kms);
+    EXPECT_EQ(Column("otst_count", name), 0);
+    EXPECT_EQ(Column("case when otst_date is null then 0 else 1 end", name), 1);
+    EXPECT_GE(Column("enu_tsp_515_id", name), 1);
+
+    // Entered again: the same rows, none twice.
+    EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, true, {0}, written), L"");
+    EXPECT_EQ(RowsOf("msr_count_oversteps", name), kms);
+}
+
+TEST_F(OverstepsWriter, OverstepRowsCarryTheirValuesSpeedsPicturesAndCorrections)
+{
+    VSyntheticRide synthetic;
+    synthetic.SetKilometres(1, std::vector<double>(9, 1000));
+    synthetic.directionCode = 12345;
+    synthetic.wayText = "1";
+    const std::filesystem::path path = folder / "oversteps.c4f";
+    synthetic.Write(path);
+    const VFileName file(StringToWString(path.string()));
+    const std::wstring name = file.GetName();
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_GT(ride.trailId, 0);
+    ASSERT_TRUE(ride.data->Load(PRM_DPP));
+    const VAbsCoordData& coord = ride.data->GetAbsCoord();
+    const VUlongParameter& dpp = ride.data->GetUlongParameter(PRM_DPP);
+    const auto at = [&](std::uint64_t frame) { return coord.GetItem(frame); };
+    const std::uint64_t f1 = synthetic.GetFrame(1500), f2 = synthetic.GetFrame(2500), f3 = synthetic.GetFrame(3500),
+                        f4 = synthetic.GetFrame(4500), f5 = synthetic.GetFrame(5500);
+
+    VOverstepWriterData data;
+    data.hasOversteps = true;
+    data.instruction = 2;
+    const auto add = [&](boost::shared_ptr<VTestOverstep> overstep, std::int32_t correction = 0)
+    {
+        VOverstepRecord record;
+        record.overstep = overstep;
+        record.correctionKind = correction;
+        record.hash = 0xF000000000000001ull;
+        data.oversteps.push_back(record);
+        return overstep;
+    };
+    // A narrowing with special categories, a long comment and a radius at the limit.
+    auto narrow = add(boost::make_shared<VTestOverstep>(2, at(f1), dpp.GetItem(f1), 1520));
+    narrow->SetSpecialSpeeds();
+    narrow->SetRadius(50000);
+    narrow->AddComment(std::wstring(1500, L'ж'));
+    // A kind the type table lacks, twice; a value that has no SQL number; a gap with its picture.
+    add(boost::make_shared<VTestOverstep>(0x7777, at(f2), 0, 1));
+    add(boost::make_shared<VTestOverstep>(0x7777, at(f2) + 10, 0, 1));
+    add(boost::make_shared<VTestOverstep>(1, at(f3), 0, std::numeric_limits<double>::quiet_NaN()));
+    auto gap = add(boost::make_shared<VTestOverstep>(21, at(f4), 0, 35));
+    gap->SetRadius(49999.9);
+    // A widening removed by the operator.
+    add(boost::make_shared<VTestOverstep>(1, at(f5), dpp.GetItem(f5), 1548), 1);
+    const std::vector<unsigned char> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+    data.railPictures.push_back({f4, 1, jpeg});
+    data.railPictures.push_back({f4, 2, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}});
+
+    ASSERT_EQ(Write(ride, data), L"");
+    const std::string trail = " where msr_trail_id = " + std::to_string(ride.trailId);
+    EXPECT_EQ(RowsOf("msr_oversteps", name), 3);
+    EXPECT_EQ(Column("otst_count", name), 3);
+    EXPECT_EQ(Column("enu_tsp_515_id", name), 2);
+    EXPECT_TRUE(LogHas(L"В справочнике типов отступлений отсутствует запись для отступления 30583"));
+    EXPECT_TRUE(LogHas(L"Не удалось добавить отступление"));
+
+    // The narrowing: its values, the radius limit, the comment cut to its column, no GPS at a counter of 0.
+    EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail +
+                     " and enu_oversteps_type_id = 2 and degree = 2 and km = 2 and speed1 = 120 and speed2 = 80"
+                     " and bpd_radius = 50000 and char_length(comment) = 998 and manual_exclude = 0"
+                     " and corr_link = -1152921504606846975"),
+              1);
+    EXPECT_EQ(Select("select count(*) from msr_speedlim_ovrst s join msr_oversteps o on s.msr_oversteps_id = o.id" +
+                     trail + " and s.speed = 200 and s.speedlim = -1"),
+              8);
+    EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail +
+                     " and enu_oversteps_type_id = 21 and bpd_radius = 49999 and latitude is null"
+                     " and picture_mime_type = 'image/jpeg' and octet_length(picture) = 7"),
+              1);
+    // The corrected widening: stored with its mark; its kilometre row carries the score before the correction.
+    EXPECT_EQ(
+        Select("select count(*) from msr_oversteps" + trail + " and enu_oversteps_type_id = 1 and manual_exclude = 1"),
+        1);
+    EXPECT_EQ(Select("select count(*) from msr_count_oversteps" + trail +
+                     " and start_abs <= " + std::to_string(at(f5)) + " and end_abs > " + std::to_string(at(f5)) +
+                     " and ush2 = 1 and penalty_before_corr is not null"
+                     " and enu_summ_mark_before_corr is not null"),
+              1);
+    EXPECT_EQ(Select("select count(*) from msr_count_oversteps" + trail +
+                     " and start_abs <= " + std::to_string(at(f1)) + " and end_abs > " + std::to_string(at(f1)) +
+                     " and suzh2 = 1 and first_overstep_coord is not null"),
+              1);
+    EXPECT_EQ(Select("select count(*) from msr_count_oversteps" + trail + " and penalty_before_corr is not null"), 1);
+}
+
+TEST_F(OverstepsWriter, RefusedKilometreRowEndsTheStepAndKeepsTheOldRows)
+{
+    const VFileName file = WriteRide("refused km.c4f");
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written), L"");
+    const std::int64_t kms = RowsOf("msr_count_oversteps", name);
+    ASSERT_GT(kms, 0);
+    Exec("alter table msr_count_oversteps add constraint chk_test_km check (km <> 5)");
+    const std::wstring result = WriteMainWayRideToDatabase(file, db, nullptr, true, {0}, written);
+    Exec("alter table msr_count_oversteps drop constraint chk_test_km");
+    EXPECT_FALSE(written);
+    EXPECT_NE(result.find(L"Занесение отступлений: "), std::wstring::npos);
+    EXPECT_NE(result.find(L"CHK_TEST_KM"), std::wstring::npos);
+    EXPECT_EQ(RowsOf("msr_count_oversteps", name), kms);
+}
+
+TEST_F(OverstepsWriter, CancelDuringTheOverstepsEndsTheWriter)
+{
+    const VFileName file = WriteRide("cancelled oversteps.c4f");
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_GT(ride.trailId, 0);
+    VOverstepWriterData data;
+    data.hasOversteps = true;
+    data.instruction = 2;
+    for (int i = 0; i < 5; ++i)
+        data.oversteps.push_back({boost::make_shared<VTestOverstep>(2, 1500 + 10 * i, 0, 1520)});
+    VCountingProgress progress(2);
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    EXPECT_EQ(WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, &progress, data),
+              OperationCanceledMarker);
+    db->Rollback(transaction);
+    EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 0);
+}
+
+TEST_F(OverstepsWriter, OverstepOnAnExitToASideTrackIsExcluded)
+{
+    const VFileName file = WriteRide("exit oversteps.c4f");
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_GT(ride.trailId, 0);
+    const VAbsCoordData& coord = ride.data->GetAbsCoord();
+    VSidewayList& sideways = ride.data->GetSidewayList();
+    sideways.Add({coord.FindIndex(1000, VClamp::On), coord.FindIndex(2000, VClamp::On), SIDEWAY_EXIT});
+    sideways.loaded = true;
+    ride.data->MarkChanged(PRM_SIDEWAYS);
+    VOverstepWriterData data;
+    data.hasOversteps = true;
+    data.instruction = 2;
+    data.oversteps.push_back({boost::make_shared<VTestOverstep>(2, 1500, 0, 1520)});
+    data.oversteps.push_back({boost::make_shared<VTestOverstep>(2, 3500, 0, 1520)});
+    ASSERT_EQ(Write(ride, data), L"");
+    const std::string trail = " where msr_trail_id = " + std::to_string(ride.trailId);
+    EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail +
+                     " and abscoord = 1500 and exclude = 1 and exclude_reason = 'Съезд на боковой путь'"),
+              1);
+    EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail + " and abscoord = 3500 and exclude = 0"), 1);
+    // The excluded narrowing is not scored.
+    EXPECT_EQ(Select("select sum(suzh2) from msr_count_oversteps" + trail), 1);
+}
+
+TEST(OverstepPictures, MimeTypeFollowsTheFormat)
+{
+    const std::pair<std::vector<unsigned char>, std::string> cases[] = {
+        {{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}, "image/png"},
+        {{0xFF, 0xD8, 0xFF, 0xDB}, "image/jpeg"},
+        {{'B', 'M', 0, 0}, "image/bmp"},
+        {{'G', 'I', 'F', '8', '9', 'a'}, "image/gif"},
+        {{1, 2, 3}, "application/octet-stream"},
+        {{}, "application/octet-stream"},
+    };
+    for (const auto& [bytes, type] : cases)
+        EXPECT_EQ(PictureMimeType(bytes), type);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The detector factory of a ride's chain: the detector of every row of the geometry, extra and service tables,
+// each fed with the point of the frame that its parameter family reads, on the lookups of the ride's track
+// situation. A node that takes points gets them through a frame node that extracts them.
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "calclib/detectors/VExtraOverstepDetector.h"
+#include "calclib/detectors/VGeometryDetectorTable.h"
+#include "calclib/detectors/VRideDetectorSituation.h"
+
+// A frame node over a node of another input: each frame becomes that input by the extraction; the output,
+// the section end and the end of data are the inner node's.
+template <typename Input> class VFrameInputNode : public VFrameDetectorNode
+{
+public:
+    using VInner = VDataProcessor<Input, VBasicOverstepPtr>;
+    using VExtraction = std::function<Input(const VKespParameter&)>;
+
+    VFrameInputNode(std::unique_ptr<VInner> inner, VExtraction extract)
+        : inner(std::move(inner)), extract(std::move(extract))
+    {
+    }
+
+    void Put(const VKespParameterPtr& frame) override { inner->Put(extract(*frame)); }
+    void Flush() override { inner->Flush(); }
+    void Clear() override { inner->Clear(); }
+    bool HasData() override { return inner->HasData(); }
+    bool IsEmpty() override { return inner->IsEmpty(); }
+    VBasicOverstepPtr& Front() override { return inner->Front(); }
+    void Pop() override { inner->Pop(); }
+
+private:
+    std::unique_ptr<VInner> inner;
+    VExtraction extract;
+};
+
+class VChainDetectorFactory : public VGeometryDetectorFactory, public VExtraDetectorFactory
+{
+public:
+    // The lookups are referred to, not copied: they must outlive every detector made.
+    explicit VChainDetectorFactory(const VRideDetectorSituation& lookups) : lookups(lookups) {}
+
+    // Throws std::invalid_argument for a row that names no detector.
+    std::shared_ptr<VFrameDetectorNode>
+    MakeFrameDetector(const VGeometryDetectorRow& row,
+                      VDataParallel<VBasicOverstepPtr, VBasicOverstepPtr>& groups) override;
+    std::shared_ptr<VOverstepDetectorNode> MakeOverstepDetector(const VGeometryDetectorRow& row) override;
+    std::shared_ptr<VFrameDetectorNode> MakeExtraDetector(const VExtraDetectorRow& row) override;
+
+private:
+    const VRideDetectorSituation& lookups;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// Follows where the car is on the track while a ride is decoded: it holds the current and the previous frame
+// with what the passport says of them, and queues an event message for each change between the two (an
+// a-priori object beginning or ending, a mark passed). It has no input side: its owner drives it per frame
+// with SetCurrentFrame, VRideInfoRecord::Fill, BuildRideEventLog, then drains it and calls ShiftFrame.
+
+#include <deque>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "baselib/version/WorkstationId.h"
+#include "calclib/detectors/VKespMessageData.h"
+#include "calclib/params/VKespParameter.h"
+#include "calclib/reports/VRideInfoRecord.h"
+
+class VPositionAnalyser : public VDataOut<VKespMessageData>
+{
+public:
+    VPositionAnalyser();
+
+    bool HasData() override { return !IsEmpty(); }
+    bool IsEmpty() override { return queue.empty(); }
+    VKespMessageData& Front() override;
+    void Pop() override;
+    void Flush() override {}
+    void Clear() override {}
+
+    // Copies the frame record; the passport fields of the frame start fresh until VRideInfoRecord::Fill.
+    void SetCurrentFrame(const VKespParameter& frame);
+    // The current frame, with its passport fields, becomes the previous one.
+    void ShiftFrame();
+
+    VKespParameter& GetCurrentFrame() { return currentFrame; }
+    const VKespParameter& GetPreviousFrame() const { return previousFrame; }
+    VFramePassportFields& GetCurrentPassport() { return currentPassport; }
+    const VFramePassportFields& GetPreviousPassport() const { return previousPassport; }
+    VRideInfoRecord& GetCurrentInfo() { return currentInfo; }
+    VRideInfoRecord& GetPreviousInfo() { return previousInfo; }
+    const VClientInfo& GetClientInfo() const { return clientInfo; }
+    std::deque<VKespMessageData>& GetQueue() { return queue; }
+
+private:
+    VKespParameter currentFrame;
+    VKespParameter previousFrame;
+    VFramePassportFields currentPassport;
+    VFramePassportFields previousPassport;
+    VRideInfoRecord currentInfo;
+    VRideInfoRecord previousInfo;
+    std::deque<VKespMessageData> queue;
+    VClientInfo clientInfo;
+};

@@ -1,0 +1,190 @@
+#include "calclib/reports/VRideResultPages.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/tagtree/HtmlPage.h"
+#include "calclib/detectors/VKespMessageData.h"
+#include "calclib/kmscore/KmInstruction.h"
+#include "calclib/kmscore/VKmScoreSections.h"
+#include "calclib/reports/VNotificationWriter.h"
+#include "calclib/situation/VSituation.h"
+
+namespace
+{
+
+enum VPageIndex : std::size_t
+{
+    PAGE_APRINFO,
+    PAGE_MARKS,
+    PAGE_GEOMETRY,
+    PAGE_EXPRESS,
+    PAGE_EXTRA,
+    PAGE_SERVICE,
+    PAGE_KM_RESULT,
+};
+
+std::optional<std::size_t> PageOf(const VKespMessageData& message)
+{
+    switch (message.kind)
+    {
+    case MESSAGE_APRINFO_EVENT:
+        return PAGE_APRINFO;
+    case MESSAGE_MARK:
+        return PAGE_MARKS;
+    case MESSAGE_OVERSTEP:
+        if (!message.overstep)
+            NULL_POINTER_ERROR;
+        switch (message.overstep->GetGroup())
+        {
+        case OVERSTEP_GROUP_MAIN:
+            return PAGE_GEOMETRY;
+        case OVERSTEP_GROUP_EXPRESS_GAUGE:
+        case OVERSTEP_GROUP_EXPRESS_OTHER:
+            return PAGE_EXPRESS;
+        case OVERSTEP_GROUP_EXTRA:
+            return PAGE_EXTRA;
+        default:
+            return PAGE_SERVICE;
+        }
+    case MESSAGE_KM_RESULT:
+        if (!message.kmData)
+            NULL_POINTER_ERROR;
+        return PAGE_KM_RESULT;
+    default:
+        return std::nullopt;
+    }
+}
+
+void WritePageHead(VTextFileWriter& writer, const VRideResultPage& page)
+{
+    const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
+    const VAprinfo& aprinfo = situation.GetAprinfo();
+    writer << HtmlPageHeader(page.title, L"", VHtmlCharset::Utf8);
+    writer << L"<h3>" << page.title << L"</h3>";
+    writer.WriteLineEnds(2);
+    writer << L"<p><strong>Направление:</strong> " << HtmlEscape(aprinfo.dirCode) << L" ("
+           << HtmlEscape(aprinfo.dirName) << L")<br>";
+    writer.WriteLineEnds(1);
+    writer << L"<strong>Путь:</strong> " << HtmlEscape(aprinfo.wayName) << L"<br>";
+    writer.WriteLineEnds(1);
+}
+
+void WriteEventRow(VTextFileWriter& writer, const VKespMessageData& message, bool newPage)
+{
+    if (newPage)
+    {
+        writer << L"</p><table><thead><tr><th>координата</th><th>событие</th></thead><tbody>";
+        writer.WriteLineEnds(1);
+    }
+    writer << L"<tr><td>" << KmPosText(message.wayCoord) << L"</td><td class=left>" << HtmlEscape(message.text)
+           << L"</td></tr>";
+    writer.WriteLineEnds(1);
+}
+
+void WriteOverstepRow(VTextFileWriter& writer, const VBasicOverstep& overstep, bool newPage)
+{
+    if (newPage)
+    {
+        writer << L"<table><thead><tr><th>координата</th><th>префикс</th><th>тип</th><th>разм</th><th>длина</th>"
+                  L"<th>к-во</th><th>степ</th>"
+               << L"<th>баллы</th><th>приказ</th><th>огр-е</th><th>примечания</th></tr></thead><tbody>";
+        writer.WriteLineEnds(1);
+    }
+    const std::wstring td = HtmlTdOpen(L"");
+    const std::wstring tdClose = L"</td>";
+    const std::wstring emptyCell = L"<td>&nbsp;</td>";
+    const bool excluded = overstep.IsExcluded();
+    writer << L"<tr>" << td << KmPosText(overstep.GetWayCoord()) << tdClose;
+    writer << td << HtmlEscape(overstep.GetPrefixText()) << tdClose;
+    writer << L"<td class=left>" << HtmlEscape(overstep.GetTypeText()) << tdClose;
+    writer << td << HtmlEscape(overstep.GetValueText()) << tdClose;
+    writer << td << HtmlEscape(overstep.GetLengthText()) << tdClose;
+    writer << td << HtmlEscape(overstep.GetAmountText()) << tdClose;
+    writer << L"<td class=left>" << HtmlEscape(overstep.GetDegreeText()) << tdClose;
+    if (excluded)
+        writer << emptyCell;
+    else
+        writer << td << HtmlEscape(overstep.GetPenaltyText()) << tdClose;
+    writer << td << overstep.GetSpeeds().ToText() << tdClose;
+    if (excluded)
+        writer << emptyCell;
+    else
+        writer << td << HtmlEscape(overstep.GetRestrictionSpeedsText()) << tdClose;
+    writer << L"<td class=left>" << HtmlEscape(overstep.GetCommentText()) << L"</td></tr>";
+    writer.WriteLineEnds(1);
+}
+
+void WriteKmRow(VTextFileWriter& writer, const VKESPKmData& km, bool newPage)
+{
+    if (newPage)
+    {
+        writer << L"<strong>Инструкция:</strong> " << GetInstructionName(km.GetInstruction()) << L"</p>";
+        writer.WriteLineEnds(1);
+        writer << L"<table>" << WriteKmTableHead(true) << L"<tbody>";
+    }
+    writer << VKmResultRow::FromKmData(km).WriteHtml(true);
+}
+
+bool FileExists(const std::wstring& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(WStringToString(path)), error);
+}
+
+} // namespace
+
+std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& baseName, const VRideResultPage& page)
+{
+    const std::filesystem::path path =
+        std::filesystem::path(WStringToString(folder)) / WStringToString(FileNamePart(baseName + page.suffix));
+    return StringToWString(path.string());
+}
+
+void WriteRideResultPage(const VKespMessageData& message, const std::wstring& folder, const std::wstring& baseName,
+                         VNotificationWriter* notifications)
+{
+    const std::optional<std::size_t> index = PageOf(message);
+    if (!index)
+        return;
+    const VRideResultPage& page = RIDE_RESULT_PAGES[*index];
+    const std::wstring path = RideResultPagePath(folder, baseName, page);
+    const bool newPage = !FileExists(path);
+    VTextFileWriter writer(VWriterLocale::Current);
+    if (newPage)
+        WritePageHead(writer, page);
+    switch (message.kind)
+    {
+    case MESSAGE_APRINFO_EVENT:
+    case MESSAGE_MARK:
+        WriteEventRow(writer, message, newPage);
+        break;
+    case MESSAGE_OVERSTEP:
+        WriteOverstepRow(writer, *message.overstep, newPage);
+        if (notifications)
+            notifications->AddOverstep(message.overstep);
+        break;
+    default:
+        WriteKmRow(writer, *message.kmData, newPage);
+    }
+    (void)writer.AppendToFile(path);
+}
+
+void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName)
+{
+    for (const VRideResultPage& page : RIDE_RESULT_PAGES)
+    {
+        const std::wstring path = RideResultPagePath(folder, baseName, page);
+        if (!FileExists(path))
+            continue;
+        VTextFileWriter writer(VWriterLocale::Current);
+        writer << L"</tbody></table>";
+        writer.WriteLineEnds(1);
+        writer << HtmlPageFooter();
+        writer.WriteLineEnds(1);
+        (void)writer.AppendToFile(path);
+    }
+}

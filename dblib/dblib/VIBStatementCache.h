@@ -1,0 +1,60 @@
+#pragma once
+
+// The prepared statements of one transaction, by their SQL text. A text is first executed directly, as
+// ExecuteImmediateWithParams does (one call, nothing kept), so texts that never come again cost no more than
+// before; when it comes again it is prepared, and every later execution of it in the transaction runs on that
+// statement with the new parameter values. The cache holds a small number of statements and remembers as many
+// texts seen once; the one used longest ago makes room for a new one.
+
+#include <ibase.h>
+
+#include <cstddef>
+#include <deque>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class VIBDatabase;
+class VIBField;
+struct VIBTransaction;
+
+class VIBStatementCache
+{
+public:
+    static constexpr std::size_t kCapacity = 32;
+
+    explicit VIBStatementCache(VIBDatabase& database) : database(database) {}
+    VIBStatementCache(const VIBStatementCache&) = delete;
+    VIBStatementCache& operator=(const VIBStatementCache&) = delete;
+    // Drops every statement; a statement the client cannot drop any more (the connection ended) is let go.
+    ~VIBStatementCache();
+
+    // Executes a statement that returns no rows with the parameters, in list order; text in the local code page.
+    // A text that fails to prepare is not kept; one that fails to execute stays prepared.
+    void Execute(VIBTransaction& transaction, const std::string& text, const std::vector<VIBField>& params);
+
+    std::size_t GetSize() const { return order.size(); }
+    // Statements prepared since the cache was made.
+    std::size_t GetPrepareCount() const { return prepared; }
+
+private:
+    struct VEntry
+    {
+        std::string text;
+        isc_stmt_handle handle = 0;
+    };
+
+    // Null for a text seen for the first time, which is then remembered.
+    isc_stmt_handle* Find(VIBTransaction& transaction, const std::string& text);
+    void Drop(VEntry& entry);
+
+    VIBDatabase& database;
+    // Most recently used first.
+    std::list<VEntry> order;
+    std::unordered_map<std::string, std::list<VEntry>::iterator> byText;
+    std::unordered_set<std::string> seenOnce;
+    std::deque<std::string> seenOrder;
+    std::size_t prepared = 0;
+};
