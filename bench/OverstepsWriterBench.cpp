@@ -4,6 +4,8 @@
 //
 // Needs the server settings of the db tests (`. scripts/services`).
 
+#include "DbBenchSupport.h"
+
 #include "baselib/folders/VFileName.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -11,21 +13,12 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/RideRegistration.h"
-#include "calclib/options/VDetectOptions.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/VIBStatement.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <boost/make_shared.hpp>
-#include <boost/shared_ptr.hpp>
 
-#include <chrono>
-#include <clocale>
-#include <filesystem>
-#include <unistd.h>
+#include <cmath>
 
 namespace
 {
@@ -45,28 +38,17 @@ public:
     }
 };
 
-struct BenchSuite
+using benchsupport::Clock;
+using benchsupport::SecondsSince;
+
+struct BenchSuite : benchsupport::VDbBenchSuite
 {
-    BenchSuite() : settings(VTestDbSettings::FromEnvironment()), scratch("oversteps-bench", VScratchCharset::Utf8)
+    BenchSuite() : VDbBenchSuite("oversteps"), database(Connect())
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        SetServiceAdminAccount({settings.user, settings.password});
-        database = Connect();
-        for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
-                                          std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)})
-        {
-            VIBTransaction transaction;
-            database->StartTransaction(transaction);
-            database->RunSqlFile(transaction, script, VScriptErrors::Stop);
-            database->Commit(transaction);
-        }
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
         testkit::VSyntheticRide synthetic;
         synthetic.SetKilometres(1, std::vector<double>(9, 1000));
         synthetic.directionCode = 12345;
         synthetic.wayText = "1";
-        path = std::filesystem::temp_directory_path() / ("tg-bench-oversteps-" + std::to_string(getpid()) + ".c4f");
         synthetic.Write(path);
 
         ride->Open(StringToWString(path.string()), VFileOpenMode::Read);
@@ -85,23 +67,8 @@ struct BenchSuite
         for (double at = 10; at < length - 10; at += 3, ++i)
             data.oversteps.push_back({boost::make_shared<VBenchOverstep>(at, i % 10 == 0)});
     }
-    ~BenchSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    boost::shared_ptr<VIBDatabase> Connect() const
-    {
-        boost::shared_ptr<VIBDatabase> connection(new VIBDatabase());
-        connection->Connect(settings.server.c_str(), scratch.Path().c_str(), settings.user.c_str(),
-                            settings.password.c_str(), VConnectLogging::Quiet);
-        return connection;
-    }
 
-    VTestDbSettings settings;
-    VScratchDatabase scratch;
     boost::shared_ptr<VIBDatabase> database;
-    std::filesystem::path path;
     std::shared_ptr<VDataSet> ride = std::make_shared<VDataSet>();
     std::int64_t trailId = 0;
     VOverstepWriterData data;
@@ -121,13 +88,13 @@ void OverstepWriter(benchmark::State& state)
     double seconds = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         VIBTransaction transaction;
         suite.database->StartTransaction(transaction);
         const std::wstring result = WriteOverstepRecordsToDatabase(suite.database, transaction, *suite.ride,
                                                                    suite.trailId, nullptr, suite.data);
         suite.database->Commit(transaction);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += SecondsSince(start);
         if (!result.empty())
             state.SkipWithError(WStringToString(result).c_str());
     }
@@ -142,32 +109,29 @@ void RawOverstepInsert(benchmark::State& state)
     const std::size_t rows = suite.data.oversteps.size();
     double seconds = 0;
     for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        VIBTransaction transaction;
-        suite.database->StartTransaction(transaction);
-        {
-            VIBStatement statement(suite.database, transaction, "msr_oversteps");
-            statement.AddInt32("id", IB_PARAM_RETURNED);
-            statement.AddInt64("msr_trail_id", IB_PARAM_REQUIRED);
-            statement.AddInt32("enu_oversteps_type_id", IB_PARAM_REQUIRED);
-            statement.AddDouble("abscoord", IB_PARAM_REQUIRED);
-            statement.AddDouble("val", IB_PARAM_REQUIRED);
-            statement.AddInt32("degree", IB_PARAM_REQUIRED);
-            statement.Init();
-            for (std::size_t row = 0; row < rows; ++row)
+        seconds += benchsupport::TimeRolledBackInsert(
+            suite.database, "msr_oversteps",
+            [](VIBStatement& statement)
             {
-                statement.SetParamInt64("msr_trail_id", suite.trailId);
-                statement.SetParamInt32("enu_oversteps_type_id", 1);
-                statement.SetParamDouble("abscoord", 100000.0 + static_cast<double>(row));
-                statement.SetParamDouble("val", 1512);
-                statement.SetParamInt32("degree", 2);
-                statement.Exec();
-            }
-        }
-        suite.database->Rollback(transaction);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+                statement.AddInt32("id", IB_PARAM_RETURNED);
+                statement.AddInt64("msr_trail_id", IB_PARAM_REQUIRED);
+                statement.AddInt32("enu_oversteps_type_id", IB_PARAM_REQUIRED);
+                statement.AddDouble("abscoord", IB_PARAM_REQUIRED);
+                statement.AddDouble("val", IB_PARAM_REQUIRED);
+                statement.AddInt32("degree", IB_PARAM_REQUIRED);
+            },
+            [&](VIBStatement& statement)
+            {
+                for (std::size_t row = 0; row < rows; ++row)
+                {
+                    statement.SetParamInt64("msr_trail_id", suite.trailId);
+                    statement.SetParamInt32("enu_oversteps_type_id", 1);
+                    statement.SetParamDouble("abscoord", 100000.0 + static_cast<double>(row));
+                    statement.SetParamDouble("val", 1512);
+                    statement.SetParamInt32("degree", 2);
+                    statement.Exec();
+                }
+            });
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows));
     state.counters["raw_rows_per_s"] = seconds > 0 ? state.iterations() * rows / seconds : 0;
 }

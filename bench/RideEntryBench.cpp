@@ -11,57 +11,33 @@
 // Needs the server settings of the db tests (`. scripts/services`); the ride file (about 60 MB) is written to
 // the temporary folder and removed at the end.
 
+#include "DbBenchSupport.h"
+
 #include "baselib/folders/VFileName.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
-#include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBClientText.h"
-#include "dblib/dblib/VIBDataHandler.h"
-#include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/VIBStatement.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 #include <benchmark/benchmark.h>
 
-#include <boost/shared_ptr.hpp>
-
-#include <chrono>
-#include <clocale>
-#include <filesystem>
 #include <locale>
 #include <map>
-#include <unistd.h>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using benchsupport::Clock;
+using benchsupport::Seconds;
 
 constexpr int kKilometres = 500;
 
-double Seconds(Clock::duration duration)
+struct BenchSuite : benchsupport::VDbBenchSuite
 {
-    return std::chrono::duration<double>(duration).count();
-}
-
-struct BenchSuite
-{
-    BenchSuite() : settings(VTestDbSettings::FromEnvironment()), scratch("ride-entry-bench", VScratchCharset::Utf8)
+    BenchSuite() : VDbBenchSuite("ride-entry")
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        SetServiceAdminAccount({settings.user, settings.password});
         const auto database = Connect();
-        for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
-                                          std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)})
-        {
-            VIBTransaction transaction;
-            database->StartTransaction(transaction);
-            database->RunSqlFile(transaction, script, VScriptErrors::Stop);
-            database->Commit(transaction);
-        }
         VIBTransaction transaction;
         database->StartTransaction(transaction);
         VIBDataHandlerParameter names;
@@ -73,8 +49,6 @@ struct BenchSuite
         for (size_t row = 0; row < names.GetRowCount(); ++row)
             tables.push_back(WStringToString(names.GetField(row, 0).GetText(std::locale::classic())));
 
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
         testkit::VSyntheticRide ride;
         ride.ClearPassport();
         ride.SetStep(1.0);
@@ -84,26 +58,10 @@ struct BenchSuite
             ride.AddCurve({start, 60, 300, 60, start / 1000 > 250 ? 600.0 : 800.0, 90, start / 2000 > 125 ? -1 : 1});
         ride.directionCode = 12345;
         ride.wayText = "1";
-        path = std::filesystem::temp_directory_path() / ("tg-bench-ride-entry-" + std::to_string(getpid()) + ".c4f");
         ride.Write(path);
-    }
-    ~BenchSuite()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    boost::shared_ptr<VIBDatabase> Connect() const
-    {
-        boost::shared_ptr<VIBDatabase> database(new VIBDatabase());
-        database->Connect(settings.server.c_str(), scratch.Path().c_str(), settings.user.c_str(),
-                          settings.password.c_str(), VConnectLogging::Quiet);
-        return database;
     }
     VFileName File() const { return VFileName(StringToWString(path.string())); }
 
-    VTestDbSettings settings;
-    VScratchDatabase scratch;
-    std::filesystem::path path;
     std::vector<std::string> tables;
     // The writer's rows per second, for the comparison with the raw rate.
     double writerRate = 0;
@@ -238,38 +196,11 @@ void RawPreparedInsert(benchmark::State& state)
         return;
     }
     const auto database = suite.Connect();
-    VIBTransaction lookup;
-    database->StartTransaction(lookup);
-    VIBDataHandlerParameter trail;
-    database->ExecuteQuery(lookup, "select max(id) from msr_trail", trail);
-    database->Commit(lookup);
-    const std::int64_t trailId = trail.GetField(0, 0).GetInt();
+    const std::int64_t trailId = benchsupport::LastTrailId(database);
     double seconds = 0;
     for (auto _ : state)
     {
-        const auto start = Clock::now();
-        VIBTransaction transaction;
-        database->StartTransaction(transaction);
-        {
-            VIBStatement statement(database, transaction, "msr_zaz");
-            statement.AddInt64("msr_trail_id", IB_PARAM_REQUIRED);
-            statement.AddDouble("abscoord", IB_PARAM_REQUIRED);
-            statement.AddDouble("val", IB_PARAM_REQUIRED);
-            statement.AddInt32("enu_side_id", IB_PARAM_REQUIRED);
-            statement.AddInt32("exclude", IB_PARAM_REQUIRED);
-            statement.Init();
-            for (std::int64_t row = 0; row < suite.writerRows; ++row)
-            {
-                statement.SetParamInt64("msr_trail_id", trailId);
-                statement.SetParamDouble("abscoord", 1000000.0 + static_cast<double>(row));
-                statement.SetParamDouble("val", 5.0);
-                statement.SetParamInt32("enu_side_id", -1);
-                statement.SetParamInt32("exclude", 0);
-                statement.Exec();
-            }
-        }
-        database->Rollback(transaction);
-        const double iteration = Seconds(Clock::now() - start);
+        const double iteration = benchsupport::TimeRawGapInsert(database, trailId, suite.writerRows, 1000000.0);
         state.SetIterationTime(iteration);
         seconds += iteration;
     }

@@ -56,6 +56,12 @@ double IsZeroAsDouble(double x)
 
 bool AlmostEqual(double a, double b)
 {
+    if (a == b)
+        return true;
+    // Finite numbers further apart than two units in the last place of a are no neighbours of each other; the
+    // neighbours of a decide the rest.
+    if (std::isfinite(a) && std::isfinite(b) && std::fabs(a - b) > std::fabs(a) * 0x1p-51 + 0x1p-1073)
+        return false;
     constexpr double infinity = std::numeric_limits<double>::infinity();
     return std::nextafter(a, -infinity) <= b && b <= std::nextafter(a, infinity);
 }

@@ -13,6 +13,6 @@ bool operator==(const VPicture& a, const VPicture& b)
 {
     auto fields = [](const VDateTime& t)
     { return std::make_tuple(t.year, t.month, t.dayOfWeek, t.day, t.hour, t.minute, t.second, t.millisecond); };
-    return a.index == b.index && a.type == b.type && fields(a.time) == fields(b.time) && a.coordinate == b.coordinate &&
+    return a.index == b.index && a.type == b.type && fields(a.time) == fields(b.time) && a.coordinate == b.coordinate && a.dpp == b.dpp &&
            a.data == b.data && a.comment == b.comment;
 }

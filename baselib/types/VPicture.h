@@ -14,6 +14,8 @@ struct VPicture
     std::int32_t type = 0;
     VDateTime time;
     float coordinate = 0;
+    // The pulse count at the picture: the picture blocks of a ride hold it where the tag tree holds the coordinate.
+    std::uint32_t dpp = 0;
     std::vector<std::uint8_t> data;
     std::wstring comment;
 

@@ -16,6 +16,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetLists.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VIdealCourse.h"
 #include "calclib/dataset/VLevelWeight.h"
 #include "calclib/dataset/VPlanOffset.h"
@@ -70,7 +71,7 @@ std::wstring MakeParameterErrorText(std::int32_t code, VParameterOperation opera
 
 VDataSet::VDataSet()
     : aprinfo(PRM_APRINFO), fileAprinfo(PRM_APRINFO), lists(std::make_unique<VDataSetLists>()),
-      lastError(NotLoadedStatus)
+      oversteps(std::make_unique<VDataSetOversteps>()), lastError(NotLoadedStatus)
 {
     // The way-bounds record starts with its size word even in a fresh data set.
     VWaySection empty;
@@ -112,6 +113,8 @@ VDataSet::VDataSet()
         ugonLists.try_emplace(code);
     for (const VZazorListKind& kind : ZAZOR_LISTS)
         zazorLists.try_emplace(kind.code);
+    for (std::int32_t code : dataset_codes::PictureCodes)
+        pictureLists.try_emplace(code);
 }
 
 VDataSet::~VDataSet() = default;

@@ -33,8 +33,12 @@
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/joints/VFeatureMark.h"
+#include "calclib/joints/VJointDefects.h"
+#include "calclib/joints/VPictureList.h"
 #include "calclib/joints/VWayMarker.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
+#include "calclib/signal/VControlArea.h"
 #include "calclib/signal/VZazor.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/params/VAbsCoordData.h"
@@ -56,6 +60,10 @@ class VSlopeList;
 class VZeroLine;
 class VIdealPlan;
 struct VDataSetLists;
+struct VDataSetOversteps;
+struct VRailJaggyKmList;
+class VPrNgrAreas;
+class VStatistics;
 struct VProfileOverstepList;
 class VRailMovementList;
 struct VRailList;
@@ -176,6 +184,8 @@ public:
     // (WAY_MARKERS_DEVIATION).
     VWayMarkerList& GetWayMarkerList() { return wayMarkers; }
     VWayMarkerCorrection& GetMarkerCorrection() { return markerCorrection; }
+    // The binding of the measured markers holds a correction: the enable test of the coordinate auto-correction.
+    bool HasWayMarkerCorrection() const { return markerCorrection.HasDeviations(); }
     // The situation and profile lists (VDataSetListLoad.cpp). A code of another list throws VSimpleException.
     VSidewayList& GetSidewayList();
     VCurveList& GetCurveList(std::int32_t code);
@@ -205,6 +215,23 @@ public:
     bool CalcRails(std::int32_t code);
     // "Ошибка при загрузке длин рельсов" as the status of the left rail list.
     const std::wstring& SetRailsError();
+    // The lists the data set computes from its channels: the overstep lists 129, 141 to 143, 149 to 154, 181, 184
+    // and 199 to 206 by code (VDataSetOversteps::Get), and the others (VDataSetOverstepLoad.cpp).
+    VDataSetOversteps& GetOversteps() { return *oversteps; }
+    // RAIL_JAGGY_KM_LIST (VDataSetOverstepLoad.cpp).
+    VRailJaggyKmList& GetRailJaggyKmList();
+    // PICTURES, PPR_GRAPH, RA_PICTURES (VDataSetDerivedLoad.cpp); VSimpleException for another code.
+    VPictureList& GetPictureList(std::int32_t code);
+    // The joints of the outside joint-inspection system (RA_RAILGAP).
+    VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
+    // The hand-entered defects of the joints (JOINT_DEFECTS).
+    VJointDefectList& GetJointDefectList() { return jointDefects; }
+    // CONTROL_AREA.
+    VControlAreaList& GetControlAreaList() { return controlAreas; }
+    // PR_NGR_AREAS (VDataSetOverstepLoad.cpp).
+    VPrNgrAreas& GetPrNgrAreas();
+    // STATISTICS (VDataSetStatisticsLoad.cpp).
+    VStatistics& GetStatistics();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
     VUgonList& GetUgonList(std::int32_t code);
     // The gap or rail-length list of a gap code (ZAZOR_LISTS); JOINTS_LEFT and JOINTS_RIGHT give the list that
@@ -441,6 +468,11 @@ private:
     // A zero line from its block.
     bool LoadZeroLineMember(std::int32_t code, std::wstring& detail);
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    bool UnloadOverstepMember(std::int32_t code);
+    bool LoadStatistics(std::wstring& detail, bool& keepText);
+    // The SDMI curvatures, the picture lists, the outside joints, the joint defects and the control areas.
+    bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
     // Unloading, writing and copying of those members; false when the code is not one of them.
@@ -515,6 +547,12 @@ private:
     VUshortParameter gpsStatus;
     VTagTreeMember repairEstimation;
     std::unique_ptr<VDataSetLists> lists;
+    std::unique_ptr<VDataSetOversteps> oversteps;
+    // PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES.
+    std::map<std::int32_t, VPictureList> pictureLists;
+    VFeatureMarkList raRailgap;
+    VJointDefectList jointDefects;
+    VControlAreaList controlAreas;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

@@ -150,6 +150,43 @@ void RebuildAfterMarking(VDataSet& dataSet, std::int32_t curveCode)
         dataSet.ResetAnpModels();
     dataSet.UpdateDiffLevel(kind);
 }
+
+// Levels the marks of a newly marked curve and adds it to curves when its marks hold together; a model curve is
+// set up from the ride first.
+void AppendMarkedCurve(VDataSet& dataSet, VCurveList& curves, VCurve& curve, VCurveRide& ride, std::int32_t curveCode)
+{
+    curve.NormalizeLevel();
+    curve.MatchLevelSigns(ride);
+    if (!curve.CheckMarksConsistent(true))
+        return;
+    if (curveCode == PRM_MODEL_CURVES)
+        curve.InitModelCurve(dataSet);
+    curves.Append(curve);
+    curves.loaded = true;
+    dataSet.MarkChanged(curveCode);
+}
+
+// Fits the plan and level marks of every curve to the ride ("Оптимизация кривых (i из shown)" on the bar), and
+// with matchSigns the level signs to the plan again; false when cancelled, the curves after the cancel unfitted.
+bool FitMarkedCurves(VProgressInterface* progress, VCurveList& curves, VCurveRide& ride, std::size_t shown,
+                     bool matchSigns)
+{
+    ProgressSetRange(progress, 0, ToBar(curves.GetCount()));
+    const bool speedCheck = FitWithSpeedCheck();
+    for (std::uint64_t i = 0; i < curves.GetCount(); ++i)
+    {
+        ProgressSetMessage(progress, 0, CountText(L"Оптимизация кривых (%d из %d)", i, shown));
+        ProgressSetPosition(progress, 0, ToBar(i));
+        if (ProgressIsCancelled(progress))
+            return false;
+        VCurve& curve = curves.GetItem(i);
+        curve.FitPlanMarks(ride, speedCheck);
+        curve.FitLevelMarks(ride);
+        if (matchSigns)
+            curve.MatchLevelSigns(ride);
+    }
+    return true;
+}
 } // namespace
 
 std::pair<std::uint64_t, std::uint64_t> VDataSet::GetCurveSearchRange()
@@ -293,21 +330,11 @@ void VDataSet::AutomarkCurves(VProgressInterface* progress, std::int32_t curveCo
                    }
 
                    curves.SortByPosition();
-                   ProgressSetRange(progress, 0, ToBar(curves.GetCount()));
                    VCurveRide ride(*this, curves, GetSidewayList(), GetLineMarkList());
-                   const bool speedCheck = FitWithSpeedCheck();
-                   for (std::uint64_t i = 0; i < curves.GetCount(); ++i)
+                   if (!FitMarkedCurves(progress, curves, ride, curves.GetCount(), false))
                    {
-                       ProgressSetMessage(progress, 0,
-                                          CountText(L"Оптимизация кривых (%d из %d)", i, curves.GetCount()));
-                       ProgressSetPosition(progress, 0, ToBar(i));
-                       if (ProgressIsCancelled(progress))
-                       {
-                           curves.RestoreBackup();
-                           return;
-                       }
-                       curves.GetItem(i).FitPlanMarks(ride, speedCheck);
-                       curves.GetItem(i).FitLevelMarks(ride);
+                       curves.RestoreBackup();
+                       return;
                    }
                    RebuildAfterMarking(*this, curveCode);
                });
@@ -355,32 +382,12 @@ void VDataSet::MarkCurvesByPassport(VProgressInterface* progress, std::int32_t c
                                curve.AddPlanMark(frame, mark.value);
                        }
                        curve.LevelMarksFromPlan(ride);
-                       curve.NormalizeLevel();
-                       curve.MatchLevelSigns(ride);
-                       if (!curve.CheckMarksConsistent(true))
-                           continue;
-                       if (model)
-                           curve.InitModelCurve(*this);
-                       curves.Append(curve);
-                       curves.loaded = true;
-                       MarkChanged(curveCode);
+                       AppendMarkedCurve(*this, curves, curve, ride, curveCode);
                    }
 
                    curves.SortByPosition();
-                   ProgressSetRange(progress, 0, ToBar(curves.GetCount()));
-                   const bool speedCheck = FitWithSpeedCheck();
-                   for (std::uint64_t j = 0; j < curves.GetCount(); ++j)
-                   {
-                       ProgressSetMessage(progress, 0,
-                                          CountText(L"Оптимизация кривых (%d из %d)", j, curves.GetCount()));
-                       ProgressSetPosition(progress, 0, ToBar(j));
-                       if (ProgressIsCancelled(progress))
-                           break;
-                       VCurve& curve = curves.GetItem(j);
-                       curve.FitPlanMarks(ride, speedCheck);
-                       curve.FitLevelMarks(ride);
-                       curve.MatchLevelSigns(ride);
-                   }
+                   // A cancel here keeps the curves marked so far, the rest unfitted.
+                   FitMarkedCurves(progress, curves, ride, curves.GetCount(), true);
                    RebuildAfterMarking(*this, curveCode);
                });
 }
@@ -450,33 +457,15 @@ void VDataSet::MarkCurvesByZeroLines(VProgressInterface* progress, std::int32_t 
                        }
                        else
                            curve.LevelMarksFromPlan(ride);
-                       curve.NormalizeLevel();
-                       curve.MatchLevelSigns(ride);
-                       if (!curve.CheckMarksConsistent(true))
-                           continue;
-                       if (model)
-                           curve.InitModelCurve(*this);
-                       curves.Append(curve);
-                       curves.loaded = true;
-                       MarkChanged(curveCode);
+                       AppendMarkedCurve(*this, curves, curve, ride, curveCode);
                    }
 
                    curves.SortByPosition();
-                   ProgressSetRange(progress, 0, ToBar(curves.GetCount()));
-                   const bool speedCheck = FitWithSpeedCheck();
-                   for (std::uint64_t i = 0; i < curves.GetCount(); ++i)
+                   // The count shown is that of the zero-line curves.
+                   if (!FitMarkedCurves(progress, curves, ride, planCurves.size(), false))
                    {
-                       // The count shown is that of the zero-line curves.
-                       ProgressSetMessage(progress, 0,
-                                          CountText(L"Оптимизация кривых (%d из %d)", i, planCurves.size()));
-                       ProgressSetPosition(progress, 0, ToBar(i));
-                       if (ProgressIsCancelled(progress))
-                       {
-                           curves.RestoreBackup();
-                           return;
-                       }
-                       curves.GetItem(i).FitPlanMarks(ride, speedCheck);
-                       curves.GetItem(i).FitLevelMarks(ride);
+                       curves.RestoreBackup();
+                       return;
                    }
                    RebuildAfterMarking(*this, curveCode);
                });

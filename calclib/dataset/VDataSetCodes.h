@@ -26,6 +26,8 @@ inline constexpr std::array<std::int32_t, 11> UlongCodes{10, 167, 168, 169, 219,
 inline constexpr std::array<std::int32_t, 4> CorruptMaskCodes{155, 157, 156, 158};
 inline constexpr std::array<std::int32_t, 10> ZazorCodes{42, 43, 44, 45, 241, 242, 256, 257, 171, 172};
 inline constexpr std::array<std::int32_t, 4> ZeroLineCodes{223, 224, 225, 226};
+// PICTURES, RA_PICTURES, PPR_GRAPH, TRACKMEASURE: picture lists.
+inline constexpr std::array<std::int32_t, 4> PictureCodes{165, 260, 166, 208};
 // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS: lists of the creep type.
 inline constexpr std::array<std::int32_t, 5> UgonCodes{16, 17, 236, 237, 238};
 } // namespace dataset_codes

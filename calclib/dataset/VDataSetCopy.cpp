@@ -160,6 +160,10 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return destination.speed.message;
         if (auto found = destination.fixedSeries.find(code); found != destination.fixedSeries.end())
             return found->second->message;
+        if (auto found = destination.pictureLists.find(code); found != destination.pictureLists.end())
+            return found->second.message;
+        if (code == PRM_CONTROL_AREA)
+            return destination.controlAreas.message;
         return GetPendingLoadText(code);
     };
 
@@ -280,6 +284,10 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             }
             else if (IsIn(dataset_codes::DoubleCodes, code))
                 CopyValues(destination.GetDoubleParameter(code), source.GetDoubleParameter(code), a, b, false);
+            else if (IsIn(dataset_codes::PictureCodes, code))
+                destination.pictureLists.at(code).CopyRange(source.pictureLists.at(code), a, b);
+            else if (code == PRM_CONTROL_AREA)
+                destination.controlAreas.CopyFrom(source.controlAreas, range);
             else if (destination.floatMap.contains(code) || destination.fixedSeries.contains(code) ||
                      code == PRM_SPEED)
             {
@@ -491,10 +499,36 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
                 LogError(MakeParameterErrorText(code, VParameterOperation::Copy,
                                                 destination.GetListStatus(code).value_or(L"")));
         }
-        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS || code == PRM_JOINT_DEFECTS ||
-                 code == PRM_PICTURES ||
-                 code == PRM_PPR_GRAPH || code == PRM_TRACKMEASURE || code == PRM_RA_PICTURES ||
-                 code == PRM_RA_RAILGAP)
+        else if (IsIn(dataset_codes::PictureCodes, code))
+        {
+            // A list that does not read is copied as it is, empty.
+            VPictureList read;
+            if (!read.Load(blocks, block.GetDataType()))
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, read.message));
+            destination.pictureLists.at(code).CopyRange(read, o, t);
+            destination.MarkChanged(code);
+        }
+        else if (code == PRM_RA_RAILGAP)
+        {
+            VFeatureMarkList read;
+            if (!block.Read(entry, VPayloadUse::InPlace) || !read.LoadFromBuffer(block))
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, read.message));
+            VProgramLog::Instance().Write(
+                VLogRecord(L"RA_RAILGAP: " + std::to_wstring(read.GetCount()), LogLevelInfo));
+            destination.raRailgap.CopyFrom(read, source.absCoord, destination.absCoord);
+            destination.MarkChanged(code);
+        }
+        else if (code == PRM_JOINT_DEFECTS)
+        {
+            if (source.Load(code))
+            {
+                destination.jointDefects.CopyFrom(source.jointDefects.records, source.absCoord, destination.absCoord);
+                destination.MarkChanged(code);
+            }
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+        }
+        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS)
         {
             // Lists whose reader the data set does not have yet.
             LogError(MakeParameterErrorText(code, VParameterOperation::Load, GetPendingLoadText(code)));

@@ -55,6 +55,8 @@ enum class VLoadKind
     ListRow,    // situation and profile lists (VDataSetListLoad.cpp)
     ProfileRow, // the profile and its derived series and oversteps (VDataSetListLoad.cpp)
     SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
+    OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
+    DerivedRow,  // SDMI curvatures, pictures, outside joints, joint defects and control areas (VDataSetDerivedLoad.cpp)
     Pending,
 };
 
@@ -63,8 +65,6 @@ enum class VPendingPart
 {
     None,
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
-    Signal,     // derived parameters and signal processing: gap lists, moving means, wear, statistics
-    Situation,  // track situation, curves and plan elements
     Joints,     // joints, way markers and under-car pictures
     Correction, // overstep corrections of re-decoding
 };
@@ -75,10 +75,6 @@ const wchar_t* PendingPartText(VPendingPart part)
     {
     case VPendingPart::Derived:
         return L"производные расчеты набора данных (курс, план, Анп)";
-    case VPendingPart::Signal:
-        return L"производные параметры и обработка сигналов";
-    case VPendingPart::Situation:
-        return L"путевая обстановка, кривые и элементы плана";
     case VPendingPart::Joints:
         return L"стыки, путевые отметки и изображения";
     case VPendingPart::Correction:
@@ -129,7 +125,7 @@ VLoadTable BuildLoadTable()
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
     Set(t, {3, 19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
     Set(t, {21}, K::History);
-    Set(t, {25}, K::Pending, P::Signal);
+    Set(t, {25}, K::DerivedRow);
     Set(t, {26}, K::MaskedFloat);
     SetRange(t, 28, 39, K::MaskedFloat);
     SetRange(t, 46, 48, K::MaskedFloat);
@@ -150,23 +146,24 @@ VLoadTable BuildLoadTable()
     Set(t, {78, 79, 80, 81, 82, 116, 117, 118, 119, 120, 121, 122, 138, 139, 140}, K::SignalRow);
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
-    Set(t, {90}, K::Pending, P::Signal);
+    Set(t, {90}, K::OverstepRow);
     Set(t, {98, 99, 100, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
-    SetRange(t, 133, 136, K::Pending, P::Derived);
-    SetRange(t, 199, 207, K::Pending, P::Derived);
+    SetRange(t, 133, 136, K::DerivedRow);
+    SetRange(t, 199, 207, K::OverstepRow);
 
     Set(t, {130, 131, 132, 137, 176, 179, 180, 182, 183, 255}, K::SignalRow);
-    // The overstep lists place their oversteps through the lookups of the track situation.
-    Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::Pending, P::Situation);
-    Set(t, {144}, K::Pending, P::Signal);
+    Set(t, {129, 141, 142, 143, 149, 150, 151, 152, 153, 154, 181, 184}, K::OverstepRow);
+    Set(t, {144}, K::OverstepRow);
     Set(t, {173, 174}, K::SignalRow);
     Set(t, {239}, K::Wear);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
-    Set(t, {165, 166, 175, 189, 208, 260, 263}, K::Pending, P::Joints);
+    Set(t, {165, 166, 208, 260}, K::DerivedRow);
+    Set(t, {189, 263}, K::DerivedRow);
+    Set(t, {175}, K::Pending, P::Joints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
     Set(t, {178}, K::Timestamp);
@@ -480,11 +477,15 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     case VLoadKind::ListRow:
     case VLoadKind::ProfileRow:
     case VLoadKind::SignalRow:
+    case VLoadKind::OverstepRow:
+    case VLoadKind::DerivedRow:
     {
         bool keepText = false;
-        const bool ok = row.kind == VLoadKind::ListRow      ? LoadListRow(code, detail, keepText)
-                        : row.kind == VLoadKind::ProfileRow ? LoadProfileRow(code, detail, keepText)
-                                                            : LoadSignalRow(code, detail, keepText);
+        const bool ok = row.kind == VLoadKind::ListRow       ? LoadListRow(code, detail, keepText)
+                        : row.kind == VLoadKind::ProfileRow  ? LoadProfileRow(code, detail, keepText)
+                        : row.kind == VLoadKind::SignalRow   ? LoadSignalRow(code, detail, keepText)
+                        : row.kind == VLoadKind::OverstepRow ? LoadOverstepRow(code, detail, keepText)
+                                                             : LoadDerivedRow(code, detail, keepText);
         outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
         break;
     }

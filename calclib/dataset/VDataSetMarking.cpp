@@ -60,11 +60,6 @@ bool StrictlyInside(std::uint64_t frame, std::uint64_t start, std::uint64_t end)
 {
     return start < frame && frame < end;
 }
-
-bool SpanHolds(const VCurveMarks& marks, std::uint64_t frame)
-{
-    return !marks.empty() && marks.front().index <= frame && frame <= marks.back().index;
-}
 } // namespace
 
 bool VDataSet::CheckSidewayConflicts(std::uint64_t start, std::uint64_t end, std::int32_t curveCode, std::int32_t type)

@@ -27,6 +27,8 @@ std::vector<std::int32_t> SaveOrder()
         169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
     order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
     order.push_back(PRM_RFID);
+    order.insert(order.end(), dataset_codes::PictureCodes.begin(), dataset_codes::PictureCodes.end());
+    order.push_back(PRM_RA_RAILGAP);
     order.insert(order.end(), dataset_codes::FloatMapCodes.begin(), dataset_codes::FloatMapCodes.end());
     order.insert(order.end(), dataset_codes::DoubleCodes.begin(), dataset_codes::DoubleCodes.end());
     for (std::int32_t code : {167, 168, 169, 219, 220, 221, 222, 240, 244, 245})
@@ -34,12 +36,12 @@ std::vector<std::int32_t> SaveOrder()
     order.push_back(PRM_GPS_STATUS);
     for (std::int32_t code : {42, 43, 44, 45, 241, 242, 256, 257, 171, 172})
         order.push_back(code);
-    for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS, PRM_SIDEWAYS})
+    for (std::int32_t code : {PRM_CURVE_MARKS, PRM_MODEL_CURVES, PRM_PROF_MARKS, PRM_SIDEWAYS, PRM_CONTROL_AREA})
         order.push_back(code);
     for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS})
         order.push_back(code);
     order.insert(order.end(), dataset_codes::ZeroLineCodes.begin(), dataset_codes::ZeroLineCodes.end());
-    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_JOINT_DEFECTS, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }
@@ -91,6 +93,12 @@ bool VDataSet::WriteChanged(std::int32_t code)
         list.SortByIndex();
         return list.Save(*this, type);
     }
+    case PRM_RA_RAILGAP:
+        return raRailgap.Save(*this);
+    case PRM_JOINT_DEFECTS:
+        return jointDefects.Save(*this);
+    case PRM_CONTROL_AREA:
+        return controlAreas.Save(*this, type);
     case PRM_LINES:
         // Lines are rebuilt from their marks on every load: nothing of them is stored.
         return true;
@@ -100,6 +108,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
     if (bool written = false; WriteListMember(code, written))
         return written;
     if (auto found = zazorLists.find(code); found != zazorLists.end())
+        return found->second.Save(*this, type);
+    if (auto found = pictureLists.find(code); found != pictureLists.end())
         return found->second.Save(*this, type);
     if (auto found = corruptMasks.find(code); found != corruptMasks.end())
         return found->second.Save(*this, type);

@@ -9,6 +9,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VIdealCourse.h"
 #include "calclib/dataset/VLevelWeight.h"
 #include "calclib/options/VCalcOptions.h"
@@ -47,18 +48,6 @@ std::int32_t MeanSource(std::int32_t code)
 
 const wchar_t* const CalcOptionsMissingText = L"Не загружены настройки расчета";
 
-// The a-priori lookups of the ballast computations.
-VBallastPlace MakeBallastPlace(const VAprinfo& aprinfo)
-{
-    return VBallastPlace{
-        [&aprinfo](double x) { return static_cast<double>(aprinfo.GetPassportRadius(x)); },
-        [&aprinfo](double x) { return aprinfo.GetSpalaType(x); },
-        [&aprinfo](double x) { return aprinfo.GetStraightRichThread(x); },
-        [&aprinfo](double x) { return aprinfo.GetRailHeight(x); },
-        [&aprinfo](double x) { return aprinfo.GetSleeperHeight(x); },
-        [&aprinfo](double x) { return aprinfo.GetRailsType(x); },
-    };
-}
 } // namespace
 
 VSleeperList& VDataSet::GetSleeperList()

@@ -101,17 +101,67 @@ constexpr VDerivation Derivations[]{
     {PRM_WAY_MARKERS, {PRM_OP_MARKS, PRM_RFID, PRM_SPEED}},
     {PRM_WAY_MARKERS, {PRM_GPS_LATITUDE, PRM_GPS_LONGITUDE, PRM_NONE}},
     {PRM_WAY_MARKERS_DEVIATION, {PRM_WAY_MARKERS, PRM_APRINFO, PRM_NONE}},
+    {PRM_KRIV_L_SDMI, {PRM_RICH_LEFT, PRM_NONE, PRM_NONE}},
+    {PRM_KRIV_R_SDMI, {PRM_RICH_RIGHT, PRM_NONE, PRM_NONE}},
+    {PRM_KRIV_L_F_SDMI, {PRM_KRIV_L_SDMI, PRM_ABS_COORD, PRM_NONE}},
+    {PRM_KRIV_R_F_SDMI, {PRM_KRIV_R_SDMI, PRM_ABS_COORD, PRM_NONE}},
+    {PRM_DIFF_WIDTH_OVERSTEP, {PRM_DIFF_WIDTH, PRM_CURVE_MARKS, PRM_APRINFO}},
+    {PRM_CANTING_LEFT_OVERSTEPS, {PRM_PPR_POD_LEFT, PRM_SIDEWAYS, PRM_APRINFO}},
+    {PRM_CANTING_RIGHT_OVERSTEPS, {PRM_PPR_POD_RIGHT, PRM_SIDEWAYS, PRM_APRINFO}},
+    {PRM_EQUIVALENT_CONICITY_OVERSTEP, {PRM_EQUIVALENT_CONICITY, PRM_APRINFO, PRM_NONE}},
+    {PRM_EXT_WEAR_LEFT_OVERSTEPS, {PRM_PPR_IZN_EXT_LEFT, PRM_APRINFO, PRM_NONE}},
+    {PRM_EXT_WEAR_RIGHT_OVERSTEPS, {PRM_PPR_IZN_EXT_RIGHT, PRM_APRINFO, PRM_NONE}},
+    {PRM_BALLAST_ARM_LEFT_OVERSTEPS, {PRM_BALLAST_ARM_LEFT, PRM_APRINFO, PRM_NONE}},
+    {PRM_BALLAST_ARM_RIGHT_OVERSTEPS, {PRM_BALLAST_ARM_RIGHT, PRM_APRINFO, PRM_NONE}},
+    {PRM_BALLAST_DEPTH_OVERSTEP, {PRM_BALLAST_DEPTH_PERCENT, PRM_APRINFO, PRM_NONE}},
+    {PRM_CONTROL_SECTION_OVERSTEP, {PRM_WIDTH, PRM_PPR_WIDTH, PRM_WIDTH_FRONT}},
+    {PRM_CONTROL_SECTION_OVERSTEP, {PRM_WIDTH_BACK, PRM_LEVEL, PRM_PPR_POD_LEFT}},
+    {PRM_CONTROL_SECTION_OVERSTEP, {PRM_PPR_POD_RIGHT, PRM_PPR_IZN_LEFT, PRM_PPR_IZN_RIGHT}},
+    {PRM_CONTROL_SECTION_OVERSTEP, {PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT, PRM_WEAR_LEFT}},
+    {PRM_CONTROL_SECTION_OVERSTEP, {PRM_WEAR_RIGHT, PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT}},
+    {PRM_CONTROL_SECTION_OVERSTEP, {PRM_BALLAST_DEPTH_PERCENT, PRM_APRINFO, PRM_NONE}},
+    {PRM_SUMMARY_ACCELERATION_OVERSTEPS, {PRM_USK_SUMMARY, PRM_APRINFO, PRM_NONE}},
+    {PRM_PR_NGR_AREAS, {PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT, PRM_APRINFO}},
+    {PRM_STATISTICS, {PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT}},
+    {PRM_STATISTICS, {PRM_LEVEL_ZLINE, PRM_PLAN_ELEM_LIST, PRM_APRINFO}},
+    {PRM_STATISTICS, {PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_SIDEWAYS}},
+    {PRM_PR_NGR_AREAS, {PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT, PRM_SIDEWAYS}},
+    {PRM_RAIL_JAGGY_KM_LIST, {PRM_NER_SHORT_LEFT, PRM_NER_MID_LEFT, PRM_NER_LONG_LEFT}},
+    {PRM_RAIL_JAGGY_KM_LIST, {PRM_NER_SHORT_RIGHT, PRM_NER_MID_RIGHT, PRM_NER_LONG_RIGHT}},
+    {PRM_RAIL_JAGGY_KM_LIST, {PRM_SHNL02, PRM_SHNL07, PRM_SHNL15}},
+    {PRM_RAIL_JAGGY_KM_LIST, {PRM_SHNR02, PRM_SHNR07, PRM_SHNR15}},
+    {PRM_RAIL_JAGGY_KM_LIST, {PRM_OP_MARKS, PRM_SIDEWAYS, PRM_APRINFO}},
+    {PRM_IMPULSE_LEFT_OVERSTEP10, {PRM_NER_LONG_LEFT, PRM_SHNL15, PRM_SIDEWAYS}},
+    {PRM_IMPULSE_LEFT_OVERSTEP10, {PRM_NER_SHORT_LEFT, PRM_SHNL02, PRM_APRINFO}},
+    {PRM_IMPULSE_LEFT_OVERSTEP10, {PRM_NER_MID_LEFT, PRM_SHNL07, PRM_NONE}},
+    {PRM_IMPULSE_RIGHT_OVERSTEP10, {PRM_NER_LONG_RIGHT, PRM_SHNR15, PRM_SIDEWAYS}},
+    {PRM_IMPULSE_RIGHT_OVERSTEP10, {PRM_NER_SHORT_RIGHT, PRM_SHNR02, PRM_APRINFO}},
+    {PRM_IMPULSE_RIGHT_OVERSTEP10, {PRM_NER_MID_RIGHT, PRM_SHNR07, PRM_NONE}},
+    {PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS, {PRM_COMFORT_INDICATOR_DISCRETE, PRM_APRINFO, PRM_NONE}},
 };
 
-// Lists computed from series: not unloaded by ALL_CODES, but with the series they come from.
-constexpr std::array<std::int32_t, 8> DerivedListCodes{PRM_JAGGY_PROFILE_OVERSTEP,
-                                                       PRM_ACCELERATION_VERTICAL_OVERSTEP,
-                                                       PRM_SLEEPER_LIST,
-                                                       PRM_RAIL_MOVEMENT,
-                                                       PRM_MODEL_IDEAL_PLAN,
-                                                       PRM_LINES,
-                                                       PRM_RAILS_LEFT,
-                                                       PRM_RAILS_RIGHT};
+// Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
+// stored picture lists, outside joints, joint defects and control areas, unloaded by their own code alone.
+constexpr std::int32_t DerivedListCodes[]{
+    PRM_JAGGY_PROFILE_OVERSTEP,       PRM_ACCELERATION_VERTICAL_OVERSTEP,
+    PRM_SLEEPER_LIST,                 PRM_RAIL_MOVEMENT,
+    PRM_MODEL_IDEAL_PLAN,             PRM_LINES,
+    PRM_RAILS_LEFT,                   PRM_RAILS_RIGHT,
+    PRM_DIFF_WIDTH_OVERSTEP,          PRM_CANTING_LEFT_OVERSTEPS,
+    PRM_CANTING_RIGHT_OVERSTEPS,      PRM_EQUIVALENT_CONICITY_OVERSTEP,
+    PRM_EXT_WEAR_LEFT_OVERSTEPS,      PRM_EXT_WEAR_RIGHT_OVERSTEPS,
+    PRM_BALLAST_ARM_LEFT_OVERSTEPS,   PRM_BALLAST_ARM_RIGHT_OVERSTEPS,
+    PRM_BALLAST_DEPTH_OVERSTEP,       PRM_CONTROL_SECTION_OVERSTEP,
+    PRM_SUMMARY_ACCELERATION_OVERSTEPS, PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS,
+    PRM_IMPULSE_LEFT_OVERSTEP02,      PRM_IMPULSE_RIGHT_OVERSTEP02,
+    PRM_IMPULSE_LEFT_OVERSTEP07,      PRM_IMPULSE_RIGHT_OVERSTEP07,
+    PRM_IMPULSE_LEFT_OVERSTEP10,      PRM_IMPULSE_RIGHT_OVERSTEP10,
+    PRM_IMPULSE_LEFT_OVERSTEP15,      PRM_IMPULSE_RIGHT_OVERSTEP15,
+    PRM_RAIL_JAGGY_KM_LIST,
+    PRM_PICTURES,                     PRM_RA_PICTURES,
+    PRM_PPR_GRAPH,                    PRM_TRACKMEASURE,
+    PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS,
+    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -160,6 +210,15 @@ bool VDataSet::UnloadMember(std::int32_t code)
     case PRM_WAY_MARKERS_DEVIATION:
         markerCorrection.Clear();
         return true;
+    case PRM_RA_RAILGAP:
+        raRailgap.Unload();
+        return true;
+    case PRM_JOINT_DEFECTS:
+        jointDefects.Reset();
+        return true;
+    case PRM_CONTROL_AREA:
+        controlAreas = VControlAreaList();
+        return true;
     case PRM_OPTIONS:
         optionsText.Unload();
         rideOptions = VDetectOptions();
@@ -167,7 +226,7 @@ bool VDataSet::UnloadMember(std::int32_t code)
     default:
         break;
     }
-    if (UnloadListMember(code))
+    if (UnloadListMember(code) || UnloadOverstepMember(code))
         return true;
     if (auto found = floatMap.find(code); found != floatMap.end())
     {
@@ -175,6 +234,11 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     }
     if (auto found = zazorLists.find(code); found != zazorLists.end())
+    {
+        found->second.Reset();
+        return true;
+    }
+    if (auto found = pictureLists.find(code); found != pictureLists.end())
     {
         found->second.Reset();
         return true;

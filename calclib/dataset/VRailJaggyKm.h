@@ -1,69 +1,79 @@
 #pragma once
 
-// The statistics of the short irregularities of the running surface per kilometre (RAIL_JAGGY_KM_LIST): for
-// each rail and each wave range (base 2 short, 7 medium, 15 long waves) the maximum, mean, SKO and the share of
-// frames within the norm band; from them the grinding passes per range and the state index of each rail.
+// Kilometre statistics of the short irregularities of the running surface for rail grinding: per kilometre, rail
+// and wave range (short 0.2 m, medium 0.7 m, long 1.5 m) the maximum, mean, SKO and share of the frames whose
+// amplitude lies inside the norm band for the local speed; the grinding passes per range and the rail state index
+// follow from them (RAIL_JAGGY_KM_LIST).
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
-// One result of a kilometre.
+class VAbsCoordData;
+class VAprinfo;
+class VParameter;
+
 struct VRailJaggyResult
 {
     double max = 0;
     double mean = 0;
     double sko = 0;
     double share = 0;
-    // 2, 7 or 15.
     std::int32_t base = 0;
-    // -1 left rail, 1 right rail.
     std::int32_t side = 0;
 };
+
+// The six signals in the order of the results: (base 2, left), (2, right), (7, left), (7, right), (15, left),
+// (15, right).
+using VRailJaggySignals = std::array<const VParameter*, 6>;
 
 class VRailJaggyKm
 {
 public:
-    VRailJaggyKm() = default;
-    VRailJaggyKm(const std::wstring& name, double start, double end) : name(name), start(start), end(end) {}
+    VRailJaggyKm(std::wstring name, double start, double end) : name(std::move(name)), start(start), end(end) {}
 
     void AddResult(const VRailJaggyResult& result) { results.push_back(result); }
-
     // The field of the first result of the side and base; 0 when there is none.
     double GetMax(std::int32_t side, std::int32_t base) const;
     double GetMean(std::int32_t side, std::int32_t base) const;
     double GetSko(std::int32_t side, std::int32_t base) const;
     double GetShare(std::int32_t side, std::int32_t base) const;
-    // The weighted mean of the side's three means times the weighted mean of its three shares: weight 2 for
-    // base 2, 0.5 for base 7 and 0.3 for base 15 (0.3 and 0.5 when RAIL_STATE_INDICATOR_VAZUZIZIR is off).
+    // The weighted mean of the side's means times the weighted mean of its shares (RAIL_STATE_INDICATOR_VAZUZIZIR
+    // chooses the weights).
     double GetRailStateIndex(std::int32_t side) const;
 
-    const std::wstring& GetName() const { return name; }
-    double GetStart() const { return start; }
-    double GetEnd() const { return end; }
-    const std::deque<VRailJaggyResult>& GetResults() const { return results; }
-
-private:
-    const VRailJaggyResult* Find(std::int32_t side, std::int32_t base) const;
-
     std::wstring name;
-    double start = 0;
-    double end = 0;
+    double start;
+    double end;
     std::deque<VRailJaggyResult> results;
 };
 
-// The larger of both rails' maxima of the base.
-double WaveTableMax(const VRailJaggyKm& km, std::int32_t base);
-// round((max over the rails of mean + 2 SKO + 0.1) / CUT_PER_RUN), halves away from zero; 0 when the option is
-// not above 0.
-std::int32_t GetGrindingPassCount(const VRailJaggyKm& km, std::int32_t base);
+// The half-width (m) of the window in which a joint counts as being at a point (JOINT_DETECTION_RANGE).
+double JointDetectionRange();
 
-// The kilometres of a ride in the order of its passport kilometres.
+// The larger maximum of the two rails for the base.
+double WaveTableMax(const VRailJaggyKm& km, std::int32_t base);
+// round((the larger of mean + 2 SKO of the two rails + 0.1) / CUT_PER_RUN); the calculation options must have been
+// initialised. 0 for a CUT_PER_RUN that is not above 0.
+std::int64_t GetGrindingPassCount(const VRailJaggyKm& km, std::int32_t base);
+
+// The statistics of the frames of [start, end] (their nearest frames, clamped): the frames that excluded does not
+// leave out give each signal's value to its result when it lies strictly inside the norm band of its base at the
+// greatest a-priori speed.
+VRailJaggyKm BuildRailJaggyKm(const std::wstring& name, double start, double end, const VAbsCoordData& coords,
+                              const VRailJaggySignals& signals, const VAprinfo& aprinfo,
+                              const std::function<bool(std::uint64_t, double)>& excluded);
+
+// The wave table page of a CSV file of short-irregularity amplitudes ("index;x;y;short left;short right;medium
+// left;medium right;long left;long right", decimal points; lines of fewer than nine fields are skipped), its
+// statistics taken at 100 km/h over one kilometre, written to the page path. False when the page cannot be
+// written; a field that is not a number throws boost::bad_lexical_cast.
+bool WriteWaveTableHtml(const std::wstring& csvPath, const std::wstring& pagePath);
+
 struct VRailJaggyKmList
 {
-    std::size_t GetCount() const { return kilometres.size(); }
-    const VRailJaggyKm& GetItem(std::size_t i) const { return kilometres.at(i); }
-
     bool computed = false;
     std::deque<VRailJaggyKm> kilometres;
 };

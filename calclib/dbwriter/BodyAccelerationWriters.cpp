@@ -31,6 +31,24 @@ void MakeJaggyRow(VDbRowWriter& row, std::int64_t trailId, VDataSet& ride, const
     row.AddInt("penalty", overstep.GetPenalty());
     row.AddProgramVersion("prog_version");
 }
+
+// Runs an acceleration step: the ride's rows of table cleared, a warning when the ride has only the default speeds,
+// message shown, and then write(frame), whose result is that of the step.
+std::wstring RunAccelerationWriter(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                   VDataSet& ride, std::int64_t trailId, VProgressInterface* progress,
+                                   const char* table, const wchar_t* message,
+                                   const std::function<std::wstring(VTableWriterFrame&)>& write)
+{
+    return RunTableWriter(
+        [&]() -> std::wstring
+        {
+            VTableWriterFrame frame(database, transaction, trailId, progress);
+            frame.Clear(L"Очистка таблицы макс. ускорений", {table}, "", "");
+            WarnOfDefaultSpeeds(ride, L"ускорений");
+            frame.SetMessage(message);
+            return write(frame);
+        });
+}
 } // namespace
 
 std::wstring InsertBodyAccelerationRows(VTableWriterFrame& frame, VDataSet& ride, const VUskorList& accelerations)
@@ -63,13 +81,10 @@ std::wstring WriteBodyAccelerationsToDatabase(boost::shared_ptr<VIBDatabase> dat
                                               std::shared_ptr<VDataSet> ride, std::int64_t trailId,
                                               VProgressInterface* progress)
 {
-    return RunTableWriter(
-        [&]() -> std::wstring
+    return RunAccelerationWriter(
+        database, transaction, *ride, trailId, progress, "msr_uskor", L"Загрузка максимальных ускорений кузова",
+        [&](VTableWriterFrame& frame) -> std::wstring
         {
-            VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблицы макс. ускорений", {"msr_uskor"}, "", "");
-            WarnOfDefaultSpeeds(*ride, L"ускорений");
-            frame.SetMessage(L"Загрузка максимальных ускорений кузова");
             ride->Load(PRM_ABS_COORD);
             ride->Load(PRM_SIDEWAYS);
             for (const std::int32_t code : {PRM_USK_VERT, PRM_USK_HOR, PRM_SPEED})
@@ -120,31 +135,29 @@ std::wstring WriteJaggyAccelerationsToDatabase(boost::shared_ptr<VIBDatabase> da
                                                std::shared_ptr<VDataSet> ride, std::int64_t trailId,
                                                VProgressInterface* progress)
 {
-    return RunTableWriter(
-        [&]() -> std::wstring
-        {
-            VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблицы макс. ускорений", {"msr_jag_uskor"}, "", "");
-            WarnOfDefaultSpeeds(*ride, L"ускорений");
-            frame.SetMessage(L"Загрузка ускорений вызванных неровностями");
-            // Without an irregularity parameter the accelerations are not stored, which is no failure of the step.
-            for (const std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_PROFILE})
-            {
-                if (!ride->Load(code))
-                {
-                    GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
-                    return L"";
-                }
-            }
-            for (const std::int32_t code :
-                 {PRM_ACCELERATION_HORIZONTAL_OVERSTEP, PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_ABS_COORD})
-                if (!ride->Load(code))
-                    return ride->GetLastError();
-            const VJaggyAccelerationSources sources{
-                ride->GetProfileOverstepList(PRM_ACCELERATION_HORIZONTAL_OVERSTEP).oversteps,
-                ride->GetParameter(PRM_JAGGY_PLAN),
-                ride->GetProfileOverstepList(PRM_ACCELERATION_VERTICAL_OVERSTEP).oversteps,
-                ride->GetParameter(PRM_JAGGY_PROFILE)};
-            return InsertJaggyAccelerationRows(frame, *ride, sources);
-        });
+    return RunAccelerationWriter(database, transaction, *ride, trailId, progress, "msr_jag_uskor",
+                                 L"Загрузка ускорений вызванных неровностями",
+                                 [&](VTableWriterFrame& frame) -> std::wstring
+                                 {
+                                     // Without an irregularity parameter the accelerations are not stored, which is no
+                                     // failure of the step.
+                                     for (const std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_PROFILE})
+                                     {
+                                         if (!ride->Load(code))
+                                         {
+                                             GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
+                                             return L"";
+                                         }
+                                     }
+                                     for (const std::int32_t code : {PRM_ACCELERATION_HORIZONTAL_OVERSTEP,
+                                                                     PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_ABS_COORD})
+                                         if (!ride->Load(code))
+                                             return ride->GetLastError();
+                                     const VJaggyAccelerationSources sources{
+                                         ride->GetProfileOverstepList(PRM_ACCELERATION_HORIZONTAL_OVERSTEP).oversteps,
+                                         ride->GetParameter(PRM_JAGGY_PLAN),
+                                         ride->GetProfileOverstepList(PRM_ACCELERATION_VERTICAL_OVERSTEP).oversteps,
+                                         ride->GetParameter(PRM_JAGGY_PROFILE)};
+                                     return InsertJaggyAccelerationRows(frame, *ride, sources);
+                                 });
 }

@@ -29,18 +29,18 @@ bool IsOdometerUsable(const VTemplateParameter<std::uint32_t>& dpp)
 }
 
 // The columns of the defect counts in the order of the record, the crushed heads taken first.
-constexpr std::pair<VJointDefects::VCount, const char*> DEFECT_COLUMNS[] = {
-    {VJointDefects::DEFORMED_HEAD, "k_sm_gol_r"},
-    {VJointDefects::BROKEN_BOOTSTRAPS, "k_def_r_n"},
-    {VJointDefects::LOST_BOLTS, "k_ots_st_b"},
-    {VJointDefects::BALLAST_SPLASH, "k_vypl_bal"},
-    {VJointDefects::LOST_BOND, "k_ots_skrepl"},
-    {VJointDefects::LOST_LINING, "k_ots_podl"},
-    {VJointDefects::BAD_JOINTS, "k_neg_shp"},
-    {VJointDefects::ROTATED_JOINTS, "k_otkl_epury"},
-    {VJointDefects::INSUFF_EXCESS_BALLAST, "k_ned_izbyt_bal"},
-    {VJointDefects::SNOW_JOINT, "k_ne_vskr_styk"},
-    {VJointDefects::DIFF_ELASTICITY, "k_raz_upr_osn"},
+constexpr std::pair<std::int32_t VJointDefects::*, const char*> DEFECT_COLUMNS[] = {
+    {&VJointDefects::deformed_head, "k_sm_gol_r"},
+    {&VJointDefects::broken_bootstraps, "k_def_r_n"},
+    {&VJointDefects::lost_bolts, "k_ots_st_b"},
+    {&VJointDefects::ballast_splash, "k_vypl_bal"},
+    {&VJointDefects::lost_bond, "k_ots_skrepl"},
+    {&VJointDefects::lost_lining, "k_ots_podl"},
+    {&VJointDefects::bad_joints, "k_neg_shp"},
+    {&VJointDefects::rotated_joints, "k_otkl_epury"},
+    {&VJointDefects::insuff_excess_ballast, "k_ned_izbyt_bal"},
+    {&VJointDefects::snow_joint, "k_ne_vskr_styk"},
+    {&VJointDefects::diff_elasticity, "k_raz_upr_osn"},
 };
 
 void MakeJointRow(VTableWriterFrame& frame, VDbRowWriter& row, const VComplexJoint& joint, std::int32_t side)
@@ -88,8 +88,8 @@ void MakeJointRow(VTableWriterFrame& frame, VDbRowWriter& row, const VComplexJoi
     {
         for (const auto& [count, column] : DEFECT_COLUMNS)
         {
-            const std::int32_t value = defects.counts[count];
-            if (count == VJointDefects::BROKEN_BOOTSTRAPS && value <= 0)
+            const std::int32_t value = defects.*count;
+            if (count == &VJointDefects::broken_bootstraps && value <= 0)
                 continue;
             row.AddDouble(column, static_cast<double>(value), 6);
         }

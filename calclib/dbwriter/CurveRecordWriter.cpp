@@ -563,16 +563,56 @@ bool WritePicketWearRows(VCurveDbWriter& context, const VCurve& curve, const std
     return true;
 }
 
+// Enters one row of the curve's table of role for each of items, fill(f, item) adding the item's own columns and,
+// when dated, the program version and date after them; false when an insert fails.
+template <typename Items, typename Fill>
+bool InsertCurveRows(VCurveDbWriter& context, int role, const std::string& curveColumn, std::int64_t curveId,
+                     bool dated, const Items& items, Fill fill)
+{
+    VDbRowWriter& row = context.GetRow();
+    const VRowFill f{row};
+    for (const auto& item : items)
+    {
+        row.Assign(context.GetTableName(role));
+        f.I(curveColumn, curveId);
+        fill(f, item);
+        if (dated)
+            row.AddProgramVersionAndDate("prog_version");
+        if (!context.InsertRow())
+            return false;
+    }
+    return true;
+}
+
+// The thresholds of the outer-wear tables of a curve: their role, the wear parameter and the value column.
+struct VThresholdTable
+{
+    int role;
+    std::int32_t code;
+    const char* value;
+};
+
+bool WriteThresholdRows(VCurveDbWriter& context, const VCurve& curve, const std::string& curveColumn,
+                        std::int64_t curveId, const VThresholdTable& table)
+{
+    return InsertCurveRows(context, table.role, curveColumn, curveId, true,
+                           curve.GetExtWearStats(context.GetRide(), table.code, true),
+                           [&table](const VRowFill& f, const VExtWearStretch& stretch)
+                           {
+                               f.D("porog", stretch.threshold);
+                               f.D(table.value, stretch.maxWear);
+                               f.D(std::string(table.value) + "_abs", stretch.maxWearCoord);
+                               f.D("start_abs", stretch.start);
+                               f.D("end_abs", stretch.end);
+                           });
+}
+
 bool WriteWearSectionRows(VCurveDbWriter& context, const VCurve& curve, const std::string& curveColumn,
                           std::int64_t curveId)
 {
     VDataSet& ride = context.GetRide();
-    VDbRowWriter& row = context.GetRow();
-    const VRowFill f{row};
-    for (const VCurveLinkWear& link : curve.GetLinkWearTable(ride))
+    const auto linkColumns = [](const VRowFill& f, const VCurveLinkWear& link)
     {
-        row.Assign(context.GetTableName(CURVE_ROLE_RAIL_LENGTHS));
-        f.I(curveColumn, curveId);
         f.D("start_abs", link.start);
         f.D("end_abs", link.end);
         f.D("wear_avg", std::round(link.wearMean));
@@ -586,57 +626,35 @@ bool WriteWearSectionRows(VCurveDbWriter& context, const VCurve& curve, const st
         f.D("width_bug_percent", link.widthCorrupt);
         f.I("spd_wear_pass", link.admissibleSpeeds.GetSpeed(PassengerCategory).GetValue());
         f.I("spd_wear_truck", link.admissibleSpeeds.GetSpeed(FreightCategory).GetValue());
-        if (!context.InsertRow())
-            return false;
-    }
-    for (const VCurveWearStretch& stretch : curve.GetWearStretches(ride))
+    };
+    const auto stretchColumns = [](const VRowFill& f, const VCurveWearStretch& stretch)
     {
-        row.Assign(context.GetTableName(CURVE_ROLE_WEAR_LENGTHS));
-        f.I(curveColumn, curveId);
         f.I("enu_wear_len_id", stretch.band);
         f.I("enu_thread_type_id", stretch.rail);
         f.D("start_abs", stretch.start);
         f.D("end_abs", stretch.end);
-        row.AddProgramVersionAndDate("prog_version");
-        if (!context.InsertRow())
-            return false;
-    }
-    for (const VWearHistogramEntry& entry : curve.GetWearHistogram(ride))
+    };
+    const auto densityColumns = [](const VRowFill& f, const VWearHistogramEntry& entry)
     {
-        row.Assign(context.GetTableName(CURVE_ROLE_WEAR_DENSITY));
-        f.I(curveColumn, curveId);
         f.D("range_start", entry.rangeStart);
         f.D("range_end", entry.rangeEnd);
         f.D("density", entry.density);
-        row.AddProgramVersionAndDate("prog_version");
-        if (!context.InsertRow())
-            return false;
-    }
-    struct VThresholdTable
-    {
-        int role;
-        std::int32_t code;
-        const char* value;
     };
-    const VThresholdTable tables[] = {{CURVE_ROLE_WEAR_OVERSTEPS, PRM_UNI_WEAR, "max_wear"},
-                                      {CURVE_ROLE_UNLOADED_WEAR_OVERSTEPS, PRM_UNI_WEAR_UNLOADED, "max_wear_unload"},
-                                      {CURVE_ROLE_OUTER_WEAR_OVERSTEPS, curve.GetExtWearParamCode(), "max_ext_wear"}};
-    for (const VThresholdTable& table : tables)
-    {
-        for (const VExtWearStretch& stretch : curve.GetExtWearStats(ride, table.code, true))
-        {
-            row.Assign(context.GetTableName(table.role));
-            f.I(curveColumn, curveId);
-            f.D("porog", stretch.threshold);
-            f.D(table.value, stretch.maxWear);
-            f.D(std::string(table.value) + "_abs", stretch.maxWearCoord);
-            f.D("start_abs", stretch.start);
-            f.D("end_abs", stretch.end);
-            row.AddProgramVersionAndDate("prog_version");
-            if (!context.InsertRow())
-                return false;
-        }
-    }
+    const VThresholdTable thresholds[] = {
+        {CURVE_ROLE_WEAR_OVERSTEPS, PRM_UNI_WEAR, "max_wear"},
+        {CURVE_ROLE_UNLOADED_WEAR_OVERSTEPS, PRM_UNI_WEAR_UNLOADED, "max_wear_unload"},
+        {CURVE_ROLE_OUTER_WEAR_OVERSTEPS, curve.GetExtWearParamCode(), "max_ext_wear"}};
+    // Each table in turn; the first failed insert ends the writing.
+    if (!InsertCurveRows(context, CURVE_ROLE_RAIL_LENGTHS, curveColumn, curveId, false, curve.GetLinkWearTable(ride),
+                         linkColumns) ||
+        !InsertCurveRows(context, CURVE_ROLE_WEAR_LENGTHS, curveColumn, curveId, true, curve.GetWearStretches(ride),
+                         stretchColumns) ||
+        !InsertCurveRows(context, CURVE_ROLE_WEAR_DENSITY, curveColumn, curveId, true, curve.GetWearHistogram(ride),
+                         densityColumns))
+        return false;
+    for (const VThresholdTable& table : thresholds)
+        if (!WriteThresholdRows(context, curve, curveColumn, curveId, table))
+            return false;
     return true;
 }
 } // namespace

@@ -31,7 +31,7 @@ void MakeKilometreRow(VDbRowWriter& row, std::int64_t trailId, const VRailJaggyK
 {
     row.Assign("msr_short_jag");
     row.AddInt("msr_trail_id", trailId);
-    row.AddWideString("km", km.GetName());
+    row.AddWideString("km", km.name);
     for (const auto& [base, infix] : WAVE_RANGES)
     {
         const std::string range = infix;
@@ -40,7 +40,7 @@ void MakeKilometreRow(VDbRowWriter& row, std::int64_t trailId, const VRailJaggyK
         row.AddDouble("val_avg_" + range + "_l", km.GetMean(-1, base), 6);
         row.AddDouble("val_sko_" + range + "_l", km.GetSko(-1, base), 6);
         row.AddDouble("jag_max_" + range, WaveTableMax(km, base), 6);
-        row.AddDouble("run_count_" + range, GetGrindingPassCount(km, base), 6);
+        row.AddDouble("run_count_" + range, static_cast<double>(GetGrindingPassCount(km, base)), 6);
     }
     row.AddDouble("jag_index_r", km.GetRailStateIndex(1), 6);
     row.AddDouble("jag_index_l", km.GetRailStateIndex(-1), 6);
@@ -62,7 +62,7 @@ std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBData
             for (const VImpulseList& list : IMPULSE_LISTS)
                 if (const auto found = lists.find(list.code); found != lists.end())
                     total += found->second.size();
-            total += kilometres.GetCount();
+            total += kilometres.kilometres.size();
             frame.SetRange(total);
             frame.SetPosition(0);
             VDbRowWriter row;

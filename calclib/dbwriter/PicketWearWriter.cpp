@@ -48,6 +48,29 @@ const VWearPair WEAR_PAIRS[] = {
      &VPicketWear::wear_sum_max_r},
 };
 
+// A reduced wear of the row, of one rail on curves or on straights: its parameter, the field counting the picket's
+// frames that have it, its columns and fields.
+struct VReducedWear
+{
+    std::int32_t code;
+    std::uint64_t VPicketWear::*countField;
+    const char* avg;
+    const char* max;
+    float VPicketWear::*avgField;
+    float VPicketWear::*maxField;
+};
+
+const VReducedWear REDUCED_WEARS[] = {
+    {PRM_REDUCED_WEAR_LEFT, &VPicketWear::priv_curve_count_l, "wear_priv_curve_avg_l", "wear_priv_curve_max_l",
+     &VPicketWear::wear_priv_curve_avg_l, &VPicketWear::wear_priv_curve_max_l},
+    {PRM_REDUCED_WEAR_LEFT, &VPicketWear::priv_pr_count_l, "wear_priv_pr_avg_l", "wear_priv_pr_max_l",
+     &VPicketWear::wear_priv_pr_avg_l, &VPicketWear::wear_priv_pr_max_l},
+    {PRM_REDUCED_WEAR_RIGHT, &VPicketWear::priv_curve_count_r, "wear_priv_curve_avg_r", "wear_priv_curve_max_r",
+     &VPicketWear::wear_priv_curve_avg_r, &VPicketWear::wear_priv_curve_max_r},
+    {PRM_REDUCED_WEAR_RIGHT, &VPicketWear::priv_pr_count_r, "wear_priv_pr_avg_r", "wear_priv_pr_max_r",
+     &VPicketWear::wear_priv_pr_avg_r, &VPicketWear::wear_priv_pr_max_r},
+};
+
 void AddPair(VDbRowWriter& row, const char* avg, const char* max, float avgValue, float maxValue)
 {
     row.AddDouble(avg, avgValue, 6);
@@ -89,25 +112,11 @@ void MakePicketWearRow(VDbRowWriter& row, std::int64_t trailId, const VPicketWea
         if (pair.distribution != nullptr)
             AddLengths(row, record.*pair.distribution, pair.over4, pair.over10, pair.over13);
     }
-    const bool plan = codes.Contains(PRM_PLAN_ELEM_LIST);
-    if (plan && codes.Contains(PRM_REDUCED_WEAR_LEFT))
-    {
-        if (record.priv_curve_count_l > 0)
-            AddPair(row, "wear_priv_curve_avg_l", "wear_priv_curve_max_l", record.wear_priv_curve_avg_l,
-                    record.wear_priv_curve_max_l);
-        if (record.priv_pr_count_l > 0)
-            AddPair(row, "wear_priv_pr_avg_l", "wear_priv_pr_max_l", record.wear_priv_pr_avg_l,
-                    record.wear_priv_pr_max_l);
-    }
-    if (plan && codes.Contains(PRM_REDUCED_WEAR_RIGHT))
-    {
-        if (record.priv_curve_count_r > 0)
-            AddPair(row, "wear_priv_curve_avg_r", "wear_priv_curve_max_r", record.wear_priv_curve_avg_r,
-                    record.wear_priv_curve_max_r);
-        if (record.priv_pr_count_r > 0)
-            AddPair(row, "wear_priv_pr_avg_r", "wear_priv_pr_max_r", record.wear_priv_pr_avg_r,
-                    record.wear_priv_pr_max_r);
-    }
+    if (!codes.Contains(PRM_PLAN_ELEM_LIST))
+        return;
+    for (const VReducedWear& wear : REDUCED_WEARS)
+        if (codes.Contains(wear.code) && record.*wear.countField > 0)
+            AddPair(row, wear.avg, wear.max, record.*wear.avgField, record.*wear.maxField);
 }
 
 std::wstring WritePicketWearToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,

@@ -34,6 +34,24 @@ void LoadSideways(VDataSet& ride)
         ride.Load(PRM_ABS_COORD);
     LoadRideSideways(ride);
 }
+
+// Runs the step of a table with a counter of the ride: the ride's rows and the counter cleared, insert(frame)
+// entering the rows, then the counter set to their number.
+std::wstring RunCountedTableWriter(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                   std::int64_t trailId, VProgressInterface* progress, const wchar_t* clearText,
+                                   const char* table, const char* countColumn, const char* dateColumn,
+                                   const std::function<void(VTableWriterFrame&)>& insert)
+{
+    return RunTableWriter(
+        [&]() -> std::wstring
+        {
+            VTableWriterFrame frame(database, transaction, trailId, progress);
+            frame.Clear(clearText, {table}, countColumn, dateColumn);
+            insert(frame);
+            frame.SetCounter(countColumn, dateColumn, table);
+            return L"";
+        });
+}
 } // namespace
 
 std::wstring WriteCheckSectionRecords(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
@@ -71,11 +89,11 @@ std::wstring WritePulledRailRecords(boost::shared_ptr<VIBDatabase> database, VIB
                                     VDataSet& ride, std::int64_t trailId, VProgressInterface* progress,
                                     const std::vector<VBasicOverstepPtr>& oversteps, double threshold)
 {
-    return RunTableWriter(
-        [&]() -> std::wstring
+    return RunCountedTableWriter(
+        database, transaction, trailId, progress, L"Очистка таблицы отжатия рельсов", "msr_pulled_rails",
+        "pulled_count", "pulled_date",
+        [&](VTableWriterFrame& frame)
         {
-            VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблицы отжатия рельсов", {"msr_pulled_rails"}, "pulled_count", "pulled_date");
             ride.Load(PRM_GPS_LATITUDE);
             ride.Load(PRM_GPS_LONGITUDE);
             const bool gps = ride.IsLoaded(PRM_GPS_LATITUDE) && ride.IsLoaded(PRM_GPS_LONGITUDE);
@@ -114,8 +132,6 @@ std::wstring WritePulledRailRecords(boost::shared_ptr<VIBDatabase> database, VIB
                 frame.Insert(row);
                 frame.SetPosition(++position);
             }
-            frame.SetCounter("pulled_count", "pulled_date", "msr_pulled_rails");
-            return L"";
         });
 }
 
@@ -153,43 +169,40 @@ std::wstring WritePlanProfileJagRecords(boost::shared_ptr<VIBDatabase> database,
                                         VDataSet& ride, std::int64_t trailId, VProgressInterface* progress,
                                         const std::vector<VJaggyRecord>& profile, const std::vector<VJaggyRecord>& plan)
 {
-    return RunTableWriter(
-        [&]() -> std::wstring
-        {
-            VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблицы разметки профиля", {"msr_jag_plan_profile"}, "jag_count", "jag_date");
-            LoadSideways(ride);
-            const VSidewayList& sideways = ride.GetSidewayList();
-            frame.SetRange(profile.size() + plan.size());
-            std::uint64_t position = 0;
-            VDbRowWriter row;
-            for (const auto& [records, kind, text] :
-                 {std::tuple{&profile, L"профиль", L"Загрузка неровностей на профиле"},
-                  std::tuple{&plan, L"план", L"Импорт неровностей в плане"}})
-            {
-                frame.SetMessage(text);
-                for (const VJaggyRecord& record : *records)
-                {
-                    const VBasicOverstep& o = *record.overstep;
-                    if (OnSideway(ride, sideways, o.GetCoord()))
-                        continue;
-                    row.Assign("msr_jag_plan_profile");
-                    row.AddInt("msr_trail_id", trailId);
-                    row.AddDouble("jag", o.GetValue(), 6);
-                    row.AddDouble("otvod", record.ramp, 6);
-                    row.AddWideString("type_elem", kind);
-                    row.AddWideString("description", o.GetDescription());
-                    row.AddDouble("abscoord", o.GetCoord(), 6);
-                    row.AddDouble("len", o.GetLength(), 6);
-                    row.AddDouble("start_abs", o.GetStart(), 6);
-                    row.AddProgramVersionAndDate("prog_version");
-                    frame.Insert(row);
-                    frame.SetPosition(++position);
-                }
-            }
-            frame.SetCounter("jag_count", "jag_date", "msr_jag_plan_profile");
-            return L"";
-        });
+    return RunCountedTableWriter(database, transaction, trailId, progress, L"Очистка таблицы разметки профиля",
+                                 "msr_jag_plan_profile", "jag_count", "jag_date",
+                                 [&](VTableWriterFrame& frame)
+                                 {
+                                     LoadSideways(ride);
+                                     const VSidewayList& sideways = ride.GetSidewayList();
+                                     frame.SetRange(profile.size() + plan.size());
+                                     std::uint64_t position = 0;
+                                     VDbRowWriter row;
+                                     for (const auto& [records, kind, text] :
+                                          {std::tuple{&profile, L"профиль", L"Загрузка неровностей на профиле"},
+                                           std::tuple{&plan, L"план", L"Импорт неровностей в плане"}})
+                                     {
+                                         frame.SetMessage(text);
+                                         for (const VJaggyRecord& record : *records)
+                                         {
+                                             const VBasicOverstep& o = *record.overstep;
+                                             if (OnSideway(ride, sideways, o.GetCoord()))
+                                                 continue;
+                                             row.Assign("msr_jag_plan_profile");
+                                             row.AddInt("msr_trail_id", trailId);
+                                             row.AddDouble("jag", o.GetValue(), 6);
+                                             row.AddDouble("otvod", record.ramp, 6);
+                                             row.AddWideString("type_elem", kind);
+                                             row.AddWideString("description", o.GetDescription());
+                                             row.AddDouble("abscoord", o.GetCoord(), 6);
+                                             row.AddDouble("len", o.GetLength(), 6);
+                                             row.AddDouble("start_abs", o.GetStart(), 6);
+                                             row.AddProgramVersionAndDate("prog_version");
+                                             frame.Insert(row);
+                                             frame.SetPosition(++position);
+                                         }
+                                     }
+                                 });
 }
 
 std::wstring WritePlanProfileJagsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,

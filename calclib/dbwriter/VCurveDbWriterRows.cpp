@@ -43,6 +43,32 @@ std::int64_t SpeedAt(const VCurveSpeedAreas& areas, std::size_t i)
 {
     return areas.at(i).speed;
 }
+
+// Enters a row of the table of role for each passport speed area that has a speed: the parent row, the bounds of
+// the area, the speeds columns(row, i) adds, the wear speed where wear areas are given, and the program version;
+// false when an insert fails.
+template <typename Columns>
+bool InsertSpeedAreaRows(VCurveDbWriter& writer, int role, int parentRole, std::int64_t parentRowId,
+                         const VCurveSpeedAreas& passport, const VCurveSpeedAreas* wear, Columns columns)
+{
+    VDbRowWriter& row = writer.GetRow();
+    for (std::size_t i = 0; i < passport.size(); ++i)
+    {
+        if (!VSpeed(passport[i].speed).IsSet())
+            continue;
+        row.Assign(writer.GetTableName(role));
+        row.AddInt(writer.GetTableName(parentRole) + "_id", parentRowId);
+        row.AddDouble("start_abs", passport[i].start, 6);
+        row.AddDouble("end_abs", passport[i].end, 6);
+        columns(row, i);
+        if (wear != nullptr)
+            row.AddInt("spd_vizn", SpeedAt(*wear, i));
+        row.AddProgramVersionAndDate("prog_version");
+        if (!writer.InsertRow())
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool VCurveDbWriter::WritePlanElements()
@@ -137,38 +163,27 @@ bool VCurveDbWriter::WriteSpeedAreas(const VCurve& curve, int role, int parentRo
     const VCurveSpeedAreas psi = curve.GetSpeedAreasPsi(data, passenger, part);
     const VCurveSpeedAreas psiFreight = curve.GetSpeedAreasPsi(data, FreightCategory, part);
     const VCurveSpeedAreas wearAreas = kind == 0 ? curve.GetSectionAreasByWear(data, part) : VCurveSpeedAreas{};
-    for (std::size_t i = 0; i < passport.size(); ++i)
-    {
-        if (!VSpeed(passport[i].speed).IsSet())
-            continue;
-        row.Assign(GetTableName(role));
-        row.AddInt(GetTableName(parentRole) + "_id", parentRowId);
-        row.AddDouble("start_abs", passport[i].start, 6);
-        row.AddDouble("end_abs", passport[i].end, 6);
-        if (kind == 2)
-        {
-            row.AddInt("spd_vmodel_pass", SpeedAt(passport, i));
-            row.AddInt("spd_vmodel_truck", SpeedAt(passportFreight, i));
-            row.AddInt("spd_vmodel_avg", SpeedAt(passportAverage, i));
-        }
-        else
-        {
-            row.AddInt("spd_vpz_pass", SpeedAt(passport, i));
-            row.AddInt("spd_vpz_truck", SpeedAt(passportFreight, i));
-        }
-        row.AddInt("spd_vkr_pass", SpeedAt(anp, i));
-        row.AddInt("spd_vkr_truck", SpeedAt(anpFreight, i));
-        row.AddInt("spd_viz_pass", SpeedAt(psi, i));
-        row.AddInt("spd_viz_truck", SpeedAt(psiFreight, i));
-        row.AddInt("spd_vpr_pass", SpeedAt(ramp, i));
-        row.AddInt("spd_vpr_truck", SpeedAt(rampFreight, i));
-        if (kind == 0)
-            row.AddInt("spd_vizn", SpeedAt(wearAreas, i));
-        row.AddProgramVersionAndDate("prog_version");
-        if (!InsertRow())
-            return false;
-    }
-    return true;
+    return InsertSpeedAreaRows(*this, role, parentRole, parentRowId, passport, kind == 0 ? &wearAreas : nullptr,
+                               [&](VDbRowWriter& row, std::size_t i)
+                               {
+                                   if (kind == 2)
+                                   {
+                                       row.AddInt("spd_vmodel_pass", SpeedAt(passport, i));
+                                       row.AddInt("spd_vmodel_truck", SpeedAt(passportFreight, i));
+                                       row.AddInt("spd_vmodel_avg", SpeedAt(passportAverage, i));
+                                   }
+                                   else
+                                   {
+                                       row.AddInt("spd_vpz_pass", SpeedAt(passport, i));
+                                       row.AddInt("spd_vpz_truck", SpeedAt(passportFreight, i));
+                                   }
+                                   row.AddInt("spd_vkr_pass", SpeedAt(anp, i));
+                                   row.AddInt("spd_vkr_truck", SpeedAt(anpFreight, i));
+                                   row.AddInt("spd_viz_pass", SpeedAt(psi, i));
+                                   row.AddInt("spd_viz_truck", SpeedAt(psiFreight, i));
+                                   row.AddInt("spd_vpr_pass", SpeedAt(ramp, i));
+                                   row.AddInt("spd_vpr_truck", SpeedAt(rampFreight, i));
+                               });
 }
 
 bool VCurveDbWriter::WriteTrainSpeedAreas(const VCurve& curve, int role, int parentRole, std::int64_t parentRowId,
@@ -188,25 +203,18 @@ bool VCurveDbWriter::WriteTrainSpeedAreas(const VCurve& curve, int role, int par
         const VCurveSpeedAreas ramp = curve.GetSpeedAreasRamp(data, category, rampVariant, part);
         const VCurveSpeedAreas wearAreas =
             kind == 0 ? curve.GetSpeedAreasByWear(data, category, part) : VCurveSpeedAreas{};
-        for (std::size_t i = 0; i < passport.size(); ++i)
-        {
-            if (!VSpeed(passport[i].speed).IsSet())
-                continue;
-            row.Assign(GetTableName(role));
-            row.AddInt(GetTableName(parentRole) + "_id", parentRowId);
-            row.AddDouble("start_abs", passport[i].start, 6);
-            row.AddDouble("end_abs", passport[i].end, 6);
-            row.AddInt("enu_type_train_id", CategoryFromCode(category));
-            row.AddInt(kind == 2 ? "spd_vmodel" : "spd_vpz", SpeedAt(passport, i));
-            row.AddInt("spd_vkr", SpeedAt(anp, i));
-            row.AddInt("spd_viz", SpeedAt(psi, i));
-            row.AddInt("spd_vpr", SpeedAt(ramp, i));
-            if (kind == 0)
-                row.AddInt("spd_vizn", SpeedAt(wearAreas, i));
-            row.AddProgramVersionAndDate("prog_version");
-            if (!InsertRow())
-                return false;
-        }
+        const bool written =
+            InsertSpeedAreaRows(*this, role, parentRole, parentRowId, passport, kind == 0 ? &wearAreas : nullptr,
+                                [&](VDbRowWriter& row, std::size_t i)
+                                {
+                                    row.AddInt("enu_type_train_id", CategoryFromCode(category));
+                                    row.AddInt(kind == 2 ? "spd_vmodel" : "spd_vpz", SpeedAt(passport, i));
+                                    row.AddInt("spd_vkr", SpeedAt(anp, i));
+                                    row.AddInt("spd_viz", SpeedAt(psi, i));
+                                    row.AddInt("spd_vpr", SpeedAt(ramp, i));
+                                });
+        if (!written)
+            return false;
     }
     return true;
 }

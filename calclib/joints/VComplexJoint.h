@@ -17,36 +17,8 @@
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/correction/VOverstepAnalysis.h"
+#include "calclib/joints/VJointDefects.h"
 #include "calclib/joints/VJointSide.h"
-
-// The defect counts an inspector enters for one side of a joint.
-struct VJointDefects
-{
-    // The positions of the counts, in their stored order.
-    enum VCount : std::size_t
-    {
-        BROKEN_BOOTSTRAPS,     // "Дефектные рельсовые накладки"
-        LOST_BOLTS,            // "Отсутствие стыковых болтов"
-        BALLAST_SPLASH,        // "Выплеск балласта"
-        LOST_BOND,             // "К-во отсут. или негодных эл-тов скрепления"
-        LOST_LINING,           // "К-во отсут. или негодных подкладок"
-        BAD_JOINTS,            // "К-во негодных шпал в зоне стыка"
-        ROTATED_JOINTS,        // "Наличие развернутых шпал в стыке"
-        INSUFF_EXCESS_BALLAST, // "Недостаточное/избыточное к-во балласта"
-        SNOW_JOINT,            // "Не вскрытый от снега стык"
-        DEFORMED_HEAD,         // "Смятие головки рельса"
-        DIFF_ELASTICITY,       // "Разноупругость основания"
-        COUNT_NUMBER
-    };
-
-    // The frame index of the joint side; -1 while the record is bound to no side.
-    std::int64_t index = -1;
-    // -1 or 1; 0 while unbound.
-    std::int32_t side = 0;
-    std::array<std::int32_t, COUNT_NUMBER> counts{0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-
-    bool IsValid() const { return index != -1 && side != 0; }
-};
 
 class VComplexJoint
 {

@@ -1,8 +1,10 @@
 #include "calclib/norms/DegreeNormModel.h"
 
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionReading.h"
 
 bool IsCP617InForce()
 {
-    return VDetectOptions::CheckInitialized(VDetectOptions::Instance()).IsInstructionCP617();
+    thread_local VOptionReading<bool> inForce;
+    return inForce.Get([] { return VDetectOptions::CheckInitialized(VDetectOptions::Instance()).IsInstructionCP617(); });
 }

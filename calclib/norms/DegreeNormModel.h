@@ -55,8 +55,8 @@ struct VBandNormRow
 // that hold nothing, so reading its value interval tests false for every value.
 template <class Row> inline constexpr Row EmptyNormRow{};
 
-// True when the instruction in force is ЦП-617; read anew on every call, so a reloaded option file takes effect at
-// the next lookup. Passes on the option set's "not initialised" error.
+// True when the instruction in force is ЦП-617; read anew whenever an option has changed, so a reloaded option
+// file takes effect at the next lookup. Passes on the option set's "not initialised" error.
 bool IsCP617InForce();
 
 // A table together with the highest speed its greatest-speed bands reach.

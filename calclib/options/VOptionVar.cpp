@@ -135,10 +135,16 @@ bool VOptionVar::IsNo() const
     return ValueHashIs(noHash);
 }
 
+bool VOptionVar::ValueIs(const wchar_t* text) const
+{
+    return HashWideStringFnv1a(text) == valueHash;
+}
+
 void VOptionVar::AssignValue(std::wstring text)
 {
     value = std::move(text);
     valueHash = OptionHash(value);
+    MarkOptionChange();
 }
 
 template <> double VOptionVar::GetValue<double>() const

@@ -6,6 +6,7 @@
 // Code tests options by 64-bit hashes rather than by texts: the key hash finds a variable in its set, and the value
 // hash, kept current at every change of the value, answers "is the value X" with one comparison.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,18 @@ enum class VOptionStorage
     Plain,  // as it is
     Sealed, // sealed with the user's key (passwords)
 };
+
+// A count that moves whenever an option value anywhere in the process may have changed: a value set, a variable
+// made, copied, assigned or destroyed. Code that reads options on every frame keeps what it read until it moves.
+inline std::atomic<std::uint64_t> optionChangeCounter{0};
+inline std::uint64_t OptionChangeCount()
+{
+    return optionChangeCounter.load(std::memory_order_acquire);
+}
+inline void MarkOptionChange()
+{
+    optionChangeCounter.fetch_add(1, std::memory_order_acq_rel);
+}
 
 // The hash by which option keys and option values are compared (64-bit FNV-1a over the UTF-16 code units).
 std::uint64_t OptionHash(const std::wstring& text);
@@ -64,7 +77,7 @@ public:
     std::uint64_t GetKeyHash() const { return keyHash; }
     std::uint64_t GetValueHash() const { return valueHash; }
     bool ValueIs(const std::wstring& text) const { return OptionHash(text) == valueHash; }
-    bool ValueIs(const wchar_t* text) const { return ValueIs(std::wstring(text)); }
+    bool ValueIs(const wchar_t* text) const;
     bool ValueHashIs(std::uint64_t hash) const { return hash == valueHash; }
     bool IsYes() const;
     bool IsNo() const;
@@ -74,6 +87,19 @@ public:
     template <class T> T GetValue() const;
 
 private:
+    // Moves the option change count with every special member of the variable.
+    struct VChangeMark
+    {
+        VChangeMark() { MarkOptionChange(); }
+        VChangeMark(const VChangeMark&) { MarkOptionChange(); }
+        VChangeMark& operator=(const VChangeMark&)
+        {
+            MarkOptionChange();
+            return *this;
+        }
+        ~VChangeMark() { MarkOptionChange(); }
+    };
+
     void AssignValue(std::wstring text);
 
     VOptionKind kind;
@@ -86,6 +112,7 @@ private:
     std::uint64_t keyHash;
     std::uint64_t valueHash;
     VOptionStorage storage = VOptionStorage::Plain;
+    VChangeMark changeMark;
 };
 
 template <> double VOptionVar::GetValue<double>() const;

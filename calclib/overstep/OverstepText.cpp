@@ -3,6 +3,7 @@
 #include <locale>
 
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionReading.h"
 
 boost::wformat OverstepFormat(const wchar_t* pattern)
 {
@@ -31,12 +32,14 @@ std::wstring OverstepTwoDecimalsText(double x)
 
 bool IsInstruction436()
 {
-    return VDetectOptions::Instance().IsInstruction436();
+    thread_local VOptionReading<bool> inForce;
+    return inForce.Get([] { return VDetectOptions::Instance().IsInstruction436(); });
 }
 
 bool IsInstructionCP617()
 {
-    return VDetectOptions::Instance().IsInstructionCP617();
+    thread_local VOptionReading<bool> inForce;
+    return inForce.Get([] { return VDetectOptions::Instance().IsInstructionCP617(); });
 }
 
 std::wstring FormatSpeeds(const VSpeeds& speeds)

@@ -382,19 +382,23 @@ std::size_t VZeroLine::LowerBound(const zel::interval<double>& range) const
     return static_cast<std::size_t>(found - points.begin());
 }
 
+// The points lie in the order of x, so the points of a range run from its lower bound to the first point past its
+// right end.
 std::size_t VZeroLine::CountPointsInRange(const zel::interval<double>& range) const
 {
     std::size_t count = 0;
-    for (std::size_t i = LowerBound(range); i < points.size(); ++i)
-        if (range.contains(points[i].x))
+    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range)); i != points.end() && i->x <= range.right;
+         ++i)
+        if (range.contains(i->x))
             ++count;
     return count;
 }
 
 bool VZeroLine::HasSideInRange(const zel::interval<double>& range, std::int32_t side) const
 {
-    for (std::size_t i = LowerBound(range); i < points.size(); ++i)
-        if (range.contains(points[i].x) && Sign(points[i].y) == side)
+    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range)); i != points.end() && i->x <= range.right;
+         ++i)
+        if (range.contains(i->x) && Sign(i->y) == side)
             return true;
     return false;
 }

@@ -6,9 +6,11 @@
 
 #include <boost/format.hpp>
 
+#include "baselib/settings/HashWideStringFnv1a.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionReading.h"
 #include "calclib/situation/VSituation.h"
 
 namespace
@@ -126,36 +128,66 @@ constexpr const wchar_t* KEY_TEXTS[KEY_COUNT] = {
     L"время GPS",
 };
 
-std::uint64_t Hash(VOptionKey key)
+constexpr std::array<std::uint64_t, KEY_COUNT> KEY_HASHES = []
 {
-    static const std::array<std::uint64_t, KEY_COUNT> hashes = []
-    {
-        std::array<std::uint64_t, KEY_COUNT> result{};
-        for (std::size_t i = 0; i < KEY_COUNT; ++i)
-            result[i] = OptionHash(KEY_TEXTS[i]);
-        return result;
-    }();
-    return hashes[key];
+    std::array<std::uint64_t, KEY_COUNT> result{};
+    for (std::size_t i = 0; i < KEY_COUNT; ++i)
+        result[i] = HashWideStringFnv1a(KEY_TEXTS[i]);
+    return result;
+}();
+
+constexpr std::uint64_t Hash(VOptionKey key)
+{
+    return KEY_HASHES[key];
 }
 
-const VDetectOptions& Options()
+// The detection options the extractors read: the value hash of every option key before VALUE_STANDARD but the
+// calculation option DIFF_WIDTH_USE_PPR, taken from the set anew whenever an option has changed.
+struct VExtractOptions
 {
-    return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+    std::array<std::uint64_t, VALUE_STANDARD> valueHash{};
+};
+
+const VExtractOptions& Options()
+{
+    thread_local VOptionReading<VExtractOptions> reading;
+    return reading.Get(
+        []
+        {
+            const VDetectOptions& o = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+            VExtractOptions result;
+            for (std::size_t key = 0; key < VALUE_STANDARD; ++key)
+                if (key != DIFF_WIDTH_USE_PPR)
+                    result.valueHash[key] = o.GetVarByHash(Hash(static_cast<VOptionKey>(key))).GetValueHash();
+            return result;
+        });
 }
 
-const VOptionVar& DetectVar(const VDetectOptions& o, VOptionKey key)
+bool DiffWidthUsesPpr()
 {
-    return o.GetVarByHash(Hash(key));
+    thread_local VOptionReading<bool> reading;
+    return reading.Get(
+        []
+        {
+            const VCalcOptions& calc = VCalcOptions::CheckInitialized(VCalcOptions::Instance());
+            return calc.GetVarByHash(Hash(DIFF_WIDTH_USE_PPR)).IsYes();
+        });
 }
 
-bool Gate(const VDetectOptions& o, VOptionKey key)
+std::uint64_t DetectVar(const VExtractOptions& o, VOptionKey key)
 {
-    return DetectVar(o, key).IsYes();
+    return o.valueHash[key];
 }
 
-bool ValueIs(const VOptionVar& var, VOptionKey value)
+bool Gate(const VExtractOptions& o, VOptionKey key)
 {
-    return var.ValueHashIs(Hash(value));
+    constexpr std::uint64_t yes = HashWideStringFnv1a(L"Да");
+    return DetectVar(o, key) == yes;
+}
+
+bool ValueIs(std::uint64_t valueHash, VOptionKey value)
+{
+    return valueHash == Hash(value);
 }
 
 std::uint32_t Now()
@@ -173,9 +205,9 @@ std::uint32_t GpsTimeOf(const VKespParameter& frame)
     return GpsDerivedTime(frame.baseTime, frame.GpsSlot(PRM_GPS_TIME).value, VSituation::Instance().GetFirstGpsTime());
 }
 
-std::uint32_t FrameTime(const VDetectOptions& o, const VKespParameter& frame)
+std::uint32_t FrameTime(const VExtractOptions& o, const VKespParameter& frame)
 {
-    const VOptionVar& source = DetectVar(o, DATE_TIME_SOURCE);
+    const std::uint64_t source = DetectVar(o, DATE_TIME_SOURCE);
     if (ValueIs(source, VALUE_SYSTEM_TIME))
         return frame.systemTime;
     if (ValueIs(source, VALUE_MEASURING_TIME))
@@ -195,7 +227,7 @@ std::uint32_t FrameTime(const VDetectOptions& o, const VKespParameter& frame)
     return frame.baseTime;
 }
 
-VPoint BasePoint(const VDetectOptions& o, const VKespParameter& frame)
+VPoint BasePoint(const VExtractOptions& o, const VKespParameter& frame)
 {
     VPoint point;
     point.coord = frame.absCoord;
@@ -210,25 +242,14 @@ VPoint BasePoint(const VDetectOptions& o, const VKespParameter& frame)
     return point;
 }
 
-// The point of a slot behind a gate; a closed gate gives the fall-back value, corrupt.
-VPoint SlotPoint(const VDetectOptions& o, const VKespParameter& frame, const VConstValueChecker& slot, bool gate,
-                 double fallback = 0)
+// The value and corrupt flag of an extraction, before the point's common fields are added.
+struct VReading
 {
-    VPoint point = BasePoint(o, frame);
-    if (gate)
-    {
-        point.value = slot.value;
-        point.corrupt = slot.corrupt ? 1 : 0;
-    }
-    else
-    {
-        point.value = fallback;
-        point.corrupt = 1;
-    }
-    return point;
-}
+    double value = 0;
+    bool corrupt = false;
+};
 
-VPoint FixedPoint(const VDetectOptions& o, const VKespParameter& frame, double value, bool corrupt)
+VPoint FixedPoint(const VExtractOptions& o, const VKespParameter& frame, double value, bool corrupt)
 {
     VPoint point = BasePoint(o, frame);
     point.value = value;
@@ -236,17 +257,107 @@ VPoint FixedPoint(const VDetectOptions& o, const VKespParameter& frame, double v
     return point;
 }
 
-VPoint SidePoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side, std::int32_t left,
-                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate, double fallback = 0)
+VPoint ReadingPoint(const VExtractOptions& o, const VKespParameter& frame, VReading reading)
+{
+    return FixedPoint(o, frame, reading.value, reading.corrupt);
+}
+
+// A slot behind a gate; a closed gate gives the fall-back value, corrupt.
+VReading SlotReading(const VConstValueChecker& slot, bool gate, double fallback = 0)
+{
+    if (gate)
+        return {slot.value, slot.corrupt != 0};
+    return {fallback, true};
+}
+
+VPoint SlotPoint(const VExtractOptions& o, const VKespParameter& frame, const VConstValueChecker& slot, bool gate,
+                 double fallback = 0)
+{
+    return ReadingPoint(o, frame, SlotReading(slot, gate, fallback));
+}
+
+VReading SideReading(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side, std::int32_t left,
+                     VOptionKey leftGate, std::int32_t right, VOptionKey rightGate, double fallback = 0)
 {
     if (side == 0)
-        return FixedPoint(o, frame, fallback, true);
-    return side < 0 ? SlotPoint(o, frame, frame.Slot(left), Gate(o, leftGate), fallback)
-                    : SlotPoint(o, frame, frame.Slot(right), Gate(o, rightGate), fallback);
+        return {fallback, true};
+    return side < 0 ? SlotReading(frame.Slot(left), Gate(o, leftGate), fallback)
+                    : SlotReading(frame.Slot(right), Gate(o, rightGate), fallback);
+}
+
+VPoint SidePoint(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side, std::int32_t left,
+                 VOptionKey leftGate, std::int32_t right, VOptionKey rightGate, double fallback = 0)
+{
+    return ReadingPoint(o, frame, SideReading(o, frame, side, left, leftGate, right, rightGate, fallback));
+}
+
+VReading PitReading(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side)
+{
+    return SideReading(o, frame, side, PRM_PIT_LEFT, USE_PIT_LEFT, PRM_PIT_RIGHT, USE_PIT_RIGHT);
+}
+
+VReading LevelReading(const VExtractOptions& o, const VKespParameter& frame)
+{
+    return SlotReading(frame.Slot(PRM_LEVEL), Gate(o, USE_LEVEL));
+}
+
+VReading RichReading(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side)
+{
+    if (side != 0)
+        return SideReading(o, frame, side, PRM_RICH_LEFT, USE_RICH_LEFT, PRM_RICH_RIGHT, USE_RICH_RIGHT);
+    double sum = 0;
+    int count = 0;
+    for (const auto& [code, gate] :
+         {std::pair{PRM_RICH_LEFT, USE_RICH_LEFT}, std::pair{PRM_RICH_RIGHT, USE_RICH_RIGHT}})
+    {
+        const VConstValueChecker& slot = frame.Slot(code);
+        if (Gate(o, gate) && !slot.corrupt)
+        {
+            sum += slot.value;
+            ++count;
+        }
+    }
+    return count == 0 ? VReading{0, true} : VReading{sum / count, false};
+}
+
+VReading WidthMinReading(const VExtractOptions& o, const VKespParameter& frame)
+{
+    bool found = false;
+    float smallest = 0;
+    for (const auto& [code, gate] :
+         {std::pair{PRM_WIDTH, USE_WIDTH}, std::pair{PRM_WIDTH_FRONT, USE_WIDTH_FRONT},
+          std::pair{PRM_WIDTH_BACK, USE_WIDTH_BACK}, std::pair{PRM_PPR_WIDTH, USE_WIDTH_PPR}})
+    {
+        const VConstValueChecker& slot = frame.Slot(code);
+        if (Gate(o, gate) && !slot.corrupt && (!found || slot.value < smallest))
+        {
+            smallest = slot.value;
+            found = true;
+        }
+    }
+    return {smallest, !found};
+}
+
+VReading WidthReading(const VExtractOptions& o, const VKespParameter& frame)
+{
+    const std::uint64_t source = DetectVar(o, WIDTH_SOURCE);
+    const auto front = [&] { return SlotReading(frame.Slot(PRM_WIDTH_FRONT), Gate(o, USE_WIDTH_FRONT)); };
+    const auto back = [&] { return SlotReading(frame.Slot(PRM_WIDTH_BACK), Gate(o, USE_WIDTH_BACK)); };
+    if (ValueIs(source, VALUE_STANDARD))
+        return SlotReading(frame.Slot(PRM_WIDTH), Gate(o, USE_WIDTH));
+    if (ValueIs(source, VALUE_PPR))
+        return SlotReading(frame.Slot(PRM_PPR_WIDTH), Gate(o, USE_WIDTH_PPR));
+    if (ValueIs(source, VALUE_FRONT))
+        return front();
+    if (ValueIs(source, VALUE_BACK))
+        return back();
+    if (ValueIs(source, VALUE_AUTO))
+        return frame.carOrientation > 0 ? back() : front();
+    return WidthMinReading(o, frame);
 }
 
 // Curvature, else the mean of the two rich values scaled to curvature.
-VPoint CurvWithRichFallback(const VDetectOptions& o, const VKespParameter& frame, const VConstValueChecker& curv,
+VPoint CurvWithRichFallback(const VExtractOptions& o, const VKespParameter& frame, const VConstValueChecker& curv,
                             const VConstValueChecker& richLeft, const VConstValueChecker& richRight)
 {
     if (Gate(o, USE_CURV) && !curv.corrupt)
@@ -268,13 +379,13 @@ double LevelWeight(const VKespParameter& frame, std::int32_t side)
     return frame.levelWeight;
 }
 
-VPoint MeanLevelPoint(const VDetectOptions& o, const VKespParameter& frame, std::size_t set)
+VPoint MeanLevelPoint(const VExtractOptions& o, const VKespParameter& frame, std::size_t set)
 {
     return SlotPoint(o, frame, frame.means[set].level, Gate(o, USE_LEVEL));
 }
 
 // The wear of a rail pair with its gates; side 0 follows the curve sign.
-VPoint WearPoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side, bool ppr, std::int32_t left,
+VPoint WearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side, bool ppr, std::int32_t left,
                  VOptionKey leftGate, std::int32_t right, VOptionKey rightGate)
 {
     const double correction =
@@ -300,7 +411,7 @@ VPoint WearPoint(const VDetectOptions& o, const VKespParameter& frame, std::int3
     return FixedPoint(o, frame, value > 0 ? value : 0.0, slot.corrupt);
 }
 
-VPoint PprWearPoint(const VDetectOptions& o, const VKespParameter& frame, std::int32_t side)
+VPoint PprWearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side)
 {
     return WearPoint(o, frame, side, true, PRM_PPR_IZN_LEFT, USE_WEAR_LEFT_PPR, PRM_PPR_IZN_RIGHT, USE_WEAR_RIGHT_PPR);
 }
@@ -328,65 +439,39 @@ VPoint ExtractFramePointBase(const VKespParameter& frame)
 
 VPoint VLevelExtractor::Extract(const VKespParameter& frame) const
 {
-    const VDetectOptions& o = Options();
-    return SlotPoint(o, frame, frame.Slot(PRM_LEVEL), Gate(o, USE_LEVEL));
+    const VExtractOptions& o = Options();
+    return ReadingPoint(o, frame, LevelReading(o, frame));
 }
 
 VPoint VPitExtractor::Extract(const VKespParameter& frame) const
 {
-    const VDetectOptions& o = Options();
-    return SidePoint(o, frame, side, PRM_PIT_LEFT, USE_PIT_LEFT, PRM_PIT_RIGHT, USE_PIT_RIGHT);
+    const VExtractOptions& o = Options();
+    return ReadingPoint(o, frame, PitReading(o, frame, side));
 }
 
 VPoint VRichExtractor::Extract(const VKespParameter& frame) const
 {
-    const VDetectOptions& o = Options();
-    if (side != 0)
-        return SidePoint(o, frame, side, PRM_RICH_LEFT, USE_RICH_LEFT, PRM_RICH_RIGHT, USE_RICH_RIGHT);
-    double sum = 0;
-    int count = 0;
-    for (const auto& [code, gate] :
-         {std::pair{PRM_RICH_LEFT, USE_RICH_LEFT}, std::pair{PRM_RICH_RIGHT, USE_RICH_RIGHT}})
-    {
-        const VConstValueChecker& slot = frame.Slot(code);
-        if (Gate(o, gate) && !slot.corrupt)
-        {
-            sum += slot.value;
-            ++count;
-        }
-    }
-    return count == 0 ? FixedPoint(o, frame, 0, true) : FixedPoint(o, frame, sum / count, false);
+    const VExtractOptions& o = Options();
+    return ReadingPoint(o, frame, RichReading(o, frame, side));
 }
 
 VPoint VWidthExtractor::Extract(const VKespParameter& frame) const
 {
-    const VDetectOptions& o = Options();
-    const VSideExtractor self{side};
-    const VOptionVar& source = DetectVar(o, WIDTH_SOURCE);
-    if (ValueIs(source, VALUE_STANDARD))
-        return ExtractWidthStdPoint(self, frame);
-    if (ValueIs(source, VALUE_PPR))
-        return ExtractWidthPprPoint(self, frame);
-    if (ValueIs(source, VALUE_FRONT))
-        return ExtractWidthFrontPoint(self, frame);
-    if (ValueIs(source, VALUE_BACK))
-        return ExtractWidthBackPoint(self, frame);
-    if (ValueIs(source, VALUE_AUTO))
-        return frame.carOrientation > 0 ? ExtractWidthBackPoint(self, frame) : ExtractWidthFrontPoint(self, frame);
-    return ExtractWidthMinPoint(self, frame);
+    const VExtractOptions& o = Options();
+    return ReadingPoint(o, frame, WidthReading(o, frame));
 }
 
 VPoint VCurvExtractor::Extract(const VKespParameter& frame) const
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     const VKespMeanSet& set = frame.means[0];
     return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
 }
 
 VPoint VWearExtractor::Extract(const VKespParameter& frame) const
 {
-    const VDetectOptions& o = Options();
-    const VOptionVar& source = DetectVar(o, WEAR_SOURCE);
+    const VExtractOptions& o = Options();
+    const std::uint64_t source = DetectVar(o, WEAR_SOURCE);
     if (ValueIs(source, VALUE_PPR))
         return PprWearPoint(o, frame, side);
     if (ValueIs(source, VALUE_PPR_WORKING_FACE))
@@ -397,8 +482,8 @@ VPoint VWearExtractor::Extract(const VKespParameter& frame) const
 
 VPoint VZazorExtractor::Extract(const VKespParameter& frame) const
 {
-    const VDetectOptions& o = Options();
-    const VOptionVar& source = DetectVar(o, ZAZOR_SOURCE);
+    const VExtractOptions& o = Options();
+    const std::uint64_t source = DetectVar(o, ZAZOR_SOURCE);
     if (ValueIs(source, VALUE_STANDARD))
         return SidePoint(o, frame, side, PRM_ZAZOR_LEFT, USE_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, USE_ZAZOR_RIGHT, -1);
     if (ValueIs(source, VALUE_PPR))
@@ -412,51 +497,38 @@ VPoint VZazorExtractor::Extract(const VKespParameter& frame) const
 
 VPoint ExtractWidthStdPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return SlotPoint(o, frame, frame.Slot(PRM_WIDTH), Gate(o, USE_WIDTH));
 }
 
 VPoint ExtractWidthFrontPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return SlotPoint(o, frame, frame.Slot(PRM_WIDTH_FRONT), Gate(o, USE_WIDTH_FRONT));
 }
 
 VPoint ExtractWidthBackPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return SlotPoint(o, frame, frame.Slot(PRM_WIDTH_BACK), Gate(o, USE_WIDTH_BACK));
 }
 
 VPoint ExtractWidthPprPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return SlotPoint(o, frame, frame.Slot(PRM_PPR_WIDTH), Gate(o, USE_WIDTH_PPR));
 }
 
 VPoint ExtractWidthMinPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
-    bool found = false;
-    float smallest = 0;
-    for (const auto& [code, gate] :
-         {std::pair{PRM_WIDTH, USE_WIDTH}, std::pair{PRM_WIDTH_FRONT, USE_WIDTH_FRONT},
-          std::pair{PRM_WIDTH_BACK, USE_WIDTH_BACK}, std::pair{PRM_PPR_WIDTH, USE_WIDTH_PPR}})
-    {
-        const VConstValueChecker& slot = frame.Slot(code);
-        if (Gate(o, gate) && !slot.corrupt && (!found || slot.value < smallest))
-        {
-            smallest = slot.value;
-            found = true;
-        }
-    }
-    return FixedPoint(o, frame, smallest, !found);
+    const VExtractOptions& o = Options();
+    return ReadingPoint(o, frame, WidthMinReading(o, frame));
 }
 
 VPoint ExtractDiffWidthPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
-    const VCalcOptions& calc = VCalcOptions::CheckInitialized(VCalcOptions::Instance());
+    const VExtractOptions& o = Options();
+    const bool usePpr = DiffWidthUsesPpr();
     std::array<double, 4> values{};
     std::size_t count = 0;
     const auto gather = [&](const VConstValueChecker& mean, bool gate)
@@ -467,7 +539,7 @@ VPoint ExtractDiffWidthPoint(const VSideExtractor&, const VKespParameter& frame)
     gather(frame.meanWidth, Gate(o, USE_WIDTH));
     gather(frame.meanWidthFront, Gate(o, USE_WIDTH_FRONT));
     gather(frame.meanWidthBack, Gate(o, USE_WIDTH_BACK));
-    if (calc.GetVarByHash(Hash(DIFF_WIDTH_USE_PPR)).IsYes())
+    if (usePpr)
         gather(frame.meanWidthPpr, Gate(o, USE_WIDTH_PPR));
     double spread = 0;
     if (count > 0)
@@ -480,34 +552,34 @@ VPoint ExtractDiffWidthPoint(const VSideExtractor&, const VKespParameter& frame)
 
 std::wstring GetWidthSourceText(double orientation)
 {
-    const VDetectOptions& o = Options();
-    const VOptionVar& source = DetectVar(o, WIDTH_SOURCE);
-    if (ValueIs(source, VALUE_AUTO))
+    const VOptionVar& source =
+        VDetectOptions::CheckInitialized(VDetectOptions::Instance()).GetVarByHash(Hash(WIDTH_SOURCE));
+    if (source.ValueHashIs(Hash(VALUE_AUTO)))
         return boost::str(boost::wformat(L"%1% (%2%)") % L"авто" % (orientation > 0 ? L"сзади" : L"спереди"));
     return source.GetValue();
 }
 
 VPoint ExtractLevelPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return MeanLevelPoint(o, frame, 0);
 }
 
 VPoint ExtractLevelPointB(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return MeanLevelPoint(o, frame, 1);
 }
 
 VPoint ExtractLevelPointA(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return MeanLevelPoint(o, frame, 2);
 }
 
 VPoint ExtractLevelPointForGraph(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     VPoint point = SlotPoint(o, frame, frame.Slot(PRM_LEVEL), Gate(o, USE_LEVEL));
     point.value *= LevelWeight(frame, extractor.side);
     return point;
@@ -515,7 +587,7 @@ VPoint ExtractLevelPointForGraph(const VSideExtractor& extractor, const VKespPar
 
 VPoint ExtractLevelPointForZeroLine(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     VPoint point = MeanLevelPoint(o, frame, 0);
     point.value *= LevelWeight(frame, extractor.side);
     return point;
@@ -523,7 +595,7 @@ VPoint ExtractLevelPointForZeroLine(const VSideExtractor& extractor, const VKesp
 
 VPoint ExtractLevelWeightPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return FixedPoint(o, frame, LevelWeight(frame, extractor.side), false);
 }
 
@@ -536,46 +608,46 @@ VPoint ExtractLevelZeroLineDeviationPoint(const VSideExtractor& extractor, const
 
 VPoint ExtractLevelZeroLinePoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return FixedPoint(o, frame, VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(frame.absCoord), false);
 }
 
 VPoint ExtractPassportLevelPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
     return FixedPoint(o, frame, situation.GetZeroLineB(frame.absCoord) - situation.GetZeroLineA(frame.absCoord), false);
 }
 
 VPoint ExtractCurvPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return SlotPoint(o, frame, frame.Slot(PRM_CURV), Gate(o, USE_CURV));
 }
 
 VPoint ExtractCurvPointSet2(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     const VKespMeanSet& set = frame.means[1];
     return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
 }
 
 VPoint ExtractCurvPointSet3(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     const VKespMeanSet& set = frame.means[2];
     return CurvWithRichFallback(o, frame, set.curv, set.richLeft, set.richRight);
 }
 
 VPoint ExtractExtraPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return CurvWithRichFallback(o, frame, frame.Slot(PRM_CURV), frame.Slot(PRM_RICH_LEFT), frame.Slot(PRM_RICH_RIGHT));
 }
 
 VPoint ExtractCurvAsRichPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     const VConstValueChecker& curv = frame.Slot(PRM_CURV);
     if (Gate(o, USE_CURV) && !curv.corrupt)
         return FixedPoint(o, frame, curv.value * RICH_FROM_CURV, false);
@@ -604,7 +676,7 @@ VPoint ExtractRichOrCurvPoint(const VSideExtractor& extractor, const VKespParame
 
 VPoint ExtractMeanRichPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     const VKespMeanSet& set = frame.means[0];
     if (extractor.side < 0)
         return SlotPoint(o, frame, set.richLeft, Gate(o, USE_RICH_LEFT));
@@ -622,7 +694,7 @@ VPoint ExtractRichZeroLineDeviationPoint(const VSideExtractor& extractor, const 
 
 std::int32_t ExtractCurvPointDelayed(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     if (Gate(o, USE_CURV))
         return frame.curveSign;
     return VSituation::CheckInstance(VSituation::Instance()).GetPlanSide(frame.absCoord);
@@ -630,13 +702,13 @@ std::int32_t ExtractCurvPointDelayed(const VSideExtractor&, const VKespParameter
 
 VPoint ExtractSwitchPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return SlotPoint(o, frame, frame.Slot(PRM_KURS), true);
 }
 
 VPoint ExtractCantingPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     if (extractor.side == 0)
         return FixedPoint(o, frame, 0, false);
     return SidePoint(o, frame, extractor.side, PRM_PPR_POD_LEFT, USE_CANTING_LEFT_PPR, PRM_PPR_POD_RIGHT,
@@ -645,7 +717,7 @@ VPoint ExtractCantingPoint(const VSideExtractor& extractor, const VKespParameter
 
 VPoint ExtractNpkPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     if (extractor.side == 0)
         return FixedPoint(o, frame, 0, false);
     return SidePoint(o, frame, extractor.side, PRM_PPR_NAK_LEFT, USE_NPK_LEFT_PPR, PRM_PPR_NAK_RIGHT,
@@ -654,14 +726,14 @@ VPoint ExtractNpkPoint(const VSideExtractor& extractor, const VKespParameter& fr
 
 VPoint ExtractExtraGraphPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return PprWearPoint(o, frame, extractor.side);
 }
 
 VPoint ExtractTemperaturePoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
-    const VOptionVar& source = DetectVar(o, TEMPERATURE_SOURCE);
+    const VExtractOptions& o = Options();
+    const std::uint64_t source = DetectVar(o, TEMPERATURE_SOURCE);
     const std::int32_t side = extractor.side;
     if (ValueIs(source, VALUE_STANDARD))
         return SidePoint(o, frame, side, PRM_TEMP_LEFT, USE_TEMP_LEFT, PRM_TEMP_RIGHT, USE_TEMP_RIGHT);
@@ -674,41 +746,40 @@ VPoint ExtractTemperaturePoint(const VSideExtractor& extractor, const VKespParam
 
 VPoint ExtractProfilePoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return FixedPoint(o, frame, (frame.profile.value - frame.meanProfile.value) * 10.0,
                       frame.profile.corrupt || frame.meanProfile.corrupt);
 }
 
 VPoint ExtractJaggyPlanPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return FixedPoint(o, frame, frame.jaggyPlan.value, false);
 }
 
 VPoint ExtractJaggyProfilePoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return FixedPoint(o, frame, frame.jaggyProfile.value, false);
 }
 
 VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return FixedPoint(o, frame, frame.jaggyAccelerationVertical.value, false);
 }
 
 VPoint ExtractJaggyAccelerationHorizontalPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
+    const VExtractOptions& o = Options();
     return FixedPoint(o, frame, frame.jaggyAccelerationHorizontal.value, false);
 }
 
 VPoint ExtractGeometryCorruptPoint(const VSideExtractor&, const VKespParameter& frame)
 {
-    const VDetectOptions& o = Options();
-    const bool corrupt =
-        VPitExtractor{-1}.Extract(frame).corrupt != 0 || VPitExtractor{1}.Extract(frame).corrupt != 0 ||
-        VWidthExtractor{}.Extract(frame).corrupt != 0 || VRichExtractor{-1}.Extract(frame).corrupt != 0 ||
-        VRichExtractor{1}.Extract(frame).corrupt != 0 || VLevelExtractor{}.Extract(frame).corrupt != 0;
+    const VExtractOptions& o = Options();
+    const bool corrupt = PitReading(o, frame, -1).corrupt || PitReading(o, frame, 1).corrupt ||
+                         WidthReading(o, frame).corrupt || RichReading(o, frame, -1).corrupt ||
+                         RichReading(o, frame, 1).corrupt || LevelReading(o, frame).corrupt;
     return FixedPoint(o, frame, 0, corrupt);
 }

@@ -3,7 +3,7 @@
 // The points that the consumers of a processing chain take from its frame records. Each extraction reads one
 // value of a VKespParameter frame and gives a VPoint with the frame's coordinate, its common attributes and
 // the frame time chosen by DATE_TIME_SOURCE. Which channel is read, and whether it is read at all, follows
-// the options of the detection option set, looked up on every call; a switched-off channel gives a corrupt
+// the options of the detection option set as they stand at each call; a switched-off channel gives a corrupt
 // point (value 0, -1 for gaps), so consumers treat it like a failed one.
 //
 // Side: -1 the left rail, +1 the right rail, 0 neither or both. The option lookups throw when the detection

@@ -58,6 +58,8 @@ public:
     // The records of another ride moved by coordinate onto this ride's frames; records outside either
     // ride are left out. Always true.
     bool CopyFrom(const VZazorList& source, const VAbsCoordData& sourceCoords, const VAbsCoordData& coords);
+    // Removes every record; the loaded flag and the status text stay, so that the list can be filled again.
+    void ClearRecords() { records.clear(); }
 
     // Replaces the records by those of the tree; a record with a bad value is logged and skipped. false,
     // with the list unchanged, when "recCount" is negative or counts more records than the tree could hold.

@@ -41,7 +41,8 @@ VComplexJointList Joints()
     full.speeds = VSpeeds(VSpeed(120), VSpeed(80));
     full.SetPitEvaluation(Evaluation(1.5, 7.9, 0, VSpeeds(VSpeed(60), VSpeed(60))), -1);
     full.SetGapEvaluation(Evaluation(12, 1, 0), -1);
-    full.GetSideResult(-1).counts = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    VJointDefects& defects = full.GetSideResult(-1);
+    defects = VJointDefects{defects.index, defects.side, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     VPicture picture;
     picture.data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1};
     full.SetPicture(picture, -1);

@@ -255,7 +255,8 @@ TEST_F(ComplexJoints, EachMeasuredSideOffSideTracksIsOneRowWithWhatTheJointHolds
     both.SetPitEvaluation(MakeEvaluation(14.5, 7.9, 0, VSpeeds(VSpeed(60), VSpeed(60))), -1);
     both.SetGapEvaluation(MakeEvaluation(27, 1, 2), -1);
     both.SetPitEvaluation(MakeEvaluation(11, 3, 2), 1);
-    both.GetSideResult(-1).counts = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    VJointDefects& defects = both.GetSideResult(-1);
+    defects = VJointDefects{defects.index, defects.side, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
     VPicture png;
     png.data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     both.SetPicture(png, -1);
@@ -344,6 +345,8 @@ TEST_F(ComplexJoints, ProgressMovesEverySeventeenthJoint)
 TEST_F(JointTables, EachKilometreOfShortIrregularitiesIsOneRowOfItsWavesPassesAndIndices)
 {
     Enter("short jag.c4f");
+    // The grinding passes read the calculation options, which the programs initialise at start.
+    VCalcOptions::SetInitialized();
     VRailJaggyKmList list;
     VRailJaggyKm& first = list.kilometres.emplace_back(L"2", 1000, 2000);
     first.AddResult({.max = 0.9, .mean = 0.3, .sko = 0.1, .share = 0.1, .base = 15, .side = 1});

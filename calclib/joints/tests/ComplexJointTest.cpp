@@ -48,9 +48,9 @@ TEST(ComplexJoint, PositionComesFromTheMeasuredSides)
         {
             const VJointDefects& defects = joint.GetSideResult(side);
             EXPECT_EQ(defects.IsValid(), joint.HasSide(side));
-            EXPECT_EQ(defects.counts[VJointDefects::LOST_BOLTS], 1);
-            EXPECT_EQ(defects.counts[VJointDefects::INSUFF_EXCESS_BALLAST], 1);
-            EXPECT_EQ(defects.counts[VJointDefects::DEFORMED_HEAD], 0);
+            EXPECT_EQ(defects.lost_bolts, 1);
+            EXPECT_EQ(defects.insuff_excess_ballast, 1);
+            EXPECT_EQ(defects.deformed_head, 0);
         }
     }
 }

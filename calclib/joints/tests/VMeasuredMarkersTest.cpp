@@ -119,6 +119,7 @@ TEST_F(MeasuredMarkers, BindingGivesTheDeviationAndTheCorrectionRemovesIt)
     ASSERT_GE(correction.GetBindingCount(), 11u);
     EXPECT_NEAR(correction.GetBinding(0).y, 5, 0.5);
     ASSERT_TRUE(correction.HasDeviations()) << "more than 8 bindings fit a line at the end";
+    EXPECT_TRUE(dataSet.HasWayMarkerCorrection());
     EXPECT_NEAR(correction.GetCorrection(5000), 5, 0.5);
 
     const double before = dataSet.GetAbsCoord().GetItem(4000);
@@ -144,6 +145,7 @@ TEST_F(MeasuredMarkers, WithoutALineTheCorrectionIsZeroAndUnloadingTheCoordinate
     const double before = (dataSet.Load(PRM_ABS_COORD), dataSet.GetAbsCoord().GetItem(4000));
     ASSERT_TRUE(dataSet.CorrectCoordByMarkers(true));
     EXPECT_FALSE(dataSet.GetMarkerCorrection().HasDeviations());
+    EXPECT_FALSE(dataSet.HasWayMarkerCorrection());
     EXPECT_EQ(dataSet.GetAbsCoord().GetItem(4000), before);
     ASSERT_TRUE(dataSet.CorrectCoordByMarkers(false));
     EXPECT_EQ(dataSet.GetAbsCoord().GetItem(4000), before);

@@ -1,0 +1,142 @@
+#pragma once
+
+// What the database benchmarks share: a scratch suite database built from the suite's scripts and the test
+// passport, the ride file of a benchmark in the temporary folder, and the timing of rolled-back raw inserts.
+//
+// The databases are reached with the server settings of the db tests (`. scripts/services`).
+
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBStatement.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <chrono>
+#include <clocale>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace benchsupport
+{
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+inline double SecondsSince(Clock::time_point start)
+{
+    return Seconds(Clock::now() - start);
+}
+
+// A scratch database named "<name>-bench" with the suite's tables, reference data and the test passport, the
+// detection options at their defaults, and the path of the benchmark's ride file ("tg-bench-<name>-<pid>.c4f"
+// in the temporary folder), which is removed with the suite.
+class VDbBenchSuite
+{
+public:
+    explicit VDbBenchSuite(const std::string& name)
+        : settings(VTestDbSettings::FromEnvironment()), scratch(name + "-bench", VScratchCharset::Utf8),
+          path(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".c4f"))
+    {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        SetServiceAdminAccount({settings.user, settings.password});
+        const auto database = Connect();
+        for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
+                                          std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)})
+        {
+            VIBTransaction transaction;
+            database->StartTransaction(transaction);
+            database->RunSqlFile(transaction, script, VScriptErrors::Stop);
+            database->Commit(transaction);
+        }
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+    }
+    ~VDbBenchSuite()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    VDbBenchSuite(const VDbBenchSuite&) = delete;
+    VDbBenchSuite& operator=(const VDbBenchSuite&) = delete;
+
+    boost::shared_ptr<VIBDatabase> Connect() const
+    {
+        boost::shared_ptr<VIBDatabase> database(new VIBDatabase());
+        database->Connect(settings.server.c_str(), scratch.Path().c_str(), settings.user.c_str(),
+                          settings.password.c_str(), VConnectLogging::Quiet);
+        return database;
+    }
+
+    VTestDbSettings settings;
+    VScratchDatabase scratch;
+    std::filesystem::path path;
+};
+
+// The id of the latest ride entered, 0 when there is none.
+inline std::int64_t LastTrailId(const boost::shared_ptr<VIBDatabase>& database)
+{
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    VIBDataHandlerParameter trail;
+    database->ExecuteQuery(transaction, "select max(id) from msr_trail", trail);
+    database->Commit(transaction);
+    return trail.GetRowCount() == 0 || trail.GetField(0, 0).IsNull() ? 0 : trail.GetField(0, 0).GetInt();
+}
+
+// Runs insert(statement) in a transaction of its own on a statement of table whose columns declare(statement)
+// adds, rolls the transaction back and gives the seconds it all took.
+template <typename Declare, typename Insert>
+double TimeRolledBackInsert(const boost::shared_ptr<VIBDatabase>& database, const char* table, Declare&& declare,
+                            Insert&& insert)
+{
+    const auto start = Clock::now();
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    {
+        VIBStatement statement(database, transaction, table);
+        declare(statement);
+        statement.Init();
+        insert(statement);
+    }
+    database->Rollback(transaction);
+    return SecondsSince(start);
+}
+
+// Times rows gap rows of the ride trailId entered into msr_zaz through one prepared statement reused for every
+// row, at abscoords from firstCoord on, in a transaction that is rolled back.
+inline double TimeRawGapInsert(const boost::shared_ptr<VIBDatabase>& database, std::int64_t trailId, std::int64_t rows,
+                               double firstCoord)
+{
+    return TimeRolledBackInsert(
+        database, "msr_zaz",
+        [](VIBStatement& statement)
+        {
+            statement.AddInt64("msr_trail_id", IB_PARAM_REQUIRED);
+            statement.AddDouble("abscoord", IB_PARAM_REQUIRED);
+            statement.AddDouble("val", IB_PARAM_REQUIRED);
+            statement.AddInt32("enu_side_id", IB_PARAM_REQUIRED);
+            statement.AddInt32("exclude", IB_PARAM_REQUIRED);
+        },
+        [&](VIBStatement& statement)
+        {
+            for (std::int64_t row = 0; row < rows; ++row)
+            {
+                statement.SetParamInt64("msr_trail_id", trailId);
+                statement.SetParamDouble("abscoord", firstCoord + static_cast<double>(row));
+                statement.SetParamDouble("val", 5.0);
+                statement.SetParamInt32("enu_side_id", -1);
+                statement.SetParamInt32("exclude", 0);
+                statement.Exec();
+            }
+        });
+}
+} // namespace benchsupport

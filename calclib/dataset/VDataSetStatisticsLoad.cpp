@@ -1,0 +1,122 @@
+// The deviation statistics of a ride per picket and per kilometre (STATISTICS): the inputs loaded with the trace
+// marks of each step, the gauge replaced by one the file has when the chosen one does not load.
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "baselib/log/VProgramLog.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
+#include "calclib/dataset/VDataSetSources.h"
+#include "calclib/signal/VStatistics.h"
+#include "calclib/situation/VSidewayList.h"
+
+namespace
+{
+void Trace(const std::wstring& text)
+{
+    VProgramLog::Instance().Write(VLogRecord(text, LogLevelDebug));
+}
+
+void Warn(const std::wstring& text)
+{
+    VProgramLog::Instance().Write(VLogRecord(text, LogLevelWarn));
+}
+} // namespace
+
+VDataSetOversteps::VDataSetOversteps() : statistics(std::make_unique<VStatistics>()) {}
+
+VDataSetOversteps::~VDataSetOversteps() = default;
+
+void UnloadStatistics(VStatistics& statistics)
+{
+    statistics.Unload();
+}
+
+VStatistics& VDataSet::GetStatistics()
+{
+    return *oversteps->statistics;
+}
+
+bool VDataSet::LoadStatistics(std::wstring& detail, bool& keepText)
+{
+    // An input that must load leaves its own last error.
+    const auto require = [this, &keepText](std::initializer_list<std::int32_t> codes)
+    {
+        for (std::int32_t input : codes)
+            if (!Load(input))
+            {
+                keepText = true;
+                return false;
+            }
+        return true;
+    };
+    Trace(L"DataSet: BASE");
+    if (!require({PRM_APRINFO, PRM_ABS_COORD, PRM_PLAN_ELEM_LIST}))
+        return false;
+    Trace(L"DataSet: LEVEL");
+    if (!require({PRM_LEVEL}))
+        return false;
+    Trace(L"DataSet: ZLINE");
+    if (!require({PRM_LEVEL_ZLINE}))
+        return false;
+    Trace(L"DataSet: PIT");
+    if (!require({PRM_PIT_LEFT, PRM_PIT_RIGHT}))
+        return false;
+    Trace(L"DataSet: RICH");
+    for (std::int32_t rich : {PRM_RICH_LEFT, PRM_RICH_RIGHT})
+        if (!Load(rich))
+            Warn(lastError);
+    std::int32_t gauge = GetWidthSourceCode(*this);
+    Trace(L"DataSet: WIDTH(" + GetParameterDisplayName(gauge));
+    if (!Load(gauge))
+    {
+        Warn(lastError);
+        gauge = FindAvailableWidthCode();
+        if (!require({gauge}))
+            return false;
+        Warn(L"Для оценки ШК использован параметр " + GetParameterDisplayName(gauge));
+    }
+    Trace(L"DataSet: PPR");
+    for (std::int32_t ppr : {PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT, PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT})
+        Load(ppr);
+    Trace(L"DataSet: BALLAST");
+    for (std::int32_t ballast : {PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT})
+        Load(ballast);
+    Trace(L"DataSet: SIDEWAYS");
+    Load(PRM_SIDEWAYS);
+    Trace(L"DataSet: STATISTICS");
+
+    std::vector<VStatPlanElement> elements;
+    ForEachPlanElement(*this,
+                       [&elements](std::int32_t kind, double start, double end) {
+                           elements.push_back({kind, start, end});
+                       });
+    const bool sideways = IsLoaded(PRM_SIDEWAYS);
+    VStatisticsInput input;
+    input.aprinfo = &aprinfo;
+    input.absCoord = &absCoord;
+    input.level = &GetParameter(PRM_LEVEL);
+    input.levelZline = &GetParameter(PRM_LEVEL_ZLINE);
+    input.pitLeft = &GetParameter(PRM_PIT_LEFT);
+    input.pitRight = &GetParameter(PRM_PIT_RIGHT);
+    input.width = &GetParameter(gauge);
+    input.richLeft = &GetParameter(PRM_RICH_LEFT);
+    input.richRight = &GetParameter(PRM_RICH_RIGHT);
+    input.pprPodLeft = &GetParameter(PRM_PPR_POD_LEFT);
+    input.pprPodRight = &GetParameter(PRM_PPR_POD_RIGHT);
+    input.pprNakLeft = &GetParameter(PRM_PPR_NAK_LEFT);
+    input.pprNakRight = &GetParameter(PRM_PPR_NAK_RIGHT);
+    input.ballastLeft = &GetParameter(PRM_BALLAST_ARM_LEFT);
+    input.ballastRight = &GetParameter(PRM_BALLAST_ARM_RIGHT);
+    input.planElements = &elements;
+    const VSidewayList& exits = GetSidewayList();
+    if (sideways)
+        input.onSideway = [&exits](std::uint64_t i) { return exits.IsOnSideway(i); };
+    VStatistics& statistics = GetStatistics();
+    const bool ok = statistics.Load(input);
+    detail = statistics.message;
+    return ok;
+}

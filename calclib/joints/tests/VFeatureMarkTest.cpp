@@ -1,0 +1,120 @@
+// Joints of the outside inspection system: the accessors of a record, the list stored as a tag tree in the ride
+// file with every key of every record, and copied onto another ride by coordinate.
+
+#include <gtest/gtest.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/VBaseDataFile.h"
+#include "c4flib/VTagTreeBlock.h"
+#include "calclib/joints/VFeatureMark.h"
+#include "calclib/params/VAbsCoordData.h"
+
+namespace
+{
+void FillCoords(VAbsCoordData& coords, double first, double step, std::uint64_t count)
+{
+    coords.Create(count, 0, 0.0);
+    for (std::uint64_t i = 0; i < count; ++i)
+        coords.GetItem(i) = first + static_cast<double>(i) * step;
+}
+
+VFeatureMark Joint(std::int64_t index, std::int64_t gap)
+{
+    VFeatureMark mark;
+    mark.index = index;
+    VFeatureMark::WriteZazor(mark, gap);
+    VFeatureMark::WriteLeft(mark, true);
+    VFeatureMark::WriteM(mark, 512.5);
+    return mark;
+}
+} // namespace
+
+TEST(FeatureMark, MissingKeysAndKeysOfAnotherKind)
+{
+    VFeatureMark mark;
+    EXPECT_FALSE(mark.HasZazor());
+    EXPECT_EQ(mark.GetZazor(), 0);
+    EXPECT_FALSE(mark.IsLeft());
+    mark.tree.SetInt(L"left", 2);
+    EXPECT_TRUE(mark.IsLeft());
+    mark.tree.SetInt(L"gapid", 17);
+    EXPECT_TRUE(mark.HasGapid());
+    EXPECT_EQ(mark.GetGapid(), L"");
+    VFeatureMark::WriteSneg(mark, true);
+    VFeatureMark::WriteTemp(mark, -12);
+    EXPECT_TRUE(mark.IsSneg());
+    EXPECT_EQ(mark.GetTemp(), -12);
+}
+
+TEST(FeatureMark, ListKeepsEveryKeyThroughTheRideFile)
+{
+    TempFolder folder;
+    VBaseDataFile file;
+    file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create);
+
+    VFeatureMarkList list;
+    list.Add(Joint(10, 8));
+    VFeatureMark second = Joint(40, 12);
+    second.tree.SetString(L"pic", L"joint40.jpg");
+    second.tree.SetDouble(L"latitude", 56.5);
+    second.tree.SetString(L"unknownkey", L"kept");
+    list.Add(second);
+    ASSERT_TRUE(list.Save(file)) << list.message;
+
+    VFeatureMarkList read;
+    ASSERT_TRUE(read.Load(file)) << read.message;
+    EXPECT_TRUE(read.loaded);
+    ASSERT_EQ(read.GetCount(), 2u);
+    EXPECT_EQ(read.GetItem(0).index, 10);
+    EXPECT_EQ(read.GetItem(1).index, 40);
+    EXPECT_EQ(read.GetItem(1).GetZazor(), 12);
+    EXPECT_EQ(read.GetItem(1).GetM(), 512.5);
+    EXPECT_EQ(read.GetItem(1).GetPic(), L"joint40.jpg");
+    EXPECT_EQ(read.GetItem(1).GetLatitude(), 56.5);
+    EXPECT_EQ(read.GetItem(1).GetText(L"unknownkey"), L"kept");
+
+    // A tree without a record count is an empty list that is not loaded.
+    VTagTree other;
+    other.SetInt(L"0.zazor", 3);
+    ASSERT_TRUE(VTagTreeBlock::SaveToDataFile(other, file, 300));
+    ASSERT_TRUE(read.Load(file));
+    EXPECT_EQ(read.GetCount(), 0u);
+    EXPECT_FALSE(read.loaded);
+    EXPECT_EQ(read.message, L"");
+}
+
+TEST(FeatureMark, MissingBlockLeavesTheListAsItWas)
+{
+    TempFolder folder;
+    VBaseDataFile file;
+    file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create);
+    VFeatureMarkList list;
+    list.Add(Joint(1, 1));
+    EXPECT_FALSE(list.Load(file));
+    EXPECT_EQ(list.message, L"Отсутствует блок данных в файле");
+    EXPECT_EQ(list.GetCount(), 1u);
+}
+
+TEST(FeatureMark, CopyKeepsTheJointsInsideTheTargetRide)
+{
+    // Source frames every metre from 0 m; target frames every 0.5 m over 100-200 m.
+    VAbsCoordData source;
+    FillCoords(source, 0, 1, 301);
+    VAbsCoordData target;
+    FillCoords(target, 100, 0.5, 201);
+    VFeatureMarkList list;
+    list.Add(Joint(50, 1));
+    list.Add(Joint(150, 2));
+    list.Add(Joint(200, 3));
+    list.Add(Joint(250, 4));
+    list.Add(Joint(400, 5));
+
+    VFeatureMarkList copy;
+    ASSERT_TRUE(copy.CopyFrom(list, source, target));
+    EXPECT_TRUE(copy.loaded);
+    ASSERT_EQ(copy.GetCount(), 2u);
+    EXPECT_EQ(copy.GetItem(0).index, 100);
+    EXPECT_EQ(copy.GetItem(0).GetZazor(), 2);
+    // Exactly at the target's last coordinate: its last point.
+    EXPECT_EQ(copy.GetItem(1).index, 200);
+}
