@@ -6,6 +6,7 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VDataSetSources.h"
 #include "calclib/situation/VSidewayList.h"
 
@@ -132,6 +133,15 @@ bool VEquivalentConicityData::HasValid(std::int32_t code, std::uint64_t first, s
             return true;
     }
     return false;
+}
+
+bool VEquivalentConicityData::Load(const std::shared_ptr<VDataSet>& source)
+{
+    if (!source->Load(PRM_EQUIVALENT_CONICITY_OVERSTEP))
+        return false;
+    const VOverstepList& list = source->GetOversteps().Get(PRM_EQUIVALENT_CONICITY_OVERSTEP);
+    Load(source, std::vector<VBasicOverstepPtr>(list.oversteps.begin(), list.oversteps.end()));
+    return true;
 }
 
 void VEquivalentConicityData::Load(const std::shared_ptr<VDataSet>& source,

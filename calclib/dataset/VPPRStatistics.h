@@ -76,6 +76,9 @@ public:
     // caller has loaded and passes in list order; a second call replaces the items. A missing gauge, GPS or cant
     // parameter is logged and leaves its flags false.
     void Load(const std::shared_ptr<VDataSet>& dataSet, const std::vector<VBasicOverstepPtr>& oversteps);
+    // The same over the ride's own equivalent-conicity oversteps (EQUIVALENT_CONICITY_OVERSTEP); false, with
+    // nothing changed, when they cannot be loaded.
+    bool Load(const std::shared_ptr<VDataSet>& dataSet);
     // The code is loaded and some frame first <= i < end has its corrupt bit clear.
     bool HasValid(std::int32_t code, std::uint64_t first, std::uint64_t end) const;
 

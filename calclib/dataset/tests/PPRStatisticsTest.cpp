@@ -8,8 +8,10 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VPPRStatistics.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VSidewayList.h"
 
@@ -158,6 +160,25 @@ TEST_F(PPRStatistics, ConicityDataAtTheOversteps)
     // A second load does not append the same oversteps again.
     data.Load(dataSet, oversteps);
     EXPECT_EQ(data.GetItems().size(), 2u);
+}
+
+TEST_F(PPRStatistics, ConicityDataOfTheRidesOwnOversteps)
+{
+    VEquivalentConicityData data;
+    // The ride has no equivalent conicity: no oversteps to load.
+    EXPECT_FALSE(data.Load(dataSet));
+    EXPECT_TRUE(data.GetItems().empty());
+
+    // The oversteps are found under the calculation options and placed through the situation, which reads the
+    // processing options.
+    VDetectOptions::SetInitialized();
+    VCalcOptions::SetInitialized();
+    SetSeries(PRM_EQUIVALENT_CONICITY, [](double x) { return x >= 3000 && x <= 3010 ? 0.6f : 0.2f; });
+    ASSERT_TRUE(data.Load(dataSet)) << dataSet->GetLastError();
+    const VOverstepList& list = dataSet->GetOversteps().Get(PRM_EQUIVALENT_CONICITY_OVERSTEP);
+    ASSERT_EQ(list.GetCount(), 1u);
+    ASSERT_EQ(data.GetItems().size(), 1u);
+    EXPECT_EQ(data.GetItems()[0].coordIndex, dataSet->GetAbsCoord().FindIndex(list.GetItem(0)->GetCoord(), VClamp::On));
 }
 
 TEST_F(PPRStatistics, TheRidesOwnSidewaysLeavePicketsOut)
