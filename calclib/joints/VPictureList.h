@@ -12,14 +12,11 @@
 #include <vector>
 
 #include "baselib/types/VPicture.h"
+#include "calclib/params/SharedConstants.h"
 #include "calclib/params/VTemplateParameter.h"
 
 class VBaseDataFile;
 class VDataBlock;
-
-// Content types of the pictures.
-inline const std::wstring PICTURE_MIME_PNG = L"image/png";
-inline const std::wstring PICTURE_MIME_JPEG = L"image/jpeg";
 
 // The picture's block record: its tag, index, pulse count and type, then the content type (the picture's
 // comment), the time and the data as tagged fields; GetFieldSize gives its size. The running position advances.

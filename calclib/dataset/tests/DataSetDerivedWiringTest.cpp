@@ -101,7 +101,7 @@ TEST_F(DataSetDerivedWiring, PicturesAreStoredCopiedByFrameAndUnloaded)
                 picture.index = static_cast<std::int32_t>(ride.GetFrame(x));
                 picture.type = code == PRM_PPR_GRAPH ? 7 : 1;
                 picture.data.assign(32, static_cast<std::uint8_t>(code));
-                picture.comment = PICTURE_MIME_PNG;
+                picture.comment = MIME_PNG;
                 list.Add(picture);
             }
             dataSet->MarkChanged(code);

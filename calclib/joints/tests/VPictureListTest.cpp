@@ -17,7 +17,7 @@ VPicture MakePicture(std::uint32_t index, std::uint32_t dpp, std::int32_t type, 
 {
     VPicture picture;
     picture.data.assign(16 + fill, fill);
-    picture.comment = PICTURE_MIME_JPEG;
+    picture.comment = MIME_JPEG;
     picture.index = static_cast<std::int32_t>(index);
     picture.dpp = dpp;
     picture.time = VDateTime{2025, 5, 14, 9, 30, fill, 0};
@@ -111,9 +111,9 @@ TEST_F(PictureList, PictureFilesReadAndWrittenWhole)
     const VPicture source = MakePicture(7, 70, 1, 5);
     ASSERT_TRUE(SavePictureToFile(source, path));
     VPicture read;
-    ASSERT_TRUE(LoadPictureFromFile(read, path, PICTURE_MIME_JPEG, 7, 70, source.time, 1));
+    ASSERT_TRUE(LoadPictureFromFile(read, path, MIME_JPEG, 7, 70, source.time, 1));
     EXPECT_EQ(read, source);
     // A file that is not there leaves the picture as it was.
-    EXPECT_FALSE(LoadPictureFromFile(read, folder.Path() / "none.jpg", PICTURE_MIME_PNG, 1, 1, VDateTime{}, 2));
+    EXPECT_FALSE(LoadPictureFromFile(read, folder.Path() / "none.jpg", MIME_PNG, 1, 1, VDateTime{}, 2));
     EXPECT_EQ(read, source);
 }
