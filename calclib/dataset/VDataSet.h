@@ -70,6 +70,9 @@ struct VRailList;
 struct VSleeperList;
 class VTextFileWriter;
 class VIBDatabase;
+class VAnpReal;
+class VAnpModel;
+class VPsiReal;
 
 using VDoubleParameter = VTemplateParameter<double>;
 using VUlongParameter = VTemplateParameter<std::uint32_t>;
@@ -162,6 +165,10 @@ public:
 
     // Typed getters: the member itself; a code of another kind throws VSimpleException. None loads.
     VParameter& GetParameter(std::int32_t code, std::uint16_t category = 0);
+    // PSI_REAL of the train category; VSimpleException "Некорректный код параметра" when it was never loaded.
+    VParameter& GetPsiParameter(std::uint16_t category);
+    // ANP_MODEL_PSP of the train category; VSimpleException "Некорректный код параметра" when it was never loaded.
+    VAnpModel& GetAnpModel(std::uint16_t category);
     VDoubleParameter& GetDoubleParameter(std::int32_t code);
     VUlongParameter& GetUlongParameter(std::int32_t code);
     VUlongParameter& GetCorruptMaskParameter(std::int32_t code);
@@ -473,6 +480,9 @@ private:
     bool LoadStatistics(std::wstring& detail, bool& keepText);
     // The SDMI curvatures, the picture lists, the outside joints, the joint defects and the control areas.
     bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // The unbalanced acceleration of a train category, its model and its rate of change, and the climbing speed
+    // (VDataSetAnpLoad.cpp).
+    bool LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
     // Unloading, writing and copying of those members; false when the code is not one of them.
@@ -539,9 +549,9 @@ private:
     std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;
     // The fixed float series of GetParameter other than SPEED and the category maps.
     std::map<std::int32_t, std::unique_ptr<VParameter>> fixedSeries;
-    std::map<std::uint16_t, std::shared_ptr<VParameter>> anpReal;
-    std::map<std::uint16_t, std::shared_ptr<VParameter>> anpModel;
-    std::map<std::uint16_t, std::shared_ptr<VParameter>> psiReal;
+    std::map<std::uint16_t, std::shared_ptr<VAnpReal>> anpReal;
+    std::map<std::uint16_t, std::shared_ptr<VAnpModel>> anpModel;
+    std::map<std::uint16_t, std::shared_ptr<VPsiReal>> psiReal;
     std::map<std::int32_t, VDoubleParameter> doubleSeries;
     std::map<std::int32_t, VUlongParameter> ulongSeries;
     VUshortParameter gpsStatus;

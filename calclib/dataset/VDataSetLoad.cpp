@@ -44,6 +44,7 @@ enum class VLoadKind
     Course,
     CourseRich,
     Plan,
+    AnpRow, // unbalanced acceleration per train category and the climbing speed (VDataSetAnpLoad.cpp)
     MarkList,
     UgonList,
     ZazorList,
@@ -147,7 +148,7 @@ VLoadTable BuildLoadTable()
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::OverstepRow);
-    Set(t, {98, 99, 100, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
+    Set(t, {100, 111, 126, 127, 170}, K::Pending, P::Derived);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
@@ -159,6 +160,7 @@ VLoadTable BuildLoadTable()
     Set(t, {144}, K::OverstepRow);
     Set(t, {173, 174}, K::SignalRow);
     Set(t, {239}, K::Wear);
+    Set(t, {98, 99, 145, 146}, K::AnpRow);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
     Set(t, {165, 166, 208, 260}, K::DerivedRow);
@@ -405,6 +407,13 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(plan.Load(*this));
         detail = plan.message;
         break;
+    case VLoadKind::AnpRow:
+    {
+        bool keepText = false;
+        const bool ok = LoadAnpRow(code, category, detail, keepText);
+        outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
+        break;
+    }
     case VLoadKind::MarkList:
     {
         const std::uint64_t frames = absCoord.GetCount();
