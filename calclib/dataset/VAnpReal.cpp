@@ -117,9 +117,23 @@ std::int32_t GetAnpSpeedAt(const VAprinfo& aprinfo, VSpeedCategory category, dou
 std::int32_t GetAnpMinSpeedIn(const VAprinfo& aprinfo, VSpeedCategory category, double x, double from, double to)
 {
     const bool ramps = WithRamps();
-    return SpeedOfCategory(
-        category, [&](VSpeedCategory c)
-        { return ramps ? aprinfo.GetSpeedWithRamps(c, x) : aprinfo.GetMinSpeedForCategory(c, from, to).GetValue(); });
+    return SpeedOfCategory(category,
+                           [&](VSpeedCategory c)
+                           {
+                               if (ramps)
+                                   return aprinfo.GetSpeedWithRamps(c, x);
+                               // A window inside one speed record, as nearly every one is, takes that record's
+                               // speed without walking the whole list.
+                               const std::int64_t k = aprinfo.speedList.FindIndex(from);
+                               if (k >= 0)
+                               {
+                                   const VAprinfoSpeedRecord& record =
+                                       aprinfo.speedList.GetRecords()[static_cast<std::size_t>(k)];
+                                   if (to < record.end)
+                                       return record.spd.GetSpeed(c).GetValue();
+                               }
+                               return aprinfo.GetMinSpeedForCategory(c, from, to).GetValue();
+                           });
 }
 
 bool VAnpReal::Load(VDataSet& dataSet, VSpeedCategory category)

@@ -230,7 +230,7 @@ TEST_F(DataSetAnp, ModelFromTheModelCurves)
     EXPECT_NEAR(dataSet.GetAnpModel(0).GetMaxPoint().value, AnpByCurvature(140, 62.5, 87), 1e-6);
 }
 
-TEST(AnpModel, ExtremePointsAreTheFirstOfEqualOnes)
+TEST(AnpModel, NoExtremePointWithoutRecords)
 {
     VAnpModel empty;
     EXPECT_THROW(empty.GetMaxPoint(), std::out_of_range);
