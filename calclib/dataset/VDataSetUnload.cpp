@@ -138,6 +138,8 @@ constexpr VDerivation Derivations[]{
     {PRM_IMPULSE_RIGHT_OVERSTEP10, {PRM_NER_SHORT_RIGHT, PRM_SHNR02, PRM_APRINFO}},
     {PRM_IMPULSE_RIGHT_OVERSTEP10, {PRM_NER_MID_RIGHT, PRM_SHNR07, PRM_NONE}},
     {PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS, {PRM_COMFORT_INDICATOR_DISCRETE, PRM_APRINFO, PRM_NONE}},
+    {PRM_RAIL_SWITCHES, {PRM_ABS_COORD, PRM_OP_MARKS, PRM_APRINFO}},
+    {PRM_RAIL_SWITCHES, {PRM_PPR_IZN_INT_LEFT, PRM_PPR_IZN_INT_RIGHT, PRM_NONE}},
 };
 
 // Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
@@ -161,7 +163,8 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_PICTURES,                     PRM_RA_PICTURES,
     PRM_PPR_GRAPH,                    PRM_TRACKMEASURE,
     PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS,
-    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS};
+    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS,
+    PRM_RAIL_SWITCHES};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -218,6 +221,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     case PRM_CONTROL_AREA:
         controlAreas = VControlAreaList();
+        return true;
+    case PRM_RAIL_SWITCHES:
+        switchWear = VSwitchWearList();
         return true;
     case PRM_OPTIONS:
         optionsText.Unload();
