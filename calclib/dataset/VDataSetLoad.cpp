@@ -495,12 +495,28 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         // The list is built once per load; an input that does not load fails the code with the wear text.
         if (IsLoaded(code))
             outcome = VOutcome::Loaded;
-        else if (Load(PRM_ABS_COORD) && Load(PRM_OP_MARKS) && Load(PRM_PPR_IZN_INT_LEFT) &&
-                 Load(PRM_PPR_IZN_INT_RIGHT))
-            result(LoadSwitchRailWear(switchWear, aprinfo, GetCarNumber(), opMarks, absCoord,
-                                      GetParameter(PRM_PPR_IZN_INT_LEFT), GetParameter(PRM_PPR_IZN_INT_RIGHT)));
-        else
+        else if (!Load(PRM_ABS_COORD) || !Load(PRM_OP_MARKS) || !Load(PRM_PPR_IZN_INT_LEFT) ||
+                 !Load(PRM_PPR_IZN_INT_RIGHT))
             detail = L"Ошибка при загрузке износа рамного рельса";
+        else
+        {
+            // The marks read the detection options; a failure there fails the load with its text and no list.
+            try
+            {
+                result(LoadSwitchRailWear(switchWear, aprinfo, GetCarNumber(), opMarks, absCoord,
+                                          GetParameter(PRM_PPR_IZN_INT_LEFT), GetParameter(PRM_PPR_IZN_INT_RIGHT)));
+            }
+            catch (const VException& error)
+            {
+                detail = error.GetText();
+            }
+            catch (const std::exception& error)
+            {
+                detail = CharsToWString(error.what());
+            }
+            if (outcome != VOutcome::Loaded)
+                switchWear = VSwitchWearList();
+        }
         break;
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);

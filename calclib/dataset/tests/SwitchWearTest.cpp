@@ -186,6 +186,19 @@ TEST_F(SwitchWear, RideWithoutTheWearChannelsDoesNotLoad)
     EXPECT_FALSE(dataSet.IsLoaded(PRM_RAIL_SWITCHES));
 }
 
+TEST_F(SwitchWear, UnreadableCorrectionDistanceFailsTheLoadWithoutAList)
+{
+    WriteStandardRide();
+    SetCorrectionDistance(L"пять");
+    EXPECT_FALSE(dataSet.Load(PRM_RAIL_SWITCHES));
+    const std::wstring& error = dataSet.GetLastError();
+    EXPECT_EQ(error.rfind(MakeNotLoadedText(PRM_RAIL_SWITCHES, L"") + L" (", 0), 0u) << error;
+    EXPECT_NE(error.find(L"Некорректное значение пять параметра Порог идентификации стрелки (м)"), std::wstring::npos)
+        << error;
+    EXPECT_EQ(dataSet.GetSwitchWearList().GetCount(), 0u);
+    EXPECT_FALSE(dataSet.IsLoaded(PRM_RAIL_SWITCHES));
+}
+
 TEST_F(SwitchWear, MarkMovesTheNearestSwitchBelowTheDistance)
 {
     struct VCase
