@@ -32,6 +32,7 @@
 #include "calclib/dataset/VOpMarkList.h"
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
+#include "calclib/dataset/VSwitchWear.h"
 #include "calclib/dataset/VUgonList.h"
 #include "calclib/joints/VFeatureMark.h"
 #include "calclib/joints/VJointDefects.h"
@@ -237,6 +238,12 @@ public:
     VControlAreaList& GetControlAreaList() { return controlAreas; }
     // PR_NGR_AREAS (VDataSetOverstepLoad.cpp).
     VPrNgrAreas& GetPrNgrAreas();
+    // RAIL_SWITCHES: the stock-rail side wear of the switches, with the switch points moved by the operator marks.
+    VSwitchWearList& GetSwitchWearList() { return switchWear; }
+    // Builds the list afresh from the a-priori data, the marks and the side wear of the two rails. True.
+    static bool LoadSwitchRailWear(VSwitchWearList& list, const VAprinfo& aprinfo, const std::wstring& carText,
+                                   const VOpMarkList& marks, const VAbsCoordData& coords, const VParameter& leftWear,
+                                   const VParameter& rightWear);
     // STATISTICS (VDataSetStatisticsLoad.cpp).
     VStatistics& GetStatistics();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
@@ -563,6 +570,7 @@ private:
     VFeatureMarkList raRailgap;
     VJointDefectList jointDefects;
     VControlAreaList controlAreas;
+    VSwitchWearList switchWear;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

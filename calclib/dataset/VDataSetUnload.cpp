@@ -144,6 +144,8 @@ constexpr VDerivation Derivations[]{
     {PRM_ANP_REAL, {PRM_AWMA_CURV_LOW, PRM_AWMA_LEVEL_LOW, PRM_APRINFO}},
     {PRM_PSI_REAL, {PRM_ANP_REAL, PRM_NONE, PRM_NONE}},
     {PRM_CLIMBING_SPEED, {PRM_LEVEL, PRM_ABS_COORD, PRM_APRINFO}},
+    {PRM_RAIL_SWITCHES, {PRM_ABS_COORD, PRM_OP_MARKS, PRM_APRINFO}},
+    {PRM_RAIL_SWITCHES, {PRM_PPR_IZN_INT_LEFT, PRM_PPR_IZN_INT_RIGHT, PRM_NONE}},
 };
 
 // Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
@@ -167,7 +169,8 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_PICTURES,                     PRM_RA_PICTURES,
     PRM_PPR_GRAPH,                    PRM_TRACKMEASURE,
     PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS,
-    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS};
+    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS,
+    PRM_RAIL_SWITCHES};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -224,6 +227,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
         return true;
     case PRM_CONTROL_AREA:
         controlAreas = VControlAreaList();
+        return true;
+    case PRM_RAIL_SWITCHES:
+        switchWear = VSwitchWearList();
         return true;
     case PRM_OPTIONS:
         optionsText.Unload();
