@@ -6,6 +6,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "calclib/options/VCalcOptions.h"
@@ -111,6 +112,10 @@ TEST_F(ResultSteps, MainWayWriterEntersTheStatisticsAndCheckSectionsAndClearsThe
     EXPECT_EQ(Rows("msr_check_sections"), sections);
     EXPECT_EQ(Rows("msr_impulse_jag"), 0);
     EXPECT_EQ(Rows("msr_equiv_taper"), 0);
+
+    ASSERT_EQ(DeleteRideRecord(db, file), L"");
+    for (const char* table : {"msr_sssp_km", "msr_sssp_picket", "msr_check_sections"})
+        EXPECT_EQ(Rows(table), 0) << table;
 }
 
 TEST_F(ResultSteps, ImpulseStepEntersTheDetectedIrregularitiesOfBothRailsAndTheKilometreFigures)
