@@ -11,6 +11,7 @@
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/joints/VPictureList.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/profile/NearestPoint.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurvePicketWear.h"
 #include "calclib/situation/VCurveTables.h"
@@ -520,17 +521,6 @@ bool WritePicketSpeedRows(VCurveDbWriter& context, const VCurve& curve, const st
     return true;
 }
 
-// The frame of the ride nearest to the coordinate.
-std::uint64_t NearestFrame(const VAbsCoordData& coords, double x)
-{
-    std::uint64_t i = coords.FindIndex(x, VClamp::On);
-    if (i + 1 < coords.GetCount() && std::abs(coords.GetItem(i + 1) - x) < std::abs(coords.GetItem(i) - x))
-        ++i;
-    if (i > 0 && std::abs(coords.GetItem(i - 1) - x) < std::abs(coords.GetItem(i) - x))
-        --i;
-    return i;
-}
-
 // The first PPR graph picture taken on the picket becomes the picture of its row; every picture found there is
 // logged.
 void AddPicketPicture(VCurveDbWriter& context, const VCurvePicketWear& picket)
@@ -539,8 +529,8 @@ void AddPicketPicture(VCurveDbWriter& context, const VCurvePicketWear& picket)
     const VAbsCoordData& coords = ride.GetAbsCoord();
     if (!ride.IsLoaded(PRM_PPR_GRAPH) || coords.GetCount() == 0)
         return;
-    const std::uint64_t first = NearestFrame(coords, picket.picket.base);
-    const std::uint64_t last = NearestFrame(coords, picket.picket.end);
+    const std::uint64_t first = NearestPoint(coords, picket.picket.base, VClamp::On);
+    const std::uint64_t last = NearestPoint(coords, picket.picket.end, VClamp::On);
     bool stored = false;
     const VPictureList& pictures = ride.GetPictureList(PRM_PPR_GRAPH);
     for (std::uint64_t i = 0; i < pictures.GetCount(); ++i)
