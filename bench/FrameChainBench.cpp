@@ -117,6 +117,9 @@ void BM_RichCalculator(benchmark::State& state)
         calculator.Flush();
         for (; !calculator.IsEmpty(); calculator.Pop())
             sink += calculator.Front()->Slot(PRM_RICH_LEFT).value;
+        state.counters["computations"] = static_cast<double>(calculator.GetComputationCount());
+        state.counters["iterations_max"] = static_cast<double>(calculator.GetMaxIterations());
+        state.counters["iterations_median"] = calculator.GetMedianIterations();
     }
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
