@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -103,9 +104,28 @@ BENCHMARK(BM_DetectorExtractors)->Unit(benchmark::kMicrosecond);
 void BM_RichCalculator(benchmark::State& state)
 {
     const auto& frames = Frames();
+    // The calculator writes its rich into the frames: every pass starts again from the measured rich.
+    static const std::vector<std::array<VConstValueChecker, 2>> measured = [&frames]
+    {
+        std::vector<std::array<VConstValueChecker, 2>> result;
+        for (const auto& frame : frames)
+            result.push_back({frame->Slot(PRM_RICH_LEFT), frame->Slot(PRM_RICH_RIGHT)});
+        return result;
+    }();
+    const auto restore = [&frames]
+    {
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            frames[i]->Slot(PRM_RICH_LEFT) = measured[i][0];
+            frames[i]->Slot(PRM_RICH_RIGHT) = measured[i][1];
+        }
+    };
     double sink = 0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        restore();
+        state.ResumeTiming();
         VRichCalculator calculator;
         for (const auto& frame : frames)
         {
@@ -121,6 +141,7 @@ void BM_RichCalculator(benchmark::State& state)
         state.counters["iterations_max"] = static_cast<double>(calculator.GetMaxIterations());
         state.counters["iterations_median"] = calculator.GetMedianIterations();
     }
+    restore();
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames.size()));
 }
