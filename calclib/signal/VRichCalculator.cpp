@@ -347,9 +347,17 @@ void VRichCalculator::Correct()
         aheadEnds[i] = static_cast<std::uint32_t>(l);
     }
 
-    const VMissPass pass{lineX.data(),      lineY.data(),     measured.data(), cosAngle.data(),
-                         sinAngle.data(),   behindEnds.data(), aheadEnds.data(), miss.data(),
-                         step,              i0,                end};
+    const VMissPass pass{lineX.data(),
+                         lineY.data(),
+                         measured.data(),
+                         cosAngle.data(),
+                         sinAngle.data(),
+                         behindEnds.data(),
+                         aheadEnds.data(),
+                         miss.data(),
+                         step,
+                         i0,
+                         end};
     double previous = std::numeric_limits<double>::max();
     std::uint64_t iterations = 0;
     while (previous > threshold)

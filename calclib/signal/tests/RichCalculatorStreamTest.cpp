@@ -58,7 +58,8 @@ public:
         for (std::size_t r = 0; r < 2; ++r)
         {
             const VConstValueChecker& rich = frame->Slot(RAILS[r]);
-            work.rails[r].measured = !rich.corrupt ? rich.value : RichFromCurv(frame->Slot(PRM_CURV).value, front, back);
+            work.rails[r].measured =
+                !rich.corrupt ? rich.value : RichFromCurv(frame->Slot(PRM_CURV).value, front, back);
         }
         buffer.push_back(work);
         if (Span() > 4 * W() + RICH_CALC_BUFFER::Instance().GetValue())
@@ -106,7 +107,8 @@ private:
         const VPlainRail& a = buffer[k].rails[r];
         const VPlainRail& b = buffer[l].rails[r];
         const VPlainRail& p = buffer[i].rails[r];
-        return DistancePointToLine(VPlanePoint{p.x, p.y}, LineByTwoPoints(VPlanePoint{a.x, a.y}, VPlanePoint{b.x, b.y})) *
+        return DistancePointToLine(VPlanePoint{p.x, p.y},
+                                   LineByTwoPoints(VPlanePoint{a.x, a.y}, VPlanePoint{b.x, b.y})) *
                1000.0;
     }
 
@@ -121,8 +123,8 @@ private:
             {
                 const VPlainRail& p = buffer[i].rails[r];
                 VPlainRail& q = buffer[i + 1].rails[r];
-                q.angle = p.angle + (CurvFromRich(p.measured, front, back) + CurvFromRich(q.measured, front, back)) * h /
-                                        100000.0;
+                q.angle = p.angle + (CurvFromRich(p.measured, front, back) + CurvFromRich(q.measured, front, back)) *
+                                        h / 100000.0;
                 q.x = p.x + std::cos(p.angle) * h;
                 q.y = p.y - std::sin(p.angle) * h;
             }
@@ -217,7 +219,8 @@ std::vector<VKespParameterPtr> RideFrames(const VRideCase& c)
     std::normal_distribution<double> noise(0, 0.6);
     std::uniform_real_distribution<double> shift(-c.jitter, c.jitter);
     std::vector<VKespParameterPtr> frames;
-    const std::uint64_t count = std::min<std::uint64_t>(ride.GetFrameCount(), static_cast<std::uint64_t>(7000 / c.step));
+    const std::uint64_t count =
+        std::min<std::uint64_t>(ride.GetFrameCount(), static_cast<std::uint64_t>(7000 / c.step));
     for (std::uint64_t i = 0; i < count; ++i)
     {
         auto frame = std::make_shared<VKespParameter>();
