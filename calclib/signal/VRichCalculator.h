@@ -74,9 +74,9 @@ private:
     void Release();
 
     // The input buffer: the elements from first on; those before it have been released. Per element: the
-    // frame, its coordinate, its position (the frame coordinate until an integration spaces the positions evenly), and
-    // per rail the measured rich (mm) with its curvature, the heading angle with its cos and sin, the point of the
-    // rebuilt line (m), the miss of the last correction (m) and the symmetric-chord value (mm).
+    // frame, its coordinate, its position (the coordinate until an integration spaces the positions evenly),
+    // and per rail the measured rich (mm) with its curvature, the heading angle with its cos and sin, the
+    // point of the rebuilt line (m), the miss of the last correction (m) and the symmetric-chord value (mm).
     std::vector<VKespParameterPtr> frames;
     std::vector<double> coord;
     std::vector<double> x;
