@@ -15,6 +15,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "baselib/strlib/VException.h"
@@ -74,6 +75,7 @@ public:
 
 protected:
     void Emit(const Out& element) { output.push_back(element); }
+    void Emit(Out&& element) { output.push_back(std::move(element)); }
 
 private:
     template <typename> friend class VDataChain;

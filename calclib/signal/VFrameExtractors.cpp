@@ -148,19 +148,21 @@ struct VExtractOptions
     std::array<std::uint64_t, VALUE_STANDARD> valueHash{};
 };
 
+// Out of line, so that the test of the change count stays inside every extraction.
+[[gnu::noinline]] VExtractOptions ReadExtractOptions()
+{
+    const VDetectOptions& o = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+    VExtractOptions result;
+    for (std::size_t key = 0; key < VALUE_STANDARD; ++key)
+        if (key != DIFF_WIDTH_USE_PPR)
+            result.valueHash[key] = o.GetVarByHash(Hash(static_cast<VOptionKey>(key))).GetValueHash();
+    return result;
+}
+
 const VExtractOptions& Options()
 {
     thread_local VOptionReading<VExtractOptions> reading;
-    return reading.Get(
-        []
-        {
-            const VDetectOptions& o = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
-            VExtractOptions result;
-            for (std::size_t key = 0; key < VALUE_STANDARD; ++key)
-                if (key != DIFF_WIDTH_USE_PPR)
-                    result.valueHash[key] = o.GetVarByHash(Hash(static_cast<VOptionKey>(key))).GetValueHash();
-            return result;
-        });
+    return reading.Get(ReadExtractOptions);
 }
 
 bool DiffWidthUsesPpr()
@@ -227,17 +229,19 @@ std::uint32_t FrameTime(const VExtractOptions& o, const VKespParameter& frame)
     return frame.baseTime;
 }
 
+// Every point takes these slots: they are read in place, in the order of their groups in the frame (GPS time,
+// latitude, longitude, altitude; PPR odometer, file code, frame code), not looked up by code.
 VPoint BasePoint(const VExtractOptions& o, const VKespParameter& frame)
 {
     VPoint point;
     point.coord = frame.absCoord;
     point.sideway = frame.sideway;
     point.dpp = static_cast<std::int32_t>(frame.dpp);
-    point.ppr_kadr_code = frame.PprCodeSlot(PRM_PPR_KADR_CODE).value;
-    point.ppr_file_code = frame.PprCodeSlot(PRM_PPR_FILE_CODE).value;
-    point.latitude = frame.GpsSlot(PRM_GPS_LATITUDE).value;
-    point.longitude = frame.GpsSlot(PRM_GPS_LONGITUDE).value;
-    point.altitude = frame.GpsSlot(PRM_GPS_ALTITUDE).value;
+    point.ppr_kadr_code = frame.pprCodes[2].value;
+    point.ppr_file_code = frame.pprCodes[1].value;
+    point.latitude = frame.gps[1].value;
+    point.longitude = frame.gps[2].value;
+    point.altitude = frame.gps[3].value;
     point.time = static_cast<double>(FrameTime(o, frame));
     return point;
 }

@@ -7,13 +7,17 @@
 // chord and writes the values back into the frames, which leave in the order they came. Frames too close to
 // the start or the end of the data to be measured leave with both rich values 0 and corrupt.
 //
+// Each computation reworks the whole buffer for every iteration, so the buffer is kept as arrays with both
+// rails of a frame side by side; the chord ends are found once per computation, and cos and sin are taken
+// only for the angles that an integration changes.
+//
 // Settings (developer options): FRONT_ARM_REAL, BACK_ARM_REAL, RICH_CALC_PRECISION (mm),
 // RICH_CALC_BUFFER (m), RICH_CALC_MAX_ITERATIONS, RICH_CALC_STEP.
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <limits>
+#include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/params/VKespParameter.h"
@@ -56,34 +60,41 @@ public:
     double GetMedianIterations() const { return median.GetEstimate(); }
 
 private:
-    struct VRail
-    {
-        bool valid = false;
-        double angle = 0;
-        // cos and sin of the angle, taken once per computation: the correction keeps the angles.
-        double cosAngle = 1;
-        double sinAngle = 0;
-        double measured = 0;
-        double model = 0;
-        double x = 0;
-        double y = 0;
-        double result = 0;
-    };
-    struct VWork
-    {
-        double x = 0;
-        std::array<VRail, 2> rails{};
-        VKespParameterPtr frame;
-    };
+    // The two rails of a buffered frame side by side, left then right: one vector operation serves both.
+    using VRailPair = double __attribute__((vector_size(16)));
 
     double BufferSpan() const;
+    std::size_t Size() const { return frames.size() - first; }
+    // Drops the released elements from the front of the buffer arrays.
+    void Compact();
     void Compute();
     void Integrate();
     void Correct();
     void Measure();
     void Release();
 
-    std::deque<VWork> buffer;
+    // The input buffer: the elements from first on; those before it have been released. Per element: the
+    // frame, its coordinate, its position (the coordinate until an integration spaces the positions evenly),
+    // and per rail the measured rich (mm) with its curvature, the heading angle with its cos and sin, the
+    // point of the rebuilt line (m), the miss of the last correction (m) and the symmetric-chord value (mm).
+    std::vector<VKespParameterPtr> frames;
+    std::vector<double> coord;
+    std::vector<double> x;
+    std::vector<VRailPair> measured;
+    std::vector<VRailPair> curvature;
+    std::vector<VRailPair> angle;
+    std::vector<VRailPair> cosAngle;
+    std::vector<VRailPair> sinAngle;
+    std::vector<VRailPair> lineX;
+    std::vector<VRailPair> lineY;
+    std::vector<VRailPair> miss;
+    std::vector<VRailPair> result;
+    std::vector<std::uint8_t> valid;
+    std::size_t first = 0;
+    // The chord ends of the points of one computation, shared by its iterations.
+    std::vector<std::uint32_t> behindEnds;
+    std::vector<std::uint32_t> aheadEnds;
+
     double frontArm;
     double backArm;
     double backHalfChord = 10.0;
