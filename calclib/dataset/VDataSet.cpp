@@ -15,6 +15,9 @@
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSetCodes.h"
+#include "calclib/dataset/VAnpModel.h"
+#include "calclib/dataset/VAnpReal.h"
+#include "calclib/dataset/VClimbingSpeed.h"
 #include "calclib/dataset/VDataSetLists.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VIdealCourse.h"
@@ -100,6 +103,8 @@ VDataSet::VDataSet()
             fixedSeries.emplace(code, std::make_unique<VLevelWeight>());
         else if (code == PRM_WEIGHTED_LEVEL)
             fixedSeries.emplace(code, std::make_unique<VWeightedLevel>());
+        else if (code == PRM_CLIMBING_SPEED)
+            fixedSeries.emplace(code, std::make_unique<VClimbingSpeed>());
         else
             fixedSeries.emplace(code, std::make_unique<VParameter>());
     }
@@ -209,15 +214,15 @@ VParameter& VDataSet::GetParameter(std::int32_t code, std::uint16_t category)
         return *found->second;
     if (code == PRM_SPEED)
         return speed;
-    if (code == PRM_ANP_REAL || code == PRM_PSI_REAL)
+    if (code == PRM_ANP_REAL)
     {
-        auto& map = code == PRM_ANP_REAL ? anpReal : psiReal;
-        if (auto found = map.find(category); found != map.end())
+        if (auto found = anpReal.find(category); found != anpReal.end())
             return *found->second;
-        const wchar_t* what =
-            code == PRM_ANP_REAL ? L"Фактическое Анп для скорости " : L"Скорость нарастания Анп для скорости ";
-        throw VSimpleException(L"Некорректный код параметра", what + SpeedCategoryText(category));
+        throw VSimpleException(L"Некорректный код параметра",
+                               L"Фактическое Анп для скорости " + SpeedCategoryText(category));
     }
+    if (code == PRM_PSI_REAL)
+        return GetPsiParameter(category);
     if (auto found = fixedSeries.find(code); found != fixedSeries.end())
         return *found->second;
     ThrowWrongKind(code, L"VParameter");

@@ -32,6 +32,7 @@
 #include "calclib/dataset/VOpMarkList.h"
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
+#include "calclib/dataset/VSwitchWear.h"
 #include "calclib/dataset/VUgonList.h"
 #include "calclib/joints/VFeatureMark.h"
 #include "calclib/joints/VJointDefects.h"
@@ -70,6 +71,9 @@ struct VRailList;
 struct VSleeperList;
 class VTextFileWriter;
 class VIBDatabase;
+class VAnpReal;
+class VAnpModel;
+class VPsiReal;
 
 using VDoubleParameter = VTemplateParameter<double>;
 using VUlongParameter = VTemplateParameter<std::uint32_t>;
@@ -162,6 +166,10 @@ public:
 
     // Typed getters: the member itself; a code of another kind throws VSimpleException. None loads.
     VParameter& GetParameter(std::int32_t code, std::uint16_t category = 0);
+    // PSI_REAL of the train category; VSimpleException "Некорректный код параметра" when it was never loaded.
+    VParameter& GetPsiParameter(std::uint16_t category);
+    // ANP_MODEL_PSP of the train category; VSimpleException "Некорректный код параметра" when it was never loaded.
+    VAnpModel& GetAnpModel(std::uint16_t category);
     VDoubleParameter& GetDoubleParameter(std::int32_t code);
     VUlongParameter& GetUlongParameter(std::int32_t code);
     VUlongParameter& GetCorruptMaskParameter(std::int32_t code);
@@ -230,6 +238,12 @@ public:
     VControlAreaList& GetControlAreaList() { return controlAreas; }
     // PR_NGR_AREAS (VDataSetOverstepLoad.cpp).
     VPrNgrAreas& GetPrNgrAreas();
+    // RAIL_SWITCHES: the stock-rail side wear of the switches, with the switch points moved by the operator marks.
+    VSwitchWearList& GetSwitchWearList() { return switchWear; }
+    // Builds the list afresh from the a-priori data, the marks and the side wear of the two rails. True.
+    static bool LoadSwitchRailWear(VSwitchWearList& list, const VAprinfo& aprinfo, const std::wstring& carText,
+                                   const VOpMarkList& marks, const VAbsCoordData& coords, const VParameter& leftWear,
+                                   const VParameter& rightWear);
     // STATISTICS (VDataSetStatisticsLoad.cpp).
     VStatistics& GetStatistics();
     // UGON_LEFT, UGON_RIGHT, BEACONS_LEFT, BEACONS_RIGHT, SLEEPERS; std::runtime_error for another code.
@@ -473,6 +487,9 @@ private:
     bool LoadStatistics(std::wstring& detail, bool& keepText);
     // The SDMI curvatures, the picture lists, the outside joints, the joint defects and the control areas.
     bool LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // The unbalanced acceleration of a train category, its model and its rate of change, and the climbing speed
+    // (VDataSetAnpLoad.cpp).
+    bool LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstring& detail, bool& keepText);
     // MID_* and AWMA_* of the source channel.
     bool LoadMovingMean(std::int32_t code, std::int32_t source, bool& keepText);
     // Unloading, writing and copying of those members; false when the code is not one of them.
@@ -539,9 +556,9 @@ private:
     std::map<std::int32_t, std::shared_ptr<VParameter>> floatMap;
     // The fixed float series of GetParameter other than SPEED and the category maps.
     std::map<std::int32_t, std::unique_ptr<VParameter>> fixedSeries;
-    std::map<std::uint16_t, std::shared_ptr<VParameter>> anpReal;
-    std::map<std::uint16_t, std::shared_ptr<VParameter>> anpModel;
-    std::map<std::uint16_t, std::shared_ptr<VParameter>> psiReal;
+    std::map<std::uint16_t, std::shared_ptr<VAnpReal>> anpReal;
+    std::map<std::uint16_t, std::shared_ptr<VAnpModel>> anpModel;
+    std::map<std::uint16_t, std::shared_ptr<VPsiReal>> psiReal;
     std::map<std::int32_t, VDoubleParameter> doubleSeries;
     std::map<std::int32_t, VUlongParameter> ulongSeries;
     VUshortParameter gpsStatus;
@@ -553,6 +570,7 @@ private:
     VFeatureMarkList raRailgap;
     VJointDefectList jointDefects;
     VControlAreaList controlAreas;
+    VSwitchWearList switchWear;
 
     // Ride start time of the frame records, seconds since 1970; computed on the first record.
     std::optional<std::uint32_t> frameRecordStartTime;

@@ -44,6 +44,7 @@ enum class VLoadKind
     Course,
     CourseRich,
     Plan,
+    AnpRow, // unbalanced acceleration per train category and the climbing speed (VDataSetAnpLoad.cpp)
     MarkList,
     UgonList,
     ZazorList,
@@ -57,6 +58,7 @@ enum class VLoadKind
     SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
     OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
     DerivedRow,  // SDMI curvatures, pictures, outside joints, joint defects and control areas (VDataSetDerivedLoad.cpp)
+    SwitchWear,  // stock-rail side wear of the switches (VSwitchWear.cpp)
     Pending,
 };
 
@@ -147,7 +149,8 @@ VLoadTable BuildLoadTable()
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::OverstepRow);
-    Set(t, {98, 99, 100, 111, 126, 127, 145, 146, 170}, K::Pending, P::Derived);
+    Set(t, {100, 111, 126, 127}, K::Pending, P::Derived);
+    Set(t, {170}, K::SwitchWear);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
@@ -159,6 +162,7 @@ VLoadTable BuildLoadTable()
     Set(t, {144}, K::OverstepRow);
     Set(t, {173, 174}, K::SignalRow);
     Set(t, {239}, K::Wear);
+    Set(t, {98, 99, 145, 146}, K::AnpRow);
     Set(t, {PRM_WAY_MARKERS}, K::WayMarkers);
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
     Set(t, {165, 166, 208, 260}, K::DerivedRow);
@@ -405,6 +409,13 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(plan.Load(*this));
         detail = plan.message;
         break;
+    case VLoadKind::AnpRow:
+    {
+        bool keepText = false;
+        const bool ok = LoadAnpRow(code, category, detail, keepText);
+        outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
+        break;
+    }
     case VLoadKind::MarkList:
     {
         const std::uint64_t frames = absCoord.GetCount();
@@ -489,6 +500,33 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
         break;
     }
+    case VLoadKind::SwitchWear:
+        // The list is built once per load; an input that does not load fails the code with the wear text.
+        if (IsLoaded(code))
+            outcome = VOutcome::Loaded;
+        else if (!Load(PRM_ABS_COORD) || !Load(PRM_OP_MARKS) || !Load(PRM_PPR_IZN_INT_LEFT) ||
+                 !Load(PRM_PPR_IZN_INT_RIGHT))
+            detail = L"Ошибка при загрузке износа рамного рельса";
+        else
+        {
+            // The marks read the detection options; a failure there fails the load with its text and no list.
+            try
+            {
+                result(LoadSwitchRailWear(switchWear, aprinfo, GetCarNumber(), opMarks, absCoord,
+                                          GetParameter(PRM_PPR_IZN_INT_LEFT), GetParameter(PRM_PPR_IZN_INT_RIGHT)));
+            }
+            catch (const VException& error)
+            {
+                detail = error.GetText();
+            }
+            catch (const std::exception& error)
+            {
+                detail = CharsToWString(error.what());
+            }
+            if (outcome != VOutcome::Loaded)
+                switchWear = VSwitchWearList();
+        }
+        break;
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);
         break;

@@ -8,6 +8,8 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VAnpModel.h"
+#include "calclib/dataset/VAnpReal.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetCodes.h"
 
@@ -138,6 +140,12 @@ constexpr VDerivation Derivations[]{
     {PRM_IMPULSE_RIGHT_OVERSTEP10, {PRM_NER_SHORT_RIGHT, PRM_SHNR02, PRM_APRINFO}},
     {PRM_IMPULSE_RIGHT_OVERSTEP10, {PRM_NER_MID_RIGHT, PRM_SHNR07, PRM_NONE}},
     {PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS, {PRM_COMFORT_INDICATOR_DISCRETE, PRM_APRINFO, PRM_NONE}},
+    {PRM_ANP_REAL, {PRM_AWMA_CURV, PRM_AWMA_LEVEL, PRM_PLAN_ELEM_LIST}},
+    {PRM_ANP_REAL, {PRM_AWMA_CURV_LOW, PRM_AWMA_LEVEL_LOW, PRM_APRINFO}},
+    {PRM_PSI_REAL, {PRM_ANP_REAL, PRM_NONE, PRM_NONE}},
+    {PRM_CLIMBING_SPEED, {PRM_LEVEL, PRM_ABS_COORD, PRM_APRINFO}},
+    {PRM_RAIL_SWITCHES, {PRM_ABS_COORD, PRM_OP_MARKS, PRM_APRINFO}},
+    {PRM_RAIL_SWITCHES, {PRM_PPR_IZN_INT_LEFT, PRM_PPR_IZN_INT_RIGHT, PRM_NONE}},
 };
 
 // Members that ALL_CODES leaves: lists computed from series, unloaded with the series they come from, and the
@@ -161,7 +169,8 @@ constexpr std::int32_t DerivedListCodes[]{
     PRM_PICTURES,                     PRM_RA_PICTURES,
     PRM_PPR_GRAPH,                    PRM_TRACKMEASURE,
     PRM_RA_RAILGAP,                   PRM_JOINT_DEFECTS,
-    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS};
+    PRM_CONTROL_AREA,                 PRM_PR_NGR_AREAS,
+    PRM_RAIL_SWITCHES};
 
 bool Applies(std::int32_t step, std::int32_t code)
 {
@@ -219,6 +228,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
     case PRM_CONTROL_AREA:
         controlAreas = VControlAreaList();
         return true;
+    case PRM_RAIL_SWITCHES:
+        switchWear = VSwitchWearList();
+        return true;
     case PRM_OPTIONS:
         optionsText.Unload();
         rideOptions = VDetectOptions();
@@ -243,6 +255,13 @@ bool VDataSet::UnloadMember(std::int32_t code)
         found->second.Reset();
         return true;
     }
+    // The series of every train category go, so that none of them is taken for a fresh one; the entries stay.
+    if (code == PRM_ANP_REAL)
+        for (auto& [category, series] : anpReal)
+            series->Unload();
+    if (code == PRM_PSI_REAL)
+        for (auto& [category, series] : psiReal)
+            series->Unload();
     if (code == PRM_ANP_REAL || code == PRM_PSI_REAL || code == PRM_SPEED || fixedSeries.contains(code))
     {
         try
@@ -303,19 +322,20 @@ std::set<std::int32_t> VDataSet::UnloadParameter(std::int32_t code)
 
 std::set<std::int32_t> VDataSet::UnloadCategoryParameter(std::int32_t code, std::uint16_t category)
 {
-    std::map<std::uint16_t, std::shared_ptr<VParameter>>* map = nullptr;
-    if (code == PRM_ANP_REAL)
-        map = &anpReal;
-    else if (code == PRM_PSI_REAL)
-        map = &psiReal;
-    else if (code == PRM_ANP_MODEL_PSP)
-        map = &anpModel;
-    if (map != nullptr)
-        if (auto found = map->find(category); found != map->end())
+    const auto drop = [category](auto& map, auto unload)
+    {
+        if (auto found = map.find(category); found != map.end())
         {
-            found->second->Unload();
-            map->erase(found);
+            unload(*found->second);
+            map.erase(found);
         }
+    };
+    if (code == PRM_ANP_REAL)
+        drop(anpReal, [](VParameter& series) { series.Unload(); });
+    else if (code == PRM_PSI_REAL)
+        drop(psiReal, [](VParameter& series) { series.Unload(); });
+    else if (code == PRM_ANP_MODEL_PSP)
+        drop(anpModel, [](VAnpModel& model) { model.Clear(); });
     return {};
 }
 

@@ -7,11 +7,15 @@
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
+#include "calclib/joints/VPictureList.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/profile/NearestPoint.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurvePicketWear.h"
 #include "calclib/situation/VCurveTables.h"
+#include "dblib/dblib/VIBBlobData.h"
 
 #include <cfloat>
 #include <cmath>
@@ -19,6 +23,8 @@
 namespace
 {
 constexpr double kNormMargin = 0.005;
+// The kind of the PPR graph pictures of the rail cross-section.
+constexpr std::int32_t PPR_GRAPH_PICTURE_TYPE = 7;
 
 // The row of the context being filled; statistics without a value (NaN) are stored as NULL.
 struct VRowFill
@@ -515,9 +521,45 @@ bool WritePicketSpeedRows(VCurveDbWriter& context, const VCurve& curve, const st
     return true;
 }
 
+// The first PPR graph picture taken on the picket becomes the picture of its row; every picture found there is
+// logged.
+void AddPicketPicture(VCurveDbWriter& context, const VCurvePicketWear& picket)
+{
+    VDataSet& ride = context.GetRide();
+    const VAbsCoordData& coords = ride.GetAbsCoord();
+    if (!ride.IsLoaded(PRM_PPR_GRAPH) || coords.GetCount() == 0)
+        return;
+    const std::uint64_t first = NearestPoint(coords, picket.picket.base, VClamp::On);
+    const std::uint64_t last = NearestPoint(coords, picket.picket.end, VClamp::On);
+    bool stored = false;
+    const VPictureList& pictures = ride.GetPictureList(PRM_PPR_GRAPH);
+    for (std::uint64_t i = 0; i < pictures.GetCount(); ++i)
+    {
+        const VPicture& picture = pictures.GetItem(i);
+        if (picture.type != PPR_GRAPH_PICTURE_TYPE || picture.index < 0 || picture.data.empty())
+            continue;
+        const auto frame = static_cast<std::uint64_t>(picture.index);
+        if (frame < first || frame > last)
+            continue;
+        GetProgramLog().Write(VLogRecord(L"Got picture", LogLevelDebug));
+        if (stored)
+            continue;
+        ISC_QUAD id{};
+        context.GetDatabase().WriteBlob(id, context.GetTransaction(),
+                                        VIBBlobData(picture.data.data(), picture.data.size()));
+        VIBField blob;
+        blob.Assign(SQL_BLOB + 1, &id, 0);
+        context.GetRow().AddParameter("picture", blob);
+        context.GetRow().AddString("picture_mime_type", PictureMimeType(picture.data));
+        stored = true;
+    }
+}
+
 bool WritePicketWearRows(VCurveDbWriter& context, const VCurve& curve, const std::string& curveColumn,
                          std::int64_t curveId)
 {
+    if (!context.GetRide().IsLoaded(PRM_PPR_GRAPH))
+        context.GetRide().Load(PRM_PPR_GRAPH);
     for (const VCurvePicketWear& picket : curve.GetPicketWearStats(context.GetRide()))
     {
         VDbRowWriter& row = context.GetRow();
@@ -556,6 +598,7 @@ bool WritePicketWearRows(VCurveDbWriter& context, const VCurve& curve, const std
             for (int i = 1; i < 4; ++i)
                 f.I(prefix + counts[i], rail->bandCount[i]);
         }
+        AddPicketPicture(context, picket);
         row.AddProgramVersionAndDate("prog_version");
         if (!context.InsertRow())
             return false;

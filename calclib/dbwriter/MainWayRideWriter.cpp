@@ -18,6 +18,7 @@
 #include "calclib/dbwriter/ProfileElementsWriter.h"
 #include "calclib/dbwriter/RailLengthsWriter.h"
 #include "calclib/dbwriter/RailProfileWriter.h"
+#include "calclib/dbwriter/ResultStepWriters.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
 #include "calclib/dbwriter/SlopeChangesWriter.h"
@@ -61,7 +62,7 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {0, L"Занесение отступлений для файла ", WriteOverstepsToDatabase, L"Занесение отступлений: "},
         {1, L"Занесение кривых для файла ", WriteMainWayCurvesToDatabase, L"Занесение кривых: "},
         {2, L"Занесение модельных кривых для файла ", WriteModelCurvesToDatabase, L"Занесение модельных кривых: "},
-        {3, L"Занесение статистики для файла ", {}, L"Занесение статистики: "},
+        {3, L"Занесение статистики для файла ", WriteStatisticsToDatabase, L"Занесение статистики: "},
         {4, L"Занесение меток оператора для файла ", WriteOperatorMarksToDatabase, L"Занесение меток оператора: "},
         {5, L"Занесение зазоров для файла ", WriteGapsToDatabase, L"Занесение зазоров: "},
         {7, L"Занесение макс. изменений уклона для файла ", WriteSlopeChangesToDatabase, L"Занесение макс. изменений уклона: "},
@@ -77,9 +78,9 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
         {6, L"Занесение рубок рельсов для файла ", WriteRailLengthsToDatabase, L"Занесение рубок рельс: "},
         {18, L"Занесение комплексной оценки стыка для файла ", WriteComplexJointsToDatabase, L"Занесение оценки стыка: "},
-        {19, L"Занесение импульсных неровностей для файла ", {}, L"Занесение импульсных неровностей: "},
-        {20, L"Занесение параметров шпал и балласта для файла ", {}, L"Занесение параметров шпал и балласта: "},
-        {21, L"Занесение контрольных участков для файла ", {}, L"Занесение контрольных участков: "},
+        {19, L"Занесение импульсных неровностей для файла ", WriteImpulseIrregularitiesToDatabase, L"Занесение импульсных неровностей: "},
+        {20, L"Занесение параметров шпал и балласта для файла ", WriteBallastToDatabase, L"Занесение параметров шпал и балласта: "},
+        {21, L"Занесение контрольных участков для файла ", WriteCheckSectionsToDatabase, L"Занесение контрольных участков: "},
         {-1, L"Занесение участков боковых путей для файла ", WriteSideTrackExitsToDatabase, L"Занесение съездов на боковые пути: "},
     };
     return steps;

@@ -55,7 +55,10 @@ const std::vector<VKindDeletion>& KindDeletions()
         {9, {"delete from msr_profile_elem"}, {"prof_count", "prof_date"}},
         {10, {"delete from msr_jag_plan_profile"}, {"jag_count", "jag_date"}},
         {11, {"delete from msr_pulled_rails"}, {"pulled_count", "pulled_date"}},
-        {12, {"delete from msr_sections_canting", "delete from msr_ovr_canting"}, {}},
+        // The rail profile writer's three tables with its counters, so that the data status asks for them again.
+        {12,
+         {"delete from msr_sections_canting", "delete from msr_ovr_canting", "delete from msr_ppr_stat_picket"},
+         {"pr_ngr_count", "pr_ngr_date"}},
         {13, {"delete from msr_way_marker"}, {"marker_count", "marker_date"}},
         {17, {"delete from speed_sections"}, {"planspd_count", "planspd_date"}},
     };

@@ -7,6 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDataStatus.h"
+#include "calclib/dbwriter/StationWayDataWriter.h"
 
 #include <map>
 #include <memory>
@@ -82,8 +83,18 @@ std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const 
         {
             if (station)
             {
-                summary += heading + L"Занесение станционных путей недоступно\n\n";
-                ++skipped;
+                // A station-way file always counts as written.
+                const std::wstring result = WriteStationWayDataToDatabase(file, database, progress);
+                ProgressStep(progress, 1);
+                ++writtenCount;
+                written.push_back(file);
+                if (result == OperationCanceledMarker)
+                {
+                    summary += heading + L"Операция прервана\n";
+                    break;
+                }
+                if (!result.empty())
+                    summary += heading + result + L"\n\n";
                 ProgressStep(progress, 1);
                 continue;
             }

@@ -23,7 +23,7 @@ std::wstring GetDataKindName(int kind);
 // Writes the files in order (main-way files through WriteMainWayRideToDatabase) and returns the summary: for
 // each file with errors its number from 1, ": ", its name, "\n" and the errors. A cancel between files stops the
 // run. The progress window comes from createProgress (none when it is empty or gives none). Station-way files
-// are not written: the summary says so for each of them.
+// go through WriteStationWayDataToDatabase and always count as written.
 std::wstring WriteRideToDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
                                  bool station, bool update, const std::set<int>& kinds, std::vector<VFileName>& written,
                                  const VProgressFactory& createProgress);

@@ -57,6 +57,19 @@ constexpr VFlagBit MAIN_FLAG_BITS[] = {
     {PRM_WEAR_LEFT, 17}, {PRM_WEAR_RIGHT, 18}, {PRM_ZAZOR_LEFT, 20}, {PRM_ZAZOR_RIGHT, 21},
 };
 
+// Bits of the additional flag word of the channels a test may add.
+constexpr VFlagBit ADDITIONAL_FLAG_BITS[] = {{PRM_PPR_IZN_INT_LEFT, 7}, {PRM_PPR_IZN_INT_RIGHT, 8}};
+
+const VFlagBit* FindAdditionalFlagBit(std::int32_t code)
+{
+    for (const VFlagBit& flag : ADDITIONAL_FLAG_BITS)
+    {
+        if (flag.code == code)
+            return &flag;
+    }
+    return nullptr;
+}
+
 unsigned MainFlagBit(std::int32_t code)
 {
     for (const VFlagBit& flag : MAIN_FLAG_BITS)
@@ -163,6 +176,14 @@ void VSyntheticRide::ClearPassport()
     defects.clear();
     corrupts.clear();
     opMarks.clear();
+}
+
+void VSyntheticRide::AddChannel(std::int32_t code)
+{
+    if (FindAdditionalFlagBit(code) == nullptr)
+        throw std::invalid_argument("VSyntheticRide: the channel cannot be added");
+    if (std::find(extraChannels.begin(), extraChannels.end(), code) == extraChannels.end())
+        extraChannels.push_back(code);
 }
 
 void VSyntheticRide::SetKilometres(std::int32_t firstKm, std::vector<double> lengths)
@@ -327,6 +348,8 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_PIT_RIGHT:
     case PRM_WEAR_LEFT:
     case PRM_WEAR_RIGHT:
+    case PRM_PPR_IZN_INT_LEFT:
+    case PRM_PPR_IZN_INT_RIGHT:
         break;
     case PRM_LATITUDE:
     case PRM_GPS_LATITUDE:
@@ -444,7 +467,7 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
         a.pntList.Add(record);
     }
     for (const VSyntheticSwitch& s : switches)
-        a.switchList.Add(VAprinfoSwitchRecord(1, s.side, s.at, s.number, L"1/11",
+        a.switchList.Add(VAprinfoSwitchRecord(s.dir, s.side, s.at, s.number, s.crossMark,
                                               1000 + static_cast<std::uint32_t>(a.switchList.GetCount())));
     a.CompleteDefaults();
     a.isLoaded = true;
@@ -488,7 +511,9 @@ void VSyntheticRide::WriteHeader(VBaseDataFile& file) const
 void VSyntheticRide::WriteChannels(VBaseDataFile& file) const
 {
     const std::uint64_t n = GetFrameCount();
-    for (std::int32_t code : MeasuredCodes())
+    std::vector<std::int32_t> codes = MeasuredCodes();
+    codes.insert(codes.end(), extraChannels.begin(), extraChannels.end());
+    for (std::int32_t code : codes)
     {
         if (IsGapCode(code))
             continue;
@@ -529,11 +554,14 @@ void VSyntheticRide::WriteFlags(VBaseDataFile& file) const
 {
     const std::uint64_t n = GetFrameCount();
     std::vector<std::uint32_t> words(n, 0);
+    std::vector<std::uint32_t> additionalWords(n, 0);
     for (const VSyntheticCorrupt& c : corrupts)
     {
-        const std::uint32_t bit = 1u << MainFlagBit(c.code);
+        const VFlagBit* additionalBit = FindAdditionalFlagBit(c.code);
+        std::vector<std::uint32_t>& target = additionalBit != nullptr ? additionalWords : words;
+        const std::uint32_t bit = 1u << (additionalBit != nullptr ? additionalBit->bit : MainFlagBit(c.code));
         for (std::uint64_t i = GetFrame(c.from); i <= GetFrame(c.to); ++i)
-            words[i] |= bit;
+            target[i] |= bit;
     }
     VDataBlock main;
     main.Create(MAIN_FLAGS_TYPE, VElementType::UnsignedLong, 4 * n, n, 4, 1, VBlockLayout::Records,
@@ -545,6 +573,8 @@ void VSyntheticRide::WriteFlags(VBaseDataFile& file) const
     VDataBlock additional;
     additional.Create(ADDITIONAL_FLAGS_TYPE, VElementType::UnsignedLong, 4 * n, n, 4, 1, VBlockLayout::Records,
                       VBlockCompression::Zstd);
+    position = 0;
+    additional.WriteBytes(additionalWords.data(), 4 * n, position);
     WriteBlockOrThrow(additional, file);
 }
 

@@ -62,6 +62,8 @@ struct VSyntheticSwitch
     double at = 0; // m, the switch point
     std::int32_t side = -1;
     std::wstring number = L"1";
+    std::int32_t dir = 1; // along the way: 1, -1, or 0 when not known
+    std::wstring crossMark = L"1/11";
 };
 
 struct VSyntheticBridge
@@ -129,6 +131,9 @@ public:
     void AddDefect(const VSyntheticDefect& defect) { defects.push_back(defect); }
     void AddCorrupt(const VSyntheticCorrupt& corrupt) { corrupts.push_back(corrupt); }
     void AddOpMark(const VSyntheticOpMark& mark) { opMarks.push_back(mark); }
+    // Writes one more channel of those the default ride leaves out: PPR_IZN_INT_LEFT or PPR_IZN_INT_RIGHT (0 mm
+    // plus defects), its corrupt frames in the additional flag word. std::invalid_argument for another code.
+    void AddChannel(std::int32_t code);
     // Without the a-priori block the file is a ride the library refuses; for tests of that case.
     void SetWriteAprinfo(bool write) { writeAprinfo = write; }
     void SetStep(double metres) { step = metres; }
@@ -201,6 +206,7 @@ private:
     std::vector<VSyntheticDefect> defects;
     std::vector<VSyntheticCorrupt> corrupts;
     std::vector<VSyntheticOpMark> opMarks;
+    std::vector<std::int32_t> extraChannels;
 };
 
 } // namespace testkit

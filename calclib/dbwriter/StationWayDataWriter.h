@@ -1,0 +1,19 @@
+#pragma once
+
+// The results of a station-way ride file registered in stw_trail: its station curves, written in one transaction
+// after the a-priori data of the station way are loaded, replacing the curves written before.
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+
+class VFileName;
+class VProgressInterface;
+
+// Empty on success, OperationCanceledMarker on cancel (nothing of the run stays), otherwise the error text; what
+// the curves writer entered before its error is committed. "Необходимо занести поездку в базу" for a ride that is
+// not registered.
+std::wstring WriteStationWayDataToDatabase(const VFileName& file, boost::shared_ptr<VIBDatabase> database,
+                                           VProgressInterface* progress);

@@ -1,0 +1,160 @@
+// The station curves of a registered station ride on the real server: entered, entered again in place of the
+// first ones, kept by a cancel, refused for a ride that is not registered, and reached through the ride run.
+
+#include "calclib/dbwriter/StationWayDataWriter.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/RideWriter.h"
+#include "calclib/dbwriter/StationRides.h"
+#include "calclib/dbwriter/VTableWriterFrame.h"
+#include "calclib/dbwriter/tests/DbWriterTestFixture.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/situation/VCurve.h"
+#include "calclib/situation/VCurveList.h"
+
+#include <algorithm>
+
+namespace
+{
+// The lines 0 shown; a cancel answered from the call after the given number of questions.
+class VStationProgress : public VProgressInterface
+{
+public:
+    explicit VStationProgress(int cancelAfter = 1 << 30) : cancelAfter(cancelAfter) {}
+    void SetRange(unsigned, unsigned) override {}
+    void SetPosition(unsigned, unsigned) override {}
+    void Step(unsigned) override {}
+    void SetMessage(unsigned line, const std::wstring& text) override
+    {
+        if (line == 0)
+            messages.push_back(text);
+    }
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return ++asked > cancelAfter; }
+    void Update() override {}
+    bool Showed(const std::wstring& text) const
+    {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    }
+
+    std::vector<std::wstring> messages;
+
+private:
+    int cancelAfter;
+    int asked = 0;
+};
+
+class StationWayData : public DbWriter
+{
+protected:
+    void SetUp() override
+    {
+        DbWriter::SetUp();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        // The passport's rows took the first ids by hand; each test starts above the rows of the tests before.
+        static int tests = 0;
+        const std::string start = std::to_string(100000 * ++tests);
+        for (const char* table : {"stw_trail", "stw_opmark", "stw_plan_elem"})
+            Exec(std::string("alter table ") + table + " alter id restart with " + start);
+    }
+
+    // A station ride on way 3 of park "Парк А" of station 230000 with one right curve of R 600 marked.
+    VFileName WriteStationRide(const std::string& name)
+    {
+        VSyntheticRide ride;
+        ride.ClearPassport();
+        ride.SetKilometres(1, {1000, 1000, 1000});
+        ride.SetStationRide(230000, L"Купавна", L"Парк А");
+        ride.wayText = "3";
+        testkit::VSyntheticCurve passport;
+        passport.start = 1200;
+        passport.radius = 600;
+        ride.AddCurve(passport);
+        const std::filesystem::path path = folder / name;
+        ride.Write(path);
+        const VFileName file(StringToWString(path.string()));
+
+        VDataSet data;
+        EXPECT_TRUE(data.Open(file.GetFullName(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Load(PRM_ABS_COORD));
+        VCurve curve;
+        const double at[] = {passport.start, passport.start + passport.transitionIn,
+                             passport.End() - passport.transitionOut, passport.End()};
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool inside = i == 1 || i == 2;
+            curve.AddPlanMark(ride.GetFrame(at[i]), inside ? 50000.0 / passport.radius : 0);
+            curve.AddLevelMark(ride.GetFrame(at[i]), inside ? passport.level : 0);
+        }
+        VCurveList& curves = data.GetCurveList(PRM_CURVE_MARKS);
+        curves.Append(curve);
+        curves.loaded = true;
+        data.MarkChanged(PRM_CURVE_MARKS);
+        EXPECT_TRUE(data.Save(L"")) << WStringToString(data.GetLastError());
+        return file;
+    }
+
+    // Rows of the ride's station plan elements and of the curves on them.
+    std::int64_t Elements(const std::wstring& name)
+    {
+        return Count("select count(*) from stw_plan_elem e join stw_trail t on e.stw_trail_id = t.id "
+                     "where t.filename = ?",
+                     name);
+    }
+    std::int64_t Curves(const std::wstring& name)
+    {
+        return Count("select count(*) from stw_curve c join stw_plan_elem e on c.stw_plan_elem_id = e.id "
+                     "join stw_trail t on e.stw_trail_id = t.id where t.filename = ?",
+                     name);
+    }
+};
+} // namespace
+
+TEST_F(StationWayData, CurvesAreEnteredAndReplacedByTheNextWriting)
+{
+    const VFileName file = WriteStationRide("O'Hara station.s4f");
+    const std::wstring name = file.GetName();
+    EXPECT_EQ(WriteStationWayDataToDatabase(file, db, nullptr), L"Необходимо занести поездку в базу");
+    ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
+
+    VStationProgress first;
+    ASSERT_EQ(WriteStationWayDataToDatabase(file, db, &first), L"");
+    const std::int64_t elements = Elements(name);
+    EXPECT_GE(elements, 1);
+    EXPECT_EQ(Curves(name), 1);
+    EXPECT_FALSE(first.Showed(L"Удаление занесенных кривых"));
+    EXPECT_TRUE(first.Showed(L"Получение априорной информации из базы"));
+    EXPECT_TRUE(first.Showed(L"Подтверждение транзакции"));
+
+    VStationProgress second;
+    ASSERT_EQ(WriteStationWayDataToDatabase(file, db, &second), L"");
+    EXPECT_TRUE(second.Showed(L"Удаление занесенных кривых"));
+    EXPECT_EQ(Elements(name), elements);
+    EXPECT_EQ(Curves(name), 1);
+
+    // A cancel seen by the curves writer keeps the curves of the writing before, the delete undone.
+    const std::int64_t before = Count("select max(e.id) from stw_plan_elem e join stw_trail t on "
+                                      "e.stw_trail_id = t.id where t.filename = ?",
+                                      name);
+    VStationProgress cancel(1);
+    EXPECT_EQ(WriteStationWayDataToDatabase(file, db, &cancel), OperationCanceledMarker);
+    EXPECT_TRUE(cancel.Showed(L"Откат измерений"));
+    EXPECT_EQ(Count("select max(e.id) from stw_plan_elem e join stw_trail t on e.stw_trail_id = t.id "
+                    "where t.filename = ?",
+                    name),
+              before);
+    EXPECT_EQ(Curves(name), 1);
+}
+
+TEST_F(StationWayData, RideRunWritesStationFilesAndCountsThemWritten)
+{
+    const VFileName file = WriteStationRide("run station.s4f");
+    const VFileName unregistered = WriteStationRide("unregistered station.s4f");
+    ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
+    std::vector<VFileName> written;
+    const std::wstring summary = WriteRideToDatabase(db, {file, unregistered}, true, false, {}, written, {});
+    EXPECT_EQ(summary, L"2: unregistered station.s4f\nНеобходимо занести поездку в базу\n\n");
+    EXPECT_EQ(written.size(), 2u);
+    EXPECT_EQ(Curves(file.GetName()), 1);
+}

@@ -1,0 +1,191 @@
+#include "calclib/joints/JPEG12ToPNG.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/params/SharedConstants.h"
+
+namespace
+{
+void Log(const std::wstring& text, int level)
+{
+    VProgramLog::Instance().Write(VLogRecord(L"JPEG12ToPNG: " + text, level));
+}
+
+// The precision byte of the first frame header (SOF0 to SOF15 but DHT, JPG and DAC), walking the marker segments
+// from the start of image; 0 when the stream is not a JPEG or ends first.
+int SamplePrecision(const std::vector<std::uint8_t>& jpeg)
+{
+    const std::size_t n = jpeg.size();
+    if (n < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
+        return 0;
+    std::size_t i = 2;
+    while (i + 4 <= n)
+    {
+        if (jpeg[i] != 0xFF)
+            return 0;
+        const std::uint8_t marker = jpeg[i + 1];
+        if (marker == 0xFF)
+        {
+            ++i; // fill byte
+            continue;
+        }
+        if (marker == 0xD9 || marker == 0xDA)
+            return 0; // end of image or scan data before any frame header
+        const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
+        const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader)
+            return i + 4 < n && length >= 3 ? jpeg[i + 4] : 0;
+        if (length < 2)
+            return 0;
+        i += 2 + length;
+    }
+    return 0;
+}
+
+enum class VPngStatus
+{
+    Written,
+    NoStruct,
+    NoInfo,
+    WriteError,
+};
+
+// Writes the packed 8-bit RGB rows as a PNG into the file. Only plain values live in this frame, so that a
+// libpng error may jump back over it.
+VPngStatus WritePng(std::FILE* file, std::uint32_t w, std::uint32_t h, const std::uint8_t* rgb)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return VPngStatus::NoStruct;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return VPngStatus::NoInfo;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return VPngStatus::WriteError;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (std::uint32_t row = 0; row < h; ++row)
+        png_write_row(png, rgb + static_cast<std::size_t>(row) * w * 3);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return VPngStatus::Written;
+}
+
+struct VDecompressorDeleter
+{
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+struct VFileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+} // namespace
+
+bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::int32_t index, std::uint32_t dpp,
+                 const VDateTime& time, std::int32_t type)
+{
+    std::vector<unsigned char> source(jpeg.begin(), jpeg.end());
+    const std::unique_ptr<void, VDecompressorDeleter> handle(tjInitDecompress());
+    if (!handle)
+    {
+        Log(Utf8ToWString(tjGetErrorStr2(nullptr)), LogLevelError);
+        return false;
+    }
+    const int precision = SamplePrecision(jpeg);
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    if (precision == 12)
+    {
+        Log(L"JPEG12 image", LogLevelDebug);
+        Log(L"12-битные отсчеты JPEG не поддерживаются библиотекой libjpeg-turbo этой сборки", LogLevelError);
+        return false;
+    }
+    if (precision != 8 ||
+        tjDecompressHeader3(handle.get(), source.data(), static_cast<unsigned long>(source.size()), &width, &height,
+                            &subsampling, &colorspace) != 0 ||
+        width <= 0 || height <= 0)
+    {
+        Log(L"Not a JPEG image", LogLevelError);
+        return false;
+    }
+    const auto w = static_cast<std::uint32_t>(width);
+    const auto h = static_cast<std::uint32_t>(height);
+    const std::size_t size = static_cast<std::size_t>(w) * h * 3;
+    std::vector<std::uint8_t> rgb(size, 0);
+    Log(L"JPEG8 image", LogLevelDebug);
+    if (tjDecompress2(handle.get(), source.data(), static_cast<unsigned long>(source.size()), rgb.data(), width, 0,
+                      height, TJPF_RGB, 0) != 0)
+    {
+        // A warning (damaged data the decoder got over) still leaves an image.
+        const bool fatal = tjGetErrorCode(handle.get()) == TJERR_FATAL;
+        Log(Utf8ToWString(tjGetErrorStr2(handle.get())), fatal ? LogLevelError : LogLevelWarn);
+        if (fatal)
+            return false;
+    }
+    Log(L"Raw decompressed image W=" + std::to_wstring(w) + L"; H=" + std::to_wstring(h) + L" [" +
+            std::to_wstring(size) + L" bytes]",
+        LogLevelDebug);
+
+    const std::unique_ptr<std::FILE, VFileCloser> file(std::tmpfile());
+    if (!file)
+    {
+        Log(L"Не доступен временный файл", LogLevelError);
+        return false;
+    }
+    switch (WritePng(file.get(), w, h, rgb.data()))
+    {
+    case VPngStatus::NoStruct:
+        Log(L"Не удалось создать png_struct", LogLevelError);
+        return false;
+    case VPngStatus::NoInfo:
+        Log(L"Не удалось создать png_info", LogLevelError);
+        return false;
+    case VPngStatus::WriteError:
+        Log(L"Не удалось установить setjmp", LogLevelError);
+        return false;
+    case VPngStatus::Written:
+        break;
+    }
+    std::fflush(file.get());
+    std::fseek(file.get(), 0, SEEK_END);
+    const long length = std::ftell(file.get());
+    if (length <= 0)
+    {
+        Log(L"empty data", LogLevelError);
+        return false;
+    }
+    Log(L"PNG image " + std::to_wstring(length) + L" bytes", LogLevelDebug);
+    std::vector<std::uint8_t> png(static_cast<std::size_t>(length));
+    std::rewind(file.get());
+    if (std::fread(png.data(), 1, png.size(), file.get()) < png.size())
+    {
+        Log(L"Ошибка чтения файла PNG", LogLevelError);
+        return false;
+    }
+    picture.data = std::move(png);
+    picture.type = type;
+    picture.comment = MIME_PNG;
+    picture.index = index;
+    picture.dpp = dpp;
+    picture.time = time;
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Pictures of the camera servers come as JPEG with 12-bit or 8-bit samples; the ride keeps them as 8-bit RGB PNG.
+
+#include <cstdint>
+#include <vector>
+
+#include "baselib/time/VDateTime.h"
+#include "baselib/types/VPicture.h"
+
+// Converts the JPEG image to PNG; on success the picture gets the PNG bytes, the content type "image/png" and the
+// four values, and the result is true. On any failure the picture stays as it was, the reason goes to the program
+// log at error level, and the result is false; nothing is thrown.
+//
+// The libjpeg-turbo of this build decodes 8-bit samples only: an image of 12-bit samples is recognised by its
+// frame header and refused with its own log line.
+bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::int32_t index, std::uint32_t dpp,
+                 const VDateTime& time, std::int32_t type);
