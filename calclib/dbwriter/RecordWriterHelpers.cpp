@@ -4,6 +4,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"
+#include "calclib/signal/VOverstepList.h"
 #include "calclib/situation/VSidewayList.h"
 
 bool IsOnSideTrackExit(VDataSet& ride, double coord)
@@ -33,4 +34,9 @@ bool ShowRecordAndCheckCancel(VTableWriterFrame& frame, const wchar_t* text, std
         frame.SetPosition(shown);
     }
     return frame.IsCancelled();
+}
+
+std::vector<VBasicOverstepPtr> OverstepVector(const VOverstepList& list)
+{
+    return {list.oversteps.begin(), list.oversteps.end()};
 }

@@ -4,8 +4,12 @@
 // order that came from no passport, and the progress line of every hundredth record with the cancel test.
 
 #include <cstdint>
+#include <vector>
+
+#include "calclib/overstep/VBasicOverstep.h"
 
 class VDataSet;
+class VOverstepList;
 class VTableWriterFrame;
 
 // Whether a result at an absolute coordinate lies on an exit to a side track of the ride: the ride point nearest
@@ -21,3 +25,6 @@ void WarnOfDefaultSpeeds(VDataSet& ride, const wchar_t* what);
 // whether a cancel is requested (never without a progress box).
 bool ShowRecordAndCheckCancel(VTableWriterFrame& frame, const wchar_t* text, std::uint64_t i, std::uint64_t shown,
                               std::uint64_t count);
+
+// The oversteps of a data-set list in its order, as the record writers take them.
+std::vector<VBasicOverstepPtr> OverstepVector(const VOverstepList& list);

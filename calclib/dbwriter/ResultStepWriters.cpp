@@ -8,6 +8,7 @@
 #include "calclib/dataset/VPPRStatistics.h"
 #include "calclib/dbwriter/BallastWriter.h"
 #include "calclib/dbwriter/ImpulseIrregularitiesWriter.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/dbwriter/StatisticsWriter.h"
 #include "calclib/dbwriter/TrackIrregularityWriters.h"
 #include "calclib/signal/VStatistics.h"
@@ -33,10 +34,6 @@ std::wstring ClearOnly(const boost::shared_ptr<VIBDatabase>& database, VIBTransa
         });
 }
 
-std::vector<VBasicOverstepPtr> ToVector(const VOverstepList& list)
-{
-    return {list.oversteps.begin(), list.oversteps.end()};
-}
 } // namespace
 
 std::wstring WriteStatisticsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
@@ -68,7 +65,7 @@ std::wstring WriteImpulseIrregularitiesToDatabase(boost::shared_ptr<VIBDatabase>
     VImpulseOverstepLists lists;
     for (std::int32_t code = PRM_IMPULSE_LEFT_OVERSTEP02; code <= PRM_IMPULSE_RIGHT_OVERSTEP15; ++code)
         if (ride->Load(code))
-            lists[code] = ToVector(ride->GetOversteps().Get(code));
+            lists[code] = OverstepVector(ride->GetOversteps().Get(code));
     const VRailJaggyKmList kilometres =
         ride->Load(PRM_RAIL_JAGGY_KM_LIST) ? ride->GetRailJaggyKmList() : VRailJaggyKmList{};
     return WriteImpulseIrregularityRecordsToDatabase(database, transaction, lists, trailId, progress, kilometres);
@@ -97,7 +94,7 @@ std::wstring WriteBallastToDatabase(boost::shared_ptr<VIBDatabase> database, VIB
     VEquivalentConicityData conicityData;
     std::vector<VBasicOverstepPtr> conicity;
     if (conicityData.Load(ride))
-        conicity = ToVector(oversteps.Get(PRM_EQUIVALENT_CONICITY_OVERSTEP));
+        conicity = OverstepVector(oversteps.Get(PRM_EQUIVALENT_CONICITY_OVERSTEP));
     const VBallastSources sources{armLeft, armRight, boxFill, conicity, conicityData};
     return WriteBallastRecordsToDatabase(database, transaction, sources, trailId, progress);
 }

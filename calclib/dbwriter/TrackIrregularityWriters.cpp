@@ -5,6 +5,8 @@
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/profile/VJaggyProfile.h"
@@ -154,14 +156,14 @@ std::wstring WritePulledRailsToDatabase(boost::shared_ptr<VIBDatabase> database,
     if (ride->HasBlock(PRM_WIDTH_FRONT) && ride->HasBlock(PRM_WIDTH_BACK))
     {
         ProgressSetMessage(progress, 0, L"Загрузка отжатий рельс");
-        // The data set gives the pulled-rail records only once it computes DIFF_WIDTH_OVERSTEP.
         if (!ride->Load(PRM_DIFF_WIDTH_OVERSTEP))
         {
             Log(ride->GetLastError(), LogLevelError);
             return ride->GetLastError();
         }
     }
-    return WritePulledRailRecords(database, transaction, *ride, trailId, progress, {},
+    return WritePulledRailRecords(database, transaction, *ride, trailId, progress,
+                                  OverstepVector(ride->GetOversteps().Get(PRM_DIFF_WIDTH_OVERSTEP)),
                                   VCalcOptions::Instance().GetMaxDiffWidth());
 }
 

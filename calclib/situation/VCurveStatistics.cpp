@@ -403,6 +403,22 @@ double VCurve::GetTurnAngle(VDataSet& dataSet, std::int64_t element) const
     return static_cast<float>(end - start);
 }
 
+namespace
+{
+
+// A statistic of the built level series over an element's circular part; 0 when the part is empty.
+double LevelStatistic(const VCurve& curve, std::int64_t element,
+                      double (*statistic)(const std::vector<double>&, std::uint64_t, std::uint64_t))
+{
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (!ElementSeriesRange(curve, 1, 1, 2, element, a, b))
+        return 0;
+    return statistic(curve.GetCalc().GetLevel(), a, b);
+}
+
+} // namespace
+
 double VCurve::GetMeanLevelOfMarks(std::size_t markIndex) const
 {
     return std::fabs((levelMarks.at(markIndex).value + levelMarks.at(markIndex + 1).value) / 2);
@@ -416,31 +432,19 @@ double VCurve::GetMeanLevel(VDataSet& dataSet, std::int64_t element) const
     if (isModel && element >= 0 && static_cast<std::size_t>(element) < k)
         return GetMeanLevelOfMarks(2 * static_cast<std::size_t>(element) + 1);
     calc.BuildLevel(dataSet, isModel);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (!ElementSeriesRange(*this, 1, 1, 2, element, a, b))
-        return 0;
-    return SeriesMean(calc.GetLevel(), a, b);
+    return LevelStatistic(*this, element, SeriesMean);
 }
 
 double VCurve::GetMaxLevel(VDataSet& dataSet, std::int64_t element) const
 {
     calc.BuildLevel(dataSet, isModel);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (!ElementSeriesRange(*this, 1, 1, 2, element, a, b))
-        return 0;
-    return SeriesMax(calc.GetLevel(), a, b);
+    return LevelStatistic(*this, element, SeriesMax);
 }
 
 double VCurve::GetMinLevel(VDataSet& dataSet, std::int64_t element) const
 {
     calc.BuildLevel(dataSet, isModel);
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    if (!ElementSeriesRange(*this, 1, 1, 2, element, a, b))
-        return 0;
-    return SeriesMin(calc.GetLevel(), a, b);
+    return LevelStatistic(*this, element, SeriesMin);
 }
 
 double VCurve::GetMeanMeasuredLevel(VDataSet& dataSet, std::int64_t element) const

@@ -3,9 +3,11 @@
 
 #include "calclib/dbwriter/TrackIrregularityWriters.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
 #include "calclib/overstep/tests/FamilyTestSupport.h"
 #include "calclib/profile/VJaggyProfile.h"
+#include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
 
 namespace
@@ -92,6 +94,22 @@ TEST_F(TrackIrregularities, PulledRailsCarryThresholdSpeedsAndTheGpsTheRideHas)
     EXPECT_EQ(Column("pulled_count", file.GetName()), 0);
     EXPECT_EQ(Column("case when pulled_date is null then 0 else 1 end", file.GetName()), 0);
     EXPECT_EQ(Select("select count(*) from msr_pulled_rails" + trail), 0);
+}
+
+TEST_F(TrackIrregularities, PulledRailsStepStoresTheOverstepsOfTheRide)
+{
+    // A ride without the front and back gauge blocks: the step stores the list as the data set holds it.
+    VCurveList& curves = ride.data->GetCurveList(PRM_CURVE_MARKS);
+    curves.loaded = true;
+    VDiffWidthOverstepList& pulled = ride.data->GetOversteps().diffWidth;
+    pulled.Add(MakeTestOverstep(1990, 2010, 9.5, 20));
+    pulled.Add(MakeTestOverstep(4990, 5010, 8.5, 20));
+    pulled.loaded = true;
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                        { return WritePulledRailsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+              L"");
+    EXPECT_EQ(Column("pulled_count", file.GetName()), 2);
+    EXPECT_EQ(Select("select count(*) from msr_pulled_rails" + trail + " and abscoord = 5000 and val = 8.5"), 1);
 }
 
 TEST_F(TrackIrregularities, ProfileIrregularitiesComeBeforeThePlanOnesAndBothCount)
