@@ -54,6 +54,9 @@ struct VDataSetOversteps
     VOverstepList controlSection;
     VOverstepList summaryAcceleration;
     VOverstepList comfort;
+    // JAGGY_PLAN_OVERSTEP and ACCELERATION_HORIZONTAL_OVERSTEP.
+    VOverstepList jaggyPlan;
+    VOverstepList accelerationHorizontal;
     // IMPULSE_LEFT_OVERSTEP02 to IMPULSE_RIGHT_OVERSTEP15 in code order: left and right of each base.
     std::vector<VImpulseOverstepList> impulse{{-1, IMPULSE_BASE_02}, {1, IMPULSE_BASE_02},  {-1, IMPULSE_BASE_07},
                                               {1, IMPULSE_BASE_07},  {-1, IMPULSE_BASE_10}, {1, IMPULSE_BASE_10},
