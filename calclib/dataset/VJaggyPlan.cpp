@@ -63,6 +63,28 @@ std::int32_t SpeedValueAt(const VAprinfo& aprinfo, double x)
 {
     return GreatestSpeedAt(aprinfo, x).GetValue();
 }
+
+// The greatest passport speed at a coordinate, as GreatestSpeedAt gives it, from the speeds of each record
+// taken once: the per-frame windows ask for it many times a frame.
+class VGreatestSpeeds
+{
+public:
+    explicit VGreatestSpeeds(const VAprinfo& aprinfo) : list(aprinfo.speedList)
+    {
+        for (const VAprinfoSpeedRecord& record : list.GetRecords())
+            greatest.push_back(record.spd.GetMainSpeed(VMainSpeedKind::AllCategories));
+    }
+
+    VSpeed operator()(double x) const
+    {
+        const std::int64_t i = list.FindIndex(x);
+        return i < 0 ? UnsetSpeed : greatest[static_cast<std::size_t>(i)];
+    }
+
+private:
+    const VAprinfoParameter<VAprinfoSpeedRecord>& list;
+    std::vector<VSpeed> greatest;
+};
 } // namespace
 
 bool VJaggyPlan::Load(VDataSet& dataSet)
@@ -95,13 +117,14 @@ bool VJaggyPlan::Load(VDataSet& dataSet)
         const VPlanElemRanges curves(elements, [](std::int32_t kind) { return IsCurveKind(kind); });
         const VPlanElemRanges sides(elements, [](std::int32_t kind) { return IsSideKind(kind); });
         const JAGGY_BASE norm;
+        const VGreatestSpeeds speedAt(aprinfo);
         offset.SetMeanCacheEnabled(false);
         for (std::uint64_t i = first; i < last; ++i)
         {
             const double x = coords.GetItem(i);
             double length = 0;
             for (int k = -BASE_SAMPLE_REACH; k <= BASE_SAMPLE_REACH; ++k)
-                length += norm.GetNorm(GreatestSpeedAt(aprinfo, x + k));
+                length += norm.GetNorm(speedAt(x + k));
             length /= 2 * BASE_SAMPLE_REACH + 1;
             const double from = x - length / 2;
             const double to = x + length / 2;
@@ -137,6 +160,7 @@ bool VAccelerationHorizontal::Load(VDataSet& dataSet)
     const double w = ACCELERATION_DERIVATE_BASE::Instance().GetValue();
     const std::uint64_t first = jaggy.GetFirstNonZeroIndex();
     const std::uint64_t last = std::min(jaggy.GetLastNonZeroIndex(), std::min(n, jaggy.GetCount()));
+    const VGreatestSpeeds speedAt(aprinfo);
     if (first != BAD_INDEX)
         for (std::uint64_t i = first; i < last; ++i)
         {
@@ -145,7 +169,7 @@ bool VAccelerationHorizontal::Load(VDataSet& dataSet)
                 SetCorrupt(i, true);
                 continue;
             }
-            const double v = SpeedValueAt(aprinfo, coords.GetItem(i)) * 1000.0 / 3600.0;
+            const double v = speedAt(coords.GetItem(i)).GetValue() * 1000.0 / 3600.0;
             GetItem(i) = static_cast<float>(jaggy.GetSecondDifference(i, w, coords) * v * v / 1000);
         }
     ResetCaches();
