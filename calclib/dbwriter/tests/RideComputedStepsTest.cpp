@@ -1,15 +1,17 @@
-// The project speed step of the main-way writer over a synthetic ride: the ride's own statistics and plan
-// irregularities, computed by its data set, under the variant of its way.
+// Steps of the main-way writer over what the data set of a synthetic ride computes: the project speed step over
+// the ride's own statistics and plan irregularities, and the plan irregularity oversteps with their ramps.
 
 #include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/TrackIrregularityWriters.h"
 #include "calclib/dbwriter/tests/CurvesWriterFixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace
 {
-class ProjectSpeedStep : public CurvesWriter
+class RideComputedSteps : public CurvesWriter
 {
 protected:
     // The first row of a query of three numbers about the ride of the name.
@@ -31,7 +33,7 @@ protected:
     }
 };
 
-TEST_F(ProjectSpeedStep, RideIsEvaluatedByTheVariantsOfItsWay)
+TEST_F(RideComputedSteps, RideIsEvaluatedByTheVariantsOfItsWay)
 {
     const VFileName file = WriteMarkedRide("project speed step.c4f");
     {
@@ -84,5 +86,54 @@ TEST_F(ProjectSpeedStep, RideIsEvaluatedByTheVariantsOfItsWay)
     // Without the data kind the step leaves the earlier evaluation alone.
     ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
     EXPECT_EQ(RowsOf("speed_sections", file.GetName()), 1);
+}
+
+TEST_F(RideComputedSteps, PlanIrregularityOverstepsAreStoredWithTheirRamp)
+{
+    const VFileName file = WriteMarkedRide("plan irregularities.c4f");
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {}, written), L"");
+    const std::int64_t trail = Count("select id from msr_trail where filename = ?", file.GetName());
+    std::shared_ptr<VDataSet> ride = OpenRide(file);
+    ASSERT_TRUE(ride->Load(PRM_ABS_COORD));
+    // 150 km/h over the ride, and a 60 mm dip of the irregularities over 40 m of straight track at 3000 m.
+    VAprinfo& aprinfo = ride->GetAprinfo();
+    VAprinfoSpeedRecord fast;
+    fast.base = aprinfo.absCoordBase;
+    fast.end = aprinfo.absCoordEnd;
+    fast.spd = VSpeeds(VSpeed(150), VSpeed(90));
+    ASSERT_TRUE(aprinfo.SetSpeedList({fast}, 5, L""));
+    VParameter& jaggy = ride->GetParameter(PRM_JAGGY_PLAN);
+    const VAbsCoordData& coord = ride->GetAbsCoord();
+    jaggy.Create(coord.GetCount(), 0, 0.0f);
+    for (std::uint64_t i = 0; i < coord.GetCount(); ++i)
+    {
+        const double x = coord.GetItem(i);
+        if (x > 3000 && x < 3040)
+            jaggy.GetItem(i) = static_cast<float>(-60 * std::sin(std::numbers::pi * (x - 3000) / 40));
+    }
+    jaggy.ResetCaches();
+
+    VIBTransaction transaction;
+    db->StartTransaction(transaction);
+    ASSERT_EQ(WritePlanProfileJagsToDatabase(db, transaction, ride, trail, nullptr), L"");
+    db->Commit(transaction);
+    const std::vector<double> row =
+        Numbers("select p.jag, p.otvod, p.abscoord from msr_jag_plan_profile p join msr_trail r on p.msr_trail_id = "
+                "r.id where r.filename = ? and p.type_elem = 'план'",
+                file.GetName());
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_NEAR(row[0], -60, 1e-3);
+    // The steepest slope over the 30 m ramp base: (J(x + 15) - J(x - 15)) / 30 at its greatest.
+    EXPECT_GT(row[1], 1.5);
+    EXPECT_LT(row[1], 60 * std::numbers::pi / 40);
+    EXPECT_EQ(row[2], 3020);
+    // The degree letter and the comment of the bridge the passport of the way has there.
+    ASSERT_NE(aprinfo.GetBridgeAt(3020), 0);
+    EXPECT_EQ(Count("select count(*) from msr_jag_plan_profile where type_elem = 'план' and description = 'П [мост]' "
+                    "and msr_trail_id = " +
+                        std::to_string(trail) + " and cast(? as varchar(8)) <> ''",
+                    L"x"),
+              1);
 }
 } // namespace
