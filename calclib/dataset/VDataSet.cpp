@@ -21,6 +21,7 @@
 #include "calclib/dataset/VDataSetLists.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VIdealCourse.h"
+#include "calclib/dataset/VJaggyPlan.h"
 #include "calclib/dataset/VLevelWeight.h"
 #include "calclib/dataset/VPlanOffset.h"
 #include "calclib/profile/VProfile.h"
@@ -105,6 +106,10 @@ VDataSet::VDataSet()
             fixedSeries.emplace(code, std::make_unique<VWeightedLevel>());
         else if (code == PRM_CLIMBING_SPEED)
             fixedSeries.emplace(code, std::make_unique<VClimbingSpeed>());
+        else if (code == PRM_JAGGY_PLAN)
+            fixedSeries.emplace(code, std::make_unique<VJaggyPlan>());
+        else if (code == PRM_JAGGY_ACCELERATION_HORIZONTAL)
+            fixedSeries.emplace(code, std::make_unique<VAccelerationHorizontal>());
         else
             fixedSeries.emplace(code, std::make_unique<VParameter>());
     }

@@ -223,9 +223,13 @@ public:
     bool CalcRails(std::int32_t code);
     // "Ошибка при загрузке длин рельсов" as the status of the left rail list.
     const std::wstring& SetRailsError();
-    // The lists the data set computes from its channels: the overstep lists 129, 141 to 143, 149 to 154, 181, 184
-    // and 199 to 206 by code (VDataSetOversteps::Get), and the others (VDataSetOverstepLoad.cpp).
+    // The lists the data set computes from its channels: the overstep lists 126, 127, 129, 141 to 143, 149 to
+    // 154, 181, 184 and 199 to 206 by code (VDataSetOversteps::Get), and the others (VDataSetOverstepLoad.cpp).
     VDataSetOversteps& GetOversteps() { return *oversteps; }
+    // JAGGY_PLAN_OVERSTEP and ACCELERATION_HORIZONTAL_OVERSTEP (VDataSetJaggyPlanLoad.cpp): each loads its
+    // series first (false, with that load's last error, when it does not load) and computes its list once.
+    bool LoadJaggyPlanOversteps();
+    bool LoadAccelerationHorizontalOversteps();
     // RAIL_JAGGY_KM_LIST (VDataSetOverstepLoad.cpp).
     VRailJaggyKmList& GetRailJaggyKmList();
     // PICTURES, PPR_GRAPH, RA_PICTURES (VDataSetDerivedLoad.cpp); VSimpleException for another code.
@@ -483,6 +487,8 @@ private:
     bool LoadZeroLineMember(std::int32_t code, std::wstring& detail);
     bool LoadSignalRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // The plan irregularities, the horizontal accelerations and their overstep lists.
+    bool LoadJaggyPlanRow(std::int32_t code, std::wstring& detail, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
     bool LoadStatistics(std::wstring& detail, bool& keepText);
     // The SDMI curvatures, the picture lists, the outside joints, the joint defects and the control areas.

@@ -59,6 +59,7 @@ enum class VLoadKind
     OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
     DerivedRow,  // SDMI curvatures, pictures, outside joints, joint defects and control areas (VDataSetDerivedLoad.cpp)
     SwitchWear,  // stock-rail side wear of the switches (VSwitchWear.cpp)
+    JaggyPlanRow, // plan irregularities, their accelerations and oversteps (VDataSetJaggyPlanLoad.cpp)
     Pending,
 };
 
@@ -149,8 +150,8 @@ VLoadTable BuildLoadTable()
     Set(t, {83, 94, 101, 102, 104, 105, 106, 107, 108, 112, 125, 128}, K::ProfileRow);
     SetRange(t, 84, 89, K::Wear);
     Set(t, {90}, K::OverstepRow);
-    Set(t, {100, 111, 126, 127}, K::Pending, P::Derived);
     Set(t, {170}, K::SwitchWear);
+    Set(t, {100, 111, 126, 127}, K::JaggyPlanRow);
     Set(t, {91}, K::Plan);
     Set(t, {113}, K::Course);
     Set(t, {114, 115}, K::CourseRich);
@@ -527,6 +528,13 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
                 switchWear = VSwitchWearList();
         }
         break;
+    case VLoadKind::JaggyPlanRow:
+    {
+        bool keepText = false;
+        const bool ok = LoadJaggyPlanRow(code, detail, keepText);
+        outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
+        break;
+    }
     case VLoadKind::Pending:
         detail = GetPendingLoadText(code);
         break;

@@ -76,6 +76,10 @@ VOverstepList* VDataSetOversteps::Find(std::int32_t code)
         return &summaryAcceleration;
     case PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS:
         return &comfort;
+    case PRM_JAGGY_PLAN_OVERSTEP:
+        return &jaggyPlan;
+    case PRM_ACCELERATION_HORIZONTAL_OVERSTEP:
+        return &accelerationHorizontal;
     default:
         break;
     }

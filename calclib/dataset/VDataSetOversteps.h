@@ -2,10 +2,10 @@
 
 // The overstep lists that a ride data set computes from its derived and measured channels: loose fastenings
 // (gauge difference in curves), rail cant of each rail, equivalent conicity, external wear and ballast shoulder
-// of each rail, box filling, the check sections, summary acceleration and the comfort indicator. None of them is
-// stored in the ride file; each is computed once and kept until one of its sources is unloaded. With them the
-// impulse oversteps of each rail and base, the kilometre statistics of the same signals, the PPR areas and the
-// deviation statistics.
+// of each rail, box filling, the check sections, summary acceleration, the comfort indicator, the plan
+// irregularities and the horizontal accelerations they cause. None of them is stored in the ride file; each is
+// computed once and kept until one of its sources is unloaded. With them the impulse oversteps of each rail and
+// base, the kilometre statistics of the same signals, the PPR areas and the deviation statistics.
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +54,9 @@ struct VDataSetOversteps
     VOverstepList controlSection;
     VOverstepList summaryAcceleration;
     VOverstepList comfort;
+    // JAGGY_PLAN_OVERSTEP and ACCELERATION_HORIZONTAL_OVERSTEP.
+    VOverstepList jaggyPlan;
+    VOverstepList accelerationHorizontal;
     // IMPULSE_LEFT_OVERSTEP02 to IMPULSE_RIGHT_OVERSTEP15 in code order: left and right of each base.
     std::vector<VImpulseOverstepList> impulse{{-1, IMPULSE_BASE_02}, {1, IMPULSE_BASE_02},  {-1, IMPULSE_BASE_07},
                                               {1, IMPULSE_BASE_07},  {-1, IMPULSE_BASE_10}, {1, IMPULSE_BASE_10},

@@ -3,6 +3,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/signal/SpeedDependedBase.h"
@@ -153,8 +154,12 @@ std::wstring WriteJaggyAccelerationsToDatabase(boost::shared_ptr<VIBDatabase> da
                                                                      PRM_ACCELERATION_VERTICAL_OVERSTEP, PRM_ABS_COORD})
                                          if (!ride->Load(code))
                                              return ride->GetLastError();
+                                     const VOverstepList& computed =
+                                         ride->GetOversteps().Get(PRM_ACCELERATION_HORIZONTAL_OVERSTEP);
+                                     const std::vector<VBasicOverstepPtr> horizontal(computed.oversteps.begin(),
+                                                                                     computed.oversteps.end());
                                      const VJaggyAccelerationSources sources{
-                                         ride->GetProfileOverstepList(PRM_ACCELERATION_HORIZONTAL_OVERSTEP).oversteps,
+                                         horizontal,
                                          ride->GetParameter(PRM_JAGGY_PLAN),
                                          ride->GetProfileOverstepList(PRM_ACCELERATION_VERTICAL_OVERSTEP).oversteps,
                                          ride->GetParameter(PRM_JAGGY_PROFILE)};

@@ -16,6 +16,7 @@
 #include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/PicketWearWriter.h"
 #include "calclib/dbwriter/ProfileElementsWriter.h"
+#include "calclib/dbwriter/ProjectSpeedWriter.h"
 #include "calclib/dbwriter/RailLengthsWriter.h"
 #include "calclib/dbwriter/RailProfileWriter.h"
 #include "calclib/dbwriter/ResultStepWriters.h"
@@ -75,7 +76,8 @@ const std::vector<VMainWayStep>& GetMainWaySteps()
         {15, L"Занесение ускорений кузова вызв. неровностями для файла ", WriteJaggyAccelerationsToDatabase,
          L"Занесение ускорений кузова вызванных неровностями: "},
         {16, L"Занесение попикетного износа для файла ", WritePicketWearToDatabase, L"Занесение попикетного износа: "},
-        {17, L"Занесение оценки по проектным скоростям для файла ", {}, L"Занесение оценки про проектным скоростям: "},
+        {17, L"Занесение оценки по проектным скоростям для файла ", WriteProjectSpeedEvaluationToDatabase,
+         L"Занесение оценки про проектным скоростям: "},
         {6, L"Занесение рубок рельсов для файла ", WriteRailLengthsToDatabase, L"Занесение рубок рельс: "},
         {18, L"Занесение комплексной оценки стыка для файла ", WriteComplexJointsToDatabase, L"Занесение оценки стыка: "},
         {19, L"Занесение импульсных неровностей для файла ", WriteImpulseIrregularitiesToDatabase, L"Занесение импульсных неровностей: "},

@@ -74,10 +74,12 @@ private:
 class VProjectSpeedRun
 {
 public:
+    // Without given statistics the ride's own STATISTICS are loaded with the other series.
     VProjectSpeedRun(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
-                     std::shared_ptr<VDataSet> ride, const VStatistics& statistics, std::int64_t trailId,
+                     std::shared_ptr<VDataSet> ride, const VStatistics* given, std::int64_t trailId,
                      VProgressInterface* progress)
-        : database(std::move(database)), transaction(transaction), ride(std::move(ride)), statistics(statistics),
+        : database(std::move(database)), transaction(transaction), ride(std::move(ride)),
+          statistics(given != nullptr ? given : &this->ride->GetStatistics()), loadStatistics(given == nullptr),
           trailId(trailId), id(std::to_string(trailId)), progress(progress)
     {
     }
@@ -101,10 +103,13 @@ public:
         {
             const std::pair<std::int32_t, const wchar_t*> loads[] = {{PRM_WIDTH, L"ШК"},
                                                                      {PRM_LEVEL, L"уровень"},
+                                                                     {PRM_STATISTICS, L"статистика"},
                                                                      {PRM_JAGGY_PROFILE, L"неровности профиля"},
                                                                      {PRM_JAGGY_PLAN, L"неровности плана"}};
             for (const auto& [code, text] : loads)
             {
+                if (code == PRM_STATISTICS && !loadStatistics)
+                    continue;
                 Step(kStage + L" :: загрузка данных :: " + text);
                 if (!ride->IsLoaded(code) && !ride->Load(code))
                     return Fail(ride->GetLastError());
@@ -334,7 +339,7 @@ private:
 
     bool WriteKilometre(const VVariant& variant, std::int64_t section, std::int32_t km, double first, double last)
     {
-        const VStatData record = statistics.kms.FindPicket(km, 0);
+        const VStatData record = statistics->kms.FindPicket(km, 0);
         if (record.km != km)
             return true;
         const double s = std::max(variant.start, record.start_abs);
@@ -390,7 +395,8 @@ private:
     boost::shared_ptr<VIBDatabase> database;
     VIBTransaction& transaction;
     std::shared_ptr<VDataSet> ride;
-    const VStatistics& statistics;
+    const VStatistics* statistics;
+    bool loadStatistics;
     std::int64_t trailId;
     std::string id;
     VProgressInterface* progress;
@@ -402,5 +408,12 @@ std::wstring WriteProjectSpeedEvaluationRecords(boost::shared_ptr<VIBDatabase> d
                                                 std::shared_ptr<VDataSet> ride, const VStatistics& statistics,
                                                 std::int64_t trailId, VProgressInterface* progress)
 {
-    return VProjectSpeedRun(std::move(database), transaction, std::move(ride), statistics, trailId, progress).Run();
+    return VProjectSpeedRun(std::move(database), transaction, std::move(ride), &statistics, trailId, progress).Run();
+}
+
+std::wstring WriteProjectSpeedEvaluationToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                                                   std::shared_ptr<VDataSet> ride, std::int64_t trailId,
+                                                   VProgressInterface* progress)
+{
+    return VProjectSpeedRun(std::move(database), transaction, std::move(ride), nullptr, trailId, progress).Run();
 }

@@ -14,3 +14,7 @@ class VStatistics;
 std::wstring WriteProjectSpeedEvaluationRecords(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                                 std::shared_ptr<VDataSet> ride, const VStatistics& statistics,
                                                 std::int64_t trailId, VProgressInterface* progress);
+// The step writer of the main-way writer: the same over the ride's own STATISTICS, loaded with its other series.
+std::wstring WriteProjectSpeedEvaluationToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                                                   std::shared_ptr<VDataSet> ride, std::int64_t trailId,
+                                                   VProgressInterface* progress);

@@ -6,8 +6,9 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
-#include "calclib/dbwriter/RecordWriterHelpers.h"
+#include "calclib/dataset/VJaggyPlan.h"
 #include "calclib/dbwriter/GapsWriter.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/situation/VSidewayList.h"
@@ -225,11 +226,17 @@ std::wstring WritePlanProfileJagsToDatabase(boost::shared_ptr<VIBDatabase> datab
         else
             failure = ride->GetLastError();
     }
-    // The data set gives the plan irregularities only once it computes JAGGY_PLAN_OVERSTEP.
+    std::vector<VJaggyRecord> plan;
     if (failure.empty() && ride->HasBlock(PRM_CURVE_MARKS))
     {
         ProgressSetMessage(progress, 0, L"Загрузка неровностей в плане");
-        if (!ride->Load(PRM_JAGGY_PLAN_OVERSTEP))
+        if (ride->Load(PRM_JAGGY_PLAN_OVERSTEP))
+            for (const VBasicOverstepPtr& overstep : ride->GetOversteps().Get(PRM_JAGGY_PLAN_OVERSTEP).oversteps)
+            {
+                const auto* jaggy = dynamic_cast<const VJaggyPlanOverstep*>(overstep.get());
+                plan.push_back({overstep, jaggy != nullptr ? jaggy->GetRamp() : 0});
+            }
+        else
             failure = ride->GetLastError();
     }
     if (!failure.empty())
@@ -237,5 +244,5 @@ std::wstring WritePlanProfileJagsToDatabase(boost::shared_ptr<VIBDatabase> datab
         Log(failure, LogLevelError);
         return failure;
     }
-    return WritePlanProfileJagRecords(database, transaction, *ride, trailId, progress, profile, {});
+    return WritePlanProfileJagRecords(database, transaction, *ride, trailId, progress, profile, plan);
 }

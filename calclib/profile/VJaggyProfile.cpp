@@ -184,8 +184,8 @@ void AddJaggyProfileOverstep(VProfileOverstepList& list, double start, double en
         VBasicOverstepPtr(new VJaggyProfileOverstep(start, end, coordinate, amplitude, maxSlope, grade, aprinfo)));
 }
 
-void DetectJaggyProfileOversteps(VProfileOverstepList& list, const VParameter& jaggy, const VAbsCoordData& coords,
-                                 const VAprinfo& aprinfo)
+void ForEachJaggyHalfWave(const VParameter& jaggy, const VAbsCoordData& coords, const VAprinfo& aprinfo,
+                          const std::function<void(const VJaggyHalfWave&)>& take)
 {
     const std::uint64_t n = std::min(jaggy.GetCount(), coords.GetCount());
     const JAGGY_OTVOD_BASE slopeBase;
@@ -198,8 +198,7 @@ void DetectJaggyProfileOversteps(VProfileOverstepList& list, const VParameter& j
     const auto finish = [&](double x)
     {
         const bool useMinimum = std::fabs(minimum) > std::fabs(maximum);
-        AddJaggyProfileOverstep(list, s, x, useMinimum ? minimumAt : maximumAt, useMinimum ? minimum : maximum,
-                                steepest, aprinfo);
+        take({s, x, useMinimum ? minimumAt : maximumAt, useMinimum ? minimum : maximum, steepest});
     };
     for (std::uint64_t i = 0; i < n; ++i)
     {
@@ -232,6 +231,15 @@ void DetectJaggyProfileOversteps(VProfileOverstepList& list, const VParameter& j
     // The last half-wave ends with the data, not with a sign change.
     if (n > 0 && maximum >= minimum && coords.GetItem(n - 1) > s)
         finish(coords.GetItem(n - 1));
+}
+
+void DetectJaggyProfileOversteps(VProfileOverstepList& list, const VParameter& jaggy, const VAbsCoordData& coords,
+                                 const VAprinfo& aprinfo)
+{
+    ForEachJaggyHalfWave(
+        jaggy, coords, aprinfo,
+        [&](const VJaggyHalfWave& wave)
+        { AddJaggyProfileOverstep(list, wave.start, wave.end, wave.coordinate, wave.amplitude, wave.ramp, aprinfo); });
     list.computed = true;
 }
 

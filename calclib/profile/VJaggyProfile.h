@@ -5,6 +5,7 @@
 // (JAGGY_PROFILE_OVERSTEP) and the vertical-acceleration oversteps (ACCELERATION_VERTICAL_OVERSTEP).
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "baselib/settings/DeveloperSettings.h"
@@ -64,6 +65,24 @@ bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VP
 // JAGGY_ACCELERATION_VERTICAL: the second difference of the irregularities times the square of the speed.
 bool ComputeJaggyAccelerationVertical(VParameter& acceleration, VParameter& jaggy, const VAbsCoordData& coords,
                                       const VAprinfo& aprinfo, const VJaggyProfileSettings& settings = {});
+
+// A half-wave of irregularities: the stretch between two sign changes (a value of 0 counts as positive), from
+// the first frame of its sign to the first frame of the next or to the last frame of the data. The amplitude is
+// its least value when that is greater in magnitude than its greatest, else its greatest, at the coordinate
+// where it was first reached; the ramp the steepest slope of the irregularities over the ramp base of the
+// speed at each frame (mm/m).
+struct VJaggyHalfWave
+{
+    double start = 0;
+    double end = 0;
+    double coordinate = 0;
+    double amplitude = 0;
+    double ramp = 0;
+};
+
+// Calls take for every half-wave in order, the one still open at the end of the data included.
+void ForEachJaggyHalfWave(const VParameter& jaggy, const VAbsCoordData& coords, const VAprinfo& aprinfo,
+                          const std::function<void(const VJaggyHalfWave&)>& take);
 
 // Splits the irregularities into half-waves at their sign changes and judges each; the half-wave still open
 // at the end of the data is judged there.

@@ -379,7 +379,7 @@ TEST_F(DataSet, LoadFailuresNameTheParameter)
         {0, MakeNotLoadedText(0, L"Неизвестный параметр")},
         {266, MakeNotLoadedText(266, L"Неизвестный параметр")},
         {PRM_PIT_LEFT, MakeNotLoadedText(PRM_PIT_LEFT, GetBlockStatusText(VBlockStatus::NoBlock))},
-        {PRM_JAGGY_PLAN, MakeNotLoadedText(PRM_JAGGY_PLAN, GetPendingLoadText(PRM_JAGGY_PLAN))},
+        {PRM_OVRS3, MakeNotLoadedText(PRM_OVRS3, GetPendingLoadText(PRM_OVRS3))},
     };
     for (const Case& c : cases)
     {

@@ -307,8 +307,7 @@ TEST_F(ResultTables, JaggyAccelerationRowsCarryTheIrregularityUnderThem)
     EXPECT_EQ(Value("msr_jag_uskor", "penalty", "type_elem = 'верт.'"), 0);
     EXPECT_EQ(Rows("msr_jag_uskor", "prog_version is not null and speed_max <> 0"), 2);
 
-    // The ride's own run stops at the plan irregularities, which its data set does not compute: no rows, no
-    // failure.
+    // The ride's own run: at its speeds no acceleration passes its norm, so no rows and no failure.
     EXPECT_EQ(Run(WriteJaggyAccelerationsToDatabase), L"");
     EXPECT_EQ(Rows("msr_jag_uskor"), 0);
 }
