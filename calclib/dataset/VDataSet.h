@@ -28,6 +28,7 @@
 #include "c4flib/VMappedFile.h"
 #include "c4flib/VRideInfoFields.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/VOverstepCorrectionList.h"
 #include "calclib/dataset/VMagZazorList.h"
 #include "calclib/dataset/VOpMarkList.h"
 #include "calclib/dataset/VPlan.h"
@@ -224,6 +225,8 @@ public:
     VPictureList& GetPictureList(std::int32_t code);
     // The joints of the outside joint-inspection system (RA_RAILGAP).
     VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
+    // The stored oversteps of the ride with their manual corrections (OVRS3).
+    VOverstepCorrectionList& GetOverstepCorrectionList() { return overstepCorrections; }
     // The hand-entered defects of the joints (JOINT_DEFECTS).
     VJointDefectList& GetJointDefectList() { return jointDefects; }
     // CONTROL_AREA.
@@ -551,6 +554,7 @@ private:
     // PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES.
     std::map<std::int32_t, VPictureList> pictureLists;
     VFeatureMarkList raRailgap;
+    VOverstepCorrectionList overstepCorrections;
     VJointDefectList jointDefects;
     VControlAreaList controlAreas;
 

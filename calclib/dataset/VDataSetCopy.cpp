@@ -139,6 +139,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return destination.magZazor.message;
         case PRM_RFID:
             return destination.spalaMarkers.message;
+        case PRM_OVRS3:
+            return destination.overstepCorrections.GetStatus();
         case PRM_GPS_STATUS:
             return destination.gpsStatus.message;
         default:
@@ -234,6 +236,9 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             break;
         case PRM_OP_MARKS:
             destination.opMarks.CopyFrom(source.opMarks, source.absCoord, destination.absCoord);
+            break;
+        case PRM_OVRS3:
+            destination.overstepCorrections.CopyRange(source.overstepCorrections, &range);
             break;
         case PRM_MAG_ZAZOR:
             destination.magZazor.CopyFrom(source.magZazor, source.absCoord, destination.absCoord);
@@ -528,7 +533,17 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             else
                 LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
         }
-        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS)
+        else if (code == PRM_OVRS3)
+        {
+            if (source.Load(code))
+            {
+                destination.overstepCorrections.CopyRange(source.overstepCorrections, &range);
+                destination.MarkChanged(code);
+            }
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+        }
+        else if (code == PRM_COMPLEX_JOINTS)
         {
             // Lists whose reader the data set does not have yet.
             LogError(MakeParameterErrorText(code, VParameterOperation::Load, GetPendingLoadText(code)));

@@ -57,6 +57,7 @@ enum class VLoadKind
     SignalRow,  // series and lists derived from the measured channels (VDataSetSignalLoad.cpp)
     OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
     DerivedRow,  // SDMI curvatures, pictures, outside joints, joint defects and control areas (VDataSetDerivedLoad.cpp)
+    Corrections, // the stored oversteps with their manual corrections
     Pending,
 };
 
@@ -66,7 +67,6 @@ enum class VPendingPart
     None,
     Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
     Joints,     // joints, way markers and under-car pictures
-    Correction, // overstep corrections of re-decoding
 };
 
 const wchar_t* PendingPartText(VPendingPart part)
@@ -77,8 +77,6 @@ const wchar_t* PendingPartText(VPendingPart part)
         return L"производные расчеты набора данных (курс, план, Анп)";
     case VPendingPart::Joints:
         return L"стыки, путевые отметки и изображения";
-    case VPendingPart::Correction:
-        return L"корректировка оступлений";
     case VPendingPart::None:
         break;
     }
@@ -120,7 +118,7 @@ VLoadTable BuildLoadTable()
     Set(t, {8}, K::Comment);
     Set(t, {9}, K::Options);
     Set(t, {10, 167, 168, 169, 219, 220, 221, 222, 240, 244, 245}, K::Ulong);
-    Set(t, {13}, K::Pending, P::Correction);
+    Set(t, {13}, K::Corrections);
     Set(t, {14, 15, 18}, K::MarkList);
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
     Set(t, {3, 19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
@@ -425,6 +423,10 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         }
         break;
     }
+    case VLoadKind::Corrections:
+        result(overstepCorrections.LoadFromRide(*this, type, absCoord.GetCount()));
+        detail = overstepCorrections.GetStatus();
+        break;
     case VLoadKind::UgonList:
     {
         VUgonList& list = GetUgonList(code);

@@ -24,7 +24,7 @@ std::vector<std::int32_t> SaveOrder()
 {
     std::vector<std::int32_t> order{
         PRM_ABS_COORD, PRM_HEADER_ADDON, PRM_CORRUPT, 155,         156,          157,          158, 167, 168,
-        169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
+        169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OVRS3,    PRM_OP_MARKS, PRM_MAG_ZAZOR};
     order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
     order.push_back(PRM_RFID);
     order.insert(order.end(), dataset_codes::PictureCodes.begin(), dataset_codes::PictureCodes.end());
@@ -77,6 +77,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
         return optionsText.Save(*this, type);
     case PRM_REPAIR_ESTIMATION:
         return VTagTreeBlock::SaveToDataFile(repairEstimation.tree, *this, type);
+    case PRM_OVRS3:
+        return overstepCorrections.SaveToRide(*this, type);
     case PRM_OP_MARKS:
         return opMarks.Save(*this, type);
     case PRM_MAG_ZAZOR:
