@@ -34,6 +34,7 @@
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/joints/VComplexJoint.h"
 #include "calclib/joints/VFeatureMark.h"
 #include "calclib/joints/VJointDefects.h"
 #include "calclib/joints/VPictureList.h"
@@ -227,6 +228,8 @@ public:
     VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
     // The stored oversteps of the ride with their manual corrections (OVRS3).
     VOverstepCorrectionList& GetOverstepCorrectionList() { return overstepCorrections; }
+    // The complex evaluation of the ride's joints (COMPLEX_JOINTS).
+    VComplexJointList& GetComplexJointList() { return complexJoints; }
     // The hand-entered defects of the joints (JOINT_DEFECTS).
     VJointDefectList& GetJointDefectList() { return jointDefects; }
     // CONTROL_AREA.
@@ -498,6 +501,7 @@ private:
     bool LoadFileAprinfo();
     bool LoadWear(std::int32_t code);
     bool LoadWayMarkers();
+    bool LoadComplexJoints();
     bool LoadMarkerBinding();
     std::vector<std::int32_t> WearCurveSigns();
     void TakeRailWear(VParameter& result, std::uint64_t i, std::int32_t code);
@@ -555,6 +559,7 @@ private:
     std::map<std::int32_t, VPictureList> pictureLists;
     VFeatureMarkList raRailgap;
     VOverstepCorrectionList overstepCorrections;
+    VComplexJointList complexJoints;
     VJointDefectList jointDefects;
     VControlAreaList controlAreas;
 

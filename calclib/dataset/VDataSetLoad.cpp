@@ -58,6 +58,7 @@ enum class VLoadKind
     OverstepRow, // overstep lists of the derived and measured channels (VDataSetOverstepLoad.cpp)
     DerivedRow,  // SDMI curvatures, pictures, outside joints, joint defects and control areas (VDataSetDerivedLoad.cpp)
     Corrections, // the stored oversteps with their manual corrections
+    ComplexJoints,
     Pending,
 };
 
@@ -65,8 +66,7 @@ enum class VLoadKind
 enum class VPendingPart
 {
     None,
-    Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
-    Joints,     // joints, way markers and under-car pictures
+    Derived, // course, plan, plan irregularities, Anp and the other derived computations of the data set
 };
 
 const wchar_t* PendingPartText(VPendingPart part)
@@ -75,8 +75,6 @@ const wchar_t* PendingPartText(VPendingPart part)
     {
     case VPendingPart::Derived:
         return L"производные расчеты набора данных (курс, план, Анп)";
-    case VPendingPart::Joints:
-        return L"стыки, путевые отметки и изображения";
     case VPendingPart::None:
         break;
     }
@@ -161,7 +159,7 @@ VLoadTable BuildLoadTable()
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
     Set(t, {165, 166, 208, 260}, K::DerivedRow);
     Set(t, {189, 263}, K::DerivedRow);
-    Set(t, {175}, K::Pending, P::Joints);
+    Set(t, {175}, K::ComplexJoints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
     Set(t, {178}, K::Timestamp);
@@ -427,6 +425,10 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         result(overstepCorrections.LoadFromRide(*this, type, absCoord.GetCount()));
         detail = overstepCorrections.GetStatus();
         break;
+    case VLoadKind::ComplexJoints:
+        result(LoadComplexJoints());
+        detail = complexJoints.GetErrorText();
+        break;
     case VLoadKind::UgonList:
     {
         VUgonList& list = GetUgonList(code);
@@ -509,6 +511,25 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         break;
     }
     return false;
+}
+
+bool VDataSet::LoadComplexJoints()
+{
+    // Every input is optional: the evaluation takes what loads.
+    for (std::int32_t input : {PRM_DPP, PRM_ABS_COORD, PRM_APRINFO, PRM_OVRS3, PRM_OP_MARKS, PRM_PICTURES,
+                               PRM_ZAZOR_LEFT_FROM_CONFIG, PRM_TEMP_LEFT, PRM_PIT_LEFT, PRM_WEAR_LEFT,
+                               PRM_STEP_VERTICAL_LEFT, PRM_STEP_HORIZONTAL_LEFT, PRM_ZAZOR_RIGHT_FROM_CONFIG,
+                               PRM_TEMP_RIGHT, PRM_PIT_RIGHT, PRM_WEAR_RIGHT, PRM_STEP_VERTICAL_RIGHT,
+                               PRM_STEP_HORIZONTAL_RIGHT, PRM_JOINT_DEFECTS})
+        if (!IsLoaded(input))
+            Load(input);
+    if (const std::int32_t pictures = GetPictureSourceCode(); pictures != 0 && !IsLoaded(pictures))
+        Load(pictures);
+    if (!LoadComplexJointEvaluation(*this) || !EvaluateComplexJoints(*this))
+        return false;
+    if (IsLoaded(PRM_JOINT_DEFECTS))
+        complexJoints.MergeDefects(jointDefects.records);
+    return true;
 }
 
 bool VDataSet::LoadWayMarkers()

@@ -367,9 +367,11 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
             list.loaded = true;
             return true;
         }
-        // The data set holds no complex-joint list yet (COMPLEX_JOINTS does not load): no joint is found near an
-        // excess.
-        const VImpulseJoints joints{[](double) { return false; }, [](double, std::int32_t) { return false; }};
+        // The joints of the complex evaluation; a ride whose evaluation does not load has none.
+        const VComplexJointList& evaluated = complexJoints;
+        const VImpulseJoints joints{[&evaluated](double x) { return evaluated.HasJointNear(x); },
+                                    [&evaluated](double x, std::int32_t side)
+                                    { return evaluated.HasJointOfKindNear(x, side); }};
         const VSituation situation = local();
         DetectImpulseOversteps(list, count, pointsOf(signal), aprinfo, joints, VSituationOverstepLookups(situation));
         return true;

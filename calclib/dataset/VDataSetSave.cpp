@@ -41,7 +41,8 @@ std::vector<std::int32_t> SaveOrder()
     for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS})
         order.push_back(code);
     order.insert(order.end(), dataset_codes::ZeroLineCodes.begin(), dataset_codes::ZeroLineCodes.end());
-    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_JOINT_DEFECTS, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    for (std::int32_t code :
+         {PRM_HISTORY, PRM_COMMENT, PRM_COMPLEX_JOINTS, PRM_JOINT_DEFECTS, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }
@@ -97,6 +98,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
     }
     case PRM_RA_RAILGAP:
         return raRailgap.Save(*this);
+    case PRM_COMPLEX_JOINTS:
+        return complexJoints.Save(*this);
     case PRM_JOINT_DEFECTS:
         return jointDefects.Save(*this);
     case PRM_CONTROL_AREA:
@@ -209,8 +212,9 @@ bool VDataSet::Save(const std::wstring& path)
             continue;
         }
         ok = false;
-        VProgramLog::Instance().Write(
-            VLogRecord(L"Не удалось записать в файл параметр: " + GetParameterDisplayName(code), LogLevelError));
+        const std::wstring reason = code == PRM_COMPLEX_JOINTS ? L" (" + complexJoints.GetErrorText() + L")" : L"";
+        VProgramLog::Instance().Write(VLogRecord(
+            L"Не удалось записать в файл параметр: " + GetParameterDisplayName(code) + reason, LogLevelError));
     }
 
     const std::wstring written = VBaseDataFile::GetFileName();
