@@ -399,18 +399,28 @@ void VComplexJointList::MergeDefects(const std::vector<VJointDefects>& defects)
         }
 }
 
-bool VComplexJointList::HasJointNear(double coord) const
+namespace
+{
+// A joint within the detection range of the coordinate that the test accepts. The joints are in coordinate order:
+// only those from coord - range on are looked at.
+template <typename Test> bool AnyJointNear(const std::deque<VComplexJoint>& joints, double coord, Test test)
 {
     const double range = DetectionRange();
-    return std::any_of(joints.begin(), joints.end(),
-                       [&](const VComplexJoint& joint) { return std::fabs(coord - joint.GetCoord()) < range; });
+    auto joint = std::lower_bound(joints.begin(), joints.end(), coord - range,
+                                  [](const VComplexJoint& j, double x) { return j.GetCoord() < x; });
+    for (; joint != joints.end() && joint->GetCoord() < coord + range; ++joint)
+        if (std::fabs(coord - joint->GetCoord()) < range && test(*joint))
+            return true;
+    return false;
+}
+} // namespace
+
+bool VComplexJointList::HasJointNear(double coord) const
+{
+    return AnyJointNear(joints, coord, [](const VComplexJoint&) { return true; });
 }
 
 bool VComplexJointList::HasJointOfKindNear(double coord, std::int32_t side) const
 {
-    const double range = DetectionRange();
-    return std::any_of(joints.begin(), joints.end(),
-                       [&](const VComplexJoint& joint) {
-                           return joint.GetSide(side).jointKind == 2 && std::fabs(coord - joint.GetCoord()) < range;
-                       });
+    return AnyJointNear(joints, coord, [side](const VComplexJoint& joint) { return joint.GetSide(side).jointKind == 2; });
 }

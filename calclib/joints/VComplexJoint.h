@@ -173,7 +173,8 @@ public:
     std::vector<VJointDefects> CollectDefects() const;
     // Each defect record bound to a measured side gives that side its counts; the last one wins.
     void MergeDefects(const std::vector<VJointDefects>& defects);
-    // A joint within JOINT_DETECTION_RANGE of the coordinate; one welded on the side.
+    // A joint within JOINT_DETECTION_RANGE of the coordinate; one welded on the side. The
+    // joints must be in coordinate order, as the evaluation and the copies leave them.
     bool HasJointNear(double coord) const;
     bool HasJointOfKindNear(double coord, std::int32_t side) const;
 
