@@ -11,8 +11,10 @@
 #include "c4flib/VDataBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/joints/VComplexJoint.h"
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 
 using testkit::VSyntheticRide;
@@ -202,6 +204,43 @@ TEST_F(ComplexJointEvaluation, StoredRecordsAndDefectsComeBackWithTheJoints)
     EXPECT_EQ(copy.GetComplexJointList().GetCount(), 40u);
     EXPECT_EQ(copy.GetJointDefectList().records.size(), 40u);
     EXPECT_EQ(copy.GetJointDefectList().records.front().lost_bolts, 4);
+
+    // The copy block by block keeps the stored records within the odometer range of the copy.
+    VDataSet blockCopy;
+    VDataSet::CopyParametersToNewFile(blockCopy, path.wstring(), VWaySection(VWayCoord(100, 0), VWayCoord(100, 500)),
+                                      nullptr);
+    EXPECT_TRUE(blockCopy.IsChanged(PRM_COMPLEX_JOINTS));
+    EXPECT_EQ(blockCopy.GetComplexJointList().storedRecords.size(), 40u);
+    EXPECT_EQ(blockCopy.GetComplexJointList().storedRecords.front().fasteningKind[0], 7);
+    EXPECT_EQ(blockCopy.GetComplexJointList().GetCount(), 0u);
+}
+
+TEST_F(ComplexJointEvaluation, ImpulseIrregularitiesAtAnEvaluatedJointAreLeftOut)
+{
+    VCalcOptions::SetInitialized();
+    {
+        auto dataSet = Open();
+        // Two runs of 3 mm on the left long-base signal: one at the left joint of 1510 m, one 8.5 m from the joints.
+        VParameter& signal = dataSet->GetParameter(PRM_NER_LONG_LEFT);
+        ASSERT_TRUE(signal.Create(ride.GetFrameCount(), 1, 0.5f));
+        for (double from : {1508.0, 3200.0})
+            for (double x = from; x <= from + 3; x += 0.25)
+                signal.GetItem(ride.GetFrame(x)) = 3.0f;
+        dataSet->MarkChanged(PRM_NER_LONG_LEFT);
+        // The list loads only with the short-base signal of its rail.
+        ASSERT_TRUE(dataSet->GetParameter(PRM_NER_SHORT_LEFT).Create(ride.GetFrameCount(), 1, 0.5f));
+        dataSet->MarkChanged(PRM_NER_SHORT_LEFT);
+        ASSERT_TRUE(EvaluateComplexJoints(*dataSet));
+        dataSet->MarkChanged(PRM_COMPLEX_JOINTS);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    VDataSet stored;
+    ASSERT_TRUE(stored.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(stored.Load(PRM_IMPULSE_LEFT_OVERSTEP10)) << stored.GetLastError();
+    EXPECT_TRUE(stored.IsLoaded(PRM_COMPLEX_JOINTS));
+    const VOverstepList& found = stored.GetOversteps().Get(PRM_IMPULSE_LEFT_OVERSTEP10);
+    ASSERT_EQ(found.GetCount(), 1u);
+    EXPECT_NEAR(found.GetItem(0)->GetStart(), 3200, 0.3);
 }
 
 TEST_F(ComplexJointEvaluation, FailuresOfTheEvaluation)
