@@ -167,7 +167,7 @@ namespace
 std::int32_t KnownInstruction(std::int64_t value)
 {
     return value >= INSTRUCTION_CP515 && value <= INSTRUCTION_CP617 ? static_cast<std::int32_t>(value)
-                                                                     : INSTRUCTION_UNKNOWN;
+                                                                    : INSTRUCTION_UNKNOWN;
 }
 
 // A text of UTF-16 units ending with a zero unit within its field of the given byte size.
@@ -312,8 +312,7 @@ void VOverstepAnalysis::Save(VTagTree& tree, std::uint64_t index, const std::wst
 void VOverstepAnalysis::Load(const VTagTree& tree, std::uint64_t index, const std::wstring& prefix)
 {
     ReadTagsAt(tree, [&](const wchar_t* name) { return MakeIndexedKey(prefix, index, name); });
-    const auto integer = [&](const wchar_t* name)
-    { return tree.GetInt(MakeIndexedKey(prefix, index, name), 0); };
+    const auto integer = [&](const wchar_t* name) { return tree.GetInt(MakeIndexedKey(prefix, index, name), 0); };
     group = static_cast<std::int32_t>(integer(L"group"));
     amount = static_cast<std::int32_t>(integer(L"amount"));
     penalty = static_cast<std::int32_t>(integer(L"penalty"));
@@ -326,4 +325,52 @@ void VOverstepAnalysis::Load(const VTagTree& tree, std::uint64_t index, const st
     correctionKind = static_cast<std::int32_t>(integer(L"correction_kind"));
     correctionReason = static_cast<std::int32_t>(integer(L"correction_reason"));
     correctionPoint = static_cast<std::int32_t>(integer(L"correction_point"));
+}
+
+void VOverstepAnalysis::SetRange(double from, double to)
+{
+    start = from;
+    end = to;
+}
+
+void VOverstepAnalysis::SetCoordinate(const VWayCoord& way, double coordinate)
+{
+    wayCoord = way;
+    coord = coordinate;
+}
+
+void VOverstepAnalysis::SetPoint(std::uint32_t count, double latitude, double longitude, double altitude)
+{
+    dpp = count;
+    position.latitude = latitude;
+    position.longitude = longitude;
+    position.altitude = altitude;
+}
+
+void VOverstepAnalysis::SetStartPoint(std::uint32_t count, double latitude, double longitude, double altitude)
+{
+    startDpp = count;
+    startPosition = VOverstepPosition{latitude, longitude, altitude, startPosition.time};
+}
+
+void VOverstepAnalysis::SetEndPoint(std::uint32_t count, double latitude, double longitude, double altitude)
+{
+    endDpp = count;
+    endPosition = VOverstepPosition{latitude, longitude, altitude, endPosition.time};
+}
+
+void VOverstepAnalysis::SetBpd(double level, double radius)
+{
+    bpdLevel = level;
+    bpdRadius = radius;
+}
+
+void VOverstepAnalysis::SetComment(const std::wstring& text)
+{
+    comments = TabParts(text);
+}
+
+void VOverstepAnalysis::SetPrefix(const std::wstring& text)
+{
+    prefixParts = TabParts(text);
 }

@@ -73,6 +73,25 @@ public:
     void ClearEdited() { isEdited = false; }
     bool IsChanged() const { return changed; }
     void SetChanged() { changed = true; }
+    // Edits of an overstep's fields by hand; the hash stays.
+    void SetAmount(std::int32_t count) { amount = count; }
+    void SetPenalty(std::int32_t points) { penalty = points; }
+    void SetType(std::uint32_t code) { kind = code; }
+    void SetValue(double measured) { value = measured; }
+    void SetLength(double metres) { length = metres; }
+    void SetNorma(double norm) { norma = norm; }
+    void SetRange(double from, double to);
+    void SetCoordinate(const VWayCoord& way, double coordinate);
+    // The odometer count and position of the overstep point, of the start and of the end.
+    void SetPoint(std::uint32_t count, double latitude, double longitude, double altitude);
+    void SetStartPoint(std::uint32_t count, double latitude, double longitude, double altitude);
+    void SetEndPoint(std::uint32_t count, double latitude, double longitude, double altitude);
+    void SetBpd(double level, double radius);
+    void SetPermittedSpeeds(const VSpeeds& permitted) { speeds = permitted; }
+    // The comment or prefix list from a TAB-separated text.
+    void SetComment(const std::wstring& text);
+    void SetPrefix(const std::wstring& text);
+
     // The description, then in brackets the kind name, the reason text and the clause name, slash-separated.
     std::wstring GetCorrectionText() const;
     // The exclusion reason is exactly "DEFERRED_EXCLUSION" / "DEFERRED_UNEXCLUSION".

@@ -220,8 +220,8 @@ std::vector<VOverstepAnalysisPtr> VOverstepCorrectionList::FindByHash(std::uint6
 
 std::size_t VOverstepCorrectionList::CountByHash(std::uint64_t hash) const
 {
-    return static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), [hash](const VOverstepAnalysisPtr& e)
-                                                  { return e->GetHash() == hash; }));
+    return static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [hash](const VOverstepAnalysisPtr& e) { return e->GetHash() == hash; }));
 }
 
 std::wstring VOverstepCorrectionList::ApplyCorrection(std::uint64_t hash, std::int32_t kind, std::int32_t reason,

@@ -46,19 +46,18 @@ template <class Map> const auto& FindSide(const Map& map, std::int32_t side)
 
 std::wstring GetFasteningTypeName(std::int32_t code)
 {
-    return NameOf(code, 1,
-                  {L"K2",     L"БП",     L"ЖБ",          L"ЖБР",      L"ЖБР-65",  L"ЖБР-65Ш", L"АРС",
-                   L"Пандрол-350", L"Д2", L"Д4",          L"КД",       L"КПП",     L"ФОССЛО",  L"ДО",
-                   L"КБ",     L"ЖБРшд",  L"СМ-1",        L"ЖБР-65ПШМ", L"ЖБР-65ПШ", L"КБ краб", L"СБ-3"});
+    return NameOf(code, 1, {L"K2",          L"БП",    L"ЖБ",   L"ЖБР",       L"ЖБР-65",   L"ЖБР-65Ш", L"АРС",
+                            L"Пандрол-350", L"Д2",    L"Д4",   L"КД",        L"КПП",      L"ФОССЛО",  L"ДО",
+                            L"КБ",          L"ЖБРшд", L"СМ-1", L"ЖБР-65ПШМ", L"ЖБР-65ПШ", L"КБ краб", L"СБ-3"});
 }
 
 std::wstring GetSleeperTypeName(std::int32_t code)
 {
     return NameOf(code, 1,
                   {L"ЖБ (до 96)", L"ЖБ", L"Дерев.", L"Дерев. сост.", L"Метал.", L"Брусья м/д", L"Брусья м/жб",
-                   L"Метал. поперечины", L"Брусья п. дерев.", L"Брусья п. дерев. клееные",
-                   L"Плиты и блоки жб для пути", L"Плиты безбал. мост. полотна", L"Плиты жб стрел.",
-                   L"Брусья п. жб", L"Шпалы жб пж.", L"Комб. решётка", L"ЖБ (до 2005)"});
+                   L"Метал. поперечины", L"Брусья п. дерев.", L"Брусья п. дерев. клееные", L"Плиты и блоки жб для пути",
+                   L"Плиты безбал. мост. полотна", L"Плиты жб стрел.", L"Брусья п. жб", L"Шпалы жб пж.",
+                   L"Комб. решётка", L"ЖБ (до 2005)"});
 }
 
 std::wstring GetJointKindName(std::int32_t kind)
@@ -422,5 +421,6 @@ bool VComplexJointList::HasJointNear(double coord) const
 
 bool VComplexJointList::HasJointOfKindNear(double coord, std::int32_t side) const
 {
-    return AnyJointNear(joints, coord, [side](const VComplexJoint& joint) { return joint.GetSide(side).jointKind == 2; });
+    return AnyJointNear(joints, coord,
+                        [side](const VComplexJoint& joint) { return joint.GetSide(side).jointKind == 2; });
 }

@@ -81,8 +81,8 @@ void PairSides(VDataSet& dataSet, std::deque<VComplexJoint>& joints)
     {
         std::size_t nearest = rights.size();
         for (std::size_t k = 0; k < rights.size(); ++k)
-            if (!used[k] && (nearest == rights.size() || std::fabs(rights[k].coord - left.coord) <
-                                                             std::fabs(rights[nearest].coord - left.coord)))
+            if (!used[k] && (nearest == rights.size() ||
+                             std::fabs(rights[k].coord - left.coord) < std::fabs(rights[nearest].coord - left.coord)))
                 nearest = k;
         if (nearest < rights.size() && std::fabs(rights[nearest].coord - left.coord) < PairingDistance)
         {
@@ -169,7 +169,8 @@ void TakeSteps(VDataSet& dataSet, VComplexJoint& joint)
         if (!dataSet.IsLoaded(vertical) || !dataSet.IsLoaded(horizontal))
             continue;
         VJointSide& part = joint.GetSide(side);
-        part.verticalStep = RoundedStep(dataSet.GetParameter(vertical).GetMaxAround(i, StepWindow, dataSet.GetAbsCoord()));
+        part.verticalStep =
+            RoundedStep(dataSet.GetParameter(vertical).GetMaxAround(i, StepWindow, dataSet.GetAbsCoord()));
         part.horizontalStep =
             RoundedStep(dataSet.GetParameter(horizontal).GetMaxAround(i, StepWindow, dataSet.GetAbsCoord()));
     }

@@ -70,8 +70,8 @@ TEST_F(OverstepCorrectionList, TagFormReadsMissingFieldsAsEmptyAndKeepsTwoVersio
     tree.SetDouble(L"0.absCoord", 300);
     tree.SetInt(L"0.type", 5);
     // Records 1 and 2: a measured record and its current version. Records 3 and 4 share a hash, both current.
-    for (auto [i, number, hash] : {std::tuple{1, -1, 77}, std::tuple{2, 0, 77}, std::tuple{3, 0, 88},
-                                   std::tuple{4, 0, 88}})
+    for (auto [i, number, hash] :
+         {std::tuple{1, -1, 77}, std::tuple{2, 0, 77}, std::tuple{3, 0, 88}, std::tuple{4, 0, 88}})
     {
         const std::wstring k = std::to_wstring(i) + L".";
         tree.SetDouble(k + L"absCoord", 100.0 * i);

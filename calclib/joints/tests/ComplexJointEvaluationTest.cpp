@@ -34,8 +34,8 @@ protected:
     {
         auto dataSet = std::make_unique<VDataSet>();
         EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
-        for (std::int32_t code : {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_PIT_LEFT, PRM_PIT_RIGHT,
-                                  PRM_OP_MARKS})
+        for (std::int32_t code :
+             {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_OP_MARKS})
             EXPECT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
         return dataSet;
     }
@@ -43,8 +43,8 @@ protected:
     // The gap lists of both rails replaced by gaps at the coordinates.
     void SetGaps(VDataSet& dataSet, const std::vector<double>& left, const std::vector<double>& right)
     {
-        for (auto [list, coords] : {std::pair{&dataSet.GetZazorListLeft(), &left},
-                                    std::pair{&dataSet.GetZazorListRight(), &right}})
+        for (auto [list, coords] :
+             {std::pair{&dataSet.GetZazorListLeft(), &left}, std::pair{&dataSet.GetZazorListRight(), &right}})
         {
             list->ClearRecords();
             for (double x : *coords)
@@ -134,7 +134,8 @@ TEST_F(ComplexJointEvaluation, OverstepsAndMarksAtTheJoint)
     const VComplexJoint& joint = dataSet->GetComplexJointList().GetJoint(0);
     // The first pit of the list over the joint's count is the left one; the right pit lies elsewhere.
     const auto& current = dataSet->GetOverstepCorrectionList().GetCurrent();
-    const auto firstPit = std::find_if(current.begin(), current.end(), [](const auto& o) { return o->GetTypeCode() == 5; });
+    const auto firstPit =
+        std::find_if(current.begin(), current.end(), [](const auto& o) { return o->GetTypeCode() == 5; });
     EXPECT_EQ(joint.GetPitValue(-1), (*firstPit)->GetValue());
     EXPECT_NE(joint.GetPitValue(1), 44);
     EXPECT_TRUE(joint.HasMark(-1));
@@ -256,9 +257,9 @@ TEST_F(ComplexJointEvaluation, FailuresOfTheEvaluation)
     auto dataSet = Open();
     SetGaps(*dataSet, {}, {});
     EXPECT_FALSE(EvaluateComplexJoints(*dataSet));
-    EXPECT_EQ(dataSet->GetComplexJointList().GetErrorText(),
-              L"Необходимый параметр не загружен: " + GetParameterDisplayName(PRM_ZAZOR_LEFT) + L", " +
-                  GetParameterDisplayName(PRM_ZAZOR_RIGHT));
+    EXPECT_EQ(dataSet->GetComplexJointList().GetErrorText(), L"Необходимый параметр не загружен: " +
+                                                                 GetParameterDisplayName(PRM_ZAZOR_LEFT) + L", " +
+                                                                 GetParameterDisplayName(PRM_ZAZOR_RIGHT));
 
     SetGaps(*dataSet, {100.0}, {});
     VUlongParameter& dpp = dataSet->GetUlongParameter(PRM_DPP);
