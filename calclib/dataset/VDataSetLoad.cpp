@@ -525,6 +525,8 @@ bool VDataSet::LoadComplexJoints()
             Load(input);
     if (const std::int32_t pictures = GetPictureSourceCode(); pictures != 0 && !IsLoaded(pictures))
         Load(pictures);
+    // A retry after a failed evaluation reads the stored records afresh instead of adding them a second time.
+    complexJoints.storedRecords.clear();
     if (!LoadComplexJointEvaluation(*this) || !EvaluateComplexJoints(*this))
         return false;
     if (IsLoaded(PRM_JOINT_DEFECTS))

@@ -299,6 +299,28 @@ TEST_F(ComplexJointEvaluation, StoredBlockOfAnotherTagFails)
     EXPECT_TRUE(dataSet->GetComplexJointList().storedRecords.empty());
 }
 
+TEST_F(ComplexJointEvaluation, RetriedLoadReadsTheStoredRecordsOnce)
+{
+    {
+        auto dataSet = Open();
+        ASSERT_TRUE(EvaluateComplexJoints(*dataSet));
+        dataSet->MarkChanged(PRM_COMPLEX_JOINTS);
+        ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
+    }
+    VDataSet stored;
+    ASSERT_TRUE(stored.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(stored.Load(PRM_DPP));
+    VUlongParameter& dpp = stored.GetUlongParameter(PRM_DPP);
+    const std::vector<std::uint32_t> counts(dpp.GetValues().begin(), dpp.GetValues().end());
+    for (std::uint64_t i = 0; i < dpp.GetCount(); ++i)
+        dpp.GetItem(i) = 0;
+    EXPECT_FALSE(stored.Load(PRM_COMPLEX_JOINTS));
+    for (std::uint64_t i = 0; i < dpp.GetCount(); ++i)
+        dpp.GetItem(i) = counts[i];
+    ASSERT_TRUE(stored.Load(PRM_COMPLEX_JOINTS)) << stored.GetLastError();
+    EXPECT_EQ(stored.GetComplexJointList().storedRecords.size(), stored.GetComplexJointList().GetCount());
+}
+
 TEST(ComplexJointNames, KindTables)
 {
     EXPECT_EQ(GetFasteningTypeName(0), L"Некорректное значение");
