@@ -28,12 +28,14 @@
 #include "c4flib/VMappedFile.h"
 #include "c4flib/VRideInfoFields.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/VOverstepCorrectionList.h"
 #include "calclib/dataset/VMagZazorList.h"
 #include "calclib/dataset/VOpMarkList.h"
 #include "calclib/dataset/VPlan.h"
 #include "calclib/dataset/VSpalaMarkerList.h"
 #include "calclib/dataset/VSwitchWear.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/joints/VComplexJoint.h"
 #include "calclib/joints/VFeatureMark.h"
 #include "calclib/joints/VJointDefects.h"
 #include "calclib/joints/VPictureList.h"
@@ -236,6 +238,10 @@ public:
     VPictureList& GetPictureList(std::int32_t code);
     // The joints of the outside joint-inspection system (RA_RAILGAP).
     VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
+    // The stored oversteps of the ride with their manual corrections (OVRS3).
+    VOverstepCorrectionList& GetOverstepCorrectionList() { return overstepCorrections; }
+    // The complex evaluation of the ride's joints (COMPLEX_JOINTS).
+    VComplexJointList& GetComplexJointList() { return complexJoints; }
     // The hand-entered defects of the joints (JOINT_DEFECTS).
     VJointDefectList& GetJointDefectList() { return jointDefects; }
     // CONTROL_AREA.
@@ -518,6 +524,7 @@ private:
     bool LoadFileAprinfo();
     bool LoadWear(std::int32_t code);
     bool LoadWayMarkers();
+    bool LoadComplexJoints();
     bool LoadMarkerBinding();
     std::vector<std::int32_t> WearCurveSigns();
     void TakeRailWear(VParameter& result, std::uint64_t i, std::int32_t code);
@@ -574,6 +581,8 @@ private:
     // PICTURES, PPR_GRAPH, TRACKMEASURE, RA_PICTURES.
     std::map<std::int32_t, VPictureList> pictureLists;
     VFeatureMarkList raRailgap;
+    VOverstepCorrectionList overstepCorrections;
+    VComplexJointList complexJoints;
     VJointDefectList jointDefects;
     VControlAreaList controlAreas;
     VSwitchWearList switchWear;

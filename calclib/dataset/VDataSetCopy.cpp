@@ -139,6 +139,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return destination.magZazor.message;
         case PRM_RFID:
             return destination.spalaMarkers.message;
+        case PRM_OVRS3:
+            return destination.overstepCorrections.GetStatus();
         case PRM_GPS_STATUS:
             return destination.gpsStatus.message;
         default:
@@ -216,7 +218,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
         }
         if (!source.Load(code))
         {
-            failures.emplace_back(code, statusOf(code));
+            failures.emplace_back(code, code == PRM_COMPLEX_JOINTS ? source.complexJoints.GetErrorText()
+                                                                   : statusOf(code));
             continue;
         }
         switch (code)
@@ -234,6 +237,18 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             break;
         case PRM_OP_MARKS:
             destination.opMarks.CopyFrom(source.opMarks, source.absCoord, destination.absCoord);
+            break;
+        case PRM_OVRS3:
+            destination.overstepCorrections.CopyRange(source.overstepCorrections, &range);
+            break;
+        case PRM_COMPLEX_JOINTS:
+            destination.complexJoints.CopyJoints(source.complexJoints, source.absCoord, destination.absCoord);
+            // The defects go with their joints; a copy without joints has nothing to write.
+            if (destination.complexJoints.GetCount() == 0)
+                continue;
+            destination.jointDefects.records = destination.complexJoints.CollectDefects();
+            destination.jointDefects.loaded = true;
+            destination.MarkChanged(PRM_JOINT_DEFECTS);
             break;
         case PRM_MAG_ZAZOR:
             destination.magZazor.CopyFrom(source.magZazor, source.absCoord, destination.absCoord);
@@ -528,10 +543,31 @@ void VDataSet::CopyParametersToNewFile(VDataSet& destination, const std::wstring
             else
                 LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
         }
-        else if (code == PRM_OVRS3 || code == PRM_COMPLEX_JOINTS)
+        else if (code == PRM_OVRS3)
         {
-            // Lists whose reader the data set does not have yet.
-            LogError(MakeParameterErrorText(code, VParameterOperation::Load, GetPendingLoadText(code)));
+            if (source.Load(code))
+            {
+                destination.overstepCorrections.CopyRange(source.overstepCorrections, &range);
+                destination.MarkChanged(code);
+            }
+            else
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+        }
+        else if (code == PRM_COMPLEX_JOINTS)
+        {
+            // The stored records of the joints within the odometer range of the copy.
+            if (!hasDpp)
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.lastError));
+            else if (!LoadComplexJointEvaluation(source))
+                LogError(MakeParameterErrorText(code, VParameterOperation::Load, source.complexJoints.GetErrorText()));
+            else
+            {
+                const VUlongParameter& dpp = destination.GetUlongParameter(PRM_DPP);
+                const std::uint32_t first = std::min(dpp.GetItem(0), dpp.GetLast());
+                const std::uint32_t last = std::max(dpp.GetItem(0), dpp.GetLast());
+                destination.complexJoints.CopyStoredRecords(source.complexJoints, first, last);
+                destination.MarkChanged(code);
+            }
         }
         else if (code == PRM_HEADER_ADDON)
         {

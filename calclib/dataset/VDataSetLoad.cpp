@@ -60,6 +60,8 @@ enum class VLoadKind
     DerivedRow,  // SDMI curvatures, pictures, outside joints, joint defects and control areas (VDataSetDerivedLoad.cpp)
     SwitchWear,  // stock-rail side wear of the switches (VSwitchWear.cpp)
     JaggyPlanRow, // plan irregularities, their accelerations and oversteps (VDataSetJaggyPlanLoad.cpp)
+    Corrections, // the stored oversteps with their manual corrections
+    ComplexJoints,
     Pending,
 };
 
@@ -67,9 +69,7 @@ enum class VLoadKind
 enum class VPendingPart
 {
     None,
-    Derived,    // course, plan, plan irregularities, Anp and the other derived computations of the data set
-    Joints,     // joints, way markers and under-car pictures
-    Correction, // overstep corrections of re-decoding
+    Derived, // course, plan, plan irregularities, Anp and the other derived computations of the data set
 };
 
 const wchar_t* PendingPartText(VPendingPart part)
@@ -78,10 +78,6 @@ const wchar_t* PendingPartText(VPendingPart part)
     {
     case VPendingPart::Derived:
         return L"производные расчеты набора данных (курс, план, Анп)";
-    case VPendingPart::Joints:
-        return L"стыки, путевые отметки и изображения";
-    case VPendingPart::Correction:
-        return L"корректировка оступлений";
     case VPendingPart::None:
         break;
     }
@@ -123,7 +119,7 @@ VLoadTable BuildLoadTable()
     Set(t, {8}, K::Comment);
     Set(t, {9}, K::Options);
     Set(t, {10, 167, 168, 169, 219, 220, 221, 222, 240, 244, 245}, K::Ulong);
-    Set(t, {13}, K::Pending, P::Correction);
+    Set(t, {13}, K::Corrections);
     Set(t, {14, 15, 18}, K::MarkList);
     Set(t, {16, 17, 236, 237, 238}, K::UgonList);
     Set(t, {3, 19, 20, 22, 23, 24, 92, 93, 95, 96, 97, 103, 109, 110, 123, 124}, K::ListRow);
@@ -168,7 +164,7 @@ VLoadTable BuildLoadTable()
     Set(t, {PRM_WAY_MARKERS_DEVIATION}, K::MarkerBinding);
     Set(t, {165, 166, 208, 260}, K::DerivedRow);
     Set(t, {189, 263}, K::DerivedRow);
-    Set(t, {175}, K::Pending, P::Joints);
+    Set(t, {175}, K::ComplexJoints);
     SetRange(t, 155, 158, K::FaultMask);
     Set(t, {177}, K::Ushort);
     Set(t, {178}, K::Timestamp);
@@ -437,6 +433,14 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         }
         break;
     }
+    case VLoadKind::Corrections:
+        result(overstepCorrections.LoadFromRide(*this, type, absCoord.GetCount()));
+        detail = overstepCorrections.GetStatus();
+        break;
+    case VLoadKind::ComplexJoints:
+        result(LoadComplexJoints());
+        detail = complexJoints.GetErrorText();
+        break;
     case VLoadKind::UgonList:
     {
         VUgonList& list = GetUgonList(code);
@@ -553,6 +557,27 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         break;
     }
     return false;
+}
+
+bool VDataSet::LoadComplexJoints()
+{
+    // Every input is optional: the evaluation takes what loads.
+    for (std::int32_t input : {PRM_DPP, PRM_ABS_COORD, PRM_APRINFO, PRM_OVRS3, PRM_OP_MARKS, PRM_PICTURES,
+                               PRM_ZAZOR_LEFT_FROM_CONFIG, PRM_TEMP_LEFT, PRM_PIT_LEFT, PRM_WEAR_LEFT,
+                               PRM_STEP_VERTICAL_LEFT, PRM_STEP_HORIZONTAL_LEFT, PRM_ZAZOR_RIGHT_FROM_CONFIG,
+                               PRM_TEMP_RIGHT, PRM_PIT_RIGHT, PRM_WEAR_RIGHT, PRM_STEP_VERTICAL_RIGHT,
+                               PRM_STEP_HORIZONTAL_RIGHT, PRM_JOINT_DEFECTS})
+        if (!IsLoaded(input))
+            Load(input);
+    if (const std::int32_t pictures = GetPictureSourceCode(); pictures != 0 && !IsLoaded(pictures))
+        Load(pictures);
+    // A retry after a failed evaluation reads the stored records afresh instead of adding them a second time.
+    complexJoints.storedRecords.clear();
+    if (!LoadComplexJointEvaluation(*this) || !EvaluateComplexJoints(*this))
+        return false;
+    if (IsLoaded(PRM_JOINT_DEFECTS))
+        complexJoints.MergeDefects(jointDefects.records);
+    return true;
 }
 
 bool VDataSet::LoadWayMarkers()

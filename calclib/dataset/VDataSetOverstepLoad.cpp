@@ -371,9 +371,11 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
             list.loaded = true;
             return true;
         }
-        // The data set holds no complex-joint list yet (COMPLEX_JOINTS does not load): no joint is found near an
-        // excess.
-        const VImpulseJoints joints{[](double) { return false; }, [](double, std::int32_t) { return false; }};
+        // The joints of the complex evaluation; a ride whose evaluation does not load has none.
+        const VComplexJointList& evaluated = complexJoints;
+        const VImpulseJoints joints{[&evaluated](double x) { return evaluated.HasJointNear(x); },
+                                    [&evaluated](double x, std::int32_t side)
+                                    { return evaluated.HasJointOfKindNear(x, side); }};
         const VSituation situation = local();
         DetectImpulseOversteps(list, count, pointsOf(signal), aprinfo, joints, VSituationOverstepLookups(situation));
         return true;
@@ -404,8 +406,8 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
         VRailJaggySignals series{};
         for (std::size_t k = 0; k < signals.size(); ++k)
             series[k] = &GetParameter(signals[k]);
-        // The joints where frames are left out: the operator marks within the detection range (the complex joints
-        // that JOINT_COORDINATE_SOURCE "КОС" asks for are not held by the data set yet: no joint then).
+        // The joints where frames are left out: the complex joints when JOINT_COORDINATE_SOURCE is "КОС", else the
+        // operator marks within the detection range.
         const bool byMarks = !VCalcOptions::Instance().GetVar(L"JOINT_COORDINATE_SOURCE").ValueIs(L"КОС");
         std::vector<double> marks;
         if (byMarks)
@@ -419,8 +421,9 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
         const auto excluded = [&](std::uint64_t i, double u)
         {
             const auto near = std::lower_bound(marks.begin(), marks.end(), u - range);
-            return passport.IsSwitchAt(u) || (near != marks.end() && *near <= u + range) ||
-                   (sideways.loaded && sideways.IsOnSideway(i));
+            const bool atJoint =
+                byMarks ? near != marks.end() && *near <= u + range : complexJoints.HasJointNear(u);
+            return passport.IsSwitchAt(u) || atJoint || (sideways.loaded && sideways.IsOnSideway(i));
         };
         list.kilometres.clear();
         for (const VAprinfoKmRecord& km : aprinfo.GetKms(absCoord.GetItem(0), absCoord.GetLast(), VSelectClip::Clip))

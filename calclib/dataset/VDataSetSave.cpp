@@ -24,7 +24,7 @@ std::vector<std::int32_t> SaveOrder()
 {
     std::vector<std::int32_t> order{
         PRM_ABS_COORD, PRM_HEADER_ADDON, PRM_CORRUPT, 155,         156,          157,          158, 167, 168,
-        169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OP_MARKS, PRM_MAG_ZAZOR};
+        169,           PRM_SPEED,        PRM_DPP,     PRM_APRINFO, PRM_OVRS3,    PRM_OP_MARKS, PRM_MAG_ZAZOR};
     order.insert(order.end(), dataset_codes::UgonCodes.begin(), dataset_codes::UgonCodes.end());
     order.push_back(PRM_RFID);
     order.insert(order.end(), dataset_codes::PictureCodes.begin(), dataset_codes::PictureCodes.end());
@@ -41,7 +41,8 @@ std::vector<std::int32_t> SaveOrder()
     for (std::int32_t code : {PRM_LINES, PRM_LINE_MARKS})
         order.push_back(code);
     order.insert(order.end(), dataset_codes::ZeroLineCodes.begin(), dataset_codes::ZeroLineCodes.end());
-    for (std::int32_t code : {PRM_HISTORY, PRM_COMMENT, PRM_JOINT_DEFECTS, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
+    for (std::int32_t code :
+         {PRM_HISTORY, PRM_COMMENT, PRM_COMPLEX_JOINTS, PRM_JOINT_DEFECTS, PRM_OPTIONS, PRM_REPAIR_ESTIMATION})
         order.push_back(code);
     return order;
 }
@@ -77,6 +78,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
         return optionsText.Save(*this, type);
     case PRM_REPAIR_ESTIMATION:
         return VTagTreeBlock::SaveToDataFile(repairEstimation.tree, *this, type);
+    case PRM_OVRS3:
+        return overstepCorrections.SaveToRide(*this, type);
     case PRM_OP_MARKS:
         return opMarks.Save(*this, type);
     case PRM_MAG_ZAZOR:
@@ -95,6 +98,8 @@ bool VDataSet::WriteChanged(std::int32_t code)
     }
     case PRM_RA_RAILGAP:
         return raRailgap.Save(*this);
+    case PRM_COMPLEX_JOINTS:
+        return complexJoints.Save(*this);
     case PRM_JOINT_DEFECTS:
         return jointDefects.Save(*this);
     case PRM_CONTROL_AREA:
@@ -207,8 +212,9 @@ bool VDataSet::Save(const std::wstring& path)
             continue;
         }
         ok = false;
-        VProgramLog::Instance().Write(
-            VLogRecord(L"Не удалось записать в файл параметр: " + GetParameterDisplayName(code), LogLevelError));
+        const std::wstring reason = code == PRM_COMPLEX_JOINTS ? L" (" + complexJoints.GetErrorText() + L")" : L"";
+        VProgramLog::Instance().Write(VLogRecord(
+            L"Не удалось записать в файл параметр: " + GetParameterDisplayName(code) + reason, LogLevelError));
     }
 
     const std::wstring written = VBaseDataFile::GetFileName();

@@ -201,6 +201,9 @@ bool VDataSet::UnloadMember(std::int32_t code)
     case PRM_HISTORY:
         history = VHistory();
         return true;
+    case PRM_OVRS3:
+        overstepCorrections.Unload();
+        return true;
     case PRM_OP_MARKS:
         opMarks.Reset();
         return true;

@@ -157,16 +157,17 @@ std::wstring WriteComplexJointsToDatabase(boost::shared_ptr<VIBDatabase> databas
                                           std::shared_ptr<VDataSet> ride, std::int64_t trailId,
                                           VProgressInterface* progress)
 {
-    // The data set gives the joint evaluation only once it loads COMPLEX_JOINTS; without it the table is
-    // cleared and stays empty.
-    if (!ride->Load(PRM_COMPLEX_JOINTS))
+    // A joint evaluation that does not load leaves the table cleared and empty.
+    const bool evaluated = ride->Load(PRM_COMPLEX_JOINTS);
+    if (!evaluated)
         GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
     // A counter that does not load is one without counts: the writer only clears the table.
     VTemplateParameter<std::uint32_t> missing;
     if (!ride->IsLoaded(PRM_DPP) && !ride->Load(PRM_DPP))
         GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelWarn));
     const VTemplateParameter<std::uint32_t>& dpp = ride->IsLoaded(PRM_DPP) ? ride->GetUlongParameter(PRM_DPP) : missing;
-    const VComplexJointList joints;
+    const VComplexJointList none;
+    const VComplexJointList& joints = evaluated ? ride->GetComplexJointList() : none;
     return WriteComplexJointRecordsToDatabase(database, transaction, {dpp, joints, LoadRideSideways(*ride)}, trailId,
                                               progress);
 }

@@ -720,6 +720,15 @@ std::wstring WriteOverstepsToDatabase(boost::shared_ptr<VIBDatabase> database, V
             return ride->GetLastError();
         }
         data.decodingTime = ride->GetBlockTime(PRM_OVRS3);
+        // Every stored record, measured ones behind a correction included; the instruction of the first that
+        // carries one.
+        for (const VOverstepAnalysisPtr& record : ride->GetOverstepCorrectionList().GetEntries())
+        {
+            data.oversteps.push_back({record, record->GetHash(), record->GetNumberInRow(), record->GetCorrectionKind(),
+                                      record->GetCorrectionReason(), record->GetCorrectionPoint()});
+            if (data.instruction == 0)
+                data.instruction = InstructionFromInt(record->GetInstruction());
+        }
     }
     if (ride->HasBlock(PRM_SIDEWAYS) && !ride->IsLoaded(PRM_SIDEWAYS))
         ride->Load(PRM_SIDEWAYS);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -20,11 +21,46 @@
 #include "calclib/joints/VJointDefects.h"
 #include "calclib/joints/VJointSide.h"
 
+class VAbsCoordData;
+class VAprinfo;
+class VBaseDataFile;
+
+// The names of the kinds of a joint side and of the passport's sleepers; "Некорректное значение" for a code of
+// no name.
+std::wstring GetFasteningTypeName(std::int32_t code);
+std::wstring GetSleeperTypeName(std::int32_t code);
+std::wstring GetJointKindName(std::int32_t kind);
+std::wstring GetJointBarKindName(std::int32_t kind);
+
+// A kind value of a side without a gap in the stored record.
+inline constexpr std::int32_t JOINT_NO_VALUE = 12345678;
+
+// The stored part of the evaluation of one joint, found again by the joint's odometer count: 128 bytes of the
+// ride file's COMPLEX_JOINTS block.
+struct VComplexJointRecord
+{
+    static constexpr std::uint32_t TAG = 0xABECAE08;
+    static constexpr std::size_t SIZE = 128;
+
+    std::uint32_t dpp = 0;
+    std::int32_t crossTieType = 2;
+    // Left, right; JOINT_NO_VALUE for a side without a gap.
+    std::array<std::int32_t, 2> jointKind{JOINT_NO_VALUE, JOINT_NO_VALUE};
+    std::array<std::int32_t, 2> fasteningKind{JOINT_NO_VALUE, JOINT_NO_VALUE};
+    std::array<std::int32_t, 2> jointBarKind{JOINT_NO_VALUE, JOINT_NO_VALUE};
+    std::array<float, 2> verticalStep{-1, -1};
+    std::array<float, 2> horizontalStep{-1, -1};
+};
+
 class VComplexJoint
 {
 public:
     // Copies both sides (at least one of them has a gap) and binds the defect record of each side that has one.
     VComplexJoint(const VJointSide& left, const VJointSide& right);
+    // The same after the way coordinate, speeds, insulating kind, passport joint and sleeper type of the
+    // passport at the joint (FillFromAprinfo).
+    VComplexJoint(const VJointSide& left, const VJointSide& right, const VAprinfo& aprinfo);
+    void FillFromAprinfo(const VAprinfo& aprinfo);
 
     const VJointSide& GetSide(std::int32_t side) const { return side == -1 ? left : right; }
     VJointSide& GetSide(std::int32_t side) { return side == -1 ? left : right; }
@@ -50,9 +86,21 @@ public:
     // else -1.
     double GetGapValue(std::int32_t side) const;
     bool HasGapValue(std::int32_t side) const;
+    // Without a gap overstep: a faulty measured gap. With one: excluded unless its reason re-includes it
+    // ("DEFERRED_UNEXCLUSION"), or corrected as deleted or as lying on a switch.
+    bool IsGapExcluded(std::int32_t side) const;
+    // Marks the side's gap overstep for exclusion or re-inclusion once the evaluation is accepted;
+    // std::out_of_range without one.
+    void SetGapDeferredExclusion(std::int32_t side, bool exclude);
+    void SetGapFaulty(std::int32_t side, bool faulty) { GetSide(side).faulty = faulty; }
     // A copy of the record becomes the side's overstep unless the side has one already.
     void SetPitEvaluation(const VOverstepAnalysis& record, std::int32_t side);
     void SetGapEvaluation(const VOverstepAnalysis& record, std::int32_t side);
+
+    // The joint-bar flag of the operator's mark at the side's frame; SetJointBarMark keeps a flag there is.
+    bool HasJointBarMark(std::int32_t side) const { return jointBarMarks.contains(Key(side)); }
+    bool GetJointBarMark(std::int32_t side) const;
+    void SetJointBarMark(bool flag, std::int32_t side) { jointBarMarks.try_emplace(Key(side), flag); }
 
     bool HasPicture(std::int32_t side) const { return pictures.contains(Key(side)); }
     const VPicture& GetPicture(std::int32_t side) const;
@@ -94,6 +142,7 @@ private:
     std::map<std::int32_t, boost::shared_ptr<VOverstepAnalysis>> pits;
     std::map<std::int32_t, boost::shared_ptr<VOverstepAnalysis>> gaps;
     std::map<std::int32_t, VPicture> pictures;
+    std::map<std::int32_t, bool> jointBarMarks;
     std::int32_t crossTieType = 2;
 };
 
@@ -109,6 +158,35 @@ public:
     // The reason of the last failure, "Ошибка при загрузке комплексной оценки стыка" when none was given.
     std::wstring GetErrorText() const;
 
+    // The records of the stored block read from the ride file: false, the error text set, without the block;
+    // at a record of another tag the records are emptied and the read fails.
+    bool LoadStoredRecords(VBaseDataFile& file);
+    // The block of one record per joint, else of the stored records as they are; false, nothing written, when
+    // both are empty ("Список стыков пуст") or the block cannot be written.
+    bool Save(VBaseDataFile& file);
+    // The joints of the source whose coordinate lies within [first, last) of the target ride, moved onto the
+    // target's frames. Always true.
+    bool CopyJoints(const VComplexJointList& source, const VAbsCoordData& sourceCoords, const VAbsCoordData& coords);
+    // The stored records of the source whose odometer count lies in [first, last]. Always true.
+    bool CopyStoredRecords(const VComplexJointList& source, std::uint32_t first, std::uint32_t last);
+    // The defect records of the measured sides, joint by joint, left before right.
+    std::vector<VJointDefects> CollectDefects() const;
+    // Each defect record bound to a measured side gives that side its counts; the last one wins.
+    void MergeDefects(const std::vector<VJointDefects>& defects);
+    // A joint within JOINT_DETECTION_RANGE of the coordinate; one welded on the side. The
+    // joints must be in coordinate order, as the evaluation and the copies leave them.
+    bool HasJointNear(double coord) const;
+    bool HasJointOfKindNear(double coord, std::int32_t side) const;
+
+    std::deque<VComplexJointRecord> storedRecords;
     std::deque<VComplexJoint> joints;
     std::wstring errorText;
 };
+
+class VDataSet;
+
+// Reads the stored records of the ride's COMPLEX_JOINTS block into the data set's joint list.
+bool LoadComplexJointEvaluation(VDataSet& dataSet);
+// Builds the joints of the ride from its gap lists, with the pit and gap oversteps, joint-bar marks, steps and
+// pictures at each joint and the stored values of its record. The data set has loaded the inputs.
+bool EvaluateComplexJoints(VDataSet& dataSet);

@@ -29,6 +29,16 @@ VJointSide::VJointSide(const VZazor& gap, bool faulty, const VTemplateParameter<
         this->jointKind = 1;
 }
 
+void VJointSide::CopyPositionFrom(const VJointSide& other, const VParameter& temperatures)
+{
+    dpp = other.dpp;
+    coord = other.coord;
+    wayCoord = other.wayCoord;
+    gap.index = other.gap.index;
+    if (gap.index >= 0 && static_cast<std::uint64_t>(gap.index) < temperatures.GetCount())
+        temperature = temperatures.GetItem(static_cast<std::uint64_t>(gap.index));
+}
+
 double VJointSide::GetRoundedGap() const
 {
     return RoundToDigits(gap.GetValue(), 0);

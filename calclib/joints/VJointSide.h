@@ -27,6 +27,11 @@ public:
                const VAbsCoordData& coords, const VAprinfo& aprinfo, const VParameter& temperatures,
                std::int32_t jointKind, std::int32_t jointBarKind, std::int32_t fasteningKind);
 
+    // The odometer count, coordinate, way coordinate and frame index of the other side; the temperature of this
+    // side's rail at that frame when the frame lies within the parameter. Gap value, fault and temperature flags
+    // stay.
+    void CopyPositionFrom(const VJointSide& other, const VParameter& temperatures);
+
     // The side has a gap when its value is not negative.
     bool HasGap() const { return gap.GetValue() >= 0; }
     // The gap rounded to whole millimetres.

@@ -738,7 +738,11 @@ std::uint64_t VBasicOverstep::GetDescriptionHash() const
 
 void VBasicOverstep::WriteTags(VTagTree& tree, const std::wstring& prefix, std::uint64_t index) const
 {
-    const auto key = [&](const wchar_t* name) { return OverstepTagKey(prefix, index, name); };
+    WriteTagsAt(tree, [&](const wchar_t* name) { return OverstepTagKey(prefix, index, name); });
+}
+
+void VBasicOverstep::WriteTagsAt(VTagTree& tree, const VTagKeyOf& key) const
+{
     tree.SetDouble(key(L"absCoord"), GetCoord());
     tree.SetDouble(key(L"start"), GetStart());
     tree.SetDouble(key(L"end"), GetEnd());
@@ -784,7 +788,11 @@ void VBasicOverstep::WriteTags(VTagTree& tree, const std::wstring& prefix, std::
 
 void VBasicOverstep::ReadTags(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index)
 {
-    const auto key = [&](const wchar_t* name) { return OverstepTagKey(prefix, index, name); };
+    ReadTagsAt(tree, [&](const wchar_t* name) { return OverstepTagKey(prefix, index, name); });
+}
+
+void VBasicOverstep::ReadTagsAt(const VTagTree& tree, const VTagKeyOf& key)
+{
     const auto number = [&](const wchar_t* name) { return tree.GetDouble(key(name), 0.0); };
     const auto integer = [&](const wchar_t* name) { return tree.GetInt(key(name), 0); };
     const auto flag = [&](const wchar_t* name) { return tree.GetBool(key(name), false); };

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,11 @@ public:
     void ReadTags(const VTagTree& tree, const std::wstring& prefix, std::uint64_t index);
 
 protected:
+    // The same under the keys that key(field name) gives.
+    using VTagKeyOf = std::function<std::wstring(const wchar_t*)>;
+    void WriteTagsAt(VTagTree& tree, const VTagKeyOf& key) const;
+    void ReadTagsAt(const VTagTree& tree, const VTagKeyOf& key);
+
     // Steps 2 to 9 of the standard construction from a candidate's points (at least one): span, own point,
     // odometer counts, positions, way coordinate, extremes, degree 0, speeds and restriction. The caller sets
     // value, length and kind, then calls AttachSituation.

@@ -76,3 +76,45 @@ TEST(OverstepAnalysis, DeferredMarkersAndRangeTest)
     EXPECT_TRUE(record.IntersectsRange(VRange(105, 200)));
     EXPECT_FALSE(record.IntersectsRange(VRange(110, 200)));
 }
+
+TEST(OverstepAnalysis, HandEditsKeepTheHash)
+{
+    VInstructionGuard guard(L"ЦДИ-436/р");
+    VOverstepAnalysis record(Detected());
+    const std::uint64_t hash = record.GetHash();
+    record.SetAmount(3);
+    record.SetPenalty(50);
+    record.SetType(6);
+    record.SetValue(40);
+    record.SetLength(12);
+    record.SetNorma(25);
+    record.SetRange(200, 212);
+    record.SetCoordinate(VWayCoord(7, 206), 206);
+    record.SetPoint(1000, 55.5, 37.5, 150);
+    record.SetStartPoint(990, 55.4, 37.4, 149);
+    record.SetEndPoint(1010, 55.6, 37.6, 151);
+    record.SetBpd(80, 650);
+    record.SetPermittedSpeeds(VSpeeds(100, 70));
+    record.SetComment(L"первый\tвторой");
+    record.SetPrefix(L"и");
+    EXPECT_EQ(record.GetHash(), hash);
+    EXPECT_EQ(record.GetAmount(), 3);
+    EXPECT_EQ(record.GetPenalty(), 50);
+    EXPECT_EQ(record.GetTypeCode(), 6);
+    EXPECT_EQ(record.GetValue(), 40);
+    EXPECT_EQ(record.GetLength(), 12);
+    EXPECT_EQ(record.GetNorma(), 25);
+    EXPECT_EQ(record.GetExactCoord(), 206);
+    EXPECT_EQ(record.GetWayCoord().km, 7);
+    EXPECT_EQ(record.GetDpp(), 1000u);
+    EXPECT_EQ(record.GetStartDpp(), 990u);
+    EXPECT_EQ(record.GetEndDpp(), 1010u);
+    EXPECT_EQ(record.GetStartLatitude(), 55.4);
+    EXPECT_EQ(record.GetEndAltitude(), 151);
+    EXPECT_EQ(record.GetLongitude(), 37.5);
+    EXPECT_EQ(record.GetBpdLevel(), 80);
+    EXPECT_EQ(record.GetBpdRadius(), 650);
+    EXPECT_EQ(record.GetSpeeds(), VSpeeds(100, 70));
+    EXPECT_EQ(record.GetComments(), (std::vector<std::wstring>{L"первый", L"второй"}));
+    EXPECT_EQ(record.GetPrefixText(), L"и");
+}

@@ -128,3 +128,28 @@ TEST_F(DbWriter, ComplexJointsNeedAMovingOdometer)
     EXPECT_TRUE(LogHas(L"ДПП содержит некорректные данные"));
     EXPECT_EQ(RowsOf("msr_railgap", file.GetName()), 0);
 }
+
+TEST_F(DbWriter, EvaluatedJointsOfARideFileGiveTheirRows)
+{
+    const VFileName file = WriteRide("evaluated joints.c4f");
+    {
+        VInstructionGuard instruction(L"ЦДИ-436/р");
+        VDataSet evaluate;
+        ASSERT_TRUE(evaluate.Open(file.GetFullName(), VFileOpenMode::Read));
+        for (std::int32_t code : {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_PIT_LEFT, PRM_PIT_RIGHT})
+            ASSERT_TRUE(evaluate.Load(code)) << WStringToString(evaluate.GetLastError());
+        ASSERT_TRUE(EvaluateComplexJoints(evaluate));
+        evaluate.MarkChanged(PRM_COMPLEX_JOINTS);
+        ASSERT_TRUE(evaluate.Save(L"")) << WStringToString(evaluate.GetLastError());
+    }
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                        { return WriteComplexJointsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+              L"");
+    ASSERT_TRUE(ride.data->IsLoaded(PRM_COMPLEX_JOINTS));
+    std::int64_t sides = 0;
+    for (const VComplexJoint& joint : ride.data->GetComplexJointList().joints)
+        sides += (joint.HasSide(-1) ? 1 : 0) + (joint.HasSide(1) ? 1 : 0);
+    EXPECT_GT(sides, 700);
+    EXPECT_EQ(RowsOf("msr_railgap", file.GetName()), sides);
+}

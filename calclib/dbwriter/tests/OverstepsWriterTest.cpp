@@ -235,3 +235,31 @@ TEST(OverstepPictures, MimeTypeFollowsTheFormat)
     for (const auto& [bytes, type] : cases)
         EXPECT_EQ(PictureMimeType(bytes), type);
 }
+
+TEST_F(OverstepsWriter, StoredOverstepsOfTheRideFileGiveTheirRows)
+{
+    const VFileName file = WriteRide("stored oversteps.c4f");
+    std::uint64_t hash = 0;
+    {
+        VDataSet stored;
+        ASSERT_TRUE(stored.Open(file.GetFullName(), VFileOpenMode::Read));
+        VOverstepCorrectionList& list = stored.GetOverstepCorrectionList();
+        list.AddDetected({boost::shared_ptr<VTestOverstep>(new VTestOverstep(13, 1500, 100, 25)),
+                          boost::shared_ptr<VTestOverstep>(new VTestOverstep(13, 2500, 200, 26))});
+        hash = list.GetEntries()[1]->GetHash();
+        stored.MarkChanged(PRM_OVRS3);
+        ASSERT_TRUE(stored.Save(L"")) << WStringToString(stored.GetLastError());
+    }
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                        { return WriteOverstepsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+              L"");
+    const std::wstring name = file.GetName();
+    EXPECT_EQ(RowsOf("msr_oversteps", name), 2);
+    EXPECT_EQ(Count("select count(*) from msr_oversteps o join msr_trail r on o.msr_trail_id = r.id "
+                    "where r.filename = ? and o.num_in_corr = 0 and o.abscoord = 2500 and o.corr_link = " +
+                        std::to_string(static_cast<std::int64_t>(hash)),
+                    name),
+              1);
+    EXPECT_EQ(Column("otst_count", name), 2);
+}
