@@ -113,9 +113,6 @@ enum class VParameterOperation : int
 std::wstring MakeParameterErrorText(std::int32_t code, VParameterOperation operation, const std::wstring& detail);
 // "Не загружен параметр: " + display name [+ " (" + detail + ")"].
 std::wstring MakeNotLoadedText(std::int32_t code, const std::wstring& detail);
-// For a code whose reader or computation is not built yet, the detail that Load reports for it (naming the part
-// it waits for); empty for every other code.
-std::wstring GetPendingLoadText(std::int32_t code);
 // Digits 0-9 and a-z, most significant first, no leading zeros; 0 gives the empty text.
 std::wstring IdToBase36Text(std::uint64_t value);
 

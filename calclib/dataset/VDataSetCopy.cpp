@@ -166,7 +166,7 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             return found->second.message;
         if (code == PRM_CONTROL_AREA)
             return destination.controlAreas.message;
-        return GetPendingLoadText(code);
+        return std::wstring();
     };
 
     for (std::int32_t code : order)
@@ -312,8 +312,8 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             }
             else
             {
-                // A code whose member the data set does not hold yet: it cannot have loaded, but say so if it did.
-                failures.emplace_back(code, GetPendingLoadText(code));
+                // A code without a member of values to copy: it cannot have loaded, but say so if it did.
+                failures.emplace_back(code, std::wstring());
                 continue;
             }
             break;

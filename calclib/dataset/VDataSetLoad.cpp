@@ -1,8 +1,7 @@
 // Loading by parameter code: the loading table and Load.
 //
 // Every code from 1 to 265 has a row. A stored code is read from its block; a derived code loads its inputs by
-// calling Load again and then computes. Rows whose reader or computation lives in a part of the library that is
-// not built yet name that part, so that Load reports it instead of calling the code unknown.
+// calling Load again and then computes.
 
 #include <algorithm>
 #include <array>
@@ -62,54 +61,30 @@ enum class VLoadKind
     JaggyPlanRow, // plan irregularities, their accelerations and oversteps (VDataSetJaggyPlanLoad.cpp)
     Corrections, // the stored oversteps with their manual corrections
     ComplexJoints,
-    Pending,
 };
-
-// The parts whose readers or computations the pending rows wait for.
-enum class VPendingPart
-{
-    None,
-    Derived, // course, plan, plan irregularities, Anp and the other derived computations of the data set
-};
-
-const wchar_t* PendingPartText(VPendingPart part)
-{
-    switch (part)
-    {
-    case VPendingPart::Derived:
-        return L"производные расчеты набора данных (курс, план, Анп)";
-    case VPendingPart::None:
-        break;
-    }
-    return L"";
-}
 
 struct VRow
 {
     VLoadKind kind = VLoadKind::Unknown;
-    VPendingPart pending = VPendingPart::None;
 };
 
 using VLoadTable = std::array<VRow, PARAMETER_CODE_COUNT>;
 
-void Set(VLoadTable& table, std::initializer_list<std::int32_t> codes, VLoadKind kind,
-         VPendingPart pending = VPendingPart::None)
+void Set(VLoadTable& table, std::initializer_list<std::int32_t> codes, VLoadKind kind)
 {
     for (std::int32_t code : codes)
-        table[static_cast<std::size_t>(code)] = VRow{kind, pending};
+        table[static_cast<std::size_t>(code)] = VRow{kind};
 }
 
-void SetRange(VLoadTable& table, std::int32_t first, std::int32_t last, VLoadKind kind,
-              VPendingPart pending = VPendingPart::None)
+void SetRange(VLoadTable& table, std::int32_t first, std::int32_t last, VLoadKind kind)
 {
     for (std::int32_t code = first; code <= last; ++code)
-        table[static_cast<std::size_t>(code)] = VRow{kind, pending};
+        table[static_cast<std::size_t>(code)] = VRow{kind};
 }
 
 VLoadTable BuildLoadTable()
 {
     using K = VLoadKind;
-    using P = VPendingPart;
     VLoadTable t{};
     // Codes with no reader at all stay Unknown: 0, 5, 11, 12, 54, 55, 56, 64, 187, 188, 258, 259.
     Set(t, {1, 2}, K::Aprinfo);
@@ -200,14 +175,6 @@ enum class VOutcome
     FailedKeepText, // an input failed or the row wrote its own text: the last error stays
 };
 } // namespace
-
-std::wstring GetPendingLoadText(std::int32_t code)
-{
-    const VRow& row = RowOf(code);
-    if (row.kind != VLoadKind::Pending)
-        return L"";
-    return std::wstring(L"загрузка не реализована: ") + PendingPartText(row.pending);
-}
 
 bool VDataSet::Fail(std::int32_t code, const std::wstring& detail)
 {
@@ -539,9 +506,6 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
         outcome = ok ? VOutcome::Loaded : (keepText ? VOutcome::FailedKeepText : VOutcome::Failed);
         break;
     }
-    case VLoadKind::Pending:
-        detail = GetPendingLoadText(code);
-        break;
     }
 
     switch (outcome)

@@ -351,10 +351,6 @@ TEST_F(DataSet, EveryCodeHasALoadingRow)
         const std::wstring& error = dataSet->GetLastError();
         const bool isUnknown = error.find(L"Неизвестный параметр") != std::wstring::npos;
         EXPECT_EQ(isUnknown, unknown.contains(code)) << error;
-        if (!GetPendingLoadText(code).empty())
-        {
-            EXPECT_NE(error.find(L"загрузка не реализована: "), std::wstring::npos) << error;
-        }
     }
     EXPECT_TRUE(dataSet->IsLoaded(PRM_LEVEL));
     EXPECT_TRUE(dataSet->IsLoaded(PRM_GPS_LATITUDE));
@@ -379,7 +375,6 @@ TEST_F(DataSet, LoadFailuresNameTheParameter)
         {0, MakeNotLoadedText(0, L"Неизвестный параметр")},
         {266, MakeNotLoadedText(266, L"Неизвестный параметр")},
         {PRM_PIT_LEFT, MakeNotLoadedText(PRM_PIT_LEFT, GetBlockStatusText(VBlockStatus::NoBlock))},
-        {PRM_OVRS3, MakeNotLoadedText(PRM_OVRS3, GetPendingLoadText(PRM_OVRS3))},
     };
     for (const Case& c : cases)
     {
