@@ -6,8 +6,6 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include <locale>
-
 VIBDataHandlerParameter VAprinfoLoadContext::Query(const std::wstring& statement) const
 {
     return RunAprinfoQuery(aprinfo, database, transaction, statement);
@@ -28,21 +26,6 @@ namespace
 {
 // Placeholder for the neighbouring point beyond an end of the way, which the data do not name.
 const std::wstring UNKNOWN_POINT = L"????";
-
-std::wstring Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return rows.GetField(row, column).GetText(std::locale::classic());
-}
-
-std::int32_t Int(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return static_cast<std::int32_t>(rows.GetField(row, column).GetInt());
-}
-
-double Double(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return rows.GetField(row, column).GetDouble();
-}
 
 // "select columns from table t inner join table_period p on t.table_period_id = p.id where ... order".
 std::wstring VersionedQuery(const VAprinfoLoadContext& context, const std::wstring& columns, const std::wstring& table,
@@ -136,17 +119,17 @@ void LoadStations(const VAprinfoLoadContext& context)
         station.isThere = 1;
         SetRange(station, context, rows, row, 2);
         station.axis = context.AbsCoord(rows, row, 6, 7);
-        station.name = Text(rows, row, 1);
+        station.name = ReadText(rows, row, 1);
         station.nameReverse = station.name;
         try
         {
-            station.code = Int(rows, row, 0);
+            station.code = ReadInt(rows, row, 0);
         }
         catch (const boost::bad_lexical_cast&)
         {
             // The station stays with code 0; the load as a whole is marked failed.
             aprinfo.message +=
-                L"Код станции \"" + Text(rows, row, 0) + L"\" (" + station.name + L") не является числом\n";
+                L"Код станции \"" + ReadText(rows, row, 0) + L"\" (" + station.name + L") не является числом\n";
             aprinfo.error = true;
         }
         if (station.base > runningEnd)
@@ -190,7 +173,7 @@ void LoadProfileMarks(const VAprinfoLoadContext& context)
     {
         VAprinfoProfLabel mark;
         mark.coord = context.AbsCoord(rows, row, 1, 2);
-        mark.value = static_cast<float>(Double(rows, row, 0));
+        mark.value = static_cast<float>(ReadDouble(rows, row, 0));
         if (IsInLoadedRange(mark, context.aprinfo))
             context.aprinfo.profList.Add(mark);
     }
@@ -209,8 +192,8 @@ void LoadCrossings(const VAprinfoLoadContext& context)
         crossing.coord = (begin + end) / 2;
         if (!IsInLoadedRange(crossing, context.aprinfo))
             continue;
-        crossing.name = Text(rows, row, 0);
-        crossing.side = Sign(Int(rows, row, 5));
+        crossing.name = ReadText(rows, row, 0);
+        crossing.side = Sign(ReadInt(rows, row, 5));
         crossing.len = end - begin;
         context.aprinfo.crossingList.Add(crossing);
     }
@@ -225,9 +208,9 @@ void LoadSwitches(const VAprinfoLoadContext& context)
                       context.Where() + L"order by t.km, t.m;");
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
-        const VAprinfoSwitchRecord record(Int(rows, row, 2), Int(rows, row, 3), context.AbsCoord(rows, row, 0, 1),
-                                          Text(rows, row, 4), Text(rows, row, 5),
-                                          static_cast<std::uint32_t>(rows.GetField(row, 8).GetInt()));
+        const VAprinfoSwitchRecord record(
+            ReadInt(rows, row, 2), ReadInt(rows, row, 3), context.AbsCoord(rows, row, 0, 1), ReadText(rows, row, 4),
+            ReadText(rows, row, 5), static_cast<std::uint32_t>(rows.GetField(row, 8).GetInt()));
         if (OverlapsLoadedRange(record, context.aprinfo))
             context.aprinfo.switchList.Add(record);
     }
@@ -244,10 +227,10 @@ void LoadLongRails(const VAprinfoLoadContext& context)
         VAprinfoWobRecord rail;
         rail.isThere = 1;
         SetRange(rail, context, rows, row, 3);
-        rail.num = Text(rows, row, 2);
+        rail.num = ReadText(rows, row, 2);
         if (!OverlapsLoadedRange(rail, aprinfo))
             continue;
-        const std::int32_t side = Int(rows, row, 1);
+        const std::int32_t side = ReadInt(rows, row, 1);
         if (side < 0)
             aprinfo.wobLeftList.Add(rail);
         else if (side > 0)
@@ -268,7 +251,7 @@ void LoadSleepers(const VAprinfoLoadContext& context)
     {
         VAprinfoSpalaRecord sleeper;
         SetRange(sleeper, context, rows, row, 1);
-        sleeper.value_original = Int(rows, row, 0);
+        sleeper.value_original = ReadInt(rows, row, 0);
         sleeper.value = SleeperKind(sleeper.value_original);
         if (OverlapsLoadedRange(sleeper, aprinfo))
             aprinfo.spalaList.Add(sleeper);
@@ -294,7 +277,7 @@ void LoadBoltHoles(const VAprinfoLoadContext& context)
     {
         VAprinfoIndexRecord hole;
         SetRange(hole, context, rows, row, 1);
-        hole.value = Int(rows, row, 0);
+        hole.value = ReadInt(rows, row, 0);
         if (OverlapsLoadedRange(hole, aprinfo))
             aprinfo.holeList.Add(hole);
     }
@@ -346,12 +329,10 @@ void LoadRepairs(const VAprinfoLoadContext& context)
         if (repair.base > runningEnd)
             addFiller(repair.base);
         repair.isThere = 1;
-        if (!rows.GetField(row, 0).IsNull())
-            repair.start_date = VDateTime::FromTm(rows.GetField(row, 0).ToDateTime());
-        if (!rows.GetField(row, 1).IsNull())
-            repair.end_date = VDateTime::FromTm(rows.GetField(row, 1).ToDateTime());
-        repair.type_id = Int(rows, row, 6);
-        repair.type_descr = Text(rows, row, 7);
+        repair.start_date = ReadDate(rows, row, 0);
+        repair.end_date = ReadDate(rows, row, 1);
+        repair.type_id = ReadInt(rows, row, 6);
+        repair.type_descr = ReadText(rows, row, 7);
         aprinfo.repairList.Add(repair);
         runningEnd = repair.end;
     }
@@ -371,9 +352,9 @@ void LoadRails(const VAprinfoLoadContext& context)
     {
         VAprinfoRailRecord rail;
         SetRange(rail, context, rows, row, 0);
-        rail.value = Int(rows, row, 4);
-        rail.descr = Text(rows, row, 5);
-        rail.head = Int(rows, row, 6);
+        rail.value = ReadInt(rows, row, 4);
+        rail.descr = ReadText(rows, row, 5);
+        rail.head = ReadInt(rows, row, 6);
         if (OverlapsLoadedRange(rail, aprinfo))
             aprinfo.railsType.Add(rail);
     }
@@ -399,8 +380,8 @@ void LoadRailBraces(const VAprinfoLoadContext& context)
     {
         VAprinfoIndexDescrRecord brace;
         SetRange(brace, context, rows, row, 0);
-        brace.value = Int(rows, row, 4);
-        brace.descr = Text(rows, row, 5);
+        brace.value = ReadInt(rows, row, 4);
+        brace.descr = ReadText(rows, row, 5);
         if (OverlapsLoadedRange(brace, aprinfo))
             aprinfo.railsBrace.Add(brace);
     }
@@ -452,7 +433,7 @@ void LoadTraffic(const VAprinfoLoadContext& context)
     {
         VAprinfoTrafficRecord traffic;
         SetRange(traffic, context, rows, row, 0);
-        traffic.traffic = Double(rows, row, 4);
+        traffic.traffic = ReadDouble(rows, row, 4);
         aprinfo.trafficList.Add(traffic);
     }
     if (rows.GetRowCount() != 0)
@@ -469,7 +450,7 @@ void LoadWayClasses(const VAprinfoLoadContext& context)
     {
         VAprinfoIndexRecord wayClass;
         SetRange(wayClass, context, rows, row, 0);
-        wayClass.value = Int(rows, row, 4);
+        wayClass.value = ReadInt(rows, row, 4);
         aprinfo.wayClassList.Add(wayClass);
     }
     if (rows.GetRowCount() != 0)
@@ -486,18 +467,18 @@ void LoadLineClasses(const VAprinfoLoadContext& context)
     {
         VAprinfoLineClassRecord lineClass;
         SetRange(lineClass, context, rows, row, 0);
-        lineClass.value_line_class = Int(rows, row, 4);
-        lineClass.value_line_spec = Int(rows, row, 5);
+        lineClass.value_line_class = ReadInt(rows, row, 4);
+        lineClass.value_line_spec = ReadInt(rows, row, 5);
         const auto name =
             context.Query(L"select name from enu_lineclass where id = " + std::to_wstring(lineClass.value_line_class));
         if (name.GetRowCount() == 1)
-            lineClass.descr_line_class = Text(name, 0, 0);
+            lineClass.descr_line_class = ReadText(name, 0, 0);
         const auto spec = context.Query(L"select name, s_name from enu_special_lines where id = " +
                                         std::to_wstring(lineClass.value_line_spec));
         if (spec.GetRowCount() == 1)
         {
-            lineClass.descr_line_spec = Text(spec, 0, 0);
-            lineClass.descr_line_spec_short = Text(spec, 0, 1);
+            lineClass.descr_line_spec = ReadText(spec, 0, 0);
+            lineClass.descr_line_spec_short = ReadText(spec, 0, 1);
         }
         aprinfo.lineClassList.Add(lineClass);
     }
@@ -513,9 +494,9 @@ void LoadGnss(const VAprinfoLoadContext& context)
     {
         VAprinfoGNSSLabel label;
         label.coord = context.AbsCoord(rows, row, 0, 1);
-        label.latitude = Double(rows, row, 2);
-        label.longitude = Double(rows, row, 3);
-        label.altitude = Double(rows, row, 4);
+        label.latitude = ReadDouble(rows, row, 2);
+        label.longitude = ReadDouble(rows, row, 3);
+        label.altitude = ReadDouble(rows, row, 4);
         context.aprinfo.gnssList.Add(label);
     }
 }
