@@ -72,15 +72,9 @@ void LoadStraightThread(const VAprinfoLoadContext& context)
                                     L"from apr_straight_side t inner join apr_straight_side_period p "
                                     L"on t.apr_straight_side_period_id = p.id " +
                                     context.Where() + L"order by t.start_km, t.start_m");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexRecord thread;
-        thread.value = ReadInt(rows, row, 0);
-        thread.base = context.AbsCoord(rows, row, 1, 2);
-        thread.end = context.AbsCoord(rows, row, 3, 4);
-        if (OverlapsLoadedRange(thread, aprinfo))
-            aprinfo.threadStraightList.Add(thread);
-    }
+    aprinfo_load::AddRangeRecords(aprinfo.threadStraightList, context, rows, 1, aprinfo_load::VRangeRows::InLoadedRange,
+                                  [&](VAprinfoIndexRecord& thread, std::size_t row)
+                                  { thread.value = ReadInt(rows, row, 0); });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoIndexRecord filler;
@@ -495,24 +489,20 @@ void LoadTemporarySpeeds(const VAprinfoLoadContext& context)
         L"inner join apr_tempspeed_period p on t.apr_tempspeed_period_id = p.id "
         L"inner join enu_tempspeed_reason e on t.enu_tempspeed_reason_id = e.id " +
         context.Where() + L"order by t.start_km, t.start_m");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoTempSpeedRecord speed;
-        speed.base = context.AbsCoord(rows, row, 3, 4);
-        speed.end = context.AbsCoord(rows, row, 5, 6);
-        if (!OverlapsLoadedRange(speed, aprinfo))
-            continue;
-        const std::int64_t passenger = rows.GetField(row, 0).GetInt();
-        speed.spd =
-            ThreeSpeeds(passenger > 0 ? VSpeed(static_cast<std::int32_t>(passenger)) : VSpeed(),
-                        SpeedOrUnset(rows.GetField(row, 1).GetInt()), SpeedOrUnset(rows.GetField(row, 2).GetInt()));
-        speed.reason_id = ReadInt(rows, row, 7);
-        speed.reason_full = ReadText(rows, row, 8);
-        speed.reason_short = ReadText(rows, row, 9);
-        speed.time_start = ReadDate(rows, row, 10);
-        speed.time_end = ReadDate(rows, row, 11);
-        aprinfo.speedTmpList.Add(speed);
-    }
+    aprinfo_load::AddRangeRecords(
+        aprinfo.speedTmpList, context, rows, 3, aprinfo_load::VRangeRows::InLoadedRange,
+        [&](VAprinfoTempSpeedRecord& speed, std::size_t row)
+        {
+            const std::int64_t passenger = rows.GetField(row, 0).GetInt();
+            speed.spd =
+                ThreeSpeeds(passenger > 0 ? VSpeed(static_cast<std::int32_t>(passenger)) : VSpeed(),
+                            SpeedOrUnset(rows.GetField(row, 1).GetInt()), SpeedOrUnset(rows.GetField(row, 2).GetInt()));
+            speed.reason_id = ReadInt(rows, row, 7);
+            speed.reason_full = ReadText(rows, row, 8);
+            speed.reason_short = ReadText(rows, row, 9);
+            speed.time_start = ReadDate(rows, row, 10);
+            speed.time_end = ReadDate(rows, row, 11);
+        });
     if (rows.GetRowCount() != 0)
         aprinfo.speedTmpList.FillGaps(aprinfo.absCoordBase, aprinfo.absCoordEnd, VAprinfoTempSpeedRecord());
 }

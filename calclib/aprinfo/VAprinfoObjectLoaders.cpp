@@ -35,14 +35,6 @@ std::wstring VersionedQuery(const VAprinfoLoadContext& context, const std::wstri
            L"_period_id = p.id " + context.Where() + order;
 }
 
-template <class R>
-void SetRange(R& record, const VAprinfoLoadContext& context, const VIBDataHandlerParameter& rows, std::size_t row,
-              std::size_t firstColumn)
-{
-    record.base = context.AbsCoord(rows, row, firstColumn, firstColumn + 1);
-    record.end = context.AbsCoord(rows, row, firstColumn + 2, firstColumn + 3);
-}
-
 // A structure and its approaches; a structure that begins before the loaded range but meets it is kept, the
 // partition of the range cuts it.
 void LoadStructures(const VAprinfoLoadContext& context, VAprinfoParameter<VAprinfoIndexRecord>& list,
@@ -53,7 +45,7 @@ void LoadStructures(const VAprinfoLoadContext& context, VAprinfoParameter<VAprin
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoIndexRecord structure;
-        SetRange(structure, context, rows, row, 1);
+        aprinfo_load::SetRange(structure, context, rows, row, 1);
         structure.value = 1;
         if (!OverlapsLoadedRange(structure, context.aprinfo))
             continue;
@@ -247,15 +239,12 @@ void LoadSleepers(const VAprinfoLoadContext& context)
     const auto rows =
         context.Query(VersionedQuery(context, L"t.enu_crosstie_type_id, t.start_km, t.start_m, t.end_km, t.end_m",
                                      L"apr_crosstie", L"order by t.start_km, t.start_m;"));
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoSpalaRecord sleeper;
-        SetRange(sleeper, context, rows, row, 1);
-        sleeper.value_original = ReadInt(rows, row, 0);
-        sleeper.value = SleeperKind(sleeper.value_original);
-        if (OverlapsLoadedRange(sleeper, aprinfo))
-            aprinfo.spalaList.Add(sleeper);
-    }
+    AddRangeRecords(aprinfo.spalaList, context, rows, 1, VRangeRows::InLoadedRange,
+                    [&](VAprinfoSpalaRecord& sleeper, std::size_t row)
+                    {
+                        sleeper.value_original = ReadInt(rows, row, 0);
+                        sleeper.value = SleeperKind(sleeper.value_original);
+                    });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoSpalaRecord filler;
@@ -273,14 +262,8 @@ void LoadBoltHoles(const VAprinfoLoadContext& context)
                       L"from apr_boltslot t inner join apr_boltslot_period p on t.apr_boltslot_period_id = p.id "
                       L"inner join enu_norma_diameter e on e.id = t.enu_norma_diameter_id " +
                       context.Where() + L"order by t.start_km, t.start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexRecord hole;
-        SetRange(hole, context, rows, row, 1);
-        hole.value = ReadInt(rows, row, 0);
-        if (OverlapsLoadedRange(hole, aprinfo))
-            aprinfo.holeList.Add(hole);
-    }
+    AddRangeRecords(aprinfo.holeList, context, rows, 1, VRangeRows::InLoadedRange,
+                    [&](VAprinfoIndexRecord& hole, std::size_t row) { hole.value = ReadInt(rows, row, 0); });
     VAprinfoIndexRecord filler;
     filler.value = 36; // mm, the common bolt diameter
     FillGapsAlways(aprinfo.holeList, aprinfo, filler);
@@ -348,16 +331,13 @@ void LoadRails(const VAprinfoLoadContext& context)
         L"from apr_rails_sections t inner join enu_rails_type e on t.enu_rails_type_id = e.id "
         L"inner join apr_rails_sections_period p on t.apr_rails_sections_period_id = p.id " +
         context.Where() + L"order by t.start_km, t.start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoRailRecord rail;
-        SetRange(rail, context, rows, row, 0);
-        rail.value = ReadInt(rows, row, 4);
-        rail.descr = ReadText(rows, row, 5);
-        rail.head = ReadInt(rows, row, 6);
-        if (OverlapsLoadedRange(rail, aprinfo))
-            aprinfo.railsType.Add(rail);
-    }
+    AddRangeRecords(aprinfo.railsType, context, rows, 0, VRangeRows::InLoadedRange,
+                    [&](VAprinfoRailRecord& rail, std::size_t row)
+                    {
+                        rail.value = ReadInt(rows, row, 4);
+                        rail.descr = ReadText(rows, row, 5);
+                        rail.head = ReadInt(rows, row, 6);
+                    });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoRailRecord filler;
@@ -376,15 +356,12 @@ void LoadRailBraces(const VAprinfoLoadContext& context)
                       L"from apr_rails_brace t inner join enu_brace_type e on t.enu_brace_type_id = e.id "
                       L"inner join apr_rails_brace_period p on t.apr_rails_brace_period_id = p.id " +
                       context.Where() + L"order by t.start_km, t.start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexDescrRecord brace;
-        SetRange(brace, context, rows, row, 0);
-        brace.value = ReadInt(rows, row, 4);
-        brace.descr = ReadText(rows, row, 5);
-        if (OverlapsLoadedRange(brace, aprinfo))
-            aprinfo.railsBrace.Add(brace);
-    }
+    AddRangeRecords(aprinfo.railsBrace, context, rows, 0, VRangeRows::InLoadedRange,
+                    [&](VAprinfoIndexDescrRecord& brace, std::size_t row)
+                    {
+                        brace.value = ReadInt(rows, row, 4);
+                        brace.descr = ReadText(rows, row, 5);
+                    });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoIndexDescrRecord filler;
@@ -429,13 +406,9 @@ void LoadTraffic(const VAprinfoLoadContext& context)
     VAprinfo& aprinfo = context.aprinfo;
     const auto rows = context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.traffic",
                                                    L"apr_traffic", L"order by t.start_km, t.start_m"));
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoTrafficRecord traffic;
-        SetRange(traffic, context, rows, row, 0);
-        traffic.traffic = ReadDouble(rows, row, 4);
-        aprinfo.trafficList.Add(traffic);
-    }
+    AddRangeRecords(aprinfo.trafficList, context, rows, 0, VRangeRows::All,
+                    [&](VAprinfoTrafficRecord& traffic, std::size_t row)
+                    { traffic.traffic = ReadDouble(rows, row, 4); });
     if (rows.GetRowCount() != 0)
         FillGapsAlways(aprinfo.trafficList, aprinfo, VAprinfoTrafficRecord());
 }
@@ -446,13 +419,8 @@ void LoadWayClasses(const VAprinfoLoadContext& context)
     const auto rows =
         context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.enu_wayclass_id",
                                      L"apr_wayclass", L" order by t.start_km, t.start_m"));
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexRecord wayClass;
-        SetRange(wayClass, context, rows, row, 0);
-        wayClass.value = ReadInt(rows, row, 4);
-        aprinfo.wayClassList.Add(wayClass);
-    }
+    AddRangeRecords(aprinfo.wayClassList, context, rows, 0, VRangeRows::All,
+                    [&](VAprinfoIndexRecord& wayClass, std::size_t row) { wayClass.value = ReadInt(rows, row, 4); });
     if (rows.GetRowCount() != 0)
         FillGapsAlways(aprinfo.wayClassList, aprinfo, VAprinfoIndexRecord());
 }
@@ -463,25 +431,23 @@ void LoadLineClasses(const VAprinfoLoadContext& context)
     const auto rows = context.Query(L"select start_km, start_m, end_km, end_m, enu_lineclass_id, enu_special_lines_id "
                                     L"from apr_lineclass where adm_way_id = " +
                                     std::to_wstring(context.wayId) + L" order by start_km, start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoLineClassRecord lineClass;
-        SetRange(lineClass, context, rows, row, 0);
-        lineClass.value_line_class = ReadInt(rows, row, 4);
-        lineClass.value_line_spec = ReadInt(rows, row, 5);
-        const auto name =
-            context.Query(L"select name from enu_lineclass where id = " + std::to_wstring(lineClass.value_line_class));
-        if (name.GetRowCount() == 1)
-            lineClass.descr_line_class = ReadText(name, 0, 0);
-        const auto spec = context.Query(L"select name, s_name from enu_special_lines where id = " +
-                                        std::to_wstring(lineClass.value_line_spec));
-        if (spec.GetRowCount() == 1)
-        {
-            lineClass.descr_line_spec = ReadText(spec, 0, 0);
-            lineClass.descr_line_spec_short = ReadText(spec, 0, 1);
-        }
-        aprinfo.lineClassList.Add(lineClass);
-    }
+    AddRangeRecords(aprinfo.lineClassList, context, rows, 0, VRangeRows::All,
+                    [&](VAprinfoLineClassRecord& lineClass, std::size_t row)
+                    {
+                        lineClass.value_line_class = ReadInt(rows, row, 4);
+                        lineClass.value_line_spec = ReadInt(rows, row, 5);
+                        const auto name = context.Query(L"select name from enu_lineclass where id = " +
+                                                        std::to_wstring(lineClass.value_line_class));
+                        if (name.GetRowCount() == 1)
+                            lineClass.descr_line_class = ReadText(name, 0, 0);
+                        const auto spec = context.Query(L"select name, s_name from enu_special_lines where id = " +
+                                                        std::to_wstring(lineClass.value_line_spec));
+                        if (spec.GetRowCount() == 1)
+                        {
+                            lineClass.descr_line_spec = ReadText(spec, 0, 0);
+                            lineClass.descr_line_spec_short = ReadText(spec, 0, 1);
+                        }
+                    });
     if (rows.GetRowCount() != 0)
         FillGapsAlways(aprinfo.lineClassList, aprinfo, VAprinfoLineClassRecord());
 }

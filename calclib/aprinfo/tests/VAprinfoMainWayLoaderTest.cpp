@@ -331,6 +331,41 @@ TEST_F(AprinfoMainWay, WayMarkersComeFromTheNewestReferenceRideAndFromThePasspor
     EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
 }
 
+TEST_F(AprinfoMainWay, RangeListsTakeTheirColumnsAndFillTheRestOfTheWay)
+{
+    // A rail section over km 3 and one that only touches the end of the way; a traffic section over km 2.
+    Exec("insert into enu_rails_type (id, name, s_name, type_of_rail, rail_head) "
+         "values (901, 'Р50', 'Р50', 'р50', 70)");
+    Exec("insert into apr_rails_sections_period (id, adm_way_id, start_date) values (901, 1, '2020-01-01')");
+    Exec("insert into apr_rails_sections (apr_rails_sections_period_id, start_km, start_m, end_km, end_m, "
+         "enu_rails_type_id) values (901, 3, 0, 4, 0, 901)");
+    Exec("insert into apr_rails_sections (apr_rails_sections_period_id, start_km, start_m, end_km, end_m, "
+         "enu_rails_type_id) values (901, 12, 500, 12, 600, 901)");
+    Exec("insert into apr_traffic_period (id, adm_way_id, start_date) values (901, 1, '2020-01-01')");
+    Exec("insert into apr_traffic (apr_traffic_period_id, start_km, start_m, end_km, end_m, traffic) "
+         "values (901, 2, 0, 3, 0, 12.5)");
+
+    VAprinfo aprinfo;
+    const bool loaded = Load(aprinfo);
+    Exec("delete from apr_rails_sections_period where id = 901");
+    Exec("delete from apr_traffic_period where id = 901");
+    Exec("delete from enu_rails_type where id = 901");
+    ASSERT_TRUE(loaded) << WStringToString(aprinfo.message);
+
+    EXPECT_EQ(Values(aprinfo.railsType), (std::vector<std::tuple<double, double, std::int32_t>>{
+                                             {1001, 3001, 2}, {3001, 4001, 901}, {4001, 12599, 2}}));
+    const auto& rails = aprinfo.railsType.GetRecords();
+    ASSERT_EQ(rails.size(), 3u);
+    EXPECT_EQ(std::make_pair(rails[1].descr, rails[1].head), std::make_pair(std::wstring(L"р50"), 70));
+    EXPECT_EQ(std::make_pair(rails[2].descr, rails[2].head), std::make_pair(std::wstring(L"р65"), 75));
+
+    std::vector<std::tuple<double, double, double>> traffic;
+    for (const VAprinfoTrafficRecord& record : aprinfo.trafficList.GetRecords())
+        traffic.emplace_back(record.base, record.end, record.traffic);
+    EXPECT_EQ(traffic,
+              (std::vector<std::tuple<double, double, double>>{{1001, 2001, 0}, {2001, 3001, 12.5}, {3001, 12599, 0}}));
+}
+
 TEST_F(AprinfoMainWay, AStationCodeThatIsNotANumberIsALoadError)
 {
     Exec("update adm_station set code = 'АБВ' where id = 1");
