@@ -507,6 +507,37 @@ void LoadTemporarySpeeds(const VAprinfoLoadContext& context)
         aprinfo.speedTmpList.FillGaps(aprinfo.absCoordBase, aprinfo.absCoordEnd, VAprinfoTempSpeedRecord());
 }
 
+// Appends the objects of the rows in their order, each after an absent record over the stretch from the end of
+// the one before, and an absent record from the last up to the end of the loaded range; then makes the list
+// contiguous. An object's range comes from the four columns from firstColumn on, its other fields from
+// read(object, row).
+template <class R, class Read>
+void AddObjectsBetweenAbsentRecords(VAprinfoParameter<R>& list, const VAprinfoLoadContext& context,
+                                    const VIBDataHandlerParameter& rows, std::size_t firstColumn, Read read)
+{
+    const VAprinfo& aprinfo = context.aprinfo;
+    double runningEnd = aprinfo.absCoordBase;
+    const auto addAbsent = [&](double end)
+    {
+        R absent;
+        absent.base = runningEnd;
+        absent.end = end;
+        list.Add(absent);
+    };
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        R object;
+        aprinfo_load::SetRange(object, context, rows, row, firstColumn);
+        addAbsent(object.base);
+        object.isThere = 1;
+        read(object, row);
+        list.Add(object);
+        runningEnd = object.end;
+    }
+    addAbsent(aprinfo.absCoordEnd);
+    list.MakeContiguous(aprinfo.absCoordBase, aprinfo.absCoordEnd);
+}
+
 void LoadRfid(const VAprinfoLoadContext& context)
 {
     const auto rows = context.Query(L"select t.km, t.m, t.name from apr_rfid t inner join apr_rfid_period p "
@@ -530,32 +561,15 @@ void LoadTestRuns(const VAprinfoLoadContext& context)
                       MakePeriodCondition(L"t", context.date, context.wayId) + L" order by t.start_km, t.start_m");
     if (rows.GetRowCount() == 0)
         return;
-    double runningEnd = aprinfo.absCoordBase;
-    auto addFiller = [&](double end)
-    {
-        VAprinfoTestrunRecord filler;
-        filler.isThere = 0;
-        filler.base = runningEnd;
-        filler.end = end;
-        aprinfo.testrunList.Add(filler);
-    };
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoTestrunRecord run;
-        run.base = context.AbsCoord(rows, row, 1, 2);
-        run.end = context.AbsCoord(rows, row, 3, 4);
-        addFiller(run.base);
-        run.isThere = 1;
-        run.machine = ReadInt(rows, row, 0);
-        run.date_start = ReadDate(rows, row, 5);
-        run.date_end = ReadDate(rows, row, 6);
-        const VSpeed speed = SpeedOrUnset(rows.GetField(row, 7).GetInt());
-        run.spd = ThreeSpeeds(speed, speed, speed);
-        aprinfo.testrunList.Add(run);
-        runningEnd = run.end;
-    }
-    addFiller(aprinfo.absCoordEnd);
-    aprinfo.testrunList.MakeContiguous(aprinfo.absCoordBase, aprinfo.absCoordEnd);
+    AddObjectsBetweenAbsentRecords(aprinfo.testrunList, context, rows, 1,
+                                   [&](VAprinfoTestrunRecord& run, std::size_t row)
+                                   {
+                                       run.machine = ReadInt(rows, row, 0);
+                                       run.date_start = ReadDate(rows, row, 5);
+                                       run.date_end = ReadDate(rows, row, 6);
+                                       const VSpeed speed = SpeedOrUnset(rows.GetField(row, 7).GetInt());
+                                       run.spd = ThreeSpeeds(speed, speed, speed);
+                                   });
 }
 
 void LoadSubgrade(const VAprinfoLoadContext& context)
@@ -568,26 +582,9 @@ void LoadSubgrade(const VAprinfoLoadContext& context)
     if (rows.GetRowCount() == 0)
         return;
     aprinfo.subgradeList.Clear();
-    double runningEnd = aprinfo.absCoordBase;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoObjectDescrRecord deformation;
-        deformation.base = context.AbsCoord(rows, row, 0, 1);
-        deformation.end = context.AbsCoord(rows, row, 2, 3);
-        VAprinfoObjectDescrRecord filler;
-        filler.base = runningEnd;
-        filler.end = deformation.base;
-        aprinfo.subgradeList.Add(filler);
-        deformation.isThere = 1;
-        deformation.descr = ReadText(rows, row, 4);
-        aprinfo.subgradeList.Add(deformation);
-        runningEnd = deformation.end;
-    }
-    VAprinfoObjectDescrRecord filler;
-    filler.base = runningEnd;
-    filler.end = aprinfo.absCoordEnd;
-    aprinfo.subgradeList.Add(filler);
-    aprinfo.subgradeList.MakeContiguous(aprinfo.absCoordBase, aprinfo.absCoordEnd);
+    AddObjectsBetweenAbsentRecords(aprinfo.subgradeList, context, rows, 0,
+                                   [&](VAprinfoObjectDescrRecord& deformation, std::size_t row)
+                                   { deformation.descr = ReadText(rows, row, 4); });
 }
 
 void RollbackQuietly(VIBDatabase& database, VIBTransaction& transaction)
