@@ -328,32 +328,26 @@ bool VAprinfo::ReadBlockData(const VDataBlock& block, std::uint64_t position)
             continue;
         }
 
+        // A count or a size of the section, neither of which can exceed the size of all the data.
+        const auto readBounded = [&](std::uint32_t& value, const wchar_t* traceLabel, const wchar_t* name)
+        {
+            reader.Field(L"", value);
+            if (!reader.ok)
+                return unexpectedEnd();
+            if (trace)
+                LogAprinfo(VAprinfoLogLevel::Debug, traceLabel + Hex(value));
+            if (value <= dataSize)
+                return true;
+            LogAprinfo(VAprinfoLogLevel::Error, L"Тип данных " + Hex(type) + L": " + name + L" (" +
+                                                    std::to_wstring(value) + L") превышает размер всех данных (" +
+                                                    std::to_wstring(dataSize) + L"). Чтение остановлено. ");
+            return false;
+        };
         std::uint32_t count = 0;
         std::uint32_t size = 0;
-        reader.Field(L"", count);
-        if (!reader.ok)
-            return unexpectedEnd();
-        if (trace)
-            LogAprinfo(VAprinfoLogLevel::Debug, L"Количество записей: " + Hex(count));
-        if (count > dataSize)
-        {
-            LogAprinfo(VAprinfoLogLevel::Error, L"Тип данных " + Hex(type) + L": число записей (" +
-                                                    std::to_wstring(count) + L") превышает размер всех данных (" +
-                                                    std::to_wstring(dataSize) + L"). Чтение остановлено. ");
+        if (!readBounded(count, L"Количество записей: ", L"число записей") ||
+            !readBounded(size, L"Размер блока: ", L"длина блока"))
             return false;
-        }
-        reader.Field(L"", size);
-        if (!reader.ok)
-            return unexpectedEnd();
-        if (trace)
-            LogAprinfo(VAprinfoLogLevel::Debug, L"Размер блока: " + Hex(size));
-        if (size > dataSize)
-        {
-            LogAprinfo(VAprinfoLogLevel::Error, L"Тип данных " + Hex(type) + L": длина блока (" +
-                                                    std::to_wstring(size) + L") превышает размер всех данных (" +
-                                                    std::to_wstring(dataSize) + L"). Чтение остановлено. ");
-            return false;
-        }
         // A section never reaches past the data, whatever its records would read.
         const std::uint64_t left = position < dataSize ? dataSize - position : 0;
         if (size > left)

@@ -8,6 +8,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cmath>
+#include <locale>
 
 std::wstring MakePeriodCondition(const std::wstring& alias, const std::wstring& date, std::int64_t wayId)
 {
@@ -26,6 +27,27 @@ std::wstring GetDatabaseErrorText(const VIBDatabase& database)
 std::wstring FormatDatabaseError(const std::wstring& statement, const std::wstring& errorText)
 {
     return L"Ошибка БД: " + statement + L"\n\n" + errorText;
+}
+
+std::wstring ReadText(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
+{
+    return result.GetField(row, column).GetText(std::locale::classic());
+}
+
+std::int32_t ReadInt(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
+{
+    return static_cast<std::int32_t>(result.GetField(row, column).GetInt());
+}
+
+double ReadDouble(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
+{
+    return result.GetField(row, column).GetDouble();
+}
+
+VDateTime ReadDate(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
+{
+    const VIBField& field = result.GetField(row, column);
+    return field.IsNull() ? VDateTime() : VDateTime::FromTm(field.ToDateTime());
 }
 
 VWayCoord ReadWayCoord(const VIBDataHandlerParameter& result, std::size_t row, std::size_t kmColumn,

@@ -1,10 +1,11 @@
 #pragma once
 
 // Pieces shared by the database loaders of the a-priori data: the period condition of versioned passport
-// tables, the reporting of a failed query into the container, way coordinates read from result rows, the
-// approach sections of bridges and tunnels, and the short text of a way coordinate.
+// tables, the reporting of a failed query into the container, fields and way coordinates read from result
+// rows, the approach sections of bridges and tunnels, and the short text of a way coordinate.
 
 #include "baselib/settings/DeveloperSettings.h"
+#include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/aprinfo/records/VAprinfoParameter.h"
 #include "calclib/aprinfo/records/VAprinfoRecords.h"
@@ -26,6 +27,12 @@ std::wstring MakePeriodCondition(const std::wstring& alias, const std::wstring& 
 std::wstring GetDatabaseErrorText(const VIBDatabase& database);
 // "Ошибка БД: " statement "\n\n" error.
 std::wstring FormatDatabaseError(const std::wstring& statement, const std::wstring& errorText);
+// Fields of a result row: a text in the classic locale, an integer narrowed to 32 bits, a double, and a date that
+// is the unset date for NULL.
+std::wstring ReadText(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
+std::int32_t ReadInt(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
+double ReadDouble(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
+VDateTime ReadDate(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
 // Kilometre (integer) and metre (double narrowed to float) of a result row.
 VWayCoord ReadWayCoord(const VIBDataHandlerParameter& result, std::size_t row, std::size_t kmColumn,
                        std::size_t metreColumn);

@@ -15,26 +15,9 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cmath>
-#include <locale>
 
 namespace
 {
-std::wstring Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return rows.GetField(row, column).GetText(std::locale::classic());
-}
-
-std::int32_t Int(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return static_cast<std::int32_t>(rows.GetField(row, column).GetInt());
-}
-
-VDateTime Date(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    const VIBField& field = rows.GetField(row, column);
-    return field.IsNull() ? VDateTime() : VDateTime::FromTm(field.ToDateTime());
-}
-
 VSpeed SpeedOrUnset(std::int64_t value)
 {
     return value == -1 ? VSpeed() : VSpeed(static_cast<std::int32_t>(value));
@@ -64,7 +47,7 @@ void LoadStraightNorms(const VAprinfoLoadContext& context, VAprinfoParameter<VAp
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoIndexRecord norm;
-        norm.value = Int(rows, row, 0);
+        norm.value = ReadInt(rows, row, 0);
         norm.base = context.AbsCoord(rows, row, 1, 2);
         norm.end = context.AbsCoord(rows, row, 3, 4);
         if (!OverlapsLoadedRange(norm, context.aprinfo))
@@ -89,15 +72,9 @@ void LoadStraightThread(const VAprinfoLoadContext& context)
                                     L"from apr_straight_side t inner join apr_straight_side_period p "
                                     L"on t.apr_straight_side_period_id = p.id " +
                                     context.Where() + L"order by t.start_km, t.start_m");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexRecord thread;
-        thread.value = Int(rows, row, 0);
-        thread.base = context.AbsCoord(rows, row, 1, 2);
-        thread.end = context.AbsCoord(rows, row, 3, 4);
-        if (OverlapsLoadedRange(thread, aprinfo))
-            aprinfo.threadStraightList.Add(thread);
-    }
+    aprinfo_load::AddRangeRecords(aprinfo.threadStraightList, context, rows, 1, aprinfo_load::VRangeRows::InLoadedRange,
+                                  [&](VAprinfoIndexRecord& thread, std::size_t row)
+                                  { thread.value = ReadInt(rows, row, 0); });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoIndexRecord filler;
@@ -145,13 +122,13 @@ void LoadOrderSpeeds(const VAprinfoLoadContext& context, bool instruction436)
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoSpeedRecord speed;
-        speed.base = rows.GetField(row, 13).GetDouble();
-        speed.end = rows.GetField(row, 14).GetDouble();
+        speed.base = ReadDouble(rows, row, 13);
+        speed.end = ReadDouble(rows, row, 14);
         if (!OverlapsLoadedRange(speed, aprinfo))
             continue;
         for (std::size_t column = 0; column < std::size(CATEGORIES); ++column)
         {
-            const std::int32_t value = Int(rows, row, column);
+            const std::int32_t value = ReadInt(rows, row, column);
             if (value > 0)
                 speed.spd.SetSpeed(CATEGORIES[column], VSpeed(value));
         }
@@ -266,10 +243,10 @@ void LoadKilometres(const VAprinfoLoadContext& context)
     auto& kms = aprinfo.kmList.GetRecords();
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
-        const std::int32_t km = Int(rows, row, 0);
-        std::int32_t start = Int(rows, row, 1);
-        const std::int32_t end = Int(rows, row, 2);
-        const std::int32_t stored = Int(rows, row, 3);
+        const std::int32_t km = ReadInt(rows, row, 0);
+        std::int32_t start = ReadInt(rows, row, 1);
+        const std::int32_t end = ReadInt(rows, row, 2);
+        const std::int32_t stored = ReadInt(rows, row, 3);
         if (start == 0 && end != 0)
             start = 1;
         std::int32_t length = end - start;
@@ -380,13 +357,13 @@ void LoadDistances(const VAprinfoLoadContext& context)
         distance.end = aprinfo.GetAbsCoord(end);
         if (!OverlapsLoadedRange(distance, aprinfo))
             continue;
-        distance.pchCode = Text(rows, row, 0);
-        distance.nodCode = Int(rows, row, 1);
-        distance.roadCode = Int(rows, row, 2);
-        distance.pchName = Text(rows, row, 3);
-        distance.distType = Text(rows, row, 4);
-        distance.nodName = Text(rows, row, 5);
-        distance.roadName = Text(rows, row, 6);
+        distance.pchCode = ReadText(rows, row, 0);
+        distance.nodCode = ReadInt(rows, row, 1);
+        distance.roadCode = ReadInt(rows, row, 2);
+        distance.pchName = ReadText(rows, row, 3);
+        distance.distType = ReadText(rows, row, 4);
+        distance.nodName = ReadText(rows, row, 5);
+        distance.roadName = ReadText(rows, row, 6);
         // A failure here is not a failure of the load: the record goes without its version.
         // Versions are texts such as "2.10": the greatest is taken part by part as numbers, not by the text order
         // of the server's max().
@@ -398,7 +375,7 @@ void LoadDistances(const VAprinfoLoadContext& context)
             context.database.ExecuteQuery(context.transaction, WStringToString(versionQuery).c_str(), versions);
             for (std::size_t v = 0; v < versions.GetRowCount(); ++v)
             {
-                const std::wstring version = Text(versions, v, 0);
+                const std::wstring version = ReadText(versions, v, 0);
                 if (VersionLess(distance.ekasuiVer, version))
                     distance.ekasuiVer = version;
             }
@@ -481,17 +458,17 @@ void LoadDivisions(const VAprinfoLoadContext& context)
             continue;
         if (pdbForm)
         {
-            division.pdbCode = Text(rows, row, 0);
-            division.pdbFio = Text(rows, row, 1);
+            division.pdbCode = ReadText(rows, row, 0);
+            division.pdbFio = ReadText(rows, row, 1);
         }
-        division.pdCode = Text(rows, row, pdColumn);
-        division.pdFio = Text(rows, row, pdColumn + 1);
-        division.pchuCode = Text(rows, row, pdColumn + 2);
-        division.pchuFio = Text(rows, row, pdColumn + 3);
-        division.pchCode = Text(rows, row, pdColumn + 4);
-        division.pchName = Text(rows, row, pdColumn + 5);
-        division.pchFio = Text(rows, row, pdColumn + 6);
-        division.distType = Text(rows, row, pdColumn + 7);
+        division.pdCode = ReadText(rows, row, pdColumn);
+        division.pdFio = ReadText(rows, row, pdColumn + 1);
+        division.pchuCode = ReadText(rows, row, pdColumn + 2);
+        division.pchuFio = ReadText(rows, row, pdColumn + 3);
+        division.pchCode = ReadText(rows, row, pdColumn + 4);
+        division.pchName = ReadText(rows, row, pdColumn + 5);
+        division.pchFio = ReadText(rows, row, pdColumn + 6);
+        division.distType = ReadText(rows, row, pdColumn + 7);
         aprinfo.divisionList.Add(division);
     }
     if (!problems.empty())
@@ -512,26 +489,53 @@ void LoadTemporarySpeeds(const VAprinfoLoadContext& context)
         L"inner join apr_tempspeed_period p on t.apr_tempspeed_period_id = p.id "
         L"inner join enu_tempspeed_reason e on t.enu_tempspeed_reason_id = e.id " +
         context.Where() + L"order by t.start_km, t.start_m");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoTempSpeedRecord speed;
-        speed.base = context.AbsCoord(rows, row, 3, 4);
-        speed.end = context.AbsCoord(rows, row, 5, 6);
-        if (!OverlapsLoadedRange(speed, aprinfo))
-            continue;
-        const std::int64_t passenger = rows.GetField(row, 0).GetInt();
-        speed.spd =
-            ThreeSpeeds(passenger > 0 ? VSpeed(static_cast<std::int32_t>(passenger)) : VSpeed(),
-                        SpeedOrUnset(rows.GetField(row, 1).GetInt()), SpeedOrUnset(rows.GetField(row, 2).GetInt()));
-        speed.reason_id = Int(rows, row, 7);
-        speed.reason_full = Text(rows, row, 8);
-        speed.reason_short = Text(rows, row, 9);
-        speed.time_start = Date(rows, row, 10);
-        speed.time_end = Date(rows, row, 11);
-        aprinfo.speedTmpList.Add(speed);
-    }
+    aprinfo_load::AddRangeRecords(
+        aprinfo.speedTmpList, context, rows, 3, aprinfo_load::VRangeRows::InLoadedRange,
+        [&](VAprinfoTempSpeedRecord& speed, std::size_t row)
+        {
+            const std::int64_t passenger = rows.GetField(row, 0).GetInt();
+            speed.spd =
+                ThreeSpeeds(passenger > 0 ? VSpeed(static_cast<std::int32_t>(passenger)) : VSpeed(),
+                            SpeedOrUnset(rows.GetField(row, 1).GetInt()), SpeedOrUnset(rows.GetField(row, 2).GetInt()));
+            speed.reason_id = ReadInt(rows, row, 7);
+            speed.reason_full = ReadText(rows, row, 8);
+            speed.reason_short = ReadText(rows, row, 9);
+            speed.time_start = ReadDate(rows, row, 10);
+            speed.time_end = ReadDate(rows, row, 11);
+        });
     if (rows.GetRowCount() != 0)
         aprinfo.speedTmpList.FillGaps(aprinfo.absCoordBase, aprinfo.absCoordEnd, VAprinfoTempSpeedRecord());
+}
+
+// Appends the objects of the rows in their order, each after an absent record over the stretch from the end of
+// the one before, and an absent record from the last up to the end of the loaded range; then makes the list
+// contiguous. An object's range comes from the four columns from firstColumn on, its other fields from
+// read(object, row).
+template <class R, class Read>
+void AddObjectsBetweenAbsentRecords(VAprinfoParameter<R>& list, const VAprinfoLoadContext& context,
+                                    const VIBDataHandlerParameter& rows, std::size_t firstColumn, Read read)
+{
+    const VAprinfo& aprinfo = context.aprinfo;
+    double runningEnd = aprinfo.absCoordBase;
+    const auto addAbsent = [&](double end)
+    {
+        R absent;
+        absent.base = runningEnd;
+        absent.end = end;
+        list.Add(absent);
+    };
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        R object;
+        aprinfo_load::SetRange(object, context, rows, row, firstColumn);
+        addAbsent(object.base);
+        object.isThere = 1;
+        read(object, row);
+        list.Add(object);
+        runningEnd = object.end;
+    }
+    addAbsent(aprinfo.absCoordEnd);
+    list.MakeContiguous(aprinfo.absCoordBase, aprinfo.absCoordEnd);
 }
 
 void LoadRfid(const VAprinfoLoadContext& context)
@@ -543,7 +547,7 @@ void LoadRfid(const VAprinfoLoadContext& context)
     {
         VAprinfoRFID tag;
         tag.coord = context.AbsCoord(rows, row, 0, 1);
-        tag.name = Text(rows, row, 2);
+        tag.name = ReadText(rows, row, 2);
         context.aprinfo.rfidList.Add(tag);
     }
 }
@@ -557,32 +561,15 @@ void LoadTestRuns(const VAprinfoLoadContext& context)
                       MakePeriodCondition(L"t", context.date, context.wayId) + L" order by t.start_km, t.start_m");
     if (rows.GetRowCount() == 0)
         return;
-    double runningEnd = aprinfo.absCoordBase;
-    auto addFiller = [&](double end)
-    {
-        VAprinfoTestrunRecord filler;
-        filler.isThere = 0;
-        filler.base = runningEnd;
-        filler.end = end;
-        aprinfo.testrunList.Add(filler);
-    };
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoTestrunRecord run;
-        run.base = context.AbsCoord(rows, row, 1, 2);
-        run.end = context.AbsCoord(rows, row, 3, 4);
-        addFiller(run.base);
-        run.isThere = 1;
-        run.machine = Int(rows, row, 0);
-        run.date_start = Date(rows, row, 5);
-        run.date_end = Date(rows, row, 6);
-        const VSpeed speed = SpeedOrUnset(rows.GetField(row, 7).GetInt());
-        run.spd = ThreeSpeeds(speed, speed, speed);
-        aprinfo.testrunList.Add(run);
-        runningEnd = run.end;
-    }
-    addFiller(aprinfo.absCoordEnd);
-    aprinfo.testrunList.MakeContiguous(aprinfo.absCoordBase, aprinfo.absCoordEnd);
+    AddObjectsBetweenAbsentRecords(aprinfo.testrunList, context, rows, 1,
+                                   [&](VAprinfoTestrunRecord& run, std::size_t row)
+                                   {
+                                       run.machine = ReadInt(rows, row, 0);
+                                       run.date_start = ReadDate(rows, row, 5);
+                                       run.date_end = ReadDate(rows, row, 6);
+                                       const VSpeed speed = SpeedOrUnset(rows.GetField(row, 7).GetInt());
+                                       run.spd = ThreeSpeeds(speed, speed, speed);
+                                   });
 }
 
 void LoadSubgrade(const VAprinfoLoadContext& context)
@@ -595,26 +582,9 @@ void LoadSubgrade(const VAprinfoLoadContext& context)
     if (rows.GetRowCount() == 0)
         return;
     aprinfo.subgradeList.Clear();
-    double runningEnd = aprinfo.absCoordBase;
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoObjectDescrRecord deformation;
-        deformation.base = context.AbsCoord(rows, row, 0, 1);
-        deformation.end = context.AbsCoord(rows, row, 2, 3);
-        VAprinfoObjectDescrRecord filler;
-        filler.base = runningEnd;
-        filler.end = deformation.base;
-        aprinfo.subgradeList.Add(filler);
-        deformation.isThere = 1;
-        deformation.descr = Text(rows, row, 4);
-        aprinfo.subgradeList.Add(deformation);
-        runningEnd = deformation.end;
-    }
-    VAprinfoObjectDescrRecord filler;
-    filler.base = runningEnd;
-    filler.end = aprinfo.absCoordEnd;
-    aprinfo.subgradeList.Add(filler);
-    aprinfo.subgradeList.MakeContiguous(aprinfo.absCoordBase, aprinfo.absCoordEnd);
+    AddObjectsBetweenAbsentRecords(aprinfo.subgradeList, context, rows, 0,
+                                   [&](VAprinfoObjectDescrRecord& deformation, std::size_t row)
+                                   { deformation.descr = ReadText(rows, row, 4); });
 }
 
 void RollbackQuietly(VIBDatabase& database, VIBTransaction& transaction)
@@ -654,7 +624,7 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
         const auto kmLength =
             RunAprinfoQuery(*this, database, transaction, L"select default_km_length from srv_options");
         if (kmLength.GetRowCount() != 0)
-            defaultKmLength = Int(kmLength, 0, 0);
+            defaultKmLength = ReadInt(kmLength, 0, 0);
 
         // The order makes the choice among several overlapping ways of one code the same on every load.
         VIBDataHandlerParameter ways;
@@ -684,12 +654,12 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
                 if (!(VWayCoord::IsAfter(end, ride.start) && VWayCoord::IsAfter(ride.end, start)))
                     continue;
                 found = true;
-                dirCode = Text(ways, row, 0);
-                dirName = Text(ways, row, 1);
-                wayName = Text(ways, row, 2);
+                dirCode = ReadText(ways, row, 0);
+                dirName = ReadText(ways, row, 1);
+                wayName = ReadText(ways, row, 2);
                 wayId = ways.GetField(row, 3).GetInt();
                 section = VWaySection(start, end);
-                dirType = Int(ways, row, 8);
+                dirType = ReadInt(ways, row, 8);
             }
         }
         catch (...)
@@ -715,12 +685,12 @@ bool VAprinfo::LoadDirectionWay(VIBDatabase& database, const std::wstring& direc
                                          L"where adm_ekasui_code.adm_way_id = " +
                                          std::to_wstring(wayId));
         for (std::size_t row = 0; row < codes.GetRowCount(); ++row)
-            ekasuiWayCode.try_emplace(Text(codes, row, 0), Text(codes, row, 1));
+            ekasuiWayCode.try_emplace(ReadText(codes, row, 0), ReadText(codes, row, 1));
 
         const auto dateRows =
             context.Query(L"select date_comp from get_last_date_comp(" + std::to_wstring(wayId) + L")");
         if (dateRows.GetRowCount() == 1)
-            dateComp = Date(dateRows, 0, 0);
+            dateComp = ReadDate(dateRows, 0, 0);
         else
             VLogStream(LogLevelWarn) << L"Некорректный результат функции GET_LAST_DATE_COMP()";
 

@@ -6,8 +6,6 @@
 
 #include <boost/lexical_cast.hpp>
 
-#include <locale>
-
 VIBDataHandlerParameter VAprinfoLoadContext::Query(const std::wstring& statement) const
 {
     return RunAprinfoQuery(aprinfo, database, transaction, statement);
@@ -29,35 +27,12 @@ namespace
 // Placeholder for the neighbouring point beyond an end of the way, which the data do not name.
 const std::wstring UNKNOWN_POINT = L"????";
 
-std::wstring Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return rows.GetField(row, column).GetText(std::locale::classic());
-}
-
-std::int32_t Int(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return static_cast<std::int32_t>(rows.GetField(row, column).GetInt());
-}
-
-double Double(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return rows.GetField(row, column).GetDouble();
-}
-
 // "select columns from table t inner join table_period p on t.table_period_id = p.id where ... order".
 std::wstring VersionedQuery(const VAprinfoLoadContext& context, const std::wstring& columns, const std::wstring& table,
                             const std::wstring& order)
 {
     return L"select " + columns + L" from " + table + L" t inner join " + table + L"_period p on t." + table +
            L"_period_id = p.id " + context.Where() + order;
-}
-
-template <class R>
-void SetRange(R& record, const VAprinfoLoadContext& context, const VIBDataHandlerParameter& rows, std::size_t row,
-              std::size_t firstColumn)
-{
-    record.base = context.AbsCoord(rows, row, firstColumn, firstColumn + 1);
-    record.end = context.AbsCoord(rows, row, firstColumn + 2, firstColumn + 3);
 }
 
 // A structure and its approaches; a structure that begins before the loaded range but meets it is kept, the
@@ -70,7 +45,7 @@ void LoadStructures(const VAprinfoLoadContext& context, VAprinfoParameter<VAprin
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
         VAprinfoIndexRecord structure;
-        SetRange(structure, context, rows, row, 1);
+        aprinfo_load::SetRange(structure, context, rows, row, 1);
         structure.value = 1;
         if (!OverlapsLoadedRange(structure, context.aprinfo))
             continue;
@@ -136,17 +111,17 @@ void LoadStations(const VAprinfoLoadContext& context)
         station.isThere = 1;
         SetRange(station, context, rows, row, 2);
         station.axis = context.AbsCoord(rows, row, 6, 7);
-        station.name = Text(rows, row, 1);
+        station.name = ReadText(rows, row, 1);
         station.nameReverse = station.name;
         try
         {
-            station.code = Int(rows, row, 0);
+            station.code = ReadInt(rows, row, 0);
         }
         catch (const boost::bad_lexical_cast&)
         {
             // The station stays with code 0; the load as a whole is marked failed.
             aprinfo.message +=
-                L"Код станции \"" + Text(rows, row, 0) + L"\" (" + station.name + L") не является числом\n";
+                L"Код станции \"" + ReadText(rows, row, 0) + L"\" (" + station.name + L") не является числом\n";
             aprinfo.error = true;
         }
         if (station.base > runningEnd)
@@ -190,7 +165,7 @@ void LoadProfileMarks(const VAprinfoLoadContext& context)
     {
         VAprinfoProfLabel mark;
         mark.coord = context.AbsCoord(rows, row, 1, 2);
-        mark.value = static_cast<float>(Double(rows, row, 0));
+        mark.value = static_cast<float>(ReadDouble(rows, row, 0));
         if (IsInLoadedRange(mark, context.aprinfo))
             context.aprinfo.profList.Add(mark);
     }
@@ -209,8 +184,8 @@ void LoadCrossings(const VAprinfoLoadContext& context)
         crossing.coord = (begin + end) / 2;
         if (!IsInLoadedRange(crossing, context.aprinfo))
             continue;
-        crossing.name = Text(rows, row, 0);
-        crossing.side = Sign(Int(rows, row, 5));
+        crossing.name = ReadText(rows, row, 0);
+        crossing.side = Sign(ReadInt(rows, row, 5));
         crossing.len = end - begin;
         context.aprinfo.crossingList.Add(crossing);
     }
@@ -225,9 +200,9 @@ void LoadSwitches(const VAprinfoLoadContext& context)
                       context.Where() + L"order by t.km, t.m;");
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
     {
-        const VAprinfoSwitchRecord record(Int(rows, row, 2), Int(rows, row, 3), context.AbsCoord(rows, row, 0, 1),
-                                          Text(rows, row, 4), Text(rows, row, 5),
-                                          static_cast<std::uint32_t>(rows.GetField(row, 8).GetInt()));
+        const VAprinfoSwitchRecord record(
+            ReadInt(rows, row, 2), ReadInt(rows, row, 3), context.AbsCoord(rows, row, 0, 1), ReadText(rows, row, 4),
+            ReadText(rows, row, 5), static_cast<std::uint32_t>(rows.GetField(row, 8).GetInt()));
         if (OverlapsLoadedRange(record, context.aprinfo))
             context.aprinfo.switchList.Add(record);
     }
@@ -244,10 +219,10 @@ void LoadLongRails(const VAprinfoLoadContext& context)
         VAprinfoWobRecord rail;
         rail.isThere = 1;
         SetRange(rail, context, rows, row, 3);
-        rail.num = Text(rows, row, 2);
+        rail.num = ReadText(rows, row, 2);
         if (!OverlapsLoadedRange(rail, aprinfo))
             continue;
-        const std::int32_t side = Int(rows, row, 1);
+        const std::int32_t side = ReadInt(rows, row, 1);
         if (side < 0)
             aprinfo.wobLeftList.Add(rail);
         else if (side > 0)
@@ -264,15 +239,12 @@ void LoadSleepers(const VAprinfoLoadContext& context)
     const auto rows =
         context.Query(VersionedQuery(context, L"t.enu_crosstie_type_id, t.start_km, t.start_m, t.end_km, t.end_m",
                                      L"apr_crosstie", L"order by t.start_km, t.start_m;"));
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoSpalaRecord sleeper;
-        SetRange(sleeper, context, rows, row, 1);
-        sleeper.value_original = Int(rows, row, 0);
-        sleeper.value = SleeperKind(sleeper.value_original);
-        if (OverlapsLoadedRange(sleeper, aprinfo))
-            aprinfo.spalaList.Add(sleeper);
-    }
+    AddRangeRecords(aprinfo.spalaList, context, rows, 1, VRangeRows::InLoadedRange,
+                    [&](VAprinfoSpalaRecord& sleeper, std::size_t row)
+                    {
+                        sleeper.value_original = ReadInt(rows, row, 0);
+                        sleeper.value = SleeperKind(sleeper.value_original);
+                    });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoSpalaRecord filler;
@@ -290,14 +262,8 @@ void LoadBoltHoles(const VAprinfoLoadContext& context)
                       L"from apr_boltslot t inner join apr_boltslot_period p on t.apr_boltslot_period_id = p.id "
                       L"inner join enu_norma_diameter e on e.id = t.enu_norma_diameter_id " +
                       context.Where() + L"order by t.start_km, t.start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexRecord hole;
-        SetRange(hole, context, rows, row, 1);
-        hole.value = Int(rows, row, 0);
-        if (OverlapsLoadedRange(hole, aprinfo))
-            aprinfo.holeList.Add(hole);
-    }
+    AddRangeRecords(aprinfo.holeList, context, rows, 1, VRangeRows::InLoadedRange,
+                    [&](VAprinfoIndexRecord& hole, std::size_t row) { hole.value = ReadInt(rows, row, 0); });
     VAprinfoIndexRecord filler;
     filler.value = 36; // mm, the common bolt diameter
     FillGapsAlways(aprinfo.holeList, aprinfo, filler);
@@ -346,12 +312,10 @@ void LoadRepairs(const VAprinfoLoadContext& context)
         if (repair.base > runningEnd)
             addFiller(repair.base);
         repair.isThere = 1;
-        if (!rows.GetField(row, 0).IsNull())
-            repair.start_date = VDateTime::FromTm(rows.GetField(row, 0).ToDateTime());
-        if (!rows.GetField(row, 1).IsNull())
-            repair.end_date = VDateTime::FromTm(rows.GetField(row, 1).ToDateTime());
-        repair.type_id = Int(rows, row, 6);
-        repair.type_descr = Text(rows, row, 7);
+        repair.start_date = ReadDate(rows, row, 0);
+        repair.end_date = ReadDate(rows, row, 1);
+        repair.type_id = ReadInt(rows, row, 6);
+        repair.type_descr = ReadText(rows, row, 7);
         aprinfo.repairList.Add(repair);
         runningEnd = repair.end;
     }
@@ -367,16 +331,13 @@ void LoadRails(const VAprinfoLoadContext& context)
         L"from apr_rails_sections t inner join enu_rails_type e on t.enu_rails_type_id = e.id "
         L"inner join apr_rails_sections_period p on t.apr_rails_sections_period_id = p.id " +
         context.Where() + L"order by t.start_km, t.start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoRailRecord rail;
-        SetRange(rail, context, rows, row, 0);
-        rail.value = Int(rows, row, 4);
-        rail.descr = Text(rows, row, 5);
-        rail.head = Int(rows, row, 6);
-        if (OverlapsLoadedRange(rail, aprinfo))
-            aprinfo.railsType.Add(rail);
-    }
+    AddRangeRecords(aprinfo.railsType, context, rows, 0, VRangeRows::InLoadedRange,
+                    [&](VAprinfoRailRecord& rail, std::size_t row)
+                    {
+                        rail.value = ReadInt(rows, row, 4);
+                        rail.descr = ReadText(rows, row, 5);
+                        rail.head = ReadInt(rows, row, 6);
+                    });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoRailRecord filler;
@@ -395,15 +356,12 @@ void LoadRailBraces(const VAprinfoLoadContext& context)
                       L"from apr_rails_brace t inner join enu_brace_type e on t.enu_brace_type_id = e.id "
                       L"inner join apr_rails_brace_period p on t.apr_rails_brace_period_id = p.id " +
                       context.Where() + L"order by t.start_km, t.start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexDescrRecord brace;
-        SetRange(brace, context, rows, row, 0);
-        brace.value = Int(rows, row, 4);
-        brace.descr = Text(rows, row, 5);
-        if (OverlapsLoadedRange(brace, aprinfo))
-            aprinfo.railsBrace.Add(brace);
-    }
+    AddRangeRecords(aprinfo.railsBrace, context, rows, 0, VRangeRows::InLoadedRange,
+                    [&](VAprinfoIndexDescrRecord& brace, std::size_t row)
+                    {
+                        brace.value = ReadInt(rows, row, 4);
+                        brace.descr = ReadText(rows, row, 5);
+                    });
     if (rows.GetRowCount() != 0)
     {
         VAprinfoIndexDescrRecord filler;
@@ -448,13 +406,9 @@ void LoadTraffic(const VAprinfoLoadContext& context)
     VAprinfo& aprinfo = context.aprinfo;
     const auto rows = context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.traffic",
                                                    L"apr_traffic", L"order by t.start_km, t.start_m"));
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoTrafficRecord traffic;
-        SetRange(traffic, context, rows, row, 0);
-        traffic.traffic = Double(rows, row, 4);
-        aprinfo.trafficList.Add(traffic);
-    }
+    AddRangeRecords(aprinfo.trafficList, context, rows, 0, VRangeRows::All,
+                    [&](VAprinfoTrafficRecord& traffic, std::size_t row)
+                    { traffic.traffic = ReadDouble(rows, row, 4); });
     if (rows.GetRowCount() != 0)
         FillGapsAlways(aprinfo.trafficList, aprinfo, VAprinfoTrafficRecord());
 }
@@ -465,13 +419,8 @@ void LoadWayClasses(const VAprinfoLoadContext& context)
     const auto rows =
         context.Query(VersionedQuery(context, L"t.start_km, t.start_m, t.end_km, t.end_m, t.enu_wayclass_id",
                                      L"apr_wayclass", L" order by t.start_km, t.start_m"));
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoIndexRecord wayClass;
-        SetRange(wayClass, context, rows, row, 0);
-        wayClass.value = Int(rows, row, 4);
-        aprinfo.wayClassList.Add(wayClass);
-    }
+    AddRangeRecords(aprinfo.wayClassList, context, rows, 0, VRangeRows::All,
+                    [&](VAprinfoIndexRecord& wayClass, std::size_t row) { wayClass.value = ReadInt(rows, row, 4); });
     if (rows.GetRowCount() != 0)
         FillGapsAlways(aprinfo.wayClassList, aprinfo, VAprinfoIndexRecord());
 }
@@ -482,25 +431,23 @@ void LoadLineClasses(const VAprinfoLoadContext& context)
     const auto rows = context.Query(L"select start_km, start_m, end_km, end_m, enu_lineclass_id, enu_special_lines_id "
                                     L"from apr_lineclass where adm_way_id = " +
                                     std::to_wstring(context.wayId) + L" order by start_km, start_m;");
-    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-    {
-        VAprinfoLineClassRecord lineClass;
-        SetRange(lineClass, context, rows, row, 0);
-        lineClass.value_line_class = Int(rows, row, 4);
-        lineClass.value_line_spec = Int(rows, row, 5);
-        const auto name =
-            context.Query(L"select name from enu_lineclass where id = " + std::to_wstring(lineClass.value_line_class));
-        if (name.GetRowCount() == 1)
-            lineClass.descr_line_class = Text(name, 0, 0);
-        const auto spec = context.Query(L"select name, s_name from enu_special_lines where id = " +
-                                        std::to_wstring(lineClass.value_line_spec));
-        if (spec.GetRowCount() == 1)
-        {
-            lineClass.descr_line_spec = Text(spec, 0, 0);
-            lineClass.descr_line_spec_short = Text(spec, 0, 1);
-        }
-        aprinfo.lineClassList.Add(lineClass);
-    }
+    AddRangeRecords(aprinfo.lineClassList, context, rows, 0, VRangeRows::All,
+                    [&](VAprinfoLineClassRecord& lineClass, std::size_t row)
+                    {
+                        lineClass.value_line_class = ReadInt(rows, row, 4);
+                        lineClass.value_line_spec = ReadInt(rows, row, 5);
+                        const auto name = context.Query(L"select name from enu_lineclass where id = " +
+                                                        std::to_wstring(lineClass.value_line_class));
+                        if (name.GetRowCount() == 1)
+                            lineClass.descr_line_class = ReadText(name, 0, 0);
+                        const auto spec = context.Query(L"select name, s_name from enu_special_lines where id = " +
+                                                        std::to_wstring(lineClass.value_line_spec));
+                        if (spec.GetRowCount() == 1)
+                        {
+                            lineClass.descr_line_spec = ReadText(spec, 0, 0);
+                            lineClass.descr_line_spec_short = ReadText(spec, 0, 1);
+                        }
+                    });
     if (rows.GetRowCount() != 0)
         FillGapsAlways(aprinfo.lineClassList, aprinfo, VAprinfoLineClassRecord());
 }
@@ -513,9 +460,9 @@ void LoadGnss(const VAprinfoLoadContext& context)
     {
         VAprinfoGNSSLabel label;
         label.coord = context.AbsCoord(rows, row, 0, 1);
-        label.latitude = Double(rows, row, 2);
-        label.longitude = Double(rows, row, 3);
-        label.altitude = Double(rows, row, 4);
+        label.latitude = ReadDouble(rows, row, 2);
+        label.longitude = ReadDouble(rows, row, 3);
+        label.altitude = ReadDouble(rows, row, 4);
         context.aprinfo.gnssList.Add(label);
     }
 }

@@ -4,6 +4,8 @@
 // runs its query in the load's transaction, keeps the rows its list takes and closes the list over the loaded
 // range. Only the passport object load uses them.
 
+#include "calclib/aprinfo/VAprinfoPredicates.h"
+#include "calclib/aprinfo/records/VAprinfoParameter.h"
 #include "dblib/dblib/VIBDataHandler.h"
 
 #include <cstdint>
@@ -33,6 +35,41 @@ struct VAprinfoLoadContext
 
 namespace aprinfo_load
 {
+// The range of a record from the way coordinates in the four columns from firstColumn on: start km and metre,
+// end km and metre.
+template <class R>
+void SetRange(R& record, const VAprinfoLoadContext& context, const VIBDataHandlerParameter& rows, std::size_t row,
+              std::size_t firstColumn)
+{
+    record.base = context.AbsCoord(rows, row, firstColumn, firstColumn + 1);
+    record.end = context.AbsCoord(rows, row, firstColumn + 2, firstColumn + 3);
+}
+
+// Which of the records read a range list keeps.
+enum class VRangeRows
+{
+    // Those that overlap the loaded range.
+    InLoadedRange,
+    All,
+};
+
+// Appends a record a row to the list: its range by SetRange; a record kept gets its other fields from
+// read(record, row).
+template <class R, class Read>
+void AddRangeRecords(VAprinfoParameter<R>& list, const VAprinfoLoadContext& context,
+                     const VIBDataHandlerParameter& rows, std::size_t firstColumn, VRangeRows kept, Read read)
+{
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+    {
+        R record;
+        SetRange(record, context, rows, row, firstColumn);
+        if (kept == VRangeRows::InLoadedRange && !OverlapsLoadedRange(record, context.aprinfo))
+            continue;
+        read(record, row);
+        list.Add(record);
+    }
+}
+
 // The kilometres of the container's section and its loaded range.
 void LoadKilometres(const VAprinfoLoadContext& context);
 void LoadStations(const VAprinfoLoadContext& context);

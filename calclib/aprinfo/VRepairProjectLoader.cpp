@@ -12,27 +12,14 @@
 
 #include <cmath>
 #include <limits>
-#include <locale>
 #include <set>
 #include <sstream>
 
 namespace
 {
-std::wstring Text(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    return rows.GetField(row, column).GetText(std::locale::classic());
-}
-
 VWayCoord Coord(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t km)
 {
-    return VWayCoord(static_cast<std::int32_t>(rows.GetField(row, km).GetInt()),
-                     static_cast<float>(rows.GetField(row, km + 1).GetDouble()));
-}
-
-VDateTime Date(const VIBDataHandlerParameter& rows, std::size_t row, std::size_t column)
-{
-    const VIBField& field = rows.GetField(row, column);
-    return field.IsNull() ? VDateTime() : VDateTime::FromTm(field.ToDateTime());
+    return ReadWayCoord(rows, row, km, km + 1);
 }
 
 // A negative speed or one beyond 32 bits is not given.
@@ -161,13 +148,13 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
     section = VWaySection(Coord(header, 0, 0), Coord(header, 0, 2));
     categoryAfter = header.GetField(0, 4).GetInt();
     repairTypeId = header.GetField(0, 5).GetInt();
-    repairTypeName = Text(header, 0, 6);
-    dirCode = Text(header, 0, 7);
-    wayCode = Text(header, 0, 8);
-    startDate = Date(header, 0, 9);
-    endDate = Date(header, 0, 10);
+    repairTypeName = ReadText(header, 0, 6);
+    dirCode = ReadText(header, 0, 7);
+    wayCode = ReadText(header, 0, 8);
+    startDate = ReadDate(header, 0, 9);
+    endDate = ReadDate(header, 0, 10);
     categoryBefore = header.GetField(0, 11).GetInt();
-    dirName = Text(header, 0, 12);
+    dirName = ReadText(header, 0, 12);
 
     auto categoryName = [&](std::int64_t category, std::wstring& name)
     {
@@ -176,7 +163,7 @@ bool VRepairProject::LoadHeader(VIBDatabase& database)
             return fail(nullptr);
         if (rows.GetRowCount() != 1)
             return fail(L"Неуникальные данные о категории пути");
-        name = Text(rows, 0, 0);
+        name = ReadText(rows, 0, 0);
         return true;
     };
     if (!categoryName(categoryBefore, categoryBeforeName))
@@ -268,7 +255,7 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
                       transaction, rows, project))
             return fail(nullptr);
         for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-            marks->push_back({Coord(rows, row, 0), static_cast<float>(rows.GetField(row, 2).GetDouble())});
+            marks->push_back({Coord(rows, row, 0), static_cast<float>(ReadDouble(rows, row, 2))});
     }
     if (curves.empty())
     {
@@ -285,20 +272,20 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
             VRepairCurve curve;
             curve.start = Coord(rows, row, 0);
             curve.end = Coord(rows, row, 2);
-            curve.firstTransition = static_cast<std::int32_t>(rows.GetField(row, 4).GetInt());
-            curve.secondTransition = static_cast<std::int32_t>(rows.GetField(row, 5).GetInt());
-            curve.elevation = static_cast<float>(rows.GetField(row, 6).GetDouble());
-            curve.radius = static_cast<float>(rows.GetField(row, 7).GetDouble());
+            curve.firstTransition = ReadInt(rows, row, 4);
+            curve.secondTransition = ReadInt(rows, row, 5);
+            curve.elevation = static_cast<float>(ReadDouble(rows, row, 6));
+            curve.radius = static_cast<float>(ReadDouble(rows, row, 7));
             curve.curvature = std::fabs(curve.radius) > 5 ? 50000 / curve.radius : curve.radius;
-            curve.curveNumber = static_cast<std::int32_t>(rows.GetField(row, 8).GetInt());
-            curve.radiusCount = static_cast<std::int32_t>(rows.GetField(row, 9).GetInt());
-            curve.side = static_cast<std::int32_t>(rows.GetField(row, 10).GetInt());
+            curve.curveNumber = ReadInt(rows, row, 8);
+            curve.radiusCount = ReadInt(rows, row, 9);
+            curve.side = ReadInt(rows, row, 10);
             if (curve.side != 0)
             {
                 curve.curvature *= static_cast<float>(curve.side);
                 curve.elevation *= static_cast<float>(curve.side);
             }
-            curve.widthNorm = static_cast<float>(rows.GetField(row, 11).GetDouble());
+            curve.widthNorm = static_cast<float>(ReadDouble(rows, row, 11));
             curve.firstTransitionEnd = aprinfo.GetAbsCoord(curve.start) + curve.firstTransition;
             curve.secondTransitionStart = aprinfo.GetAbsCoord(curve.end) - curve.secondTransition;
             curves.push_back(curve);
@@ -320,7 +307,7 @@ bool VRepairProject::LoadData(VIBDatabase& database, const VAprinfo& aprinfo)
             norm.end = Coord(rows, row, 2);
             norm.absStart = aprinfo.GetAbsCoord(norm.start);
             norm.absEnd = aprinfo.GetAbsCoord(norm.end);
-            norm.norm = static_cast<std::int32_t>(rows.GetField(row, 4).GetInt());
+            norm.norm = ReadInt(rows, row, 4);
             levelNorms.push_back(norm);
         }
     }

@@ -3,26 +3,10 @@
 #include <functional>
 
 #include "baselib/tagtree/VTaggedFieldReader.h"
+#include "baselib/tagtree/tests/TagBytes.h"
 
 namespace
 {
-
-struct VBytes
-{
-    std::vector<std::uint8_t> bytes;
-
-    template <typename T> VBytes& Add(T value)
-    {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-        bytes.insert(bytes.end(), p, p + sizeof value);
-        return *this;
-    }
-    VBytes& Cut(std::size_t size)
-    {
-        bytes.resize(size);
-        return *this;
-    }
-};
 
 VBytes Speeds(std::uint32_t count)
 {
@@ -38,9 +22,7 @@ VBytes Speeds(std::uint32_t count)
 VBytes DateTime()
 {
     VBytes b;
-    b.Add<std::uint32_t>(0xABECAE04);
-    for (std::uint16_t field : {2024, 5, 3, 17, 10, 20, 30, 400})
-        b.Add(field);
+    b.Time({2024, 5, 3, 17, 10, 20, 30, 400});
     return b;
 }
 

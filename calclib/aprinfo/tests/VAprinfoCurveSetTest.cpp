@@ -1,3 +1,4 @@
+#include "AprinfoTestRecords.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,6 @@ VAprinfoLevelCurve LevelCurve(std::initializer_list<std::pair<double, float>> ma
     curve.base = curve.label.front().coord;
     curve.end = curve.label.back().coord;
     return curve;
-}
-
-VAprinfoIndexRecord Norm(double base, double end, std::int32_t value)
-{
-    VAprinfoIndexRecord record;
-    record.base = base;
-    record.end = end;
-    record.value = value;
-    return record;
 }
 
 struct Element
@@ -71,7 +63,7 @@ TEST(AprinfoCurveSet, NoCurvesGiveOneFillerAndAStraightLine)
 TEST(AprinfoCurveSet, LevelLineFollowsTheCurveAndTheStraightNorms)
 {
     VAprinfo a;
-    a.nlevelStraightList.Add(Norm(0, 1000, 0));
+    a.nlevelStraightList.Add(Index(0, 1000, 0));
     VAprinfoCurveSet set;
     set.curveLevelList.Add(LevelCurve({{100, 0}, {150, 120}, {350, 120}, {400, 0}}));
     set.CheckLevel(0, 1000, a);
@@ -165,14 +157,14 @@ TEST(AprinfoCurveSet, PlanLineWidthsAndThread)
 
 TEST(AprinfoCurveSet, GaugeNormProfileHasRampsAndDropsShortSections)
 {
-    const auto points = MakeWidthNormSteps({Norm(0, 1000, 1520), Norm(1000, 2000, 1530)});
+    const auto points = MakeWidthNormSteps({Index(0, 1000, 1520), Index(1000, 2000, 1530)});
     ASSERT_EQ(points.size(), 4u);
     EXPECT_DOUBLE_EQ(points[1].coord, 950);
     EXPECT_DOUBLE_EQ(points[2].coord, 1050);
     EXPECT_DOUBLE_EQ(points[2].norm, 1530);
-    EXPECT_EQ(MakeWidthRecords({Norm(0, 1000, 1520), Norm(1000, 2000, 1530)}, 1).size(), 3u);
+    EXPECT_EQ(MakeWidthRecords({Index(0, 1000, 1520), Index(1000, 2000, 1530)}, 1).size(), 3u);
 
-    const auto merged = MakeWidthNormSteps({Norm(0, 1000, 1520), Norm(1000, 1100, 1535), Norm(1100, 2000, 1520)});
+    const auto merged = MakeWidthNormSteps({Index(0, 1000, 1520), Index(1000, 1100, 1535), Index(1100, 2000, 1520)});
     ASSERT_EQ(merged.size(), 2u);
     EXPECT_DOUBLE_EQ(merged[0].coord, 0);
     EXPECT_DOUBLE_EQ(merged[1].coord, 2000);

@@ -1,3 +1,4 @@
+#include "AprinfoTestRecords.h"
 #include "VAprinfoHtmlParse.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
@@ -29,25 +30,10 @@ VAprinfoKmRecord Km(std::int32_t km, double base, double end, float len, float s
     return record;
 }
 
-template <class T> T Ranged(double base, double end)
-{
-    T record;
-    record.base = base;
-    record.end = end;
-    return record;
-}
-
 template <class T> T Present(double base, double end)
 {
-    T record = Ranged<T>(base, end);
+    T record = Range<T>(base, end);
     record.isThere = 1;
-    return record;
-}
-
-VAprinfoIndexRecord Index(double base, double end, std::int32_t value)
-{
-    VAprinfoIndexRecord record = Ranged<VAprinfoIndexRecord>(base, end);
-    record.value = value;
     return record;
 }
 
@@ -87,7 +73,7 @@ VAprinfo HostilePassport()
     station.name = HOSTILE;
     station.code = 12;
     a.pntList.Add(station);
-    VAprinfoDistRecord pch = Ranged<VAprinfoDistRecord>(0, 3100);
+    VAprinfoDistRecord pch = Range<VAprinfoDistRecord>(0, 3100);
     pch.pchCode = HOSTILE;
     pch.pchName = HOSTILE;
     pch.nodCode = 3;
@@ -105,18 +91,18 @@ VAprinfo HostilePassport()
     division.pdCode = HOSTILE;
     division.pdbCode = HOSTILE;
     a.divisionList.Add(division);
-    VAprinfoSpeedRecord speed = Ranged<VAprinfoSpeedRecord>(0, 3100);
+    VAprinfoSpeedRecord speed = Range<VAprinfoSpeedRecord>(0, 3100);
     speed.spd.SetSpeed(PassengerCategory, 120);
     a.speedList.Add(speed);
     a.speedStatus = 2;
-    VAprinfoTempSpeedRecord temp = Ranged<VAprinfoTempSpeedRecord>(200, 300);
+    VAprinfoTempSpeedRecord temp = Range<VAprinfoTempSpeedRecord>(200, 300);
     temp.spd.SetSpeed(FreightCategory, 25);
     temp.reason_full = HOSTILE;
     temp.reason_short = HOSTILE;
     a.speedTmpList.Add(temp);
     a.wayCatList.Add(Index(0, 3100, 2));
     a.wayClassList.Add(Index(0, 3100, 1));
-    VAprinfoLineClassRecord line = Ranged<VAprinfoLineClassRecord>(0, 3100);
+    VAprinfoLineClassRecord line = Range<VAprinfoLineClassRecord>(0, 3100);
     line.descr_line_class = HOSTILE;
     line.descr_line_spec = HOSTILE;
     line.descr_line_spec_short = HOSTILE;
@@ -145,7 +131,7 @@ VAprinfo HostilePassport()
     a.wobLeftList.Add(wob);
     a.wobRightList.Add(wob);
     a.holeList.Add(Index(0, 3100, 36));
-    VAprinfoSpalaRecord spala = Ranged<VAprinfoSpalaRecord>(0, 3100);
+    VAprinfoSpalaRecord spala = Range<VAprinfoSpalaRecord>(0, 3100);
     spala.value_original = 2;
     a.spalaList.Add(spala);
     VAprinfoRepairRecord repair = Present<VAprinfoRepairRecord>(400, 600);
@@ -168,7 +154,7 @@ VAprinfo HostilePassport()
     a.insJointList.Add(insulated);
     a.chrouteList.Add(Index(0, 10, 1));
     a.chrouteList.Add(Index(2600, 2610, 1));
-    VAprinfoTrafficRecord traffic = Ranged<VAprinfoTrafficRecord>(0, 3100);
+    VAprinfoTrafficRecord traffic = Range<VAprinfoTrafficRecord>(0, 3100);
     traffic.traffic = 7.5;
     a.trafficList.Add(traffic);
     VAprinfoRFID rfid;
@@ -204,7 +190,7 @@ VAprinfo HostilePassport()
     VAprinfoLevelCurve level = Present<VAprinfoLevelCurve>(1000, 1400);
     level.label = curve.label;
     a.crvPassport.curveLevelList.Add(level);
-    VAprinfoWidthRecord norm = Ranged<VAprinfoWidthRecord>(1100, 1300);
+    VAprinfoWidthRecord norm = Range<VAprinfoWidthRecord>(1100, 1300);
     norm.zlType = 3;
     norm.Radius = -650;
     norm.width_begin = norm.width_end = 1530;
@@ -495,7 +481,7 @@ TEST(AprinfoHtml, LevelMarksSharedByNeighbouringCurvesShowOnceAndNormsShowTheirE
     };
     a.crvPassport.curveLevelList.Add(levelCurve({{0, 0}, {100, 50}, {200, 0}}));
     a.crvPassport.curveLevelList.Add(levelCurve({{200, 0}, {300, 40.5f}}));
-    VAprinfoWidthRecord circular = Ranged<VAprinfoWidthRecord>(100, 100);
+    VAprinfoWidthRecord circular = Range<VAprinfoWidthRecord>(100, 100);
     circular.zlType = 3;
     circular.Radius = -650.7f;
     circular.width_begin = 1530;

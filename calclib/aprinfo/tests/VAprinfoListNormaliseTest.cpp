@@ -1,3 +1,4 @@
+#include "AprinfoTestRecords.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,6 @@ template <class T> Ranges RangesOf(const VAprinfoParameter<T>& list)
     for (const T& record : list.GetRecords())
         ranges.emplace_back(record.base, record.end);
     return ranges;
-}
-
-VAprinfoIndexRecord Index(double base, double end, std::int32_t value)
-{
-    VAprinfoIndexRecord record;
-    record.base = base;
-    record.end = end;
-    record.value = value;
-    return record;
 }
 
 VAprinfo RisingKms()

@@ -1,24 +1,10 @@
+#include "AprinfoTestRecords.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-
-template <class R> R Range(double base, double end)
-{
-    R record;
-    record.base = base;
-    record.end = end;
-    return record;
-}
-
-VAprinfoIndexRecord Index(double base, double end, std::int32_t value)
-{
-    auto record = Range<VAprinfoIndexRecord>(base, end);
-    record.value = value;
-    return record;
-}
 
 VAprinfoDistRecord Pch(double base, double end, const std::wstring& code, const std::wstring& version = L"")
 {

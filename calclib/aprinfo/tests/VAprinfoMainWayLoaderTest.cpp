@@ -331,6 +331,75 @@ TEST_F(AprinfoMainWay, WayMarkersComeFromTheNewestReferenceRideAndFromThePasspor
     EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
 }
 
+TEST_F(AprinfoMainWay, RangeListsTakeTheirColumnsAndFillTheRestOfTheWay)
+{
+    // A rail section over km 3 and one that only touches the end of the way; a traffic section over km 2.
+    Exec("insert into enu_rails_type (id, name, s_name, type_of_rail, rail_head) "
+         "values (901, 'Р50', 'Р50', 'р50', 70)");
+    Exec("insert into apr_rails_sections_period (id, adm_way_id, start_date) values (901, 1, '2020-01-01')");
+    Exec("insert into apr_rails_sections (apr_rails_sections_period_id, start_km, start_m, end_km, end_m, "
+         "enu_rails_type_id) values (901, 3, 0, 4, 0, 901)");
+    Exec("insert into apr_rails_sections (apr_rails_sections_period_id, start_km, start_m, end_km, end_m, "
+         "enu_rails_type_id) values (901, 12, 500, 12, 600, 901)");
+    Exec("insert into apr_traffic_period (id, adm_way_id, start_date) values (901, 1, '2020-01-01')");
+    Exec("insert into apr_traffic (apr_traffic_period_id, start_km, start_m, end_km, end_m, traffic) "
+         "values (901, 2, 0, 3, 0, 12.5)");
+
+    VAprinfo aprinfo;
+    const bool loaded = Load(aprinfo);
+    Exec("delete from apr_rails_sections_period where id = 901");
+    Exec("delete from apr_traffic_period where id = 901");
+    Exec("delete from enu_rails_type where id = 901");
+    ASSERT_TRUE(loaded) << WStringToString(aprinfo.message);
+
+    EXPECT_EQ(Values(aprinfo.railsType), (std::vector<std::tuple<double, double, std::int32_t>>{
+                                             {1001, 3001, 2}, {3001, 4001, 901}, {4001, 12599, 2}}));
+    const auto& rails = aprinfo.railsType.GetRecords();
+    ASSERT_EQ(rails.size(), 3u);
+    EXPECT_EQ(std::make_pair(rails[1].descr, rails[1].head), std::make_pair(std::wstring(L"р50"), 70));
+    EXPECT_EQ(std::make_pair(rails[2].descr, rails[2].head), std::make_pair(std::wstring(L"р65"), 75));
+
+    std::vector<std::tuple<double, double, double>> traffic;
+    for (const VAprinfoTrafficRecord& record : aprinfo.trafficList.GetRecords())
+        traffic.emplace_back(record.base, record.end, record.traffic);
+    EXPECT_EQ(traffic,
+              (std::vector<std::tuple<double, double, double>>{{1001, 2001, 0}, {2001, 3001, 12.5}, {3001, 12599, 0}}));
+}
+
+TEST_F(AprinfoMainWay, TestRunsAndSubgradeDeformationsLieBetweenAbsentRecords)
+{
+    Exec("insert into apr_testrun (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_machine_type_id, speed1) values (901, 1, 3, 0, 4, 0, '2024-01-01', '2024-06-01', 2, 40)");
+    Exec("insert into apr_testrun (id, adm_way_id, start_km, start_m, end_km, end_m, start_date, end_date, "
+         "enu_machine_type_id, speed1) values (902, 1, 8, 0, 9, 0, '2024-01-01', '2024-06-01', 1, -1)");
+    Exec("insert into apr_deform_subgrade_period (id, adm_way_id, start_date) values (901, 1, '2020-01-01')");
+    Exec("insert into apr_deform_subgrade (apr_deform_subgrade_period_id, start_km, start_m, end_km, end_m, comment) "
+         "values (901, 6, 0, 7, 0, 'пучина')");
+
+    VAprinfo aprinfo;
+    const bool loaded = Load(aprinfo);
+    Exec("delete from apr_testrun where id in (901, 902)");
+    Exec("delete from apr_deform_subgrade_period where id = 901");
+    ASSERT_TRUE(loaded) << WStringToString(aprinfo.message);
+
+    EXPECT_EQ(Ranges(aprinfo.testrunList), (std::vector<std::pair<double, double>>{
+                                               {1001, 3001}, {3001, 4001}, {4001, 8100}, {8100, 9100}, {9100, 12599}}));
+    const auto runs = Present(aprinfo.testrunList);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0]->machine, 2);
+    EXPECT_EQ(runs[0]->spd.GetSpeed(PassengerCategory), VSpeed(40));
+    EXPECT_EQ(runs[0]->spd.GetSpeed(EmptyFreightCategory), VSpeed(40));
+    EXPECT_EQ(runs[0]->date_end.ToTimeT(), VDateTime(2024, 6, 1).ToTimeT());
+    EXPECT_EQ(runs[1]->machine, 1);
+    EXPECT_TRUE(runs[1]->spd.IsEmpty());
+
+    EXPECT_EQ(Ranges(aprinfo.subgradeList),
+              (std::vector<std::pair<double, double>>{{1001, 6100}, {6100, 7100}, {7100, 12599}}));
+    const auto deformations = Present(aprinfo.subgradeList);
+    ASSERT_EQ(deformations.size(), 1u);
+    EXPECT_EQ(deformations[0]->descr, L"пучина");
+}
+
 TEST_F(AprinfoMainWay, AStationCodeThatIsNotANumberIsALoadError)
 {
     Exec("update adm_station set code = 'АБВ' where id = 1");

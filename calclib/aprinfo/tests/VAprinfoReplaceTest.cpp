@@ -1,3 +1,4 @@
+#include "AprinfoTestRecords.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -6,14 +7,6 @@
 
 namespace
 {
-
-template <class R> R Range(double base, double end)
-{
-    R record;
-    record.base = base;
-    record.end = end;
-    return record;
-}
 
 // A loaded range [0, 3000) of three kilometres, numbered from 0.
 VAprinfo Loaded()

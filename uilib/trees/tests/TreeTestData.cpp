@@ -1,8 +1,43 @@
 #include "uilib/trees/tests/TreeTestData.h"
 
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 #include <boost/format.hpp>
+
+#include <gtest/gtest.h>
+
+wxTreeItemId FindChild(const wxTreeCtrl& tree, const wxTreeItemId& item, const std::string& text)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+        if (tree.GetItemText(child).utf8_string() == text)
+            return child;
+    ADD_FAILURE() << "no item " << text;
+    return {};
+}
+
+std::size_t CountRows(VIBDatabase& database, const std::wstring& sql)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VIBDataHandlerParameter rows;
+    try
+    {
+        database.ExecuteQueryW(transaction, sql, rows);
+    }
+    catch (const VException& error)
+    {
+        database.Rollback(transaction);
+        ADD_FAILURE() << WStringToString(error.GetFullText()) << "\n" << WStringToString(sql);
+        return 0;
+    }
+    database.Rollback(transaction);
+    return rows.GetRowCount();
+}
 
 void VRecordingProgress::SetRange(unsigned bar, unsigned maximum)
 {

@@ -6,11 +6,23 @@
 
 #include "baselib/progress/VProgressInterface.h"
 
+#include <wx/treectrl.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
+class VIBDatabase;
+
 // Throws std::runtime_error when the rows cannot be added.
 void EnsureTreeTestData();
+
+// The child of the item with the text; a test failure and an invalid item when there is none.
+wxTreeItemId FindChild(const wxTreeCtrl& tree, const wxTreeItemId& item, const std::string& text);
+
+// The rows an SQL text of a tree returns, read in a transaction that is rolled back; an SQL error is a test
+// failure with the text, and gives 0.
+std::size_t CountRows(VIBDatabase& database, const std::wstring& sql);
 
 // A progress display that keeps what it was told.
 class VRecordingProgress : public VProgressInterface

@@ -1,8 +1,6 @@
 // The direction tree filled from the suite's database on the real server, under the test display.
 
 #include "uilib/trees/VDirectionTree.h"
-#include "baselib/strlib/VException.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/trees/tests/TreeTestData.h"
 
@@ -48,41 +46,14 @@ protected:
         std::sort(texts.begin(), texts.end());
         return texts;
     }
-    wxTreeItemId Child(const wxTreeItemId& item, const std::string& text)
-    {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
-             child = tree->GetNextChild(item, cookie))
-            if (tree->GetItemText(child).utf8_string() == text)
-                return child;
-        ADD_FAILURE() << "no item " << text;
-        return {};
-    }
+    wxTreeItemId Child(const wxTreeItemId& item, const std::string& text) { return FindChild(*tree, item, text); }
     wxTreeItemId Group(int index)
     {
         wxTreeItemIdValue cookie;
         const wxTreeItemId first = tree->GetFirstChild(tree->GetRootItem(), cookie);
         return index == 0 ? first : tree->GetNextChild(tree->GetRootItem(), cookie);
     }
-    // The rows an SQL text of the tree returns.
-    size_t RowCount(const std::wstring& sql)
-    {
-        VIBTransaction transaction;
-        db->StartTransaction(transaction);
-        VIBDataHandlerParameter rows;
-        try
-        {
-            db->ExecuteQueryW(transaction, sql, rows);
-        }
-        catch (const VException& error)
-        {
-            db->Rollback(transaction);
-            ADD_FAILURE() << WStringToString(error.GetFullText()) << "\n" << WStringToString(sql);
-            return 0;
-        }
-        db->Rollback(transaction);
-        return rows.GetRowCount();
-    }
+    size_t RowCount(const std::wstring& sql) { return CountRows(*db, sql); }
     void Load(bool allWays = true, const std::wstring& road = L"Все дороги", VProgressInterface* progress = nullptr)
     {
         tree->LoadWays(db, allWays, progress != nullptr ? &progress : nullptr, road);

@@ -2,8 +2,6 @@
 // display; the SQL texts they hand on are run on the real server.
 
 #include "uilib/trees/VRoadTree.h"
-#include "baselib/strlib/VException.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/trees/VRouteTree.h"
 #include "uilib/trees/tests/TreeTestData.h"
@@ -33,32 +31,9 @@ protected:
     }
     wxTreeItemId Child(wxTreeCtrl& tree, const wxTreeItemId& item, const std::string& text)
     {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk();
-             child = tree.GetNextChild(item, cookie))
-            if (tree.GetItemText(child).utf8_string() == text)
-                return child;
-        ADD_FAILURE() << "no item " << text;
-        return {};
+        return FindChild(tree, item, text);
     }
-    size_t RowCount(const std::wstring& sql)
-    {
-        VIBTransaction transaction;
-        db->StartTransaction(transaction);
-        VIBDataHandlerParameter rows;
-        try
-        {
-            db->ExecuteQueryW(transaction, sql, rows);
-        }
-        catch (const VException& error)
-        {
-            db->Rollback(transaction);
-            ADD_FAILURE() << WStringToString(error.GetFullText()) << "\n" << WStringToString(sql);
-            return 0;
-        }
-        db->Rollback(transaction);
-        return rows.GetRowCount();
-    }
+    size_t RowCount(const std::wstring& sql) { return CountRows(*db, sql); }
     static size_t Count(const std::wstring& text, const std::wstring& part)
     {
         size_t count = 0;

@@ -28,16 +28,7 @@ protected:
         frame->Destroy();
         PumpEvents();
     }
-    wxTreeItemId Child(const wxTreeItemId& item, const std::string& text)
-    {
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
-             child = tree->GetNextChild(item, cookie))
-            if (tree->GetItemText(child).utf8_string() == text)
-                return child;
-        ADD_FAILURE() << "no item " << text;
-        return {};
-    }
+    wxTreeItemId Child(const wxTreeItemId& item, const std::string& text) { return FindChild(*tree, item, text); }
 
     boost::shared_ptr<VIBDatabase> db;
     wxFrame* frame = nullptr;
