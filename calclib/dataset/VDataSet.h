@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -492,6 +493,8 @@ private:
     bool LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText);
     // The plan irregularities, the horizontal accelerations and their overstep lists.
     bool LoadJaggyPlanRow(std::int32_t code, std::wstring& detail, bool& keepText);
+    // Loads the inputs in order; at the first that fails gives false with keepText set (its own text stands).
+    bool LoadInputs(std::initializer_list<std::int32_t> inputs, bool& keepText);
     bool UnloadOverstepMember(std::int32_t code);
     bool LoadStatistics(std::wstring& detail, bool& keepText);
     // The SDMI curvatures, the picture lists, the outside joints, the joint defects and the control areas.

@@ -42,22 +42,11 @@ VAnpModel& VDataSet::GetAnpModel(std::uint16_t category)
 
 bool VDataSet::LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstring& detail, bool& keepText)
 {
-    // Inputs that must load; a failed one has written its own text.
-    const auto loadAll = [this, &keepText](std::initializer_list<std::int32_t> inputs)
-    {
-        for (std::int32_t input : inputs)
-            if (!Load(input))
-            {
-                keepText = true;
-                return false;
-            }
-        return true;
-    };
     switch (code)
     {
     case PRM_ANP_REAL:
     {
-        if (!loadAll({PRM_ABS_COORD, PRM_CURV_FROM_KURS, PRM_PLAN_ELEM_LIST, PRM_LEVEL}))
+        if (!LoadInputs({PRM_ABS_COORD, PRM_CURV_FROM_KURS, PRM_PLAN_ELEM_LIST, PRM_LEVEL}, keepText))
             return false;
         VAnpReal& anp = CategoryMember(anpReal, category);
         const bool ok = anp.Load(*this, category);
@@ -66,7 +55,7 @@ bool VDataSet::LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstrin
     }
     case PRM_ANP_MODEL_PSP:
     {
-        if (!loadAll({PRM_ABS_COORD}))
+        if (!LoadInputs({PRM_ABS_COORD}, keepText))
             return false;
         VAnpModel& model = CategoryMember(anpModel, category);
         const bool ok = model.Load(*this, category);
@@ -87,7 +76,7 @@ bool VDataSet::LoadAnpRow(std::int32_t code, std::uint16_t category, std::wstrin
     }
     case PRM_CLIMBING_SPEED:
     {
-        if (!loadAll({PRM_ABS_COORD, PRM_LEVEL}))
+        if (!LoadInputs({PRM_ABS_COORD, PRM_LEVEL}, keepText))
             return false;
         auto& climbing = static_cast<VClimbingSpeed&>(GetParameter(code));
         const bool ok = climbing.Load(*this);

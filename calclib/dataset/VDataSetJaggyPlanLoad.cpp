@@ -13,23 +13,12 @@
 
 bool VDataSet::LoadJaggyPlanRow(std::int32_t code, std::wstring& detail, bool& keepText)
 {
-    // An input that must load leaves its own last error.
-    const auto require = [this, &keepText](std::initializer_list<std::int32_t> codes)
-    {
-        for (std::int32_t input : codes)
-            if (!Load(input))
-            {
-                keepText = true;
-                return false;
-            }
-        return true;
-    };
     detail.clear();
     switch (code)
     {
     case PRM_JAGGY_PLAN:
     {
-        if (!require({PRM_PLAN_OFFSET, PRM_ABS_COORD}))
+        if (!LoadInputs({PRM_PLAN_OFFSET, PRM_ABS_COORD}, keepText))
             return false;
         // The windows and norms follow the passport speeds.
         Load(PRM_APRINFO);
@@ -50,7 +39,7 @@ bool VDataSet::LoadJaggyPlanRow(std::int32_t code, std::wstring& detail, bool& k
     }
     case PRM_JAGGY_ACCELERATION_HORIZONTAL:
     {
-        if (!require({PRM_ABS_COORD, PRM_PLAN_OFFSET, PRM_JAGGY_PLAN}))
+        if (!LoadInputs({PRM_ABS_COORD, PRM_PLAN_OFFSET, PRM_JAGGY_PLAN}, keepText))
             return false;
         Load(PRM_APRINFO);
         auto& acceleration = static_cast<VAccelerationHorizontal&>(GetParameter(code));

@@ -225,12 +225,8 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
         const std::initializer_list<std::int32_t> real{PRM_COURSE, PRM_PLAN_ELEM_LIST, PRM_PLAN};
         const std::initializer_list<std::int32_t> model{PRM_COURSE, PRM_MODEL_PLAN_ELEM_LIST, PRM_MODEL_CURVES,
                                                         PRM_PLAN};
-        for (std::int32_t input : code == PRM_MODEL_IDEAL_PLAN ? model : real)
-            if (!Load(input))
-            {
-                keepText = true;
-                return false;
-            }
+        if (!LoadInputs(code == PRM_MODEL_IDEAL_PLAN ? model : real, keepText))
+            return false;
         VIdealPlan& ideal = GetIdealPlan(code);
         const bool ok = ideal.Load(*this);
         detail = ideal.message;
@@ -239,12 +235,8 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
     case PRM_PLAN_OFFSET:
     case PRM_MODEL_PLAN_OFFSET:
     {
-        for (std::int32_t input : {PRM_PLAN, code == PRM_MODEL_PLAN_OFFSET ? PRM_MODEL_IDEAL_PLAN : PRM_IDEAL_PLAN})
-            if (!Load(input))
-            {
-                keepText = true;
-                return false;
-            }
+        if (!LoadInputs({PRM_PLAN, code == PRM_MODEL_PLAN_OFFSET ? PRM_MODEL_IDEAL_PLAN : PRM_IDEAL_PLAN}, keepText))
+            return false;
         auto& offset = static_cast<VPlanOffset&>(GetParameter(code));
         const bool ok = offset.Load(*this);
         detail = offset.message;
@@ -264,17 +256,6 @@ bool VDataSet::LoadListRow(std::int32_t code, std::wstring& detail, bool& keepTe
 
 bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& keepText)
 {
-    // An input that must load leaves its own last error.
-    const auto require = [this, &keepText](std::initializer_list<std::int32_t> codes)
-    {
-        for (std::int32_t input : codes)
-            if (!Load(input))
-            {
-                keepText = true;
-                return false;
-            }
-        return true;
-    };
     const double directionFactor =
         static_cast<double>(static_cast<std::int8_t>(GetMoveDirection())) * static_cast<double>(orientation);
     VParameter& profile = GetParameter(PRM_PROFILE);
@@ -296,9 +277,9 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
     case PRM_PROFILE_SLOPE_HPK:
     case PRM_PROFILE_SLOPE_FICTION:
     {
-        if (!require({PRM_PROFILE, PRM_APRINFO}))
+        if (!LoadInputs({PRM_PROFILE, PRM_APRINFO}, keepText))
             return false;
-        if (code == PRM_PROFILE_SLOPE_ELEMENT && !require({PRM_PROF_MARKS}))
+        if (code == PRM_PROFILE_SLOPE_ELEMENT && !LoadInputs({PRM_PROF_MARKS}, keepText))
             return false;
         VSlopeList& slopes = GetSlopeList(code);
         const bool ok = slopes.Build(profile, lists->profileMarks, absCoord, aprinfo, code);
@@ -307,7 +288,7 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
     }
     case PRM_APROX_PROFILE:
     {
-        if (!require({PRM_PROFILE, PRM_PROF_MARKS, PRM_PROFILE_SLOPE_ELEMENT}))
+        if (!LoadInputs({PRM_PROFILE, PRM_PROF_MARKS, PRM_PROFILE_SLOPE_ELEMENT}, keepText))
             return false;
         VParameter& ideal = GetParameter(code);
         const bool ok = ComputeIdealProfile(ideal, profile, absCoord, GetSlopeList(PRM_PROFILE_SLOPE_ELEMENT));
@@ -316,7 +297,7 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
     }
     case PRM_DIFF_PROFILE:
     {
-        if (!require({PRM_APROX_PROFILE}))
+        if (!LoadInputs({PRM_APROX_PROFILE}, keepText))
             return false;
         VParameter& deviation = GetParameter(code);
         const bool ok = ComputeProfileDeviation(deviation, profile, GetParameter(PRM_APROX_PROFILE));
@@ -337,7 +318,7 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
     }
     case PRM_JAGGY_ACCELERATION_VERTICAL:
     {
-        if (!require({PRM_JAGGY_PROFILE}))
+        if (!LoadInputs({PRM_JAGGY_PROFILE}, keepText))
             return false;
         Load(PRM_APRINFO);
         VParameter& acceleration = GetParameter(code);
@@ -348,7 +329,7 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
     }
     case PRM_JAGGY_PROFILE_OVERSTEP:
     {
-        if (!require({PRM_JAGGY_PROFILE}))
+        if (!LoadInputs({PRM_JAGGY_PROFILE}, keepText))
             return false;
         Load(PRM_APRINFO);
         VProfileOverstepList& list = lists->jaggyProfileOversteps;
@@ -359,7 +340,7 @@ bool VDataSet::LoadProfileRow(std::int32_t code, std::wstring& detail, bool& kee
     }
     case PRM_ACCELERATION_VERTICAL_OVERSTEP:
     {
-        if (!require({PRM_JAGGY_ACCELERATION_VERTICAL}))
+        if (!LoadInputs({PRM_JAGGY_ACCELERATION_VERTICAL}, keepText))
             return false;
         Load(PRM_APRINFO);
         const bool model = Load(PRM_MODEL_PLAN_ELEM_LIST) || !Load(PRM_PLAN_ELEM_LIST);

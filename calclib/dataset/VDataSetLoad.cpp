@@ -198,6 +198,17 @@ bool VDataSet::Load(std::int32_t code, std::uint16_t category)
     return LoadByRow(code, category, detail);
 }
 
+bool VDataSet::LoadInputs(std::initializer_list<std::int32_t> inputs, bool& keepText)
+{
+    for (std::int32_t input : inputs)
+        if (!Load(input))
+        {
+            keepText = true;
+            return false;
+        }
+    return true;
+}
+
 bool VDataSet::LoadMaskedFloat(std::int32_t code, std::wstring& detail)
 {
     VParameter& series = GetParameter(code);

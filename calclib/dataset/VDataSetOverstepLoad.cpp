@@ -179,17 +179,6 @@ bool VDataSet::UnloadOverstepMember(std::int32_t code)
 
 bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& keepText)
 {
-    // An input that must load leaves its own last error.
-    const auto require = [this, &keepText](std::initializer_list<std::int32_t> codes)
-    {
-        for (std::int32_t input : codes)
-            if (!Load(input))
-            {
-                keepText = true;
-                return false;
-            }
-        return true;
-    };
     const auto pointsOf = [this](std::int32_t series) -> VPointAt
     { return [this, series](std::uint64_t i) { return GetParameterAt(series, i); }; };
     const std::uint64_t count = absCoord.GetCount();
@@ -202,7 +191,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
     {
     case PRM_DIFF_WIDTH_OVERSTEP:
     {
-        if (!require({PRM_DIFF_WIDTH, PRM_CURVE_MARKS, PRM_SITUATION}))
+        if (!LoadInputs({PRM_DIFF_WIDTH, PRM_CURVE_MARKS, PRM_SITUATION}, keepText))
             return false;
         const VCurveList& curves = GetCurveList(PRM_CURVE_MARKS);
         const VAbsCoordData& coords = absCoord;
@@ -218,7 +207,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
     {
         const std::int32_t side = SideOf(code, PRM_CANTING_LEFT_OVERSTEPS);
         const std::int32_t cant = side == -1 ? PRM_PPR_POD_LEFT : PRM_PPR_POD_RIGHT;
-        if (!require({cant, PRM_SITUATION}))
+        if (!LoadInputs({cant, PRM_SITUATION}, keepText))
             return false;
         Load(PRM_OP_MARKS);
         const VAprinfo& passport = aprinfo;
@@ -235,8 +224,9 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
         return LoadStatistics(detail, keepText);
     case PRM_PR_NGR_AREAS:
     {
-        if (!require(
-                {PRM_APRINFO, PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT, PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT, PRM_SITUATION}))
+        if (!LoadInputs(
+                {PRM_APRINFO, PRM_PPR_POD_LEFT, PRM_PPR_POD_RIGHT, PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT, PRM_SITUATION},
+                keepText))
             return false;
         Load(PRM_SIDEWAYS);
         const VSidewayList& sideways = GetSidewayList();
@@ -249,7 +239,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
     }
     case PRM_EQUIVALENT_CONICITY_OVERSTEP:
     {
-        if (!require({PRM_EQUIVALENT_CONICITY, PRM_SITUATION}))
+        if (!LoadInputs({PRM_EQUIVALENT_CONICITY, PRM_SITUATION}, keepText))
             return false;
         if (!VCalcOptions::IsInitialized())
         {
@@ -284,7 +274,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
     {
         const std::int32_t side = SideOf(code, PRM_EXT_WEAR_LEFT_OVERSTEPS);
         const std::int32_t wear = side == -1 ? PRM_PPR_IZN_EXT_LEFT : PRM_PPR_IZN_EXT_RIGHT;
-        if (!require({wear}))
+        if (!LoadInputs({wear}, keepText))
             return false;
         if (!VCalcOptions::IsInitialized())
         {
@@ -300,7 +290,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
     {
         const std::int32_t side = SideOf(code, PRM_BALLAST_ARM_LEFT_OVERSTEPS);
         const std::int32_t arm = side == -1 ? PRM_BALLAST_ARM_LEFT : PRM_BALLAST_ARM_RIGHT;
-        if (!require({arm}))
+        if (!LoadInputs({arm}, keepText))
             return false;
         if (!VCalcOptions::IsInitialized())
         {
@@ -314,7 +304,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
     }
     case PRM_BALLAST_DEPTH_OVERSTEP:
     {
-        if (!require({PRM_BALLAST_DEPTH_PERCENT}))
+        if (!LoadInputs({PRM_BALLAST_DEPTH_PERCENT}, keepText))
             return false;
         const VSituation situation = local();
         return LoadBallastDepthOversteps(lists.ballastDepth, count, pointsOf(PRM_BALLAST_DEPTH_PERCENT),
@@ -355,7 +345,7 @@ bool VDataSet::LoadOverstepRow(std::int32_t code, std::wstring& detail, bool& ke
             return false;
         }
         const bool ppr = VCalcOptions::Instance().GetVar(L"IMPULSE_SOURCE").ValueIs(L"ППР");
-        if (!require({ImpulseInputCode(code, ppr)}))
+        if (!LoadInputs({ImpulseInputCode(code, ppr)}, keepText))
             return false;
         auto& list = static_cast<VImpulseOverstepList&>(*lists.Find(code));
         if (list.loaded)

@@ -42,28 +42,17 @@ VStatistics& VDataSet::GetStatistics()
 
 bool VDataSet::LoadStatistics(std::wstring& detail, bool& keepText)
 {
-    // An input that must load leaves its own last error.
-    const auto require = [this, &keepText](std::initializer_list<std::int32_t> codes)
-    {
-        for (std::int32_t input : codes)
-            if (!Load(input))
-            {
-                keepText = true;
-                return false;
-            }
-        return true;
-    };
     Trace(L"DataSet: BASE");
-    if (!require({PRM_APRINFO, PRM_ABS_COORD, PRM_PLAN_ELEM_LIST}))
+    if (!LoadInputs({PRM_APRINFO, PRM_ABS_COORD, PRM_PLAN_ELEM_LIST}, keepText))
         return false;
     Trace(L"DataSet: LEVEL");
-    if (!require({PRM_LEVEL}))
+    if (!LoadInputs({PRM_LEVEL}, keepText))
         return false;
     Trace(L"DataSet: ZLINE");
-    if (!require({PRM_LEVEL_ZLINE}))
+    if (!LoadInputs({PRM_LEVEL_ZLINE}, keepText))
         return false;
     Trace(L"DataSet: PIT");
-    if (!require({PRM_PIT_LEFT, PRM_PIT_RIGHT}))
+    if (!LoadInputs({PRM_PIT_LEFT, PRM_PIT_RIGHT}, keepText))
         return false;
     Trace(L"DataSet: RICH");
     for (std::int32_t rich : {PRM_RICH_LEFT, PRM_RICH_RIGHT})
@@ -75,7 +64,7 @@ bool VDataSet::LoadStatistics(std::wstring& detail, bool& keepText)
     {
         Warn(lastError);
         gauge = FindAvailableWidthCode();
-        if (!require({gauge}))
+        if (!LoadInputs({gauge}, keepText))
             return false;
         Warn(L"Для оценки ШК использован параметр " + GetParameterDisplayName(gauge));
     }
