@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <iterator>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -61,12 +62,69 @@ void VWaveFilter::Put(const VWavePtr& wave)
         ProcessCluster();
     cluster.push_back(wave);
     const zel::interval<double> range = wave->Range();
-    VArrival arrival{wave->MidCoord(), significantByLow.end()};
-    // A wave with an undefined end lies inside nothing and is kept out of the ordered index.
+    VArrival arrival{wave->MidCoord()};
+    // A wave with an undefined end lies inside nothing and is kept out of the buckets.
     const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
     if (ordered && (wave->Length() >= minLength || wave->Height() >= minHeight))
-        arrival.significant = significantByLow.emplace(range.left, VSignificant{range.right, Rises(*wave)});
+    {
+        arrival.significant = true;
+        arrival.rises = Rises(*wave);
+        arrival.low = range.left;
+        arrival.number = arrivals++;
+        auto bucket = BucketAbove(range.left);
+        if (bucket == buckets.begin() || std::prev(bucket)->low != range.left)
+            bucket = buckets.insert(bucket, VBucket{range.left, {}});
+        else
+            bucket = std::prev(bucket);
+        bucket->ends[arrival.rises ? 1 : 0].Push(range.right, arrival.number);
+    }
     history.push_back(arrival);
+}
+
+void VWaveFilter::VEnds::Push(double high, std::uint64_t number)
+{
+    while (!Empty() && highs.back().first >= high)
+        highs.pop_back();
+    if (Empty() && head > 0)
+    {
+        highs.clear();
+        head = 0;
+    }
+    highs.emplace_back(high, number);
+}
+
+void VWaveFilter::VEnds::Drop(std::uint64_t number)
+{
+    if (Empty() || highs[head].second != number)
+        return;
+    ++head;
+    if (Empty())
+    {
+        highs.clear();
+        head = 0;
+    }
+    else if (head >= 32 && 2 * head >= highs.size())
+    {
+        highs.erase(highs.begin(), highs.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+}
+
+std::vector<VWaveFilter::VBucket>::iterator VWaveFilter::BucketAbove(double x)
+{
+    return std::upper_bound(buckets.begin(), buckets.end(), x,
+                            [](double value, const VBucket& bucket) { return value < bucket.low; });
+}
+
+void VWaveFilter::Forget(const VArrival& arrival)
+{
+    auto bucket = BucketAbove(arrival.low);
+    if (bucket == buckets.begin() || std::prev(bucket)->low != arrival.low)
+        return;
+    bucket = std::prev(bucket);
+    bucket->ends[arrival.rises ? 1 : 0].Drop(arrival.number);
+    if (bucket->ends[0].Empty() && bucket->ends[1].Empty())
+        buckets.erase(bucket);
 }
 
 void VWaveFilter::Clear()
@@ -78,11 +136,13 @@ bool VWaveFilter::HoldsOpposite(const VWave& wave) const
 {
     // Strictly inside: both ends of the inner wave lie strictly between those of the outer one.
     const zel::interval<double> outer = wave.Range();
-    const bool rises = Rises(wave);
-    for (auto it = significantByLow.upper_bound(outer.left); it != significantByLow.end() && it->first < outer.right;
-         ++it)
+    const std::size_t opposite = Rises(wave) ? 0 : 1;
+    auto bucket = std::upper_bound(buckets.begin(), buckets.end(), outer.left,
+                                   [](double value, const VBucket& b) { return value < b.low; });
+    for (; bucket != buckets.end() && bucket->low < outer.right; ++bucket)
     {
-        if (it->second.high < outer.right && it->second.rises != rises)
+        const VEnds& ends = bucket->ends[opposite];
+        if (!ends.Empty() && ends.Least() < outer.right)
             return true;
     }
     return false;
@@ -98,8 +158,8 @@ void VWaveFilter::ProcessCluster()
     cluster.clear();
     while (!history.empty() && std::fabs(history.back().mid - history.front().mid) > HISTORY_LENGTH)
     {
-        if (history.front().significant != significantByLow.end())
-            significantByLow.erase(history.front().significant);
+        if (history.front().significant)
+            Forget(history.front());
         history.pop_front();
     }
 }
