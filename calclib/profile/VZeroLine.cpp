@@ -264,9 +264,18 @@ VZeroLineSegment VZeroLine::FindSegment(double x) const
     const VZeroLineSegment none{points.size(), points.size()};
     if (points.empty() || x < points.front().x || x > points.back().x)
         return none;
+    // The first point not left of x: the hinted one or the next when x lies in their segments.
+    const std::size_t hinted = hint.right.load(std::memory_order_relaxed);
+    for (std::size_t k = hinted; k <= hinted + 1; ++k)
+        if (k >= 1 && k < points.size() && points[k - 1].x < x && x <= points[k].x)
+        {
+            hint.right.store(k, std::memory_order_relaxed);
+            return VZeroLineSegment{k - 1, k};
+        }
     const auto found =
         std::lower_bound(points.begin(), points.end(), x, [](const point_t& p, double value) { return p.x < value; });
     const std::size_t k = static_cast<std::size_t>(found - points.begin());
+    hint.right.store(k, std::memory_order_relaxed);
     return k == 0 ? VZeroLineSegment{0, 0} : VZeroLineSegment{k - 1, k};
 }
 
@@ -387,8 +396,8 @@ std::size_t VZeroLine::LowerBound(const zel::interval<double>& range) const
 std::size_t VZeroLine::CountPointsInRange(const zel::interval<double>& range) const
 {
     std::size_t count = 0;
-    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range)); i != points.end() && i->x <= range.right;
-         ++i)
+    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range));
+         i != points.end() && i->x <= range.right; ++i)
         if (range.contains(i->x))
             ++count;
     return count;
@@ -396,8 +405,8 @@ std::size_t VZeroLine::CountPointsInRange(const zel::interval<double>& range) co
 
 bool VZeroLine::HasSideInRange(const zel::interval<double>& range, std::int32_t side) const
 {
-    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range)); i != points.end() && i->x <= range.right;
-         ++i)
+    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range));
+         i != points.end() && i->x <= range.right; ++i)
         if (range.contains(i->x) && Sign(i->y) == side)
             return true;
     return false;
