@@ -71,11 +71,12 @@ void VWaveFilter::Put(const VWavePtr& wave)
         arrival.rises = Rises(*wave);
         arrival.low = range.left;
         arrival.number = arrivals++;
-        auto bucket = BucketAbove(range.left);
-        if (bucket == buckets.begin() || std::prev(bucket)->low != range.left)
-            bucket = buckets.insert(bucket, VBucket{range.left, {}});
+        const std::size_t above = BucketAbove(range.left, putHint);
+        VBucket* bucket = nullptr;
+        if (above == 0 || buckets[above - 1].low != range.left)
+            bucket = &*buckets.insert(buckets.begin() + static_cast<std::ptrdiff_t>(above), VBucket{range.left, {}});
         else
-            bucket = std::prev(bucket);
+            bucket = &buckets[above - 1];
         bucket->ends[arrival.rises ? 1 : 0].Push(range.right, arrival.number);
     }
     history.push_back(arrival);
@@ -110,21 +111,39 @@ void VWaveFilter::VEnds::Drop(std::uint64_t number)
     }
 }
 
-std::vector<VWaveFilter::VBucket>::iterator VWaveFilter::BucketAbove(double x)
+std::size_t VWaveFilter::BucketAbove(double x, std::size_t& hint) const
 {
-    return std::upper_bound(buckets.begin(), buckets.end(), x,
-                            [](double value, const VBucket& bucket) { return value < bucket.low; });
+    const std::size_t count = buckets.size();
+    std::size_t above = std::min(hint, count);
+    for (int step = 0; step < 4; ++step)
+    {
+        if (above < count && !(x < buckets[above].low))
+            ++above;
+        else if (above > 0 && x < buckets[above - 1].low)
+            --above;
+        else
+        {
+            hint = above;
+            return above;
+        }
+    }
+    above = static_cast<std::size_t>(std::upper_bound(buckets.begin(), buckets.end(), x,
+                                                      [](double value, const VBucket& bucket)
+                                                      { return value < bucket.low; }) -
+                                     buckets.begin());
+    hint = above;
+    return above;
 }
 
 void VWaveFilter::Forget(const VArrival& arrival)
 {
-    auto bucket = BucketAbove(arrival.low);
-    if (bucket == buckets.begin() || std::prev(bucket)->low != arrival.low)
+    const std::size_t above = BucketAbove(arrival.low, forgetHint);
+    if (above == 0 || buckets[above - 1].low != arrival.low)
         return;
-    bucket = std::prev(bucket);
-    bucket->ends[arrival.rises ? 1 : 0].Drop(arrival.number);
-    if (bucket->ends[0].Empty() && bucket->ends[1].Empty())
-        buckets.erase(bucket);
+    VBucket& bucket = buckets[above - 1];
+    bucket.ends[arrival.rises ? 1 : 0].Drop(arrival.number);
+    if (bucket.ends[0].Empty() && bucket.ends[1].Empty())
+        buckets.erase(buckets.begin() + static_cast<std::ptrdiff_t>(above - 1));
 }
 
 void VWaveFilter::Clear()
@@ -137,9 +156,8 @@ bool VWaveFilter::HoldsOpposite(const VWave& wave) const
     // Strictly inside: both ends of the inner wave lie strictly between those of the outer one.
     const zel::interval<double> outer = wave.Range();
     const std::size_t opposite = Rises(wave) ? 0 : 1;
-    auto bucket = std::upper_bound(buckets.begin(), buckets.end(), outer.left,
-                                   [](double value, const VBucket& b) { return value < b.low; });
-    for (; bucket != buckets.end() && bucket->low < outer.right; ++bucket)
+    for (auto bucket = buckets.begin() + static_cast<std::ptrdiff_t>(BucketAbove(outer.left, testHint));
+         bucket != buckets.end() && bucket->low < outer.right; ++bucket)
     {
         const VEnds& ends = bucket->ends[opposite];
         if (!ends.Empty() && ends.Least() < outer.right)

@@ -58,8 +58,9 @@ private:
         std::uint64_t number = 0;
     };
 
-    // The first bucket whose smaller end is above x.
-    std::vector<VBucket>::iterator BucketAbove(double x);
+    // The index of the first bucket whose smaller end is above x, looked for from the hint on and left in it:
+    // the waves of one extremum come and go one bucket after another.
+    std::size_t BucketAbove(double x, std::size_t& hint) const;
     void Forget(const VArrival& arrival);
     void ProcessCluster();
     bool HoldsOpposite(const VWave& wave) const;
@@ -70,8 +71,11 @@ private:
     // significant ones also in buckets by their smaller end coordinate, ascending, so that the waves inside
     // another are found without a pass over the whole history.
     std::deque<VArrival> history;
-    std::vector<VBucket> buckets;
+    std::deque<VBucket> buckets;
     std::uint64_t arrivals = 0;
+    std::size_t putHint = 0;
+    std::size_t forgetHint = 0;
+    mutable std::size_t testHint = 0;
     double minHeight;
     double minLength;
 };
