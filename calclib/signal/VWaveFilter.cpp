@@ -74,7 +74,7 @@ void VWaveFilter::Put(const VWavePtr& wave)
         const std::size_t above = BucketAbove(range.left, putHint);
         VBucket* bucket = nullptr;
         if (above == 0 || buckets[above - 1].low != range.left)
-            bucket = &*buckets.insert(buckets.begin() + static_cast<std::ptrdiff_t>(above), VBucket{range.left, {}});
+            bucket = &buckets.Insert(above, range.left);
         else
             bucket = &buckets[above - 1];
         bucket->ends[arrival.rises ? 1 : 0].Push(range.right, arrival.number);
@@ -135,6 +135,45 @@ std::size_t VWaveFilter::BucketAbove(double x, std::size_t& hint) const
     return above;
 }
 
+VWaveFilter::VBucket& VWaveFilter::VBuckets::Insert(std::size_t i, double low)
+{
+    if (i == 0 && head == 0 && !store.empty())
+    {
+        // Room before the first bucket for as many again as there are.
+        const std::size_t room = std::max<std::size_t>(8, store.size() / 2);
+        store.insert(store.begin(), room, VBucket{});
+        head = room;
+    }
+    if (i == 0 && head > 0)
+    {
+        --head;
+        store[head] = VBucket{low, {}};
+        return store[head];
+    }
+    return *store.insert(store.begin() + static_cast<std::ptrdiff_t>(head + i), VBucket{low, {}});
+}
+
+void VWaveFilter::VBuckets::Erase(std::size_t i)
+{
+    if (i > 0)
+    {
+        store.erase(store.begin() + static_cast<std::ptrdiff_t>(head + i));
+        return;
+    }
+    store[head] = VBucket{};
+    ++head;
+    if (head == store.size())
+    {
+        store.clear();
+        head = 0;
+    }
+    else if (head >= 64 && 2 * head >= store.size())
+    {
+        store.erase(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+}
+
 void VWaveFilter::Forget(const VArrival& arrival)
 {
     const std::size_t above = BucketAbove(arrival.low, forgetHint);
@@ -143,7 +182,7 @@ void VWaveFilter::Forget(const VArrival& arrival)
     VBucket& bucket = buckets[above - 1];
     bucket.ends[arrival.rises ? 1 : 0].Drop(arrival.number);
     if (bucket.ends[0].Empty() && bucket.ends[1].Empty())
-        buckets.erase(buckets.begin() + static_cast<std::ptrdiff_t>(above - 1));
+        buckets.Erase(above - 1);
 }
 
 void VWaveFilter::Clear()
@@ -156,7 +195,7 @@ bool VWaveFilter::HoldsOpposite(const VWave& wave) const
     // Strictly inside: both ends of the inner wave lie strictly between those of the outer one.
     const zel::interval<double> outer = wave.Range();
     const std::size_t opposite = Rises(wave) ? 0 : 1;
-    for (auto bucket = buckets.begin() + static_cast<std::ptrdiff_t>(BucketAbove(outer.left, testHint));
+    for (const VBucket* bucket = buckets.begin() + BucketAbove(outer.left, testHint);
          bucket != buckets.end() && bucket->low < outer.right; ++bucket)
     {
         const VEnds& ends = bucket->ends[opposite];

@@ -49,6 +49,23 @@ private:
         double low = 0;
         std::array<VEnds, 2> ends;
     };
+    // The buckets in order, in one block with room before the first, so that buckets come and go at either
+    // end without moving the others.
+    class VBuckets
+    {
+    public:
+        std::size_t size() const { return store.size() - head; }
+        VBucket& operator[](std::size_t i) { return store[head + i]; }
+        const VBucket& operator[](std::size_t i) const { return store[head + i]; }
+        const VBucket* begin() const { return store.data() + head; }
+        const VBucket* end() const { return store.data() + store.size(); }
+        VBucket& Insert(std::size_t i, double low);
+        void Erase(std::size_t i);
+
+    private:
+        std::vector<VBucket> store;
+        std::size_t head = 0;
+    };
     struct VArrival
     {
         double mid = 0;
@@ -71,7 +88,7 @@ private:
     // significant ones also in buckets by their smaller end coordinate, ascending, so that the waves inside
     // another are found without a pass over the whole history.
     std::deque<VArrival> history;
-    std::deque<VBucket> buckets;
+    VBuckets buckets;
     std::uint64_t arrivals = 0;
     std::size_t putHint = 0;
     std::size_t forgetHint = 0;
