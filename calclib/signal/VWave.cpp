@@ -196,11 +196,9 @@ template <class T> struct VReusingAllocator
 
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order)
 {
-    auto wave = std::allocate_shared<VWave>(VReusingAllocator<VWave>());
-    wave->first = a;
-    wave->second = b;
     const double from = std::min(a.coord, b.coord) - 1.0;
     const double to = std::max(a.coord, b.coord) + 1.0;
+    VPointSpan points;
     if (order == 0)
     {
         VPointSequence taken;
@@ -209,17 +207,24 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
             if (point.coord >= from && point.coord <= to)
                 taken.push_back(point);
         }
-        wave->points = VPointSpan(taken);
-        return wave;
+        points = VPointSpan(taken);
     }
-    // Ordered coordinates: the points in range are one stretch of the source.
-    const bool ascending = order > 0;
-    const auto begin = std::partition_point(source.begin(), source.end(),
-                                            [&](const VPoint& p) { return ascending ? p.coord < from : p.coord > to; });
-    const auto end = std::partition_point(begin, source.end(),
-                                          [&](const VPoint& p) { return ascending ? p.coord <= to : p.coord >= from; });
-    wave->points = source.Sub(begin, end);
-    return wave;
+    else if (order > 0)
+    {
+        // Ordered coordinates: the points in range are one stretch of the source.
+        const auto begin =
+            std::partition_point(source.begin(), source.end(), [from](const VPoint& p) { return p.coord < from; });
+        const auto end = std::partition_point(begin, source.end(), [to](const VPoint& p) { return p.coord <= to; });
+        points = source.Sub(begin, end);
+    }
+    else
+    {
+        const auto begin =
+            std::partition_point(source.begin(), source.end(), [to](const VPoint& p) { return p.coord > to; });
+        const auto end = std::partition_point(begin, source.end(), [from](const VPoint& p) { return p.coord >= from; });
+        points = source.Sub(begin, end);
+    }
+    return std::allocate_shared<VWave>(VReusingAllocator<VWave>(), a, b, std::move(points));
 }
 
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source)
