@@ -38,7 +38,7 @@ void VFindWave::Clear()
 void VFindWave::FormWaves()
 {
     const VExtremum& last = *window.back();
-    const std::int32_t order = PointDequeCoordOrder(last.points);
+    const std::int32_t order = last.pointsOrder ? *last.pointsOrder : PointDequeCoordOrder(last.points);
     // The least and the greatest value of the extremums after the candidate, the last one included; an
     // undefined value crosses nothing.
     double least = std::numeric_limits<double>::infinity();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "calclib/signal/VPoint.h"
@@ -19,6 +20,8 @@ struct VExtremum
     std::int32_t sign = 0;
     // The wave finder ignores an extremum whose skip is not 0.
     std::int32_t skip = 0;
+    // PointDequeCoordOrder of the points when their maker kept count of it.
+    std::optional<std::int32_t> pointsOrder;
 };
 
 struct VWave;
