@@ -41,6 +41,7 @@ void VFindWave::FormWaves()
     const std::int32_t order = last.pointsOrder ? *last.pointsOrder : PointDequeCoordOrder(last.points);
     // The least and the greatest value of the extremums after the candidate, the last one included; an
     // undefined value crosses nothing.
+    VStretchHint stretch;
     double least = std::numeric_limits<double>::infinity();
     double greatest = -std::numeric_limits<double>::infinity();
     // Newest candidate first: the pair of the last extremum with itself comes out first.
@@ -66,6 +67,6 @@ void VFindWave::FormWaves()
             if (least < low || greatest > high)
                 continue;
         }
-        Emit(MakeWave(candidate.point, last.point, last.points, order));
+        Emit(MakeWave(candidate.point, last.point, last.points, order, stretch));
     }
 }

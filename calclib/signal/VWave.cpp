@@ -194,7 +194,34 @@ template <class T> struct VReusingAllocator
 };
 } // namespace
 
-VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order)
+namespace
+{
+// Most steps from a hint before a search over the whole source.
+constexpr int HINT_STEPS = 16;
+
+// The first point of [first, last) for which the predicate, true on a leading part only, is false: walked to
+// from the hint when it lies near.
+template <class Predicate>
+const VPoint* PartitionFrom(const VPoint* first, const VPoint* last, const VPoint* hint, Predicate predicate)
+{
+    if (hint != nullptr && hint >= first && hint <= last)
+    {
+        const VPoint* p = hint;
+        for (int step = 0; step < HINT_STEPS; ++step)
+        {
+            if (p != last && predicate(*p))
+                ++p;
+            else if (p != first && !predicate(*(p - 1)))
+                --p;
+            else
+                return p;
+        }
+    }
+    return std::partition_point(first, last, predicate);
+}
+} // namespace
+
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order, VStretchHint& hint)
 {
     const double from = std::min(a.coord, b.coord) - 1.0;
     const double to = std::max(a.coord, b.coord) + 1.0;
@@ -212,19 +239,29 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
     else if (order > 0)
     {
         // Ordered coordinates: the points in range are one stretch of the source.
-        const auto begin =
-            std::partition_point(source.begin(), source.end(), [from](const VPoint& p) { return p.coord < from; });
-        const auto end = std::partition_point(begin, source.end(), [to](const VPoint& p) { return p.coord <= to; });
+        const VPoint* begin =
+            PartitionFrom(source.begin(), source.end(), hint.begin, [from](const VPoint& p) { return p.coord < from; });
+        const VPoint* end =
+            PartitionFrom(begin, source.end(), hint.end, [to](const VPoint& p) { return p.coord <= to; });
+        hint = {begin, end};
         points = source.Sub(begin, end);
     }
     else
     {
-        const auto begin =
-            std::partition_point(source.begin(), source.end(), [to](const VPoint& p) { return p.coord > to; });
-        const auto end = std::partition_point(begin, source.end(), [from](const VPoint& p) { return p.coord >= from; });
+        const VPoint* begin =
+            PartitionFrom(source.begin(), source.end(), hint.begin, [to](const VPoint& p) { return p.coord > to; });
+        const VPoint* end =
+            PartitionFrom(begin, source.end(), hint.end, [from](const VPoint& p) { return p.coord >= from; });
+        hint = {begin, end};
         points = source.Sub(begin, end);
     }
     return std::allocate_shared<VWave>(VReusingAllocator<VWave>(), a, b, std::move(points));
+}
+
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order)
+{
+    VStretchHint hint;
+    return MakeWave(a, b, source, order, hint);
 }
 
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source)
