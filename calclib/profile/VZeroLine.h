@@ -155,6 +155,8 @@ private:
     };
 
     bool HasEnds(const VZeroLineSegment& segment) const;
+    // IsProper, with the segment's two points when it is.
+    bool ProperEnds(const VZeroLineSegment& segment, const point_t*& a, const point_t*& c) const;
 
     std::int32_t kind = BUILT_KIND;
     VZeroLineRepository mainRepository;
