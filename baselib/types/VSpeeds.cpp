@@ -1,6 +1,7 @@
 #include "baselib/types/VSpeeds.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "baselib/strlib/VException.h"
 
@@ -106,7 +107,7 @@ VSpeedCategory CategoryFromCode(VSpeedCategory code)
 VSpeeds::VSpeeds(VSpeed all)
 {
     for (VSpeedCategory category : AllSpeedCategories)
-        speeds[category] = all;
+        Put(category, all);
 }
 
 VSpeeds::VSpeeds(VSpeed passenger, VSpeed freight) : VSpeeds(passenger, freight, UnsetSpeed) {}
@@ -131,10 +132,25 @@ VSpeeds::VSpeeds(VSpeed passenger, VSpeed freight, VSpeed emptyFreight, VSpeed h
             SetSpeed(category, highSpeed);
 }
 
+void VSpeeds::Put(VSpeedCategory category, VSpeed speed)
+{
+    if (category >= values.size())
+        OUT_OF_BOUNDS_ERROR;
+    values[category] = speed;
+    present = static_cast<std::uint16_t>(present | 1U << category);
+}
+
+void VSpeeds::Remove(VSpeedCategory category)
+{
+    if (category >= values.size())
+        return;
+    values[category] = UnsetSpeed;
+    present = static_cast<std::uint16_t>(present & ~(1U << category));
+}
+
 const VSpeed& VSpeeds::GetSpeed(VSpeedCategory category) const
 {
-    auto found = speeds.find(category);
-    return found == speeds.end() ? UnsetSpeed : found->second;
+    return category < values.size() && IsPresent(category) ? values[category] : UnsetSpeed;
 }
 
 bool VSpeeds::HasSpeed(VSpeedCategory category) const
@@ -144,10 +160,10 @@ bool VSpeeds::HasSpeed(VSpeedCategory category) const
 
 VSpeed VSpeeds::GetMaxSpeed() const
 {
-    if (speeds.empty())
+    if (present == 0)
         return UnsetSpeed;
-    VSpeed best = speeds.begin()->second;
-    for (const auto& [category, speed] : speeds)
+    VSpeed best = values[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(present)))];
+    for (const auto [category, speed] : GetEntries())
         if (best.IsSet() && (!speed.IsSet() || best.GetValue() < speed.GetValue()))
             best = speed;
     return best;
@@ -157,7 +173,7 @@ VSpeed VSpeeds::GetMaxSpeedIn(std::span<const VSpeedCategory> categories) const
 {
     bool first = true;
     VSpeed best = UnsetSpeed;
-    for (const auto& [category, speed] : speeds)
+    for (const auto [category, speed] : GetEntries())
     {
         if (std::find(categories.begin(), categories.end(), category) == categories.end())
             continue;
@@ -202,16 +218,7 @@ bool VSpeeds::HasFastFreight() const
 
 bool VSpeeds::Differs(const VSpeeds& a, const VSpeeds& b)
 {
-    for (VSpeedCategory category : AllSpeedCategories)
-    {
-        auto inA = a.speeds.find(category);
-        auto inB = b.speeds.find(category);
-        bool presentA = inA != a.speeds.end();
-        bool presentB = inB != b.speeds.end();
-        if (presentA != presentB || (presentA && inA->second != inB->second))
-            return true;
-    }
-    return false;
+    return a != b;
 }
 
 bool VSpeeds::AnyLower(const VSpeeds& a, const VSpeeds& b)
@@ -242,15 +249,15 @@ VSpeeds VSpeeds::LowerWhere(const VSpeeds& a, const VSpeeds& b)
 void VSpeeds::SetSpeed(VSpeedCategory category, VSpeed speed)
 {
     if (speed.IsSet())
-        speeds[category] = speed;
+        Put(category, speed);
     else
-        speeds.erase(category);
+        Remove(category);
 }
 
 void VSpeeds::Erase(VSpeedCategory category)
 {
     if (HasSpeed(category))
-        speeds.erase(category);
+        Remove(category);
 }
 
 void VSpeeds::ReduceAll(std::int32_t amount)
@@ -259,20 +266,20 @@ void VSpeeds::ReduceAll(std::int32_t amount)
     if (!max.IsSet())
         return;
     std::int32_t target = ReducedValue(max.GetValue(), amount);
-    for (auto& [category, speed] : speeds)
+    for (const auto [category, speed] : GetEntries())
         if (speed.IsSet() && speed.GetValue() > target)
-            speed = target;
+            values[category] = target;
 }
 
 void VSpeeds::ReduceCategory(VSpeedCategory category, std::int32_t amount)
 {
-    auto found = speeds.find(category);
-    if (found == speeds.end() || !found->second.IsSet())
+    if (!HasSpeed(category))
         return;
-    found->second = ReducedValue(found->second.GetValue(), amount);
+    VSpeed& speed = values[category];
+    speed = ReducedValue(speed.GetValue(), amount);
     // An empty freight train never runs faster than a loaded one.
     if (category == FreightCategory && HasSpeed(EmptyFreightCategory))
-        speeds[EmptyFreightCategory] = std::min(speeds[EmptyFreightCategory].GetValue(), found->second.GetValue());
+        values[EmptyFreightCategory] = std::min(values[EmptyFreightCategory].GetValue(), speed.GetValue());
 }
 
 bool VSpeeds::LimitAll(VSpeed limit)
@@ -281,21 +288,20 @@ bool VSpeeds::LimitAll(VSpeed limit)
     if (!max.IsSet() || (limit.IsSet() && limit.GetValue() >= max.GetValue()))
         return false;
     std::int32_t target = limit.GetValue() < 1 ? 0 : limit.GetValue();
-    for (auto& [category, speed] : speeds)
+    for (const auto [category, speed] : GetEntries())
         if (speed.IsSet() && speed.GetValue() > target)
-            speed = target;
+            values[category] = target;
     return true;
 }
 
 bool VSpeeds::LimitCategory(VSpeedCategory category, VSpeed limit)
 {
-    auto found = speeds.find(category);
-    if (found == speeds.end() || !found->second.IsSet())
+    if (!HasSpeed(category))
         return false;
-    if (limit.IsSet() && limit.GetValue() >= found->second.GetValue())
+    if (limit.IsSet() && limit.GetValue() >= values[category].GetValue())
         return false;
     if (limit.IsSet())
-        found->second = limit;
+        values[category] = limit;
     return true;
 }
 
@@ -387,7 +393,7 @@ std::size_t VSpeeds::Pack(std::span<std::uint16_t> words) const
 
 std::size_t VSpeeds::Unpack(std::span<const std::uint16_t> words)
 {
-    speeds.clear();
+    Clear();
     if (words.size() < 2)
         OUT_OF_BOUNDS_ERROR;
     std::uint16_t mask = words[0];
@@ -398,12 +404,12 @@ std::size_t VSpeeds::Unpack(std::span<const std::uint16_t> words)
             continue;
         if (next >= words.size())
         {
-            speeds.clear();
+            Clear();
             OUT_OF_BOUNDS_ERROR;
         }
         std::int16_t value = static_cast<std::int16_t>(words[next++]);
         if (value >= 0)
-            speeds[category] = value;
+            Put(category, value);
     }
     return next;
 }

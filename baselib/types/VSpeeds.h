@@ -3,12 +3,15 @@
 // Speeds in km/h and the permitted speeds of a track section by train category.
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 
 // One speed in km/h; -1 means that no speed is given.
 class VSpeed
@@ -103,8 +106,72 @@ enum class VMainSpeedKind
     AllCategories,    // the maximum over every category
 };
 
+// The present entries of a speed set as (category, speed) pairs in code order; a copy of the set, so it stays
+// valid while the set changes.
+class VSpeedEntries
+{
+public:
+    using value_type = std::pair<VSpeedCategory, VSpeed>;
+
+    class iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = VSpeedEntries::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = value_type;
+        using pointer = void;
+
+        iterator() = default;
+        value_type operator*() const { return {category, (*values)[category]}; }
+        iterator& operator++()
+        {
+            category = Next(present, category + 1);
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator was = *this;
+            ++*this;
+            return was;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.category == b.category; }
+
+    private:
+        friend class VSpeedEntries;
+        iterator(const std::array<VSpeed, 14>* values, std::uint16_t present, std::size_t category)
+            : values(values), present(present), category(category)
+        {
+        }
+
+        const std::array<VSpeed, 14>* values = nullptr;
+        std::uint16_t present = 0;
+        std::size_t category = 14;
+    };
+    using const_iterator = iterator;
+
+    VSpeedEntries(const std::array<VSpeed, 14>& values, std::uint16_t present) : values(values), present(present) {}
+
+    iterator begin() const { return iterator(&values, present, Next(present, 0)); }
+    iterator end() const { return iterator(&values, present, values.size()); }
+    std::size_t size() const { return static_cast<std::size_t>(std::popcount(present)); }
+    bool empty() const { return present == 0; }
+
+private:
+    // The first present category from the one given, 14 when none.
+    static std::size_t Next(std::uint16_t present, std::size_t from)
+    {
+        const unsigned rest = from < 14 ? static_cast<unsigned>(present) >> from : 0;
+        return rest == 0 ? 14 : from + static_cast<std::size_t>(std::countr_zero(rest));
+    }
+
+    std::array<VSpeed, 14> values;
+    std::uint16_t present;
+};
+
 // Speeds of a section by category, ordered by code. A category counts as set when it is present with a
-// speed other than -1; a present entry holding -1 counts as unset everywhere.
+// speed other than -1; a present entry holding -1 counts as unset everywhere. A small flat value: copying it
+// allocates nothing.
 class VSpeeds
 {
 public:
@@ -131,8 +198,8 @@ public:
     bool HasPassFreightSpeed() const;
     bool HasSpecialCategory() const;
     bool HasFastFreight() const;
-    bool IsEmpty() const { return speeds.empty(); }
-    const std::map<VSpeedCategory, VSpeed>& GetEntries() const { return speeds; }
+    bool IsEmpty() const { return present == 0; }
+    VSpeedEntries GetEntries() const { return VSpeedEntries(values, present); }
 
     // A category present in one set only, or present in both with different values.
     static bool Differs(const VSpeeds& a, const VSpeeds& b);
@@ -141,10 +208,10 @@ public:
     // b's speed in every category where both are set and b is lower.
     static VSpeeds LowerWhere(const VSpeeds& a, const VSpeeds& b);
 
-    // An unset speed removes the category.
+    // An unset speed removes the category. Throws for a code above 13.
     void SetSpeed(VSpeedCategory category, VSpeed speed);
     void Erase(VSpeedCategory category);
-    void Clear() { speeds.clear(); }
+    void Clear() { *this = VSpeeds(); }
     void ReduceAll(std::int32_t amount);
     void ReduceCategory(VSpeedCategory category, std::int32_t amount);
     bool LimitAll(VSpeed limit);
@@ -165,8 +232,15 @@ public:
 
 private:
     std::wstring SpecialItemsText() const;
+    bool IsPresent(VSpeedCategory category) const { return (present >> category & 1U) != 0; }
+    // Makes the category present with the speed; throws for a code above 13.
+    void Put(VSpeedCategory category, VSpeed speed);
+    void Remove(VSpeedCategory category);
 
-    std::map<VSpeedCategory, VSpeed> speeds;
+    // By category code; an absent category holds -1, so that equal sets compare equal member by member.
+    std::array<VSpeed, 14> values{};
+    // Bit c: category c is present.
+    std::uint16_t present = 0;
 };
 
 // The lower speed of each category, an unset speed losing; a category unset in both stays absent.

@@ -48,8 +48,6 @@ public:
         if (output.empty())
             OUT_OF_BOUNDS_ERROR;
         output.pop_front();
-        if (output.empty())
-            output.shrink_to_fit();
     }
     void Flush() override {}
     void Clear() override {}

@@ -69,16 +69,47 @@ namespace
 constexpr VNormTable<VGeometryNormRow> Table617 = MakeNormTable(GeometryNorms617);
 constexpr VNormTable<VGeometryNormRow> Table436 = MakeNormTable(GeometryNorms436);
 
+// The degrees whose rows are kept per speeds looked up.
+constexpr VDegree KEPT_DEGREES = 5;
+
+// The row of each degree for one table and pair of speeds: the checks of a wave ask for every degree in turn
+// at the same speeds, and a ride has few speeds.
+struct VRowsAtSpeeds
+{
+    const VNormTable<VGeometryNormRow>* table = nullptr;
+    VSpeed max;
+    VSpeed freight;
+    std::array<const VGeometryNormRow*, KEPT_DEGREES> rows{};
+};
+
 // Partition on the greatest-speed bands, then the first row of the degree that holds the place's speeds.
 const VGeometryNormRow& FindGeometryRow(VDegree degree, const VSpeeds& speeds)
 {
     const VNormTable<VGeometryNormRow>& table = IsCP617InForce() ? Table617 : Table436;
     const VSpeed max = BandedMaxSpeed(table, speeds);
     const VSpeed freight = speeds.GetSpeed(FreightCategory);
-    for (auto row = FirstRowAtOrBelow(table.rows, max); row != table.rows.end(); ++row)
-        if (row->degree == degree && RowHoldsSpeeds(*row, max, freight))
-            return *row;
-    return EmptyNormRow<VGeometryNormRow>;
+    if (degree < 0 || degree >= KEPT_DEGREES)
+    {
+        for (auto row = FirstRowAtOrBelow(table.rows, max); row != table.rows.end(); ++row)
+            if (row->degree == degree && RowHoldsSpeeds(*row, max, freight))
+                return *row;
+        return EmptyNormRow<VGeometryNormRow>;
+    }
+    thread_local VRowsAtSpeeds last;
+    if (last.table != &table || last.max != max || last.freight != freight)
+    {
+        last = VRowsAtSpeeds{&table, max, freight, {}};
+        for (auto row = FirstRowAtOrBelow(table.rows, max); row != table.rows.end(); ++row)
+        {
+            if (row->degree < 0 || row->degree >= KEPT_DEGREES)
+                continue;
+            const VGeometryNormRow*& kept = last.rows[static_cast<std::size_t>(row->degree)];
+            if (kept == nullptr && RowHoldsSpeeds(*row, max, freight))
+                kept = &*row;
+        }
+    }
+    const VGeometryNormRow* row = last.rows[static_cast<std::size_t>(degree)];
+    return row != nullptr ? *row : EmptyNormRow<VGeometryNormRow>;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iomanip>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -264,9 +265,25 @@ VZeroLineSegment VZeroLine::FindSegment(double x) const
     const VZeroLineSegment none{points.size(), points.size()};
     if (points.empty() || x < points.front().x || x > points.back().x)
         return none;
+    // The first point not left of x: the hinted one or the next when x lies in their segments.
+    const std::size_t hinted = hint.right.load(std::memory_order_relaxed);
+    if (hinted >= 1 && hinted < points.size())
+    {
+        auto left = points.begin() + static_cast<std::ptrdiff_t>(hinted - 1);
+        for (std::size_t k = hinted; k <= hinted + 1 && k < points.size(); ++k, ++left)
+        {
+            const auto right = std::next(left);
+            if (left->x < x && x <= right->x)
+            {
+                hint.right.store(k, std::memory_order_relaxed);
+                return VZeroLineSegment{k - 1, k};
+            }
+        }
+    }
     const auto found =
         std::lower_bound(points.begin(), points.end(), x, [](const point_t& p, double value) { return p.x < value; });
     const std::size_t k = static_cast<std::size_t>(found - points.begin());
+    hint.right.store(k, std::memory_order_relaxed);
     return k == 0 ? VZeroLineSegment{0, 0} : VZeroLineSegment{k - 1, k};
 }
 
@@ -275,19 +292,31 @@ bool VZeroLine::HasEnds(const VZeroLineSegment& segment) const
     return segment.left < points.size() && segment.right < points.size();
 }
 
+bool VZeroLine::ProperEnds(const VZeroLineSegment& segment, const point_t*& a, const point_t*& c) const
+{
+    if (!HasEnds(segment) || segment.right != segment.left + 1)
+        return false;
+    auto left = points.begin() + static_cast<std::ptrdiff_t>(segment.left);
+    a = &*left;
+    c = &*std::next(left);
+    return !SamePoint(*a, *c);
+}
+
 bool VZeroLine::IsProper(const VZeroLineSegment& segment) const
 {
-    return HasEnds(segment) && segment.right == segment.left + 1 &&
-           !SamePoint(points[segment.left], points[segment.right]);
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    return ProperEnds(segment, a, c);
 }
 
 double VZeroLine::GetValue(double x) const
 {
-    const VZeroLineSegment segment = FindSegment(x);
-    if (!IsProper(segment))
+    const point_t* left = nullptr;
+    const point_t* right = nullptr;
+    if (!ProperEnds(FindSegment(x), left, right))
         return defaultValue;
-    const point_t& a = points[segment.left];
-    const point_t& c = points[segment.right];
+    const point_t& a = *left;
+    const point_t& c = *right;
     if (a.y == c.y)
         return a.y;
     // The fraction form keeps the sentinel segments (x at ∓DBL_MAX) finite.
@@ -296,36 +325,38 @@ double VZeroLine::GetValue(double x) const
 
 VLineEquation VZeroLine::GetSegmentLine(double x) const
 {
-    const VZeroLineSegment segment = FindSegment(x);
-    if (!IsProper(segment))
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    if (!ProperEnds(FindSegment(x), a, c))
         return HorizontalLine(defaultValue);
-    return LineByTwoPoints(points[segment.left], points[segment.right]);
+    return LineByTwoPoints(*a, *c);
 }
 
 point_t VZeroLine::GetSegmentPeakPoint(double x) const
 {
-    const VZeroLineSegment segment = FindSegment(x);
-    if (!IsProper(segment))
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    if (!ProperEnds(FindSegment(x), a, c))
         return {x, defaultValue};
-    const point_t& a = points[segment.left];
-    const point_t& c = points[segment.right];
-    return std::fabs(c.y) > std::fabs(a.y) ? c : a;
+    return std::fabs(c->y) > std::fabs(a->y) ? *c : *a;
 }
 
 double VZeroLine::GetSegmentMaxAbs(double x) const
 {
-    const VZeroLineSegment segment = FindSegment(x);
-    if (!IsProper(segment))
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    if (!ProperEnds(FindSegment(x), a, c))
         return defaultValue;
-    return std::max(std::fabs(points[segment.left].y), std::fabs(points[segment.right].y));
+    return std::max(std::fabs(a->y), std::fabs(c->y));
 }
 
 double VZeroLine::GetSegmentMinAbs(double x) const
 {
-    const VZeroLineSegment segment = FindSegment(x);
-    if (!IsProper(segment))
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    if (!ProperEnds(FindSegment(x), a, c))
         return defaultValue;
-    return std::min(std::fabs(points[segment.left].y), std::fabs(points[segment.right].y));
+    return std::min(std::fabs(a->y), std::fabs(c->y));
 }
 
 zel::interval<double> VZeroLine::GetSegmentRange(double x) const
@@ -387,8 +418,8 @@ std::size_t VZeroLine::LowerBound(const zel::interval<double>& range) const
 std::size_t VZeroLine::CountPointsInRange(const zel::interval<double>& range) const
 {
     std::size_t count = 0;
-    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range)); i != points.end() && i->x <= range.right;
-         ++i)
+    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range));
+         i != points.end() && i->x <= range.right; ++i)
         if (range.contains(i->x))
             ++count;
     return count;
@@ -396,8 +427,8 @@ std::size_t VZeroLine::CountPointsInRange(const zel::interval<double>& range) co
 
 bool VZeroLine::HasSideInRange(const zel::interval<double>& range, std::int32_t side) const
 {
-    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range)); i != points.end() && i->x <= range.right;
-         ++i)
+    for (auto i = points.begin() + static_cast<std::ptrdiff_t>(LowerBound(range));
+         i != points.end() && i->x <= range.right; ++i)
         if (range.contains(i->x) && Sign(i->y) == side)
             return true;
     return false;

@@ -14,6 +14,7 @@
 #include "calclib/profile/VZeroLineTraits.h"
 #include "calclib/profile/ZeroLinePoint.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -142,7 +143,20 @@ public:
     void SetTraits(std::shared_ptr<VZeroLineTraits> value) { traits = std::move(value); }
 
 private:
+    // The right end of the segment found last: lookups along the way mostly land in it or the next one. Only
+    // a hint, checked before use; copies start without one.
+    struct VSegmentHint
+    {
+        mutable std::atomic<std::size_t> right{0};
+
+        VSegmentHint() = default;
+        VSegmentHint(const VSegmentHint&) {}
+        VSegmentHint& operator=(const VSegmentHint&) { return *this; }
+    };
+
     bool HasEnds(const VZeroLineSegment& segment) const;
+    // IsProper, with the segment's two points when it is.
+    bool ProperEnds(const VZeroLineSegment& segment, const point_t*& a, const point_t*& c) const;
 
     std::int32_t kind = BUILT_KIND;
     VZeroLineRepository mainRepository;
@@ -151,6 +165,7 @@ private:
     std::unordered_map<double, std::int32_t> tags;
     double defaultValue = 0.0;
     std::shared_ptr<VZeroLineTraits> traits;
+    VSegmentHint hint;
 };
 
 // Both coordinates equal within one unit in the last place.

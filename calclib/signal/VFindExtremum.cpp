@@ -27,15 +27,35 @@ double VFindExtremum::Span() const
 
 void VFindExtremum::Put(const VPoint& point)
 {
-    buffer.push_back(point);
+    PushBack(point);
     if (Span() > bufferLength)
         ExamineOne();
     while (Span() > 2 * bufferLength)
         PopFront();
 }
 
+void VFindExtremum::PushBack(const VPoint& point)
+{
+    if (!buffer.empty())
+    {
+        notRising += buffer.back().coord <= point.coord ? 0 : 1;
+        notFalling += buffer.back().coord >= point.coord ? 0 : 1;
+    }
+    buffer.push_back(point);
+}
+
+std::int32_t VFindExtremum::BufferOrder() const
+{
+    return notRising == 0 ? 1 : notFalling == 0 ? -1 : 0;
+}
+
 void VFindExtremum::PopFront()
 {
+    if (buffer.size() >= 2)
+    {
+        notRising -= buffer[0].coord <= buffer[1].coord ? 0 : 1;
+        notFalling -= buffer[0].coord >= buffer[1].coord ? 0 : 1;
+    }
     buffer.pop_front();
     if (examinedPrefix > 0)
         --examinedPrefix;
@@ -71,6 +91,7 @@ void VFindExtremum::ExamineOne()
     auto extremum = std::make_shared<VExtremum>();
     extremum->point = buffer[candidate];
     extremum->points = buffer.Span();
+    extremum->pointsOrder = BufferOrder();
     extremum->sign = sign;
     Emit(extremum);
 }

@@ -22,7 +22,10 @@ public:
 
 private:
     double Span() const;
+    void PushBack(const VPoint& point);
     void PopFront();
+    // PointDequeCoordOrder of the buffer.
+    std::int32_t BufferOrder() const;
     void ExamineOne();
     std::int32_t Classify(std::size_t candidate) const;
 
@@ -35,4 +38,7 @@ private:
     std::optional<double> upper;
     // Leading buffer points known to lie in the examined range: the search for a candidate starts after them.
     std::size_t examinedPrefix = 0;
+    // Neighbouring buffer points whose coordinates do not rise (do not fall) from the first to the second.
+    std::size_t notRising = 0;
+    std::size_t notFalling = 0;
 };

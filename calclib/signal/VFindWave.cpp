@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -37,10 +38,21 @@ void VFindWave::Clear()
 void VFindWave::FormWaves()
 {
     const VExtremum& last = *window.back();
-    const std::int32_t order = PointDequeCoordOrder(last.points);
+    const std::int32_t order = last.pointsOrder ? *last.pointsOrder : PointDequeCoordOrder(last.points);
+    // The least and the greatest value of the extremums after the candidate, the last one included; an
+    // undefined value crosses nothing.
+    VStretchHint stretch;
+    double least = std::numeric_limits<double>::infinity();
+    double greatest = -std::numeric_limits<double>::infinity();
     // Newest candidate first: the pair of the last extremum with itself comes out first.
     for (std::size_t j = window.size(); j > 0; --j)
     {
+        if (j < window.size())
+        {
+            const double inside = window[j]->point.value;
+            least = inside < least ? inside : least;
+            greatest = inside > greatest ? inside : greatest;
+        }
         const VExtremum& candidate = *window[j - 1];
         const double a = candidate.point.value;
         const double b = last.point.value;
@@ -52,12 +64,9 @@ void VFindWave::FormWaves()
         {
             const double low = std::min(a, b);
             const double high = std::max(a, b);
-            const bool crossed = std::any_of(window.begin() + static_cast<std::ptrdiff_t>(j), window.end(),
-                                             [low, high](const VExtremumPtr& inside)
-                                             { return inside->point.value < low || inside->point.value > high; });
-            if (crossed)
+            if (least < low || greatest > high)
                 continue;
         }
-        Emit(MakeWave(candidate.point, last.point, last.points, order));
+        Emit(MakeWave(candidate.point, last.point, last.points, order, stretch));
     }
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
 
 double VWave::Length() const
 {
@@ -122,13 +125,107 @@ std::int32_t PointDequeCoordOrder(const VPointSpan& points)
     return CoordOrder(points);
 }
 
-VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order)
+namespace
 {
-    auto wave = std::make_shared<VWave>();
-    wave->first = a;
-    wave->second = b;
+// Most blocks a thread keeps for reuse.
+constexpr std::size_t MAX_KEPT_BLOCKS = 4096;
+
+// The freed blocks of one size that a thread keeps for the next waves: the finders make and drop waves by
+// the thousand a kilometre.
+struct VFreeBlocks
+{
+    std::vector<void*> blocks;
+    // False once the thread's list is gone; blocks freed later go back to the heap.
+    static inline thread_local bool alive = false;
+
+    VFreeBlocks() { alive = true; }
+    ~VFreeBlocks()
+    {
+        alive = false;
+        for (void* block : blocks)
+            ::operator delete(block);
+    }
+};
+
+template <std::size_t Size> VFreeBlocks& FreeBlocks()
+{
+    thread_local VFreeBlocks list;
+    return list;
+}
+
+// Allocates single objects from the thread's free blocks of their size.
+template <class T> struct VReusingAllocator
+{
+    using value_type = T;
+
+    VReusingAllocator() = default;
+    template <class U> VReusingAllocator(const VReusingAllocator<U>&) {}
+
+    T* allocate(std::size_t n)
+    {
+        if (n == 1)
+        {
+            VFreeBlocks& list = FreeBlocks<sizeof(T)>();
+            if (!list.blocks.empty())
+            {
+                void* block = list.blocks.back();
+                list.blocks.pop_back();
+                return static_cast<T*>(block);
+            }
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n == 1 && VFreeBlocks::alive)
+        {
+            VFreeBlocks& list = FreeBlocks<sizeof(T)>();
+            if (list.blocks.size() < MAX_KEPT_BLOCKS)
+            {
+                list.blocks.push_back(p);
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+    template <class U> friend bool operator==(const VReusingAllocator&, const VReusingAllocator<U>&) { return true; }
+};
+} // namespace
+
+namespace
+{
+// Most steps from a hint before a search over the whole source.
+constexpr int HINT_STEPS = 16;
+
+// The first point of [first, last) for which the predicate, true on a leading part only, is false: walked to
+// from the hint when it lies near.
+template <class Predicate>
+const VPoint* PartitionFrom(const VPoint* first, const VPoint* last, const VPoint* hint, Predicate predicate)
+{
+    if (hint != nullptr && hint >= first && hint <= last)
+    {
+        const VPoint* p = hint;
+        for (int step = 0; step < HINT_STEPS; ++step)
+        {
+            if (p != last && predicate(*p))
+                ++p;
+            else if (p != first && !predicate(*(p - 1)))
+                --p;
+            else
+                return p;
+        }
+    }
+    return std::partition_point(first, last, predicate);
+}
+} // namespace
+
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order, VStretchHint& hint)
+{
     const double from = std::min(a.coord, b.coord) - 1.0;
     const double to = std::max(a.coord, b.coord) + 1.0;
+    VPointSpan points;
     if (order == 0)
     {
         VPointSequence taken;
@@ -137,17 +234,34 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
             if (point.coord >= from && point.coord <= to)
                 taken.push_back(point);
         }
-        wave->points = VPointSpan(taken);
-        return wave;
+        points = VPointSpan(taken);
     }
-    // Ordered coordinates: the points in range are one stretch of the source.
-    const bool ascending = order > 0;
-    const auto begin = std::partition_point(source.begin(), source.end(),
-                                            [&](const VPoint& p) { return ascending ? p.coord < from : p.coord > to; });
-    const auto end = std::partition_point(begin, source.end(),
-                                          [&](const VPoint& p) { return ascending ? p.coord <= to : p.coord >= from; });
-    wave->points = source.Sub(begin, end);
-    return wave;
+    else if (order > 0)
+    {
+        // Ordered coordinates: the points in range are one stretch of the source.
+        const VPoint* begin =
+            PartitionFrom(source.begin(), source.end(), hint.begin, [from](const VPoint& p) { return p.coord < from; });
+        const VPoint* end =
+            PartitionFrom(begin, source.end(), hint.end, [to](const VPoint& p) { return p.coord <= to; });
+        hint = {begin, end};
+        points = source.Sub(begin, end);
+    }
+    else
+    {
+        const VPoint* begin =
+            PartitionFrom(source.begin(), source.end(), hint.begin, [to](const VPoint& p) { return p.coord > to; });
+        const VPoint* end =
+            PartitionFrom(begin, source.end(), hint.end, [from](const VPoint& p) { return p.coord >= from; });
+        hint = {begin, end};
+        points = source.Sub(begin, end);
+    }
+    return std::allocate_shared<VWave>(VReusingAllocator<VWave>(), a, b, std::move(points));
+}
+
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order)
+{
+    VStretchHint hint;
+    return MakeWave(a, b, source, order, hint);
 }
 
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source)

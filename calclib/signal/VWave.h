@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "calclib/signal/VPoint.h"
@@ -19,6 +20,8 @@ struct VExtremum
     std::int32_t sign = 0;
     // The wave finder ignores an extremum whose skip is not 0.
     std::int32_t skip = 0;
+    // PointDequeCoordOrder of the points when their maker kept count of it.
+    std::optional<std::int32_t> pointsOrder;
 };
 
 struct VWave;
@@ -69,3 +72,11 @@ std::int32_t PointDequeCoordOrder(const VPointSequence& points);
 std::int32_t PointDequeCoordOrder(const VPointSpan& points);
 // MakeWave over a source of the given PointDequeCoordOrder, for callers that make many waves of one source.
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order);
+// Where the stretch of the last wave made of a source began and ended; the next search starts there.
+struct VStretchHint
+{
+    const VPoint* begin = nullptr;
+    const VPoint* end = nullptr;
+};
+// As above for waves made one after another of one source whose ends lie near those before.
+VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order, VStretchHint& hint);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <iterator>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -61,12 +62,127 @@ void VWaveFilter::Put(const VWavePtr& wave)
         ProcessCluster();
     cluster.push_back(wave);
     const zel::interval<double> range = wave->Range();
-    VArrival arrival{wave->MidCoord(), significantByLow.end()};
-    // A wave with an undefined end lies inside nothing and is kept out of the ordered index.
+    VArrival arrival{wave->MidCoord()};
+    // A wave with an undefined end lies inside nothing and is kept out of the buckets.
     const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
     if (ordered && (wave->Length() >= minLength || wave->Height() >= minHeight))
-        arrival.significant = significantByLow.emplace(range.left, VSignificant{range.right, Rises(*wave)});
+    {
+        arrival.significant = true;
+        arrival.rises = Rises(*wave);
+        arrival.low = range.left;
+        arrival.number = arrivals++;
+        const std::size_t above = BucketAbove(range.left, putHint);
+        VBucket* bucket = nullptr;
+        if (above == 0 || buckets[above - 1].low != range.left)
+            bucket = &buckets.Insert(above, range.left);
+        else
+            bucket = &buckets[above - 1];
+        bucket->ends[arrival.rises ? 1 : 0].Push(range.right, arrival.number);
+    }
     history.push_back(arrival);
+}
+
+void VWaveFilter::VEnds::Push(double high, std::uint64_t number)
+{
+    while (!Empty() && highs.back().first >= high)
+        highs.pop_back();
+    if (Empty() && head > 0)
+    {
+        highs.clear();
+        head = 0;
+    }
+    highs.emplace_back(high, number);
+}
+
+void VWaveFilter::VEnds::Drop(std::uint64_t number)
+{
+    if (Empty() || highs[head].second != number)
+        return;
+    ++head;
+    if (Empty())
+    {
+        highs.clear();
+        head = 0;
+    }
+    else if (head >= 32 && 2 * head >= highs.size())
+    {
+        highs.erase(highs.begin(), highs.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+}
+
+std::size_t VWaveFilter::BucketAbove(double x, std::size_t& hint) const
+{
+    const std::size_t count = buckets.size();
+    std::size_t above = std::min(hint, count);
+    for (int step = 0; step < 4; ++step)
+    {
+        if (above < count && !(x < buckets[above].low))
+            ++above;
+        else if (above > 0 && x < buckets[above - 1].low)
+            --above;
+        else
+        {
+            hint = above;
+            return above;
+        }
+    }
+    above = static_cast<std::size_t>(std::upper_bound(buckets.begin(), buckets.end(), x,
+                                                      [](double value, const VBucket& bucket)
+                                                      { return value < bucket.low; }) -
+                                     buckets.begin());
+    hint = above;
+    return above;
+}
+
+VWaveFilter::VBucket& VWaveFilter::VBuckets::Insert(std::size_t i, double low)
+{
+    if (i == 0 && head == 0 && !store.empty())
+    {
+        // Room before the first bucket for as many again as there are.
+        const std::size_t room = std::max<std::size_t>(8, store.size() / 2);
+        store.insert(store.begin(), room, VBucket{});
+        head = room;
+    }
+    if (i == 0 && head > 0)
+    {
+        --head;
+        store[head] = VBucket{low, {}};
+        return store[head];
+    }
+    return *store.insert(store.begin() + static_cast<std::ptrdiff_t>(head + i), VBucket{low, {}});
+}
+
+void VWaveFilter::VBuckets::Erase(std::size_t i)
+{
+    if (i > 0)
+    {
+        store.erase(store.begin() + static_cast<std::ptrdiff_t>(head + i));
+        return;
+    }
+    store[head] = VBucket{};
+    ++head;
+    if (head == store.size())
+    {
+        store.clear();
+        head = 0;
+    }
+    else if (head >= 64 && 2 * head >= store.size())
+    {
+        store.erase(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+}
+
+void VWaveFilter::Forget(const VArrival& arrival)
+{
+    const std::size_t above = BucketAbove(arrival.low, forgetHint);
+    if (above == 0 || buckets[above - 1].low != arrival.low)
+        return;
+    VBucket& bucket = buckets[above - 1];
+    bucket.ends[arrival.rises ? 1 : 0].Drop(arrival.number);
+    if (bucket.ends[0].Empty() && bucket.ends[1].Empty())
+        buckets.Erase(above - 1);
 }
 
 void VWaveFilter::Clear()
@@ -78,11 +194,12 @@ bool VWaveFilter::HoldsOpposite(const VWave& wave) const
 {
     // Strictly inside: both ends of the inner wave lie strictly between those of the outer one.
     const zel::interval<double> outer = wave.Range();
-    const bool rises = Rises(wave);
-    for (auto it = significantByLow.upper_bound(outer.left); it != significantByLow.end() && it->first < outer.right;
-         ++it)
+    const std::size_t opposite = Rises(wave) ? 0 : 1;
+    for (const VBucket* bucket = buckets.begin() + BucketAbove(outer.left, testHint);
+         bucket != buckets.end() && bucket->low < outer.right; ++bucket)
     {
-        if (it->second.high < outer.right && it->second.rises != rises)
+        const VEnds& ends = bucket->ends[opposite];
+        if (!ends.Empty() && ends.Least() < outer.right)
             return true;
     }
     return false;
@@ -98,8 +215,8 @@ void VWaveFilter::ProcessCluster()
     cluster.clear();
     while (!history.empty() && std::fabs(history.back().mid - history.front().mid) > HISTORY_LENGTH)
     {
-        if (history.front().significant != significantByLow.end())
-            significantByLow.erase(history.front().significant);
+        if (history.front().significant)
+            Forget(history.front());
         history.pop_front();
     }
 }

@@ -3,8 +3,11 @@
 // Gathers waves that overlap along the track into a cluster and, once a wave arrives that overlaps none of
 // it, passes on the cluster's waves except those that hold a significant wave of the opposite direction.
 
+#include <array>
+#include <cstdint>
 #include <deque>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VWave.h"
@@ -28,30 +31,68 @@ public:
     void Clear() override;
 
 private:
-    // A significant wave of the history: what the test for a wave inside another needs of it.
-    struct VSignificant
+    // The significant waves of the history that share one smaller end coordinate. For each direction (0
+    // falling, 1 rising) the larger ends in arrival order, each kept only while no later one of the same
+    // direction is as small: the front is the least larger end of the direction's live waves.
+    struct VEnds
     {
-        double high = 0;
-        bool rises = false;
+        std::vector<std::pair<double, std::uint64_t>> highs; // (larger end, arrival number)
+        std::size_t head = 0;
+
+        bool Empty() const { return head == highs.size(); }
+        double Least() const { return highs[head].first; }
+        void Push(double high, std::uint64_t number);
+        void Drop(std::uint64_t number);
     };
-    using VByLow = std::multimap<double, VSignificant>;
+    struct VBucket
+    {
+        double low = 0;
+        std::array<VEnds, 2> ends;
+    };
+    // The buckets in order, in one block with room before the first, so that buckets come and go at either
+    // end without moving the others.
+    class VBuckets
+    {
+    public:
+        std::size_t size() const { return store.size() - head; }
+        VBucket& operator[](std::size_t i) { return store[head + i]; }
+        const VBucket& operator[](std::size_t i) const { return store[head + i]; }
+        const VBucket* begin() const { return store.data() + head; }
+        const VBucket* end() const { return store.data() + store.size(); }
+        VBucket& Insert(std::size_t i, double low);
+        void Erase(std::size_t i);
+
+    private:
+        std::vector<VBucket> store;
+        std::size_t head = 0;
+    };
     struct VArrival
     {
         double mid = 0;
-        // end() for a wave that is not significant.
-        VByLow::iterator significant;
+        bool significant = false;
+        bool rises = false;
+        double low = 0;
+        std::uint64_t number = 0;
     };
 
+    // The index of the first bucket whose smaller end is above x, looked for from the hint on and left in it:
+    // the waves of one extremum come and go one bucket after another.
+    std::size_t BucketAbove(double x, std::size_t& hint) const;
+    void Forget(const VArrival& arrival);
     void ProcessCluster();
     bool HoldsOpposite(const VWave& wave) const;
 
     VWaveFilterMode mode;
     std::deque<VWavePtr> cluster;
     // The waves of the last 100 m (between mid coordinates), the cluster's included, in arrival order; the
-    // significant ones also by their smaller end coordinate, so that the waves inside another are found
-    // without a pass over the whole history.
+    // significant ones also in buckets by their smaller end coordinate, ascending, so that the waves inside
+    // another are found without a pass over the whole history.
     std::deque<VArrival> history;
-    VByLow significantByLow;
+    VBuckets buckets;
+    std::uint64_t arrivals = 0;
+    std::size_t putHint = 0;
+    std::size_t forgetHint = 0;
+    mutable std::size_t testHint = 0;
     double minHeight;
     double minLength;
 };

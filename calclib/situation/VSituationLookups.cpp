@@ -291,19 +291,26 @@ double VSituation::GetLevelRounded(double x) const
     return IsOutsideReservedIntervals(x) ? GetPassportLevelRounded(x) : GetLevelZeroLineRounded(x);
 }
 
-std::int32_t VSituation::StraightLevelNorm(double c, const VZeroLine& line) const
+namespace
 {
-    const std::int32_t norm = aprinfo.GetStraightLevelNorm(c);
-    const double value = line.GetValue(c);
-    // A norm that points the other way than the curve's level at the same place does not apply there.
+// A norm that points the other way than the curve's level at the same place does not apply there.
+std::int32_t NormAgainstLevel(std::int32_t norm, double value)
+{
     if (value != 0 && (value > 0) != (norm >= 0))
         return 0;
     return norm;
 }
+} // namespace
+
+std::int32_t VSituation::StraightLevelNorm(double c, const VZeroLine& line) const
+{
+    return NormAgainstLevel(aprinfo.GetStraightLevelNorm(c), line.GetValue(c));
+}
 
 double VSituation::StraightLevel(double x, const VZeroLine& line) const
 {
-    const double norm = StraightLevelNorm(x, line);
+    const double z = line.GetValue(x);
+    const double norm = NormAgainstLevel(aprinfo.GetStraightLevelNorm(x), z);
     double r = norm;
     if (StraightLevelNorm(x - 10, line) != StraightLevelNorm(x + 10, line))
     {
@@ -321,7 +328,6 @@ double VSituation::StraightLevel(double x, const VZeroLine& line) const
         if (r * norm < 0)
             r = 0;
     }
-    const double z = line.GetValue(x);
     if (z >= std::min(r, 0.0) && z <= std::max(r, 0.0))
         return r;
     return z;
