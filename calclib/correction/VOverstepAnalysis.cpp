@@ -10,6 +10,7 @@
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
 #include "calclib/kmscore/KmInstruction.h"
+#include "calclib/overstep/OverstepText.h"
 #include "calclib/params/OverstepTypes.h"
 
 std::wstring CorrectionKindName(std::int32_t kind)
@@ -184,20 +185,6 @@ std::wstring FieldText(const std::uint8_t* field, std::size_t size)
     return Utf16ToWString(units);
 }
 
-// The parts of a TAB-separated text; no part is empty.
-std::vector<std::wstring> TabParts(const std::wstring& text)
-{
-    std::vector<std::wstring> parts;
-    std::size_t from = 0;
-    while (from <= text.size())
-    {
-        const std::size_t tab = std::min(text.find(L'\t', from), text.size());
-        if (tab > from)
-            parts.push_back(text.substr(from, tab - from));
-        from = tab + 1;
-    }
-    return parts;
-}
 
 // A speed of the 64-bit fields: only 0 to 2147483647 is a speed.
 void SetWideSpeed(VSpeeds& speeds, VSpeedCategory category, std::int64_t value)
@@ -243,7 +230,7 @@ bool VOverstepAnalysis::FromRecord(const std::uint8_t* r)
     value = le::F64(r + 40);
     length = le::F64(r + 48);
     degree = static_cast<std::size_t>(le::Load<std::int64_t>(r + 56));
-    comments = TabParts(FieldText(r + 576, 512));
+    comments = SplitAtTabs(FieldText(r + 576, 512));
     const std::wstring typeName = FieldText(r + 1088, 64);
 
     const std::int64_t layout = le::Load<std::int64_t>(r + 1760);
@@ -288,7 +275,7 @@ bool VOverstepAnalysis::FromRecord(const std::uint8_t* r)
     onSwitch = r[1889] != 0;
     bpdRadius = le::F32(r + 1896);
     bpdLevel = le::F32(r + 1900);
-    prefixParts = TabParts(FieldText(r + 1904, 64));
+    prefixParts = SplitAtTabs(FieldText(r + 1904, 64));
     side = le::I32(r + 1968);
     position.time = le::F64(r + 1972);
     numberInRow = 0;
@@ -367,10 +354,10 @@ void VOverstepAnalysis::SetBpd(double level, double radius)
 
 void VOverstepAnalysis::SetComment(const std::wstring& text)
 {
-    comments = TabParts(text);
+    comments = SplitAtTabs(text);
 }
 
 void VOverstepAnalysis::SetPrefix(const std::wstring& text)
 {
-    prefixParts = TabParts(text);
+    prefixParts = SplitAtTabs(text);
 }

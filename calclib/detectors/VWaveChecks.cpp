@@ -49,7 +49,7 @@ void VWaveCheck::Put(const VWavePtr& wave)
 {
     if (!wave || WaveLength(*wave) > LongestKept() || IsDropped(*wave))
         return;
-    VOverstepList result;
+    VWaveOversteps result;
     if (const double split = SplitLength(*wave); split > 0)
     {
         const auto [head, tail] = wave->SplitEnds(split);
@@ -77,7 +77,7 @@ double VCheckPit::SplitLength(const VWave& wave) const
     return WaveLength(wave) > 6 && IsInstruction436() && wave.IsCovered() ? 6 : 0;
 }
 
-void VCheckPit::Detect(const VWave& wave, VOverstepList& result, bool marked) const
+void VCheckPit::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const
 {
     const double length = WaveLength(wave);
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
@@ -111,7 +111,7 @@ double VCheckDistortion::SplitLength(const VWave& wave) const
     return WaveLength(wave) > 20 && IsInstruction436() && wave.IsCovered() ? 20 : 0;
 }
 
-void VCheckDistortion::Detect(const VWave& wave, VOverstepList& result, bool marked) const
+void VCheckDistortion::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const
 {
     if (!wave.AllValid())
         return;
@@ -161,7 +161,7 @@ bool VCheckRich::IsDropped(const VWave& wave) const
     return lookups.CountPlanZeroLinePoints(wave.Range()) > 1;
 }
 
-void VCheckRich::Detect(const VWave& wave, VOverstepList& result, bool marked) const
+void VCheckRich::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const
 {
     if (!wave.AllValid())
         return;

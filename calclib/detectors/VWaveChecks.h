@@ -13,7 +13,8 @@
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/signal/VWave.h"
 
-using VOverstepList = std::vector<VBasicOverstepPtr>;
+// The oversteps one wave gives, in the order its checks found them.
+using VWaveOversteps = std::vector<VBasicOverstepPtr>;
 
 // The frame of the three checks: drops waves longer than the longest kept, checks a long wave that its points
 // cover as a head and a tail of the split length (each result marked "*"), and emits the worst result.
@@ -22,7 +23,7 @@ class VWaveCheck : public VDetectorNode<VWavePtr, VBasicOverstepPtr>
 public:
     void Put(const VWavePtr& wave) override;
     // One detection pass over the wave; appends at most one overstep, commented "*" when marked.
-    virtual void Detect(const VWave& wave, VOverstepList& result, bool marked) const = 0;
+    virtual void Detect(const VWave& wave, VWaveOversteps& result, bool marked) const = 0;
 
 protected:
     VWaveCheck(const wchar_t* className, const VOverstepSituation& situation, const VDetectorSituation& lookups)
@@ -48,7 +49,7 @@ class VCheckPit : public VWaveCheck
 {
 public:
     VCheckPit(std::int32_t side, const VOverstepSituation& situation, const VDetectorSituation& lookups);
-    void Detect(const VWave& wave, VOverstepList& result, bool marked) const override;
+    void Detect(const VWave& wave, VWaveOversteps& result, bool marked) const override;
 
 private:
     double LongestKept() const override;
@@ -61,7 +62,7 @@ class VCheckRich : public VWaveCheck
 {
 public:
     VCheckRich(std::int32_t side, const VOverstepSituation& situation, const VDetectorSituation& lookups);
-    void Detect(const VWave& wave, VOverstepList& result, bool marked) const override;
+    void Detect(const VWave& wave, VWaveOversteps& result, bool marked) const override;
     // The side rule of rich oversteps: the rail of the curve side, switches near the rail, restriction.
     bool IsAccepted(const VBasicOverstep& overstep) const;
 
@@ -79,7 +80,7 @@ class VCheckDistortion : public VWaveCheck
 {
 public:
     VCheckDistortion(const VOverstepSituation& situation, const VDetectorSituation& lookups);
-    void Detect(const VWave& wave, VOverstepList& result, bool marked) const override;
+    void Detect(const VWave& wave, VWaveOversteps& result, bool marked) const override;
 
 private:
     double LongestKept() const override;

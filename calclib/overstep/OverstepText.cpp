@@ -1,5 +1,6 @@
 #include "calclib/overstep/OverstepText.h"
 
+#include <algorithm>
 #include <locale>
 
 #include "calclib/options/VDetectOptions.h"
@@ -58,4 +59,18 @@ VSpeeds RestrictingSpeeds(const VSpeeds& permitted, const VSpeeds& restriction)
             result.SetSpeed(category, restricted);
     }
     return result;
+}
+
+std::vector<std::wstring> SplitAtTabs(const std::wstring& text)
+{
+    std::vector<std::wstring> parts;
+    std::size_t from = 0;
+    while (from <= text.size())
+    {
+        const std::size_t tab = std::min(text.find(L'\t', from), text.size());
+        if (tab > from)
+            parts.push_back(text.substr(from, tab - from));
+        from = tab + 1;
+    }
+    return parts;
 }

@@ -7,6 +7,7 @@
 #include <boost/format.hpp>
 
 #include <string>
+#include <vector>
 
 #include "baselib/types/VSpeeds.h"
 
@@ -27,3 +28,5 @@ VSpeeds RestrictingSpeeds(const VSpeeds& permitted, const VSpeeds& restriction);
 // The instruction in force is read anew at every call.
 bool IsInstruction436();
 bool IsInstructionCP617();
+// The parts of a stored list joined by tabs; adjacent tabs count as one, so no part is empty.
+std::vector<std::wstring> SplitAtTabs(const std::wstring& text);

@@ -21,20 +21,6 @@
 
 namespace
 {
-// The parts of a stored list joined by tabs; adjacent tabs count as one, so no part is empty.
-std::vector<std::wstring> SplitAtTabs(const std::wstring& text)
-{
-    std::vector<std::wstring> parts;
-    std::size_t from = 0;
-    while (from <= text.size())
-    {
-        const std::size_t tab = std::min(text.find(L'\t', from), text.size());
-        if (tab > from)
-            parts.push_back(text.substr(from, tab - from));
-        from = tab + 1;
-    }
-    return parts;
-}
 
 // "prefix.index.name"; the name alone when the prefix is empty.
 std::wstring OverstepTagKey(const std::wstring& prefix, std::uint64_t index, const wchar_t* name)
