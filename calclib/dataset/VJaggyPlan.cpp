@@ -197,21 +197,12 @@ VJaggyPlanOverstep::VJaggyPlanOverstep(double start, double end, double coordina
         onSwitch = onSwitch || aprinfo.IsSwitchAt(x);
         atStation = atStation || aprinfo.GetPntCode(x) != 0;
     }
-    if (onBridge)
-        AddComment(L"[мост]");
-    if (onSwitch)
-        AddComment(L"[стрелка]");
-    if (atStation)
-        AddComment(L"[станция]");
+    AddJaggyPlaceComments(*this, onBridge, onSwitch, atStation);
 }
 
 std::wstring VJaggyPlanOverstep::GetDegreeText() const
 {
-    if (jaggyDegree == 1)
-        return L"В";
-    if (jaggyDegree == 2)
-        return L"П";
-    return L"";
+    return JaggyDegreeLetter(jaggyDegree);
 }
 
 std::wstring VJaggyPlanOverstep::GetDescription() const

@@ -80,21 +80,31 @@ VJaggyProfileOverstep::VJaggyProfileOverstep(double start, double end, double co
         onSwitch = onSwitch || aprinfo.IsSwitchAt(metre);
         atStation = atStation || aprinfo.pntList.FindIndex(metre) >= 0;
     }
-    if (onBridge)
-        AddComment(L"[мост]");
-    if (onSwitch)
-        AddComment(L"[стрелка]");
-    if (atStation)
-        AddComment(L"[станция]");
+    AddJaggyPlaceComments(*this, onBridge, onSwitch, atStation);
 }
 
 std::wstring VJaggyProfileOverstep::GetGradeText() const
 {
-    if (grade == 1)
+    return JaggyDegreeLetter(grade);
+}
+
+std::wstring JaggyDegreeLetter(std::int32_t degree)
+{
+    if (degree == 1)
         return L"В";
-    if (grade == 2)
+    if (degree == 2)
         return L"П";
     return L"";
+}
+
+void AddJaggyPlaceComments(VBasicOverstep& overstep, bool onBridge, bool onSwitch, bool atStation)
+{
+    if (onBridge)
+        overstep.AddComment(L"[мост]");
+    if (onSwitch)
+        overstep.AddComment(L"[стрелка]");
+    if (atStation)
+        overstep.AddComment(L"[станция]");
 }
 
 bool ComputeJaggyProfile(VParameter& jaggy, const VParameter& gradient, const VParameter& pitch,

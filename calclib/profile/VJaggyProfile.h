@@ -26,6 +26,11 @@ struct VJaggyProfileSettings
     double accelerationLength = ACCELERATION_LENGTH::Instance().GetValue();  // m, the shortest overstep
 };
 
+// The degree letter of a plan or profile irregularity: "В" for 1, "П" for 2, else empty.
+std::wstring JaggyDegreeLetter(std::int32_t degree);
+// The place comments of a plan or profile irregularity, in this order: "[мост]", "[стрелка]", "[станция]".
+void AddJaggyPlaceComments(VBasicOverstep& overstep, bool onBridge, bool onSwitch, bool atStation);
+
 // An irregularity of grade 1 ("В") or 2 ("П").
 class VJaggyProfileOverstep : public VBasicOverstep
 {

@@ -8,6 +8,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -21,6 +22,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace
@@ -43,6 +45,20 @@ private:
     int cancelAfter;
     int asked = 0;
 };
+
+// Gives the ride a float series of the value at each coordinate, as if read from its file.
+inline VParameter& SetRideSeries(VDataSet& ride, std::int32_t code, const std::function<float(double)>& value)
+{
+    VParameter& series = ride.GetParameter(code);
+    const VAbsCoordData& coords = ride.GetAbsCoord();
+    series.Create(coords.GetCount(), 1, 0.0f);
+    for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
+        series.GetItem(i) = value(coords.GetItem(i));
+    series.ResetCaches();
+    series.loaded = true;
+    ride.MarkChanged(code);
+    return series;
+}
 
 class DbWriter : public ::testing::Test
 {

@@ -55,14 +55,7 @@ protected:
     // A float series of the ride, as if read from its file.
     void SetSeries(std::int32_t code, const std::function<float(double)>& value)
     {
-        VParameter& series = ride->GetParameter(code);
-        const VAbsCoordData& coords = ride->GetAbsCoord();
-        series.Create(coords.GetCount(), 1, 0.0f);
-        for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
-            series.GetItem(i) = value(coords.GetItem(i));
-        series.ResetCaches();
-        series.loaded = true;
-        ride->MarkChanged(code);
+        SetRideSeries(*ride, code, value);
     }
 
     std::int64_t Rows(const std::string& table, const std::string& condition = "1 = 1")

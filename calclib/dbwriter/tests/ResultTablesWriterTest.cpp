@@ -79,15 +79,7 @@ protected:
     // A float series of the ride, as if read from its file.
     VParameter& SetSeries(std::int32_t code, const std::function<float(double)>& value)
     {
-        VParameter& series = ride->GetParameter(code);
-        const VAbsCoordData& coords = ride->GetAbsCoord();
-        series.Create(coords.GetCount(), 1, 0.0f);
-        for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
-            series.GetItem(i) = value(coords.GetItem(i));
-        series.ResetCaches();
-        series.loaded = true;
-        ride->MarkChanged(code);
-        return series;
+        return SetRideSeries(*ride, code, value);
     }
     // An exit to a side track over the coordinates.
     void AddExit(double from, double to)
