@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementTexts.h"
+#include "grlib/elements/VFrameElements.h"
+#include "grlib/elements/VHeaderElements.h"
+#include "grlib/elements/tests/ElementTestImage.h"
+
+namespace
+{
+void ExpectNullPointer(const std::function<void()>& construct)
+{
+    try
+    {
+        construct();
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Null pointer ", 0), 0u) << error.what();
+    }
+}
+
+// Rows of ink in one column of the image, counted within [y0, y1).
+int InkRows(const VTestImage& image, int x, int y0, int y1)
+{
+    return image.CountInk(x, y0, x + 1, y1);
+}
+} // namespace
+
+TEST(ElementTexts, ParseNonNegativeIntTakesOnlyWholeNonNegativeNumbers)
+{
+    const std::vector<std::pair<std::wstring, int>> cases = {
+        {L"0", 0},       {L"120", 120},  {L"+7", 7},          {L"-0", 0},          {L"2147483647", 2147483647},
+        {L"", -1},       {L"+", -1},     {L"-5", -1},         {L"12a", -1},        {L" 12", -1},
+        {L"1.5", -1},    {L"2147483648", -1}, {L"99999999999999999999", -1}, {L"--1", -1},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ParseNonNegativeInt(text), expected) << std::string(text.begin(), text.end());
+}
+
+TEST(ElementFonts, FacesAreMadeOnceAndDiffer)
+{
+    EXPECT_EQ(GetFontArial(), GetFontArial());
+    EXPECT_EQ(cairo_font_face_status(GetFontArialNarrowBold()), CAIRO_STATUS_SUCCESS);
+    EXPECT_NE(GetFontArial(), GetFontArialBold());
+    EXPECT_NE(GetFontArialNarrow(), GetFontArialNarrowBold());
+    EXPECT_EQ(cairo_toy_font_face_get_weight(GetFontArialBold()), CAIRO_FONT_WEIGHT_BOLD);
+    EXPECT_STREQ(cairo_toy_font_face_get_family(GetFontArialNarrow()), "Arial Narrow");
+}
+
+TEST(Element, StartsActiveAndAnswersTheDefaults)
+{
+    VBackgroundElement element(0xffffffff);
+    EXPECT_TRUE(element.IsActive());
+    EXPECT_FALSE(element.QueryFlag());
+    EXPECT_FALSE(element.HitTest(1, 1));
+    EXPECT_EQ(element.GetDrawOrder(), 0);
+}
+
+TEST(FrameElements, MissingRequiredReferencesAreRefused)
+{
+    auto area = MakeTestArea(0, 0, 10, 10);
+    auto device = MakeTestDevice();
+    auto counter = std::make_shared<std::uint64_t>(1);
+    ExpectNullPointer([&] { VAreaFrameElement(nullptr, device, 0.2, 15); });
+    ExpectNullPointer([&] { VAreaFrameElement(area, nullptr, 0.2, 15); });
+    ExpectNullPointer([&] { VAreaNameElement(nullptr, device, L"x"); });
+    ExpectNullPointer([&] { VAreaNameElement(area, nullptr, L"x"); });
+    ExpectNullPointer([&] { VHeaderElement(nullptr, device); });
+    ExpectNullPointer([&] { VHeaderElement(area, nullptr); });
+    ExpectNullPointer([&] { VPageNumberElement(nullptr, device, counter); });
+    ExpectNullPointer([&] { VPageNumberElement(area, nullptr, counter); });
+    ExpectNullPointer([&] { VPageNumberElement(area, device, nullptr); });
+}
+
+TEST(FrameElements, DrawLeavesTheContextAsItFoundIt)
+{
+    auto area = MakeTestArea(20, 10, 100, 50);
+    auto device = MakeTestDevice();
+    auto header = std::make_shared<VHeaderElement>(area, device);
+    const std::vector<std::shared_ptr<VElement>> elements = {
+        std::make_shared<VAreaFrameElement>(area, device, 0.2, 15),
+        std::make_shared<VAreaNameElement>(area, device, L"Уровень"),
+        header,
+        std::make_shared<VPageNumberElement>(area, device, std::make_shared<std::uint64_t>(3)),
+    };
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        VTestImage image(200, 100);
+        elements[i]->Draw(image.Context());
+        cairo_matrix_t matrix;
+        cairo_get_matrix(image.Context(), &matrix);
+        double left, top, right, bottom;
+        cairo_clip_extents(image.Context(), &left, &top, &right, &bottom);
+        EXPECT_EQ(matrix.x0, 0) << i;
+        EXPECT_EQ(matrix.y0, 0) << i;
+        EXPECT_EQ(right - left, 200) << i;
+        EXPECT_EQ(bottom - top, 100) << i;
+        EXPECT_EQ(cairo_status(image.Context()), CAIRO_STATUS_SUCCESS) << i;
+    }
+    // A header without lines draws nothing.
+    VTestImage image(200, 100);
+    header->Render(image.Context());
+    EXPECT_TRUE(image.Ink().IsEmpty());
+}
+
+TEST(FrameElements, BackgroundPaintsTheWholeClip)
+{
+    VTestImage image(30, 20);
+    VBackgroundElement(0x00ff00ff).Render(image.Context());
+    EXPECT_EQ(image.Pixel(0, 0), 0x00ff00u);
+    EXPECT_EQ(image.Pixel(29, 19), 0x00ff00u);
+}
+
+TEST(FrameElements, FrameDrawsTheChosenSidesAndWidensWhileTheAreaIsActive)
+{
+    auto area = MakeTestArea(20, 10, 100, 50);
+    auto device = MakeTestDevice();
+    VAreaFrameElement frame(area, device, 0.2, FRAME_TOP | FRAME_BOTTOM);
+
+    VTestImage image(200, 100);
+    frame.Render(image.Context());
+    EXPECT_EQ(InkRows(image, 70, 0, 30), 2); // 0.2 mm at 100 units per cm
+    EXPECT_EQ(InkRows(image, 70, 40, 100), 2);
+    EXPECT_EQ(image.CountInk(0, 15, 200, 55), 0); // no left or right side
+    EXPECT_EQ(image.Ink().left, 20);
+    EXPECT_EQ(image.Ink().right, 119);
+
+    area->SetActive(true);
+    VTestImage active(200, 100);
+    frame.Render(active.Context());
+    EXPECT_EQ(InkRows(active, 70, 0, 30), 4); // 0.4 mm whatever the stored width
+
+    VTestImage all(200, 100);
+    VAreaFrameElement(MakeTestArea(20, 10, 100, 50), device, 0.2, FRAME_ALL).Render(all.Context());
+    EXPECT_GT(all.CountInk(19, 30, 21, 40), 0);
+    EXPECT_GT(all.CountInk(119, 30, 121, 40), 0);
+}
+
+TEST(FrameElements, AreaNameBoxesTheLeftMarginWithTheNameCentredVertically)
+{
+    auto area = MakeTestArea(200, 20, 150, 60);
+    VTestImage image(400, 100);
+    VAreaNameElement(area, MakeTestDevice(), L"Рихт").Render(image.Context());
+    const VInkBox box = image.Ink();
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 200);
+    EXPECT_EQ(box.top, 19);
+    EXPECT_EQ(box.bottom, 80);
+    const VInkBox text = image.Ink(3, 23, 197, 77);
+    ASSERT_FALSE(text.IsEmpty());
+    EXPECT_GE(text.left, 10);
+    EXPECT_NEAR((text.top + text.bottom) / 2.0, 50, 4);
+    EXPECT_EQ(image.CountInk(201, 0, 400, 100), 0);
+}
+
+TEST(FrameElements, HeaderCentresItsLinesOneAndAHalfHeightsApart)
+{
+    auto area = MakeTestArea(20, 10, 260, 100);
+    VHeaderElement header(area, MakeTestDevice());
+    header.AddLine(L"Ведомость");
+    header.AddLine(L"км 12");
+    VTestImage image(300, 140);
+    header.Render(image.Context());
+    const VInkBox first = image.Ink(0, 0, 300, 42);
+    const VInkBox second = image.Ink(0, 42, 300, 140);
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_NEAR((first.left + first.right) / 2.0, 150, 2);
+    EXPECT_NEAR((second.left + second.right) / 2.0, 150, 2);
+    EXPECT_GT(second.bottom - first.bottom, 20);
+}
+
+TEST(FrameElements, PageNumberShowsTheCounterAtTheBottomRight)
+{
+    auto area = MakeTestArea(10, 10, 200, 80);
+    auto device = MakeTestDevice();
+    auto counter = std::make_shared<std::uint64_t>(1);
+    VPageNumberElement number(area, device, counter);
+    VTestImage image(240, 100);
+    number.Render(image.Context());
+    const auto expected = DrawReference(240, 100, [&](cairo_t* context) {
+        SetFont(context, GetFontArialBold(), 25);
+        cairo_text_extents_t extents;
+        TextExtents(context, L"Л: 1", &extents);
+        cairo_move_to(context, 10 + 200 - extents.width - 10, 10 + 80 - 10);
+        ShowText(context, L"Л: 1");
+    });
+    EXPECT_EQ(image.CountDifferences(*expected), 0);
+    EXPECT_FALSE(image.Ink().IsEmpty());
+
+    *counter = 12;
+    VTestImage later(240, 100);
+    number.Render(later.Context());
+    EXPECT_GT(later.CountDifferences(image), 0);
+}
