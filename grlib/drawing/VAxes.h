@@ -68,10 +68,9 @@ public:
     void SetRelative(bool value) { relative = value; }
     bool IsRelative() const { return relative; }
 
-    // The y legend ("legend_y" of the graph description); GetLegendText is the name the graph elements use.
+    // The y legend ("legend_y" of the graph description).
     void SetYLegend(const std::wstring& text) { yLegend = text; }
     const std::wstring& GetYLegend() const { return yLegend; }
-    const std::wstring& GetLegendText() const { return yLegend; }
     // Nothing sets the x legend; the x scale element shows it, empty.
     const std::wstring& GetXLegend() const { return xLegend; }
 
@@ -80,9 +79,8 @@ public:
     void SetMaxY(double value) { maxY = value; }
     bool HasYRange() const { return !relative && maxY > minY; }
 
-    // The data drawn on these axes, source of the data ranges. AddProvider is the same operation.
+    // The data drawn on these axes, source of the data ranges.
     void AddDataProvider(std::shared_ptr<VDataProvider> provider);
-    void AddProvider(std::shared_ptr<VDataProvider> provider) { AddDataProvider(std::move(provider)); }
     // Smallest minimum y and largest maximum y of the providers; the largest double and its negative without any.
     double GetDataMinY() const;
     double GetDataMaxY() const;

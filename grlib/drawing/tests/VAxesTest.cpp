@@ -374,7 +374,7 @@ TEST(Axes, DataRangeSpansAllProviders)
 
     f.axes->AddDataProvider(std::make_shared<VExtremesProvider>(20, 100, 2, 2));
     EXPECT_FALSE(f.axes->HasDataRange()) << "a flat line has no range";
-    f.axes->AddProvider(std::make_shared<VExtremesProvider>(0, 40, -1, 0));
+    f.axes->AddDataProvider(std::make_shared<VExtremesProvider>(0, 40, -1, 0));
     EXPECT_EQ(f.axes->GetDataMinY(), -1.0);
     EXPECT_EQ(f.axes->GetDataMaxY(), 2.0);
     EXPECT_TRUE(f.axes->HasDataRange());
