@@ -9,6 +9,8 @@
 #include "grlib/elements/ElementTexts.h"
 #include "grlib/elements/VFrameElements.h"
 #include "grlib/elements/VHeaderElements.h"
+#include "grlib/elements/VLegendElement.h"
+#include "grlib/elements/tests/ElementTestProviders.h"
 #include "grlib/elements/tests/ElementTestImage.h"
 
 namespace
@@ -199,4 +201,43 @@ TEST(FrameElements, PageNumberShowsTheCounterAtTheBottomRight)
     VTestImage later(240, 100);
     number.Render(later.Context());
     EXPECT_GT(later.CountDifferences(image), 0);
+}
+
+TEST(FrameElements, LegendListsTheNamesOfProvidersWithPointsInTheirColours)
+{
+    auto area = MakeTestArea(10, 10, 300, 120);
+    auto axes = MakeTestAxes(area, MakeTestDevice(), 10, 1);
+    axes->SetYLegend(L"мм");
+    auto first = std::make_shared<VTestPoints>(L"Ширина", std::vector<VTestPoint>{{0, 1}});
+    auto empty = std::make_shared<VTestPoints>(L"Пусто", std::vector<VTestPoint>{});
+    auto third = std::make_shared<VTestPoints>(L"Уровень", std::vector<VTestPoint>{{0, 2}});
+    ExpectNullPointer([] { VLegendElement(nullptr, true); });
+
+    for (const bool title : {false, true})
+    {
+        SCOPED_TRACE(title);
+        VLegendElement legend(axes, title);
+        legend.AddItem(first, 0xff0000ff);
+        legend.AddItem(empty, 0x00ff00ff);
+        legend.AddItem(third, 0x0000ffff);
+        VTestImage image(330, 150);
+        legend.Render(image.Context());
+        const auto expected = DrawReference(330, 150, [&](cairo_t* context) {
+            SetFont(context, GetFontArial(), 25);
+            int line = 1;
+            const auto show = [&](const std::wstring& text, VColour colour) {
+                cairo_text_extents_t extents;
+                TextExtents(context, text, &extents);
+                SetSourceColour(context, colour);
+                cairo_move_to(context, 10 + 10, 10 + (extents.height + 1) * line++);
+                ShowText(context, text);
+            };
+            if (title)
+                show(L"мм", 0x000000ff);
+            show(L"Ширина", 0xff0000ff);
+            show(L"Уровень", 0x0000ffff);
+        });
+        EXPECT_EQ(image.CountDifferences(*expected), 0);
+        EXPECT_GT(image.CountInk(0, 0, 330, 150), 0);
+    }
 }
