@@ -15,9 +15,9 @@ constexpr VColour BLACK = 0x000000ff;
 constexpr VColour PICKET_COLOUR = 0x808080ff;
 
 // The picket points carry their position in the kilometre in the high half of the flags.
-std::uint32_t CoordinateKind(std::uint64_t flags)
+std::uint64_t CoordinateKind(std::uint64_t flags)
 {
-    return static_cast<std::uint32_t>(flags & 0xFFFFFFFFu);
+    return flags & 0xFFFFFFFFu;
 }
 
 bool ShowsKilometres(const VAxes& axes)
@@ -72,21 +72,21 @@ void VCoordinatesGridElement::Draw(cairo_t* context)
             const double e = axes->XToDevice(x + coordinates->GetSizeX(i));
             switch (CoordinateKind(coordinates->GetFlags(i)))
             {
-            case COORD_KM_FIVE:
+            case COORDINATE_KM_BY_FIVE:
                 line(s, 0.25, BLACK);
                 break;
-            case COORD_KM:
+            case COORDINATE_KM:
                 if (kilometres)
                     line(s, 0.25, BLACK);
                 break;
-            case COORD_PICKET:
+            case COORDINATE_PICKET:
                 if (pickets)
                     line(e, 0.125, PICKET_COLOUR);
                 break;
-            case COORD_FIRST_KM:
+            case COORDINATE_FIRST_KM:
                 line(s, 0, BLACK);
                 break;
-            case COORD_LAST_KM:
+            case COORDINATE_LAST_KM:
                 if (kilometres)
                     line(s, 0.25, BLACK);
                 line(e, 0, BLACK);
@@ -137,12 +137,12 @@ void VCoordinatesTextElement::Draw(cairo_t* context)
         for (std::uint64_t i = range[0]; i <= range[1]; ++i)
         {
             const double x = coordinates->GetX(i);
-            const std::uint32_t kind = CoordinateKind(coordinates->GetFlags(i));
-            const bool kilometre = kind == COORD_KM_FIVE || kind == COORD_FIRST_KM ||
-                                   (kilometres && (kind == COORD_KM || kind == COORD_LAST_KM));
+            const std::uint64_t kind = CoordinateKind(coordinates->GetFlags(i));
+            const bool kilometre = kind == COORDINATE_KM_BY_FIVE || kind == COORDINATE_FIRST_KM ||
+                                   (kilometres && (kind == COORDINATE_KM || kind == COORDINATE_LAST_KM));
             if (kilometre)
                 mark(axes->XToDevice(x), 0.4, GetFontArialBold(), coordinates->GetLabel(i), !reversed);
-            else if (kind == COORD_PICKET && pickets)
+            else if (kind == COORDINATE_PICKET && pickets)
                 mark(axes->XToDevice(x + coordinates->GetSizeX(i)), 0.2, GetFontArial(), coordinates->GetLabel(i),
                      reversed);
         }

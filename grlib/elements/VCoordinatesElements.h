@@ -1,25 +1,16 @@
 #pragma once
 
 // Kilometre and picket lines and numbers from the coordinates provider (one point per kilometre and picket: x
-// the start, x extent the length, label the number, the low 32 bits of the flags the kind below). Ordinary
-// kilometres show only while 1000 m span more than 1 cm on paper, pickets while 100 m span more than 0.5 cm.
+// the start, x extent the length, label the number, the low 32 bits of the flags the kind COORDINATE_KM_BY_FIVE
+// to COORDINATE_LAST_KM). Ordinary kilometres show only while 1000 m span more than 1 cm on paper, pickets while
+// 100 m span more than 0.5 cm.
 
 #include <cstdint>
 #include <memory>
 
 #include "grlib/drawing/VAxes.h"
 #include "grlib/drawing/VElement.h"
-#include "grlib/providers/VDataProvider.h"
-
-// Kinds of the coordinate points.
-enum : std::uint32_t
-{
-    COORD_KM_FIVE = 0,
-    COORD_KM = 1,
-    COORD_PICKET = 2,
-    COORD_FIRST_KM = 3,
-    COORD_LAST_KM = 4,
-};
+#include "grlib/providers/VCoordinatesData.h"
 
 // Text position of VCoordinatesTextElement: below the area; any other value puts the texts at its top edge.
 inline constexpr int COORD_TEXT_BELOW = 5;

@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "baselib/folders/tests/TempFolder.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/ElementTexts.h"
 #include "grlib/elements/VFrameElements.h"
+#include "grlib/elements/VGraphTextElements.h"
 #include "grlib/elements/VHeaderElements.h"
 #include "grlib/elements/VLegendElement.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
@@ -79,6 +83,13 @@ TEST(FrameElements, MissingRequiredReferencesAreRefused)
     ExpectNullPointer([&] { VPageNumberElement(nullptr, device, counter); });
     ExpectNullPointer([&] { VPageNumberElement(area, nullptr, counter); });
     ExpectNullPointer([&] { VPageNumberElement(area, device, nullptr); });
+    auto info = std::make_shared<VGraphInfo>(L"", std::vector<std::shared_ptr<VDataSet>>{}, nullptr, L"", L"", L"");
+    ExpectNullPointer([&] { VGraphHeaderElement(area, nullptr, info); });
+    ExpectNullPointer([&] { VGraphHeaderElement(area, device, nullptr); });
+    ExpectNullPointer([&] { VDataSetsElement(nullptr, device, info); });
+    ExpectNullPointer([&] { VDataSetsElement(area, device, nullptr); });
+    ExpectNullPointer([&] { VTextElement(area, device, nullptr); });
+    ExpectNullPointer([&] { VTextElement(area, nullptr, std::make_shared<VUserTextProvider>()); });
 }
 
 TEST(FrameElements, DrawLeavesTheContextAsItFoundIt)
@@ -240,4 +251,94 @@ TEST(FrameElements, LegendListsTheNamesOfProvidersWithPointsInTheirColours)
         EXPECT_EQ(image.CountDifferences(*expected), 0);
         EXPECT_GT(image.CountInk(0, 0, 330, 150), 0);
     }
+}
+
+namespace
+{
+// Draws each text with its face, right-aligned 0.1 cm before the area's right edge, on the lines of the ride
+// list.
+std::unique_ptr<VTestImage> RideLinesReference(const VArea& area, int width, int height,
+                                               const std::vector<std::pair<std::wstring, bool>>& lines)
+{
+    return DrawReference(width, height, [&](cairo_t* context) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            SetFont(context, lines[i].second ? GetFontArialBold() : GetFontArial(), 25);
+            cairo_text_extents_t extents;
+            TextExtents(context, lines[i].first, &extents);
+            cairo_move_to(context, area.GetX() + area.GetWidth() - extents.width - 10,
+                          area.GetY() + (10 + extents.height) * static_cast<double>(i + 1));
+            ShowText(context, lines[i].first);
+        }
+    });
+}
+} // namespace
+
+TEST(FrameElements, RideLinesShowTheCurrentRideInBold)
+{
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    ride.SetStep(10.0);
+    std::vector<std::shared_ptr<VDataSet>> rides;
+    for (const char* name : {"first.c4f", "second.c4f"})
+    {
+        ride.Write(folder.Path() / name);
+        rides.push_back(std::make_shared<VDataSet>());
+        ASSERT_TRUE(rides.back()->Open((folder.Path() / name).wstring(), VFileOpenMode::Read));
+    }
+    auto area = MakeTestArea(10, 10, 700, 120);
+    auto device = MakeTestDevice();
+    for (const auto& current : {rides[1], std::shared_ptr<VDataSet>()})
+    {
+        auto info = std::make_shared<VGraphInfo>(L"Уровень", rides, current, L"Москва", L"1", L"14.05.2025");
+        ASSERT_EQ(info->GetRideLines().size(), 2u);
+        SCOPED_TRACE(info->GetCurrentIndex());
+        VTestImage image(720, 140);
+        VDataSetsElement(area, device, info).Render(image.Context());
+        const auto expected = RideLinesReference(
+            *area, 720, 140, {{info->GetRideLines()[0], false}, {info->GetRideLines()[1], current != nullptr}});
+        EXPECT_EQ(image.CountDifferences(*expected), 0);
+        EXPECT_FALSE(image.Ink().IsEmpty());
+    }
+}
+
+TEST(FrameElements, GraphTitleStandsAtTheTopLeftInBold)
+{
+    auto area = MakeTestArea(10, 10, 900, 60);
+    auto info = std::make_shared<VGraphInfo>(L"Уровень", std::vector<std::shared_ptr<VDataSet>>{}, nullptr,
+                                             L"Москва", L"1", L"14.05.2025");
+    VTestImage image(920, 80);
+    VGraphHeaderElement(area, MakeTestDevice(), info).Render(image.Context());
+    const auto expected = DrawReference(920, 80, [&](cairo_t* context) {
+        SetFont(context, GetFontArialBold(), 25);
+        cairo_text_extents_t extents;
+        TextExtents(context, info->GetTitle(), &extents);
+        cairo_move_to(context, 10 + 10, 10 + 10 + extents.height);
+        ShowText(context, info->GetTitle());
+    });
+    EXPECT_EQ(image.CountDifferences(*expected), 0);
+    EXPECT_FALSE(image.Ink().IsEmpty());
+}
+
+TEST(FrameElements, TextElementShowsTheFirstLineAtTheBottomRightOrNothing)
+{
+    auto area = MakeTestArea(10, 10, 400, 80);
+    auto lines = std::make_shared<VUserTextProvider>();
+    VTextElement element(area, MakeTestDevice(), lines);
+    VTestImage empty(420, 100);
+    element.Render(empty.Context());
+    EXPECT_TRUE(empty.Ink().IsEmpty());
+
+    lines->AddLine(L"Корреляция: 0.9731");
+    lines->AddLine(L"вторая");
+    VTestImage image(420, 100);
+    element.Render(image.Context());
+    const auto expected = DrawReference(420, 100, [&](cairo_t* context) {
+        SetFont(context, GetFontArial(), 25);
+        cairo_text_extents_t extents;
+        TextExtents(context, L"Корреляция: 0.9731", &extents);
+        cairo_move_to(context, 10 + 400 - extents.width - 10, 10 + 80 - 10);
+        ShowText(context, L"Корреляция: 0.9731");
+    });
+    EXPECT_EQ(image.CountDifferences(*expected), 0);
 }

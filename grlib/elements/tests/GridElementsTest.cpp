@@ -240,14 +240,14 @@ namespace
 std::shared_ptr<VTestPoints> Kilometres()
 {
     auto points = std::make_shared<VTestPoints>();
-    const std::uint64_t kinds[] = {COORD_FIRST_KM, COORD_KM_FIVE, COORD_KM, COORD_LAST_KM};
+    const std::uint64_t kinds[] = {COORDINATE_FIRST_KM, COORDINATE_KM_BY_FIVE, COORDINATE_KM, COORDINATE_LAST_KM};
     for (int k = 0; k < 4; ++k)
     {
         points->points.push_back({1000.0 * k, 0, 1000, kinds[k], std::to_wstring(4 + k)});
         if (k == 1)
             for (std::uint64_t p = 0; p < 9; ++p)
                 points->points.push_back(
-                    {1000.0 + 100.0 * p, 0, 100, COORD_PICKET | (p << 32), std::to_wstring(p + 1)});
+                    {1000.0 + 100.0 * p, 0, 100, COORDINATE_PICKET | (p << 32), std::to_wstring(p + 1)});
     }
     return points;
 }

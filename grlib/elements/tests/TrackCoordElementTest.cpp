@@ -10,7 +10,9 @@
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VTrackElements.h"
 #include "grlib/elements/tests/ElementTestImage.h"
+#include "grlib/drawing/VEvent.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/providers/VMousePositionData.h"
 
 namespace
 {
@@ -31,7 +33,9 @@ protected:
     // The pointer 3 units right of the area's middle stands over 2500.3 m.
     std::unique_ptr<VTestImage> Render()
     {
-        auto mouse = std::make_shared<VTestPoints>(L"", std::vector<VTestPoint>{{100 + 603, 40}});
+        auto mouse = std::make_shared<VMousePositionData>();
+        VMouseEvent motion(EVENT_MOUSE_MOTION, 100 + 603, 40);
+        mouse->ProcessEvent(motion);
         VTrackCoordElement element(axes, mouse, dataSet);
         auto image = std::make_unique<VTestImage>(1400, 120);
         element.Render(image->Context());
