@@ -122,8 +122,7 @@ void VCoordinatesTextElement::Draw(cairo_t* context)
         SetSourceColour(context, BLACK);
         // A tick down from the base line at x, and the text beside it: starting gap after x, or ending gap
         // before it.
-        const auto mark = [&](double x, double tick, cairo_font_face_t* face, const std::wstring& text,
-                              bool textAfter)
+        const auto mark = [&](double x, double tick, cairo_font_face_t* face, const std::wstring& text, bool textAfter)
         {
             cairo_move_to(context, x, base);
             cairo_line_to(context, x, base + axes->CmToDeviceY(tick));

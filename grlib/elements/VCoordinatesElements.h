@@ -29,8 +29,7 @@ private:
 class VCoordinatesTextElement : public VElement
 {
 public:
-    VCoordinatesTextElement(std::shared_ptr<VDataProvider> coordinates, std::shared_ptr<VAxes> axes,
-                            int textPosition);
+    VCoordinatesTextElement(std::shared_ptr<VDataProvider> coordinates, std::shared_ptr<VAxes> axes, int textPosition);
     void Draw(cairo_t* context) override;
 
 private:

@@ -36,8 +36,7 @@ class VAreaFrameElement : public VElement
 {
 public:
     // widthMm in millimetres; sides a set of FRAME_* bits.
-    VAreaFrameElement(std::shared_ptr<VArea> area, std::shared_ptr<VDrawingDevice> device, double widthMm,
-                      int sides);
+    VAreaFrameElement(std::shared_ptr<VArea> area, std::shared_ptr<VDrawingDevice> device, double widthMm, int sides);
     void Draw(cairo_t* context) override;
 
 private:

@@ -147,8 +147,8 @@ void VGridLinesYElement::Draw(cairo_t* context)
     {
         cairo_text_extents_t extents;
         TextExtents(context, text, &extents);
-        const double x = numberSide == GRID_NUMBERS_LEFT ? -(axes->CmToDeviceX(0.1) + extents.width)
-                                                         : w + axes->CmToDeviceX(0.1);
+        const double x =
+            numberSide == GRID_NUMBERS_LEFT ? -(axes->CmToDeviceX(0.1) + extents.width) : w + axes->CmToDeviceX(0.1);
         SetSourceColour(context, BLACK);
         cairo_move_to(context, x, d + extents.height / 2);
         ShowText(context, text);

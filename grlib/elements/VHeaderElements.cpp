@@ -11,8 +11,7 @@ namespace
 constexpr VColour BLACK = 0x000000ff;
 } // namespace
 
-void ShowTextAtBottomRight(cairo_t* context, const VArea& area, const VDrawingDevice& device,
-                           const std::wstring& text)
+void ShowTextAtBottomRight(cairo_t* context, const VArea& area, const VDrawingDevice& device, const std::wstring& text)
 {
     cairo_text_extents_t extents;
     TextExtents(context, text, &extents);

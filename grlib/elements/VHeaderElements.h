@@ -42,5 +42,4 @@ private:
 
 // Shows the text so that it ends 0.1 cm left of the area's right edge, baseline 0.1 cm above its bottom; the
 // origin is the area's corner.
-void ShowTextAtBottomRight(cairo_t* context, const VArea& area, const VDrawingDevice& device,
-                           const std::wstring& text);
+void ShowTextAtBottomRight(cairo_t* context, const VArea& area, const VDrawingDevice& device, const std::wstring& text);

@@ -4,7 +4,8 @@
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
 
-VLegendElement::VLegendElement(std::shared_ptr<VAxes> axes, bool showTitle) : axes(std::move(axes)), showTitle(showTitle)
+VLegendElement::VLegendElement(std::shared_ptr<VAxes> axes, bool showTitle)
+    : axes(std::move(axes)), showTitle(showTitle)
 {
     if (!this->axes)
         NULL_POINTER_ERROR;

@@ -33,7 +33,8 @@ std::uint64_t NearestPoint(const std::vector<double>& coords, double x)
 
 std::wstring CounterText(VDataSet& dataSet, std::uint64_t index)
 {
-    const auto value = [&](std::int32_t code) { return std::to_wstring(dataSet.GetUlongParameter(code).GetItem(index)); };
+    const auto value = [&](std::int32_t code)
+    { return std::to_wstring(dataSet.GetUlongParameter(code).GetItem(index)); };
     std::wstring text = L"ДПП: " + value(PRM_DPP) + L" ДПП ППР: " + value(PRM_PPR_DPP) + L" ";
     if (HoldsPoint(dataSet.GetUlongParameter(PRM_RA_SYSCOORD), index))
         text += L"СК МДК: " + value(PRM_RA_SYSCOORD) + L" ";

@@ -8,8 +8,8 @@
 #include "grlib/elements/ElementFonts.h"
 
 VConstantLineYElement::VConstantLineYElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes,
-                                             double dashOnMm, double dashOffMm, VColour lineColour,
-                                             VColour fillColour, double widthMm, int clip, int labelMode)
+                                             double dashOnMm, double dashOffMm, VColour lineColour, VColour fillColour,
+                                             double widthMm, int clip, int labelMode)
     : provider(std::move(provider)), axes(std::move(axes)), dashOnMm(dashOnMm), dashOffMm(dashOffMm),
       lineColour(lineColour), fillColour(fillColour), widthMm(widthMm), clip(clip), labelMode(labelMode)
 {
@@ -37,8 +37,8 @@ void VConstantLineYElement::Draw(cairo_t* context)
     cairo_restore(context);
 
     const std::wstring label = provider->GetLabel(0);
-    const bool visible = std::min(axes->GetMinY(), axes->GetMaxY()) <= value &&
-                         value <= std::max(axes->GetMinY(), axes->GetMaxY());
+    const bool visible =
+        std::min(axes->GetMinY(), axes->GetMaxY()) <= value && value <= std::max(axes->GetMinY(), axes->GetMaxY());
     const auto measure = [&]
     {
         SetFont(context, GetFontArial(), axes->GetBaseFontSize());
@@ -50,8 +50,8 @@ void VConstantLineYElement::Draw(cairo_t* context)
     {
         area.Clip(context, CLIP_NONE);
         const cairo_text_extents_t extents = measure();
-        const double x = labelMode == LINE_LABEL_LEFT ? -(extents.width + axes->CmToDeviceX(0.1))
-                                                      : w + axes->CmToDeviceX(0.1);
+        const double x =
+            labelMode == LINE_LABEL_LEFT ? -(extents.width + axes->CmToDeviceX(0.1)) : w + axes->CmToDeviceX(0.1);
         SetSourceColour(context, 0x000000ff);
         cairo_move_to(context, x, y + extents.height / 2);
         ShowText(context, label);
@@ -77,8 +77,8 @@ void VConstantLineYElement::Draw(cairo_t* context)
     }
 }
 
-VRangeYElement::VRangeYElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes,
-                               VColour lineColour, VColour fillColour)
+VRangeYElement::VRangeYElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour lineColour,
+                               VColour fillColour)
     : provider(std::move(provider)), axes(std::move(axes)), lineColour(lineColour), fillColour(fillColour)
 {
     if (!this->provider || !this->axes)

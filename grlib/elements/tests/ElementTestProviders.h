@@ -58,8 +58,8 @@ public:
 
 // Axes whose x origin lies at the area's left edge and y origin in the middle of its height.
 inline std::shared_ptr<VAxes> MakeTestAxes(const std::shared_ptr<VArea>& area,
-                                           const std::shared_ptr<VDrawingDevice>& device, double scaleX,
-                                           double scaleY, double originX = 0, double originY = 0)
+                                           const std::shared_ptr<VDrawingDevice>& device, double scaleX, double scaleY,
+                                           double originX = 0, double originY = 0)
 {
     auto axes = std::make_shared<VAxes>(area, device);
     axes->SelectScaleX(scaleX);

@@ -14,8 +14,8 @@
 #include "grlib/elements/VGraphTextElements.h"
 #include "grlib/elements/VHeaderElements.h"
 #include "grlib/elements/VLegendElement.h"
-#include "grlib/elements/tests/ElementTestProviders.h"
 #include "grlib/elements/tests/ElementTestImage.h"
+#include "grlib/elements/tests/ElementTestProviders.h"
 
 namespace
 {
@@ -42,9 +42,20 @@ int InkRows(const VTestImage& image, int x, int y0, int y1)
 TEST(ElementTexts, ParseNonNegativeIntTakesOnlyWholeNonNegativeNumbers)
 {
     const std::vector<std::pair<std::wstring, int>> cases = {
-        {L"0", 0},       {L"120", 120},  {L"+7", 7},          {L"-0", 0},          {L"2147483647", 2147483647},
-        {L"", -1},       {L"+", -1},     {L"-5", -1},         {L"12a", -1},        {L" 12", -1},
-        {L"1.5", -1},    {L"2147483648", -1}, {L"99999999999999999999", -1}, {L"--1", -1},
+        {L"0", 0},
+        {L"120", 120},
+        {L"+7", 7},
+        {L"-0", 0},
+        {L"2147483647", 2147483647},
+        {L"", -1},
+        {L"+", -1},
+        {L"-5", -1},
+        {L"12a", -1},
+        {L" 12", -1},
+        {L"1.5", -1},
+        {L"2147483648", -1},
+        {L"99999999999999999999", -1},
+        {L"--1", -1},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ParseNonNegativeInt(text), expected) << std::string(text.begin(), text.end());
@@ -198,13 +209,15 @@ TEST(FrameElements, PageNumberShowsTheCounterAtTheBottomRight)
     VPageNumberElement number(area, device, counter);
     VTestImage image(240, 100);
     number.Render(image.Context());
-    const auto expected = DrawReference(240, 100, [&](cairo_t* context) {
-        SetFont(context, GetFontArialBold(), 25);
-        cairo_text_extents_t extents;
-        TextExtents(context, L"Л: 1", &extents);
-        cairo_move_to(context, 10 + 200 - extents.width - 10, 10 + 80 - 10);
-        ShowText(context, L"Л: 1");
-    });
+    const auto expected = DrawReference(240, 100,
+                                        [&](cairo_t* context)
+                                        {
+                                            SetFont(context, GetFontArialBold(), 25);
+                                            cairo_text_extents_t extents;
+                                            TextExtents(context, L"Л: 1", &extents);
+                                            cairo_move_to(context, 10 + 200 - extents.width - 10, 10 + 80 - 10);
+                                            ShowText(context, L"Л: 1");
+                                        });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
     EXPECT_FALSE(image.Ink().IsEmpty());
 
@@ -233,21 +246,24 @@ TEST(FrameElements, LegendListsTheNamesOfProvidersWithPointsInTheirColours)
         legend.AddItem(third, 0x0000ffff);
         VTestImage image(330, 150);
         legend.Render(image.Context());
-        const auto expected = DrawReference(330, 150, [&](cairo_t* context) {
-            SetFont(context, GetFontArial(), 25);
-            int line = 1;
-            const auto show = [&](const std::wstring& text, VColour colour) {
-                cairo_text_extents_t extents;
-                TextExtents(context, text, &extents);
-                SetSourceColour(context, colour);
-                cairo_move_to(context, 10 + 10, 10 + (extents.height + 1) * line++);
-                ShowText(context, text);
-            };
-            if (title)
-                show(L"мм", 0x000000ff);
-            show(L"Ширина", 0xff0000ff);
-            show(L"Уровень", 0x0000ffff);
-        });
+        const auto expected = DrawReference(330, 150,
+                                            [&](cairo_t* context)
+                                            {
+                                                SetFont(context, GetFontArial(), 25);
+                                                int line = 1;
+                                                const auto show = [&](const std::wstring& text, VColour colour)
+                                                {
+                                                    cairo_text_extents_t extents;
+                                                    TextExtents(context, text, &extents);
+                                                    SetSourceColour(context, colour);
+                                                    cairo_move_to(context, 10 + 10, 10 + (extents.height + 1) * line++);
+                                                    ShowText(context, text);
+                                                };
+                                                if (title)
+                                                    show(L"мм", 0x000000ff);
+                                                show(L"Ширина", 0xff0000ff);
+                                                show(L"Уровень", 0x0000ffff);
+                                            });
         EXPECT_EQ(image.CountDifferences(*expected), 0);
         EXPECT_GT(image.CountInk(0, 0, 330, 150), 0);
     }
@@ -260,17 +276,19 @@ namespace
 std::unique_ptr<VTestImage> RideLinesReference(const VArea& area, int width, int height,
                                                const std::vector<std::pair<std::wstring, bool>>& lines)
 {
-    return DrawReference(width, height, [&](cairo_t* context) {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-        {
-            SetFont(context, lines[i].second ? GetFontArialBold() : GetFontArial(), 25);
-            cairo_text_extents_t extents;
-            TextExtents(context, lines[i].first, &extents);
-            cairo_move_to(context, area.GetX() + area.GetWidth() - extents.width - 10,
-                          area.GetY() + (10 + extents.height) * static_cast<double>(i + 1));
-            ShowText(context, lines[i].first);
-        }
-    });
+    return DrawReference(width, height,
+                         [&](cairo_t* context)
+                         {
+                             for (std::size_t i = 0; i < lines.size(); ++i)
+                             {
+                                 SetFont(context, lines[i].second ? GetFontArialBold() : GetFontArial(), 25);
+                                 cairo_text_extents_t extents;
+                                 TextExtents(context, lines[i].first, &extents);
+                                 cairo_move_to(context, area.GetX() + area.GetWidth() - extents.width - 10,
+                                               area.GetY() + (10 + extents.height) * static_cast<double>(i + 1));
+                                 ShowText(context, lines[i].first);
+                             }
+                         });
 }
 } // namespace
 
@@ -305,17 +323,19 @@ TEST(FrameElements, RideLinesShowTheCurrentRideInBold)
 TEST(FrameElements, GraphTitleStandsAtTheTopLeftInBold)
 {
     auto area = MakeTestArea(10, 10, 900, 60);
-    auto info = std::make_shared<VGraphInfo>(L"Уровень", std::vector<std::shared_ptr<VDataSet>>{}, nullptr,
-                                             L"Москва", L"1", L"14.05.2025");
+    auto info = std::make_shared<VGraphInfo>(L"Уровень", std::vector<std::shared_ptr<VDataSet>>{}, nullptr, L"Москва",
+                                             L"1", L"14.05.2025");
     VTestImage image(920, 80);
     VGraphHeaderElement(area, MakeTestDevice(), info).Render(image.Context());
-    const auto expected = DrawReference(920, 80, [&](cairo_t* context) {
-        SetFont(context, GetFontArialBold(), 25);
-        cairo_text_extents_t extents;
-        TextExtents(context, info->GetTitle(), &extents);
-        cairo_move_to(context, 10 + 10, 10 + 10 + extents.height);
-        ShowText(context, info->GetTitle());
-    });
+    const auto expected = DrawReference(920, 80,
+                                        [&](cairo_t* context)
+                                        {
+                                            SetFont(context, GetFontArialBold(), 25);
+                                            cairo_text_extents_t extents;
+                                            TextExtents(context, info->GetTitle(), &extents);
+                                            cairo_move_to(context, 10 + 10, 10 + 10 + extents.height);
+                                            ShowText(context, info->GetTitle());
+                                        });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
     EXPECT_FALSE(image.Ink().IsEmpty());
 }
@@ -333,12 +353,14 @@ TEST(FrameElements, TextElementShowsTheFirstLineAtTheBottomRightOrNothing)
     lines->AddLine(L"вторая");
     VTestImage image(420, 100);
     element.Render(image.Context());
-    const auto expected = DrawReference(420, 100, [&](cairo_t* context) {
-        SetFont(context, GetFontArial(), 25);
-        cairo_text_extents_t extents;
-        TextExtents(context, L"Корреляция: 0.9731", &extents);
-        cairo_move_to(context, 10 + 400 - extents.width - 10, 10 + 80 - 10);
-        ShowText(context, L"Корреляция: 0.9731");
-    });
+    const auto expected = DrawReference(420, 100,
+                                        [&](cairo_t* context)
+                                        {
+                                            SetFont(context, GetFontArial(), 25);
+                                            cairo_text_extents_t extents;
+                                            TextExtents(context, L"Корреляция: 0.9731", &extents);
+                                            cairo_move_to(context, 10 + 400 - extents.width - 10, 10 + 80 - 10);
+                                            ShowText(context, L"Корреляция: 0.9731");
+                                        });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
 }

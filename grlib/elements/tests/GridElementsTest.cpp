@@ -59,6 +59,14 @@ public:
     double GetYAt(double) const override { return PROVIDER_NO_VALUE; }
 };
 
+// Values only up to x 5: a provider whose data end before the pointer.
+class VShortPoints : public VTestPoints
+{
+public:
+    VShortPoints() : VTestPoints(L"", {{0, 1}, {5, 1}}) {}
+    double GetYAt(double x) const override { return x > 5 ? PROVIDER_NO_VALUE : 1; }
+};
+
 int CountColour(const VTestImage& image, const VInkBox& box, std::uint32_t colour)
 {
     int count = 0;
@@ -88,7 +96,8 @@ VInkBox ColourBox(const VTestImage& image, std::uint32_t colour)
 
 std::shared_ptr<VTestPoints> Constant(double value, const std::wstring& label)
 {
-    return std::make_shared<VTestPoints>(L"", std::vector<VTestPoint>{{-1e9, value, 0, 0, label}, {1e9, value, 0, 0, label}});
+    return std::make_shared<VTestPoints>(
+        L"", std::vector<VTestPoint>{{-1e9, value, 0, 0, label}, {1e9, value, 0, 0, label}});
 }
 } // namespace
 
@@ -152,18 +161,21 @@ TEST(GridElements, HorizontalLineNumbersStandBesideTheArea)
         auto axes = MakeTestAxes(area, MakeTestDevice(), 1, 1);
         VTestImage image(400, 260);
         VGridLinesYElement(axes, true, side).Render(image.Context());
-        const auto expected = DrawReference(400, 260, [&](cairo_t* context) {
-            SetFont(context, GetFontArial(), 25);
-            for (const auto& [value, text] : std::vector<std::pair<double, std::wstring>>{
-                     {1, L"1.00"}, {0, L"0"}, {-1, L"-1.00"}})
-            {
-                cairo_text_extents_t extents;
-                TextExtents(context, text, &extents);
-                const double x = side == GRID_NUMBERS_LEFT ? 100 - 10 - extents.width : 300 + 10;
-                cairo_move_to(context, x, 20 + axes->YToDevice(value) + extents.height / 2);
-                ShowText(context, text);
-            }
-        });
+        const auto expected =
+            DrawReference(400, 260,
+                          [&](cairo_t* context)
+                          {
+                              SetFont(context, GetFontArial(), 25);
+                              for (const auto& [value, text] : std::vector<std::pair<double, std::wstring>>{
+                                       {1, L"1.00"}, {0, L"0"}, {-1, L"-1.00"}})
+                              {
+                                  cairo_text_extents_t extents;
+                                  TextExtents(context, text, &extents);
+                                  const double x = side == GRID_NUMBERS_LEFT ? 100 - 10 - extents.width : 300 + 10;
+                                  cairo_move_to(context, x, 20 + axes->YToDevice(value) + extents.height / 2);
+                                  ShowText(context, text);
+                              }
+                          });
         // Outside the area only the numbers are drawn.
         const int x0 = side == GRID_NUMBERS_LEFT ? 0 : 301;
         const int x1 = side == GRID_NUMBERS_LEFT ? 99 : 400;
@@ -212,19 +224,22 @@ TEST(GridElements, VerticalLineNumbersReadDownwardsUnderTheArea)
     auto axes = MakeTestAxes(area, MakeTestDevice(), 10, 1, -15);
     VTestImage image(300, 200);
     VGridLinesXElement(axes, true).Render(image.Context());
-    const auto expected = DrawReference(300, 200, [&](cairo_t* context) {
-        SetFont(context, GetFontArial(), 25);
-        for (const auto& [x, y, text] : std::vector<std::tuple<double, double, std::wstring>>{
-                 {150, 102, L"0"}, {250, 110, L"10.0"}, {50, 110, L"-10.0"}})
-        {
-            cairo_save(context);
-            cairo_translate(context, x, y);
-            cairo_rotate(context, M_PI / 2);
-            cairo_move_to(context, 0, 0);
-            ShowText(context, text);
-            cairo_restore(context);
-        }
-    });
+    const auto expected =
+        DrawReference(300, 200,
+                      [&](cairo_t* context)
+                      {
+                          SetFont(context, GetFontArial(), 25);
+                          for (const auto& [x, y, text] : std::vector<std::tuple<double, double, std::wstring>>{
+                                   {150, 102, L"0"}, {250, 110, L"10.0"}, {50, 110, L"-10.0"}})
+                          {
+                              cairo_save(context);
+                              cairo_translate(context, x, y);
+                              cairo_rotate(context, M_PI / 2);
+                              cairo_move_to(context, 0, 0);
+                              ShowText(context, text);
+                              cairo_restore(context);
+                          }
+                      });
     int differences = 0;
     for (int y = 100; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
@@ -304,20 +319,23 @@ TEST(GridElements, CoordinateTextsLabelTheShownKilometresBelowTheArea)
     VTestImage image(300, 120);
     VCoordinatesTextElement(coordinates, axes, COORD_TEXT_BELOW).Render(image.Context());
     EXPECT_EQ(image.CountInk(0, 0, 300, 50), 0);
-    const auto expected = DrawReference(300, 120, [&](cairo_t* context) {
-        SetFont(context, GetFontArialBold(), 25);
-        for (const auto& [x, text] : std::vector<std::pair<double, std::wstring>>{{0, L"4"}, {1000, L"5"}})
+    const auto expected = DrawReference(
+        300, 120,
+        [&](cairo_t* context)
         {
-            const double d = axes->XToDevice(x);
-            cairo_move_to(context, d, 50);
-            cairo_line_to(context, d, 90);
-            cairo_stroke(context);
-            cairo_text_extents_t extents;
-            TextExtents(context, text, &extents);
-            cairo_move_to(context, d + 10, 50 + extents.height + 10);
-            ShowText(context, text);
-        }
-    });
+            SetFont(context, GetFontArialBold(), 25);
+            for (const auto& [x, text] : std::vector<std::pair<double, std::wstring>>{{0, L"4"}, {1000, L"5"}})
+            {
+                const double d = axes->XToDevice(x);
+                cairo_move_to(context, d, 50);
+                cairo_line_to(context, d, 90);
+                cairo_stroke(context);
+                cairo_text_extents_t extents;
+                TextExtents(context, text, &extents);
+                cairo_move_to(context, d + 10, 50 + extents.height + 10);
+                ShowText(context, text);
+            }
+        });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
 
     // Reversed, a kilometre's text ends before its line, a picket's starts after its end.
@@ -458,31 +476,35 @@ TEST(GridElements, TrackValuesKeepTheLineOfAnItemThatLostItsPoints)
     const auto series = [](double y0, double y1) {
         return std::make_shared<VTestPoints>(L"", std::vector<VTestPoint>{{0, y0}, {20, y1}});
     };
-    auto first = series(0, 4);     // 2.00 at 10 m
+    auto first = series(0, 4); // 2.00 at 10 m
     auto second = series(10, 10);
     auto third = series(-1, -3.5); // -2.25 at 10 m
     VTrackValueElement values(axes, mouse);
     values.AddItem(first, 0xff0000ff);
-    values.AddItem(std::make_shared<VTestPoints>(), 0x00ff00ff); // no points: not taken
+    values.AddItem(std::make_shared<VTestPoints>(), 0x00ff00ff);    // no points: not taken
     values.AddItem(std::make_shared<VNoValuePoints>(), 0x00ff00ff); // no value at 0: not taken
     values.AddItem(second, 0x00ff00ff);
     values.AddItem(third, 0x0000ffff);
+    values.AddItem(std::make_shared<VShortPoints>(), 0x00ff00ff); // no value at the pointer: its line empty
     second->points.clear();
 
     VTestImage image(340, 220);
     values.Render(image.Context());
-    const auto expected = DrawReference(340, 220, [&](cairo_t* context) {
-        SetFont(context, GetFontArial(), 25);
-        for (const auto& [line, text, colour] : std::vector<std::tuple<int, std::wstring, VColour>>{
-                 {1, L"2.00", 0xff0000ff}, {3, L"-2.25", 0x0000ffff}})
-        {
-            cairo_text_extents_t extents;
-            TextExtents(context, text, &extents);
-            SetSourceColour(context, colour);
-            cairo_move_to(context, 20 + 300 - 10 - extents.width, 10 + (10 + extents.height) * line);
-            ShowText(context, text);
-        }
-    });
+    const auto expected =
+        DrawReference(340, 220,
+                      [&](cairo_t* context)
+                      {
+                          SetFont(context, GetFontArial(), 25);
+                          for (const auto& [line, text, colour] : std::vector<std::tuple<int, std::wstring, VColour>>{
+                                   {1, L"2.00", 0xff0000ff}, {3, L"-2.25", 0x0000ffff}})
+                          {
+                              cairo_text_extents_t extents;
+                              TextExtents(context, text, &extents);
+                              SetSourceColour(context, colour);
+                              cairo_move_to(context, 20 + 300 - 10 - extents.width, 10 + (10 + extents.height) * line);
+                              ShowText(context, text);
+                          }
+                      });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
     EXPECT_GT(image.CountInk(0, 0, 340, 220), 0);
 }

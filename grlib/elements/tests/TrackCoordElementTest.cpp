@@ -7,10 +7,10 @@
 #include "baselib/geometry/Geodesy.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "grlib/drawing/VEvent.h"
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VTrackElements.h"
 #include "grlib/elements/tests/ElementTestImage.h"
-#include "grlib/drawing/VEvent.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
 #include "grlib/providers/VMousePositionData.h"
 
@@ -44,15 +44,17 @@ protected:
 
     std::unique_ptr<VTestImage> Expected(const std::wstring& left, const std::wstring& right)
     {
-        return DrawReference(1400, 120, [&](cairo_t* context) {
-            SetFont(context, GetFontArial(), 25);
-            cairo_text_extents_t extents;
-            TextExtents(context, left, &extents);
-            cairo_move_to(context, 100 + 603 - 10 - extents.width, 10 + 100 - 10);
-            ShowText(context, left);
-            cairo_move_to(context, 100 + 603 + 10, 10 + 100 - 10);
-            ShowText(context, right);
-        });
+        return DrawReference(1400, 120,
+                             [&](cairo_t* context)
+                             {
+                                 SetFont(context, GetFontArial(), 25);
+                                 cairo_text_extents_t extents;
+                                 TextExtents(context, left, &extents);
+                                 cairo_move_to(context, 100 + 603 - 10 - extents.width, 10 + 100 - 10);
+                                 ShowText(context, left);
+                                 cairo_move_to(context, 100 + 603 + 10, 10 + 100 - 10);
+                                 ShowText(context, right);
+                             });
     }
 
     TempFolder folder;
