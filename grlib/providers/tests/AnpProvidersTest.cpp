@@ -10,7 +10,10 @@
 #include "calclib/dataset/VAnpModel.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "grlib/providers/VAnpExperimentData.h"
 #include "grlib/providers/VAnpModelData.h"
+#include "grlib/providers/VAnpRealData.h"
 #include "grlib/providers/VCurveAnpData.h"
 #include "grlib/providers/tests/RideProviderFixture.h"
 
@@ -141,10 +144,92 @@ TEST_F(AnpProviders, CurveAnpIsACopyOfTheCurveSeries)
     EXPECT_THROW(VCurveAnpData(dataSet, 0, Passenger, PRM_SIDEWAYS), VSimpleException);
 }
 
+TEST_F(AnpProviders, MeasuredAnpOfTheCategory)
+{
+    VAnpRealData anp(dataSet, Passenger);
+    EXPECT_EQ(anp.GetName(), L"пасс");
+    ASSERT_EQ(anp.GetCount(), ride.GetFrameCount());
+    EXPECT_DOUBLE_EQ(anp.GetX(At(2200)), 2200);
+    // v² / R - g h / S on the circle: 0.835 m/s² at 120 km/h, 0.066 at 80.
+    EXPECT_NEAR(anp.GetY(At(2200)), 0.835, 0.01);
+    EXPECT_NEAR(anp.GetMaxY(), 0.835, 0.02);
+    // The left curve of R 600 at 6300 m leans the other way.
+    EXPECT_LT(anp.GetMinY(), -0.5);
+    EXPECT_DOUBLE_EQ(anp.GetMinX(), 0);
+    EXPECT_DOUBLE_EQ(anp.GetMaxX(), ride.GetLength());
+    EXPECT_EQ(anp.GetFlags(At(2200)), 0u);
+
+    anp.SetSpeed(Freight);
+    EXPECT_EQ(anp.GetName(), L"груз");
+    EXPECT_EQ(anp.GetSpeed(), Freight);
+    EXPECT_NEAR(anp.GetY(At(2200)), 0.066, 0.01);
+}
+
+TEST_F(AnpProviders, ExperimentAnpFromCurvatureLevelAndPassportSpeed)
+{
+    // Curvature 50 (R 1000) and 50 mm everywhere; no speeds at all from 8000 m on.
+    ASSERT_TRUE(dataSet->Load(PRM_APRINFO)) << WStringToString(dataSet->GetLastError());
+    std::vector<VAprinfoSpeedRecord> speeds = dataSet->GetAprinfo().GetAllSpeedRecords();
+    VAprinfoSpeedRecord none = speeds.back();
+    none.base = 8000;
+    speeds.back().end = 8000;
+    none.spd = VSpeeds(VSpeed(-1), VSpeed(-1));
+    speeds.push_back(none);
+    ASSERT_TRUE(dataSet->GetAprinfo().SetSpeedList(speeds, 0, L"тест"));
+    for (std::int32_t code : {PRM_CURV, PRM_LEVEL})
+    {
+        ASSERT_TRUE(dataSet->Load(code));
+        VParameter& series = dataSet->GetParameter(code);
+        for (std::uint64_t i = 0; i < series.GetCount(); ++i)
+            series.GetItem(i) = 50;
+    }
+
+    VAnpExperimentData anp(dataSet, Passenger);
+    EXPECT_EQ(anp.GetName(), L"пасс");
+    ASSERT_EQ(anp.GetCount(), ride.GetFrameCount());
+    const struct
+    {
+        std::int32_t category;
+        double x;
+        double expected;
+    } cases[]{
+        // 120²·50 / 650000 - 0.305; after 5000 m 100 km/h.
+        {Passenger, 1000, 0.802692},
+        {Passenger, 6000, 0.464231},
+        // 80 km/h: 0.4923 - 0.305.
+        {Freight, 1000, 0.187308},
+        // V = -1 where the passport has no speed.
+        {Freight, 9000, 50.0 / 650000 - 0.305},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.category << " " << c.x);
+        anp.SetSpeed(c.category);
+        EXPECT_EQ(anp.GetName(), AnpCategoryText(c.category));
+        EXPECT_NEAR(anp.GetY(At(c.x)), c.expected, 1e-5);
+        EXPECT_DOUBLE_EQ(anp.GetX(At(c.x)), c.x);
+        EXPECT_DOUBLE_EQ(anp.GetMinY(), -1);
+        EXPECT_DOUBLE_EQ(anp.GetMaxY(), 1);
+    }
+    // The mean over 10 m: a step of the level at 2000 m is smoothed over 5 m each side.
+    VParameter& level = dataSet->GetParameter(PRM_LEVEL);
+    for (std::uint64_t i = At(2000); i < level.GetCount(); ++i)
+        level.GetItem(i) = 0;
+    anp.SetSpeed(Freight);
+    const double high = AnpByCurvature(80, 50, 50);
+    const double low = AnpByCurvature(80, 50, 0);
+    EXPECT_NEAR(anp.GetY(At(1990)), high, 1e-5);
+    EXPECT_NEAR(anp.GetY(At(2010)), low, 1e-5);
+    EXPECT_NEAR(anp.GetY(At(2000)), (high + low) / 2, 0.01);
+    EXPECT_DOUBLE_EQ(anp.GetMaxX(), ride.GetLength());
+}
+
 TEST(AnpProvidersNull, AnEmptyDataSetIsRefused)
 {
     const std::shared_ptr<VDataSet> none;
     EXPECT_THROW(VAnpModelData(none, Passenger), std::runtime_error);
+    EXPECT_THROW(VAnpRealData(none, Passenger), std::runtime_error);
+    EXPECT_THROW(VAnpExperimentData(none, Passenger), std::runtime_error);
     try
     {
         VCurveAnpData(none, 0, Passenger, PRM_CURVE_MARKS);
