@@ -64,8 +64,7 @@ void SavePointsSpectrum(const VDataProvider& provider, const std::wstring& file,
         out << spectrum[k].x << ", " << spectrum[k].y << '\n';
 }
 
-void SavePointsStatistics(const VDataProvider& provider, const std::wstring& file,
-                          const zel::interval<double>& range)
+void SavePointsStatistics(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range)
 {
     std::ofstream out = OpenExportFile(file, CSV_PRECISION::Instance().GetValue());
     if (!out)
@@ -96,6 +95,5 @@ void SavePointsStatistics(const VDataProvider& provider, const std::wstring& fil
     // The slope of a fit of fewer than two points is -0 / epsilon; written as 0.
     const double slope = LineSlope(LinearRegressionLine(fit)) + 0.0;
     out << WStringToCp1251(L"размер, мин., макс., ср., СКО, k") << '\n';
-    out << n << ", " << min << ", " << max << ", " << mean << ", " << std::sqrt(variance)
-        << ", " << slope << '\n';
+    out << n << ", " << min << ", " << max << ", " << mean << ", " << std::sqrt(variance) << ", " << slope << '\n';
 }

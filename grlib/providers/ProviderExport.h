@@ -22,5 +22,4 @@ void SavePointsSpectrum(const VDataProvider& provider, const std::wstring& file,
 // smallest and the largest y, the mean, the population standard deviation and the slope of the least-squares
 // line of y over x, in CSV_PRECISION digits. With no point the minimum is the no-value marker, the maximum its
 // negative and the mean not a number.
-void SavePointsStatistics(const VDataProvider& provider, const std::wstring& file,
-                          const zel::interval<double>& range);
+void SavePointsStatistics(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range);

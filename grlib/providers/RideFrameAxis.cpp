@@ -3,9 +3,15 @@
 #include "calclib/profile/NearestPoint.h"
 #include "grlib/providers/VDataProvider.h"
 
-double FirstRideCoord(const VAbsCoordData& coords) { return coords.GetCount() == 0 ? 0 : coords.GetItem(0); }
+double FirstRideCoord(const VAbsCoordData& coords)
+{
+    return coords.GetCount() == 0 ? 0 : coords.GetItem(0);
+}
 
-double LastRideCoord(const VAbsCoordData& coords) { return coords.GetCount() == 0 ? 0 : coords.GetLast(); }
+double LastRideCoord(const VAbsCoordData& coords)
+{
+    return coords.GetCount() == 0 ? 0 : coords.GetLast();
+}
 
 double YAtNearestFrame(const VDataProvider& provider, const VAbsCoordData& coords, double x)
 {

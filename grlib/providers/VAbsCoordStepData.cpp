@@ -32,6 +32,12 @@ double VAbsCoordStepData::GetY(std::uint64_t index) const
     return coords.GetItem(index + 1) - coords.GetItem(index);
 }
 
-double VAbsCoordStepData::GetMinX() const { return GetCount() == 0 ? 0 : GetX(0); }
+double VAbsCoordStepData::GetMinX() const
+{
+    return GetCount() == 0 ? 0 : GetX(0);
+}
 
-double VAbsCoordStepData::GetMaxX() const { return GetCount() == 0 ? 0 : GetX(GetCount() - 1); }
+double VAbsCoordStepData::GetMaxX() const
+{
+    return GetCount() == 0 ? 0 : GetX(GetCount() - 1);
+}

@@ -45,9 +45,15 @@ void VAnpExperimentData::Compute()
     series.ResetCaches();
 }
 
-std::uint64_t VAnpExperimentData::GetCount() const { return series.GetCount(); }
+std::uint64_t VAnpExperimentData::GetCount() const
+{
+    return series.GetCount();
+}
 
-double VAnpExperimentData::GetX(std::uint64_t index) const { return dataSet->GetAbsCoord().GetItem(index); }
+double VAnpExperimentData::GetX(std::uint64_t index) const
+{
+    return dataSet->GetAbsCoord().GetItem(index);
+}
 
 double VAnpExperimentData::GetY(std::uint64_t index) const
 {
@@ -56,9 +62,15 @@ double VAnpExperimentData::GetY(std::uint64_t index) const
     return series.GetMeanAround(index, MeanWindow, dataSet->GetAbsCoord());
 }
 
-double VAnpExperimentData::GetMinX() const { return FirstRideCoord(dataSet->GetAbsCoord()); }
+double VAnpExperimentData::GetMinX() const
+{
+    return FirstRideCoord(dataSet->GetAbsCoord());
+}
 
-double VAnpExperimentData::GetMaxX() const { return LastRideCoord(dataSet->GetAbsCoord()); }
+double VAnpExperimentData::GetMaxX() const
+{
+    return LastRideCoord(dataSet->GetAbsCoord());
+}
 
 void VAnpExperimentData::SetSpeed(std::int32_t value)
 {

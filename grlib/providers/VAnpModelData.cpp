@@ -19,14 +19,20 @@ const VAnpModel& VAnpModelData::Model() const
     return dataSet->GetAnpModel(static_cast<VSpeedCategory>(category));
 }
 
-std::uint64_t VAnpModelData::GetCount() const { return Model().GetCount(); }
+std::uint64_t VAnpModelData::GetCount() const
+{
+    return Model().GetCount();
+}
 
 double VAnpModelData::GetX(std::uint64_t index) const
 {
     return dataSet->GetAbsCoord().GetItem(Model().GetItem(index).index);
 }
 
-double VAnpModelData::GetY(std::uint64_t index) const { return Model().GetItem(index).value; }
+double VAnpModelData::GetY(std::uint64_t index) const
+{
+    return Model().GetItem(index).value;
+}
 
 double VAnpModelData::GetMinY() const
 {
@@ -40,9 +46,15 @@ double VAnpModelData::GetMaxY() const
     return model.GetCount() == 0 ? 0 : model.GetMaxPoint().value;
 }
 
-double VAnpModelData::GetMinX() const { return FirstRideCoord(dataSet->GetAbsCoord()); }
+double VAnpModelData::GetMinX() const
+{
+    return FirstRideCoord(dataSet->GetAbsCoord());
+}
 
-double VAnpModelData::GetMaxX() const { return LastRideCoord(dataSet->GetAbsCoord()); }
+double VAnpModelData::GetMaxX() const
+{
+    return LastRideCoord(dataSet->GetAbsCoord());
+}
 
 void VAnpModelData::SetSpeed(std::int32_t value)
 {

@@ -18,19 +18,40 @@ VParameter& VAnpRealData::Series() const
     return dataSet->GetParameter(PRM_ANP_REAL, static_cast<VSpeedCategory>(category));
 }
 
-std::uint64_t VAnpRealData::GetCount() const { return Series().GetCount(); }
+std::uint64_t VAnpRealData::GetCount() const
+{
+    return Series().GetCount();
+}
 
-double VAnpRealData::GetX(std::uint64_t index) const { return dataSet->GetAbsCoord().GetItem(index); }
+double VAnpRealData::GetX(std::uint64_t index) const
+{
+    return dataSet->GetAbsCoord().GetItem(index);
+}
 
-double VAnpRealData::GetY(std::uint64_t index) const { return Series().GetItem(index); }
+double VAnpRealData::GetY(std::uint64_t index) const
+{
+    return Series().GetItem(index);
+}
 
-double VAnpRealData::GetMinY() const { return Series().GetMinOfNonZeroRange(); }
+double VAnpRealData::GetMinY() const
+{
+    return Series().GetMinOfNonZeroRange();
+}
 
-double VAnpRealData::GetMaxY() const { return Series().GetMaxOfNonZeroRange(); }
+double VAnpRealData::GetMaxY() const
+{
+    return Series().GetMaxOfNonZeroRange();
+}
 
-double VAnpRealData::GetMinX() const { return FirstRideCoord(dataSet->GetAbsCoord()); }
+double VAnpRealData::GetMinX() const
+{
+    return FirstRideCoord(dataSet->GetAbsCoord());
+}
 
-double VAnpRealData::GetMaxX() const { return LastRideCoord(dataSet->GetAbsCoord()); }
+double VAnpRealData::GetMaxX() const
+{
+    return LastRideCoord(dataSet->GetAbsCoord());
+}
 
 void VAnpRealData::SetSpeed(std::int32_t value)
 {

@@ -15,18 +15,42 @@ VCurrentSpeedData::VCurrentSpeedData(std::shared_ptr<VDataSet> dataSet) : dataSe
     speed = &this->dataSet->GetParameter(PRM_SPEED);
 }
 
-std::uint64_t VCurrentSpeedData::GetCount() const { return speed->GetCount(); }
+std::uint64_t VCurrentSpeedData::GetCount() const
+{
+    return speed->GetCount();
+}
 
-double VCurrentSpeedData::GetX(std::uint64_t index) const { return dataSet->GetAbsCoord().GetItem(index); }
+double VCurrentSpeedData::GetX(std::uint64_t index) const
+{
+    return dataSet->GetAbsCoord().GetItem(index);
+}
 
-double VCurrentSpeedData::GetY(std::uint64_t index) const { return speed->GetItem(index); }
+double VCurrentSpeedData::GetY(std::uint64_t index) const
+{
+    return speed->GetItem(index);
+}
 
-double VCurrentSpeedData::GetMinY() const { return speed->GetMinOfNonZeroRange(); }
+double VCurrentSpeedData::GetMinY() const
+{
+    return speed->GetMinOfNonZeroRange();
+}
 
-double VCurrentSpeedData::GetMaxY() const { return speed->GetMaxOfNonZeroRange(); }
+double VCurrentSpeedData::GetMaxY() const
+{
+    return speed->GetMaxOfNonZeroRange();
+}
 
-double VCurrentSpeedData::GetMinX() const { return FirstRideCoord(dataSet->GetAbsCoord()); }
+double VCurrentSpeedData::GetMinX() const
+{
+    return FirstRideCoord(dataSet->GetAbsCoord());
+}
 
-double VCurrentSpeedData::GetMaxX() const { return LastRideCoord(dataSet->GetAbsCoord()); }
+double VCurrentSpeedData::GetMaxX() const
+{
+    return LastRideCoord(dataSet->GetAbsCoord());
+}
 
-double VCurrentSpeedData::GetYAt(double x) const { return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x); }
+double VCurrentSpeedData::GetYAt(double x) const
+{
+    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
+}

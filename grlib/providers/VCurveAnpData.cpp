@@ -28,10 +28,22 @@ double VCurveAnpData::GetX(std::uint64_t index) const
     return dataSet->GetAbsCoord().GetItem(firstFrame + index);
 }
 
-double VCurveAnpData::GetMinY() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+double VCurveAnpData::GetMinY() const
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
 
-double VCurveAnpData::GetMaxY() const { return values.empty() ? 0 : *std::max_element(values.begin(), values.end()); }
+double VCurveAnpData::GetMaxY() const
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
 
-double VCurveAnpData::GetMinX() const { return values.empty() ? 0 : GetX(0); }
+double VCurveAnpData::GetMinX() const
+{
+    return values.empty() ? 0 : GetX(0);
+}
 
-double VCurveAnpData::GetMaxX() const { return values.empty() ? 0 : GetX(values.size() - 1); }
+double VCurveAnpData::GetMaxX() const
+{
+    return values.empty() ? 0 : GetX(values.size() - 1);
+}

@@ -23,11 +23,20 @@ VGPSAltitudeData::VGPSAltitudeData(std::shared_ptr<VDataSet> dataSet) : dataSet(
     altitude = &this->dataSet->GetDoubleParameter(PRM_GPS_ALTITUDE);
 }
 
-std::uint64_t VGPSAltitudeData::GetCount() const { return altitude->GetCount(); }
+std::uint64_t VGPSAltitudeData::GetCount() const
+{
+    return altitude->GetCount();
+}
 
-double VGPSAltitudeData::GetX(std::uint64_t index) const { return dataSet->GetAbsCoord().GetItem(index); }
+double VGPSAltitudeData::GetX(std::uint64_t index) const
+{
+    return dataSet->GetAbsCoord().GetItem(index);
+}
 
-double VGPSAltitudeData::GetY(std::uint64_t index) const { return altitude->GetItem(index) * Scale; }
+double VGPSAltitudeData::GetY(std::uint64_t index) const
+{
+    return altitude->GetItem(index) * Scale;
+}
 
 double VGPSAltitudeData::GetMinY() const
 {
@@ -45,8 +54,17 @@ double VGPSAltitudeData::GetMaxY() const
     return max * Scale;
 }
 
-double VGPSAltitudeData::GetMinX() const { return FirstRideCoord(dataSet->GetAbsCoord()); }
+double VGPSAltitudeData::GetMinX() const
+{
+    return FirstRideCoord(dataSet->GetAbsCoord());
+}
 
-double VGPSAltitudeData::GetMaxX() const { return LastRideCoord(dataSet->GetAbsCoord()); }
+double VGPSAltitudeData::GetMaxX() const
+{
+    return LastRideCoord(dataSet->GetAbsCoord());
+}
 
-double VGPSAltitudeData::GetYAt(double x) const { return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x); }
+double VGPSAltitudeData::GetYAt(double x) const
+{
+    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
+}

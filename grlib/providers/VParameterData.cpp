@@ -29,9 +29,15 @@ std::vector<std::uint64_t> WithoutOuterZeros(std::vector<std::uint64_t> range, V
     return {lo, hi};
 }
 
-double MinOfMeasured(VParameter& parameter) { return parameter.loaded ? parameter.GetMinOfNonZeroRange() : 0; }
+double MinOfMeasured(VParameter& parameter)
+{
+    return parameter.loaded ? parameter.GetMinOfNonZeroRange() : 0;
+}
 
-double MaxOfMeasured(VParameter& parameter) { return parameter.loaded ? parameter.GetMaxOfNonZeroRange() : 0; }
+double MaxOfMeasured(VParameter& parameter)
+{
+    return parameter.loaded ? parameter.GetMaxOfNonZeroRange() : 0;
+}
 
 } // namespace
 
@@ -45,26 +51,52 @@ VParameterData::VParameterData(std::shared_ptr<VDataSet> dataSet, std::int32_t c
     parameter = &this->dataSet->GetParameter(code);
 }
 
-std::uint64_t VParameterData::GetCount() const { return parameter->GetCount(); }
+std::uint64_t VParameterData::GetCount() const
+{
+    return parameter->GetCount();
+}
 
-double VParameterData::GetX(std::uint64_t index) const { return dataSet->GetAbsCoord().GetItem(index); }
+double VParameterData::GetX(std::uint64_t index) const
+{
+    return dataSet->GetAbsCoord().GetItem(index);
+}
 
-double VParameterData::GetY(std::uint64_t index) const { return parameter->GetItem(index); }
+double VParameterData::GetY(std::uint64_t index) const
+{
+    return parameter->GetItem(index);
+}
 
-std::uint64_t VParameterData::GetFlags(std::uint64_t index) const { return parameter->IsCorrupt(index) ? 1 : 0; }
+std::uint64_t VParameterData::GetFlags(std::uint64_t index) const
+{
+    return parameter->IsCorrupt(index) ? 1 : 0;
+}
 
-double VParameterData::GetMinY() const { return MinOfMeasured(*parameter); }
+double VParameterData::GetMinY() const
+{
+    return MinOfMeasured(*parameter);
+}
 
-double VParameterData::GetMaxY() const { return MaxOfMeasured(*parameter); }
+double VParameterData::GetMaxY() const
+{
+    return MaxOfMeasured(*parameter);
+}
 
-double VParameterData::GetMinX() const { return FirstRideCoord(dataSet->GetAbsCoord()); }
+double VParameterData::GetMinX() const
+{
+    return FirstRideCoord(dataSet->GetAbsCoord());
+}
 
-double VParameterData::GetMaxX() const { return LastRideCoord(dataSet->GetAbsCoord()); }
+double VParameterData::GetMaxX() const
+{
+    return LastRideCoord(dataSet->GetAbsCoord());
+}
 
-double VParameterData::GetYAt(double x) const { return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x); }
+double VParameterData::GetYAt(double x) const
+{
+    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
+}
 
-std::vector<std::uint64_t> VParameterData::GetVisibleRange(double left, double top, double right,
-                                                           double bottom) const
+std::vector<std::uint64_t> VParameterData::GetVisibleRange(double left, double top, double right, double bottom) const
 {
     std::vector<std::uint64_t> range = VXOrderedDataProvider::GetVisibleRange(left, top, right, bottom);
     if (range.empty() ||
@@ -105,23 +137,50 @@ VParameterFunctionData::VParameterFunctionData(std::shared_ptr<VDataSet> dataSet
     parser.Calculate(expression, result);
 }
 
-std::uint64_t VParameterFunctionData::GetCount() const { return result.GetCount(); }
+std::uint64_t VParameterFunctionData::GetCount() const
+{
+    return result.GetCount();
+}
 
-double VParameterFunctionData::GetX(std::uint64_t index) const { return dataSet->GetAbsCoord().GetItem(index); }
+double VParameterFunctionData::GetX(std::uint64_t index) const
+{
+    return dataSet->GetAbsCoord().GetItem(index);
+}
 
-double VParameterFunctionData::GetY(std::uint64_t index) const { return result.GetItem(index); }
+double VParameterFunctionData::GetY(std::uint64_t index) const
+{
+    return result.GetItem(index);
+}
 
-std::uint64_t VParameterFunctionData::GetFlags(std::uint64_t index) const { return result.IsCorrupt(index) ? 1 : 0; }
+std::uint64_t VParameterFunctionData::GetFlags(std::uint64_t index) const
+{
+    return result.IsCorrupt(index) ? 1 : 0;
+}
 
-double VParameterFunctionData::GetMinY() const { return MinOfMeasured(result); }
+double VParameterFunctionData::GetMinY() const
+{
+    return MinOfMeasured(result);
+}
 
-double VParameterFunctionData::GetMaxY() const { return MaxOfMeasured(result); }
+double VParameterFunctionData::GetMaxY() const
+{
+    return MaxOfMeasured(result);
+}
 
-double VParameterFunctionData::GetMinX() const { return FirstRideCoord(dataSet->GetAbsCoord()); }
+double VParameterFunctionData::GetMinX() const
+{
+    return FirstRideCoord(dataSet->GetAbsCoord());
+}
 
-double VParameterFunctionData::GetMaxX() const { return LastRideCoord(dataSet->GetAbsCoord()); }
+double VParameterFunctionData::GetMaxX() const
+{
+    return LastRideCoord(dataSet->GetAbsCoord());
+}
 
-double VParameterFunctionData::GetYAt(double x) const { return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x); }
+double VParameterFunctionData::GetYAt(double x) const
+{
+    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
+}
 
 std::vector<std::uint64_t> VParameterFunctionData::GetVisibleRange(double left, double top, double right,
                                                                    double bottom) const

@@ -342,10 +342,8 @@ TEST(RideParameterProvidersNull, AnEmptyDataSetIsRefused)
 {
     const std::shared_ptr<VDataSet> none;
     const std::vector<std::function<void()>> constructors{
-        [&] { VParameterData{none, PRM_WIDTH}; },
-        [&] { VParameterFunctionData{none, L"SUM(WIDTH,WIDTH)"}; },
-        [&] { VAbsCoordStepData{none}; },
-        [&] { VCurrentSpeedData{none}; },
+        [&] { VParameterData{none, PRM_WIDTH}; }, [&] { VParameterFunctionData{none, L"SUM(WIDTH,WIDTH)"}; },
+        [&] { VAbsCoordStepData{none}; },         [&] { VCurrentSpeedData{none}; },
         [&] { VGPSAltitudeData{none}; },
     };
     for (std::size_t k = 0; k < constructors.size(); ++k)
