@@ -1,0 +1,27 @@
+#pragma once
+
+// The base of the providers whose points come in ascending x: search by x, the x extremes from the end points,
+// y at any x and the points visible in an x window, all read through GetX on every call (nothing is cached).
+
+#include "grlib/providers/VDataProvider.h"
+
+// Subclasses guarantee that GetX(i) does not decrease with i; on unordered data the searches are undefined.
+class VXOrderedDataProvider : public VDataProvider
+{
+public:
+    // The smaller of the first and the last x; 0 without points.
+    double GetMinX() const override;
+    // The larger of the first and the last x; 0 without points.
+    double GetMaxX() const override;
+    // A point with an x extent holds its y over the extent; between plain points y runs on the straight line
+    // through the neighbours; outside the data the end point's y holds. PROVIDER_NO_VALUE without points.
+    double GetYAt(double x) const override;
+    // One point beyond each edge of the window narrowed to the x limits (where there is one), so that a line
+    // from the first to the last reaches the window's edges. The limits' closed-end flags are not looked at.
+    std::vector<std::uint64_t> GetVisibleRange(double left, double top, double right, double bottom) const override;
+
+    // The last point whose x is strictly below x, clamped to the ends; PROVIDER_NO_INDEX without points.
+    std::uint64_t FindBefore(double x) const;
+    // The first point whose x is strictly above x, clamped to the ends; PROVIDER_NO_INDEX without points.
+    std::uint64_t FindAfter(double x) const;
+};

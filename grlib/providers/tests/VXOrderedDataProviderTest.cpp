@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "grlib/drawing/VAction.h"
+#include "grlib/drawing/VEvent.h"
+#include "grlib/providers/VSelectionInfo.h"
+#include "grlib/providers/VXOrderedDataProvider.h"
+
+namespace
+{
+struct TestPoint
+{
+    double x;
+    double y;
+    double sizeX = 0;
+};
+
+// Points held in the order given; the ordered tests give them in ascending x.
+class VTestOrderedProvider : public VXOrderedDataProvider
+{
+public:
+    explicit VTestOrderedProvider(std::vector<TestPoint> points = {}) : points(std::move(points)) {}
+    std::uint64_t GetCount() const override { return points.size(); }
+    double GetX(std::uint64_t index) const override { return points.at(index).x; }
+    double GetY(std::uint64_t index) const override { return points.at(index).y; }
+    double GetSizeX(std::uint64_t index) const override { return points.at(index).sizeX; }
+
+    std::vector<TestPoint> points;
+};
+
+// The same points through the plain interface, without the ordered search.
+class VTestPlainProvider : public VDataProvider
+{
+public:
+    explicit VTestPlainProvider(std::uint64_t count) : count(count) {}
+    std::uint64_t GetCount() const override { return count; }
+    double GetX(std::uint64_t index) const override { return static_cast<double>(index); }
+    double GetY(std::uint64_t) const override { return 0; }
+
+private:
+    std::uint64_t count;
+};
+
+class VCountingAction : public VAction
+{
+public:
+    void Execute() override { ++runs; }
+    bool IsEnabled() const override { return enabled; }
+
+    int runs = 0;
+    bool enabled = true;
+};
+
+// Points at 0, step, 2·step, ... with y = 2·x.
+std::vector<TestPoint> Evenly(int count, double step)
+{
+    std::vector<TestPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({i * step, 2 * i * step});
+    return points;
+}
+
+using Range = std::vector<std::uint64_t>;
+} // namespace
+
+TEST(OrderedProvider, SearchesAnswerTheNeighboursStrictlyBelowAndAbove)
+{
+    struct Case
+    {
+        double x;
+        std::uint64_t before, after;
+    };
+    // Points at 0, 10, 20, 30, 40.
+    const VTestOrderedProvider provider(Evenly(5, 10));
+    const Case cases[] = {
+        {15, 1, 2}, {10, 0, 2}, {20, 1, 3}, {30, 2, 4}, {0.5, 0, 1},
+        {39, 3, 4}, {0, 0, 0},  {-5, 0, 0}, {40, 4, 4}, {99, 4, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(provider.FindBefore(c.x), c.before);
+        EXPECT_EQ(provider.FindAfter(c.x), c.after);
+    }
+}
+
+TEST(OrderedProvider, SearchesStepOverRepeatedX)
+{
+    const VTestOrderedProvider provider({{0, 0}, {10, 1}, {10, 2}, {10, 3}, {20, 4}, {30, 5}});
+    EXPECT_EQ(provider.FindBefore(10), 0u);
+    EXPECT_EQ(provider.FindAfter(10), 4u);
+}
+
+TEST(OrderedProvider, SearchesOnALongRideMatchTheFirstAndLastPointAroundX)
+{
+    const VTestOrderedProvider provider(Evenly(100001, 0.25));
+    for (const double x : {0.1, 1234.5, 1234.625, 17777.0, 24999.9})
+    {
+        SCOPED_TRACE(x);
+        const std::uint64_t before = provider.FindBefore(x);
+        const std::uint64_t after = provider.FindAfter(x);
+        EXPECT_LT(provider.GetX(before), x);
+        EXPECT_GE(provider.GetX(before + 1), x);
+        EXPECT_GT(provider.GetX(after), x);
+        EXPECT_LE(provider.GetX(after - 1), x);
+    }
+}
+
+TEST(OrderedProvider, WithoutPointsAnswersNothing)
+{
+    const VTestOrderedProvider provider;
+    EXPECT_EQ(provider.FindBefore(1), PROVIDER_NO_INDEX);
+    EXPECT_EQ(provider.FindAfter(1), PROVIDER_NO_INDEX);
+    EXPECT_EQ(provider.GetMinX(), 0);
+    EXPECT_EQ(provider.GetMaxX(), 0);
+    EXPECT_TRUE(provider.GetVisibleRange(-1e9, 1, 1e9, -1).empty());
+    EXPECT_EQ(provider.GetYAt(5), PROVIDER_NO_VALUE);
+}
+
+TEST(OrderedProvider, ExtremesOfXComeFromTheEndPoints)
+{
+    struct Case
+    {
+        std::vector<TestPoint> points;
+        double minX, maxX;
+    };
+    const Case cases[] = {
+        {{{5, 0}}, 5, 5},
+        {{{-20, 0}, {7, 0}, {300, 0}}, -20, 300},
+        // Only the end points are compared.
+        {{{20, 0}, {10, 0}, {0, 0}}, 0, 20},
+        {{{10, 0}, {99, 0}, {20, 0}}, 10, 20},
+    };
+    for (const Case& c : cases)
+    {
+        const VTestOrderedProvider provider(c.points);
+        SCOPED_TRACE(c.points.size());
+        EXPECT_EQ(provider.GetMinX(), c.minX);
+        EXPECT_EQ(provider.GetMaxX(), c.maxX);
+    }
+}
+
+TEST(OrderedProvider, VisibleRangeReachesOnePointBeyondEachEdgeOfTheWindow)
+{
+    struct Case
+    {
+        double left, right;
+        Range range;
+    };
+    // Points at 0, 50, ..., 500.
+    const VTestOrderedProvider provider(Evenly(11, 50));
+    const Case cases[] = {
+        {100, 200, {1, 5}},   {101, 199, {2, 4}}, {-300, -100, {0, 0}}, {600, 900, {10, 10}},
+        {-1e9, 1e9, {0, 10}}, {0, 500, {0, 10}},  {120, 120, {2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.left << ".." << c.right);
+        // The y bounds play no part.
+        EXPECT_EQ(provider.GetVisibleRange(c.left, 1e6, c.right, -1e6), c.range);
+        EXPECT_EQ(provider.GetVisibleRange(c.left, 0, c.right, 0), c.range);
+    }
+}
+
+TEST(OrderedProvider, VisibleRangeIsNarrowedToTheXLimits)
+{
+    VTestOrderedProvider provider(Evenly(11, 50));
+    EXPECT_EQ(provider.GetXLimits(),
+              zel::interval<double>(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()));
+
+    // Limits from the drawing's smallest x plus 50 to its largest minus 50; the open ends are not looked at.
+    provider.SetXLimits(zel::interval<double>(120, 380, false, false));
+    EXPECT_EQ(provider.GetVisibleRange(-1e9, 0, 1e9, 0), Range({2, 8}));
+    EXPECT_EQ(provider.GetVisibleRange(200, 0, 300, 0), Range({3, 7}));
+    EXPECT_EQ(provider.GetVisibleRange(0, 0, 150, 0), Range({2, 4}));
+}
+
+TEST(OrderedProvider, ValueAtXInterpolatesBetweenNeighboursAndHoldsTheEndsOutside)
+{
+    struct Case
+    {
+        double x, y;
+    };
+    const VTestOrderedProvider provider({{0, 0}, {10, 100}, {20, 0}, {40, 40}});
+    const Case cases[] = {
+        {5, 50},
+        {2.5, 25},
+        {15, 50},
+        {30, 20},
+        // An exact interior hit runs between the point's two neighbours.
+        {10, 0},
+        {20, 80},
+        {-7, 0},
+        {0, 0},
+        {40, 40},
+        {1e9, 40},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        EXPECT_DOUBLE_EQ(provider.GetYAt(c.x), c.y);
+    }
+
+    const VTestOrderedProvider single({{3, 7}});
+    for (const double x : {-1.0, 3.0, 8.0})
+        EXPECT_EQ(single.GetYAt(x), 7) << x;
+}
+
+TEST(OrderedProvider, ValueAtXOfAPointWithExtentHoldsOverTheExtent)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Sections from 0 and from 100, a plain point at 200, a section of unknown length from 300, a plain point at 400.
+    const VTestOrderedProvider provider({{0, 5, 100}, {100, 9, 100}, {200, 1, 0}, {300, 3, nan}, {400, 11, 0}});
+    struct Case
+    {
+        double x, y;
+    };
+    const Case cases[] = {{50, 5}, {100, 5}, {150, 9}, {199, 9}, {250, 2}, {350, 3}, {500, 11}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        EXPECT_DOUBLE_EQ(provider.GetYAt(c.x), c.y);
+    }
+}
+
+TEST(DataProvider, CurrentPointIsStoredUncheckedAndCleared)
+{
+    VTestOrderedProvider provider(Evenly(3, 1));
+    EXPECT_EQ(provider.GetCurrent(), PROVIDER_NO_INDEX);
+    provider.SetCurrent(2);
+    EXPECT_EQ(provider.GetCurrent(), 2u);
+    provider.SetCurrent(77);
+    EXPECT_EQ(provider.GetCurrent(), 77u);
+    provider.ClearCurrent();
+    EXPECT_EQ(provider.GetCurrent(), PROVIDER_NO_INDEX);
+}
+
+TEST(DataProvider, SelectRangeReplacesTheSelectionWithTheRun)
+{
+    struct Case
+    {
+        std::uint64_t first, last;
+        Range selection;
+    };
+    const std::uint64_t top = PROVIDER_NO_INDEX;
+    const Case cases[] = {
+        {2, 4, {2, 3, 4}}, {3, 3, {3}}, {3, 1, {}}, {40, 42, {40, 41, 42}}, {top - 1, top, {top - 1, top}},
+    };
+    VTestOrderedProvider provider(Evenly(10, 1));
+    EXPECT_TRUE(provider.GetSelection().empty());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+        provider.SelectRange(0, 1);
+        provider.SelectRange(c.first, c.last);
+        EXPECT_EQ(provider.GetSelection(), c.selection);
+    }
+    provider.ClearSelection();
+    EXPECT_TRUE(provider.GetSelection().empty());
+}
+
+TEST(DataProvider, BaseAnswersEveryPointAndHandlesNothing)
+{
+    VTestPlainProvider provider(4);
+    EXPECT_TRUE(provider.IsActive());
+    EXPECT_EQ(provider.GetVisibleRange(2, 0, 3, 0), Range({0, 3}));
+    EXPECT_TRUE(VTestPlainProvider(0).GetVisibleRange(2, 0, 3, 0).empty());
+    EXPECT_EQ(provider.GetYAt(1), PROVIDER_NO_VALUE);
+    EXPECT_EQ(provider.GetMinX(), 0);
+    EXPECT_EQ(provider.GetMaxX(), 0);
+    VMouseEvent motion(EVENT_MOUSE_MOTION, 1, 1);
+    EXPECT_FALSE(provider.ProcessEvent(motion));
+    EXPECT_FALSE(provider.DeleteAll());
+    EXPECT_TRUE(provider.IsEditable(0));
+    EXPECT_FALSE(provider.CanSaveAsCSV() || provider.CanSaveSpectre() || provider.CanSaveStatistics());
+
+    provider.SetActive(false);
+    EXPECT_FALSE(provider.IsActive());
+}
+
+TEST(DataProvider, NameIsReplacedAndKeptOnSelfAssignment)
+{
+    VTestPlainProvider provider(1);
+    EXPECT_TRUE(provider.GetName().empty());
+    provider.SetName(L"Уровень");
+    provider.SetName(provider.GetName());
+    EXPECT_EQ(provider.GetName(), L"Уровень");
+}
+
+namespace
+{
+// An editing provider whose edits change stored data.
+class VTestEditingProvider : public VTestOrderedProvider
+{
+public:
+    VTestEditingProvider() : VTestOrderedProvider(Evenly(3, 1)) {}
+    void DeletePoint(std::uint64_t index) override
+    {
+        points.erase(points.begin() + static_cast<std::ptrdiff_t>(index));
+        RunChangeAction();
+    }
+};
+} // namespace
+
+TEST(DataProvider, ChangeActionRunsAfterAnEditOnlyWhileEnabled)
+{
+    VTestEditingProvider provider;
+    provider.DeletePoint(0);
+
+    auto first = std::make_shared<VCountingAction>();
+    auto second = std::make_shared<VCountingAction>();
+    provider.SetChangeAction(first);
+    provider.SetChangeAction(second);
+    provider.DeletePoint(0);
+    EXPECT_EQ(first->runs, 0);
+    EXPECT_EQ(second->runs, 1);
+    EXPECT_EQ(first.use_count(), 1);
+
+    second->enabled = false;
+    provider.DeletePoint(0);
+    EXPECT_EQ(second->runs, 1);
+    EXPECT_EQ(provider.GetCount(), 0u);
+}
+
+TEST(DataProvider, DeletingThroughTheActiveSideReleasesTheChangeAction)
+{
+    auto action = std::make_shared<VCountingAction>();
+    VActiveObject* side = new VTestEditingProvider;
+    static_cast<VTestEditingProvider*>(side)->SetChangeAction(action);
+    EXPECT_EQ(action.use_count(), 2);
+    delete side;
+    EXPECT_EQ(action.use_count(), 1);
+}
+
+TEST(SelectionInfo, StartsEmptyAndInactive)
+{
+    const VSelectionInfo selection;
+    EXPECT_FALSE(selection.IsActive());
+    EXPECT_FALSE(selection.IsDragging());
+    EXPECT_FALSE(selection.IsBorderHighlighted());
+    EXPECT_EQ(selection.GetStartX(), 0);
+    EXPECT_EQ(selection.GetEndX(), 0);
+    EXPECT_FALSE(selection.SpanAtLeastOne());
+}
+
+TEST(SelectionInfo, SpansAtLeastOneMetreEitherWay)
+{
+    struct Case
+    {
+        double start, end;
+        bool span;
+    };
+    const Case cases[] = {{100, 100.5, false}, {100, 101, true}, {101, 100, true},
+                          {100.5, 100, false}, {-3, 250, true},  {7, 7, false}};
+    for (const Case& c : cases)
+    {
+        VSelectionInfo selection;
+        selection.SetStart(c.start, 4);
+        selection.SetEnd(c.end, 9);
+        EXPECT_EQ(selection.SpanAtLeastOne(), c.span) << c.start << ".." << c.end;
+        EXPECT_EQ(selection.GetStartX(), c.start);
+        EXPECT_EQ(selection.GetEndX(), c.end);
+    }
+}
+
+TEST(SelectionInfo, ClearEmptiesTheRangeAndKeepsTheFlags)
+{
+    VSelectionInfo selection;
+    selection.SetActive(true);
+    selection.SetStart(100, 1);
+    selection.SetEnd(300, 2);
+    selection.SetDragging(true);
+    selection.SetBorderHighlight(true);
+    selection.Clear();
+    EXPECT_EQ(selection.GetStartX(), 0);
+    EXPECT_EQ(selection.GetEndX(), 0);
+    EXPECT_TRUE(selection.IsDragging());
+    EXPECT_TRUE(selection.IsBorderHighlighted());
+    EXPECT_TRUE(selection.IsActive());
+}
