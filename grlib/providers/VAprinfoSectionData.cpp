@@ -78,7 +78,7 @@ VAprinfoSpeedSectionData::VAprinfoSpeedSectionData(const VAprinfo& aprinfo, doub
     const bool shortText = VDetectOptions::CheckInitialized(VDetectOptions::Instance()).IsInstruction436();
     for (const VAprinfoSpeedRecord& section : aprinfo.GetSpeedRecords(from, to, VSelectClip::Clip))
     {
-        VPoint point;
+        VPointRecord point;
         point.x = section.base;
         point.sizeX = section.end - section.base;
         point.sizeY = static_cast<double>(section.spd.GetMaxSpeed().GetValue());

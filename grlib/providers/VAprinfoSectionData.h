@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grlib/providers/VDequeData.h"
 #include "grlib/providers/VXOrderedDataProvider.h"
 
 class VAprinfo;
@@ -66,7 +67,8 @@ public:
     VAprinfoRepairSectionData(const VAprinfo& aprinfo, double from, double to);
 };
 
-// Points kept as whole records (x, y, extents, label, flags) in a deque.
+// Points kept as whole records (x, y, extents, label, flags) in a deque, as the deque provider keeps them, but in
+// ascending x and with y extremes of 0.
 class VAprinfoPointListData : public VXOrderedDataProvider
 {
 public:
@@ -82,17 +84,7 @@ public:
     double GetMaxX() const override { return points.empty() ? 0 : points.back().x; }
 
 protected:
-    struct VPoint
-    {
-        double x = 0;
-        double y = 0;
-        double sizeX = 0;
-        double sizeY = 0;
-        std::wstring label;
-        std::uint64_t flags = 0;
-    };
-
-    std::deque<VPoint> points;
+    std::deque<VPointRecord> points;
 };
 
 // Speed sections over [from, to], cut to the range. The y extent is the section's highest speed (km/h; -1 when a
