@@ -3,10 +3,12 @@
 #include "baselib/geometry/Geodesy.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/CurvePictureRenderer.h"
 #include "calclib/dbwriter/OverstepsWriter.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/joints/VPictureList.h"
@@ -702,6 +704,44 @@ bool WriteWearSectionRows(VCurveDbWriter& context, const VCurve& curve, const st
 }
 } // namespace
 
+namespace
+{
+// The card picture of the curve as the last columns of the curve row; with no renderer installed, or nothing
+// rendered, the row has no picture. A failure ends the curve with its error text.
+bool AddCurvePicture(VCurveDbWriter& context, std::uint64_t index)
+{
+    const VCurvePictureRenderer renderer = GetCurvePictureRenderer();
+    if (!renderer)
+        return true;
+    const std::int32_t kind = context.GetKind();
+    const std::wstring failure = L"Сбой при создании картинки\n";
+    try
+    {
+        const VCurvePicture picture =
+            renderer(context.GetRidePointer(), context.GetCurveListCode(), kind == 0 || kind == 1 || kind == 4, index);
+        if (picture.bytes.empty())
+            return true;
+        ISC_QUAD id{};
+        context.GetDatabase().WriteBlob(id, context.GetTransaction(),
+                                        VIBBlobData(picture.bytes.data(), picture.bytes.size()));
+        VIBField blob;
+        blob.Assign(SQL_BLOB + 1, &id, 0);
+        context.GetRow().AddParameter("picture", blob);
+        context.GetRow().AddString("picture_mime_type", picture.mimeType);
+        return true;
+    }
+    catch (const VException& error)
+    {
+        context.SetErrorText(failure + error.what() + L"\n\n" + error.GetDetails());
+    }
+    catch (const std::exception& error)
+    {
+        context.SetErrorText(failure + CharsToWString(error.what()));
+    }
+    return false;
+}
+} // namespace
+
 std::int32_t GetWearDegree(double wear)
 {
     const double value = RoundToDigits(wear, 1);
@@ -736,6 +776,8 @@ bool WriteCurveRecord(VCurveDbWriter& context, const VCurve& curve, std::uint64_
         return true;
     }
     AddCurveColumns(context, curve, index);
+    if (!AddCurvePicture(context, index))
+        return false;
     std::int64_t curveId = 0;
     if (!context.InsertRowReturningId(curveId))
         return false;

@@ -105,6 +105,7 @@ public:
     std::int32_t GetCurveListCode() const;
 
     VDataSet& GetRide() { return *ride; }
+    const std::shared_ptr<VDataSet>& GetRidePointer() const { return ride; }
     VIBDatabase& GetDatabase() { return *database; }
     VIBTransaction& GetTransaction() { return transaction; }
     VDbRowWriter& GetRow() { return row; }
