@@ -5,6 +5,7 @@
 #include "baselib/settings/DeveloperSettings.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VAxes.h"
+#include "grlib/elements/ElementFonts.h"
 
 namespace
 {
@@ -80,8 +81,8 @@ VGlyphExtents DrawKmPostGlyph(cairo_t* context, const std::shared_ptr<VAxes>& ax
     return extents;
 }
 
-void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, const std::wstring& label,
-                       bool showName, bool showPicket)
+void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, const std::wstring& label, bool showName,
+                       bool showPicket)
 {
     // The main-way object provider joins the name and "пк N+M" with ";"; anything between is not shown.
     const std::wstring name = label.substr(0, label.find(L';'));
@@ -89,7 +90,7 @@ void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, con
     const std::wstring picket = lastSeparator == std::wstring::npos ? label : label.substr(lastSeparator + 1);
 
     SetSourceColour(context, 0x000000FF);
-    SetFont(context, GetGlyphFontArial(), axes->CmToDeviceX(BASE_FONT_SIZE::Instance().GetValue()));
+    SetFont(context, GetFontArial(), axes->CmToDeviceX(BASE_FONT_SIZE::Instance().GetValue()));
     const double above = -axes->CmToDeviceY(LabelGap);
     const double gap = axes->CmToDeviceX(LabelGap);
     if (showName)
@@ -116,11 +117,5 @@ void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, con
 cairo_font_face_t* GetGlyphFontArialBold()
 {
     static const VFontFace face = CreateFontFace(L"Arial", 0, 1);
-    return face.get();
-}
-
-cairo_font_face_t* GetGlyphFontArial()
-{
-    static const VFontFace face = CreateFontFace(L"Arial", 0, 0);
     return face.get();
 }

@@ -67,9 +67,8 @@ VGlyphExtents DrawKmPostGlyph(cairo_t* context, const std::shared_ptr<VAxes>& ax
 // Writes an object's label in the profile band, reading upward from 0.1 cm above the origin: the name (the text
 // before the first ";") left of the vertical through the origin, the picket (the text after the last ";") right
 // of it. A label without ";" is both. Black, "Arial" at the base font size.
-void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, const std::wstring& label,
-                       bool showName, bool showPicket);
+void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, const std::wstring& label, bool showName,
+                       bool showPicket);
 
-// The faces of the glyphs, made once per process: "Arial" bold for the text inside figures, "Arial" for labels.
+// The face of the text inside figures, "Arial" bold, made once per process.
 cairo_font_face_t* GetGlyphFontArialBold();
-cairo_font_face_t* GetGlyphFontArial();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cairo.h>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -58,6 +59,14 @@ public:
     }
     // Any pixel that is not white.
     bool Ink(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height && Pixel(x, y) != 0xFFFFFFu; }
+
+    // Ink within one pixel of the point.
+    bool InkNear(double x, double y) const
+    {
+        const int cx = static_cast<int>(std::lround(x));
+        const int cy = static_cast<int>(std::lround(y));
+        return !InkIn(cx - 1, cy - 1, cx + 1, cy + 1).Empty();
+    }
 
     // The pixels with ink inside the given inclusive box of the surface.
     InkBox InkIn(int left, int top, int right, int bottom) const

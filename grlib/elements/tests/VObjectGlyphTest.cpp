@@ -147,13 +147,10 @@ TEST(ObjectGlyph, ProfileLabelsStandUprightLeftAndRightOfTheOrigin)
     }
 }
 
-TEST(ObjectGlyph, GlyphFontsAreMadeOncePerProcess)
+TEST(ObjectGlyph, GlyphFontIsMadeOncePerProcess)
 {
     cairo_font_face_t* bold = GetGlyphFontArialBold();
     EXPECT_EQ(bold, GetGlyphFontArialBold());
     EXPECT_EQ(cairo_toy_font_face_get_weight(bold), CAIRO_FONT_WEIGHT_BOLD);
     EXPECT_STREQ(cairo_toy_font_face_get_family(bold), "Arial");
-    cairo_font_face_t* normal = GetGlyphFontArial();
-    EXPECT_EQ(normal, GetGlyphFontArial());
-    EXPECT_EQ(cairo_toy_font_face_get_weight(normal), CAIRO_FONT_WEIGHT_NORMAL);
 }

@@ -1,0 +1,15 @@
+#include "grlib/elements/ElementFonts.h"
+
+#include "grlib/drawing/CairoHelpers.h"
+
+cairo_font_face_t* GetFontArial()
+{
+    static const VFontFace face = CreateFontFace(L"Arial", 0, 0);
+    return face.get();
+}
+
+cairo_font_face_t* GetFontArialBold()
+{
+    static const VFontFace face = CreateFontFace(L"Arial", 0, 1);
+    return face.get();
+}
