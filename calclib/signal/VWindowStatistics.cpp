@@ -652,6 +652,9 @@ double CorrelationByCoordinate(VParameter& p1, const VAbsCoordData& x1, VParamet
         return 0;
     const double from = std::max(x2.GetItem(first2), x1.GetItem(first1));
     const double to = std::min(x2.GetItem(last2), x1.GetItem(last1));
+    // Rides that overlap while their measured stretches do not have no pair to match.
+    if (!(from < to))
+        return 0;
     VCorrelationStat stat;
     const std::uint64_t end = x1.FindIndex(to, VClamp::On);
     for (std::uint64_t i = x1.FindIndex(from, VClamp::On); i <= end && i < p1.GetCount(); ++i)

@@ -96,5 +96,5 @@ double CorrelationRange(const VParameter& p1, const VParameter& p2, std::uint64_
 // CorrelationRange over the whole of two equally long parameters; 0 when the counts differ.
 double CorrelationWhole(const VParameter& p1, const VParameter& p2);
 // Two parameters of two rides matched by coordinate over the overlap of their non-zero ranges; 0 unless all
-// four are loaded and the spans overlap.
+// four are loaded and the non-zero spans overlap.
 double CorrelationByCoordinate(VParameter& p1, const VAbsCoordData& x1, VParameter& p2, const VAbsCoordData& x2);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace
 {
@@ -53,6 +54,13 @@ void VSidewayList::SortByStart()
 {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const VSideway& a, const VSideway& b) { return a.start < b.start; });
+}
+
+void VSidewayList::Erase(std::uint64_t i)
+{
+    if (i >= entries.size())
+        throw std::out_of_range("sideway index out of range");
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 std::size_t VSidewayList::RemoveKind(std::int32_t kind)

@@ -54,6 +54,8 @@ public:
     const std::vector<VSideway>& GetEntries() const { return entries; }
     std::uint64_t GetPointCount() const { return pointCount; }
     void Add(const VSideway& entry) { entries.push_back(entry); }
+    // Removes entry i; std::out_of_range when i is not below the count.
+    void Erase(std::uint64_t i);
     // Removes every entry of the kind; the number removed.
     std::size_t RemoveKind(std::int32_t kind);
     // Ascending start, as the data set keeps the list after loading.
