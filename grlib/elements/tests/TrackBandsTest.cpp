@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VBridgeElement.h"
 #include "grlib/elements/VCrossingElement.h"
@@ -18,6 +20,7 @@
 #include "grlib/elements/VSwitchesElement.h"
 #include "grlib/elements/VTunnelElement.h"
 #include "grlib/elements/tests/ElementTestCanvas.h"
+#include "grlib/providers/VCoordinatesData.h"
 #include "grlib/providers/VXOrderedDataProvider.h"
 
 namespace
@@ -541,4 +544,40 @@ TEST(TrackBands, PlanLinesAreDimensionedAndLabelledWhereTheLabelFits)
     EXPECT_TRUE(band.InkInArea(330, 0, 599, 99).Empty());
     // The context's colour.
     EXPECT_TRUE(band.InkOnlyIn(0xFF0000));
+}
+
+TEST(TrackBands, KilometreBandsOverThePassportsCoordinates)
+{
+    // Kilometres 123 to 127 of 1000 m from 0 m; 123 and 127 are the partial first and last.
+    testkit::VSyntheticRide ride;
+    ride.ClearPassport();
+    ride.SetKilometres(123, std::vector<double>(5, 1000));
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const auto coordinates = std::make_shared<VCoordinatesData>(
+        aprinfo, zel::interval<double>(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()));
+
+    struct Case
+    {
+        double windowStart;
+        std::wstring shown;
+    };
+    for (const Case& c : {Case{2300, L"125"}, Case{300, L""}, Case{3500, L"126"}})
+    {
+        SCOPED_TRACE(c.windowStart);
+        Band band(100, c.windowStart);
+        VPreviousKmElement previous(band.axes, coordinates);
+        band.Render(previous);
+        const InkBox box = band.AllInk();
+        EXPECT_EQ(box.Empty(), c.shown.empty());
+        if (!box.Empty())
+        {
+            EXPECT_NEAR(box.right - box.left + 1, band.Measure(c.shown, GetFontArialBold()).width, 2);
+        }
+    }
+
+    Band band(100, 2300);
+    VPkElement pk(coordinates, band.axes, false);
+    band.Render(pk);
+    EXPECT_TRUE(band.AllInk().Empty());
 }
