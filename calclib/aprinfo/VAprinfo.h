@@ -125,6 +125,14 @@ enum class VStructureZones
     With
 };
 
+// Whether the bridge and tunnel refills of the ride graph sheets take every record or only those whose value is
+// not zero.
+enum class VStructureValues
+{
+    All,
+    NonZero
+};
+
 // A picket as the picket queries hand it out; a first field of 0 marks an empty picket.
 using VPicket = VPicketInfo;
 
@@ -262,6 +270,8 @@ public:
     std::vector<VAprinfoTestrunRecord> GetTestruns(double from, double to) const;
     std::vector<VAprinfoIndexRecord> GetBridges(double from, double to, VStructureZones zones) const;
     std::vector<VAprinfoIndexRecord> GetTunnels(double from, double to, VStructureZones zones) const;
+    std::vector<VAprinfoIndexRecord> GetBridges(double from, double to, VStructureValues values) const;
+    std::vector<VAprinfoIndexRecord> GetTunnels(double from, double to, VStructureValues values) const;
     std::vector<VAprinfoChamJointRecord> GetChamJoints(double from, double to) const;
     std::vector<VAprinfoIndexRecord> GetWayClasses(double from, double to) const;
     std::vector<VAprinfoWobRecord> GetWobLeftRecords(double from, double to) const;

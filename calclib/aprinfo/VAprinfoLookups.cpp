@@ -39,6 +39,16 @@ bool (*StructurePredicate(VStructureZones zones))(const VAprinfoIndexRecord&)
     return zones == VStructureZones::With ? IsValueOneOrTwo : IsValueOne;
 }
 
+bool IsAnyValue(const VAprinfoIndexRecord&)
+{
+    return true;
+}
+
+bool (*StructurePredicate(VStructureValues values))(const VAprinfoIndexRecord&)
+{
+    return values == VStructureValues::NonZero ? IsValueNonZero : IsAnyValue;
+}
+
 std::wstring DistanceSuffix(double kilometres)
 {
     std::wostringstream text;
@@ -433,6 +443,16 @@ std::vector<VAprinfoIndexRecord> VAprinfo::GetBridges(double from, double to, VS
 std::vector<VAprinfoIndexRecord> VAprinfo::GetTunnels(double from, double to, VStructureZones zones) const
 {
     return tonnelList.GetRecords(from, to, StructurePredicate(zones), VSelectClip::Keep);
+}
+
+std::vector<VAprinfoIndexRecord> VAprinfo::GetBridges(double from, double to, VStructureValues values) const
+{
+    return bridgeList.GetRecords(from, to, StructurePredicate(values), VSelectClip::Keep);
+}
+
+std::vector<VAprinfoIndexRecord> VAprinfo::GetTunnels(double from, double to, VStructureValues values) const
+{
+    return tonnelList.GetRecords(from, to, StructurePredicate(values), VSelectClip::Keep);
 }
 
 std::vector<VAprinfoChamJointRecord> VAprinfo::GetChamJoints(double from, double to) const

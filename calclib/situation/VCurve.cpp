@@ -197,6 +197,18 @@ void VCurve::AddLevelMark(std::uint64_t index, double value)
     AddMark(levelMarks, index, value);
 }
 
+void VCurve::SetPlanMark(std::size_t i, const VCurveMark& mark)
+{
+    planMarks.at(i) = mark;
+    MarksChanged();
+}
+
+void VCurve::SetLevelMark(std::size_t i, const VCurveMark& mark)
+{
+    levelMarks.at(i) = mark;
+    MarksChanged();
+}
+
 bool VCurve::CheckMarks(const VCurveMarks& marks, bool checkSigns)
 {
     if (marks.empty())
@@ -367,6 +379,21 @@ void VCurve::NormalizeLevel()
         const double value = std::fabs(mean) > minLevel ? mean : 0.0;
         levelMarks[i].value = value;
         levelMarks[i + 1].value = value;
+    }
+    MarksChanged();
+}
+
+void VCurve::NormalizePlanMarks()
+{
+    if (planMarks.empty() || !CheckPlanMarks(false))
+        return;
+    planMarks.front().value = 0;
+    planMarks.back().value = 0;
+    for (std::size_t i = 1; i + 1 < planMarks.size(); i += 2)
+    {
+        const double mean = (planMarks[i].value + planMarks[i + 1].value) / 2;
+        planMarks[i].value = mean;
+        planMarks[i + 1].value = mean;
     }
     MarksChanged();
 }

@@ -97,6 +97,9 @@ public:
     // A mark at an index that already holds one changes nothing; otherwise the marks stay sorted by index.
     void AddPlanMark(std::uint64_t index, double value);
     void AddLevelMark(std::uint64_t index, double value);
+    // Replaces mark i (std::out_of_range past the marks); the caller keeps the marks in frame order.
+    void SetPlanMark(std::size_t i, const VCurveMark& mark);
+    void SetLevelMark(std::size_t i, const VCurveMark& mark);
     // Odd elements are transitions.
     static bool IsTransition(std::int64_t element) { return element % 2 != 0; }
 
@@ -130,6 +133,8 @@ public:
     // First and last level 0; each circular part the mean of its two marks, or 0 when that mean is not
     // above the developer setting MIN_LEVEL.
     void NormalizeLevel();
+    // Valid plan marks: first and last 0, each circular part the mean of its two values.
+    void NormalizePlanMarks();
 
     // One record of a tag tree under "prefix.index." (the index alone for an empty prefix).
     void Save(VTagTree& tree, std::uint64_t index, const std::wstring& prefix) const;

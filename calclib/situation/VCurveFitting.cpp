@@ -187,15 +187,7 @@ void VCurve::NormalizePlan(VCurveRide& ride)
 {
     if (planMarks.empty() || !CheckPlanMarks(false))
         return;
-    planMarks.front().value = 0;
-    planMarks.back().value = 0;
-    for (std::size_t i = 1; i + 1 < planMarks.size(); i += 2)
-    {
-        const double mean = (planMarks[i].value + planMarks[i + 1].value) / 2;
-        planMarks[i].value = mean;
-        planMarks[i + 1].value = mean;
-    }
-    MarksChanged();
+    NormalizePlanMarks();
     FitPlanMarksToCourse(ride);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
@@ -148,6 +149,13 @@ void VLineMarkList::Insert(std::uint64_t index)
 {
     records.push_back({index});
     SortByIndex();
+}
+
+void VLineMarkList::Erase(std::uint64_t i)
+{
+    if (i >= records.size())
+        throw std::out_of_range("VLineMarkList::Erase");
+    records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
 bool VLineList::Build(const VCurveList& curves, const VLineMarkList& lineMarks, const VSidewayList& sideways,

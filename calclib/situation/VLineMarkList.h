@@ -49,6 +49,8 @@ public:
     std::vector<std::uint64_t> GetMarksBetween(std::uint64_t a, std::uint64_t b) const;
     // Editors keep the marks ascending.
     void Insert(std::uint64_t index);
+    // Removes mark i; std::out_of_range when i is not below the count.
+    void Erase(std::uint64_t i);
 };
 
 struct VLine

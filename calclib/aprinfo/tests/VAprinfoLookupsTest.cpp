@@ -124,6 +124,29 @@ TEST(AprinfoLookups, RangeQueries)
     EXPECT_FALSE(a.IntersectsLoadedRange(zel::interval<double>(-10, 0, true, false)));
 }
 
+TEST(AprinfoLookups, StructureRefillTakesAllOrTheNonZeroRecords)
+{
+    VAprinfo a(1);
+    for (VAprinfoParameter<VAprinfoIndexRecord>* list : {&a.bridgeList, &a.tonnelList})
+    {
+        list->Add(Index(0, 100, 2));
+        list->Add(Index(100, 200, 0));
+        list->Add(Index(200, 300, 1));
+        list->Add(Index(300, 400, 3));
+    }
+    const auto values = [](const std::vector<VAprinfoIndexRecord>& records)
+    {
+        std::vector<std::int32_t> result;
+        for (const VAprinfoIndexRecord& record : records)
+            result.push_back(record.value);
+        return result;
+    };
+    EXPECT_EQ(values(a.GetBridges(50, 350, VStructureValues::All)), (std::vector<std::int32_t>{2, 0, 1, 3}));
+    EXPECT_EQ(values(a.GetBridges(50, 350, VStructureValues::NonZero)), (std::vector<std::int32_t>{2, 1, 3}));
+    EXPECT_EQ(values(a.GetTunnels(100, 300, VStructureValues::All)), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(values(a.GetTunnels(100, 300, VStructureValues::NonZero)), (std::vector<std::int32_t>{1}));
+}
+
 TEST(AprinfoLookups, TextsOfTheWay)
 {
     VAprinfo a(1);

@@ -178,6 +178,18 @@ TEST(Curve, NormalizeLevel)
     EXPECT_EQ((std::vector<double>{0, 0, 0, 7, 7, 0}), Values(curve.GetLevelMarks()));
 }
 
+TEST(Curve, NormalizePlanMarksWithoutThreshold)
+{
+    InstallDefaultDetectOptions();
+    VCurve curve = MakeCurve({{0, 3}, {1, 4}, {2, 5}, {3, 6}, {4, 8}, {5, 2}}, {});
+    curve.NormalizePlanMarks();
+    EXPECT_EQ((std::vector<double>{0, 4.5, 4.5, 7, 7, 0}), Values(curve.GetPlanMarks()));
+    // Three marks are not a curve: left as they are.
+    VCurve odd = MakeCurve({{0, 3}, {1, 4}, {2, 5}}, {});
+    odd.NormalizePlanMarks();
+    EXPECT_EQ((std::vector<double>{3, 4, 5}), Values(odd.GetPlanMarks()));
+}
+
 TEST(Curve, LevelTable)
 {
     EXPECT_DOUBLE_EQ(0, RoundToLevelTable(7.5));
