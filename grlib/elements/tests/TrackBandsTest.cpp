@@ -8,6 +8,7 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VDetectOptions.h"
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VBridgeElement.h"
 #include "grlib/elements/VCrossingElement.h"
@@ -21,6 +22,7 @@
 #include "grlib/elements/VTunnelElement.h"
 #include "grlib/elements/tests/ElementTestCanvas.h"
 #include "grlib/providers/VCoordinatesData.h"
+#include "grlib/providers/VSwitchData.h"
 #include "grlib/providers/VXOrderedDataProvider.h"
 
 namespace
@@ -580,4 +582,26 @@ TEST(TrackBands, KilometreBandsOverThePassportsCoordinates)
     VPkElement pk(coordinates, band.axes, false);
     band.Render(pk);
     EXPECT_TRUE(band.AllInk().Empty());
+}
+
+TEST(TrackBands, SwitchBandOverThePassportsSwitches)
+{
+    VDetectOptions::Instance().SetDefaults();
+    ASSERT_TRUE(VDetectOptions::Instance().GetVar(L"SWITCH_SIDE_CORRECTION").SetValue(L"Нет"));
+    VDetectOptions::SetInitialized();
+    // A left switch of direction 1 with a listed frog mark: orientation 2 and the mark.
+    const SwitchCardRecord card = SwitchCardRecord::Init(VAprinfoSwitchRecord(1, -1, 300, L"7", L"1/11п", 1));
+    const auto switches = std::make_shared<VSwitchData>();
+    switches->AddSwitch(card);
+
+    Band band;
+    VSwitchesElement element(switches, band.axes, Blue, 0, 0.2, 15);
+    band.Render(element);
+    const double x = band.axes->XToDevice(switches->GetX(0));
+    ASSERT_GT(x, 50);
+    ASSERT_LT(x, 550);
+    EXPECT_TRUE(band.InkAt(x - 5, 50));                             // the rhombus
+    EXPECT_TRUE(band.InkAt(x + 3, 64) && band.InkAt(x - 3, 64));    // the bottom arrowhead
+    EXPECT_FALSE(band.InkAt(x + 3, 36) || band.InkAt(x - 3, 36));   // no top arrowhead
+    EXPECT_TRUE(band.InkAt(x - 7.5, 25) && band.InkAt(x - 14, 21)); // the branch up and left
 }
