@@ -2,7 +2,7 @@
 
 // The pictogram of one track-side object of the passport (station, switch, signal, bridge, post, ...), drawn in
 // the situation and profile bands, and what all pictograms share: the fallback figures, the label writer of the
-// profile band, the kilometre post and the glyph fonts.
+// profile band, the kilometre post and the glyph font.
 //
 // A glyph draws into the current cairo user space, whose origin the caller has moved to the object's anchor;
 // y grows downward, so negative y lies above the anchor. Figure sizes are centimetres on paper converted by the
