@@ -1,0 +1,85 @@
+#include "grlib/elements/TrackBandFrame.h"
+
+#include <algorithm>
+
+#include "baselib/strlib/VException.h"
+#include "grlib/drawing/CairoHelpers.h"
+#include "grlib/drawing/VArea.h"
+#include "grlib/drawing/VAxes.h"
+#include "grlib/providers/VDataProvider.h"
+
+void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
+                    const char* file, int line)
+{
+    if (!provider || !axes)
+        ThrowLocationError(VLocationError::NullPointer, file, line);
+}
+
+VBandRange VisibleBandRange(const VDataProvider& provider, const VAxes& axes)
+{
+    const std::vector<std::uint64_t> range =
+        provider.GetVisibleRange(axes.GetMinX(), axes.GetMaxY(), axes.GetMaxX(), axes.GetMinY());
+    if (range.empty())
+        return {};
+    return {range.front(), range.back()};
+}
+
+VBandEnds DeviceEnds(const VDataProvider& provider, const VAxes& axes, std::uint64_t index)
+{
+    const double x = provider.GetX(index);
+    const double x1 = axes.XToDevice(x);
+    const double x2 = axes.XToDevice(x + provider.GetSizeX(index));
+    return {std::min(x1, x2), std::max(x1, x2)};
+}
+
+std::int32_t LowCode(std::uint64_t flags)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(flags & 0xFFFFFFFFu));
+}
+
+std::int32_t HighCode(std::uint64_t flags)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(flags >> 32));
+}
+
+void SetBandLineWidth(cairo_t* context, const VAxes& axes, double cm)
+{
+    SetLineWidth(context, axes.CmToDeviceX(cm));
+}
+
+void SetBandFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face)
+{
+    SetFont(context, face, axes.GetBaseFontSize());
+}
+
+void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points)
+{
+    bool first = true;
+    for (const VBandPoint& point : points)
+    {
+        if (first)
+            cairo_move_to(context, point.x, point.y);
+        else
+            cairo_line_to(context, point.x, point.y);
+        first = false;
+    }
+}
+
+void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                     const VOutlineShape& shape)
+{
+    const VBandRange range = VisibleBandRange(provider, axes);
+    if (range.Empty())
+        return;
+    axes.GetArea()->Clip(context, CLIP_AREA);
+    SetBandLineWidth(context, axes, 0.02);
+    SetSourceColour(context, colour);
+    const double d = axes.GetArea()->GetHeight();
+    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    {
+        const VBandEnds ends = DeviceEnds(provider, axes, i);
+        shape(context, ends.left, ends.right, d, i);
+        cairo_stroke(context);
+    }
+    cairo_restore(context);
+}

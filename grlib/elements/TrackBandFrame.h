@@ -1,0 +1,60 @@
+#pragma once
+
+// What the track-object bands share: the construction check, the visible points of a band and the device ends
+// of an object. Internal to the bands.
+
+#include <cairo.h>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+#include "grlib/drawing/CairoHelpers.h"
+
+class VAxes;
+class VDataProvider;
+
+// "Null pointer <file>:<line>" of the caller when either is missing.
+void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
+                    const char* file, int line);
+
+// The inclusive index range of the points in the axes' window; empty when the provider shows none there.
+struct VBandRange
+{
+    std::uint64_t first = 1;
+    std::uint64_t last = 0;
+    bool Empty() const { return first > last; }
+};
+VBandRange VisibleBandRange(const VDataProvider& provider, const VAxes& axes);
+
+// Device x of an object's start and end, the smaller first, so that a reversed x axis draws the same shapes.
+struct VBandEnds
+{
+    double left;
+    double right;
+};
+VBandEnds DeviceEnds(const VDataProvider& provider, const VAxes& axes, std::uint64_t index);
+
+// The low and the high 32 bits of a point's flags, each as a signed number.
+std::int32_t LowCode(std::uint64_t flags);
+std::int32_t HighCode(std::uint64_t flags);
+
+// A line width given in centimetres on paper, converted horizontally.
+void SetBandLineWidth(cairo_t* context, const VAxes& axes, double cm);
+// The font at the axes' base font size.
+void SetBandFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face);
+
+struct VBandPoint
+{
+    double x;
+    double y;
+};
+// Adds an open polyline to the path.
+void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points);
+
+// The frame of the bands that outline objects: for each visible point, the outline that the shape adds for the
+// object's device ends a and b in a band of height d, one stroke per object, clipped to the whole area, 0.02 cm
+// lines in the colour. Nothing at all without visible points.
+using VOutlineShape = std::function<void(cairo_t* context, double a, double b, double d, std::uint64_t index)>;
+void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                     const VOutlineShape& shape);

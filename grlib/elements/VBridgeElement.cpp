@@ -1,0 +1,20 @@
+#include "grlib/elements/VBridgeElement.h"
+
+#include "grlib/elements/TrackBandFrame.h"
+
+VBridgeElement::VBridgeElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour)
+    : provider(std::move(provider)), axes(std::move(axes)), colour(colour)
+{
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+}
+
+void VBridgeElement::Draw(cairo_t* context)
+{
+    DrawOutlineBand(context, *provider, *axes, colour,
+                    [](cairo_t* cr, double a, double b, double d, std::uint64_t)
+                    {
+                        const double e = d / 5;
+                        AddPolyline(cr, {{a - e, 0}, {a, e}, {b, e}, {b + e, 0}});
+                        AddPolyline(cr, {{a - e, d}, {a, d - e}, {b, d - e}, {b + e, d}});
+                    });
+}

@@ -1,0 +1,54 @@
+#include "grlib/elements/VKmElement.h"
+
+#include "grlib/drawing/CairoHelpers.h"
+#include "grlib/drawing/VArea.h"
+#include "grlib/drawing/VAxes.h"
+#include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/TrackBandFrame.h"
+#include "grlib/elements/VObjectGlyph.h"
+#include "grlib/providers/VDataProvider.h"
+
+namespace
+{
+// The object type of a kilometre post.
+constexpr std::int32_t KmPostType = 101;
+} // namespace
+
+VKmElement::VKmElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, bool showLabels)
+    : provider(std::move(provider)), axes(std::move(axes)), showLabels(showLabels)
+{
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+}
+
+void VKmElement::Draw(cairo_t* context)
+{
+    const VBandRange range = VisibleBandRange(*provider, *axes);
+    if (range.Empty())
+        return;
+    // Left and right only: the labels may reach below the band.
+    axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
+    SetBandLineWidth(context, *axes, 0.02);
+    SetSourceColour(context, 0x000000FF);
+    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    {
+        const std::uint64_t flags = provider->GetFlags(i);
+        if (LowCode(flags) != KmPostType)
+            continue;
+        const double x = axes->XToDevice(provider->GetX(i));
+        cairo_save(context);
+        cairo_translate(context, x, 0);
+        const VGlyphExtents post = DrawKmPostGlyph(context, axes, HighCode(flags));
+        cairo_restore(context);
+        if (showLabels)
+        {
+            SetBandFont(context, *axes, GetFontArialBold());
+            const std::wstring label = provider->GetLabel(i);
+            cairo_text_extents_t extents;
+            TextExtents(context, label, &extents);
+            cairo_move_to(context, x - extents.width / 2,
+                          axes->CmToDeviceX(0.1) + (post.y2 - post.y1) + extents.height);
+            ShowText(context, label);
+        }
+    }
+    cairo_restore(context);
+}

@@ -1,0 +1,38 @@
+#include "grlib/elements/VPreviousKmElement.h"
+
+#include <string>
+
+#include "grlib/drawing/CairoHelpers.h"
+#include "grlib/drawing/VArea.h"
+#include "grlib/drawing/VAxes.h"
+#include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/TrackBandFrame.h"
+#include "grlib/providers/VDataProvider.h"
+
+VPreviousKmElement::VPreviousKmElement(std::shared_ptr<VAxes> axes, std::shared_ptr<VDataProvider> provider)
+    : axes(std::move(axes)), provider(std::move(provider))
+{
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+}
+
+void VPreviousKmElement::Draw(cairo_t* context)
+{
+    std::wstring text;
+    const double minX = axes->GetMinX();
+    for (std::uint64_t i = 0; i < provider->GetCount() && provider->GetX(i) < minX; ++i)
+    {
+        const std::uint64_t flags = provider->GetFlags(i);
+        if (flags == 0 || flags == 1)
+            text = provider->GetLabel(i);
+    }
+
+    // Only the origin moves to the area's corner: the text stands outside the area.
+    axes->GetArea()->Clip(context, CLIP_NONE);
+    SetBandFont(context, *axes, GetFontArialBold());
+    cairo_text_extents_t extents;
+    TextExtents(context, text, &extents);
+    cairo_move_to(context, -extents.width - axes->CmToDeviceX(0.1),
+                  axes->GetArea()->GetHeight() + axes->CmToDeviceY(0.1) + extents.height);
+    ShowText(context, text);
+    cairo_restore(context);
+}

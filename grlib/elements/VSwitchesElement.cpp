@@ -1,0 +1,79 @@
+#include "grlib/elements/VSwitchesElement.h"
+
+#include "grlib/drawing/VArea.h"
+#include "grlib/drawing/VAxes.h"
+#include "grlib/elements/TrackBandFrame.h"
+#include "grlib/providers/VDataProvider.h"
+
+void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                      double lineWidth, int clipSides)
+{
+    const VBandRange range = VisibleBandRange(provider, axes);
+    if (range.Empty())
+        return;
+    axes.GetArea()->Clip(context, clipSides);
+    SetBandLineWidth(context, axes, lineWidth / 10);
+    SetSourceColour(context, colour);
+    const double y0 = axes.YToDevice(0);
+    const double f = axes.CmToDeviceX(0.05);
+    const double g = axes.CmToDeviceY(0.2);
+    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    {
+        const double x = axes.XToDevice(provider.GetX(i));
+        const std::uint64_t flags = provider.GetFlags(i);
+        AddPolyline(context, {{x, y0 + g}, {x, y0 - g}});
+        // A listed frog mark.
+        if (HighCode(flags) != 0)
+            AddPolyline(context, {{x - f, y0}, {x, y0 - f}, {x + f, y0}, {x, y0 + f}, {x - f, y0}});
+
+        const auto topArrow = [&]
+        {
+            AddPolyline(context, {{x, y0 - g}, {x + f, y0 - g / 2}});
+            AddPolyline(context, {{x, y0 - g}, {x - f, y0 - g / 2}});
+        };
+        const auto bottomArrow = [&]
+        {
+            AddPolyline(context, {{x, y0 + g}, {x + f, y0 + g / 2}});
+            AddPolyline(context, {{x, y0 + g}, {x - f, y0 + g / 2}});
+        };
+        // The orientation from the switch's side and direction.
+        switch (LowCode(flags))
+        {
+        case 1:
+            topArrow();
+            AddPolyline(context, {{x, y0 + g}, {x + 3 * f, y0 + 1.5 * g}});
+            break;
+        case 2:
+            bottomArrow();
+            AddPolyline(context, {{x, y0 - g}, {x - 3 * f, y0 - 1.5 * g}});
+            break;
+        case 3:
+            bottomArrow();
+            AddPolyline(context, {{x, y0 - g}, {x + 3 * f, y0 - 1.5 * g}});
+            break;
+        case 4:
+            topArrow();
+            AddPolyline(context, {{x, y0 + g}, {x - 3 * f, y0 + 1.5 * g}});
+            break;
+        default:
+            topArrow();
+            bottomArrow();
+            break;
+        }
+        cairo_stroke(context);
+    }
+    cairo_restore(context);
+}
+
+VSwitchesElement::VSwitchesElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour,
+                                   VColour fillColour, double lineWidth, int clipSides)
+    : provider(std::move(provider)), axes(std::move(axes)), colour(colour), fillColour(fillColour),
+      lineWidth(lineWidth), clipSides(clipSides)
+{
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+}
+
+void VSwitchesElement::Draw(cairo_t* context)
+{
+    DrawSwitchesBand(context, *provider, *axes, colour, lineWidth, clipSides);
+}
