@@ -8,11 +8,11 @@
 #include "grlib/drawing/VAxes.h"
 #include "grlib/providers/VDataProvider.h"
 
-void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes, int line)
+void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
+                    const char* file, int line)
 {
-    // The elements' null-pointer errors name their unit, whatever file holds the class.
     if (!provider || !axes)
-        ThrowLocationError(VLocationError::NullPointer, "elements", line);
+        ThrowLocationError(VLocationError::NullPointer, file, line);
 }
 
 VBandRange VisibleBandRange(const VDataProvider& provider, const VAxes& axes)

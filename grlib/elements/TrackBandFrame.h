@@ -14,8 +14,9 @@
 class VAxes;
 class VDataProvider;
 
-// "Null pointer elements:<line>" when either is missing.
-void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes, int line);
+// "Null pointer <file>:<line>" of the caller when either is missing.
+void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
+                    const char* file, int line);
 
 // The inclusive index range of the points in the axes' window; empty when the provider shows none there.
 struct VBandRange

@@ -5,7 +5,7 @@
 VBridgeElement::VBridgeElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour)
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour)
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VBridgeElement::Draw(cairo_t* context)

@@ -10,7 +10,7 @@ VInsulatedJointsElement::VInsulatedJointsElement(std::shared_ptr<VDataProvider> 
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour), fillColour(fillColour),
       lineWidth(lineWidth), clipSides(clipSides)
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VInsulatedJointsElement::Draw(cairo_t* context)

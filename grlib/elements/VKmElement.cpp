@@ -17,7 +17,7 @@ constexpr std::int32_t KmPostType = 101;
 VKmElement::VKmElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, bool showLabels)
     : provider(std::move(provider)), axes(std::move(axes)), showLabels(showLabels)
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VKmElement::Draw(cairo_t* context)

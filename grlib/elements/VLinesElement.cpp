@@ -12,7 +12,7 @@
 VLinesElement::VLinesElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes)
     : provider(std::move(provider)), axes(std::move(axes))
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VLinesElement::Draw(cairo_t* context)

@@ -12,7 +12,7 @@ VLongRailsElement::VLongRailsElement(std::shared_ptr<VDataProvider> provider, st
                                      VColour colour)
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour)
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VLongRailsElement::Draw(cairo_t* context)

@@ -10,7 +10,7 @@
 VPkElement::VPkElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, bool showLabels)
     : provider(std::move(provider)), axes(std::move(axes)), showLabels(showLabels)
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VPkElement::Draw(cairo_t* context)

@@ -12,7 +12,7 @@
 VPreviousKmElement::VPreviousKmElement(std::shared_ptr<VAxes> axes, std::shared_ptr<VDataProvider> provider)
     : axes(std::move(axes)), provider(std::move(provider))
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VPreviousKmElement::Draw(cairo_t* context)

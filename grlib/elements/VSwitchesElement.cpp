@@ -70,7 +70,7 @@ VSwitchesElement::VSwitchesElement(std::shared_ptr<VDataProvider> provider, std:
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour), fillColour(fillColour),
       lineWidth(lineWidth), clipSides(clipSides)
 {
-    CheckBandParts(this->provider, this->axes, __LINE__);
+    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
 }
 
 void VSwitchesElement::Draw(cairo_t* context)

@@ -145,7 +145,7 @@ TEST(TrackBands, ConstructionWithoutProviderOrAxesFails)
             }
             catch (const std::runtime_error& error)
             {
-                EXPECT_EQ(std::string(error.what()).rfind("Null pointer elements:", 0), 0u) << error.what();
+                EXPECT_EQ(std::string(error.what()).rfind("Null pointer V", 0), 0u) << error.what();
             }
         }
         EXPECT_NO_THROW(maker.make(provider, band.axes));
