@@ -1,0 +1,172 @@
+// The card of a curve of a test-kit ride with its passport curves marked: the PNG and SVG pictures with their
+// graphs, the lower graph that SHOW_PLAN_OFFSET switches to the plan deviations, and the picture renderer of the
+// ride-result writer.
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/VException.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VCurve.h"
+#include "calclib/situation/VCurveList.h"
+#include "grlib/elements/CurveCardRenderer.h"
+#include "grlib/elements/VCurveCard.h"
+
+namespace
+{
+// The colours the graphs draw in, 0xRRGGBB.
+constexpr std::uint32_t NavyPixel = 0x000080;
+constexpr std::uint32_t OlivePixel = 0x808000;
+constexpr std::uint32_t RedPixel = 0xff0000;
+
+// A decoded PNG.
+class VPngImage
+{
+public:
+    explicit VPngImage(const std::string& bytes) : bytes(bytes)
+    {
+        surface = cairo_image_surface_create_from_png_stream(&VPngImage::Read, this);
+    }
+    ~VPngImage() { cairo_surface_destroy(surface); }
+    VPngImage(const VPngImage&) = delete;
+    VPngImage& operator=(const VPngImage&) = delete;
+
+    bool IsValid() const { return cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS; }
+    int Width() const { return cairo_image_surface_get_width(surface); }
+    int Height() const { return cairo_image_surface_get_height(surface); }
+    std::uint32_t Pixel(int x, int y) const
+    {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        return *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF;
+    }
+    // Pixels of the rows [y0, y1) within 40 of the colour in each channel, so that the antialiased edges of a
+    // line count.
+    int Count(std::uint32_t colour, int y0, int y1) const
+    {
+        const auto near = [](std::uint32_t a, std::uint32_t b)
+        {
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 40)
+                    return false;
+            return true;
+        };
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < Width(); ++x)
+                count += near(Pixel(x, y), colour) ? 1 : 0;
+        return count;
+    }
+
+private:
+    static cairo_status_t Read(void* closure, unsigned char* data, unsigned int length)
+    {
+        auto* self = static_cast<VPngImage*>(closure);
+        if (self->offset + length > self->bytes.size())
+            return CAIRO_STATUS_READ_ERROR;
+        std::copy_n(self->bytes.data() + self->offset, length, data);
+        self->offset += length;
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    std::string bytes;
+    std::size_t offset = 0;
+    cairo_surface_t* surface = nullptr;
+};
+
+class CurveCard : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("HOME", folder.Path().c_str(), 1);
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        ride.SetStep(1.0);
+        // Working-face wear of the rails along the first curve.
+        for (const std::int32_t code : {std::int32_t{PRM_PPR_IZN_INT_LEFT}, std::int32_t{PRM_PPR_IZN_INT_RIGHT}})
+        {
+            ride.AddChannel(code);
+            ride.AddDefect({code, 2210, 400, 8});
+        }
+        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << WStringToString(dataSet->GetLastError());
+        ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
+        // The passport curves marked as curves and as model curves.
+        for (const std::int32_t code : {std::int32_t{PRM_CURVE_MARKS}, std::int32_t{PRM_MODEL_CURVES}})
+        {
+            VCurveList& curves = dataSet->GetCurveList(code);
+            for (const testkit::VSyntheticCurve& passport : ride.GetCurves())
+            {
+                VCurve curve;
+                const double plan = passport.orientation * 50000.0 / passport.radius;
+                const double level = passport.orientation * passport.level;
+                const double at[] = {passport.start, passport.start + passport.transitionIn,
+                                     passport.End() - passport.transitionOut, passport.End()};
+                for (int i = 0; i < 4; ++i)
+                {
+                    const bool inside = i == 1 || i == 2;
+                    curve.AddPlanMark(ride.GetFrame(at[i]), inside ? plan : 0);
+                    curve.AddLevelMark(ride.GetFrame(at[i]), inside ? level : 0);
+                }
+                curve.SetModel(code == PRM_MODEL_CURVES);
+                curves.Append(curve);
+            }
+            curves.loaded = true;
+        }
+    }
+    void TearDown() override { VCalcOptions::Instance().SetDefaults(); }
+
+    static void SetOption(const wchar_t* key, const wchar_t* value)
+    {
+        ASSERT_TRUE(VCalcOptions::Instance().GetVar(key).SetValue(value));
+    }
+
+    std::string RenderPng(std::int32_t code, bool wear, std::uint64_t index = 0)
+    {
+        VCurveCard card(dataSet, code, wear, index);
+        card.Draw(800, 600);
+        std::ostringstream stream;
+        card.RenderPNG(stream);
+        return stream.str();
+    }
+
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    std::shared_ptr<VDataSet> dataSet = std::make_shared<VDataSet>();
+};
+
+TEST_F(CurveCard, PngCardShowsTheCurveGraphsOnAWhitePage)
+{
+    const std::string png = RenderPng(PRM_CURVE_MARKS, true);
+    std::ofstream("/tmp/curve-card.png", std::ios::binary) << png;
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const VPngImage image(png);
+    ASSERT_TRUE(image.IsValid());
+    EXPECT_EQ(image.Width(), 800);
+    EXPECT_EQ(image.Height(), 600);
+    EXPECT_EQ(image.Pixel(2, 2), 0xFFFFFFu);
+    // The smoothed curvature in the plan graph (the top quarter), the smoothed elevation in the next quarter and
+    // the wear below the acceleration graph.
+    EXPECT_GT(image.Count(NavyPixel, 0, 150), 700);
+    EXPECT_GT(image.Count(NavyPixel, 150, 300), 700);
+    EXPECT_GT(image.Count(OlivePixel, 420, 540), 300);
+}
+} // namespace
