@@ -147,6 +147,15 @@ protected:
         return stream.str();
     }
 
+    std::string RenderSvg(std::int32_t code, bool wear, std::uint64_t index = 0)
+    {
+        VCurveCard card(dataSet, code, wear, index);
+        card.Draw(800, 600);
+        std::ostringstream stream;
+        card.RenderSVG(stream);
+        return stream.str();
+    }
+
     TempFolder folder;
     testkit::VSyntheticRide ride;
     std::shared_ptr<VDataSet> dataSet = std::make_shared<VDataSet>();
@@ -169,4 +178,83 @@ TEST_F(CurveCard, PngCardShowsTheCurveGraphsOnAWhitePage)
     EXPECT_GT(image.Count(NavyPixel, 150, 300), 700);
     EXPECT_GT(image.Count(OlivePixel, 420, 540), 300);
 }
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// Line colours as cairo writes them into SVG.
+const std::string NavyStroke = "stroke:rgb(0%,0%,50.196078%)";
+const std::string OliveStroke = "stroke:rgb(50.196078%,50.196078%,0%)";
+const std::string RedStroke = "stroke:rgb(100%,0%,0%)";
 } // namespace
+
+TEST_F(CurveCard, SvgCardHasThePageSizeAndTheSmoothedSeries)
+{
+    const std::string svg = RenderSvg(PRM_CURVE_MARKS, true);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 800 600\""), std::string::npos);
+    EXPECT_NE(svg.find("</svg>"), std::string::npos);
+    // The smoothed curvature and the smoothed elevation, the wear line.
+    EXPECT_EQ(Occurrences(svg, NavyStroke), 2u);
+    EXPECT_EQ(Occurrences(svg, OliveStroke), 1u);
+}
+
+TEST_F(CurveCard, ShowPlanOffsetSwitchesTheLowerGraphToThePlanDeviations)
+{
+    struct VCase
+    {
+        const wchar_t* showPlanOffset;
+        std::int32_t code;
+        bool wearAsked;
+        bool wearShown;
+    };
+    for (const VCase& c : {VCase{L"Нет", PRM_CURVE_MARKS, true, true}, VCase{L"Да", PRM_CURVE_MARKS, true, false},
+                           VCase{L"Нет", PRM_CURVE_MARKS, false, false}, VCase{L"Нет", PRM_MODEL_CURVES, false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << WStringToString(c.showPlanOffset) << " " << c.code << " " << c.wearAsked);
+        SetOption(L"SHOW_PLAN_OFFSET", c.showPlanOffset);
+        EXPECT_EQ(VCurveCard(dataSet, c.code, c.wearAsked, 0).ShowsWear(), c.wearShown);
+        const std::string svg = RenderSvg(c.code, c.wearAsked);
+        // The deviations come with the red border of the MAX_PLAN_OFFSET band.
+        EXPECT_EQ(svg.find(RedStroke) != std::string::npos, !c.wearShown);
+        EXPECT_EQ(Occurrences(svg, OliveStroke), 1u);
+    }
+}
+
+TEST_F(CurveCard, AnotherListCodeIsRefused)
+{
+    VCurveCard card(dataSet, PRM_CURV, true, 0);
+    try
+    {
+        card.Draw(800, 600);
+        FAIL() << "drawn";
+    }
+    catch (const VSimpleException& error)
+    {
+        EXPECT_EQ(error.what(), L"Некорректный код параметра");
+        EXPECT_EQ(error.GetDetails(), L"(30)");
+    }
+}
+
+TEST_F(CurveCard, RendererFollowsTheImageFormatOption)
+{
+    struct VCase
+    {
+        const wchar_t* format;
+        std::string mimeType;
+        std::string start;
+    };
+    for (const VCase& c : {VCase{L"SVG", "image/svg+xml", "<?xml"}, VCase{L"PNG", "image/png", "\x89PNG"}})
+    {
+        SetOption(L"CURVE_IMAGE_FORMAT", c.format);
+        const VCurvePicture picture = RenderCurveCardPicture(dataSet, PRM_CURVE_MARKS, true, 0);
+        EXPECT_EQ(picture.mimeType, c.mimeType);
+        EXPECT_EQ(picture.bytes.rfind(c.start, 0), 0u) << c.mimeType;
+    }
+}
