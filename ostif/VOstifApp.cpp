@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/strlib/VException.h"
+#include "grlib/elements/CurveCardRenderer.h"
 #include "ostif/VOstifFrame.h"
 #include "uilib/common/ErrorBoxes.h"
 
@@ -21,6 +22,7 @@ bool VOstifApp::OnInit()
     try
     {
         wxHandleFatalExceptions(false);
+        InstallCurveCardRenderer();
         wxFrame* frame = CreateOstifFrame();
         SetTopWindow(frame);
         frame->Show();
