@@ -258,3 +258,18 @@ TEST_F(CurveCard, RendererFollowsTheImageFormatOption)
         EXPECT_EQ(picture.bytes.rfind(c.start, 0), 0u) << c.mimeType;
     }
 }
+
+TEST_F(CurveCard, WithoutTheirOptionsThePlanAndElevationGraphsShowOnlyTheSmoothedSeries)
+{
+    // The measured series and the passport lines are drawn in green, the marks' sticks and zero lines in black.
+    const std::string green = "stroke:rgb(0%,50.196078%,0%)";
+    const std::string black = "stroke:rgb(0%,0%,0%)";
+    const std::string full = RenderSvg(PRM_CURVE_MARKS, true);
+    for (const wchar_t* key : {L"SHOW_CURV_AND_LEVEL", L"SHOW_MARKS", L"SHOW_PASSPORT_CURVES"})
+        SetOption(key, L"Нет");
+    const std::string plain = RenderSvg(PRM_CURVE_MARKS, true);
+    EXPECT_EQ(Occurrences(full, green) - Occurrences(plain, green), 4u);
+    // Per graph: the marks' line, their sticks (one path each) and the zero line.
+    EXPECT_GE(Occurrences(full, black) - Occurrences(plain, black), 2u * 3u);
+    EXPECT_EQ(Occurrences(plain, NavyStroke), 2u);
+}
