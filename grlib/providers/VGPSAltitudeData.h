@@ -9,7 +9,6 @@
 #include "calclib/params/VTemplateParameter.h"
 #include "grlib/providers/VRideFrameData.h"
 
-
 class VGPSAltitudeData : public VRideFrameData
 {
 public:

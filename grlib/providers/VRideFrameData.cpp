@@ -4,9 +4,7 @@
 #include "calclib/profile/NearestPoint.h"
 #include "grlib/providers/RideFrameAxis.h"
 
-VRideFrameData::VRideFrameData(std::shared_ptr<VDataSet> dataSet) : dataSet(std::move(dataSet))
-{
-}
+VRideFrameData::VRideFrameData(std::shared_ptr<VDataSet> dataSet) : dataSet(std::move(dataSet)) {}
 
 double VRideFrameData::GetX(std::uint64_t index) const
 {
