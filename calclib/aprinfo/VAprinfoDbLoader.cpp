@@ -29,21 +29,6 @@ std::wstring FormatDatabaseError(const std::wstring& statement, const std::wstri
     return L"Ошибка БД: " + statement + L"\n\n" + errorText;
 }
 
-std::wstring ReadText(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
-{
-    return result.GetField(row, column).GetText(std::locale::classic());
-}
-
-std::int32_t ReadInt(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
-{
-    return static_cast<std::int32_t>(result.GetField(row, column).GetInt());
-}
-
-double ReadDouble(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
-{
-    return result.GetField(row, column).GetDouble();
-}
-
 VDateTime ReadDate(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
 {
     const VIBField& field = result.GetField(row, column);

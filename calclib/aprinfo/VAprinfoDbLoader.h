@@ -27,11 +27,7 @@ std::wstring MakePeriodCondition(const std::wstring& alias, const std::wstring& 
 std::wstring GetDatabaseErrorText(const VIBDatabase& database);
 // "Ошибка БД: " statement "\n\n" error.
 std::wstring FormatDatabaseError(const std::wstring& statement, const std::wstring& errorText);
-// Fields of a result row: a text in the classic locale, an integer narrowed to 32 bits, a double, and a date that
-// is the unset date for NULL.
-std::wstring ReadText(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
-std::int32_t ReadInt(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
-double ReadDouble(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
+// The date of a result field; the unset date for NULL.
 VDateTime ReadDate(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
 // Kilometre (integer) and metre (double narrowed to float) of a result row.
 VWayCoord ReadWayCoord(const VIBDataHandlerParameter& result, std::size_t row, std::size_t kmColumn,

@@ -144,3 +144,18 @@ bool VIBDataHandlerParameter::HasColumn(const std::wstring& name) const
 {
     return names.count(Lower(name)) != 0;
 }
+
+std::wstring ReadText(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
+{
+    return result.GetField(row, column).GetText(std::locale::classic());
+}
+
+std::int32_t ReadInt(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
+{
+    return static_cast<std::int32_t>(result.GetField(row, column).GetInt());
+}
+
+double ReadDouble(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column)
+{
+    return result.GetField(row, column).GetDouble();
+}

@@ -7,6 +7,7 @@
 
 #include <ibase.h>
 
+#include <cstdint>
 #include <deque>
 #include <set>
 #include <string>
@@ -57,3 +58,8 @@ private:
     // Lower-cased alias names.
     std::set<std::wstring> names;
 };
+
+// Fields of a result row: a text in the classic locale, an integer narrowed to 32 bits, a double.
+std::wstring ReadText(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
+std::int32_t ReadInt(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);
+double ReadDouble(const VIBDataHandlerParameter& result, std::size_t row, std::size_t column);

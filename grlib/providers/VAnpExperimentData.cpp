@@ -7,7 +7,6 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "grlib/providers/RideFrameAxis.h"
 
 namespace
 {
@@ -16,7 +15,7 @@ constexpr double MeanWindow = 10;
 } // namespace
 
 VAnpExperimentData::VAnpExperimentData(std::shared_ptr<VDataSet> dataSet, std::int32_t category)
-    : VAnpSpeedType(std::move(dataSet), category)
+    : VAnpRideData(std::move(dataSet), category)
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
@@ -62,19 +61,8 @@ double VAnpExperimentData::GetY(std::uint64_t index) const
     return series.GetMeanAround(index, MeanWindow, dataSet->GetAbsCoord());
 }
 
-double VAnpExperimentData::GetMinX() const
-{
-    return FirstRideCoord(dataSet->GetAbsCoord());
-}
-
-double VAnpExperimentData::GetMaxX() const
-{
-    return LastRideCoord(dataSet->GetAbsCoord());
-}
-
 void VAnpExperimentData::SetSpeed(std::int32_t value)
 {
-    category = value;
-    SetName(AnpCategoryText(category));
+    TakeSpeed(value);
     Compute();
 }

@@ -8,11 +8,10 @@
 #include <memory>
 
 #include "calclib/params/VParameter.h"
-#include "grlib/providers/VAnpSpeedType.h"
-#include "grlib/providers/VXOrderedDataProvider.h"
+#include "grlib/providers/VAnpRideData.h"
 
 // Computed at construction and at SetSpeed: later changes of the ride do not reach it.
-class VAnpExperimentData : public VXOrderedDataProvider, public VAnpSpeedType
+class VAnpExperimentData : public VAnpRideData
 {
 public:
     // Loads ABS_COORD, CURV and LEVEL and computes the series; the passport is the data set's a-priori data as
@@ -25,9 +24,6 @@ public:
     // The graph's fixed range: -1 to 1 m/s² whatever the values.
     double GetMinY() const override { return -1; }
     double GetMaxY() const override { return 1; }
-    // The first and the last coordinate of the ride.
-    double GetMinX() const override;
-    double GetMaxX() const override;
 
     // Recomputes every frame with the speeds of the category.
     void SetSpeed(std::int32_t value) override;

@@ -4,10 +4,9 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VAnpModel.h"
 #include "calclib/dataset/VDataSet.h"
-#include "grlib/providers/RideFrameAxis.h"
 
 VAnpModelData::VAnpModelData(std::shared_ptr<VDataSet> dataSet, std::int32_t category)
-    : VAnpSpeedType(std::move(dataSet), category)
+    : VAnpRideData(std::move(dataSet), category)
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
@@ -46,19 +45,8 @@ double VAnpModelData::GetMaxY() const
     return model.GetCount() == 0 ? 0 : model.GetMaxPoint().value;
 }
 
-double VAnpModelData::GetMinX() const
-{
-    return FirstRideCoord(dataSet->GetAbsCoord());
-}
-
-double VAnpModelData::GetMaxX() const
-{
-    return LastRideCoord(dataSet->GetAbsCoord());
-}
-
 void VAnpModelData::SetSpeed(std::int32_t value)
 {
-    category = value;
-    SetName(AnpCategoryText(category));
+    TakeSpeed(value);
     dataSet->Load(PRM_ANP_MODEL_PSP, static_cast<VSpeedCategory>(category));
 }

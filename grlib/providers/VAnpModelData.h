@@ -6,15 +6,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "grlib/providers/VAnpSpeedType.h"
-#include "grlib/providers/VXOrderedDataProvider.h"
+#include "grlib/providers/VAnpRideData.h"
 
 class VAnpModel;
 
 // Reads the data set's model list on every call, so it follows a reload of the list. While the data set holds
 // no list for the category (the model curves were edited since), every reading raises VSimpleException
 // "Некорректный код параметра" / "Модельное Анп для скорости <category>" until SetSpeed loads it again.
-class VAnpModelData : public VXOrderedDataProvider, public VAnpSpeedType
+class VAnpModelData : public VAnpRideData
 {
 public:
     // Loads ANP_MODEL_PSP for the category and takes its text as the name; "Null pointer" for an empty data set.
@@ -26,9 +25,6 @@ public:
     // The smallest and the largest item value; 0 without items.
     double GetMinY() const override;
     double GetMaxY() const override;
-    // The first and the last coordinate of the ride.
-    double GetMinX() const override;
-    double GetMaxX() const override;
 
     void SetSpeed(std::int32_t value) override;
 

@@ -3,10 +3,9 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "grlib/providers/RideFrameAxis.h"
 
 VAnpRealData::VAnpRealData(std::shared_ptr<VDataSet> dataSet, std::int32_t category)
-    : VAnpSpeedType(std::move(dataSet), category)
+    : VAnpRideData(std::move(dataSet), category)
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
@@ -43,19 +42,8 @@ double VAnpRealData::GetMaxY() const
     return Series().GetMaxOfNonZeroRange();
 }
 
-double VAnpRealData::GetMinX() const
-{
-    return FirstRideCoord(dataSet->GetAbsCoord());
-}
-
-double VAnpRealData::GetMaxX() const
-{
-    return LastRideCoord(dataSet->GetAbsCoord());
-}
-
 void VAnpRealData::SetSpeed(std::int32_t value)
 {
-    category = value;
-    SetName(AnpCategoryText(category));
+    TakeSpeed(value);
     dataSet->Load(PRM_ANP_REAL, static_cast<VSpeedCategory>(category));
 }

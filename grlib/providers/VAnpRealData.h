@@ -6,13 +6,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "grlib/providers/VAnpSpeedType.h"
-#include "grlib/providers/VXOrderedDataProvider.h"
+#include "grlib/providers/VAnpRideData.h"
 
 class VParameter;
 
 // Reads the data set's series of the category on every call, so it follows a reload of the series.
-class VAnpRealData : public VXOrderedDataProvider, public VAnpSpeedType
+class VAnpRealData : public VAnpRideData
 {
 public:
     // Loads ANP_REAL for the category and takes its text as the name; "Null pointer" for an empty data set.
@@ -24,9 +23,6 @@ public:
     // Over the values between the first and the last non-zero one; 0 when there is none.
     double GetMinY() const override;
     double GetMaxY() const override;
-    // The first and the last coordinate of the ride.
-    double GetMinX() const override;
-    double GetMaxX() const override;
 
     void SetSpeed(std::int32_t value) override;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "grlib/providers/VDequeData.h"
+#include "grlib/providers/VPointRecordData.h"
 #include "grlib/providers/VXOrderedDataProvider.h"
 
 class VAprinfo;
@@ -69,22 +69,12 @@ public:
 
 // Points kept as whole records (x, y, extents, label, flags) in a deque, as the deque provider keeps them, but in
 // ascending x and with y extremes of 0.
-class VAprinfoPointListData : public VXOrderedDataProvider
+class VAprinfoPointListData : public VPointRecordData<VXOrderedDataProvider, std::deque<VPointRecord>>
 {
 public:
-    std::uint64_t GetCount() const override { return points.size(); }
-    double GetX(std::uint64_t index) const override { return points.at(index).x; }
-    double GetY(std::uint64_t index) const override { return points.at(index).y; }
     double GetSizeX(std::uint64_t index) const override { return points.at(index).sizeX; }
     double GetSizeY(std::uint64_t index) const override { return points.at(index).sizeY; }
-    std::uint64_t GetFlags(std::uint64_t index) const override { return points.at(index).flags; }
     std::wstring GetLabel(std::uint64_t index) const override { return points.at(index).label; }
-    // The first and the last point's x; 0 without points.
-    double GetMinX() const override { return points.empty() ? 0 : points.front().x; }
-    double GetMaxX() const override { return points.empty() ? 0 : points.back().x; }
-
-protected:
-    std::deque<VPointRecord> points;
 };
 
 // Speed sections over [from, to], cut to the range. The y extent is the section's highest speed (km/h; -1 when a

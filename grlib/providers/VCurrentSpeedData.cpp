@@ -3,9 +3,8 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "grlib/providers/RideFrameAxis.h"
 
-VCurrentSpeedData::VCurrentSpeedData(std::shared_ptr<VDataSet> dataSet) : dataSet(std::move(dataSet))
+VCurrentSpeedData::VCurrentSpeedData(std::shared_ptr<VDataSet> dataSet) : VRideFrameData(std::move(dataSet))
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
@@ -18,11 +17,6 @@ VCurrentSpeedData::VCurrentSpeedData(std::shared_ptr<VDataSet> dataSet) : dataSe
 std::uint64_t VCurrentSpeedData::GetCount() const
 {
     return speed->GetCount();
-}
-
-double VCurrentSpeedData::GetX(std::uint64_t index) const
-{
-    return dataSet->GetAbsCoord().GetItem(index);
 }
 
 double VCurrentSpeedData::GetY(std::uint64_t index) const
@@ -38,19 +32,4 @@ double VCurrentSpeedData::GetMinY() const
 double VCurrentSpeedData::GetMaxY() const
 {
     return speed->GetMaxOfNonZeroRange();
-}
-
-double VCurrentSpeedData::GetMinX() const
-{
-    return FirstRideCoord(dataSet->GetAbsCoord());
-}
-
-double VCurrentSpeedData::GetMaxX() const
-{
-    return LastRideCoord(dataSet->GetAbsCoord());
-}
-
-double VCurrentSpeedData::GetYAt(double x) const
-{
-    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
 }

@@ -5,28 +5,22 @@
 #include <cstdint>
 #include <memory>
 
-#include "grlib/providers/VXOrderedDataProvider.h"
+#include "grlib/providers/VRideFrameData.h"
 
-class VDataSet;
 class VParameter;
 
-class VCurrentSpeedData : public VXOrderedDataProvider
+class VCurrentSpeedData : public VRideFrameData
 {
 public:
     // Loads ABS_COORD and SPEED; "Null pointer" for an empty data set.
     explicit VCurrentSpeedData(std::shared_ptr<VDataSet> dataSet);
 
     std::uint64_t GetCount() const override;
-    double GetX(std::uint64_t index) const override;
     double GetY(std::uint64_t index) const override;
     // Over the speeds between the first and the last non-zero one.
     double GetMinY() const override;
     double GetMaxY() const override;
-    double GetMinX() const override;
-    double GetMaxX() const override;
-    double GetYAt(double x) const override;
 
 private:
-    std::shared_ptr<VDataSet> dataSet;
     VParameter* speed = nullptr;
 };

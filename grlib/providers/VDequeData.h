@@ -7,17 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "grlib/providers/VDataProvider.h"
-
-struct VPointRecord
-{
-    double x = 0;
-    double y = 0;
-    double sizeX = 0;
-    double sizeY = 0;
-    std::wstring label;
-    std::uint64_t flags = 0;
-};
+#include "grlib/providers/VPointRecordData.h"
 
 // The smallest and the largest y added so far; Clear of a list keeps them.
 struct VYExtremes
@@ -32,31 +22,32 @@ struct VYExtremes
     }
 };
 
-// Points in the order added; not required to ascend in x.
-class VDequeData : public VDataProvider
+// Points in the order added, in Records (a deque or a vector of VPointRecord); not required to ascend in x.
+template <class Records> class VFilledPointData : public VPointRecordData<VDataProvider, Records>
 {
 public:
     // Zero extents and no label; a one-byte flag becomes the flags word as it is.
-    void AddPoint(double x, double y, std::uint64_t flags);
-    void AddPoint(double x, double sizeX, double y, double sizeY, const std::wstring& label, std::uint64_t flags);
+    void AddPoint(double x, double y, std::uint64_t flags) { AddPoint(x, 0, y, 0, std::wstring(), flags); }
+    void AddPoint(double x, double sizeX, double y, double sizeY, const std::wstring& label, std::uint64_t flags)
+    {
+        this->points.push_back(VPointRecord{x, y, sizeX, sizeY, label, flags});
+        extremes.Widen(y);
+    }
     // Removes the points; the y extremes stay as they were.
-    void Clear() { points.clear(); }
+    void Clear() { this->points.clear(); }
 
-    // Every index accessor raises std::out_of_range at or past the count.
-    std::uint64_t GetCount() const override { return points.size(); }
-    double GetX(std::uint64_t index) const override { return points.at(index).x; }
-    double GetY(std::uint64_t index) const override { return points.at(index).y; }
-    double GetSizeX(std::uint64_t index) const override { return points.at(index).sizeX; }
-    double GetSizeY(std::uint64_t index) const override { return points.at(index).sizeY; }
-    std::uint64_t GetFlags(std::uint64_t index) const override { return points.at(index).flags; }
-    std::wstring GetLabel(std::uint64_t index) const override { return points.at(index).label; }
-    // x of the first and of the last point; 0 without points.
-    double GetMinX() const override { return points.empty() ? 0 : points.front().x; }
-    double GetMaxX() const override { return points.empty() ? 0 : points.back().x; }
     double GetMinY() const override { return extremes.min; }
     double GetMaxY() const override { return extremes.max; }
 
 private:
-    std::deque<VPointRecord> points;
     VYExtremes extremes;
+};
+
+// Shows the records' extents and labels.
+class VDequeData : public VFilledPointData<std::deque<VPointRecord>>
+{
+public:
+    double GetSizeX(std::uint64_t index) const override { return points.at(index).sizeX; }
+    double GetSizeY(std::uint64_t index) const override { return points.at(index).sizeY; }
+    std::wstring GetLabel(std::uint64_t index) const override { return points.at(index).label; }
 };

@@ -6,14 +6,13 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "grlib/providers/RideFrameAxis.h"
 
 namespace
 {
 constexpr double Scale = 100;
 } // namespace
 
-VGPSAltitudeData::VGPSAltitudeData(std::shared_ptr<VDataSet> dataSet) : dataSet(std::move(dataSet))
+VGPSAltitudeData::VGPSAltitudeData(std::shared_ptr<VDataSet> dataSet) : VRideFrameData(std::move(dataSet))
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
@@ -26,11 +25,6 @@ VGPSAltitudeData::VGPSAltitudeData(std::shared_ptr<VDataSet> dataSet) : dataSet(
 std::uint64_t VGPSAltitudeData::GetCount() const
 {
     return altitude->GetCount();
-}
-
-double VGPSAltitudeData::GetX(std::uint64_t index) const
-{
-    return dataSet->GetAbsCoord().GetItem(index);
 }
 
 double VGPSAltitudeData::GetY(std::uint64_t index) const
@@ -52,19 +46,4 @@ double VGPSAltitudeData::GetMaxY() const
     for (double value : altitude->GetValues())
         max = std::max(max, value);
     return max * Scale;
-}
-
-double VGPSAltitudeData::GetMinX() const
-{
-    return FirstRideCoord(dataSet->GetAbsCoord());
-}
-
-double VGPSAltitudeData::GetMaxX() const
-{
-    return LastRideCoord(dataSet->GetAbsCoord());
-}
-
-double VGPSAltitudeData::GetYAt(double x) const
-{
-    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
 }

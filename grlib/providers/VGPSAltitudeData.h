@@ -7,27 +7,20 @@
 #include <memory>
 
 #include "calclib/params/VTemplateParameter.h"
-#include "grlib/providers/VXOrderedDataProvider.h"
+#include "grlib/providers/VRideFrameData.h"
 
-class VDataSet;
-
-class VGPSAltitudeData : public VXOrderedDataProvider
+class VGPSAltitudeData : public VRideFrameData
 {
 public:
     // Loads ABS_COORD and GPS_ALTITUDE; "Null pointer" for an empty data set.
     explicit VGPSAltitudeData(std::shared_ptr<VDataSet> dataSet);
 
     std::uint64_t GetCount() const override;
-    double GetX(std::uint64_t index) const override;
     double GetY(std::uint64_t index) const override;
     // Over all values; without values the no-value marker times 100 (+infinity) and its negative.
     double GetMinY() const override;
     double GetMaxY() const override;
-    double GetMinX() const override;
-    double GetMaxX() const override;
-    double GetYAt(double x) const override;
 
 private:
-    std::shared_ptr<VDataSet> dataSet;
     VTemplateParameter<double>* altitude = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/profile/NearestPoint.h"
 #include "calclib/situation/VLineMarkList.h"
+#include "grlib/providers/RideFrameAxis.h"
 
 VLineMarkData::VLineMarkData(VDataSetPtr dataSet, std::int32_t code, bool model)
     : dataSet(std::move(dataSet)), code(code), model(model)
@@ -44,14 +45,12 @@ double VLineMarkData::GetY(std::uint64_t index) const
 
 double VLineMarkData::GetMinX() const
 {
-    const VAbsCoordData& coordinates = dataSet->GetAbsCoord();
-    return coordinates.GetCount() == 0 ? 0.0 : coordinates.GetItem(0);
+    return FirstRideCoord(dataSet->GetAbsCoord());
 }
 
 double VLineMarkData::GetMaxX() const
 {
-    const VAbsCoordData& coordinates = dataSet->GetAbsCoord();
-    return coordinates.GetCount() == 0 ? 0.0 : coordinates.GetItem(coordinates.GetCount() - 1);
+    return LastRideCoord(dataSet->GetAbsCoord());
 }
 
 void VLineMarkData::Changed(std::uint64_t frame)

@@ -6,7 +6,7 @@
 #include <deque>
 #include <memory>
 
-#include "grlib/providers/VDequeData.h"
+#include "grlib/providers/VPointRecordData.h"
 #include "grlib/providers/VXOrderedDataProvider.h"
 
 class VDataSet;

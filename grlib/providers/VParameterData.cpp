@@ -8,7 +8,6 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/params/VFunctionParser.h"
 #include "grlib/providers/ProviderExport.h"
-#include "grlib/providers/RideFrameAxis.h"
 
 namespace
 {
@@ -42,7 +41,7 @@ double MaxOfMeasured(VParameter& parameter)
 } // namespace
 
 VParameterData::VParameterData(std::shared_ptr<VDataSet> dataSet, std::int32_t code)
-    : dataSet(std::move(dataSet)), code(code)
+    : VRideFrameData(std::move(dataSet)), code(code)
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
@@ -54,11 +53,6 @@ VParameterData::VParameterData(std::shared_ptr<VDataSet> dataSet, std::int32_t c
 std::uint64_t VParameterData::GetCount() const
 {
     return parameter->GetCount();
-}
-
-double VParameterData::GetX(std::uint64_t index) const
-{
-    return dataSet->GetAbsCoord().GetItem(index);
 }
 
 double VParameterData::GetY(std::uint64_t index) const
@@ -81,24 +75,9 @@ double VParameterData::GetMaxY() const
     return MaxOfMeasured(*parameter);
 }
 
-double VParameterData::GetMinX() const
-{
-    return FirstRideCoord(dataSet->GetAbsCoord());
-}
-
-double VParameterData::GetMaxX() const
-{
-    return LastRideCoord(dataSet->GetAbsCoord());
-}
-
-double VParameterData::GetYAt(double x) const
-{
-    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
-}
-
 std::vector<std::uint64_t> VParameterData::GetVisibleRange(double left, double top, double right, double bottom) const
 {
-    std::vector<std::uint64_t> range = VXOrderedDataProvider::GetVisibleRange(left, top, right, bottom);
+    std::vector<std::uint64_t> range = VRideFrameData::GetVisibleRange(left, top, right, bottom);
     if (range.empty() ||
         !VCalcOptions::CheckInitialized(VCalcOptions::Instance()).GetVar(L"SHOW_UNDEFINED_VALUES").IsNo())
         return range;
@@ -127,7 +106,7 @@ void VParameterData::SaveStatistics(const std::wstring& file, const zel::interva
 }
 
 VParameterFunctionData::VParameterFunctionData(std::shared_ptr<VDataSet> dataSet, const std::wstring& expression)
-    : dataSet(std::move(dataSet))
+    : VRideFrameData(std::move(dataSet))
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
@@ -140,11 +119,6 @@ VParameterFunctionData::VParameterFunctionData(std::shared_ptr<VDataSet> dataSet
 std::uint64_t VParameterFunctionData::GetCount() const
 {
     return result.GetCount();
-}
-
-double VParameterFunctionData::GetX(std::uint64_t index) const
-{
-    return dataSet->GetAbsCoord().GetItem(index);
 }
 
 double VParameterFunctionData::GetY(std::uint64_t index) const
@@ -167,25 +141,10 @@ double VParameterFunctionData::GetMaxY() const
     return MaxOfMeasured(result);
 }
 
-double VParameterFunctionData::GetMinX() const
-{
-    return FirstRideCoord(dataSet->GetAbsCoord());
-}
-
-double VParameterFunctionData::GetMaxX() const
-{
-    return LastRideCoord(dataSet->GetAbsCoord());
-}
-
-double VParameterFunctionData::GetYAt(double x) const
-{
-    return YAtNearestFrame(*this, dataSet->GetAbsCoord(), x);
-}
-
 std::vector<std::uint64_t> VParameterFunctionData::GetVisibleRange(double left, double top, double right,
                                                                    double bottom) const
 {
-    return WithoutOuterZeros(VXOrderedDataProvider::GetVisibleRange(left, top, right, bottom), result);
+    return WithoutOuterZeros(VRideFrameData::GetVisibleRange(left, top, right, bottom), result);
 }
 
 void VParameterFunctionData::SaveAsCSV(const std::wstring& file, const zel::interval<double>& range)

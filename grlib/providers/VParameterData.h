@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "calclib/params/VParameter.h"
-#include "grlib/providers/VXOrderedDataProvider.h"
-
-class VDataSet;
+#include "grlib/providers/VRideFrameData.h"
 
 // Reads the data set's parameter on every call: it follows later changes of the parameter.
-class VParameterData : public VXOrderedDataProvider
+class VParameterData : public VRideFrameData
 {
 public:
     // Loads ABS_COORD, CORRUPT and the parameter; one that does not load leaves the data set's error text and
@@ -26,16 +24,12 @@ public:
     std::int32_t GetCode() const { return code; }
 
     std::uint64_t GetCount() const override;
-    double GetX(std::uint64_t index) const override;
     double GetY(std::uint64_t index) const override;
     // 1 for a corrupt point.
     std::uint64_t GetFlags(std::uint64_t index) const override;
     // Over the values between the first and the last non-zero one; 0 while the parameter is not loaded.
     double GetMinY() const override;
     double GetMaxY() const override;
-    double GetMinX() const override;
-    double GetMaxX() const override;
-    double GetYAt(double x) const override;
     // Without SHOW_UNDEFINED_VALUES the leading and trailing zeros (frames not measured) are left out.
     std::vector<std::uint64_t> GetVisibleRange(double left, double top, double right, double bottom) const override;
     // Sets (value not 0) or clears the point's corrupt bit and marks CORRUPT changed, so that saving the ride
@@ -50,14 +44,13 @@ public:
     void SaveStatistics(const std::wstring& file, const zel::interval<double>& range) override;
 
 private:
-    std::shared_ptr<VDataSet> dataSet;
     std::int32_t code;
     // The data set's member of the code, which lives as long as the data set.
     VParameter* parameter = nullptr;
 };
 
 // The result of a parameter expression, computed once: later changes of the ride's parameters do not reach it.
-class VParameterFunctionData : public VXOrderedDataProvider
+class VParameterFunctionData : public VRideFrameData
 {
 public:
     // Loads ABS_COORD and evaluates the expression; VFunctionParserError for an expression that cannot be
@@ -65,14 +58,10 @@ public:
     VParameterFunctionData(std::shared_ptr<VDataSet> dataSet, const std::wstring& expression);
 
     std::uint64_t GetCount() const override;
-    double GetX(std::uint64_t index) const override;
     double GetY(std::uint64_t index) const override;
     std::uint64_t GetFlags(std::uint64_t index) const override;
     double GetMinY() const override;
     double GetMaxY() const override;
-    double GetMinX() const override;
-    double GetMaxX() const override;
-    double GetYAt(double x) const override;
     // The leading and trailing zeros of the result are always left out.
     std::vector<std::uint64_t> GetVisibleRange(double left, double top, double right, double bottom) const override;
 
@@ -82,7 +71,6 @@ public:
     void SaveStatistics(const std::wstring& file, const zel::interval<double>& range) override;
 
 private:
-    std::shared_ptr<VDataSet> dataSet;
     // Mutable for the statistics of the non-zero range, which the parameter keeps once computed.
     mutable VParameter result;
 };

@@ -4,6 +4,41 @@
 
 #include "baselib/geometry/PlaneGeometry.h"
 
+namespace
+{
+
+// Two points around x: both the end point for an x at or beyond it, else neighbours lo and hi = lo + 1 with
+// inLower(GetX(lo)) and !inLower(GetX(hi)); both PROVIDER_NO_INDEX without points.
+struct VBracket
+{
+    std::uint64_t lo;
+    std::uint64_t hi;
+};
+
+template <class InLower> VBracket Bracket(const VDataProvider& provider, double x, InLower inLower)
+{
+    const std::uint64_t count = provider.GetCount();
+    if (count == 0)
+        return {PROVIDER_NO_INDEX, PROVIDER_NO_INDEX};
+    if (x <= provider.GetX(0))
+        return {0, 0};
+    if (x >= provider.GetX(count - 1))
+        return {count - 1, count - 1};
+    std::uint64_t lo = 0;
+    std::uint64_t hi = count - 1;
+    while (hi - lo > 1)
+    {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (inLower(provider.GetX(mid)))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return {lo, hi};
+}
+
+} // namespace
+
 double VXOrderedDataProvider::GetMinX() const
 {
     const std::uint64_t count = GetCount();
@@ -22,48 +57,14 @@ double VXOrderedDataProvider::GetMaxX() const
 
 std::uint64_t VXOrderedDataProvider::FindBefore(double x) const
 {
-    const std::uint64_t count = GetCount();
-    if (count == 0)
-        return PROVIDER_NO_INDEX;
-    if (x <= GetX(0))
-        return 0;
-    if (x >= GetX(count - 1))
-        return count - 1;
-    // GetX(lo) < x <= GetX(hi) throughout.
-    std::uint64_t lo = 0;
-    std::uint64_t hi = count - 1;
-    while (hi - lo > 1)
-    {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (GetX(mid) < x)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    // GetX(lo) < x <= GetX(hi).
+    return Bracket(*this, x, [x](double pointX) { return pointX < x; }).lo;
 }
 
 std::uint64_t VXOrderedDataProvider::FindAfter(double x) const
 {
-    const std::uint64_t count = GetCount();
-    if (count == 0)
-        return PROVIDER_NO_INDEX;
-    if (x <= GetX(0))
-        return 0;
-    if (x >= GetX(count - 1))
-        return count - 1;
-    // GetX(lo) <= x < GetX(hi) throughout.
-    std::uint64_t lo = 0;
-    std::uint64_t hi = count - 1;
-    while (hi - lo > 1)
-    {
-        const std::uint64_t mid = lo + (hi - lo) / 2;
-        if (x < GetX(mid))
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return hi;
+    // GetX(lo) <= x < GetX(hi).
+    return Bracket(*this, x, [x](double pointX) { return !(x < pointX); }).hi;
 }
 
 double VXOrderedDataProvider::GetYAt(double x) const

@@ -34,6 +34,28 @@ std::weak_ptr<VAxes> RequireAxes(const std::shared_ptr<VAxes>& axes)
         NULL_POINTER_ERROR;
     return axes;
 }
+
+// Point 0 of a line lies at the near edge, point 1 at the far edge.
+double LineX(const std::weak_ptr<VAxes>& axes, std::uint64_t index)
+{
+    CheckIndex(index, 2);
+    const VAxesEdges edges = VAxesEdges::Of(axes);
+    return index == 0 ? edges.nearX : edges.farX;
+}
+
+// The one point of a band lies at the near edge and reaches across the area.
+double BandX(const std::weak_ptr<VAxes>& axes, std::uint64_t index)
+{
+    CheckIndex(index, 1);
+    return VAxesEdges::Of(axes).nearX;
+}
+
+double BandWidth(const std::weak_ptr<VAxes>& axes, std::uint64_t index)
+{
+    CheckIndex(index, 1);
+    const VAxesEdges edges = VAxesEdges::Of(axes);
+    return edges.farX - edges.nearX;
+}
 } // namespace
 
 VAxesEdges VAxesEdges::Of(const std::weak_ptr<VAxes>& axes)
@@ -51,9 +73,7 @@ VYConstantData::VYConstantData(const std::shared_ptr<VAxes>& axes, double value,
 
 double VYConstantData::GetX(std::uint64_t index) const
 {
-    CheckIndex(index, 2);
-    const VAxesEdges edges = VAxesEdges::Of(axes);
-    return index == 0 ? edges.nearX : edges.farX;
+    return LineX(axes, index);
 }
 
 double VYConstantData::GetY(std::uint64_t index) const
@@ -76,9 +96,7 @@ VYOptionData::VYOptionData(const std::shared_ptr<VAxes>& axes, const std::wstrin
 
 double VYOptionData::GetX(std::uint64_t index) const
 {
-    CheckIndex(index, 2);
-    const VAxesEdges edges = VAxesEdges::Of(axes);
-    return index == 0 ? edges.nearX : edges.farX;
+    return LineX(axes, index);
 }
 
 double VYOptionData::GetY(std::uint64_t index) const
@@ -104,8 +122,7 @@ VYRangeData::VYRangeData(const std::shared_ptr<VAxes>& axes, double from, double
 
 double VYRangeData::GetX(std::uint64_t index) const
 {
-    CheckIndex(index, 1);
-    return VAxesEdges::Of(axes).nearX;
+    return BandX(axes, index);
 }
 
 double VYRangeData::GetY(std::uint64_t index) const
@@ -116,9 +133,7 @@ double VYRangeData::GetY(std::uint64_t index) const
 
 double VYRangeData::GetSizeX(std::uint64_t index) const
 {
-    CheckIndex(index, 1);
-    const VAxesEdges edges = VAxesEdges::Of(axes);
-    return edges.farX - edges.nearX;
+    return BandWidth(axes, index);
 }
 
 double VYRangeData::GetSizeY(std::uint64_t index) const
@@ -135,8 +150,7 @@ VSymmetricYRangeOptionData::VSymmetricYRangeOptionData(const std::shared_ptr<VAx
 
 double VSymmetricYRangeOptionData::GetX(std::uint64_t index) const
 {
-    CheckIndex(index, 1);
-    return VAxesEdges::Of(axes).nearX;
+    return BandX(axes, index);
 }
 
 double VSymmetricYRangeOptionData::GetY(std::uint64_t index) const
@@ -147,9 +161,7 @@ double VSymmetricYRangeOptionData::GetY(std::uint64_t index) const
 
 double VSymmetricYRangeOptionData::GetSizeX(std::uint64_t index) const
 {
-    CheckIndex(index, 1);
-    const VAxesEdges edges = VAxesEdges::Of(axes);
-    return edges.farX - edges.nearX;
+    return BandWidth(axes, index);
 }
 
 double VSymmetricYRangeOptionData::GetSizeY(std::uint64_t index) const

@@ -112,16 +112,6 @@ void RunTreeQuery(VIBDatabase& database, VIBTransaction& transaction, const std:
         database.QueryWithParams(transaction, sql.c_str(), params, result);
 }
 
-std::wstring FieldText(const VIBDataHandlerParameter& result, size_t row, size_t column)
-{
-    return result.GetField(row, column).GetText(std::locale::classic());
-}
-
-std::int32_t FieldInt(const VIBDataHandlerParameter& result, size_t row, size_t column)
-{
-    return static_cast<std::int32_t>(result.GetField(row, column).GetInt());
-}
-
 const wchar_t* const TrailColumns =
     L"t.filename, t.nvps, cast(t.date_trail as date) as date_trail, "
     L"(select cast(r.km as varchar(8)) || ' км ' || cast(cast(r.m as integer) as varchar(8)) || ' м' "

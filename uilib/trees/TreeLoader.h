@@ -51,10 +51,6 @@ VIBField DateParameter(const std::tm& value);
 void RunTreeQuery(VIBDatabase& database, VIBTransaction& transaction, const std::string& sql,
                   const std::vector<VIBField>& params, VIBDataHandlerParameter& result);
 
-// Field readers of a result row: texts in the classic locale, integers in 32 bits.
-std::wstring FieldText(const VIBDataHandlerParameter& result, size_t row, size_t column);
-std::int32_t FieldInt(const VIBDataHandlerParameter& result, size_t row, size_t column);
-
 // The columns of a rides SQL, "from msr_trail t" and its joins following.
 extern const wchar_t* const TrailColumns;
 // The rides SQL over every ride, newest first.

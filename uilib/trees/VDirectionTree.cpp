@@ -172,8 +172,8 @@ void VDirectionTree::LoadDirections(const wxTreeItemId& group, std::int32_t grou
     ProgressSetRange(progress, 0, static_cast<unsigned>(count));
     for (size_t i = 0; i < count; ++i)
     {
-        const std::wstring code = FieldText(result, i, 0);
-        const std::wstring name = FieldText(result, i, 1);
+        const std::wstring code = ReadText(result, i, 0);
+        const std::wstring name = ReadText(result, i, 1);
         const std::wstring position = std::to_wstring(i + 1) + L" из " + std::to_wstring(count) + L" :: ";
         ProgressSetMessage(progress, 0,
                            groupType == 0
@@ -181,7 +181,7 @@ void VDirectionTree::LoadDirections(const wxTreeItemId& group, std::int32_t grou
                                : L"Загрузка станционных путей :: запись " + position + name + L" (" + code + L")");
         ProgressSetPosition(progress, 0, static_cast<unsigned>(i));
         const wxTreeItemId item =
-            AppendItem(group, code + L" - " + name, -1, -1, new VDirectionItemData(code, name, FieldInt(result, i, 2)));
+            AppendItem(group, code + L" - " + name, -1, -1, new VDirectionItemData(code, name, ReadInt(result, i, 2)));
         SetItemHasChildren(item, true);
     }
 }
@@ -221,9 +221,9 @@ void VDirectionTree::LoadWaySections(const wxTreeItemId& item)
             for (size_t row = 0; row < result.GetRowCount(); ++row)
             {
                 auto* data = new VWaySectionItemData;
-                data->wayCode = FieldText(result, row, 0);
-                data->range = VWaySection({FieldInt(result, row, 1), float(FieldInt(result, row, 2))},
-                                          {FieldInt(result, row, 3), float(FieldInt(result, row, 4))});
+                data->wayCode = ReadText(result, row, 0);
+                data->range = VWaySection({ReadInt(result, row, 1), float(ReadInt(result, row, 2))},
+                                          {ReadInt(result, row, 3), float(ReadInt(result, row, 4))});
                 data->startDate = result.GetField(row, 5).GetText(user);
                 data->endDate = result.GetField(row, 6).GetText(user);
                 data->startDay = result.GetField(row, 5).ToDateTime();
@@ -278,12 +278,12 @@ void VDirectionTree::LoadDistantionSections(const wxTreeItemId& item)
                       for (size_t row = 0; row < result.GetRowCount(); ++row)
                       {
                           auto* data = new VWaySectionItemData(*section);
-                          data->range = VWaySection({FieldInt(result, row, 2), float(FieldInt(result, row, 3))},
-                                                    {FieldInt(result, row, 4), float(FieldInt(result, row, 5))});
+                          data->range = VWaySection({ReadInt(result, row, 2), float(ReadInt(result, row, 3))},
+                                                    {ReadInt(result, row, 4), float(ReadInt(result, row, 5))});
                           const std::wstring text = boost::str(
-                              boost::wformat(L"%s-%s (%s) - %d км %d м : %d км %d м") % FieldText(result, row, 6) %
-                              FieldText(result, row, 0) % FieldText(result, row, 1) % data->range.start.km %
-                              FieldInt(result, row, 3) % data->range.end.km % FieldInt(result, row, 5));
+                              boost::wformat(L"%s-%s (%s) - %d км %d м : %d км %d м") % ReadText(result, row, 6) %
+                              ReadText(result, row, 0) % ReadText(result, row, 1) % data->range.start.km %
+                              ReadInt(result, row, 3) % data->range.end.km % ReadInt(result, row, 5));
                           AppendItem(item, text, -1, -1, data);
                       }
                   });

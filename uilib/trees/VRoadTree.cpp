@@ -94,11 +94,11 @@ void VRoadTree::LoadDistantions(const wxTreeItemId& item)
                           SetItemHasChildren(item, false);
                       for (size_t row = 0; row < result.GetRowCount(); ++row)
                       {
-                          const std::wstring code = FieldText(result, row, 0);
-                          const std::wstring name = FieldText(result, row, 1);
+                          const std::wstring code = ReadText(result, row, 0);
+                          const std::wstring name = ReadText(result, row, 1);
                           const wxTreeItemId child =
                               AppendItem(item, boost::str(boost::wformat(L"%s - %s") % code % name), -1, -1,
-                                         new VDistantionItemData(FieldText(result, row, 2), code, name));
+                                         new VDistantionItemData(ReadText(result, row, 2), code, name));
                           SetItemHasChildren(child, true);
                       }
                   });
@@ -131,10 +131,10 @@ void VRoadTree::LoadDistantionSections(const wxTreeItemId& item)
                       // shown.
                       for (size_t row = 0; row < result.GetRowCount(); ++row)
                       {
-                          const std::wstring directionCode = FieldText(result, row, 0);
-                          const std::wstring wayCode = FieldText(result, row, 1);
-                          const VWaySection range({FieldInt(result, row, 2), float(FieldInt(result, row, 3))},
-                                                  {FieldInt(result, row, 4), float(FieldInt(result, row, 5))});
+                          const std::wstring directionCode = ReadText(result, row, 0);
+                          const std::wstring wayCode = ReadText(result, row, 1);
+                          const VWaySection range({ReadInt(result, row, 2), float(ReadInt(result, row, 3))},
+                                                  {ReadInt(result, row, 4), float(ReadInt(result, row, 5))});
                           AppendItem(item, SectionText(directionCode, wayCode, range), -1, -1,
                                      new VDistantionSectionItemData(directionCode, wayCode, range));
                       }

@@ -58,8 +58,8 @@ void VStationTree::LoadStations(const boost::shared_ptr<VIBDatabase>& newDatabas
         const size_t count = result.GetRowCount();
         for (size_t i = 0; i < count; ++i)
         {
-            const std::wstring code = FieldText(result, i, 0);
-            const std::wstring name = FieldText(result, i, 1);
+            const std::wstring code = ReadText(result, i, 0);
+            const std::wstring name = ReadText(result, i, 1);
             const wxTreeItemId item =
                 AppendItem(rootItem, code + L" - " + name, -1, -1, new VStationItemData(code, name));
             SetItemHasChildren(item, true);
@@ -106,7 +106,7 @@ void VStationTree::LoadParks(const wxTreeItemId& item)
                           SetItemHasChildren(item, false);
                       for (size_t row = 0; row < result.GetRowCount(); ++row)
                       {
-                          const std::wstring name = FieldText(result, row, 0);
+                          const std::wstring name = ReadText(result, row, 0);
                           SetItemHasChildren(AppendItem(item, name, -1, -1, new VParkItemData(name)), true);
                       }
                   });
@@ -131,7 +131,7 @@ void VStationTree::LoadStationWays(const wxTreeItemId& item)
                           SetItemHasChildren(item, false);
                       for (size_t row = 0; row < result.GetRowCount(); ++row)
                       {
-                          const std::wstring code = FieldText(result, row, 0);
+                          const std::wstring code = ReadText(result, row, 0);
                           AppendItem(item, code, -1, -1, new VStationWayItemData(code));
                       }
                   });

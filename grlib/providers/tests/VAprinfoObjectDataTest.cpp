@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <vector>
 
 #include "calclib/aprinfo/VAprinfo.h"
 #include "grlib/providers/VAprinfoObjectData.h"
+#include "grlib/providers/tests/ProviderIndexChecks.h"
 
 namespace
 {
@@ -37,17 +37,6 @@ std::vector<Section> Sections(const VDataProvider& provider)
         sections.push_back({provider.GetX(i), provider.GetSizeX(i)});
     }
     return sections;
-}
-
-void ExpectIndexPastTheEndThrows(const VDataProvider& provider)
-{
-    const std::uint64_t past = provider.GetCount();
-    EXPECT_THROW(provider.GetX(past), std::out_of_range);
-    EXPECT_THROW(provider.GetY(past), std::out_of_range);
-    EXPECT_THROW(provider.GetSizeX(past), std::out_of_range);
-    EXPECT_THROW(provider.GetSizeY(past), std::out_of_range);
-    EXPECT_THROW(provider.GetFlags(past), std::out_of_range);
-    EXPECT_THROW(provider.GetLabel(past), std::out_of_range);
 }
 
 // Structures of every value: a structure (1), a protection zone (2), a record of value 0 and one of value 3.

@@ -8,6 +8,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
 #include "grlib/providers/VAprinfoSectionData.h"
+#include "grlib/providers/tests/ProviderIndexChecks.h"
 
 namespace
 {
@@ -38,17 +39,6 @@ std::vector<Point> Points(const VDataProvider& provider)
             {provider.GetX(i), provider.GetSizeX(i), provider.GetLabel(i), provider.GetY(i), provider.GetSizeY(i)});
     }
     return points;
-}
-
-void ExpectIndexPastTheEndThrows(const VDataProvider& provider)
-{
-    const std::uint64_t past = provider.GetCount();
-    EXPECT_THROW(provider.GetX(past), std::out_of_range);
-    EXPECT_THROW(provider.GetY(past), std::out_of_range);
-    EXPECT_THROW(provider.GetSizeX(past), std::out_of_range);
-    EXPECT_THROW(provider.GetSizeY(past), std::out_of_range);
-    EXPECT_THROW(provider.GetFlags(past), std::out_of_range);
-    EXPECT_THROW(provider.GetLabel(past), std::out_of_range);
 }
 
 // A present passport plan curve with its marks (coordinate, curvature 0) and the radii of its circular parts.
