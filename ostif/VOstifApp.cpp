@@ -6,7 +6,6 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/strlib/VException.h"
-#include "grlib/elements/CurveCardRenderer.h"
 #include "ostif/VOstifFrame.h"
 #include "uilib/common/ErrorBoxes.h"
 
@@ -22,7 +21,6 @@ bool VOstifApp::OnInit()
     try
     {
         wxHandleFatalExceptions(false);
-        InstallCurveCardRenderer();
         wxFrame* frame = CreateOstifFrame();
         SetTopWindow(frame);
         frame->Show();
