@@ -295,10 +295,10 @@ TEST(XLineGraph, FullHeightLinesWithTheLabelUprightBesideThem)
     VGraphTestCanvas canvas;
     VXLineGraph(Points({{100, 0, 0, L"123"}}), canvas.axes, {}, BLUE, 0.25).Render(canvas.Context());
     constexpr int x = static_cast<int>(VGraphTestCanvas::AREA_X) + 100;
-    const VInkBox line = canvas.Ink(BLUE, x - 2, 0, x + 1);
+    const VInkBox line = canvas.InkOf(BLUE, x - 2, 0, x + 1);
     EXPECT_EQ(line.top, VGraphTestCanvas::AREA_Y);
     EXPECT_EQ(line.bottom + 1, VGraphTestCanvas::AREA_Y + VGraphTestCanvas::AREA_HEIGHT);
-    const VInkBox label = canvas.Ink(BLUE, 0, 0, x - 3);
+    const VInkBox label = canvas.InkOf(BLUE, 0, 0, x - 3);
     ASSERT_FALSE(label.Empty());
     EXPECT_NEAR(label.right + 1 - VGraphTestCanvas::AREA_X, 96, 1.5);
     EXPECT_NEAR(label.bottom + 1 - VGraphTestCanvas::AREA_Y, 96, 1.5);
@@ -342,7 +342,7 @@ TEST(TextGraph, UprightTextsAlongTheBottomEdgeArePushedApart)
         .Render(canvas.Context());
     std::vector<int> inkColumns;
     for (int x = 0; x < VGraphTestCanvas::IMAGE_WIDTH; ++x)
-        if (!canvas.Ink(BLACK, x, 0, x).Empty())
+        if (!canvas.InkOf(BLACK, x, 0, x).Empty())
             inkColumns.push_back(x);
     ASSERT_FALSE(inkColumns.empty());
     std::vector<int> gaps;

@@ -148,7 +148,7 @@ TEST_F(ThumbnailGraph, AClickEnlargesThePictureUntilAClickElsewhere)
     const auto ruler = [&](int x, int y)
     {
         constexpr int ax = static_cast<int>(VGraphTestCanvas::AREA_X), ay = static_cast<int>(VGraphTestCanvas::AREA_Y);
-        return !canvas.Ink(RULER_GREEN, ax + x - 1, ay + y - 1, ax + x + 1, ay + y + 1).Empty();
+        return !canvas.InkOf(RULER_GREEN, ax + x - 1, ay + y - 1, ax + x + 1, ay + y + 1).Empty();
     };
 
     auto over = At(EVENT_MOUSE_MOTION, 100, 50);

@@ -125,7 +125,7 @@ TEST(ActiveWaySectionGraph, BordersWithFlagsAndTheCurrentSectionTwiceAsWide)
     graph.Render(canvas.Context());
     const auto widthAt = [&](int x0, int x1)
     {
-        const VInkBox box = canvas.Ink(BLUE, static_cast<int>(VGraphTestCanvas::AREA_X) + x0, 90,
+        const VInkBox box = canvas.InkOf(BLUE, static_cast<int>(VGraphTestCanvas::AREA_X) + x0, 90,
                                        static_cast<int>(VGraphTestCanvas::AREA_X) + x1, 90);
         return box.right - box.left + 1;
     };
