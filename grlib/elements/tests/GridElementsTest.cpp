@@ -85,7 +85,7 @@ VInkBox ColourBox(const VTestCanvas& image, std::uint32_t colour)
 std::shared_ptr<VTestPoints> Constant(double value, const std::wstring& label)
 {
     return std::make_shared<VTestPoints>(
-        L"", std::vector<VTestPoint>{{-1e9, value, 0, 0, label}, {1e9, value, 0, 0, label}});
+        L"", std::vector<VTestPoint>{{-1e9, value, 0, label}, {1e9, value, 0, label}});
 }
 } // namespace
 
@@ -246,11 +246,11 @@ std::shared_ptr<VTestPoints> Kilometres()
     const std::uint64_t kinds[] = {COORDINATE_FIRST_KM, COORDINATE_KM_BY_FIVE, COORDINATE_KM, COORDINATE_LAST_KM};
     for (int k = 0; k < 4; ++k)
     {
-        points->points.push_back({1000.0 * k, 0, 1000, kinds[k], std::to_wstring(4 + k)});
+        points->points.push_back({1000.0 * k, 0, kinds[k], std::to_wstring(4 + k), 1000});
         if (k == 1)
             for (std::uint64_t p = 0; p < 9; ++p)
                 points->points.push_back(
-                    {1000.0 + 100.0 * p, 0, 100, COORDINATE_PICKET | (p << 32), std::to_wstring(p + 1)});
+                    {1000.0 + 100.0 * p, 0, COORDINATE_PICKET | (p << 32), std::to_wstring(p + 1), 100});
     }
     return points;
 }

@@ -18,15 +18,14 @@
 #include "grlib/elements/VTextGraph.h"
 #include "grlib/elements/VXLineGraph.h"
 #include "grlib/elements/VXMarkGraph.h"
-#include "grlib/elements/tests/GraphTestCanvas.h"
-
-using namespace graphtest;
+#include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 
 namespace
 {
-std::shared_ptr<VTestPointProvider> Points(std::vector<VTestPoint> points)
+std::shared_ptr<VTestPoints> Points(std::vector<VTestPoint> points)
 {
-    return std::make_shared<VTestPointProvider>(std::move(points));
+    return std::make_shared<VTestPoints>(std::move(points));
 }
 
 // Solid lines 0.5 mm wide (2 device units), clipped to the whole area.
@@ -203,7 +202,7 @@ TEST(SeriesChunks, ChunksCloseAtStyleChangesAndAtTheirSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        VTestPointProvider provider(c.points);
+        VTestPoints provider(c.points);
         const auto chunks =
             CollectSeriesChunks(provider, *canvas.axes, {0, c.points.size() - 1}, {BLUE, c.second, {}, dash}, nullptr);
         ASSERT_EQ(chunks.size(), c.sizes.size());

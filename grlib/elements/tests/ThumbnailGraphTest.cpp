@@ -13,10 +13,10 @@
 #include "grlib/drawing/VEvent.h"
 #include "grlib/elements/VThumbnailElement.h"
 #include "grlib/elements/VThumbnailGraph.h"
-#include "grlib/elements/tests/GraphTestCanvas.h"
+#include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/providers/VPhotoData.h"
 
-using namespace graphtest;
 using testkit::VSyntheticRide;
 
 namespace
@@ -187,7 +187,7 @@ TEST_F(ThumbnailGraph, AClickEnlargesThePictureUntilAClickElsewhere)
 
 TEST_F(ThumbnailGraph, OnlyAPhotoProviderCanBeDrawn)
 {
-    VThumbnailGraph graph(std::make_shared<VTestPointProvider>(std::vector<VTestPoint>{{100, 0}}), canvas.axes, BLUE,
+    VThumbnailGraph graph(std::make_shared<VTestPoints>(std::vector<VTestPoint>{{100, 0}}), canvas.axes, BLUE,
                           CLIP_AREA);
     try
     {
@@ -200,7 +200,7 @@ TEST_F(ThumbnailGraph, OnlyAPhotoProviderCanBeDrawn)
             << error.what();
     }
     // Pictures outside the window are not looked at.
-    VThumbnailGraph outside(std::make_shared<VTestPointProvider>(std::vector<VTestPoint>{{300, 0}}), canvas.axes, BLUE,
+    VThumbnailGraph outside(std::make_shared<VTestPoints>(std::vector<VTestPoint>{{300, 0}}), canvas.axes, BLUE,
                             CLIP_AREA);
     EXPECT_NO_THROW(outside.Render(canvas.Context()));
 }

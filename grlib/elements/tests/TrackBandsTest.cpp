@@ -20,10 +20,10 @@
 #include "grlib/elements/VPreviousKmElement.h"
 #include "grlib/elements/VSwitchesElement.h"
 #include "grlib/elements/VTunnelElement.h"
+#include "grlib/elements/tests/ElementTestProviders.h"
 #include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/providers/VCoordinatesData.h"
 #include "grlib/providers/VSwitchData.h"
-#include "grlib/providers/VXOrderedDataProvider.h"
 
 namespace
 {
@@ -36,24 +36,12 @@ struct BandObject
 };
 
 // Objects in ascending x, as the object providers list them.
-class VBandTestProvider : public VXOrderedDataProvider
+std::shared_ptr<VTestPoints> Objects(const std::vector<BandObject>& objects)
 {
-public:
-    explicit VBandTestProvider(std::vector<BandObject> objects = {}) : objects(std::move(objects)) {}
-    std::uint64_t GetCount() const override { return objects.size(); }
-    double GetX(std::uint64_t i) const override { return objects.at(i).x; }
-    double GetY(std::uint64_t) const override { return 0; }
-    double GetSizeX(std::uint64_t i) const override { return objects.at(i).sizeX; }
-    std::uint64_t GetFlags(std::uint64_t i) const override { return objects.at(i).flags; }
-    std::wstring GetLabel(std::uint64_t i) const override { return objects.at(i).label; }
-
-private:
-    std::vector<BandObject> objects;
-};
-
-std::shared_ptr<VBandTestProvider> Objects(std::vector<BandObject> objects)
-{
-    return std::make_shared<VBandTestProvider>(std::move(objects));
+    auto points = std::make_shared<VTestPoints>();
+    for (const BandObject& object : objects)
+        points->points.push_back({object.x, 0, object.flags, object.label, object.sizeX});
+    return points;
 }
 
 // A high code in the flags' upper 32 bits.
