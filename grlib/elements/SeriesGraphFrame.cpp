@@ -2,17 +2,6 @@
 
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
-#include "grlib/providers/VDataProvider.h"
-
-std::optional<VIndexSpan> GetVisibleSpan(const VDataProvider& provider, const VAxes& axes)
-{
-    if (provider.GetCount() == 0)
-        return std::nullopt;
-    const auto range = provider.GetVisibleRange(axes.GetMinX(), axes.GetMaxY(), axes.GetMaxX(), axes.GetMinY());
-    if (range.empty())
-        return std::nullopt;
-    return VIndexSpan{range.front(), range.back()};
-}
 
 void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm)
 {

@@ -1,14 +1,13 @@
 #pragma once
 
-// What every series graph does around its drawing: the visible index range of its provider, the label font and
+// What every series graph does around its drawing over the visible span of its provider: the label font and
 // the line styles given in millimetres on paper.
 
 #include <cairo.h>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "grlib/drawing/CairoHelpers.h"
+#include "grlib/elements/ElementFrame.h"
 
 class VAxes;
 class VDataProvider;
@@ -22,16 +21,6 @@ struct VDash
     double on = 0;
     double off = 0;
 };
-
-// Inclusive first..last of the points that the provider finds in the axes' window.
-struct VIndexSpan
-{
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-};
-
-// Empty when the provider answers no visible points.
-std::optional<VIndexSpan> GetVisibleSpan(const VDataProvider& provider, const VAxes& axes);
 
 // Width in mm, at least one device unit.
 void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm);

@@ -15,15 +15,6 @@ void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::s
         ThrowLocationError(VLocationError::NullPointer, file, line);
 }
 
-VBandRange VisibleBandRange(const VDataProvider& provider, const VAxes& axes)
-{
-    const std::vector<std::uint64_t> range =
-        provider.GetVisibleRange(axes.GetMinX(), axes.GetMaxY(), axes.GetMaxX(), axes.GetMinY());
-    if (range.empty())
-        return {};
-    return {range.front(), range.back()};
-}
-
 VBandEnds DeviceEnds(const VDataProvider& provider, const VAxes& axes, std::uint64_t index)
 {
     const double x = provider.GetX(index);
@@ -68,14 +59,14 @@ void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points)
 void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
                      const VOutlineShape& shape)
 {
-    const VBandRange range = VisibleBandRange(provider, axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(provider, axes);
+    if (!span)
         return;
     axes.GetArea()->Clip(context, CLIP_AREA);
     SetBandLineWidth(context, axes, 0.02);
     SetSourceColour(context, colour);
     const double d = axes.GetArea()->GetHeight();
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
         const VBandEnds ends = DeviceEnds(provider, axes, i);
         shape(context, ends.left, ends.right, d, i);

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the track-object bands share: the construction check, the visible points of a band and the device ends
-// of an object. Internal to the bands.
+// What the track-object bands share besides the visible span of a band: the construction check and the device
+// ends of an object. Internal to the bands.
 
 #include <cairo.h>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "grlib/drawing/CairoHelpers.h"
+#include "grlib/elements/ElementFrame.h"
 
 class VAxes;
 class VDataProvider;
@@ -17,15 +18,6 @@ class VDataProvider;
 // "Null pointer <file>:<line>" of the caller when either is missing.
 void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
                     const char* file, int line);
-
-// The inclusive index range of the points in the axes' window; empty when the provider shows none there.
-struct VBandRange
-{
-    std::uint64_t first = 1;
-    std::uint64_t last = 0;
-    bool Empty() const { return first > last; }
-};
-VBandRange VisibleBandRange(const VDataProvider& provider, const VAxes& axes);
 
 // Device x of an object's start and end, the smaller first, so that a reversed x axis draws the same shapes.
 struct VBandEnds

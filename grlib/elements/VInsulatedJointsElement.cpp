@@ -15,8 +15,8 @@ VInsulatedJointsElement::VInsulatedJointsElement(std::shared_ptr<VDataProvider> 
 
 void VInsulatedJointsElement::Draw(cairo_t* context)
 {
-    const VBandRange range = VisibleBandRange(*provider, *axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(*provider, *axes);
+    if (!span)
         return;
     axes->GetArea()->Clip(context, clipSides);
     SetBandLineWidth(context, *axes, lineWidth / 10);
@@ -25,7 +25,7 @@ void VInsulatedJointsElement::Draw(cairo_t* context)
     const double h = axes->CmToDeviceY(0.15);
     const double bar = axes->CmToDeviceY(0.1);
     const double y0 = axes->YToDevice(0);
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
         cairo_save(context);
         cairo_translate(context, axes->XToDevice(provider->GetX(i)), y0);

@@ -22,14 +22,14 @@ VKmElement::VKmElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<
 
 void VKmElement::Draw(cairo_t* context)
 {
-    const VBandRange range = VisibleBandRange(*provider, *axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(*provider, *axes);
+    if (!span)
         return;
     // Left and right only: the labels may reach below the band.
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
     SetBandLineWidth(context, *axes, 0.02);
     SetSourceColour(context, 0x000000FF);
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
         const std::uint64_t flags = provider->GetFlags(i);
         if (LowCode(flags) != KmPostType)

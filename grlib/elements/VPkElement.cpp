@@ -15,8 +15,8 @@ VPkElement::VPkElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<
 
 void VPkElement::Draw(cairo_t* context)
 {
-    const VBandRange range = VisibleBandRange(*provider, *axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(*provider, *axes);
+    if (!span)
         return;
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
     SetBandLineWidth(context, *axes, 0.02);
@@ -24,7 +24,7 @@ void VPkElement::Draw(cairo_t* context)
     if (showLabels)
     {
         const double gap = axes->CmToDeviceX(0.1);
-        for (std::uint64_t i = range.first; i <= range.last; ++i)
+        for (std::uint64_t i = span->first; i <= span->last; ++i)
         {
             // The coordinates provider's kinds: 0 and 1 whole kilometres, 2 pickets, 3 and 4 the partial
             // kilometres at the ride's ends, which are not labelled.

@@ -8,8 +8,8 @@
 void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
                       double lineWidth, int clipSides)
 {
-    const VBandRange range = VisibleBandRange(provider, axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(provider, axes);
+    if (!span)
         return;
     axes.GetArea()->Clip(context, clipSides);
     SetBandLineWidth(context, axes, lineWidth / 10);
@@ -17,7 +17,7 @@ void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAx
     const double y0 = axes.YToDevice(0);
     const double f = axes.CmToDeviceX(0.05);
     const double g = axes.CmToDeviceY(0.2);
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
         const double x = axes.XToDevice(provider.GetX(i));
         const std::uint64_t flags = provider.GetFlags(i);
