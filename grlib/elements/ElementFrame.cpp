@@ -1,6 +1,8 @@
 #include "grlib/elements/ElementFrame.h"
 
+#include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VAxes.h"
+#include "grlib/drawing/VDrawingDevice.h"
 #include "grlib/providers/VDataProvider.h"
 
 std::optional<VIndexSpan> GetVisibleSpan(const VDataProvider& provider, const VAxes& axes)
@@ -11,4 +13,24 @@ std::optional<VIndexSpan> GetVisibleSpan(const VDataProvider& provider, const VA
     if (range.empty())
         return std::nullopt;
     return VIndexSpan{range.front(), range.back()};
+}
+
+void SetLineWidthCm(cairo_t* context, const VDrawingDevice& device, double widthCm)
+{
+    SetLineWidth(context, device.CmToDeviceX(widthCm));
+}
+
+void SetLineWidthCm(cairo_t* context, const VAxes& axes, double widthCm)
+{
+    SetLineWidth(context, axes.CmToDeviceX(widthCm));
+}
+
+void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm)
+{
+    SetLineWidth(context, axes.CmToDeviceX(widthMm / 10));
+}
+
+void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash)
+{
+    SetDash(context, axes.CmToDeviceX(dash.on / 10), axes.CmToDeviceX(dash.off / 10));
 }

@@ -1,12 +1,15 @@
 #pragma once
 
-// What the elements share around their drawing: the visible index span of a provider. Internal to the elements.
+// What the elements share around their drawing: the visible index span of a provider and the line styles given
+// on paper. Internal to the elements.
 
+#include <cairo.h>
 #include <cstdint>
 #include <optional>
 
 class VAxes;
 class VDataProvider;
+class VDrawingDevice;
 
 // Inclusive first..last of the points that the provider finds in the axes' window.
 struct VIndexSpan
@@ -17,3 +20,16 @@ struct VIndexSpan
 
 // Empty when the provider answers no visible points.
 std::optional<VIndexSpan> GetVisibleSpan(const VDataProvider& provider, const VAxes& axes);
+
+// A dash of "on" and "off" lengths in millimetres on paper; both 0 is a solid line.
+struct VDash
+{
+    double on = 0;
+    double off = 0;
+};
+
+// Line widths and dashes on paper, converted along the device's x; a width is at least one device unit.
+void SetLineWidthCm(cairo_t* context, const VDrawingDevice& device, double widthCm);
+void SetLineWidthCm(cairo_t* context, const VAxes& axes, double widthCm);
+void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm);
+void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash);

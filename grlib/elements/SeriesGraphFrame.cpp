@@ -3,16 +3,6 @@
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
 
-void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm)
-{
-    SetLineWidth(context, axes.CmToDeviceX(widthMm / 10));
-}
-
-void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash)
-{
-    SetDash(context, axes.CmToDeviceX(dash.on / 10), axes.CmToDeviceX(dash.off / 10));
-}
-
 void SetLabelFont(cairo_t* context, const VAxes& axes)
 {
     SetFont(context, GetFontArial(), axes.GetBaseFontSize());

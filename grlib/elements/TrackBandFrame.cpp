@@ -33,11 +33,6 @@ std::int32_t HighCode(std::uint64_t flags)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(flags >> 32));
 }
 
-void SetBandLineWidth(cairo_t* context, const VAxes& axes, double cm)
-{
-    SetLineWidth(context, axes.CmToDeviceX(cm));
-}
-
 void SetBandFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face)
 {
     SetFont(context, face, axes.GetBaseFontSize());
@@ -63,7 +58,7 @@ void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxe
     if (!span)
         return;
     axes.GetArea()->Clip(context, CLIP_AREA);
-    SetBandLineWidth(context, axes, 0.02);
+    SetLineWidthCm(context, axes, 0.02);
     SetSourceColour(context, colour);
     const double d = axes.GetArea()->GetHeight();
     for (std::uint64_t i = span->first; i <= span->last; ++i)

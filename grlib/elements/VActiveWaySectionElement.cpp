@@ -65,8 +65,7 @@ void VActiveWaySectionElement::Draw(cairo_t* context)
         cairo_move_to(context, edge, 0);
         cairo_line_to(context, edge, h);
     }
-    const double lineWidth = axes->CmToDeviceX(width / 10) * (provider->GetCurrent() == index ? 2 : 1);
-    SetLineWidth(context, lineWidth);
+    SetLineWidthMm(context, *axes, width * (provider->GetCurrent() == index ? 2 : 1));
     SetSourceColour(context, lineColour);
     cairo_stroke(context);
 

@@ -8,6 +8,7 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ void VCoordinatesGridElement::Draw(cairo_t* context)
     const VArea& area = *axes->GetArea();
     const double h = area.GetHeight();
     area.Clip(context, CLIP_HORIZONTAL);
-    SetLineWidth(context, axes->CmToDeviceX(0.02));
+    SetLineWidthCm(context, *axes, 0.02);
     const auto line = [&](double x, double dash, VColour colour)
     {
         SetDash(context, axes->CmToDeviceY(dash), axes->CmToDeviceY(dash));

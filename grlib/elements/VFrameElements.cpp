@@ -2,6 +2,7 @@
 
 #include "baselib/strlib/VException.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ void VAreaFrameElement::Draw(cairo_t* context)
 {
     cairo_save(context);
     const double widthCm = area->IsActive() ? ACTIVE_FRAME_WIDTH_CM : widthMm / 10.0;
-    SetLineWidth(context, device->CmToDeviceX(widthCm));
+    SetLineWidthCm(context, *device, widthCm);
     SetSourceColour(context, BLACK);
     area->Clip(context, CLIP_NONE);
     const double w = area->GetWidth();
@@ -72,7 +73,7 @@ void VAreaNameElement::Draw(cairo_t* context)
     SetFont(context, GetFontArial(), device->GetBaseFontSize());
     cairo_text_extents_t extents;
     TextExtents(context, name, &extents);
-    SetLineWidth(context, device->CmToDeviceX(0.02));
+    SetLineWidthCm(context, *device, 0.02);
     cairo_rectangle(context, 0, area->GetY(), area->GetX(), area->GetHeight());
     cairo_stroke(context);
     cairo_move_to(context, device->CmToDeviceX(0.1), area->GetY() + area->GetHeight() / 2 + extents.height / 2);

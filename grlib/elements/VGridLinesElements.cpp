@@ -10,6 +10,7 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -139,7 +140,7 @@ void VGridLinesYElement::Draw(cairo_t* context)
     const double step = GridStep(axes->DataDistanceToCmY(range), axes->GetScaleY());
 
     area.Clip(context, CLIP_NONE);
-    SetLineWidth(context, axes->CmToDeviceX(0.02));
+    SetLineWidthCm(context, *axes, 0.02);
     SetFont(context, GetFontArial(), axes->GetBaseFontSize());
     SetDash(context, axes->CmToDeviceY(0.5), axes->CmToDeviceY(0.15));
 

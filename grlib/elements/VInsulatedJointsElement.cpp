@@ -19,7 +19,7 @@ void VInsulatedJointsElement::Draw(cairo_t* context)
     if (!span)
         return;
     axes->GetArea()->Clip(context, clipSides);
-    SetBandLineWidth(context, *axes, lineWidth / 10);
+    SetLineWidthMm(context, *axes, lineWidth);
     SetSourceColour(context, colour);
     // The figure of the insulated-joint glyph; all its distances are vertical centimetres.
     const double h = axes->CmToDeviceY(0.15);

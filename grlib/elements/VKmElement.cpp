@@ -27,7 +27,7 @@ void VKmElement::Draw(cairo_t* context)
         return;
     // Left and right only: the labels may reach below the band.
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
-    SetBandLineWidth(context, *axes, 0.02);
+    SetLineWidthCm(context, *axes, 0.02);
     SetSourceColour(context, 0x000000FF);
     for (std::uint64_t i = span->first; i <= span->last; ++i)
     {

@@ -19,7 +19,7 @@ void VLinesElement::Draw(cairo_t* context)
 {
     const VArea& area = *axes->GetArea();
     area.Clip(context, CLIP_AREA);
-    SetBandLineWidth(context, *axes, 0.02);
+    SetLineWidthCm(context, *axes, 0.02);
     SetBandFont(context, *axes, GetFontArial());
     const double w = area.GetWidth();
     const double m = area.GetHeight() / 2;

@@ -19,7 +19,7 @@ void VPkElement::Draw(cairo_t* context)
     if (!span)
         return;
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
-    SetBandLineWidth(context, *axes, 0.02);
+    SetLineWidthCm(context, *axes, 0.02);
     SetSourceColour(context, 0x000000FF);
     if (showLabels)
     {

@@ -7,6 +7,7 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ void VScaleElement::Draw(cairo_t* context)
     const auto cmX = [this](double cm) { return axes->CmToDeviceX(cm); };
     const auto cmY = [this](double cm) { return axes->CmToDeviceY(cm); };
     area.Clip(context, CLIP_AREA);
-    SetLineWidth(context, cmX(0.02));
+    SetLineWidthCm(context, *axes, 0.02);
     SetSourceColour(context, 0x000000ff);
     SetFont(context, GetFontArial(), axes->GetBaseFontSize());
     if (showX)

@@ -12,7 +12,7 @@ void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAx
     if (!span)
         return;
     axes.GetArea()->Clip(context, clipSides);
-    SetBandLineWidth(context, axes, lineWidth / 10);
+    SetLineWidthMm(context, axes, lineWidth);
     SetSourceColour(context, colour);
     const double y0 = axes.YToDevice(0);
     const double f = axes.CmToDeviceX(0.05);

@@ -35,7 +35,7 @@ void VWaySectionGraph::Draw(cairo_t* context)
         SetSourceColour(context, fillColour);
         cairo_fill_preserve(context);
         SetSourceColour(context, lineColour);
-        SetLineWidth(context, axes->CmToDeviceX(width / 10));
+        SetLineWidthMm(context, *axes, width);
         cairo_stroke(context);
         if (!showLabels)
             continue;

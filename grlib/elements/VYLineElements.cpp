@@ -6,6 +6,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 VConstantLineYElement::VConstantLineYElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes,
                                              double dashOnMm, double dashOffMm, VColour lineColour, VColour fillColour,
@@ -25,10 +26,9 @@ void VConstantLineYElement::Draw(cairo_t* context)
     const double w = area.GetWidth();
     const double value = provider->GetY(0);
     const double y = axes->YToDevice(value);
-    const double lineWidth = axes->CmToDeviceX(widthMm / 10);
 
     area.Clip(context, clip);
-    SetLineWidth(context, lineWidth);
+    SetLineWidthMm(context, *axes, widthMm);
     SetDash(context, axes->CmToDeviceY(dashOnMm / 10), axes->CmToDeviceY(dashOffMm / 10));
     SetSourceColour(context, lineColour);
     cairo_move_to(context, 0, y);
@@ -69,7 +69,7 @@ void VConstantLineYElement::Draw(cairo_t* context)
         SetSourceColour(context, fillColour);
         cairo_fill_preserve(context);
         SetSourceColour(context, lineColour);
-        SetLineWidth(context, lineWidth);
+        SetLineWidthMm(context, *axes, widthMm);
         cairo_stroke(context);
         cairo_move_to(context, w - axes->CmToDeviceX(0.2) - extents.width, y + extents.height / 2);
         ShowText(context, label);
@@ -97,7 +97,7 @@ void VRangeYElement::Draw(cairo_t* context)
     SetSourceColour(context, fillColour);
     cairo_fill_preserve(context);
     SetSourceColour(context, lineColour);
-    SetLineWidth(context, axes->CmToDeviceX(0.02));
+    SetLineWidthCm(context, *axes, 0.02);
     cairo_stroke(context);
     cairo_restore(context);
 }
