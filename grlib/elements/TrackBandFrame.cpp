@@ -51,21 +51,31 @@ void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points)
     }
 }
 
-void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
-                     const VOutlineShape& shape)
+void DrawFigureBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                    double lineWidthMm, int clipSides, const VPointFigure& figure)
 {
     const auto span = GetVisibleSpan(provider, axes);
     if (!span)
         return;
-    axes.GetArea()->Clip(context, CLIP_AREA);
-    SetLineWidthCm(context, axes, 0.02);
+    axes.GetArea()->Clip(context, clipSides);
+    SetLineWidthMm(context, axes, lineWidthMm);
     SetSourceColour(context, colour);
-    const double d = axes.GetArea()->GetHeight();
     for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
-        const VBandEnds ends = DeviceEnds(provider, axes, i);
-        shape(context, ends.left, ends.right, d, i);
+        figure(context, i);
         cairo_stroke(context);
     }
     cairo_restore(context);
+}
+
+void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                     const VOutlineShape& shape)
+{
+    const double d = axes.GetArea()->GetHeight();
+    DrawFigureBand(context, provider, axes, colour, 0.2, CLIP_AREA,
+                   [&](cairo_t* context, std::uint64_t i)
+                   {
+                       const VBandEnds ends = DeviceEnds(provider, axes, i);
+                       shape(context, ends.left, ends.right, d, i);
+                   });
 }

@@ -42,6 +42,13 @@ struct VBandPoint
 // Adds an open polyline to the path.
 void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points);
 
+// The frame of the bands that draw a figure at each visible point: the figure that the function adds to the path
+// for the point, one stroke per point, lines of the width (millimetres on paper) in the colour, clipped to the
+// sides of VArea::Clip. Nothing at all without visible points.
+using VPointFigure = std::function<void(cairo_t* context, std::uint64_t index)>;
+void DrawFigureBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                    double lineWidthMm, int clipSides, const VPointFigure& figure);
+
 // The frame of the bands that outline objects: for each visible point, the outline that the shape adds for the
 // object's device ends a and b in a band of height d, one stroke per object, clipped to the whole area, 0.02 cm
 // lines in the colour. Nothing at all without visible points.

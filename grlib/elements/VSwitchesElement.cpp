@@ -8,16 +8,11 @@
 void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
                       double lineWidth, int clipSides)
 {
-    const auto span = GetVisibleSpan(provider, axes);
-    if (!span)
-        return;
-    axes.GetArea()->Clip(context, clipSides);
-    SetLineWidthMm(context, axes, lineWidth);
-    SetSourceColour(context, colour);
     const double y0 = axes.YToDevice(0);
     const double f = axes.CmToDeviceX(0.05);
     const double g = axes.CmToDeviceY(0.2);
-    for (std::uint64_t i = span->first; i <= span->last; ++i)
+    // The stem, the frog mark and the arrows of one switch.
+    const auto figure = [&](cairo_t* context, std::uint64_t i)
     {
         const double x = axes.XToDevice(provider.GetX(i));
         const std::uint64_t flags = provider.GetFlags(i);
@@ -60,9 +55,8 @@ void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAx
             bottomArrow();
             break;
         }
-        cairo_stroke(context);
-    }
-    cairo_restore(context);
+    };
+    DrawFigureBand(context, provider, axes, colour, lineWidth, clipSides, figure);
 }
 
 VSwitchesElement::VSwitchesElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour,
