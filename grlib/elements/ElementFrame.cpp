@@ -34,3 +34,11 @@ void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash)
 {
     SetDash(context, axes.CmToDeviceX(dash.on / 10), axes.CmToDeviceX(dash.off / 10));
 }
+
+void FillAndOutline(cairo_t* context, VColour fillColour, VColour lineColour)
+{
+    SetSourceColour(context, fillColour);
+    cairo_fill_preserve(context);
+    SetSourceColour(context, lineColour);
+    cairo_stroke(context);
+}

@@ -1,11 +1,13 @@
 #pragma once
 
-// What the elements share around their drawing: the visible index span of a provider and the line styles given
-// on paper. Internal to the elements.
+// What the elements share around their drawing: the visible index span of a provider, the line styles given on
+// paper and the filled and outlined shapes. Internal to the elements.
 
 #include <cairo.h>
 #include <cstdint>
 #include <optional>
+
+#include "grlib/drawing/CairoHelpers.h"
 
 class VAxes;
 class VDataProvider;
@@ -33,3 +35,6 @@ void SetLineWidthCm(cairo_t* context, const VDrawingDevice& device, double width
 void SetLineWidthCm(cairo_t* context, const VAxes& axes, double widthCm);
 void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm);
 void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash);
+
+// Fills the current path in the one colour, then strokes it in the other at the context's line width.
+void FillAndOutline(cairo_t* context, VColour fillColour, VColour lineColour);

@@ -33,12 +33,9 @@ void VBarGraph::Draw(cairo_t* context)
         if (x1 == x2)
             continue;
         cairo_rectangle(context, x1, y, x2 - x1, zero - y);
-        SetSourceColour(context, fillColour);
-        cairo_fill_preserve(context);
-        SetSourceColour(context, outlineColour);
         double left = 0, top = 0, right = 0, bottom = 0;
         cairo_path_extents(context, &left, &top, &right, &bottom);
-        cairo_stroke(context);
+        FillAndOutline(context, fillColour, outlineColour);
         if (showLabels)
         {
             cairo_save(context);

@@ -66,11 +66,8 @@ void VConstantLineYElement::Draw(cairo_t* context)
         const double top = y - axes->CmToDeviceY(0.05) - extents.height / 2;
         const double bottom = y + axes->CmToDeviceY(0.05) + extents.height / 2;
         cairo_rectangle(context, left, top, right - left, bottom - top);
-        SetSourceColour(context, fillColour);
-        cairo_fill_preserve(context);
-        SetSourceColour(context, lineColour);
         SetLineWidthMm(context, *axes, widthMm);
-        cairo_stroke(context);
+        FillAndOutline(context, fillColour, lineColour);
         cairo_move_to(context, w - axes->CmToDeviceX(0.2) - extents.width, y + extents.height / 2);
         ShowText(context, label);
         cairo_restore(context);
@@ -94,10 +91,7 @@ void VRangeYElement::Draw(cairo_t* context)
     const double a = axes->YToDevice(provider->GetMinY());
     const double b = axes->YToDevice(provider->GetMaxY());
     cairo_rectangle(context, -1, a, area.GetWidth() + 2, b - a);
-    SetSourceColour(context, fillColour);
-    cairo_fill_preserve(context);
-    SetSourceColour(context, lineColour);
     SetLineWidthCm(context, *axes, 0.02);
-    cairo_stroke(context);
+    FillAndOutline(context, fillColour, lineColour);
     cairo_restore(context);
 }
