@@ -35,6 +35,16 @@ void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash)
     SetDash(context, axes.CmToDeviceX(dash.on / 10), axes.CmToDeviceX(dash.off / 10));
 }
 
+void SetBaseFont(cairo_t* context, const VDrawingDevice& device, cairo_font_face_t* face)
+{
+    SetFont(context, face, device.GetBaseFontSize());
+}
+
+void SetBaseFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face)
+{
+    SetFont(context, face, axes.GetBaseFontSize());
+}
+
 void FillAndOutline(cairo_t* context, VColour fillColour, VColour lineColour)
 {
     SetSourceColour(context, fillColour);

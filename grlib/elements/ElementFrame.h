@@ -1,7 +1,7 @@
 #pragma once
 
 // What the elements share around their drawing: the visible index span of a provider, the line styles given on
-// paper and the filled and outlined shapes. Internal to the elements.
+// paper, the base font and the filled and outlined shapes. Internal to the elements.
 
 #include <cairo.h>
 #include <cstdint>
@@ -35,6 +35,10 @@ void SetLineWidthCm(cairo_t* context, const VDrawingDevice& device, double width
 void SetLineWidthCm(cairo_t* context, const VAxes& axes, double widthCm);
 void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm);
 void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash);
+
+// The face at the device's base font size.
+void SetBaseFont(cairo_t* context, const VDrawingDevice& device, cairo_font_face_t* face);
+void SetBaseFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face);
 
 // Fills the current path in the one colour, then strokes it in the other at the context's line width.
 void FillAndOutline(cairo_t* context, VColour fillColour, VColour lineColour);

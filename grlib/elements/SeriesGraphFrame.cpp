@@ -3,15 +3,10 @@
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
 
-void SetLabelFont(cairo_t* context, const VAxes& axes)
-{
-    SetFont(context, GetFontArial(), axes.GetBaseFontSize());
-}
-
 cairo_text_extents_t PrepareLabel(cairo_t* context, const VAxes& axes, const std::wstring& label)
 {
     SetSourceColour(context, BLACK_COLOUR);
-    SetLabelFont(context, axes);
+    SetBaseFont(context, axes, GetFontArial());
     cairo_text_extents_t extents;
     TextExtents(context, label, &extents);
     return extents;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What every series graph does around its drawing besides the visible span and the line styles: the label font
-// and a point's label.
+// What every series graph does around its drawing besides what all elements do (ElementFrame.h): a point's
+// label.
 
 #include <cairo.h>
 #include <string>
@@ -14,7 +14,5 @@ class VAxes;
 // The colour of labels.
 inline constexpr VColour BLACK_COLOUR = 0x000000ff;
 
-// Regular Arial at the axes' base font size.
-void SetLabelFont(cairo_t* context, const VAxes& axes);
 // A point's label in black and the label font; answers its extents.
 cairo_text_extents_t PrepareLabel(cairo_t* context, const VAxes& axes, const std::wstring& label);

@@ -33,11 +33,6 @@ std::int32_t HighCode(std::uint64_t flags)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(flags >> 32));
 }
 
-void SetBandFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face)
-{
-    SetFont(context, face, axes.GetBaseFontSize());
-}
-
 void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points)
 {
     bool first = true;

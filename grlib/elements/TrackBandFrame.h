@@ -31,8 +31,6 @@ VBandEnds DeviceEnds(const VDataProvider& provider, const VAxes& axes, std::uint
 std::int32_t LowCode(std::uint64_t flags);
 std::int32_t HighCode(std::uint64_t flags);
 
-// The font at the axes' base font size.
-void SetBandFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face);
 
 struct VBandPoint
 {

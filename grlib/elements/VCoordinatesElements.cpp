@@ -128,7 +128,7 @@ void VCoordinatesTextElement::Draw(cairo_t* context)
             cairo_move_to(context, x, base);
             cairo_line_to(context, x, base + axes->CmToDeviceY(tick));
             cairo_stroke(context);
-            SetFont(context, face, axes->GetBaseFontSize());
+            SetBaseFont(context, *axes, face);
             cairo_text_extents_t extents;
             TextExtents(context, text, &extents);
             cairo_move_to(context, textAfter ? x + gap : x - gap - extents.width, base + extents.height + gap);

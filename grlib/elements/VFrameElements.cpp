@@ -70,7 +70,7 @@ VAreaNameElement::VAreaNameElement(std::shared_ptr<VArea> area, std::shared_ptr<
 void VAreaNameElement::Draw(cairo_t* context)
 {
     cairo_save(context);
-    SetFont(context, GetFontArial(), device->GetBaseFontSize());
+    SetBaseFont(context, *device, GetFontArial());
     cairo_text_extents_t extents;
     TextExtents(context, name, &extents);
     SetLineWidthCm(context, *device, 0.02);

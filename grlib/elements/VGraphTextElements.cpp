@@ -3,6 +3,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 #include "grlib/elements/VHeaderElements.h"
 
 namespace
@@ -22,7 +23,7 @@ void VGraphHeaderElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
     SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArialBold(), device->GetBaseFontSize());
+    SetBaseFont(context, *device, GetFontArialBold());
     cairo_text_extents_t extents;
     TextExtents(context, info->GetTitle(), &extents);
     cairo_move_to(context, device->CmToDeviceX(0.1), device->CmToDeviceY(0.1) + extents.height);
@@ -46,7 +47,7 @@ void VDataSetsElement::Draw(cairo_t* context)
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         const bool current = info->GetCurrentIndex() == static_cast<std::int64_t>(i);
-        SetFont(context, current ? GetFontArialBold() : GetFontArial(), device->GetBaseFontSize());
+        SetBaseFont(context, *device, current ? GetFontArialBold() : GetFontArial());
         cairo_text_extents_t extents;
         TextExtents(context, lines[i], &extents);
         cairo_move_to(context, area->GetWidth() - extents.width - device->CmToDeviceX(0.1),
@@ -70,7 +71,7 @@ void VTextElement::Draw(cairo_t* context)
         return;
     area->Clip(context, CLIP_AREA);
     SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArial(), device->GetBaseFontSize());
+    SetBaseFont(context, *device, GetFontArial());
     ShowTextAtBottomRight(context, *area, *device, text->GetLine(0));
     cairo_restore(context);
 }

@@ -76,7 +76,7 @@ void VGridLinesXElement::Draw(cairo_t* context)
 
     area.Clip(context, CLIP_HORIZONTAL);
     SetLineWidth(context, axes->CmToDeviceY(0.02));
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetBaseFont(context, *axes, GetFontArial());
 
     SetDash(context, axes->CmToDeviceX(0.25), axes->CmToDeviceX(0.25));
     const double x0 = axes->XToDevice(0);
@@ -141,7 +141,7 @@ void VGridLinesYElement::Draw(cairo_t* context)
 
     area.Clip(context, CLIP_NONE);
     SetLineWidthCm(context, *axes, 0.02);
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetBaseFont(context, *axes, GetFontArial());
     SetDash(context, axes->CmToDeviceY(0.5), axes->CmToDeviceY(0.15));
 
     const auto showNumber = [&](double d, const std::wstring& text)

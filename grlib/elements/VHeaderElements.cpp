@@ -5,6 +5,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ void VHeaderElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
     SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArialBold(), device->GetBaseFontSize());
+    SetBaseFont(context, *device, GetFontArialBold());
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         cairo_text_extents_t extents;
@@ -56,7 +57,7 @@ void VPageNumberElement::Draw(cairo_t* context)
 {
     const std::wstring text = (boost::wformat(L"Л: %1%") % *pageCounter).str();
     SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArialBold(), device->GetBaseFontSize());
+    SetBaseFont(context, *device, GetFontArialBold());
     area->Clip(context, CLIP_AREA);
     ShowTextAtBottomRight(context, *area, *device, text);
     cairo_restore(context);

@@ -41,7 +41,7 @@ void VKmElement::Draw(cairo_t* context)
         cairo_restore(context);
         if (showLabels)
         {
-            SetBandFont(context, *axes, GetFontArialBold());
+            SetBaseFont(context, *axes, GetFontArialBold());
             const std::wstring label = provider->GetLabel(i);
             cairo_text_extents_t extents;
             TextExtents(context, label, &extents);

@@ -20,7 +20,7 @@ void VLinesElement::Draw(cairo_t* context)
     const VArea& area = *axes->GetArea();
     area.Clip(context, CLIP_AREA);
     SetLineWidthCm(context, *axes, 0.02);
-    SetBandFont(context, *axes, GetFontArial());
+    SetBaseFont(context, *axes, GetFontArial());
     const double w = area.GetWidth();
     const double m = area.GetHeight() / 2;
     const double t = axes->CmToDeviceY(0.1);

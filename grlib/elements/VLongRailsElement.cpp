@@ -34,7 +34,7 @@ void VLongRailsElement::Draw(cairo_t* context)
                         cairo_rectangle(cr, a, 0, b - a, d);
                         cairo_clip(cr);
                         SetSourceColour(cr, 0x000000FF);
-                        SetBandFont(cr, *axes, GetFontArial());
+                        SetBaseFont(cr, *axes, GetFontArial());
                         const std::wstring label = provider->GetLabel(index);
                         cairo_text_extents_t extents;
                         TextExtents(cr, label, &extents);

@@ -31,7 +31,7 @@ void VPkElement::Draw(cairo_t* context)
             const std::int32_t code = LowCode(provider->GetFlags(i));
             if (code < 0 || code > 2)
                 continue;
-            SetBandFont(context, *axes, code == 2 ? GetFontArial() : GetFontArialBold());
+            SetBaseFont(context, *axes, code == 2 ? GetFontArial() : GetFontArialBold());
             const std::wstring label = provider->GetLabel(i);
             cairo_text_extents_t extents;
             TextExtents(context, label, &extents);

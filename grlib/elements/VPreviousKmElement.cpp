@@ -28,7 +28,7 @@ void VPreviousKmElement::Draw(cairo_t* context)
 
     // Only the origin moves to the area's corner: the text stands outside the area.
     axes->GetArea()->Clip(context, CLIP_NONE);
-    SetBandFont(context, *axes, GetFontArialBold());
+    SetBaseFont(context, *axes, GetFontArialBold());
     cairo_text_extents_t extents;
     TextExtents(context, text, &extents);
     cairo_move_to(context, -extents.width - axes->CmToDeviceX(0.1),

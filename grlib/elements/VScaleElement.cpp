@@ -33,7 +33,7 @@ void VScaleElement::Draw(cairo_t* context)
     area.Clip(context, CLIP_AREA);
     SetLineWidthCm(context, *axes, 0.02);
     SetSourceColour(context, 0x000000ff);
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetBaseFont(context, *axes, GetFontArial());
     if (showX)
     {
         const double u = cmX(1);

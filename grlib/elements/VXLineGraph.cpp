@@ -5,6 +5,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
+#include "grlib/elements/ElementFonts.h"
 #include "grlib/providers/VDataProvider.h"
 
 VXLineGraph::VXLineGraph(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VDash dash,
@@ -36,7 +37,7 @@ void VXLineGraph::Draw(cairo_t* context)
         cairo_line_to(context, x, height);
         cairo_stroke(context);
         cairo_save(context);
-        SetLabelFont(context, *axes);
+        SetBaseFont(context, *axes, GetFontArial());
         cairo_move_to(context, x - gap, height - gap);
         cairo_rotate(context, -std::numbers::pi / 2);
         ShowText(context, provider->GetLabel(i));

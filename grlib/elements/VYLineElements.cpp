@@ -41,7 +41,7 @@ void VConstantLineYElement::Draw(cairo_t* context)
         std::min(axes->GetMinY(), axes->GetMaxY()) <= value && value <= std::max(axes->GetMinY(), axes->GetMaxY());
     const auto measure = [&]
     {
-        SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+        SetBaseFont(context, *axes, GetFontArial());
         cairo_text_extents_t extents;
         TextExtents(context, label, &extents);
         return extents;
