@@ -1,5 +1,7 @@
 #include "grlib/elements/ElementFrame.h"
 
+#include <numbers>
+
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/drawing/VDrawingDevice.h"
@@ -43,6 +45,25 @@ void SetBaseFont(cairo_t* context, const VDrawingDevice& device, cairo_font_face
 void SetBaseFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face)
 {
     SetFont(context, face, axes.GetBaseFontSize());
+}
+
+void ShowTextTurnedUp(cairo_t* context, double x, double y, const std::wstring& text)
+{
+    cairo_save(context);
+    cairo_move_to(context, x, y);
+    cairo_rotate(context, -std::numbers::pi / 2);
+    ShowText(context, text);
+    cairo_restore(context);
+}
+
+void ShowTextTurnedDown(cairo_t* context, double x, double y, const std::wstring& text)
+{
+    cairo_save(context);
+    cairo_translate(context, x, y);
+    cairo_rotate(context, std::numbers::pi / 2);
+    cairo_move_to(context, 0, 0);
+    ShowText(context, text);
+    cairo_restore(context);
 }
 
 void FillAndOutline(cairo_t* context, VColour fillColour, VColour lineColour)

@@ -1,11 +1,12 @@
 #pragma once
 
 // What the elements share around their drawing: the visible index span of a provider, the line styles given on
-// paper, the base font and the filled and outlined shapes. Internal to the elements.
+// paper, the base font, the turned texts and the filled and outlined shapes. Internal to the elements.
 
 #include <cairo.h>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "grlib/drawing/CairoHelpers.h"
 
@@ -39,6 +40,11 @@ void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash);
 // The face at the device's base font size.
 void SetBaseFont(cairo_t* context, const VDrawingDevice& device, cairo_font_face_t* face);
 void SetBaseFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face);
+
+// A text turned a quarter anticlockwise, reading upward from its start at (x, y).
+void ShowTextTurnedUp(cairo_t* context, double x, double y, const std::wstring& text);
+// A text turned a quarter clockwise, reading downward from its start at (x, y).
+void ShowTextTurnedDown(cairo_t* context, double x, double y, const std::wstring& text);
 
 // Fills the current path in the one colour, then strokes it in the other at the context's line width.
 void FillAndOutline(cairo_t* context, VColour fillColour, VColour lineColour);

@@ -1,7 +1,6 @@
 #include "grlib/elements/VActiveWaySectionElement.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
@@ -71,9 +70,7 @@ void VActiveWaySectionElement::Draw(cairo_t* context)
 
     const std::wstring label = provider->GetLabel(index);
     const cairo_text_extents_t extents = PrepareLabel(context, *axes, label);
-    cairo_move_to(context, b + axes->CmToDeviceX(0.1) + extents.height, h - a);
-    cairo_rotate(context, -std::numbers::pi / 2);
-    ShowText(context, label);
+    ShowTextTurnedUp(context, b + axes->CmToDeviceX(0.1) + extents.height, h - a, label);
     cairo_restore(context);
 }
 

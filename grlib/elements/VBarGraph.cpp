@@ -1,7 +1,5 @@
 #include "grlib/elements/VBarGraph.h"
 
-#include <numbers>
-
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -41,9 +39,8 @@ void VBarGraph::Draw(cairo_t* context)
             cairo_save(context);
             const std::wstring label = provider->GetLabel(i);
             const cairo_text_extents_t extents = PrepareLabel(context, *axes, label);
-            cairo_move_to(context, (left + right) / 2 + extents.height / 2, (top + bottom) / 2 + extents.width / 2);
-            cairo_rotate(context, -std::numbers::pi / 2);
-            ShowText(context, label);
+            ShowTextTurnedUp(context, (left + right) / 2 + extents.height / 2, (top + bottom) / 2 + extents.width / 2,
+                             label);
             cairo_restore(context);
         }
     }

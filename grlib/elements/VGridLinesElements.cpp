@@ -30,16 +30,6 @@ std::wstring GridNumber(double value, double range)
     return (boost::wformat(range > 10 ? L"%0.1f" : L"%0.2f") % value).str();
 }
 
-void ShowRotatedText(cairo_t* context, double x, double y, const std::wstring& text)
-{
-    cairo_save(context);
-    cairo_translate(context, x, y);
-    cairo_rotate(context, M_PI / 2);
-    cairo_move_to(context, 0, 0);
-    ShowText(context, text);
-    cairo_restore(context);
-}
-
 struct VSegment
 {
     double x1, y1, x2, y2;
@@ -86,7 +76,7 @@ void VGridLinesXElement::Draw(cairo_t* context)
         if (showNumbers)
         {
             SetSourceColour(context, BLACK);
-            ShowRotatedText(context, x0, h + 2, L"0");
+            ShowTextTurnedDown(context, x0, h + 2, L"0");
         }
     }
 
@@ -113,7 +103,7 @@ void VGridLinesXElement::Draw(cairo_t* context)
                 if (showNumbers)
                 {
                     SetSourceColour(context, BLACK);
-                    ShowRotatedText(context, d, numberY, GridNumber(value, range));
+                    ShowTextTurnedDown(context, d, numberY, GridNumber(value, range));
                 }
             }
             StrokeSegments(context, segments, X_LINE_COLOUR);

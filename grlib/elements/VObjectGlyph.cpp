@@ -6,6 +6,7 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -95,22 +96,14 @@ void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, con
     const double gap = axes->CmToDeviceX(LabelGap);
     if (showName)
     {
-        cairo_save(context);
-        cairo_move_to(context, -gap, above);
-        cairo_rotate(context, -std::numbers::pi / 2);
-        ShowText(context, name);
-        cairo_restore(context);
+        ShowTextTurnedUp(context, -gap, above, name);
     }
     if (showPicket)
     {
-        cairo_save(context);
         cairo_text_extents_t extents;
         TextExtents(context, picket, &extents);
         // Turned upward, the text's height becomes its width across the page.
-        cairo_move_to(context, gap + extents.height, above);
-        cairo_rotate(context, -std::numbers::pi / 2);
-        ShowText(context, picket);
-        cairo_restore(context);
+        ShowTextTurnedUp(context, gap + extents.height, above, picket);
     }
 }
 

@@ -55,12 +55,8 @@ void VScaleElement::Draw(cairo_t* context)
         cairo_fill(context);
         cairo_rectangle(context, cmX(0.1), h - cmY(0.35) - 2 * v, cmX(0.15), v);
         cairo_stroke(context);
-        cairo_save(context);
-        cairo_translate(context, cmX(0.1 + 0.15 + 0.1), h - cmY(0.35) - 2 * v);
-        cairo_rotate(context, M_PI / 2);
-        cairo_move_to(context, 0, 0);
-        ShowText(context, ScaleText(axes->GetScaleY(), axes->GetYLegend()));
-        cairo_restore(context);
+        ShowTextTurnedDown(context, cmX(0.1 + 0.15 + 0.1), h - cmY(0.35) - 2 * v,
+                           ScaleText(axes->GetScaleY(), axes->GetYLegend()));
     }
     cairo_restore(context);
 }

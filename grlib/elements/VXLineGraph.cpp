@@ -1,7 +1,5 @@
 #include "grlib/elements/VXLineGraph.h"
 
-#include <numbers>
-
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -36,12 +34,8 @@ void VXLineGraph::Draw(cairo_t* context)
         cairo_move_to(context, x, 0);
         cairo_line_to(context, x, height);
         cairo_stroke(context);
-        cairo_save(context);
         SetBaseFont(context, *axes, GetFontArial());
-        cairo_move_to(context, x - gap, height - gap);
-        cairo_rotate(context, -std::numbers::pi / 2);
-        ShowText(context, provider->GetLabel(i));
-        cairo_restore(context);
+        ShowTextTurnedUp(context, x - gap, height - gap, provider->GetLabel(i));
     }
     cairo_restore(context);
 }
