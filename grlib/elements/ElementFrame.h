@@ -14,6 +14,9 @@ class VAxes;
 class VDataProvider;
 class VDrawingDevice;
 
+// The colour of texts, labels and figures drawn in black.
+inline constexpr VColour BLACK_COLOUR = 0x000000ff;
+
 // Inclusive first..last of the points that the provider finds in the axes' window.
 struct VIndexSpan
 {

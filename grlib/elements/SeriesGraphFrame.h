@@ -11,8 +11,5 @@
 
 class VAxes;
 
-// The colour of labels.
-inline constexpr VColour BLACK_COLOUR = 0x000000ff;
-
 // A point's label in black and the label font; answers its extents.
 cairo_text_extents_t PrepareLabel(cairo_t* context, const VAxes& axes, const std::wstring& label);

@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr VColour BLACK = 0x000000ff;
 constexpr double ACTIVE_FRAME_WIDTH_CM = 0.04;
 } // namespace
 
@@ -29,7 +28,7 @@ void VAreaFrameElement::Draw(cairo_t* context)
     cairo_save(context);
     const double widthCm = area->IsActive() ? ACTIVE_FRAME_WIDTH_CM : widthMm / 10.0;
     SetLineWidthCm(context, *device, widthCm);
-    SetSourceColour(context, BLACK);
+    SetSourceColour(context, BLACK_COLOUR);
     area->Clip(context, CLIP_NONE);
     const double w = area->GetWidth();
     const double h = area->GetHeight();

@@ -6,11 +6,6 @@
 #include "grlib/elements/ElementFrame.h"
 #include "grlib/elements/VHeaderElements.h"
 
-namespace
-{
-constexpr VColour BLACK = 0x000000ff;
-} // namespace
-
 VGraphHeaderElement::VGraphHeaderElement(std::shared_ptr<VArea> area, std::shared_ptr<VDrawingDevice> device,
                                          std::shared_ptr<VGraphInfo> info)
     : area(std::move(area)), device(std::move(device)), info(std::move(info))
@@ -22,7 +17,7 @@ VGraphHeaderElement::VGraphHeaderElement(std::shared_ptr<VArea> area, std::share
 void VGraphHeaderElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
+    SetSourceColour(context, BLACK_COLOUR);
     SetBaseFont(context, *device, GetFontArialBold());
     cairo_text_extents_t extents;
     TextExtents(context, info->GetTitle(), &extents);
@@ -42,7 +37,7 @@ VDataSetsElement::VDataSetsElement(std::shared_ptr<VArea> area, std::shared_ptr<
 void VDataSetsElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
+    SetSourceColour(context, BLACK_COLOUR);
     const auto& lines = info->GetRideLines();
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
@@ -70,7 +65,7 @@ void VTextElement::Draw(cairo_t* context)
     if (text->GetLineCount() == 0)
         return;
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
+    SetSourceColour(context, BLACK_COLOUR);
     SetBaseFont(context, *device, GetFontArial());
     ShowTextAtBottomRight(context, *area, *device, text->GetLine(0));
     cairo_restore(context);

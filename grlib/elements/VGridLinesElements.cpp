@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr VColour BLACK = 0x000000ff;
 constexpr VColour Y_LINE_COLOUR = 0x00000040;
 constexpr VColour X_ZERO_COLOUR = 0x00000064;
 constexpr VColour X_LINE_COLOUR = 0x00000032;
@@ -75,7 +74,7 @@ void VGridLinesXElement::Draw(cairo_t* context)
         StrokeSegments(context, {{x0, 1, x0, h - 2}}, X_ZERO_COLOUR);
         if (showNumbers)
         {
-            SetSourceColour(context, BLACK);
+            SetSourceColour(context, BLACK_COLOUR);
             ShowTextTurnedDown(context, x0, h + 2, L"0");
         }
     }
@@ -102,7 +101,7 @@ void VGridLinesXElement::Draw(cairo_t* context)
                 segments.push_back({d, 1, d, h - 2});
                 if (showNumbers)
                 {
-                    SetSourceColour(context, BLACK);
+                    SetSourceColour(context, BLACK_COLOUR);
                     ShowTextTurnedDown(context, d, numberY, GridNumber(value, range));
                 }
             }
@@ -140,7 +139,7 @@ void VGridLinesYElement::Draw(cairo_t* context)
         TextExtents(context, text, &extents);
         const double x =
             numberSide == GRID_NUMBERS_LEFT ? -(axes->CmToDeviceX(0.1) + extents.width) : w + axes->CmToDeviceX(0.1);
-        SetSourceColour(context, BLACK);
+        SetSourceColour(context, BLACK_COLOUR);
         cairo_move_to(context, x, d + extents.height / 2);
         ShowText(context, text);
     };

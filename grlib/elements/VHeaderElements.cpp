@@ -7,11 +7,6 @@
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/ElementFrame.h"
 
-namespace
-{
-constexpr VColour BLACK = 0x000000ff;
-} // namespace
-
 void ShowTextAtBottomRight(cairo_t* context, const VArea& area, const VDrawingDevice& device, const std::wstring& text)
 {
     cairo_text_extents_t extents;
@@ -32,7 +27,7 @@ VHeaderElement::VHeaderElement(std::shared_ptr<VArea> area, std::shared_ptr<VDra
 void VHeaderElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
+    SetSourceColour(context, BLACK_COLOUR);
     SetBaseFont(context, *device, GetFontArialBold());
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
@@ -56,7 +51,7 @@ VPageNumberElement::VPageNumberElement(std::shared_ptr<VArea> area, std::shared_
 void VPageNumberElement::Draw(cairo_t* context)
 {
     const std::wstring text = (boost::wformat(L"Л: %1%") % *pageCounter).str();
-    SetSourceColour(context, BLACK);
+    SetSourceColour(context, BLACK_COLOUR);
     SetBaseFont(context, *device, GetFontArialBold());
     area->Clip(context, CLIP_AREA);
     ShowTextAtBottomRight(context, *area, *device, text);

@@ -28,7 +28,7 @@ void VKmElement::Draw(cairo_t* context)
     // Left and right only: the labels may reach below the band.
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
     SetLineWidthCm(context, *axes, 0.02);
-    SetSourceColour(context, 0x000000FF);
+    SetSourceColour(context, BLACK_COLOUR);
     for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
         const std::uint64_t flags = provider->GetFlags(i);

@@ -30,7 +30,7 @@ void VLegendElement::Draw(cairo_t* context)
     {
         cairo_text_extents_t extents;
         TextExtents(context, axes->GetYLegend(), &extents);
-        SetSourceColour(context, 0x000000ff);
+        SetSourceColour(context, BLACK_COLOUR);
         cairo_move_to(context, left, extents.height + spacing);
         ShowText(context, axes->GetYLegend());
         line = 2;

@@ -33,7 +33,7 @@ void VLongRailsElement::Draw(cairo_t* context)
                         cairo_save(cr);
                         cairo_rectangle(cr, a, 0, b - a, d);
                         cairo_clip(cr);
-                        SetSourceColour(cr, 0x000000FF);
+                        SetSourceColour(cr, BLACK_COLOUR);
                         SetBaseFont(cr, *axes, GetFontArial());
                         const std::wstring label = provider->GetLabel(index);
                         cairo_text_extents_t extents;

@@ -90,7 +90,7 @@ void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, con
     const std::size_t lastSeparator = label.rfind(L';');
     const std::wstring picket = lastSeparator == std::wstring::npos ? label : label.substr(lastSeparator + 1);
 
-    SetSourceColour(context, 0x000000FF);
+    SetSourceColour(context, BLACK_COLOUR);
     SetFont(context, GetFontArial(), axes->CmToDeviceX(BASE_FONT_SIZE::Instance().GetValue()));
     const double above = -axes->CmToDeviceY(LabelGap);
     const double gap = axes->CmToDeviceX(LabelGap);

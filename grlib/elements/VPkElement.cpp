@@ -20,7 +20,7 @@ void VPkElement::Draw(cairo_t* context)
         return;
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
     SetLineWidthCm(context, *axes, 0.02);
-    SetSourceColour(context, 0x000000FF);
+    SetSourceColour(context, BLACK_COLOUR);
     if (showLabels)
     {
         const double gap = axes->CmToDeviceX(0.1);

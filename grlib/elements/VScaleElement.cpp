@@ -32,7 +32,7 @@ void VScaleElement::Draw(cairo_t* context)
     const auto cmY = [this](double cm) { return axes->CmToDeviceY(cm); };
     area.Clip(context, CLIP_AREA);
     SetLineWidthCm(context, *axes, 0.02);
-    SetSourceColour(context, 0x000000ff);
+    SetSourceColour(context, BLACK_COLOUR);
     SetBaseFont(context, *axes, GetFontArial());
     if (showX)
     {

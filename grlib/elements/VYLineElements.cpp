@@ -52,7 +52,7 @@ void VConstantLineYElement::Draw(cairo_t* context)
         const cairo_text_extents_t extents = measure();
         const double x =
             labelMode == LINE_LABEL_LEFT ? -(extents.width + axes->CmToDeviceX(0.1)) : w + axes->CmToDeviceX(0.1);
-        SetSourceColour(context, 0x000000ff);
+        SetSourceColour(context, BLACK_COLOUR);
         cairo_move_to(context, x, y + extents.height / 2);
         ShowText(context, label);
         cairo_restore(context);
