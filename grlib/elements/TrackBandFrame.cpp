@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
-#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/providers/VDataProvider.h"
-
-void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
-                    const char* file, int line)
-{
-    if (!provider || !axes)
-        ThrowLocationError(VLocationError::NullPointer, file, line);
-}
 
 VBandEnds DeviceEnds(const VDataProvider& provider, const VAxes& axes, std::uint64_t index)
 {

@@ -1,23 +1,18 @@
 #pragma once
 
-// What the track-object bands share besides the visible span of a band: the construction check and the device
-// ends of an object. Internal to the bands.
+// What the track-object bands share besides what all elements do (ElementFrame.h): the device ends of an object,
+// the codes of its flags, polylines and the frames of the figure and outline bands. Internal to the bands.
 
 #include <cairo.h>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/elements/ElementFrame.h"
 
 class VAxes;
 class VDataProvider;
-
-// "Null pointer <file>:<line>" of the caller when either is missing.
-void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
-                    const char* file, int line);
 
 // Device x of an object's start and end, the smaller first, so that a reversed x axis draws the same shapes.
 struct VBandEnds

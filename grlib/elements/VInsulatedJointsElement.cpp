@@ -1,5 +1,6 @@
 #include "grlib/elements/VInsulatedJointsElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/TrackBandFrame.h"
@@ -10,7 +11,8 @@ VInsulatedJointsElement::VInsulatedJointsElement(std::shared_ptr<VDataProvider> 
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour), fillColour(fillColour),
       lineWidth(lineWidth), clipSides(clipSides)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VInsulatedJointsElement::Draw(cairo_t* context)

@@ -1,5 +1,6 @@
 #include "grlib/elements/VKmElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -17,7 +18,8 @@ constexpr std::int32_t KmPostType = 101;
 VKmElement::VKmElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, bool showLabels)
     : provider(std::move(provider)), axes(std::move(axes)), showLabels(showLabels)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VKmElement::Draw(cairo_t* context)

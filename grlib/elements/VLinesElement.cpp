@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -12,7 +13,8 @@
 VLinesElement::VLinesElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes)
     : provider(std::move(provider)), axes(std::move(axes))
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VLinesElement::Draw(cairo_t* context)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
@@ -12,7 +13,8 @@ VLongRailsElement::VLongRailsElement(std::shared_ptr<VDataProvider> provider, st
                                      VColour colour)
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VLongRailsElement::Draw(cairo_t* context)

@@ -1,5 +1,6 @@
 #include "grlib/elements/VSwitchesElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/TrackBandFrame.h"
@@ -64,7 +65,8 @@ VSwitchesElement::VSwitchesElement(std::shared_ptr<VDataProvider> provider, std:
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour), fillColour(fillColour),
       lineWidth(lineWidth), clipSides(clipSides)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VSwitchesElement::Draw(cairo_t* context)
