@@ -167,11 +167,7 @@ TEST(GridElements, HorizontalLineNumbersStandBesideTheArea)
         // Outside the area only the numbers are drawn.
         const int x0 = side == GRID_NUMBERS_LEFT ? 0 : 301;
         const int x1 = side == GRID_NUMBERS_LEFT ? 99 : 400;
-        int differences = 0;
-        for (int y = 0; y < 260; ++y)
-            for (int x = x0; x < x1; ++x)
-                differences += image.Pixel(x, y) != expected->Pixel(x, y);
-        EXPECT_EQ(differences, 0);
+        EXPECT_EQ(image.CountDifferences(*expected, x0, 0, x1 - 1, 259), 0);
         EXPECT_GT(image.CountInk(x0, 0, x1 - 1, 259), 0);
     }
 }
@@ -228,11 +224,7 @@ TEST(GridElements, VerticalLineNumbersReadDownwardsUnderTheArea)
                               cairo_restore(context);
                           }
                       });
-    int differences = 0;
-    for (int y = 100; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            differences += image.Pixel(x, y) != expected->Pixel(x, y);
-    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(image.CountDifferences(*expected, 0, 100, 299, 199), 0);
     EXPECT_GT(image.CountInk(0, 100, 299, 199), 0);
 }
 

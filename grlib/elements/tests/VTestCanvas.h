@@ -101,15 +101,17 @@ public:
                   int bottom = std::numeric_limits<int>::max()) const
     {
         VInkBox box{width, height, -1, -1};
-        ForEachPixel(left, top, right, bottom, [&](int x, int y) {
-            if (colour == 0 ? IsInk(x, y) : Colour(x, y) == colour)
-            {
-                box.left = std::min(box.left, x);
-                box.top = std::min(box.top, y);
-                box.right = std::max(box.right, x);
-                box.bottom = std::max(box.bottom, y);
-            }
-        });
+        ForEachPixel(left, top, right, bottom,
+                     [&](int x, int y)
+                     {
+                         if (colour == 0 ? IsInk(x, y) : Colour(x, y) == colour)
+                         {
+                             box.left = std::min(box.left, x);
+                             box.top = std::min(box.top, y);
+                             box.right = std::max(box.right, x);
+                             box.bottom = std::max(box.bottom, y);
+                         }
+                     });
         if (box.right < 0)
             return VInkBox{};
         return box;
@@ -131,11 +133,13 @@ public:
                      [&](int x, int y) { only = only && (!IsInk(x, y) || Pixel(x, y) == colour); });
         return only;
     }
-    // Number of pixels that differ from the other image's.
-    int CountDifferences(const VTestCanvas& other) const
+    // Number of pixels within the given box that differ from the other image's.
+    int CountDifferences(const VTestCanvas& other, int left = 0, int top = 0,
+                         int right = std::numeric_limits<int>::max(),
+                         int bottom = std::numeric_limits<int>::max()) const
     {
         int count = 0;
-        ForEachPixel(0, 0, width - 1, height - 1, [&](int x, int y) { count += Pixel(x, y) != other.Pixel(x, y); });
+        ForEachPixel(left, top, right, bottom, [&](int x, int y) { count += Pixel(x, y) != other.Pixel(x, y); });
         return count;
     }
 
@@ -147,8 +151,7 @@ public:
 
 private:
     // The pixels of the inclusive box that lie on the image.
-    template <typename Visit>
-    void ForEachPixel(int left, int top, int right, int bottom, Visit visit) const
+    template <typename Visit> void ForEachPixel(int left, int top, int right, int bottom, Visit visit) const
     {
         for (int y = std::max(top, 0); y <= std::min(bottom, height - 1); ++y)
             for (int x = std::max(left, 0); x <= std::min(right, width - 1); ++x)
