@@ -2,37 +2,11 @@
 
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
-#include "grlib/providers/VDataProvider.h"
-
-std::optional<VIndexSpan> GetVisibleSpan(const VDataProvider& provider, const VAxes& axes)
-{
-    if (provider.GetCount() == 0)
-        return std::nullopt;
-    const auto range = provider.GetVisibleRange(axes.GetMinX(), axes.GetMaxY(), axes.GetMaxX(), axes.GetMinY());
-    if (range.empty())
-        return std::nullopt;
-    return VIndexSpan{range.front(), range.back()};
-}
-
-void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm)
-{
-    SetLineWidth(context, axes.CmToDeviceX(widthMm / 10));
-}
-
-void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash)
-{
-    SetDash(context, axes.CmToDeviceX(dash.on / 10), axes.CmToDeviceX(dash.off / 10));
-}
-
-void SetLabelFont(cairo_t* context, const VAxes& axes)
-{
-    SetFont(context, GetFontArial(), axes.GetBaseFontSize());
-}
 
 cairo_text_extents_t PrepareLabel(cairo_t* context, const VAxes& axes, const std::wstring& label)
 {
     SetSourceColour(context, BLACK_COLOUR);
-    SetLabelFont(context, axes);
+    SetBaseFont(context, axes, GetFontArial());
     cairo_text_extents_t extents;
     TextExtents(context, label, &extents);
     return extents;

@@ -1,42 +1,15 @@
 #pragma once
 
-// What every series graph does around its drawing: the visible index range of its provider, the label font and
-// the line styles given in millimetres on paper.
+// What every series graph does around its drawing besides what all elements do (ElementFrame.h): a point's
+// label.
 
 #include <cairo.h>
-#include <cstdint>
-#include <optional>
 #include <string>
 
 #include "grlib/drawing/CairoHelpers.h"
+#include "grlib/elements/ElementFrame.h"
 
 class VAxes;
-class VDataProvider;
 
-// The colour of labels.
-inline constexpr VColour BLACK_COLOUR = 0x000000ff;
-
-// A dash of "on" and "off" lengths in millimetres on paper; both 0 is a solid line.
-struct VDash
-{
-    double on = 0;
-    double off = 0;
-};
-
-// Inclusive first..last of the points that the provider finds in the axes' window.
-struct VIndexSpan
-{
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-};
-
-// Empty when the provider answers no visible points.
-std::optional<VIndexSpan> GetVisibleSpan(const VDataProvider& provider, const VAxes& axes);
-
-// Width in mm, at least one device unit.
-void SetLineWidthMm(cairo_t* context, const VAxes& axes, double widthMm);
-void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash);
-// Regular Arial at the axes' base font size.
-void SetLabelFont(cairo_t* context, const VAxes& axes);
 // A point's label in black and the label font; answers its extents.
 cairo_text_extents_t PrepareLabel(cairo_t* context, const VAxes& axes, const std::wstring& label);

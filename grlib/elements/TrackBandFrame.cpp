@@ -2,27 +2,10 @@
 
 #include <algorithm>
 
-#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/providers/VDataProvider.h"
-
-void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
-                    const char* file, int line)
-{
-    if (!provider || !axes)
-        ThrowLocationError(VLocationError::NullPointer, file, line);
-}
-
-VBandRange VisibleBandRange(const VDataProvider& provider, const VAxes& axes)
-{
-    const std::vector<std::uint64_t> range =
-        provider.GetVisibleRange(axes.GetMinX(), axes.GetMaxY(), axes.GetMaxX(), axes.GetMinY());
-    if (range.empty())
-        return {};
-    return {range.front(), range.back()};
-}
 
 VBandEnds DeviceEnds(const VDataProvider& provider, const VAxes& axes, std::uint64_t index)
 {
@@ -42,16 +25,6 @@ std::int32_t HighCode(std::uint64_t flags)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(flags >> 32));
 }
 
-void SetBandLineWidth(cairo_t* context, const VAxes& axes, double cm)
-{
-    SetLineWidth(context, axes.CmToDeviceX(cm));
-}
-
-void SetBandFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face)
-{
-    SetFont(context, face, axes.GetBaseFontSize());
-}
-
 void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points)
 {
     bool first = true;
@@ -65,21 +38,31 @@ void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points)
     }
 }
 
-void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
-                     const VOutlineShape& shape)
+void DrawFigureBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                    double lineWidthMm, int clipSides, const VPointFigure& figure)
 {
-    const VBandRange range = VisibleBandRange(provider, axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(provider, axes);
+    if (!span)
         return;
-    axes.GetArea()->Clip(context, CLIP_AREA);
-    SetBandLineWidth(context, axes, 0.02);
+    axes.GetArea()->Clip(context, clipSides);
+    SetLineWidthMm(context, axes, lineWidthMm);
     SetSourceColour(context, colour);
-    const double d = axes.GetArea()->GetHeight();
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
-        const VBandEnds ends = DeviceEnds(provider, axes, i);
-        shape(context, ends.left, ends.right, d, i);
+        figure(context, i);
         cairo_stroke(context);
     }
     cairo_restore(context);
+}
+
+void DrawOutlineBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                     const VOutlineShape& shape)
+{
+    const double d = axes.GetArea()->GetHeight();
+    DrawFigureBand(context, provider, axes, colour, 0.2, CLIP_AREA,
+                   [&](cairo_t* context, std::uint64_t i)
+                   {
+                       const VBandEnds ends = DeviceEnds(provider, axes, i);
+                       shape(context, ends.left, ends.right, d, i);
+                   });
 }

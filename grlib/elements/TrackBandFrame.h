@@ -1,31 +1,18 @@
 #pragma once
 
-// What the track-object bands share: the construction check, the visible points of a band and the device ends
-// of an object. Internal to the bands.
+// What the track-object bands share besides what all elements do (ElementFrame.h): the device ends of an object,
+// the codes of its flags, polylines and the frames of the figure and outline bands. Internal to the bands.
 
 #include <cairo.h>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 
 #include "grlib/drawing/CairoHelpers.h"
+#include "grlib/elements/ElementFrame.h"
 
 class VAxes;
 class VDataProvider;
-
-// "Null pointer <file>:<line>" of the caller when either is missing.
-void CheckBandParts(const std::shared_ptr<VDataProvider>& provider, const std::shared_ptr<VAxes>& axes,
-                    const char* file, int line);
-
-// The inclusive index range of the points in the axes' window; empty when the provider shows none there.
-struct VBandRange
-{
-    std::uint64_t first = 1;
-    std::uint64_t last = 0;
-    bool Empty() const { return first > last; }
-};
-VBandRange VisibleBandRange(const VDataProvider& provider, const VAxes& axes);
 
 // Device x of an object's start and end, the smaller first, so that a reversed x axis draws the same shapes.
 struct VBandEnds
@@ -39,10 +26,6 @@ VBandEnds DeviceEnds(const VDataProvider& provider, const VAxes& axes, std::uint
 std::int32_t LowCode(std::uint64_t flags);
 std::int32_t HighCode(std::uint64_t flags);
 
-// A line width given in centimetres on paper, converted horizontally.
-void SetBandLineWidth(cairo_t* context, const VAxes& axes, double cm);
-// The font at the axes' base font size.
-void SetBandFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face);
 
 struct VBandPoint
 {
@@ -51,6 +34,13 @@ struct VBandPoint
 };
 // Adds an open polyline to the path.
 void AddPolyline(cairo_t* context, std::initializer_list<VBandPoint> points);
+
+// The frame of the bands that draw a figure at each visible point: the figure that the function adds to the path
+// for the point, one stroke per point, lines of the width (millimetres on paper) in the colour, clipped to the
+// sides of VArea::Clip. Nothing at all without visible points.
+using VPointFigure = std::function<void(cairo_t* context, std::uint64_t index)>;
+void DrawFigureBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
+                    double lineWidthMm, int clipSides, const VPointFigure& figure);
 
 // The frame of the bands that outline objects: for each visible point, the outline that the shape adds for the
 // object's device ends a and b in a band of height d, one stroke per object, clipped to the whole area, 0.02 cm

@@ -1,7 +1,6 @@
 #include "grlib/elements/VActiveWaySectionElement.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
@@ -65,16 +64,13 @@ void VActiveWaySectionElement::Draw(cairo_t* context)
         cairo_move_to(context, edge, 0);
         cairo_line_to(context, edge, h);
     }
-    const double lineWidth = axes->CmToDeviceX(width / 10) * (provider->GetCurrent() == index ? 2 : 1);
-    SetLineWidth(context, lineWidth);
+    SetLineWidthMm(context, *axes, width * (provider->GetCurrent() == index ? 2 : 1));
     SetSourceColour(context, lineColour);
     cairo_stroke(context);
 
     const std::wstring label = provider->GetLabel(index);
     const cairo_text_extents_t extents = PrepareLabel(context, *axes, label);
-    cairo_move_to(context, b + axes->CmToDeviceX(0.1) + extents.height, h - a);
-    cairo_rotate(context, -std::numbers::pi / 2);
-    ShowText(context, label);
+    ShowTextTurnedUp(context, b + axes->CmToDeviceX(0.1) + extents.height, h - a, label);
     cairo_restore(context);
 }
 

@@ -1,7 +1,5 @@
 #include "grlib/elements/VBarGraph.h"
 
-#include <numbers>
-
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -33,20 +31,16 @@ void VBarGraph::Draw(cairo_t* context)
         if (x1 == x2)
             continue;
         cairo_rectangle(context, x1, y, x2 - x1, zero - y);
-        SetSourceColour(context, fillColour);
-        cairo_fill_preserve(context);
-        SetSourceColour(context, outlineColour);
         double left = 0, top = 0, right = 0, bottom = 0;
         cairo_path_extents(context, &left, &top, &right, &bottom);
-        cairo_stroke(context);
+        FillAndOutline(context, fillColour, outlineColour);
         if (showLabels)
         {
             cairo_save(context);
             const std::wstring label = provider->GetLabel(i);
             const cairo_text_extents_t extents = PrepareLabel(context, *axes, label);
-            cairo_move_to(context, (left + right) / 2 + extents.height / 2, (top + bottom) / 2 + extents.width / 2);
-            cairo_rotate(context, -std::numbers::pi / 2);
-            ShowText(context, label);
+            ShowTextTurnedUp(context, (left + right) / 2 + extents.height / 2, (top + bottom) / 2 + extents.width / 2,
+                             label);
             cairo_restore(context);
         }
     }

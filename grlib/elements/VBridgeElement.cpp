@@ -1,11 +1,13 @@
 #include "grlib/elements/VBridgeElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/elements/TrackBandFrame.h"
 
 VBridgeElement::VBridgeElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour)
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VBridgeElement::Draw(cairo_t* context)

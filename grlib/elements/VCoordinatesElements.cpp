@@ -8,10 +8,10 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
-constexpr VColour BLACK = 0x000000ff;
 constexpr VColour PICKET_COLOUR = 0x808080ff;
 
 // The picket points carry their position in the kilometre in the high half of the flags.
@@ -51,7 +51,7 @@ void VCoordinatesGridElement::Draw(cairo_t* context)
     const VArea& area = *axes->GetArea();
     const double h = area.GetHeight();
     area.Clip(context, CLIP_HORIZONTAL);
-    SetLineWidth(context, axes->CmToDeviceX(0.02));
+    SetLineWidthCm(context, *axes, 0.02);
     const auto line = [&](double x, double dash, VColour colour)
     {
         SetDash(context, axes->CmToDeviceY(dash), axes->CmToDeviceY(dash));
@@ -73,23 +73,23 @@ void VCoordinatesGridElement::Draw(cairo_t* context)
             switch (CoordinateKind(coordinates->GetFlags(i)))
             {
             case COORDINATE_KM_BY_FIVE:
-                line(s, 0.25, BLACK);
+                line(s, 0.25, BLACK_COLOUR);
                 break;
             case COORDINATE_KM:
                 if (kilometres)
-                    line(s, 0.25, BLACK);
+                    line(s, 0.25, BLACK_COLOUR);
                 break;
             case COORDINATE_PICKET:
                 if (pickets)
                     line(e, 0.125, PICKET_COLOUR);
                 break;
             case COORDINATE_FIRST_KM:
-                line(s, 0, BLACK);
+                line(s, 0, BLACK_COLOUR);
                 break;
             case COORDINATE_LAST_KM:
                 if (kilometres)
-                    line(s, 0.25, BLACK);
-                line(e, 0, BLACK);
+                    line(s, 0.25, BLACK_COLOUR);
+                line(e, 0, BLACK_COLOUR);
                 break;
             default:
                 break;
@@ -119,7 +119,7 @@ void VCoordinatesTextElement::Draw(cairo_t* context)
         const bool reversed = axes->IsReversedX();
         const bool kilometres = ShowsKilometres(*axes);
         const bool pickets = ShowsPickets(*axes);
-        SetSourceColour(context, BLACK);
+        SetSourceColour(context, BLACK_COLOUR);
         // A tick down from the base line at x, and the text beside it: starting gap after x, or ending gap
         // before it.
         const auto mark = [&](double x, double tick, cairo_font_face_t* face, const std::wstring& text, bool textAfter)
@@ -127,7 +127,7 @@ void VCoordinatesTextElement::Draw(cairo_t* context)
             cairo_move_to(context, x, base);
             cairo_line_to(context, x, base + axes->CmToDeviceY(tick));
             cairo_stroke(context);
-            SetFont(context, face, axes->GetBaseFontSize());
+            SetBaseFont(context, *axes, face);
             cairo_text_extents_t extents;
             TextExtents(context, text, &extents);
             cairo_move_to(context, textAfter ? x + gap : x - gap - extents.width, base + extents.height + gap);

@@ -1,11 +1,13 @@
 #include "grlib/elements/VCrossingElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/elements/TrackBandFrame.h"
 
 VCrossingElement::VCrossingElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour)
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VCrossingElement::Draw(cairo_t* context)

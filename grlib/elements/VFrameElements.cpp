@@ -2,10 +2,10 @@
 
 #include "baselib/strlib/VException.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
-constexpr VColour BLACK = 0x000000ff;
 constexpr double ACTIVE_FRAME_WIDTH_CM = 0.04;
 } // namespace
 
@@ -27,8 +27,8 @@ void VAreaFrameElement::Draw(cairo_t* context)
 {
     cairo_save(context);
     const double widthCm = area->IsActive() ? ACTIVE_FRAME_WIDTH_CM : widthMm / 10.0;
-    SetLineWidth(context, device->CmToDeviceX(widthCm));
-    SetSourceColour(context, BLACK);
+    SetLineWidthCm(context, *device, widthCm);
+    SetSourceColour(context, BLACK_COLOUR);
     area->Clip(context, CLIP_NONE);
     const double w = area->GetWidth();
     const double h = area->GetHeight();
@@ -69,10 +69,10 @@ VAreaNameElement::VAreaNameElement(std::shared_ptr<VArea> area, std::shared_ptr<
 void VAreaNameElement::Draw(cairo_t* context)
 {
     cairo_save(context);
-    SetFont(context, GetFontArial(), device->GetBaseFontSize());
+    SetBaseFont(context, *device, GetFontArial());
     cairo_text_extents_t extents;
     TextExtents(context, name, &extents);
-    SetLineWidth(context, device->CmToDeviceX(0.02));
+    SetLineWidthCm(context, *device, 0.02);
     cairo_rectangle(context, 0, area->GetY(), area->GetX(), area->GetHeight());
     cairo_stroke(context);
     cairo_move_to(context, device->CmToDeviceX(0.1), area->GetY() + area->GetHeight() / 2 + extents.height / 2);

@@ -3,12 +3,8 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 #include "grlib/elements/VHeaderElements.h"
-
-namespace
-{
-constexpr VColour BLACK = 0x000000ff;
-} // namespace
 
 VGraphHeaderElement::VGraphHeaderElement(std::shared_ptr<VArea> area, std::shared_ptr<VDrawingDevice> device,
                                          std::shared_ptr<VGraphInfo> info)
@@ -21,8 +17,8 @@ VGraphHeaderElement::VGraphHeaderElement(std::shared_ptr<VArea> area, std::share
 void VGraphHeaderElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArialBold(), device->GetBaseFontSize());
+    SetSourceColour(context, BLACK_COLOUR);
+    SetBaseFont(context, *device, GetFontArialBold());
     cairo_text_extents_t extents;
     TextExtents(context, info->GetTitle(), &extents);
     cairo_move_to(context, device->CmToDeviceX(0.1), device->CmToDeviceY(0.1) + extents.height);
@@ -41,12 +37,12 @@ VDataSetsElement::VDataSetsElement(std::shared_ptr<VArea> area, std::shared_ptr<
 void VDataSetsElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
+    SetSourceColour(context, BLACK_COLOUR);
     const auto& lines = info->GetRideLines();
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         const bool current = info->GetCurrentIndex() == static_cast<std::int64_t>(i);
-        SetFont(context, current ? GetFontArialBold() : GetFontArial(), device->GetBaseFontSize());
+        SetBaseFont(context, *device, current ? GetFontArialBold() : GetFontArial());
         cairo_text_extents_t extents;
         TextExtents(context, lines[i], &extents);
         cairo_move_to(context, area->GetWidth() - extents.width - device->CmToDeviceX(0.1),
@@ -69,8 +65,8 @@ void VTextElement::Draw(cairo_t* context)
     if (text->GetLineCount() == 0)
         return;
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArial(), device->GetBaseFontSize());
+    SetSourceColour(context, BLACK_COLOUR);
+    SetBaseFont(context, *device, GetFontArial());
     ShowTextAtBottomRight(context, *area, *device, text->GetLine(0));
     cairo_restore(context);
 }

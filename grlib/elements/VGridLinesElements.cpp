@@ -10,10 +10,10 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
-constexpr VColour BLACK = 0x000000ff;
 constexpr VColour Y_LINE_COLOUR = 0x00000040;
 constexpr VColour X_ZERO_COLOUR = 0x00000064;
 constexpr VColour X_LINE_COLOUR = 0x00000032;
@@ -27,16 +27,6 @@ double GridStep(double rangeCm, double scale)
 std::wstring GridNumber(double value, double range)
 {
     return (boost::wformat(range > 10 ? L"%0.1f" : L"%0.2f") % value).str();
-}
-
-void ShowRotatedText(cairo_t* context, double x, double y, const std::wstring& text)
-{
-    cairo_save(context);
-    cairo_translate(context, x, y);
-    cairo_rotate(context, M_PI / 2);
-    cairo_move_to(context, 0, 0);
-    ShowText(context, text);
-    cairo_restore(context);
 }
 
 struct VSegment
@@ -75,7 +65,7 @@ void VGridLinesXElement::Draw(cairo_t* context)
 
     area.Clip(context, CLIP_HORIZONTAL);
     SetLineWidth(context, axes->CmToDeviceY(0.02));
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetBaseFont(context, *axes, GetFontArial());
 
     SetDash(context, axes->CmToDeviceX(0.25), axes->CmToDeviceX(0.25));
     const double x0 = axes->XToDevice(0);
@@ -84,8 +74,8 @@ void VGridLinesXElement::Draw(cairo_t* context)
         StrokeSegments(context, {{x0, 1, x0, h - 2}}, X_ZERO_COLOUR);
         if (showNumbers)
         {
-            SetSourceColour(context, BLACK);
-            ShowRotatedText(context, x0, h + 2, L"0");
+            SetSourceColour(context, BLACK_COLOUR);
+            ShowTextTurnedDown(context, x0, h + 2, L"0");
         }
     }
 
@@ -111,8 +101,8 @@ void VGridLinesXElement::Draw(cairo_t* context)
                 segments.push_back({d, 1, d, h - 2});
                 if (showNumbers)
                 {
-                    SetSourceColour(context, BLACK);
-                    ShowRotatedText(context, d, numberY, GridNumber(value, range));
+                    SetSourceColour(context, BLACK_COLOUR);
+                    ShowTextTurnedDown(context, d, numberY, GridNumber(value, range));
                 }
             }
             StrokeSegments(context, segments, X_LINE_COLOUR);
@@ -139,8 +129,8 @@ void VGridLinesYElement::Draw(cairo_t* context)
     const double step = GridStep(axes->DataDistanceToCmY(range), axes->GetScaleY());
 
     area.Clip(context, CLIP_NONE);
-    SetLineWidth(context, axes->CmToDeviceX(0.02));
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetLineWidthCm(context, *axes, 0.02);
+    SetBaseFont(context, *axes, GetFontArial());
     SetDash(context, axes->CmToDeviceY(0.5), axes->CmToDeviceY(0.15));
 
     const auto showNumber = [&](double d, const std::wstring& text)
@@ -149,7 +139,7 @@ void VGridLinesYElement::Draw(cairo_t* context)
         TextExtents(context, text, &extents);
         const double x =
             numberSide == GRID_NUMBERS_LEFT ? -(axes->CmToDeviceX(0.1) + extents.width) : w + axes->CmToDeviceX(0.1);
-        SetSourceColour(context, BLACK);
+        SetSourceColour(context, BLACK_COLOUR);
         cairo_move_to(context, x, d + extents.height / 2);
         ShowText(context, text);
     };

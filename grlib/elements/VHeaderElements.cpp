@@ -5,11 +5,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/elements/ElementFonts.h"
-
-namespace
-{
-constexpr VColour BLACK = 0x000000ff;
-} // namespace
+#include "grlib/elements/ElementFrame.h"
 
 void ShowTextAtBottomRight(cairo_t* context, const VArea& area, const VDrawingDevice& device, const std::wstring& text)
 {
@@ -31,8 +27,8 @@ VHeaderElement::VHeaderElement(std::shared_ptr<VArea> area, std::shared_ptr<VDra
 void VHeaderElement::Draw(cairo_t* context)
 {
     area->Clip(context, CLIP_AREA);
-    SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArialBold(), device->GetBaseFontSize());
+    SetSourceColour(context, BLACK_COLOUR);
+    SetBaseFont(context, *device, GetFontArialBold());
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         cairo_text_extents_t extents;
@@ -55,8 +51,8 @@ VPageNumberElement::VPageNumberElement(std::shared_ptr<VArea> area, std::shared_
 void VPageNumberElement::Draw(cairo_t* context)
 {
     const std::wstring text = (boost::wformat(L"Л: %1%") % *pageCounter).str();
-    SetSourceColour(context, BLACK);
-    SetFont(context, GetFontArialBold(), device->GetBaseFontSize());
+    SetSourceColour(context, BLACK_COLOUR);
+    SetBaseFont(context, *device, GetFontArialBold());
     area->Clip(context, CLIP_AREA);
     ShowTextAtBottomRight(context, *area, *device, text);
     cairo_restore(context);

@@ -1,5 +1,6 @@
 #include "grlib/elements/VInsulatedJointsElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/TrackBandFrame.h"
@@ -10,30 +11,24 @@ VInsulatedJointsElement::VInsulatedJointsElement(std::shared_ptr<VDataProvider> 
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour), fillColour(fillColour),
       lineWidth(lineWidth), clipSides(clipSides)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VInsulatedJointsElement::Draw(cairo_t* context)
 {
-    const VBandRange range = VisibleBandRange(*provider, *axes);
-    if (range.Empty())
-        return;
-    axes->GetArea()->Clip(context, clipSides);
-    SetBandLineWidth(context, *axes, lineWidth / 10);
-    SetSourceColour(context, colour);
     // The figure of the insulated-joint glyph; all its distances are vertical centimetres.
     const double h = axes->CmToDeviceY(0.15);
     const double bar = axes->CmToDeviceY(0.1);
     const double y0 = axes->YToDevice(0);
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
-    {
-        cairo_save(context);
-        cairo_translate(context, axes->XToDevice(provider->GetX(i)), y0);
-        AddPolyline(context, {{0, -h}, {0, h}});
-        AddPolyline(context, {{-bar, -h}, {bar, -h}});
-        AddPolyline(context, {{-bar, h}, {bar, h}});
-        cairo_stroke(context);
-        cairo_restore(context);
-    }
-    cairo_restore(context);
+    DrawFigureBand(context, *provider, *axes, colour, lineWidth, clipSides,
+                   [&](cairo_t* context, std::uint64_t i)
+                   {
+                       cairo_save(context);
+                       cairo_translate(context, axes->XToDevice(provider->GetX(i)), y0);
+                       AddPolyline(context, {{0, -h}, {0, h}});
+                       AddPolyline(context, {{-bar, -h}, {bar, -h}});
+                       AddPolyline(context, {{-bar, h}, {bar, h}});
+                       cairo_restore(context);
+                   });
 }

@@ -1,5 +1,6 @@
 #include "grlib/elements/VKmElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -17,19 +18,20 @@ constexpr std::int32_t KmPostType = 101;
 VKmElement::VKmElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, bool showLabels)
     : provider(std::move(provider)), axes(std::move(axes)), showLabels(showLabels)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VKmElement::Draw(cairo_t* context)
 {
-    const VBandRange range = VisibleBandRange(*provider, *axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(*provider, *axes);
+    if (!span)
         return;
     // Left and right only: the labels may reach below the band.
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
-    SetBandLineWidth(context, *axes, 0.02);
-    SetSourceColour(context, 0x000000FF);
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    SetLineWidthCm(context, *axes, 0.02);
+    SetSourceColour(context, BLACK_COLOUR);
+    for (std::uint64_t i = span->first; i <= span->last; ++i)
     {
         const std::uint64_t flags = provider->GetFlags(i);
         if (LowCode(flags) != KmPostType)
@@ -41,7 +43,7 @@ void VKmElement::Draw(cairo_t* context)
         cairo_restore(context);
         if (showLabels)
         {
-            SetBandFont(context, *axes, GetFontArialBold());
+            SetBaseFont(context, *axes, GetFontArialBold());
             const std::wstring label = provider->GetLabel(i);
             cairo_text_extents_t extents;
             TextExtents(context, label, &extents);

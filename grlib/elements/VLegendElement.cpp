@@ -3,6 +3,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 VLegendElement::VLegendElement(std::shared_ptr<VAxes> axes, bool showTitle)
     : axes(std::move(axes)), showTitle(showTitle)
@@ -23,13 +24,13 @@ void VLegendElement::Draw(cairo_t* context)
     const double spacing = axes->CmToDeviceY(0.01);
     const double left = axes->CmToDeviceX(0.1);
     axes->GetArea()->Clip(context, CLIP_AREA);
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetBaseFont(context, *axes, GetFontArial());
     int line = 1;
     if (showTitle)
     {
         cairo_text_extents_t extents;
         TextExtents(context, axes->GetYLegend(), &extents);
-        SetSourceColour(context, 0x000000ff);
+        SetSourceColour(context, BLACK_COLOUR);
         cairo_move_to(context, left, extents.height + spacing);
         ShowText(context, axes->GetYLegend());
         line = 2;

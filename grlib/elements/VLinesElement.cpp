@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -12,15 +13,16 @@
 VLinesElement::VLinesElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes)
     : provider(std::move(provider)), axes(std::move(axes))
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VLinesElement::Draw(cairo_t* context)
 {
     const VArea& area = *axes->GetArea();
     area.Clip(context, CLIP_AREA);
-    SetBandLineWidth(context, *axes, 0.02);
-    SetBandFont(context, *axes, GetFontArial());
+    SetLineWidthCm(context, *axes, 0.02);
+    SetBaseFont(context, *axes, GetFontArial());
     const double w = area.GetWidth();
     const double m = area.GetHeight() / 2;
     const double t = axes->CmToDeviceY(0.1);

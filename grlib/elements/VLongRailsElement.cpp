@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
@@ -12,7 +13,8 @@ VLongRailsElement::VLongRailsElement(std::shared_ptr<VDataProvider> provider, st
                                      VColour colour)
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VLongRailsElement::Draw(cairo_t* context)
@@ -33,8 +35,8 @@ void VLongRailsElement::Draw(cairo_t* context)
                         cairo_save(cr);
                         cairo_rectangle(cr, a, 0, b - a, d);
                         cairo_clip(cr);
-                        SetSourceColour(cr, 0x000000FF);
-                        SetBandFont(cr, *axes, GetFontArial());
+                        SetSourceColour(cr, BLACK_COLOUR);
+                        SetBaseFont(cr, *axes, GetFontArial());
                         const std::wstring label = provider->GetLabel(index);
                         cairo_text_extents_t extents;
                         TextExtents(cr, label, &extents);

@@ -6,6 +6,7 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -89,28 +90,20 @@ void DrawProfileLabels(cairo_t* context, const std::shared_ptr<VAxes>& axes, con
     const std::size_t lastSeparator = label.rfind(L';');
     const std::wstring picket = lastSeparator == std::wstring::npos ? label : label.substr(lastSeparator + 1);
 
-    SetSourceColour(context, 0x000000FF);
+    SetSourceColour(context, BLACK_COLOUR);
     SetFont(context, GetFontArial(), axes->CmToDeviceX(BASE_FONT_SIZE::Instance().GetValue()));
     const double above = -axes->CmToDeviceY(LabelGap);
     const double gap = axes->CmToDeviceX(LabelGap);
     if (showName)
     {
-        cairo_save(context);
-        cairo_move_to(context, -gap, above);
-        cairo_rotate(context, -std::numbers::pi / 2);
-        ShowText(context, name);
-        cairo_restore(context);
+        ShowTextTurnedUp(context, -gap, above, name);
     }
     if (showPicket)
     {
-        cairo_save(context);
         cairo_text_extents_t extents;
         TextExtents(context, picket, &extents);
         // Turned upward, the text's height becomes its width across the page.
-        cairo_move_to(context, gap + extents.height, above);
-        cairo_rotate(context, -std::numbers::pi / 2);
-        ShowText(context, picket);
-        cairo_restore(context);
+        ShowTextTurnedUp(context, gap + extents.height, above, picket);
     }
 }
 

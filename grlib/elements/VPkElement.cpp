@@ -1,5 +1,6 @@
 #include "grlib/elements/VPkElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -10,28 +11,29 @@
 VPkElement::VPkElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, bool showLabels)
     : provider(std::move(provider)), axes(std::move(axes)), showLabels(showLabels)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VPkElement::Draw(cairo_t* context)
 {
-    const VBandRange range = VisibleBandRange(*provider, *axes);
-    if (range.Empty())
+    const auto span = GetVisibleSpan(*provider, *axes);
+    if (!span)
         return;
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
-    SetBandLineWidth(context, *axes, 0.02);
-    SetSourceColour(context, 0x000000FF);
+    SetLineWidthCm(context, *axes, 0.02);
+    SetSourceColour(context, BLACK_COLOUR);
     if (showLabels)
     {
         const double gap = axes->CmToDeviceX(0.1);
-        for (std::uint64_t i = range.first; i <= range.last; ++i)
+        for (std::uint64_t i = span->first; i <= span->last; ++i)
         {
             // The coordinates provider's kinds: 0 and 1 whole kilometres, 2 pickets, 3 and 4 the partial
             // kilometres at the ride's ends, which are not labelled.
             const std::int32_t code = LowCode(provider->GetFlags(i));
             if (code < 0 || code > 2)
                 continue;
-            SetBandFont(context, *axes, code == 2 ? GetFontArial() : GetFontArialBold());
+            SetBaseFont(context, *axes, code == 2 ? GetFontArial() : GetFontArialBold());
             const std::wstring label = provider->GetLabel(i);
             cairo_text_extents_t extents;
             TextExtents(context, label, &extents);

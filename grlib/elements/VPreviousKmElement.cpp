@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -12,7 +13,8 @@
 VPreviousKmElement::VPreviousKmElement(std::shared_ptr<VAxes> axes, std::shared_ptr<VDataProvider> provider)
     : axes(std::move(axes)), provider(std::move(provider))
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VPreviousKmElement::Draw(cairo_t* context)
@@ -28,7 +30,7 @@ void VPreviousKmElement::Draw(cairo_t* context)
 
     // Only the origin moves to the area's corner: the text stands outside the area.
     axes->GetArea()->Clip(context, CLIP_NONE);
-    SetBandFont(context, *axes, GetFontArialBold());
+    SetBaseFont(context, *axes, GetFontArialBold());
     cairo_text_extents_t extents;
     TextExtents(context, text, &extents);
     cairo_move_to(context, -extents.width - axes->CmToDeviceX(0.1),

@@ -7,6 +7,7 @@
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -30,9 +31,9 @@ void VScaleElement::Draw(cairo_t* context)
     const auto cmX = [this](double cm) { return axes->CmToDeviceX(cm); };
     const auto cmY = [this](double cm) { return axes->CmToDeviceY(cm); };
     area.Clip(context, CLIP_AREA);
-    SetLineWidth(context, cmX(0.02));
-    SetSourceColour(context, 0x000000ff);
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetLineWidthCm(context, *axes, 0.02);
+    SetSourceColour(context, BLACK_COLOUR);
+    SetBaseFont(context, *axes, GetFontArial());
     if (showX)
     {
         const double u = cmX(1);
@@ -54,12 +55,8 @@ void VScaleElement::Draw(cairo_t* context)
         cairo_fill(context);
         cairo_rectangle(context, cmX(0.1), h - cmY(0.35) - 2 * v, cmX(0.15), v);
         cairo_stroke(context);
-        cairo_save(context);
-        cairo_translate(context, cmX(0.1 + 0.15 + 0.1), h - cmY(0.35) - 2 * v);
-        cairo_rotate(context, M_PI / 2);
-        cairo_move_to(context, 0, 0);
-        ShowText(context, ScaleText(axes->GetScaleY(), axes->GetYLegend()));
-        cairo_restore(context);
+        ShowTextTurnedDown(context, cmX(0.1 + 0.15 + 0.1), h - cmY(0.35) - 2 * v,
+                           ScaleText(axes->GetScaleY(), axes->GetYLegend()));
     }
     cairo_restore(context);
 }

@@ -37,10 +37,7 @@ void VSquareGraph::Draw(cairo_t* context)
         const double w = x2 - x1 == 0 ? 1 : x2 - x1;
         const double h = y2 - y1 == 0 ? 1 : y2 - y1;
         cairo_rectangle(context, x1, y1, w, h);
-        SetSourceColour(context, fillColour);
-        cairo_fill_preserve(context);
-        SetSourceColour(context, outlineColour);
-        cairo_stroke(context);
+        FillAndOutline(context, fillColour, outlineColour);
         if (showLabels)
         {
             cairo_save(context);

@@ -1,7 +1,5 @@
 #include "grlib/elements/VStickGraph.h"
 
-#include <numbers>
-
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -39,11 +37,7 @@ void VStickGraph::Draw(cairo_t* context)
             const cairo_text_extents_t extents = PrepareLabel(context, *axes, label);
             // 1 mm beyond the upper end of a stick up; 2.5 mm below the lower end of a stick down.
             const double gap = axes->CmToDeviceX(value >= 0 ? 0.1 : -0.25);
-            cairo_move_to(context, x + extents.height / 2, y - gap);
-            cairo_save(context);
-            cairo_rotate(context, -std::numbers::pi / 2);
-            ShowText(context, label);
-            cairo_restore(context);
+            ShowTextTurnedUp(context, x + extents.height / 2, y - gap, label);
         }
     }
     cairo_restore(context);

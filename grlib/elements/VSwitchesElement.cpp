@@ -1,5 +1,6 @@
 #include "grlib/elements/VSwitchesElement.h"
 
+#include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/TrackBandFrame.h"
@@ -8,16 +9,11 @@
 void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAxes& axes, VColour colour,
                       double lineWidth, int clipSides)
 {
-    const VBandRange range = VisibleBandRange(provider, axes);
-    if (range.Empty())
-        return;
-    axes.GetArea()->Clip(context, clipSides);
-    SetBandLineWidth(context, axes, lineWidth / 10);
-    SetSourceColour(context, colour);
     const double y0 = axes.YToDevice(0);
     const double f = axes.CmToDeviceX(0.05);
     const double g = axes.CmToDeviceY(0.2);
-    for (std::uint64_t i = range.first; i <= range.last; ++i)
+    // The stem, the frog mark and the arrows of one switch.
+    const auto figure = [&](cairo_t* context, std::uint64_t i)
     {
         const double x = axes.XToDevice(provider.GetX(i));
         const std::uint64_t flags = provider.GetFlags(i);
@@ -60,9 +56,8 @@ void DrawSwitchesBand(cairo_t* context, const VDataProvider& provider, const VAx
             bottomArrow();
             break;
         }
-        cairo_stroke(context);
-    }
-    cairo_restore(context);
+    };
+    DrawFigureBand(context, provider, axes, colour, lineWidth, clipSides, figure);
 }
 
 VSwitchesElement::VSwitchesElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour,
@@ -70,7 +65,8 @@ VSwitchesElement::VSwitchesElement(std::shared_ptr<VDataProvider> provider, std:
     : provider(std::move(provider)), axes(std::move(axes)), colour(colour), fillColour(fillColour),
       lineWidth(lineWidth), clipSides(clipSides)
 {
-    CheckBandParts(this->provider, this->axes, __FILE__, __LINE__);
+    if (!this->provider || !this->axes)
+        NULL_POINTER_ERROR;
 }
 
 void VSwitchesElement::Draw(cairo_t* context)

@@ -6,6 +6,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
+#include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/PlacedText.h"
 #include "grlib/providers/VDataProvider.h"
 
@@ -24,7 +25,7 @@ void VTextGraph::Draw(cairo_t* context)
         return;
     axes->GetArea()->Clip(context, CLIP_HORIZONTAL);
     SetSourceColour(context, BLACK_COLOUR);
-    SetLabelFont(context, *axes);
+    SetBaseFont(context, *axes, GetFontArial());
     const bool alongEdge =
         orientation == TEXT_VERTICAL && placement >= PLACE_BOTTOM_INSIDE && placement <= PLACE_TOP_INSIDE;
     const double gap = axes->CmToDeviceX(0.1);

@@ -6,6 +6,7 @@
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/drawing/VEvent.h"
+#include "grlib/elements/ElementFrame.h"
 #include "grlib/providers/VPhotoData.h"
 
 namespace
@@ -48,7 +49,7 @@ void VThumbnailElement::Draw(cairo_t* context)
 
     const auto& area = *axes->GetArea();
     area.Clip(context, clipSides);
-    SetLineWidth(context, axes->CmToDeviceX(width / 10));
+    SetLineWidthMm(context, *axes, width);
     const double m = axes->XToDevice(x);
     const double c = area.GetHeight() / 2;
     const double u = axes->GetBaseGlyphSize();

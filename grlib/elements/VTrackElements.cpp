@@ -10,6 +10,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ void VTrackCoordElement::Draw(cairo_t* context)
     const double gap = axes->CmToDeviceX(0.1);
 
     area.Clip(context, CLIP_AREA);
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetBaseFont(context, *axes, GetFontArial());
 
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     const bool hasPoints = coords.loaded && coords.GetCount() > 0;
@@ -122,7 +123,7 @@ void VTrackValueElement::Draw(cairo_t* context)
     const VArea& area = *axes->GetArea();
     const double x = axes->DeviceToX(area.ToAreaX(mousePosition->GetX(0)));
     area.Clip(context, CLIP_AREA);
-    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    SetBaseFont(context, *axes, GetFontArial());
     for (std::size_t k = 0; k < items.size(); ++k)
     {
         const VDataProvider& provider = *items[k].provider;

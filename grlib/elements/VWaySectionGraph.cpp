@@ -32,11 +32,8 @@ void VWaySectionGraph::Draw(cairo_t* context)
         if ((b < 0 && d < 0) || (b > areaWidth && d > areaWidth))
             continue;
         cairo_rectangle(context, b, 0, d - b, areaHeight);
-        SetSourceColour(context, fillColour);
-        cairo_fill_preserve(context);
-        SetSourceColour(context, lineColour);
-        SetLineWidth(context, axes->CmToDeviceX(width / 10));
-        cairo_stroke(context);
+        SetLineWidthMm(context, *axes, width);
+        FillAndOutline(context, fillColour, lineColour);
         if (!showLabels)
             continue;
         const double left = std::max(0.0, b);

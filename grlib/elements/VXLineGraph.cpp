@@ -1,10 +1,9 @@
 #include "grlib/elements/VXLineGraph.h"
 
-#include <numbers>
-
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
+#include "grlib/elements/ElementFonts.h"
 #include "grlib/providers/VDataProvider.h"
 
 VXLineGraph::VXLineGraph(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VDash dash,
@@ -35,12 +34,8 @@ void VXLineGraph::Draw(cairo_t* context)
         cairo_move_to(context, x, 0);
         cairo_line_to(context, x, height);
         cairo_stroke(context);
-        cairo_save(context);
-        SetLabelFont(context, *axes);
-        cairo_move_to(context, x - gap, height - gap);
-        cairo_rotate(context, -std::numbers::pi / 2);
-        ShowText(context, provider->GetLabel(i));
-        cairo_restore(context);
+        SetBaseFont(context, *axes, GetFontArial());
+        ShowTextTurnedUp(context, x - gap, height - gap, provider->GetLabel(i));
     }
     cairo_restore(context);
 }

@@ -56,7 +56,7 @@ void VXMarkGraph::Draw(cairo_t* context)
         if (showLabels)
         {
             SetSourceColour(context, colour);
-            SetFont(context, GetFontArialBold(), axes->GetBaseFontSize());
+            SetBaseFont(context, *axes, GetFontArialBold());
             const std::wstring label = provider->GetLabel(i);
             cairo_text_extents_t extents;
             TextExtents(context, label, &extents);

@@ -6,6 +6,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 
 VConstantLineYElement::VConstantLineYElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes,
                                              double dashOnMm, double dashOffMm, VColour lineColour, VColour fillColour,
@@ -25,10 +26,9 @@ void VConstantLineYElement::Draw(cairo_t* context)
     const double w = area.GetWidth();
     const double value = provider->GetY(0);
     const double y = axes->YToDevice(value);
-    const double lineWidth = axes->CmToDeviceX(widthMm / 10);
 
     area.Clip(context, clip);
-    SetLineWidth(context, lineWidth);
+    SetLineWidthMm(context, *axes, widthMm);
     SetDash(context, axes->CmToDeviceY(dashOnMm / 10), axes->CmToDeviceY(dashOffMm / 10));
     SetSourceColour(context, lineColour);
     cairo_move_to(context, 0, y);
@@ -41,7 +41,7 @@ void VConstantLineYElement::Draw(cairo_t* context)
         std::min(axes->GetMinY(), axes->GetMaxY()) <= value && value <= std::max(axes->GetMinY(), axes->GetMaxY());
     const auto measure = [&]
     {
-        SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+        SetBaseFont(context, *axes, GetFontArial());
         cairo_text_extents_t extents;
         TextExtents(context, label, &extents);
         return extents;
@@ -52,7 +52,7 @@ void VConstantLineYElement::Draw(cairo_t* context)
         const cairo_text_extents_t extents = measure();
         const double x =
             labelMode == LINE_LABEL_LEFT ? -(extents.width + axes->CmToDeviceX(0.1)) : w + axes->CmToDeviceX(0.1);
-        SetSourceColour(context, 0x000000ff);
+        SetSourceColour(context, BLACK_COLOUR);
         cairo_move_to(context, x, y + extents.height / 2);
         ShowText(context, label);
         cairo_restore(context);
@@ -66,11 +66,8 @@ void VConstantLineYElement::Draw(cairo_t* context)
         const double top = y - axes->CmToDeviceY(0.05) - extents.height / 2;
         const double bottom = y + axes->CmToDeviceY(0.05) + extents.height / 2;
         cairo_rectangle(context, left, top, right - left, bottom - top);
-        SetSourceColour(context, fillColour);
-        cairo_fill_preserve(context);
-        SetSourceColour(context, lineColour);
-        SetLineWidth(context, lineWidth);
-        cairo_stroke(context);
+        SetLineWidthMm(context, *axes, widthMm);
+        FillAndOutline(context, fillColour, lineColour);
         cairo_move_to(context, w - axes->CmToDeviceX(0.2) - extents.width, y + extents.height / 2);
         ShowText(context, label);
         cairo_restore(context);
@@ -94,10 +91,7 @@ void VRangeYElement::Draw(cairo_t* context)
     const double a = axes->YToDevice(provider->GetMinY());
     const double b = axes->YToDevice(provider->GetMaxY());
     cairo_rectangle(context, -1, a, area.GetWidth() + 2, b - a);
-    SetSourceColour(context, fillColour);
-    cairo_fill_preserve(context);
-    SetSourceColour(context, lineColour);
-    SetLineWidth(context, axes->CmToDeviceX(0.02));
-    cairo_stroke(context);
+    SetLineWidthCm(context, *axes, 0.02);
+    FillAndOutline(context, fillColour, lineColour);
     cairo_restore(context);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A point list that the element tests fill by hand, and axes over an area for them.
+// A point list that the element and graph tests fill by hand, and axes over an area for them.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,31 +13,37 @@
 
 struct VTestPoint
 {
-    VTestPoint(double x, double y, double sizeX = 0, std::uint64_t flags = 0, std::wstring label = {})
-        : x(x), y(y), sizeX(sizeX), flags(flags), label(std::move(label))
+    VTestPoint(double x = 0, double y = 0, std::uint64_t flags = 0, std::wstring label = {}, double sizeX = 0,
+               double sizeY = 0, std::wstring shortLabel = {})
+        : x(x), y(y), flags(flags), label(std::move(label)), sizeX(sizeX), sizeY(sizeY),
+          shortLabel(std::move(shortLabel))
     {
     }
 
-    double x;
-    double y;
-    double sizeX;
-    std::uint64_t flags;
+    double x = 0;
+    double y = 0;
+    std::uint64_t flags = 0;
     std::wstring label;
+    double sizeX = 0;
+    double sizeY = 0;
+    std::wstring shortLabel;
 };
 
-// Points in ascending x.
+// Points in the order given: ascending x for the ordered search.
 class VTestPoints : public VXOrderedDataProvider
 {
 public:
-    VTestPoints() = default;
+    explicit VTestPoints(std::vector<VTestPoint> points = {}) : points(std::move(points)) {}
     VTestPoints(std::wstring name, std::vector<VTestPoint> points) : points(std::move(points)) { SetName(name); }
 
     std::uint64_t GetCount() const override { return points.size(); }
     double GetX(std::uint64_t i) const override { return points.at(i).x; }
     double GetY(std::uint64_t i) const override { return points.at(i).y; }
     double GetSizeX(std::uint64_t i) const override { return points.at(i).sizeX; }
+    double GetSizeY(std::uint64_t i) const override { return points.at(i).sizeY; }
     std::uint64_t GetFlags(std::uint64_t i) const override { return points.at(i).flags; }
     std::wstring GetLabel(std::uint64_t i) const override { return points.at(i).label; }
+    std::wstring GetShortLabel(std::uint64_t i) const override { return points.at(i).shortLabel; }
     double GetMinY() const override
     {
         double value = points.empty() ? 0 : points.front().y;

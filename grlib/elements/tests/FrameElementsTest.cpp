@@ -14,7 +14,7 @@
 #include "grlib/elements/VGraphTextElements.h"
 #include "grlib/elements/VHeaderElements.h"
 #include "grlib/elements/VLegendElement.h"
-#include "grlib/elements/tests/ElementTestImage.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
 
 namespace
@@ -33,9 +33,9 @@ void ExpectNullPointer(const std::function<void()>& construct)
 }
 
 // Rows of ink in one column of the image, counted within [y0, y1).
-int InkRows(const VTestImage& image, int x, int y0, int y1)
+int InkRows(const VTestCanvas& image, int x, int y0, int y1)
 {
-    return image.CountInk(x, y0, x + 1, y1);
+    return image.CountInk(x, y0, x, y1 - 1);
 }
 } // namespace
 
@@ -116,7 +116,7 @@ TEST(FrameElements, DrawLeavesTheContextAsItFoundIt)
     };
     for (std::size_t i = 0; i < elements.size(); ++i)
     {
-        VTestImage image(200, 100);
+        VTestCanvas image(200, 100);
         elements[i]->Draw(image.Context());
         cairo_matrix_t matrix;
         cairo_get_matrix(image.Context(), &matrix);
@@ -129,14 +129,14 @@ TEST(FrameElements, DrawLeavesTheContextAsItFoundIt)
         EXPECT_EQ(cairo_status(image.Context()), CAIRO_STATUS_SUCCESS) << i;
     }
     // A header without lines draws nothing.
-    VTestImage image(200, 100);
+    VTestCanvas image(200, 100);
     header->Render(image.Context());
-    EXPECT_TRUE(image.Ink().IsEmpty());
+    EXPECT_TRUE(image.Ink().Empty());
 }
 
 TEST(FrameElements, BackgroundPaintsTheWholeClip)
 {
-    VTestImage image(30, 20);
+    VTestCanvas image(30, 20);
     VBackgroundElement(0x00ff00ff).Render(image.Context());
     EXPECT_EQ(image.Pixel(0, 0), 0x00ff00u);
     EXPECT_EQ(image.Pixel(29, 19), 0x00ff00u);
@@ -148,40 +148,40 @@ TEST(FrameElements, FrameDrawsTheChosenSidesAndWidensWhileTheAreaIsActive)
     auto device = MakeTestDevice();
     VAreaFrameElement frame(area, device, 0.2, FRAME_TOP | FRAME_BOTTOM);
 
-    VTestImage image(200, 100);
+    VTestCanvas image(200, 100);
     frame.Render(image.Context());
     EXPECT_EQ(InkRows(image, 70, 0, 30), 2); // 0.2 mm at 100 units per cm
     EXPECT_EQ(InkRows(image, 70, 40, 100), 2);
-    EXPECT_EQ(image.CountInk(0, 15, 200, 55), 0); // no left or right side
+    EXPECT_EQ(image.CountInk(0, 15, 199, 54), 0); // no left or right side
     EXPECT_EQ(image.Ink().left, 20);
     EXPECT_EQ(image.Ink().right, 119);
 
     area->SetActive(true);
-    VTestImage active(200, 100);
+    VTestCanvas active(200, 100);
     frame.Render(active.Context());
     EXPECT_EQ(InkRows(active, 70, 0, 30), 4); // 0.4 mm whatever the stored width
 
-    VTestImage all(200, 100);
+    VTestCanvas all(200, 100);
     VAreaFrameElement(MakeTestArea(20, 10, 100, 50), device, 0.2, FRAME_ALL).Render(all.Context());
-    EXPECT_GT(all.CountInk(19, 30, 21, 40), 0);
-    EXPECT_GT(all.CountInk(119, 30, 121, 40), 0);
+    EXPECT_GT(all.CountInk(19, 30, 20, 39), 0);
+    EXPECT_GT(all.CountInk(119, 30, 120, 39), 0);
 }
 
 TEST(FrameElements, AreaNameBoxesTheLeftMarginWithTheNameCentredVertically)
 {
     auto area = MakeTestArea(200, 20, 150, 60);
-    VTestImage image(400, 100);
+    VTestCanvas image(400, 100);
     VAreaNameElement(area, MakeTestDevice(), L"Рихт").Render(image.Context());
     const VInkBox box = image.Ink();
     EXPECT_EQ(box.left, 0);
     EXPECT_EQ(box.right, 200);
     EXPECT_EQ(box.top, 19);
     EXPECT_EQ(box.bottom, 80);
-    const VInkBox text = image.Ink(3, 23, 197, 77);
-    ASSERT_FALSE(text.IsEmpty());
+    const VInkBox text = image.Ink(3, 23, 196, 76);
+    ASSERT_FALSE(text.Empty());
     EXPECT_GE(text.left, 10);
     EXPECT_NEAR((text.top + text.bottom) / 2.0, 50, 4);
-    EXPECT_EQ(image.CountInk(201, 0, 400, 100), 0);
+    EXPECT_EQ(image.CountInk(201, 0, 399, 99), 0);
 }
 
 TEST(FrameElements, HeaderCentresItsLinesOneAndAHalfHeightsApart)
@@ -190,12 +190,12 @@ TEST(FrameElements, HeaderCentresItsLinesOneAndAHalfHeightsApart)
     VHeaderElement header(area, MakeTestDevice());
     header.AddLine(L"Ведомость");
     header.AddLine(L"км 12");
-    VTestImage image(300, 140);
+    VTestCanvas image(300, 140);
     header.Render(image.Context());
-    const VInkBox first = image.Ink(0, 0, 300, 42);
-    const VInkBox second = image.Ink(0, 42, 300, 140);
-    ASSERT_FALSE(first.IsEmpty());
-    ASSERT_FALSE(second.IsEmpty());
+    const VInkBox first = image.Ink(0, 0, 299, 41);
+    const VInkBox second = image.Ink(0, 42, 299, 139);
+    ASSERT_FALSE(first.Empty());
+    ASSERT_FALSE(second.Empty());
     EXPECT_NEAR((first.left + first.right) / 2.0, 150, 2);
     EXPECT_NEAR((second.left + second.right) / 2.0, 150, 2);
     EXPECT_GT(second.bottom - first.bottom, 20);
@@ -207,7 +207,7 @@ TEST(FrameElements, PageNumberShowsTheCounterAtTheBottomRight)
     auto device = MakeTestDevice();
     auto counter = std::make_shared<std::uint64_t>(1);
     VPageNumberElement number(area, device, counter);
-    VTestImage image(240, 100);
+    VTestCanvas image(240, 100);
     number.Render(image.Context());
     const auto expected = DrawReference(240, 100,
                                         [&](cairo_t* context)
@@ -219,10 +219,10 @@ TEST(FrameElements, PageNumberShowsTheCounterAtTheBottomRight)
                                             ShowText(context, L"Л: 1");
                                         });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
-    EXPECT_FALSE(image.Ink().IsEmpty());
+    EXPECT_FALSE(image.Ink().Empty());
 
     *counter = 12;
-    VTestImage later(240, 100);
+    VTestCanvas later(240, 100);
     number.Render(later.Context());
     EXPECT_GT(later.CountDifferences(image), 0);
 }
@@ -244,7 +244,7 @@ TEST(FrameElements, LegendListsTheNamesOfProvidersWithPointsInTheirColours)
         legend.AddItem(first, 0xff0000ff);
         legend.AddItem(empty, 0x00ff00ff);
         legend.AddItem(third, 0x0000ffff);
-        VTestImage image(330, 150);
+        VTestCanvas image(330, 150);
         legend.Render(image.Context());
         const auto expected = DrawReference(330, 150,
                                             [&](cairo_t* context)
@@ -265,7 +265,7 @@ TEST(FrameElements, LegendListsTheNamesOfProvidersWithPointsInTheirColours)
                                                 show(L"Уровень", 0x0000ffff);
                                             });
         EXPECT_EQ(image.CountDifferences(*expected), 0);
-        EXPECT_GT(image.CountInk(0, 0, 330, 150), 0);
+        EXPECT_GT(image.CountInk(0, 0, 329, 149), 0);
     }
 }
 
@@ -273,7 +273,7 @@ namespace
 {
 // Draws each text with its face, right-aligned 0.1 cm before the area's right edge, on the lines of the ride
 // list.
-std::unique_ptr<VTestImage> RideLinesReference(const VArea& area, int width, int height,
+std::unique_ptr<VTestCanvas> RideLinesReference(const VArea& area, int width, int height,
                                                const std::vector<std::pair<std::wstring, bool>>& lines)
 {
     return DrawReference(width, height,
@@ -311,12 +311,12 @@ TEST(FrameElements, RideLinesShowTheCurrentRideInBold)
         auto info = std::make_shared<VGraphInfo>(L"Уровень", rides, current, L"Москва", L"1", L"14.05.2025");
         ASSERT_EQ(info->GetRideLines().size(), 2u);
         SCOPED_TRACE(info->GetCurrentIndex());
-        VTestImage image(720, 140);
+        VTestCanvas image(720, 140);
         VDataSetsElement(area, device, info).Render(image.Context());
         const auto expected = RideLinesReference(
             *area, 720, 140, {{info->GetRideLines()[0], false}, {info->GetRideLines()[1], current != nullptr}});
         EXPECT_EQ(image.CountDifferences(*expected), 0);
-        EXPECT_FALSE(image.Ink().IsEmpty());
+        EXPECT_FALSE(image.Ink().Empty());
     }
 }
 
@@ -325,7 +325,7 @@ TEST(FrameElements, GraphTitleStandsAtTheTopLeftInBold)
     auto area = MakeTestArea(10, 10, 900, 60);
     auto info = std::make_shared<VGraphInfo>(L"Уровень", std::vector<std::shared_ptr<VDataSet>>{}, nullptr, L"Москва",
                                              L"1", L"14.05.2025");
-    VTestImage image(920, 80);
+    VTestCanvas image(920, 80);
     VGraphHeaderElement(area, MakeTestDevice(), info).Render(image.Context());
     const auto expected = DrawReference(920, 80,
                                         [&](cairo_t* context)
@@ -337,7 +337,7 @@ TEST(FrameElements, GraphTitleStandsAtTheTopLeftInBold)
                                             ShowText(context, info->GetTitle());
                                         });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
-    EXPECT_FALSE(image.Ink().IsEmpty());
+    EXPECT_FALSE(image.Ink().Empty());
 }
 
 TEST(FrameElements, TextElementShowsTheFirstLineAtTheBottomRightOrNothing)
@@ -345,13 +345,13 @@ TEST(FrameElements, TextElementShowsTheFirstLineAtTheBottomRightOrNothing)
     auto area = MakeTestArea(10, 10, 400, 80);
     auto lines = std::make_shared<VUserTextProvider>();
     VTextElement element(area, MakeTestDevice(), lines);
-    VTestImage empty(420, 100);
+    VTestCanvas empty(420, 100);
     element.Render(empty.Context());
-    EXPECT_TRUE(empty.Ink().IsEmpty());
+    EXPECT_TRUE(empty.Ink().Empty());
 
     lines->AddLine(L"Корреляция: 0.9731");
     lines->AddLine(L"вторая");
-    VTestImage image(420, 100);
+    VTestCanvas image(420, 100);
     element.Render(image.Context());
     const auto expected = DrawReference(420, 100,
                                         [&](cairo_t* context)

@@ -12,13 +12,13 @@
 #include "grlib/elements/VScaleElement.h"
 #include "grlib/elements/VTrackElements.h"
 #include "grlib/elements/VYLineElements.h"
-#include "grlib/elements/tests/ElementTestImage.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
 
 namespace
 {
 // The first pixel of each run of ink along a column (vertical) or a row.
-std::vector<int> InkRuns(const VTestImage& image, int fixed, int from, int to, bool alongColumn)
+std::vector<int> InkRuns(const VTestCanvas& image, int fixed, int from, int to, bool alongColumn)
 {
     std::vector<int> runs;
     bool inside = false;
@@ -67,7 +67,7 @@ public:
     double GetYAt(double x) const override { return x > 5 ? PROVIDER_NO_VALUE : 1; }
 };
 
-int CountColour(const VTestImage& image, const VInkBox& box, std::uint32_t colour)
+int CountColour(const VTestCanvas& image, const VInkBox& box, std::uint32_t colour)
 {
     int count = 0;
     for (int y = box.top; y <= box.bottom; ++y)
@@ -76,28 +76,16 @@ int CountColour(const VTestImage& image, const VInkBox& box, std::uint32_t colou
     return count;
 }
 
-// The box of the pixels of one colour.
-VInkBox ColourBox(const VTestImage& image, std::uint32_t colour)
+// The box of the pixels of one colour (0xRRGGBB).
+VInkBox ColourBox(const VTestCanvas& image, std::uint32_t colour)
 {
-    VInkBox box;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x)
-            if (image.Pixel(x, y) == colour)
-            {
-                if (box.IsEmpty())
-                    box = {x, y, x, y};
-                box.left = std::min(box.left, x);
-                box.right = std::max(box.right, x);
-                box.top = std::min(box.top, y);
-                box.bottom = std::max(box.bottom, y);
-            }
-    return box;
+    return image.InkOf((colour << 8) | 0xffu);
 }
 
 std::shared_ptr<VTestPoints> Constant(double value, const std::wstring& label)
 {
     return std::make_shared<VTestPoints>(
-        L"", std::vector<VTestPoint>{{-1e9, value, 0, 0, label}, {1e9, value, 0, 0, label}});
+        L"", std::vector<VTestPoint>{{-1e9, value, 0, label}, {1e9, value, 0, label}});
 }
 } // namespace
 
@@ -141,7 +129,7 @@ TEST(GridElements, HorizontalLinesSitAtMultiplesOfTheStepChosenByTheSpanOnPaper)
         SCOPED_TRACE(c.name);
         auto area = MakeTestArea(10, 20, 300, c.height);
         auto axes = MakeTestAxes(area, MakeTestDevice(), 1, 1, 0, c.originY);
-        VTestImage image(320, 260);
+        VTestCanvas image(320, 260);
         VGridLinesYElement(axes, false, GRID_NUMBERS_LEFT).Render(image.Context());
         std::vector<double> expected;
         for (double v : c.values)
@@ -159,7 +147,7 @@ TEST(GridElements, HorizontalLineNumbersStandBesideTheArea)
         SCOPED_TRACE(side);
         auto area = MakeTestArea(100, 20, 200, 201);
         auto axes = MakeTestAxes(area, MakeTestDevice(), 1, 1);
-        VTestImage image(400, 260);
+        VTestCanvas image(400, 260);
         VGridLinesYElement(axes, true, side).Render(image.Context());
         const auto expected =
             DrawReference(400, 260,
@@ -179,12 +167,8 @@ TEST(GridElements, HorizontalLineNumbersStandBesideTheArea)
         // Outside the area only the numbers are drawn.
         const int x0 = side == GRID_NUMBERS_LEFT ? 0 : 301;
         const int x1 = side == GRID_NUMBERS_LEFT ? 99 : 400;
-        int differences = 0;
-        for (int y = 0; y < 260; ++y)
-            for (int x = x0; x < x1; ++x)
-                differences += image.Pixel(x, y) != expected->Pixel(x, y);
-        EXPECT_EQ(differences, 0);
-        EXPECT_GT(image.CountInk(x0, 0, x1, 260), 0);
+        EXPECT_EQ(image.CountDifferences(*expected, x0, 0, x1 - 1, 259), 0);
+        EXPECT_GT(image.CountInk(x0, 0, x1 - 1, 259), 0);
     }
 }
 
@@ -207,7 +191,7 @@ TEST(GridElements, VerticalLinesRunFromZeroInBothDirectionsWithADarkerZeroLine)
         SCOPED_TRACE(c.name);
         auto area = MakeTestArea(0, 0, 300, 100);
         auto axes = MakeTestAxes(area, MakeTestDevice(), 10, 1, c.originX);
-        VTestImage image(300, 140);
+        VTestCanvas image(300, 140);
         VGridLinesXElement(axes, false).Render(image.Context());
         std::vector<double> expected;
         for (double v : c.values)
@@ -222,7 +206,7 @@ TEST(GridElements, VerticalLineNumbersReadDownwardsUnderTheArea)
 {
     auto area = MakeTestArea(0, 0, 300, 100);
     auto axes = MakeTestAxes(area, MakeTestDevice(), 10, 1, -15);
-    VTestImage image(300, 200);
+    VTestCanvas image(300, 200);
     VGridLinesXElement(axes, true).Render(image.Context());
     const auto expected =
         DrawReference(300, 200,
@@ -240,12 +224,8 @@ TEST(GridElements, VerticalLineNumbersReadDownwardsUnderTheArea)
                               cairo_restore(context);
                           }
                       });
-    int differences = 0;
-    for (int y = 100; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            differences += image.Pixel(x, y) != expected->Pixel(x, y);
-    EXPECT_EQ(differences, 0);
-    EXPECT_GT(image.CountInk(0, 100, 300, 200), 0);
+    EXPECT_EQ(image.CountDifferences(*expected, 0, 100, 299, 199), 0);
+    EXPECT_GT(image.CountInk(0, 100, 299, 199), 0);
 }
 
 namespace
@@ -258,11 +238,11 @@ std::shared_ptr<VTestPoints> Kilometres()
     const std::uint64_t kinds[] = {COORDINATE_FIRST_KM, COORDINATE_KM_BY_FIVE, COORDINATE_KM, COORDINATE_LAST_KM};
     for (int k = 0; k < 4; ++k)
     {
-        points->points.push_back({1000.0 * k, 0, 1000, kinds[k], std::to_wstring(4 + k)});
+        points->points.push_back({1000.0 * k, 0, kinds[k], std::to_wstring(4 + k), 1000});
         if (k == 1)
             for (std::uint64_t p = 0; p < 9; ++p)
                 points->points.push_back(
-                    {1000.0 + 100.0 * p, 0, 100, COORDINATE_PICKET | (p << 32), std::to_wstring(p + 1)});
+                    {1000.0 + 100.0 * p, 0, COORDINATE_PICKET | (p << 32), std::to_wstring(p + 1), 100});
     }
     return points;
 }
@@ -291,12 +271,12 @@ TEST(GridElements, CoordinateLinesFollowTheKindAndTheScale)
         SCOPED_TRACE(c.name);
         auto area = MakeTestArea(0, 0, 2800, 60);
         auto axes = MakeTestAxes(area, MakeTestDevice(), c.scale, 1, -150);
-        VTestImage image(2800, 60);
+        VTestCanvas image(2800, 60);
         VCoordinatesGridElement(coordinates, axes).Render(image.Context());
         const auto column = [&](double x) { return static_cast<int>(axes->XToDevice(x)); };
         for (double x : c.solid)
         {
-            EXPECT_EQ(image.CountInk(column(x) - 1, 1, column(x) + 1, 58), 2 * 57) << x;
+            EXPECT_EQ(image.CountInk(column(x) - 1, 1, column(x), 57), 2 * 57) << x;
             EXPECT_EQ(image.Pixel(column(x), 30), 0u) << x;
         }
         for (double x : c.dashed)
@@ -307,7 +287,7 @@ TEST(GridElements, CoordinateLinesFollowTheKindAndTheScale)
         for (double x : c.pickets)
             EXPECT_EQ(image.Pixel(column(x), 5), 0x808080u) << x;
         for (double x : c.none)
-            EXPECT_EQ(image.CountInk(column(x) - 2, 0, column(x) + 2, 60), 0) << x;
+            EXPECT_EQ(image.CountInk(column(x) - 2, 0, column(x) + 1, 59), 0) << x;
     }
 }
 
@@ -316,9 +296,9 @@ TEST(GridElements, CoordinateTextsLabelTheShownKilometresBelowTheArea)
     auto coordinates = Kilometres();
     auto area = MakeTestArea(0, 0, 300, 50);
     auto axes = MakeTestAxes(area, MakeTestDevice(), 1500, 1, -150);
-    VTestImage image(300, 120);
+    VTestCanvas image(300, 120);
     VCoordinatesTextElement(coordinates, axes, COORD_TEXT_BELOW).Render(image.Context());
-    EXPECT_EQ(image.CountInk(0, 0, 300, 50), 0);
+    EXPECT_EQ(image.CountInk(0, 0, 299, 49), 0);
     const auto expected = DrawReference(
         300, 120,
         [&](cairo_t* context)
@@ -341,14 +321,14 @@ TEST(GridElements, CoordinateTextsLabelTheShownKilometresBelowTheArea)
     // Reversed, a kilometre's text ends before its line, a picket's starts after its end.
     auto fine = MakeTestAxes(MakeTestArea(0, 0, 2800, 50), MakeTestDevice(), 150, 1, -150);
     fine->SetReversedX(true);
-    VTestImage reversed(2800, 120);
+    VTestCanvas reversed(2800, 120);
     VCoordinatesTextElement(coordinates, fine, 0).Render(reversed.Context());
     const int km7 = static_cast<int>(fine->XToDevice(3000));
     const int picket3 = static_cast<int>(fine->XToDevice(1300));
-    EXPECT_FALSE(reversed.Ink(km7 - 60, 5, km7 - 2, 40).IsEmpty());
-    EXPECT_TRUE(reversed.Ink(km7 + 2, 5, km7 + 60, 40).IsEmpty());
-    EXPECT_FALSE(reversed.Ink(picket3 + 2, 5, picket3 + 40, 40).IsEmpty());
-    EXPECT_EQ(reversed.CountInk(0, 50, 2800, 120), 0); // text position other than 5: at the top edge
+    EXPECT_FALSE(reversed.Ink(km7 - 60, 5, km7 - 3, 39).Empty());
+    EXPECT_TRUE(reversed.Ink(km7 + 2, 5, km7 + 59, 39).Empty());
+    EXPECT_FALSE(reversed.Ink(picket3 + 2, 5, picket3 + 39, 39).Empty());
+    EXPECT_EQ(reversed.CountInk(0, 50, 2799, 119), 0); // text position other than 5: at the top edge
 }
 
 TEST(GridElements, ScaleBarsShowACentimetreOfEachAxis)
@@ -356,24 +336,24 @@ TEST(GridElements, ScaleBarsShowACentimetreOfEachAxis)
     auto area = MakeTestArea(0, 0, 300, 300);
     auto axes = MakeTestAxes(area, MakeTestDevice(), 25, 4);
     axes->SetYLegend(L"мм");
-    VTestImage image(300, 300);
+    VTestCanvas image(300, 300);
     VScaleElement(axes, true, false).Render(image.Context());
     // The filled centimetre, then the outlined one, 0.3 cm from the left and 0.3 cm above the bottom.
-    EXPECT_EQ(image.CountInk(31, 271, 129, 284), 98 * 13);
-    EXPECT_EQ(image.CountInk(132, 273, 228, 283), 0);
-    EXPECT_GT(image.CountInk(129, 270, 232, 272), 0);
-    const VInkBox text = image.Ink(0, 0, 300, 265);
-    ASSERT_FALSE(text.IsEmpty());
+    EXPECT_EQ(image.CountInk(31, 271, 128, 283), 98 * 13);
+    EXPECT_EQ(image.CountInk(132, 273, 227, 282), 0);
+    EXPECT_GT(image.CountInk(129, 270, 231, 271), 0);
+    const VInkBox text = image.Ink(0, 0, 299, 264);
+    ASSERT_FALSE(text.Empty());
     EXPECT_NEAR(text.right, 230, 3);
     EXPECT_LE(text.bottom, 260);
 
-    VTestImage both(300, 300);
+    VTestCanvas both(300, 300);
     VScaleElement(axes, false, true).Render(both.Context());
-    EXPECT_EQ(both.CountInk(11, 166, 24, 264), 13 * 98);
-    EXPECT_EQ(both.CountInk(13, 68, 23, 163), 0);
-    EXPECT_EQ(both.CountInk(0, 270, 300, 300), 0);
-    const VInkBox yText = both.Ink(36, 0, 300, 300);
-    ASSERT_FALSE(yText.IsEmpty());
+    EXPECT_EQ(both.CountInk(11, 166, 23, 263), 13 * 98);
+    EXPECT_EQ(both.CountInk(13, 68, 22, 162), 0);
+    EXPECT_EQ(both.CountInk(0, 270, 299, 299), 0);
+    const VInkBox yText = both.Ink(36, 0, 299, 299);
+    ASSERT_FALSE(yText.Empty());
     EXPECT_GE(yText.top, 65); // reads downwards from the top of the outlined bar
     EXPECT_LT(yText.right - yText.left, yText.bottom - yText.top);
 }
@@ -400,20 +380,20 @@ TEST(GridElements, ConstantLineLabelsOnlyAVisibleValueBesideTheArea)
         SCOPED_TRACE(c.name);
         auto area = MakeTestArea(100, 50, 200, 100);
         auto axes = MakeTestAxes(area, MakeTestDevice(), 10, 100); // one y unit per pixel
-        VTestImage image(400, 200);
+        VTestCanvas image(400, 200);
         VConstantLineYElement(Constant(c.value, L"Н"), axes, 0, 0, 0xff0000ff, 0xffffffff, 0.2, CLIP_AREA, c.mode)
             .Render(image.Context());
         const int y = 50 + static_cast<int>(axes->YToDevice(c.value));
-        EXPECT_EQ(image.CountInk(100, 0, 300, 200) > 0, c.line);
+        EXPECT_EQ(image.CountInk(100, 0, 299, 199) > 0, c.line);
         if (c.line)
         {
             EXPECT_EQ(image.Pixel(200, y), 0xff0000u);
         }
-        EXPECT_EQ(image.CountInk(0, 0, 100, 200) > 0, c.labelLeft);
-        EXPECT_EQ(image.CountInk(300, 0, 400, 200) > 0, c.labelRight);
+        EXPECT_EQ(image.CountInk(0, 0, 99, 199) > 0, c.labelLeft);
+        EXPECT_EQ(image.CountInk(300, 0, 399, 199) > 0, c.labelRight);
         if (c.labelLeft || c.labelRight)
         {
-            const VInkBox label = c.labelLeft ? image.Ink(0, 0, 100, 200) : image.Ink(300, 0, 400, 200);
+            const VInkBox label = c.labelLeft ? image.Ink(0, 0, 99, 199) : image.Ink(300, 0, 399, 199);
             EXPECT_NEAR((label.top + label.bottom) / 2.0, y, 3);
             EXPECT_GT(CountColour(image, label, 0x000000u), 20);
             if (c.labelLeft)
@@ -428,7 +408,7 @@ TEST(GridElements, ConstantLineBoxesItsLabelAtTheRightEnd)
 {
     auto area = MakeTestArea(0, 0, 300, 100);
     auto axes = MakeTestAxes(area, MakeTestDevice(), 10, 100); // one y unit per pixel
-    VTestImage image(300, 100);
+    VTestCanvas image(300, 100);
     VConstantLineYElement(Constant(10, L"Vmax"), axes, 3, 3, 0x0000ffff, 0xffff00ff, 0.2, CLIP_HORIZONTAL,
                           LINE_LABEL_BOXED)
         .Render(image.Context());
@@ -452,7 +432,7 @@ TEST(GridElements, RangeFillsTheBandBetweenTheProvidersExtremes)
     auto area = MakeTestArea(10, 10, 200, 100);
     auto axes = MakeTestAxes(area, MakeTestDevice(), 10, 100); // one y unit per pixel
     auto band = std::make_shared<VTestPoints>(L"", std::vector<VTestPoint>{{0, -20}, {100, 10}});
-    VTestImage image(220, 120);
+    VTestCanvas image(220, 120);
     VRangeYElement(band, axes, 0xff0000ff, 0x00ff00ff).Render(image.Context());
     const int top = 10 + static_cast<int>(axes->YToDevice(10));
     const int bottom = 10 + static_cast<int>(axes->YToDevice(-20));
@@ -461,11 +441,11 @@ TEST(GridElements, RangeFillsTheBandBetweenTheProvidersExtremes)
     EXPECT_EQ(image.Pixel(100, bottom), 0xff0000u);
     EXPECT_FALSE(image.IsInk(100, top - 3));
     EXPECT_FALSE(image.IsInk(100, bottom + 3));
-    EXPECT_EQ(image.CountInk(0, 0, 10, 120) + image.CountInk(210, 0, 220, 120), 0);
+    EXPECT_EQ(image.CountInk(0, 0, 9, 119) + image.CountInk(210, 0, 219, 119), 0);
 
-    VTestImage none(220, 120);
+    VTestCanvas none(220, 120);
     VRangeYElement(std::make_shared<VTestPoints>(), axes, 0xff0000ff, 0x00ff00ff).Render(none.Context());
-    EXPECT_TRUE(none.Ink().IsEmpty());
+    EXPECT_TRUE(none.Ink().Empty());
 }
 
 TEST(GridElements, TrackValuesKeepTheLineOfAnItemThatLostItsPoints)
@@ -488,7 +468,7 @@ TEST(GridElements, TrackValuesKeepTheLineOfAnItemThatLostItsPoints)
     values.AddItem(std::make_shared<VShortPoints>(), 0x00ff00ff); // no value at the pointer: its line empty
     second->points.clear();
 
-    VTestImage image(340, 220);
+    VTestCanvas image(340, 220);
     values.Render(image.Context());
     const auto expected =
         DrawReference(340, 220,
@@ -506,5 +486,5 @@ TEST(GridElements, TrackValuesKeepTheLineOfAnItemThatLostItsPoints)
                           }
                       });
     EXPECT_EQ(image.CountDifferences(*expected), 0);
-    EXPECT_GT(image.CountInk(0, 0, 340, 220), 0);
+    EXPECT_GT(image.CountInk(0, 0, 339, 219), 0);
 }

@@ -18,15 +18,14 @@
 #include "grlib/elements/VTextGraph.h"
 #include "grlib/elements/VXLineGraph.h"
 #include "grlib/elements/VXMarkGraph.h"
-#include "grlib/elements/tests/GraphTestCanvas.h"
-
-using namespace graphtest;
+#include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 
 namespace
 {
-std::shared_ptr<VTestPointProvider> Points(std::vector<VTestPoint> points)
+std::shared_ptr<VTestPoints> Points(std::vector<VTestPoint> points)
 {
-    return std::make_shared<VTestPointProvider>(std::move(points));
+    return std::make_shared<VTestPoints>(std::move(points));
 }
 
 // Solid lines 0.5 mm wide (2 device units), clipped to the whole area.
@@ -203,7 +202,7 @@ TEST(SeriesChunks, ChunksCloseAtStyleChangesAndAtTheirSize)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        VTestPointProvider provider(c.points);
+        VTestPoints provider(c.points);
         const auto chunks =
             CollectSeriesChunks(provider, *canvas.axes, {0, c.points.size() - 1}, {BLUE, c.second, {}, dash}, nullptr);
         ASSERT_EQ(chunks.size(), c.sizes.size());
@@ -295,10 +294,10 @@ TEST(XLineGraph, FullHeightLinesWithTheLabelUprightBesideThem)
     VGraphTestCanvas canvas;
     VXLineGraph(Points({{100, 0, 0, L"123"}}), canvas.axes, {}, BLUE, 0.25).Render(canvas.Context());
     constexpr int x = static_cast<int>(VGraphTestCanvas::AREA_X) + 100;
-    const VInkBox line = canvas.Ink(BLUE, x - 2, 0, x + 1);
+    const VInkBox line = canvas.InkOf(BLUE, x - 2, 0, x + 1);
     EXPECT_EQ(line.top, VGraphTestCanvas::AREA_Y);
     EXPECT_EQ(line.bottom + 1, VGraphTestCanvas::AREA_Y + VGraphTestCanvas::AREA_HEIGHT);
-    const VInkBox label = canvas.Ink(BLUE, 0, 0, x - 3);
+    const VInkBox label = canvas.InkOf(BLUE, 0, 0, x - 3);
     ASSERT_FALSE(label.Empty());
     EXPECT_NEAR(label.right + 1 - VGraphTestCanvas::AREA_X, 96, 1.5);
     EXPECT_NEAR(label.bottom + 1 - VGraphTestCanvas::AREA_Y, 96, 1.5);
@@ -342,7 +341,7 @@ TEST(TextGraph, UprightTextsAlongTheBottomEdgeArePushedApart)
         .Render(canvas.Context());
     std::vector<int> inkColumns;
     for (int x = 0; x < VGraphTestCanvas::IMAGE_WIDTH; ++x)
-        if (!canvas.Ink(BLACK, x, 0, x).Empty())
+        if (!canvas.InkOf(BLACK, x, 0, x).Empty())
             inkColumns.push_back(x);
     ASSERT_FALSE(inkColumns.empty());
     std::vector<int> gaps;

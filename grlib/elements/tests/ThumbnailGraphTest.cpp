@@ -13,10 +13,10 @@
 #include "grlib/drawing/VEvent.h"
 #include "grlib/elements/VThumbnailElement.h"
 #include "grlib/elements/VThumbnailGraph.h"
-#include "grlib/elements/tests/GraphTestCanvas.h"
+#include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/providers/VPhotoData.h"
 
-using namespace graphtest;
 using testkit::VSyntheticRide;
 
 namespace
@@ -148,7 +148,7 @@ TEST_F(ThumbnailGraph, AClickEnlargesThePictureUntilAClickElsewhere)
     const auto ruler = [&](int x, int y)
     {
         constexpr int ax = static_cast<int>(VGraphTestCanvas::AREA_X), ay = static_cast<int>(VGraphTestCanvas::AREA_Y);
-        return !canvas.Ink(RULER_GREEN, ax + x - 1, ay + y - 1, ax + x + 1, ay + y + 1).Empty();
+        return !canvas.InkOf(RULER_GREEN, ax + x - 1, ay + y - 1, ax + x + 1, ay + y + 1).Empty();
     };
 
     auto over = At(EVENT_MOUSE_MOTION, 100, 50);
@@ -187,7 +187,7 @@ TEST_F(ThumbnailGraph, AClickEnlargesThePictureUntilAClickElsewhere)
 
 TEST_F(ThumbnailGraph, OnlyAPhotoProviderCanBeDrawn)
 {
-    VThumbnailGraph graph(std::make_shared<VTestPointProvider>(std::vector<VTestPoint>{{100, 0}}), canvas.axes, BLUE,
+    VThumbnailGraph graph(std::make_shared<VTestPoints>(std::vector<VTestPoint>{{100, 0}}), canvas.axes, BLUE,
                           CLIP_AREA);
     try
     {
@@ -200,7 +200,7 @@ TEST_F(ThumbnailGraph, OnlyAPhotoProviderCanBeDrawn)
             << error.what();
     }
     // Pictures outside the window are not looked at.
-    VThumbnailGraph outside(std::make_shared<VTestPointProvider>(std::vector<VTestPoint>{{300, 0}}), canvas.axes, BLUE,
+    VThumbnailGraph outside(std::make_shared<VTestPoints>(std::vector<VTestPoint>{{300, 0}}), canvas.axes, BLUE,
                             CLIP_AREA);
     EXPECT_NO_THROW(outside.Render(canvas.Context()));
 }

@@ -20,10 +20,10 @@
 #include "grlib/elements/VPreviousKmElement.h"
 #include "grlib/elements/VSwitchesElement.h"
 #include "grlib/elements/VTunnelElement.h"
-#include "grlib/elements/tests/ElementTestCanvas.h"
+#include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/providers/VCoordinatesData.h"
 #include "grlib/providers/VSwitchData.h"
-#include "grlib/providers/VXOrderedDataProvider.h"
 
 namespace
 {
@@ -36,24 +36,12 @@ struct BandObject
 };
 
 // Objects in ascending x, as the object providers list them.
-class VBandTestProvider : public VXOrderedDataProvider
+std::shared_ptr<VTestPoints> Objects(const std::vector<BandObject>& objects)
 {
-public:
-    explicit VBandTestProvider(std::vector<BandObject> objects = {}) : objects(std::move(objects)) {}
-    std::uint64_t GetCount() const override { return objects.size(); }
-    double GetX(std::uint64_t i) const override { return objects.at(i).x; }
-    double GetY(std::uint64_t) const override { return 0; }
-    double GetSizeX(std::uint64_t i) const override { return objects.at(i).sizeX; }
-    std::uint64_t GetFlags(std::uint64_t i) const override { return objects.at(i).flags; }
-    std::wstring GetLabel(std::uint64_t i) const override { return objects.at(i).label; }
-
-private:
-    std::vector<BandObject> objects;
-};
-
-std::shared_ptr<VBandTestProvider> Objects(std::vector<BandObject> objects)
-{
-    return std::make_shared<VBandTestProvider>(std::move(objects));
+    auto points = std::make_shared<VTestPoints>();
+    for (const BandObject& object : objects)
+        points->points.push_back({object.x, 0, object.flags, object.label, object.sizeX});
+    return points;
 }
 
 // A high code in the flags' upper 32 bits.
@@ -66,24 +54,24 @@ constexpr VColour Blue = 0x0000FFFF;
 
 // A band of 600 × 100 device units (6 cm × 1 cm) at (100, 50) of an 800 × 400 canvas; the x axis runs at the
 // scale given (metres per centimetre) from the origin at the area's left edge.
-struct Band : ElementTestCanvas
+struct Band : VTestCanvas
 {
     explicit Band(double scale = 100, double origin = 0, double height = 100)
-        : ElementTestCanvas(800, 400, 100, 50, 600, height)
+        : VTestCanvas(800, 400, 100, 50, 600, height)
     {
         axes->SelectScaleX(scale);
         axes->SetOriginX(origin);
     }
     // Ink near a point given in the area's device units.
     bool InkAt(double x, double y) const { return InkNear(100 + x, 50 + y); }
-    InkBox InkInArea(int left, int top, int right, int bottom) const
+    VInkBox InkInArea(int left, int top, int right, int bottom) const
     {
-        InkBox box = InkIn(100 + left, 50 + top, 100 + right, 50 + bottom);
+        VInkBox box = Ink(100 + left, 50 + top, 100 + right, 50 + bottom);
         if (!box.Empty())
             box = {box.left - 100, box.top - 50, box.right - 100, box.bottom - 50};
         return box;
     }
-    bool HasColourInArea(const InkBox& box, std::uint32_t colour) const
+    bool HasColourInArea(const VInkBox& box, std::uint32_t colour) const
     {
         for (int y = box.top; y <= box.bottom; ++y)
             for (int x = box.left; x <= box.right; ++x)
@@ -91,15 +79,15 @@ struct Band : ElementTestCanvas
                     return true;
         return false;
     }
-    void Render(VElement& element) { element.Render(cr()); }
+    void Render(VElement& element) { element.Render(Context()); }
     // The text's extents in the elements' font at the base size.
     cairo_text_extents_t Measure(const std::wstring& text, cairo_font_face_t* face)
     {
-        cairo_save(cr());
-        SetFont(cr(), face, axes->GetBaseFontSize());
+        cairo_save(Context());
+        SetFont(Context(), face, axes->GetBaseFontSize());
         cairo_text_extents_t extents;
-        TextExtents(cr(), text, &extents);
-        cairo_restore(cr());
+        TextExtents(Context(), text, &extents);
+        cairo_restore(Context());
         return extents;
     }
 };
@@ -162,17 +150,17 @@ TEST(TrackBands, BandsWithoutVisiblePointsDrawNothingAndLeaveTheContextAsFound)
             continue;
         SCOPED_TRACE(maker.name);
         Band band;
-        cairo_set_line_width(band.cr(), 7);
-        maker.make(Objects({}), band.axes)->Draw(band.cr());
-        EXPECT_TRUE(band.AllInk().Empty());
-        EXPECT_DOUBLE_EQ(cairo_get_line_width(band.cr()), 7);
+        cairo_set_line_width(band.Context(), 7);
+        maker.make(Objects({}), band.axes)->Draw(band.Context());
+        EXPECT_TRUE(band.Ink().Empty());
+        EXPECT_DOUBLE_EQ(cairo_get_line_width(band.Context()), 7);
         cairo_matrix_t matrix;
-        cairo_get_matrix(band.cr(), &matrix);
+        cairo_get_matrix(band.Context(), &matrix);
         EXPECT_DOUBLE_EQ(matrix.x0, 0);
         EXPECT_DOUBLE_EQ(matrix.y0, 0);
         // No state was left saved: the next restore has nothing to restore.
-        cairo_restore(band.cr());
-        EXPECT_EQ(cairo_status(band.cr()), CAIRO_STATUS_INVALID_RESTORE);
+        cairo_restore(band.Context());
+        EXPECT_EQ(cairo_status(band.Context()), CAIRO_STATUS_INVALID_RESTORE);
     }
 }
 
@@ -252,8 +240,8 @@ TEST(TrackBands, StructureOutlinesKeepTheirShapeOnAReversedAxis)
             }
             EXPECT_TRUE(band.InkOnlyIn(0x0000FF));
             // Clipped to the area.
-            EXPECT_TRUE(band.InkIn(0, 0, 799, 49).Empty());
-            EXPECT_TRUE(band.InkIn(0, 151, 799, 399).Empty());
+            EXPECT_TRUE(band.Ink(0, 0, 799, 49).Empty());
+            EXPECT_TRUE(band.Ink(0, 151, 799, 399).Empty());
         }
 }
 
@@ -270,7 +258,7 @@ TEST(TrackBands, BridgeEndsRunAtFortyFiveDegreesToTheBandsEdges)
     }
     EXPECT_FALSE(band.InkAt(250 - 24, 2));
     // Two device units: the line width of 0.02 cm.
-    const InkBox line = band.InkInArea(400, 10, 400, 30);
+    const VInkBox line = band.InkInArea(400, 10, 400, 30);
     EXPECT_EQ(line.bottom - line.top + 1, 2);
 }
 
@@ -296,7 +284,7 @@ TEST(TrackBands, LongRailBracketFollowsTheSideCodeAndTheLabelIsCentredOnTheVisib
     // Labels in black, centred on the middle line; the last one on the section's visible part 550..600.
     const auto expectLabel = [&](int from, int to, const std::wstring& text)
     {
-        const InkBox box = band.InkInArea(from + 2, 30, to - 2, 70);
+        const VInkBox box = band.InkInArea(from + 2, 30, to - 2, 70);
         ASSERT_FALSE(box.Empty()) << WStringToUtf8(text);
         EXPECT_NEAR((box.left + box.right) / 2.0, (from + to) / 2.0, 3);
         EXPECT_NEAR((box.top + box.bottom) / 2.0, 50, 3);
@@ -373,9 +361,9 @@ TEST(TrackBands, SwitchAndJointBandsTakeTheirLineWidthAndClipSides)
         band.axes->SetZeroPositionY(10);
         VSwitchesElement switches(Objects({{250, 0, Flags(2)}}), band.axes, Blue, 0, 0.5, c.clipSides);
         band.Render(switches);
-        EXPECT_EQ(!band.InkIn(100 + 230, 0, 100 + 250, 49).Empty(), c.inkAboveArea);
+        EXPECT_EQ(!band.Ink(100 + 230, 0, 100 + 250, 49).Empty(), c.inkAboveArea);
         // 0.5 mm lines: 5 device units.
-        const InkBox stem = band.InkInArea(240, 5, 260, 5);
+        const VInkBox stem = band.InkInArea(240, 5, 260, 5);
         EXPECT_EQ(stem.right - stem.left + 1, 5);
     }
 
@@ -415,8 +403,8 @@ TEST(TrackBands, KmBandDrawsOnlyKilometrePostsWithTheirLabelsUnderThem)
         EXPECT_TRUE(band.InkOnlyIn(0x000000));
 
         // Labels start 0.1 cm below the post's extents of 1.5 cm (the band clips only left and right).
-        const InkBox left = band.InkInArea(40, 152, 160, 350);
-        const InkBox right = band.InkInArea(340, 152, 460, 350);
+        const VInkBox left = band.InkInArea(40, 152, 160, 350);
+        const VInkBox right = band.InkInArea(340, 152, 460, 350);
         EXPECT_EQ(!left.Empty(), labels);
         EXPECT_EQ(!right.Empty(), labels);
         if (labels)
@@ -442,7 +430,7 @@ TEST(TrackBands, PkBandLabelsKilometresAfterTheirStartAndPicketsBeforeTheirEnd)
     Band off;
     VPkElement silent(objects, off.axes, false);
     off.Render(silent);
-    EXPECT_TRUE(off.AllInk().Empty());
+    EXPECT_TRUE(off.Ink().Empty());
 
     Band band;
     VPkElement pk(objects, band.axes, true);
@@ -464,7 +452,7 @@ TEST(TrackBands, PkBandLabelsKilometresAfterTheirStartAndPicketsBeforeTheirEnd)
     for (const auto& e : expected)
     {
         SCOPED_TRACE(WStringToUtf8(e.text));
-        const InkBox box = band.InkInArea(e.from, 0, e.to, 99);
+        const VInkBox box = band.InkInArea(e.from, 0, e.to, 99);
         ASSERT_FALSE(box.Empty());
         const cairo_text_extents_t text = band.Measure(e.text, e.bold ? GetFontArialBold() : GetFontArial());
         if (e.bold)
@@ -501,7 +489,7 @@ TEST(TrackBands, PreviousKmShowsTheLastWholeKilometreStartingBeforeTheWindow)
         Band band(100, c.windowStart);
         VPreviousKmElement previous(band.axes, kilometres);
         band.Render(previous);
-        const InkBox box = band.AllInk();
+        const VInkBox box = band.Ink();
         if (c.shown.empty())
         {
             EXPECT_TRUE(box.Empty());
@@ -520,7 +508,7 @@ TEST(TrackBands, PreviousKmShowsTheLastWholeKilometreStartingBeforeTheWindow)
 TEST(TrackBands, PlanLinesAreDimensionedAndLabelledWhereTheLabelFits)
 {
     Band band;
-    cairo_set_source_rgb(band.cr(), 1, 0, 0);
+    cairo_set_source_rgb(band.Context(), 1, 0, 0);
     // 1 device unit per metre; the area shows 0 to 600 m.
     VLinesElement lines(
         Objects({{-900, 400, 0, L"OFF"}, {-200, 400, 0, L"AB"}, {300, 20, 0, L"WIDE LABEL"}, {700, 100, 0, L"OFF"}}),
@@ -532,7 +520,7 @@ TEST(TrackBands, PlanLinesAreDimensionedAndLabelledWhereTheLabelFits)
     EXPECT_TRUE(band.InkAt(200, 42));
     EXPECT_TRUE(band.InkAt(200, 58));
     EXPECT_FALSE(band.InkAt(100, 58));
-    const InkBox label = band.InkInArea(0, 0, 197, 40);
+    const VInkBox label = band.InkInArea(0, 0, 197, 40);
     ASSERT_FALSE(label.Empty());
     const cairo_text_extents_t text = band.Measure(L"AB", GetFontArial());
     EXPECT_NEAR((label.left + label.right + 1) / 2.0, 100, 2);
@@ -570,7 +558,7 @@ TEST(TrackBands, KilometreBandsOverThePassportsCoordinates)
         Band band(100, c.windowStart);
         VPreviousKmElement previous(band.axes, coordinates);
         band.Render(previous);
-        const InkBox box = band.AllInk();
+        const VInkBox box = band.Ink();
         EXPECT_EQ(box.Empty(), c.shown.empty());
         if (!box.Empty())
         {
@@ -581,7 +569,7 @@ TEST(TrackBands, KilometreBandsOverThePassportsCoordinates)
     Band band(100, 2300);
     VPkElement pk(coordinates, band.axes, false);
     band.Render(pk);
-    EXPECT_TRUE(band.AllInk().Empty());
+    EXPECT_TRUE(band.Ink().Empty());
 }
 
 TEST(TrackBands, SwitchBandOverThePassportsSwitches)

@@ -10,7 +10,7 @@
 #include "grlib/drawing/VEvent.h"
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VTrackElements.h"
-#include "grlib/elements/tests/ElementTestImage.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
 #include "grlib/providers/VMousePositionData.h"
 
@@ -31,18 +31,18 @@ protected:
     }
 
     // The pointer 3 units right of the area's middle stands over 2500.3 m.
-    std::unique_ptr<VTestImage> Render()
+    std::unique_ptr<VTestCanvas> Render()
     {
         auto mouse = std::make_shared<VMousePositionData>();
         VMouseEvent motion(EVENT_MOUSE_MOTION, 100 + 603, 40);
         mouse->ProcessEvent(motion);
         VTrackCoordElement element(axes, mouse, dataSet);
-        auto image = std::make_unique<VTestImage>(1400, 120);
+        auto image = std::make_unique<VTestCanvas>(1400, 120);
         element.Render(image->Context());
         return image;
     }
 
-    std::unique_ptr<VTestImage> Expected(const std::wstring& left, const std::wstring& right)
+    std::unique_ptr<VTestCanvas> Expected(const std::wstring& left, const std::wstring& right)
     {
         return DrawReference(1400, 120,
                              [&](cairo_t* context)
@@ -85,5 +85,5 @@ TEST_F(TrackCoordElement, ShowsTheOdometersLeftAndThePositionRightOfThePointer)
                                   L" : " + LongitudeText(dataSet->GetParameter(PRM_LONGITUDE).GetItem(2500));
     const auto image = Render();
     EXPECT_EQ(image->CountDifferences(*Expected(counters, position)), 0);
-    EXPECT_FALSE(image->Ink(100, 10, 700, 110).IsEmpty());
+    EXPECT_FALSE(image->Ink(100, 10, 699, 109).Empty());
 }

@@ -4,7 +4,7 @@
 
 #include "baselib/strlib/Strings.h"
 #include "grlib/elements/VObjectGlyph.h"
-#include "grlib/elements/tests/ElementTestCanvas.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 
 namespace
 {
@@ -17,15 +17,15 @@ void ExpectExtents(const VGlyphExtents& actual, const VGlyphExtents& expected)
 }
 
 // Ink inside the glyph's user space, the origin at (ox, oy) of the canvas.
-struct GlyphCanvas : ElementTestCanvas
+struct GlyphCanvas : VTestCanvas
 {
-    GlyphCanvas(int w, int h, int ox, int oy) : ElementTestCanvas(w, h, 0, 0, w, h), ox(ox), oy(oy)
+    GlyphCanvas(int w, int h, int ox, int oy) : VTestCanvas(w, h, 0, 0, w, h), ox(ox), oy(oy)
     {
-        cairo_translate(cr(), ox, oy);
-        cairo_set_source_rgb(cr(), 1, 0, 0);
-        cairo_set_line_width(cr(), 2);
+        cairo_translate(Context(), ox, oy);
+        cairo_set_source_rgb(Context(), 1, 0, 0);
+        cairo_set_line_width(Context(), 2);
     }
-    bool InkAt(int x, int y) const { return Ink(ox + x, oy + y); }
+    bool InkAt(int x, int y) const { return IsInk(ox + x, oy + y); }
     int ox;
     int oy;
 };
@@ -43,7 +43,7 @@ TEST(ObjectGlyph, KmPostHangsDownAndFillsTheHalfOfItsCircleOnTheSide)
     {
         SCOPED_TRACE(c.side);
         GlyphCanvas canvas(200, 300, 100, 20);
-        const VGlyphExtents extents = DrawKmPostGlyph(canvas.cr(), canvas.axes, c.side);
+        const VGlyphExtents extents = DrawKmPostGlyph(canvas.Context(), canvas.axes, c.side);
         // Post of 1.5 cm, circle of centre 1.25 cm and radius 0.25 cm below the anchor.
         ExpectExtents(extents, {-25, 0, 25, 150});
         EXPECT_TRUE(canvas.InkAt(c.filledX * 12, 125));
@@ -58,30 +58,30 @@ TEST(ObjectGlyph, KmPostHangsDownAndFillsTheHalfOfItsCircleOnTheSide)
 TEST(ObjectGlyph, FallbackFiguresAnswerTheirStrokeOrPathExtents)
 {
     GlyphCanvas up(100, 600, 50, 300);
-    ExpectExtents(DrawStemUp(up.cr(), up.axes), {-1, -230, 1, 0});
+    ExpectExtents(DrawStemUp(up.Context(), up.axes), {-1, -230, 1, 0});
     EXPECT_TRUE(up.InkAt(0, -200));
     EXPECT_FALSE(up.InkAt(0, 10));
 
     GlyphCanvas down(100, 600, 50, 300);
-    ExpectExtents(DrawStemDown(down.cr(), down.axes), {-1, 0, 1, 230});
+    ExpectExtents(DrawStemDown(down.Context(), down.axes), {-1, 0, 1, 230});
     EXPECT_TRUE(down.InkAt(0, 200));
     EXPECT_FALSE(down.InkAt(0, -10));
 
     GlyphCanvas empty(100, 100, 50, 50);
-    ExpectExtents(DrawEmpty(empty.cr(), empty.axes), {0, 0, 0, 0});
-    EXPECT_TRUE(empty.AllInk().Empty());
+    ExpectExtents(DrawEmpty(empty.Context(), empty.axes), {0, 0, 0, 0});
+    EXPECT_TRUE(empty.Ink().Empty());
 }
 
 TEST(ObjectGlyph, DefaultGlyphIsAStemUpInTheProfileAndNothingInTheSituation)
 {
     const VDefaultGlyph glyph;
     GlyphCanvas profile(100, 600, 50, 300);
-    ExpectExtents(glyph.DrawProfile(profile.cr(), profile.axes), {-1, -230, 1, 0});
+    ExpectExtents(glyph.DrawProfile(profile.Context(), profile.axes), {-1, -230, 1, 0});
     EXPECT_TRUE(profile.InkAt(0, -100));
 
     GlyphCanvas situation(100, 100, 50, 50);
-    glyph.DrawSituation(situation.cr(), situation.axes);
-    EXPECT_TRUE(situation.AllInk().Empty());
+    glyph.DrawSituation(situation.Context(), situation.axes);
+    EXPECT_TRUE(situation.Ink().Empty());
 
     EXPECT_TRUE(glyph.CanShift());
     EXPECT_TRUE(glyph.ShowName());
@@ -110,11 +110,11 @@ TEST(ObjectGlyph, ProfileLabelsStandUprightLeftAndRightOfTheOrigin)
     {
         SCOPED_TRACE(WStringToUtf8(c.label));
         GlyphCanvas canvas(400, 600, 200, 500);
-        DrawProfileLabels(canvas.cr(), canvas.axes, c.label, c.showName, c.showPicket);
+        DrawProfileLabels(canvas.Context(), canvas.axes, c.label, c.showName, c.showPicket);
 
         // Texts run upward from 0.1 cm above the origin; their length on the page is their advance.
         cairo_text_extents_t extents;
-        const auto check = [&](const InkBox& box, const std::wstring& text)
+        const auto check = [&](const VInkBox& box, const std::wstring& text)
         {
             if (text.empty())
             {
@@ -122,13 +122,13 @@ TEST(ObjectGlyph, ProfileLabelsStandUprightLeftAndRightOfTheOrigin)
                 return;
             }
             ASSERT_FALSE(box.Empty());
-            TextExtents(canvas.cr(), text, &extents);
+            TextExtents(canvas.Context(), text, &extents);
             EXPECT_NEAR(box.bottom - box.top + 1, extents.width, 3);
             EXPECT_NEAR(box.bottom, 500 - 10, 3);
             EXPECT_NEAR(box.right - box.left + 1, extents.height, 2);
         };
-        const InkBox left = canvas.InkIn(0, 0, 199, 599);
-        const InkBox right = canvas.InkIn(200, 0, 399, 599);
+        const VInkBox left = canvas.Ink(0, 0, 199, 599);
+        const VInkBox right = canvas.Ink(200, 0, 399, 599);
         check(left, c.left);
         check(right, c.right);
         if (!left.Empty())
@@ -142,7 +142,7 @@ TEST(ObjectGlyph, ProfileLabelsStandUprightLeftAndRightOfTheOrigin)
         EXPECT_TRUE(canvas.InkOnlyIn(0x000000));
         // The base font size of 0.25 cm.
         cairo_matrix_t font;
-        cairo_get_font_matrix(canvas.cr(), &font);
+        cairo_get_font_matrix(canvas.Context(), &font);
         EXPECT_DOUBLE_EQ(font.xx, 25);
     }
 }

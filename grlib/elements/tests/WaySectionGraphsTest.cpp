@@ -7,9 +7,8 @@
 #include "grlib/drawing/VEvent.h"
 #include "grlib/elements/VActiveWaySectionGraph.h"
 #include "grlib/elements/VWaySectionGraph.h"
-#include "grlib/elements/tests/GraphTestCanvas.h"
-
-using namespace graphtest;
+#include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 
 namespace
 {
@@ -43,7 +42,7 @@ TEST(WaySectionGraph, BandsAndTheirNamesInTheVisiblePart)
     {
         SCOPED_TRACE(c.name);
         VGraphTestCanvas canvas;
-        VWaySectionGraph(std::make_shared<VTestPointProvider>(std::vector{c.section}), canvas.axes, BLUE, GREEN, 0.25,
+        VWaySectionGraph(std::make_shared<VTestPoints>(std::vector{c.section}), canvas.axes, BLUE, GREEN, 0.25,
                          true, c.fallback)
             .Render(canvas.Context());
         const VInkBox band = canvas.AreaInk(GREEN);
@@ -70,7 +69,7 @@ TEST(ActiveWaySectionGraph, TheBorderUnderTheMouseMakesItsSectionCurrent)
 {
     VGraphTestCanvas canvas;
     const auto provider =
-        std::make_shared<VTestPointProvider>(std::vector<VTestPoint>{{20, 0, 0, L"1", 40}, {100, 0, 0, L"2", 50}});
+        std::make_shared<VTestPoints>(std::vector<VTestPoint>{{20, 0, 0, L"1", 40}, {100, 0, 0, L"2", 50}});
     VActiveWaySectionGraph graph(provider, canvas.axes, BLACK, 0x0000ff80, 0.2);
     // The sections are made at the first drawing.
     auto beforeDrawing = MotionAt(100, 50);
@@ -118,14 +117,14 @@ TEST(ActiveWaySectionGraph, BordersWithFlagsAndTheCurrentSectionTwiceAsWide)
 {
     VGraphTestCanvas canvas;
     const auto provider =
-        std::make_shared<VTestPointProvider>(std::vector<VTestPoint>{{20, 0, 0, L"", 40}, {100, 0, 0, L"", 50}});
+        std::make_shared<VTestPoints>(std::vector<VTestPoint>{{20, 0, 0, L"", 40}, {100, 0, 0, L"", 50}});
     // Lines 0.25 mm wide (1 unit), the current one 2.
     VActiveWaySectionGraph graph(provider, canvas.axes, BLUE, GREEN, 0.25);
     provider->SetCurrent(1);
     graph.Render(canvas.Context());
     const auto widthAt = [&](int x0, int x1)
     {
-        const VInkBox box = canvas.Ink(BLUE, static_cast<int>(VGraphTestCanvas::AREA_X) + x0, 90,
+        const VInkBox box = canvas.InkOf(BLUE, static_cast<int>(VGraphTestCanvas::AREA_X) + x0, 90,
                                        static_cast<int>(VGraphTestCanvas::AREA_X) + x1, 90);
         return box.right - box.left + 1;
     };
