@@ -21,15 +21,6 @@ protected:
         SetCurvePictureRenderer({});
         CurvesWriter::TearDown();
     }
-
-    // Curve rows of the kind's table with the condition on the curve row c.
-    std::int64_t Pictures(const std::string& curves, const std::string& elements, const std::string& condition,
-                          const std::wstring& name)
-    {
-        return Count("select count(*) from " + curves + " c join " + elements + " e on c." + elements +
-                         "_id = e.id join msr_trail r on e.msr_trail_id = r.id where r.filename = ? and " + condition,
-                     name);
-    }
 };
 
 TEST_F(CurvePictures, WithoutARendererTheCurveRowsHaveNoPicture)

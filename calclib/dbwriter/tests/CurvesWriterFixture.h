@@ -5,10 +5,9 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "calclib/options/VCalcOptions.h"
-#include "calclib/situation/VCurve.h"
-#include "calclib/situation/VCurveList.h"
 
 namespace
 {
@@ -34,28 +33,9 @@ protected:
         VDataSet data;
         EXPECT_TRUE(data.Open(file.GetFullName(), VFileOpenMode::Read)) << WStringToString(data.GetLastError());
         EXPECT_TRUE(data.Load(PRM_ABS_COORD));
-        for (const std::int32_t code : {std::int32_t{PRM_CURVE_MARKS}, std::int32_t{PRM_MODEL_CURVES}})
-        {
-            VCurveList& curves = data.GetCurveList(code);
-            for (const auto& passport : marked)
-            {
-                VCurve curve;
-                const double plan = passport.orientation * 50000.0 / passport.radius;
-                const double level = passport.orientation * passport.level;
-                const double at[] = {passport.start, passport.start + passport.transitionIn,
-                                     passport.End() - passport.transitionOut, passport.End()};
-                for (int i = 0; i < 4; ++i)
-                {
-                    const bool inside = i == 1 || i == 2;
-                    curve.AddPlanMark(ride.GetFrame(at[i]), inside ? plan : 0);
-                    curve.AddLevelMark(ride.GetFrame(at[i]), inside ? level : 0);
-                }
-                curve.SetModel(code == PRM_MODEL_CURVES);
-                curves.Append(curve);
-            }
-            curves.loaded = true;
-            data.MarkChanged(code);
-        }
+        testkit::MarkPassportCurves(data, ride, marked);
+        data.MarkChanged(PRM_CURVE_MARKS);
+        data.MarkChanged(PRM_MODEL_CURVES);
         if (!options.empty())
         {
             data.GetOptionsText().text = options;
@@ -63,6 +43,16 @@ protected:
         }
         EXPECT_TRUE(data.Save(L"")) << WStringToString(data.GetLastError());
         return file;
+    }
+
+    // The curve rows of a curve table whose element row belongs to the ride of the file name and that meet the
+    // condition on the curve row c.
+    std::int64_t Pictures(const std::string& curves, const std::string& elements, const std::string& condition,
+                          const std::wstring& name)
+    {
+        return Count("select count(*) from " + curves + " c join " + elements + " e on c." + elements +
+                         "_id = e.id join msr_trail r on e.msr_trail_id = r.id where r.filename = ? and " + condition,
+                     name);
     }
 
     // The ride with its a-priori data from the database, as the main-way writer prepares it.

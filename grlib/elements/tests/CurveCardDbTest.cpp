@@ -24,14 +24,6 @@ protected:
         VCalcOptions::Instance().SetDefaults();
         CurvesWriter::TearDown();
     }
-
-    std::int64_t Pictures(const std::string& curves, const std::string& elements, const std::string& condition,
-                          const std::wstring& name)
-    {
-        return Count("select count(*) from " + curves + " c join " + elements + " e on c." + elements +
-                         "_id = e.id join msr_trail r on e.msr_trail_id = r.id where r.filename = ? and " + condition,
-                     name);
-    }
 };
 
 TEST_F(CurveCardPictures, CurveRowsStoreTheCardInTheChosenFormat)

@@ -17,6 +17,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -109,27 +110,7 @@ protected:
         ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << WStringToString(dataSet->GetLastError());
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
         // The passport curves marked as curves and as model curves.
-        for (const std::int32_t code : {std::int32_t{PRM_CURVE_MARKS}, std::int32_t{PRM_MODEL_CURVES}})
-        {
-            VCurveList& curves = dataSet->GetCurveList(code);
-            for (const testkit::VSyntheticCurve& passport : ride.GetCurves())
-            {
-                VCurve curve;
-                const double plan = passport.orientation * 50000.0 / passport.radius;
-                const double level = passport.orientation * passport.level;
-                const double at[] = {passport.start, passport.start + passport.transitionIn,
-                                     passport.End() - passport.transitionOut, passport.End()};
-                for (int i = 0; i < 4; ++i)
-                {
-                    const bool inside = i == 1 || i == 2;
-                    curve.AddPlanMark(ride.GetFrame(at[i]), inside ? plan : 0);
-                    curve.AddLevelMark(ride.GetFrame(at[i]), inside ? level : 0);
-                }
-                curve.SetModel(code == PRM_MODEL_CURVES);
-                curves.Append(curve);
-            }
-            curves.loaded = true;
-        }
+        testkit::MarkPassportCurves(*dataSet, ride, ride.GetCurves());
     }
     void TearDown() override { VCalcOptions::Instance().SetDefaults(); }
 

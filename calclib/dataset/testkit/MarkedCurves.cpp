@@ -1,0 +1,38 @@
+#include "calclib/dataset/testkit/MarkedCurves.h"
+
+#include <cstdint>
+
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/situation/VCurve.h"
+#include "calclib/situation/VCurveList.h"
+
+namespace testkit
+{
+
+void MarkPassportCurves(VDataSet& data, const VSyntheticRide& ride, const std::vector<VSyntheticCurve>& curves)
+{
+    for (const std::int32_t code : {std::int32_t{PRM_CURVE_MARKS}, std::int32_t{PRM_MODEL_CURVES}})
+    {
+        VCurveList& list = data.GetCurveList(code);
+        for (const VSyntheticCurve& passport : curves)
+        {
+            VCurve curve;
+            const double plan = passport.orientation * 50000.0 / passport.radius;
+            const double level = passport.orientation * passport.level;
+            const double at[] = {passport.start, passport.start + passport.transitionIn,
+                                 passport.End() - passport.transitionOut, passport.End()};
+            for (int i = 0; i < 4; ++i)
+            {
+                const bool inside = i == 1 || i == 2;
+                curve.AddPlanMark(ride.GetFrame(at[i]), inside ? plan : 0);
+                curve.AddLevelMark(ride.GetFrame(at[i]), inside ? level : 0);
+            }
+            curve.SetModel(code == PRM_MODEL_CURVES);
+            list.Append(curve);
+        }
+        list.loaded = true;
+    }
+}
+
+} // namespace testkit

@@ -1,0 +1,19 @@
+#pragma once
+
+// Curve marks that follow the passport curves of a synthetic ride, for the tests that need marked curves.
+
+#include <vector>
+
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+
+class VDataSet;
+
+namespace testkit
+{
+
+// Each curve as a curve of both lists, the curve marking (CURVE_MARKS) and the model curves (MODEL_CURVES): plan
+// and level marks at the four corners of its passport shape (curvature 50000 / radius, the passport level, signed
+// by the orientation). Both lists count as loaded; ABS_COORD must be loaded.
+void MarkPassportCurves(VDataSet& data, const VSyntheticRide& ride, const std::vector<VSyntheticCurve>& curves);
+
+} // namespace testkit
