@@ -82,11 +82,13 @@ void VCheckPit::Detect(const VWave& wave, VWaveOversteps& result, bool marked) c
     const double length = WaveLength(wave);
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
     const double value = RoundOverstepValue(wave.Height());
-    const bool valid = wave.AllValid();
     for (VDegree degree = 4; degree >= 0; --degree)
     {
-        if (!valid || !VPitCondition(degree, speeds).Test(value, length))
+        if (!VPitCondition(degree, speeds).Test(value, length))
             continue;
+        // Only a wave of valid points is a pit; the points are looked at once its value would be one.
+        if (!wave.AllValid())
+            return;
         auto overstep =
             boost::make_shared<VPitOverstep>(wave, value, length, side, static_cast<std::size_t>(degree), situation);
         if (marked)

@@ -80,25 +80,35 @@ struct VRowsAtSpeeds
     VSpeed max;
     VSpeed freight;
     std::array<const VGeometryNormRow*, KEPT_DEGREES> rows{};
+    // The speeds last looked up, whose greatest and freight speeds are max and freight.
+    VSpeeds speeds;
 };
 
 // Partition on the greatest-speed bands, then the first row of the degree that holds the place's speeds.
 const VGeometryNormRow& FindGeometryRow(VDegree degree, const VSpeeds& speeds)
 {
     const VNormTable<VGeometryNormRow>& table = IsCP617InForce() ? Table617 : Table436;
-    const VSpeed max = BandedMaxSpeed(table, speeds);
-    const VSpeed freight = speeds.GetSpeed(FreightCategory);
     if (degree < 0 || degree >= KEPT_DEGREES)
     {
+        const VSpeed max = BandedMaxSpeed(table, speeds);
+        const VSpeed freight = speeds.GetSpeed(FreightCategory);
         for (auto row = FirstRowAtOrBelow(table.rows, max); row != table.rows.end(); ++row)
             if (row->degree == degree && RowHoldsSpeeds(*row, max, freight))
                 return *row;
         return EmptyNormRow<VGeometryNormRow>;
     }
     thread_local VRowsAtSpeeds last;
+    if (last.table == &table && last.speeds == speeds)
+    {
+        const VGeometryNormRow* row = last.rows[static_cast<std::size_t>(degree)];
+        return row != nullptr ? *row : EmptyNormRow<VGeometryNormRow>;
+    }
+    const VSpeed max = BandedMaxSpeed(table, speeds);
+    const VSpeed freight = speeds.GetSpeed(FreightCategory);
+    last.speeds = speeds;
     if (last.table != &table || last.max != max || last.freight != freight)
     {
-        last = VRowsAtSpeeds{&table, max, freight, {}};
+        last = VRowsAtSpeeds{&table, max, freight, {}, speeds};
         for (auto row = FirstRowAtOrBelow(table.rows, max); row != table.rows.end(); ++row)
         {
             if (row->degree < 0 || row->degree >= KEPT_DEGREES)

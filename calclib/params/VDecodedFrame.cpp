@@ -126,7 +126,17 @@ void CopyPprFrameState(VPprFrameSlots& destination, const VPprFrameSlots& source
     }
 }
 
-VDecodedFrame::VDecodedFrame()
+VDecodedFrame::VDecodedFrame() : VDecodedFrame(Initial())
+{
+}
+
+const VDecodedFrame& VDecodedFrame::Initial()
+{
+    static const VDecodedFrame initial{VInitialSlots{}};
+    return initial;
+}
+
+VDecodedFrame::VDecodedFrame(VInitialSlots)
 {
     InitSlots(geometry, GEOMETRY_SLOTS);
     InitSlots(gps, GPS_SLOTS);

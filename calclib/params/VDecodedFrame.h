@@ -35,6 +35,7 @@ struct VFrameOpMark
 
 struct VDecodedFrame
 {
+    // A copy of the one frame whose slots were given their codes and first values.
     VDecodedFrame();
 
     // The float slot of a coded channel in any single-precision group; null for a code that has none.
@@ -70,4 +71,12 @@ struct VDecodedFrame
     float gauge = 1520;
     std::int64_t marker64 = -1;
     std::int32_t marker32 = -1;
+
+private:
+    struct VInitialSlots
+    {
+    };
+    // Gives every slot its code and first value.
+    explicit VDecodedFrame(VInitialSlots);
+    static const VDecodedFrame& Initial();
 };

@@ -260,11 +260,8 @@ bool VZeroLine::Load(VBaseDataFile& file, std::int32_t code)
     return true;
 }
 
-VZeroLineSegment VZeroLine::FindSegment(double x) const
+std::size_t VZeroLine::HintedRight(double x, const point_t*& a, const point_t*& c) const
 {
-    const VZeroLineSegment none{points.size(), points.size()};
-    if (points.empty() || x < points.front().x || x > points.back().x)
-        return none;
     // The first point not left of x: the hinted one or the next when x lies in their segments.
     const std::size_t hinted = hint.right.load(std::memory_order_relaxed);
     if (hinted >= 1 && hinted < points.size())
@@ -276,15 +273,38 @@ VZeroLineSegment VZeroLine::FindSegment(double x) const
             if (left->x < x && x <= right->x)
             {
                 hint.right.store(k, std::memory_order_relaxed);
-                return VZeroLineSegment{k - 1, k};
+                a = &*left;
+                c = &*right;
+                return k;
             }
         }
     }
+    return 0;
+}
+
+VZeroLineSegment VZeroLine::FindSegment(double x) const
+{
+    const VZeroLineSegment none{points.size(), points.size()};
+    if (points.empty() || x < points.front().x || x > points.back().x)
+        return none;
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    if (const std::size_t k = HintedRight(x, a, c); k != 0)
+        return VZeroLineSegment{k - 1, k};
     const auto found =
         std::lower_bound(points.begin(), points.end(), x, [](const point_t& p, double value) { return p.x < value; });
     const std::size_t k = static_cast<std::size_t>(found - points.begin());
     hint.right.store(k, std::memory_order_relaxed);
     return k == 0 ? VZeroLineSegment{0, 0} : VZeroLineSegment{k - 1, k};
+}
+
+bool VZeroLine::ProperEndsAt(double x, const point_t*& a, const point_t*& c) const
+{
+    if (points.empty() || x < points.front().x || x > points.back().x)
+        return false;
+    if (HintedRight(x, a, c) != 0)
+        return !SamePoint(*a, *c);
+    return ProperEnds(FindSegment(x), a, c);
 }
 
 bool VZeroLine::HasEnds(const VZeroLineSegment& segment) const
@@ -313,7 +333,7 @@ double VZeroLine::GetValue(double x) const
 {
     const point_t* left = nullptr;
     const point_t* right = nullptr;
-    if (!ProperEnds(FindSegment(x), left, right))
+    if (!ProperEndsAt(x, left, right))
         return defaultValue;
     const point_t& a = *left;
     const point_t& c = *right;
@@ -327,7 +347,7 @@ VLineEquation VZeroLine::GetSegmentLine(double x) const
 {
     const point_t* a = nullptr;
     const point_t* c = nullptr;
-    if (!ProperEnds(FindSegment(x), a, c))
+    if (!ProperEndsAt(x, a, c))
         return HorizontalLine(defaultValue);
     return LineByTwoPoints(*a, *c);
 }
@@ -336,7 +356,7 @@ point_t VZeroLine::GetSegmentPeakPoint(double x) const
 {
     const point_t* a = nullptr;
     const point_t* c = nullptr;
-    if (!ProperEnds(FindSegment(x), a, c))
+    if (!ProperEndsAt(x, a, c))
         return {x, defaultValue};
     return std::fabs(c->y) > std::fabs(a->y) ? *c : *a;
 }
@@ -345,7 +365,7 @@ double VZeroLine::GetSegmentMaxAbs(double x) const
 {
     const point_t* a = nullptr;
     const point_t* c = nullptr;
-    if (!ProperEnds(FindSegment(x), a, c))
+    if (!ProperEndsAt(x, a, c))
         return defaultValue;
     return std::max(std::fabs(a->y), std::fabs(c->y));
 }
@@ -354,7 +374,7 @@ double VZeroLine::GetSegmentMinAbs(double x) const
 {
     const point_t* a = nullptr;
     const point_t* c = nullptr;
-    if (!ProperEnds(FindSegment(x), a, c))
+    if (!ProperEndsAt(x, a, c))
         return defaultValue;
     return std::min(std::fabs(a->y), std::fabs(c->y));
 }

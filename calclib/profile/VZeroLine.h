@@ -157,6 +157,10 @@ private:
     bool HasEnds(const VZeroLineSegment& segment) const;
     // IsProper, with the segment's two points when it is.
     bool ProperEnds(const VZeroLineSegment& segment, const point_t*& a, const point_t*& c) const;
+    // ProperEnds of the segment FindSegment gives for x.
+    bool ProperEndsAt(double x, const point_t*& a, const point_t*& c) const;
+    // The right end of the segment of x when the hint holds it, with the segment's two points; else 0.
+    std::size_t HintedRight(double x, const point_t*& a, const point_t*& c) const;
 
     std::int32_t kind = BUILT_KIND;
     VZeroLineRepository mainRepository;

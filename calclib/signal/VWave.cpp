@@ -95,7 +95,8 @@ std::pair<VWavePtr, VWavePtr> VWave::SplitEnds(double length) const
     const double d = second.coord - first.coord >= 0 ? length : -length;
     const VPoint& headEnd = PointDequeNearestPoint(points, first.coord + d);
     const VPoint& tailEnd = PointDequeNearestPoint(points, second.coord - d);
-    return {MakeWave(first, headEnd, points), MakeWave(tailEnd, second, points)};
+    const std::int32_t order = PointDequeCoordOrder(points);
+    return {MakeWave(first, headEnd, points, order), MakeWave(tailEnd, second, points, order)};
 }
 
 namespace

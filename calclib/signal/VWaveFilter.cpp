@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <compare>
 #include <iterator>
 
 #include "baselib/log/VLogStream.h"
@@ -13,18 +12,6 @@ namespace
 
 // Metres between the mid coordinates of the oldest and the newest wave that the history keeps.
 constexpr double HISTORY_LENGTH = 100.0;
-
-zel::interval<double> OpenRange(const VWave& wave)
-{
-    const zel::interval<double> range = wave.Range();
-    return zel::interval<double>(range.left, range.right, false, false);
-}
-
-// Open ranges: equal ranges and ranges that only touch do not overlap.
-bool Overlap(const VWave& a, const VWave& b)
-{
-    return CompareIntervals(OpenRange(a), OpenRange(b)) == std::partial_ordering::unordered;
-}
 
 // + for a rising or a zero-length wave.
 bool Rises(const VWave& wave)
@@ -56,12 +43,18 @@ void VWaveFilter::Put(const VWavePtr& wave)
         Emit(wave);
         return;
     }
-    const bool joins =
-        std::any_of(cluster.begin(), cluster.end(), [&wave](const VWavePtr& held) { return Overlap(*wave, *held); });
+    const zel::interval<double> range = wave->Range();
+    // Open ranges: equal ranges and ranges that only touch do not overlap.
+    const bool joins = std::any_of(cluster.begin(), cluster.end(),
+                                   [&range](const VHeld& held)
+                                   {
+                                       if (range.left == held.left && range.right == held.right)
+                                           return false;
+                                       return !(range.right <= held.left) && range.left < held.right;
+                                   });
     if (!joins)
         ProcessCluster();
-    cluster.push_back(wave);
-    const zel::interval<double> range = wave->Range();
+    cluster.push_back({wave, range.left, range.right});
     VArrival arrival{wave->MidCoord()};
     // A wave with an undefined end lies inside nothing and is kept out of the buckets.
     const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
@@ -185,6 +178,21 @@ void VWaveFilter::Forget(const VArrival& arrival)
         buckets.Erase(above - 1);
 }
 
+void VWaveFilter::VHistory::pop_front()
+{
+    ++head;
+    if (head == store.size())
+    {
+        store.clear();
+        head = 0;
+    }
+    else if (head >= 64 && 2 * head >= store.size())
+    {
+        store.erase(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
+}
+
 void VWaveFilter::Clear()
 {
     ProcessCluster();
@@ -207,10 +215,10 @@ bool VWaveFilter::HoldsOpposite(const VWave& wave) const
 
 void VWaveFilter::ProcessCluster()
 {
-    for (const VWavePtr& wave : cluster)
+    for (VHeld& held : cluster)
     {
-        if (!HoldsOpposite(*wave))
-            Emit(wave);
+        if (!HoldsOpposite(*held.wave))
+            Emit(std::move(held.wave));
     }
     cluster.clear();
     while (!history.empty() && std::fabs(history.back().mid - history.front().mid) > HISTORY_LENGTH)

@@ -5,9 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VWave.h"
@@ -36,7 +37,8 @@ private:
     // direction is as small: the front is the least larger end of the direction's live waves.
     struct VEnds
     {
-        std::vector<std::pair<double, std::uint64_t>> highs; // (larger end, arrival number)
+        // (larger end, arrival number); a few at a time, kept in place.
+        boost::container::small_vector<std::pair<double, std::uint64_t>, 4> highs;
         std::size_t head = 0;
 
         bool Empty() const { return head == highs.size(); }
@@ -74,6 +76,27 @@ private:
         double low = 0;
         std::uint64_t number = 0;
     };
+    // A wave of the cluster with its range.
+    struct VHeld
+    {
+        VWavePtr wave;
+        double left = 0;
+        double right = 0;
+    };
+    // The arrivals in order in one block, leaving from the front.
+    class VHistory
+    {
+    public:
+        bool empty() const { return head == store.size(); }
+        const VArrival& front() const { return store[head]; }
+        const VArrival& back() const { return store.back(); }
+        void push_back(const VArrival& arrival) { store.push_back(arrival); }
+        void pop_front();
+
+    private:
+        std::vector<VArrival> store;
+        std::size_t head = 0;
+    };
 
     // The index of the first bucket whose smaller end is above x, looked for from the hint on and left in it:
     // the waves of one extremum come and go one bucket after another.
@@ -83,11 +106,11 @@ private:
     bool HoldsOpposite(const VWave& wave) const;
 
     VWaveFilterMode mode;
-    std::deque<VWavePtr> cluster;
+    std::vector<VHeld> cluster;
     // The waves of the last 100 m (between mid coordinates), the cluster's included, in arrival order; the
     // significant ones also in buckets by their smaller end coordinate, ascending, so that the waves inside
     // another are found without a pass over the whole history.
-    std::deque<VArrival> history;
+    VHistory history;
     VBuckets buckets;
     std::uint64_t arrivals = 0;
     std::size_t putHint = 0;

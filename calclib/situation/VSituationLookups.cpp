@@ -312,7 +312,11 @@ double VSituation::StraightLevel(double x, const VZeroLine& line) const
     const double z = line.GetValue(x);
     const double norm = NormAgainstLevel(aprinfo.GetStraightLevelNorm(x), z);
     double r = norm;
-    if (StraightLevelNorm(x - 10, line) != StraightLevelNorm(x + 10, line))
+    // A zero norm stays zero against any level: two zero norms need no look at the line.
+    const std::int32_t before = aprinfo.GetStraightLevelNorm(x - 10);
+    const std::int32_t after = aprinfo.GetStraightLevelNorm(x + 10);
+    if ((before != 0 || after != 0) &&
+        NormAgainstLevel(before, line.GetValue(x - 10)) != NormAgainstLevel(after, line.GetValue(x + 10)))
     {
         // Smooths the step of a norm change over 10 m on each side: each neighbour with the norm at x adds it,
         // each with another norm takes it away. Where most neighbours differ (a norm section shorter than
