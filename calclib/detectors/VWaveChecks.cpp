@@ -82,20 +82,15 @@ void VCheckPit::Detect(const VWave& wave, VWaveOversteps& result, bool marked) c
     const double length = WaveLength(wave);
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
     const double value = RoundOverstepValue(wave.Height());
-    for (VDegree degree = 4; degree >= 0; --degree)
-    {
-        if (!VPitCondition(degree, speeds).Test(value, length))
-            continue;
-        // Only a wave of valid points is a pit; the points are looked at once its value would be one.
-        if (!wave.AllValid())
-            return;
-        auto overstep =
-            boost::make_shared<VPitOverstep>(wave, value, length, side, static_cast<std::size_t>(degree), situation);
-        if (marked)
-            overstep->AddComment(L"*");
-        result.push_back(overstep);
+    const VDegree degree = PitDegree(speeds, value, length);
+    // Only a wave of valid points is a pit; the points are looked at once its value would be one.
+    if (degree < 0 || !wave.AllValid())
         return;
-    }
+    auto overstep =
+        boost::make_shared<VPitOverstep>(wave, value, length, side, static_cast<std::size_t>(degree), situation);
+    if (marked)
+        overstep->AddComment(L"*");
+    result.push_back(overstep);
 }
 
 VCheckDistortion::VCheckDistortion(const VOverstepSituation& situation, const VDetectorSituation& lookups)
@@ -127,17 +122,14 @@ void VCheckDistortion::Detect(const VWave& wave, VWaveOversteps& result, bool ma
     if (!value)
         return;
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
-    for (VDegree degree = 4; degree >= 1; --degree)
-    {
-        if (!VDistortionCondition(degree, speeds).Test(*value, length))
-            continue;
-        auto overstep =
-            boost::make_shared<VDistortionOverstep>(wave, *value, length, static_cast<std::size_t>(degree), situation);
-        if (marked)
-            overstep->AddComment(L"*");
-        result.push_back(overstep);
+    const VDegree degree = DistortionDegree(speeds, *value, length);
+    if (degree < 0)
         return;
-    }
+    auto overstep =
+        boost::make_shared<VDistortionOverstep>(wave, *value, length, static_cast<std::size_t>(degree), situation);
+    if (marked)
+        overstep->AddComment(L"*");
+    result.push_back(overstep);
 }
 
 VCheckRich::VCheckRich(std::int32_t side, const VOverstepSituation& situation, const VDetectorSituation& lookups)

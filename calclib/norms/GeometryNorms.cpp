@@ -84,25 +84,13 @@ struct VRowsAtSpeeds
     VSpeeds speeds;
 };
 
-// Partition on the greatest-speed bands, then the first row of the degree that holds the place's speeds.
-const VGeometryNormRow& FindGeometryRow(VDegree degree, const VSpeeds& speeds)
+// The rows of degrees 0 to 4 at the speeds, kept for the speeds last looked up.
+const std::array<const VGeometryNormRow*, KEPT_DEGREES>& RowsAtSpeeds(const VNormTable<VGeometryNormRow>& table,
+                                                                       const VSpeeds& speeds)
 {
-    const VNormTable<VGeometryNormRow>& table = IsCP617InForce() ? Table617 : Table436;
-    if (degree < 0 || degree >= KEPT_DEGREES)
-    {
-        const VSpeed max = BandedMaxSpeed(table, speeds);
-        const VSpeed freight = speeds.GetSpeed(FreightCategory);
-        for (auto row = FirstRowAtOrBelow(table.rows, max); row != table.rows.end(); ++row)
-            if (row->degree == degree && RowHoldsSpeeds(*row, max, freight))
-                return *row;
-        return EmptyNormRow<VGeometryNormRow>;
-    }
     thread_local VRowsAtSpeeds last;
     if (last.table == &table && last.speeds == speeds)
-    {
-        const VGeometryNormRow* row = last.rows[static_cast<std::size_t>(degree)];
-        return row != nullptr ? *row : EmptyNormRow<VGeometryNormRow>;
-    }
+        return last.rows;
     const VSpeed max = BandedMaxSpeed(table, speeds);
     const VSpeed freight = speeds.GetSpeed(FreightCategory);
     last.speeds = speeds;
@@ -118,8 +106,43 @@ const VGeometryNormRow& FindGeometryRow(VDegree degree, const VSpeeds& speeds)
                 kept = &*row;
         }
     }
-    const VGeometryNormRow* row = last.rows[static_cast<std::size_t>(degree)];
+    return last.rows;
+}
+
+const VNormTable<VGeometryNormRow>& TableInForce()
+{
+    return IsCP617InForce() ? Table617 : Table436;
+}
+
+// Partition on the greatest-speed bands, then the first row of the degree that holds the place's speeds.
+const VGeometryNormRow& FindGeometryRow(VDegree degree, const VSpeeds& speeds)
+{
+    const VNormTable<VGeometryNormRow>& table = TableInForce();
+    if (degree < 0 || degree >= KEPT_DEGREES)
+    {
+        const VSpeed max = BandedMaxSpeed(table, speeds);
+        const VSpeed freight = speeds.GetSpeed(FreightCategory);
+        for (auto row = FirstRowAtOrBelow(table.rows, max); row != table.rows.end(); ++row)
+            if (row->degree == degree && RowHoldsSpeeds(*row, max, freight))
+                return *row;
+        return EmptyNormRow<VGeometryNormRow>;
+    }
+    const VGeometryNormRow* row = RowsAtSpeeds(table, speeds)[static_cast<std::size_t>(degree)];
     return row != nullptr ? *row : EmptyNormRow<VGeometryNormRow>;
+}
+
+// The highest degree from 4 down to lowest whose interval of the member holds the value; -1 when none.
+VDegree HighestDegreeHolding(VNormInterval VGeometryNormRow::*member, const VSpeeds& speeds, double value,
+                             VDegree lowest)
+{
+    const auto& rows = RowsAtSpeeds(TableInForce(), speeds);
+    for (VDegree degree = KEPT_DEGREES - 1; degree >= lowest; --degree)
+    {
+        const VGeometryNormRow* row = rows[static_cast<std::size_t>(degree)];
+        if (((row != nullptr ? *row : EmptyNormRow<VGeometryNormRow>).*member).contains(value))
+            return degree;
+    }
+    return -1;
 }
 
 } // namespace
@@ -141,4 +164,18 @@ const VNormInterval& FindDistortionNorm(VDegree degree, const VSpeeds& speeds, d
 const VNormInterval& FindLevelNorm(VDegree degree, const VSpeeds& speeds)
 {
     return FindGeometryRow(degree, speeds).level;
+}
+
+VDegree FindPitDegree(const VSpeeds& speeds, double length, double value)
+{
+    if (!(length >= 0 && length <= 6))
+        return -1;
+    return HighestDegreeHolding(&VGeometryNormRow::pit, speeds, value, 0);
+}
+
+VDegree FindDistortionDegree(const VSpeeds& speeds, double length, double value)
+{
+    if (!(length > 0 && length <= 20))
+        return -1;
+    return HighestDegreeHolding(&VGeometryNormRow::distortion, speeds, value, 1);
 }

@@ -25,3 +25,8 @@ extern const std::array<VGeometryNormRow, 30> GeometryNorms436;
 const VNormInterval& FindPitNorm(VDegree degree, const VSpeeds& speeds, double length);
 const VNormInterval& FindDistortionNorm(VDegree degree, const VSpeeds& speeds, double length);
 const VNormInterval& FindLevelNorm(VDegree degree, const VSpeeds& speeds);
+
+// The highest degree whose pit (4 down to 0) or distortion (4 down to 1) interval holds the value at the speeds and
+// length, as FindPitNorm and FindDistortionNorm give them degree by degree; -1 when none holds it.
+VDegree FindPitDegree(const VSpeeds& speeds, double length, double value);
+VDegree FindDistortionDegree(const VSpeeds& speeds, double length, double value);

@@ -35,6 +35,13 @@ bool VDistortionCondition::Test(double value, double length) const
         .contains(RoundOverstepValue(value));
 }
 
+VDegree DistortionDegree(const VSpeeds& speeds, double value, double length)
+{
+    if (!speeds.HasPassFreightSpeed())
+        return -1;
+    return FindDistortionDegree(speeds, std::max(1.0, RoundHalfUp(std::fabs(length))), RoundOverstepValue(value));
+}
+
 bool VDistortionConditionTestRun::Test(double value, double) const
 {
     return TestRunRulesHold(DISTORTION_TEST_RUN, speeds, testRunKind, value);

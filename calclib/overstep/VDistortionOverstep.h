@@ -27,6 +27,9 @@ private:
     VSpeeds speeds;
 };
 
+// The highest degree, 4 down to 1, whose VDistortionCondition holds the value and length; -1 when none does.
+VDegree DistortionDegree(const VSpeeds& speeds, double value, double length);
+
 // Whether a distortion keeps lowering a running-in restriction at the speeds; the length is not used.
 class VDistortionConditionTestRun : public VOverstepCondition
 {

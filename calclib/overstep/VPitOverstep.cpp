@@ -32,6 +32,13 @@ bool VPitCondition::Test(double value, double length) const
     return FindPitNorm(degree, speeds, std::max(1.0, RoundHalfUp(std::fabs(length)))).contains(rounded);
 }
 
+VDegree PitDegree(const VSpeeds& speeds, double value, double length)
+{
+    if (!speeds.HasPassFreightSpeed())
+        return -1;
+    return FindPitDegree(speeds, std::max(1.0, RoundHalfUp(std::fabs(length))), RoundOverstepValue(value));
+}
+
 bool VInsulatedJointPitCondition::Test(double value, double) const
 {
     if (!speeds.HasPassFreightSpeed())

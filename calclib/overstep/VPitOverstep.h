@@ -31,6 +31,9 @@ private:
     VSpeeds speeds;
 };
 
+// The highest degree, 4 down to 0, whose VPitCondition holds the value and length; -1 when none does.
+VDegree PitDegree(const VSpeeds& speeds, double value, double length);
+
 // The insulated-joint pit band of the degree (3 or 4); the length is not used.
 class VInsulatedJointPitCondition : public VOverstepCondition
 {
