@@ -39,7 +39,7 @@ VControlSectionDetector::VControlSectionDetector(const VOverstepSituation& situa
 
 void VControlSectionDetector::Put(const VKespParameterPtr& frame)
 {
-    const VSituation& track = VSituation::CheckInstance(VSituation::Instance());
+    const VSituation& track = VSituation::CheckedInstance();
     const double x = frame->absCoord;
     const bool inWidth = track.IsInAprinfoSection(CHECK_SECTION_WIDTH, x);
     for (std::size_t i = 0; i < LEVEL_CHANNEL; ++i)

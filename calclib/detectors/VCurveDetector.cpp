@@ -31,7 +31,7 @@ double MinutesToRadians(double minutes)
 
 const VSituation& Situation()
 {
-    return VSituation::CheckInstance(VSituation::Instance());
+    return VSituation::CheckedInstance();
 }
 
 double CurvatureOf(const VKespParameter& frame)

@@ -41,7 +41,7 @@ std::shared_ptr<VDataParallel<VKespParameterPtr, VBasicOverstepPtr>> MakeGroup(c
 
 VAggregatorFrameFacts ChainFrameFacts(const VKespParameter& frame)
 {
-    const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
+    const VSituation& situation = VSituation::CheckedInstance();
     VAggregatorFrameFacts facts;
     facts.absCoord = frame.absCoord;
     facts.speed = frame.speed;

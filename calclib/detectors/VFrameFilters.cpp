@@ -38,7 +38,7 @@ void VTrashFilter::Put(const VKespParameterPtr& frame)
 
 void VInvalidCoordFilter::Put(const VKespParameterPtr& frame)
 {
-    if (VSituation::CheckInstance(VSituation::Instance()).HasAprinfoAt(frame->absCoord))
+    if (VSituation::CheckedInstance().HasAprinfoAt(frame->absCoord))
         Emit(frame);
 }
 

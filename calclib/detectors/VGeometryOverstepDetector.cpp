@@ -11,7 +11,7 @@ namespace
 {
 VSituation& Situation()
 {
-    return VSituation::CheckInstance(VSituation::Instance());
+    return VSituation::CheckedInstance();
 }
 
 const wchar_t* OrientationText(std::int32_t orientation)

@@ -2,7 +2,7 @@
 
 #include "calclib/situation/VSituation.h"
 
-VSituationZeroLineBuilder::VSituationZeroLineBuilder() : situation(VSituation::CheckInstance(VSituation::Instance())) {}
+VSituationZeroLineBuilder::VSituationZeroLineBuilder() : situation(VSituation::CheckedInstance()) {}
 
 void VSituationZeroLineBuilder::BuildPlanZeroLine(const VFrameRun& run, std::int32_t side, bool passport)
 {

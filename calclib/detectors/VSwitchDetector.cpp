@@ -52,7 +52,7 @@ std::optional<SwitchPosition> VSwitchDetector::MeasurementOf(const VKespParamete
 void VSwitchDetector::Put(const VKespParameterPtr& frame)
 {
     if (const auto position = MeasurementOf(*frame))
-        VSituation::CheckInstance(VSituation::Instance()).AddSwitchPosition(*position);
+        VSituation::CheckedInstance().AddSwitchPosition(*position);
     window.push_back(frame);
     if (std::abs(window.back()->absCoord - window.front()->absCoord) > DELAY)
     {
@@ -74,7 +74,7 @@ void VJointDetector::Put(const VKespParameterPtr& frame)
     {
         const VConstValueChecker& gap = frame->Slot(code);
         if (gap.value >= 0 && !gap.corrupt)
-            VSituation::CheckInstance(VSituation::Instance()).DescribeJointPosition(frame->absCoord, side);
+            VSituation::CheckedInstance().DescribeJointPosition(frame->absCoord, side);
     }
     Emit(frame);
 }

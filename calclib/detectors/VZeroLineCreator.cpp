@@ -140,7 +140,7 @@ void VZeroLineCreator::CloseCurve(VFrameRun& run, std::int32_t side)
             window.begin(), window.end(), [](const auto& a, const auto& b) { return a->absCoord < b->absCoord; });
         held = zel::interval<double>((*lo)->absCoord, (*hi)->absCoord, true, true);
     }
-    const bool fast = VSituation::CheckInstance(VSituation::Instance()).IsHighSpeedRange(held);
+    const bool fast = VSituation::CheckedInstance().IsHighSpeedRange(held);
     const double limit = CurveAngleLimitMinutes(fast);
     const double minLength =
         VCalcOptions::CheckInitialized(VCalcOptions::Instance()).GetVar(L"MIN_CURVE_LENGTH").GetValue<double>();

@@ -399,7 +399,7 @@ VPoint WearPoint(const VExtractOptions& o, const VKespParameter& frame, std::int
     {
         std::int32_t sign = frame.curveSign;
         if (ppr && !Gate(o, USE_CURV))
-            sign = VSituation::CheckInstance(VSituation::Instance()).GetPlanSide(frame.absCoord);
+            sign = VSituation::CheckedInstance().GetPlanSide(frame.absCoord);
         if (sign == 1)
             rail = -1;
         else if (sign == -1)
@@ -606,20 +606,20 @@ VPoint ExtractLevelWeightPoint(const VSideExtractor& extractor, const VKespParam
 VPoint ExtractLevelZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
     VPoint point = VLevelExtractor{extractor.side}.Extract(frame);
-    point.value -= VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(point.coord);
+    point.value -= VSituation::CheckedInstance().GetZeroLineB(point.coord);
     return point;
 }
 
 VPoint ExtractLevelZeroLinePoint(const VSideExtractor&, const VKespParameter& frame)
 {
     const VExtractOptions& o = Options();
-    return FixedPoint(o, frame, VSituation::CheckInstance(VSituation::Instance()).GetZeroLineB(frame.absCoord), false);
+    return FixedPoint(o, frame, VSituation::CheckedInstance().GetZeroLineB(frame.absCoord), false);
 }
 
 VPoint ExtractPassportLevelPoint(const VSideExtractor&, const VKespParameter& frame)
 {
     const VExtractOptions& o = Options();
-    const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
+    const VSituation& situation = VSituation::CheckedInstance();
     return FixedPoint(o, frame, situation.GetZeroLineB(frame.absCoord) - situation.GetZeroLineA(frame.absCoord), false);
 }
 
@@ -692,7 +692,7 @@ VPoint ExtractMeanRichPoint(const VSideExtractor& extractor, const VKespParamete
 VPoint ExtractRichZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
     VPoint point = VRichExtractor{extractor.side}.Extract(frame);
-    point.value -= VSituation::CheckInstance(VSituation::Instance()).GetPlanZeroLine(point.coord);
+    point.value -= VSituation::CheckedInstance().GetPlanZeroLine(point.coord);
     return point;
 }
 
@@ -701,7 +701,7 @@ std::int32_t ExtractCurvPointDelayed(const VSideExtractor&, const VKespParameter
     const VExtractOptions& o = Options();
     if (Gate(o, USE_CURV))
         return frame.curveSign;
-    return VSituation::CheckInstance(VSituation::Instance()).GetPlanSide(frame.absCoord);
+    return VSituation::CheckedInstance().GetPlanSide(frame.absCoord);
 }
 
 VPoint ExtractSwitchPoint(const VSideExtractor&, const VKespParameter& frame)

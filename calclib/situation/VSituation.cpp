@@ -128,6 +128,13 @@ VSituation& VSituation::CheckInstance(VSituation& situation)
     return situation;
 }
 
+VSituation& VSituation::CheckedInstance()
+{
+    // The holder's situation stays at one place for the life of the process; installs assign into it.
+    static VSituation& instance = Instance();
+    return CheckInstance(instance);
+}
+
 bool VSituation::IsInitialised()
 {
     return Holder().initialised.load(std::memory_order_acquire);

@@ -67,6 +67,8 @@ public:
     // The process-wide situation once an installer set the initialised flag; otherwise the "not initialised"
     // error, so that reading the situation before a ride was installed is an error, not an empty answer.
     static VSituation& CheckInstance(VSituation& situation);
+    // CheckInstance of the process-wide situation, whose reference is got once: per-frame callers take no lock.
+    static VSituation& CheckedInstance();
     static bool IsInitialised();
     static void SetInitialised();
     // Builds the situation of the a-priori data and copy-assigns it into the process-wide instance, which is
