@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
+#include <vector>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -17,6 +19,23 @@ constexpr double HISTORY_LENGTH = 100.0;
 bool Rises(const VWave& wave)
 {
     return wave.Slope() >= 0;
+}
+
+// Drops the front element of a vector read from its head index: the vector is emptied when nothing is left and
+// moved down once the dropped front is both at least 64 elements long and at least half of it.
+template <class T> void DropFront(std::vector<T>& store, std::size_t& head)
+{
+    ++head;
+    if (head == store.size())
+    {
+        store.clear();
+        head = 0;
+    }
+    else if (head >= 64 && 2 * head >= store.size())
+    {
+        store.erase(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
 }
 
 } // namespace
@@ -154,17 +173,7 @@ void VWaveFilter::VBuckets::Erase(std::size_t i)
         return;
     }
     store[head] = VBucket{};
-    ++head;
-    if (head == store.size())
-    {
-        store.clear();
-        head = 0;
-    }
-    else if (head >= 64 && 2 * head >= store.size())
-    {
-        store.erase(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(head));
-        head = 0;
-    }
+    DropFront(store, head);
 }
 
 void VWaveFilter::Forget(const VArrival& arrival)
@@ -180,17 +189,7 @@ void VWaveFilter::Forget(const VArrival& arrival)
 
 void VWaveFilter::VHistory::pop_front()
 {
-    ++head;
-    if (head == store.size())
-    {
-        store.clear();
-        head = 0;
-    }
-    else if (head >= 64 && 2 * head >= store.size())
-    {
-        store.erase(store.begin(), store.begin() + static_cast<std::ptrdiff_t>(head));
-        head = 0;
-    }
+    DropFront(store, head);
 }
 
 void VWaveFilter::Clear()
