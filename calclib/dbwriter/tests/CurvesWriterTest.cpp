@@ -119,7 +119,7 @@ TEST_F(CurvesWriter, FailingCurveKeepsTheOldCurvesAndCancelKeepsTheCurvesBefore)
     db->StartTransaction(transaction);
     const std::int64_t trail = FindRideTrailId(db, transaction, file);
     ASSERT_GT(trail, 0);
-    VCountingProgress progress(1);
+    VRecordingProgress progress(1);
     EXPECT_EQ(WriteCurvesToDatabase(db, transaction, ride, trail, &progress, 0, 1), OperationCanceledMarker);
     VIBDataHandlerParameter found;
     db->ExecuteQuery(transaction,

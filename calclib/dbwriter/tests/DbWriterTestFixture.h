@@ -20,26 +20,46 @@
 
 #include <boost/make_shared.hpp>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
 using testkit::VSyntheticRide;
 
-class VCountingProgress : public VProgressInterface
+// A progress window that keeps the messages of its line 0 and the positions of its bar 0, and answers
+// "cancelled" from the question after the given number of questions on.
+class VRecordingProgress : public VProgressInterface
 {
 public:
-    explicit VCountingProgress(int cancelAfter) : cancelAfter(cancelAfter) {}
+    explicit VRecordingProgress(int cancelAfter = 1 << 30) : cancelAfter(cancelAfter) {}
     void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override {}
+    void SetPosition(unsigned bar, unsigned value) override
+    {
+        if (bar == 0)
+            positions.push_back(value);
+    }
     void Step(unsigned) override {}
-    void SetMessage(unsigned, const std::wstring&) override {}
+    void SetMessage(unsigned line, const std::wstring& text) override
+    {
+        if (line == 0)
+            messages.push_back(text);
+    }
     void SetTitle(const std::wstring&) override {}
     bool IsCancelled() override { return ++asked > cancelAfter; }
     void Update() override {}
+    bool Showed(const std::wstring& text) const
+    {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    }
+
+    std::vector<std::wstring> messages;
+    std::vector<unsigned> positions;
 
 private:
     int cancelAfter;
@@ -127,7 +147,8 @@ protected:
         return VFileName(StringToWString(path.string()));
     }
 
-    std::int64_t Count(const std::string& sql, const std::wstring& name)
+    // The rows of a query whose one parameter is the ride's file name.
+    VIBDataHandlerParameter QueryByName(const std::string& sql, const std::wstring& name)
     {
         VIBTransaction transaction;
         db->StartTransaction(transaction);
@@ -137,6 +158,11 @@ protected:
         VIBDataHandlerParameter result;
         db->QueryWithParams(transaction, sql.c_str(), {param}, result);
         db->Commit(transaction);
+        return result;
+    }
+    std::int64_t Count(const std::string& sql, const std::wstring& name)
+    {
+        const VIBDataHandlerParameter result = QueryByName(sql, name);
         return result.GetField(0, 0).IsNull() ? -1 : result.GetField(0, 0).GetInt();
     }
     std::int64_t RowsOf(const std::string& table, const std::wstring& name)

@@ -197,24 +197,6 @@ VOverstepAnalysis MakeEvaluation(double value, double length, std::size_t degree
     return VOverstepAnalysis(overstep);
 }
 
-class VPositionProgress : public VProgressInterface
-{
-public:
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned bar, unsigned value) override
-    {
-        if (bar == 0)
-            positions.push_back(value);
-    }
-    void Step(unsigned) override {}
-    void SetMessage(unsigned, const std::wstring&) override {}
-    void SetTitle(const std::wstring&) override {}
-    bool IsCancelled() override { return false; }
-    void Update() override {}
-
-    std::vector<unsigned> positions;
-};
-
 class ComplexJoints : public JointTables
 {
 protected:
@@ -335,7 +317,7 @@ TEST_F(ComplexJoints, ProgressMovesEverySeventeenthJoint)
     Enter("joints progress.c4f");
     for (std::int64_t j = 0; j < 40; ++j)
         joints.Add(VComplexJoint(MakeSide(100 + 10 * j, 5, 7000 + static_cast<std::uint32_t>(j)), VJointSide()));
-    VPositionProgress progress;
+    VRecordingProgress progress;
     EXPECT_EQ(Write(&progress), L"");
     EXPECT_EQ(Rows("msr_railgap"), 40);
     // The clearing sets the bar to 0; then each handled side of joints 0, 17 and 34.

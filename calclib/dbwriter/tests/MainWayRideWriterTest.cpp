@@ -86,13 +86,13 @@ TEST_F(DbWriter, CancelDuringAStepKeepsWhatWasCommittedBefore)
     const std::wstring name = file.GetName();
     bool written = true;
     // Cancelled at once: nothing is done.
-    VCountingProgress atOnce(0);
+    VRecordingProgress atOnce(0);
     EXPECT_EQ(WriteMainWayRideToDatabase(file, db, &atOnce, false, {4}, written), OperationCanceledMarker);
     EXPECT_FALSE(written);
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", name), 0);
 
     // Cancelled at the fourth mark: the registration of the first step stays, the marks step is undone.
-    VCountingProgress later(4);
+    VRecordingProgress later(4);
     EXPECT_EQ(WriteMainWayRideToDatabase(file, db, &later, false, {4}, written), OperationCanceledMarker);
     EXPECT_FALSE(written);
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = ?", name), 1);

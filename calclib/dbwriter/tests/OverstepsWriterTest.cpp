@@ -188,7 +188,7 @@ TEST_F(OverstepsWriter, CancelDuringTheOverstepsEndsTheWriter)
     data.instruction = 2;
     for (int i = 0; i < 5; ++i)
         data.oversteps.push_back({boost::make_shared<VTestOverstep>(2, 1500 + 10 * i, 0, 1520)});
-    VCountingProgress progress(2);
+    VRecordingProgress progress(2);
     VIBTransaction transaction;
     db->StartTransaction(transaction);
     EXPECT_EQ(WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, &progress, data),

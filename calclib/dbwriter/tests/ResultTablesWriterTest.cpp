@@ -119,24 +119,6 @@ protected:
 
 constexpr double NONE = -1e9;
 
-// The lines 0 that a writer shows.
-class VRecordingProgress : public VProgressInterface
-{
-public:
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override {}
-    void Step(unsigned) override {}
-    void SetMessage(unsigned line, const std::wstring& text) override
-    {
-        if (line == 0)
-            messages.push_back(text);
-    }
-    void SetTitle(const std::wstring&) override {}
-    bool IsCancelled() override { return false; }
-    void Update() override {}
-
-    std::vector<std::wstring> messages;
-};
 } // namespace
 
 TEST_F(ResultTables, RideIsEnteredWithWearPerPicketAndTheCountersOfSlopeChanges)
@@ -252,7 +234,7 @@ TEST_F(ResultTables, SlopeChangesOnAnExitAreLeftOutOfTheRowsAndTheCounter)
     EXPECT_EQ(Rows("msr_uklon", "name_len in (10, 25) and porog > 0 and val > 0"), rows);
 
     // A cancel after the clearing leaves the counters as the clearing set them.
-    VCountingProgress cancel(1);
+    VRecordingProgress cancel(1);
     EXPECT_EQ(Run(WriteSlopeChangesToDatabase, &cancel), OperationCanceledMarker);
     EXPECT_EQ(Column("uklon_count", name), 0);
 }
@@ -341,7 +323,7 @@ TEST_F(ResultTables, StatisticsLeaveOutKilometresWithoutComputedPoints)
     EXPECT_EQ(Column("stat_count", name), 1);
 
     // Cancelled at the second kilometre: its first kilometre is written, none of the pickets.
-    VCountingProgress cancel(1);
+    VRecordingProgress cancel(1);
     EXPECT_EQ(write(&cancel), OperationCanceledMarker);
     EXPECT_EQ(Rows("msr_sssp_km"), 1);
     EXPECT_EQ(Rows("msr_sssp_picket"), 0);
@@ -454,7 +436,7 @@ TEST_F(ResultTables, ProfileElementsTakeTheChangeOfGradientBetweenStraightsOnly)
     EXPECT_EQ(Rows("msr_profile_elem", "altitude_start is null and prog_version is not null"), 5);
 
     // A cancel stops at the element it comes at; the rows before it stay in the transaction.
-    VCountingProgress cancel(2);
+    VRecordingProgress cancel(2);
     EXPECT_EQ(InTransaction(
                   [&](VIBTransaction& transaction)
                   {

@@ -17,14 +17,7 @@ protected:
     // The first row of a query of three numbers about the ride of the name.
     std::vector<double> Numbers(const std::string& sql, const std::wstring& name)
     {
-        VIBTransaction transaction;
-        db->StartTransaction(transaction);
-        VIBField param;
-        const std::string bytes = WStringToCp1251(name);
-        param.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
-        VIBDataHandlerParameter result;
-        db->QueryWithParams(transaction, sql.c_str(), {param}, result);
-        db->Commit(transaction);
+        const VIBDataHandlerParameter result = QueryByName(sql, name);
         std::vector<double> numbers;
         if (result.GetRowCount() > 0)
             for (std::size_t c = 0; c < 3; ++c)

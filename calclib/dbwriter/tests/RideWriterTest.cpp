@@ -279,7 +279,7 @@ TEST_F(DbWriter, RunOverFilesCountsAndReportsEachFile)
 
     // A cancel before the first file: nothing is touched and nothing reported.
     const VProgressFactory cancelled = [](int, const wchar_t*, VProgressCancel)
-    { return std::make_unique<VCountingProgress>(0); };
+    { return std::make_unique<VRecordingProgress>(0); };
     written.clear();
     EXPECT_EQ(WriteRideToDatabase(db, {first, third}, false, true, {4}, written, cancelled), L"");
     EXPECT_TRUE(written.empty());

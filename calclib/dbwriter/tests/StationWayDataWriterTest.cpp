@@ -16,34 +16,6 @@
 
 namespace
 {
-// The lines 0 shown; a cancel answered from the call after the given number of questions.
-class VStationProgress : public VProgressInterface
-{
-public:
-    explicit VStationProgress(int cancelAfter = 1 << 30) : cancelAfter(cancelAfter) {}
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override {}
-    void Step(unsigned) override {}
-    void SetMessage(unsigned line, const std::wstring& text) override
-    {
-        if (line == 0)
-            messages.push_back(text);
-    }
-    void SetTitle(const std::wstring&) override {}
-    bool IsCancelled() override { return ++asked > cancelAfter; }
-    void Update() override {}
-    bool Showed(const std::wstring& text) const
-    {
-        return std::find(messages.begin(), messages.end(), text) != messages.end();
-    }
-
-    std::vector<std::wstring> messages;
-
-private:
-    int cancelAfter;
-    int asked = 0;
-};
-
 class StationWayData : public DbWriter
 {
 protected:
@@ -118,7 +90,7 @@ TEST_F(StationWayData, CurvesAreEnteredAndReplacedByTheNextWriting)
     EXPECT_EQ(WriteStationWayDataToDatabase(file, db, nullptr), L"Необходимо занести поездку в базу");
     ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
 
-    VStationProgress first;
+    VRecordingProgress first;
     ASSERT_EQ(WriteStationWayDataToDatabase(file, db, &first), L"");
     const std::int64_t elements = Elements(name);
     EXPECT_GE(elements, 1);
@@ -127,7 +99,7 @@ TEST_F(StationWayData, CurvesAreEnteredAndReplacedByTheNextWriting)
     EXPECT_TRUE(first.Showed(L"Получение априорной информации из базы"));
     EXPECT_TRUE(first.Showed(L"Подтверждение транзакции"));
 
-    VStationProgress second;
+    VRecordingProgress second;
     ASSERT_EQ(WriteStationWayDataToDatabase(file, db, &second), L"");
     EXPECT_TRUE(second.Showed(L"Удаление занесенных кривых"));
     EXPECT_EQ(Elements(name), elements);
@@ -137,7 +109,7 @@ TEST_F(StationWayData, CurvesAreEnteredAndReplacedByTheNextWriting)
     const std::int64_t before = Count("select max(e.id) from stw_plan_elem e join stw_trail t on "
                                       "e.stw_trail_id = t.id where t.filename = ?",
                                       name);
-    VStationProgress cancel(1);
+    VRecordingProgress cancel(1);
     EXPECT_EQ(WriteStationWayDataToDatabase(file, db, &cancel), OperationCanceledMarker);
     EXPECT_TRUE(cancel.Showed(L"Откат измерений"));
     EXPECT_EQ(Count("select max(e.id) from stw_plan_elem e join stw_trail t on e.stw_trail_id = t.id "
