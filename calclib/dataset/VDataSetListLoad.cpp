@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <memory>
 
+#include <boost/format.hpp>
+
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VDataBlock.h"
@@ -35,13 +37,19 @@ VSidewayList& VDataSet::GetSidewayList()
     return lists->sideways;
 }
 
+void ThrowBadListCode(std::int32_t code)
+{
+    throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(),
+                           CharsToWString(__FILE__), __LINE__);
+}
+
 VCurveList& VDataSet::GetCurveList(std::int32_t code)
 {
     if (code == PRM_CURVE_MARKS)
         return lists->curveMarks;
     if (code == PRM_MODEL_CURVES)
         return lists->modelCurves;
-    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VCurveList", L"");
+    ThrowBadListCode(code);
 }
 
 VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code)
@@ -50,8 +58,7 @@ VPlanElemList& VDataSet::GetPlanElemList(std::int32_t code)
         return lists->planElems;
     if (code == PRM_MODEL_PLAN_ELEM_LIST)
         return lists->modelPlanElems;
-    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VPlanElemList",
-                           L"");
+    ThrowBadListCode(code);
 }
 
 VLineMarkList& VDataSet::GetLineMarkList()
@@ -84,7 +91,7 @@ VIdealPlan& VDataSet::GetIdealPlan(std::int32_t code)
         return lists->idealPlan;
     if (code == PRM_MODEL_IDEAL_PLAN)
         return lists->modelIdealPlan;
-    throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не может быть возвращен как VIdealPlan", L"");
+    ThrowBadListCode(code);
 }
 
 VProfileOverstepList& VDataSet::GetProfileOverstepList(std::int32_t code)

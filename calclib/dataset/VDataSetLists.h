@@ -21,6 +21,9 @@
 #include "calclib/situation/VPlanElemList.h"
 #include "calclib/situation/VSidewayList.h"
 
+// "Некорректный код параметра" with "(code)": a list getter by code given a code that names none of its lists.
+[[noreturn]] void ThrowBadListCode(std::int32_t code);
+
 // The sleepers of a ride with the ballast around each (SLEEPER_LIST).
 struct VSleeperList
 {

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <boost/format.hpp>
-
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -17,12 +15,6 @@
 
 namespace
 {
-[[noreturn]] void ThrowBadCode(std::int32_t code)
-{
-    throw VSimpleException(L"Некорректный код параметра", (boost::wformat(L"(%d)") % code).str(),
-                           CharsToWString(__FILE__), __LINE__);
-}
-
 // 0 for CURVE_MARKS, 1 for MODEL_CURVES.
 int CurveKind(std::int32_t curveCode)
 {
@@ -30,7 +22,7 @@ int CurveKind(std::int32_t curveCode)
         return 0;
     if (curveCode == PRM_MODEL_CURVES)
         return 1;
-    ThrowBadCode(curveCode);
+    ThrowBadListCode(curveCode);
 }
 
 std::int32_t CurveCodeOfKind(int kind)
@@ -41,7 +33,7 @@ std::int32_t CurveCodeOfKind(int kind)
 std::int32_t CheckedKind(int kind)
 {
     if (kind != 0 && kind != 1)
-        ThrowBadCode(PRM_PLAN_ELEM_LIST + 4 * kind);
+        ThrowBadListCode(PRM_PLAN_ELEM_LIST + 4 * kind);
     return kind;
 }
 
@@ -220,7 +212,7 @@ VPlanElemList& VDataSet::GetListForCode(std::int32_t code)
         return lists->companionPlanElems;
     if (code == PRM_MODEL_PLAN_ELEM_LIST)
         return lists->companionModelPlanElems;
-    ThrowBadCode(code);
+    ThrowBadListCode(code);
 }
 
 VIdealPlan& VDataSet::GetCompanionIdealPlan(std::int32_t code)
@@ -229,7 +221,7 @@ VIdealPlan& VDataSet::GetCompanionIdealPlan(std::int32_t code)
         return lists->companionIdealPlan;
     if (code == PRM_MODEL_IDEAL_PLAN)
         return lists->companionModelIdealPlan;
-    ThrowBadCode(code);
+    ThrowBadListCode(code);
 }
 
 void VDataSet::RebuildCompanionPlanElems(int kind)

@@ -10,7 +10,6 @@
 
 #include <boost/format.hpp>
 
-#include "baselib/strlib/VException.h"
 #include "baselib/types/VRange.h"
 #include "baselib/types/VSpeeds.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -126,8 +125,6 @@ void VCurveCard::Draw(double width, double height)
     if (drawn)
         throw std::logic_error("The curve card is drawn once");
     drawn = true;
-    if (curveListCode != PRM_CURVE_MARKS && curveListCode != PRM_MODEL_CURVES)
-        throw VSIMPLE_EXCEPTION(L"Некорректный код параметра", (boost::wformat(L"(%d)") % curveListCode).str());
     SetResolution(96, 96);
     SetSize(width, height);
 

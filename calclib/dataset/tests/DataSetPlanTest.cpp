@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 #include <numbers>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VIdealPlan.h"
@@ -131,5 +136,29 @@ TEST_F(DataSetPlan, ModelIdealPlanNeedsTheModelCurves)
               0u)
         << dataSet.GetLastError();
     EXPECT_FALSE(dataSet.IsLoaded(PRM_MODEL_IDEAL_PLAN));
+}
+
+TEST(DataSetListGetters, AnotherCodeIsAnIncorrectParameterCode)
+{
+    VDataSet data;
+    const std::pair<std::function<void()>, std::wstring> getters[] = {
+        {[&] { data.GetCurveList(PRM_CURV); }, L"(30)"},
+        {[&] { data.GetPlanElemList(PRM_CURVE_MARKS); }, L"(22)"},
+        {[&] { data.GetIdealPlan(PRM_MODEL_CURVES); }, L"(23)"},
+        {[&] { data.GetListForCode(PRM_CURV); }, L"(30)"},
+    };
+    for (const auto& [get, details] : getters)
+    {
+        try
+        {
+            get();
+            ADD_FAILURE() << "no error for " << WStringToString(details);
+        }
+        catch (const VSimpleException& error)
+        {
+            EXPECT_EQ(error.what(), std::wstring(L"Некорректный код параметра"));
+            EXPECT_EQ(error.GetDetails(), details);
+        }
+    }
 }
 } // namespace
