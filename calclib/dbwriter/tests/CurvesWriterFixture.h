@@ -16,7 +16,7 @@ class CurvesWriter : public DbWriter
 protected:
     void SetUp() override
     {
-        DbWriter::SetUp();
+        ASSERT_NO_FATAL_FAILURE(DbWriter::SetUp());
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
     }

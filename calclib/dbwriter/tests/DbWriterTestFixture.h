@@ -128,10 +128,13 @@ protected:
         VDetectOptions::Instance().SetDefaults();
         VDetectOptions::SetInitialized();
     }
+    // Also after a set-up that failed before it connected or made the folder.
     void TearDown() override
     {
-        db->Disconnect();
-        std::filesystem::remove_all(folder);
+        if (db)
+            db->Disconnect();
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
     }
 
     // A ride on kilometres 1 to 10 of the passport's way, with the standard operator marks.

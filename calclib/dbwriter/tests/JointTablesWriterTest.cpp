@@ -202,7 +202,7 @@ class ComplexJoints : public JointTables
 protected:
     void SetUp() override
     {
-        JointTables::SetUp();
+        ASSERT_NO_FATAL_FAILURE(JointTables::SetUp());
         dpp.Create(10, 1, 0);
         dpp.GetItem(9) = 5;
         VCalcOptions::Instance().GetVar(L"JOINT_APR_COORD_PRORITY").SetValue(L"Да");

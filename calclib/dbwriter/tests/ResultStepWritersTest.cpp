@@ -18,7 +18,7 @@ class ResultSteps : public DbWriter
 protected:
     void SetUp() override
     {
-        DbWriter::SetUp();
+        ASSERT_NO_FATAL_FAILURE(DbWriter::SetUp());
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
     }

@@ -16,7 +16,7 @@ class StationRides : public DbWriter
 protected:
     void SetUp() override
     {
-        DbWriter::SetUp();
+        ASSERT_NO_FATAL_FAILURE(DbWriter::SetUp());
         // The passport's rows took the first ids by hand.
         for (const char* table : {"stw_trail", "stw_opmark", "stw_point_to_object"})
             Exec(std::string("alter table ") + table + " alter id restart with 1000");

@@ -21,7 +21,7 @@ class StationWayData : public DbWriter
 protected:
     void SetUp() override
     {
-        DbWriter::SetUp();
+        ASSERT_NO_FATAL_FAILURE(DbWriter::SetUp());
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
         // The passport's rows took the first ids by hand; each test starts above the rows of the tests before.

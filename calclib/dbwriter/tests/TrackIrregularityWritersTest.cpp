@@ -17,9 +17,7 @@ class TrackIrregularities : public DbWriter
 protected:
     void SetUp() override
     {
-        DbWriter::SetUp();
-        if (HasFatalFailure())
-            return;
+        ASSERT_NO_FATAL_FAILURE(DbWriter::SetUp());
         file = WriteRide("irregularities.c4f");
         ride = EnterRide(db, file);
         ASSERT_GT(ride.trailId, 0);

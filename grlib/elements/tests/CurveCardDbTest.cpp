@@ -15,7 +15,7 @@ class CurveCardPictures : public CurvesWriter
 protected:
     void SetUp() override
     {
-        CurvesWriter::SetUp();
+        ASSERT_NO_FATAL_FAILURE(CurvesWriter::SetUp());
         InstallCurveCardRenderer();
     }
     void TearDown() override
