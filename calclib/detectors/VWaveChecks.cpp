@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "baselib/settings/DeveloperSettings.h"
+#include "calclib/norms/GeometryNorms.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepText.h"
@@ -80,8 +81,11 @@ double VCheckPit::SplitLength(const VWave& wave) const
 void VCheckPit::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const
 {
     const double length = WaveLength(wave);
-    const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
     const double value = RoundOverstepValue(wave.Height());
+    // A value below every pit norm has no degree at any speeds.
+    if (!(value >= LeastPitNorm()))
+        return;
+    const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
     const VDegree degree = PitDegree(speeds, value, length);
     // Only a wave of valid points is a pit; the points are looked at once its value would be one.
     if (degree < 0 || !wave.AllValid())

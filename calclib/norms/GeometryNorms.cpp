@@ -72,6 +72,22 @@ constexpr VNormTable<VGeometryNormRow> Table436 = MakeNormTable(GeometryNorms436
 // The degrees whose rows are kept per speeds looked up.
 constexpr VDegree KEPT_DEGREES = 5;
 
+// The least lower end of the member's intervals over the rows of degrees lowest to KEPT_DEGREES - 1.
+constexpr double LeastLowerEnd(std::span<const VGeometryNormRow> rows, VNormInterval VGeometryNormRow::*member,
+                               VDegree lowest)
+{
+    double least = DBL_MAX;
+    for (const VGeometryNormRow& row : rows)
+        if (row.degree >= lowest && row.degree < KEPT_DEGREES)
+            least = std::min(least, (row.*member).left);
+    return least;
+}
+
+constexpr double LeastPit617 = LeastLowerEnd(Table617.rows, &VGeometryNormRow::pit, 0);
+constexpr double LeastPit436 = LeastLowerEnd(Table436.rows, &VGeometryNormRow::pit, 0);
+constexpr double LeastDistortion617 = LeastLowerEnd(Table617.rows, &VGeometryNormRow::distortion, 1);
+constexpr double LeastDistortion436 = LeastLowerEnd(Table436.rows, &VGeometryNormRow::distortion, 1);
+
 // The row of each degree for one table and pair of speeds: the checks of a wave ask for every degree in turn
 // at the same speeds, and a ride has few speeds.
 struct VRowsAtSpeeds
@@ -178,4 +194,14 @@ VDegree FindDistortionDegree(const VSpeeds& speeds, double length, double value)
     if (!(length > 0 && length <= 20))
         return -1;
     return HighestDegreeHolding(&VGeometryNormRow::distortion, speeds, value, 1);
+}
+
+double LeastPitNorm()
+{
+    return IsCP617InForce() ? LeastPit617 : LeastPit436;
+}
+
+double LeastDistortionNorm()
+{
+    return IsCP617InForce() ? LeastDistortion617 : LeastDistortion436;
 }

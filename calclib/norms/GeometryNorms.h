@@ -30,3 +30,8 @@ const VNormInterval& FindLevelNorm(VDegree degree, const VSpeeds& speeds);
 // length, as FindPitNorm and FindDistortionNorm give them degree by degree; -1 when none holds it.
 VDegree FindPitDegree(const VSpeeds& speeds, double length, double value);
 VDegree FindDistortionDegree(const VSpeeds& speeds, double length, double value);
+
+// The least lower end of the pit intervals (degrees 0 to 4) and of the distortion intervals (degrees 1 to 4) of
+// the table in force: FindPitDegree and FindDistortionDegree give -1 to any lower value at every speeds and length.
+double LeastPitNorm();
+double LeastDistortionNorm();

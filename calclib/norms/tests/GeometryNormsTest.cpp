@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -150,6 +151,43 @@ TEST(GeometryNorms, InstructionIsReadAtEveryLookup)
     }
     VScopedInstruction instruction(Instruction617);
     EXPECT_EQ(&Empty, &FindPitNorm(1, speeds, 1));
+}
+
+TEST(GeometryNorms, NoSpeedsGiveADegreeBelowTheLeastNorm)
+{
+    // Every greatest speed from 0 to past the highest band, with and without a freight speed.
+    std::vector<VSpeeds> speedSets{VSpeeds()};
+    for (std::int32_t max = 0; max <= 260; ++max)
+        for (std::int32_t freight : {-1, max / 2, std::min(max, 90)})
+            speedSets.push_back(Speeds(max, freight));
+    struct Case
+    {
+        const wchar_t* instruction;
+        double pit, distortion;
+    };
+    for (const Case& c : {Case{Instruction436, 8, 7}, Case{Instruction617, 10, 8}})
+    {
+        SCOPED_TRACE(c.instruction == Instruction436 ? "436" : "617");
+        VScopedInstruction instruction(c.instruction);
+        EXPECT_EQ(c.pit, LeastPitNorm());
+        EXPECT_EQ(c.distortion, LeastDistortionNorm());
+        bool pitReached = false, distortionReached = false;
+        for (const VSpeeds& speeds : speedSets)
+            for (double length : {1.0, 6.0, 20.0})
+            {
+                for (double below : {0.01, 0.5, 1.0, 7.0, 1e9})
+                {
+                    EXPECT_EQ(-1, FindPitDegree(speeds, length, LeastPitNorm() - below));
+                    EXPECT_EQ(-1, FindDistortionDegree(speeds, length, LeastDistortionNorm() - below));
+                }
+                pitReached |= FindPitDegree(speeds, length, LeastPitNorm() + 0.5) >= 0 ||
+                              FindPitDegree(speeds, length, LeastPitNorm()) >= 0;
+                distortionReached |= FindDistortionDegree(speeds, length, LeastDistortionNorm() + 0.5) >= 0 ||
+                                     FindDistortionDegree(speeds, length, LeastDistortionNorm()) >= 0;
+            }
+        EXPECT_TRUE(pitReached);
+        EXPECT_TRUE(distortionReached);
+    }
 }
 
 TEST(NarrowNorms, EveryRowIsFoundAndItsDegreesJoin)
