@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/norms/GeometryNorms.h"
@@ -33,6 +34,21 @@ std::optional<double> ValueOverZeroLine(const VWave& wave, std::size_t count, bo
     if (vertexNear)
         return std::min(RoundOverstepValue(wave.Height()), across);
     return across;
+}
+
+// The vertices of a zero line inside the range, and whether one lies inside the range widened by the margin at
+// both ends. With a margin of 0 or more the widened range holds the range, so the range is counted only when the
+// widened one holds a vertex.
+template <class Count>
+std::pair<std::size_t, bool> VerticesInAndNear(Count count, const zel::interval<double>& range, double margin)
+{
+    if (margin >= 0)
+    {
+        if (count(Widened(range, margin)) == 0)
+            return {0, false};
+        return {count(range), true};
+    }
+    return {count(range), count(Widened(range, margin)) > 0};
 }
 
 bool OptionIsYes(const wchar_t* key)
@@ -117,13 +133,13 @@ void VCheckDistortion::Detect(const VWave& wave, VWaveOversteps& result, bool ma
     if (!wave.AllValid())
         return;
     const double length = WaveLength(wave);
-    const zel::interval<double> range = wave.Range();
-    const std::size_t count = lookups.CountLevelZeroLinePoints(range);
-    const bool near = lookups.CountLevelZeroLinePoints(
-                          Widened(range, DISTORTION_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue())) > 0;
+    const auto [count, near] = VerticesInAndNear(
+        [this](const zel::interval<double>& range) { return lookups.CountLevelZeroLinePoints(range); }, wave.Range(),
+        DISTORTION_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue());
     const auto value = ValueOverZeroLine(wave, count, near, situation.GetZeroLineBPoint(wave.first.coord),
                                          situation.GetZeroLineBPoint(wave.second.coord));
-    if (!value)
+    // A value below every distortion norm has no degree at any speeds.
+    if (!value || !(*value >= LeastDistortionNorm()))
         return;
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
     const VDegree degree = DistortionDegree(speeds, *value, length);
@@ -167,10 +183,9 @@ void VCheckRich::Detect(const VWave& wave, VWaveOversteps& result, bool marked) 
     const double length = std::max(std::floor(2 * wave.Length()), 1.0);
     if (length > (IsInstruction436() ? 60 : 40))
         return;
-    const zel::interval<double> range = wave.Range();
-    const std::size_t count = lookups.CountPlanZeroLinePoints(range);
-    const bool near =
-        lookups.CountPlanZeroLinePoints(Widened(range, RICH_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue())) > 0;
+    const auto [count, near] = VerticesInAndNear(
+        [this](const zel::interval<double>& range) { return lookups.CountPlanZeroLinePoints(range); }, wave.Range(),
+        RICH_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue());
     const auto value = ValueOverZeroLine(wave, count, near, situation.GetPlanZeroLinePoint(wave.first.coord),
                                          situation.GetPlanZeroLinePoint(wave.second.coord));
     if (!value)

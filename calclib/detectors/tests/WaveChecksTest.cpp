@@ -213,6 +213,51 @@ TEST(CheckDistortion, ALongWaveIsSplitAndTwoLevelVerticesDropIt)
     EXPECT_EQ(whole[0]->GetDegree(), 3u);
 }
 
+TEST(CheckDistortion, LevelVerticesInsideAndNearTheWaveDecideItsValue)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedDetectorSituation situation;
+    // The level line falls 0.5 mm a metre: the 18 mm rise from 100 to 110 m is 23 mm across the line.
+    situation.levelZeroLinePiece = VLineEquation{0.5, 1, 0};
+    VCheckDistortion check(situation, situation);
+    struct Case
+    {
+        std::vector<double> vertices;
+        double value; // 0: no overstep
+    };
+    // The default margin of a vertex near the wave is 5 m.
+    const Case cases[] = {
+        {{}, 23},
+        {{94.9, 115.1}, 23},
+        // Near the wave only: the least of the amplitude and the rise across the line.
+        {{95}, 18},
+        {{115}, 18},
+        {{80, 112, 130}, 18},
+        // One vertex inside: the least over the pieces at its ends and across them.
+        {{100}, 23},
+        {{98, 105, 113}, 23},
+        {{110}, 23},
+        // Two inside: no value.
+        {{100, 110}, 0},
+        {{95, 103, 107, 115}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.vertices.size() << " vertices, value " << c.value);
+        situation.levelVertices = c.vertices;
+        const auto found = Check(check, MakeTestWave(100, 110, 18));
+        ASSERT_EQ(found.size(), c.value > 0 ? 1u : 0u);
+        if (c.value > 0)
+            EXPECT_EQ(found[0]->GetValue(), c.value);
+    }
+    // A value below every distortion norm gives nothing, whatever the speeds.
+    situation.levelVertices.clear();
+    situation.levelZeroLinePiece = HorizontalLine(0);
+    situation.speeds = VSpeeds(VSpeed(250), VSpeed(90));
+    EXPECT_EQ(Check(check, MakeTestWave(100, 110, 7)).size(), 1u);
+    EXPECT_TRUE(Check(check, MakeTestWave(100, 110, 6.4)).empty());
+}
+
 TEST(RichCorrector, TableAndPaletteFactors)
 {
     VRichCorrectionTable table;
