@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "baselib/settings/DeveloperSettings.h"
@@ -51,6 +52,24 @@ std::pair<std::size_t, bool> VerticesInAndNear(Count count, const zel::interval<
     return {count(range), count(Widened(range, margin)) > 0};
 }
 
+// The difference between the highest and the lowest value of the wave's ends and points, NaN values left out.
+double ValueSpread(const VWave& wave)
+{
+    // std::min and std::max keep their first argument against NaN.
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    const auto take = [&](double value)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    };
+    take(wave.first.value);
+    take(wave.second.value);
+    for (const VPoint& point : wave.points)
+        take(point.value);
+    return high - low;
+}
+
 bool OptionIsYes(const wchar_t* key)
 {
     return VDetectOptions::Instance().GetVar(key).ValueIs(L"Да");
@@ -92,6 +111,13 @@ double VCheckPit::LongestKept() const
 double VCheckPit::SplitLength(const VWave& wave) const
 {
     return WaveLength(wave) > 6 && IsInstruction436() && wave.IsCovered() ? 6 : 0;
+}
+
+bool VCheckPit::IsDropped(const VWave& wave) const
+{
+    // A wave longer than the pit norms holds a pit only in its head or tail, whose height is the difference of
+    // two of its values.
+    return WaveLength(wave) > 6 && !(RoundOverstepValue(ValueSpread(wave)) >= LeastPitNorm());
 }
 
 void VCheckPit::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const

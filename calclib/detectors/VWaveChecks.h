@@ -54,6 +54,7 @@ public:
 private:
     double LongestKept() const override;
     double SplitLength(const VWave& wave) const override;
+    bool IsDropped(const VWave& wave) const override;
 
     std::int32_t side;
 };

@@ -73,6 +73,48 @@ TEST(CheckPit, LongWavesAreSplitUnderTheNewInstructionAndDroppedUnderTheOld)
     }
 }
 
+TEST(CheckPit, ASplitWaveKeepsAPitOfItsHeadOrTailAtTheLeastNorm)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedDetectorSituation situation;
+    // The least pit norm, 8 mm, is that of 201-250 km/h.
+    situation.speeds = VSpeeds(VSpeed(250), VSpeed(90));
+    VCheckPit check(-1, situation, situation);
+    const double nan = std::nan("");
+    struct Case
+    {
+        double firstValue, secondValue;
+        // Values of the points at 105 to 107 m, all others 0.
+        double hump;
+        double value; // 0: no pit
+    };
+    const Case cases[] = {
+        {0, 8, 0, 8},     {0, 7.4, 0, 0},   {-8, 0, 0, 8}, {nan, 8, 0, 8},
+        {0, nan, 0, 0},   {0, 8, nan, 8},
+        // The head rises 9 mm to the point at 106 m though the whole wave rises 1 mm.
+        {0, 1, 9, 9},     {0, 1, 7.4, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.firstValue << " " << c.secondValue << " " << c.hump);
+        VWave wave = MakeTestWave(100, 108, 0);
+        wave.first.value = c.firstValue;
+        wave.second.value = c.secondValue;
+        VPointSequence points(wave.points.begin(), wave.points.end());
+        for (VPoint& point : points)
+            if (point.coord >= 105 && point.coord <= 107)
+                point.value = c.hump;
+        wave.points = points;
+        const auto found = Check(check, wave);
+        ASSERT_EQ(found.size(), c.value > 0 ? 1u : 0u);
+        if (c.value > 0)
+        {
+            EXPECT_EQ(found[0]->GetValue(), c.value);
+            EXPECT_EQ(found[0]->GetCommentText(), L"*");
+        }
+    }
+}
+
 TEST(CheckPit, AWaveWithAnInvalidPointYieldsNothing)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
