@@ -21,14 +21,20 @@ zel::interval<double> Widened(const zel::interval<double>& range, double by)
     return zel::interval<double>(range.left - by, range.right + by, true, true);
 }
 
-// The value of a wave over a zero line whose segments at the wave's ends are start and end, with count vertices
-// of the line inside the wave's range; no value when the wave spans two vertices or more.
-std::optional<double> ValueOverZeroLine(const VWave& wave, std::size_t count, bool vertexNear,
+// The rounded height of a wave across the zero line whose segments at the wave's ends are start and end: its
+// value over the line is at most this.
+double HeightAcross(const VWave& wave, const VLineEquation& start, const VLineEquation& end)
+{
+    return RoundOverstepValue(wave.HeightAboveLines(start, end));
+}
+
+// The value of a wave over that zero line, with count vertices of the line inside the wave's range and, when
+// vertexNear, one near it; no value when the wave spans two vertices or more.
+std::optional<double> ValueOverZeroLine(const VWave& wave, double across, std::size_t count, bool vertexNear,
                                         const VLineEquation& start, const VLineEquation& end)
 {
     if (count >= 2)
         return std::nullopt;
-    const double across = RoundOverstepValue(wave.HeightAboveLines(start, end));
     if (count == 1)
         return std::min({RoundOverstepValue(wave.HeightAboveLines(start, start)),
                          RoundOverstepValue(wave.HeightAboveLines(end, end)), across});
@@ -156,17 +162,21 @@ double VCheckDistortion::SplitLength(const VWave& wave) const
 
 void VCheckDistortion::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const
 {
-    if (!wave.AllValid())
+    // A value below every distortion norm has no degree at any speeds, and the height across the level line
+    // bounds the value before the line's vertices are counted.
+    const double least = LeastDistortionNorm();
+    const VLineEquation start = situation.GetZeroLineBPoint(wave.first.coord);
+    const VLineEquation end = situation.GetZeroLineBPoint(wave.second.coord);
+    const double across = HeightAcross(wave, start, end);
+    if (!(across >= least))
         return;
-    const double length = WaveLength(wave);
     const auto [count, near] = VerticesInAndNear(
         [this](const zel::interval<double>& range) { return lookups.CountLevelZeroLinePoints(range); }, wave.Range(),
         DISTORTION_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue());
-    const auto value = ValueOverZeroLine(wave, count, near, situation.GetZeroLineBPoint(wave.first.coord),
-                                         situation.GetZeroLineBPoint(wave.second.coord));
-    // A value below every distortion norm has no degree at any speeds.
-    if (!value || !(*value >= LeastDistortionNorm()))
+    const auto value = ValueOverZeroLine(wave, across, count, near, start, end);
+    if (!value || !(*value >= least) || !wave.AllValid())
         return;
+    const double length = WaveLength(wave);
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
     const VDegree degree = DistortionDegree(speeds, *value, length);
     if (degree < 0)
@@ -212,8 +222,9 @@ void VCheckRich::Detect(const VWave& wave, VWaveOversteps& result, bool marked) 
     const auto [count, near] = VerticesInAndNear(
         [this](const zel::interval<double>& range) { return lookups.CountPlanZeroLinePoints(range); }, wave.Range(),
         RICH_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue());
-    const auto value = ValueOverZeroLine(wave, count, near, situation.GetPlanZeroLinePoint(wave.first.coord),
-                                         situation.GetPlanZeroLinePoint(wave.second.coord));
+    const VLineEquation start = situation.GetPlanZeroLinePoint(wave.first.coord);
+    const VLineEquation end = situation.GetPlanZeroLinePoint(wave.second.coord);
+    const auto value = ValueOverZeroLine(wave, HeightAcross(wave, start, end), count, near, start, end);
     if (!value)
         return;
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());

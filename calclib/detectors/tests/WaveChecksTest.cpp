@@ -259,15 +259,16 @@ TEST(CheckDistortion, LevelVerticesInsideAndNearTheWaveDecideItsValue)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
     VFixedDetectorSituation situation;
-    // The level line falls 0.5 mm a metre: the 18 mm rise from 100 to 110 m is 23 mm across the line.
-    situation.levelZeroLinePiece = VLineEquation{0.5, 1, 0};
     VCheckDistortion check(situation, situation);
     struct Case
     {
         std::vector<double> vertices;
         double value; // 0: no overstep
+        double height = 18;
+        // How much the level line falls a metre.
+        double fall = 0.5;
     };
-    // The default margin of a vertex near the wave is 5 m.
+    // The 18 mm rise from 100 to 110 m is 23 mm across the falling line; a vertex is near within 5 m.
     const Case cases[] = {
         {{}, 23},
         {{94.9, 115.1}, 23},
@@ -282,12 +283,21 @@ TEST(CheckDistortion, LevelVerticesInsideAndNearTheWaveDecideItsValue)
         // Two inside: no value.
         {{100, 110}, 0},
         {{95, 103, 107, 115}, 0},
+        // A rise below every norm that the line makes 10 mm, degree 1 at 120 km/h.
+        {{}, 10, 5},
+        {{104}, 10, 5},
+        {{115}, 0, 5},
+        // A rise of 8 mm that a line rising as steeply leaves at 3 mm.
+        {{}, 0, 8, -0.5},
+        {{104}, 0, 8, -0.5},
+        {{115}, 0, 8, -0.5},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.vertices.size() << " vertices, value " << c.value);
         situation.levelVertices = c.vertices;
-        const auto found = Check(check, MakeTestWave(100, 110, 18));
+        situation.levelZeroLinePiece = VLineEquation{c.fall, 1, 0};
+        const auto found = Check(check, MakeTestWave(100, 110, c.height));
         ASSERT_EQ(found.size(), c.value > 0 ? 1u : 0u);
         if (c.value > 0)
             EXPECT_EQ(found[0]->GetValue(), c.value);
