@@ -219,9 +219,9 @@ void VCheckRich::Detect(const VWave& wave, VWaveOversteps& result, bool marked) 
     const double length = std::max(std::floor(2 * wave.Length()), 1.0);
     if (length > (IsInstruction436() ? 60 : 40))
         return;
-    const auto [count, near] = VerticesInAndNear(
-        [this](const zel::interval<double>& range) { return lookups.CountPlanZeroLinePoints(range); }, wave.Range(),
-        RICH_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue());
+    const auto [count, near] =
+        VerticesInAndNear([this](const zel::interval<double>& range) { return lookups.CountPlanZeroLinePoints(range); },
+                          wave.Range(), RICH_OVERSTEP_RANGE_EXPAND_VALUE::Instance().GetValue());
     const VLineEquation start = situation.GetPlanZeroLinePoint(wave.first.coord);
     const VLineEquation end = situation.GetPlanZeroLinePoint(wave.second.coord);
     const auto value = ValueOverZeroLine(wave, HeightAcross(wave, start, end), count, near, start, end);

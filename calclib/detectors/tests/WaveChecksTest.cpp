@@ -89,10 +89,15 @@ TEST(CheckPit, ASplitWaveKeepsAPitOfItsHeadOrTailAtTheLeastNorm)
         double value; // 0: no pit
     };
     const Case cases[] = {
-        {0, 8, 0, 8},     {0, 7.4, 0, 0},   {-8, 0, 0, 8}, {nan, 8, 0, 8},
-        {0, nan, 0, 0},   {0, 8, nan, 8},
+        {0, 8, 0, 8},
+        {0, 7.4, 0, 0},
+        {-8, 0, 0, 8},
+        {nan, 8, 0, 8},
+        {0, nan, 0, 0},
+        {0, 8, nan, 8},
         // The head rises 9 mm to the point at 106 m though the whole wave rises 1 mm.
-        {0, 1, 9, 9},     {0, 1, 7.4, 0},
+        {0, 1, 9, 9},
+        {0, 1, 7.4, 0},
     };
     for (const Case& c : cases)
     {
