@@ -32,28 +32,14 @@ template <typename Node, typename Extract>
 std::shared_ptr<VFrameDetectorNode> OnPoints(Extract extract, std::unique_ptr<Node> node)
 {
     using Input = std::decay_t<decltype(extract(std::declval<const VKespParameter&>()))>;
-    return std::make_shared<VFrameInputNode<Input>>(std::move(node), std::move(extract));
+    return std::make_shared<VFrameInputNode<Input, Extract>>(std::move(node), std::move(extract));
 }
 
-VPoint MeanLevel(const VKespParameter& frame)
-{
-    return ExtractLevelPoint(VSideExtractor{}, frame);
-}
-
-VPoint MeasuredLevel(const VKespParameter& frame)
-{
-    return VLevelExtractor{}.Extract(frame);
-}
-
-VPoint Gauge(const VKespParameter& frame)
-{
-    return VWidthExtractor{}.Extract(frame);
-}
-
-VPoint FramePoint(const VKespParameter& frame)
-{
-    return ExtractFramePointBase(frame);
-}
+// The extractions of the point inputs, as function objects so that each node's extraction is its own code.
+constexpr auto MeanLevel = [](const VKespParameter& frame) { return ExtractLevelPoint(VSideExtractor{}, frame); };
+constexpr auto MeasuredLevel = [](const VKespParameter& frame) { return VLevelExtractor{}.Extract(frame); };
+constexpr auto Gauge = [](const VKespParameter& frame) { return VWidthExtractor{}.Extract(frame); };
+constexpr auto FramePoint = [](const VKespParameter& frame) { return ExtractFramePointBase(frame); };
 
 std::invalid_argument NoDetector()
 {
@@ -153,16 +139,15 @@ std::shared_ptr<VFrameDetectorNode> VChainDetectorFactory::MakeExtraDetector(con
     const VGaugeSituation& gauge = lookups;
     const VDetectorSituation& checks = lookups;
     const std::int32_t side = row.side;
-    const auto gapSample = [side](const VKespParameter& f) {
-        return VRailGapSample{VZazorExtractor{side}.Extract(f), ExtractTemperaturePoint(VSideExtractor{side}, f)};
+    const auto gapSample = [side](const VKespParameter& f)
+    {
+        const auto [gap, temperature] = ExtractRailGapPoints(VSideExtractor{side}, f);
+        return VRailGapSample{gap, temperature};
     };
     const auto gaugeChannels = [](const VKespParameter& f)
     {
-        const VSideExtractor none{};
-        return VGaugeChannelPoints{VWidthExtractor{}.Extract(f),
-                                   {ExtractWidthStdPoint(none, f), ExtractWidthPprPoint(none, f),
-                                    ExtractWidthFrontPoint(none, f), ExtractWidthBackPoint(none, f)},
-                                   f.curveSign};
+        const auto [used, standard, ppr, front, back] = ExtractGaugeChannelPoints(f);
+        return VGaugeChannelPoints{used, {standard, ppr, front, back}, f.curveSign};
     };
     switch (row.detector)
     {
@@ -189,10 +174,8 @@ std::shared_ptr<VFrameDetectorNode> VChainDetectorFactory::MakeExtraDetector(con
         return OnPoints(
             [](const VKespParameter& f)
             {
-                const VSideExtractor none{};
-                return VAccelerationPoints{
-                    ExtractJaggyAccelerationVerticalPoint(none, f), ExtractJaggyProfilePoint(none, f),
-                    ExtractJaggyAccelerationHorizontalPoint(none, f), ExtractJaggyPlanPoint(none, f)};
+                const auto [vertical, profile, horizontal, plan] = ExtractJaggyPoints(f);
+                return VAccelerationPoints{vertical, profile, horizontal, plan};
             },
             std::make_unique<VAccelerationOverstepDetector>(situation));
     case VExtraDetector::WheelDiameter:

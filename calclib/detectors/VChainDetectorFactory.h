@@ -4,7 +4,6 @@
 // each fed with the point of the frame that its parameter family reads, on the lookups of the ride's track
 // situation. A node that takes points gets them through a frame node that extracts them.
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -12,15 +11,14 @@
 #include "calclib/detectors/VGeometryDetectorTable.h"
 #include "calclib/detectors/VRideDetectorSituation.h"
 
-// A frame node over a node of another input: each frame becomes that input by the extraction; the output,
-// the section end and the end of data are the inner node's.
-template <typename Input> class VFrameInputNode : public VFrameDetectorNode
+// A frame node over a node of another input: each frame becomes that input by the extraction, a callable the
+// node holds; the output, the section end and the end of data are the inner node's.
+template <typename Input, typename Extraction> class VFrameInputNode : public VFrameDetectorNode
 {
 public:
     using VInner = VDataProcessor<Input, VBasicOverstepPtr>;
-    using VExtraction = std::function<Input(const VKespParameter&)>;
 
-    VFrameInputNode(std::unique_ptr<VInner> inner, VExtraction extract)
+    VFrameInputNode(std::unique_ptr<VInner> inner, Extraction extract)
         : inner(std::move(inner)), extract(std::move(extract))
     {
     }
@@ -35,7 +33,7 @@ public:
 
 private:
     std::unique_ptr<VInner> inner;
-    VExtraction extract;
+    Extraction extract;
 };
 
 class VChainDetectorFactory : public VGeometryDetectorFactory, public VExtraDetectorFactory

@@ -8,6 +8,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionReading.h"
 #include "calclib/overstep/VCantingOverstep.h"
 #include "calclib/overstep/VOtvodWidthOverstep.h"
 
@@ -23,6 +24,20 @@ constexpr std::uint64_t ZERO_LEAST_COUNT = 1000;         // exclusive
 constexpr double ZERO_LIMIT = 2;                         // mm, exclusive
 constexpr std::uint64_t CORRELATION_LEAST_COUNT = 10000; // exclusive
 constexpr double CORRELATION_LIMIT = 0.9;
+
+// Whether each channel is switched on, read again whenever an option has changed.
+const std::array<bool, 4>& ChannelsOn()
+{
+    thread_local VOptionReading<std::array<bool, 4>> reading;
+    return reading.Get(
+        []
+        {
+            std::array<bool, 4> on{};
+            for (std::size_t i = 0; i < on.size(); ++i)
+                on[i] = VDetectOptions::Instance().GetVar(CHANNEL_OPTIONS[i]).ValueIs(L"Да");
+            return on;
+        });
+}
 
 void Warn(const VBasicOverstep& overstep)
 {
@@ -54,7 +69,7 @@ void VWidthZeroDetector::Put(const VGaugeChannelPoints& points)
 {
     if (points.curveSign == 0 && points.used.corrupt == 0)
         for (std::size_t i = 0; i < statistics.size(); ++i)
-            if (points.channels[i].corrupt == 0 && VDetectOptions::Instance().GetVar(CHANNEL_OPTIONS[i]).ValueIs(L"Да"))
+            if (points.channels[i].corrupt == 0 && ChannelsOn()[i])
                 statistics[i].Add(points.used.value - points.channels[i].value);
     lastCoord = LastWholeMetre(lastCoord, points.used.coord);
 }

@@ -9,8 +9,8 @@
 // FactsOf, and a concrete aggregator is told of its first frame and of the settled direction.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,10 +62,8 @@ public:
                 group.nodes->Flush();
         }
 
-        travel.push_back(facts.absCoord);
-        if (travel.size() > 2)
-            travel.pop_front();
-        const double direction = travel.size() == 2 ? travel.front() - travel.back() : 0.0;
+        const double direction = lastCoord ? *lastCoord - facts.absCoord : 0.0;
+        lastCoord = facts.absCoord;
         if (direction == 0)
             return;
         if (!output)
@@ -152,40 +150,38 @@ private:
     // The first frame never counts as a change; the division is compared only within one kilometre.
     bool SectionChanges(const VAggregatorFrameFacts& facts)
     {
-        if (PushChanges(kmPair, facts.kmIndex))
+        if (PushChanges(lastKm, facts.kmIndex))
             return true;
-        return PushChanges(divisionPair, facts.divisionIndex);
+        return PushChanges(lastDivision, facts.divisionIndex);
     }
-    static bool PushChanges(std::deque<std::uint64_t>& pair, std::uint64_t index)
+    // Whether the index differs from the one given before; the index becomes the one to compare with next.
+    static bool PushChanges(std::optional<std::uint64_t>& last, std::uint64_t index)
     {
-        pair.push_back(index);
-        if (pair.size() > 2)
-            pair.pop_front();
-        return pair.size() == 2 && pair.front() != pair.back();
+        const bool changed = last && *last != index;
+        last = index;
+        return changed;
     }
 
+    // What the group releases (all it holds when all is set) into the output, then the overstep group when the
+    // group feeds it.
     void Move(VFrameGroup& group, bool feedsOverstepGroup, bool all)
     {
-        std::vector<VDataIn<VBasicOverstepPtr>*> receivers{output.get()};
-        if (feedsOverstepGroup && overstepGroup)
-            receivers.push_back(overstepGroup.get());
-        VMultipleIn<VBasicOverstepPtr> both(std::move(receivers));
-        if (all)
-            while (!group.IsEmpty())
-            {
-                both.Put(group.Front());
-                group.Pop();
-            }
-        else
-            PumpTo(group, both);
+        VOverstepGroup* watcher = feedsOverstepGroup ? overstepGroup.get() : nullptr;
+        while (all ? !group.IsEmpty() : group.HasData())
+        {
+            output->Put(group.Front());
+            if (watcher)
+                watcher->Put(group.Front());
+            group.Pop();
+        }
     }
 
     std::wstring className;
     std::vector<VLink> frameGroups;
     std::shared_ptr<VOverstepGroup> overstepGroup;
-    std::deque<double> travel;
-    std::deque<std::uint64_t> kmPair;
-    std::deque<std::uint64_t> divisionPair;
+    std::optional<double> lastCoord;
+    std::optional<std::uint64_t> lastKm;
+    std::optional<std::uint64_t> lastDivision;
     std::unique_ptr<VOverstepArranger> output;
     bool started = false;
 };

@@ -266,6 +266,15 @@ VPoint ReadingPoint(const VExtractOptions& o, const VKespParameter& frame, VRead
     return FixedPoint(o, frame, reading.value, reading.corrupt);
 }
 
+// The point of a reading on common fields already taken from the frame.
+VPoint PointOn(const VPoint& base, VReading reading)
+{
+    VPoint point = base;
+    point.value = reading.value;
+    point.corrupt = reading.corrupt ? 1 : 0;
+    return point;
+}
+
 // A slot behind a gate; a closed gate gives the fall-back value, corrupt.
 VReading SlotReading(const VConstValueChecker& slot, bool gate, double fallback = 0)
 {
@@ -420,6 +429,33 @@ VPoint PprWearPoint(const VExtractOptions& o, const VKespParameter& frame, std::
     return WearPoint(o, frame, side, true, PRM_PPR_IZN_LEFT, USE_WEAR_LEFT_PPR, PRM_PPR_IZN_RIGHT, USE_WEAR_RIGHT_PPR);
 }
 
+VReading ZazorReading(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side)
+{
+    const std::uint64_t source = DetectVar(o, ZAZOR_SOURCE);
+    if (ValueIs(source, VALUE_STANDARD))
+        return SideReading(o, frame, side, PRM_ZAZOR_LEFT, USE_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, USE_ZAZOR_RIGHT, -1);
+    if (ValueIs(source, VALUE_PPR))
+        return SideReading(o, frame, side, PRM_PPR_ZAZOR_LEFT, USE_ZAZOR_LEFT_PPR, PRM_PPR_ZAZOR_RIGHT,
+                           USE_ZAZOR_RIGHT_PPR, -1);
+    if (ValueIs(source, VALUE_RADIOAVIONIKA))
+        return SideReading(o, frame, side, PRM_RA_ZAZOR_LEFT, USE_ZAZOR_LEFT_RA, PRM_RA_ZAZOR_RIGHT,
+                           USE_ZAZOR_RIGHT_RA, -1);
+    return {-1, true};
+}
+
+VReading TemperatureReading(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side)
+{
+    const std::uint64_t source = DetectVar(o, TEMPERATURE_SOURCE);
+    if (ValueIs(source, VALUE_STANDARD))
+        return SideReading(o, frame, side, PRM_TEMP_LEFT, USE_TEMP_LEFT, PRM_TEMP_RIGHT, USE_TEMP_RIGHT);
+    if (ValueIs(source, VALUE_PPR))
+        return SideReading(o, frame, side, PRM_PPR_TEMP_LEFT, USE_PPR_TEMP_LEFT, PRM_PPR_TEMP_RIGHT,
+                           USE_PPR_TEMP_RIGHT);
+    if (ValueIs(source, VALUE_RADIOAVIONIKA))
+        return SideReading(o, frame, side, PRM_RA_TEMP_LEFT, USE_RA_TEMP_LEFT, PRM_RA_TEMP_RIGHT, USE_RA_TEMP_RIGHT);
+    return {0, true};
+}
+
 VPoint ScaledCurvPoint(const VKespParameter& frame)
 {
     VPoint point = ExtractCurvPoint(VSideExtractor{}, frame);
@@ -487,16 +523,7 @@ VPoint VWearExtractor::Extract(const VKespParameter& frame) const
 VPoint VZazorExtractor::Extract(const VKespParameter& frame) const
 {
     const VExtractOptions& o = Options();
-    const std::uint64_t source = DetectVar(o, ZAZOR_SOURCE);
-    if (ValueIs(source, VALUE_STANDARD))
-        return SidePoint(o, frame, side, PRM_ZAZOR_LEFT, USE_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, USE_ZAZOR_RIGHT, -1);
-    if (ValueIs(source, VALUE_PPR))
-        return SidePoint(o, frame, side, PRM_PPR_ZAZOR_LEFT, USE_ZAZOR_LEFT_PPR, PRM_PPR_ZAZOR_RIGHT,
-                         USE_ZAZOR_RIGHT_PPR, -1);
-    if (ValueIs(source, VALUE_RADIOAVIONIKA))
-        return SidePoint(o, frame, side, PRM_RA_ZAZOR_LEFT, USE_ZAZOR_LEFT_RA, PRM_RA_ZAZOR_RIGHT, USE_ZAZOR_RIGHT_RA,
-                         -1);
-    return FixedPoint(o, frame, -1, true);
+    return ReadingPoint(o, frame, ZazorReading(o, frame, side));
 }
 
 VPoint ExtractWidthStdPoint(const VSideExtractor&, const VKespParameter& frame)
@@ -737,15 +764,7 @@ VPoint ExtractExtraGraphPoint(const VSideExtractor& extractor, const VKespParame
 VPoint ExtractTemperaturePoint(const VSideExtractor& extractor, const VKespParameter& frame)
 {
     const VExtractOptions& o = Options();
-    const std::uint64_t source = DetectVar(o, TEMPERATURE_SOURCE);
-    const std::int32_t side = extractor.side;
-    if (ValueIs(source, VALUE_STANDARD))
-        return SidePoint(o, frame, side, PRM_TEMP_LEFT, USE_TEMP_LEFT, PRM_TEMP_RIGHT, USE_TEMP_RIGHT);
-    if (ValueIs(source, VALUE_PPR))
-        return SidePoint(o, frame, side, PRM_PPR_TEMP_LEFT, USE_PPR_TEMP_LEFT, PRM_PPR_TEMP_RIGHT, USE_PPR_TEMP_RIGHT);
-    if (ValueIs(source, VALUE_RADIOAVIONIKA))
-        return SidePoint(o, frame, side, PRM_RA_TEMP_LEFT, USE_RA_TEMP_LEFT, PRM_RA_TEMP_RIGHT, USE_RA_TEMP_RIGHT);
-    return FixedPoint(o, frame, 0, true);
+    return ReadingPoint(o, frame, TemperatureReading(o, frame, extractor.side));
 }
 
 VPoint ExtractProfilePoint(const VSideExtractor&, const VKespParameter& frame)
@@ -786,4 +805,31 @@ VPoint ExtractGeometryCorruptPoint(const VSideExtractor&, const VKespParameter& 
                          WidthReading(o, frame).corrupt || RichReading(o, frame, -1).corrupt ||
                          RichReading(o, frame, 1).corrupt || LevelReading(o, frame).corrupt;
     return FixedPoint(o, frame, 0, corrupt);
+}
+
+std::array<VPoint, 5> ExtractGaugeChannelPoints(const VKespParameter& frame)
+{
+    const VExtractOptions& o = Options();
+    const VPoint base = BasePoint(o, frame);
+    const auto channel = [&](std::int32_t code, VOptionKey gate)
+    { return PointOn(base, SlotReading(frame.Slot(code), Gate(o, gate))); };
+    return {PointOn(base, WidthReading(o, frame)), channel(PRM_WIDTH, USE_WIDTH), channel(PRM_PPR_WIDTH, USE_WIDTH_PPR),
+            channel(PRM_WIDTH_FRONT, USE_WIDTH_FRONT), channel(PRM_WIDTH_BACK, USE_WIDTH_BACK)};
+}
+
+std::array<VPoint, 2> ExtractRailGapPoints(const VSideExtractor& extractor, const VKespParameter& frame)
+{
+    const VExtractOptions& o = Options();
+    const VPoint base = BasePoint(o, frame);
+    return {PointOn(base, ZazorReading(o, frame, extractor.side)),
+            PointOn(base, TemperatureReading(o, frame, extractor.side))};
+}
+
+std::array<VPoint, 4> ExtractJaggyPoints(const VKespParameter& frame)
+{
+    const VExtractOptions& o = Options();
+    const VPoint base = BasePoint(o, frame);
+    return {PointOn(base, {frame.jaggyAccelerationVertical.value, false}),
+            PointOn(base, {frame.jaggyProfile.value, false}),
+            PointOn(base, {frame.jaggyAccelerationHorizontal.value, false}), PointOn(base, {frame.jaggyPlan.value, false})};
 }

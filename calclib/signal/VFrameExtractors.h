@@ -9,6 +9,7 @@
 // Side: -1 the left rail, +1 the right rail, 0 neither or both. The option lookups throw when the detection
 // option set is not initialised; the lookups of the track situation throw when it is not.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -120,3 +121,12 @@ VPoint ExtractJaggyAccelerationVerticalPoint(const VSideExtractor& extractor, co
 VPoint ExtractJaggyAccelerationHorizontalPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 // Value 0; corrupt when a pit, the gauge, a rich or the level point is corrupt.
 VPoint ExtractGeometryCorruptPoint(const VSideExtractor& extractor, const VKespParameter& frame);
+
+// Several points of one frame on its common fields, taken once for all of them; each point is the one its own
+// extraction gives.
+// The gauge of VWidthExtractor, then the standard, PPR, front and back gauge channels.
+std::array<VPoint, 5> ExtractGaugeChannelPoints(const VKespParameter& frame);
+// The rail gap of VZazorExtractor and the rail temperature of the extractor's side.
+std::array<VPoint, 2> ExtractRailGapPoints(const VSideExtractor& extractor, const VKespParameter& frame);
+// The jaggy vertical acceleration, profile, horizontal acceleration and plan.
+std::array<VPoint, 4> ExtractJaggyPoints(const VKespParameter& frame);

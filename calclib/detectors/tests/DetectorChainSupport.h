@@ -4,8 +4,8 @@
 // drives them: every frame into each, what each releases taken after every frame, and at the end of data their
 // Clear, Flush and all they still hold.
 
+#include <array>
 #include <functional>
-#include <vector>
 
 #include "calclib/detectors/VChainDetectorFactory.h"
 #include "calclib/detectors/VGeometryOverstepDetector.h"
@@ -43,7 +43,7 @@ public:
     }
 
 private:
-    std::vector<VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>*> Aggregators()
+    std::array<VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>*, 3> Aggregators()
     {
         return {&geometry, &extra, &service};
     }

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "calclib/detectors/VGaugeChannelCheck.h"
 #include "calclib/detectors/tests/GaugeTestSupport.h"
+#include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VOtvodWidthOverstep.h"
 
 namespace
@@ -83,6 +85,38 @@ TEST(WidthZeroDetector, ChannelsOffTheUsedGaugeOnStraightTrack)
     EXPECT_NEAR(found[1]->GetValue(), 5, 1e-6);
     // The last frame at 299.75 m, rounded towards the frame before it.
     EXPECT_EQ(found[0]->GetStart(), 299);
+}
+
+// A channel switched off during the ride counts only the frames before; switched on again, it counts on.
+TEST(WidthZeroDetector, ChannelOptionsTakeEffectAtTheNextFrame)
+{
+    VFixedGaugeSituation situation;
+    const auto frames = Frames(2400, [](std::size_t i) { return Offsets(i, 3, 3, 3, 3); });
+    VOptionVar& back = VDetectOptions::Instance().GetVar(L"USE_WIDTH_BACK");
+    VOptionVar& front = VDetectOptions::Instance().GetVar(L"USE_WIDTH_FRONT");
+    const std::wstring backWas = back.GetValue();
+    const std::wstring frontWas = front.GetValue();
+    ASSERT_TRUE(back.SetValue(L"Да"));
+    ASSERT_TRUE(front.SetValue(L"Да"));
+    VWidthZeroDetector detector(situation);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+    {
+        if (i == 900)
+            ASSERT_TRUE(back.SetValue(L"Нет")); // the back channel keeps 900 frames
+        if (i == 1000)
+            ASSERT_TRUE(front.SetValue(L"Нет"));
+        if (i == 1900)
+            ASSERT_TRUE(front.SetValue(L"Да")); // the front channel keeps 1000 + 500 frames
+        detector.Put(frames[i]);
+    }
+    ASSERT_TRUE(back.SetValue(backWas));
+    ASSERT_TRUE(front.SetValue(frontWas));
+    const auto found = RunFrames(detector, {});
+    std::vector<int> kinds;
+    for (const VBasicOverstepPtr& overstep : found)
+        kinds.push_back(overstep->GetTypeCode());
+    EXPECT_EQ(kinds, (std::vector<int>{static_cast<int>(WIDTH_ZERO_TYPE), static_cast<int>(WIDTH_ZERO_PPR_TYPE),
+                                       static_cast<int>(WIDTH_ZERO_FRONT_TYPE)}));
 }
 
 // Each channel must follow the used gauge; a channel that does not move at all is dead.

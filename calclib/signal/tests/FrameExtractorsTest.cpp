@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VCalcOptions.h"
@@ -276,6 +280,81 @@ TEST_F(FrameExtractors, FrameTimeBySource)
     EXPECT_DOUBLE_EQ(ExtractFramePointBase(frame).time, now - 50);
     frame.systemTime = now - 200;
     EXPECT_DOUBLE_EQ(ExtractFramePointBase(frame).time, now - 100);
+}
+
+// Every field of two points alike.
+void ExpectSamePoint(const VPoint& actual, const VPoint& expected)
+{
+    const auto fields = [](const VPoint& p)
+    {
+        return std::tuple(p.coord, p.value, p.corrupt, p.sideway, p.dpp, p.ppr_kadr_code, p.ppr_file_code, p.latitude,
+                          p.longitude, p.altitude, p.time);
+    };
+    EXPECT_TRUE(fields(actual) == fields(expected))
+        << actual.value << " " << int(actual.corrupt) << " / " << expected.value << " " << int(expected.corrupt);
+}
+
+TEST_F(FrameExtractors, PointsOfOneFrameTakenTogetherEqualTheirOwnExtractions)
+{
+    Slot(PRM_WIDTH, 1521);
+    Slot(PRM_PPR_WIDTH, 1524, true);
+    Slot(PRM_WIDTH_FRONT, 1519);
+    Slot(PRM_WIDTH_BACK, 1526);
+    Slot(PRM_ZAZOR_LEFT, 7);
+    Slot(PRM_PPR_ZAZOR_RIGHT, 11);
+    Slot(PRM_RA_ZAZOR_LEFT, 13, true);
+    Slot(PRM_TEMP_RIGHT, 21);
+    Slot(PRM_PPR_TEMP_LEFT, 23);
+    Slot(PRM_RA_TEMP_RIGHT, 25);
+    Fill(frame.jaggyAccelerationVertical, 0.5f, true);
+    Fill(frame.jaggyProfile, 1.5f);
+    Fill(frame.jaggyAccelerationHorizontal, 2.5f);
+    Fill(frame.jaggyPlan, 3.5f);
+    frame.sideway = 1;
+    frame.gps[1].value = 55.75;
+    frame.pprCodes[1].value = 4;
+    frame.pprCodes[2].value = 9;
+    frame.carOrientation = -1;
+    frame.systemTime = 1500;
+    const std::vector<std::vector<std::pair<const wchar_t*, const wchar_t*>>> settings = {
+        {},
+        {{L"WIDTH_SOURCE", L"ППР"}, {L"ZAZOR_SOURCE", L"ППР"}, {L"TEMPERATURE_SOURCE", L"ППР"}},
+        {{L"WIDTH_SOURCE", L"авто"}, {L"ZAZOR_SOURCE", L"Радиоавионика"}, {L"TEMPERATURE_SOURCE", L"Радиоавионика"},
+         {L"DATE_TIME_SOURCE", L"системное время"}},
+        {{L"USE_WIDTH", L"Нет"}, {L"USE_WIDTH_BACK", L"Нет"}, {L"USE_ZAZOR_LEFT", L"Нет"},
+         {L"USE_TEMP_RIGHT", L"Нет"}},
+    };
+    // The last row also takes sources outside the choices: the smallest gauge, no gaps and no temperatures.
+    for (std::size_t row = 0; row <= settings.size(); ++row)
+    {
+        VDetectOptions::Instance().SetDefaults();
+        Set(L"DATE_TIME_SOURCE", L"время начала проезда");
+        for (const auto& [key, value] : settings[std::min(row, settings.size() - 1)])
+            Set(key, value);
+        if (row == settings.size())
+            for (const wchar_t* key : {L"WIDTH_SOURCE", L"ZAZOR_SOURCE", L"TEMPERATURE_SOURCE"})
+            {
+                VDetectOptions::Instance().GetVar(key).AddChoice(L"другой");
+                Set(key, L"другой");
+            }
+        const std::array<VPoint, 5> gauge = ExtractGaugeChannelPoints(frame);
+        ExpectSamePoint(gauge[0], VWidthExtractor{}.Extract(frame));
+        ExpectSamePoint(gauge[1], ExtractWidthStdPoint({}, frame));
+        ExpectSamePoint(gauge[2], ExtractWidthPprPoint({}, frame));
+        ExpectSamePoint(gauge[3], ExtractWidthFrontPoint({}, frame));
+        ExpectSamePoint(gauge[4], ExtractWidthBackPoint({}, frame));
+        for (std::int32_t side : {-1, 0, 1})
+        {
+            const std::array<VPoint, 2> gap = ExtractRailGapPoints({side}, frame);
+            ExpectSamePoint(gap[0], VZazorExtractor{side}.Extract(frame));
+            ExpectSamePoint(gap[1], ExtractTemperaturePoint({side}, frame));
+        }
+        const std::array<VPoint, 4> jaggy = ExtractJaggyPoints(frame);
+        ExpectSamePoint(jaggy[0], ExtractJaggyAccelerationVerticalPoint({}, frame));
+        ExpectSamePoint(jaggy[1], ExtractJaggyProfilePoint({}, frame));
+        ExpectSamePoint(jaggy[2], ExtractJaggyAccelerationHorizontalPoint({}, frame));
+        ExpectSamePoint(jaggy[3], ExtractJaggyPlanPoint({}, frame));
+    }
 }
 
 TEST(GpsDerivedTime, WrapsOverTheWeek)
