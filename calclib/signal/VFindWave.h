@@ -8,7 +8,7 @@
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VWave.h"
 
-class VFindWave : public VQueuedDataProcessor<VExtremumPtr, VWavePtr>
+class VFindWave final : public VQueuedDataProcessor<VExtremumPtr, VWavePtr>
 {
 public:
     // Bit 0 of the check flags: a proper wave must not be crossed by the extremums inside it.
