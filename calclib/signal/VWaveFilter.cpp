@@ -73,14 +73,14 @@ void VWaveFilter::Put(const VWavePtr& wave)
                                    });
     if (!joins)
         ProcessCluster();
-    cluster.push_back({wave, range.left, range.right});
+    cluster.push_back({wave, range.left, range.right, Rises(*wave)});
     VArrival arrival{wave->MidCoord()};
     // A wave with an undefined end lies inside nothing and is kept out of the buckets.
     const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
     if (ordered && (wave->Length() >= minLength || wave->Height() >= minHeight))
     {
         arrival.significant = true;
-        arrival.rises = Rises(*wave);
+        arrival.rises = cluster.back().rises;
         arrival.low = range.left;
         arrival.number = arrivals++;
         const std::size_t above = BucketAbove(range.left, putHint);
@@ -187,9 +187,19 @@ void VWaveFilter::Forget(const VArrival& arrival)
         buckets.Erase(above - 1);
 }
 
-void VWaveFilter::VHistory::pop_front()
+void VWaveFilter::VHistory::push_back(const VArrival& arrival)
 {
-    DropFront(store, head);
+    if (count == store.size())
+    {
+        // Twice the room, the arrivals moved to its start in order.
+        std::vector<VArrival> grown(std::max<std::size_t>(64, 2 * store.size()));
+        for (std::size_t i = 0; i < count; ++i)
+            grown[i] = store[(head + i) & (store.size() - 1)];
+        store = std::move(grown);
+        head = 0;
+    }
+    store[(head + count) & (store.size() - 1)] = arrival;
+    ++count;
 }
 
 void VWaveFilter::Clear()
@@ -197,26 +207,40 @@ void VWaveFilter::Clear()
     ProcessCluster();
 }
 
-bool VWaveFilter::HoldsOpposite(const VWave& wave) const
+bool VWaveFilter::HoldsOpposite(const VHeld& held, std::array<VInnerScan, 2>& scans)
 {
-    // Strictly inside: both ends of the inner wave lie strictly between those of the outer one.
-    const zel::interval<double> outer = wave.Range();
-    const std::size_t opposite = Rises(wave) ? 0 : 1;
-    for (const VBucket* bucket = buckets.begin() + BucketAbove(outer.left, testHint);
-         bucket != buckets.end() && bucket->low < outer.right; ++bucket)
+    // Strictly inside: both ends of the inner wave lie strictly between those of the outer one. A wave with an
+    // undefined end holds nothing.
+    if (std::isnan(held.left) || std::isnan(held.right))
+        return false;
+    VInnerScan& scan = scans[held.rises ? 0 : 1];
+    if (!(scan.right == held.right))
     {
-        const VEnds& ends = bucket->ends[opposite];
-        if (!ends.Empty() && ends.Least() < outer.right)
-            return true;
+        std::size_t below = BucketAbove(held.right, testHint);
+        if (below > 0 && buckets[below - 1].low == held.right)
+            --below;
+        scan = VInnerScan{held.right, below, false, 0};
     }
-    return false;
+    const std::size_t opposite = held.rises ? 0 : 1;
+    while (!scan.found && scan.next > 0 && buckets[scan.next - 1].low > held.left)
+    {
+        const VBucket& bucket = buckets[--scan.next];
+        const VEnds& ends = bucket.ends[opposite];
+        if (!ends.Empty() && ends.Least() < held.right)
+        {
+            scan.found = true;
+            scan.low = bucket.low;
+        }
+    }
+    return scan.found && scan.low > held.left;
 }
 
 void VWaveFilter::ProcessCluster()
 {
+    std::array<VInnerScan, 2> scans;
     for (VHeld& held : cluster)
     {
-        if (!HoldsOpposite(*held.wave))
+        if (!HoldsOpposite(held, scans))
             Emit(std::move(held.wave));
     }
     cluster.clear();

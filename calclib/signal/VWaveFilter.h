@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,7 @@ enum class VWaveFilterMode
     Enabled,
 };
 
-class VWaveFilter : public VQueuedDataProcessor<VWavePtr, VWavePtr>
+class VWaveFilter final : public VQueuedDataProcessor<VWavePtr, VWavePtr>
 {
 public:
     // A wave is significant when its length (m) or its height reaches the minimum.
@@ -76,26 +77,44 @@ private:
         double low = 0;
         std::uint64_t number = 0;
     };
-    // A wave of the cluster with its range.
+    // A wave of the cluster with its range and direction.
     struct VHeld
     {
         VWavePtr wave;
         double left = 0;
         double right = 0;
+        bool rises = false;
     };
-    // The arrivals in order in one block, leaving from the front.
+    // The buckets below one larger end, walked down from it while the cluster is processed: the cluster's waves
+    // mostly share their larger end, and a wave holds a wave of the direction inside it exactly when the highest
+    // bucket below that end with a wave of the direction ending before it lies above the wave's smaller end.
+    struct VInnerScan
+    {
+        double right = std::numeric_limits<double>::quiet_NaN();
+        // The buckets [0, next) are not looked at yet.
+        std::size_t next = 0;
+        bool found = false;
+        // The smaller end of the bucket found.
+        double low = 0;
+    };
+    // The arrivals in order in a ring, leaving from the front; its size is a power of two.
     class VHistory
     {
     public:
-        bool empty() const { return head == store.size(); }
+        bool empty() const { return count == 0; }
         const VArrival& front() const { return store[head]; }
-        const VArrival& back() const { return store.back(); }
-        void push_back(const VArrival& arrival) { store.push_back(arrival); }
-        void pop_front();
+        const VArrival& back() const { return store[(head + count - 1) & (store.size() - 1)]; }
+        void push_back(const VArrival& arrival);
+        void pop_front()
+        {
+            head = (head + 1) & (store.size() - 1);
+            --count;
+        }
 
     private:
         std::vector<VArrival> store;
         std::size_t head = 0;
+        std::size_t count = 0;
     };
 
     // The index of the first bucket whose smaller end is above x, looked for from the hint on and left in it:
@@ -103,7 +122,8 @@ private:
     std::size_t BucketAbove(double x, std::size_t& hint) const;
     void Forget(const VArrival& arrival);
     void ProcessCluster();
-    bool HoldsOpposite(const VWave& wave) const;
+    // scans: one for each direction of the inner waves, kept over the waves of one cluster.
+    bool HoldsOpposite(const VHeld& held, std::array<VInnerScan, 2>& scans);
 
     VWaveFilterMode mode;
     std::vector<VHeld> cluster;
@@ -115,7 +135,7 @@ private:
     std::uint64_t arrivals = 0;
     std::size_t putHint = 0;
     std::size_t forgetHint = 0;
-    mutable std::size_t testHint = 0;
+    std::size_t testHint = 0;
     double minHeight;
     double minLength;
 };
