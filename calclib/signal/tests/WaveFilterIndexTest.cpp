@@ -107,3 +107,38 @@ TEST(WaveFilterIndex, AgreesWithAPassOverTheHistory)
         EXPECT_EQ(out, expected) << direction;
     }
 }
+
+TEST(WaveFilterIndex, AgreesWithAPassOverTheHistoryOnTheFindersWaves)
+{
+    // As the wave finder makes them: each new extremum paired with itself and the earlier ones, newest first, so
+    // that the waves of one cluster share their later end. Coordinates now and then step back or are undefined.
+    std::mt19937 random(11);
+    for (const double direction : {1.0, -1.0})
+    {
+        std::vector<VWavePtr> input;
+        std::vector<VPoint> extremums;
+        double x = 0;
+        for (int i = 0; i < 600; ++i)
+        {
+            x += direction * (static_cast<double>(random() % 4) - 0.5);
+            VPoint point;
+            point.Init(random() % 50 == 0 ? std::nan("") : x, static_cast<double>(random() % 13));
+            extremums.push_back(point);
+            const std::size_t oldest = extremums.size() > 15 ? extremums.size() - 15 : 0;
+            for (std::size_t k = extremums.size(); k > oldest; --k)
+                input.push_back(MakeWave(extremums[k - 1], point, {}));
+        }
+        VWaveFilter filter(VWaveFilterMode::Enabled, 6, 6);
+        for (const VWavePtr& wave : input)
+            filter.Put(wave);
+        filter.Clear();
+        filter.Flush();
+        std::vector<VWavePtr> out;
+        for (; !filter.IsEmpty(); filter.Pop())
+            out.push_back(filter.Front());
+        const std::vector<VWavePtr> expected = Reference(input, 6, 6);
+        EXPECT_LT(out.size(), input.size());
+        EXPECT_GT(out.size(), input.size() / 20);
+        EXPECT_EQ(out, expected) << direction;
+    }
+}
