@@ -75,21 +75,22 @@ void VWaveFilter::Put(const VWavePtr& wave)
         ProcessCluster();
     cluster.push_back({wave, range.left, range.right, Rises(*wave)});
     VArrival arrival{wave->MidCoord()};
+    arrival.number = arrivals++;
     // A wave with an undefined end lies inside nothing and is kept out of the buckets.
     const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
     if (ordered && (wave->Length() >= minLength || wave->Height() >= minHeight))
     {
         arrival.significant = true;
-        arrival.rises = cluster.back().rises;
-        arrival.low = range.left;
-        arrival.number = arrivals++;
+        ++significantHeld;
         const std::size_t above = BucketAbove(range.left, putHint);
         VBucket* bucket = nullptr;
         if (above == 0 || buckets[above - 1].low != range.left)
             bucket = &buckets.Insert(above, range.left);
         else
             bucket = &buckets[above - 1];
-        bucket->ends[arrival.rises ? 1 : 0].Push(range.right, arrival.number);
+        VEnds& ends = bucket->ends[cluster.back().rises ? 1 : 0];
+        ends.Expire(firstHeld);
+        ends.Push(range.right, arrival.number);
     }
     history.push_back(arrival);
 }
@@ -106,11 +107,12 @@ void VWaveFilter::VEnds::Push(double high, std::uint64_t number)
     highs.emplace_back(high, number);
 }
 
-void VWaveFilter::VEnds::Drop(std::uint64_t number)
+void VWaveFilter::VEnds::Expire(std::uint64_t first)
 {
-    if (Empty() || highs[head].second != number)
+    if (Empty() || highs[head].second >= first)
         return;
-    ++head;
+    while (!Empty() && highs[head].second < first)
+        ++head;
     if (Empty())
     {
         highs.clear();
@@ -176,15 +178,22 @@ void VWaveFilter::VBuckets::Erase(std::size_t i)
     DropFront(store, head);
 }
 
-void VWaveFilter::Forget(const VArrival& arrival)
+bool VWaveFilter::Expired(VBucket& bucket) const
 {
-    const std::size_t above = BucketAbove(arrival.low, forgetHint);
-    if (above == 0 || buckets[above - 1].low != arrival.low)
-        return;
-    VBucket& bucket = buckets[above - 1];
-    bucket.ends[arrival.rises ? 1 : 0].Drop(arrival.number);
-    if (bucket.ends[0].Empty() && bucket.ends[1].Empty())
-        buckets.Erase(above - 1);
+    bucket.ends[0].Expire(firstHeld);
+    bucket.ends[1].Expire(firstHeld);
+    return bucket.ends[0].Empty() && bucket.ends[1].Empty();
+}
+
+void VWaveFilter::DropExpired()
+{
+    while (buckets.size() > 0 && Expired(buckets[0]))
+        buckets.Erase(0);
+    while (buckets.size() > 0 && Expired(buckets[buckets.size() - 1]))
+        buckets.Erase(buckets.size() - 1);
+    // Expired buckets between others stay until they outnumber the waves held.
+    if (buckets.size() > 2 * significantHeld + 64)
+        buckets.EraseIf([this](VBucket& bucket) { return Expired(bucket); });
 }
 
 void VWaveFilter::VHistory::push_back(const VArrival& arrival)
@@ -224,8 +233,9 @@ bool VWaveFilter::HoldsOpposite(const VHeld& held, std::array<VInnerScan, 2>& sc
     const std::size_t opposite = held.rises ? 0 : 1;
     while (!scan.found && scan.next > 0 && buckets[scan.next - 1].low > held.left)
     {
-        const VBucket& bucket = buckets[--scan.next];
-        const VEnds& ends = bucket.ends[opposite];
+        VBucket& bucket = buckets[--scan.next];
+        VEnds& ends = bucket.ends[opposite];
+        ends.Expire(firstHeld);
         if (!ends.Empty() && ends.Least() < held.right)
         {
             scan.found = true;
@@ -247,7 +257,9 @@ void VWaveFilter::ProcessCluster()
     while (!history.empty() && std::fabs(history.back().mid - history.front().mid) > HISTORY_LENGTH)
     {
         if (history.front().significant)
-            Forget(history.front());
+            --significantHeld;
         history.pop_front();
     }
+    firstHeld = history.empty() ? arrivals : history.front().number;
+    DropExpired();
 }

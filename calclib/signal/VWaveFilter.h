@@ -3,7 +3,9 @@
 // Gathers waves that overlap along the track into a cluster and, once a wave arrives that overlaps none of
 // it, passes on the cluster's waves except those that hold a significant wave of the opposite direction.
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -33,9 +35,10 @@ public:
     void Clear() override;
 
 private:
-    // The significant waves of the history that share one smaller end coordinate. For each direction (0
-    // falling, 1 rising) the larger ends in arrival order, each kept only while no later one of the same
-    // direction is as small: the front is the least larger end of the direction's live waves.
+    // The significant waves that share one smaller end coordinate. For each direction (0 falling, 1 rising)
+    // the larger ends in arrival order, each kept only while no later one of the same direction is as small.
+    // Waves that have left the history are dropped from the front when the ends are next used: after Expire
+    // the front is the least larger end of the direction's waves in the history.
     struct VEnds
     {
         // (larger end, arrival number); a few at a time, kept in place.
@@ -45,7 +48,8 @@ private:
         bool Empty() const { return head == highs.size(); }
         double Least() const { return highs[head].first; }
         void Push(double high, std::uint64_t number);
-        void Drop(std::uint64_t number);
+        // Drops the waves that arrived before the arrival number first.
+        void Expire(std::uint64_t first);
     };
     struct VBucket
     {
@@ -64,6 +68,11 @@ private:
         const VBucket* end() const { return store.data() + store.size(); }
         VBucket& Insert(std::size_t i, double low);
         void Erase(std::size_t i);
+        template <class Predicate> void EraseIf(Predicate predicate)
+        {
+            store.erase(std::remove_if(store.begin() + static_cast<std::ptrdiff_t>(head), store.end(), predicate),
+                        store.end());
+        }
 
     private:
         std::vector<VBucket> store;
@@ -73,8 +82,6 @@ private:
     {
         double mid = 0;
         bool significant = false;
-        bool rises = false;
-        double low = 0;
         std::uint64_t number = 0;
     };
     // A wave of the cluster with its range and direction.
@@ -120,7 +127,10 @@ private:
     // The index of the first bucket whose smaller end is above x, looked for from the hint on and left in it:
     // the waves of one extremum come and go one bucket after another.
     std::size_t BucketAbove(double x, std::size_t& hint) const;
-    void Forget(const VArrival& arrival);
+    // Whether none of the bucket's waves is in the history any more.
+    bool Expired(VBucket& bucket) const;
+    // Drops the expired buckets at both ends, and all of them once they outnumber the others.
+    void DropExpired();
     void ProcessCluster();
     // scans: one for each direction of the inner waves, kept over the waves of one cluster.
     bool HoldsOpposite(const VHeld& held, std::array<VInnerScan, 2>& scans);
@@ -133,8 +143,10 @@ private:
     VHistory history;
     VBuckets buckets;
     std::uint64_t arrivals = 0;
+    // The arrival number of the oldest wave of the history, and the significant waves the history holds.
+    std::uint64_t firstHeld = 0;
+    std::size_t significantHeld = 0;
     std::size_t putHint = 0;
-    std::size_t forgetHint = 0;
     std::size_t testHint = 0;
     double minHeight;
     double minLength;

@@ -142,3 +142,28 @@ TEST(WaveFilterIndex, AgreesWithAPassOverTheHistoryOnTheFindersWaves)
         EXPECT_EQ(out, expected) << direction;
     }
 }
+
+TEST(WaveFilterIndex, WavesThatLeftTheHistoryBetweenHeldOnesHideNothing)
+{
+    // Many short waves that leave the history while a long wave that arrived after them, with a smaller end
+    // below theirs, stays; the long wave still holds the longer opposite wave over it.
+    std::vector<VWavePtr> input;
+    for (int i = 0; i < 80; ++i)
+        input.push_back(Wave(110 + 0.1 * i, 0, 110.05 + 0.1 * i, 10));
+    input.push_back(Wave(100, 0, 200, 10));
+    for (int j = 0; j < 4; ++j)
+        input.push_back(Wave(230 + j, 0, 230.05 + j, 10));
+    const VWavePtr over = Wave(90, 10, 210, 0);
+    input.push_back(over);
+
+    VWaveFilter filter(VWaveFilterMode::Enabled, 5, 6);
+    for (const VWavePtr& wave : input)
+        filter.Put(wave);
+    filter.Clear();
+    filter.Flush();
+    std::vector<VWavePtr> out;
+    for (; !filter.IsEmpty(); filter.Pop())
+        out.push_back(filter.Front());
+    EXPECT_EQ(out, Reference(input, 5, 6));
+    EXPECT_EQ(std::count(out.begin(), out.end(), over), 0);
+}
