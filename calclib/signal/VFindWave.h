@@ -3,7 +3,7 @@
 // Pairs each new extremum with the recent ones into waves.
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VWave.h"
@@ -25,7 +25,8 @@ public:
 private:
     void FormWaves();
 
-    std::deque<VExtremumPtr> window;
+    // Oldest first; a few dozen at most, so leaving from the front moves the rest.
+    std::vector<VExtremumPtr> window;
     double maxLength;
     double minHeight;
     std::int32_t checkFlags;
