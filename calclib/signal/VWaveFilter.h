@@ -41,8 +41,8 @@ private:
     // the front is the least larger end of the direction's waves in the history.
     struct VEnds
     {
-        // (larger end, arrival number); a few at a time, kept in place.
-        boost::container::small_vector<std::pair<double, std::uint64_t>, 4> highs;
+        // (larger end, arrival number), with room in place for as many as a bucket usually holds at once.
+        boost::container::small_vector<std::pair<double, std::uint64_t>, 16> highs;
         std::size_t head = 0;
 
         bool Empty() const { return head == highs.size(); }
