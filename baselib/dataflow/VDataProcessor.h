@@ -308,6 +308,20 @@ requires std::derived_from<Receiver, VDataIn<T>> Receiver& PumpTo(VDataOut<T>& s
     return receiver;
 }
 
+// The same from a stage with a plain output queue: its HasData, Front and Pop are final, so they are called
+// without a virtual call per element.
+template <typename In, typename T, typename Receiver>
+requires std::derived_from<Receiver, VDataIn<T>> Receiver& PumpTo(VQueuedDataProcessor<In, T>& source,
+                                                                  Receiver& receiver)
+{
+    while (source.HasData())
+    {
+        receiver.Put(source.Front());
+        source.Pop();
+    }
+    return receiver;
+}
+
 // Ends the source's data and moves all of its output into the receiver; returns the receiver.
 template <typename T, typename Receiver>
 requires std::derived_from<Receiver, VDataIn<T>> Receiver& FlushAndPump(VDataOut<T>& source, Receiver& receiver)

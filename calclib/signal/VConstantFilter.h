@@ -12,7 +12,7 @@ enum class VConstantFilterState
     Inactive,
 };
 
-class VConstantFilter : public VQueuedDataProcessor<VPoint, VPoint>
+class VConstantFilter final : public VQueuedDataProcessor<VPoint, VPoint>
 {
 public:
     // maxConstantLength in metres.

@@ -9,7 +9,7 @@
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VWave.h"
 
-class VFindExtremum : public VQueuedDataProcessor<VPoint, VExtremumPtr>
+class VFindExtremum final : public VQueuedDataProcessor<VPoint, VExtremumPtr>
 {
 public:
     // Both in metres.

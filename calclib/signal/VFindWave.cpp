@@ -26,8 +26,11 @@ void VFindWave::Put(const VExtremumPtr& extremum)
         return;
     window.push_back(extremum);
     FormWaves();
-    while (std::fabs(window.back()->point.coord - window.front()->point.coord) > maxLength)
-        window.pop_front();
+    const double x = window.back()->point.coord;
+    auto first = window.begin();
+    while (std::fabs(x - (*first)->point.coord) > maxLength)
+        ++first;
+    window.erase(window.begin(), first);
 }
 
 void VFindWave::Clear()

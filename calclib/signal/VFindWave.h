@@ -3,12 +3,12 @@
 // Pairs each new extremum with the recent ones into waves.
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VWave.h"
 
-class VFindWave : public VQueuedDataProcessor<VExtremumPtr, VWavePtr>
+class VFindWave final : public VQueuedDataProcessor<VExtremumPtr, VWavePtr>
 {
 public:
     // Bit 0 of the check flags: a proper wave must not be crossed by the extremums inside it.
@@ -25,7 +25,8 @@ public:
 private:
     void FormWaves();
 
-    std::deque<VExtremumPtr> window;
+    // Oldest first; a few dozen at most, so leaving from the front moves the rest.
+    std::vector<VExtremumPtr> window;
     double maxLength;
     double minHeight;
     std::int32_t checkFlags;

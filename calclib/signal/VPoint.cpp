@@ -2,6 +2,7 @@
 
 #include "calclib/signal/VPointSpan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -91,7 +92,21 @@ const VPoint& PointDequeNearestPoint(const VPointSequence& points, double coordi
 
 const VPoint& PointDequeNearestPoint(const VPointSpan& points, double coordinate)
 {
-    return NearestPoint(points, coordinate);
+    const std::optional<std::int32_t> order = points.KnownOrder();
+    if (!order || *order == 0)
+        return NearestPoint(points, coordinate);
+    // Ordered coordinates: the distances fall up to the first point not before the coordinate and rise from
+    // there on, so the nearest is that point or the earliest of those as near as the one just before it.
+    const double sign = *order;
+    const VPoint* reached = std::partition_point(points.begin(), points.end(), [coordinate, sign](const VPoint& p)
+                                                 { return sign * p.coord < sign * coordinate; });
+    if (reached == points.begin())
+        return *reached;
+    const double before = std::fabs((reached - 1)->coord - coordinate);
+    if (reached != points.end() && std::fabs(reached->coord - coordinate) < before)
+        return *reached;
+    return *std::partition_point(points.begin(), reached - 1, [coordinate, before](const VPoint& p)
+                                 { return std::fabs(p.coord - coordinate) > before; });
 }
 
 zel::interval<double> PointDequeRange(const VPointSequence& points)

@@ -24,6 +24,7 @@ VPointSpan::VPointSpan(std::vector<VPoint> points)
 
 void VPointSpan::push_back(const VPoint& point)
 {
+    order = UNKNOWN_ORDER;
     if (growable != nullptr && owner.use_count() == 1 && data + count == growable->data() + growable->size())
     {
         const std::size_t offset = static_cast<std::size_t>(data - growable->data());

@@ -5,7 +5,9 @@
 // around its ends. The points of a span never change; the storage lives as long as any span of it.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "calclib/signal/VPoint.h"
@@ -34,12 +36,26 @@ public:
     const VPoint& back() const { return data[count - 1]; }
     const VPoint& operator[](std::size_t i) const { return data[i]; }
 
-    // The points from first to last (excluded) of this span, sharing its storage.
+    // The points from first to last (excluded) of this span, sharing its storage and the order of its
+    // coordinates when that is known.
     VPointSpan Sub(const_iterator first, const_iterator last) const
     {
         VPointSpan sub(owner, first, static_cast<std::size_t>(last - first));
         sub.growable = growable;
+        sub.order = order;
         return sub;
+    }
+    // The same when the caller knows the PointDequeCoordOrder of the points (1, -1 or 0).
+    VPointSpan Sub(const_iterator first, const_iterator last, std::int32_t coordOrder) const
+    {
+        VPointSpan sub = Sub(first, last);
+        sub.order = static_cast<std::int8_t>(coordOrder);
+        return sub;
+    }
+    // The PointDequeCoordOrder of the points when the span's maker knew it.
+    std::optional<std::int32_t> KnownOrder() const
+    {
+        return order == UNKNOWN_ORDER ? std::nullopt : std::optional<std::int32_t>(order);
     }
 
     // Building a span point by point: in place while the span alone holds storage of its own that it reaches
@@ -48,11 +64,14 @@ public:
     void clear() { *this = VPointSpan(); }
 
 private:
+    static constexpr std::int8_t UNKNOWN_ORDER = 2;
+
     std::shared_ptr<const void> owner;
     const VPoint* data = nullptr;
     std::size_t count = 0;
     // The storage when it is a vector of the span's own making.
     std::vector<VPoint>* growable = nullptr;
+    std::int8_t order = UNKNOWN_ORDER;
 };
 
 // The operations of the same names over a point sequence.

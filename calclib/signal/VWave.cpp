@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 double VWave::Length() const
@@ -123,6 +124,8 @@ std::int32_t PointDequeCoordOrder(const VPointSequence& points)
 
 std::int32_t PointDequeCoordOrder(const VPointSpan& points)
 {
+    if (const std::optional<std::int32_t> order = points.KnownOrder())
+        return *order;
     return CoordOrder(points);
 }
 
@@ -245,7 +248,7 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
         const VPoint* end =
             PartitionFrom(begin, source.end(), hint.end, [to](const VPoint& p) { return p.coord <= to; });
         hint = {begin, end};
-        points = source.Sub(begin, end);
+        points = source.Sub(begin, end, order);
     }
     else
     {
@@ -254,7 +257,7 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
         const VPoint* end =
             PartitionFrom(begin, source.end(), hint.end, [from](const VPoint& p) { return p.coord >= from; });
         hint = {begin, end};
-        points = source.Sub(begin, end);
+        points = source.Sub(begin, end, order);
     }
     return std::allocate_shared<VWave>(VReusingAllocator<VWave>(), a, b, std::move(points));
 }

@@ -73,23 +73,24 @@ void VWaveFilter::Put(const VWavePtr& wave)
                                    });
     if (!joins)
         ProcessCluster();
-    cluster.push_back({wave, range.left, range.right});
+    cluster.push_back({wave, range.left, range.right, Rises(*wave)});
     VArrival arrival{wave->MidCoord()};
+    arrival.number = arrivals++;
     // A wave with an undefined end lies inside nothing and is kept out of the buckets.
     const bool ordered = !std::isnan(range.left) && !std::isnan(range.right);
     if (ordered && (wave->Length() >= minLength || wave->Height() >= minHeight))
     {
         arrival.significant = true;
-        arrival.rises = Rises(*wave);
-        arrival.low = range.left;
-        arrival.number = arrivals++;
+        ++significantHeld;
         const std::size_t above = BucketAbove(range.left, putHint);
         VBucket* bucket = nullptr;
         if (above == 0 || buckets[above - 1].low != range.left)
             bucket = &buckets.Insert(above, range.left);
         else
             bucket = &buckets[above - 1];
-        bucket->ends[arrival.rises ? 1 : 0].Push(range.right, arrival.number);
+        VEnds& ends = bucket->ends[cluster.back().rises ? 1 : 0];
+        ends.Expire(firstHeld);
+        ends.Push(range.right, arrival.number);
     }
     history.push_back(arrival);
 }
@@ -106,11 +107,12 @@ void VWaveFilter::VEnds::Push(double high, std::uint64_t number)
     highs.emplace_back(high, number);
 }
 
-void VWaveFilter::VEnds::Drop(std::uint64_t number)
+void VWaveFilter::VEnds::Expire(std::uint64_t first)
 {
-    if (Empty() || highs[head].second != number)
+    if (Empty() || highs[head].second >= first)
         return;
-    ++head;
+    while (!Empty() && highs[head].second < first)
+        ++head;
     if (Empty())
     {
         highs.clear();
@@ -176,20 +178,37 @@ void VWaveFilter::VBuckets::Erase(std::size_t i)
     DropFront(store, head);
 }
 
-void VWaveFilter::Forget(const VArrival& arrival)
+bool VWaveFilter::Expired(VBucket& bucket) const
 {
-    const std::size_t above = BucketAbove(arrival.low, forgetHint);
-    if (above == 0 || buckets[above - 1].low != arrival.low)
-        return;
-    VBucket& bucket = buckets[above - 1];
-    bucket.ends[arrival.rises ? 1 : 0].Drop(arrival.number);
-    if (bucket.ends[0].Empty() && bucket.ends[1].Empty())
-        buckets.Erase(above - 1);
+    bucket.ends[0].Expire(firstHeld);
+    bucket.ends[1].Expire(firstHeld);
+    return bucket.ends[0].Empty() && bucket.ends[1].Empty();
 }
 
-void VWaveFilter::VHistory::pop_front()
+void VWaveFilter::DropExpired()
 {
-    DropFront(store, head);
+    while (buckets.size() > 0 && Expired(buckets[0]))
+        buckets.Erase(0);
+    while (buckets.size() > 0 && Expired(buckets[buckets.size() - 1]))
+        buckets.Erase(buckets.size() - 1);
+    // Expired buckets between others stay until they outnumber the waves held.
+    if (buckets.size() > 2 * significantHeld + 64)
+        buckets.EraseIf([this](VBucket& bucket) { return Expired(bucket); });
+}
+
+void VWaveFilter::VHistory::push_back(const VArrival& arrival)
+{
+    if (count == store.size())
+    {
+        // Twice the room, the arrivals moved to its start in order.
+        std::vector<VArrival> grown(std::max<std::size_t>(64, 2 * store.size()));
+        for (std::size_t i = 0; i < count; ++i)
+            grown[i] = store[(head + i) & (store.size() - 1)];
+        store = std::move(grown);
+        head = 0;
+    }
+    store[(head + count) & (store.size() - 1)] = arrival;
+    ++count;
 }
 
 void VWaveFilter::Clear()
@@ -197,33 +216,50 @@ void VWaveFilter::Clear()
     ProcessCluster();
 }
 
-bool VWaveFilter::HoldsOpposite(const VWave& wave) const
+bool VWaveFilter::HoldsOpposite(const VHeld& held, std::array<VInnerScan, 2>& scans)
 {
-    // Strictly inside: both ends of the inner wave lie strictly between those of the outer one.
-    const zel::interval<double> outer = wave.Range();
-    const std::size_t opposite = Rises(wave) ? 0 : 1;
-    for (const VBucket* bucket = buckets.begin() + BucketAbove(outer.left, testHint);
-         bucket != buckets.end() && bucket->low < outer.right; ++bucket)
+    // Strictly inside: both ends of the inner wave lie strictly between those of the outer one. A wave with an
+    // undefined end holds nothing.
+    if (std::isnan(held.left) || std::isnan(held.right))
+        return false;
+    VInnerScan& scan = scans[held.rises ? 0 : 1];
+    if (!(scan.right == held.right))
     {
-        const VEnds& ends = bucket->ends[opposite];
-        if (!ends.Empty() && ends.Least() < outer.right)
-            return true;
+        std::size_t below = BucketAbove(held.right, testHint);
+        if (below > 0 && buckets[below - 1].low == held.right)
+            --below;
+        scan = VInnerScan{held.right, below, false, 0};
     }
-    return false;
+    const std::size_t opposite = held.rises ? 0 : 1;
+    while (!scan.found && scan.next > 0 && buckets[scan.next - 1].low > held.left)
+    {
+        VBucket& bucket = buckets[--scan.next];
+        VEnds& ends = bucket.ends[opposite];
+        ends.Expire(firstHeld);
+        if (!ends.Empty() && ends.Least() < held.right)
+        {
+            scan.found = true;
+            scan.low = bucket.low;
+        }
+    }
+    return scan.found && scan.low > held.left;
 }
 
 void VWaveFilter::ProcessCluster()
 {
+    std::array<VInnerScan, 2> scans;
     for (VHeld& held : cluster)
     {
-        if (!HoldsOpposite(*held.wave))
+        if (!HoldsOpposite(held, scans))
             Emit(std::move(held.wave));
     }
     cluster.clear();
     while (!history.empty() && std::fabs(history.back().mid - history.front().mid) > HISTORY_LENGTH)
     {
         if (history.front().significant)
-            Forget(history.front());
+            --significantHeld;
         history.pop_front();
     }
+    firstHeld = history.empty() ? arrivals : history.front().number;
+    DropExpired();
 }

@@ -107,3 +107,63 @@ TEST(WaveFilterIndex, AgreesWithAPassOverTheHistory)
         EXPECT_EQ(out, expected) << direction;
     }
 }
+
+TEST(WaveFilterIndex, AgreesWithAPassOverTheHistoryOnTheFindersWaves)
+{
+    // As the wave finder makes them: each new extremum paired with itself and the earlier ones, newest first, so
+    // that the waves of one cluster share their later end. Coordinates now and then step back or are undefined.
+    std::mt19937 random(11);
+    for (const double direction : {1.0, -1.0})
+    {
+        std::vector<VWavePtr> input;
+        std::vector<VPoint> extremums;
+        double x = 0;
+        for (int i = 0; i < 600; ++i)
+        {
+            x += direction * (static_cast<double>(random() % 4) - 0.5);
+            VPoint point;
+            point.Init(random() % 50 == 0 ? std::nan("") : x, static_cast<double>(random() % 13));
+            extremums.push_back(point);
+            const std::size_t oldest = extremums.size() > 15 ? extremums.size() - 15 : 0;
+            for (std::size_t k = extremums.size(); k > oldest; --k)
+                input.push_back(MakeWave(extremums[k - 1], point, {}));
+        }
+        VWaveFilter filter(VWaveFilterMode::Enabled, 6, 6);
+        for (const VWavePtr& wave : input)
+            filter.Put(wave);
+        filter.Clear();
+        filter.Flush();
+        std::vector<VWavePtr> out;
+        for (; !filter.IsEmpty(); filter.Pop())
+            out.push_back(filter.Front());
+        const std::vector<VWavePtr> expected = Reference(input, 6, 6);
+        EXPECT_LT(out.size(), input.size());
+        EXPECT_GT(out.size(), input.size() / 20);
+        EXPECT_EQ(out, expected) << direction;
+    }
+}
+
+TEST(WaveFilterIndex, WavesThatLeftTheHistoryBetweenHeldOnesHideNothing)
+{
+    // Many short waves that leave the history while a long wave that arrived after them, with a smaller end
+    // below theirs, stays; the long wave still holds the longer opposite wave over it.
+    std::vector<VWavePtr> input;
+    for (int i = 0; i < 80; ++i)
+        input.push_back(Wave(110 + 0.1 * i, 0, 110.05 + 0.1 * i, 10));
+    input.push_back(Wave(100, 0, 200, 10));
+    for (int j = 0; j < 4; ++j)
+        input.push_back(Wave(230 + j, 0, 230.05 + j, 10));
+    const VWavePtr over = Wave(90, 10, 210, 0);
+    input.push_back(over);
+
+    VWaveFilter filter(VWaveFilterMode::Enabled, 5, 6);
+    for (const VWavePtr& wave : input)
+        filter.Put(wave);
+    filter.Clear();
+    filter.Flush();
+    std::vector<VWavePtr> out;
+    for (; !filter.IsEmpty(); filter.Pop())
+        out.push_back(filter.Front());
+    EXPECT_EQ(out, Reference(input, 5, 6));
+    EXPECT_EQ(std::count(out.begin(), out.end(), over), 0);
+}

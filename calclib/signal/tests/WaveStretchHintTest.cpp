@@ -1,8 +1,11 @@
 // Waves made one after another with the hint of the last stretch take the same points as waves made alone,
-// whether the next ends lie near the last, far from them or off the source.
+// whether the next ends lie near the last, far from them or off the source. A stretch taken of an ordered source
+// knows its order, and finds the nearest point as a pass over a copy of its points does.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "calclib/signal/VWave.h"
@@ -32,5 +35,41 @@ TEST(WaveStretchHint, HintedWavesTakeThePointsOfWavesMadeAlone)
             ASSERT_EQ(hinted->points.size(), alone->points.size()) << x1 << " " << x2;
             EXPECT_EQ(hinted->points.begin(), alone->points.begin());
         }
+    }
+}
+
+TEST(WaveStretchHint, OrderedStretchFindsTheNearestPointAsAPassDoes)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double step : {0.25, -0.25, 0.1, -0.1})
+    {
+        SCOPED_TRACE(step);
+        // Runs of three equal coordinates, and steps of 0.1 whose distances round unevenly.
+        std::vector<VPoint> points(120);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i].Init(step * static_cast<double>(step == 0.25 || step == -0.25 ? i / 3 * 3 : i), 0);
+        const VPointSpan source(points);
+        VPoint a;
+        a.Init(points[10].coord, 1);
+        VPoint b;
+        b.Init(points[100].coord, 2);
+        const VWavePtr wave = MakeWave(a, b, source, PointDequeCoordOrder(source));
+        ASSERT_TRUE(wave->points.KnownOrder());
+        EXPECT_EQ(*wave->points.KnownOrder(), step > 0 ? 1 : -1);
+        const VPointSpan copy(std::vector<VPoint>(wave->points.begin(), wave->points.end()));
+        ASSERT_FALSE(copy.KnownOrder());
+        EXPECT_EQ(PointDequeCoordOrder(copy), *wave->points.KnownOrder());
+        std::vector<double> targets{inf, -inf, std::nan(""), 0, 1e9, -1e9};
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            targets.push_back(points[i].coord);
+            targets.push_back(points[i].coord + step / 2);
+            targets.push_back(points[i].coord + step * 0.3);
+            targets.push_back(std::nextafter(points[i].coord + step / 2, inf));
+        }
+        for (const double x : targets)
+            EXPECT_EQ(&PointDequeNearestPoint(wave->points, x) - wave->points.begin(),
+                      &PointDequeNearestPoint(copy, x) - copy.begin())
+                << x;
     }
 }
