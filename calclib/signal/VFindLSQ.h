@@ -22,9 +22,14 @@ protected:
     virtual double Slope(const VPointSequence& window) const = 0;
 
 private:
+    // Adds step to the counts of corrupt and of side-track points in the window.
+    void Count(const VPoint& point, int step);
+
     double windowLength;
     const wchar_t* name;
     VPointSequence window;
+    int corruptCount = 0;
+    int sidewayCount = 0;
 };
 
 class VFindLSQ : public VSlopeWindowFinder

@@ -6,6 +6,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionReading.h"
 #include "calclib/signal/SpeedDependedBase.h"
 
 #include <boost/format.hpp>
@@ -431,7 +432,10 @@ double VSituation::GetCheckSectionSecondValue(std::int32_t kind, double x) const
 
 double VSituation::GetP50Correction(double x) const
 {
-    if (!VDetectOptions::CheckInitialized(VDetectOptions::Instance()).GetVar(L"USE_P50_CORRECTION").IsYes())
+    thread_local VOptionReading<bool> useCorrection;
+    const auto read = []
+    { return VDetectOptions::CheckInitialized(VDetectOptions::Instance()).GetVar(L"USE_P50_CORRECTION").IsYes(); };
+    if (!useCorrection.Get(read))
         return 0;
     return aprinfo.GetRailsTypeValue(x);
 }

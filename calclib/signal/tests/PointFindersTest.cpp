@@ -5,6 +5,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/numeric/RunningStatistics.h"
 #include "calclib/signal/VConstantFilter.h"
 #include "calclib/signal/VExcess.h"
 #include "calclib/signal/VFindLSQ.h"
@@ -247,6 +248,51 @@ TEST(FindLSQ, SlopeOfTheWindowAtItsUpperMiddlePoint)
     const auto ramps = RunStage(otvod, points);
     ASSERT_EQ(ramps.size(), 4u);
     EXPECT_DOUBLE_EQ(ramps[3].value, 2);
+}
+
+TEST(FindLSQ, SlopeIsTheRegressionLineOfEachWindow)
+{
+    // Rides far from the origin, forwards and backwards, with uneven steps and a stretch that turns back: each
+    // slope is exactly the least-squares line of the window that the plain regression window gives.
+    struct Ride
+    {
+        double start;
+        double step;
+        double window;
+    };
+    for (const Ride& ride : {Ride{512345.25, 0.25, 25}, Ride{812000.5, -0.2, 25}, Ride{1000, 0.5, 3}})
+    {
+        std::vector<VPoint> points;
+        unsigned seed = 7;
+        double coord = ride.start;
+        for (int i = 0; i < 600; ++i)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const double jitter = static_cast<double>(seed >> 16 & 0xff) / 1024;
+            coord += (i / 150 == 2 ? -ride.step : ride.step) * (1 + jitter);
+            points.push_back(At(coord, 1520 + 8 * std::sin(i / 17.0) + jitter, 0, 0));
+        }
+        std::vector<double> expected;
+        VPointSequence window;
+        for (const VPoint& point : points)
+        {
+            while (!window.empty() && std::fabs(point.coord - window.front().coord) > ride.window)
+            {
+                VRegressionWindow sums;
+                for (const VPoint& inside : window)
+                    sums.Add(inside.CopyXY());
+                const VLineEquation line = LinearRegressionLine(sums);
+                expected.push_back(line.a / -line.b);
+                window.pop_front();
+            }
+            window.push_back(point);
+        }
+        VFindLSQ lsq(ride.window);
+        const auto out = RunStage(lsq, points);
+        ASSERT_EQ(out.size(), expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i].value, expected[i]) << ride.start << " at " << i;
+    }
 }
 
 TEST(FindLSQ, DegenerateWindows)

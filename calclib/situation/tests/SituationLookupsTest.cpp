@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 namespace
 {
@@ -197,4 +198,29 @@ TEST(SituationLookups, TheAnpBaseIsSmoothedAcrossASpeedBorder)
     for (int d = -10; d <= 10; ++d)
         sum += base.GetNorm(situation.GetSpeeds(5000 + d).GetSpeed(PassengerCategory));
     EXPECT_DOUBLE_EQ(sum / 21 / 2, situation.GetPassengerSpeedAnpHalf(5000));
+}
+
+TEST(SituationLookups, TheP50WearCorrectionFollowsItsOptionBetweenCalls)
+{
+    InstallDefaultDetectOptions();
+    VAprinfo aprinfo = BarePassport();
+    aprinfo.railsType.Clear();
+    for (const auto& [base, end, code] : {std::tuple{0.0, 3000.0, 4}, {3000.0, 6000.0, 5}, {6000.0, 10000.0, 65}})
+    {
+        VAprinfoRailRecord record;
+        record.base = base;
+        record.end = end;
+        record.value = code;
+        aprinfo.railsType.Add(record);
+    }
+    const VSituation situation = VSituation::Build(aprinfo);
+    EXPECT_EQ(3.0, situation.GetP50Correction(100));
+    EXPECT_EQ(5.0, situation.GetP50Correction(4000));
+    EXPECT_EQ(0.0, situation.GetP50Correction(7000));
+    {
+        VScopedDetectOption off(L"USE_P50_CORRECTION", L"Нет");
+        EXPECT_EQ(0.0, situation.GetP50Correction(100));
+        EXPECT_EQ(0.0, situation.GetP50Correction(4000));
+    }
+    EXPECT_EQ(5.0, situation.GetP50Correction(4000));
 }
