@@ -79,6 +79,12 @@ VZeroLine::VZeroLine() : traits(std::make_shared<VZeroLineTraits>())
 
 VZeroLine::VZeroLine(const VPointList& points) : points(points) {}
 
+std::uint64_t VZeroLine::NewRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 VZeroLine::VZeroLine(VZeroLine&& other) noexcept : kind(BUILT_KIND)
 {
     *this = std::move(other);
@@ -96,10 +102,12 @@ VZeroLine& VZeroLine::operator=(VZeroLine&& other) noexcept
     tags.swap(other.tags);
     defaultValue = other.defaultValue;
     traits = std::move(other.traits);
+    revision = other.revision;
     other.mainRepository.clear();
     other.additionalRepository.clear();
     other.points.clear();
     other.defaultValue = 0.0;
+    other.Changed();
     return *this;
 }
 
@@ -156,16 +164,19 @@ void VZeroLine::ResetSentinels()
 {
     points.push_front({-MAX_DOUBLE, 0.0});
     points.push_back({MAX_DOUBLE, 0.0});
+    Changed();
 }
 
 void VZeroLine::AddToMainRepository(const VPointList& shape)
 {
     AddWithoutRepeats(mainRepository, shape);
+    Changed();
 }
 
 void VZeroLine::AddToAdditionalRepository(const VPointList& shape)
 {
     AddWithoutRepeats(additionalRepository, shape);
+    Changed();
 }
 
 point_t VZeroLine::GetPoint(std::size_t index) const
@@ -186,6 +197,7 @@ void VZeroLine::ReplaceCoordinatesByTags()
         const auto found = tags.find(p.x);
         p.x = found == tags.end() ? 0.0 : static_cast<double>(found->second);
     }
+    Changed();
 }
 
 std::deque<VPointList> VZeroLine::SplitIntoCurves() const
@@ -242,6 +254,7 @@ bool VZeroLine::Load(VBaseDataFile& file, std::int32_t code)
     if (!block.LoadByType(file, GetParameterDataType(code), VPayloadUse::Copy))
         return false;
     kind = static_cast<std::int32_t>(block.GetRecordVersion());
+    Changed();
     const std::uint64_t count = block.GetRecordCount();
     // The count comes from the file: it must fit the payload that is there.
     if (count == 0 || block.GetRecordSize() != POINT_SIZE || count > block.GetDataLength() / POINT_SIZE)
@@ -257,6 +270,7 @@ bool VZeroLine::Load(VBaseDataFile& file, std::int32_t code)
         read.push_back(p);
     }
     points = std::move(read);
+    Changed();
     return true;
 }
 
