@@ -59,6 +59,8 @@ void SortByCoord(std::vector<VBasicOverstepPtr>& oversteps)
 template <class Overstep>
 void JoinAndEmit(std::vector<VBasicOverstepPtr>& episode, const VOverstepSituation& situation, auto emit)
 {
+    if (episode.empty())
+        return;
     const double shortest = ShortestKept();
     SortByCoord(episode);
     MergeDegrees<Overstep>(episode, 4, 3, 0, shortest, situation);
