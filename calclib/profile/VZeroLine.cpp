@@ -440,11 +440,30 @@ VZeroLineElement VZeroLine::GetElementKind(double x) const
     return std::fabs(a) > 1.0 ? ZL_ELEMENT_CIRCULAR : ZL_ELEMENT_STRAIGHT;
 }
 
+bool VZeroLine::InOrderOfX() const
+{
+    const std::uint64_t known = hint.ordered.load(std::memory_order_relaxed);
+    if (known >> 1 == revision)
+        return (known & 1) != 0;
+    const bool ordered = std::adjacent_find(points.begin(), points.end(), [](const point_t& a, const point_t& b)
+                                            { return !(a.x <= b.x); }) == points.end();
+    hint.ordered.store(revision << 1 | (ordered ? 1 : 0), std::memory_order_relaxed);
+    return ordered;
+}
+
 std::size_t VZeroLine::LowerBound(const zel::interval<double>& range) const
 {
+    // In ordered points the first point not left of the hinted segment's left end is the lower bound.
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    if (InOrderOfX())
+        if (const std::size_t k = HintedRight(range.left, a, c); k != 0)
+            return k;
     const auto found = std::lower_bound(points.begin(), points.end(), range.left,
                                         [](const point_t& p, double value) { return p.x < value; });
-    return static_cast<std::size_t>(found - points.begin());
+    const std::size_t k = static_cast<std::size_t>(found - points.begin());
+    hint.right.store(k, std::memory_order_relaxed);
+    return k;
 }
 
 // The points lie in the order of x, so the points of a range run from its lower bound to the first point past its

@@ -166,10 +166,12 @@ public:
 
 private:
     // The right end of the segment found last: lookups along the way mostly land in it or the next one. Only
-    // a hint, checked before use; copies start without one.
+    // a hint, checked before use; copies start without one. With it, whether the points of a revision lie in
+    // the order of x: the revision shifted left by one with the answer in the low bit, 0 before any look.
     struct VSegmentHint
     {
         mutable std::atomic<std::size_t> right{0};
+        mutable std::atomic<std::uint64_t> ordered{0};
 
         VSegmentHint() = default;
         VSegmentHint(const VSegmentHint&) {}
@@ -185,6 +187,8 @@ private:
     bool ProperEndsAt(double x, const point_t*& a, const point_t*& c) const;
     // The right end of the segment of x when the hint holds it, with the segment's two points; else 0.
     std::size_t HintedRight(double x, const point_t*& a, const point_t*& c) const;
+    // Every x is a number not below the one before it.
+    bool InOrderOfX() const;
 
     std::int32_t kind = BUILT_KIND;
     VZeroLineRepository mainRepository;
