@@ -276,7 +276,10 @@ bool VZeroLine::Load(VBaseDataFile& file, std::int32_t code)
 
 std::size_t VZeroLine::HintedRight(double x, const point_t*& a, const point_t*& c) const
 {
-    // The first point not left of x: the hinted one or the next when x lies in their segments.
+    // The first point not left of x: the hinted one or the next when x lies in their segments. Points out of
+    // the order of x are searched in full, as the plain lower bound does.
+    if (!InOrderOfX())
+        return 0;
     const std::size_t hinted = hint.right.load(std::memory_order_relaxed);
     if (hinted >= 1 && hinted < points.size())
     {
@@ -456,9 +459,8 @@ std::size_t VZeroLine::LowerBound(const zel::interval<double>& range) const
     // In ordered points the first point not left of the hinted segment's left end is the lower bound.
     const point_t* a = nullptr;
     const point_t* c = nullptr;
-    if (InOrderOfX())
-        if (const std::size_t k = HintedRight(range.left, a, c); k != 0)
-            return k;
+    if (const std::size_t k = HintedRight(range.left, a, c); k != 0)
+        return k;
     const auto found = std::lower_bound(points.begin(), points.end(), range.left,
                                         [](const point_t& p, double value) { return p.x < value; });
     const std::size_t k = static_cast<std::size_t>(found - points.begin());

@@ -185,7 +185,8 @@ private:
     bool ProperEnds(const VZeroLineSegment& segment, const point_t*& a, const point_t*& c) const;
     // ProperEnds of the segment FindSegment gives for x.
     bool ProperEndsAt(double x, const point_t*& a, const point_t*& c) const;
-    // The right end of the segment of x when the hint holds it, with the segment's two points; else 0.
+    // The right end of the segment of x when the hint holds it and the points lie in the order of x, with the
+    // segment's two points; else 0.
     std::size_t HintedRight(double x, const point_t*& a, const point_t*& c) const;
     // Every x is a number not below the one before it.
     bool InOrderOfX() const;

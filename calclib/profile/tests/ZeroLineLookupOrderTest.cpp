@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -12,8 +13,14 @@
 
 TEST(ZeroLineLookupOrder, EveryOrderGivesTheSegmentsOfAFreshLine)
 {
-    // A repeated point makes a zero-length segment; the ends lie on whole and half metres.
-    const VPointList points{{0, 0}, {10, 0}, {20, 50}, {20, 50}, {30, 50}, {40, 0}, {41, 5}};
+    // A repeated point makes a zero-length segment; the ends lie on whole and half metres. Points out of the
+    // order of x, or with an x that is not a number, get the answers of a search over all of them.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<const char*, VPointList> lines[] = {
+        {"ordered", {{0, 0}, {10, 0}, {20, 50}, {20, 50}, {30, 50}, {40, 0}, {41, 5}}},
+        {"out of order", {{0, 0}, {10, 0}, {2, 5}, {20, 0}, {30, 1}}},
+        {"not a number", {{0, 0}, {10, 0}, {nan, 5}, {20, 0}, {30, 1}}},
+    };
     std::vector<double> xs;
     for (double x = -2; x <= 43; x += 0.5)
         xs.push_back(x);
@@ -22,19 +29,27 @@ TEST(ZeroLineLookupOrder, EveryOrderGivesTheSegmentsOfAFreshLine)
     for (std::size_t i = 0; i < xs.size(); ++i)
         order.push_back(xs[(i * 37) % xs.size()]);
 
-    const VZeroLine line(points);
-    for (const double x : order)
+    for (const auto& [name, points] : lines)
     {
-        SCOPED_TRACE(x);
-        const VZeroLine fresh(points);
-        const VZeroLineSegment expected = fresh.FindSegment(x);
-        const VZeroLineSegment found = line.FindSegment(x);
-        EXPECT_EQ(found.left, expected.left);
-        EXPECT_EQ(found.right, expected.right);
-        EXPECT_EQ(line.GetValue(x), fresh.GetValue(x));
+        SCOPED_TRACE(name);
+        const VZeroLine line(points);
+        for (const double x : order)
+        {
+            SCOPED_TRACE(x);
+            const VZeroLine fresh(points);
+            const VZeroLineSegment expected = fresh.FindSegment(x);
+            const VZeroLineSegment found = line.FindSegment(x);
+            EXPECT_EQ(found.left, expected.left);
+            EXPECT_EQ(found.right, expected.right);
+            const double value = line.GetValue(x);
+            const double plain = VZeroLine(points).GetValue(x);
+            EXPECT_TRUE(value == plain || (std::isnan(value) && std::isnan(plain))) << value << " " << plain;
+        }
     }
     // A copy and the line after its points change answer for their own points.
-    VZeroLine changed = line;
+    const VZeroLine source(lines[0].second);
+    source.FindSegment(35);
+    VZeroLine changed = source;
     changed.GetPoints() = VPointList{{0, 0}, {5, 10}};
     EXPECT_EQ(changed.FindSegment(3).right, 1u);
     EXPECT_EQ(changed.GetValue(2.5), 5);
@@ -85,7 +100,9 @@ TEST(ZeroLineLookupOrder, RangeLookupsGiveThePlainLowerBoundAfterAnyLookups)
     }
 
     // An ordered line put out of order after lookups answers for its new points.
-    VZeroLine changed(lines[0].second);
+    const VZeroLine source(lines[0].second);
+    source.FindSegment(35);
+    VZeroLine changed = source;
     EXPECT_EQ(changed.LowerBound(zel::interval<double>(15, 16)), 2u);
     changed.GetPoints()[1].x = 25;
     EXPECT_EQ(changed.LowerBound(zel::interval<double>(15, 16)), PlainLowerBound(changed.GetPoints(), 15));
