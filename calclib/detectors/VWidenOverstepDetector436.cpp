@@ -59,6 +59,8 @@ void SortByCoord(std::vector<VBasicOverstepPtr>& oversteps)
 template <class Overstep>
 void JoinAndEmit(std::vector<VBasicOverstepPtr>& episode, const VOverstepSituation& situation, auto emit)
 {
+    if (episode.empty())
+        return;
     const double shortest = ShortestKept();
     SortByCoord(episode);
     MergeDegrees<Overstep>(episode, 4, 3, 0, shortest, situation);
@@ -85,7 +87,9 @@ void VWidenOverstepDetector436::Put(const VPoint& point)
     const double passport = radius <= PASSPORT_GAUGE_RADIUS ? gauge.GetWidthNormRounded(x) : 0;
     if (!point.IsValid())
         return Flush();
-    if (!Above(point.value - norm, FindWidenNorm(1, speeds, norm, radius).widening.left))
+    const VWidenNormRow& firstDegreeNorm = firstDegree.Get(
+        speeds, norm, radius, [&]() -> const VWidenNormRow& { return FindWidenNorm(1, speeds, norm, radius); });
+    if (!Above(point.value - norm, firstDegreeNorm.widening.left))
         return Flush();
     if (!gauge.IsOffSwitchZone(x))
         return Flush();
@@ -137,7 +141,9 @@ void VNarrowOverstepDetector436::Put(const VPoint& point)
     const bool sleepers = situation.HasConcreteSleeperGauge(x);
     if (!point.IsValid())
         return Flush();
-    if (!Above(norm - point.value, FindNarrowNorm(1, speeds, norm).left))
+    const VNormInterval& firstDegreeNorm =
+        firstDegree.Get(speeds, norm, 0, [&]() -> const VNormInterval& { return FindNarrowNorm(1, speeds, norm); });
+    if (!Above(norm - point.value, firstDegreeNorm.left))
         return Flush();
     if (!gauge.IsOffSwitchZone(x))
         return Flush();

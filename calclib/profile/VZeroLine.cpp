@@ -79,6 +79,12 @@ VZeroLine::VZeroLine() : traits(std::make_shared<VZeroLineTraits>())
 
 VZeroLine::VZeroLine(const VPointList& points) : points(points) {}
 
+std::uint64_t VZeroLine::NewRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 VZeroLine::VZeroLine(VZeroLine&& other) noexcept : kind(BUILT_KIND)
 {
     *this = std::move(other);
@@ -96,10 +102,12 @@ VZeroLine& VZeroLine::operator=(VZeroLine&& other) noexcept
     tags.swap(other.tags);
     defaultValue = other.defaultValue;
     traits = std::move(other.traits);
+    revision = other.revision;
     other.mainRepository.clear();
     other.additionalRepository.clear();
     other.points.clear();
     other.defaultValue = 0.0;
+    other.Changed();
     return *this;
 }
 
@@ -156,16 +164,19 @@ void VZeroLine::ResetSentinels()
 {
     points.push_front({-MAX_DOUBLE, 0.0});
     points.push_back({MAX_DOUBLE, 0.0});
+    Changed();
 }
 
 void VZeroLine::AddToMainRepository(const VPointList& shape)
 {
     AddWithoutRepeats(mainRepository, shape);
+    Changed();
 }
 
 void VZeroLine::AddToAdditionalRepository(const VPointList& shape)
 {
     AddWithoutRepeats(additionalRepository, shape);
+    Changed();
 }
 
 point_t VZeroLine::GetPoint(std::size_t index) const
@@ -186,6 +197,7 @@ void VZeroLine::ReplaceCoordinatesByTags()
         const auto found = tags.find(p.x);
         p.x = found == tags.end() ? 0.0 : static_cast<double>(found->second);
     }
+    Changed();
 }
 
 std::deque<VPointList> VZeroLine::SplitIntoCurves() const
@@ -242,6 +254,7 @@ bool VZeroLine::Load(VBaseDataFile& file, std::int32_t code)
     if (!block.LoadByType(file, GetParameterDataType(code), VPayloadUse::Copy))
         return false;
     kind = static_cast<std::int32_t>(block.GetRecordVersion());
+    Changed();
     const std::uint64_t count = block.GetRecordCount();
     // The count comes from the file: it must fit the payload that is there.
     if (count == 0 || block.GetRecordSize() != POINT_SIZE || count > block.GetDataLength() / POINT_SIZE)
@@ -257,12 +270,16 @@ bool VZeroLine::Load(VBaseDataFile& file, std::int32_t code)
         read.push_back(p);
     }
     points = std::move(read);
+    Changed();
     return true;
 }
 
 std::size_t VZeroLine::HintedRight(double x, const point_t*& a, const point_t*& c) const
 {
-    // The first point not left of x: the hinted one or the next when x lies in their segments.
+    // The first point not left of x: the hinted one or the next when x lies in their segments. Points out of
+    // the order of x are searched in full, as the plain lower bound does.
+    if (!InOrderOfX())
+        return 0;
     const std::size_t hinted = hint.right.load(std::memory_order_relaxed);
     if (hinted >= 1 && hinted < points.size())
     {
@@ -426,11 +443,29 @@ VZeroLineElement VZeroLine::GetElementKind(double x) const
     return std::fabs(a) > 1.0 ? ZL_ELEMENT_CIRCULAR : ZL_ELEMENT_STRAIGHT;
 }
 
+bool VZeroLine::InOrderOfX() const
+{
+    const std::uint64_t known = hint.ordered.load(std::memory_order_relaxed);
+    if (known >> 1 == revision)
+        return (known & 1) != 0;
+    const bool ordered = std::adjacent_find(points.begin(), points.end(), [](const point_t& a, const point_t& b)
+                                            { return !(a.x <= b.x); }) == points.end();
+    hint.ordered.store(revision << 1 | (ordered ? 1 : 0), std::memory_order_relaxed);
+    return ordered;
+}
+
 std::size_t VZeroLine::LowerBound(const zel::interval<double>& range) const
 {
+    // In ordered points the first point not left of the hinted segment's left end is the lower bound.
+    const point_t* a = nullptr;
+    const point_t* c = nullptr;
+    if (const std::size_t k = HintedRight(range.left, a, c); k != 0)
+        return k;
     const auto found = std::lower_bound(points.begin(), points.end(), range.left,
                                         [](const point_t& p, double value) { return p.x < value; });
-    return static_cast<std::size_t>(found - points.begin());
+    const std::size_t k = static_cast<std::size_t>(found - points.begin());
+    hint.right.store(k, std::memory_order_relaxed);
+    return k;
 }
 
 // The points lie in the order of x, so the points of a range run from its lower bound to the first point past its

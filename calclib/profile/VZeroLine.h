@@ -8,6 +8,11 @@
 //
 // A built line is framed by two sentinel points at ∓DBL_MAX with value 0, so every finite coordinate has a
 // segment; only the point-list constructor, FromRangeRecords and a ride-file load can leave it without them.
+//
+// The revision names the line's content: a new line and every change of one take a revision that no line had
+// before, a copy carries its source's and a moved-from line takes a new one. Readers that keep values read from
+// a line reuse them while its revision stands. Taking the points for change gives the new revision at once, so
+// the points are changed through that reference before the line is read again.
 
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/types/VRange.h"
@@ -100,7 +105,11 @@ public:
     // Throw std::out_of_range at or past the point count.
     point_t GetPoint(std::size_t index) const;
     std::int32_t GetTag(std::size_t index) const;
-    void SetTag(double x, std::int32_t tag) { tags[x] = tag; }
+    void SetTag(double x, std::int32_t tag)
+    {
+        tags[x] = tag;
+        Changed();
+    }
     // Every x, sentinels included, becomes its point's tag (0 without one).
     void ReplaceCoordinatesByTags();
     // The interior points cut into curves at each pair of successive zeros.
@@ -135,32 +144,52 @@ public:
     const VZeroLineRepository& GetMainRepository() const { return mainRepository; }
     const VZeroLineRepository& GetAdditionalRepository() const { return additionalRepository; }
     const VPointList& GetPoints() const { return points; }
-    VPointList& GetPoints() { return points; }
+    VPointList& GetPoints()
+    {
+        Changed();
+        return points;
+    }
     const std::unordered_map<double, std::int32_t>& GetTags() const { return tags; }
     double GetDefaultValue() const { return defaultValue; }
-    void SetDefaultValue(double value) { defaultValue = value; }
+    void SetDefaultValue(double value)
+    {
+        defaultValue = value;
+        Changed();
+    }
     const std::shared_ptr<VZeroLineTraits>& GetTraits() const { return traits; }
-    void SetTraits(std::shared_ptr<VZeroLineTraits> value) { traits = std::move(value); }
+    void SetTraits(std::shared_ptr<VZeroLineTraits> value)
+    {
+        traits = std::move(value);
+        Changed();
+    }
+    std::uint64_t GetRevision() const { return revision; }
 
 private:
     // The right end of the segment found last: lookups along the way mostly land in it or the next one. Only
-    // a hint, checked before use; copies start without one.
+    // a hint, checked before use; copies start without one. With it, whether the points of a revision lie in
+    // the order of x: the revision shifted left by one with the answer in the low bit, 0 before any look.
     struct VSegmentHint
     {
         mutable std::atomic<std::size_t> right{0};
+        mutable std::atomic<std::uint64_t> ordered{0};
 
         VSegmentHint() = default;
         VSegmentHint(const VSegmentHint&) {}
         VSegmentHint& operator=(const VSegmentHint&) { return *this; }
     };
 
+    static std::uint64_t NewRevision();
+    void Changed() { revision = NewRevision(); }
     bool HasEnds(const VZeroLineSegment& segment) const;
     // IsProper, with the segment's two points when it is.
     bool ProperEnds(const VZeroLineSegment& segment, const point_t*& a, const point_t*& c) const;
     // ProperEnds of the segment FindSegment gives for x.
     bool ProperEndsAt(double x, const point_t*& a, const point_t*& c) const;
-    // The right end of the segment of x when the hint holds it, with the segment's two points; else 0.
+    // The right end of the segment of x when the hint holds it and the points lie in the order of x, with the
+    // segment's two points; else 0.
     std::size_t HintedRight(double x, const point_t*& a, const point_t*& c) const;
+    // Every x is a number not below the one before it.
+    bool InOrderOfX() const;
 
     std::int32_t kind = BUILT_KIND;
     VZeroLineRepository mainRepository;
@@ -170,6 +199,7 @@ private:
     double defaultValue = 0.0;
     std::shared_ptr<VZeroLineTraits> traits;
     VSegmentHint hint;
+    std::uint64_t revision = NewRevision();
 };
 
 // Both coordinates equal within one unit in the last place.

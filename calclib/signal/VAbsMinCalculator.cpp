@@ -1,6 +1,7 @@
 #include "calclib/signal/VAbsMinCalculator.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "baselib/strlib/VException.h"
 
@@ -9,19 +10,32 @@ VArmIndices NearestHalfBase(double base, const VPointSequence& ahead, const VPoi
     if (ahead.empty() || behind.empty())
         OUT_OF_BOUNDS_ERROR;
     const double half = base / 2;
+    auto miss = [half](const VPoint& point, double centre) { return std::fabs(std::fabs(point.coord - centre) - half); };
     VArmIndices found;
-    auto miss = [half](const VPoint& point, const VPoint& centre)
-    { return std::fabs(std::fabs(point.coord - centre.coord) - half); };
-    for (std::size_t i = 1; i < ahead.size(); ++i)
+    const double aheadCentre = ahead.front().coord;
+    double least = miss(ahead.front(), aheadCentre);
+    std::size_t i = 1;
+    for (auto point = ahead.begin() + 1; point != ahead.end(); ++point, ++i)
     {
-        if (miss(ahead[i], ahead.front()) < miss(ahead[found.ahead], ahead.front()))
+        if (const double m = miss(*point, aheadCentre); m < least)
+        {
+            least = m;
             found.ahead = i;
+        }
     }
+    // From the back: the later point wins a tie.
+    const double behindCentre = behind.back().coord;
     found.behind = behind.size() - 1;
-    for (std::size_t i = behind.size() - 1; i > 0; --i)
+    least = miss(behind.back(), behindCentre);
+    i = behind.size() - 1;
+    for (auto point = behind.rbegin() + 1; point != behind.rend(); ++point)
     {
-        if (miss(behind[i - 1], behind.back()) < miss(behind[found.behind], behind.back()))
-            found.behind = i - 1;
+        --i;
+        if (const double m = miss(*point, behindCentre); m < least)
+        {
+            least = m;
+            found.behind = i;
+        }
     }
     return found;
 }
@@ -30,29 +44,40 @@ void VAbsMinCalculator::operator()(double base, const VPointSequence& ahead, con
                                    VPointSequence& output) const
 {
     const VArmIndices arms = NearestHalfBase(base, ahead, behind);
-    VPoint out = ahead.front();
-    out.corrupt = 0;
-    out.sideway = 0;
-    auto mark = [&out](const VPoint& point)
+    std::uint8_t corrupt = 0;
+    std::uint8_t sideway = 0;
+    auto mark = [&corrupt, &sideway](const VPoint& point)
     {
-        out.corrupt |= point.corrupt != 0 ? 1 : 0;
-        out.sideway |= point.sideway != 0 ? 1 : 0;
+        corrupt |= point.corrupt;
+        sideway |= point.sideway;
     };
-    std::size_t a = 0;
-    for (std::size_t i = 0; i <= arms.ahead; ++i)
+    auto a = ahead.begin();
+    double leastAhead = std::fabs(a->value);
+    const auto aheadEnd = ahead.begin() + static_cast<std::ptrdiff_t>(arms.ahead) + 1;
+    for (auto point = ahead.begin(); point != aheadEnd; ++point)
     {
-        mark(ahead[i]);
-        if (std::fabs(ahead[i].value) < std::fabs(ahead[a].value))
-            a = i;
+        mark(*point);
+        if (const double m = std::fabs(point->value); m < leastAhead)
+        {
+            leastAhead = m;
+            a = point;
+        }
     }
     // From the back: the later point wins a tie.
-    std::size_t b = behind.size() - 1;
-    for (std::size_t i = behind.size(); i > arms.behind; --i)
+    auto b = behind.rbegin();
+    double leastBehind = std::fabs(b->value);
+    const auto behindEnd = behind.rbegin() + static_cast<std::ptrdiff_t>(behind.size() - arms.behind);
+    for (auto point = behind.rbegin(); point != behindEnd; ++point)
     {
-        mark(behind[i - 1]);
-        if (std::fabs(behind[i - 1].value) < std::fabs(behind[b].value))
-            b = i - 1;
+        mark(*point);
+        if (const double m = std::fabs(point->value); m < leastBehind)
+        {
+            leastBehind = m;
+            b = point;
+        }
     }
-    out.value = std::fabs(behind[b].value) < std::fabs(ahead[a].value) ? behind[b].value : ahead[a].value;
-    output.push_back(out);
+    VPoint& out = output.emplace_back(ahead.front());
+    out.corrupt = corrupt != 0 ? 1 : 0;
+    out.sideway = sideway != 0 ? 1 : 0;
+    out.value = leastBehind < leastAhead ? b->value : a->value;
 }

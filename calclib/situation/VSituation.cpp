@@ -49,9 +49,15 @@ const wchar_t* DirectionText(std::int32_t direction)
     return L"не определено";
 }
 
+std::uint64_t NewAprinfoRevision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
-VSituation::VSituation()
+VSituation::VSituation() : aprinfoRevision(NewAprinfoRevision())
 {
     // A set that rehashes only when it holds more joints than buckets.
     correctedJoints.max_load_factor(1.0f);
@@ -62,6 +68,7 @@ VSituation VSituation::Build(const VAprinfo& source)
 {
     VSituation s;
     s.aprinfo = source;
+    s.aprinfoRevision = NewAprinfoRevision();
 
     const std::vector<VAprinfoSpeedRecord>& speeds = source.speedList.GetRecords();
     s.hasPassportSpeeds =

@@ -294,7 +294,10 @@ public:
 
 private:
     std::int32_t StraightLevelNorm(double c, const VZeroLine& line) const;
+    // Kept per thread for the last line and coordinate read: the detectors of one frame read the same place.
     double StraightLevel(double x, const VZeroLine& line) const;
+    double ReadStraightLevel(double x, const VZeroLine& line) const;
+    std::int32_t ReadCurveSide(double x) const;
     std::span<const SwitchCardRecord> CardsFrom(double l) const;
     // The passport speeds over a curve's range for the zero-line fitting, the override when it is set.
     VSpeeds GetZeroLineSpeeds(const zel::interval<double>& range) const;
@@ -306,6 +309,9 @@ private:
     std::wstring carVendor;
     std::wstring carModel;
     VAprinfo aprinfo;
+    // Names the content of aprinfo for the readings kept per thread: a new one for each situation made and
+    // each one built, carried by copies.
+    std::uint64_t aprinfoRevision;
     bool hasPassportSpeeds = false;
     std::int32_t carOrientation = 0;
     std::int32_t coordDirection = 0;

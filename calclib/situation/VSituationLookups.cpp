@@ -12,6 +12,7 @@
 #include <boost/format.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -294,6 +295,28 @@ double VSituation::GetLevelRounded(double x) const
 
 namespace
 {
+// The last value read at a coordinate from the a-priori data and one line, named by their revisions and the
+// coordinate's bits (0 and -0 stay apart); nothing is kept while situation is 0.
+template <class T> struct VLastReading
+{
+    std::uint64_t situation = 0;
+    std::uint64_t line = 0;
+    std::uint64_t coord = 0;
+    T value{};
+
+    bool Holds(std::uint64_t aprinfo, const VZeroLine& read, double x) const
+    {
+        return situation == aprinfo && line == read.GetRevision() && coord == std::bit_cast<std::uint64_t>(x);
+    }
+    void Keep(std::uint64_t aprinfo, const VZeroLine& read, double x, T kept)
+    {
+        situation = aprinfo;
+        line = read.GetRevision();
+        coord = std::bit_cast<std::uint64_t>(x);
+        value = kept;
+    }
+};
+
 // A norm that points the other way than the curve's level at the same place does not apply there.
 std::int32_t NormAgainstLevel(std::int32_t norm, double value)
 {
@@ -309,6 +332,14 @@ std::int32_t VSituation::StraightLevelNorm(double c, const VZeroLine& line) cons
 }
 
 double VSituation::StraightLevel(double x, const VZeroLine& line) const
+{
+    thread_local VLastReading<double> last;
+    if (!last.Holds(aprinfoRevision, line, x))
+        last.Keep(aprinfoRevision, line, x, ReadStraightLevel(x, line));
+    return last.value;
+}
+
+double VSituation::ReadStraightLevel(double x, const VZeroLine& line) const
 {
     const double z = line.GetValue(x);
     const double norm = NormAgainstLevel(aprinfo.GetStraightLevelNorm(x), z);
@@ -374,6 +405,14 @@ std::int32_t VSituation::GetPassportPlanSign(double x) const
 }
 
 std::int32_t VSituation::GetCurveSide(double x) const
+{
+    thread_local VLastReading<std::int32_t> last;
+    if (!last.Holds(aprinfoRevision, planZeroLine, x))
+        last.Keep(aprinfoRevision, planZeroLine, x, ReadCurveSide(x));
+    return last.value;
+}
+
+std::int32_t VSituation::ReadCurveSide(double x) const
 {
     if (!aprinfo.HasPchAt(x))
         return 0;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <set>
 #include <stdexcept>
 
 namespace
@@ -249,6 +251,44 @@ TEST(ZeroLine, MoveLeavesTheSourceEmptyAndAssignPointsCopiesPointsOnly)
     EXPECT_EQ(copy.GetTraits(), nullptr);
 }
 
+TEST(ZeroLine, EveryChangeGivesANewRevisionAndACopyCarriesItsSources)
+{
+    const std::pair<const char*, std::function<void(VZeroLine&)>> changes[] = {
+        {"points", [](VZeroLine& line) { line.GetPoints().back().y = 1; }},
+        {"sentinels", [](VZeroLine& line) { line.ResetSentinels(); }},
+        {"main repository", [](VZeroLine& line) { line.AddToMainRepository({{0, 0}, {1, 1}}); }},
+        {"additional repository", [](VZeroLine& line) { line.AddToAdditionalRepository({{0, 0}, {1, 1}}); }},
+        {"tag", [](VZeroLine& line) { line.SetTag(10, 3); }},
+        {"coordinates by tags", [](VZeroLine& line) { line.ReplaceCoordinatesByTags(); }},
+        {"default value", [](VZeroLine& line) { line.SetDefaultValue(4); }},
+        {"traits", [](VZeroLine& line) { line.SetTraits(nullptr); }},
+        {"assigned points", [](VZeroLine& line) { line.AssignPoints(VZeroLine(VPointList{{0, 1}})); }},
+        {"copy assigned", [](VZeroLine& line) { line = VZeroLine(VPointList{{0, 1}}); }},
+    };
+    std::set<std::uint64_t> seen;
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE(name);
+        VZeroLine line(Sentinelled({{0, 0}, {10, 5}}));
+        const std::uint64_t before = line.GetRevision();
+        EXPECT_TRUE(seen.insert(before).second);
+        change(line);
+        EXPECT_TRUE(seen.insert(line.GetRevision()).second);
+    }
+
+    VZeroLine source(Sentinelled({{0, 0}, {10, 5}}));
+    const std::uint64_t revision = source.GetRevision();
+    const VZeroLine copy(source);
+    VZeroLine assigned;
+    assigned = source;
+    EXPECT_EQ(copy.GetRevision(), revision);
+    EXPECT_EQ(assigned.GetRevision(), revision);
+    VZeroLine target(std::move(source));
+    EXPECT_EQ(target.GetRevision(), revision);
+    EXPECT_NE(source.GetRevision(), revision);
+    EXPECT_TRUE(seen.insert(source.GetRevision()).second);
+}
+
 TEST(ZeroLine, SavedBlockLoadsBackAsSaved)
 {
     const TempFolder folder;
@@ -262,7 +302,9 @@ TEST(ZeroLine, SavedBlockLoadsBackAsSaved)
     VBaseDataFile file;
     file.Open(path, VFileOpenMode::Read);
     VZeroLine read(VPointList{});
+    const std::uint64_t empty = read.GetRevision();
     ASSERT_TRUE(read.Load(file, ZEROLINE_LEVEL));
+    EXPECT_NE(read.GetRevision(), empty);
     ExpectPoints(read.GetPoints(), points);
     EXPECT_EQ(read.GetKind(), 2);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <tuple>
 
@@ -169,6 +170,59 @@ TEST(SituationLookups, TheStraightLevelKeepsTheSignOfItsNormAcrossANormChange)
         EXPECT_EQ(0, situation.GetPassportLevel(102));
         EXPECT_EQ(norm, situation.GetZeroLineB(1500));
     }
+}
+
+TEST(SituationLookups, ReadingsAtOneCoordinateFollowEveryChangeOfTheLinesAndThePassport)
+{
+    InstallDefaultDetectOptions();
+    // A straight-level norm of 30 over the whole way: a level between 0 and the norm reads as the norm.
+    VAprinfo normed = BarePassport();
+    normed.nlevelStraightList.Clear();
+    normed.nlevelStraightList.Add(Norm(0, 10000, 30));
+    VSituation situation = VSituation::Build(BarePassport());
+    const std::pair<const char*, std::function<void(VSituation&)>> changes[] = {
+        {"set", [](VSituation& s) { s.SetLevelZeroLine({{0, 0}, {100, 50}}); }},
+        {"points", [](VSituation& s) { s.GetLevelZeroLineRef().GetPoints()[1].y = 100; }},
+        {"moved in", [](VSituation& s) { s.GetLevelZeroLineRef() = VZeroLine(VPointList{{0, 0}, {100, 80}}); }},
+        {"copied in",
+         [](VSituation& s)
+         {
+             const VZeroLine line(VPointList{{0, 0}, {100, 90}});
+             s.GetLevelZeroLineRef() = line;
+         }},
+        {"no segment", [](VSituation& s) { s.SetLevelZeroLine({{60, 0}, {100, 10}}); }},
+        {"default value", [](VSituation& s) { s.GetLevelZeroLineRef().SetDefaultValue(7); }},
+        {"assigned points", [](VSituation& s) { s.GetLevelZeroLineRef().AssignPoints(VZeroLine(VPointList{{0, 0}, {100, 40}})); }},
+        // The same line under the normed passport: only the a-priori data differ.
+        {"passport",
+         [&normed](VSituation& s)
+         {
+             VSituation other = VSituation::Build(normed);
+             other.GetLevelZeroLineRef() = s.GetLevelZeroLineRef();
+             s = other;
+         }},
+    };
+    const double expected[] = {25, 50, 40, 45, 0, 7, 20, 30};
+    EXPECT_EQ(0, situation.GetZeroLineB(50));
+    for (std::size_t i = 0; i < std::size(changes); ++i)
+    {
+        SCOPED_TRACE(changes[i].first);
+        changes[i].second(situation);
+        EXPECT_EQ(expected[i], situation.GetZeroLineB(50));
+        EXPECT_EQ(expected[i], situation.GetZeroLineB(50));
+    }
+
+    // The side of the curve follows the plan line, with the passport's straight-track side off curves.
+    VSituation plan = VSituation::Build(StandardPassport());
+    const double x = 500;
+    const std::int32_t straight = plan.GetCurveSide(x);
+    plan.SetPlanZeroLine({{0, 10}, {1000, 10}});
+    EXPECT_EQ(-1, plan.GetCurveSide(x));
+    plan.GetPlanZeroLineRef().GetPoints()[1].y = -30;
+    EXPECT_EQ(1, plan.GetCurveSide(x));
+    plan = VSituation::Build(StandardPassport());
+    EXPECT_EQ(straight, plan.GetCurveSide(x));
+    EXPECT_EQ(0, VSituation().GetCurveSide(x));
 }
 
 TEST(SituationLookups, GaugeNormsOutsideCurvesAreTheStraightTrackNorms)
