@@ -97,9 +97,11 @@ public:
 
     // FindIndex(x, VRecordEnd::Open) for a caller that keeps the span of its answer: while x stays in the span
     // of the last search and the records are those it searched, the span's position is the answer and the table
-    // is not searched. Where the table's answers do not depend on its cursor, no other search can tell whether
-    // this one searched. Like GetRecords, the span test reads the records unlocked, which holds because only
-    // the installing thread replaces them, while no one searches.
+    // is not searched. Spans are kept only where the half-open answers do not depend on the cursor (records that
+    // do not overlap), so no other half-open search can tell whether this one searched; a closed search at a
+    // shared end could, so a table searched both ways is not to be used with spans. Like GetRecords, the span
+    // test reads the records unlocked, which holds because only the installing thread replaces them, while no
+    // one searches.
     std::size_t FindIndex(double x, VTableSpan& last) const
     {
         if (last.records == recordsId && last.from <= x && x < last.to)
