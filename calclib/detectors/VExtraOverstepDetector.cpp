@@ -39,14 +39,14 @@ std::shared_ptr<VDataParallel<VKespParameterPtr, VBasicOverstepPtr>> MakeGroup(c
 }
 } // namespace
 
-VAggregatorFrameFacts ChainFrameFacts(const VKespParameter& frame)
+VAggregatorFrameFacts VChainFrameFacts::Of(const VKespParameter& frame)
 {
     const VSituation& situation = VSituation::CheckedInstance();
     VAggregatorFrameFacts facts;
     facts.absCoord = frame.absCoord;
     facts.speed = frame.speed;
-    facts.kmIndex = situation.GetKmIndex(frame.absCoord);
-    facts.divisionIndex = situation.GetDivisionIndex(frame.absCoord);
+    facts.kmIndex = situation.GetKmIndex(frame.absCoord, km);
+    facts.divisionIndex = situation.GetDivisionIndex(frame.absCoord, division);
     facts.hasAprinfo = situation.HasAprinfoAt(frame.absCoord);
     return facts;
 }

@@ -13,6 +13,7 @@
 
 #include "calclib/detectors/VGeometryDetectorTable.h"
 #include "calclib/detectors/VOverstepAggregator.h"
+#include "calclib/situation/VSituationTable.h"
 
 enum class VExtraDetector
 {
@@ -59,8 +60,18 @@ public:
     virtual std::shared_ptr<VFrameDetectorNode> MakeExtraDetector(const VExtraDetectorRow& row) = 0;
 };
 
-// Frame facts of the process-wide track situation, shared by the aggregators of the chain.
-VAggregatorFrameFacts ChainFrameFacts(const VKespParameter& frame);
+// Frame facts of the process-wide track situation, for the aggregators of the chain; each aggregator keeps one,
+// which searches the km and division tables again only when a frame leaves the record (or the gap between
+// records) of its last answer.
+class VChainFrameFacts
+{
+public:
+    VAggregatorFrameFacts Of(const VKespParameter& frame);
+
+private:
+    VTableSpan km;
+    VTableSpan division;
+};
 
 class VExtraOverstepDetector : public VOverstepAggregator<VKespParameterPtr>
 {
@@ -69,9 +80,10 @@ public:
     const VExtraDetectorTable& GetTable() const { return table; }
 
 private:
-    VAggregatorFrameFacts FactsOf(const VKespParameterPtr& frame) const override { return ChainFrameFacts(*frame); }
+    VAggregatorFrameFacts FactsOf(const VKespParameterPtr& frame) const override { return chainFacts.Of(*frame); }
 
     VExtraDetectorTable table;
+    mutable VChainFrameFacts chainFacts;
 };
 
 class VServiceOverstepDetector : public VOverstepAggregator<VKespParameterPtr>
@@ -81,7 +93,8 @@ public:
     const std::vector<VExtraDetectorRow>& GetTable() const { return table; }
 
 private:
-    VAggregatorFrameFacts FactsOf(const VKespParameterPtr& frame) const override { return ChainFrameFacts(*frame); }
+    VAggregatorFrameFacts FactsOf(const VKespParameterPtr& frame) const override { return chainFacts.Of(*frame); }
 
     std::vector<VExtraDetectorRow> table;
+    mutable VChainFrameFacts chainFacts;
 };

@@ -4,7 +4,6 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/detectors/VExtraOverstepDetector.h"
 #include "calclib/situation/VSituation.h"
 
 namespace
@@ -44,7 +43,7 @@ VGeometryOverstepDetector::VGeometryOverstepDetector(VGeometryDetectorFactory& f
 
 VAggregatorFrameFacts VGeometryOverstepDetector::FactsOf(const VKespParameterPtr& frame) const
 {
-    return ChainFrameFacts(*frame);
+    return chainFacts.Of(*frame);
 }
 
 void VGeometryOverstepDetector::OnFirstFrame(const VKespParameterPtr& frame)

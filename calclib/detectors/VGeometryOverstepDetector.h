@@ -6,6 +6,7 @@
 // kilometre or division change and releases their oversteps in the order of travel. From the first frames it
 // settles the direction of travel and the car orientation and gives them to the track situation.
 
+#include "calclib/detectors/VExtraOverstepDetector.h"
 #include "calclib/detectors/VGeometryDetectorTable.h"
 #include "calclib/detectors/VOverstepAggregator.h"
 
@@ -27,4 +28,5 @@ private:
     std::shared_ptr<VFrameGroup> channelState;
     std::shared_ptr<VFrameGroup> detectors;
     std::shared_ptr<VOverstepGroup> groups;
+    mutable VChainFrameFacts chainFacts;
 };

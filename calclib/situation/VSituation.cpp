@@ -137,9 +137,11 @@ VSituation& VSituation::CheckInstance(VSituation& situation)
 
 VSituation& VSituation::CheckedInstance()
 {
-    // The holder's situation stays at one place for the life of the process; installs assign into it.
-    static VSituation& instance = Instance();
-    return CheckInstance(instance);
+    // The holder stays at one place for the life of the process; installs assign into its situation.
+    static VSituationHolder& holder = Holder();
+    if (!holder.initialised.load(std::memory_order_acquire))
+        ThrowSingletonNotInitialized(SingletonClassName);
+    return holder.situation;
 }
 
 bool VSituation::IsInitialised()

@@ -67,7 +67,7 @@ public:
     // The process-wide situation once an installer set the initialised flag; otherwise the "not initialised"
     // error, so that reading the situation before a ride was installed is an error, not an empty answer.
     static VSituation& CheckInstance(VSituation& situation);
-    // CheckInstance of the process-wide situation, whose reference is got once: per-frame callers take no lock.
+    // CheckInstance of the process-wide situation, whose holder is got once: per-frame callers take no lock.
     static VSituation& CheckedInstance();
     static bool IsInitialised();
     static void SetInitialised();
@@ -130,6 +130,10 @@ public:
     std::uint64_t GetKmIndex(double x) const;
     std::int32_t GetKmNum(double x) const;
     std::uint64_t GetDivisionIndex(double x) const;
+    // The same positions for a caller that keeps the span of its last answer (one span per table): the table is
+    // searched again only when x leaves the span.
+    std::uint64_t GetKmIndex(double x, VTableSpan& last) const { return kmTable.FindIndex(x, last); }
+    std::uint64_t GetDivisionIndex(double x, VTableSpan& last) const { return divisionTable.FindIndex(x, last); }
     // Km position in the low 32 bits, division position in the high 32 bits (the km position alone when the
     // speeds come from a repair project); all bits set when a needed position is missing.
     std::uint64_t GetKmAndDivisionIndex(double x) const;

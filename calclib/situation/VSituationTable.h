@@ -5,7 +5,11 @@
 // first and a run of queries inside one record costs one test each.
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -16,6 +20,28 @@ enum class VRecordEnd
     Open,
     Closed
 };
+
+// A caller's memory of its last half-open search of one table: the position found and the coordinates
+// [from, to) around the searched one for which every half-open search of that table gives the same position,
+// whatever its cursor. Empty (from == to) where the position depends on the cursor; tied to the records that
+// were searched, so replacing them makes it stale.
+struct VTableSpan
+{
+    std::size_t index = 0;
+    double from = 0;
+    double to = 0;
+    std::uint64_t records = 0;
+};
+
+namespace situation_table
+{
+// A number that no other set of records of any table in the process has had; 0 is never given.
+inline std::uint64_t NewRecordsId()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+} // namespace situation_table
 
 template <class R> class VSituationTable
 {
@@ -40,6 +66,22 @@ public:
         // first record in list order that holds x is found by a binary search; otherwise by the plain scan.
         endsAscending =
             std::is_sorted(records.begin(), records.end(), [](const R& a, const R& b) { return a.end < b.end; });
+        // Records that hold some coordinate follow each other without sharing one: each half-open search has
+        // one record that can answer it.
+        disjoint = true;
+        const R* previous = nullptr;
+        for (const R& record : records)
+        {
+            if (!(record.base < record.end))
+                continue;
+            if (previous && record.base < previous->end)
+            {
+                disjoint = false;
+                break;
+            }
+            previous = &record;
+        }
+        recordsId = situation_table::NewRecordsId();
     }
 
     const std::vector<R>& GetRecords() const { return records; }
@@ -51,6 +93,46 @@ public:
     {
         std::scoped_lock guard(lock);
         return Search(x, recordEnd);
+    }
+
+    // FindIndex(x, VRecordEnd::Open) for a caller that keeps the span of its answer: while x stays in the span
+    // of the last search and the records are those it searched, the span's position is the answer and the table
+    // is not searched. Spans are kept only where the half-open answers do not depend on the cursor (records that
+    // do not overlap), so no other half-open search can tell whether this one searched; a closed search at a
+    // shared end could, so a table searched both ways is not to be used with spans. Like GetRecords, the span
+    // test reads the records unlocked, which holds because only the installing thread replaces them, while no
+    // one searches.
+    std::size_t FindIndex(double x, VTableSpan& last) const
+    {
+        if (last.records == recordsId && last.from <= x && x < last.to)
+            return last.index;
+        std::scoped_lock guard(lock);
+        const std::size_t index = Search(x, VRecordEnd::Open);
+        last = VTableSpan{index, x, x, recordsId};
+        if (!disjoint)
+            return index;
+        if (index < records.size())
+        {
+            last.from = records[index].base;
+            last.to = records[index].end;
+        }
+        else if (!std::isnan(x))
+        {
+            // No record holds x: none holds a coordinate between the nearest end at or below x and the nearest
+            // base above it.
+            last.from = -std::numeric_limits<double>::infinity();
+            last.to = std::numeric_limits<double>::infinity();
+            for (const R& record : records)
+            {
+                if (!(record.base < record.end))
+                    continue;
+                if (record.end <= x)
+                    last.from = std::max(last.from, record.end);
+                else
+                    last.to = std::min(last.to, record.base);
+            }
+        }
+        return index;
     }
 
     // The record that holds x, or the empty record. The reference stays valid until the table is replaced,
@@ -100,5 +182,7 @@ private:
     mutable std::size_t cursor = 0;
     R notFound;
     bool endsAscending = true;
+    bool disjoint = true;
+    std::uint64_t recordsId = situation_table::NewRecordsId();
     mutable std::mutex lock;
 };

@@ -25,6 +25,16 @@ TEST(SituationInstance, ReadingBeforeAnInstallerRanIsAnError)
     }
 }
 
+TEST(SituationInstance, TheCheckedInstanceIsAnErrorUntilAnInstallerRanAndThenTheInstance)
+{
+    InstallDefaultDetectOptions();
+    ASSERT_FALSE(VSituation::IsInitialised());
+    EXPECT_THROW(VSituation::CheckedInstance(), std::runtime_error);
+    VSituation::Install(StandardPassport());
+    EXPECT_EQ(&VSituation::Instance(), &VSituation::CheckedInstance());
+    EXPECT_EQ(100, VSituation::CheckedInstance().GetKmNum(10));
+}
+
 TEST(SituationInstance, InstallingAgainReplacesTheRideAndKeepsTheFlag)
 {
     InstallDefaultDetectOptions();

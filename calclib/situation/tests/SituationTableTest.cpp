@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <vector>
+
 namespace
 {
 
@@ -83,4 +87,80 @@ TEST(SituationTable, ACopyHasTheRecordsWithItsCursorAtTheEnd)
     EXPECT_EQ(2u, copy.GetCount());
     // The copy's cursor starts at the end, so the shared border goes to the first record again.
     EXPECT_EQ(0u, copy.FindIndex(5000, VRecordEnd::Closed));
+}
+
+namespace
+{
+
+// Two callers take turns on one table, one of them keeping a span; every answer must be the one that the same
+// turns give when both callers search every time.
+void ExpectSpansAnswerAsSearches(const std::vector<VAprinfoKmRecord>& records)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double xs[] = {-inf, -1,   0,    0.5,  100,  200,  250,    300,  400,  500, 999.9,
+                         1000, 1200, 1500, 1999, 2000, 2500, 2999.9, 3000, 3500, inf, nan};
+    VSituationTable<VAprinfoKmRecord> spanned;
+    VSituationTable<VAprinfoKmRecord> searched;
+    spanned.SetRecords(records);
+    searched.SetRecords(records);
+    VTableSpan span;
+    std::uint32_t state = 12345;
+    for (int step = 0; step < 4000; ++step)
+    {
+        state = state * 1103515245u + 12345u;
+        const std::size_t pick = (state >> 16) % (2 * std::size(xs));
+        const double x = xs[pick / 2];
+        SCOPED_TRACE(testing::Message() << "step " << step << ", x " << x);
+        if (pick % 2 == 0)
+        {
+            EXPECT_EQ(searched.FindIndex(x, VRecordEnd::Open), spanned.FindIndex(x, span));
+        }
+        else
+        {
+            // The other caller searches, in both forms.
+            EXPECT_EQ(searched.FindIndex(x, VRecordEnd::Open), spanned.FindIndex(x, VRecordEnd::Open));
+            EXPECT_EQ(searched.Find(x, VRecordEnd::Open).km, spanned.Find(x, VRecordEnd::Open).km);
+        }
+    }
+}
+
+} // namespace
+
+TEST(SituationTable, ACallerThatKeepsASpanGetsTheAnswersOfTheSearchesItSkips)
+{
+    const std::vector<std::vector<VAprinfoKmRecord>> tables = {
+        {Km(1, 0, 1000), Km(2, 1000, 2000), Km(3, 2000, 3000)},
+        {Km(1, 100, 200), Km(2, 300, 400), Km(3, 1000, 3000)},
+        // Overlapping and nested records: the answer depends on the cursor.
+        {Km(1, 0, 1500), Km(2, 1000, 2000), Km(3, 1500, 3000)},
+        {Km(1, 0, 3000), Km(2, 1000, 2000), Km(3, 1200, 1500)},
+        // Not in coordinate order, empty and reversed records.
+        {Km(3, 2000, 3000), Km(1, 0, 1000), Km(2, 1000, 2000)},
+        {Km(1, 0, 1000), Km(2, 500, 500), Km(3, 1000, 1000), Km(4, 1000, 2000), Km(5, 3000, 2500)},
+        {Km(1, 0, 1000), Km(2, std::numeric_limits<double>::quiet_NaN(), 1500), Km(3, 1000, 2000)},
+        {},
+    };
+    for (std::size_t t = 0; t < tables.size(); ++t)
+    {
+        SCOPED_TRACE(t);
+        ExpectSpansAnswerAsSearches(tables[t]);
+    }
+}
+
+TEST(SituationTable, ASpanOfRecordsThatWereReplacedIsNotUsed)
+{
+    VSituationTable<VAprinfoKmRecord> table;
+    table.SetRecords({Km(1, 0, 1000), Km(2, 1000, 2000)});
+    VTableSpan span;
+    ASSERT_EQ(0u, table.FindIndex(500, span));
+    ASSERT_EQ(2u, table.FindIndex(5000, span));
+    // A new ride assigned into the table, as an install does, and then records set directly.
+    VSituationTable<VAprinfoKmRecord> next;
+    next.SetRecords({Km(7, 4000, 6000)});
+    table = next;
+    EXPECT_EQ(0u, table.FindIndex(5000, span));
+    table.SetRecords({Km(8, 0, 400), Km(9, 400, 600), Km(10, 4000, 6000)});
+    EXPECT_EQ(2u, table.FindIndex(5000, span));
+    EXPECT_EQ(1u, table.FindIndex(500, span));
 }
