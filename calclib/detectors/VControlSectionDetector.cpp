@@ -46,13 +46,13 @@ void VControlSectionDetector::Put(const VKespParameterPtr& frame)
     {
         if (inWidth)
             channels[i].points.push_back(channels[i].extract(*frame));
-        else
+        else if (!channels[i].points.empty())
             Close(channels[i]);
     }
     VControlSectionChannel& level = channels[LEVEL_CHANNEL];
     if (track.IsInAprinfoSection(CHECK_SECTION_LEVEL, x))
         level.points.push_back(level.extract(*frame));
-    else
+    else if (!level.points.empty())
         Close(level);
 }
 
