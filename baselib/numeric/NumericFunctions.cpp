@@ -1,5 +1,6 @@
 #include "baselib/numeric/NumericFunctions.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -9,11 +10,28 @@ double RoundHalfUp(double x)
     return std::floor(x + 0.5);
 }
 
+namespace
+{
+// 10^0 to 10^22: every one of them is a double exactly, so it equals what std::pow(10.0, n) gives.
+constexpr std::array<double, 23> EXACT_POWERS_OF_TEN = [] {
+    std::array<double, 23> powers{};
+    double power = 1;
+    for (double& p : powers)
+    {
+        p = power;
+        power *= 10;
+    }
+    return powers;
+}();
+} // namespace
+
 double RoundToDigits(double x, int digits)
 {
     if (digits == -1)
         return x;
-    const double scale = std::pow(10.0, digits);
+    const double scale = digits >= 0 && digits < static_cast<int>(EXACT_POWERS_OF_TEN.size())
+                             ? EXACT_POWERS_OF_TEN[static_cast<std::size_t>(digits)]
+                             : std::pow(10.0, digits);
     return std::floor(x * scale + 0.5) / scale;
 }
 

@@ -22,8 +22,15 @@ void VLevelOverstepDetector436::Put(const VPoint& point)
     const VSpeeds speeds = situation.GetSpeeds(x);
     VPoint deviation = point;
     deviation.value = point.value - situation.GetZeroLineB(x);
-    if (!point.IsValid() || !(std::fabs(deviation.value) > FindLevelNorm(1, speeds).left))
-        return Flush();
+    if (!point.IsValid() ||
+        !(std::fabs(deviation.value) >
+          firstDegree.Get(speeds, 0, 0, [&]() -> const VNormInterval& { return FindLevelNorm(1, speeds); }).left))
+    {
+        if (episodeOpen)
+            Flush();
+        return;
+    }
+    episodeOpen = true;
     for (VDegree degree = 4; degree >= 1; --degree)
         finders[degree - 1].PutChecked(deviation, VLevelCondition(degree, speeds));
 }
@@ -33,6 +40,7 @@ void VLevelOverstepDetector436::Flush()
     for (VDegree degree = 4; degree >= 1; --degree)
         finders[degree - 1].Flush();
     Detect();
+    episodeOpen = false;
 }
 
 void VLevelOverstepDetector436::Detect()

@@ -11,6 +11,7 @@
 #include <array>
 
 #include "calclib/detectors/VDetectorNode.h"
+#include "calclib/detectors/VLastNorm.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/signal/VExcess.h"
 
@@ -28,6 +29,9 @@ private:
     const VOverstepSituation& situation;
     // Degrees 1 to 4.
     std::array<VFindExcess, 4> finders;
+    VLastNorm<VNormInterval> firstDegree;
+    // A point went to the finders since the episode last closed.
+    bool episodeOpen = false;
 };
 
 class VLevelOverstepDetector : public VDetectorNode<VPoint, VBasicOverstepPtr>, public VDataIn<VBasicOverstepPtr>

@@ -4,6 +4,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include "calclib/norms/OtvodWidthNorms.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOtvodWidthOverstep.h"
 
@@ -17,6 +18,11 @@ constexpr double TAPER_ADDEND_436 = 0.5;
 double Span(const VExcess& excess)
 {
     return std::fabs(excess.points.back().coord - excess.points.front().coord);
+}
+
+const VBandNormRow& RampNorm(VLastNorm<VBandNormRow>& last, const VSpeeds& speeds)
+{
+    return last.Get(speeds, 0, 0, [&]() -> const VBandNormRow& { return FindOtvodWidthNorm(speeds); });
 }
 
 double LeastMagnitudeBase()
@@ -39,7 +45,8 @@ void VOtvodWidthOverstepDetector436::Put(const VPoint& point)
     for (; leastMagnitude.HasData(); leastMagnitude.Pop())
     {
         const VPoint& slope = leastMagnitude.Front();
-        finder.PutChecked(slope, VOtvodWidthCondition(situation.GetSpeeds(slope.coord), TAPER_ADDEND_436));
+        const VSpeeds speeds = situation.GetSpeeds(slope.coord);
+        finder.PutChecked(slope, VOtvodWidthCondition(RampNorm(norm, speeds), TAPER_ADDEND_436));
         Detect();
     }
 }
@@ -72,7 +79,8 @@ void VOtvodWidthOverstepDetector::Put(const VPoint& point)
     for (; taper.HasData(); taper.Pop())
     {
         const VPoint& slope = taper.Front();
-        finder.PutChecked(slope, VOtvodWidthCondition(situation.GetSpeeds(slope.coord), 0));
+        const VSpeeds speeds = situation.GetSpeeds(slope.coord);
+        finder.PutChecked(slope, VOtvodWidthCondition(RampNorm(norm, speeds), 0));
         Detect();
     }
 }

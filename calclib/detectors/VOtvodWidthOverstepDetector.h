@@ -10,6 +10,7 @@
 
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/detectors/VGaugeSituation.h"
+#include "calclib/detectors/VLastNorm.h"
 #include "calclib/detectors/VSymmetricBaseCalculator.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/signal/VAbsMinCalculator.h"
@@ -34,6 +35,7 @@ private:
     VSymmetricBaseCalculator<VPoint, VPoint, VAbsMinCalculator> leastMagnitude;
     VSymmetricBaseCalculator<VPoint, VPoint, VOtvodCalculator> taper;
     VFindExcess finder;
+    VLastNorm<VBandNormRow> norm;
 };
 
 class VOtvodWidthOverstepDetector : public VDetectorNode<VPoint, VBasicOverstepPtr>
@@ -50,4 +52,5 @@ private:
     const VOverstepSituation& situation;
     VFindOtvod taper;
     VFindExcess finder;
+    VLastNorm<VBandNormRow> norm;
 };

@@ -9,47 +9,15 @@
 // The detectors take the gauge point of each frame (coordinate, gauge in mm and its flags) in ride order.
 
 #include <array>
-#include <bit>
-#include <cstdint>
 
 #include "baselib/types/VSpeeds.h"
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/detectors/VGaugeSituation.h"
+#include "calclib/detectors/VLastNorm.h"
 #include "calclib/norms/DegreeNormModel.h"
 #include "calclib/norms/WidenNorms.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/signal/VExcess.h"
-
-// The first-degree norm found last and what it was found for: it is found again only when the instruction in
-// force, the speeds, the nominal gauge or the radius (0 for a norm without one) differ, which stand over long
-// stretches of track. The norms are rows of fixed tables.
-template <class Norm> class VLastNorm
-{
-public:
-    template <class Find> const Norm& Get(const VSpeeds& speeds, double gauge, double radius, Find find)
-    {
-        const bool cp617 = IsCP617InForce();
-        const std::uint64_t gaugeBits = std::bit_cast<std::uint64_t>(gauge);
-        const std::uint64_t radiusBits = std::bit_cast<std::uint64_t>(radius);
-        if (norm == nullptr || cp617 != foundCP617 || gaugeBits != foundGauge || radiusBits != foundRadius ||
-            !(speeds == foundSpeeds))
-        {
-            norm = &find();
-            foundCP617 = cp617;
-            foundSpeeds = speeds;
-            foundGauge = gaugeBits;
-            foundRadius = radiusBits;
-        }
-        return *norm;
-    }
-
-private:
-    const Norm* norm = nullptr;
-    bool foundCP617 = false;
-    VSpeeds foundSpeeds;
-    std::uint64_t foundGauge = 0;
-    std::uint64_t foundRadius = 0;
-};
 
 class VWidenOverstepDetector436 : public VDetectorNode<VPoint, VBasicOverstepPtr>
 {

@@ -37,9 +37,14 @@ std::wstring TwoDecimals(double x)
 }
 } // namespace
 
+VOtvodWidthCondition::VOtvodWidthCondition(const VSpeeds& speeds, double correction)
+    : VOtvodWidthCondition(FindOtvodWidthNorm(speeds), correction)
+{
+}
+
 bool VOtvodWidthCondition::Test(double value, double) const
 {
-    return FindOtvodWidthNorm(speeds).value.contains(RoundToDigits(std::fabs(value), 2) + correction);
+    return norm.contains(RoundToDigits(std::fabs(value), 2) + correction);
 }
 
 bool VTransitionWidthCondition::Test(double value, double) const

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "baselib/types/VSpeeds.h"
+#include "calclib/norms/DegreeNormModel.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/overstep/VOverstepCondition.h"
 #include "calclib/signal/VExcess.h"
@@ -29,11 +30,14 @@ inline constexpr std::uint32_t WIDTH_CORRELATION_BACK_TYPE = 10034;
 class VOtvodWidthCondition : public VOverstepCondition
 {
 public:
-    VOtvodWidthCondition(const VSpeeds& speeds, double correction) : speeds(speeds), correction(correction) {}
+    // The norm of the speeds under the instruction in force now.
+    VOtvodWidthCondition(const VSpeeds& speeds, double correction);
+    // norm: the row FindOtvodWidthNorm gives for the speeds.
+    VOtvodWidthCondition(const VBandNormRow& norm, double correction) : norm(norm.value), correction(correction) {}
     bool Test(double value, double length) const override;
 
 private:
-    VSpeeds speeds;
+    VNormInterval norm;
     double correction;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 TEST(NumericFunctions, Rounding)
 {
@@ -15,6 +18,51 @@ TEST(NumericFunctions, Rounding)
     EXPECT_EQ(RoundToStep(7.5, 5), 10);
     EXPECT_EQ(FloorToStep(9.9, 5), 5);
     EXPECT_EQ(FloorToStep(-0.1, 5), -5);
+}
+
+// The rounding takes its scale from a table of powers of ten; it must give bit for bit what the scale from
+// std::pow gives, for every digit count and awkward value.
+TEST(NumericFunctions, RoundToDigitsMatchesPowerScale)
+{
+    const double values[] = {0.0,
+                             -0.0,
+                             0.5,
+                             -0.5,
+                             2.5,
+                             -2.5,
+                             0.125,
+                             -0.125,
+                             1.005,
+                             2.675,
+                             -2.675,
+                             0.285,
+                             1.0 / 3,
+                             -2.0 / 3,
+                             2.994,
+                             3.0049999999999999,
+                             123456.789,
+                             -987654.3215,
+                             1e15 + 0.5,
+                             4503599627370495.5,
+                             1e300,
+                             -1e300,
+                             1e-300,
+                             -4.9e-324,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    const int digitCounts[] = {-4, -2, -1, 0, 1, 2, 3, 6, 15, 16, 21, 22, 23, 30, 400};
+    for (int digits : digitCounts)
+        for (double x : values)
+        {
+            const double scale = std::pow(10.0, digits);
+            const double plain = digits == -1 ? x : std::floor(x * scale + 0.5) / scale;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(plain), std::bit_cast<std::uint64_t>(RoundToDigits(x, digits)))
+                << x << " to " << digits << " digits";
+        }
 }
 
 TEST(NumericFunctions, Percentages)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "baselib/settings/DeveloperSettings.h"
@@ -287,6 +288,63 @@ TEST(OtvodWidthOverstepDetector, SwitchZonesAndTheNormOfTheEarlierInstructions)
     VOtvodWidthOverstepDetector detector(situation);
     EXPECT_EQ(DescribeTapers(RunRide(detector, points)),
               (Lines{"2@998=4.41", "2@1003=4.41", "1@2998=3.53", "1@3003=3.53"}));
+}
+
+// The ramp norm follows the speeds and the instruction in force from point to point: two equal ramps, one before
+// and one after the change at 50 m, are judged by the norms of their own places.
+TEST(OtvodWidthOverstepDetector, TheNormFollowsChangesOfSpeedsAndInstructionDuringTheRide)
+{
+    struct Case
+    {
+        double slope; // mm/m
+        VSpeed before, after;
+        const wchar_t* instructionBefore;
+        const wchar_t* instructionAfter;
+        Lines expected;
+    };
+    const Case cases[] = {
+        // ЦП-617: 3.0 mm/m up to 120 km/h, 2.5 above.
+        {2.8, VSpeed(120), VSpeed(130), L"ЦП-617", L"ЦП-617", {"8@65=2.80"}},
+        {2.8, VSpeed(130), VSpeed(120), L"ЦП-617", L"ЦП-617", {"8@25=2.80"}},
+        // At 150 km/h 2.5 mm/m under ЦП-617, 2.0 under ЦДИ-436/р.
+        {2.2, VSpeed(150), VSpeed(150), L"ЦП-617", L"ЦДИ-436/р", {"10@65=2.20"}},
+        {2.2, VSpeed(150), VSpeed(150), L"ЦДИ-436/р", L"ЦП-617", {"10@25=2.20"}},
+    };
+    for (const Case& c : cases)
+    {
+        const double slope = c.slope;
+        const auto points = ShapedChannel(0, 100,
+                                          [slope](double x)
+                                          {
+                                              const double rise = std::clamp(x - 20, 0.0, 10.0) +
+                                                                  std::clamp(x - 60, 0.0, 10.0);
+                                              return 1520 + slope * rise;
+                                          });
+        VFixedGaugeSituation situation;
+        situation.speeds = VSpeeds(c.before, VSpeed(90));
+        std::optional<VInstructionGuard> instruction(std::in_place, c.instructionBefore);
+        VOtvodWidthOverstepDetector detector(situation);
+        std::vector<VBasicOverstepPtr> found;
+        const auto take = [&]()
+        {
+            for (; detector.HasData(); detector.Pop())
+                found.push_back(detector.Front());
+        };
+        for (const VPoint& point : points)
+        {
+            if (point.coord == 50)
+            {
+                situation.speeds = VSpeeds(c.after, VSpeed(90));
+                instruction.emplace(c.instructionAfter);
+            }
+            detector.Put(point);
+            take();
+        }
+        detector.Clear();
+        take();
+        EXPECT_EQ(DescribeTapers(found), c.expected) << c.slope << " mm/m, " << c.before.GetValue() << " to "
+                                                     << c.after.GetValue() << " km/h";
+    }
 }
 
 // A taper that lasts to the end of the ride is closed and reported at the end of data.

@@ -59,6 +59,40 @@ TEST(LevelOverstepDetector436, AnEpisodeEndsAtTheDegreeOneNorm)
     EXPECT_EQ(released, (Lines{"50 2:30@35=17", "80 2:30@65=17"}));
 }
 
+// The degree 1 norm that opens an episode follows the speeds from point to point: 10 mm passes it at 120 km/h
+// (9 mm) and not at 60 km/h (11 mm), so of two equal plateaus, before and after the change at 50 m, only the one
+// at 120 km/h makes an overstep.
+TEST(LevelOverstepDetector436, TheDegreeOneNormFollowsTheSpeeds)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    const auto points = ShapedChannel(0, 100,
+                                      [](double x) { return (x >= 20 && x <= 45) || (x >= 60 && x <= 85) ? 10 : 0; });
+    const struct
+    {
+        VSpeed before, after;
+        Lines expected;
+    } cases[] = {{VSpeed(60), VSpeed(120), {"1:25@73=10"}}, {VSpeed(120), VSpeed(60), {"1:25@33=10"}}};
+    for (const auto& c : cases)
+    {
+        VFixedGaugeSituation situation;
+        situation.speeds = VSpeeds(c.before, VSpeed(40));
+        VLevelOverstepDetector436 detector(situation);
+        std::vector<VBasicOverstepPtr> found;
+        for (const VPoint& point : points)
+        {
+            if (point.coord == 50)
+                situation.speeds = VSpeeds(c.after, VSpeed(40));
+            detector.Put(point);
+            for (; detector.HasData(); detector.Pop())
+                found.push_back(detector.Front());
+        }
+        detector.Flush();
+        for (; detector.HasData(); detector.Pop())
+            found.push_back(detector.Front());
+        EXPECT_EQ(Describe(found), c.expected) << c.before.GetValue() << " to " << c.after.GetValue() << " km/h";
+    }
+}
+
 // Under ЦП-617 at 120/80 km/h a level deviation is 2: above 8 to 20 mm, 3: to 25, 4: above 25; runs of at least
 // 1 m become oversteps as soon as they close, and oversteps put into the detector pass through.
 TEST(LevelOverstepDetector, BumpsAlongTheRideGiveTheDegreesOfTheEarlierNorms)
