@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -73,8 +72,8 @@ void VFindExtremum::Clear()
 
 void VFindExtremum::ExamineOne()
 {
-    auto examined = [this](double x)
-    { return lower && upper && x >= std::min(*lower, *upper) && x <= std::max(*lower, *upper); };
+    // lower <= upper once set, or both are NaN and nothing lies inside.
+    auto examined = [this](double x) { return anyExamined && x >= lower && x <= upper; };
     // The examined range only grows, so the points of the prefix stay inside it.
     std::size_t candidate = examinedPrefix;
     while (candidate < buffer.size() && examined(buffer[candidate].coord))
@@ -83,8 +82,9 @@ void VFindExtremum::ExamineOne()
     if (candidate == buffer.size())
         return;
     const double x = buffer[candidate].coord;
-    lower = lower ? std::min(*lower, x) : x;
-    upper = upper ? std::max(*upper, x) : x;
+    lower = anyExamined ? std::min(lower, x) : x;
+    upper = anyExamined ? std::max(upper, x) : x;
+    anyExamined = true;
     const std::int32_t sign = Classify(candidate);
     if (sign == 0)
         return;
@@ -99,44 +99,60 @@ void VFindExtremum::ExamineOne()
 std::int32_t VFindExtremum::Classify(std::size_t candidate) const
 {
     const VPoint& c = buffer[candidate];
-    // The window: points before within the half-window (inclusive), points after closer than it.
-    std::size_t left = candidate;
-    while (left > 0 && std::fabs(buffer[left - 1].coord - c.coord) <= halfWindow)
-        --left;
-    std::size_t right = candidate + 1;
-    while (right < buffer.size() && std::fabs(buffer[right].coord - c.coord) < halfWindow)
-        ++right;
-    const std::size_t leftCount = candidate - left;
-    const std::size_t rightCount = right - candidate - 1;
-    if (leftCount < 2 || rightCount < 2)
-        return 0;
-    // One pass: the extremes of each side decide every "all values" test; a NaN anywhere fails them all.
+    const double x = c.coord;
     const double v = c.value;
-    if (std::isnan(v))
+    if (c.corrupt != 0 || candidate == 0 || candidate + 1 == buffer.size())
         return 0;
-    double minLeft = std::numeric_limits<double>::infinity();
-    double maxLeft = -minLeft;
-    double minRight = minLeft;
-    double maxRight = maxLeft;
-    for (std::size_t k = left; k < right; ++k)
+    // A value between its two neighbours' is neither: the neighbours are in the window, or a side is empty.
+    const double before = buffer[candidate - 1].value;
+    const double after = buffer[candidate + 1].value;
+    if ((before < v && after > v) || (before > v && after < v))
+        return 0;
+    // Whether every value of a side so far is >= v, > v, <= v, < v; a NaN fails all four. The walks stop as
+    // soon as neither a minimum nor a maximum can come out.
+    bool leftAtLeast = true;
+    bool leftAbove = true;
+    bool leftAtMost = true;
+    bool leftBelow = true;
+    // The points before within the half-window (inclusive).
+    std::size_t left = candidate;
+    for (; left > 0 && std::fabs(buffer[left - 1].coord - x) <= halfWindow; --left)
     {
-        const VPoint& point = buffer[k];
-        if (point.corrupt != 0 || std::isnan(point.value))
+        const VPoint& point = buffer[left - 1];
+        if (point.corrupt != 0)
             return 0;
-        if (k < candidate)
-        {
-            minLeft = std::min(minLeft, point.value);
-            maxLeft = std::max(maxLeft, point.value);
-        }
-        else if (k > candidate)
-        {
-            minRight = std::min(minRight, point.value);
-            maxRight = std::max(maxRight, point.value);
-        }
+        leftAtLeast = leftAtLeast && point.value >= v;
+        leftAbove = leftAbove && point.value > v;
+        leftAtMost = leftAtMost && point.value <= v;
+        leftBelow = leftBelow && point.value < v;
+        if (!leftAtLeast && !leftAtMost)
+            return 0;
     }
-    if ((minLeft >= v && minRight > v) || (minLeft > v && minRight >= v))
-        return -1;
-    if ((maxLeft <= v && maxRight < v) || (maxLeft < v && maxRight <= v))
-        return 1;
-    return 0;
+    if (candidate - left < 2)
+        return 0;
+    bool minimum = true;
+    bool maximum = true;
+    bool rightAtLeast = true;
+    bool rightAbove = true;
+    bool rightAtMost = true;
+    bool rightBelow = true;
+    // The points after closer than the half-window.
+    std::size_t right = candidate + 1;
+    for (; right < buffer.size() && std::fabs(buffer[right].coord - x) < halfWindow; ++right)
+    {
+        const VPoint& point = buffer[right];
+        if (point.corrupt != 0)
+            return 0;
+        rightAtLeast = rightAtLeast && point.value >= v;
+        rightAbove = rightAbove && point.value > v;
+        rightAtMost = rightAtMost && point.value <= v;
+        rightBelow = rightBelow && point.value < v;
+        minimum = (leftAtLeast && rightAbove) || (leftAbove && rightAtLeast);
+        maximum = (leftAtMost && rightBelow) || (leftBelow && rightAtMost);
+        if (!minimum && !maximum)
+            return 0;
+    }
+    if (right - candidate - 1 < 2)
+        return 0;
+    return minimum ? -1 : maximum ? 1 : 0;
 }

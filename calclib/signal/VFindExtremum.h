@@ -4,7 +4,8 @@
 // within the half-window on both sides, strictly on at least one side, and no point of that window is
 // corrupt. Points are examined once each, as the buffer fills beyond its length.
 
-#include <optional>
+#include <cstddef>
+#include <cstdint>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VWave.h"
@@ -33,9 +34,10 @@ private:
     double bufferLength;
     // The extremums take spans of it instead of copies.
     VPointStore buffer;
-    // Coordinates examined so far; a point inside is never examined again.
-    std::optional<double> lower;
-    std::optional<double> upper;
+    // Coordinates examined so far, once anyExamined is set; a point inside is never examined again.
+    bool anyExamined = false;
+    double lower = 0.0;
+    double upper = 0.0;
     // Leading buffer points known to lie in the examined range: the search for a candidate starts after them.
     std::size_t examinedPrefix = 0;
     // Neighbouring buffer points whose coordinates do not rise (do not fall) from the first to the second.

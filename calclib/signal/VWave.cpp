@@ -204,21 +204,31 @@ namespace
 constexpr int HINT_STEPS = 16;
 
 // The first point of [first, last) for which the predicate, true on a leading part only, is false: walked to
-// from the hint when it lies near.
+// from the hint when it lies near, searched for by halving past the steps walked otherwise.
 template <class Predicate>
 const VPoint* PartitionFrom(const VPoint* first, const VPoint* last, const VPoint* hint, Predicate predicate)
 {
     if (hint != nullptr && hint >= first && hint <= last)
     {
         const VPoint* p = hint;
-        for (int step = 0; step < HINT_STEPS; ++step)
+        if (p != last && predicate(*p))
         {
-            if (p != last && predicate(*p))
-                ++p;
-            else if (p != first && !predicate(*(p - 1)))
+            for (int step = 0; step < HINT_STEPS; ++step)
+            {
+                if (++p == last || !predicate(*p))
+                    return p;
+            }
+            first = p;
+        }
+        else
+        {
+            for (int step = 0; step < HINT_STEPS; ++step)
+            {
+                if (p == first || predicate(*(p - 1)))
+                    return p;
                 --p;
-            else
-                return p;
+            }
+            last = p;
         }
     }
     return std::partition_point(first, last, predicate);
@@ -246,7 +256,7 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
         const VPoint* begin =
             PartitionFrom(source.begin(), source.end(), hint.begin, [from](const VPoint& p) { return p.coord < from; });
         const VPoint* end =
-            PartitionFrom(begin, source.end(), hint.end, [to](const VPoint& p) { return p.coord <= to; });
+            PartitionFrom(begin, source.end(), hint.end != nullptr ? hint.end : begin, [to](const VPoint& p) { return p.coord <= to; });
         hint = {begin, end};
         points = source.Sub(begin, end, order);
     }
@@ -255,7 +265,7 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
         const VPoint* begin =
             PartitionFrom(source.begin(), source.end(), hint.begin, [to](const VPoint& p) { return p.coord > to; });
         const VPoint* end =
-            PartitionFrom(begin, source.end(), hint.end, [from](const VPoint& p) { return p.coord >= from; });
+            PartitionFrom(begin, source.end(), hint.end != nullptr ? hint.end : begin, [from](const VPoint& p) { return p.coord >= from; });
         hint = {begin, end};
         points = source.Sub(begin, end, order);
     }

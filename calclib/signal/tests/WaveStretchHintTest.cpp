@@ -73,3 +73,37 @@ TEST(WaveStretchHint, OrderedStretchFindsTheNearestPointAsAPassDoes)
                 << x;
     }
 }
+
+TEST(WaveStretchHint, EndsAnyNumberOfPointsFromTheHintTakeThePointsOfWavesMadeAlone)
+{
+    // Each end moves up to twice as many points as are walked from the hint, either way, on its own or together.
+    for (const double step : {0.25, -0.25})
+    {
+        SCOPED_TRACE(step);
+        std::vector<VPoint> points(400);
+        for (std::size_t i = 0; i < points.size(); ++i)
+            points[i].Init(step * static_cast<double>(i), 0);
+        const VPointSpan source(points);
+        const std::int32_t order = PointDequeCoordOrder(source);
+        for (int shift = -40; shift <= 40; ++shift)
+        {
+            for (const auto& [moveLow, moveHigh] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}})
+            {
+                VStretchHint hint;
+                auto wave = [&](int low, int high)
+                {
+                    VPoint a;
+                    a.Init(step * low, 1);
+                    VPoint b;
+                    b.Init(step * high, 2);
+                    const VWavePtr alone = MakeWave(a, b, source, order);
+                    const VWavePtr hinted = MakeWave(a, b, source, order, hint);
+                    ASSERT_EQ(hinted->points.size(), alone->points.size()) << low << " " << high;
+                    EXPECT_EQ(hinted->points.begin(), alone->points.begin()) << low << " " << high;
+                };
+                wave(150, 250);
+                wave(150 + shift * moveLow, 250 + shift * moveHigh);
+            }
+        }
+    }
+}
