@@ -96,6 +96,33 @@ void VFindExtremum::ExamineOne()
     Emit(extremum);
 }
 
+namespace
+{
+// Whether every value of one side of a candidate of value v so far is >= v, > v, <= v, < v; a NaN fails all four.
+struct VSideOrder
+{
+    explicit VSideOrder(double v) : v(v) {}
+
+    // False for a corrupt point, which makes the candidate no extremum.
+    bool Take(const VPoint& point)
+    {
+        if (point.corrupt != 0)
+            return false;
+        atLeast = atLeast && point.value >= v;
+        above = above && point.value > v;
+        atMost = atMost && point.value <= v;
+        below = below && point.value < v;
+        return true;
+    }
+
+    double v;
+    bool atLeast = true;
+    bool above = true;
+    bool atMost = true;
+    bool below = true;
+};
+} // namespace
+
 std::int32_t VFindExtremum::Classify(std::size_t candidate) const
 {
     const VPoint& c = buffer[candidate];
@@ -108,51 +135,32 @@ std::int32_t VFindExtremum::Classify(std::size_t candidate) const
     const double after = buffer[candidate + 1].value;
     if ((before < v && after > v) || (before > v && after < v))
         return 0;
-    // Whether every value of a side so far is >= v, > v, <= v, < v; a NaN fails all four. The walks stop as
-    // soon as neither a minimum nor a maximum can come out.
-    bool leftAtLeast = true;
-    bool leftAbove = true;
-    bool leftAtMost = true;
-    bool leftBelow = true;
+    // The walks stop as soon as neither a minimum nor a maximum can come out.
+    VSideOrder left(v);
     // The points before within the half-window (inclusive).
-    std::size_t left = candidate;
-    for (; left > 0 && std::fabs(buffer[left - 1].coord - x) <= halfWindow; --left)
+    std::size_t first = candidate;
+    for (; first > 0 && std::fabs(buffer[first - 1].coord - x) <= halfWindow; --first)
     {
-        const VPoint& point = buffer[left - 1];
-        if (point.corrupt != 0)
-            return 0;
-        leftAtLeast = leftAtLeast && point.value >= v;
-        leftAbove = leftAbove && point.value > v;
-        leftAtMost = leftAtMost && point.value <= v;
-        leftBelow = leftBelow && point.value < v;
-        if (!leftAtLeast && !leftAtMost)
+        if (!left.Take(buffer[first - 1]) || (!left.atLeast && !left.atMost))
             return 0;
     }
-    if (candidate - left < 2)
+    if (candidate - first < 2)
         return 0;
     bool minimum = true;
     bool maximum = true;
-    bool rightAtLeast = true;
-    bool rightAbove = true;
-    bool rightAtMost = true;
-    bool rightBelow = true;
+    VSideOrder right(v);
     // The points after closer than the half-window.
-    std::size_t right = candidate + 1;
-    for (; right < buffer.size() && std::fabs(buffer[right].coord - x) < halfWindow; ++right)
+    std::size_t last = candidate + 1;
+    for (; last < buffer.size() && std::fabs(buffer[last].coord - x) < halfWindow; ++last)
     {
-        const VPoint& point = buffer[right];
-        if (point.corrupt != 0)
+        if (!right.Take(buffer[last]))
             return 0;
-        rightAtLeast = rightAtLeast && point.value >= v;
-        rightAbove = rightAbove && point.value > v;
-        rightAtMost = rightAtMost && point.value <= v;
-        rightBelow = rightBelow && point.value < v;
-        minimum = (leftAtLeast && rightAbove) || (leftAbove && rightAtLeast);
-        maximum = (leftAtMost && rightBelow) || (leftBelow && rightAtMost);
+        minimum = (left.atLeast && right.above) || (left.above && right.atLeast);
+        maximum = (left.atMost && right.below) || (left.below && right.atMost);
         if (!minimum && !maximum)
             return 0;
     }
-    if (right - candidate - 1 < 2)
+    if (last - candidate - 1 < 2)
         return 0;
     return minimum ? -1 : maximum ? 1 : 0;
 }

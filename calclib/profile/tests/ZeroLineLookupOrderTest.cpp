@@ -11,16 +11,23 @@
 
 #include "calclib/profile/VZeroLine.h"
 
-TEST(ZeroLineLookupOrder, EveryOrderGivesTheSegmentsOfAFreshLine)
+namespace
 {
-    // A repeated point makes a zero-length segment; the ends lie on whole and half metres. Points out of the
-    // order of x, or with an x that is not a number, get the answers of a search over all of them.
+// A repeated point makes a zero-length segment; the ends lie on whole and half metres. Points out of the order of
+// x, or with an x that is not a number, get the answers of a search over all of them.
+std::vector<std::pair<const char*, VPointList>> Lines()
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::pair<const char*, VPointList> lines[] = {
+    return {
         {"ordered", {{0, 0}, {10, 0}, {20, 50}, {20, 50}, {30, 50}, {40, 0}, {41, 5}}},
         {"out of order", {{0, 0}, {10, 0}, {2, 5}, {20, 0}, {30, 1}}},
         {"not a number", {{0, 0}, {10, 0}, {nan, 5}, {20, 0}, {30, 1}}},
     };
+}
+
+// Every half metre over the lines and off both ends, along the way, back against it and in jumps.
+std::vector<double> LookupOrder()
+{
     std::vector<double> xs;
     for (double x = -2; x <= 43; x += 0.5)
         xs.push_back(x);
@@ -28,6 +35,14 @@ TEST(ZeroLineLookupOrder, EveryOrderGivesTheSegmentsOfAFreshLine)
     order.insert(order.end(), xs.rbegin(), xs.rend());
     for (std::size_t i = 0; i < xs.size(); ++i)
         order.push_back(xs[(i * 37) % xs.size()]);
+    return order;
+}
+} // namespace
+
+TEST(ZeroLineLookupOrder, EveryOrderGivesTheSegmentsOfAFreshLine)
+{
+    const std::vector<std::pair<const char*, VPointList>> lines = Lines();
+    const std::vector<double> order = LookupOrder();
 
     for (const auto& [name, points] : lines)
     {
@@ -68,20 +83,9 @@ std::size_t PlainLowerBound(const VPointList& points, double x)
 
 TEST(ZeroLineLookupOrder, RangeLookupsGiveThePlainLowerBoundAfterAnyLookups)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::pair<const char*, VPointList> lines[] = {
-        {"ordered", {{0, 0}, {10, 0}, {20, 50}, {20, 50}, {30, 50}, {40, 0}, {41, 5}}},
-        {"out of order", {{0, 0}, {10, 0}, {2, 5}, {20, 0}, {30, 1}}},
-        {"not a number", {{0, 0}, {10, 0}, {nan, 5}, {20, 0}, {30, 1}}},
-    };
-    std::vector<double> xs;
-    for (double x = -2; x <= 43; x += 0.5)
-        xs.push_back(x);
-    std::vector<double> order = xs;
-    order.insert(order.end(), xs.rbegin(), xs.rend());
-    for (std::size_t i = 0; i < xs.size(); ++i)
-        order.push_back(xs[(i * 37) % xs.size()]);
-    order.push_back(nan);
+    const std::vector<std::pair<const char*, VPointList>> lines = Lines();
+    std::vector<double> order = LookupOrder();
+    order.push_back(std::numeric_limits<double>::quiet_NaN());
 
     for (const auto& [name, points] : lines)
     {

@@ -72,6 +72,20 @@ std::vector<VWavePtr> Reference(const std::vector<VWavePtr>& input, double minHe
     return out;
 }
 
+// The waves the filter passes of the input, at the end of data.
+std::vector<VWavePtr> Filtered(const std::vector<VWavePtr>& input, double minHeight, double minLength)
+{
+    VWaveFilter filter(VWaveFilterMode::Enabled, minHeight, minLength);
+    for (const VWavePtr& wave : input)
+        filter.Put(wave);
+    filter.Clear();
+    filter.Flush();
+    std::vector<VWavePtr> out;
+    for (; !filter.IsEmpty(); filter.Pop())
+        out.push_back(filter.Front());
+    return out;
+}
+
 } // namespace
 
 TEST(WaveFilterIndex, AgreesWithAPassOverTheHistory)
@@ -94,14 +108,7 @@ TEST(WaveFilterIndex, AgreesWithAPassOverTheHistory)
                 input.push_back(
                     Wave(x - direction * 160, y1, x - direction * static_cast<double>(95 + random() % 15), y2));
         }
-        VWaveFilter filter(VWaveFilterMode::Enabled, 5, 6);
-        for (const VWavePtr& wave : input)
-            filter.Put(wave);
-        filter.Clear();
-        filter.Flush();
-        std::vector<VWavePtr> out;
-        for (; !filter.IsEmpty(); filter.Pop())
-            out.push_back(filter.Front());
+        const std::vector<VWavePtr> out = Filtered(input, 5, 6);
         const std::vector<VWavePtr> expected = Reference(input, 5, 6);
         EXPECT_LT(out.size(), input.size());
         EXPECT_EQ(out, expected) << direction;
@@ -128,14 +135,7 @@ TEST(WaveFilterIndex, AgreesWithAPassOverTheHistoryOnTheFindersWaves)
             for (std::size_t k = extremums.size(); k > oldest; --k)
                 input.push_back(MakeWave(extremums[k - 1], point, {}));
         }
-        VWaveFilter filter(VWaveFilterMode::Enabled, 6, 6);
-        for (const VWavePtr& wave : input)
-            filter.Put(wave);
-        filter.Clear();
-        filter.Flush();
-        std::vector<VWavePtr> out;
-        for (; !filter.IsEmpty(); filter.Pop())
-            out.push_back(filter.Front());
+        const std::vector<VWavePtr> out = Filtered(input, 6, 6);
         const std::vector<VWavePtr> expected = Reference(input, 6, 6);
         EXPECT_LT(out.size(), input.size());
         EXPECT_GT(out.size(), input.size() / 20);
