@@ -27,12 +27,12 @@ void LogResult(const VBasicOverstep& result)
 VControlSectionDetector::VControlSectionDetector(const VOverstepSituation& situation)
     : VDetectorNode(L"VControlSectionDetector"), situation(situation),
       channels{{
-          {PRM_WIDTH, 29, 44, [](const VKespParameter& f) { return VWidthExtractor{}.Extract(f); }},
-          {PRM_WIDTH, 10036, 10037, [](const VKespParameter& f) { return ExtractWidthStdPoint({}, f); }},
-          {PRM_WIDTH, 10016, 10019, [](const VKespParameter& f) { return ExtractWidthPprPoint({}, f); }},
-          {PRM_WIDTH, 10017, 10020, [](const VKespParameter& f) { return ExtractWidthFrontPoint({}, f); }},
-          {PRM_WIDTH, 10018, 10021, [](const VKespParameter& f) { return ExtractWidthBackPoint({}, f); }},
-          {PRM_LEVEL, 30, 45, [](const VKespParameter& f) { return VLevelExtractor{}.Extract(f); }},
+          {PRM_WIDTH, 29, 44, [](const VKespParameter& f) { return VWidthExtractor{}.Extract(f); }, {}},
+          {PRM_WIDTH, 10036, 10037, [](const VKespParameter& f) { return ExtractWidthStdPoint({}, f); }, {}},
+          {PRM_WIDTH, 10016, 10019, [](const VKespParameter& f) { return ExtractWidthPprPoint({}, f); }, {}},
+          {PRM_WIDTH, 10017, 10020, [](const VKespParameter& f) { return ExtractWidthFrontPoint({}, f); }, {}},
+          {PRM_WIDTH, 10018, 10021, [](const VKespParameter& f) { return ExtractWidthBackPoint({}, f); }, {}},
+          {PRM_LEVEL, 30, 45, [](const VKespParameter& f) { return VLevelExtractor{}.Extract(f); }, {}},
       }}
 {
 }
