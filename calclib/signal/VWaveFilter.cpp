@@ -107,10 +107,8 @@ void VWaveFilter::VEnds::Push(double high, std::uint64_t number)
     highs.emplace_back(high, number);
 }
 
-void VWaveFilter::VEnds::Expire(std::uint64_t first)
+void VWaveFilter::VEnds::DropBefore(std::uint64_t first)
 {
-    if (Empty() || highs[head].second >= first)
-        return;
     while (!Empty() && highs[head].second < first)
         ++head;
     if (Empty())
@@ -196,19 +194,13 @@ void VWaveFilter::DropExpired()
         buckets.EraseIf([this](VBucket& bucket) { return Expired(bucket); });
 }
 
-void VWaveFilter::VHistory::push_back(const VArrival& arrival)
+void VWaveFilter::VHistory::Grow()
 {
-    if (count == store.size())
-    {
-        // Twice the room, the arrivals moved to its start in order.
-        std::vector<VArrival> grown(std::max<std::size_t>(64, 2 * store.size()));
-        for (std::size_t i = 0; i < count; ++i)
-            grown[i] = store[(head + i) & (store.size() - 1)];
-        store = std::move(grown);
-        head = 0;
-    }
-    store[(head + count) & (store.size() - 1)] = arrival;
-    ++count;
+    std::vector<VArrival> grown(std::max<std::size_t>(64, 2 * store.size()));
+    for (std::size_t i = 0; i < count; ++i)
+        grown[i] = store[(head + i) & (store.size() - 1)];
+    store = std::move(grown);
+    head = 0;
 }
 
 void VWaveFilter::Clear()

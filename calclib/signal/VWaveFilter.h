@@ -49,7 +49,14 @@ private:
         double Least() const { return highs[head].first; }
         void Push(double high, std::uint64_t number);
         // Drops the waves that arrived before the arrival number first.
-        void Expire(std::uint64_t first);
+        void Expire(std::uint64_t first)
+        {
+            if (!Empty() && highs[head].second < first)
+                DropBefore(first);
+        }
+
+    private:
+        void DropBefore(std::uint64_t first);
     };
     struct VBucket
     {
@@ -111,7 +118,13 @@ private:
         bool empty() const { return count == 0; }
         const VArrival& front() const { return store[head]; }
         const VArrival& back() const { return store[(head + count - 1) & (store.size() - 1)]; }
-        void push_back(const VArrival& arrival);
+        void push_back(const VArrival& arrival)
+        {
+            if (count == store.size())
+                Grow();
+            store[(head + count) & (store.size() - 1)] = arrival;
+            ++count;
+        }
         void pop_front()
         {
             head = (head + 1) & (store.size() - 1);
@@ -119,6 +132,9 @@ private:
         }
 
     private:
+        // Twice the room, the arrivals moved to its start in order.
+        void Grow();
+
         std::vector<VArrival> store;
         std::size_t head = 0;
         std::size_t count = 0;
