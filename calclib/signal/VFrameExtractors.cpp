@@ -141,12 +141,42 @@ constexpr std::uint64_t Hash(VOptionKey key)
     return KEY_HASHES[key];
 }
 
+// The frame time source by DATE_TIME_SOURCE; any other value takes the ride's start.
+enum class VTimeSource
+{
+    BASE,
+    SYSTEM,
+    MEASURING,
+    GPS,
+    AUTO
+};
+
 // The detection options the extractors read: the value hash of every option key before VALUE_STANDARD but the
-// calculation option DIFF_WIDTH_USE_PPR, taken from the set anew whenever an option has changed.
+// calculation option DIFF_WIDTH_USE_PPR, taken from the set anew whenever an option has changed, and the
+// frame time source that DATE_TIME_SOURCE names.
 struct VExtractOptions
 {
     std::array<std::uint64_t, VALUE_STANDARD> valueHash{};
+    VTimeSource timeSource = VTimeSource::BASE;
 };
+
+bool ValueIs(std::uint64_t valueHash, VOptionKey value)
+{
+    return valueHash == Hash(value);
+}
+
+VTimeSource TimeSourceOf(std::uint64_t valueHash)
+{
+    if (ValueIs(valueHash, VALUE_SYSTEM_TIME))
+        return VTimeSource::SYSTEM;
+    if (ValueIs(valueHash, VALUE_MEASURING_TIME))
+        return VTimeSource::MEASURING;
+    if (ValueIs(valueHash, VALUE_GPS_TIME))
+        return VTimeSource::GPS;
+    if (ValueIs(valueHash, VALUE_AUTO))
+        return VTimeSource::AUTO;
+    return VTimeSource::BASE;
+}
 
 // Out of line, so that the test of the change count stays inside every extraction.
 [[gnu::noinline]] VExtractOptions ReadExtractOptions()
@@ -156,6 +186,7 @@ struct VExtractOptions
     for (std::size_t key = 0; key < VALUE_STANDARD; ++key)
         if (key != DIFF_WIDTH_USE_PPR)
             result.valueHash[key] = o.GetVarByHash(Hash(static_cast<VOptionKey>(key))).GetValueHash();
+    result.timeSource = TimeSourceOf(result.valueHash[DATE_TIME_SOURCE]);
     return result;
 }
 
@@ -187,11 +218,6 @@ bool Gate(const VExtractOptions& o, VOptionKey key)
     return DetectVar(o, key) == yes;
 }
 
-bool ValueIs(std::uint64_t valueHash, VOptionKey value)
-{
-    return valueHash == Hash(value);
-}
-
 std::uint32_t Now()
 {
     return static_cast<std::uint32_t>(std::time(nullptr));
@@ -209,14 +235,15 @@ std::uint32_t GpsTimeOf(const VKespParameter& frame)
 
 std::uint32_t FrameTime(const VExtractOptions& o, const VKespParameter& frame)
 {
-    const std::uint64_t source = DetectVar(o, DATE_TIME_SOURCE);
-    if (ValueIs(source, VALUE_SYSTEM_TIME))
+    switch (o.timeSource)
+    {
+    case VTimeSource::SYSTEM:
         return frame.systemTime;
-    if (ValueIs(source, VALUE_MEASURING_TIME))
+    case VTimeSource::MEASURING:
         return frame.measuringTime;
-    if (ValueIs(source, VALUE_GPS_TIME))
+    case VTimeSource::GPS:
         return VSituation::IsInitialised() ? GpsTimeOf(frame) : frame.baseTime;
-    if (ValueIs(source, VALUE_AUTO))
+    case VTimeSource::AUTO:
     {
         const std::uint32_t now = Now();
         if (InRange(frame.measuringTime, frame.baseTime, now))
@@ -225,25 +252,36 @@ std::uint32_t FrameTime(const VExtractOptions& o, const VKespParameter& frame)
             return GpsTimeOf(frame);
         if (InRange(frame.systemTime, frame.baseTime, now))
             return frame.systemTime;
+        break;
+    }
+    case VTimeSource::BASE:
+        break;
     }
     return frame.baseTime;
 }
 
 // Every point takes these slots: they are read in place, in the order of their groups in the frame (GPS time,
-// latitude, longitude, altitude; PPR odometer, file code, frame code), not looked up by code.
+// latitude, longitude, altitude; PPR odometer, file code, frame code), not looked up by code. The point is
+// made with every field given at once.
+[[gnu::always_inline]] inline VPoint FixedPoint(const VExtractOptions& o, const VKespParameter& frame, double value,
+                                                bool corrupt)
+{
+    return VPoint{.coord = frame.absCoord,
+                  .value = value,
+                  .corrupt = static_cast<std::uint8_t>(corrupt ? 1 : 0),
+                  .sideway = frame.sideway,
+                  .dpp = static_cast<std::int32_t>(frame.dpp),
+                  .ppr_kadr_code = frame.pprCodes[2].value,
+                  .ppr_file_code = frame.pprCodes[1].value,
+                  .latitude = frame.gps[1].value,
+                  .longitude = frame.gps[2].value,
+                  .altitude = frame.gps[3].value,
+                  .time = static_cast<double>(FrameTime(o, frame))};
+}
+
 VPoint BasePoint(const VExtractOptions& o, const VKespParameter& frame)
 {
-    VPoint point;
-    point.coord = frame.absCoord;
-    point.sideway = frame.sideway;
-    point.dpp = static_cast<std::int32_t>(frame.dpp);
-    point.ppr_kadr_code = frame.pprCodes[2].value;
-    point.ppr_file_code = frame.pprCodes[1].value;
-    point.latitude = frame.gps[1].value;
-    point.longitude = frame.gps[2].value;
-    point.altitude = frame.gps[3].value;
-    point.time = static_cast<double>(FrameTime(o, frame));
-    return point;
+    return FixedPoint(o, frame, 0, false);
 }
 
 // The value and corrupt flag of an extraction, before the point's common fields are added.
@@ -252,14 +290,6 @@ struct VReading
     double value = 0;
     bool corrupt = false;
 };
-
-VPoint FixedPoint(const VExtractOptions& o, const VKespParameter& frame, double value, bool corrupt)
-{
-    VPoint point = BasePoint(o, frame);
-    point.value = value;
-    point.corrupt = corrupt ? 1 : 0;
-    return point;
-}
 
 VPoint ReadingPoint(const VExtractOptions& o, const VKespParameter& frame, VReading reading)
 {
@@ -289,8 +319,9 @@ VPoint SlotPoint(const VExtractOptions& o, const VKespParameter& frame, const VC
     return ReadingPoint(o, frame, SlotReading(slot, gate, fallback));
 }
 
-VReading SideReading(const VExtractOptions& o, const VKespParameter& frame, std::int32_t side, std::int32_t left,
-                     VOptionKey leftGate, std::int32_t right, VOptionKey rightGate, double fallback = 0)
+[[gnu::always_inline]] inline VReading SideReading(const VExtractOptions& o, const VKespParameter& frame,
+                                                   std::int32_t side, std::int32_t left, VOptionKey leftGate,
+                                                   std::int32_t right, VOptionKey rightGate, double fallback = 0)
 {
     if (side == 0)
         return {fallback, true};
@@ -438,8 +469,8 @@ VReading ZazorReading(const VExtractOptions& o, const VKespParameter& frame, std
         return SideReading(o, frame, side, PRM_PPR_ZAZOR_LEFT, USE_ZAZOR_LEFT_PPR, PRM_PPR_ZAZOR_RIGHT,
                            USE_ZAZOR_RIGHT_PPR, -1);
     if (ValueIs(source, VALUE_RADIOAVIONIKA))
-        return SideReading(o, frame, side, PRM_RA_ZAZOR_LEFT, USE_ZAZOR_LEFT_RA, PRM_RA_ZAZOR_RIGHT,
-                           USE_ZAZOR_RIGHT_RA, -1);
+        return SideReading(o, frame, side, PRM_RA_ZAZOR_LEFT, USE_ZAZOR_LEFT_RA, PRM_RA_ZAZOR_RIGHT, USE_ZAZOR_RIGHT_RA,
+                           -1);
     return {-1, true};
 }
 
@@ -829,7 +860,7 @@ std::array<VPoint, 4> ExtractJaggyPoints(const VKespParameter& frame)
 {
     const VExtractOptions& o = Options();
     const VPoint base = BasePoint(o, frame);
-    return {PointOn(base, {frame.jaggyAccelerationVertical.value, false}),
-            PointOn(base, {frame.jaggyProfile.value, false}),
-            PointOn(base, {frame.jaggyAccelerationHorizontal.value, false}), PointOn(base, {frame.jaggyPlan.value, false})};
+    return {
+        PointOn(base, {frame.jaggyAccelerationVertical.value, false}), PointOn(base, {frame.jaggyProfile.value, false}),
+        PointOn(base, {frame.jaggyAccelerationHorizontal.value, false}), PointOn(base, {frame.jaggyPlan.value, false})};
 }

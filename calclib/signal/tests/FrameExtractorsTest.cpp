@@ -273,6 +273,11 @@ TEST_F(FrameExtractors, FrameTimeBySource)
     EXPECT_DOUBLE_EQ(ExtractFramePointBase(frame).time, now - 50);
     Set(L"DATE_TIME_SOURCE", L"системное время ПЭВМ-1");
     EXPECT_DOUBLE_EQ(ExtractFramePointBase(frame).time, now - 20);
+    // The ride's start for its own source, and for GPS time without a track situation to give the first GPS time.
+    Set(L"DATE_TIME_SOURCE", L"время начала проезда");
+    EXPECT_DOUBLE_EQ(ExtractFramePointBase(frame).time, now - 100);
+    Set(L"DATE_TIME_SOURCE", L"время GPS");
+    EXPECT_DOUBLE_EQ(ExtractFramePointBase(frame).time, now - 100);
     Set(L"DATE_TIME_SOURCE", L"авто");
     EXPECT_DOUBLE_EQ(ExtractFramePointBase(frame).time, now - 20);
     // A measuring-computer time in the future: the system time; both unusable: the base time.
