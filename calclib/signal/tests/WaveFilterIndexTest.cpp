@@ -156,14 +156,7 @@ TEST(WaveFilterIndex, WavesThatLeftTheHistoryBetweenHeldOnesHideNothing)
     const VWavePtr over = Wave(90, 10, 210, 0);
     input.push_back(over);
 
-    VWaveFilter filter(VWaveFilterMode::Enabled, 5, 6);
-    for (const VWavePtr& wave : input)
-        filter.Put(wave);
-    filter.Clear();
-    filter.Flush();
-    std::vector<VWavePtr> out;
-    for (; !filter.IsEmpty(); filter.Pop())
-        out.push_back(filter.Front());
+    const std::vector<VWavePtr> out = Filtered(input, 5, 6);
     EXPECT_EQ(out, Reference(input, 5, 6));
     EXPECT_EQ(std::count(out.begin(), out.end(), over), 0);
 }
