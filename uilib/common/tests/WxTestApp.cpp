@@ -1,7 +1,9 @@
 #include "uilib/common/tests/WxTestApp.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/dirdlg.h>
@@ -10,6 +12,8 @@
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -28,6 +32,22 @@ public:
 };
 
 const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new WxEnvironment);
+
+// Whether the X server takes a connection within two seconds: many test programs starting at once on one server
+// can find its queue of waiting connections full for a moment.
+bool DisplayAnswers()
+{
+    for (int attempt = 0; attempt < 40; ++attempt)
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+        {
+            XCloseDisplay(display);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
 } // namespace
 
 void EnsureWxStarted()
@@ -38,7 +58,7 @@ void EnsureWxStarted()
     static char name[] = "uilib_tests";
     static char* argv[] = {name, nullptr};
     wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(argc, argv))
+    if (!DisplayAnswers() || !wxEntryStart(argc, argv))
     {
         std::fprintf(stderr, "the toolkit does not start: is DISPLAY set to the test X server?\n");
         std::abort();
