@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 #include <wx/app.h>
@@ -33,20 +34,23 @@ public:
 
 const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new WxEnvironment);
 
-// Whether the X server takes a connection within two seconds: many test programs starting at once on one server
-// can find its queue of waiting connections full for a moment.
-bool DisplayAnswers()
+// A connection to the X server, tried for two seconds. An X server started without -noreset starts over when its
+// last client leaves and refuses connections meanwhile, so the connection is held while the toolkit opens its own.
+struct VDisplayCloser
+{
+    void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using VHeldDisplay = std::unique_ptr<Display, VDisplayCloser>;
+
+VHeldDisplay HoldDisplay()
 {
     for (int attempt = 0; attempt < 40; ++attempt)
     {
         if (Display* display = XOpenDisplay(nullptr))
-        {
-            XCloseDisplay(display);
-            return true;
-        }
+            return VHeldDisplay(display);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    return nullptr;
 }
 } // namespace
 
@@ -58,7 +62,8 @@ void EnsureWxStarted()
     static char name[] = "uilib_tests";
     static char* argv[] = {name, nullptr};
     wxApp::SetInstance(new wxApp());
-    if (!DisplayAnswers() || !wxEntryStart(argc, argv))
+    const VHeldDisplay held = HoldDisplay();
+    if (!held || !wxEntryStart(argc, argv))
     {
         std::fprintf(stderr, "the toolkit does not start: is DISPLAY set to the test X server?\n");
         std::abort();
