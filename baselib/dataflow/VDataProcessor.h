@@ -296,27 +296,22 @@ private:
 };
 
 // Moves every ready element from the source into the receiver; returns the receiver, so that a network
-// can be pumped stage after stage in one expression.
-template <typename T, typename Receiver>
-requires std::derived_from<Receiver, VDataIn<T>> Receiver& PumpTo(VDataOut<T>& source, Receiver& receiver)
+// can be pumped stage after stage in one expression. The source is called through its own type: a stage with a
+// plain output queue (final HasData, Front and Pop) is then pumped without a virtual call per element.
+template <typename Source, typename Receiver>
+requires requires(Source& source, Receiver& receiver)
+{
+    {
+        source.HasData()
+        } -> std::convertible_to<bool>;
+    receiver.Put(source.Front());
+    source.Pop();
+}
+Receiver& PumpTo(Source& source, Receiver& receiver)
 {
     while (source.HasData())
     {
         receiver.Put(source.Front()); // before Pop, so the element is alive while the receiver copies it
-        source.Pop();
-    }
-    return receiver;
-}
-
-// The same from a stage with a plain output queue: its HasData, Front and Pop are final, so they are called
-// without a virtual call per element.
-template <typename In, typename T, typename Receiver>
-requires std::derived_from<Receiver, VDataIn<T>> Receiver& PumpTo(VQueuedDataProcessor<In, T>& source,
-                                                                  Receiver& receiver)
-{
-    while (source.HasData())
-    {
-        receiver.Put(source.Front());
         source.Pop();
     }
     return receiver;
