@@ -57,9 +57,10 @@ public:
     // Position of the first record of the frame index, or -1. The list must be sorted by frame index.
     std::int64_t FindByIndex(std::uint64_t index) const
     {
-        const auto first = std::lower_bound(records.begin(), records.end(), index,
-                                            [](const T& record, std::uint64_t key) { return record.index < key; });
-        if (first == records.end() || first->index != index)
+        const auto first =
+            std::lower_bound(records.begin(), records.end(), index,
+                             [](const T& record, std::uint64_t key) { return std::cmp_less(record.index, key); });
+        if (first == records.end() || std::cmp_not_equal(first->index, index))
             return -1;
         return static_cast<std::int64_t>(first - records.begin());
     }
@@ -85,8 +86,11 @@ public:
     }
 
     // Positions of the first record with index >= a and of the first with index > b; the list must be sorted.
-    std::pair<std::size_t, std::size_t> EqualRange(std::int64_t a, std::int64_t b) const
-        requires requires(const T& record) { record.index; }
+    std::pair<std::size_t, std::size_t> EqualRange(std::int64_t a, std::int64_t b) const requires
+        requires(const T& record)
+    {
+        record.index;
+    }
     {
         const auto below = [](const T& record, std::int64_t x) { return static_cast<std::int64_t>(record.index) < x; };
         const auto above = [](std::int64_t x, const T& record) { return x < static_cast<std::int64_t>(record.index); };

@@ -43,7 +43,7 @@ protected:
 TEST_F(DataSetDerivedWiring, SdmiCurvatureOfEachRail)
 {
     auto dataSet = Reopen(path);
-    for (const auto [code, rich] :
+    for (const auto& [code, rich] :
          {std::pair{PRM_KRIV_L_SDMI, PRM_RICH_LEFT}, std::pair{PRM_KRIV_R_SDMI, PRM_RICH_RIGHT}})
     {
         SCOPED_TRACE(code);

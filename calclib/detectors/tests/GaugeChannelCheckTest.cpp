@@ -102,11 +102,17 @@ TEST(WidthZeroDetector, ChannelOptionsTakeEffectAtTheNextFrame)
     for (std::size_t i = 0; i < frames.size(); ++i)
     {
         if (i == 900)
+        {
             ASSERT_TRUE(back.SetValue(L"Нет")); // the back channel keeps 900 frames
+        }
         if (i == 1000)
+        {
             ASSERT_TRUE(front.SetValue(L"Нет"));
+        }
         if (i == 1900)
+        {
             ASSERT_TRUE(front.SetValue(L"Да")); // the front channel keeps 1000 + 500 frames
+        }
         detector.Put(frames[i]);
     }
     ASSERT_TRUE(back.SetValue(backWas));

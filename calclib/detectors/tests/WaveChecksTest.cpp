@@ -305,7 +305,9 @@ TEST(CheckDistortion, LevelVerticesInsideAndNearTheWaveDecideItsValue)
         const auto found = Check(check, MakeTestWave(100, 110, c.height));
         ASSERT_EQ(found.size(), c.value > 0 ? 1u : 0u);
         if (c.value > 0)
+        {
             EXPECT_EQ(found[0]->GetValue(), c.value);
+        }
     }
     // A value below every distortion norm gives nothing, whatever the speeds.
     situation.levelVertices.clear();

@@ -123,7 +123,9 @@ TEST_F(WidthProfile, ProfileIntegratesTheGradientFromTheFirstGpsAltitude)
         EXPECT_NEAR(frames[i]->profile.value, 15000 + step * static_cast<double>(i), 1e-2);
         // The corrupt gradient spoils the steps on both of its sides; the first frame keeps its own flag.
         if (i > 0)
+        {
             EXPECT_EQ(frames[i]->profile.corrupt, i == 6 || i == 7);
+        }
     }
 }
 
@@ -141,7 +143,9 @@ TEST_F(WidthProfile, ProfileAlongTheLowerRailLowersEveryFrameButTheLastWithoutAc
         const double lowered = i + 1 < frames.size() ? 2.0 : 0.0;
         EXPECT_NEAR(frames[i]->profile.value, 15000 + step * static_cast<double>(i) - lowered, 1e-2);
         if (i > 0)
+        {
             EXPECT_EQ(frames[i]->profile.corrupt, i == 2);
+        }
     }
 }
 

@@ -120,7 +120,9 @@ TEST(ZeroZazorOverstepDetector, RunsOfClosedJoints)
         const auto found = RunGaps(detector, c.samples);
         ASSERT_EQ(found.size(), c.count ? 1u : 0u);
         if (c.count)
+        {
             EXPECT_EQ(found[0]->GetTypeCode(), static_cast<int>(ZERO_ZAZOR_LEFT_TYPE));
+        }
     }
 }
 

@@ -123,7 +123,9 @@ TEST(OverstepCombinationDetector, PairingDistanceBySpeed)
         ASSERT_EQ(combinations.size(), c.paired ? 1u : 0u);
         EXPECT_EQ(node.GetCandidateCount(), c.paired ? 0u : 2u);
         if (c.paired)
+        {
             EXPECT_EQ(combinations[0]->GetTypeCode(), static_cast<int>(RICH_AND_PIT_TYPE));
+        }
     }
 }
 
