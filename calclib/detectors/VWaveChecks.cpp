@@ -89,10 +89,14 @@ double WaveLength(const VWave& wave)
 
 void VWaveCheck::Put(const VWavePtr& wave)
 {
-    if (!wave || WaveLength(*wave) > LongestKept() || IsDropped(*wave))
+    if (!wave)
+        return;
+    const double length = WaveLength(*wave);
+    const bool instruction436 = IsInstruction436();
+    if (length > LongestKept(instruction436) || IsDropped(*wave, length, instruction436))
         return;
     VWaveOversteps result;
-    if (const double split = SplitLength(*wave); split > 0)
+    if (const double split = SplitLength(*wave, length, instruction436); split > 0)
     {
         const auto [head, tail] = wave->SplitEnds(split);
         Detect(*head, result, true);
@@ -109,30 +113,30 @@ VCheckPit::VCheckPit(std::int32_t side, const VOverstepSituation& situation, con
 {
 }
 
-double VCheckPit::LongestKept() const
+double VCheckPit::LongestKept(bool instruction436) const
 {
-    return IsInstruction436() ? 10 : 6;
+    return instruction436 ? 10 : 6;
 }
 
-double VCheckPit::SplitLength(const VWave& wave) const
+double VCheckPit::SplitLength(const VWave& wave, double length, bool instruction436) const
 {
-    return WaveLength(wave) > 6 && IsInstruction436() && wave.IsCovered() ? 6 : 0;
+    return length > 6 && instruction436 && wave.IsCovered() ? 6 : 0;
 }
 
-bool VCheckPit::IsDropped(const VWave& wave) const
+bool VCheckPit::IsDropped(const VWave& wave, double length, bool) const
 {
     // A wave longer than the pit norms holds a pit only in its head or tail, whose height is the difference of
     // two of its values.
-    return WaveLength(wave) > 6 && !(RoundOverstepValue(ValueSpread(wave)) >= LeastPitNorm());
+    return length > 6 && !(RoundOverstepValue(ValueSpread(wave)) >= LeastPitNorm());
 }
 
 void VCheckPit::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const
 {
-    const double length = WaveLength(wave);
     const double value = RoundOverstepValue(wave.Height());
     // A value below every pit norm has no degree at any speeds.
     if (!(value >= LeastPitNorm()))
         return;
+    const double length = WaveLength(wave);
     const VSpeeds speeds = situation.GetSpeeds(wave.MidCoord());
     const VDegree degree = PitDegree(speeds, value, length);
     // Only a wave of valid points is a pit; the points are looked at once its value would be one.
@@ -150,14 +154,14 @@ VCheckDistortion::VCheckDistortion(const VOverstepSituation& situation, const VD
 {
 }
 
-double VCheckDistortion::LongestKept() const
+double VCheckDistortion::LongestKept(bool instruction436) const
 {
-    return IsInstruction436() ? 30 : 20;
+    return instruction436 ? 30 : 20;
 }
 
-double VCheckDistortion::SplitLength(const VWave& wave) const
+double VCheckDistortion::SplitLength(const VWave& wave, double length, bool instruction436) const
 {
-    return WaveLength(wave) > 20 && IsInstruction436() && wave.IsCovered() ? 20 : 0;
+    return length > 20 && instruction436 && wave.IsCovered() ? 20 : 0;
 }
 
 void VCheckDistortion::Detect(const VWave& wave, VWaveOversteps& result, bool marked) const
@@ -193,20 +197,20 @@ VCheckRich::VCheckRich(std::int32_t side, const VOverstepSituation& situation, c
 {
 }
 
-double VCheckRich::LongestKept() const
+double VCheckRich::LongestKept(bool) const
 {
     return 30;
 }
 
-double VCheckRich::SplitLength(const VWave& wave) const
+double VCheckRich::SplitLength(const VWave& wave, double length, bool instruction436) const
 {
-    return WaveLength(wave) > 20 && IsInstruction436() && wave.IsCovered() && wave.AllValid() ? 20 : 0;
+    return length > 20 && instruction436 && wave.IsCovered() && wave.AllValid() ? 20 : 0;
 }
 
-bool VCheckRich::IsDropped(const VWave& wave) const
+bool VCheckRich::IsDropped(const VWave& wave, double, bool instruction436) const
 {
     // Under ЦДИ-436/р a wave flat within 4 m of its centre is no rich.
-    if (IsInstruction436() && wave.IsFlatAtMiddle(8, 3))
+    if (instruction436 && wave.IsFlatAtMiddle(8, 3))
         return true;
     return lookups.CountPlanZeroLinePoints(wave.Range()) > 1;
 }

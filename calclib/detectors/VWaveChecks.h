@@ -31,12 +31,14 @@ protected:
     {
     }
 
+    // Put works out a wave's WaveLength (length) and whether ЦДИ-436/р is in force (instruction436) once for
+    // the stages below.
     // The longest wave kept (m, whole metres); longer ones are dropped.
-    virtual double LongestKept() const = 0;
+    virtual double LongestKept(bool instruction436) const = 0;
     // The wave is checked as a head and a tail of this length (m); 0 when it is checked whole.
-    virtual double SplitLength(const VWave& wave) const = 0;
+    virtual double SplitLength(const VWave& wave, double length, bool instruction436) const = 0;
     // A further reason to drop a wave before it is checked.
-    virtual bool IsDropped(const VWave&) const { return false; }
+    virtual bool IsDropped(const VWave&, double /*length*/, bool /*instruction436*/) const { return false; }
 
     const VOverstepSituation& situation;
     const VDetectorSituation& lookups;
@@ -52,9 +54,9 @@ public:
     void Detect(const VWave& wave, VWaveOversteps& result, bool marked) const override;
 
 private:
-    double LongestKept() const override;
-    double SplitLength(const VWave& wave) const override;
-    bool IsDropped(const VWave& wave) const override;
+    double LongestKept(bool instruction436) const override;
+    double SplitLength(const VWave& wave, double length, bool instruction436) const override;
+    bool IsDropped(const VWave& wave, double length, bool instruction436) const override;
 
     std::int32_t side;
 };
@@ -68,9 +70,9 @@ public:
     bool IsAccepted(const VBasicOverstep& overstep) const;
 
 private:
-    double LongestKept() const override;
-    double SplitLength(const VWave& wave) const override;
-    bool IsDropped(const VWave& wave) const override;
+    double LongestKept(bool instruction436) const override;
+    double SplitLength(const VWave& wave, double length, bool instruction436) const override;
+    bool IsDropped(const VWave& wave, double length, bool instruction436) const override;
     bool AcceptedOffSwitches(const VBasicOverstep& overstep) const;
 
     std::int32_t side;
@@ -84,6 +86,6 @@ public:
     void Detect(const VWave& wave, VWaveOversteps& result, bool marked) const override;
 
 private:
-    double LongestKept() const override;
-    double SplitLength(const VWave& wave) const override;
+    double LongestKept(bool instruction436) const override;
+    double SplitLength(const VWave& wave, double length, bool instruction436) const override;
 };

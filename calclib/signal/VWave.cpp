@@ -75,17 +75,34 @@ bool VWave::IsFlatAtMiddle(double window, double threshold) const
 {
     if (points.empty())
         return false;
-    const double middle = MidCoord();
-    bool any = false;
-    double low = 0;
-    double high = 0;
-    for (const VPoint& point : points)
+    const auto outside = [middle = MidCoord(), half = window / 2](const VPoint& point)
+    { return std::fabs(point.coord - middle) > half; };
+    // The points outside the window at either end are passed over. The distance from the middle falls and then
+    // rises along ordered coordinates, so between those ends every point of an ordered wave lies within it.
+    const VPoint* first = points.begin();
+    const VPoint* last = points.end();
+    while (first != last && outside(*first))
+        ++first;
+    while (first != last && outside(*(last - 1)))
+        --last;
+    if (first == last)
+        return threshold > 0;
+    double low = first->value;
+    double high = low;
+    const auto take = [&low, &high](const VPoint& point)
     {
-        if (std::fabs(point.coord - middle) > window / 2)
-            continue;
-        low = any ? std::min(low, point.value) : point.value;
-        high = any ? std::max(high, point.value) : point.value;
-        any = true;
+        low = std::min(low, point.value);
+        high = std::max(high, point.value);
+    };
+    if (points.KnownOrder().value_or(0) != 0)
+        std::for_each(first + 1, last, take);
+    else
+    {
+        for (const VPoint* point = first + 1; point != last; ++point)
+        {
+            if (!outside(*point))
+                take(*point);
+        }
     }
     return threshold > high - low;
 }
