@@ -24,10 +24,9 @@ void VWaveOverstepDetector::Put(const VPoint& point)
         std::min(std::fabs(x - held.left), std::fabs(x - held.right)) > SELECTOR_TIMEOUT)
         FlushAndPump(selector, output);
 
-    travel.push_back(x);
-    if (travel.size() > 2)
-        travel.pop_front();
-    selector.SetDirection(travel.size() < 2 || travel.front() - travel.back() >= 0 ? 1 : -1);
+    // Falling (or standing) coordinates, and the first point, make the direction +1.
+    selector.SetDirection(!lastCoord || *lastCoord - x >= 0 ? 1 : -1);
+    lastCoord = x;
 
     constantFilter.Put(point);
     PumpTo(constantFilter, extremumFinder);

@@ -10,8 +10,8 @@
 // makes them from the frame record (pit or rich of the side, cross level).
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <optional>
 
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/detectors/VWaveChecks.h"
@@ -55,8 +55,8 @@ private:
     VWaveFilter waveFilter;
     std::unique_ptr<VWaveCheck> check;
     VWorstOverstepSelector selector;
-    // The coordinates of the last two points, m.
-    std::deque<double> travel;
+    // The coordinate of the last point, m; none before the first.
+    std::optional<double> lastCoord;
 };
 
 class VPitOverstepDetector : public VWaveOverstepDetector

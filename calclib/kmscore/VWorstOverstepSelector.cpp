@@ -30,16 +30,10 @@ void VWorstOverstepSelector::Put(const VBasicOverstepPtr& overstep)
                                    { return candidate->GetMinDistance(*overstep) < distance; });
     if (!joins)
         SelectWorst();
-    input.push_back(overstep);
-}
-
-zel::interval<double> VWorstOverstepSelector::GetRange() const
-{
+    lastCoord = overstep->GetCoord();
     if (input.empty())
-        return zel::interval<double>(0, 0, false, false);
-    const double a = input.front()->GetCoord();
-    const double b = input.back()->GetCoord();
-    return zel::interval<double>(std::min(a, b), std::max(a, b), true, true);
+        firstCoord = lastCoord;
+    input.push_back(overstep);
 }
 
 VBasicOverstepPtr& VWorstOverstepSelector::Front()

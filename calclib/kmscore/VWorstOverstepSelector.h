@@ -3,6 +3,7 @@
 // Thins a stream of candidate oversteps: of each cluster of nearby candidates it keeps the most severe one and
 // the candidates far enough from it. The wave detectors own one as the last step of their detection.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 
@@ -23,7 +24,12 @@ public:
     void Put(const VBasicOverstepPtr& overstep) override;
 
     // The span of the coordinates of the first and the last candidate of the cluster; empty without one.
-    zel::interval<double> GetRange() const;
+    zel::interval<double> GetRange() const
+    {
+        if (input.empty())
+            return zel::interval<double>(0, 0, false, false);
+        return zel::interval<double>(std::min(firstCoord, lastCoord), std::max(firstCoord, lastCoord), true, true);
+    }
     // +1 while the ride's coordinates fall (or stand), -1 while they rise: the selected oversteps leave in the order
     // of travel.
     void SetDirection(std::int32_t value) { direction = value; }
@@ -41,6 +47,10 @@ private:
     void SelectWorst();
 
     std::deque<VBasicOverstepPtr> input;
+    // The coordinates of the first and the last candidate of the input, read as they arrive: a candidate does
+    // not change while the selector holds it.
+    double firstCoord = 0;
+    double lastCoord = 0;
     std::deque<VBasicOverstepPtr> output;
     double distance;
     std::int32_t direction = 0;

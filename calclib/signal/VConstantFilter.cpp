@@ -1,7 +1,10 @@
 #include "calclib/signal/VConstantFilter.h"
 
+#include <cmath>
+
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "calclib/signal/VPointSpan.h"
 
 VConstantFilter::VConstantFilter(double maxConstantLength, VConstantFilterState state)
     : maxConstantLength(maxConstantLength), state(state)
@@ -19,7 +22,7 @@ void VConstantFilter::Put(const VPoint& point)
     if (!run.empty() && !(point.value == run.back().value))
         Flush();
     run.push_back(point);
-    const double span = PointDequeSpan(run);
+    const double span = std::fabs(run.back().coord - run.front().coord);
     if (span > maxConstantLength)
     {
         VLogStream(LogLevelWarn) << L"Значение параметра не менялось на длине " << span << L" м";
@@ -32,6 +35,12 @@ void VConstantFilter::Flush()
 {
     if (run.empty())
         return;
-    Emit(PointDequeMiddlePoint(run));
+    if (run.size() == 1)
+        Emit(run.front());
+    else
+    {
+        const double middle = (run.front().coord + run.back().coord) / 2;
+        Emit(PointDequeNearestPoint(VPointSpan({}, run.data(), run.size()), middle));
+    }
     run.clear();
 }

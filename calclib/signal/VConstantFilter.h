@@ -3,6 +3,8 @@
 // Collapses runs of equal values to their middle point, and gives up on a parameter that stays constant
 // too long: after one warning every later point passes unchanged.
 
+#include <vector>
+
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/signal/VPoint.h"
 
@@ -25,7 +27,8 @@ public:
     bool IsActive() const { return state == VConstantFilterState::Active; }
 
 private:
-    VPointSequence run;
+    // The pending run of equal values; its storage is kept from run to run.
+    std::vector<VPoint> run;
     double maxConstantLength;
     VConstantFilterState state;
 };

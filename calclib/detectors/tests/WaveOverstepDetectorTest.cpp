@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -172,6 +173,25 @@ TEST(PitOverstepDetector, TwoRunsOverARideGiveTheSameOverstepsInTheSameOrder)
     ASSERT_FALSE(runs[0].empty());
     for (std::size_t i = 1; i < runs[0].size(); ++i)
         EXPECT_LE(std::get<0>(runs[0][i - 1]), std::get<0>(runs[0][i]));
+}
+
+// Read backwards, the ride's coordinates fall: the oversteps, those of one cluster too, leave in falling order.
+TEST(PitOverstepDetector, OnFallingCoordinatesTheOverstepsLeaveInTheOrderOfTravel)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VSyntheticRide ride = StraightRide();
+    for (const auto& [at, amplitude] :
+         std::vector<std::pair<double, float>>{{1000, 16}, {2000, 22}, {2008, 18}, {2016, 22}, {5000, 18}})
+        ride.AddDefect(VSyntheticDefect{PRM_PIT_LEFT, at, 6, amplitude});
+    auto points = ReadChannel(ride, PRM_PIT_LEFT);
+    std::reverse(points.begin(), points.end());
+    VFixedDetectorSituation situation;
+    VPitOverstepDetector detector(-1, situation, situation);
+    std::vector<double> coords;
+    for (const auto& overstep : RunRide(detector, points))
+        coords.push_back(overstep->GetCoord());
+    ASSERT_GE(coords.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(coords.rbegin(), coords.rend())) << ::testing::PrintToString(coords);
 }
 
 TEST(PitOverstepDetector, UnreadOutputIsLoggedUnderItsClassName)

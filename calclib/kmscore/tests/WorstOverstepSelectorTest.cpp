@@ -54,6 +54,21 @@ TEST(WorstOverstepSelector, KeepsTheWorstOfAClusterAndDropsItsNeighbours)
     EXPECT_TRUE(selector.GetRange().empty());
 }
 
+TEST(WorstOverstepSelector, TheRangeOfAClusterOnFallingCoordinatesRunsFromItsLastToItsFirstCandidate)
+{
+    VInstructionGuard instruction(L"ЦП-617");
+    VWorstOverstepSelector selector(4, true);
+    selector.SetDirection(1);
+    selector.Put(Candidate(210, 1));
+    selector.Put(Candidate(207, 2));
+    selector.Put(Candidate(205, 1));
+    EXPECT_EQ(selector.GetRange(), zel::interval<double>(205, 210, true, true));
+    selector.Put(Candidate(190, 1));
+    EXPECT_EQ(selector.GetRange(), zel::interval<double>(190, 190, true, true));
+    selector.Clear();
+    Drain(selector);
+}
+
 TEST(WorstOverstepSelector, CandidatesFartherThanTheDuplicateDistanceSurviveAWideCluster)
 {
     VInstructionGuard instruction(L"ЦП-617");
