@@ -28,11 +28,11 @@ constexpr double PK_CORRUPT_THRESHOLD = 25;
 constexpr int GEOMETRY_FALLBACK_GROUP = 3;
 constexpr int EXTRA_FALLBACK_GROUP = 4;
 
-template <typename Node, typename Extract>
-std::shared_ptr<VFrameDetectorNode> OnPoints(Extract extract, std::unique_ptr<Node> node)
+// The node of the type, made of the arguments, fed by the extraction.
+template <typename Node, typename Extract, typename... Args>
+std::shared_ptr<VFrameDetectorNode> OnPoints(Extract extract, Args&&... args)
 {
-    using Input = std::decay_t<decltype(extract(std::declval<const VKespParameter&>()))>;
-    return std::make_shared<VFrameInputNode<Input, Extract>>(std::move(node), std::move(extract));
+    return std::make_shared<VFrameInputNode<Node, Extract>>(std::move(extract), std::forward<Args>(args)...);
 }
 
 // The extractions of the point inputs, as function objects so that each node's extraction is its own code.
@@ -77,40 +77,39 @@ VChainDetectorFactory::MakeFrameDetector(const VGeometryDetectorRow& row,
         }
         throw NoDetector();
     case VGeometryDetector::Fallback:
-        return OnPoints(FramePoint,
-                        std::make_unique<VFallbackOverstepDetector>(GEOMETRY_FALLBACK_GROUP, kind, situation));
+        return OnPoints<VFallbackOverstepDetector>(FramePoint, GEOMETRY_FALLBACK_GROUP, kind, situation);
     case VGeometryDetector::Widen436:
-        return OnPoints(Gauge, std::make_unique<VWidenOverstepDetector436>(situation, gauge));
+        return OnPoints<VWidenOverstepDetector436>(Gauge, situation, gauge);
     case VGeometryDetector::Narrow436:
-        return OnPoints(Gauge, std::make_unique<VNarrowOverstepDetector436>(situation, gauge));
+        return OnPoints<VNarrowOverstepDetector436>(Gauge, situation, gauge);
     case VGeometryDetector::OtvodWidth436:
-        return OnPoints(Gauge, std::make_unique<VOtvodWidthOverstepDetector436>(situation, gauge));
+        return OnPoints<VOtvodWidthOverstepDetector436>(Gauge, situation, gauge);
     case VGeometryDetector::Widen:
-        return OnPoints(Gauge, std::make_unique<VWidenOverstepDetector>(situation, gauge));
+        return OnPoints<VWidenOverstepDetector>(Gauge, situation, gauge);
     case VGeometryDetector::Narrow:
-        return OnPoints(Gauge, std::make_unique<VNarrowOverstepDetector>(situation));
+        return OnPoints<VNarrowOverstepDetector>(Gauge, situation);
     case VGeometryDetector::OtvodWidth:
-        return OnPoints(Gauge, std::make_unique<VOtvodWidthOverstepDetector>(situation));
+        return OnPoints<VOtvodWidthOverstepDetector>(Gauge, situation);
     case VGeometryDetector::Pit:
-        return OnPoints([side](const VKespParameter& f) { return VPitExtractor{side}.Extract(f); },
-                        std::make_unique<VPitOverstepDetector>(side, situation, checks));
+        return OnPoints<VPitOverstepDetector>(
+            [side](const VKespParameter& f) { return VPitExtractor{side}.Extract(f); }, side, situation, checks);
     case VGeometryDetector::Distortion:
-        return OnPoints(MeasuredLevel, std::make_unique<VDistortionOverstepDetector>(situation, checks));
+        return OnPoints<VDistortionOverstepDetector>(MeasuredLevel, situation, checks);
     case VGeometryDetector::Level436:
-        return OnPoints(MeanLevel, std::make_unique<VLevelOverstepDetector436>(situation));
+        return OnPoints<VLevelOverstepDetector436>(MeanLevel, situation);
     case VGeometryDetector::LevelAnalyser:
-        return OnPoints(MeasuredLevel, std::make_unique<VLevelAnalyser>(situation, checks));
+        return OnPoints<VLevelAnalyser>(MeasuredLevel, situation, checks);
     case VGeometryDetector::Rich:
-        return OnPoints([side](const VKespParameter& f) { return VRichExtractor{side}.Extract(f); },
-                        std::make_unique<VRichOverstepDetector>(side, situation, checks));
+        return OnPoints<VRichOverstepDetector>(
+            [side](const VKespParameter& f) { return VRichExtractor{side}.Extract(f); }, side, situation, checks);
     case VGeometryDetector::SummaryCurve:
         return std::make_shared<VSummaryCurveOverstepDetector>(situation, gauge, checks, curves);
     case VGeometryDetector::Level75:
-        return OnPoints(MeanLevel, std::make_unique<VLevel75OverstepDetector>(situation, gauge));
+        return OnPoints<VLevel75OverstepDetector>(MeanLevel, situation, gauge);
     case VGeometryDetector::AnpOld:
         return std::make_shared<VAnpOverstepDetectorOld>(situation, curves);
     case VGeometryDetector::LevelOnStraight:
-        return OnPoints(MeanLevel, std::make_unique<VLevelOnStraightOverstepDetector>(situation, gauge));
+        return OnPoints<VLevelOnStraightOverstepDetector>(MeanLevel, situation, gauge);
     default:
         throw NoDetector();
     }
@@ -152,38 +151,38 @@ std::shared_ptr<VFrameDetectorNode> VChainDetectorFactory::MakeExtraDetector(con
     switch (row.detector)
     {
     case VExtraDetector::Fallback:
-        return OnPoints(FramePoint, std::make_unique<VFallbackOverstepDetector>(
-                                        EXTRA_FALLBACK_GROUP, static_cast<std::uint32_t>(row.kindCode), situation));
+        return OnPoints<VFallbackOverstepDetector>(FramePoint, EXTRA_FALLBACK_GROUP,
+                                                   static_cast<std::uint32_t>(row.kindCode), situation);
     case VExtraDetector::Zazor:
-        return OnPoints(gapSample, std::make_unique<VZazorOverstepDetector>(side, situation, checks));
+        return OnPoints<VZazorOverstepDetector>(gapSample, side, situation, checks);
     case VExtraDetector::ZeroZazor:
-        return OnPoints(gapSample, std::make_unique<VZeroZazorOverstepDetector>(side, situation));
+        return OnPoints<VZeroZazorOverstepDetector>(gapSample, side, situation);
     case VExtraDetector::Wear:
-        return OnPoints([](const VKespParameter& f) { return VWearExtractor{}.Extract(f); },
-                        std::make_unique<VWearOverstepDetector>(situation, gauge));
+        return OnPoints<VWearOverstepDetector>([](const VKespParameter& f) { return VWearExtractor{}.Extract(f); },
+                                               situation, gauge);
     case VExtraDetector::Canting:
-        return OnPoints([side](const VKespParameter& f) { return ExtractCantingPoint(VSideExtractor{side}, f); },
-                        std::make_unique<VCantingOverstepDetector>(side, situation));
+        return OnPoints<VCantingOverstepDetector>(
+            [side](const VKespParameter& f) { return ExtractCantingPoint(VSideExtractor{side}, f); }, side, situation);
     case VExtraDetector::Npk:
-        return OnPoints([side](const VKespParameter& f) { return ExtractNpkPoint(VSideExtractor{side}, f); },
-                        std::make_unique<VNPKOverstepDetector>(side, situation));
+        return OnPoints<VNPKOverstepDetector>(
+            [side](const VKespParameter& f) { return ExtractNpkPoint(VSideExtractor{side}, f); }, side, situation);
     case VExtraDetector::Profile:
-        return OnPoints([](const VKespParameter& f) { return ExtractProfilePoint(VSideExtractor{}, f); },
-                        std::make_unique<VProfileOverstepDetector>(situation));
+        return OnPoints<VProfileOverstepDetector>(
+            [](const VKespParameter& f) { return ExtractProfilePoint(VSideExtractor{}, f); }, situation);
     case VExtraDetector::Acceleration:
-        return OnPoints(
+        return OnPoints<VAccelerationOverstepDetector>(
             [](const VKespParameter& f)
             {
                 const auto [vertical, profile, horizontal, plan] = ExtractJaggyPoints(f);
                 return VAccelerationPoints{vertical, profile, horizontal, plan};
             },
-            std::make_unique<VAccelerationOverstepDetector>(situation));
+            situation);
     case VExtraDetector::WheelDiameter:
-        return OnPoints(FramePoint, std::make_unique<VWheelDiameterDetector>(situation));
+        return OnPoints<VWheelDiameterDetector>(FramePoint, situation);
     case VExtraDetector::WidthZero:
-        return OnPoints(gaugeChannels, std::make_unique<VWidthZeroDetector>(situation));
+        return OnPoints<VWidthZeroDetector>(gaugeChannels, situation);
     case VExtraDetector::Correlation:
-        return OnPoints(gaugeChannels, std::make_unique<VCorrelationVerificator>(situation));
+        return OnPoints<VCorrelationVerificator>(gaugeChannels, situation);
     case VExtraDetector::ControlSection:
         return std::make_shared<VControlSectionDetector>(situation);
     }

@@ -11,28 +11,29 @@
 #include "calclib/detectors/VGeometryDetectorTable.h"
 #include "calclib/detectors/VRideDetectorSituation.h"
 
-// A frame node over a node of another input: each frame becomes that input by the extraction, a callable the
-// node holds; the output, the section end and the end of data are the inner node's.
-template <typename Input, typename Extraction> class VFrameInputNode : public VFrameDetectorNode
+// A frame node over a node of another input, which it holds itself: each frame becomes that input by the
+// extraction, a callable the node holds; the output, the section end and the end of data are the inner node's,
+// whose members are called directly.
+template <typename Node, typename Extraction> class VFrameInputNode : public VFrameDetectorNode
 {
 public:
-    using VInner = VDataProcessor<Input, VBasicOverstepPtr>;
-
-    VFrameInputNode(std::unique_ptr<VInner> inner, Extraction extract)
-        : inner(std::move(inner)), extract(std::move(extract))
+    // The inner node is made of the arguments.
+    template <typename... Args>
+    explicit VFrameInputNode(Extraction extract, Args&&... args)
+        : inner(std::forward<Args>(args)...), extract(std::move(extract))
     {
     }
 
-    void Put(const VKespParameterPtr& frame) override { inner->Put(extract(*frame)); }
-    void Flush() override { inner->Flush(); }
-    void Clear() override { inner->Clear(); }
-    bool HasData() override { return inner->HasData(); }
-    bool IsEmpty() override { return inner->IsEmpty(); }
-    VBasicOverstepPtr& Front() override { return inner->Front(); }
-    void Pop() override { inner->Pop(); }
+    void Put(const VKespParameterPtr& frame) override { inner.Put(extract(*frame)); }
+    void Flush() override { inner.Flush(); }
+    void Clear() override { inner.Clear(); }
+    bool HasData() override { return inner.HasData(); }
+    bool IsEmpty() override { return inner.IsEmpty(); }
+    VBasicOverstepPtr& Front() override { return inner.Front(); }
+    void Pop() override { inner.Pop(); }
 
 private:
-    std::unique_ptr<VInner> inner;
+    Node inner;
     Extraction extract;
 };
 

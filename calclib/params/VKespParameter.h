@@ -32,12 +32,13 @@ struct VKespParameter : VDecodedFrame
 {
     VKespParameter();
 
-    // The slot of a channel by its parameter code; null for a code that has no slot in the record.
-    VConstValueChecker* FindSlot(std::int32_t code);
-    const VConstValueChecker* FindSlot(std::int32_t code) const;
+    // The slot of a channel by its parameter code; null for a code that has no slot in the record. A lookup by a
+    // constant code is inlined down to the member itself.
+    [[gnu::always_inline]] VConstValueChecker* FindSlot(std::int32_t code);
+    [[gnu::always_inline]] const VConstValueChecker* FindSlot(std::int32_t code) const;
     // As FindSlot; std::out_of_range for a code without a slot.
-    VConstValueChecker& Slot(std::int32_t code);
-    const VConstValueChecker& Slot(std::int32_t code) const;
+    [[gnu::always_inline]] VConstValueChecker& Slot(std::int32_t code);
+    [[gnu::always_inline]] const VConstValueChecker& Slot(std::int32_t code) const;
     // GPS_TIME, GPS_LATITUDE, GPS_LONGITUDE, GPS_ALTITUDE; std::out_of_range for another code.
     VConstDoubleChecker& GpsSlot(std::int32_t code);
     const VConstDoubleChecker& GpsSlot(std::int32_t code) const;
@@ -121,7 +122,7 @@ private:
 namespace kesp_detail
 {
 // The slot of a parameter code in a frame record or a constant one; null for a code without a slot.
-template <class Frame> auto* FindKespSlotIn(Frame& frame, std::int32_t code)
+template <class Frame> [[gnu::always_inline]] inline auto* FindKespSlotIn(Frame& frame, std::int32_t code)
 {
     switch (code)
     {
