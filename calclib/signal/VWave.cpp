@@ -7,33 +7,6 @@
 #include <optional>
 #include <vector>
 
-double VWave::Length() const
-{
-    return std::fabs(second.coord - first.coord);
-}
-
-double VWave::Height() const
-{
-    return std::fabs(second.value - first.value);
-}
-
-double VWave::MidCoord() const
-{
-    return (first.coord + second.coord) / 2;
-}
-
-zel::interval<double> VWave::Range() const
-{
-    return zel::interval<double>(std::min(first.coord, second.coord), std::max(first.coord, second.coord), true, true);
-}
-
-double VWave::Slope() const
-{
-    if (second.coord == first.coord)
-        return 0.0;
-    return (second.value - first.value) / (second.coord - first.coord);
-}
-
 double VWave::SlopeAboveLines(const VLineEquation& a, const VLineEquation& b) const
 {
     if (second.coord == first.coord)

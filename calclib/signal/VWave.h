@@ -2,6 +2,8 @@
 
 // The results of the extremum and wave finders, and the measures of a wave that the detectors take.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,13 +41,22 @@ struct VWave
     VPointSpan points;
 
     // m.
-    double Length() const;
-    double Height() const;
-    double MidCoord() const;
+    double Length() const { return std::fabs(second.coord - first.coord); }
+    double Height() const { return std::fabs(second.value - first.value); }
+    double MidCoord() const { return (first.coord + second.coord) / 2; }
     // Closed, from the smaller to the larger end coordinate.
-    zel::interval<double> Range() const;
+    zel::interval<double> Range() const
+    {
+        return zel::interval<double>(std::min(first.coord, second.coord), std::max(first.coord, second.coord), true,
+                                     true);
+    }
     // Value units per metre; 0 when both ends share a coordinate.
-    double Slope() const;
+    double Slope() const
+    {
+        if (second.coord == first.coord)
+            return 0.0;
+        return (second.value - first.value) / (second.coord - first.coord);
+    }
     // The slope of the wave after taking line b off its first end and line a off its second; 0 when the
     // ends share a coordinate.
     double SlopeAboveLines(const VLineEquation& a, const VLineEquation& b) const;
