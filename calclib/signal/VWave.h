@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -83,11 +84,14 @@ std::int32_t PointDequeCoordOrder(const VPointSequence& points);
 std::int32_t PointDequeCoordOrder(const VPointSpan& points);
 // MakeWave over a source of the given PointDequeCoordOrder, for callers that make many waves of one source.
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order);
-// Where the stretch of the last wave made of a source began and ended; the next search starts there.
+// Where the stretch of the last wave made of a source began and ended, and the coordinates that bounded its ends;
+// the next search starts there. A hint serves the waves of one source only.
 struct VStretchHint
 {
     const VPoint* begin = nullptr;
     const VPoint* end = nullptr;
+    double nearBound = std::numeric_limits<double>::quiet_NaN();
+    double farBound = std::numeric_limits<double>::quiet_NaN();
 };
 // As above for waves made one after another of one source whose ends lie near those before.
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order, VStretchHint& hint);
