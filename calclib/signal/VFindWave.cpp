@@ -42,32 +42,33 @@ void VFindWave::FormWaves()
 {
     const VExtremum& last = *window.back();
     const std::int32_t order = last.pointsOrder ? *last.pointsOrder : PointDequeCoordOrder(last.points);
+    const double b = last.point.value;
+    const double lastCoord = last.point.coord;
+    const std::int32_t lastSign = last.sign;
+    const bool checkIntermediate = (checkFlags & CHECK_INTERMEDIATE) != 0;
     // The least and the greatest value of the extremums after the candidate, the last one included; an
     // undefined value crosses nothing.
     VStretchHint stretch;
     double least = std::numeric_limits<double>::infinity();
     double greatest = -std::numeric_limits<double>::infinity();
-    // Newest candidate first: the pair of the last extremum with itself comes out first.
+    // Newest candidate first: the pair of the last extremum with itself comes out first. Without the intermediate
+    // check every pair comes out.
     for (std::size_t j = window.size(); j > 0; --j)
     {
-        if (j < window.size())
-        {
-            const double inside = window[j]->point.value;
-            least = inside < least ? inside : least;
-            greatest = inside > greatest ? inside : greatest;
-        }
         const VExtremum& candidate = *window[j - 1];
-        const double a = candidate.point.value;
-        const double b = last.point.value;
-        const bool proper =
-            (last.sign == -1 && candidate.sign == 1 && a > b) || (last.sign == 1 && candidate.sign == -1 && b > a);
-        const bool checked = proper && std::fabs(last.point.coord - candidate.point.coord) <= maxLength &&
-                             std::fabs(b - a) >= minHeight && (checkFlags & CHECK_INTERMEDIATE) != 0;
-        if (checked)
+        if (checkIntermediate)
         {
-            const double low = std::min(a, b);
-            const double high = std::max(a, b);
-            if (least < low || greatest > high)
+            if (j < window.size())
+            {
+                const double inside = window[j]->point.value;
+                least = inside < least ? inside : least;
+                greatest = inside > greatest ? inside : greatest;
+            }
+            const double a = candidate.point.value;
+            const bool proper =
+                (lastSign == -1 && candidate.sign == 1 && a > b) || (lastSign == 1 && candidate.sign == -1 && b > a);
+            if (proper && std::fabs(lastCoord - candidate.point.coord) <= maxLength && std::fabs(b - a) >= minHeight &&
+                (least < std::min(a, b) || greatest > std::max(a, b)))
                 continue;
         }
         Emit(MakeWave(candidate.point, last.point, last.points, order, stretch));

@@ -7,33 +7,6 @@
 #include <optional>
 #include <vector>
 
-double VWave::Length() const
-{
-    return std::fabs(second.coord - first.coord);
-}
-
-double VWave::Height() const
-{
-    return std::fabs(second.value - first.value);
-}
-
-double VWave::MidCoord() const
-{
-    return (first.coord + second.coord) / 2;
-}
-
-zel::interval<double> VWave::Range() const
-{
-    return zel::interval<double>(std::min(first.coord, second.coord), std::max(first.coord, second.coord), true, true);
-}
-
-double VWave::Slope() const
-{
-    if (second.coord == first.coord)
-        return 0.0;
-    return (second.value - first.value) / (second.coord - first.coord);
-}
-
 double VWave::SlopeAboveLines(const VLineEquation& a, const VLineEquation& b) const
 {
     if (second.coord == first.coord)
@@ -267,23 +240,27 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
         }
         points = VPointSpan(taken);
     }
-    else if (order > 0)
-    {
-        // Ordered coordinates: the points in range are one stretch of the source.
-        const VPoint* begin =
-            PartitionFrom(source.begin(), source.end(), hint.begin, [from](const VPoint& p) { return p.coord < from; });
-        const VPoint* end =
-            PartitionFrom(begin, source.end(), hint.end != nullptr ? hint.end : begin, [to](const VPoint& p) { return p.coord <= to; });
-        hint = {begin, end};
-        points = source.Sub(begin, end, order);
-    }
     else
     {
-        const VPoint* begin =
-            PartitionFrom(source.begin(), source.end(), hint.begin, [to](const VPoint& p) { return p.coord > to; });
-        const VPoint* end =
-            PartitionFrom(begin, source.end(), hint.end != nullptr ? hint.end : begin, [from](const VPoint& p) { return p.coord >= from; });
-        hint = {begin, end};
+        // Ordered coordinates: the points in range are one stretch of the source. Its near end is bounded by from
+        // in a rising source and by to in a falling one; an end bounded as the last one was lies where it did.
+        const double nearBound = order > 0 ? from : to;
+        const double farBound = order > 0 ? to : from;
+        const VPoint* begin = hint.begin;
+        if (begin == nullptr || !(nearBound == hint.nearBound))
+            begin = order > 0 ? PartitionFrom(source.begin(), source.end(), hint.begin,
+                                              [from](const VPoint& p) { return p.coord < from; })
+                              : PartitionFrom(source.begin(), source.end(), hint.begin,
+                                              [to](const VPoint& p) { return p.coord > to; });
+        const VPoint* end = hint.end;
+        if (end == nullptr || !(farBound == hint.farBound))
+        {
+            const VPoint* near = hint.end != nullptr ? hint.end : begin;
+            end = order > 0
+                      ? PartitionFrom(begin, source.end(), near, [to](const VPoint& p) { return p.coord <= to; })
+                      : PartitionFrom(begin, source.end(), near, [from](const VPoint& p) { return p.coord >= from; });
+        }
+        hint = {begin, end, nearBound, farBound};
         points = source.Sub(begin, end, order);
     }
     return std::allocate_shared<VWave>(VReusingAllocator<VWave>(), a, b, std::move(points));

@@ -2,7 +2,10 @@
 
 // The results of the extremum and wave finders, and the measures of a wave that the detectors take.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -39,13 +42,22 @@ struct VWave
     VPointSpan points;
 
     // m.
-    double Length() const;
-    double Height() const;
-    double MidCoord() const;
+    double Length() const { return std::fabs(second.coord - first.coord); }
+    double Height() const { return std::fabs(second.value - first.value); }
+    double MidCoord() const { return (first.coord + second.coord) / 2; }
     // Closed, from the smaller to the larger end coordinate.
-    zel::interval<double> Range() const;
+    zel::interval<double> Range() const
+    {
+        return zel::interval<double>(std::min(first.coord, second.coord), std::max(first.coord, second.coord), true,
+                                     true);
+    }
     // Value units per metre; 0 when both ends share a coordinate.
-    double Slope() const;
+    double Slope() const
+    {
+        if (second.coord == first.coord)
+            return 0.0;
+        return (second.value - first.value) / (second.coord - first.coord);
+    }
     // The slope of the wave after taking line b off its first end and line a off its second; 0 when the
     // ends share a coordinate.
     double SlopeAboveLines(const VLineEquation& a, const VLineEquation& b) const;
@@ -72,11 +84,14 @@ std::int32_t PointDequeCoordOrder(const VPointSequence& points);
 std::int32_t PointDequeCoordOrder(const VPointSpan& points);
 // MakeWave over a source of the given PointDequeCoordOrder, for callers that make many waves of one source.
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order);
-// Where the stretch of the last wave made of a source began and ended; the next search starts there.
+// Where the stretch of the last wave made of a source began and ended, and the coordinates that bounded its ends;
+// the next search starts there. A hint serves the waves of one source only.
 struct VStretchHint
 {
     const VPoint* begin = nullptr;
     const VPoint* end = nullptr;
+    double nearBound = std::numeric_limits<double>::quiet_NaN();
+    double farBound = std::numeric_limits<double>::quiet_NaN();
 };
 // As above for waves made one after another of one source whose ends lie near those before.
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order, VStretchHint& hint);

@@ -21,9 +21,10 @@ TEST(WaveStretchHint, HintedWavesTakeThePointsOfWavesMadeAlone)
         const VPointSpan source(points);
         const std::int32_t order = PointDequeCoordOrder(source);
         VStretchHint hint;
-        // Near the last ends, a jump, ends the other way round, a stretch beyond the source.
-        const std::vector<std::pair<double, double>> ends{{10, 20}, {9, 20},   {8.5, 19}, {60, 90}, {20, 2},
-                                                          {-5, 3},  {95, 120}, {30, 30},  {29, 31}};
+        // Near the last ends, a jump, ends the other way round, a stretch beyond the source, and one end kept
+        // while the other moves far.
+        const std::vector<std::pair<double, double>> ends{{10, 20}, {9, 20}, {9, 25},   {8.5, 19}, {60, 90}, {20, 90},
+                                                          {20, 2},  {-5, 3}, {95, 120}, {30, 30},  {29, 31}, {29, 80}};
         for (const auto& [x1, x2] : ends)
         {
             VPoint a;
