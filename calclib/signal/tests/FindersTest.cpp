@@ -11,6 +11,7 @@
 #include "calclib/signal/VFindExtremum.h"
 #include "calclib/signal/VFindWave.h"
 #include "calclib/signal/VWaveFilter.h"
+#include "calclib/signal/tests/RunStage.h"
 
 namespace
 {
@@ -32,23 +33,10 @@ VPointSequence Points(const std::vector<double>& values, const std::vector<std::
 }
 
 // Puts every input into the finder, ends the stream (Clear, then Flush) and takes all it gives out.
-template <typename Inputs, typename In, typename Out>
-std::vector<Out> RunFinder(VQueuedDataProcessor<In, Out>& finder, const Inputs& inputs)
-{
-    for (const In& input : inputs)
-        finder.Put(input);
-    finder.Clear();
-    finder.Flush();
-    std::vector<Out> found;
-    for (; !finder.IsEmpty(); finder.Pop())
-        found.push_back(finder.Front());
-    return found;
-}
-
 std::vector<VExtremumPtr> Extremums(const VPointSequence& points, double halfWindow, double bufferLength)
 {
     VFindExtremum finder(halfWindow, bufferLength);
-    return RunFinder(finder, points);
+    return RunStage(finder, points);
 }
 
 const std::vector<double> ONE_WAVE{0, 1, 2, 5, 2, 1, 0, -1, -4, -1, 0, 0};
@@ -162,7 +150,7 @@ TEST(FindExtremum, AgreesWithTheDefinitionOnRandomSeries)
 TEST(FindWave, PairsTheNewExtremumWithTheRecentOnes)
 {
     VFindWave finder(10, 0, VFindWave::CHECK_INTERMEDIATE);
-    const std::vector<VWavePtr> waves = RunFinder(finder, Extremums(Points(ONE_WAVE), 2.5, 5));
+    const std::vector<VWavePtr> waves = RunStage(finder, Extremums(Points(ONE_WAVE), 2.5, 5));
     // One zero-length wave per extremum, newest first, then the wave from the peak to the trough.
     ASSERT_EQ(waves.size(), 3u);
     EXPECT_EQ(waves[0]->first.coord, waves[0]->second.coord);
@@ -217,39 +205,38 @@ TEST(FindWave, TheIntermediateCheckAndSkippedExtremums)
     // For the minimum at 6 the pair (4, 6) is not proper (5 is not above 8) and comes out, (0, 6) is crossed
     // by the minimum 0 at 2 and is dropped. For the maximum at 8 nothing crosses (2, 8) (5 and 8 lie within
     // 0..12); the same-sign pairs (0, 8) and (4, 8) are not proper and always come out.
-    EXPECT_EQ(Ends(RunFinder(checked, extremums)), (Pairs{{0, 0},
-                                                          {2, 2},
-                                                          {0, 2},
-                                                          {4, 4},
-                                                          {2, 4},
-                                                          {0, 4},
-                                                          {6, 6},
-                                                          {4, 6},
-                                                          {2, 6},
-                                                          {8, 8},
-                                                          {6, 8},
-                                                          {4, 8},
-                                                          {2, 8},
-                                                          {0, 8}}));
+    EXPECT_EQ(Ends(RunStage(checked, extremums)), (Pairs{{0, 0},
+                                                         {2, 2},
+                                                         {0, 2},
+                                                         {4, 4},
+                                                         {2, 4},
+                                                         {0, 4},
+                                                         {6, 6},
+                                                         {4, 6},
+                                                         {2, 6},
+                                                         {8, 8},
+                                                         {6, 8},
+                                                         {4, 8},
+                                                         {2, 8},
+                                                         {0, 8}}));
     VFindWave strict(10, 0, VFindWave::CHECK_INTERMEDIATE);
     const auto noCross =
-        Ends(RunFinder(strict, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1), Extremum(6, 8, -1)}));
+        Ends(RunStage(strict, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1), Extremum(6, 8, -1)}));
     EXPECT_EQ(noCross, (Pairs{{0, 0}, {2, 2}, {0, 2}, {6, 6}, {2, 6}}));
     VFindWave unchecked(10, 0, 0);
-    EXPECT_EQ(
-        RunFinder(unchecked, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1), Extremum(6, 8, -1)})
-            .size(),
-        6u);
+    EXPECT_EQ(RunStage(unchecked, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1), Extremum(6, 8, -1)})
+                  .size(),
+              6u);
     // Height below the minimum or length above the maximum: not checked, so emitted.
     VFindWave high(10, 20, VFindWave::CHECK_INTERMEDIATE);
     EXPECT_EQ(
-        RunFinder(high, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1), Extremum(6, 8, -1)}).size(),
+        RunStage(high, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1), Extremum(6, 8, -1)}).size(),
         6u);
     // A proper pair longer than the maximal length is not checked and comes out; then the window drops the
     // extremums more than 3 m behind the newest.
     VFindWave shortWindow(3, 0, VFindWave::CHECK_INTERMEDIATE);
-    EXPECT_EQ(Ends(RunFinder(shortWindow, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1),
-                                                                    Extremum(6, 8, -1), Extremum(7, 9, 1)})),
+    EXPECT_EQ(Ends(RunStage(shortWindow, std::vector<VExtremumPtr>{Extremum(0, 10, 1), Extremum(2, 0, -1),
+                                                                   Extremum(6, 8, -1), Extremum(7, 9, 1)})),
               (Pairs{{0, 0}, {2, 2}, {0, 2}, {6, 6}, {2, 6}, {0, 6}, {7, 7}, {6, 7}}));
 }
 
@@ -273,7 +260,7 @@ TEST(FindWave, AWaveEndingNearTheLastPointComesOutAtTheEndOfData)
     }
     using Pairs = std::vector<std::pair<double, double>>;
     const Pairs beforeEnd{{4, 4}, {12, 12}, {4, 12}, {20, 20}};
-    EXPECT_EQ(Ends(RunFinder(out, std::vector<VWavePtr>{})), beforeEnd);
+    EXPECT_EQ(Ends(RunStage(out, std::vector<VWavePtr>{})), beforeEnd);
 
     extremums.Clear();
     FlushAndPump(extremums, waves);
@@ -281,7 +268,7 @@ TEST(FindWave, AWaveEndingNearTheLastPointComesOutAtTheEndOfData)
     FlushAndPump(waves, filter);
     filter.Clear();
     const Pairs atEnd{{12, 20}, {4, 20}, {26, 26}, {20, 26}, {12, 26}, {4, 26}};
-    const auto last = RunFinder(filter, std::vector<VWavePtr>{});
+    const auto last = RunStage(filter, std::vector<VWavePtr>{});
     EXPECT_EQ(Ends(last), atEnd);
     EXPECT_EQ(last[3]->second.value, -20);
     // The wave's points reach 1 m past both ends within the trough's buffer.
@@ -297,7 +284,7 @@ TEST(WaveFilter, ClustersOfOverlappingWavesAndOppositeWavesInside)
     VWaveFilter disabled(VWaveFilterMode::Disabled, 1, 1);
     disabled.Put(input[0]);
     EXPECT_TRUE(disabled.HasData());
-    EXPECT_EQ(Ends(RunFinder(disabled, input)), (Pairs{{0, 10}, {0, 10}, {3, 5}, {10, 20}, {10, 20}}));
+    EXPECT_EQ(Ends(RunStage(disabled, input)), (Pairs{{0, 10}, {0, 10}, {3, 5}, {10, 20}, {10, 20}}));
 
     struct Case
     {
@@ -319,7 +306,7 @@ TEST(WaveFilter, ClustersOfOverlappingWavesAndOppositeWavesInside)
         filter.Put(input[0]);
         filter.Put(input[1]);
         EXPECT_FALSE(filter.HasData());
-        EXPECT_EQ(Ends(RunFinder(filter, std::vector<VWavePtr>(input.begin() + 2, input.end()))), c.expected);
+        EXPECT_EQ(Ends(RunStage(filter, std::vector<VWavePtr>(input.begin() + 2, input.end()))), c.expected);
     }
 }
 
@@ -338,7 +325,7 @@ TEST(WaveFilter, TheHistoryForgetsWavesMoreThan100MetresBack)
         VWaveFilter filter(VWaveFilterMode::Enabled, 1, 100);
         const std::vector<VWavePtr> input{Wave(0, 0, 2, 5), Wave(c.later, 0, c.later + 0.5, 0), Wave(95, 0, 95, 0),
                                           Wave(-1, 5, 90, 0)};
-        const auto out = RunFinder(filter, input);
+        const auto out = RunStage(filter, input);
         ASSERT_EQ(out.size(), c.expected);
         EXPECT_EQ(out.back() == input.back(), c.expected == 4);
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "calclib/signal/VWaveFilter.h"
+#include "calclib/signal/tests/RunStage.h"
 
 namespace
 {
@@ -76,14 +77,7 @@ std::vector<VWavePtr> Reference(const std::vector<VWavePtr>& input, double minHe
 std::vector<VWavePtr> Filtered(const std::vector<VWavePtr>& input, double minHeight, double minLength)
 {
     VWaveFilter filter(VWaveFilterMode::Enabled, minHeight, minLength);
-    for (const VWavePtr& wave : input)
-        filter.Put(wave);
-    filter.Clear();
-    filter.Flush();
-    std::vector<VWavePtr> out;
-    for (; !filter.IsEmpty(); filter.Pop())
-        out.push_back(filter.Front());
-    return out;
+    return RunStage(filter, input);
 }
 
 } // namespace
