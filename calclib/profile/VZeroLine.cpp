@@ -79,12 +79,6 @@ VZeroLine::VZeroLine() : traits(std::make_shared<VZeroLineTraits>())
 
 VZeroLine::VZeroLine(const VPointList& points) : points(points) {}
 
-std::uint64_t VZeroLine::NewRevision()
-{
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 VZeroLine::VZeroLine(VZeroLine&& other) noexcept : kind(BUILT_KIND)
 {
     *this = std::move(other);

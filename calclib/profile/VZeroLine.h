@@ -15,6 +15,7 @@
 // the points are changed through that reference before the line is read again.
 
 #include "baselib/geometry/PlaneGeometry.h"
+#include "baselib/types/NewRevision.h"
 #include "baselib/types/VRange.h"
 #include "calclib/profile/VZeroLineTraits.h"
 #include "calclib/profile/ZeroLinePoint.h"
@@ -178,7 +179,6 @@ private:
         VSegmentHint& operator=(const VSegmentHint&) { return *this; }
     };
 
-    static std::uint64_t NewRevision();
     void Changed() { revision = NewRevision(); }
     bool HasEnds(const VZeroLineSegment& segment) const;
     // IsProper, with the segment's two points when it is.

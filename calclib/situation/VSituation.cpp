@@ -3,6 +3,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/singleton/VSingleton.h"
+#include "baselib/types/NewRevision.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/profile/VZeroLineTraits.h"
 
@@ -49,15 +50,9 @@ const wchar_t* DirectionText(std::int32_t direction)
     return L"не определено";
 }
 
-std::uint64_t NewAprinfoRevision()
-{
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
 } // namespace
 
-VSituation::VSituation() : aprinfoRevision(NewAprinfoRevision())
+VSituation::VSituation() : aprinfoRevision(NewRevision())
 {
     // A set that rehashes only when it holds more joints than buckets.
     correctedJoints.max_load_factor(1.0f);
@@ -68,7 +63,7 @@ VSituation VSituation::Build(const VAprinfo& source)
 {
     VSituation s;
     s.aprinfo = source;
-    s.aprinfoRevision = NewAprinfoRevision();
+    s.aprinfoRevision = NewRevision();
 
     const std::vector<VAprinfoSpeedRecord>& speeds = source.speedList.GetRecords();
     s.hasPassportSpeeds =

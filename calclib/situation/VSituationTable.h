@@ -5,7 +5,6 @@
 // first and a run of queries inside one record costs one test each.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "baselib/types/NewRevision.h"
 
 // Whether a record's end belongs to it: km and division records hold [begin, end), speed records [begin, end].
 enum class VRecordEnd
@@ -32,16 +33,6 @@ struct VTableSpan
     double to = 0;
     std::uint64_t records = 0;
 };
-
-namespace situation_table
-{
-// A number that no other set of records of any table in the process has had; 0 is never given.
-inline std::uint64_t NewRecordsId()
-{
-    static std::atomic<std::uint64_t> last{0};
-    return last.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-} // namespace situation_table
 
 template <class R> class VSituationTable
 {
@@ -81,7 +72,7 @@ public:
             }
             previous = &record;
         }
-        recordsId = situation_table::NewRecordsId();
+        recordsId = NewRevision();
     }
 
     const std::vector<R>& GetRecords() const { return records; }
@@ -183,6 +174,6 @@ private:
     R notFound;
     bool endsAscending = true;
     bool disjoint = true;
-    std::uint64_t recordsId = situation_table::NewRecordsId();
+    std::uint64_t recordsId = NewRevision();
     mutable std::mutex lock;
 };
