@@ -13,8 +13,8 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/signal/VFrameExtractors.h"
 #include "calclib/signal/VRichCalculator.h"
+#include "calclib/situation/VFrameExtractors.h"
 
 namespace
 {

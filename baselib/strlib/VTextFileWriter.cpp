@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "baselib/strlib/Strings.h"
-#include "baselib/types/VWayCoord.h"
 
 namespace
 {
@@ -62,13 +61,6 @@ VTextFileWriter& VTextFileWriter::operator<<(std::wostream& (*manipulator)(std::
 VTextFileWriter& VTextFileWriter::operator<<(std::ios_base& (*manipulator)(std::ios_base&))
 {
     manipulator(stream);
-    FlushLine();
-    return *this;
-}
-
-VTextFileWriter& VTextFileWriter::operator<<(const VWayCoord& coord)
-{
-    stream << KmPosText(coord);
     FlushLine();
     return *this;
 }

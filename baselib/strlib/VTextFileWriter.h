@@ -11,8 +11,6 @@
 #include <sstream>
 #include <string>
 
-struct VWayCoord;
-
 // Which locale formats the numbers: the classic one, or the process's global stream locale (which the
 // suite never changes from the classic one either).
 enum class VWriterLocale
@@ -49,8 +47,6 @@ public:
     VTextFileWriter& operator<<(const char* text);
     VTextFileWriter& operator<<(std::wostream& (*manipulator)(std::wostream&));
     VTextFileWriter& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
-    // "12 км 346 м".
-    VTextFileWriter& operator<<(const VWayCoord& coord);
 
     void WriteLineEnds(int count);
     void WriteTabs(int count);

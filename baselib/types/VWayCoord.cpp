@@ -1,5 +1,7 @@
 #include "baselib/types/VWayCoord.h"
 
+#include "baselib/strlib/VTextFileWriter.h"
+
 #include <cmath>
 #include <ostream>
 #include <sstream>
@@ -12,6 +14,11 @@ std::wstring KmPosText(const VWayCoord& coord)
 std::wostream& WriteKmPos(std::wostream& out, const VWayCoord& coord)
 {
     return out << KmPosText(coord);
+}
+
+VTextFileWriter& operator<<(VTextFileWriter& writer, const VWayCoord& coord)
+{
+    return writer << KmPosText(coord);
 }
 
 std::wstring FormatWaySection(const VWaySection& section)

@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+class VTextFileWriter;
+
 struct VWayCoord
 {
     std::int32_t km = 0;
@@ -53,6 +55,8 @@ static_assert(sizeof(VWaySection) == VWaySection::StoredSize);
 // "12 км 346 м": the metre rounded half away from zero.
 std::wstring KmPosText(const VWayCoord& coord);
 std::wostream& WriteKmPos(std::wostream& out, const VWayCoord& coord);
+// Into the suite's text writer, as KmPosText.
+VTextFileWriter& operator<<(VTextFileWriter& writer, const VWayCoord& coord);
 // The two ends by KmPosText, joined by " - ".
 std::wstring FormatWaySection(const VWaySection& section);
 // "name: 12 км 345.6 м - 13 км 20 м": the metres unrounded.

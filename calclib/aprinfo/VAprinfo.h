@@ -9,11 +9,11 @@
 #include "baselib/types/VRange.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/aprinfo/VRepairProject.h"
+#include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/aprinfo/records/VAprinfoCurves.h"
 #include "calclib/aprinfo/records/VAprinfoKmRecord.h"
 #include "calclib/aprinfo/records/VAprinfoParameter.h"
 #include "calclib/aprinfo/records/VAprinfoRecords.h"
-#include "calclib/joints/VWayMarker.h"
 
 #include <cstdint>
 #include <map>

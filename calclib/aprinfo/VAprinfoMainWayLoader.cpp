@@ -8,9 +8,9 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VAprinfoCurveLoader.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
-#include "calclib/joints/VWayMarkerCollectors.h"
 #include "calclib/aprinfo/VAprinfoObjectLoaders.h"
 #include "calclib/aprinfo/VAprinfoPredicates.h"
+#include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 

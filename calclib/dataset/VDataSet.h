@@ -29,7 +29,7 @@
 #include "c4flib/VMappedFile.h"
 #include "c4flib/VRideInfoFields.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/correction/VOverstepCorrectionList.h"
+#include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/dataset/VMagZazorList.h"
 #include "calclib/dataset/VOpMarkList.h"
 #include "calclib/dataset/VPlan.h"
@@ -40,16 +40,16 @@
 #include "calclib/joints/VFeatureMark.h"
 #include "calclib/joints/VJointDefects.h"
 #include "calclib/joints/VPictureList.h"
-#include "calclib/joints/VWayMarker.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
-#include "calclib/signal/VControlArea.h"
-#include "calclib/signal/VZazor.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VOverstepCorrectionList.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VHistory.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/params/VTextParameter.h"
+#include "calclib/signal/VControlArea.h"
 #include "calclib/signal/VPoint.h"
+#include "calclib/signal/VZazor.h"
 
 class VProgressInterface;
 struct VKespParameter;

@@ -9,13 +9,13 @@
 #include <map>
 
 #include "calclib/dataset/VIdealPlan.h"
+#include "calclib/dataset/VRailMovement.h"
+#include "calclib/joints/VRails.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/profile/VSlopeList.h"
 #include "calclib/profile/VZeroLine.h"
 #include "calclib/signal/VBallast.h"
-#include "calclib/signal/VRailMovement.h"
-#include "calclib/signal/VRails.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VLineMarkList.h"
 #include "calclib/situation/VPlanElemList.h"

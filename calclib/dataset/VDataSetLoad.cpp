@@ -13,10 +13,10 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSet.h"
+#include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/dataset/VCourse.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
-#include "calclib/joints/VWayMarkerCollectors.h"
 
 namespace
 {

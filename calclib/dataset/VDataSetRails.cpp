@@ -5,7 +5,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
 #include "calclib/dataset/VDataSetSources.h"
-#include "calclib/signal/VRails.h"
+#include "calclib/joints/VRails.h"
 
 VRailList& VDataSet::GetRailList(std::int32_t code)
 {

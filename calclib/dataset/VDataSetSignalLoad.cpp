@@ -12,11 +12,11 @@
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VIdealCourse.h"
 #include "calclib/dataset/VLevelWeight.h"
+#include "calclib/dataset/VRailMovement.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VBodyAcceleration.h"
 #include "calclib/signal/VGaugeDifference.h"
-#include "calclib/signal/VRailMovement.h"
 
 namespace
 {

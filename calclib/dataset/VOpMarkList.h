@@ -3,8 +3,8 @@
 // The operator marks of a ride (OP_MARKS), stored in the record form: the frame index and the stored flag
 // word of VOpMark::PackFlags, its upper 16 bits zero.
 
-#include "calclib/dataset/VIndexList.h"
-#include "calclib/dataset/VOpMark.h"
+#include "calclib/params/VIndexList.h"
+#include "calclib/params/VOpMark.h"
 
 class VOpMarkList : public VIndexList<VOpMark>
 {

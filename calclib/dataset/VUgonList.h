@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 
 class VTagTree;
 

@@ -7,8 +7,8 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/CurveRecordWriter.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 

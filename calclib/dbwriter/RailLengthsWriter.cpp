@@ -4,7 +4,7 @@
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/signal/VRails.h"
+#include "calclib/joints/VRails.h"
 #include "calclib/situation/VSidewayList.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VUklonList.h"
 #include "calclib/dbwriter/RecordWriterHelpers.h"
-#include "calclib/signal/VUklonList.h"
 
 std::wstring InsertSlopeChangeRows(VTableWriterFrame& frame, VDataSet& ride, const VUklonList& changes)
 {

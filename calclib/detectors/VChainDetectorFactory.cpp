@@ -18,7 +18,7 @@
 #include "calclib/detectors/VWidenOverstepDetector436.h"
 #include "calclib/detectors/VZazorOverstepDetector.h"
 #include "calclib/kmscore/VPkCorruptDetector.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/joints/VWayMarker.h"
+#include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/profile/VFrameWayMarkers.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 
 namespace

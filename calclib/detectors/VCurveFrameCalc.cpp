@@ -18,8 +18,8 @@
 #include "calclib/overstep/VPsiOverstep.h"
 #include "calclib/overstep/VWearOverstep.h"
 #include "calclib/signal/SpeedDependedBase.h"
-#include "calclib/signal/VFrameExtractors.h"
 #include "calclib/signal/VRangeCondition.h"
+#include "calclib/situation/VFrameExtractors.h"
 
 namespace
 {

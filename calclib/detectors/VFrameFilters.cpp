@@ -6,7 +6,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/overstep/VPsiOverstep.h"
 #include "calclib/overstep/VTapOverstep.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 
 namespace

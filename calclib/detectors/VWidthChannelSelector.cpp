@@ -5,7 +5,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "calclib/detectors/VCurveDetector.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 
 namespace

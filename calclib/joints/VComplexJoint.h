@@ -17,9 +17,9 @@
 #include "baselib/types/VPicture.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
-#include "calclib/correction/VOverstepAnalysis.h"
 #include "calclib/joints/VJointDefects.h"
 #include "calclib/joints/VJointSide.h"
+#include "calclib/overstep/VOverstepAnalysis.h"
 
 class VAbsCoordData;
 class VAprinfo;

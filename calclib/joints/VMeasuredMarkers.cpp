@@ -7,9 +7,9 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/aprinfo/VWayMarker.h"
+#include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/joints/VWayMarker.h"
-#include "calclib/joints/VWayMarkerCollectors.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VFindCurve.h"

@@ -9,7 +9,7 @@
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/numeric/VPiecewise.h"
 #include "baselib/types/VRange.h"
-#include "calclib/joints/VWayMarker.h"
+#include "calclib/aprinfo/VWayMarker.h"
 
 #include <cstddef>
 #include <cstdint>

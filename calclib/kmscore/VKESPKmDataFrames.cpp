@@ -8,7 +8,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/VKESPKmData.h"
 #include "calclib/params/VKespParameter.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 
 void VKESPKmData::AddFrame(const VRecordPtr& record)

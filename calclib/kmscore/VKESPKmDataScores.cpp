@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "calclib/kmscore/KmInstruction.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/VKESPKmData.h"
 
 namespace

@@ -5,8 +5,8 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VAccelerationOverstep.h"
 #include "calclib/overstep/VKESPKmData.h"

@@ -5,9 +5,9 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "calclib/detectors/VFrameFilters.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/kmscore/VKmDataBuild.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/situation/VSituation.h"
 

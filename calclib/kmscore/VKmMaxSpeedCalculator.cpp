@@ -2,7 +2,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
-#include "calclib/kmscore/KmInstruction.h"
+#include "calclib/overstep/KmInstruction.h"
 
 void VKmMaxSpeedCalculator::Put(const VKESPKmDataPtr& km)
 {

@@ -6,11 +6,11 @@
 
 #include "calclib/detectors/VCantingOverstepDetector.h"
 #include "calclib/detectors/VKmCombinationDetectors.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/VKmCorruptOverstep.h"
 #include "calclib/params/SharedConstants.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 
 namespace

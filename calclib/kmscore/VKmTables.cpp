@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "baselib/tagtree/HtmlPage.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/kmscore/VKmScoreSections.h"
+#include "calclib/overstep/KmInstruction.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/Strings.h"
-#include "calclib/aprinfo/VOverstepTypeNames.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/KmInstruction.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 #include "calclib/params/SharedConstants.h"
 #include "calclib/situation/VSituation.h"
 

@@ -12,8 +12,8 @@
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/params/VKespParameter.h"
-#include "calclib/signal/VFrameExtractors.h"
 #include "calclib/signal/VPoint.h"
+#include "calclib/situation/VFrameExtractors.h"
 
 class VOverstepSituation;
 

@@ -12,11 +12,11 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/time/VDateTime.h"
-#include "calclib/aprinfo/VOverstepTypeNames.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 #include "calclib/params/SharedConstants.h"
 
 namespace

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "calclib/aprinfo/VOverstepTypeNames.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 
 namespace
 {

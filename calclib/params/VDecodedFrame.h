@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "calclib/dataset/VOpMark.h"
 #include "calclib/params/VConstValueChecker.h"
+#include "calclib/params/VOpMark.h"
 
 // The PPR part of a frame: a presence flag and 30 single-precision slots.
 struct VPprFrameSlots

@@ -1,6 +1,6 @@
 #include "calclib/profile/VFrameWayMarkers.h"
 
-#include "calclib/joints/VWayMarker.h"
+#include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/params/VKespParameter.h"
 
 bool AddWayMarker(VKespParameter& frame, std::int32_t type, std::int32_t value)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 #include "calclib/params/VParameter.h"
 
 class VAprinfo;

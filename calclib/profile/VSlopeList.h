@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 #include "calclib/params/VParameter.h"
 #include "calclib/profile/VProfileMarkList.h"
 

@@ -7,7 +7,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/detectors/VPositionAnalyser.h"
+#include "calclib/reports/VPositionAnalyser.h"
 #include "calclib/situation/VSituation.h"
 
 namespace

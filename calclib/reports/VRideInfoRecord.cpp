@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "calclib/detectors/VPositionAnalyser.h"
+#include "calclib/reports/VPositionAnalyser.h"
 #include "calclib/situation/VSituation.h"
 
 void VRideInfoRecord::Clear()

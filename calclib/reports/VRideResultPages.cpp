@@ -8,8 +8,8 @@
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/HtmlPage.h"
 #include "calclib/detectors/VKespMessageData.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/kmscore/VKmScoreSections.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/reports/VNotificationWriter.h"
 #include "calclib/situation/VSituation.h"
 

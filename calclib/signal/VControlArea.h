@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "baselib/types/VWayCoord.h"
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 
 class VBaseDataFile;
 

@@ -15,10 +15,10 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
-#include "calclib/profile/HaarWavelet.h"
+#include "calclib/signal/HaarWavelet.h"
+#include "calclib/signal/ParameterStore.h"
 #include "calclib/signal/VFFTFilter.h"
 #include "calclib/signal/VFIRFilter.h"
-#include "calclib/signal/ParameterStore.h"
 #include "calclib/signal/VPoint.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "c4flib/VCorruptMask.h"
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 
 class VAbsCoordData;
 class VBaseDataFile;

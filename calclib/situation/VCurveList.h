@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 #include "calclib/situation/VCurve.h"
 
 class VAprinfo;

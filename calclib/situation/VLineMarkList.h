@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "baselib/geometry/PlaneGeometry.h"
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 
 class VAbsCoordData;
 class VAprinfo;

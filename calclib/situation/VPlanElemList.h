@@ -11,7 +11,7 @@
 
 #include "baselib/types/VRange.h"
 #include "baselib/types/VWayCoord.h"
-#include "calclib/dataset/VIndexList.h"
+#include "calclib/params/VIndexList.h"
 
 class VAbsCoordData;
 class VAprinfo;

@@ -8,7 +8,7 @@
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/profile/VZeroLineVariants.h"
-#include "calclib/signal/VFrameExtractors.h"
+#include "calclib/situation/VFrameExtractors.h"
 
 #include <boost/format.hpp>
 

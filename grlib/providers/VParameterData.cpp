@@ -5,8 +5,8 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VFunctionParser.h"
 #include "calclib/options/VCalcOptions.h"
-#include "calclib/params/VFunctionParser.h"
 #include "grlib/providers/ProviderExport.h"
 
 namespace

@@ -14,8 +14,8 @@
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/dataset/VOpMark.h"
 #include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VOpMark.h"
 #include "calclib/params/VParameter.h"
 
 namespace testkit

@@ -6,8 +6,8 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/joints/VRails.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/signal/VRails.h"
 
 using testkit::VSyntheticRide;
 

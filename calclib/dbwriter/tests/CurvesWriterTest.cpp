@@ -1,17 +1,17 @@
 // The curves and model curves of a synthetic ride entered into a scratch suite database with all the rows
 // that hang on them, entered again, made to fail part-way, cancelled and deleted.
 
-#include "calclib/dbwriter/CurvesWriter.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/CurveRecordWriter.h"
+#include "calclib/dbwriter/CurvesWriter.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/VCurveDbWriter.h"
 #include "calclib/dbwriter/tests/CurvesWriterFixture.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 

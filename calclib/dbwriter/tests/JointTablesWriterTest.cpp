@@ -10,9 +10,9 @@
 #include "calclib/dbwriter/RideRegistration.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "calclib/joints/VComplexJoint.h"
+#include "calclib/joints/VRails.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
-#include "calclib/signal/VRails.h"
 #include "calclib/situation/VSidewayList.h"
 
 namespace

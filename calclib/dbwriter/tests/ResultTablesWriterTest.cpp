@@ -5,6 +5,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VPPRStatistics.h"
 #include "calclib/dataset/VPicketWear.h"
+#include "calclib/dataset/VUklonList.h"
 #include "calclib/dbwriter/BallastWriter.h"
 #include "calclib/dbwriter/BodyAccelerationWriters.h"
 #include "calclib/dbwriter/ImpulseIrregularitiesWriter.h"
@@ -21,7 +22,6 @@
 #include "calclib/signal/VBallast.h"
 #include "calclib/signal/VBodyAcceleration.h"
 #include "calclib/signal/VStatistics.h"
-#include "calclib/signal/VUklonList.h"
 #include "calclib/situation/VSidewayList.h"
 
 #include <cmath>

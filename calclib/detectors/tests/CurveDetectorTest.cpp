@@ -6,9 +6,9 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/detectors/VCurveDetector.h"
 #include "calclib/detectors/tests/FrameChainSupport.h"
-#include "calclib/joints/VWayMarker.h"
 
 using testkit::VSyntheticCurve;
 using testkit::VSyntheticRide;

@@ -8,9 +8,9 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/PlaneGeometry.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "calclib/joints/VWayMarkerCollectors.h"
 #include "calclib/options/VDetectOptions.h"
 
 using testkit::VSyntheticRide;

@@ -5,9 +5,9 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "calclib/correction/VOverstepAnalysis.h"
 #include "calclib/kmscore/VKmScoreSections.h"
 #include "calclib/kmscore/tests/KmTestSupport.h"
+#include "calclib/overstep/VOverstepAnalysis.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/situation/VSidewayList.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/kmscore/KmInstruction.h"
 #include "calclib/kmscore/VKESPKmProcessor.h"
+#include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VSituation.h"

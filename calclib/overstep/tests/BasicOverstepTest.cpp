@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/tagtree/VTagTree.h"
-#include "calclib/aprinfo/VOverstepTypeNames.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 
 namespace

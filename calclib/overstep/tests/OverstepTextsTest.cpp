@@ -4,7 +4,7 @@
 #include <locale>
 #include <stdexcept>
 
-#include "calclib/aprinfo/VOverstepTypeNames.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 
 namespace

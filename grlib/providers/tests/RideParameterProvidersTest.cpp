@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "calclib/params/VFunctionParser.h"
+#include "calclib/dataset/VFunctionParser.h"
 #include "grlib/providers/VAbsCoordStepData.h"
 #include "grlib/providers/VCurrentSpeedData.h"
 #include "grlib/providers/VGPSAltitudeData.h"

@@ -12,9 +12,9 @@
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/dataset/VOpMark.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VOpMark.h"
 #include "calclib/params/VParameter.h"
 
 using testkit::VSyntheticRide;

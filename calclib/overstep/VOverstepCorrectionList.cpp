@@ -1,0 +1,298 @@
+#include "calclib/overstep/VOverstepCorrectionList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/VBaseDataFile.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VTagTreeBlock.h"
+#include "calclib/overstep/KmInstruction.h"
+
+namespace
+{
+const wchar_t* const CorrectionExclusionReason = L"Произведена коррекция";
+
+const std::wstring& NotLoadedText()
+{
+    return GetBlockStatusText(VBlockStatus::NotLoaded);
+}
+
+bool InWaySection(const VWayCoord& x, const VWaySection& range)
+{
+    const bool fromStart = x.km > range.start.km || (x.km == range.start.km && x.m >= range.start.m);
+    const bool toEnd = x.km < range.end.km || (x.km == range.end.km && x.m <= range.end.m);
+    return fromStart && toEnd;
+}
+} // namespace
+
+bool VOverstepCorrectionList::LoadFromRide(VBaseDataFile& file, std::int32_t dataType, std::uint64_t frames)
+{
+    if (loaded)
+        return true;
+    status = NotLoadedText();
+    // A list that is not loaded holds at most the records of an earlier read: the file's records replace them.
+    entries.clear();
+    current.clear();
+    VDataBlock block;
+    if (!block.LoadByType(file, dataType, VPayloadUse::InPlace))
+    {
+        status = block.GetStatusText();
+        return false;
+    }
+    if (block.IsMultiRecord())
+    {
+        VTagTree tree;
+        // A payload that does not parse gives what was read of it.
+        VTagTreeBlock::Deserialize(tree, block);
+        Load(tree);
+    }
+    else if (!LoadLegacy(block))
+    {
+        loaded = false;
+        status = GetBlockStatusText(VBlockStatus::BadRecordVersion);
+        return false;
+    }
+    NormaliseVersions();
+    Sort();
+    frameCount = frames;
+    status.clear();
+    loaded = true;
+    return true;
+}
+
+bool VOverstepCorrectionList::LoadLegacy(const VDataBlock& block)
+{
+    constexpr std::uint64_t size = VOverstepAnalysis::LEGACY_RECORD_SIZE;
+    const std::uint64_t count = block.GetRecordCount();
+    if (block.GetRecordSize() != size || count > block.GetDataLength() / size ||
+        block.GetDataLength() != count * size || (count != 0 && block.GetData() == nullptr))
+        return false;
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        auto record = boost::shared_ptr<VOverstepAnalysis>(new VOverstepAnalysis());
+        record->FromRecord(block.GetData() + i * size);
+        entries.push_back(record);
+    }
+    return true;
+}
+
+void VOverstepCorrectionList::NormaliseVersions()
+{
+    std::vector<VOverstepAnalysisPtr> kept;
+    kept.reserve(entries.size());
+    for (const VOverstepAnalysisPtr& entry : entries)
+    {
+        const std::size_t c = CountByHash(entry->GetHash());
+        const std::int32_t number = entry->GetNumberInRow();
+        if (c == 1)
+            entry->SetNumberInRow(0);
+        else if (c == 2)
+            entry->SetNumberInRow(number < 0 ? -1 : 0);
+        else if (number == 0)
+        {
+        }
+        else if (number == 1 - static_cast<std::int32_t>(c))
+            entry->SetNumberInRow(-1);
+        else
+            continue;
+        kept.push_back(entry);
+    }
+    entries = std::move(kept);
+}
+
+bool VOverstepCorrectionList::SaveToRide(VBaseDataFile& file, std::int32_t dataType)
+{
+    if (!loaded)
+    {
+        status = NotLoadedText();
+        return false;
+    }
+    if (entries.empty())
+    {
+        const std::int64_t index = file.FindBlock(static_cast<std::uint32_t>(dataType), 0);
+        if (index >= 0)
+            file.DeleteBlock(static_cast<std::size_t>(index));
+        status.clear();
+        return true;
+    }
+    VTagTree tree;
+    Save(tree);
+    if (!VTagTreeBlock::SaveToDataFile(tree, file, dataType))
+    {
+        status = GetBlockStatusText(VBlockStatus::WriteFailed);
+        return false;
+    }
+    status.clear();
+    return true;
+}
+
+void VOverstepCorrectionList::Load(const VTagTree& tree)
+{
+    status = NotLoadedText();
+    loaded = false;
+    const std::int64_t count = tree.GetRecordCount();
+    for (std::int64_t i = 0; i < count; ++i)
+    {
+        auto record = boost::shared_ptr<VOverstepAnalysis>(new VOverstepAnalysis());
+        record->Load(tree, static_cast<std::uint64_t>(i), std::wstring());
+        entries.push_back(record);
+    }
+    Reindex();
+    loaded = true;
+}
+
+void VOverstepCorrectionList::Save(VTagTree& tree) const
+{
+    tree.Clear();
+    tree.SetRecordCount(static_cast<std::int64_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i]->Save(tree, i, std::wstring());
+}
+
+void VOverstepCorrectionList::Finish()
+{
+    Sort();
+    loaded = true;
+    status.clear();
+}
+
+void VOverstepCorrectionList::AddDetected(const std::vector<VBasicOverstepPtr>& oversteps)
+{
+    status = NotLoadedText();
+    loaded = false;
+    for (const VBasicOverstepPtr& overstep : oversteps)
+        entries.push_back(boost::shared_ptr<VOverstepAnalysis>(new VOverstepAnalysis(overstep)));
+    Finish();
+}
+
+bool VOverstepCorrectionList::CopyRange(const VOverstepCorrectionList& other, const VWaySection* range)
+{
+    status = NotLoadedText();
+    loaded = false;
+    if (range != nullptr)
+        for (const VOverstepAnalysisPtr& entry : other.entries)
+            if (InWaySection(entry->GetWayCoord(), *range))
+                entries.push_back(entry);
+    Finish();
+    return true;
+}
+
+void VOverstepCorrectionList::Add(const VOverstepAnalysisPtr& record)
+{
+    entries.push_back(record);
+    Reindex();
+}
+
+void VOverstepCorrectionList::Sort()
+{
+    std::sort(entries.begin(), entries.end(),
+              [](const VOverstepAnalysisPtr& a, const VOverstepAnalysisPtr& b)
+              {
+                  const double x = std::round(a->GetExactCoord());
+                  const double y = std::round(b->GetExactCoord());
+                  if (x != y)
+                      return x < y;
+                  if (a->GetNumberInRow() != b->GetNumberInRow())
+                      return a->GetNumberInRow() < b->GetNumberInRow();
+                  return a->GetHash() < b->GetHash();
+              });
+    Reindex();
+}
+
+void VOverstepCorrectionList::Reindex()
+{
+    current.clear();
+    for (const VOverstepAnalysisPtr& entry : entries)
+        if (entry->GetNumberInRow() == 0)
+            current.push_back(entry);
+}
+
+std::vector<VOverstepAnalysisPtr> VOverstepCorrectionList::FindByHash(std::uint64_t hash) const
+{
+    std::vector<VOverstepAnalysisPtr> found;
+    for (const VOverstepAnalysisPtr& entry : entries)
+        if (entry->GetHash() == hash)
+            found.push_back(entry);
+    return found;
+}
+
+std::size_t VOverstepCorrectionList::CountByHash(std::uint64_t hash) const
+{
+    return static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [hash](const VOverstepAnalysisPtr& e) { return e->GetHash() == hash; }));
+}
+
+std::wstring VOverstepCorrectionList::ApplyCorrection(std::uint64_t hash, std::int32_t kind, std::int32_t reason,
+                                                      std::int32_t point, std::wstring& message)
+{
+    if (kind == 2 || kind == 3)
+        return L"Корректировка с коррекцией параметров отступления не поддерживается";
+    const std::vector<VOverstepAnalysisPtr> found = FindByHash(hash);
+    if (found.empty())
+        return L"Отступление не найдено";
+    if (kind == 0)
+    {
+        RemoveCorrection(hash, message);
+        return L"";
+    }
+    VOverstepAnalysisPtr target;
+    if (found.size() == 1)
+    {
+        found.front()->SetNumberInRow(-1);
+        target = VOverstepAnalysis::CopyFrom(*found.front());
+        target->SetNumberInRow(0);
+        target->Exclude(CorrectionExclusionReason);
+        entries.push_back(target);
+        Sort();
+    }
+    else
+        target = found.back();
+    target->SetCorrection(kind, reason, point);
+    message = L"Произведена коррекция: " + target->GetCorrectionText();
+    return L"";
+}
+
+void VOverstepCorrectionList::RemoveCorrection(std::uint64_t hash, std::wstring& message)
+{
+    const std::size_t count = CountByHash(hash);
+    std::vector<VOverstepAnalysisPtr> kept;
+    kept.reserve(entries.size());
+    for (const VOverstepAnalysisPtr& entry : entries)
+    {
+        if (entry->GetHash() != hash)
+        {
+            kept.push_back(entry);
+            continue;
+        }
+        if (count != 1 && entry->GetNumberInRow() >= 0)
+            continue;
+        entry->SetCorrection(0, 0, 0);
+        entry->SetNumberInRow(0);
+        entry->Include();
+        entry->ClearEdited();
+        message = L"Удалена коррекция: " + entry->GetDescription();
+        kept.push_back(entry);
+    }
+    entries = std::move(kept);
+    Reindex();
+}
+
+std::int32_t VOverstepCorrectionList::GetInstruction() const
+{
+    for (const VOverstepAnalysisPtr& entry : entries)
+        if (entry->GetInstruction() >= INSTRUCTION_CP515 && entry->GetInstruction() <= INSTRUCTION_CP617)
+            return entry->GetInstruction();
+    VProgramLog::Instance().Write(
+        VLogRecord(L"Отсутствует информация об инструкции по расшифровке - используется информация из настроек "
+                   L"программы",
+                   LogLevelWarn));
+    return GetInstructionOption();
+}
+
+void VOverstepCorrectionList::Unload()
+{
+    loaded = false;
+    status = NotLoadedText();
+}

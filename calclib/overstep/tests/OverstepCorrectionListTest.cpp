@@ -1,0 +1,369 @@
+// The stored overstep list: its tag form and the fixed records of older files, the versions of a corrected
+// overstep, the corrections and their texts, the ride instruction and the copy by way range.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/LittleEndian.h"
+#include "c4flib/VBaseDataFile.h"
+#include "c4flib/VDataBlock.h"
+#include "c4flib/VTagTreeBlock.h"
+#include "calclib/overstep/VOverstepCorrectionList.h"
+#include "calclib/overstep/tests/OverstepTestSupport.h"
+
+namespace
+{
+constexpr std::int32_t Type = VOverstepCorrectionList::BLOCK_TYPE;
+
+boost::shared_ptr<VTestOverstep> Detected(double from, double to, std::int32_t km, float m, std::uint32_t kind = 13)
+{
+    auto overstep = MakeTestOverstep(from, to, 25, 10);
+    overstep->kind = kind;
+    overstep->wayCoord = VWayCoord(km, m);
+    overstep->degree = 2;
+    return overstep;
+}
+
+class OverstepCorrectionList : public testing::Test
+{
+protected:
+    void SetUp() override { file.Open(Path(), VFileOpenMode::Create); }
+    void TearDown() override { file.Close(); }
+    std::wstring Path() const { return (folder.Path() / "ride.c4f").wstring(); }
+
+    // A block of fixed records of the given size, filled by fill(record index, bytes).
+    template <typename Fill>
+    void WriteLegacy(std::uint64_t count, std::uint64_t recordSize, std::uint64_t extra, Fill fill)
+    {
+        VDataBlock block;
+        ASSERT_TRUE(block.Create(Type, VElementType::UserDefined, count * recordSize + extra, count, recordSize, 0,
+                                 VBlockLayout::Records, VBlockCompression::Plain));
+        std::memset(block.GetWritableData(), 0, count * recordSize + extra);
+        for (std::uint64_t i = 0; i < count; ++i)
+            fill(i, block.GetWritableData() + i * recordSize);
+        ASSERT_TRUE(block.Write(file));
+    }
+
+    VInstructionGuard instruction{L"ЦДИ-436/р"};
+    TempFolder folder;
+    VBaseDataFile file;
+};
+
+void PutText(std::uint8_t* field, const std::wstring& text)
+{
+    const std::u16string units = WStringToUtf16(text);
+    std::memcpy(field, units.data(), units.size() * 2);
+}
+} // namespace
+
+TEST_F(OverstepCorrectionList, TagFormReadsMissingFieldsAsEmptyAndKeepsTwoVersionsOfAHash)
+{
+    VTagTree tree;
+    tree.SetRecordCount(5);
+    // Record 0 has nothing but its coordinate and type; its hash comes from its description.
+    tree.SetDouble(L"0.absCoord", 300);
+    tree.SetInt(L"0.type", 5);
+    // Records 1 and 2: a measured record and its current version. Records 3 and 4 share a hash, both current.
+    for (auto [i, number, hash] :
+         {std::tuple{1, -1, 77}, std::tuple{2, 0, 77}, std::tuple{3, 0, 88}, std::tuple{4, 0, 88}})
+    {
+        const std::wstring k = std::to_wstring(i) + L".";
+        tree.SetDouble(k + L"absCoord", 100.0 * i);
+        tree.SetInt(k + L"hash", hash);
+        tree.SetInt(k + L"number_in_row", number);
+        tree.SetInt(k + L"instruction", 7);
+        tree.SetInt(k + L"amount", 2);
+    }
+    tree.SetBool(L"2.isExcluded", true);
+    tree.SetString(L"2.exclReason", L"Произведена коррекция");
+    tree.SetInt(L"2.correction_kind", 1);
+    VTagTreeBlock::SaveToDataFile(tree, file, Type);
+
+    VOverstepCorrectionList list;
+    ASSERT_TRUE(list.LoadFromRide(file, Type, 1234)) << list.GetStatus();
+    EXPECT_TRUE(list.IsLoaded());
+    EXPECT_EQ(list.GetStatus(), L"");
+    EXPECT_EQ(list.GetFrameCount(), 1234u);
+    ASSERT_EQ(list.GetCount(), 5u);
+    // Sorted by coordinate: 100 (measured), 200 (current, corrected), 300, 300, 400.
+    const auto& e = list.GetEntries();
+    EXPECT_EQ(e[0]->GetNumberInRow(), -1);
+    EXPECT_FALSE(e[0]->IsCorrected());
+    EXPECT_EQ(e[1]->GetNumberInRow(), 0);
+    EXPECT_EQ(e[1]->GetCorrectionKind(), 1);
+    EXPECT_EQ(e[1]->GetExclusionReason(), L"Произведена коррекция");
+    EXPECT_EQ(e[1]->GetInstruction(), 0);
+    EXPECT_EQ(e[1]->GetAmount(), 2);
+    EXPECT_EQ(list.GetCurrent().size(), 4u);
+
+    const auto bare = std::find_if(e.begin(), e.end(), [](const auto& r) { return r->GetTypeCode() == 5; });
+    ASSERT_NE(bare, e.end());
+    EXPECT_EQ((*bare)->GetHash(), (*bare)->GetDescriptionHash());
+    EXPECT_EQ((*bare)->GetValue(), 0);
+    EXPECT_FALSE((*bare)->IsExcluded());
+    EXPECT_TRUE((*bare)->GetSpeeds().IsEmpty());
+    EXPECT_EQ(list.CountByHash(88), 2u);
+
+    // A loaded list is not read again.
+    file.DeleteBlock(static_cast<std::size_t>(file.FindBlock(Type, 0)));
+    EXPECT_TRUE(list.LoadFromRide(file, Type, 1));
+    EXPECT_EQ(list.GetCount(), 5u);
+}
+
+TEST_F(OverstepCorrectionList, ThreeVersionsKeepTheCurrentOneAndTheOldestMeasuredRecord)
+{
+    VTagTree tree;
+    tree.SetRecordCount(3);
+    for (auto [i, number] : {std::pair{0, 0}, std::pair{1, -1}, std::pair{2, -2}})
+    {
+        const std::wstring k = std::to_wstring(i) + L".";
+        tree.SetDouble(k + L"absCoord", 50);
+        tree.SetInt(k + L"hash", 5);
+        tree.SetInt(k + L"number_in_row", number);
+        tree.SetDouble(k + L"value", 10.0 + i);
+    }
+    VTagTreeBlock::SaveToDataFile(tree, file, Type);
+    VOverstepCorrectionList list;
+    ASSERT_TRUE(list.LoadFromRide(file, Type, 10));
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.GetEntries()[0]->GetNumberInRow(), -1);
+    EXPECT_EQ(list.GetEntries()[0]->GetValue(), 12);
+    EXPECT_EQ(list.GetEntries()[1]->GetNumberInRow(), 0);
+    EXPECT_EQ(list.GetEntries()[1]->GetValue(), 10);
+}
+
+TEST_F(OverstepCorrectionList, LegacyRecords)
+{
+    WriteLegacy(3, 2048, 0,
+                [](std::uint64_t i, std::uint8_t* r)
+                {
+                    le::Store<double>(r + 0, 1000.4 + static_cast<double>(i));
+                    le::Store<std::int32_t>(r + 24, 12);
+                    le::Store<double>(r + 32, 345.5);
+                    le::Store<double>(r + 40, 31.5);
+                    le::Store<std::int32_t>(r + 1208, 1);
+                    r[1233] = 3;
+                    if (i == 0)
+                    {
+                        // Type by its name, layout 1: a speed of -1 and one of 2^31 set nothing.
+                        PutText(r + 1088, L"Пр.лв");
+                        le::Store<std::int64_t>(r + 1760, 1);
+                        le::Store<std::int64_t>(r + 1152, 120);
+                        le::Store<std::int64_t>(r + 1160, -1);
+                        le::Store<std::int64_t>(r + 1168, 2147483648LL);
+                        le::Store<std::int64_t>(r + 1176, 60);
+                        le::Store<std::int64_t>(r + 1768, 140);
+                        PutText(r + 576, L"первый\tвторой");
+                        r[1232] = 1;
+                        PutText(r + 1248, L"DEFERRED_EXCLUSION");
+                    }
+                    else if (i == 1)
+                    {
+                        // A name no type has; layout 3 with packed speeds.
+                        PutText(r + 1088, L"Нет такого");
+                        le::Store<std::int64_t>(r + 1760, 3);
+                        std::array<std::uint16_t, VSpeeds::PackedWords> words{};
+                        const std::size_t n = VSpeeds(80, 70).Pack(words);
+                        std::memcpy(r + 1816, words.data(), n * 2);
+                        std::memcpy(r + 1152, words.data(), n * 2);
+                    }
+                    else
+                    {
+                        le::Store<std::uint32_t>(r + 1864, 21);
+                        le::Store<std::uint32_t>(r + 1872, 4321);
+                        le::Store<std::int32_t>(r + 1968, -1);
+                        le::Store<std::int64_t>(r + 1760, -1);
+                        le::Store<std::int64_t>(r + 1152, 120);
+                    }
+                });
+    VOverstepCorrectionList list;
+    ASSERT_TRUE(list.LoadFromRide(file, Type, 3000)) << list.GetStatus();
+    ASSERT_EQ(list.GetCount(), 3u);
+    const auto& e = list.GetEntries();
+    EXPECT_EQ(e[0]->GetTypeCode(), 5);
+    EXPECT_EQ(e[0]->GetSpeeds().GetSpeed(PassengerCategory).GetValue(), 120);
+    EXPECT_FALSE(e[0]->GetSpeeds().HasSpeed(FreightCategory));
+    EXPECT_FALSE(e[0]->GetSpeeds().HasSpeed(EmptyFreightCategory));
+    EXPECT_EQ(e[0]->GetSpeeds().GetSpeed(4).GetValue(), 140);
+    EXPECT_EQ(e[0]->GetRestrictionSpeeds().GetSpeed(PassengerCategory).GetValue(), 60);
+    EXPECT_EQ(e[0]->GetComments(), (std::vector<std::wstring>{L"первый", L"второй"}));
+    EXPECT_TRUE(e[0]->IsDeferredExclusion());
+    EXPECT_EQ(e[0]->GetInstruction(), 3);
+    EXPECT_EQ(e[0]->GetWayCoord().km, 12);
+    EXPECT_EQ(e[0]->GetHash(), e[0]->GetDescriptionHash());
+    EXPECT_EQ(e[1]->GetTypeCode(), 0);
+    EXPECT_EQ(e[1]->GetTempSpeeds(), VSpeeds(80, 70));
+    EXPECT_EQ(e[1]->GetSpeeds(), VSpeeds(80, 70));
+    EXPECT_EQ(e[2]->GetTypeCode(), 21);
+    EXPECT_EQ(e[2]->GetDpp(), 4321u);
+    EXPECT_EQ(e[2]->GetSide(), -1);
+    EXPECT_TRUE(e[2]->GetSpeeds().IsEmpty());
+}
+
+TEST_F(OverstepCorrectionList, LegacyBlockOfAnotherRecordSizeFails)
+{
+    for (auto [recordSize, extra] : {std::pair{2047, 0}, std::pair{2048, 1}})
+    {
+        SCOPED_TRACE(recordSize + extra);
+        WriteLegacy(2, recordSize, extra, [](std::uint64_t, std::uint8_t*) {});
+        VOverstepCorrectionList list;
+        EXPECT_FALSE(list.LoadFromRide(file, Type, 10));
+        EXPECT_EQ(list.GetStatus(), L"Некорректная версия или размер записи");
+        EXPECT_FALSE(list.IsLoaded());
+        EXPECT_EQ(list.GetCount(), 0u);
+    }
+    file.DeleteBlock(static_cast<std::size_t>(file.FindBlock(Type, 0)));
+    VOverstepCorrectionList missing;
+    EXPECT_FALSE(missing.LoadFromRide(file, Type, 10));
+    EXPECT_EQ(missing.GetStatus(), L"Отсутствует блок данных в файле");
+}
+
+TEST_F(OverstepCorrectionList, CorrectionsMakeAndDropTheCurrentVersion)
+{
+    VOverstepCorrectionList list;
+    list.AddDetected({Detected(200, 210, 1, 200), Detected(100, 110, 1, 100)});
+    ASSERT_TRUE(list.IsLoaded());
+    const VOverstepAnalysisPtr target = list.GetEntries()[1];
+    const std::uint64_t hash = target->GetHash();
+    const std::wstring description = target->GetDescription();
+
+    std::wstring message = L"unchanged";
+    EXPECT_EQ(list.ApplyCorrection(hash, 2, 4, 1, message),
+              L"Корректировка с коррекцией параметров отступления не поддерживается");
+    EXPECT_EQ(list.ApplyCorrection(hash, 3, 4, 1, message),
+              L"Корректировка с коррекцией параметров отступления не поддерживается");
+    EXPECT_EQ(list.ApplyCorrection(12345, 1, 4, 1, message), L"Отступление не найдено");
+    EXPECT_EQ(list.ApplyCorrection(12345, 0, 4, 1, message), L"Отступление не найдено");
+    EXPECT_EQ(message, L"unchanged");
+    EXPECT_EQ(list.GetCount(), 2u);
+
+    EXPECT_EQ(list.ApplyCorrection(hash, 1, 4, 1, message), L"");
+    ASSERT_EQ(list.GetCount(), 3u);
+    const auto versions = list.FindByHash(hash);
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[0]->GetNumberInRow(), -1);
+    EXPECT_EQ(versions[0]->GetCorrectionKind(), 0);
+    EXPECT_FALSE(versions[0]->IsExcluded());
+    EXPECT_EQ(versions[1]->GetNumberInRow(), 0);
+    EXPECT_EQ(versions[1]->GetCorrectionKind(), 1);
+    EXPECT_EQ(versions[1]->GetExclusionReason(), L"Произведена коррекция");
+    EXPECT_EQ(message, L"Произведена коррекция: " + versions[1]->GetDescription() +
+                           L" [Удаление/Решение руководителя смены [РПС]/аппаратный сбой]");
+    EXPECT_EQ(list.GetCurrent().size(), 2u);
+
+    // A second correction changes the current version only.
+    EXPECT_EQ(list.ApplyCorrection(hash, 4, 4, 1, message), L"");
+    EXPECT_EQ(list.GetCount(), 3u);
+    EXPECT_EQ(list.FindByHash(hash)[1]->GetCorrectionKind(), 4);
+
+    message.clear();
+    list.RemoveCorrection(9999, message);
+    EXPECT_EQ(message, L"");
+    EXPECT_EQ(list.ApplyCorrection(hash, 0, 0, 0, message), L"");
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.FindByHash(hash).front(), target);
+    EXPECT_EQ(target->GetNumberInRow(), 0);
+    EXPECT_FALSE(target->IsCorrected());
+    EXPECT_FALSE(target->IsExcluded());
+    EXPECT_EQ(message, L"Удалена коррекция: " + description);
+    EXPECT_EQ(list.GetCurrent().size(), 2u);
+}
+
+TEST_F(OverstepCorrectionList, SavedListReadsBackWithItsVersions)
+{
+    VOverstepCorrectionList list;
+    EXPECT_FALSE(list.SaveToRide(file, Type));
+    EXPECT_EQ(list.GetStatus(), L"Загрузка не производилась");
+
+    auto restricted = Detected(100.4, 110.6, 2, 100.25f, 5);
+    restricted->speeds = VSpeeds(120, 80);
+    restricted->restrictionSpeeds = VSpeeds(60, 60);
+    restricted->AddComment(L"у стыка");
+    restricted->dpp = 4000000000u;
+    list.AddDetected({restricted, Detected(500, 510, 2, 500)});
+    std::wstring message;
+    ASSERT_EQ(list.ApplyCorrection(list.GetEntries()[0]->GetHash(), 5, 2, 3, message), L"");
+    ASSERT_TRUE(list.SaveToRide(file, Type));
+    file.Close();
+    file.Open(Path(), VFileOpenMode::ReadWrite);
+
+    VOverstepCorrectionList read;
+    ASSERT_TRUE(read.LoadFromRide(file, Type, 600)) << read.GetStatus();
+    ASSERT_EQ(read.GetCount(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const VOverstepAnalysis& a = *list.GetEntries()[i];
+        const VOverstepAnalysis& b = *read.GetEntries()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(b.GetHash(), a.GetHash());
+        EXPECT_EQ(b.GetNumberInRow(), a.GetNumberInRow());
+        EXPECT_EQ(b.GetCorrectionKind(), a.GetCorrectionKind());
+        EXPECT_EQ(b.GetCorrectionReason(), a.GetCorrectionReason());
+        EXPECT_EQ(b.GetCorrectionPoint(), a.GetCorrectionPoint());
+        EXPECT_EQ(b.GetExclusionReason(), a.GetExclusionReason());
+        EXPECT_EQ(b.GetInstruction(), 2);
+        EXPECT_EQ(b.GetTypeCode(), a.GetTypeCode());
+        EXPECT_EQ(b.GetSpeeds(), a.GetSpeeds());
+        EXPECT_EQ(b.GetRestrictionSpeeds(), a.GetRestrictionSpeeds());
+        EXPECT_EQ(b.GetComments(), a.GetComments());
+        EXPECT_EQ(b.GetDpp(), a.GetDpp());
+        EXPECT_EQ(b.GetWayCoord().km, a.GetWayCoord().km);
+        EXPECT_EQ(b.GetGroup(), a.GetGroup());
+    }
+    // The coordinates are stored on whole metres.
+    EXPECT_EQ(read.GetEntries()[0]->GetExactCoord(), 106);
+    EXPECT_EQ(read.GetEntries()[0]->GetStart(), 100);
+
+    // An empty loaded list deletes the block; again, with nothing to delete.
+    VOverstepCorrectionList empty;
+    empty.AddDetected({});
+    EXPECT_TRUE(empty.SaveToRide(file, Type));
+    EXPECT_LT(file.FindBlock(Type, 0), 0);
+    EXPECT_TRUE(empty.SaveToRide(file, Type));
+}
+
+TEST_F(OverstepCorrectionList, InstructionOfTheRide)
+{
+    VOverstepCorrectionList list;
+    VTagTree tree;
+    tree.SetRecordCount(3);
+    for (auto [i, instr] : {std::pair{0, 0}, std::pair{1, 2}, std::pair{2, 1}})
+    {
+        tree.SetDouble(std::to_wstring(i) + L".absCoord", 10.0 * (i + 1));
+        tree.SetInt(std::to_wstring(i) + L".instruction", instr);
+    }
+    list.Load(tree);
+    EXPECT_EQ(list.GetInstruction(), 2);
+
+    VLogCapture log;
+    VOverstepCorrectionList none;
+    none.Load(VTagTree());
+    EXPECT_TRUE(none.IsLoaded());
+    EXPECT_EQ(none.GetInstruction(), 2);
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"Отсутствует информация об инструкции по расшифровке - используется "
+                                      L"информация из настроек программы"));
+}
+
+TEST_F(OverstepCorrectionList, CopyRangeSharesTheRecordsInTheWayRange)
+{
+    VOverstepCorrectionList source;
+    source.AddDetected({Detected(100, 110, 1, 999.5f), Detected(1100, 1110, 2, 100), Detected(1300, 1310, 2, 300),
+                        Detected(1301, 1311, 2, 300.5f)});
+    VOverstepCorrectionList target;
+    EXPECT_TRUE(target.CopyRange(source, nullptr));
+    EXPECT_TRUE(target.IsLoaded());
+    EXPECT_EQ(target.GetCount(), 0u);
+
+    const VWaySection range(VWayCoord(1, 999.5f), VWayCoord(2, 300));
+    VOverstepCorrectionList copy;
+    EXPECT_TRUE(copy.CopyRange(source, &range));
+    ASSERT_EQ(copy.GetCount(), 3u);
+    EXPECT_EQ(copy.GetEntries()[0], source.GetEntries()[0]);
+    EXPECT_EQ(copy.GetEntries()[2], source.GetEntries()[2]);
+}

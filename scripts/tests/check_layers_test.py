@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The layer check on small trees of its own: each case writes a library with three layers into a temporary folder,
+plants one change and runs scripts/check-layers on it as CI does."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "check-layers")
+
+LIBRARY_CMAKE = """\
+# Layers, lowest first.
+tg_add_layer(lib lib_low FOLDERS low low/inner LINKS other)
+tg_add_layer(lib lib_mid FOLDERS mid side)
+tg_add_layer(lib lib_top FOLDERS top)
+"""
+
+# A tree that runs one way: top -> mid -> low, mid <-> side within one layer, a nested folder of its own.
+BASE_FILES = {
+    "lib/CMakeLists.txt": LIBRARY_CMAKE,
+    "lib/low/CMakeLists.txt": "target_sources(${TG_LAYER} PRIVATE Low.cpp)\n",
+    "lib/low/Low.h": "#pragma once\n#include <vector>\n",
+    "lib/low/Low.cpp": '#include "lib/low/Low.h"\n#include "lib/low/inner/Inner.h"\n',
+    "lib/low/inner/CMakeLists.txt": "target_sources(${TG_LAYER} PRIVATE Inner.cpp)\n",
+    "lib/low/inner/Inner.h": '#pragma once\n#include "lib/low/Low.h"\n',
+    "lib/low/inner/Inner.cpp": '#include "lib/low/inner/Inner.h"\n',
+    "lib/mid/CMakeLists.txt": "target_sources(${TG_LAYER} PRIVATE Mid.cpp)\n",
+    "lib/mid/Mid.h": '#pragma once\n#include "lib/low/Low.h"\n#include "lib/side/Side.h"\n',
+    "lib/mid/Mid.cpp": '#include "lib/mid/Mid.h"\n',
+    "lib/side/CMakeLists.txt": "target_sources(${TG_LAYER} PRIVATE Side.cpp)\n",
+    "lib/side/Side.h": '#pragma once\n#include "lib/mid/Mid.h"\n',
+    "lib/side/Side.cpp": '#include "lib/side/Side.h"\n#include "other/Other.h"\n',
+    "lib/top/CMakeLists.txt": "target_sources(${TG_LAYER} PRIVATE Top.cpp)\n",
+    "lib/top/Top.cpp": '#include "lib/mid/Mid.h"\n#include "lib/low/inner/Inner.h"\n',
+    "lib/low/tests/LowTest.cpp": '#include "lib/top/Top.h"\n',
+}
+
+
+def run_checker(changes):
+    with tempfile.TemporaryDirectory() as root:
+        files = dict(BASE_FILES)
+        files.update(changes)
+        for path, text in files.items():
+            if text is None:
+                continue
+            full = os.path.join(root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w", encoding="utf-8") as f:
+                f.write(text)
+        done = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+        return done.returncode, done.stdout + done.stderr
+
+
+class CheckLayersTest(unittest.TestCase):
+    def test_a_tree_that_runs_one_way_passes(self):
+        status, output = run_checker({})
+        self.assertEqual(status, 0, output)
+        self.assertIn("lib 3 layers", output)
+
+    def test_each_planted_fault_fails_and_names_its_place(self):
+        cases = [
+            ("an upward include in a source",
+             {"lib/low/Low.cpp": '#include "lib/low/Low.h"\n\n#include "lib/mid/Mid.h"\n'},
+             'lib/low/Low.cpp:3: low (lib_low) includes "lib/mid/Mid.h" of the higher layer lib_mid'),
+            ("an upward include in a header of a nested folder",
+             {"lib/low/inner/Inner.h": '#pragma once\n#include "lib/top/Top.h"\n'},
+             'lib/low/inner/Inner.h:2: low/inner (lib_low) includes "lib/top/Top.h" of the higher layer lib_top'),
+            ("a skip of two layers up from the middle",
+             {"lib/side/Side.cpp": '#include "lib/top/Top.h"\n'},
+             'lib/side/Side.cpp:1: side (lib_mid) includes "lib/top/Top.h"'),
+            ("a folder with sources that no layer lists",
+             {"lib/stray/Stray.cpp": '#include "lib/low/Low.h"\n'},
+             "lib/stray: sources in a folder that no layer of lib lists"),
+            ("a folder that adds its sources to another layer's target",
+             {"lib/mid/CMakeLists.txt": "target_sources(lib_top PRIVATE Mid.cpp)\n"},
+             "lib/mid/CMakeLists.txt: target_sources(lib_top ...)"),
+            ("a listed folder without its CMakeLists.txt",
+             {"lib/top/CMakeLists.txt": None},
+             "lib/top: listed in a layer but has no CMakeLists.txt"),
+        ]
+        for name, changes, expected in cases:
+            with self.subTest(name):
+                status, output = run_checker(changes)
+                self.assertEqual(status, 1, output)
+                self.assertIn(expected, output)
+
+    def test_tests_and_commented_out_layers_are_not_read(self):
+        status, output = run_checker({
+            "lib/mid/tests/MidTest.cpp": '#include "lib/top/Top.h"\n',
+            "lib/CMakeLists.txt": LIBRARY_CMAKE + "# tg_add_layer(lib lib_none FOLDERS none)\n",
+        })
+        self.assertEqual(status, 0, output)
+
+    def test_a_tree_without_layers_fails(self):
+        status, output = run_checker({"lib/CMakeLists.txt": "add_library(lib)\n"})
+        self.assertEqual(status, 1, output)
+        self.assertIn("no tg_add_layer calls", output)
+
+
+if __name__ == "__main__":
+    unittest.main()
