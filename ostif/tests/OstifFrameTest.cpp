@@ -435,6 +435,24 @@ TEST_F(OstifFrame, ScreenshotOfTheMainWindowWithRecords)
     PumpEvents();
     wxMilliSleep(300);
     PumpEvents();
-    ASSERT_GT(frame->GetPanel(0)->GetRecordList()->GetItemCount(), 0);
-    EXPECT_TRUE(CaptureScreen(std::string(UILIB_TEST_OUTPUT_DIR) + "/ostif_main_window.png"));
+    VOstifFrame::LogViewer* records = frame->GetPanel(0)->GetRecordList();
+    ASSERT_EQ(records->GetItemCount(), 6);
+    const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/ostif_main_window.png";
+    const wxImage list = CaptureWindow(*records, path);
+    ASSERT_TRUE(list.IsOk()) << path;
+    // Every record of the log is on the screen, each row with its message.
+    ASSERT_TRUE(records->IsShownOnScreen());
+    EXPECT_EQ(records->GetTopItem(), 0);
+    EXPECT_GE(records->GetCountPerPage(), 6);
+    const char* const texts[] = {"Программа запущена", "Ошибка чтения…", "Внимание: кот",
+                                 "отладка",            "select 1 from RDB$DATABASE", "Программа закрыта"};
+    for (long row = 0; row < 6; ++row)
+        EXPECT_EQ(records->GetItemText(row, 4).utf8_string(), texts[row]);
+    EXPECT_EQ(SelectedRow(records), 1);
+    // The warning row is drawn in its colour, and the text box shows the selected record.
+    EXPECT_GT(CountPixelsNear(list, records->OnGetItemAttr(2)->GetTextColour()), 20);
+    wxTextCtrl* text = frame->GetPanel(0)->GetRecordText();
+    EXPECT_EQ(text->GetValue().utf8_string(), "Ошибка чтения \r\nстрока два \r\nстрока три");
+    wxImage box = CaptureWindow(*text, path);
+    EXPECT_GT(CountPixelsNear(box, text->GetForegroundColour()), 20);
 }
