@@ -76,7 +76,7 @@ wxString FormatRecordBoxText(const std::wstring& text)
     {
         if (c == L'\n')
             lineLength = 0;
-        else if (lineLength == BoxLineCharacters)
+        else if (lineLength == BoxLineCharacters && c != L'\r')
         {
             shown += L'\n';
             lineLength = 1;

@@ -147,9 +147,12 @@ VHttpExchange Post(CURLU* url, const std::string& scheme, const std::string& bod
         exchange.error = curl_easy_strerror(exchange.code);
         return exchange;
     }
-    std::unique_ptr<curl_slist, CurlListFree> headers(curl_slist_append(nullptr, "Content-Type: text/xml;charset=utf-8"));
-    // Without it the client waits for a "100 Continue" that many services never send.
-    headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    const std::unique_ptr<curl_slist, CurlListFree> headers(
+        curl_slist_append(nullptr, "Content-Type: text/xml;charset=utf-8"));
+    // Without it the client waits for a "100 Continue" that many services never send. Appending to a list keeps
+    // its head.
+    if (headers)
+        curl_slist_append(headers.get(), "Expect:");
     char error[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_CURLU, url);

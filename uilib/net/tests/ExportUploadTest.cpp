@@ -268,6 +268,7 @@ TEST(PostFileHTTP, AnHttpsAddressGoesOverTlsToATrustedServiceOnly)
         setenv("SSL_CERT_FILE", server.CertificateFile().c_str(), 1);
         EXPECT_TRUE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
         unsetenv("SSL_CERT_FILE");
+        server.WaitUntilServed();
         ASSERT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(server.Body(), ExportXml);
         EXPECT_EQ(server.ClearTextConnections(), 0);
@@ -277,6 +278,7 @@ TEST(PostFileHTTP, AnHttpsAddressGoesOverTlsToATrustedServiceOnly)
     VLogCapture log;
     VTestHttpServer server({{200, "<out>Принято</out>", ""}}, VHttpTransport::Tls);
     EXPECT_FALSE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
+    server.WaitUntilServed();
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(server.ClearTextConnections(), 0);
     EXPECT_EQ(server.FailedHandshakes(), 1);

@@ -291,9 +291,15 @@ VTestHttpServer::VTestHttpServer(std::vector<VHttpAnswer> answers, VHttpTranspor
 
 VTestHttpServer::~VTestHttpServer()
 {
-    thread.join();
+    WaitUntilServed();
     if (!certificateFile.empty())
         std::filesystem::remove(certificateFile);
+}
+
+void VTestHttpServer::WaitUntilServed()
+{
+    if (thread.joinable())
+        thread.join();
 }
 
 std::vector<VHttpRequest> VTestHttpServer::Requests() const

@@ -93,8 +93,10 @@ public:
     std::string ContentType() const;
     std::string Body() const;
     std::vector<VHttpRequest> Requests() const;
+    // Waits until every answer was given, or no more connection came within a few seconds.
+    void WaitUntilServed();
     // TLS: the connections that opened with something other than a TLS handshake, and those whose handshake
-    // the client broke off.
+    // the client broke off (final once served).
     int ClearTextConnections() const;
     int FailedHandshakes() const;
     // TLS: the server's certificate as a PEM file, for the client to trust.
