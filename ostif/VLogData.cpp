@@ -169,13 +169,15 @@ void VLogData::ReadLogFile(const std::wstring& path, const std::wstring& fileNam
     const int group = GetProgramIndex(log->key);
     if (group < 0)
         return;
+    groups[static_cast<std::size_t>(group)].push_back(log);
     const std::optional<std::string> bytes = TryReadFileBytes(path);
     if (!bytes)
     {
-        VLogStream(LogLevelWarn) << L"Файл журнала не читается, пропущен: " << path;
+        log->readError = L"Не удалось прочитать файл журнала " + path;
+        VLogStream(LogLevelWarn) << log->readError;
+        allLogs.push_back(std::move(log));
         return;
     }
-    groups[static_cast<std::size_t>(group)].push_back(log);
     VLogLineReader reader(*log, lineFailure);
     // Split at LF before decoding, which gives the lines of the decoded text: the line is decoded into one
     // buffer, and the whole file never exists as wide text.

@@ -50,6 +50,8 @@ public:
         std::vector<RecordPtr> records;
         // The records that pass the level filter, in file order.
         std::vector<RecordPtr> shown;
+        // Why the file could not be read, for the user; empty for a log that was read.
+        std::wstring readError;
     };
     using LogPtr = std::shared_ptr<Log>;
     using Group = std::vector<LogPtr>;
@@ -68,8 +70,8 @@ public:
 
     // Reads the log folder of the suite; run once per program start.
     void Load(VProgressInterface* progress);
-    // The same on a given folder. Subfolders are read too; one that cannot be listed, and a file that cannot
-    // be read, is passed over with a warning in the program log.
+    // The same on a given folder. Subfolders are read too; one that cannot be listed is passed over with a
+    // warning in the program log. A log file that cannot be read is a log without records that says why.
     void LoadFolder(const std::wstring& folder, VProgressInterface* progress);
 
     // Rebuilds the shown list of every log from the five level flags.
@@ -80,10 +82,10 @@ public:
     std::int64_t FindShownPosition(const std::wstring& key, const std::wstring& name, std::int32_t index) const;
 
     // Runs the request as a case-insensitive Perl-syntax expression over the text of every record of every
-    // log, whatever the filter shows, and replaces the search results. An expression that does not compile,
-    // and one whose matching exceeds its bound on some record, throws VSimpleException with the reason; the
-    // results are then empty.
-    void Search(const std::wstring& request, VProgressInterface* progress);
+    // log, whatever the filter shows, and replaces the search results. An expression that does not compile
+    // throws VSimpleException with the reason; the results are then empty. A record on which the matching
+    // exceeds its bound is passed over: the count of such records is the result.
+    std::size_t Search(const std::wstring& request, VProgressInterface* progress);
 
     // Group number of a program key (exact comparison), -1 for any other text.
     static int GetProgramIndex(const std::wstring& key);

@@ -4,8 +4,8 @@
 // too), a "." also matches the line ends that join the lines of a message, and "^" and "$" match at every line.
 // Letter case is folded by the rules of a UTF-8 locale, whatever locale the process runs under, so that Cyrillic
 // letters fold as well as Latin ones. The request is the user's own text, so matching is bounded: Boost.Regex ends
-// a match whose work grows beyond its bound with an error, and the search then stops with that error instead of
-// freezing the program over millions of records.
+// a match whose work grows beyond its bound with an error instead of freezing the program over millions of records;
+// that record is passed over and counted, and the others are searched.
 //
 // A request without any character of the expression syntax is a plain word: it is looked for in the case-folded
 // texts, made once after loading, which is an order of magnitude faster than running an expression.
@@ -94,7 +94,7 @@ void VLogData::PrepareFoldedTexts()
     foldedOffsets.push_back(foldedTexts.size());
 }
 
-void VLogData::Search(const std::wstring& request, VProgressInterface* progress)
+std::size_t VLogData::Search(const std::wstring& request, VProgressInterface* progress)
 {
     ProgressSetMessage(progress, 0, L"Подготовка");
     std::size_t total = 0;
@@ -111,6 +111,7 @@ void VLogData::Search(const std::wstring& request, VProgressInterface* progress)
     if (plain)
         PrepareFoldedTexts();
     std::size_t examined = 0;
+    std::size_t passedOver = 0;
     for (const LogPtr& log : allLogs)
     {
         ProgressSetMessage(progress, 0, log->key + L"/" + log->name);
@@ -128,11 +129,10 @@ void VLogData::Search(const std::wstring& request, VProgressInterface* progress)
                 else
                     found = boost::regex_search(record->text, expression);
             }
-            catch (const std::runtime_error& error)
+            catch (const std::runtime_error&)
             {
-                // Too complex or too deep for the bound on this record.
-                searchResults.clear();
-                throw VSimpleException(L"Поиск остановлен: выражение слишком сложное", Utf8ToWString(error.what()));
+                // Too complex or too deep for the bound on this record: the others may still match.
+                ++passedOver;
             }
             if (found)
                 searchResults.push_back(SearchResult{log->key, log->name, record});
@@ -141,4 +141,5 @@ void VLogData::Search(const std::wstring& request, VProgressInterface* progress)
         }
     }
     ProgressSetPosition(progress, 0, static_cast<unsigned>(examined));
+    return passedOver;
 }

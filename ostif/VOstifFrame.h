@@ -23,8 +23,11 @@ class wxButton;
 
 // Width in pixels of the text in the font, measured on a screen device context.
 int MeasureTextWidth(const wxString& text, const wxFont& font);
-// A column of the record list: 0 index, 1 time, 2 level text, 3 size in UTF-16 units, 4 text; else empty.
+// A column of the record list: 0 index, 1 time, 2 level text, 3 size in UTF-16 units, 4 the text's first line, cut
+// to what a cell shows and ended by "…" when the cell does not show the whole text; else empty.
 wxString FormatRecordColumn(const VLogData::LogRecord& record, int column);
+// The record's text for the text box: all of it, its lines broken after a thousand characters.
+wxString FormatRecordBoxText(const std::wstring& text);
 
 class VOstifFrame : public wxFrame
 {
@@ -98,6 +101,8 @@ public:
         std::wstring selectedName;
         std::int64_t selectedPosition = 0;
         std::int32_t charWidth;
+        // The text box tells that the shown log could not be read.
+        bool showsReadError = false;
     };
 
     // The hits of the last search; refers to the search results of the log data without owning them.

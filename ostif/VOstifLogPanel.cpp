@@ -1,5 +1,7 @@
 // The log panels of the main window: the list of logs of one program and the virtual record list.
 
+#include <algorithm>
+
 #include <wx/dcscreen.h>
 #include <wx/sizer.h>
 
@@ -21,6 +23,27 @@ std::size_t Utf16Length(const std::wstring& text)
     return length;
 }
 
+// A record may run to hundreds of thousands of characters, and the toolkit lays a cell's or a paragraph's text out
+// whole on every repaint. A cell shows at most this many characters, more than a column on any screen shows;
+// the text box breaks its lines after this many, so that each of its paragraphs lays out at once.
+constexpr std::size_t CellCharacters = 1000;
+constexpr std::size_t BoxLineCharacters = 1000;
+// Marks a cell that does not show the whole record.
+constexpr wchar_t CutMark = L'\u2026';
+
+// The first line of the record (the message, as a rule), cut to what a cell shows.
+wxString CellText(const std::wstring& text)
+{
+    const std::size_t lineEnd = text.find_first_of(L"\r\n");
+    std::size_t end = std::min(lineEnd, CellCharacters);
+    // The space before the line end belongs to the join of the message's lines.
+    if (end == lineEnd && end > 0 && text[end - 1] == L' ')
+        --end;
+    if (end >= text.size())
+        return wxString(text);
+    return wxString(text.substr(0, end) + CutMark);
+}
+
 constexpr long ListStyle = wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES;
 constexpr int ItemState = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
 } // namespace
@@ -38,10 +61,31 @@ wxString FormatRecordColumn(const VLogData::LogRecord& record, int column)
     case 3:
         return wxString::Format("%zu", Utf16Length(record.text));
     case 4:
-        return wxString(record.text);
+        return CellText(record.text);
     default:
         return wxString();
     }
+}
+
+wxString FormatRecordBoxText(const std::wstring& text)
+{
+    std::wstring shown;
+    shown.reserve(text.size() + text.size() / BoxLineCharacters);
+    std::size_t lineLength = 0;
+    for (const wchar_t c : text)
+    {
+        if (c == L'\n')
+            lineLength = 0;
+        else if (lineLength == BoxLineCharacters && c != L'\r')
+        {
+            shown += L'\n';
+            lineLength = 1;
+        }
+        else
+            ++lineLength;
+        shown += c;
+    }
+    return wxString(shown);
 }
 
 int MeasureTextWidth(const wxString& text, const wxFont& font)
@@ -166,7 +210,14 @@ void VOstifFrame::LogPanel::ShowLog(long number)
 {
     if (number < 0 || static_cast<std::size_t>(number) >= group.size())
         return;
-    recordList->SetLog(group[static_cast<std::size_t>(number)]);
+    const VLogData::LogPtr& log = group[static_cast<std::size_t>(number)];
+    recordList->SetLog(log);
+    // A log whose file could not be read says so in the text box, until a record takes its place.
+    if (!log->readError.empty())
+        recordText->SetValue(wxString(log->readError));
+    else if (showsReadError)
+        recordText->Clear();
+    showsReadError = !log->readError.empty();
 }
 
 void VOstifFrame::LogPanel::LoadSelectedLog()
@@ -231,7 +282,10 @@ void VOstifFrame::LogPanel::ShowSelectedRecord()
     {
         const VLogData::Log& log = *recordList->GetLog();
         if (static_cast<std::size_t>(row) < log.shown.size())
-            recordText->SetValue(wxString(log.shown[static_cast<std::size_t>(row)]->text));
+        {
+            recordText->SetValue(FormatRecordBoxText(log.shown[static_cast<std::size_t>(row)]->text));
+            showsReadError = false;
+        }
         selectedPosition = row;
     }
 }

@@ -78,8 +78,10 @@ void VOstifFrame::SearchSubstring()
     std::wstring status;
     try
     {
-        logData.Search(request, progress.get());
+        const std::size_t passedOver = logData.Search(request, progress.get());
         status = L"[" + request + L"] " + std::to_wstring(logData.GetSearchResults().size()) + L" записей";
+        if (passedOver > 0)
+            status += L"; не проверено записей: " + std::to_wstring(passedOver) + L" (выражение слишком сложное)";
     }
     catch (const VException& error)
     {

@@ -2,8 +2,10 @@
 
 #include <cairo-pdf.h>
 #include <cmath>
+#include <fstream>
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 
 VImageBuffer::VImageBuffer(std::int64_t width, std::int64_t height)
     : width(width), height(height), pixels(static_cast<std::size_t>(width * height * 3))
@@ -59,6 +61,25 @@ void CheckContextAndSurface(const VCairoContext& context, const VCairoSurface& s
 {
     CheckCairoStatus(cairo_status(context.get()));
     CheckCairoStatus(cairo_surface_status(surface.get()));
+}
+
+void WriteVectorFile(const std::string& path, const VStreamSurfaceFactory& create,
+                     const std::function<void(cairo_t*)>& draw)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        LOCATION_ERROR(L"Не удалось открыть файл для записи " + Utf8ToWString(path));
+    {
+        VCairoSurface surface(create(WriteStreamCallback, &file));
+        VCairoContext context(cairo_create(surface.get()));
+        draw(context.get());
+        if (file)
+            CheckContextAndSurface(context, surface);
+        // The document is complete once the surface is gone.
+    }
+    file.close();
+    if (!file)
+        LOCATION_ERROR(L"Не удалось записать файл " + Utf8ToWString(path));
 }
 
 VRecordingPage::VRecordingPage(double width, double height) : extents{0, 0, width, height}

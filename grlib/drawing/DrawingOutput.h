@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -79,3 +80,10 @@ cairo_status_t ReadStreamCallback(void* stream, unsigned char* data, unsigned in
 
 // Checks the context, then the surface.
 void CheckContextAndSurface(const VCairoContext& context, const VCairoSurface& surface);
+// A cairo surface that writes its document through the callback.
+using VStreamSurfaceFactory = std::function<cairo_surface_t*(cairo_write_func_t write, void* closure)>;
+// Draws into a surface of the factory that writes the file (UTF-8 path), replacing it, and completes the file. A
+// file that cannot be opened or takes not every byte throws a runtime error naming it; a failed drawing throws
+// cairo's status text.
+void WriteVectorFile(const std::string& path, const VStreamSurfaceFactory& create,
+                     const std::function<void(cairo_t*)>& draw);

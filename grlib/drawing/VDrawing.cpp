@@ -79,16 +79,20 @@ void VDrawing::RenderPNG(std::ostream& stream)
 
 void VDrawing::SaveSVG(const std::string& path)
 {
-    VCairoSurface surface(cairo_svg_surface_create(path.c_str(), RoundedSize(GetWidth()), RoundedSize(GetHeight())));
-    VCairoContext context(cairo_create(surface.get()));
-    Draw(context.get());
+    WriteVectorFile(
+        path,
+        [&](cairo_write_func_t write, void* file)
+        { return cairo_svg_surface_create_for_stream(write, file, RoundedSize(GetWidth()), RoundedSize(GetHeight())); },
+        [&](cairo_t* context) { Draw(context); });
 }
 
 void VDrawing::SavePDF(const std::string& path)
 {
-    VCairoSurface surface(cairo_pdf_surface_create(path.c_str(), GetWidth(), GetHeight()));
-    VCairoContext context(cairo_create(surface.get()));
-    Draw(context.get());
+    WriteVectorFile(
+        path,
+        [&](cairo_write_func_t write, void* file)
+        { return cairo_pdf_surface_create_for_stream(write, file, GetWidth(), GetHeight()); },
+        [&](cairo_t* context) { Draw(context); });
 }
 
 void VDrawing::RenderSVG(std::ostream& stream)

@@ -12,6 +12,7 @@
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/signal/FftSpectrum.h"
 #include "grlib/providers/VDataProvider.h"
 
@@ -21,13 +22,24 @@ namespace
 // Digits after the point of the spectrum lines.
 constexpr int SpectrumPrecision = 6;
 
-// Opened for writing with the content replaced, numbers in the classic locale and fixed notation.
+// Opened for writing with the content replaced, numbers in the classic locale and fixed notation. A file that
+// cannot be opened is the user's error to see.
 std::ofstream OpenExportFile(const std::wstring& file, int precision)
 {
     std::ofstream out(WStringToString(file), std::ios::out | std::ios::trunc);
+    if (!out)
+        throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл для записи", file);
     out.imbue(std::locale::classic());
     out << std::fixed << std::setprecision(precision);
     return out;
+}
+
+// Every line reached the file (a full disk shows only here).
+void CloseExportFile(std::ofstream& out, const std::wstring& file)
+{
+    out.close();
+    if (!out)
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", file);
 }
 
 template <class F> void ForEachPointIn(const VDataProvider& provider, const zel::interval<double>& range, F visit)
@@ -46,9 +58,8 @@ template <class F> void ForEachPointIn(const VDataProvider& provider, const zel:
 void SavePointsAsCsv(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range)
 {
     std::ofstream out = OpenExportFile(file, CSV_PRECISION::Instance().GetValue());
-    if (!out)
-        return;
     ForEachPointIn(provider, range, [&](double x, double y) { out << x << ", " << y << '\n'; });
+    CloseExportFile(out, file);
 }
 
 void SavePointsSpectrum(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range)
@@ -57,18 +68,15 @@ void SavePointsSpectrum(const VDataProvider& provider, const std::wstring& file,
     ForEachPointIn(provider, range, [&](double x, double y) { points.push_back({x, y}); });
     const std::vector<VPlanePoint> spectrum = FftSpectrum(std::move(points));
     std::ofstream out = OpenExportFile(file, SpectrumPrecision);
-    if (!out)
-        return;
     out << "w[1/m], A[mm]\n";
     for (std::size_t k = 1; k < spectrum.size(); ++k)
         out << spectrum[k].x << ", " << spectrum[k].y << '\n';
+    CloseExportFile(out, file);
 }
 
 void SavePointsStatistics(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range)
 {
     std::ofstream out = OpenExportFile(file, CSV_PRECISION::Instance().GetValue());
-    if (!out)
-        return;
     std::uint64_t n = 0;
     double min = std::numeric_limits<double>::max();
     double max = -std::numeric_limits<double>::max();
@@ -96,4 +104,5 @@ void SavePointsStatistics(const VDataProvider& provider, const std::wstring& fil
     const double slope = LineSlope(LinearRegressionLine(fit)) + 0.0;
     out << WStringToCp1251(L"размер, мин., макс., ср., СКО, k") << '\n';
     out << n << ", " << min << ", " << max << ", " << mean << ", " << std::sqrt(variance) << ", " << slope << '\n';
+    CloseExportFile(out, file);
 }

@@ -2,8 +2,8 @@
 
 // The export files of a graph's points: the points as x, y lines, their amplitude spectrum and their
 // statistics. Only the points whose x lies in the interval take part (an x equal to a closed end counts as
-// inside). The files are narrow text, the name converted to the local code page, any old content replaced;
-// a file that cannot be opened for writing is left alone without a message.
+// inside). The files are narrow text, the name converted to the local code page, any old content replaced.
+// A file that cannot be opened or written throws VSimpleException naming it.
 
 #include <string>
 

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 
@@ -25,3 +28,28 @@ inline void WriteProgramLog(const std::filesystem::path& file, const std::vector
     for (const LogMessage& message : messages)
         log.Write(VLogRecord(message.text, message.level, message.time, false));
 }
+
+// The effective user becomes "nobody" while it lives, so that permission bits also bind a test run as root.
+class AsNobody
+{
+public:
+    AsNobody() : wasRoot(::geteuid() == 0)
+    {
+        if (wasRoot)
+        {
+            EXPECT_EQ(::seteuid(65534), 0);
+        }
+    }
+    ~AsNobody()
+    {
+        if (wasRoot)
+        {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+
+private:
+    bool wasRoot;
+};

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -11,6 +12,7 @@
 #include <wx/statusbr.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "ostif/VOstifApp.h"
 #include "ostif/VOstifFrame.h"
@@ -21,6 +23,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
+std::wstring LongRecord()
+{
+    return L"Сбой выгрузки: " + std::wstring(240000, L'x') + L"\nподробности";
+}
+
 // The profile folder of this test process, set before the first use of the folder layout: its log folder
 // holds the logs of several programs and days, with continuation lines and every level.
 class ProfileFolder
@@ -61,6 +68,13 @@ public:
                             {L"r2 debug", LogLevelDebug, VDateTime(2024, 3, 5, 12, 0, 2, 0)},
                             {L"r3 кот ошибка", LogLevelError, VDateTime(2024, 3, 5, 12, 0, 3, 0)},
                         });
+        // A record of a quarter of a million characters, and one that no bounded match gets through.
+        WriteProgramLog(logs / "report[20240307.000000.500].log",
+                        {
+                            {L"Отчёт начат", LogLevelInfo, VDateTime(2024, 3, 7, 0, 0, 0, 0)},
+                            {LongRecord(), LogLevelError, VDateTime(2024, 3, 7, 0, 0, 1, 0)},
+                            {L"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", LogLevelInfo, VDateTime(2024, 3, 7, 0, 0, 2, 0)},
+                        });
         WriteProgramLog(logs / "kesp.log", {{L"Поездка начата", LogLevelInfo, VDateTime(2024, 3, 6, 7, 0, 0, 0)},
                                             {L"Поездка окончена", LogLevelInfo, VDateTime(2024, 3, 6, 9, 0, 0, 0)}});
     }
@@ -81,6 +95,11 @@ const ProfileFolder& Profile()
 
 // Runs before the test main, so that no code reaches the folder layout with the real profile.
 const bool profileReady = (Profile(), true);
+
+VDateTime Stamp()
+{
+    return VDateTime(2024, 1, 1, 0, 0, 0, 0);
+}
 
 class OstifFrame : public ::testing::Test
 {
@@ -159,7 +178,7 @@ TEST_F(OstifFrame, FirstStartShowsTabsCountsAndTheNewestLog)
 {
     OpenFrame();
     const char* const pages[] = {"Ворнек [2]",          "Редактор БД [1]",    "Экспорт [0]",
-                                 "Оценка ремонтов [1]", "Отчетные формы [0]", "Zidezizi duzur [1]"};
+                                 "Оценка ремонтов [1]", "Отчетные формы [1]", "Zidezizi duzur [1]"};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(frame->GetNotebook()->GetPageText(i).utf8_string(), pages[i]);
     EXPECT_EQ(frame->GetTitle().utf8_string(), "Менеджер журналов");
@@ -187,6 +206,8 @@ TEST_F(OstifFrame, FirstStartShowsTabsCountsAndTheNewestLog)
     EXPECT_EQ(records->OnGetItemText(1, 1).utf8_string(), "2024-03-01 08:00:01.002");
     EXPECT_EQ(records->OnGetItemText(1, 2).utf8_string(), "error");
     EXPECT_EQ(records->OnGetItemText(1, 3).utf8_string(), "39");
+    // The cell shows the first line, the message.
+    EXPECT_EQ(records->OnGetItemText(1, 4).utf8_string(), "Ошибка чтения…");
     EXPECT_EQ(records->OnGetItemText(4, 2).utf8_string(), "-");
     EXPECT_EQ(records->OnGetItemText(6, 0).utf8_string(), "");
     EXPECT_EQ(records->OnGetItemAttr(1)->GetTextColour(), wxColour(192, 0, 0));
@@ -280,6 +301,75 @@ TEST_F(OstifFrame, InvalidRequestIsReportedInTheWindow)
     EXPECT_EQ(Status(2).rfind("[(кот] Ошибка в выражении поиска", 0), 0u) << Status(2);
 }
 
+TEST_F(OstifFrame, RecordsBeyondTheMatchingBoundAreCountedInTheStatus)
+{
+    OpenFrame();
+    Search("^(a+)+$|кот", false);
+    EXPECT_EQ(frame->GetSearchPanel()->GetHitList()->GetItemCount(), 2);
+    EXPECT_EQ(Status(2), "[^(a+)+$|кот] 2 записей; не проверено записей: 1 (выражение слишком сложное)");
+}
+
+TEST_F(OstifFrame, ALongRecordShowsItsFirstLineCutInTheCellsAndAllOfItInTheTextBox)
+{
+    OpenFrame();
+    frame->SelectLog(L"report", L"20240307.000000.500", 1);
+    VOstifFrame::LogPanel* report = frame->GetPanel(4);
+    ASSERT_EQ(SelectedRow(report->GetRecordList()), 1);
+    const std::wstring text = frame->GetLogData().GetGroup(4)[0]->records[1]->text;
+    ASSERT_EQ(text, L"Сбой выгрузки: " + std::wstring(240000, L'x') + L" \r\nподробности");
+    EXPECT_EQ(report->GetRecordList()->OnGetItemText(1, 3), wxString::Format("%zu", text.size()));
+    EXPECT_EQ(report->GetRecordList()->OnGetItemText(1, 4).ToStdWstring(),
+              L"Сбой выгрузки: " + std::wstring(1000 - 15, L'x') + L"…");
+    Search("выгрузки", false);
+    EXPECT_EQ(frame->GetSearchPanel()->GetHitList()->OnGetItemText(0, 5), report->GetRecordList()->OnGetItemText(1, 4));
+
+    // The box holds the whole record; its lines are broken so that none is longer than a thousand characters.
+    const std::wstring shown = report->GetRecordText()->GetValue().ToStdWstring();
+    std::wstring joined;
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start <= shown.size();)
+    {
+        const std::size_t end = std::min(shown.find(L'\n', start), shown.size());
+        longest = std::max(longest, end - start);
+        joined += shown.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_LE(longest, 1000u);
+    std::wstring withoutBreaks = text;
+    std::erase(withoutBreaks, L'\n');
+    EXPECT_EQ(joined, withoutBreaks);
+}
+
+TEST_F(OstifFrame, AnUnreadableLogIsListedWithoutRecordsAndSaysSo)
+{
+    TempFolder folder;
+    WriteProgramLog(folder.Path() / "admin[20240102.000000.1].log", {{L"открыт", LogLevelInfo, Stamp()}});
+    WriteProgramLog(folder.Path() / "admin[20240101.000000.2].log", {{L"закрыт", LogLevelInfo, Stamp()}});
+    fs::permissions(folder.Path() / "admin[20240102.000000.1].log", fs::perms::none);
+    VLogData data;
+    {
+        AsNobody nobody;
+        data.LoadFolder(folder.Wide(), nullptr);
+    }
+    data.Filter(true, true, true, true, true);
+    auto* window = new wxFrame(nullptr, wxID_ANY, "logs");
+    auto* panel = new VOstifFrame::LogPanel(window, L"Ворнек", data.GetGroup(0));
+    window->Show();
+    panel->FillLogList();
+    PumpEvents();
+    EXPECT_EQ(panel->GetLogList()->GetItemText(0, 0).utf8_string(), "20240102.000000.1");
+    EXPECT_EQ(panel->GetLogList()->GetItemText(0, 1).utf8_string(), "0");
+    EXPECT_EQ(panel->GetRecordList()->GetItemCount(), 0);
+    EXPECT_EQ(panel->GetRecordText()->GetValue().ToStdWstring(),
+              L"Не удалось прочитать файл журнала " + (folder.Path() / "admin[20240102.000000.1].log").wstring());
+    // Another log takes the message away.
+    panel->ShowLog(1);
+    EXPECT_EQ(panel->GetRecordList()->GetItemCount(), 1);
+    EXPECT_TRUE(panel->GetRecordText()->GetValue().empty());
+    window->Destroy();
+    PumpEvents();
+}
+
 TEST_F(OstifFrame, SelectionAndRequestAreRestoredOnTheNextStart)
 {
     OpenFrame();
@@ -345,6 +435,24 @@ TEST_F(OstifFrame, ScreenshotOfTheMainWindowWithRecords)
     PumpEvents();
     wxMilliSleep(300);
     PumpEvents();
-    ASSERT_GT(frame->GetPanel(0)->GetRecordList()->GetItemCount(), 0);
-    EXPECT_TRUE(CaptureScreen(std::string(UILIB_TEST_OUTPUT_DIR) + "/ostif_main_window.png"));
+    VOstifFrame::LogViewer* records = frame->GetPanel(0)->GetRecordList();
+    ASSERT_EQ(records->GetItemCount(), 6);
+    const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/ostif_main_window.png";
+    const wxImage list = CaptureWindow(*records, path);
+    ASSERT_TRUE(list.IsOk()) << path;
+    // Every record of the log is on the screen, each row with its message.
+    ASSERT_TRUE(records->IsShownOnScreen());
+    EXPECT_EQ(records->GetTopItem(), 0);
+    EXPECT_GE(records->GetCountPerPage(), 6);
+    const char* const texts[] = {"Программа запущена", "Ошибка чтения…", "Внимание: кот",
+                                 "отладка",            "select 1 from RDB$DATABASE", "Программа закрыта"};
+    for (long row = 0; row < 6; ++row)
+        EXPECT_EQ(records->GetItemText(row, 4).utf8_string(), texts[row]);
+    EXPECT_EQ(SelectedRow(records), 1);
+    // The warning row is drawn in its colour, and the text box shows the selected record.
+    EXPECT_GT(CountPixelsNear(list, records->OnGetItemAttr(2)->GetTextColour()), 20);
+    wxTextCtrl* text = frame->GetPanel(0)->GetRecordText();
+    EXPECT_EQ(text->GetValue().utf8_string(), "Ошибка чтения \r\nстрока два \r\nстрока три");
+    wxImage box = CaptureWindow(*text, path);
+    EXPECT_GT(CountPixelsNear(box, text->GetForegroundColour()), 20);
 }

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -26,30 +25,6 @@ std::vector<std::wstring> Names(const VLogData::Group& group)
     return names;
 }
 
-// The effective user becomes "nobody" while it lives, so that permission bits also bind a test run as root.
-class AsNobody
-{
-public:
-    AsNobody() : wasRoot(::geteuid() == 0)
-    {
-        if (wasRoot)
-        {
-            EXPECT_EQ(::seteuid(65534), 0);
-        }
-    }
-    ~AsNobody()
-    {
-        if (wasRoot)
-        {
-            EXPECT_EQ(::seteuid(0), 0);
-        }
-    }
-    AsNobody(const AsNobody&) = delete;
-    AsNobody& operator=(const AsNobody&) = delete;
-
-private:
-    bool wasRoot;
-};
 } // namespace
 
 TEST(LogData, ReadsBackWhatTheProgramLogWrote)
@@ -155,7 +130,7 @@ TEST(LogData, MissingFolderGivesNoLogs)
     EXPECT_TRUE(data.GetAllLogs().empty());
 }
 
-TEST(LogData, UnreadableFolderOrFileIsSkippedWithALogLine)
+TEST(LogData, UnreadableFolderIsSkippedAndUnreadableFileIsALogThatSaysSo)
 {
     TempFolder folder;
     const std::string line = "2024-01-02 03:04:05.006 [  3| info]  x\r\n";
@@ -175,11 +150,17 @@ TEST(LogData, UnreadableFolderOrFileIsSkippedWithALogLine)
         data.LoadFolder(folder.Wide(), nullptr);
     }
     fs::permissions(folder.Path() / "closed", fs::perms::owner_all);
-    EXPECT_EQ(Names(data.GetGroup(0)), std::vector<std::wstring>{L"open"});
+    EXPECT_EQ(Names(data.GetGroup(0)), (std::vector<std::wstring>{L"open", L"locked"}));
+    EXPECT_EQ(data.GetAllLogs().size(), 2u);
+    const VLogData::Log& locked = *data.GetGroup(0)[1];
+    EXPECT_TRUE(locked.records.empty());
+    EXPECT_EQ(locked.readError, L"Не удалось прочитать файл журнала " + (folder.Path() / "admin[locked].log").wstring());
+    EXPECT_TRUE(data.GetGroup(0)[0]->readError.empty());
+    EXPECT_EQ(data.GetGroup(0)[0]->records.size(), 1u);
     const std::vector<std::string> warnings = capture.Texts(LogLevelWarn);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("closed"), std::string::npos);
-    EXPECT_NE(warnings[1].find("admin[locked].log"), std::string::npos);
+    EXPECT_EQ(warnings[1], WStringToUtf8(locked.readError));
 }
 
 TEST(LogData, FilterAndShownPositions)

@@ -93,9 +93,12 @@ TEST_F(LogSearch, InvalidExpressionThrowsAndLeavesNoHits)
 }
 
 // Nested repetition fails on the final "b" only after trying every split of the run of "a": without a bound
-// that is 2^40 steps.
-TEST_F(LogSearch, CatastrophicPatternEndsWithAnError)
+// that is 2^40 steps. That one record is passed over; the others are searched.
+TEST_F(LogSearch, RecordBeyondTheMatchingBoundIsPassedOverAndCounted)
 {
-    EXPECT_THROW(data.Search(L"^(a+)+$", nullptr), VException);
-    EXPECT_TRUE(data.GetSearchResults().empty());
+    const std::wstring request = L"^(a+)+$|кот|база";
+    EXPECT_EQ(Hits(request), (std::vector<std::wstring>{L"admin/20240507.000000.2#0", L"admin/20240506.070809.1#0",
+                                                        L"admin/20240506.070809.1#2"}));
+    EXPECT_EQ(data.Search(request, nullptr), 1u);
+    EXPECT_EQ(data.Search(L"кот", nullptr), 0u);
 }

@@ -178,14 +178,8 @@ bool VProgressWindow::IsCancelled()
 
 void VProgressWindow::Update()
 {
-    for (wxWindow* child :
-         {static_cast<wxWindow*>(message0), static_cast<wxWindow*>(bar0), static_cast<wxWindow*>(message1),
-          static_cast<wxWindow*>(bar1), static_cast<wxWindow*>(cancelButton)})
-        if (child != nullptr)
-            child->Update();
-    wxDialog::Update();
-    if (wxWindow* frame = MainFrameInstance())
-        frame->Update();
+    // The pending events repaint this window and the others. Painting on demand (wxWindow::Update) before the
+    // toolkit has laid a changed bar out leaves the bar drawn at its old length for good.
     wxSafeYield(this, true);
     if (!IsShown())
         cancelled = true;

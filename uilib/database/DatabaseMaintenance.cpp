@@ -59,6 +59,12 @@ void RecordBackup(VIBDatabase& database, int version, const wxString& file)
                                   "where version = (select max(version) from srv_version)",
                                   {});
 }
+void ShowUnrecordedBackup(const wxString& file, const std::wstring& reason)
+{
+    ShowErrorMessage(L"Резервная копия БД создана: " + file.ToStdWstring() +
+                         L"\nНо запись о ней в базу данных не сохранена:\n" + reason,
+                     nullptr);
+}
 } // namespace
 
 std::string ResolveLocalhostAddress(const VIBDatabase& database)
@@ -117,10 +123,22 @@ bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& data
                       });
     if (!written)
         return false;
-    // A backup that the database does not know of keeps the reminder going: the caller must hear of it.
-    const bool recorded = ShowingErrors(nullptr, [&] { RecordBackup(*database, version, file); });
+    // The backup file exists whatever happens to its record: the user is told that it was made, and apart from
+    // that why the database does not know of it (so the backup reminder goes on).
+    try
+    {
+        RecordBackup(*database, version, file);
+    }
+    catch (const VException& error)
+    {
+        ShowUnrecordedBackup(file, error.GetText());
+    }
+    catch (const std::exception& error)
+    {
+        ShowUnrecordedBackup(file, CharsToWString(error.what()));
+    }
     service.Detach();
-    return recorded;
+    return true;
 }
 
 bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidationMode mode)

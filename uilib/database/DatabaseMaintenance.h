@@ -22,8 +22,8 @@ enum class VValidationMode
     Online,
 };
 
-// True when the backup file was written and recorded in the database; false when the user cancelled, the
-// backup failed or it could not be recorded (each failure has been shown).
+// True when the backup file was written, whether or not its record in the database succeeded (a failed record
+// is shown apart, naming the file); false when the user cancelled or the backup failed (shown).
 bool BackupDatabase(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database, const wxString& folder);
 // True when the validation found no error; false when it found errors or did not run (shown).
 bool ValidateDatabase(const boost::shared_ptr<VIBDatabase>& database, VValidationMode mode);

@@ -1,16 +1,16 @@
 #include "uilib/net/ExportUpload.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
+#include <curl/curl.h>
+
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/protocol/ftp.h>
-#include <wx/protocol/http.h>
-#include <wx/sckaddr.h>
 #include <wx/sstream.h>
-#include <wx/uri.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
@@ -73,6 +73,131 @@ std::wstring ElementText(const wxXmlNode* node)
 {
     return node->GetNodeContent().ToStdWstring();
 }
+
+struct CurlEasyFree
+{
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlUrlFree
+{
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct CurlListFree
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlFree>;
+
+// Redirects followed before the post counts as failed.
+constexpr long MaxRedirects = 5;
+// A service silent for this long ends the transfer, as the toolkit's sockets did.
+constexpr long StallSeconds = 600;
+
+bool StartCurl()
+{
+    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return started;
+}
+
+// The address with its query and fragment left out (only the path is sent); an address without a scheme is an
+// http address. Null when it is no http or https URL.
+CurlUrl ServiceUrl(const std::wstring& service, std::string& scheme)
+{
+    CurlUrl url(curl_url());
+    if (!url ||
+        curl_url_set(url.get(), CURLUPART_URL, WStringToUtf8(service).c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK)
+        return nullptr;
+    char* part = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK)
+        return nullptr;
+    scheme = part;
+    curl_free(part);
+    if (scheme != "http" && scheme != "https")
+        return nullptr;
+    curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0);
+    curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0);
+    return url;
+}
+
+std::size_t AppendAnswer(char* data, std::size_t size, std::size_t count, void* answer)
+{
+    static_cast<std::string*>(answer)->append(data, size * count);
+    return size * count;
+}
+
+struct VHttpExchange
+{
+    CURLcode code = CURLE_OK;
+    // The client's own description of a failure.
+    std::string error;
+    // The status of the last answer, after the redirects.
+    long status = 0;
+};
+
+// Posts the body and collects the answer. Redirects are followed with the body posted again (a 303 fetches the
+// service's answer); an https address is sent and redirected over TLS only, with the service's certificate
+// checked against the system's authorities, or those of the file SSL_CERT_FILE names.
+VHttpExchange Post(CURLU* url, const std::string& scheme, const std::string& body, std::string& answer)
+{
+    VHttpExchange exchange;
+    const std::unique_ptr<CURL, CurlEasyFree> curl(StartCurl() ? curl_easy_init() : nullptr);
+    if (!curl)
+    {
+        exchange.code = CURLE_FAILED_INIT;
+        exchange.error = curl_easy_strerror(exchange.code);
+        return exchange;
+    }
+    const std::unique_ptr<curl_slist, CurlListFree> headers(
+        curl_slist_append(nullptr, "Content-Type: text/xml;charset=utf-8"));
+    // Without it the client waits for a "100 Continue" that many services never send. Appending to a list keeps
+    // its head.
+    if (headers)
+        curl_slist_append(headers.get(), "Expect:");
+    char error[CURL_ERROR_SIZE] = {};
+    CURL* handle = curl.get();
+    curl_easy_setopt(handle, CURLOPT_CURLU, url);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, StallSeconds);
+    if (const char* authorities = std::getenv("SSL_CERT_FILE"); authorities != nullptr && *authorities != '\0')
+        curl_easy_setopt(handle, CURLOPT_CAINFO, authorities);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendAnswer);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+    exchange.code = curl_easy_perform(handle);
+    exchange.error = *error != '\0' ? std::string(error) : std::string(curl_easy_strerror(exchange.code));
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
+    return exchange;
+}
+
+bool IsTlsFailure(CURLcode code)
+{
+    switch (code)
+    {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 bool UploadFileFTP(const std::wstring& path, const std::wstring& server, const std::wstring& folder,
@@ -126,7 +251,6 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
     const std::wstring service = Trim(address);
     if (service.empty())
         return false;
-    const wxURI uri{wxString(service)};
     Log(L"Экспорт на HTTP: " + service, LogLevelDebug);
     Log(L"Загружаемый файл: " + path, LogLevelDebug);
 
@@ -137,30 +261,43 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    wxMemoryBuffer body;
-    body.AppendData(bytes.data(), bytes.size());
 
-    wxHTTP http;
-    http.SetMethod("POST");
-    http.SetPostBuffer("text/xml;charset=utf-8", body);
-    const unsigned short port = uri.HasPort() ? static_cast<unsigned short>(wxAtoi(uri.GetPort())) : 80;
-    if (!http.Connect(uri.GetServer(), port))
+    std::string scheme;
+    const CurlUrl url = ServiceUrl(service, scheme);
+    if (!url)
+    {
+        Log(L"Адрес web-службы должен начинаться с http:// или https://: " + service, LogLevelError);
+        return false;
+    }
+    std::string answerBytes;
+    const VHttpExchange exchange = Post(url.get(), scheme, bytes, answerBytes);
+    if (exchange.code == CURLE_COULDNT_RESOLVE_HOST || exchange.code == CURLE_COULDNT_CONNECT)
     {
         Log(L"Не удалось соединиться с web-службой " + service, LogLevelError);
         return false;
     }
-    const wxString requestPath = uri.GetPath().empty() ? wxString("/") : uri.GetPath();
-    std::unique_ptr<wxInputStream> answerStream(http.GetInputStream(requestPath));
-    // A status of 400 and above is the service refusing the request, as much a failure as a broken link.
-    if (!answerStream || http.GetError() != wxPROTO_NOERR || http.GetResponse() >= 400)
+    if (IsTlsFailure(exchange.code))
     {
-        const int code = http.GetError() != wxPROTO_NOERR ? static_cast<int>(http.GetError()) : http.GetResponse();
-        Log(L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(code), LogLevelError);
+        Log(L"Не удалось установить защищённое соединение с web-службой " + service + L", файл не отправлен (" +
+                Utf8ToWString(exchange.error) + L")",
+            LogLevelError);
         return false;
     }
-    wxStringOutputStream answerBytes(nullptr, wxConvUTF8);
-    answerStream->Read(answerBytes);
-    const wxString answer = answerBytes.GetString();
+    if (exchange.code != CURLE_OK)
+    {
+        Log(L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(static_cast<int>(exchange.code)) + L" (" +
+                Utf8ToWString(exchange.error) + L")",
+            LogLevelError);
+        return false;
+    }
+    // Redirects have been followed: any answer but a success, a redirect without a new address included, means
+    // that the file did not reach the service.
+    if (exchange.status < 200 || exchange.status >= 300)
+    {
+        Log(L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(exchange.status), LogLevelError);
+        return false;
+    }
+    const wxString answer = wxString::FromUTF8(answerBytes.data(), answerBytes.size());
     Log(answer.ToStdWstring(), LogLevelDebug);
 
     wxXmlDocument document;
@@ -187,6 +324,14 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
         }
     Log(L"Неопознанный формат ответа web-службы", LogLevelError);
     return true;
+}
+
+bool SendExportFile(const std::wstring& path, const std::wstring& httpAddress, const std::wstring& ftpServer,
+                    const std::wstring& ftpFolder, const std::wstring& ftpUser, const std::wstring& ftpPassword,
+                    VUploadMessages messages)
+{
+    return PostFileHTTP(path, httpAddress) ||
+           UploadFileFTP(path, ftpServer, ftpFolder, ftpUser, ftpPassword, messages);
 }
 
 wxXmlNode* FindXmlNodeByName(wxXmlNode* node, const std::wstring& name)

@@ -19,10 +19,19 @@ enum class VUploadMessages
 bool UploadFileFTP(const std::wstring& path, const std::wstring& server, const std::wstring& folder,
                    const std::wstring& user, const std::wstring& password, VUploadMessages messages);
 
-// Posts the file as "text/xml;charset=utf-8" to the service address and logs the service's answer (its
-// "out", "Error" or "ErrorDesc" element). True when the service took the file; false when nothing could be
-// sent, the transfer failed or the service answered with "Error" or "ErrorDesc".
+// Posts the file as "text/xml;charset=utf-8" to the service address ("http://..." or "https://...", http when
+// without a scheme; the query and fragment are not sent) and logs the service's answer (its "out", "Error" or
+// "ErrorDesc" element). Redirects are followed; an https address goes over TLS with the service's certificate
+// checked, and is never redirected to a clear-text address. True when the service took the file; false when
+// nothing could be sent, the transfer failed, the last answer was no success or the service answered with
+// "Error" or "ErrorDesc".
 bool PostFileHTTP(const std::wstring& path, const std::wstring& address);
+
+// The upload of a finished export file: posted to the web service, and stored on the FTP server when that did
+// not succeed (no address, or any failure). True when one of them took the file.
+bool SendExportFile(const std::wstring& path, const std::wstring& httpAddress, const std::wstring& ftpServer,
+                    const std::wstring& ftpFolder, const std::wstring& ftpUser, const std::wstring& ftpPassword,
+                    VUploadMessages messages);
 
 // The first element, depth first and the node itself first, whose whole name is the given one; null when none.
 wxXmlNode* FindXmlNodeByName(wxXmlNode* node, const std::wstring& name);

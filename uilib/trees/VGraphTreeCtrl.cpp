@@ -212,10 +212,15 @@ std::shared_ptr<VParameterDrawing> VGraphTreeCtrl::GetSelectedDrawing() const
     return SelectedGraph().drawing;
 }
 
+bool VGraphTreeCtrl::OffersNewAndEdit() const
+{
+    return static_cast<bool>(SetupRunner());
+}
+
 void VGraphTreeCtrl::RunSetupDialog(const wxString& file)
 {
-    if (!SetupRunner())
-        throw VSimpleException(L"Диалог настройки графика недоступен", L"", CharsToWString(__FILE__), __LINE__);
+    if (!OffersNewAndEdit())
+        ThrowLocationError(VLocationError::NullPointer, __FILE__, __LINE__);
     const VGraphSetupAnswer answer = SetupRunner()(UserGraphicsFolder(), file, filter);
     if (answer.button != wxID_OK)
         return;

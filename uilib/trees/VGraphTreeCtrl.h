@@ -67,6 +67,10 @@ public:
     // Requires a selected graph (HasSelectedGraph).
     std::shared_ptr<VParameterDrawing> GetSelectedDrawing() const;
 
+    // Whether new and edit are offered: they need the graph setup dialog, and the owner hides their commands
+    // without it.
+    bool OffersNewAndEdit() const;
+    // Both require OffersNewAndEdit; edit also a selected graph.
     void AddGraph();
     void EditGraph();
     // These act on the selected graph.

@@ -116,6 +116,31 @@ TEST(DrawingOutput, FilesFollowTheKindAndRoundTheRasterSize)
     EXPECT_NE(svgText.find("width=\"101"), std::string::npos);
 }
 
+TEST(DrawingOutput, SvgAndPdfFilesThatCannotBeWrittenAreErrorsNamingTheFile)
+{
+    auto drawing = SquareDrawing(30, 20);
+    const std::string missing = Scratch("no-such-folder").string() + "/graph";
+    // A folder that does not exist, and a file that opens and refuses every byte.
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "Не удалось открыть файл для записи " + missing},
+        {"/dev/full", "Не удалось записать файл /dev/full"},
+    };
+    for (const auto& [path, message] : cases)
+        for (const int kind : {SAVE_SVG, SAVE_PDF})
+        {
+            SCOPED_TRACE(path + " " + std::to_string(kind));
+            try
+            {
+                drawing->Save(path, kind);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const std::runtime_error& error)
+            {
+                EXPECT_EQ(std::string(error.what()).rfind(message, 0), 0u) << error.what();
+            }
+        }
+}
+
 TEST(DrawingOutput, StreamsCarryPngAndSvgAndAFailedStreamReportsTheWriteError)
 {
     auto drawing = SquareDrawing(30, 20);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/dataset/VFunctionParser.h"
 #include "grlib/providers/VAbsCoordStepData.h"
 #include "grlib/providers/VCurrentSpeedData.h"
@@ -204,8 +206,43 @@ TEST_F(RideParameterProviders, CsvHasTheLinesOfThePointsInTheInterval)
         provider.SaveAsCSV(FilePath("points.csv"), c.range);
         EXPECT_EQ(ReadFile("points.csv"), c.expected);
     }
-    // An unwritable place leaves nothing behind and raises nothing.
-    provider.SaveAsCSV(FilePath("no-such-folder/points.csv"), {0, 1000});
+}
+
+TEST_F(RideParameterProviders, AnExportThatCannotWriteItsFileIsAnErrorNamingTheFile)
+{
+    SetWidths({1, 2, 3, 4, 5, 6, 7, 8});
+    VParameterData width(dataSet, PRM_WIDTH);
+    const zel::interval<double> all{0, 1000};
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::wstring&)> save;
+    };
+    const std::vector<Case> cases = {
+        {"points", [&](const std::wstring& file) { width.SaveAsCSV(file, all); }},
+        {"spectrum", [&](const std::wstring& file) { width.SaveSpectre(file, all); }},
+        {"statistics", [&](const std::wstring& file) { width.SaveStatistics(file, all); }},
+    };
+    const std::pair<std::wstring, std::wstring> targets[] = {
+        {FilePath("no-such-folder/out.csv"), L"Не удалось открыть файл для записи"},
+        // Opens, and refuses every byte.
+        {L"/dev/full", L"Не удалось записать файл"},
+    };
+    for (const Case& c : cases)
+        for (const auto& [file, message] : targets)
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + WStringToUtf8(file));
+            try
+            {
+                c.save(file);
+                ADD_FAILURE() << "no error";
+            }
+            catch (const VException& error)
+            {
+                EXPECT_EQ(error.what(), message);
+                EXPECT_EQ(error.GetDetails(), file);
+            }
+        }
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "no-such-folder"));
 }
 

@@ -32,6 +32,14 @@ void SetGaugeWidth(wxGauge* gauge, int width)
     ASSERT_EQ(gauge->GetSize().GetWidth(), width);
 }
 
+// The area of a child window within the capture of its top window.
+wxRect AreaIn(const wxWindow& top, const wxWindow& child)
+{
+    wxRect area = child.GetScreenRect();
+    area.Offset(-top.GetScreenPosition());
+    return area;
+}
+
 void ClickCancel(VProgressWindow& window)
 {
     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
@@ -169,5 +177,27 @@ TEST(ProgressWindow, ScreenshotShowsTheWindow)
     window.SetPosition(0, 3);
     window.SetMessage(1, L"Чтение блоков");
     const std::string path = std::string(UILIB_TEST_OUTPUT_DIR) + "/progress-window.png";
-    EXPECT_TRUE(CaptureScreen(path)) << path;
+    const wxImage shown = CaptureWindow(window, path);
+    ASSERT_TRUE(shown.IsOk()) << path;
+    EXPECT_EQ(window.GetMessageLine(0)->GetLabel(), wxString::FromUTF8("Файл 3 из 10"));
+    EXPECT_EQ(window.GetMessageLine(1)->GetLabel(), wxString::FromUTF8("Чтение блоков"));
+    // Each line is drawn: its text colour is on the screen where it stands.
+    for (unsigned line : {0u, 1u})
+    {
+        SCOPED_TRACE(line);
+        const wxStaticText* text = window.GetMessageLine(line);
+        ASSERT_TRUE(text->IsShownOnScreen());
+        EXPECT_GT(CountPixelsNear(shown.GetSubImage(AreaIn(window, *text)), text->GetForegroundColour()), 20);
+    }
+    // The bar is drawn filled three tenths of its way: along its middle row, the colour of its start reaches
+    // that far.
+    const wxGauge* gauge = window.GetGauge(0);
+    ASSERT_TRUE(gauge->IsShownOnScreen());
+    EXPECT_EQ(gauge->GetValue(), 3);
+    const wxImage bar = shown.GetSubImage(AreaIn(window, *gauge));
+    const wxImage row = bar.GetSubImage(wxRect(0, bar.GetHeight() / 2, bar.GetWidth(), 1));
+    const int start = row.GetWidth() / 10;
+    const wxColour fill(row.GetRed(start, 0), row.GetGreen(start, 0), row.GetBlue(start, 0));
+    const double filled = static_cast<double>(CountPixelsNear(row, fill, 8)) / row.GetWidth();
+    EXPECT_NEAR(filled, 0.3, 0.05);
 }

@@ -13,6 +13,7 @@
 #include <wx/init.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <X11/Xlib.h>
 
@@ -144,4 +145,29 @@ bool CaptureScreen(const std::string& path)
         if (data[3 * i] != data[0] || data[3 * i + 1] != data[1] || data[3 * i + 2] != data[2])
             return true;
     return false;
+}
+
+wxImage CaptureWindow(const wxWindow& window, const std::string& path)
+{
+    if (!CaptureScreen(path))
+        return wxImage();
+    wxImage screen;
+    if (!screen.LoadFile(path))
+        return wxImage();
+    const wxRect area = window.GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    return area.IsEmpty() ? wxImage() : screen.GetSubImage(area);
+}
+
+long CountPixelsNear(const wxImage& image, const wxColour& colour, int tolerance)
+{
+    if (!image.IsOk())
+        return 0;
+    const unsigned char* data = image.GetData();
+    const long pixels = static_cast<long>(image.GetWidth()) * image.GetHeight();
+    long near = 0;
+    for (long i = 0; i < pixels; ++i)
+        near += std::abs(data[3 * i] - colour.Red()) <= tolerance &&
+                std::abs(data[3 * i + 1] - colour.Green()) <= tolerance &&
+                std::abs(data[3 * i + 2] - colour.Blue()) <= tolerance;
+    return near;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/image.h>
 #include <wx/modalhook.h>
 #include <wx/string.h>
 
@@ -49,3 +50,8 @@ private:
 // Saves the whole screen of the test display into the file with ImageMagick's "import" and tells whether
 // the picture holds more than one colour (a window was drawn).
 bool CaptureScreen(const std::string& path);
+// The part of a capture of the whole screen (saved into the file) that the window covers, after the pending
+// repaints; an invalid image when nothing could be captured.
+wxImage CaptureWindow(const wxWindow& window, const std::string& path);
+// How many pixels of the image lie within the tolerance of the colour in each channel.
+long CountPixelsNear(const wxImage& image, const wxColour& colour, int tolerance = 40);

@@ -204,16 +204,24 @@ TEST_F(Maintenance, BackupRecordFollowsTheStructureVersion)
     EXPECT_EQ(Column(*old.db, "select last_backup from srv_version"), (std::vector<std::wstring>{L""}));
 }
 
-TEST_F(Maintenance, BackupWhoseRecordFailsIsReportedAsFailed)
+TEST_F(Maintenance, BackupWhoseRecordFailsIsMadeAndTheRecordFailureShownApart)
 {
     OldDatabase old(606);
     old.Run("drop table srv_backup");
     const std::string file = BackupFile();
     VModalDialogRecorder dialogs(AnswerInTurn({ChooseFile(file), Reply(wxID_OK)}));
-    EXPECT_FALSE(BackupDatabase(nullptr, old.db, folder));
-    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(BackupDatabase(nullptr, old.db, folder));
+    EXPECT_EQ(GetBackupFileVersion(file), 3);
     ASSERT_EQ(dialogs.GetDialogs().size(), 2u);
     EXPECT_EQ(dialogs.GetDialogs()[1].title, wxString(L"Ошибка"));
+    const std::wstring message = dialogs.GetDialogs()[1].message.ToStdWstring();
+    EXPECT_EQ(message.rfind(L"Резервная копия БД создана: " + StringToWString(file) +
+                                L"\nНо запись о ней в базу данных не сохранена:\n",
+                            0),
+              0u)
+        << message;
+    // The reason is the server's.
+    EXPECT_NE(message.find(L"SRV_BACKUP"), std::wstring::npos) << message;
 }
 
 TEST_F(Maintenance, OnlineValidationOfASoundDatabaseFindsNoError)

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <unistd.h>
 
@@ -211,6 +213,127 @@ TEST(PostFileHTTP, NoAddressOrNoService)
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_FALSE(PostFileHTTP(file.Path(), L"http://" + Address(ClosedPort(), L"/s")));
     EXPECT_FALSE(log.Lines().empty());
+}
+
+TEST(PostFileHTTP, RedirectsAreFollowedWithTheFile)
+{
+    ExportFile file;
+    for (const int status : {301, 302, 307, 308})
+    {
+        SCOPED_TRACE(status);
+        VLogCapture log;
+        VTestHttpServer server({{status, "", "/final"}, {200, "<out>Принято</out>", ""}});
+        EXPECT_TRUE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
+        const std::vector<VHttpRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_TRUE(requests[1].line.starts_with("POST /final HTTP/1.")) << requests[1].line;
+        EXPECT_EQ(requests[1].body, ExportXml);
+        EXPECT_TRUE(log.Has(LogLevelInfo, L"Ответ web-службы: Принято"));
+    }
+}
+
+TEST(PostFileHTTP, ARedirectThatLeadsNowhereIsNoDelivery)
+{
+    ExportFile file;
+    struct Case
+    {
+        const char* name;
+        std::vector<VHttpAnswer> answers;
+        const wchar_t* logText;
+    };
+    const std::vector<VHttpAnswer> endless(6, VHttpAnswer{302, "", "/again"});
+    const std::vector<Case> cases = {
+        {"no new address", {{302, "<out>ok</out>", ""}}, L"Не удалось загрузить данные. Код ошибки 302"},
+        {"too many redirects", endless, L"Не удалось загрузить данные. Код ошибки 47"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VLogCapture log;
+        VTestHttpServer server(c.answers);
+        EXPECT_FALSE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
+        bool logged = false;
+        for (const std::string& text : log.Texts(LogLevelError))
+            logged = logged || text.starts_with(WStringToUtf8(c.logText));
+        EXPECT_TRUE(logged);
+    }
+}
+
+TEST(PostFileHTTP, AnHttpsAddressGoesOverTlsToATrustedServiceOnly)
+{
+    ExportFile file;
+    {
+        VLogCapture log;
+        VTestHttpServer server({{200, "<out>Принято</out>", ""}}, VHttpTransport::Tls);
+        setenv("SSL_CERT_FILE", server.CertificateFile().c_str(), 1);
+        EXPECT_TRUE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
+        unsetenv("SSL_CERT_FILE");
+        server.WaitUntilServed();
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Body(), ExportXml);
+        EXPECT_EQ(server.ClearTextConnections(), 0);
+        EXPECT_TRUE(log.Has(LogLevelInfo, L"Ответ web-службы: Принято"));
+    }
+    // A certificate that no authority of this computer vouches for: nothing is sent.
+    VLogCapture log;
+    VTestHttpServer server({{200, "<out>Принято</out>", ""}}, VHttpTransport::Tls);
+    EXPECT_FALSE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
+    server.WaitUntilServed();
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(server.ClearTextConnections(), 0);
+    EXPECT_EQ(server.FailedHandshakes(), 1);
+    bool logged = false;
+    for (const std::string& text : log.Texts(LogLevelError))
+        logged = logged || text.starts_with("Не удалось установить защищённое соединение с web-службой https://");
+    EXPECT_TRUE(logged);
+}
+
+TEST(PostFileHTTP, AnHttpsPostIsNeverRedirectedToClearText)
+{
+    ExportFile file;
+    VLoopbackListener clear;
+    VTestHttpServer server({{307, "", "http://127.0.0.1:" + std::to_string(clear.Port()) + "/s"}},
+                           VHttpTransport::Tls);
+    setenv("SSL_CERT_FILE", server.CertificateFile().c_str(), 1);
+    EXPECT_FALSE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_LT(clear.Accept(0), 0) << "the file went to the clear-text address";
+}
+
+TEST(PostFileHTTP, OnlyWebAddressesArePosted)
+{
+    ExportFile file;
+    VLogCapture log;
+    EXPECT_FALSE(PostFileHTTP(file.Path(), L"ftp://127.0.0.1/s"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Адрес web-службы должен начинаться с http:// или https://: ftp://127.0.0.1/s"));
+}
+
+TEST(SendExportFile, TheFtpServerTakesTheFileWhenThePostFails)
+{
+    ExportFile file;
+    {
+        VTestHttpServer web({{302, "", ""}});
+        VTestFtpServer ftp("exporter", WStringToString(Password));
+        EXPECT_TRUE(SendExportFile(file.Path(), L"http://" + Address(web.Port(), L"/s"), Address(ftp.Port()),
+                                   L"exports", L"exporter", Password, VUploadMessages::Hide));
+        EXPECT_EQ(ftp.Files().count("exports/" + file.Name()), 1u);
+    }
+    {
+        // Without a web address the file goes by FTP at once.
+        VTestFtpServer ftp("exporter", WStringToString(Password));
+        EXPECT_TRUE(SendExportFile(file.Path(), L"", Address(ftp.Port()), L"", L"exporter", Password,
+                                   VUploadMessages::Hide));
+        EXPECT_EQ(ftp.Files().count(file.Name()), 1u);
+    }
+    // Delivered by the post: the FTP server is not tried.
+    VTestHttpServer web(200, "<out>Принято</out>");
+    VLoopbackListener ftp;
+    VModalDialogRecorder recorder;
+    EXPECT_TRUE(SendExportFile(file.Path(), L"http://" + Address(web.Port(), L"/s"), Address(ftp.Port()), L"",
+                               L"exporter", Password, VUploadMessages::Show));
+    EXPECT_LT(ftp.Accept(0), 0);
+    EXPECT_TRUE(recorder.GetDialogs().empty());
 }
 
 TEST(FindXmlNodeByName, DepthFirstWithTheNodeItselfFirst)

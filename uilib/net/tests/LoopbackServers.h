@@ -6,9 +6,11 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class VLoopbackListener
 {
@@ -19,8 +21,8 @@ public:
     VLoopbackListener& operator=(const VLoopbackListener&) = delete;
 
     unsigned short Port() const { return port; }
-    // The next connection, or -1 when none came within a few seconds.
-    int Accept() const;
+    // The next connection, or -1 when none came within the time.
+    int Accept(int milliseconds = 5000) const;
 
 private:
     int socket = -1;
@@ -54,27 +56,64 @@ private:
     std::thread thread;
 };
 
-// An HTTP server that answers one request with a fixed status and body and keeps what it received.
+// One answer of the HTTP server: a status, a body and, for a redirect, the new address.
+struct VHttpAnswer
+{
+    int status = 200;
+    std::string body;
+    std::string location;
+};
+
+// What the HTTP server received on one connection.
+struct VHttpRequest
+{
+    std::string line;
+    std::string contentType;
+    std::string body;
+};
+
+enum class VHttpTransport
+{
+    Plain,
+    // TLS with a certificate for 127.0.0.1 made by the server and signed by itself.
+    Tls,
+};
+
+// An HTTP server that answers one request per connection, the answers in turn, and keeps what it received.
 class VTestHttpServer
 {
 public:
     VTestHttpServer(int status, std::string answer);
+    explicit VTestHttpServer(std::vector<VHttpAnswer> answers, VHttpTransport transport = VHttpTransport::Plain);
     ~VTestHttpServer();
 
     unsigned short Port() const { return listener.Port(); }
+    // The first request.
     std::string RequestLine() const;
     std::string ContentType() const;
     std::string Body() const;
+    std::vector<VHttpRequest> Requests() const;
+    // Waits until every answer was given, or no more connection came within a few seconds.
+    void WaitUntilServed();
+    // TLS: the connections that opened with something other than a TLS handshake, and those whose handshake
+    // the client broke off (final once served).
+    int ClearTextConnections() const;
+    int FailedHandshakes() const;
+    // TLS: the server's certificate as a PEM file, for the client to trust.
+    const std::string& CertificateFile() const { return certificateFile; }
 
 private:
     void Serve();
+    void Answer(int client);
 
-    int status;
-    std::string answer;
+    std::vector<VHttpAnswer> answers;
+    VHttpTransport transport;
+    std::shared_ptr<void> tls;
+    std::string certificateFile;
     VLoopbackListener listener;
     mutable std::mutex mutex;
-    std::string requestLine;
-    std::string contentType;
-    std::string body;
+    std::vector<VHttpRequest> requests;
+    int clearText = 0;
+    int failedHandshakes = 0;
     std::thread thread;
 };

@@ -327,7 +327,8 @@ TEST_F(GraphTree, NewAndEditRunTheSetupDialogAndSelectTheSavedGraph)
 {
     Write(user / "level.xml", Description("Уровень", "Пути", "station"));
     VGraphTreeCtrl* tree = Make("station");
-    EXPECT_THROW(tree->AddGraph(), VException);
+    // Without the setup dialog the commands are not offered.
+    EXPECT_FALSE(tree->OffersNewAndEdit());
 
     std::vector<std::vector<wxString>> calls;
     int button = wxID_CANCEL;
@@ -338,6 +339,7 @@ TEST_F(GraphTree, NewAndEditRunTheSetupDialogAndSelectTheSavedGraph)
             Write(user / "new.xml", Description("Новый", "Станции", "station"));
             return VGraphSetupAnswer{button, L"Станции", L"Новый"};
         });
+    EXPECT_TRUE(tree->OffersNewAndEdit());
     tree->AddGraph();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(fs::path(calls[0][0].utf8_string()), user);

@@ -1,0 +1,45 @@
+// The test script gives every test of a run a scratch home: the suite's folders, settings and logs of whoever
+// runs the tests are never written.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/strlib/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+bool IsBelow(const fs::path& path, const fs::path& folder)
+{
+    const std::string inside = fs::weakly_canonical(path).string();
+    const std::string root = fs::weakly_canonical(folder).string();
+    return inside.size() > root.size() && inside.compare(0, root.size(), root) == 0 && inside[root.size()] == '/';
+}
+} // namespace
+
+TEST(TestRun, HomeAndUserFoldersAreAScratchFolder)
+{
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_NE(fs::weakly_canonical(home), fs::weakly_canonical(user->pw_dir)) << "tests run in the real home";
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+    {
+        SCOPED_TRACE(name);
+        const char* folder = std::getenv(name);
+        ASSERT_NE(folder, nullptr);
+        EXPECT_TRUE(IsBelow(folder, home)) << folder;
+    }
+    // The suite's own tree is made in the scratch home at its first use.
+    const fs::path root(WStringToString(VDirectory::Instance().GetRootDir().GetFullName()));
+    EXPECT_TRUE(IsBelow(root, home)) << root;
+    EXPECT_TRUE(fs::is_directory(root / "log"));
+}
