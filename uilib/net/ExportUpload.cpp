@@ -1,16 +1,15 @@
 #include "uilib/net/ExportUpload.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
-#include <curl/curl.h>
-
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/protocol/ftp.h>
+#include <wx/protocol/http.h>
 #include <wx/sstream.h>
+#include <wx/uri.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
@@ -74,128 +73,130 @@ std::wstring ElementText(const wxXmlNode* node)
     return node->GetNodeContent().ToStdWstring();
 }
 
-struct CurlEasyFree
-{
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-struct CurlUrlFree
-{
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlListFree
-{
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using CurlUrl = std::unique_ptr<CURLU, CurlUrlFree>;
-
 // Redirects followed before the post counts as failed.
-constexpr long MaxRedirects = 5;
-// A service silent for this long ends the transfer, as the toolkit's sockets did.
-constexpr long StallSeconds = 600;
+constexpr int MaxRedirects = 5;
+// Seconds that each wait of a request (connecting, sending, every read of the answer) may last: a service silent
+// for this long ends the post. The toolkit's default for its protocol clients.
+constexpr long WaitSeconds = 60;
 
-bool StartCurl()
+// The address as a URI; an address without a scheme is an http address.
+wxURI ServiceUri(const std::wstring& address)
 {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return started;
+    return wxURI(wxString(address.find(L"://") == std::wstring::npos ? L"http://" + address : address));
 }
 
-// The address with its query and fragment left out (only the path is sent); an address without a scheme is an
-// http address. Null when it is no http or https URL.
-CurlUrl ServiceUrl(const std::wstring& service, std::string& scheme)
+// Only http is sent. There is no TLS client here, so an https address is refused rather than sent in clear;
+// any other scheme is no web-service address. A refusal is logged.
+bool IsSentAddress(const wxURI& uri, const std::wstring& address)
 {
-    CurlUrl url(curl_url());
-    if (!url ||
-        curl_url_set(url.get(), CURLUPART_URL, WStringToUtf8(service).c_str(), CURLU_DEFAULT_SCHEME) != CURLUE_OK)
-        return nullptr;
-    char* part = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK)
-        return nullptr;
-    scheme = part;
-    curl_free(part);
-    if (scheme != "http" && scheme != "https")
-        return nullptr;
-    curl_url_set(url.get(), CURLUPART_QUERY, nullptr, 0);
-    curl_url_set(url.get(), CURLUPART_FRAGMENT, nullptr, 0);
-    return url;
+    const wxString scheme = uri.GetScheme().Lower();
+    if (scheme == "http")
+        return true;
+    if (scheme == "https")
+        Log(L"Отправка по https не поддерживается: " + address, LogLevelError);
+    else
+        Log(L"Адрес web-службы должен начинаться с http:// или https://: " + address, LogLevelError);
+    return false;
 }
 
-std::size_t AppendAnswer(char* data, std::size_t size, std::size_t count, void* answer)
+// The redirects that are followed: 303 fetches the service's answer, the others ask for the same request again.
+bool IsFollowedRedirect(int status)
 {
-    static_cast<std::string*>(answer)->append(data, size * count);
-    return size * count;
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-struct VHttpExchange
+struct VHttpReply
 {
-    CURLcode code = CURLE_OK;
-    // The client's own description of a failure.
-    std::string error;
-    // The status of the last answer, after the redirects.
-    long status = 0;
+    int status = 0;
+    // The Location header of a redirect.
+    wxString location;
+    // The answer body, read for a success only.
+    std::string body;
 };
 
-// Posts the body and collects the answer. Redirects are followed with the body posted again (a 303 fetches the
-// service's answer); an https address is sent and redirected over TLS only, with the service's certificate
-// checked against the system's authorities, or those of the file SSL_CERT_FILE names.
-VHttpExchange Post(CURLU* url, const std::string& scheme, const std::string& body, std::string& answer)
+void LogTransferFailure(int code)
 {
-    VHttpExchange exchange;
-    const std::unique_ptr<CURL, CurlEasyFree> curl(StartCurl() ? curl_easy_init() : nullptr);
-    if (!curl)
-    {
-        exchange.code = CURLE_FAILED_INIT;
-        exchange.error = curl_easy_strerror(exchange.code);
-        return exchange;
-    }
-    const std::unique_ptr<curl_slist, CurlListFree> headers(
-        curl_slist_append(nullptr, "Content-Type: text/xml;charset=utf-8"));
-    // Without it the client waits for a "100 Continue" that many services never send. Appending to a list keeps
-    // its head.
-    if (headers)
-        curl_slist_append(headers.get(), "Expect:");
-    char error[CURL_ERROR_SIZE] = {};
-    CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_CURLU, url);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_POST, 1L);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_301 | CURL_REDIR_POST_302));
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, scheme == "https" ? "https" : "http,https");
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, StallSeconds);
-    if (const char* authorities = std::getenv("SSL_CERT_FILE"); authorities != nullptr && *authorities != '\0')
-        curl_easy_setopt(handle, CURLOPT_CAINFO, authorities);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendAnswer);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
-    exchange.code = curl_easy_perform(handle);
-    exchange.error = *error != '\0' ? std::string(error) : std::string(curl_easy_strerror(exchange.code));
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &exchange.status);
-    return exchange;
+    Log(L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(code), LogLevelError);
 }
 
-bool IsTlsFailure(CURLcode code)
+// One request on a connection of its own: the body posted as "text/xml;charset=utf-8", or a fetch when there is
+// no body. False, logged, when the service could not be reached or no whole answer came; true with the status
+// of the answer otherwise.
+bool Exchange(const wxURI& uri, const std::wstring& address, const std::string* body, VHttpReply& reply)
 {
-    switch (code)
+    wxHTTP http;
+    http.SetTimeout(WaitSeconds);
+    if (body != nullptr)
     {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CRL_BADFILE:
-        return true;
-    default:
+        wxMemoryBuffer bytes;
+        bytes.AppendData(body->data(), body->size());
+        http.SetMethod("POST");
+        http.SetPostBuffer("text/xml;charset=utf-8", bytes);
+    }
+    else
+        http.SetMethod("GET");
+    const long port = uri.HasPort() ? wxAtol(uri.GetPort()) : 80;
+    if (port <= 0 || port > 65535 || !http.Connect(uri.GetServer(), static_cast<unsigned short>(port)))
+    {
+        Log(L"Не удалось соединиться с web-службой " + address, LogLevelError);
         return false;
+    }
+    const wxString path = uri.GetPath().empty() ? wxString("/") : uri.GetPath();
+    const std::unique_ptr<wxInputStream> answer(http.GetInputStream(path));
+    reply.status = http.GetResponse();
+    reply.location = http.GetHeader("Location");
+    if (!answer)
+    {
+        // The client gives no stream for an answer of 400 and above; its status says the refusal.
+        if (reply.status >= 400)
+            return true;
+        if (http.GetError() == wxPROTO_CONNERR)
+            Log(L"Не удалось соединиться с web-службой " + address, LogLevelError);
+        else
+            LogTransferFailure(static_cast<int>(http.GetError()));
+        return false;
+    }
+    if (reply.status < 200 || reply.status >= 300)
+        return true;
+    char buffer[4096];
+    while (answer->Read(buffer, sizeof buffer).LastRead() > 0)
+        reply.body.append(buffer, answer->LastRead());
+    if (answer->GetLastError() != wxSTREAM_EOF && answer->GetLastError() != wxSTREAM_NO_ERROR)
+    {
+        // The answer broke off or the service fell silent: whether the file was taken is not known.
+        LogTransferFailure(static_cast<int>(wxPROTO_NETERR));
+        return false;
+    }
+    return true;
+}
+
+// Sends the file to the service and follows its redirects to the final answer. False, logged, when the file
+// did not reach the service: refused address, no connection, broken transfer, too many redirects.
+bool Deliver(const std::wstring& service, const std::string& bytes, VHttpReply& reply)
+{
+    wxURI uri = ServiceUri(service);
+    std::wstring address = service;
+    const std::string* body = &bytes;
+    for (int redirects = 0;; ++redirects)
+    {
+        if (!IsSentAddress(uri, address) || !Exchange(uri, address, body, reply))
+            return false;
+        if (!IsFollowedRedirect(reply.status) || reply.location.empty())
+            return true;
+        if (redirects == MaxRedirects)
+        {
+            Log(L"Не удалось загрузить данные: web-служба перенаправила запрос более " +
+                    std::to_wstring(MaxRedirects) + L" раз",
+                LogLevelError);
+            return false;
+        }
+        wxURI next(reply.location);
+        next.Resolve(uri);
+        uri = next;
+        address = uri.BuildURI().ToStdWstring();
+        Log(L"Перенаправление на " + address, LogLevelDebug);
+        if (reply.status == 303)
+            body = nullptr;
     }
 }
 } // namespace
@@ -262,42 +263,17 @@ bool PostFileHTTP(const std::wstring& path, const std::wstring& address)
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
-    std::string scheme;
-    const CurlUrl url = ServiceUrl(service, scheme);
-    if (!url)
-    {
-        Log(L"Адрес web-службы должен начинаться с http:// или https://: " + service, LogLevelError);
+    VHttpReply reply;
+    if (!Deliver(service, bytes, reply))
         return false;
-    }
-    std::string answerBytes;
-    const VHttpExchange exchange = Post(url.get(), scheme, bytes, answerBytes);
-    if (exchange.code == CURLE_COULDNT_RESOLVE_HOST || exchange.code == CURLE_COULDNT_CONNECT)
-    {
-        Log(L"Не удалось соединиться с web-службой " + service, LogLevelError);
-        return false;
-    }
-    if (IsTlsFailure(exchange.code))
-    {
-        Log(L"Не удалось установить защищённое соединение с web-службой " + service + L", файл не отправлен (" +
-                Utf8ToWString(exchange.error) + L")",
-            LogLevelError);
-        return false;
-    }
-    if (exchange.code != CURLE_OK)
-    {
-        Log(L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(static_cast<int>(exchange.code)) + L" (" +
-                Utf8ToWString(exchange.error) + L")",
-            LogLevelError);
-        return false;
-    }
     // Redirects have been followed: any answer but a success, a redirect without a new address included, means
     // that the file did not reach the service.
-    if (exchange.status < 200 || exchange.status >= 300)
+    if (reply.status < 200 || reply.status >= 300)
     {
-        Log(L"Не удалось загрузить данные. Код ошибки " + std::to_wstring(exchange.status), LogLevelError);
+        LogTransferFailure(reply.status);
         return false;
     }
-    const wxString answer = wxString::FromUTF8(answerBytes.data(), answerBytes.size());
+    const wxString answer = wxString::FromUTF8(reply.body.data(), reply.body.size());
     Log(answer.ToStdWstring(), LogLevelDebug);
 
     wxXmlDocument document;

@@ -19,12 +19,13 @@ enum class VUploadMessages
 bool UploadFileFTP(const std::wstring& path, const std::wstring& server, const std::wstring& folder,
                    const std::wstring& user, const std::wstring& password, VUploadMessages messages);
 
-// Posts the file as "text/xml;charset=utf-8" to the service address ("http://..." or "https://...", http when
-// without a scheme; the query and fragment are not sent) and logs the service's answer (its "out", "Error" or
-// "ErrorDesc" element). Redirects are followed; an https address goes over TLS with the service's certificate
-// checked, and is never redirected to a clear-text address. True when the service took the file; false when
-// nothing could be sent, the transfer failed, the last answer was no success or the service answered with
-// "Error" or "ErrorDesc".
+// Posts the file as "text/xml;charset=utf-8" to the service address ("http://...", http when without a scheme;
+// the query and fragment are not sent) and logs the service's answer (its "out", "Error" or "ErrorDesc"
+// element). Redirects are followed, up to 5: 301, 302, 307 and 308 post the file again to the new address, 303
+// fetches it. An https address, given or redirected to, is refused with a log line and nothing is sent: there is
+// no TLS here, and the file never goes in clear to it. True when the service took the file; false when nothing
+// could be sent, the transfer failed, the last answer was no success or the service answered with "Error" or
+// "ErrorDesc".
 bool PostFileHTTP(const std::wstring& path, const std::wstring& address);
 
 // The upload of a finished export file: posted to the web service, and stored on the FTP server when that did

@@ -211,23 +211,39 @@ TEST(PostFileHTTP, NoAddressOrNoService)
     VLogCapture log;
     EXPECT_FALSE(PostFileHTTP(file.Path(), L" "));
     EXPECT_TRUE(log.Lines().empty());
-    EXPECT_FALSE(PostFileHTTP(file.Path(), L"http://" + Address(ClosedPort(), L"/s")));
-    EXPECT_FALSE(log.Lines().empty());
+    const std::wstring closed = L"http://" + Address(ClosedPort(), L"/s");
+    EXPECT_FALSE(PostFileHTTP(file.Path(), closed));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось соединиться с web-службой " + closed));
 }
 
 TEST(PostFileHTTP, RedirectsAreFollowedWithTheFile)
 {
     ExportFile file;
-    for (const int status : {301, 302, 307, 308})
+    struct Case
     {
-        SCOPED_TRACE(status);
+        int status;
+        const char* request;
+        const char* body;
+    };
+    const Case cases[] = {
+        {301, "POST /final HTTP/1.", ExportXml},
+        {302, "POST /final HTTP/1.", ExportXml},
+        {307, "POST /final HTTP/1.", ExportXml},
+        {308, "POST /final HTTP/1.", ExportXml},
+        // The service took the file and points at its answer.
+        {303, "GET /final HTTP/1.", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.status);
         VLogCapture log;
-        VTestHttpServer server({{status, "", "/final"}, {200, "<out>Принято</out>", ""}});
+        VTestHttpServer server({{c.status, "", "/final"}, {200, "<out>Принято</out>", ""}});
         EXPECT_TRUE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
         const std::vector<VHttpRequest> requests = server.Requests();
         ASSERT_EQ(requests.size(), 2u);
-        EXPECT_TRUE(requests[1].line.starts_with("POST /final HTTP/1.")) << requests[1].line;
-        EXPECT_EQ(requests[1].body, ExportXml);
+        EXPECT_EQ(requests[0].body, ExportXml);
+        EXPECT_TRUE(requests[1].line.starts_with(c.request)) << requests[1].line;
+        EXPECT_EQ(requests[1].body, c.body);
         EXPECT_TRUE(log.Has(LogLevelInfo, L"Ответ web-службы: Принято"));
     }
 }
@@ -244,7 +260,7 @@ TEST(PostFileHTTP, ARedirectThatLeadsNowhereIsNoDelivery)
     const std::vector<VHttpAnswer> endless(6, VHttpAnswer{302, "", "/again"});
     const std::vector<Case> cases = {
         {"no new address", {{302, "<out>ok</out>", ""}}, L"Не удалось загрузить данные. Код ошибки 302"},
-        {"too many redirects", endless, L"Не удалось загрузить данные. Код ошибки 47"},
+        {"too many redirects", endless, L"Не удалось загрузить данные: web-служба перенаправила запрос более 5 раз"},
     };
     for (const Case& c : cases)
     {
@@ -259,46 +275,46 @@ TEST(PostFileHTTP, ARedirectThatLeadsNowhereIsNoDelivery)
     }
 }
 
-TEST(PostFileHTTP, AnHttpsAddressGoesOverTlsToATrustedServiceOnly)
+TEST(PostFileHTTP, AnHttpsAddressIsRefusedAndNothingIsSent)
 {
     ExportFile file;
-    {
-        VLogCapture log;
-        VTestHttpServer server({{200, "<out>Принято</out>", ""}}, VHttpTransport::Tls);
-        setenv("SSL_CERT_FILE", server.CertificateFile().c_str(), 1);
-        EXPECT_TRUE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
-        unsetenv("SSL_CERT_FILE");
-        server.WaitUntilServed();
-        ASSERT_EQ(server.Requests().size(), 1u);
-        EXPECT_EQ(server.Body(), ExportXml);
-        EXPECT_EQ(server.ClearTextConnections(), 0);
-        EXPECT_TRUE(log.Has(LogLevelInfo, L"Ответ web-службы: Принято"));
-    }
-    // A certificate that no authority of this computer vouches for: nothing is sent.
+    VLoopbackListener service;
+    const std::wstring address = L"https://" + Address(service.Port(), L"/s");
     VLogCapture log;
-    VTestHttpServer server({{200, "<out>Принято</out>", ""}}, VHttpTransport::Tls);
-    EXPECT_FALSE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
-    server.WaitUntilServed();
-    EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(server.ClearTextConnections(), 0);
-    EXPECT_EQ(server.FailedHandshakes(), 1);
-    bool logged = false;
-    for (const std::string& text : log.Texts(LogLevelError))
-        logged = logged || text.starts_with("Не удалось установить защищённое соединение с web-службой https://");
-    EXPECT_TRUE(logged);
+    EXPECT_FALSE(PostFileHTTP(file.Path(), L" " + address));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Отправка по https не поддерживается: " + address));
+    EXPECT_LT(service.Accept(0), 0) << "the file went in clear to the https address";
 }
 
-TEST(PostFileHTTP, AnHttpsPostIsNeverRedirectedToClearText)
+TEST(PostFileHTTP, ARedirectToAnHttpsOrOtherAddressIsRefusedAndNothingIsSentThere)
 {
     ExportFile file;
-    VLoopbackListener clear;
-    VTestHttpServer server({{307, "", "http://127.0.0.1:" + std::to_string(clear.Port()) + "/s"}},
-                           VHttpTransport::Tls);
-    setenv("SSL_CERT_FILE", server.CertificateFile().c_str(), 1);
-    EXPECT_FALSE(PostFileHTTP(file.Path(), L"https://" + Address(server.Port(), L"/s")));
-    unsetenv("SSL_CERT_FILE");
-    EXPECT_EQ(server.Requests().size(), 1u);
-    EXPECT_LT(clear.Accept(0), 0) << "the file went to the clear-text address";
+    VLoopbackListener target;
+    const std::string port = std::to_string(target.Port());
+    struct Case
+    {
+        int status;
+        std::string location;
+        std::wstring logText;
+    };
+    const std::vector<Case> cases = {
+        {307, "https://127.0.0.1:" + port + "/s", L"Отправка по https не поддерживается: https://127.0.0.1:"},
+        {308, "HTTPS://127.0.0.1:" + port + "/s", L"Отправка по https не поддерживается: HTTPS://127.0.0.1:"},
+        {301, "https://127.0.0.1:" + port + "/s", L"Отправка по https не поддерживается: https://127.0.0.1:"},
+        {303, "https://127.0.0.1:" + port + "/s", L"Отправка по https не поддерживается: https://127.0.0.1:"},
+        {302, "ftp://127.0.0.1:" + port + "/s",
+         L"Адрес web-службы должен начинаться с http:// или https://: ftp://127.0.0.1:"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        VLogCapture log;
+        VTestHttpServer server({{c.status, "", c.location}});
+        EXPECT_FALSE(PostFileHTTP(file.Path(), L"http://" + Address(server.Port(), L"/s")));
+        EXPECT_EQ(server.Requests().size(), 1u);
+        EXPECT_TRUE(log.Has(LogLevelError, c.logText + StringToWString(port) + L"/s"));
+        EXPECT_LT(target.Accept(0), 0) << "the file went to the redirected address";
+    }
 }
 
 TEST(PostFileHTTP, OnlyWebAddressesArePosted)
@@ -318,6 +334,15 @@ TEST(SendExportFile, TheFtpServerTakesTheFileWhenThePostFails)
         EXPECT_TRUE(SendExportFile(file.Path(), L"http://" + Address(web.Port(), L"/s"), Address(ftp.Port()),
                                    L"exports", L"exporter", Password, VUploadMessages::Hide));
         EXPECT_EQ(ftp.Files().count("exports/" + file.Name()), 1u);
+    }
+    {
+        // An https address is refused without sending: the file goes by FTP.
+        VLoopbackListener web;
+        VTestFtpServer ftp("exporter", WStringToString(Password));
+        EXPECT_TRUE(SendExportFile(file.Path(), L"https://" + Address(web.Port(), L"/s"), Address(ftp.Port()),
+                                   L"exports", L"exporter", Password, VUploadMessages::Hide));
+        EXPECT_EQ(ftp.Files().count("exports/" + file.Name()), 1u);
+        EXPECT_LT(web.Accept(0), 0);
     }
     {
         // Without a web address the file goes by FTP at once.

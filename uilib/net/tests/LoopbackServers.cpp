@@ -6,13 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
-
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -55,96 +49,20 @@ std::string ReadAll(int fd)
         bytes.append(buffer, static_cast<std::size_t>(n));
     return bytes;
 }
-// Reads and writes one connection of the HTTP server, in clear or through TLS.
-struct VLinkReader
-{
-    int fd;
-    SSL* ssl;
 
-    int Receive(char* buffer, int size) const
-    {
-        return ssl != nullptr ? SSL_read(ssl, buffer, size) : static_cast<int>(::recv(fd, buffer, size, 0));
-    }
-    bool ReadLine(std::string& line) const
-    {
-        line.clear();
-        char c = 0;
-        while (Receive(&c, 1) == 1)
-        {
-            if (c == '\n')
-            {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                return true;
-            }
-            line += c;
-        }
-        return false;
-    }
-    std::string Read(std::size_t length) const
-    {
-        std::string bytes(length, '\0');
-        std::size_t got = 0;
-        while (got < length)
-        {
-            const int n = Receive(bytes.data() + got, static_cast<int>(length - got));
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
-        return bytes;
-    }
-    void Write(const std::string& text) const
-    {
-        if (ssl != nullptr)
-            SSL_write(ssl, text.data(), static_cast<int>(text.size()));
-        else
-            Send(fd, text);
-    }
-};
-
-// A server context with a fresh key and a certificate for 127.0.0.1 signed by that key, the certificate also
-// written to the file.
-std::shared_ptr<void> MakeTlsContext(const std::string& certificateFile)
+std::string ReadExactly(int fd, std::size_t length)
 {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* certificate = X509_new();
-    X509_set_version(certificate, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
-    X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
-    X509_set_pubkey(certificate, key);
-    X509_NAME* name = X509_get_subject_name(certificate);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
-                               0);
-    X509_set_issuer_name(certificate, name);
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    const std::pair<int, const char*> extensions[] = {{NID_subject_alt_name, "IP:127.0.0.1"},
-                                                      {NID_basic_constraints, "critical,CA:TRUE"},
-                                                      {NID_key_usage, "critical,digitalSignature,keyCertSign"},
-                                                      {NID_subject_key_identifier, "hash"}};
-    for (const auto& [nid, value] : extensions)
+    std::string bytes(length, '\0');
+    std::size_t got = 0;
+    while (got < length)
     {
-        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-        X509_add_ext(certificate, extension, -1);
-        X509_EXTENSION_free(extension);
+        const ssize_t n = ::recv(fd, bytes.data() + got, length - got, 0);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
     }
-    X509_sign(certificate, key, EVP_sha256());
-    SSL_CTX* server = SSL_CTX_new(TLS_server_method());
-    const bool ready = key != nullptr && server != nullptr && SSL_CTX_use_certificate(server, certificate) == 1 &&
-                       SSL_CTX_use_PrivateKey(server, key) == 1;
-    std::FILE* file = std::fopen(certificateFile.c_str(), "w");
-    const bool written = file != nullptr && PEM_write_X509(file, certificate) == 1;
-    if (file != nullptr)
-        std::fclose(file);
-    X509_free(certificate);
-    EVP_PKEY_free(key);
-    if (!ready || !written)
-        throw std::runtime_error("no TLS context for the test server");
-    return std::shared_ptr<void>(server, [](void* context) { SSL_CTX_free(static_cast<SSL_CTX*>(context)); });
+    bytes.resize(got);
+    return bytes;
 }
 } // namespace
 
@@ -275,31 +193,14 @@ VTestHttpServer::VTestHttpServer(int status, std::string answer)
 {
 }
 
-VTestHttpServer::VTestHttpServer(std::vector<VHttpAnswer> answers, VHttpTransport transport)
-    : answers(std::move(answers)), transport(transport)
+VTestHttpServer::VTestHttpServer(std::vector<VHttpAnswer> answers)
+    : answers(std::move(answers)), thread([this] { Serve(); })
 {
-    if (transport == VHttpTransport::Tls)
-    {
-        certificateFile = (std::filesystem::temp_directory_path() /
-                           ("tg-http-cert-" + std::to_string(::getpid()) + "-" + std::to_string(listener.Port()) +
-                            ".pem"))
-                              .string();
-        tls = MakeTlsContext(certificateFile);
-    }
-    thread = std::thread([this] { Serve(); });
 }
 
 VTestHttpServer::~VTestHttpServer()
 {
-    WaitUntilServed();
-    if (!certificateFile.empty())
-        std::filesystem::remove(certificateFile);
-}
-
-void VTestHttpServer::WaitUntilServed()
-{
-    if (thread.joinable())
-        thread.join();
+    thread.join();
 }
 
 std::vector<VHttpRequest> VTestHttpServer::Requests() const
@@ -326,18 +227,6 @@ std::string VTestHttpServer::Body() const
     return all.empty() ? std::string() : all.front().body;
 }
 
-int VTestHttpServer::ClearTextConnections() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return clearText;
-}
-
-int VTestHttpServer::FailedHandshakes() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return failedHandshakes;
-}
-
 void VTestHttpServer::Serve()
 {
     for (std::size_t answered = 0; answered < answers.size(); ++answered)
@@ -351,34 +240,11 @@ void VTestHttpServer::Serve()
 
 void VTestHttpServer::Answer(int client)
 {
-    SSL* ssl = nullptr;
-    if (transport == VHttpTransport::Tls)
-    {
-        // A TLS connection opens with a handshake record.
-        unsigned char first = 0;
-        pollfd wait{client, POLLIN, 0};
-        const bool handshake = ::poll(&wait, 1, 5000) == 1 && ::recv(client, &first, 1, MSG_PEEK) == 1 && first == 0x16;
-        ssl = handshake ? SSL_new(static_cast<SSL_CTX*>(tls.get())) : nullptr;
-        if (ssl != nullptr)
-            SSL_set_fd(ssl, client);
-        if (ssl == nullptr || SSL_accept(ssl) != 1)
-        {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++(handshake ? failedHandshakes : clearText);
-            }
-            if (ssl != nullptr)
-                SSL_free(ssl);
-            ::close(client);
-            return;
-        }
-    }
-    VLinkReader link{client, ssl};
     std::string line;
     std::size_t length = 0;
     VHttpRequest request;
-    link.ReadLine(request.line);
-    while (link.ReadLine(line) && !line.empty())
+    ReadLine(client, request.line);
+    while (ReadLine(client, line) && !line.empty())
     {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos)
@@ -393,7 +259,7 @@ void VTestHttpServer::Answer(int client)
         else if (name == "content-type")
             request.contentType = value;
     }
-    request.body = link.Read(length);
+    request.body = ReadExactly(client, length);
     {
         std::lock_guard<std::mutex> lock(mutex);
         requests.push_back(request);
@@ -405,16 +271,8 @@ void VTestHttpServer::Answer(int client)
     if (!answer.location.empty())
         reply << "Location: " << answer.location << "\r\n";
     reply << "Content-Length: " << answer.body.size() << "\r\nConnection: close\r\n\r\n" << answer.body;
-    link.Write(reply.str());
-    if (ssl != nullptr)
-    {
-        SSL_shutdown(ssl);
-        SSL_free(ssl);
-    }
-    else
-    {
-        ::shutdown(client, SHUT_WR);
-        ReadAll(client);
-    }
+    Send(client, reply.str());
+    ::shutdown(client, SHUT_WR);
+    ReadAll(client);
     ::close(client);
 }

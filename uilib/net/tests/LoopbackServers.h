@@ -6,7 +6,6 @@
 #include <atomic>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -72,19 +71,12 @@ struct VHttpRequest
     std::string body;
 };
 
-enum class VHttpTransport
-{
-    Plain,
-    // TLS with a certificate for 127.0.0.1 made by the server and signed by itself.
-    Tls,
-};
-
 // An HTTP server that answers one request per connection, the answers in turn, and keeps what it received.
 class VTestHttpServer
 {
 public:
     VTestHttpServer(int status, std::string answer);
-    explicit VTestHttpServer(std::vector<VHttpAnswer> answers, VHttpTransport transport = VHttpTransport::Plain);
+    explicit VTestHttpServer(std::vector<VHttpAnswer> answers);
     ~VTestHttpServer();
 
     unsigned short Port() const { return listener.Port(); }
@@ -93,27 +85,14 @@ public:
     std::string ContentType() const;
     std::string Body() const;
     std::vector<VHttpRequest> Requests() const;
-    // Waits until every answer was given, or no more connection came within a few seconds.
-    void WaitUntilServed();
-    // TLS: the connections that opened with something other than a TLS handshake, and those whose handshake
-    // the client broke off (final once served).
-    int ClearTextConnections() const;
-    int FailedHandshakes() const;
-    // TLS: the server's certificate as a PEM file, for the client to trust.
-    const std::string& CertificateFile() const { return certificateFile; }
 
 private:
     void Serve();
     void Answer(int client);
 
     std::vector<VHttpAnswer> answers;
-    VHttpTransport transport;
-    std::shared_ptr<void> tls;
-    std::string certificateFile;
     VLoopbackListener listener;
     mutable std::mutex mutex;
     std::vector<VHttpRequest> requests;
-    int clearText = 0;
-    int failedHandshakes = 0;
     std::thread thread;
 };
