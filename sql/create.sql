@@ -2141,6 +2141,16 @@ CREATE TABLE msr_trail (
   pr_ngr_date TIMESTAMP,
   marker_count INTEGER,
   marker_date TIMESTAMP,
+  cutting_count INTEGER,
+  cutting_date TIMESTAMP,
+  railgap_count INTEGER,
+  railgap_date TIMESTAMP,
+  impulse_count INTEGER,
+  impulse_date TIMESTAMP,
+  ballast_count INTEGER,
+  ballast_date TIMESTAMP,
+  check_count INTEGER,
+  check_date TIMESTAMP,
   crv_optics INTEGER,
   reference_file INTEGER DEFAULT 0,
   date_comp TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
@@ -2203,7 +2213,7 @@ CREATE TABLE msr_oversteps (
   picture_mime_type VARCHAR(64),
   date_comp TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
   FOREIGN KEY (msr_trail_id) REFERENCES msr_trail (id) ON DELETE CASCADE,
-  CONSTRAINT UNQ_OVRSTPS unique (msr_trail_id, enu_oversteps_type_id, abscoord, val, degree)
+  CONSTRAINT UNQ_OVRSTPS unique (msr_trail_id, enu_oversteps_type_id, abscoord, val, degree, num_in_corr)
 );
 
 -- msr_speedlim_ovrst: speeds of special train categories of an overstep, km/h.

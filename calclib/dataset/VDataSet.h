@@ -234,6 +234,9 @@ public:
     VRailJaggyKmList& GetRailJaggyKmList();
     // PICTURES, PPR_GRAPH, RA_PICTURES (VDataSetDerivedLoad.cpp); VSimpleException for another code.
     VPictureList& GetPictureList(std::int32_t code);
+    // TRACKMEASURE, the pictures of the track measurement tape: of each its number in the index, its tape kind in the
+    // type and its kilometre in the pulse count.
+    VPictureList& GetTrackMeasureList();
     // The joints of the outside joint-inspection system (RA_RAILGAP).
     VFeatureMarkList& GetRaRailgapList() { return raRailgap; }
     // The stored oversteps of the ride with their manual corrections (OVRS3).

@@ -18,6 +18,11 @@ VPictureList& VDataSet::GetPictureList(std::int32_t code)
                            L"");
 }
 
+VPictureList& VDataSet::GetTrackMeasureList()
+{
+    return pictureLists.at(PRM_TRACKMEASURE);
+}
+
 bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& keepText)
 {
     switch (code)

@@ -115,7 +115,8 @@ std::wstring WriteBallastRecordsToDatabase(boost::shared_ptr<VIBDatabase> databa
         [&]() -> std::wstring
         {
             VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблиц параметров балластной призмы", {"MSR_BALLAST_PRISM"}, "", "");
+            frame.Clear(L"Очистка таблиц параметров балластной призмы", {"MSR_BALLAST_PRISM"}, "ballast_count",
+                        "ballast_date");
             frame.Clear(L"Очистка таблиц заполнения шпальных ящиков", {"MSR_CROSSTIE_BOX_FILL"}, "", "");
             frame.Clear(L"Очистка таблиц отступлений по эквивалентной конусности", {"msr_equiv_taper"}, "", "");
 
@@ -171,6 +172,8 @@ std::wstring WriteBallastRecordsToDatabase(boost::shared_ptr<VIBDatabase> databa
                 ProgressStep(progress, 0);
                 ProgressUpdate(progress);
             }
+            frame.SetCounterOfTables("ballast_count", "ballast_date",
+                                     {"msr_ballast_prism", "msr_crosstie_box_fill", "msr_equiv_taper"});
             return L"";
         });
 }

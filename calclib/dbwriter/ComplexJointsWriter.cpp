@@ -117,10 +117,11 @@ std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> d
         [&]() -> std::wstring
         {
             VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблицы комплексной оценки стыков", {"msr_railgap"}, "", "");
+            frame.Clear(L"Очистка таблицы комплексной оценки стыков", {"msr_railgap"}, "railgap_count", "railgap_date");
             if (!IsOdometerUsable(sources.dpp))
             {
                 GetProgramLog().Write(VLogRecord(L"ДПП содержит некорректные данные", LogLevelWarn));
+                frame.SetCounter("railgap_count", "railgap_date", "msr_railgap");
                 return L"";
             }
             frame.SetMessage(L"Загрузка комплексной оценки стыка");
@@ -149,6 +150,7 @@ std::wstring WriteComplexJointRecordsToDatabase(boost::shared_ptr<VIBDatabase> d
                     }
                 }
             }
+            frame.SetCounter("railgap_count", "railgap_date", "msr_railgap");
             return L"";
         });
 }

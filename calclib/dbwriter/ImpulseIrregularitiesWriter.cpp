@@ -57,7 +57,8 @@ std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBData
         [&]() -> std::wstring
         {
             VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблиц импульсных неровностей", {"msr_impulse_jag", "msr_short_jag"}, "", "");
+            frame.Clear(L"Очистка таблиц импульсных неровностей", {"msr_impulse_jag", "msr_short_jag"}, "impulse_count",
+                        "impulse_date");
             std::uint64_t total = 0;
             for (const VImpulseList& list : IMPULSE_LISTS)
                 if (const auto found = lists.find(list.code); found != lists.end())
@@ -97,6 +98,7 @@ std::wstring WriteImpulseIrregularityRecordsToDatabase(boost::shared_ptr<VIBData
                 frame.Insert(row);
                 ProgressStep(progress, 0);
             }
+            frame.SetCounterOfTables("impulse_count", "impulse_date", {"msr_impulse_jag", "msr_short_jag"});
             return L"";
         });
 }

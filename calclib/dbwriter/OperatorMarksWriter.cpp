@@ -108,6 +108,13 @@ std::wstring WriteOperatorMarksToDatabase(boost::shared_ptr<VIBDatabase> databas
                         return OperationCanceledMarker;
                     const VSpalaMarker& sleeper = sleepers.GetItem(j);
                     const auto code = static_cast<std::uint32_t>(sleeper.value);
+                    if (sleeper.index >= coord.GetCount())
+                    {
+                        Log(L"Метка шпалы " + std::to_wstring(j) + L" пропущена: индекс (" +
+                                std::to_wstring(sleeper.index) + L") за пределами границ файла",
+                            LogLevelWarn);
+                        continue;
+                    }
                     if (code == 0)
                     {
                         Log(L"Пустая метка шпалы", LogLevelWarn);

@@ -8,6 +8,7 @@
 #include "baselib/types/VSpeeds.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/correction/VOverstepAnalysis.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
 #include "calclib/dbwriter/InsertReturning.h"
@@ -17,6 +18,8 @@
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBStatement.h"
+
+#include <boost/make_shared.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -410,6 +413,49 @@ std::uint64_t NearestFrame(const VAbsCoordData& coord, double x)
     return best;
 }
 
+// What the scoring tables get of a record: a copy, because scoring marks the oversteps of an excluded kilometre
+// excluded and the stored row keeps what the ride file holds. A stored record keeps its amount and penalty.
+VBasicOverstepPtr ScoringCopy(const VBasicOverstepPtr& overstep)
+{
+    if (const auto* record = dynamic_cast<const VOverstepAnalysis*>(overstep.get()))
+        return VOverstepAnalysis::CopyFrom(*record);
+    return boost::make_shared<VOverstepAnalysis>(overstep);
+}
+
+// The under-car pictures (type 1 the left rail, 2 the right one) of the frames nearest the rail-gap oversteps:
+// the only ones the writer stores, so the ride's other pictures are not copied.
+std::vector<VFramePicture> GapPictures(const VPictureList& pictures, const VAbsCoordData& coord,
+                                       const std::vector<VOverstepRecord>& oversteps)
+{
+    std::set<std::uint64_t> frames;
+    for (const VOverstepRecord& record : oversteps)
+        if (record.overstep && (record.overstep->GetTypeCode() == 21 || record.overstep->GetTypeCode() == 22))
+            frames.insert(NearestFrame(coord, record.overstep->GetCoord()));
+    std::vector<VFramePicture> result;
+    for (std::uint64_t i = 0; i < pictures.GetCount(); ++i)
+    {
+        const VPicture& picture = pictures.GetItem(i);
+        if ((picture.type == 1 || picture.type == 2) && picture.index >= 0 &&
+            frames.contains(static_cast<std::uint64_t>(picture.index)) && !picture.data.empty())
+            result.push_back({static_cast<std::uint64_t>(picture.index), picture.type, picture.data});
+    }
+    return result;
+}
+
+// The tape pictures of the kilometre rows: kind 3 (ГРК) and 4 (additional); a tape picture keeps its kilometre in
+// the pulse-count field.
+std::vector<VKmPicture> TapePictures(const VPictureList& pictures)
+{
+    std::vector<VKmPicture> result;
+    for (std::uint64_t i = 0; i < pictures.GetCount(); ++i)
+    {
+        const VPicture& picture = pictures.GetItem(i);
+        if ((picture.type == 3 || picture.type == 4) && !picture.data.empty())
+            result.push_back({static_cast<std::int32_t>(picture.dpp), picture.type, picture.data});
+    }
+    return result;
+}
+
 // The row of the scoring table whose range holds the coordinate; npos when none does.
 std::size_t FindRow(const VKmScoreSections& table, double coord)
 {
@@ -532,7 +578,7 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                     continue;
                 const VBasicOverstep& o = *record.overstep;
                 if (record.correctionKind == 0)
-                    before.AddOverstep(record.overstep);
+                    before.AddOverstep(ScoringCopy(record.overstep));
                 if (record.numberInRow == 0)
                 {
                     if (record.correctionKind != 0)
@@ -541,7 +587,7 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                         if (at < corrected.size())
                             corrected[at] = true;
                     }
-                    after.AddOverstep(record.overstep);
+                    after.AddOverstep(ScoringCopy(record.overstep));
                 }
 
                 const std::uint32_t kind = o.GetKind();
@@ -556,25 +602,28 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                     continue;
                 }
 
-                bool added = false;
+                // A ride is stored whole: an overstep that cannot be stored fails the step, which the ride
+                // writer rolls back.
+                std::wstring failure;
                 std::int32_t id = 0;
                 try
                 {
                     SetOverstep(overstepStatement, ride, record, trailId, lengths);
                     overstepStatement.Exec();
-                    added = !overstepStatement.IsOutNull("id");
-                    if (added)
+                    if (!overstepStatement.IsOutNull("id"))
                         id = overstepStatement.GetOutInt("id");
+                    else
+                        failure = L"Не удалось добавить отступление " + o.GetDescription();
                 }
                 catch (...)
                 {
-                    Log(FullText(std::current_exception(), L"Ошибка при занесении отступления " + o.GetDescription()),
-                        LogLevelError);
+                    failure = L"Не удалось добавить отступление " + o.GetDescription() + L"\n" +
+                              FullText(std::current_exception(), L"Ошибка при занесении отступления");
                 }
-                if (!added)
+                if (!failure.empty())
                 {
-                    Log(L"Не удалось добавить отступление " + o.GetDescription(), LogLevelError);
-                    continue;
+                    Log(failure, LogLevelError);
+                    return failure;
                 }
 
                 if ((o.GetTypeCode() == 21 || o.GetTypeCode() == 22) && !data.railPictures.empty())
@@ -733,8 +782,14 @@ std::wstring WriteOverstepsToDatabase(boost::shared_ptr<VIBDatabase> database, V
     if (ride->HasBlock(PRM_SIDEWAYS) && !ride->IsLoaded(PRM_SIDEWAYS))
         ride->Load(PRM_SIDEWAYS);
     // The pictures of the rail gaps and of the measurement tape: the data set reports what it cannot read.
-    for (const std::int32_t code : {GetPictureSourceCode(), std::int32_t{PRM_TRACKMEASURE}})
+    const std::int32_t source = GetPictureSourceCode();
+    for (const std::int32_t code : {source, std::int32_t{PRM_TRACKMEASURE}})
         if (code != 0 && ride->HasBlock(code) && !ride->Load(code))
             Log(ride->GetLastError(), LogLevelWarn);
+    if (source != 0 && ride->IsLoaded(source))
+        data.railPictures = GapPictures(ride->GetPictureList(source), ride->GetAbsCoord(), data.oversteps);
+    data.hasKmPictures = ride->IsLoaded(PRM_TRACKMEASURE);
+    if (data.hasKmPictures)
+        data.kmPictures = TapePictures(ride->GetTrackMeasureList());
     return WriteOverstepRecordsToDatabase(database, transaction, *ride, trailId, progress, data);
 }

@@ -3,7 +3,8 @@
 // The oversteps of a main-way ride and its kilometre scores: msr_oversteps (with the under-car picture of a
 // rail-gap overstep) and msr_speedlim_ovrst through two prepared statements, msr_count_oversteps and
 // msr_speedlim_count_ovrst through the row writer, and the counters otst_count, otst_date and enu_tsp_515_id of
-// msr_trail. A failed overstep row is logged and the next one follows; a failed kilometre row ends the writer.
+// msr_trail. An overstep or kilometre row the database refuses ends the writer with its error, so that the ride is
+// rolled back; a failed picture or special-category speed row is logged and the writer goes on.
 
 #include "baselib/time/VDateTime.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"

@@ -64,7 +64,7 @@ std::wstring WriteRailLengthsToDatabase(boost::shared_ptr<VIBDatabase> database,
         [&]() -> std::wstring
         {
             VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблицы длин рельсов", {"msr_cutting"}, "", "");
+            frame.Clear(L"Очистка таблицы длин рельсов", {"msr_cutting"}, "cutting_count", "cutting_date");
             frame.SetMessage(L"Загрузка длин рельсов");
             for (const std::int32_t code : {PRM_RAIL_LEN_LEFT, PRM_RAIL_LEN_RIGHT, PRM_TEMP_LEFT, PRM_TEMP_RIGHT,
                                             PRM_RAILS_LEFT, PRM_RAILS_RIGHT})
@@ -93,6 +93,7 @@ std::wstring WriteRailLengthsToDatabase(boost::shared_ptr<VIBDatabase> database,
                     frame.Insert(row);
                 }
             }
+            frame.SetCounter("cutting_count", "cutting_date", "msr_cutting");
             return L"";
         });
 }

@@ -5,8 +5,10 @@
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VPPRStatistics.h"
 #include "calclib/dbwriter/GapsWriter.h"
+#include "calclib/dbwriter/RecordWriterHelpers.h"
 #include "calclib/situation/VSidewayList.h"
 
 namespace
@@ -146,10 +148,7 @@ std::wstring WriteRailProfileRecords(boost::shared_ptr<VIBDatabase> database, VI
                 frame.SetPosition(++position);
             }
 
-            const std::string id = std::to_string(trailId);
-            frame.SetCounterBySelect("pr_ngr_count", "pr_ngr_date",
-                                     "select count(id) from msr_ovr_canting where msr_trail_id=" + id + ") + (" +
-                                         "select count(id) from msr_sections_canting where msr_trail_id=" + id);
+            frame.SetCounterOfTables("pr_ngr_count", "pr_ngr_date", {"msr_ovr_canting", "msr_sections_canting"});
             return L"";
         });
 }
@@ -170,5 +169,9 @@ std::wstring WriteRailProfileToDatabase(boost::shared_ptr<VIBDatabase> database,
                 return ride->GetLastError();
             }
     }
-    return WriteRailProfileRecords(database, transaction, *ride, trailId, progress, {}, {}, {});
+    // Without the four blocks the lists are what the data set holds: empty unless an earlier step computed them.
+    VDataSetOversteps& oversteps = ride->GetOversteps();
+    return WriteRailProfileRecords(database, transaction, *ride, trailId, progress, ride->GetPrNgrAreas().GetRecords(),
+                                   OverstepVector(oversteps.Get(PRM_CANTING_LEFT_OVERSTEPS)),
+                                   OverstepVector(oversteps.Get(PRM_CANTING_RIGHT_OVERSTEPS)));
 }

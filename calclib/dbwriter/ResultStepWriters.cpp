@@ -108,8 +108,9 @@ std::wstring WriteCheckSectionsToDatabase(boost::shared_ptr<VIBDatabase> databas
     if (!ride->Load(PRM_CONTROL_SECTION_OVERSTEP))
     {
         const std::wstring failure = ride->GetLastError();
-        const std::wstring cleared = ClearOnly(database, transaction, trailId, progress,
-                                               L"Очистка таблицы контрольных участков", {"msr_check_sections"}, "", "");
+        const std::wstring cleared =
+            ClearOnly(database, transaction, trailId, progress, L"Очистка таблицы контрольных участков",
+                      {"msr_check_sections"}, "check_count", "check_date");
         return cleared.empty() ? failure : cleared;
     }
     std::vector<boost::shared_ptr<VControlSectionOverstep>> sections;

@@ -111,6 +111,27 @@ const std::int32_t kFileCodes[] = {
     PRM_USK_VERT,
     PRM_USK_HOR,
     PRM_SPEED,
+    PRM_RAIL_LEN_LEFT,
+    PRM_RAIL_LEN_RIGHT,
+    PRM_COMPLEX_JOINTS,
+    PRM_JOINT_DEFECTS,
+    PRM_NER_SHORT_LEFT,
+    PRM_NER_SHORT_RIGHT,
+    PRM_NER_MID_LEFT,
+    PRM_NER_MID_RIGHT,
+    PRM_NER_LONG_LEFT,
+    PRM_NER_LONG_RIGHT,
+    PRM_SHNL02,
+    PRM_SHNR02,
+    PRM_SHNL07,
+    PRM_SHNR07,
+    PRM_SHNL15,
+    PRM_SHNR15,
+    PRM_BALLAST_ARM_LEFT,
+    PRM_BALLAST_ARM_RIGHT,
+    PRM_SLEEPER_BOX_DEPTH_LEFT,
+    PRM_SLEEPER_BOX_DEPTH_RIGHT,
+    PRM_EQUIVALENT_CONICITY,
 };
 
 VDateTime FieldDate(const VIBField& field)
@@ -227,7 +248,8 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
     database->QueryWithParams(transaction,
                               "select id, date_comp, otst_date, crv_date, pasp_date, stat_date, zaz_date, prof_date, "
                               "planspd_date, jag_date, opmark_date, spala_marker_date, per_kuz_date, per_tel_date, "
-                              "uklon_date, pulled_date, pr_ngr_date, marker_date, stat_count "
+                              "uklon_date, pulled_date, pr_ngr_date, marker_date, stat_count, "
+                              "cutting_date, railgap_date, impulse_date, ballast_date, check_date "
                               "from msr_trail where filename = ?",
                               key.GetValues(), trail);
     if (trail.GetRowCount() == 0)
@@ -240,6 +262,10 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
     for (std::size_t i = 0; i < std::size(kRepairs); ++i)
         dates[kRepairs[i].dateColumn] = FieldDate(trail.GetField(0, i + 2));
     const std::int64_t statCount = trail.GetField(0, 18).IsNull() ? 0 : trail.GetField(0, 18).GetInt();
+    // The steps without a repair: a date that is not there means the step never ran for the ride.
+    const char* const writtenColumns[] = {"cutting_date", "railgap_date", "impulse_date", "ballast_date", "check_date"};
+    for (std::size_t i = 0; i < std::size(writtenColumns); ++i)
+        dates[writtenColumns[i]] = FieldDate(trail.GetField(0, 19 + i));
 
     VDbRowWriter repair;
     repair.Assign("msr_trail");
@@ -297,7 +323,9 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
                            [&](std::int32_t code) { return IsDateNewer(fileDates[code], databaseDate); });
     };
 
-    if (!present({PRM_ABS_COORD, PRM_CORRUPT_BLOCK}))
+    // Without the coordinate there is nothing to write; a ride without the fault block of the decoding is checked
+    // by its other blocks.
+    if (!present({PRM_ABS_COORD}))
         return {};
     if (newer({PRM_ABS_COORD, PRM_HAND_CORRUPT_BLOCK, PRM_CORRUPT_BLOCK}, computed))
         return AllDataKinds();
@@ -311,7 +339,9 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
         kinds.insert(1);
     if (present({PRM_MODEL_CURVES, PRM_LEVEL}) && newer({PRM_MODEL_CURVES, PRM_LEVEL, PRM_KURS}, dates["pasp_date"]))
         kinds.insert(2);
-    if (present({PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_WIDTH}) &&
+    // The statistics read the fault block of the decoding: without it they cannot be computed.
+    if (present(
+            {PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_WIDTH, PRM_CORRUPT_BLOCK}) &&
         (newer({PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_CURVE_MARKS, PRM_LEVEL, PRM_WIDTH},
                dates["stat_date"]) ||
          statCount == 0))
@@ -350,7 +380,31 @@ std::set<int> GetDataKindsToUpdate(boost::shared_ptr<VIBDatabase> database, cons
                PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT, PRM_PPR_IZN_VERT_LEFT, PRM_PPR_IZN_VERT_RIGHT},
               wearPickets))
         kinds.insert(16);
-    for (const int kind : {18, 19, 20, 21})
-        kinds.insert(kind);
+    // The kinds below: when one of their blocks is there and newer than their last writing.
+    const auto changed = [&](std::initializer_list<std::int32_t> codes, const VDateTime& databaseDate)
+    { return anyPresent(codes) && newer(codes, databaseDate); };
+    if (changed({PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_RAIL_LEN_LEFT, PRM_RAIL_LEN_RIGHT, PRM_TEMP_LEFT, PRM_TEMP_RIGHT},
+                dates["cutting_date"]))
+        kinds.insert(6);
+    if (present({PRM_CURVE_MARKS}) && newer({PRM_CURVE_MARKS, PRM_KURS, PRM_GRADIENT, PRM_WIDTH, PRM_LEVEL,
+                                             PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT},
+                                            dates["planspd_date"]))
+        kinds.insert(17);
+    if (changed({PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_MAG_ZAZOR, PRM_COMPLEX_JOINTS, PRM_JOINT_DEFECTS},
+                dates["railgap_date"]))
+        kinds.insert(18);
+    if (changed({PRM_NER_SHORT_LEFT, PRM_NER_SHORT_RIGHT, PRM_NER_MID_LEFT, PRM_NER_MID_RIGHT, PRM_NER_LONG_LEFT,
+                 PRM_NER_LONG_RIGHT, PRM_SHNL02, PRM_SHNR02, PRM_SHNL07, PRM_SHNR07, PRM_SHNL15, PRM_SHNR15},
+                dates["impulse_date"]))
+        kinds.insert(19);
+    if (changed({PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT, PRM_SLEEPER_BOX_DEPTH_LEFT, PRM_SLEEPER_BOX_DEPTH_RIGHT,
+                 PRM_EQUIVALENT_CONICITY},
+                dates["ballast_date"]))
+        kinds.insert(20);
+    if (changed({PRM_WIDTH, PRM_PPR_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_LEVEL, PRM_PPR_POD_LEFT,
+                 PRM_PPR_POD_RIGHT, PRM_PPR_IZN_LEFT, PRM_PPR_IZN_RIGHT, PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT,
+                 PRM_WEAR_LEFT, PRM_WEAR_RIGHT, PRM_BALLAST_ARM_LEFT, PRM_BALLAST_ARM_RIGHT},
+                dates["check_date"]))
+        kinds.insert(21);
     return kinds;
 }

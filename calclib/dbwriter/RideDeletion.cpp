@@ -48,6 +48,7 @@ const std::vector<VKindDeletion>& KindDeletions()
          {"delete from msr_opmark", "delete from msr_nst_km", "delete from msr_spala_marker"},
          {"opmark_count", "opmark_date", "spala_marker_count", "spala_marker_date"}},
         {5, {"delete from msr_zaz", "delete from msr_zaz_magn"}, {"zaz_count", "zaz_date"}},
+        {6, {"delete from msr_cutting"}, {"cutting_count", "cutting_date"}},
         {7, {"delete from msr_uklon"}, {"uklon_count", "uklon_date"}},
         {8,
          {"delete from msr_per_kuz", "delete from msr_per_tel"},
@@ -60,7 +61,16 @@ const std::vector<VKindDeletion>& KindDeletions()
          {"delete from msr_sections_canting", "delete from msr_ovr_canting", "delete from msr_ppr_stat_picket"},
          {"pr_ngr_count", "pr_ngr_date"}},
         {13, {"delete from msr_way_marker"}, {"marker_count", "marker_date"}},
+        {14, {"delete from msr_uskor"}, {}},
+        {15, {"delete from msr_jag_uskor"}, {}},
+        {16, {"delete from msr_wear_picket"}, {}},
         {17, {"delete from speed_sections"}, {"planspd_count", "planspd_date"}},
+        {18, {"delete from msr_railgap"}, {"railgap_count", "railgap_date"}},
+        {19, {"delete from msr_impulse_jag", "delete from msr_short_jag"}, {"impulse_count", "impulse_date"}},
+        {20,
+         {"delete from msr_ballast_prism", "delete from msr_crosstie_box_fill", "delete from msr_equiv_taper"},
+         {"ballast_count", "ballast_date"}},
+        {21, {"delete from msr_check_sections"}, {"check_count", "check_date"}},
     };
     return table;
 }
@@ -110,9 +120,8 @@ std::wstring DeleteRidesFromDatabase(boost::shared_ptr<VIBDatabase> database, co
     {
         const std::wstring name = files[i].GetName();
         Log(L"Удаление проезда " + name, LogLevelDebug);
-        ProgressSetMessage(progress, 0,
-                           L"Поездка " + std::to_wstring(i + 1) + L" из " + std::to_wstring(files.size()) + L": " +
-                               name);
+        ProgressSetMessage(
+            progress, 0, L"Поездка " + std::to_wstring(i + 1) + L" из " + std::to_wstring(files.size()) + L": " + name);
         ProgressUpdate(progress);
         try
         {

@@ -1,10 +1,13 @@
 #include "calclib/dbwriter/SideTrackExitsWriter.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/GapsWriter.h"
 #include "calclib/situation/VSidewayList.h"
+
+#include <algorithm>
 
 std::wstring WriteSideTrackExitsToDatabase(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
                                            std::shared_ptr<VDataSet> ride, std::int64_t trailId,
@@ -36,7 +39,13 @@ std::wstring WriteSideTrackExitsToDatabase(boost::shared_ptr<VIBDatabase> databa
             VDbRowWriter row;
             for (const VSideway& entry : sideways.GetEntries())
             {
-                if (entry.kind == SIDEWAY_EXIT)
+                // The step runs for every ride: an entry outside the ride's frames is left out, not fatal.
+                if (entry.kind == SIDEWAY_EXIT && (entry.start >= coord.GetCount() || entry.end >= coord.GetCount()))
+                    GetProgramLog().Write(VLogRecord(L"Съезд на боковой путь пропущен: индекс (" +
+                                                         std::to_wstring(std::max(entry.start, entry.end)) +
+                                                         L") за пределами границ файла",
+                                                     LogLevelWarn));
+                else if (entry.kind == SIDEWAY_EXIT)
                 {
                     row.Assign("msr_exit_side_railway");
                     row.AddInt("msr_trail_id", trailId);

@@ -89,8 +89,9 @@ std::wstring Run(const VFileName& file, VIBDatabase& database, const boost::shar
                                 ride->GetWayName(), file.GetName()))
         return aprinfo.message.empty() ? L"Не загружена априорная информация" : aprinfo.message;
 
+    // A cancel or a failed curve write leaves the old plan elements: the caller rolls the deletion back.
     const std::wstring result = WriteCurvesToDatabase(shared, transaction, ride, trailId, progress, 1, 1);
-    if (result == OperationCanceledMarker)
+    if (!result.empty())
     {
         ProgressSetMessage(progress, 0, L"Откат измерений");
         return result;

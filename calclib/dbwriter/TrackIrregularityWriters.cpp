@@ -65,7 +65,7 @@ std::wstring WriteCheckSectionRecords(boost::shared_ptr<VIBDatabase> database, V
         [&]() -> std::wstring
         {
             VTableWriterFrame frame(database, transaction, trailId, progress);
-            frame.Clear(L"Очистка таблицы контрольных участков", {"msr_check_sections"}, "", "");
+            frame.Clear(L"Очистка таблицы контрольных участков", {"msr_check_sections"}, "check_count", "check_date");
             frame.SetMessage(L"Экспорт отступлений по контрольным участкам");
             frame.SetRange(sections.size());
             VDbRowWriter row;
@@ -84,6 +84,7 @@ std::wstring WriteCheckSectionRecords(boost::shared_ptr<VIBDatabase> database, V
                 frame.Insert(row);
                 frame.SetPosition(i + 1);
             }
+            frame.SetCounter("check_count", "check_date", "msr_check_sections");
             return L"";
         });
 }

@@ -128,8 +128,18 @@ void VTableWriterFrame::Insert(VDbRowWriter& row)
 void VTableWriterFrame::SetCounter(const std::string& countColumn, const std::string& dateColumn,
                                    const std::string& table)
 {
-    SetCounterBySelect(countColumn, dateColumn,
-                       "select count(id) from " + table + " where msr_trail_id=" + std::to_string(trailId));
+    SetCounterOfTables(countColumn, dateColumn, {table});
+}
+
+void VTableWriterFrame::SetCounterOfTables(const std::string& countColumn, const std::string& dateColumn,
+                                           const std::vector<std::string>& tables)
+{
+    // The sub-selects are joined inside the one pair of parentheses SetCounterBySelect puts around them.
+    std::string sum;
+    for (const std::string& table : tables)
+        sum += (sum.empty() ? "" : ") + (") + std::string("select count(id) from ") + table +
+               " where msr_trail_id=" + std::to_string(trailId);
+    SetCounterBySelect(countColumn, dateColumn, sum);
 }
 
 void VTableWriterFrame::SetCounterBySelect(const std::string& countColumn, const std::string& dateColumn,

@@ -64,6 +64,9 @@ public:
     void Insert(VDbRowWriter& row);
     // The counter becomes the number of the ride's rows of the table, its date the current time.
     void SetCounter(const std::string& countColumn, const std::string& dateColumn, const std::string& table);
+    // The same over several tables: the counter adds up their rows of the ride.
+    void SetCounterOfTables(const std::string& countColumn, const std::string& dateColumn,
+                            const std::vector<std::string>& tables);
     // The same with the counting sub-select given.
     void SetCounterBySelect(const std::string& countColumn, const std::string& dateColumn,
                             const std::string& countSelect);

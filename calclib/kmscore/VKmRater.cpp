@@ -115,7 +115,8 @@ void VKmRater::MarkKilometre(VKESPKmData& km) const
                 }
             }
         }
-    const auto& entries = km.speeds.GetEntries();
-    if (std::none_of(entries.begin(), entries.end(), [](const auto& entry) { return entry.second.IsSet(); }))
+    // A kilometre has set speeds when it holds a passenger or freight speed; the other categories alone do not
+    // rate it.
+    if (!km.speeds.HasPassFreightSpeed())
         km.oversteps.push_back(VBasicOverstepPtr(new VKmNoSpeedsOverstep(km.absStart, km.absEnd, overstepSituation)));
 }

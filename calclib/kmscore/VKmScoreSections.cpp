@@ -36,11 +36,6 @@ VKmResultRow MakeRow(const VAprinfoKmRecord& km, const VAprinfoBasicRecord& piec
 }
 
 // The set speeds that the track situation gives at the overstep.
-VSpeeds AprinfoSpeeds(const VBasicOverstep& overstep)
-{
-    return VSituation::IsInitialised() ? VSituation::Instance().GetSpeeds(overstep.GetCoord()) : VSpeeds();
-}
-
 // The set holds a passenger or freight speed, the overstep restricts and its restriction lies below the set in some
 // category.
 bool RestrictsBelowAprinfoSpeeds(const VBasicOverstep& overstep, const VSpeeds& aprinfo)
@@ -151,7 +146,8 @@ bool VKmResultRow::AddOverstepNote(const VBasicOverstep& overstep)
     if (restricting && kmData.GetInstruction() == INSTRUCTION_CP617)
     {
         // A restriction that stays at or above the passport speeds.
-        const VSpeeds aprinfo = AprinfoSpeeds(overstep);
+        // The overstep's own a-priori speeds: the process-wide situation may be another ride's by now.
+        const VSpeeds& aprinfo = overstep.GetAprinfoSpeeds();
         if (aprinfo.HasPassFreightSpeed() && !RestrictsBelowAprinfoSpeeds(overstep, aprinfo))
             restricted617 = true;
     }

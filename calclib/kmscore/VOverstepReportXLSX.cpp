@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -32,20 +33,21 @@ std::wstring DefaultNumber(double x)
     return text.str();
 }
 
-// One workbook with one sheet; the file is complete only after Close reports success.
+// One workbook with one sheet, built in a file beside its path that becomes the workbook only when Close
+// succeeds: a workbook whose writing fails is not saved, and an earlier one of the same path stays.
 class VWorkbook
 {
 public:
-    explicit VWorkbook(const std::wstring& path) : path(path)
+    explicit VWorkbook(const std::wstring& path)
+        : path(path), target(WStringToUtf8(path)), building(WStringToUtf8(path) + ".part")
     {
-        book = workbook_new(WStringToUtf8(path).c_str());
+        book = workbook_new(building.c_str());
         if (!book)
             throw VSIMPLE_EXCEPTION(L"Не удалось создать файл отчёта", path);
         sheet = workbook_add_worksheet(book, nullptr);
         if (!sheet)
         {
-            workbook_close(book);
-            book = nullptr;
+            Discard();
             throw VSIMPLE_EXCEPTION(L"Не удалось создать лист отчёта", path);
         }
     }
@@ -54,17 +56,17 @@ public:
     ~VWorkbook()
     {
         if (book)
-            workbook_close(book);
+            Discard();
     }
 
     void Text(std::uint32_t row, std::uint16_t column, const std::wstring& text)
     {
         if (!text.empty())
-            worksheet_write_string(sheet, row, column, WStringToUtf8(text).c_str(), nullptr);
+            Check(worksheet_write_string(sheet, row, column, WStringToUtf8(text).c_str(), nullptr));
     }
     void Number(std::uint32_t row, std::uint16_t column, double value)
     {
-        worksheet_write_number(sheet, row, column, value, nullptr);
+        Check(worksheet_write_number(sheet, row, column, value, nullptr));
     }
     void Header(const std::vector<std::wstring>& texts)
     {
@@ -75,13 +77,41 @@ public:
     {
         const lxw_error result = workbook_close(book);
         book = nullptr;
+        std::error_code ignored;
+        if (result != LXW_NO_ERROR)
+        {
+            std::filesystem::remove(building, ignored);
+            throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта",
+                                    path + L": " + Utf8ToWString(lxw_strerror(result)));
+        }
+        std::error_code error;
+        std::filesystem::rename(building, target, error);
+        if (error)
+        {
+            std::filesystem::remove(building, ignored);
+            throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта", path + L": " + Utf8ToWString(error.message()));
+        }
+    }
+
+private:
+    void Check(lxw_error result) const
+    {
         if (result != LXW_NO_ERROR)
             throw VSIMPLE_EXCEPTION(L"Не удалось записать файл отчёта",
                                     path + L": " + Utf8ToWString(lxw_strerror(result)));
     }
+    // The unfinished workbook leaves no file.
+    void Discard()
+    {
+        workbook_close(book);
+        book = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove(building, ignored);
+    }
 
-private:
     std::wstring path;
+    std::filesystem::path target;
+    std::filesystem::path building;
     lxw_workbook* book = nullptr;
     lxw_worksheet* sheet = nullptr;
 };
@@ -98,25 +128,29 @@ std::wstring WayCoordText(const VSituation& situation, double x)
     return std::to_wstring(way.km) + L";" + std::to_wstring(static_cast<long long>(std::round(way.m)));
 }
 
-// Runs one write; a failure is logged and the next write goes on.
-template <class Write> void Guarded(const wchar_t* what, Write write)
+// Runs one write; a failure is logged, added to the errors and the next write goes on.
+template <class Write> void Guarded(const wchar_t* what, std::wstring& errors, Write write)
 {
+    std::wstring error;
     try
     {
         write();
+        return;
     }
     catch (const VException& e)
     {
-        VLogStream(LogLevelError) << what << L": " << e.GetText();
+        error = std::wstring(what) + L": " + e.GetText();
     }
     catch (const std::exception& e)
     {
-        VLogStream(LogLevelError) << what << L": " << Utf8ToWString(e.what());
+        error = std::wstring(what) + L": " + Utf8ToWString(e.what());
     }
     catch (...)
     {
-        VLogStream(LogLevelError) << what << L": неизвестная ошибка";
+        error = std::wstring(what) + L": неизвестная ошибка";
     }
+    VLogStream(LogLevelError) << error;
+    errors += (errors.empty() ? L"" : L"\n") + error;
 }
 } // namespace
 
@@ -145,9 +179,18 @@ VOverstepReportXLSX::VOverstepReportXLSX(const std::wstring& folder, const std::
 
 VOverstepReportXLSX::~VOverstepReportXLSX()
 {
-    Guarded(L"Отчёт об отступлениях", [this] { WriteOverstepsWorkbook(); });
-    Guarded(L"Отчёт по контрольным участкам", [this] { WriteControlWorkbook(); });
-    Guarded(L"Отчёт по километрам", [this] { WriteKmWorkbook(); });
+    if (!written)
+        Write();
+}
+
+std::wstring VOverstepReportXLSX::Write()
+{
+    written = true;
+    std::wstring errors;
+    Guarded(L"Отчёт об отступлениях", errors, [this] { WriteOverstepsWorkbook(); });
+    Guarded(L"Отчёт по контрольным участкам", errors, [this] { WriteControlWorkbook(); });
+    Guarded(L"Отчёт по километрам", errors, [this] { WriteKmWorkbook(); });
+    return errors;
 }
 
 std::wstring VOverstepReportXLSX::GetPath(const std::wstring& kind) const
@@ -223,7 +266,8 @@ void VOverstepReportXLSX::WriteOverstepsWorkbook()
     std::uint32_t row = 1;
     for (const VBasicOverstepPtr& o : reportOversteps)
     {
-        // The road code is not among the situation texts an overstep keeps; its cell stays empty.
+        // The road code is not among the situation texts an overstep keeps: the ride's a-priori data give it.
+        book.Text(row, 0, VSituation::CheckInstance(VSituation::Instance()).GetAprinfo().GetRoadCode(o->GetCoord()));
         book.Text(row, 1, o->GetDirectionCode());
         book.Text(row, 3, o->GetWayClassText());
         book.Text(row, 4, o->GetPchNum());

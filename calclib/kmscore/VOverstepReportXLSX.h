@@ -2,9 +2,9 @@
 
 // The Excel reports of a ride: its oversteps ("<base>_oversteps.xlsx"), its control-section results
 // ("<base>_control.xlsx") and its kilometre summary ("<base>_km.xlsx"). Kilometres are gathered while the ride
-// is processed; the three workbooks are written when the object is destroyed, also after a processing error,
-// so that what was processed is kept. A workbook that cannot be written is logged as an error and does not stop
-// the others.
+// is processed; the three workbooks are written by Write, or when the object is destroyed without it, also after
+// a processing error, so that what was processed is kept. A workbook that cannot be written whole is not saved;
+// its error is logged, returned by Write, and does not stop the others.
 
 #include <cstdint>
 #include <deque>
@@ -41,8 +41,12 @@ public:
     VOverstepReportXLSX(const std::wstring& folder, const std::wstring& baseName);
     VOverstepReportXLSX(const VOverstepReportXLSX&) = delete;
     VOverstepReportXLSX& operator=(const VOverstepReportXLSX&) = delete;
-    // Writes the overstep, control and kilometre workbooks; never throws.
+    // Writes the workbooks unless Write did; never throws.
     ~VOverstepReportXLSX() override;
+
+    // Writes the overstep, control and kilometre workbooks; the errors of those not saved, one a line,
+    // empty when all three were saved. Never throws.
+    std::wstring Write();
 
     void Put(const VKESPKmDataPtr& km) override;
 
@@ -59,4 +63,5 @@ private:
     std::deque<VKmReportRow> rows;
     std::wstring folder;
     std::wstring baseName;
+    bool written = false;
 };

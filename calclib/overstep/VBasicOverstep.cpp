@@ -125,6 +125,7 @@ void VBasicOverstep::AttachSituation(const VOverstepSituation& situation)
 {
     const double c = GetCoord();
     carNumber = situation.GetCarNumber();
+    aprinfoSpeeds = situation.GetSpeeds(c);
     pchName = situation.GetPchName(c);
     pchText = situation.GetPchText(c);
     directionCode = situation.GetDirectionCode();

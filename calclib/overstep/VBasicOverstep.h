@@ -123,6 +123,8 @@ public:
     virtual const VSpeeds& GetSpeeds() const;
     virtual const VSpeeds& GetTempSpeeds() const;
     virtual const VSpeeds& GetRestrictionSpeeds() const;
+    // The speeds the track situation gives at the overstep when it was attached; empty before.
+    const VSpeeds& GetAprinfoSpeeds() const { return aprinfoSpeeds; }
     virtual void SetRestrictionSpeeds(const VSpeeds& value);
     virtual bool IsRestrictedFor(VSpeedCategory category) const;
     // Some category's restriction lies below its set speed; the exclusion is not looked at.
@@ -247,6 +249,7 @@ protected:
     VSpeeds speeds;
     VSpeeds tempSpeeds;
     VSpeeds restrictionSpeeds;
+    VSpeeds aprinfoSpeeds;
     std::vector<std::wstring> comments;
     std::vector<std::wstring> prefixParts;
     bool excluded = false;

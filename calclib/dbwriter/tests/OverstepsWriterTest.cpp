@@ -6,6 +6,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
+#include "calclib/overstep/VKmCorruptOverstep.h"
 #include "calclib/situation/VSidewayList.h"
 
 #include <limits>
@@ -40,6 +41,23 @@ protected:
         return RunWriter(
             db, [&](VIBTransaction& transaction)
             { return WriteOverstepRecordsToDatabase(db, transaction, *ride.data, ride.trailId, nullptr, data); });
+    }
+
+    // A ride file whose overstep block holds the given detected oversteps; change edits the stored data set
+    // before it is saved (corrections, pictures).
+    VFileName WriteRideWithOversteps(const std::string& fileName, const std::vector<VBasicOverstepPtr>& oversteps,
+                                     const std::function<void(VDataSet&)>& change = {})
+    {
+        const VFileName file = WriteRide(fileName);
+        VDataSet stored;
+        EXPECT_TRUE(stored.Open(file.GetFullName(), VFileOpenMode::Read));
+        EXPECT_TRUE(stored.Load(PRM_ABS_COORD));
+        stored.GetOverstepCorrectionList().AddDetected(oversteps);
+        stored.MarkChanged(PRM_OVRS3);
+        if (change)
+            change(stored);
+        EXPECT_TRUE(stored.Save(L"")) << WStringToString(stored.GetLastError());
+        return file;
     }
 
     std::int64_t Select(const std::string& sql)
@@ -92,8 +110,8 @@ TEST_F(OverstepsWriter, OverstepRowsCarryTheirValuesSpeedsPicturesAndCorrections
     const VAbsCoordData& coord = ride.data->GetAbsCoord();
     const VUlongParameter& dpp = ride.data->GetUlongParameter(PRM_DPP);
     const auto at = [&](std::uint64_t frame) { return coord.GetItem(frame); };
-    const std::uint64_t f1 = synthetic.GetFrame(1500), f2 = synthetic.GetFrame(2500), f3 = synthetic.GetFrame(3500),
-                        f4 = synthetic.GetFrame(4500), f5 = synthetic.GetFrame(5500);
+    const std::uint64_t f1 = synthetic.GetFrame(1500), f2 = synthetic.GetFrame(2500), f4 = synthetic.GetFrame(4500),
+                        f5 = synthetic.GetFrame(5500);
 
     VOverstepWriterData data;
     data.hasOversteps = true;
@@ -112,10 +130,9 @@ TEST_F(OverstepsWriter, OverstepRowsCarryTheirValuesSpeedsPicturesAndCorrections
     narrow->SetSpecialSpeeds();
     narrow->SetRadius(50000);
     narrow->AddComment(std::wstring(1500, L'ж'));
-    // A kind the type table lacks, twice; a value that has no SQL number; a gap with its picture.
+    // A kind the type table lacks, twice; a gap with its picture.
     add(boost::make_shared<VTestOverstep>(0x7777, at(f2), 0, 1));
     add(boost::make_shared<VTestOverstep>(0x7777, at(f2) + 10, 0, 1));
-    add(boost::make_shared<VTestOverstep>(1, at(f3), 0, std::numeric_limits<double>::quiet_NaN()));
     auto gap = add(boost::make_shared<VTestOverstep>(21, at(f4), 0, 35));
     gap->SetRadius(49999.9);
     // A widening removed by the operator.
@@ -130,7 +147,6 @@ TEST_F(OverstepsWriter, OverstepRowsCarryTheirValuesSpeedsPicturesAndCorrections
     EXPECT_EQ(Column("otst_count", name), 3);
     EXPECT_EQ(Column("enu_tsp_515_id", name), 2);
     EXPECT_TRUE(LogHas(L"В справочнике типов отступлений отсутствует запись для отступления 30583"));
-    EXPECT_TRUE(LogHas(L"Не удалось добавить отступление"));
 
     // The narrowing: its values, the radius limit, the comment cut to its column, no GPS at a counter of 0.
     EXPECT_EQ(Select("select count(*) from msr_oversteps" + trail +
@@ -262,4 +278,125 @@ TEST_F(OverstepsWriter, StoredOverstepsOfTheRideFileGiveTheirRows)
                     name),
               1);
     EXPECT_EQ(Column("otst_count", name), 2);
+}
+
+TEST_F(OverstepsWriter, RailGapAndTapePicturesOfTheRideFileAreStored)
+{
+    VSyntheticRide synthetic;
+    const std::uint64_t gapFrame = synthetic.GetFrame(4500);
+    const std::vector<unsigned char> left = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3};
+    const std::vector<unsigned char> right = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 4, 5};
+    const std::vector<unsigned char> tape = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 6, 7, 8, 9};
+    bool swapped = false;
+    const VFileName file = WriteRideWithOversteps(
+        "pictures.c4f", {boost::make_shared<VTestOverstep>(21, 4500, 0, 35)},
+        [&](VDataSet& stored)
+        {
+            const auto picture =
+                [](std::int32_t index, std::int32_t type, std::uint32_t dpp, const std::vector<unsigned char>& bytes)
+            {
+                VPicture result;
+                result.index = index;
+                result.type = type;
+                result.dpp = dpp;
+                result.data = bytes;
+                return result;
+            };
+            VPictureList& rail = stored.GetPictureList(PRM_PICTURES);
+            const auto frame = static_cast<std::int32_t>(gapFrame);
+            rail.Add(picture(frame - 40, 1, 0, {1, 2}));
+            rail.Add(picture(frame, 1, 0, left));
+            rail.Add(picture(frame, 2, 0, right));
+            stored.MarkChanged(PRM_PICTURES);
+            // Tape pictures keep the kilometre in the pulse count: ГРК of km 2, the additional tape of km 3.
+            VPictureList& tapes = stored.GetTrackMeasureList();
+            tapes.Add(picture(1, 3, 2, tape));
+            tapes.Add(picture(2, 4, 3, tape));
+            stored.MarkChanged(PRM_TRACKMEASURE);
+            ASSERT_TRUE(stored.Load(PRM_SPEED));
+            swapped =
+                stored.GetParameter(PRM_SPEED).GetSign() * static_cast<std::int8_t>(stored.GetMoveDirection()) < 0;
+        });
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written), L"");
+    EXPECT_TRUE(written);
+    const std::size_t expected = (swapped ? right : left).size();
+    EXPECT_EQ(Count("select octet_length(o.picture) from msr_oversteps o join msr_trail r on o.msr_trail_id = r.id "
+                    "where r.filename = ? and o.enu_oversteps_type_id = 21",
+                    name),
+              static_cast<std::int64_t>(expected));
+    const std::string km = "select count(*) from msr_count_oversteps k join msr_trail r on k.msr_trail_id = r.id "
+                           "where r.filename = ? and ";
+    EXPECT_EQ(Count(km + "k.km = 2 and octet_length(k.picture_grk) = 12 and k.picture_dop is null", name), 1);
+    EXPECT_EQ(Count(km + "k.km = 3 and octet_length(k.picture_dop) = 12 and k.picture_grk is null", name), 1);
+    EXPECT_EQ(Count(km + "(k.picture_grk is not null or k.picture_dop is not null)", name), 2);
+}
+
+TEST_F(OverstepsWriter, ScoringLeavesTheStoredExclusionOfTheOverstepsAsTheRideFileHoldsIt)
+{
+    // A kilometre marked corrupt: its scoring excludes every overstep in it.
+    const VFileName file =
+        WriteRideWithOversteps("corrupt km.c4f", {boost::make_shared<VTestOverstep>(KM_CORRUPT_TYPE, 1200, 0, 0),
+                                                  boost::make_shared<VTestOverstep>(2, 1500, 0, 1520)});
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                        { return WriteOverstepsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+              L"");
+    const std::wstring name = file.GetName();
+    EXPECT_EQ(RowsOf("msr_oversteps", name), 2);
+    EXPECT_EQ(Count("select count(*) from msr_oversteps o join msr_trail r on o.msr_trail_id = r.id "
+                    "where r.filename = ? and o.exclude = 0",
+                    name),
+              2);
+    for (const VOverstepAnalysisPtr& record : ride.data->GetOverstepCorrectionList().GetEntries())
+        EXPECT_FALSE(record->IsExcluded()) << WStringToString(record->GetDescription());
+    // The kilometre itself is scored as corrupt.
+    EXPECT_EQ(Count("select count(*) from msr_count_oversteps k join msr_trail r on k.msr_trail_id = r.id "
+                    "where r.filename = ? and k.start_abs <= 1200 and k.end_abs > 1500 and k.work_len = 0 "
+                    "and k.enu_summ_mark_id = 0",
+                    name),
+              1);
+}
+
+TEST_F(OverstepsWriter, OverstepTheDatabaseRefusesFailsTheRideAndKeepsItsOldRows)
+{
+    const VFileName file =
+        WriteRideWithOversteps("refused overstep.c4f", {boost::make_shared<VTestOverstep>(2, 1500, 0, 1520),
+                                                        boost::make_shared<VTestOverstep>(2, 2500, 0, 1530)});
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written), L"");
+    ASSERT_EQ(RowsOf("msr_oversteps", name), 2);
+    Exec("alter table msr_oversteps add constraint chk_test_overstep check (val <> 1530)");
+    const std::wstring result = WriteMainWayRideToDatabase(file, db, nullptr, true, {0}, written);
+    Exec("alter table msr_oversteps drop constraint chk_test_overstep");
+    EXPECT_FALSE(written);
+    EXPECT_NE(result.find(L"Не удалось добавить отступление"), std::wstring::npos);
+    EXPECT_NE(result.find(L"CHK_TEST_OVERSTEP"), std::wstring::npos);
+    EXPECT_EQ(RowsOf("msr_oversteps", name), 2);
+}
+
+TEST_F(OverstepsWriter, CorrectedCopyEqualToItsMeasuredRecordIsStoredBesideIt)
+{
+    const VFileName file = WriteRideWithOversteps(
+        "corrected.c4f", {boost::make_shared<VTestOverstep>(2, 1500, 0, 1520)},
+        [](VDataSet& stored)
+        {
+            VOverstepCorrectionList& list = stored.GetOverstepCorrectionList();
+            std::wstring message;
+            ASSERT_EQ(list.ApplyCorrection(list.GetEntries()[0]->GetHash(), 1, 1, 0, message), L"");
+        });
+    const std::wstring name = file.GetName();
+    bool written = false;
+    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written), L"");
+    EXPECT_TRUE(written);
+    EXPECT_EQ(Count("select count(*) from msr_oversteps o join msr_trail r on o.msr_trail_id = r.id "
+                    "where r.filename = ? and o.abscoord = 1500 and o.val = 1520",
+                    name),
+              2);
+    EXPECT_EQ(Count("select count(*) from msr_oversteps o join msr_trail r on o.msr_trail_id = r.id "
+                    "where r.filename = ? and o.num_in_corr = 0 and o.manual_exclude = 1",
+                    name),
+              1);
 }

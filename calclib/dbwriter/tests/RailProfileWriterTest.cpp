@@ -2,6 +2,7 @@
 // filter, the picket statistics and the counter that adds up the first two tables.
 
 #include "calclib/dbwriter/RailProfileWriter.h"
+#include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VPPRStatistics.h"
 #include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
 #include "calclib/situation/VSidewayList.h"
@@ -90,4 +91,59 @@ TEST_F(DbWriter, RailProfileRowsAndTheirCounter)
     EXPECT_EQ(RowsOf("msr_ovr_canting", name) + RowsOf("msr_sections_canting", name), 0);
     EXPECT_EQ(RowsOf("msr_ppr_stat_picket", name), static_cast<std::int64_t>(pickets.size()));
     EXPECT_EQ(Column("pr_ngr_count", name), 0);
+}
+
+TEST_F(DbWriter, RailProfileStepWritesTheCantOverstepsAndAreasOfTheRide)
+{
+    const VFileName file = WriteRide("rail cant.c4f");
+    const std::wstring name = file.GetName();
+    {
+        // The ППР channels: a cant of 1/20 on both rails with a steep stretch of 20 m on each, the inclination in
+        // norm.
+        VDataSet stored;
+        ASSERT_TRUE(stored.Open(file.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(stored.Load(PRM_ABS_COORD));
+        const auto cant = [](double steepAt)
+        { return [steepAt](double x) { return std::abs(x - steepAt) < 10 ? 12.0f : 5.0f; }; };
+        SetRideSeries(stored, PRM_PPR_POD_LEFT, cant(1500));
+        SetRideSeries(stored, PRM_PPR_POD_RIGHT, cant(2500));
+        SetRideSeries(stored, PRM_PPR_NAK_LEFT, [](double) { return 5.0f; });
+        SetRideSeries(stored, PRM_PPR_NAK_RIGHT, [](double) { return 5.0f; });
+        ASSERT_TRUE(stored.Save(L"")) << WStringToString(stored.GetLastError());
+    }
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_GT(ride.trailId, 0);
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                        { return WriteRailProfileToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+              L"");
+
+    // The rows are those of the lists the step loaded.
+    VDataSetOversteps& oversteps = ride.data->GetOversteps();
+    const std::size_t left = oversteps.Get(PRM_CANTING_LEFT_OVERSTEPS).oversteps.size();
+    const std::size_t right = oversteps.Get(PRM_CANTING_RIGHT_OVERSTEPS).oversteps.size();
+    ASSERT_GE(left, 1u);
+    ASSERT_GE(right, 1u);
+    EXPECT_EQ(Count("select count(*) from msr_ovr_canting c join msr_trail r on c.msr_trail_id = r.id "
+                    "join enu_side s on s.id = c.enu_side_id where r.filename = ? and s.s_name = 'Л' "
+                    "and c.abscoord between 1480 and 1520 and c.val_max = 12",
+                    name),
+              1);
+    EXPECT_EQ(Count("select count(*) from msr_ovr_canting c join msr_trail r on c.msr_trail_id = r.id "
+                    "join enu_side s on s.id = c.enu_side_id where r.filename = ? and s.s_name = 'П' "
+                    "and c.abscoord between 2480 and 2520",
+                    name),
+              1);
+    EXPECT_EQ(RowsOf("msr_ovr_canting", name), static_cast<std::int64_t>(left + right));
+    const std::vector<VPrNgrAreaDescr>& areas = ride.data->GetPrNgrAreas().GetRecords();
+    ASSERT_FALSE(areas.empty());
+    const auto written =
+        std::count_if(areas.begin(), areas.end(),
+                      [](const VPrNgrAreaDescr& area)
+                      {
+                          return !area.rails_type_name.empty() && !area.brace_type_name.empty() &&
+                                 area.pod_left.corrupt_percent <= 50 && area.pod_right.corrupt_percent <= 50 &&
+                                 area.nak_left.corrupt_percent <= 50 && area.nak_right.corrupt_percent <= 50;
+                      });
+    EXPECT_EQ(RowsOf("msr_sections_canting", name), written);
+    EXPECT_EQ(Column("pr_ngr_count", name), static_cast<std::int64_t>(left + right) + written);
 }

@@ -6,10 +6,14 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/OperatorMarksWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/RideRegistration.h"
+#include "calclib/dbwriter/SideTrackExitsWriter.h"
+#include "calclib/dbwriter/tests/DbWriterEnteredRide.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/situation/VSidewayList.h"
 
 namespace
 {
@@ -53,10 +57,7 @@ protected:
     }
 
     // A float series of the ride, as if read from its file.
-    void SetSeries(std::int32_t code, const std::function<float(double)>& value)
-    {
-        SetRideSeries(*ride, code, value);
-    }
+    void SetSeries(std::int32_t code, const std::function<float(double)>& value) { SetRideSeries(*ride, code, value); }
 
     std::int64_t Rows(const std::string& table, const std::string& condition = "1 = 1")
     {
@@ -146,4 +147,38 @@ TEST_F(ResultSteps, BallastStepEntersTheArmAndTheConicityOverstepsAndGoesOnWitho
     EXPECT_EQ(Rows("msr_crosstie_box_fill"), 0);
     EXPECT_EQ(Rows("msr_equiv_taper", "abscoord between 6000 and 6050 and val >= 0.6"), 1);
     EXPECT_EQ(Rows("msr_equiv_taper"), 1);
+}
+
+TEST_F(DbWriter, EntriesOutsideTheRideFramesAreSkippedWithAWarning)
+{
+    const VFileName file = WriteRide("bad frame index.c4f");
+    const std::wstring name = file.GetName();
+    VEnteredRide ride = EnterRide(db, file);
+    ASSERT_GT(ride.trailId, 0);
+    const std::uint64_t frames = ride.data->GetAbsCoord().GetCount();
+    const VAbsCoordData& coord = ride.data->GetAbsCoord();
+
+    // Two exits to side tracks, the second ending past the last frame.
+    VSidewayList& sideways = ride.data->GetSidewayList();
+    sideways.Add({coord.FindIndex(1000, VClamp::On), coord.FindIndex(1200, VClamp::On), SIDEWAY_EXIT});
+    sideways.Add({coord.FindIndex(3000, VClamp::On), frames + 10, SIDEWAY_EXIT});
+    sideways.loaded = true;
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                        { return WriteSideTrackExitsToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+              L"");
+    EXPECT_EQ(RowsOf("msr_exit_side_railway", name), 1);
+    EXPECT_TRUE(LogHas(L"Съезд на боковой путь пропущен: индекс (" + std::to_wstring(frames + 10) + L")"));
+
+    // Two sleeper labels, the first read past the last frame.
+    ASSERT_TRUE(ride.data->Load(PRM_OP_MARKS));
+    VSpalaMarkerList& sleepers = ride.data->GetSpalaMarkerList();
+    sleepers.Add({frames, 0x1234});
+    sleepers.Add({100, 0x5678});
+    sleepers.loaded = true;
+    ASSERT_EQ(RunWriter(db, [&](VIBTransaction& transaction)
+                        { return WriteOperatorMarksToDatabase(db, transaction, ride.data, ride.trailId, nullptr); }),
+              L"");
+    EXPECT_EQ(RowsOf("msr_spala_marker", name), 1);
+    EXPECT_EQ(Column("spala_marker_count", name), 1);
+    EXPECT_TRUE(LogHas(L"Метка шпалы 0 пропущена: индекс (" + std::to_wstring(frames) + L")"));
 }

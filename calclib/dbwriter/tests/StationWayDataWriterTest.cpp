@@ -130,3 +130,24 @@ TEST_F(StationWayData, RideRunWritesStationFilesAndCountsThemWritten)
     EXPECT_EQ(written.size(), 2u);
     EXPECT_EQ(Curves(file.GetName()), 1);
 }
+
+TEST_F(StationWayData, RefusedCurveKeepsThePlanElementsOfTheWritingBefore)
+{
+    const VFileName file = WriteStationRide("refused station curve.s4f");
+    const std::wstring name = file.GetName();
+    ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
+    ASSERT_EQ(WriteStationWayDataToDatabase(file, db, nullptr), L"");
+    const std::string last = "select max(e.id) from stw_plan_elem e join stw_trail t on e.stw_trail_id = t.id "
+                             "where t.filename = ?";
+    const std::int64_t before = Count(last, name);
+    const std::int64_t elements = Elements(name);
+    Exec("alter table stw_curve add constraint chk_test_station_curve check (id < 0)");
+    VRecordingProgress progress;
+    const std::wstring result = WriteStationWayDataToDatabase(file, db, &progress);
+    Exec("alter table stw_curve drop constraint chk_test_station_curve");
+    EXPECT_NE(result.find(L"CHK_TEST_STATION_CURVE"), std::wstring::npos) << WStringToString(result);
+    EXPECT_FALSE(progress.Showed(L"Подтверждение транзакции"));
+    EXPECT_EQ(Count(last, name), before);
+    EXPECT_EQ(Elements(name), elements);
+    EXPECT_EQ(Curves(name), 1);
+}

@@ -188,6 +188,17 @@ TEST_F(KmRater, SideTrackFramesExcludeTheOverstepsOverThem)
     EXPECT_FALSE(km->oversteps[1]->IsExcluded());
 }
 
+TEST_F(KmRater, KmWithSpeedsOfOtherCategoriesOnlyHasNoSetSpeeds)
+{
+    VKmRater rater(VSituation::Instance(), overstepSituation);
+    VKESPKmDataPtr km = Km(0);
+    km->speeds = VSpeeds();
+    km->speeds.SetSpeed(4, VSpeed(200)); // сапсан only: neither passenger nor freight
+    rater.Put(km);
+    ASSERT_TRUE(km->HasNoSpeedsMarker());
+    EXPECT_EQ(km->GetKmRating(), 0);
+}
+
 TEST_F(KmRater, KmWithoutSetSpeedsGetsItsMarkerExceptUnderCp617)
 {
     {

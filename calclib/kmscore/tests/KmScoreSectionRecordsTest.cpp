@@ -112,6 +112,8 @@ TEST_F(KmScoreSectionRecords, Cp617MarksRestrictionsThatStayAtThePassportSpeeds)
         VSpeeds own;
         VSpeeds restriction;
         bool restricted617;
+        // The a-priori speeds the overstep got when it was placed; the passport's 120/80 unless a case says.
+        VSpeeds aprinfo = VSpeeds(VSpeed(120), VSpeed(80));
     };
     const Case cases[] = {
         // The overstep's own set speeds lie above the passport's 120/80; it restricts them only down to the
@@ -120,6 +122,9 @@ TEST_F(KmScoreSectionRecords, Cp617MarksRestrictionsThatStayAtThePassportSpeeds)
         // Its restriction lies below the passport speeds.
         {INSTRUCTION_CP617, VSpeeds(VSpeed(140), VSpeed(90)), Restricted, false},
         {INSTRUCTION_CP617, VSpeeds(VSpeed(120), VSpeed(80)), VSpeeds(VSpeed(100), VSpeed(80)), false},
+        // Its own a-priori speeds count, not the installed passport's: below its 140/90 it restricts.
+        {INSTRUCTION_CP617, VSpeeds(VSpeed(140), VSpeed(90)), VSpeeds(VSpeed(120), VSpeed(80)), false,
+         VSpeeds(VSpeed(140), VSpeed(90))},
         // Under ЦДИ-436/р the flag is never set.
         {INSTRUCTION_436, VSpeeds(VSpeed(140), VSpeed(90)), VSpeeds(VSpeed(120), VSpeed(80)), false},
     };
@@ -128,6 +133,7 @@ TEST_F(KmScoreSectionRecords, Cp617MarksRestrictionsThatStayAtThePassportSpeeds)
         VKmScoreSections sections = Built(c.instruction);
         auto overstep = KmOverstep(13, 3, 0, c.restriction, 1343, 1347);
         overstep->speeds = c.own;
+        overstep->aprinfoSpeeds = c.aprinfo;
         overstep->wayCoord = VWayCoord(101, 343);
         sections.AddOverstep(overstep);
         const VKmResultRow& row = sections.GetRow(1);

@@ -239,3 +239,56 @@ TEST_F(OverstepReportXlsx, EmptyFreightSpeedColumnsOnlyOutside436)
     EXPECT_EQ(std::count(under617.begin(), under617.end(), column), 1);
     EXPECT_EQ(under617.size(), 26u);
 }
+
+TEST_F(OverstepReportXlsx, RoadCodeComesFromTheRideAprioriData)
+{
+    VAprinfo passport = KmTestPassport();
+    VAprinfoDistRecord distance;
+    distance.base = 0;
+    distance.end = 20000;
+    distance.pchCode = L"12";
+    distance.roadCode = 17;
+    passport.pchList.Clear();
+    passport.pchList.Add(distance);
+    VSituation::Install(passport);
+    {
+        VOverstepReportXLSX report(Utf8ToWString(folder.string()), L"ride");
+        report.Put(RideKm());
+        EXPECT_EQ(report.Write(), L"");
+    }
+    const VSheetRows oversteps = ReadFirstSheet(File("_oversteps.xlsx"));
+    ASSERT_EQ(oversteps.size(), 3u);
+    for (std::size_t row = 1; row < oversteps.size(); ++row)
+    {
+        SCOPED_TRACE(row);
+        const std::vector<std::string> cells = RowCells(oversteps, row);
+        ASSERT_FALSE(cells.empty());
+        EXPECT_EQ(cells[0], "17");
+    }
+}
+
+TEST_F(OverstepReportXlsx, AWorkbookWhoseWritingFailsMidwayIsNotSavedAndItsErrorIsReturned)
+{
+    // An earlier workbook of the ride stays as it was.
+    {
+        VOverstepReportXLSX earlier(Utf8ToWString(folder.string()), L"ride");
+    }
+    const auto before = fs::last_write_time(File("_oversteps.xlsx"));
+    VKESPKmDataPtr km = RideKm();
+    // A comment longer than a cell takes: the row cannot be written.
+    for (const VBasicOverstepPtr& o : km->oversteps)
+        if (o->GetTypeCode() == 5)
+            o->AddComment(std::wstring(40000, L'ж'));
+    std::wstring errors;
+    {
+        VOverstepReportXLSX report(Utf8ToWString(folder.string()), L"ride");
+        report.Put(km);
+        errors = report.Write();
+    }
+    EXPECT_NE(errors.find(L"Отчёт об отступлениях"), std::wstring::npos);
+    EXPECT_EQ(errors.find(L"Отчёт по километрам"), std::wstring::npos);
+    EXPECT_EQ(ReadFirstSheet(File("_oversteps.xlsx")).size(), 1u);
+    EXPECT_EQ(fs::last_write_time(File("_oversteps.xlsx")), before);
+    EXPECT_FALSE(fs::exists(File("_oversteps.xlsx.part")));
+    EXPECT_EQ(ReadFirstSheet(File("_km.xlsx")).size(), 2u);
+}

@@ -169,6 +169,7 @@ public:
         AttachSituation(situation);
     }
 
+    using VBasicOverstep::aprinfoSpeeds;
     using VBasicOverstep::bpdLevel;
     using VBasicOverstep::bpdRadius;
     using VBasicOverstep::closeToUpper;
