@@ -410,7 +410,9 @@ std::string WStringToCp1251(const std::wstring& text)
     return result;
 }
 
-std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacement)
+namespace
+{
+std::wstring DecodeCp1251(const std::string& bytes, wchar_t replacement, bool stopAtZero)
 {
     const auto& decode = Cp1251DecodeTable();
     std::wstring text;
@@ -418,7 +420,7 @@ std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacem
     for (const char ch : bytes)
     {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte == 0)
+        if (byte == 0 && stopAtZero)
             break;
         if (byte < 0x80)
             text += static_cast<wchar_t>(byte);
@@ -427,10 +429,17 @@ std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacem
     }
     return text;
 }
+} // namespace
 
+std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacement)
+{
+    return DecodeCp1251(bytes, replacement, true);
+}
+
+// A text from outside never fails to decode: a byte that CP1251 does not define reads as U+FFFD.
 std::wstring DecodeText(const std::string& bytes)
 {
-    return IsUtf8Text(bytes) ? Utf8ToWString(bytes) : Cp1251ToWString(bytes);
+    return IsUtf8Text(bytes) ? Utf8ToWString(bytes) : DecodeCp1251(bytes, L'\uFFFD', false);
 }
 
 double StringToDouble(const std::wstring& text)
