@@ -410,9 +410,7 @@ std::string WStringToCp1251(const std::wstring& text)
     return result;
 }
 
-namespace
-{
-std::wstring DecodeCp1251(const std::string& bytes, wchar_t replacement, bool stopAtZero)
+std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacement)
 {
     const auto& decode = Cp1251DecodeTable();
     std::wstring text;
@@ -420,7 +418,7 @@ std::wstring DecodeCp1251(const std::string& bytes, wchar_t replacement, bool st
     for (const char ch : bytes)
     {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte == 0 && stopAtZero)
+        if (byte == 0)
             break;
         if (byte < 0x80)
             text += static_cast<wchar_t>(byte);
@@ -429,17 +427,10 @@ std::wstring DecodeCp1251(const std::string& bytes, wchar_t replacement, bool st
     }
     return text;
 }
-} // namespace
 
-std::wstring Cp1251ToWStringReplacing(const std::string& bytes, wchar_t replacement)
-{
-    return DecodeCp1251(bytes, replacement, true);
-}
-
-// A text from outside never fails to decode: a byte that CP1251 does not define reads as U+FFFD.
 std::wstring DecodeText(const std::string& bytes)
 {
-    return IsUtf8Text(bytes) ? Utf8ToWString(bytes) : DecodeCp1251(bytes, L'\uFFFD', false);
+    return IsUtf8Text(bytes) ? Utf8ToWString(bytes) : Cp1251ToWString(bytes);
 }
 
 double StringToDouble(const std::wstring& text)

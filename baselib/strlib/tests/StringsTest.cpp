@@ -96,8 +96,6 @@ TEST_F(Strings, DecodeTextPicksUtf8OrCp1251)
     EXPECT_EQ(DecodeText("\xCF\xF0\xE8\xE2\xE5\xF2"), L"Привет");
     EXPECT_EQ(DecodeText("\xD0\x9F\xD1\x80"), L"Пр");
     EXPECT_EQ(DecodeText("\xEF\xBB\xBFok"), std::wstring(1, wchar_t(0xFEFF)) + L"ok");
-    // 0x98 is not defined in CP1251: the rest of the text still reads.
-    EXPECT_EQ(DecodeText("\xCF\x98\xF0"), L"П\uFFFDр");
 }
 
 TEST_F(Strings, Cp1251RoundTripAndUndefinedByte)
