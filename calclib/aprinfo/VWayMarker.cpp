@@ -101,9 +101,14 @@ double HaversineDistance(double lat1, double lon1, double lat2, double lon2)
     return EarthDiameter * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
+// Whole seconds of the angle within a turn; 0 for a value that is not a finite angle. A position is read from
+// the ride file, so it may be any double: the parts are cast only once they fit.
 std::int64_t DegreeSeconds(double radians)
 {
-    const double degrees = std::fabs(radians) * DegreesPerRadian;
+    const double angle = std::fabs(radians) * DegreesPerRadian;
+    if (!std::isfinite(angle))
+        return 0;
+    const double degrees = std::fmod(angle, 360.0);
     const double whole = std::floor(degrees);
     const double minutes = (degrees - whole) * 60;
     const double wholeMinutes = std::floor(minutes);

@@ -339,6 +339,9 @@ VPoint VDataSet::GetParameterAt(std::int32_t code, std::uint64_t index)
     VParameter& series = GetParameter(code);
     if (!series.loaded)
         throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" не загружен", L"");
+    // A damaged file may store a series shorter than the coordinate.
+    if (index >= series.GetCount() || index >= absCoord.GetCount())
+        throw VSimpleException(L"Параметр " + GetParameterCodeName(code) + L" короче координаты", L"");
     VPoint point;
     point.coord = absCoord.GetItem(index);
     point.value = series.GetItem(index);

@@ -6,8 +6,15 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/signal/ParameterStore.h"
 #include "calclib/signal/VFIRFilter.h"
 #include "calclib/signal/VParameterFunctions.h"
+
+namespace
+{
+// A ride's frames lie at least about half a millimetre apart on average: a longer kernel is a damaged coordinate.
+constexpr std::size_t MaxSdmiFilterOrder = 1 << 16;
+} // namespace
 
 VPictureList& VDataSet::GetPictureList(std::int32_t code)
 {
@@ -46,12 +53,26 @@ bool VDataSet::LoadDerivedRow(std::int32_t code, std::wstring& detail, bool& kee
             return false;
         }
         VParameter& input = GetParameter(source);
+        // A ride of one frame has no step.
+        const double step = absCoord.GetCount() > 1 ? absCoord.GetMeanStep() : 0;
+        if (filtered && input.GetCount() != absCoord.GetCount())
+        {
+            detail = PARAMETER_SIZE_MISMATCH_TEXT;
+            return false;
+        }
+        // The kernel's length follows from the ride's mean step: a step of 0 or not a number gives none, a step
+        // of some metres one too short to filter, and frames a fraction of a millimetre apart one longer than any
+        // ride needs.
+        if (filtered && !HasFirOrder(step / 9, MaxSdmiFilterOrder))
+        {
+            detail = L"Шаг координаты " + std::to_wstring(step) + L" м не позволяет построить фильтр";
+            return false;
+        }
         result.Create(input.GetCount(), 0, 0.0f);
         if (!filtered)
             VParameterFunctions::RichToCurvSdmi(input, result);
         else
         {
-            const double step = absCoord.GetMeanStep();
             VParameterFunctions::ApplyFilter(input, absCoord, std::make_shared<VBandPassSinc>(step / 9, step / 6),
                                              result);
         }

@@ -15,6 +15,7 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/params/RideText.h"
 
 namespace H = VRideHeaderLayout;
 
@@ -82,7 +83,7 @@ std::wstring VDataSet::HeaderText(std::size_t offset, std::size_t size) const
 {
     const char* start = reinterpret_cast<const char*>(header.data() + offset);
     const std::size_t length = strnlen(start, size);
-    return DecodeText(std::string(start, length));
+    return DecodeRideText(std::string(start, length));
 }
 
 void VDataSet::SetHeaderText(std::size_t offset, std::size_t size, const std::wstring& text)

@@ -21,6 +21,11 @@
 namespace
 {
 constexpr std::uint64_t MinFrameCount = 100;
+// m. No track coordinate lies further from the origin than a million kilometres: a coordinate beyond it is a
+// damaged frame, and the range of the ride's made-up kilometres stays one that 1000 m steps can walk.
+constexpr double MaxCoordinate = 1e9;
+// m, the length of a made-up kilometre of the ride's a-priori description.
+constexpr double KmLength = 1000;
 
 // The measurement file mapped whole for reading; released on every path out of the import.
 class VMappedInm
@@ -51,14 +56,25 @@ private:
     std::uint8_t* data = nullptr;
 };
 
-// The P² estimate of the median of the steps between neighbouring frames, fed in frame order.
+// The P² estimate of the median of the steps between neighbouring frames, fed in frame order. A step that is
+// not a finite number (a damaged coordinate) is left out: one would make the estimate itself not a number.
 double EstimateMedianStep(const VMappedInm& inm, std::uint64_t n)
 {
     using namespace boost::accumulators;
     accumulator_set<double, stats<tag::p_square_quantile>> median(quantile_probability = 0.5);
     for (std::uint64_t i = 1; i < n; ++i)
-        median(inm.Coord(i) - inm.Coord(i - 1));
+        if (const double step = inm.Coord(i) - inm.Coord(i - 1); std::isfinite(step))
+            median(step);
     return p_square_quantile(median);
+}
+
+// A step agrees in sign with the median step and lies within a quarter to four times it, between coordinates
+// that a track can have; false for any step that is not a number.
+bool IsPlausibleStep(double previous, double coord, double median)
+{
+    const double step = coord - previous;
+    return std::fabs(previous) <= MaxCoordinate && std::fabs(coord) <= MaxCoordinate && step * median > 0 &&
+           std::fabs(step) >= 0.25 * std::fabs(median) && std::fabs(step) <= 4 * std::fabs(median);
 }
 
 template <class P, class Read> void FillSeries(P& parameter, const std::vector<std::uint64_t>& kept, Read read)
@@ -112,17 +128,12 @@ std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std
     if (n < MinFrameCount)
         return L"Число кадров в файле меньше 100";
 
-    // Frames whose step agrees in sign with the median step and lies within a quarter to four times it.
     const double p = EstimateMedianStep(inm, n);
     std::vector<std::uint64_t> kept;
     kept.reserve(n);
     for (std::uint64_t i = 1; i < n; ++i)
-    {
-        const double step = inm.Coord(i) - inm.Coord(i - 1);
-        if (step * p <= 0 || std::fabs(step) < 0.25 * std::fabs(p) || std::fabs(step) > 4 * std::fabs(p))
-            continue;
-        kept.push_back(i);
-    }
+        if (IsPlausibleStep(inm.Coord(i - 1), inm.Coord(i), p))
+            kept.push_back(i);
     if (kept.empty())
         return L"Файл не содержит корректных измерений";
 
@@ -144,6 +155,10 @@ std::wstring ImportMeasurementsToS4F(const VStationRideFileInfo& info, const std
     if (first > last)
         for (double& c : coords)
             c = first + last - c;
+    // Each made-up kilometre is a record of the a-priori description: a ride of far fewer frames than
+    // kilometres is not a measurement, and its kilometres would take more memory than the file.
+    if (std::fabs(last - first) / KmLength > static_cast<double>(m))
+        return L"Файл не содержит корректных измерений";
 
     auto dataSet = std::make_shared<VDataSet>();
     // A failed creation shows when the data set is saved.

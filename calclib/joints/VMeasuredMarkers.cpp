@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "c4flib/paramdesc/parameters.h"
@@ -171,10 +172,17 @@ void VMeasuredMarkerCollector::CollectKmPosts()
         const double z = coords.GetItem(mark.index);
         const std::int32_t km = aprinfo.GetWayCoord(z).km;
         const double a = aprinfo.GetAbsCoord(VWayCoord(km, 0));
-        std::int32_t next = km + 1;
-        while (aprinfo.IsKmInRange(next) && aprinfo.GetKmLength(next) <= 0)
-            ++next;
-        const double b = aprinfo.GetAbsCoord(VWayCoord(next, 0));
+        // The last kilometre number has no next post.
+        constexpr std::int32_t LastKm = std::numeric_limits<std::int32_t>::max();
+        std::int32_t next = km;
+        double b = std::numeric_limits<double>::infinity();
+        if (km < LastKm)
+        {
+            next = km + 1;
+            while (next < LastKm && aprinfo.IsKmInRange(next) && aprinfo.GetKmLength(next) <= 0)
+                ++next;
+            b = aprinfo.GetAbsCoord(VWayCoord(next, 0));
+        }
         if (std::fabs(a - z) > KM_POST_REACH && std::fabs(b - z) > KM_POST_REACH)
             continue;
         VWayMarker marker;

@@ -1,5 +1,6 @@
 #include "calclib/norms/TapNorms.h"
 
+#include <algorithm>
 #include <ranges>
 
 // clang-format off
@@ -63,8 +64,8 @@ VTapColumn TapColumn(VSpeedCategory category)
 double FindTapNorm(VSpeedCategory category, VSpeed speed)
 {
     const VTapColumn column = TapColumn(category);
-    auto fromEnd = std::views::reverse(TapNorms);
-    auto found = std::ranges::lower_bound(fromEnd, speed, SpeedLess,
-                                          [column](const VTapNormRow& row) { return VSpeed(row.*column); });
-    return found == fromEnd.end() ? 0.0 : found->norm;
+    const auto found = std::lower_bound(TapNorms.rbegin(), TapNorms.rend(), speed,
+                                        [column](const VTapNormRow& row, VSpeed value)
+                                        { return SpeedLess(VSpeed(row.*column), value); });
+    return found == TapNorms.rend() ? 0.0 : found->norm;
 }

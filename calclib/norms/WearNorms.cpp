@@ -1,6 +1,5 @@
 #include "calclib/norms/WearNorms.h"
 
-#include <ranges>
 
 namespace
 {
@@ -33,8 +32,8 @@ extern constexpr std::array<VWearNormRow, 12> WearNorms{{
 double FindWearNorm(const VSpeeds& speeds, double radius)
 {
     const VSpeed max = speeds.GetMaxSpeed();
-    for (const VWearNormRow& row : std::views::reverse(WearNorms))
-        if (row.maxSpeedBand.Contains(max) && row.radius.contains(radius))
-            return row.norm;
+    for (auto row = WearNorms.rbegin(); row != WearNorms.rend(); ++row)
+        if (row->maxSpeedBand.Contains(max) && row->radius.contains(radius))
+            return row->norm;
     return DBL_MAX;
 }

@@ -46,7 +46,11 @@ bool VOverstepCorrectionList::LoadFromRide(VBaseDataFile& file, std::int32_t dat
         VTagTree tree;
         // A payload that does not parse gives what was read of it.
         VTagTreeBlock::Deserialize(tree, block);
-        Load(tree);
+        if (!Load(tree))
+        {
+            status = GetBlockStatusText(VBlockStatus::BadBlock);
+            return false;
+        }
     }
     else if (!LoadLegacy(block))
     {
@@ -128,11 +132,15 @@ bool VOverstepCorrectionList::SaveToRide(VBaseDataFile& file, std::int32_t dataT
     return true;
 }
 
-void VOverstepCorrectionList::Load(const VTagTree& tree)
+bool VOverstepCorrectionList::Load(const VTagTree& tree)
 {
     status = NotLoadedText();
     loaded = false;
     const std::int64_t count = tree.GetRecordCount();
+    // Every record written is entries of the tree: a count beyond its entries would make up records (and take
+    // time and memory) that the block never had.
+    if (count < 0 || static_cast<std::uint64_t>(count) > tree.GetSize())
+        return false;
     for (std::int64_t i = 0; i < count; ++i)
     {
         auto record = boost::shared_ptr<VOverstepAnalysis>(new VOverstepAnalysis());
@@ -141,6 +149,7 @@ void VOverstepCorrectionList::Load(const VTagTree& tree)
     }
     Reindex();
     loaded = true;
+    return true;
 }
 
 void VOverstepCorrectionList::Save(VTagTree& tree) const

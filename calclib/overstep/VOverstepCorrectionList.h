@@ -31,7 +31,9 @@ public:
     // deletes the block. False for a list that was never loaded and when the block cannot be written.
     bool SaveToRide(VBaseDataFile& file, std::int32_t dataType);
     // The list from and into a tag tree: "recCount" and each record under its index. Save clears the tree.
-    void Load(const VTagTree& tree);
+    // Load is false, the list not loaded and unchanged, when "recCount" is negative or counts more records
+    // than the tree has entries.
+    bool Load(const VTagTree& tree);
     void Save(VTagTree& tree) const;
 
     // One record for each detected overstep, in order, then sorted; the list is loaded.

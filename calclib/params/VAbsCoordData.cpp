@@ -20,15 +20,25 @@ std::uint64_t VAbsCoordData::FindIndex(double x, VClamp clamp) const
     std::uint64_t lo = 0;
     std::uint64_t hi = n - 1;
     std::uint64_t result = BAD_INDEX;
-    // The bracket c[lo] <= x <= c[hi] keeps the probe inside [lo, hi], so neither bound crosses the other.
+    bool bisect = false;
+    // The bracket c[lo] <= x <= c[hi] keeps the probe inside [lo, hi], so neither bound crosses the other. An
+    // interpolation probe that leaves more than half of the bracket (uneven coordinates) is followed by a
+    // bisection, so that the search stays logarithmic whatever the coordinates.
     while (c[lo] <= x && c[hi] >= x)
     {
         if (c[lo] == x)
             return lo;
         if (c[hi] == x)
             return hi;
-        const double position = static_cast<double>(lo) + static_cast<double>(hi - lo) * (x - c[lo]) / (c[hi] - c[lo]);
-        const auto probe = static_cast<std::uint64_t>(position);
+        const std::uint64_t span = hi - lo;
+        std::uint64_t probe = lo + span / 2;
+        if (!bisect)
+        {
+            const double position = static_cast<double>(lo) + static_cast<double>(span) * (x - c[lo]) / (c[hi] - c[lo]);
+            // Not a number only for infinite coordinates.
+            if (position >= static_cast<double>(lo) && position <= static_cast<double>(hi))
+                probe = static_cast<std::uint64_t>(position);
+        }
         result = probe;
         if (x > c[probe])
             lo = probe + 1;
@@ -36,6 +46,7 @@ std::uint64_t VAbsCoordData::FindIndex(double x, VClamp clamp) const
             hi = probe - 1;
         else
             return probe;
+        bisect = !bisect && hi - lo > span / 2;
     }
     return result;
 }

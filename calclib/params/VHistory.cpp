@@ -7,6 +7,7 @@
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
+#include "calclib/params/RideText.h"
 
 // Records are read and written field by field as the host stores them.
 static_assert(std::endian::native == std::endian::little);
@@ -60,7 +61,7 @@ bool ReadRecord(VHistoryReader& reader, VOperationRecord& record)
     if (text == nullptr && textLength != 0)
         return false;
     const std::size_t used = textLength == 0 ? 0 : strnlen(text, textLength);
-    record.text = DecodeText(std::string(text == nullptr ? "" : text, used));
+    record.text = DecodeRideText(std::string(text == nullptr ? "" : text, used));
     std::uint32_t dataSize = 0;
     if (!reader.ReadValue(dataSize))
         return false;

@@ -5,6 +5,7 @@
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
+#include "calclib/params/RideText.h"
 
 std::wstring VTextParameter::NotLoadedText()
 {
@@ -23,7 +24,7 @@ bool VTextParameter::Load(VBaseDataFile& file, std::int32_t dataType)
     }
     const auto* begin = reinterpret_cast<const char*>(block.GetData());
     const char* end = begin == nullptr ? begin : begin + block.GetDataLength();
-    text = DecodeText(std::string(begin, std::find(begin, end, '\0')));
+    text = DecodeRideText(std::string(begin, std::find(begin, end, '\0')));
     file.UnmapBlockByType(static_cast<std::uint32_t>(dataType));
     message.clear();
     return true;

@@ -62,6 +62,13 @@ std::size_t FirOrder(double f)
     return static_cast<std::size_t>(order);
 }
 
+bool HasFirOrder(double f, std::size_t maxOrder)
+{
+    const double order = 2 * std::floor(2 / f + 0.5);
+    return order >= static_cast<double>(MIN_FIR_ORDER) &&
+           order <= static_cast<double>(std::min<std::size_t>(maxOrder, INT_MAX));
+}
+
 VFirCoefficients SincKernel(std::size_t N, double f)
 {
     RequireEvenOrder(N);

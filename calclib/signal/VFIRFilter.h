@@ -23,6 +23,9 @@ inline constexpr std::size_t MIN_FIR_ORDER = 8;
 // R(f); an error for a cut-off that gives no order (zero, negative, not a number, or so small that the
 // order would not fit the FFT).
 std::size_t FirOrder(double f);
+// True when the cut-off gives an order from MIN_FIR_ORDER to maxOrder: a kernel can be built for it and takes
+// no more than maxOrder + 1 coefficients.
+bool HasFirOrder(double f, std::size_t maxOrder);
 
 // N + 1 coefficients, windowed by ApplyBlackmanWindow and normalised to unit sum. An odd N is an error:
 // "Odd value expected".

@@ -13,6 +13,7 @@
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/params/VAbsCoordData.h"
+#include "calclib/signal/ParameterStore.h"
 
 namespace
 {
@@ -231,6 +232,16 @@ bool VStatistics::Load(const VStatisticsInput& in)
         message = L"Необходимый параметр не загружен";
         return false;
     }
+    // Every series is read point by point along the coordinate: one of another length (a damaged file) has no
+    // value at some point.
+    for (const VParameter* p : {static_cast<const VParameter*>(in.level), in.levelZline, in.pitLeft, in.pitRight,
+                                in.width, in.richLeft, in.richRight, in.pprPodLeft, in.pprPodRight, in.pprNakLeft,
+                                in.pprNakRight, in.ballastLeft, in.ballastRight})
+        if (Given(p) && p->GetCount() != n)
+        {
+            message = PARAMETER_SIZE_MISMATCH_TEXT;
+            return false;
+        }
     const VAprinfo& aprinfo = *in.aprinfo;
     const VAbsCoordData& coords = *in.absCoord;
     const bool hasPpr = Given(in.pprPodLeft) && Given(in.pprPodRight) && Given(in.pprNakLeft) && Given(in.pprNakRight);

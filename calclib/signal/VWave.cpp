@@ -263,7 +263,7 @@ VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, st
         hint = {begin, end, nearBound, farBound};
         points = source.Sub(begin, end, order);
     }
-    return std::allocate_shared<VWave>(VReusingAllocator<VWave>(), a, b, std::move(points));
+    return std::allocate_shared<VWave>(VReusingAllocator<VWave>(), VWave{a, b, std::move(points)});
 }
 
 VWavePtr MakeWave(const VPoint& a, const VPoint& b, const VPointSpan& source, std::int32_t order)

@@ -11,6 +11,7 @@
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/params/RideText.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VParameter.h"
 
@@ -96,8 +97,7 @@ bool ReadModelFields(VRecordReader& reader, std::uint32_t version, VCurve& curve
         const std::uint8_t* fields = reader.Take(24);
         if (fields == nullptr)
             return false;
-        constexpr std::array<VSpeedCategory, 5> order{7, 4, PassengerCategory, FreightCategory,
-                                                      AverageWeightCategory};
+        constexpr std::array<VSpeedCategory, 5> order{7, 4, PassengerCategory, FreightCategory, AverageWeightCategory};
         for (std::size_t k = 0; k < order.size(); ++k)
         {
             const std::int32_t speed = le::I32(fields + 4 * k);
@@ -347,7 +347,7 @@ bool VCurveList::ReadRecordForm(const VDataBlock& block, const VAbsCoordData& co
             if (text == nullptr)
                 return false;
             const char* chars = reinterpret_cast<const char*>(text);
-            curve.SetComment(DecodeText(std::string(chars, std::find(chars, chars + COMMENT_SIZE, '\0'))));
+            curve.SetComment(DecodeRideText(std::string(chars, std::find(chars, chars + COMMENT_SIZE, '\0'))));
         }
         if (curve.CheckMarksConsistent(true))
             records.push_back(curve);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 namespace
 {
@@ -86,6 +88,12 @@ TEST_F(WayMarkers, CodesDescriptionsAndIdentities)
     // 55°30'15.9" and 37°00'01.5" (signs do not count; seconds are truncated).
     const double lat = (55 + 30 / 60.0 + 15.9 / 3600) * Deg, lon = -(37 + 1.5 / 3600) * Deg;
     EXPECT_EQ(GnssMarkerId(lat, lon), (std::int64_t{55 * 3600 + 30 * 60 + 15} << 32) | (37 * 3600 + 1));
+    // A damaged position from the file: an angle beyond a turn counts within the turn, a value that is not a
+    // finite angle as 0.
+    EXPECT_EQ(GnssMarkerId(lat + 2 * std::numbers::pi, lon), GnssMarkerId(lat, lon));
+    EXPECT_LT(GnssMarkerId(1e286, lon) >> 32, 360 * 3600);
+    EXPECT_EQ(GnssMarkerId(1e308, std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(GnssMarkerId(std::numeric_limits<double>::infinity(), lon), 37 * 3600 + 1);
 }
 
 TEST_F(WayMarkers, AddUniqueKeepsTheFirstOfAnObjectAndOnlyEnabledTypes)

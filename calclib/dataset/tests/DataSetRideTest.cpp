@@ -4,15 +4,21 @@
 
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
+#include <cstddef>
+#include <limits>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
 
 using testkit::VSyntheticRide;
 
@@ -117,5 +123,103 @@ TEST_F(DataSetRide, RoundTripKeepsEveryBlockButTheChangedOne)
     ASSERT_TRUE(reopened.Load(PRM_PIT_RIGHT));
     EXPECT_NEAR(reopened.GetParameter(PRM_PIT_RIGHT).GetItem(100), ride.Value(PRM_PIT_RIGHT, 100) + 1.5, 1e-3);
     EXPECT_EQ(reopened.GetHeaderFrameCount(), ride.GetFrameCount());
+}
+// A damaged ride fails the loads it cannot serve with the suite's text or exception, never with one of the
+// standard library.
+bool LoadFails(VDataSet& dataSet, std::int32_t code)
+{
+    try
+    {
+        return !dataSet.Load(code);
+    }
+    catch (const VException&)
+    {
+        return true;
+    }
+}
+
+TEST_F(DataSetRide, SeriesShorterThanTheCoordinateFailItsOverstepLoads)
+{
+    {
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        for (std::int32_t code : {PRM_WIDTH, PRM_LEVEL})
+        {
+            ASSERT_TRUE(dataSet.Load(code));
+            VParameter& series = dataSet.GetParameter(code);
+            const std::vector<float> values = series.GetValues();
+            series.Create(values.size() / 2, 0, 0.0f);
+            series.SetValues({values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2)});
+            dataSet.MarkChanged(code);
+        }
+        ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+    }
+    VDetectOptions::SetInitialized();
+    VCalcOptions::SetInitialized();
+    VDataSet damaged;
+    ASSERT_TRUE(damaged.Open(path.wstring(), VFileOpenMode::Read));
+    for (std::int32_t code : {PRM_STATISTICS, PRM_CONTROL_SECTION_OVERSTEP})
+    {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(LoadFails(damaged, code));
+    }
+}
+
+// The filtered SDMI curvature takes its kernel from the ride's mean step: a step it cannot filter with fails
+// the load with its text.
+TEST_F(DataSetRide, FilteredSdmiCurvatureNeedsAStepItCanFilterWith)
+{
+    struct Case
+    {
+        const char* name;
+        double step;
+        bool lastNotANumber;
+    };
+    for (const Case& c : std::vector<Case>{{"10 m", 10, false}, {"not a number", 1, true}})
+    {
+        SCOPED_TRACE(c.name);
+        VSyntheticRide coarse;
+        coarse.SetStep(c.step);
+        coarse.Write(path);
+        if (c.lastNotANumber)
+        {
+            VDataSet dataSet;
+            ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::ReadWrite));
+            VAbsCoordData& coords = dataSet.GetAbsCoord();
+            coords.GetItem(coords.GetCount() - 1) = std::numeric_limits<double>::quiet_NaN();
+            dataSet.MarkChanged(PRM_ABS_COORD);
+            ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+        }
+        VDataSet dataSet;
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_FALSE(dataSet.Load(PRM_KRIV_L_F_SDMI));
+        EXPECT_NE(dataSet.GetLastError().find(L"не позволяет построить фильтр"), std::wstring::npos)
+            << dataSet.GetLastError();
+    }
+    // The standard step of 0.25 m filters.
+    ride.Write(path);
+    VDataSet standard;
+    ASSERT_TRUE(standard.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_TRUE(standard.Load(PRM_KRIV_R_F_SDMI)) << standard.GetLastError();
+}
+
+// Decoding options in CP1251 with a byte the page leaves undefined still load, the byte read as U+FFFD.
+TEST_F(DataSetRide, OptionsWithAByteCp1251LeavesUndefinedLoad)
+{
+    {
+        VBaseDataFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        const std::string text = "VPS=\x98\xD6\n";
+        VDataBlock block;
+        std::uint64_t position = 0;
+        ASSERT_TRUE(block.Create(GetParameterDataType(PRM_OPTIONS), 10, text.size() + 1, 1, text.size() + 1, 0,
+                                 VBlockLayout::Records, VBlockCompression::Plain));
+        ASSERT_TRUE(block.WriteBytes(text.c_str(), text.size() + 1, position));
+        ASSERT_TRUE(block.Write(file));
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Load(PRM_OPTIONS)) << dataSet.GetLastError();
+    EXPECT_EQ(dataSet.GetOptionsText().text, L"VPS=\uFFFDЦ\n");
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -139,6 +140,39 @@ TEST_F(StationRideImport, RefusedFiles)
     info.measurementFile = VFileName(inm.wstring());
     EXPECT_EQ(Import(MakeFrames(100, ascending)), L"");
     EXPECT_TRUE(info.targetFile.Exists());
+}
+
+// Coordinates from the file decide no loop and no allocation: steps that are not numbers and coordinates no
+// track has are left out like implausible steps, and a ride of more kilometres than frames is refused.
+TEST_F(StationRideImport, DamagedCoordinatesAreLeftOutOrRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<VTestFrame> withNan = MakeFrames(200, [](std::size_t i) { return static_cast<double>(i); });
+    withNan[100].coord = nan;
+    EXPECT_EQ(Import(withNan), L"Участки с некорректной координатой (часть измерений пропущена)\n99 - 102\n");
+    {
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read));
+        EXPECT_EQ(ride.GetFrameCount(), 197u);
+    }
+    std::filesystem::remove(info.targetFile.GetFullName());
+
+    struct Case
+    {
+        const char* name;
+        std::function<double(std::size_t)> coord;
+    };
+    const std::vector<Case> cases = {
+        {"every step not a number", [nan](std::size_t i) { return i % 2 == 0 ? nan : static_cast<double>(i); }},
+        {"beyond any track", [](std::size_t i) { return 1e19 + 1e6 * static_cast<double>(i); }},
+        {"100 km a frame", [](std::size_t i) { return 1e5 * static_cast<double>(i); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Import(MakeFrames(100, c.coord)), L"Файл не содержит корректных измерений");
+        EXPECT_FALSE(info.targetFile.Exists());
+    }
 }
 
 TEST_F(StationRideImport, MarksOfTheFramesBecomeTheRidesMarks)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cwchar>
+#include <limits>
+#include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/PlaneGeometry.h"
@@ -109,6 +111,24 @@ TEST_F(MeasuredMarkers, AMarkFarFromEveryKilometreStartGivesNoPostAndTwoMarksOfO
         EXPECT_GT(std::fabs(marker.abscoord - 1600), 1) << "600 m from both kilometre starts";
     }
     EXPECT_EQ(std::count(ids.begin(), ids.end(), 12), 1);
+}
+
+// The last 32-bit kilometre number has no next kilometre: its post is still found.
+TEST_F(MeasuredMarkers, KilometrePostsUpToTheLastKilometreNumber)
+{
+    constexpr std::int32_t last = std::numeric_limits<std::int32_t>::max();
+    ride.ClearPassport();
+    ride.SetKilometres(last - 1, {1000, 1000});
+    const auto other = folder.Path() / "last.c4f";
+    ride.Write(other);
+    VDataSet lastKms;
+    ASSERT_TRUE(lastKms.Open(other.wstring(), VFileOpenMode::Read)) << lastKms.GetLastError();
+    ASSERT_TRUE(lastKms.Load(PRM_WAY_MARKERS)) << lastKms.GetLastError();
+    std::vector<std::int64_t> ids;
+    for (const VWayMarker& marker : lastKms.GetWayMarkerList().GetMarkers())
+        if (marker.type == 1)
+            ids.push_back(marker.id);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{last - 1, last}));
 }
 
 TEST_F(MeasuredMarkers, BindingGivesTheDeviationAndTheCorrectionRemovesIt)

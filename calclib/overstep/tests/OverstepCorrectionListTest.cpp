@@ -224,6 +224,24 @@ TEST_F(OverstepCorrectionList, LegacyBlockOfAnotherRecordSizeFails)
     EXPECT_EQ(missing.GetStatus(), L"Отсутствует блок данных в файле");
 }
 
+// A count from the file decides no loop: a count beyond the entries of the block fails at once.
+TEST_F(OverstepCorrectionList, RecordCountBeyondTheBlockFails)
+{
+    for (std::int64_t count : {std::int64_t{-1}, std::int64_t{3}, std::int64_t{8'400'000'000'000'000'000}})
+    {
+        SCOPED_TRACE(count);
+        VTagTree tree;
+        tree.SetRecordCount(count);
+        tree.SetDouble(L"0.absCoord", 10.0);
+        ASSERT_TRUE(VTagTreeBlock::SaveToDataFile(tree, file, Type));
+        VOverstepCorrectionList list;
+        EXPECT_FALSE(list.LoadFromRide(file, Type, 10));
+        EXPECT_EQ(list.GetStatus(), L"Некорректный блок данных");
+        EXPECT_FALSE(list.IsLoaded());
+        EXPECT_EQ(list.GetCount(), 0u);
+    }
+}
+
 TEST_F(OverstepCorrectionList, CorrectionsMakeAndDropTheCurrentVersion)
 {
     VOverstepCorrectionList list;

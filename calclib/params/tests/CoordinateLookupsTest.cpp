@@ -56,6 +56,28 @@ TEST(CoordinateLookup, FindIndexByInterpolation)
     EXPECT_EQ(empty.FindIndex(0, VClamp::On), BAD_INDEX);
 }
 
+// Coordinates that grow geometrically defeat interpolation alone: every coordinate between two points still
+// finds one of them, and every point itself.
+TEST(CoordinateLookup, FindIndexOnUnevenCoordinates)
+{
+    std::vector<double> values;
+    for (int i = 0; i < 200; ++i)
+        values.push_back(std::pow(1.2, i));
+    VAbsCoordData coords;
+    Fill(coords, values);
+    for (std::uint64_t i = 0; i + 1 < values.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(coords.FindIndex(values[i], VClamp::Off), i);
+        const std::uint64_t found = coords.FindIndex((values[i] + values[i + 1]) / 2, VClamp::Off);
+        EXPECT_TRUE(found == i || found == i + 1) << found;
+    }
+    VAbsCoordData infinite;
+    Fill(infinite, {-INFINITY, 0, 1, INFINITY});
+    const std::uint64_t between = infinite.FindIndex(0.5, VClamp::Off);
+    EXPECT_TRUE(between == 1 || between == 2) << between;
+}
+
 TEST(CoordinateLookup, NeighboursAndRanges)
 {
     VAbsCoordData c;

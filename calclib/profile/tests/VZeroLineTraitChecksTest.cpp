@@ -46,8 +46,8 @@ protected:
         return count == 0 ? std::wstring() : VProgramLog::Instance().GetVisibleRecord(count - 1).GetText();
     }
 
-    const VSpeeds noSpeeds;
-    const VPointList none;
+    const VSpeeds noSpeeds{};
+    const VPointList none{};
 };
 
 void ExpectPoints(const VPointList& actual, const VPointList& expected)
