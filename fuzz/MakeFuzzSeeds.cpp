@@ -24,8 +24,6 @@
 #include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "c4flib/tests/C4fFixtures.h"
-#include "calclib/correction/VOverstepAnalysis.h"
-#include "calclib/correction/VOverstepCorrectionList.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VStationRideImport.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
@@ -35,6 +33,8 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "calclib/overstep/VOverstepAnalysis.h"
+#include "calclib/overstep/VOverstepCorrectionList.h"
 #include "grlib/drawing/VGraphDescription.h"
 #include "uilib/database/VRegisteredDatabase.h"
 

@@ -7,7 +7,7 @@
 
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
-#include "calclib/correction/VOverstepCorrectionList.h"
+#include "calclib/overstep/VOverstepCorrectionList.h"
 #include "fuzz/FuzzBlock.h"
 #include "fuzz/VFuzzTempFile.h"
 
