@@ -119,8 +119,7 @@ TEST_F(Profile, TheDirectionFactorTurnsThePitchProfileOnly)
         double direction;
         double gain; // cm at 100 m
     };
-    const std::vector<Case> cases{
-        {L"Нет", 1, 100}, {L"Нет", -1, 100}, {L"Да", 1, pitchGain}, {L"Да", -1, -pitchGain}};
+    const std::vector<Case> cases{{L"Нет", 1, 100}, {L"Нет", -1, 100}, {L"Да", 1, pitchGain}, {L"Да", -1, -pitchGain}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.usePitch << " " << c.direction);
