@@ -282,6 +282,17 @@ public:
     double GetParameterCorrelation(std::int32_t a, std::int32_t b);
     // The file copy of the a-priori data from the APRINFO block alone, unless it is loaded.
     bool LoadFileAprinfoOld();
+    // The working a-priori data from the database (VDataSetAprinfo.cpp). The main-way load takes the passport of
+    // the ride's direction and way over its bounds, valid on the date (the header's ride date for the null date);
+    // the station load that of the header's station, park and way for the ride file name. False with the reason
+    // in the working copy's message.
+    bool LoadAprinfoFromDB(VIBDatabase& database, const VDateTime& date);
+    bool LoadStationAprinfoFromDB(VIBDatabase& database, const std::wstring& fileName);
+    // The same loads falling back to the file copy: when the database gives nothing, its reason and
+    // "Будет использована априорная информация, сохраненная в файле" go to the program log and the working copy
+    // becomes the file copy (empty when the file has none). Never fail.
+    VAprinfo& LoadAprinfoOrUseFile(VIBDatabase& database, const VDateTime& date);
+    VAprinfo& LoadAprinfoForExport(VIBDatabase& database, const std::wstring& fileName);
 
     void AddHistory(const std::wstring& text);
     void AddHistoryOfKind(std::int32_t kind, const std::wstring& text);
@@ -525,6 +536,8 @@ private:
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
     bool LoadFileAprinfo();
+    // The working a-priori data after a database load: recorded as loaded, or the file copy when it failed.
+    VAprinfo& TakeAprinfoOrFileCopy(bool loaded);
     bool LoadWear(std::int32_t code);
     bool LoadWayMarkers();
     bool LoadComplexJoints();
