@@ -359,6 +359,11 @@ public:
                             double metreThinning, const VWaySection& range, int sidewayMode,
                             const std::wstring& separator, VProgressInterface* progress);
     std::uint64_t WriteOpMarksTable(VTextFileWriter& writer, const std::wstring& separator);
+    // The plan marks of each curve of CURVE_MARKS (kind 0) or MODEL_CURVES (kind 1), each beside the level mark
+    // of its place in the curve; the number of mark lines.
+    std::uint64_t WriteCurveMarksTable(VTextFileWriter& writer, const std::wstring& separator, int kind);
+    // The profile marks with their heights; the number of marks.
+    std::uint64_t WriteMarkValuesTable(VTextFileWriter& writer, const std::wstring& separator);
     std::set<std::int32_t> GetExportableCodes() const;
     std::set<std::int32_t> GetRecountableCodes() const;
     // COURSE, AWMA_CURV, AWMA_LEVEL, AWMA_CURV_LOW, AWMA_LEVEL_LOW, UNI_WEAR, SUM_WEAR, CURV and LEVEL at the
