@@ -422,7 +422,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     case VLoadKind::UgonList:
     {
         VUgonList& list = GetUgonList(code);
-        result(list.Load(*this, type, absCoord.GetCount()));
+        result(list.LoadSorted(*this, type, absCoord.GetCount()));
         detail = list.message;
         break;
     }

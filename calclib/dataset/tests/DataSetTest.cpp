@@ -18,6 +18,10 @@
 #include "c4flib/VMainFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "calclib/dataset/VUgonList.h"
+#include "calclib/dataset/VDataSetCodes.h"
+#include "c4flib/VTagTreeBlock.h"
 #include "calclib/dataset/VDataSetSources.h"
 
 namespace
@@ -304,6 +308,38 @@ TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)
     for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
         coords.GetItem(i) = 0;
     EXPECT_EQ(dataSet->GetRideBounds(), VWaySection());
+}
+
+// A creep-type list stored out of frame order loads in frame order, so that its frame search finds every record.
+TEST_F(DataSet, CreepListsLoadInFrameOrder)
+{
+    const std::filesystem::path path = Ride();
+    for (const std::int32_t code : dataset_codes::UgonCodes)
+    {
+        VTagTree tree;
+        const std::vector<std::uint64_t> frames{30, 4, 17, 4};
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            VUgon{frames[i], static_cast<float>(i), false}.WriteTags(tree, i, L"");
+        tree.SetRecordCount(static_cast<std::int64_t>(frames.size()));
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        ASSERT_TRUE(VTagTreeBlock::SaveToDataFile(tree, file, GetParameterDataType(code)));
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    for (const std::int32_t code : dataset_codes::UgonCodes)
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+        const VUgonList& list = dataSet.GetUgonList(code);
+        std::vector<std::uint64_t> order;
+        for (const VUgon& record : list.GetRecords())
+            order.push_back(record.index);
+        EXPECT_EQ(order, (std::vector<std::uint64_t>{4, 4, 17, 30}));
+        ASSERT_EQ(list.FindByIndex(17), 2);
+        EXPECT_FLOAT_EQ(list.GetItem(2).value, 2.0f);
+        EXPECT_EQ(list.FindByIndex(30), 3);
+    }
 }
 
 TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
