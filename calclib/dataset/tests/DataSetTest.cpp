@@ -411,6 +411,11 @@ TEST_F(DataSet, LoadFailuresNameTheParameter)
         {0, MakeNotLoadedText(0, L"Неизвестный параметр")},
         {266, MakeNotLoadedText(266, L"Неизвестный параметр")},
         {PRM_PIT_LEFT, MakeNotLoadedText(PRM_PIT_LEFT, GetBlockStatusText(VBlockStatus::NoBlock))},
+        // The ride has no course and no rich: the courses fail with their whole texts.
+        {PRM_COURSE, L"Не удалось загрузить скорректированный курс"},
+        {PRM_IDEAL_COURSE, L"Не удалось загрузить скорректированный курс"},
+        {PRM_COURSE_LEFT, L"Не удалось загрузить курс по левой рихтовке"},
+        {PRM_COURSE_RIGHT, L"Не удалось загрузить курс по  правой рихтовке"},
     };
     for (const Case& c : cases)
     {
