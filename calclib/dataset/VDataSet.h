@@ -5,9 +5,6 @@
 // which reads a stored code from its block or computes a derived code after loading its inputs; Save writes
 // the changed codes back as blocks. A data set is always held by a shared pointer and used by one thread at a
 // time; nothing in it is locked.
-//
-// Codes whose reader or computation belongs to a part of the library that is not there yet have a row in the
-// loading table that names that part: Load fails for them with a text that says so, never with "unknown".
 
 #include <array>
 #include <cstdint>

@@ -363,8 +363,8 @@ TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
     EXPECT_EQ(dataSet.GetFileName(), path.wstring());
 }
 
-// Every code of the parameter table has a row: it loads, fails for want of its block, names the part that is
-// not built yet, or is one of the codes that have no reader at all.
+// Every code of the parameter table has a row: it loads, fails for want of its block or an input, or is one of
+// the codes that have no reader at all.
 TEST_F(DataSet, EveryCodeHasALoadingRow)
 {
     const auto dataSet = OpenRide();
