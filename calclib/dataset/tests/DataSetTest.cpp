@@ -13,16 +13,16 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
+#include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "baselib/tagtree/VTagTree.h"
-#include "calclib/dataset/VUgonList.h"
 #include "calclib/dataset/VDataSetCodes.h"
-#include "c4flib/VTagTreeBlock.h"
 #include "calclib/dataset/VDataSetSources.h"
+#include "calclib/dataset/VUgonList.h"
 
 namespace
 {
