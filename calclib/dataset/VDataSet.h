@@ -5,9 +5,6 @@
 // which reads a stored code from its block or computes a derived code after loading its inputs; Save writes
 // the changed codes back as blocks. A data set is always held by a shared pointer and used by one thread at a
 // time; nothing in it is locked.
-//
-// Codes whose reader or computation belongs to a part of the library that is not there yet have a row in the
-// loading table that names that part: Load fails for them with a text that says so, never with "unknown".
 
 #include <array>
 #include <cstdint>
@@ -282,6 +279,17 @@ public:
     double GetParameterCorrelation(std::int32_t a, std::int32_t b);
     // The file copy of the a-priori data from the APRINFO block alone, unless it is loaded.
     bool LoadFileAprinfoOld();
+    // The working a-priori data from the database (VDataSetAprinfo.cpp). The main-way load takes the passport of
+    // the ride's direction and way over its bounds, valid on the date (the header's ride date for the null date);
+    // the station load that of the header's station, park and way for the ride file name. False with the reason
+    // in the working copy's message.
+    bool LoadAprinfoFromDB(VIBDatabase& database, const VDateTime& date);
+    bool LoadStationAprinfoFromDB(VIBDatabase& database, const std::wstring& fileName);
+    // The same loads falling back to the file copy: when the database gives nothing, its reason and
+    // "Будет использована априорная информация, сохраненная в файле" go to the program log and the working copy
+    // becomes the file copy (empty when the file has none). Never fail.
+    VAprinfo& LoadAprinfoOrUseFile(VIBDatabase& database, const VDateTime& date);
+    VAprinfo& LoadAprinfoForExport(VIBDatabase& database, const std::wstring& fileName);
 
     void AddHistory(const std::wstring& text);
     void AddHistoryOfKind(std::int32_t kind, const std::wstring& text);
@@ -348,6 +356,11 @@ public:
                             double metreThinning, const VWaySection& range, int sidewayMode,
                             const std::wstring& separator, VProgressInterface* progress);
     std::uint64_t WriteOpMarksTable(VTextFileWriter& writer, const std::wstring& separator);
+    // The plan marks of each curve of CURVE_MARKS (kind 0) or MODEL_CURVES (kind 1), each beside the level mark
+    // of its place in the curve; the number of mark lines.
+    std::uint64_t WriteCurveMarksTable(VTextFileWriter& writer, const std::wstring& separator, int kind);
+    // The profile marks with their heights; the number of marks.
+    std::uint64_t WriteMarkValuesTable(VTextFileWriter& writer, const std::wstring& separator);
     std::set<std::int32_t> GetExportableCodes() const;
     std::set<std::int32_t> GetRecountableCodes() const;
     // COURSE, AWMA_CURV, AWMA_LEVEL, AWMA_CURV_LOW, AWMA_LEVEL_LOW, UNI_WEAR, SUM_WEAR, CURV and LEVEL at the
@@ -525,6 +538,8 @@ private:
     bool LoadMaskedFloat(std::int32_t code, std::wstring& detail);
     bool LoadAxleBoxSum(std::int32_t code, std::wstring& detail);
     bool LoadFileAprinfo();
+    // The working a-priori data after a database load: recorded as loaded, or the file copy when it failed.
+    VAprinfo& TakeAprinfoOrFileCopy(bool loaded);
     bool LoadWear(std::int32_t code);
     bool LoadWayMarkers();
     bool LoadComplexJoints();

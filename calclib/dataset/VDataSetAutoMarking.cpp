@@ -104,24 +104,35 @@ private:
 };
 
 // The frame of a zero-line position: an absolute coordinate in whole metres (negative ones too) for a line of
-// kind below 2, else a DPP count; BAD_INDEX when the ride has no such frame. DPP counts grow along the ride.
+// kind below 2, else a DPP count; BAD_INDEX when the ride has no such frame. DPP counts run one way along the
+// ride: they grow, or fall on a ride whose counter counts down.
 std::uint64_t FrameOfZeroLinePosition(VDataSet& dataSet, std::int32_t kind, double position)
 {
     if (kind < 2)
         return dataSet.GetAbsCoord().FindIndex(std::trunc(position), VClamp::Off);
     const auto count = static_cast<std::int64_t>(position);
     const VUlongParameter& dpp = dataSet.GetUlongParameter(PRM_DPP);
+    const std::uint64_t size = dpp.GetCount();
+    if (size == 0)
+        return BAD_INDEX;
+    const bool falling = dpp.GetItem(0) > dpp.GetLast();
+    // The first frame not before the count in the counter's own order.
+    const auto before = [&](std::uint64_t i)
+    {
+        const auto value = static_cast<std::int64_t>(dpp.GetItem(i));
+        return falling ? value > count : value < count;
+    };
     std::uint64_t low = 0;
-    std::uint64_t high = dpp.GetCount();
+    std::uint64_t high = size;
     while (low < high)
     {
         const std::uint64_t middle = low + (high - low) / 2;
-        if (static_cast<std::int64_t>(dpp.GetItem(middle)) < count)
+        if (before(middle))
             low = middle + 1;
         else
             high = middle;
     }
-    if (low < dpp.GetCount() && static_cast<std::int64_t>(dpp.GetItem(low)) == count)
+    if (low < size && static_cast<std::int64_t>(dpp.GetItem(low)) == count)
         return low;
     return BAD_INDEX;
 }

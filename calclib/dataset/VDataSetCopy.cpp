@@ -299,6 +299,9 @@ void VDataSet::CopyParameters(VDataSet& destination, VDataSet& source, const VWa
             }
             else if (IsIn(dataset_codes::DoubleCodes, code))
                 CopyValues(destination.GetDoubleParameter(code), source.GetDoubleParameter(code), a, b, false);
+            else if (code == PRM_TRACKMEASURE)
+                destination.pictureLists.at(code).CopyByKm(source.pictureLists.at(code), range.start.km,
+                                                           range.end.km);
             else if (IsIn(dataset_codes::PictureCodes, code))
                 destination.pictureLists.at(code).CopyRange(source.pictureLists.at(code), a, b);
             else if (code == PRM_CONTROL_AREA)

@@ -199,11 +199,26 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
             continue;
         WriteCell(writer, separator, GetParameterDisplayName(code));
     }
-    // PLAN, the gap lists and RFID have no series in the data set yet: they load nowhere, so their columns
-    // are never there.
-    const bool hasGpsStatus = codes.contains(PRM_GPS_STATUS) && IsLoaded(PRM_GPS_STATUS);
+    const auto chosen = [&codes, this](std::int32_t code) { return codes.contains(code) && IsLoaded(code); };
+    const bool hasPlan = chosen(PRM_PLAN);
+    if (hasPlan)
+    {
+        WriteCell(writer, separator, GetParameterDisplayName(PRM_PLAN) + L" (X)");
+        WriteCell(writer, separator, GetParameterDisplayName(PRM_PLAN) + L" (Y)");
+    }
+    const bool hasGpsStatus = chosen(PRM_GPS_STATUS);
     if (hasGpsStatus)
         WriteCell(writer, separator, GetParameterDisplayName(PRM_GPS_STATUS));
+    std::vector<std::int32_t> gaps;
+    for (std::int32_t code : dataset_codes::ZazorCodes)
+        if (chosen(code))
+        {
+            gaps.push_back(code);
+            WriteCell(writer, separator, GetParameterDisplayName(code));
+        }
+    const bool hasRfid = chosen(PRM_RFID);
+    if (hasRfid)
+        WriteCell(writer, separator, GetParameterDisplayName(PRM_RFID));
     writer.WriteLineEnds(1);
 
     // Frames.
@@ -312,11 +327,33 @@ std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::i
             }
             }
         }
+        if (hasPlan)
+        {
+            const VPlanePoint point = k < plan.GetCount() ? plan.GetItem(k) : VPlanePoint{};
+            WriteCoordinateCell(writer, separator, point.x);
+            WriteCoordinateCell(writer, separator, point.y);
+        }
         if (hasGpsStatus)
         {
             writer << separator;
             if (k < gpsStatus.GetCount())
                 writer << gpsStatus.GetItem(k);
+        }
+        for (std::int32_t code : gaps)
+        {
+            writer << separator;
+            const VZazorList& list = zazorLists.at(code);
+            const std::int64_t at = zeroRow ? -1 : list.FindByIndex(k);
+            if (at >= 0)
+                writer << std::fixed << std::setprecision(6)
+                       << list.GetItem(static_cast<std::uint64_t>(at)).GetValue();
+        }
+        if (hasRfid)
+        {
+            writer << separator;
+            const std::int64_t at = zeroRow ? -1 : spalaMarkers.FindByIndex(k);
+            if (at >= 0)
+                writer << spalaMarkers.GetItem(static_cast<std::uint64_t>(at)).value;
         }
         writer.WriteLineEnds(1);
         ++rows;

@@ -9,6 +9,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/params/VKespParameter.h"
+#include "calclib/situation/VSidewayList.h"
 
 namespace
 {
@@ -152,6 +153,15 @@ std::shared_ptr<VKespParameter> VDataSet::GetFrameRecord(const VAprinfo& aprinfo
         frame.opMarkWord = VOpMark::PackFlagsAlt(mark.flags);
         frame.opMark.flags = mark.flags;
     }
+
+    // The frame lies strictly inside the first sideway that holds it: an exit to a side track marks it.
+    if (IsLoaded(PRM_SIDEWAYS))
+        for (const VSideway& entry : GetSidewayList().GetEntries())
+            if (entry.start < i && i < entry.end)
+            {
+                frame.sideway = entry.kind == SIDEWAY_EXIT ? 1 : 0;
+                break;
+            }
 
     for (std::int32_t code : PPR_CODE_CHANNELS)
     {

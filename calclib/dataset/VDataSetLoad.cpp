@@ -374,10 +374,15 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     case VLoadKind::CourseRich:
     {
         auto& course = static_cast<VCourseRich&>(GetParameter(code));
-        result(course.Load(*this, code == PRM_COURSE_LEFT ? -1 : 1));
-        // A failed input leaves its own text.
-        if (outcome == VOutcome::Failed)
+        if (course.Load(*this, code == PRM_COURSE_LEFT ? -1 : 1))
+            outcome = VOutcome::Loaded;
+        else
+        {
+            // The whole text, as the course has it; "правой" follows two blanks as the program has always shown.
+            lastError = code == PRM_COURSE_LEFT ? L"Не удалось загрузить курс по левой рихтовке"
+                                                : L"Не удалось загрузить курс по  правой рихтовке";
             outcome = VOutcome::FailedKeepText;
+        }
         break;
     }
     case VLoadKind::Plan:
@@ -422,7 +427,7 @@ bool VDataSet::LoadByRow(std::int32_t code, std::uint16_t category, std::wstring
     case VLoadKind::UgonList:
     {
         VUgonList& list = GetUgonList(code);
-        result(list.Load(*this, type, absCoord.GetCount()));
+        result(list.LoadSorted(*this, type, absCoord.GetCount()));
         detail = list.message;
         break;
     }

@@ -19,7 +19,8 @@ namespace H = VRideHeaderLayout;
 
 namespace
 {
-// The order in which the changed codes are written; codes of lists not built yet are left out and stay changed.
+// The order in which the changed codes are written; a changed code of no entry (a derived one) is not written and
+// stays changed.
 std::vector<std::int32_t> SaveOrder()
 {
     std::vector<std::int32_t> order{

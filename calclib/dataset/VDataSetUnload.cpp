@@ -15,8 +15,7 @@
 
 namespace
 {
-// The codes with members of their own, in the order they are unloaded. Those whose lists are not built yet
-// hold nothing but their entry in the loaded-code map.
+// The codes with members of their own, in the order they are unloaded.
 constexpr std::array<std::int32_t, 44> OwnMemberCodes{13, 14, 15, 42,  43,  44,  45,  241, 242, 171, 172, 16, 17, 18,
                                                       22, 23, 24, 104, 105, 106, 107, 108, 20,  90,  91,  92, 93, 97,
                                                       21, 8,  9,  147, 148, 100, 101, 178, 179, 180, 182, 183,
@@ -290,7 +289,7 @@ bool VDataSet::UnloadMember(std::int32_t code)
         found->second.Unload();
         return true;
     }
-    // A list of a part not built yet: its only state is the loaded-code entry.
+    // A code without a member of its own: its only state is the loaded-code entry.
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "baselib/tagtree/HtmlPage.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/situation/VCurveList.h"
 
 namespace
 {
@@ -62,11 +63,12 @@ int VDataSet::WriteSkoReportHtml(VTextFileWriter& writer, int form, const std::w
         return 0;
     const VAprinfo work = aprinfo;
 
-    // The curve lists come with the lists of the data set that are not built yet: while CURVE_MARKS does not
-    // load, the marking gives 0 everywhere and level, curvature and alignment are taken about 0.
-    Load(PRM_CURVE_MARKS);
-    const auto markedLevel = [](std::uint64_t) { return 0.0; };
-    const auto markedCurv = [](std::uint64_t) { return 0.0; };
+    // Level, curvature and alignment are taken about the ride's curve marking: 0 outside every curve, and
+    // everywhere when the ride has no marking.
+    const bool marked = Load(PRM_CURVE_MARKS);
+    const VCurveList* curves = marked ? &GetCurveList(PRM_CURVE_MARKS) : nullptr;
+    const auto markedLevel = [&](std::uint64_t i) { return curves ? curves->GetLevelAt(i, absCoord) : 0.0; };
+    const auto markedCurv = [&](std::uint64_t i) { return curves ? curves->GetCurvatureAt(i, absCoord) : 0.0; };
 
     std::array<VSkoFigures, SkoRows.size()> figures{};
     for (std::size_t r = 0; r < SkoRows.size(); ++r)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "baselib/tagtree/VFieldTags.h"
 #include "c4flib/VBaseDataFile.h"
@@ -230,12 +231,17 @@ void VPictureList::CopyRange(const VPictureList& source, std::uint64_t first, st
     message.clear();
 }
 
-void VPictureList::CopyByDppRange(const VPictureList& source, std::uint32_t first, std::uint32_t last)
+void VPictureList::CopyByKm(const VPictureList& source, std::int32_t first, std::int32_t last)
 {
+    if (first > last)
+        std::swap(first, last);
     pictures.clear();
     for (const VPicture& picture : source.pictures)
-        if (HasData(picture) && picture.dpp >= first && picture.dpp <= last)
+    {
+        const auto km = static_cast<std::int32_t>(picture.dpp);
+        if (HasData(picture) && km >= first && km <= last)
             pictures.push_back(picture);
+    }
     loaded = true;
     message.clear();
 }

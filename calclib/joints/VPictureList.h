@@ -61,8 +61,9 @@ public:
     // This list becomes the source's pictures with data whose index lies in [first, last], first taken off
     // their index.
     void CopyRange(const VPictureList& source, std::uint64_t first, std::uint64_t last);
-    // The same by the pulse count, the copies keeping their index.
-    void CopyByDppRange(const VPictureList& source, std::uint32_t first, std::uint32_t last);
+    // The pictures of the track measurement tape of kilometres [first, last] (either order), which keep their
+    // kilometre in the pulse count; the copies keep their index.
+    void CopyByKm(const VPictureList& source, std::int32_t first, std::int32_t last);
 
 private:
     std::vector<VPicture> pictures;

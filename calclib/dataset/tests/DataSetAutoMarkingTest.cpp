@@ -367,7 +367,21 @@ protected:
         ASSERT_TRUE(dataSet.Load(PRM_DPP));
     }
 
-    double Dpp(double x) const { return ride.Value(PRM_DPP, F(x)); }
+    double Dpp(double x) const
+    {
+        return falling ? ride.Value(PRM_DPP, ride.GetFrameCount() - 1 - F(x)) : ride.Value(PRM_DPP, F(x));
+    }
+
+    // The ride's pulse counter counting down: the kit's counts in reverse frame order.
+    void MakeDppFall()
+    {
+        falling = true;
+        VUlongParameter& dpp = dataSet.GetUlongParameter(PRM_DPP);
+        for (std::uint64_t i = 0; i < dpp.GetCount(); ++i)
+            dpp.GetItem(i) = static_cast<std::uint32_t>(ride.Value(PRM_DPP, dpp.GetCount() - 1 - i));
+    }
+
+    bool falling = false;
 
     void SetZeroLines()
     {
@@ -405,6 +419,18 @@ TEST_F(ZeroLineMarking, CurvesFromTheZeroLines)
     EXPECT_NEAR(first.GetLevelMarks()[1].value, ride.GetCurves()[0].level, 5);
     EXPECT_NEAR(X(first.GetLevelMarks()[1].index), ride.GetCurves()[0].start + 60, 5);
     EXPECT_TRUE(first.IsModel());
+}
+
+TEST_F(ZeroLineMarking, CurvesFromTheZeroLinesOfAFallingPulseCount)
+{
+    MakeDppFall();
+    SetZeroLines();
+    dataSet.MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
+    const VCurveList& curves = dataSet.GetCurveList(PRM_CURVE_MARKS);
+    ExpectKitCurves(curves, 5);
+    const VCurve& first = curves.GetItem(0);
+    EXPECT_NEAR(first.GetLevelMarks()[1].value, ride.GetCurves()[0].level, 5);
+    EXPECT_NEAR(X(first.GetLevelMarks()[1].index), ride.GetCurves()[0].start + 60, 5);
 }
 
 TEST_F(ZeroLineMarking, NothingWithoutAPlanZeroLineAndCancelRestores)

@@ -134,6 +134,32 @@ TEST_F(DataSetCopy, StretchBecomesANewRideFile)
     EXPECT_EQ(history.GetItem(history.GetCount() - 1).text, L"Измерения скопированы из файла ride.c4f");
 }
 
+// The tape pictures carry their kilometre, not a frame: the copy takes those of the range's kilometres.
+TEST_F(DataSetCopy, TapePicturesAreCopiedByKilometre)
+{
+    VPictureList& tapes = source.GetTrackMeasureList();
+    for (std::int32_t km = 100; km <= 104; ++km)
+    {
+        VPicture tape;
+        tape.index = km - 99;
+        tape.type = 1;
+        tape.dpp = static_cast<std::uint32_t>(km);
+        tape.data = {1, 2, static_cast<std::uint8_t>(km)};
+        tapes.Add(tape);
+    }
+    tapes.loaded = true;
+
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, source, Range, nullptr);
+    ASSERT_TRUE(copy.IsChanged(PRM_TRACKMEASURE));
+    const VPictureList& copied = copy.GetTrackMeasureList();
+    ASSERT_EQ(copied.GetCount(), 2u);
+    EXPECT_EQ(copied.GetItem(0).dpp, 101u);
+    EXPECT_EQ(copied.GetItem(0).index, 2);
+    EXPECT_EQ(copied.GetItem(1).dpp, 102u);
+    EXPECT_EQ(copied.GetItem(1).index, 3);
+}
+
 TEST_F(DataSetCopy, UnreadableFlagBlockIsReplacedByAnEmptyOne)
 {
     const std::filesystem::path damagedPath = folder.Path() / "damaged.c4f";

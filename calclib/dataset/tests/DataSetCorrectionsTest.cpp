@@ -130,7 +130,7 @@ TEST_F(DataSetCorrections, SwapExchangesValuesAndFaultMarks)
 
 TEST_F(DataSetCorrections, SwapOfAFixedSeriesAndOfGpsSeries)
 {
-    // MID_WIDTH, a fixed member, has no computation here yet: it is filled by hand with as many points.
+    // MID_WIDTH, a fixed member, is filled by hand with a constant of as many points, so that the swap shows.
     ASSERT_TRUE(dataSet.Load(PRM_WIDTH));
     const std::uint64_t n = dataSet.GetParameter(PRM_WIDTH).GetCount();
     dataSet.GetParameter(PRM_MID_WIDTH).Create(n, 0, 1520.0f);

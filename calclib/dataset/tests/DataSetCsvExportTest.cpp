@@ -16,7 +16,10 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetExport.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/profile/VProfileMarkList.h"
+#include "calclib/situation/VSidewayList.h"
 
 using testkit::VSyntheticRide;
 
@@ -104,6 +107,111 @@ TEST_F(DataSetExport, CsvHasHeaderRowAndOneRowPerFrame)
     EXPECT_NEAR(std::stod(cells[7]), ride.Value(PRM_WIDTH, frame), 1e-5);
     // Six decimals for a float value.
     EXPECT_EQ(cells[7].size() - cells[7].find(L'.'), 7u);
+}
+
+// PLAN, a gap list and the sleeper labels get their columns after the values; on a sideway in mode 1 the list
+// cells stay empty while the plan point is written as usual.
+TEST_F(DataSetExport, PlanGapAndLabelColumnsFollowTheValues)
+{
+    const std::uint64_t joint = ride.GetJointFrames(-1).at(10);
+    const std::uint64_t label = joint + 3;
+    VSpalaMarkerList& labels = dataSet.GetSpalaMarkerList();
+    labels.Add({label, 4711});
+    labels.Add({label + 50, 4712});
+    labels.loaded = true;
+    dataSet.AddSideway(ride.GetCoord(joint + 40), ride.GetCoord(joint + 60), SIDEWAY_EXIT);
+
+    for (const int mode : {0, 1})
+    {
+        SCOPED_TRACE(mode);
+        VTextFileWriter writer;
+        const std::set<std::int32_t> codes{PRM_LEVEL, PRM_PLAN, PRM_ZAZOR_LEFT, PRM_RFID};
+        ASSERT_EQ(dataSet.ExportCsv(writer, codes, 0, 0, WholeRide(), mode, L";", nullptr), ride.GetFrameCount());
+        const std::vector<std::wstring> lines = SplitLines(writer.GetBuffer());
+        const std::vector<std::wstring> header = SplitCells(lines[0]);
+        const std::wstring plan = GetParameterDisplayName(PRM_PLAN);
+        const std::vector<std::wstring> tail{GetParameterDisplayName(PRM_LEVEL), plan + L" (X)", plan + L" (Y)",
+                                             GetParameterDisplayName(PRM_ZAZOR_LEFT), GetParameterDisplayName(PRM_RFID)};
+        ASSERT_GE(header.size(), tail.size());
+        EXPECT_EQ(std::vector<std::wstring>(header.end() - 5, header.end()), tail);
+
+        const auto row = [&](std::uint64_t frame)
+        {
+            std::vector<std::wstring> cells = SplitCells(lines.at(frame + 1));
+            EXPECT_EQ(cells.size(), header.size());
+            return std::vector<std::wstring>(cells.end() - 4, cells.end());
+        };
+        const std::vector<std::wstring> atJoint = row(joint);
+        const VPlanePoint point = dataSet.GetPlan().GetItem(joint);
+        EXPECT_NEAR(std::stod(atJoint[0]), point.x, 1e-5);
+        EXPECT_NEAR(std::stod(atJoint[1]), point.y, 1e-5);
+        EXPECT_NE(point.x, 0.0);
+        EXPECT_NEAR(std::stod(atJoint[2]), ride.GetGap(-1, joint), 1e-5);
+        EXPECT_EQ(atJoint[3], L"");
+        EXPECT_EQ(row(label)[2], L"");
+        EXPECT_EQ(row(label)[3], L"4711");
+
+        // The second label lies on the sideway.
+        const std::vector<std::wstring> onSideway = row(label + 50);
+        EXPECT_EQ(onSideway[3], mode == 0 ? L"4712" : L"");
+        EXPECT_NEAR(std::stod(onSideway[0]), dataSet.GetPlan().GetItem(label + 50).x, 1e-5);
+    }
+}
+
+// Each plan mark of a curve beside the level mark of its place, with the radius of a non-zero curvature.
+TEST_F(DataSetExport, CurveMarksTableListsTheMarksOfEachCurve)
+{
+    ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
+    testkit::MarkPassportCurves(dataSet, ride, ride.GetCurves());
+    VTextFileWriter writer;
+    EXPECT_EQ(dataSet.WriteCurveMarksTable(writer, L";", 0), 8u);
+    const std::vector<std::wstring> lines = SplitLines(writer.GetBuffer());
+    ASSERT_EQ(lines.size(), 3u + 2 * 5);
+    EXPECT_EQ(lines[0], L";;кривизна;;;");
+    EXPECT_EQ(lines[1], L"№ кривой;№ метки;абс.к-та;км;м;значение;радиус;абс.к-та;км;м;значение");
+    EXPECT_EQ(lines[2], L"");
+
+    const testkit::VSyntheticCurve& first = ride.GetCurves().at(0);
+    const std::vector<std::wstring> opening = SplitCells(lines[3]);
+    ASSERT_EQ(opening.size(), 11u);
+    EXPECT_EQ(opening[0], L"1");
+    EXPECT_EQ(opening[1], L"1");
+    EXPECT_NEAR(std::stod(opening[2]), first.start, 1e-6);
+    EXPECT_EQ(opening[3], L"102");
+    EXPECT_EQ(opening[5], L"0.000000");
+    EXPECT_EQ(opening[6], L"");
+    const std::vector<std::wstring> circle = SplitCells(lines[4]);
+    ASSERT_EQ(circle.size(), 11u);
+    EXPECT_EQ(circle[0], L"");
+    EXPECT_EQ(circle[1], L"2");
+    EXPECT_NEAR(std::stod(circle[5]), first.orientation * 50000.0 / first.radius, 1e-6);
+    EXPECT_NEAR(std::stod(circle[6]), first.orientation * first.radius, 1e-6);
+    EXPECT_NEAR(std::stod(circle[10]), first.orientation * first.level, 1e-6);
+    EXPECT_EQ(lines[7], L"");
+    EXPECT_EQ(SplitCells(lines[8])[0], L"2");
+
+    VTextFileWriter none;
+    EXPECT_EQ(dataSet.WriteCurveMarksTable(none, L";", 2), 0u);
+    EXPECT_TRUE(none.GetBuffer().empty());
+}
+
+TEST_F(DataSetExport, ProfileMarksTableHasOneLinePerMark)
+{
+    VTextFileWriter empty;
+    EXPECT_EQ(dataSet.WriteMarkValuesTable(empty, L";"), 0u);
+    EXPECT_TRUE(empty.GetBuffer().empty());
+
+    VProfileMarkList& marks = dataSet.GetProfileMarkList();
+    marks.Add({ride.GetFrame(1500), 1500, 120.5, false});
+    marks.Add({ride.GetFrame(4500), 4500, 98.25, true});
+    marks.loaded = true;
+    VTextFileWriter writer;
+    EXPECT_EQ(dataSet.WriteMarkValuesTable(writer, L";"), 2u);
+    const std::vector<std::wstring> lines = SplitLines(writer.GetBuffer());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], L"№ метки;абс.к-та;км;м;величина");
+    EXPECT_EQ(lines[1], L"1;1500.000000;101;500.000000;120.500000");
+    EXPECT_EQ(lines[2], L"2;4500.000000;104;500.000000;98.250000");
 }
 
 TEST_F(DataSetExport, DoubleValuesHaveFifteenDecimals)

@@ -13,12 +13,16 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
+#include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetSources.h"
+#include "calclib/dataset/VUgonList.h"
 
 namespace
 {
@@ -306,6 +310,38 @@ TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)
     EXPECT_EQ(dataSet->GetRideBounds(), VWaySection());
 }
 
+// A creep-type list stored out of frame order loads in frame order, so that its frame search finds every record.
+TEST_F(DataSet, CreepListsLoadInFrameOrder)
+{
+    const std::filesystem::path path = Ride();
+    for (const std::int32_t code : dataset_codes::UgonCodes)
+    {
+        VTagTree tree;
+        const std::vector<std::uint64_t> frames{30, 4, 17, 4};
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            VUgon{frames[i], static_cast<float>(i), false}.WriteTags(tree, i, L"");
+        tree.SetRecordCount(static_cast<std::int64_t>(frames.size()));
+        VMainFile file;
+        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        ASSERT_TRUE(VTagTreeBlock::SaveToDataFile(tree, file, GetParameterDataType(code)));
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    for (const std::int32_t code : dataset_codes::UgonCodes)
+    {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+        const VUgonList& list = dataSet.GetUgonList(code);
+        std::vector<std::uint64_t> order;
+        for (const VUgon& record : list.GetRecords())
+            order.push_back(record.index);
+        EXPECT_EQ(order, (std::vector<std::uint64_t>{4, 4, 17, 30}));
+        ASSERT_EQ(list.FindByIndex(17), 2);
+        EXPECT_FLOAT_EQ(list.GetItem(2).value, 2.0f);
+        EXPECT_EQ(list.FindByIndex(30), 3);
+    }
+}
+
 TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
 {
     VRideContent station;
@@ -327,8 +363,8 @@ TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
     EXPECT_EQ(dataSet.GetFileName(), path.wstring());
 }
 
-// Every code of the parameter table has a row: it loads, fails for want of its block, names the part that is
-// not built yet, or is one of the codes that have no reader at all.
+// Every code of the parameter table has a row: it loads, fails for want of its block or an input, or is one of
+// the codes that have no reader at all.
 TEST_F(DataSet, EveryCodeHasALoadingRow)
 {
     const auto dataSet = OpenRide();
@@ -375,6 +411,11 @@ TEST_F(DataSet, LoadFailuresNameTheParameter)
         {0, MakeNotLoadedText(0, L"Неизвестный параметр")},
         {266, MakeNotLoadedText(266, L"Неизвестный параметр")},
         {PRM_PIT_LEFT, MakeNotLoadedText(PRM_PIT_LEFT, GetBlockStatusText(VBlockStatus::NoBlock))},
+        // The ride has no course and no rich: the courses fail with their whole texts.
+        {PRM_COURSE, L"Не удалось загрузить скорректированный курс"},
+        {PRM_IDEAL_COURSE, L"Не удалось загрузить скорректированный курс"},
+        {PRM_COURSE_LEFT, L"Не удалось загрузить курс по левой рихтовке"},
+        {PRM_COURSE_RIGHT, L"Не удалось загрузить курс по  правой рихтовке"},
     };
     for (const Case& c : cases)
     {

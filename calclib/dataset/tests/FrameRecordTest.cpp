@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -10,6 +11,7 @@
 #include "calclib/dataset/VDataSetFrameRecord.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/params/VKespParameter.h"
+#include "calclib/situation/VSidewayList.h"
 
 using testkit::VSyntheticRide;
 
@@ -166,4 +168,28 @@ TEST_F(FrameRecord, PprSlotsReportIntoTheirOwnWord)
     // The PPR channels not loaded are corrupt, each with its own bit; a loaded, valid PPR gauge is not.
     EXPECT_EQ(frame->pprCorruptFlags, 0x7FEu);
 }
+// A frame strictly inside an exit to a side track carries the exit flag; the ends of the exit and the other
+// kinds of sideway do not.
+TEST_F(FrameRecord, FramesInsideASideTrackExitCarryItsFlag)
+{
+    ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
+    const std::uint64_t inside = ride.GetFrame(3550);
+    EXPECT_EQ(dataSet.GetFrameRecord(dataSet.GetAprinfo(), inside)->sideway, 0);
+
+    dataSet.AddSideway(3500, 3600, SIDEWAY_EXIT);
+    dataSet.AddSideway(5500, 5600, SIDEWAY_UNMARKED);
+    ASSERT_TRUE(dataSet.IsLoaded(PRM_SIDEWAYS));
+    struct Case
+    {
+        double at;
+        std::uint8_t flag;
+    };
+    const std::vector<Case> cases{{3550, 1}, {3500.25, 1}, {3500, 0}, {3600, 0}, {3400, 0}, {5550, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        EXPECT_EQ(dataSet.GetFrameRecord(dataSet.GetAprinfo(), ride.GetFrame(c.at))->sideway, c.flag);
+    }
+}
+
 } // namespace

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
 using testkit::VSyntheticRide;
@@ -107,6 +109,69 @@ TEST_F(SkoReport, TextTableHasARowForEachLoadedParameter)
         pitSquares += std::pow(ride.Value(PRM_PIT_LEFT, i) - pitMean, 2);
     EXPECT_EQ(lines[3], GetParameterDisplayName(PRM_PIT_LEFT) + L";" + Fixed2(pitMean) + L";" +
                             Fixed2(std::sqrt(pitSquares / static_cast<double>(frames))));
+}
+
+// Level, curvature and both alignments about the marked curves: what is left is the ride's own departure from
+// its curves, here a level defect on the circle of the first curve and a curvature defect on the second.
+TEST(SkoReportMarked, CurveRowsAreTakenAboutTheMarkedCurves)
+{
+    TempFolder folder;
+    VSyntheticRide ride;
+    ride.SetStep(1.0);
+    ride.AddDefect({PRM_LEVEL, 2200, 20, 25});
+    ride.AddDefect({PRM_CURV, 6450, 30, 40});
+    const std::filesystem::path path = folder.Path() / "ride.c4f";
+    ride.Write(path);
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
+    testkit::MarkPassportCurves(dataSet, ride, ride.GetCurves());
+
+    VTextFileWriter writer;
+    dataSet.WriteSkoReportHtml(writer, 1, L";");
+    const std::vector<std::wstring> lines = Lines(writer);
+
+    struct Case
+    {
+        std::int32_t code;
+        double markScale; // of the marked curvature; 0 for the level row
+    };
+    const std::vector<Case> cases{
+        {PRM_LEVEL, 0}, {PRM_CURV, 1}, {PRM_RICH_LEFT, 0.7134}, {PRM_RICH_RIGHT, 0.7134}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const std::uint64_t frames = ride.GetFrameCount();
+        std::vector<double> series;
+        for (std::uint64_t i = 0; i < frames; ++i)
+        {
+            const double x = ride.GetCoord(i);
+            const double marked = c.markScale == 0 ? ride.PassportLevel(x) : c.markScale * ride.PassportCurvature(x);
+            series.push_back(ride.Value(c.code, i) - marked);
+        }
+        double sum = 0;
+        for (double value : series)
+            sum += value;
+        const double mean = sum / static_cast<double>(frames);
+        double squares = 0;
+        for (double value : series)
+            squares += (value - mean) * (value - mean);
+        const double deviation = std::sqrt(squares / static_cast<double>(frames));
+        // The figures as written, two decimals: a residue near 0 may come out as -0.00.
+        const std::wstring prefix = GetParameterDisplayName(c.code) + L";";
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&prefix](const std::wstring& text) { return text.rfind(prefix, 0) == 0; });
+        ASSERT_NE(line, lines.end());
+        const std::wstring figures = line->substr(prefix.size());
+        const std::size_t split = figures.find(L';');
+        ASSERT_NE(split, std::wstring::npos);
+        EXPECT_NEAR(std::stod(figures.substr(0, split)), mean, 0.0051);
+        EXPECT_NEAR(std::stod(figures.substr(split + 1)), deviation, 0.0051);
+        if (c.code == PRM_LEVEL || c.code == PRM_CURV)
+        {
+            EXPECT_GT(deviation, 0.5);
+        }
+    }
 }
 
 TEST_F(SkoReport, HtmlPageEscapesItsTexts)

@@ -100,7 +100,7 @@ TEST_F(PictureList, CopiesOfAStretch)
     EXPECT_EQ(copy.GetItem(0).index, 50);
     EXPECT_EQ(copy.GetItem(1).index, 100);
 
-    copy.CopyByDppRange(source, 900, 1500);
+    copy.CopyByKm(source, 1500, 900);
     ASSERT_EQ(copy.GetCount(), 2u);
     EXPECT_EQ(copy.GetItem(1).index, 150);
 }
