@@ -142,7 +142,15 @@ public:
     const VKESPEventInfoData& Events() const { return *events; }
     const VDequeData& EventLines() const { return *eventLines; }
     VKESPEventInfoData& MutableEvents() { return *events; }
-    const VDequeData& Band(const std::shared_ptr<VDequeData> VKESPGraph::* band) const { return *(this->*band); }
+    const VDequeData& Band(std::shared_ptr<VDequeData> VTestSheet::* band) const { return *(this->*band); }
+    const VAprinfoBridgeData& Bridges() const { return *bridges; }
+
+    using VKESPGraph::operatorMarks;
+    using VKESPGraph::passportStatus;
+    using VKESPGraph::sideRangesLeft;
+    using VKESPGraph::sideRangesRight;
+    using VKESPGraph::sleeperStatus;
+    using VKESPGraph::threadStatus;
 
     std::vector<double> origins;
     std::vector<bool> framesShown;
