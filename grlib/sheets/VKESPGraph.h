@@ -102,6 +102,8 @@ public:
     static std::wstring FormatFixedText(double value, int decimals);
 
 protected:
+    // The prefix of every document and page file name of the sheet.
+    const std::wstring& GetBaseFileName() const { return baseFileName; }
     // Selects the x scale (m per cm) on every axes of the axes list.
     void SetScaleX(double scale);
     // The two bridge, two tunnel, crossing and chamfered-joint providers, then the point, switch and
