@@ -28,14 +28,17 @@
 #include "grlib/sheets/VKESPGraph.h"
 
 // The kilometres of a ride file up to a coordinate, with the oversteps given, rated; the ride's a-priori data is
-// installed as the track situation.
+// installed as the track situation. The frame records carry the channels of the codes loaded.
 inline std::vector<VKESPKmDataPtr> RideKilometres(const std::filesystem::path& file, double upTo,
-                                                  const std::vector<VBasicOverstepPtr>& oversteps = {})
+                                                  const std::vector<VBasicOverstepPtr>& oversteps = {},
+                                                  const std::vector<std::int32_t>& codes = {PRM_APRINFO, PRM_ABS_COORD,
+                                                                                            PRM_SPEED, PRM_WIDTH,
+                                                                                            PRM_OP_MARKS})
 {
     VDataSet dataSet;
     if (!dataSet.Open(file.wstring(), VFileOpenMode::Read))
         throw std::runtime_error("the ride file does not open");
-    for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_WIDTH, PRM_OP_MARKS})
+    for (std::int32_t code : codes)
         dataSet.Load(code);
     VAprinfo aprinfo = dataSet.GetAprinfo();
     VSituation::Install(aprinfo);
