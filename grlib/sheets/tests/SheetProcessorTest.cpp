@@ -191,3 +191,26 @@ TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
     for (const char* name : {"stage_ГРК.pdf", "stage_ДОП_436р.pdf", "stage_ДОП_2230.pdf"})
         EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
 }
+
+TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
+{
+    if (VSituation::IsInitialised())
+        GTEST_SKIP() << "another test of this process installed the situation";
+    InstallDefaultDetectOptions();
+    const TempFolder out;
+    const VKESPKmDataPtr km(new VKESPKmData);
+    km->km = 101;
+    km->frames.push_back(VKESPKmData::VFramePtr(new VKmFrameRecord{1000, 0, 0}));
+    try
+    {
+        VKESPGraphProcessor processor(out.Path().wstring(), L"", L"ride", VDateTime(2025, 5, 14, 9, 30), L"t", L"d",
+                                      L"раб", L"1", L"м", L"м");
+        processor.Put(km);
+        FAIL() << "no error";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("VSituation is not initialaized"), std::string::npos)
+            << error.what();
+    }
+}
