@@ -137,6 +137,47 @@ TEST_F(VExtraSheet, ANegativeLimitIsLabelledWithItsAbsoluteValue)
     }
 }
 
+// With the long irregularities evaluated and a passport that sets speeds of a special category, the plan strip
+// shows the horizontal acceleration: named "Гор.уск.", 0.7 per cm, its lines at 0.2 and -0.2 both labelled "0.2"
+// and its zero line "0.0".
+TEST_F(VExtraSheet, ThePlanStripShowsTheHorizontalAccelerationWhereThePassportHasSpecialSpeeds)
+{
+    const auto draw = [&](bool acceleration)
+    {
+        VAprinfo aprinfo = VSituation::Instance().GetAprinfo();
+        std::vector<VAprinfoSpeedRecord> speeds = aprinfo.GetAllSpeedRecords();
+        if (acceleration)
+            speeds.front().spd.SetSpeed(SpecialSpeedCategories.front(), VSpeed(160));
+        EXPECT_TRUE(aprinfo.SetSpeedList(speeds, 0, L""));
+        VSituation::Install(aprinfo);
+        VScopedDetectOption apply(L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Да");
+        const TempFolder out;
+        VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+        return DrawPage(sheet, 101, "X_101_0.tmp");
+    };
+    const VCairoSurface plan = draw(false);
+    const VCairoSurface acceleration = draw(true);
+    ASSERT_TRUE(plan && acceleration);
+    const VPageBox strip = PlacedBox(5, 9);
+    EXPECT_NE(NameBoxPixels(plan.get(), strip), NameBoxPixels(acceleration.get(), strip));
+    const double middle = strip.top + strip.height / 2;
+    const auto label = [&](cairo_surface_t* page, double y)
+    {
+        std::vector<std::uint32_t> pixels;
+        const int top = static_cast<int>(std::lround(y)) - 20;
+        for (int row = top; row < top + 40; ++row)
+            for (int x = static_cast<int>(strip.Right()) + 2; x < static_cast<int>(strip.Right() + 0.75 * PAGE_UNITS_PER_CM); ++x)
+                pixels.push_back(PixelOf(page, x, row));
+        return pixels;
+    };
+    const double offset = 0.2 / 0.7 * PAGE_UNITS_PER_CM;
+    const auto above = label(acceleration.get(), middle - offset);
+    EXPECT_NE(std::count(above.begin(), above.end(), 0xFFFFFFu), static_cast<long>(above.size()));
+    EXPECT_EQ(above, label(acceleration.get(), middle + offset));
+    EXPECT_NE(label(acceleration.get(), middle - offset), label(plan.get(), middle - PAGE_UNITS_PER_CM / 3));
+    EXPECT_NE(label(acceleration.get(), middle), label(plan.get(), middle)) << "\"0.0\" and \"0\"";
+}
+
 // With SHOW_CORRUPT_GRAPH "Да" the corrupt gauge stretch is drawn red at a quarter (0xff000040 over white); with
 // "Нет" it is not drawn at all.
 TEST_F(VExtraSheet, CorruptStretchesShowOnlyWhenAskedFor)
