@@ -1,0 +1,340 @@
+// The geometry sheet drawn for kilometres of a stored synthetic ride: the page image that the sheet queues for
+// printing, read back pixel by pixel. Positions follow the page of a sheet: 300 dpi, margins 1.0 cm left,
+// 0.4 cm top, 0.1 cm bottom and 1.5 cm right, strips placed by per cent of the 27.2 × 20.5 cm working field, the
+// distance axis reversed (the page's start coordinate at the strips' right edge).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/kmscore/VKESPKmProcessor.h"
+#include "calclib/overstep/tests/OverstepTestSupport.h"
+#include "calclib/situation/VSituation.h"
+#include "calclib/situation/tests/SituationTestSupport.h"
+#include "grlib/sheets/VKESPGeometryGraph.h"
+
+namespace
+{
+constexpr double UNITS_PER_CM = 300 / 2.54;
+constexpr double FIELD_HEIGHT_CM = 20.5;
+constexpr double TOP_CM = 0.4;
+constexpr int STRIP_LEFT = 118;   // floor(1.0 cm)
+constexpr int STRIP_WIDTH = 3212; // 27.195 cm
+
+constexpr std::uint32_t BLACK = 0x000000;
+constexpr std::uint32_t BLUE = 0x0000FF;
+constexpr std::uint32_t RED = 0xFF0000;
+
+// The first row and the height of a strip placed at y per cent with h per cent of the working field.
+struct VStrip
+{
+    int top;
+    int height;
+    int Bottom() const { return top + height; }
+    // The row of a value at zero per cent from the top, the value growing up by units per cm.
+    double Row(double zeroPercent, double value, double unitsPerCm, bool reversed = false) const
+    {
+        const double shift = value / unitsPerCm * UNITS_PER_CM;
+        return top + height * zeroPercent / 100 + (reversed ? shift : -shift);
+    }
+};
+
+VStrip Strip(double y, double h)
+{
+    const double py = (FIELD_HEIGHT_CM * y / 100 + TOP_CM) * UNITS_PER_CM;
+    const double fy = std::fmod(py, 1.0);
+    return {static_cast<int>(py - fy), static_cast<int>(std::floor(FIELD_HEIGHT_CM * h / 100 * UNITS_PER_CM + fy))};
+}
+
+int Cm(double cm)
+{
+    return static_cast<int>(std::lround(cm * UNITS_PER_CM));
+}
+
+class VPage
+{
+public:
+    explicit VPage(const VRawData& image) : image(image) {}
+
+    std::uint32_t Pixel(int x, int y) const
+    {
+        const std::size_t at = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 3;
+        const auto& p = *image.pixels;
+        return (std::uint32_t(p[at]) << 16) | (std::uint32_t(p[at + 1]) << 8) | p[at + 2];
+    }
+    // Pixels of the colour in the box, both corners inclusive.
+    int Count(std::uint32_t colour, int left, int top, int right, int bottom) const
+    {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                n += Pixel(x, y) == colour;
+        return n;
+    }
+    // Rows of the box holding at least the share of pixels of the colour.
+    std::vector<int> Rows(std::uint32_t colour, int left, int top, int right, int bottom, double share) const
+    {
+        std::vector<int> rows;
+        for (int y = top; y <= bottom; ++y)
+            if (Count(colour, left, y, right, y) >= share * (right - left + 1))
+                rows.push_back(y);
+        return rows;
+    }
+    // Pixels that are not white.
+    int Ink(int left, int top, int right, int bottom) const
+    {
+        return (right - left + 1) * (bottom - top + 1) - Count(0xFFFFFF, left, top, right, bottom);
+    }
+    // The topmost and the bottommost row of the colour in the column range; nullopt without any.
+    std::optional<std::pair<int, int>> Span(std::uint32_t colour, int left, int top, int right, int bottom) const
+    {
+        std::optional<std::pair<int, int>> span;
+        for (int y = top; y <= bottom; ++y)
+            if (Count(colour, left, y, right, y) > 0)
+                span = span ? std::pair{span->first, y} : std::pair{y, y};
+        return span;
+    }
+
+    const VRawData& image;
+};
+
+class GeometrySheet : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallDefaultDetectOptions();
+        ride.SetStep(1);
+        // An 8 mm bump of the left rail at 2300 m, a 14 mm widening at 2600 m and 20 mm of cross level at 2800 m.
+        ride.AddDefect({PRM_PIT_LEFT, 2300, 10, 8});
+        ride.AddDefect({PRM_WIDTH, 2600, 8, 14});
+        ride.AddDefect({PRM_LEVEL, 2800, 10, 20});
+        const auto path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT,
+                                  PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
+            ASSERT_TRUE(dataSet.Load(code)) << code;
+        VSituation::Install(dataSet.GetAprinfo());
+    }
+
+    // The kilometres of the ride up to the coordinate from the kilometre processor, with the oversteps.
+    std::map<std::int32_t, VKESPKmDataPtr> Kilometres(double until, const std::vector<VBasicOverstepPtr>& oversteps)
+    {
+        VKESPKmProcessor processor;
+        for (const auto& overstep : oversteps)
+            processor.OverstepInput().Put(overstep);
+        std::map<std::int32_t, VKESPKmDataPtr> kms;
+        const auto take = [&]
+        {
+            while (processor.HasData())
+            {
+                kms[processor.Front()->km] = processor.Front();
+                processor.Pop();
+            }
+        };
+        for (std::uint64_t i = 0; i < dataSet.GetFrameCount() && dataSet.GetAbsCoord().GetItem(i) < until; ++i)
+        {
+            processor.Put(dataSet.GetFrameRecord(dataSet.GetAprinfo(), i));
+            take();
+        }
+        processor.Flush();
+        while (!processor.IsEmpty())
+        {
+            kms[processor.Front()->km] = processor.Front();
+            processor.Pop();
+        }
+        return kms;
+    }
+
+    // The pages of the kilometre as the sheet queues them for printing.
+    std::vector<VRawData> Pages(const VKESPKmDataPtr& km)
+    {
+        VKESPGeometryGraph sheet((folder.Path() / "out").wstring(), L"", L"ride");
+        sheet.SetPrint(true);
+        sheet.DrawKm(km, VSituation::Instance());
+        std::vector<VRawData> pages;
+        for (; sheet.GetPageCount() > 0; sheet.PopPrintPage())
+        {
+            pages.push_back(sheet.FrontPrintPage());
+            EXPECT_EQ(pages.back().width, 3508u);
+            EXPECT_EQ(pages.back().height, 2480u);
+        }
+        origin = std::min({km->records.front()->absCoord, km->records.back()->absCoord, km->absStart});
+        return pages;
+    }
+
+    VRawData FirstPage(const VKESPKmDataPtr& km)
+    {
+        std::vector<VRawData> pages = Pages(km);
+        EXPECT_FALSE(pages.empty());
+        return pages.empty() ? VRawData() : pages.front();
+    }
+
+    // The column of a coordinate on the first page of 40 m per cm.
+    int Column(double x) const
+    {
+        return STRIP_LEFT + static_cast<int>(std::lround(STRIP_WIDTH - (x - origin) / 40 * UNITS_PER_CM));
+    }
+
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    VDataSet dataSet;
+    double origin = 0;
+};
+} // namespace
+
+// A kilometre's strips: the overlay's frame, the measured graphs at their scales in the strips that the
+// instruction puts them in.
+TEST_F(GeometrySheet, StripsStandInTheirPlacesAndFollowTheInstruction)
+{
+    struct Case
+    {
+        const wchar_t* instruction;
+        double pitLeftTop; // per cent of the working field
+        bool levelDown;
+    };
+    const std::vector<Case> cases = {
+        {L"ЦП-617", 5, false},
+        {L"ЦДИ-436/р", 12, true},
+    };
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pitLeftTop);
+        VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
+        const auto kms = Kilometres(3100, {});
+        ASSERT_TRUE(kms.count(102));
+        const VRawData image = FirstPage(kms.at(102));
+        const VPage page(image);
+
+        // One frame line at each side from the top of the situation strip to the foot of the level strip; the
+        // situation strip framed above and below.
+        const VStrip situation = Strip(0, 5);
+        const VStrip overlay = Strip(5, 69);
+        for (int x : {STRIP_LEFT, STRIP_LEFT + STRIP_WIDTH})
+        {
+            SCOPED_TRACE(x);
+            const auto side = page.Span(BLACK, x - 1, situation.top - 3, x, overlay.Bottom() + 40);
+            ASSERT_TRUE(side);
+            EXPECT_NEAR(side->first, situation.top, 1.5);
+            EXPECT_NEAR(side->second + 1, overlay.Bottom(), 1.5);
+            // Unbroken but where a graph crosses the page edge.
+            EXPECT_GE(page.Count(BLACK, x - 1, overlay.top, x, overlay.Bottom() - 1), overlay.height - 10);
+        }
+        const int middle = STRIP_LEFT + STRIP_WIDTH / 2;
+        for (int y : {situation.top, situation.Bottom()})
+            EXPECT_GE(page.Count(BLACK, middle - 100, y - 1, middle + 100, y), 200) << y;
+
+        // The bump of the left rail, 8 mm at 20 mm per cm above the middle of the left pit strip: the upper pit
+        // strip, or the lower one under ЦДИ-436/р.
+        const VStrip pitLeft = Strip(c.pitLeftTop, 7);
+        const int bump = Column(2300);
+        const auto pit = page.Span(BLACK, bump - 2, pitLeft.top, bump + 2, pitLeft.Bottom() - 1);
+        ASSERT_TRUE(pit);
+        EXPECT_NEAR(pit->first, pitLeft.Row(50, 8, 20), 2);
+        const VStrip pitRight = Strip(c.pitLeftTop == 5 ? 12 : 5, 7);
+        const auto flat = page.Span(BLACK, bump - 2, pitRight.top, bump + 2, pitRight.Bottom() - 1);
+        ASSERT_TRUE(flat);
+        EXPECT_NEAR(flat->first, pitRight.Row(50, 0, 20), 1.5);
+
+        // The widening: 1534 mm, 1520 at 75 % of the gauge strip.
+        const VStrip gauge = Strip(19, 12);
+        const int widening = Column(2600);
+        const auto top = page.Span(BLACK, widening - 2, gauge.top, widening + 2, gauge.Bottom() - 1);
+        ASSERT_TRUE(top);
+        EXPECT_NEAR(top->first, gauge.Row(75, 14, 20), 2);
+
+        // 20 mm of cross level at 40 mm per cm from the zero at 25 % of the level strip: up, or down under
+        // ЦДИ-436/р.
+        const VStrip level = Strip(57, 17);
+        const double peak = level.Row(25, 20, 40, c.levelDown);
+        const int at = Column(2800);
+        const auto cross = page.Span(BLACK, at - 2, static_cast<int>(peak) - 10, at + 2, static_cast<int>(peak) + 10);
+        ASSERT_TRUE(cross);
+        EXPECT_NEAR(c.levelDown ? cross->second : cross->first, peak, 2);
+    }
+}
+
+// The blue grid lines of the pit and gauge strips and their labels right of the strips, by SCALE: seven gauge
+// lines at the main scale, four at the others, of which 1512 falls below the gauge strip without a label.
+TEST_F(GeometrySheet, GridLinesFollowTheScale)
+{
+    struct Case
+    {
+        const wchar_t* scale;
+        const wchar_t* instruction;
+        double pitScale;      // mm per cm
+        std::size_t lastPage; // of the track: pages 1087.8 m long at 40 m per cm, 543.9 m at 20
+        std::vector<double> gauge;
+        double pitLine;  // the outer pit lines at ±
+        bool minusShown; // the lower pit line's label shows its sign
+    };
+    const std::vector<Case> cases = {
+        {L"основной", L"ЦП-617", 20, 0, {1548, 1542, 1536, 1528, 1520, 1512, 1510}, 10, true},
+        {L"дополнительный 1", L"ЦП-617", 10, 1, {1536, 1528, 1520, 1512}, 5, true},
+        {L"дополнительный 2", L"ЦДИ-436/р", 10, 0, {1536, 1528, 1520, 1512}, 5, false},
+    };
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    const auto kms = Kilometres(3100, {});
+    ASSERT_TRUE(kms.count(102));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pitScale);
+        SCOPED_TRACE(c.gauge.size());
+        VScopedDetectOption scale(L"SCALE", c.scale);
+        VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
+        // The far end of the kilometre's last page of track lies past its data: only the grid there.
+        const std::vector<VRawData> pages = Pages(kms.at(102));
+        ASSERT_GT(pages.size(), c.lastPage);
+        const VPage page(pages[c.lastPage]);
+        const int left = STRIP_LEFT + 20;
+        const int right = STRIP_LEFT + 120;
+        const VStrip gauge = Strip(19, 12);
+        std::vector<int> expected;
+        for (double value : c.gauge)
+            expected.push_back(static_cast<int>(std::lround(gauge.Row(75, value - 1520, c.pitScale))));
+        const std::vector<int> rows = page.Rows(BLUE, left, gauge.top - 2, right, gauge.Bottom() + 40, 0.1);
+        ASSERT_EQ(rows.size(), expected.size()) << testing::PrintToString(rows) << testing::PrintToString(expected);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i], expected[i], 1) << i;
+
+        // Labels 0.1 cm right of the strips' right edge, centred on their lines.
+        const int labels = STRIP_LEFT + STRIP_WIDTH + Cm(0.1);
+        const auto label = [&](double row)
+        {
+            const auto ink = [&](int x)
+            { return page.Ink(x, static_cast<int>(row) - 8, x, static_cast<int>(row) + 8); };
+            int first = -1, last = -1;
+            for (int x = labels - 2; x < labels + Cm(0.65); ++x)
+                if (ink(x) > 0)
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            return first < 0 ? 0 : last - first + 1;
+        };
+        const double outside = gauge.Row(75, 1512 - 1520, c.pitScale);
+        if (outside > gauge.Bottom())
+            EXPECT_EQ(label(outside), 0);
+        else
+            EXPECT_GT(label(outside), 0);
+        EXPECT_GT(label(gauge.Row(75, 0, c.pitScale)), 0);
+        // The upper pit strip's outer lines: "-10" is wider than "10", except under ЦДИ-436/р.
+        const VStrip pit = Strip(5, 7);
+        const int upper = label(pit.Row(50, c.pitLine, c.pitScale));
+        const int lower = label(pit.Row(50, -c.pitLine, c.pitScale));
+        EXPECT_GT(upper, 0);
+        if (c.minusShown)
+            EXPECT_GT(lower, upper);
+        else
+            EXPECT_EQ(lower, upper);
+    }
+}
