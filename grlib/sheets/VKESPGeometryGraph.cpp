@@ -80,10 +80,7 @@ struct VTypeCode
 {
     std::uint32_t base;
     std::uint32_t variant;
-    explicit VTypeCode(int code)
-        : base(static_cast<std::uint32_t>(code) & 0xFFFFFFu), variant(static_cast<std::uint32_t>(code) >> 24)
-    {
-    }
+    explicit VTypeCode(std::uint32_t kind) : base(kind & 0xFFFFFFu), variant(kind >> 24) {}
     bool Is(std::uint32_t code, std::uint32_t highestVariant) const
     {
         return base == code && variant <= highestVariant;
@@ -516,7 +513,7 @@ void VKESPGeometryGraph::LoadOversteps(const VKESPKmData& km)
         const int group = overstep->GetGroup();
         if (group == 1 || group == 3 || group == 8)
             events->AddOverstepEvent(overstep);
-        const VTypeCode type(overstep->GetTypeCode());
+        const VTypeCode type(overstep->GetKind());
         if (IsPit(type, 5))
             bands[BAND_PIT_LEFT]->AddOverstep(overstep);
         if (IsPit(type, 6))

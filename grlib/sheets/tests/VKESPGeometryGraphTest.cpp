@@ -17,6 +17,7 @@
 #include "calclib/kmscore/VKESPKmProcessor.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/situation/VSituation.h"
+#include "calclib/situation/VSituationOverstepLookups.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
 #include "grlib/sheets/VKESPGeometryGraph.h"
 
@@ -233,6 +234,15 @@ TEST_F(GeometrySheet, StripsStandInTheirPlacesAndFollowTheInstruction)
         for (int y : {situation.top, situation.Bottom()})
             EXPECT_GE(page.Count(BLACK, middle - 100, y - 1, middle + 100, y), 200) << y;
 
+        // The event line at the kilometre's end: dotted (0.25 mm on, 1 mm off) from the overlay's top; clipped by
+        // height alone, it ends as far below the page's top as the overlay is high, inside the level strip.
+        const int end = Column(3000);
+        const auto line = page.Span(BLACK, end - 1, overlay.top, end + 1, overlay.Bottom() - 2);
+        ASSERT_TRUE(line);
+        EXPECT_NEAR(line->first, overlay.top, 2);
+        EXPECT_LE(line->second + 1, overlay.height);
+        EXPECT_GE(line->second + 1, overlay.height - Cm(0.125) - 1);
+
         // The bump of the left rail, 8 mm at 20 mm per cm above the middle of the left pit strip: the upper pit
         // strip, or the lower one under ЦДИ-436/р.
         const VStrip pitLeft = Strip(c.pitLeftTop, 7);
@@ -337,4 +347,131 @@ TEST_F(GeometrySheet, GridLinesFollowTheScale)
         else
             EXPECT_EQ(lower, upper);
     }
+}
+
+namespace
+{
+// An overstep of the kind (a type code with its variant in bits 24 to 31) over [from, to], placed on the ride's
+// track situation so that the kilometre processor files it under its kilometre.
+VBasicOverstepPtr Overstep(std::uint32_t kind, std::size_t degree, double from, double to, std::int32_t side = 0)
+{
+    VPoint first;
+    first.Init(from, 10);
+    VPoint last;
+    last.Init(to, 10);
+    auto overstep = boost::shared_ptr<VTestOverstep>(
+        new VTestOverstep({first, last}, VSituationOverstepLookups(VSituation::Instance())));
+    overstep->kind = kind;
+    overstep->degree = degree;
+    overstep->side = side;
+    return overstep;
+}
+
+constexpr std::uint32_t VARIANT = 1u << 24;
+} // namespace
+
+// Oversteps on the strips of their type as red bars about the strip's origin line, as high as their degree; the
+// passport's bridge and the pickets in the situation strip at their coordinates; the acceleration mark at the foot
+// of the level strip; the event list under the graphs.
+TEST_F(GeometrySheet, OverstepsAndTrackObjectsStandAtTheirCoordinates)
+{
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    VScopedDetectOption instruction(L"INSTRUCTION", L"ЦП-617");
+    VScopedDetectOption degree1(L"SHOW_DEGREE1_GEOMETRY", L"Да");
+    struct Bar
+    {
+        std::uint32_t kind;
+        std::size_t degree;
+        double at; // m, 8 m long
+        std::int32_t side;
+        double top; // the strip, per cent of the working field
+        double height;
+        double zero;       // the origin line, per cent of the strip
+        double halfHeight; // mm; 0: no bar
+    };
+    const std::vector<Bar> bars = {
+        {1, 1, 4300, 0, 19, 12, 75, 0.2},
+        {1, 2, 4350, 0, 19, 12, 75, 0.5},
+        {2, 3, 4400, 0, 19, 12, 75, 1},
+        {1, 4, 4450, 0, 19, 12, 75, 2.5},
+        {1, 0, 4500, 0, 19, 12, 75, 0},
+        {1, 5, 4550, 0, 19, 12, 75, 0},
+        {5 + 3 * VARIANT, 2, 4600, -1, 5, 7, 50, 0.5},
+        {6, 2, 4650, 1, 12, 7, 50, 0.5},
+        {13 + VARIANT, 2, 4700, -1, 31, 13, 90, 0.5},
+        {92, 2, 4750, 1, 44, 13, 25, 0.5},
+        {11 + 5 * VARIANT, 2, 4800, 0, 57, 17, 25, 0.5},
+        // Variants outside the sets have no strip.
+        {5 + 4 * VARIANT, 2, 4850, -1, 5, 7, 50, 0},
+        {11 + 2 * VARIANT, 2, 4900, 0, 57, 17, 25, 0},
+    };
+    std::vector<VBasicOverstepPtr> oversteps;
+    for (const Bar& bar : bars)
+        oversteps.push_back(Overstep(bar.kind, bar.degree, bar.at - 4, bar.at + 4, bar.side));
+    // An unbalanced-acceleration overstep gives its mark at the foot of the level strip.
+    oversteps.push_back(Overstep(56, 2, 4950, 4970));
+    const auto kms = Kilometres(5200, oversteps);
+    ASSERT_TRUE(kms.count(104));
+    const VRawData image = FirstPage(kms.at(104));
+    const VPage page(image);
+
+    for (const Bar& bar : bars)
+    {
+        SCOPED_TRACE(bar.at);
+        const VStrip strip = Strip(bar.top, bar.height);
+        const double zero = strip.Row(bar.zero, 0, 1);
+        const int from = Column(bar.at + 4);
+        const int to = Column(bar.at - 4);
+        const auto span = page.Span(RED, from - 3, strip.top - 40, to + 3, strip.Bottom() + 40);
+        if (bar.halfHeight == 0)
+        {
+            EXPECT_FALSE(span);
+            continue;
+        }
+        ASSERT_TRUE(span);
+        EXPECT_NEAR((span->first + span->second + 1) / 2.0, zero, 1.5);
+        // The outline's 0.2 mm adds to the height.
+        EXPECT_NEAR(span->second + 1 - span->first, 2 * bar.halfHeight / 10 * UNITS_PER_CM + 0.02 * UNITS_PER_CM, 2);
+        // Filled in translucent red between the outlines.
+        if (bar.halfHeight >= 1)
+            EXPECT_EQ(page.Pixel((from + to) / 2, static_cast<int>(zero) + 4), 0xFFBFBFu);
+    }
+
+    // The bridge at 4200-4260 m: its two lines 1.5 mm above and below the line at 40 % of the situation strip.
+    const VStrip situation = Strip(0, 5);
+    const double axis = situation.Row(40, 0, 1);
+    const int bridgeFrom = Column(4255);
+    const int bridgeTo = Column(4205);
+    // Its lines are 0.4 mm wide, under the bridge-area lines 0.2 mm wide; thinner lines of the passport's other
+    // bands cross the bridge's rows all along the strip.
+    const auto thickness = [&](int x, int row) { return page.Ink(x, row - 5, x, row + 5); };
+    for (double offset : {-0.15, 0.15})
+    {
+        SCOPED_TRACE(offset);
+        const int row = static_cast<int>(std::lround(axis + offset * UNITS_PER_CM));
+        for (int x = bridgeFrom; x <= bridgeTo; x += 10)
+            EXPECT_GE(thickness(x, row), 4) << x;
+        for (int x = Column(4395); x <= Column(4305); x += 10)
+            EXPECT_LE(thickness(x, row), 2) << x;
+    }
+    // Picket ticks, 0.2 cm up from the strip's bottom every 100 m.
+    for (double picket : {4100.0, 4300.0, 4600.0})
+    {
+        SCOPED_TRACE(picket);
+        const int x = Column(picket);
+        const auto tick = page.Span(BLACK, x - 2, situation.Bottom() - Cm(0.3), x + 2, situation.Bottom() - 3);
+        ASSERT_TRUE(tick);
+        EXPECT_NEAR(tick->first, situation.Bottom() - Cm(0.2), 2);
+    }
+
+    // The acceleration mark in the level-marks band at 68-71 % of the working field, at the overstep's own point.
+    const VStrip marks = Strip(68, 3);
+    const int anp = Column(4950);
+    EXPECT_GT(page.Count(BLACK, anp - Cm(0.2), marks.top, anp + Cm(0.2), marks.Bottom()), 0);
+    EXPECT_EQ(page.Count(BLACK, Column(4880), marks.top, Column(4870), marks.Bottom()), 0);
+
+    // The event strip lists the gauge oversteps; none of its texts stands where there is no event.
+    const VStrip events = Strip(74, 26);
+    EXPECT_GT(page.Ink(Column(4355), events.top, Column(4345), events.Bottom() - 1), 0);
+    EXPECT_EQ(page.Ink(Column(4180), events.top, Column(4120), events.Bottom() - 1), 0);
 }
