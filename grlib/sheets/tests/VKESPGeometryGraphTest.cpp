@@ -6,20 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <optional>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "calclib/kmscore/VKESPKmProcessor.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/situation/VSituation.h"
 #include "calclib/situation/VSituationOverstepLookups.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
 #include "grlib/sheets/VKESPGeometryGraph.h"
+#include "grlib/sheets/tests/SheetTestSupport.h"
 
 namespace
 {
@@ -117,42 +115,22 @@ protected:
         ride.AddDefect({PRM_PIT_LEFT, 2300, 10, 8});
         ride.AddDefect({PRM_WIDTH, 2600, 8, 14});
         ride.AddDefect({PRM_LEVEL, 2800, 10, 20});
-        const auto path = folder.Path() / "ride.c4f";
+        path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
-        for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT,
-                                  PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
-            ASSERT_TRUE(dataSet.Load(code)) << code;
-        VSituation::Install(dataSet.GetAprinfo());
+        // The passport as the oversteps of a test place themselves on it.
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        VSituation::Install(aprinfo);
     }
 
-    // The kilometres of the ride up to the coordinate from the kilometre processor, with the oversteps.
-    std::map<std::int32_t, VKESPKmDataPtr> Kilometres(double until, const std::vector<VBasicOverstepPtr>& oversteps)
+    // The kilometre of the ride from kilometre scoring, with the oversteps.
+    VKESPKmDataPtr Km(std::int32_t number, const std::vector<VBasicOverstepPtr>& oversteps = {})
     {
-        VKESPKmProcessor processor;
-        for (const auto& overstep : oversteps)
-            processor.OverstepInput().Put(overstep);
-        std::map<std::int32_t, VKESPKmDataPtr> kms;
-        const auto take = [&]
-        {
-            while (processor.HasData())
-            {
-                kms[processor.Front()->km] = processor.Front();
-                processor.Pop();
-            }
-        };
-        for (std::uint64_t i = 0; i < dataSet.GetFrameCount() && dataSet.GetAbsCoord().GetItem(i) < until; ++i)
-        {
-            processor.Put(dataSet.GetFrameRecord(dataSet.GetAprinfo(), i));
-            take();
-        }
-        processor.Flush();
-        while (!processor.IsEmpty())
-        {
-            kms[processor.Front()->km] = processor.Front();
-            processor.Pop();
-        }
-        return kms;
+        for (const VKESPKmDataPtr& km : RideKilometres(path, 1000 * (number - 100) + 1200, oversteps))
+            if (km->km == number)
+                return km;
+        ADD_FAILURE() << "no km " << number;
+        return nullptr;
     }
 
     // The pages of the kilometre as the sheet queues them for printing.
@@ -187,7 +165,7 @@ protected:
 
     TempFolder folder;
     testkit::VSyntheticRide ride;
-    VDataSet dataSet;
+    std::filesystem::path path;
     double origin = 0;
 };
 } // namespace
@@ -211,9 +189,9 @@ TEST_F(GeometrySheet, StripsStandInTheirPlacesAndFollowTheInstruction)
     {
         SCOPED_TRACE(c.pitLeftTop);
         VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
-        const auto kms = Kilometres(3100, {});
-        ASSERT_TRUE(kms.count(102));
-        const VRawData image = FirstPage(kms.at(102));
+        const VKESPKmDataPtr km = Km(102);
+        ASSERT_TRUE(km);
+        const VRawData image = FirstPage(km);
         const VPage page(image);
 
         // One frame line at each side from the top of the situation strip to the foot of the level strip; the
@@ -293,8 +271,8 @@ TEST_F(GeometrySheet, GridLinesFollowTheScale)
         {L"дополнительный 2", L"ЦДИ-436/р", 10, 0, {1536, 1528, 1520, 1512}, 5, false},
     };
     VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
-    const auto kms = Kilometres(3100, {});
-    ASSERT_TRUE(kms.count(102));
+    const VKESPKmDataPtr km = Km(102);
+    ASSERT_TRUE(km);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pitScale);
@@ -302,7 +280,7 @@ TEST_F(GeometrySheet, GridLinesFollowTheScale)
         VScopedDetectOption scale(L"SCALE", c.scale);
         VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
         // The far end of the kilometre's last page of track lies past its data: only the grid there.
-        const std::vector<VRawData> pages = Pages(kms.at(102));
+        const std::vector<VRawData> pages = Pages(km);
         ASSERT_GT(pages.size(), c.lastPage);
         const VPage page(pages[c.lastPage]);
         const int left = STRIP_LEFT + 20;
@@ -410,9 +388,9 @@ TEST_F(GeometrySheet, OverstepsAndTrackObjectsStandAtTheirCoordinates)
         oversteps.push_back(Overstep(bar.kind, bar.degree, bar.at - 4, bar.at + 4, bar.side));
     // An unbalanced-acceleration overstep gives its mark at the foot of the level strip.
     oversteps.push_back(Overstep(56, 2, 4950, 4970));
-    const auto kms = Kilometres(5200, oversteps);
-    ASSERT_TRUE(kms.count(104));
-    const VRawData image = FirstPage(kms.at(104));
+    const VKESPKmDataPtr km = Km(104, oversteps);
+    ASSERT_TRUE(km);
+    const VRawData image = FirstPage(km);
     const VPage page(image);
 
     for (const Bar& bar : bars)
