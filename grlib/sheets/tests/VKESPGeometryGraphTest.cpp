@@ -453,3 +453,78 @@ TEST_F(GeometrySheet, OverstepsAndTrackObjectsStandAtTheirCoordinates)
     EXPECT_GT(page.Ink(Column(4355), events.top, Column(4345), events.Bottom() - 1), 0);
     EXPECT_EQ(page.Ink(Column(4180), events.top, Column(4120), events.Bottom() - 1), 0);
 }
+
+// The header's instruction text: "/2650р" follows ЦП-617 on kilometres whose greatest set speed is above 140 km/h.
+TEST_F(GeometrySheet, InstructionTextMarksHighSpeedKilometresUnderCp617)
+{
+    struct Case
+    {
+        const wchar_t* instruction;
+        VSpeeds speeds;
+        const wchar_t* text;
+    };
+    const std::vector<Case> cases = {
+        {L"ЦП-617", VSpeeds(VSpeed(160), VSpeed(90)), L"ЦП-617/2650р"},
+        {L"ЦП-617", VSpeeds(VSpeed(140), VSpeed(90)), L"ЦП-617"},
+        {L"ЦП-617", VSpeeds(), L"ЦП-617"},
+        {L"ЦДИ-436/р", VSpeeds(VSpeed(160), VSpeed(90)), L"ЦДИ-436/р"},
+    };
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    const VKESPKmDataPtr km = Km(101);
+    ASSERT_TRUE(km);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
+        km->speeds = c.speeds;
+        VKESPGeometryGraph sheet(folder.Path().wstring(), L"", L"ride");
+        sheet.LoadKm(km, VSituation::Instance());
+        EXPECT_EQ(sheet.GetHeader().instruction, c.text);
+    }
+}
+
+// The names of the sheet's documents and page images.
+TEST_F(GeometrySheet, FileNamesCarryTheSheetsMark)
+{
+    const VKESPGeometryGraph sheet(folder.Path().wstring(), L"", L"X");
+    EXPECT_EQ(sheet.GetDocumentFileName(), L"X_ГРК.pdf");
+    EXPECT_EQ(sheet.GetPageFileName(2, L"12"), L"X_ГРК_12_(2).pdf");
+    EXPECT_EQ(sheet.GetPageImageFileName(2, L"12"), L"X_ГРК_12_(2).png");
+    EXPECT_EQ(sheet.GetTempFileName(2, L"12"), L"G_12_2.tmp");
+}
+
+// With SHOW_CORRUPT_GRAPH "Да" a failed stretch of a measured graph is drawn dashed in translucent red; with "Нет"
+// it is left out, and nothing joins the good points on either side.
+TEST_F(GeometrySheet, CorruptStretchesShowOnlyWhenAskedFor)
+{
+    struct Case
+    {
+        const wchar_t* show;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {{L"Да", true}, {L"Нет", false}};
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    // A 14 mm widening at 2900 m whose frames the measuring system flagged.
+    ride.AddDefect({PRM_WIDTH, 2900, 8, 14});
+    ride.AddCorrupt({PRM_WIDTH, 2880, 2920});
+    ride.Write(path);
+    const VKESPKmDataPtr km = Km(102);
+    ASSERT_TRUE(km);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.drawn);
+        VScopedDetectOption show(L"SHOW_CORRUPT_GRAPH", c.show);
+        const VRawData image = FirstPage(km);
+        const VPage page(image);
+        const VStrip gauge = Strip(19, 12);
+        const int from = Column(2910);
+        const int to = Column(2890);
+        // Above the reference line at 1520 mm, where only the widening's graph can be.
+        const int top = gauge.top;
+        const int bottom = static_cast<int>(gauge.Row(75, 3, 20));
+        EXPECT_EQ(page.Count(BLACK, from, top, to, bottom), 0);
+        EXPECT_EQ(page.Count(0xFFBFBF, from, top, to, bottom) > 0, c.drawn);
+        // The good widening at 2600 m stays black.
+        EXPECT_GT(page.Count(BLACK, Column(2605), top, Column(2595), bottom), 0);
+    }
+}
