@@ -27,17 +27,18 @@
 #include "grlib/elements/VHeaderElements.h"
 #include "grlib/sheets/VKESPGraph.h"
 
-// The kilometres of a ride file up to a coordinate, with the oversteps given, rated, their frames carrying the
-// geometry channels; the ride's a-priori data is installed as the track situation.
+// The kilometres of a ride file up to a coordinate, with the oversteps given, rated; the ride's a-priori data is
+// installed as the track situation. The frame records carry the channels of the codes loaded.
 inline std::vector<VKESPKmDataPtr> RideKilometres(const std::filesystem::path& file, double upTo,
-                                                  const std::vector<VBasicOverstepPtr>& oversteps = {})
+                                                  const std::vector<VBasicOverstepPtr>& oversteps = {},
+                                                  const std::vector<std::int32_t>& codes = {PRM_APRINFO, PRM_ABS_COORD,
+                                                                                            PRM_SPEED, PRM_WIDTH,
+                                                                                            PRM_OP_MARKS})
 {
     VDataSet dataSet;
     if (!dataSet.Open(file.wstring(), VFileOpenMode::Read))
         throw std::runtime_error("the ride file does not open");
-    for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_WIDTH, PRM_OP_MARKS, PRM_LEVEL, PRM_CURV,
-                              PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_ZAZOR_LEFT,
-                              PRM_ZAZOR_RIGHT})
+    for (std::int32_t code : codes)
         dataSet.Load(code);
     VAprinfo aprinfo = dataSet.GetAprinfo();
     VSituation::Install(aprinfo);

@@ -126,7 +126,10 @@ protected:
     // The kilometre of the ride from kilometre scoring, with the oversteps.
     VKESPKmDataPtr Km(std::int32_t number, const std::vector<VBasicOverstepPtr>& oversteps = {})
     {
-        for (const VKESPKmDataPtr& km : RideKilometres(path, 1000 * (number - 100) + 1200, oversteps))
+        const std::vector<std::int32_t> codes = {
+            PRM_APRINFO,  PRM_ABS_COORD, PRM_SPEED,     PRM_WIDTH,      PRM_OP_MARKS,   PRM_LEVEL,      PRM_CURV,
+            PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT};
+        for (const VKESPKmDataPtr& km : RideKilometres(path, 1000 * (number - 100) + 1200, oversteps, codes))
             if (km->km == number)
                 return km;
         ADD_FAILURE() << "no km " << number;
