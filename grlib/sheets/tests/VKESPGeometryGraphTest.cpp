@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
@@ -529,5 +530,99 @@ TEST_F(GeometrySheet, CorruptStretchesShowOnlyWhenAskedFor)
         EXPECT_EQ(page.Count(0xFFBFBF, from, top, to, bottom) > 0, c.drawn);
         // The good widening at 2600 m stays black.
         EXPECT_GT(page.Count(BLACK, Column(2605), top, Column(2595), bottom), 0);
+    }
+}
+
+namespace
+{
+// Sets DEVELOPER_MODE for the life of the guard.
+class VDeveloperModeGuard
+{
+public:
+    explicit VDeveloperModeGuard(bool on) : before(DEVELOPER_MODE::Instance().GetValue())
+    {
+        DEVELOPER_MODE::Mutable().SetValue(on);
+    }
+    ~VDeveloperModeGuard() { DEVELOPER_MODE::Mutable().SetValue(before); }
+    VDeveloperModeGuard(const VDeveloperModeGuard&) = delete;
+    VDeveloperModeGuard& operator=(const VDeveloperModeGuard&) = delete;
+
+private:
+    bool before;
+};
+} // namespace
+
+// The developer graphs and marks exist only in developer mode: among them the magenta ticks of the left rail's
+// gaps, 2 mm up from the foot of its pit strip.
+TEST_F(GeometrySheet, DeveloperMarksOnlyInDeveloperMode)
+{
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    VScopedDetectOption instruction(L"INSTRUCTION", L"ЦДИ-436/р");
+    const VKESPKmDataPtr km = Km(102);
+    ASSERT_TRUE(km);
+    std::optional<double> joint;
+    for (std::uint64_t frame : ride.GetJointFrames(-1))
+        if (ride.GetCoord(frame) > 2400 && ride.GetCoord(frame) < 2600)
+            joint = ride.GetCoord(frame);
+    ASSERT_TRUE(joint);
+    constexpr std::uint32_t MAGENTA = 0xFF00FF;
+    for (bool developer : {false, true})
+    {
+        SCOPED_TRACE(developer);
+        VDeveloperModeGuard mode(developer);
+        const VRawData image = FirstPage(km);
+        const VPage page(image);
+        // Under ЦДИ-436/р the left pit strip is the lower one.
+        const VStrip pitLeft = Strip(12, 7);
+        const int x = Column(*joint);
+        const auto tick = page.Span(MAGENTA, x - 2, pitLeft.top, x + 2, pitLeft.Bottom() - 1);
+        EXPECT_EQ(tick.has_value(), developer);
+        if (tick)
+            EXPECT_NEAR(tick->first, pitLeft.Bottom() - Cm(0.2), 2);
+        if (!developer)
+            EXPECT_EQ(page.Count(MAGENTA, 0, 0, static_cast<int>(image.width) - 1, static_cast<int>(image.height) - 1),
+                      0);
+    }
+}
+
+// The rail profile meter's switch marks (a frog "x" on the left rail) rise in magenta from the foot of the
+// situation strip under ЦП-617; under ЦДИ-436/р they appear only in developer mode.
+TEST_F(GeometrySheet, SwitchMarksOfTheRailProfileMeter)
+{
+    struct Case
+    {
+        const wchar_t* instruction;
+        bool developer;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {L"ЦП-617", false, true},
+        {L"ЦДИ-436/р", false, false},
+        {L"ЦДИ-436/р", true, true},
+    };
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    ride.AddOpMark({2450, {9}});
+    ride.Write(path);
+    const VKESPKmDataPtr km = Km(102);
+    ASSERT_TRUE(km);
+    constexpr std::uint32_t MAGENTA = 0xFF00FF;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.developer << c.shown);
+        VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
+        VDeveloperModeGuard mode(c.developer);
+        const VRawData image = FirstPage(km);
+        const VPage page(image);
+        const VStrip situation = Strip(0, 5);
+        const int x = Column(2450);
+        // The 1 mm mark and its label above it.
+        const auto mark = page.Span(MAGENTA, x - 2, situation.top, x + 2, situation.Bottom() - 1);
+        ASSERT_EQ(mark.has_value(), c.shown);
+        if (mark)
+        {
+            EXPECT_NEAR(mark->second + 1, situation.Bottom(), 2);
+            EXPECT_GT(page.Count(MAGENTA, x - Cm(0.2), situation.top, x + Cm(0.2), situation.Bottom() - Cm(0.1) - 2),
+                      0);
+        }
     }
 }
