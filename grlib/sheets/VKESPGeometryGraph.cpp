@@ -2,7 +2,6 @@
 
 #include <boost/format.hpp>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -20,34 +19,32 @@
 #include "grlib/elements/VWaySectionGraph.h"
 #include "grlib/elements/VXLineGraph.h"
 #include "grlib/elements/VXMarkGraph.h"
-#include "grlib/elements/VYLineElements.h"
-#include "grlib/providers/VYLineData.h"
+#include "grlib/sheets/SheetParts.h"
 
 namespace
 {
-constexpr VColour BLACK = 0x000000FF;
-constexpr VColour WHITE = 0xFFFFFFFF;
-constexpr VColour GREY = 0x808080FF;
-constexpr VColour BLUE = 0x0000FFFF;
+constexpr VColour BLACK = SHEET_BLACK;
+constexpr VColour WHITE = SHEET_WHITE;
+constexpr VColour GREY = SHEET_GREY;
+constexpr VColour BLUE = SHEET_BLUE;
 constexpr VColour NAVY = 0x000080FF;
 constexpr VColour ORANGE = 0xFFA500FF;
 constexpr VColour GREEN = 0x00800080;
 constexpr VColour MAGENTA = 0xFF00FFFF;
-constexpr VColour RED = 0xFF0000FF;
+constexpr VColour RED = SHEET_RED;
 constexpr VColour TRANSLUCENT_RED = 0xFF000040;
 constexpr VColour TRANSLUCENT_GREY = 0x00000040;
 constexpr VColour TRANSPARENT = 0x00000000;
 
-constexpr VDash SOLID{};
-constexpr VDash DASHED{1, 1};
-constexpr VDash DOTTED{0.25, 1};
+constexpr VDash SOLID = SOLID_LINE;
+constexpr VDash DASHED = COARSE_DASH;
+constexpr VDash DOTTED = FINE_DASH;
 
 const wchar_t* const BACKGROUND = L"Background";
 const wchar_t* const SUMMARY = L"Summary";
 const wchar_t* const FRAMES = L"Frames";
 const wchar_t* const GRAPHS = L"Graphs";
 const wchar_t* const EVENTS = L"Events";
-const wchar_t* const DEBUG = L"Debug";
 
 // Strip heights and tops, per cent of the working field.
 constexpr double PIT_HEIGHT = 7;
@@ -80,10 +77,7 @@ struct VTypeCode
 {
     std::uint32_t base;
     std::uint32_t variant;
-    explicit VTypeCode(int code)
-        : base(static_cast<std::uint32_t>(code) & 0xFFFFFFu), variant(static_cast<std::uint32_t>(code) >> 24)
-    {
-    }
+    explicit VTypeCode(std::uint32_t kind) : base(kind & 0xFFFFFFu), variant(kind >> 24) {}
     bool Is(std::uint32_t code, std::uint32_t highestVariant) const
     {
         return base == code && variant <= highestVariant;
@@ -110,10 +104,6 @@ bool IsLevelOrTwist(const VTypeCode& t)
     return t.Is(9, 1) || (t.base == 11 && (t.variant <= 1 || t.variant == 4 || t.variant == 5));
 }
 
-void AddFramePoint(VVectorData& series, const VPoint& point)
-{
-    series.AddPoint(point.coord, point.value, point.corrupt);
-}
 } // namespace
 
 VKESPGeometryGraph::VKESPGeometryGraph(const std::wstring& outputFolder, const std::wstring& tempFolder,
@@ -123,7 +113,8 @@ VKESPGeometryGraph::VKESPGeometryGraph(const std::wstring& outputFolder, const s
     const VDetectOptions& options = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
     const bool instruction436 = options.IsInstruction436();
     const VOptionVar& scale = options.GetVar(L"SCALE");
-    for (const wchar_t* layer : {BACKGROUND, SUMMARY, FRAMES, GRAPHS, EVENTS, DEBUG})
+    SetSheetFontSizes();
+    for (const wchar_t* layer : SHEET_LAYERS)
         AddLayer(layer);
     CreateAreas(instruction436);
     CreateAxes(instruction436);
@@ -193,8 +184,7 @@ void VKESPGeometryGraph::CreateProviders()
 {
     header = std::make_shared<VKESPHeaderProvider>();
     pageNumber = std::make_shared<std::uint64_t>(0);
-    coordinates = std::make_shared<VCoordinatesData>(VSituation::CheckedInstance().GetAprinfo(),
-                                                     zel::interval<double>(0, std::numeric_limits<double>::max()));
+    coordinates = MakeSheetCoordinates();
     CreateCommonProviders();
     textLinesA = std::make_shared<VUserTextProvider>();
     textLinesB = std::make_shared<VUserTextProvider>();
@@ -270,9 +260,7 @@ void VKESPGeometryGraph::AddGridLines(bool mainScale, bool extraScale1)
         for (const VGridLine& line : *block)
         {
             const std::wstring text = std::isnan(line.label) ? std::wstring() : FormatLevelText(line.label);
-            layer->AddElement(std::make_shared<VConstantLineYElement>(
-                std::make_shared<VYConstantData>(*line.axes, line.y, text), *line.axes, line.dash.on, line.dash.off,
-                BLUE, WHITE, 0, line.clip, LINE_LABEL_RIGHT));
+            layer->AddElement(MakeLimitLine(*line.axes, line.y, text, line.dash, line.clip));
         }
 }
 
@@ -286,7 +274,7 @@ void VKESPGeometryGraph::AddGraphs(bool instruction436, bool cp617)
         [&](Series s, const std::shared_ptr<VAxes>& axes, VColour colour, VColour second, VDash secondDash)
     { add(std::make_shared<VLineGraph>(series[s], axes, colour, second, 0, CLIP_HORIZONTAL, SOLID, secondDash)); };
     const auto measured = [&](Series s, const std::shared_ptr<VAxes>& axes, VColour colour)
-    { line(s, axes, colour, corrupt, DASHED); };
+    { add(MakeChannelGraph(series[s], axes, DASHED, colour)); };
     const auto developerLine = [&](Series s, const std::shared_ptr<VAxes>& axes)
     { line(s, axes, MAGENTA, MAGENTA, SOLID); };
     const auto mark = [&](const std::shared_ptr<VDequeData>& list, const std::shared_ptr<VAxes>& axes, VColour colour,
@@ -435,22 +423,22 @@ void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation
     const VDetectOptions& options = VDetectOptions::Instance();
     const double x = frame.absCoord;
     if (options.UsePitLeft())
-        AddFramePoint(*series[PIT_LEFT], VPitExtractor{-1}.Extract(frame));
+        AddChannelPoint(*series[PIT_LEFT], VPitExtractor{-1}.Extract(frame));
     if (options.UsePitRight())
-        AddFramePoint(*series[PIT_RIGHT], VPitExtractor{1}.Extract(frame));
+        AddChannelPoint(*series[PIT_RIGHT], VPitExtractor{1}.Extract(frame));
     if (options.UseWidth())
-        AddFramePoint(*series[GAUGE], VWidthExtractor{}.Extract(frame));
+        AddChannelPoint(*series[GAUGE], VWidthExtractor{}.Extract(frame));
     if (options.UseRichLeft())
-        AddFramePoint(*series[RICH_LEFT], VRichExtractor{-1}.Extract(frame));
+        AddChannelPoint(*series[RICH_LEFT], VRichExtractor{-1}.Extract(frame));
     if (options.UseRichRight())
-        AddFramePoint(*series[RICH_RIGHT], VRichExtractor{1}.Extract(frame));
+        AddChannelPoint(*series[RICH_RIGHT], VRichExtractor{1}.Extract(frame));
     if (options.UseLevel())
-        AddFramePoint(*series[LEVEL], VLevelExtractor{}.Extract(frame));
+        AddChannelPoint(*series[LEVEL], VLevelExtractor{}.Extract(frame));
     if (instruction436)
     {
-        AddFramePoint(*series[RICH_LEFT_436], ExtractMeanRichPoint({-1}, frame));
-        AddFramePoint(*series[RICH_RIGHT_436], ExtractMeanRichPoint({1}, frame));
-        AddFramePoint(*series[LEVEL_436], ExtractLevelPoint({}, frame));
+        AddChannelPoint(*series[RICH_LEFT_436], ExtractMeanRichPoint({-1}, frame));
+        AddChannelPoint(*series[RICH_RIGHT_436], ExtractMeanRichPoint({1}, frame));
+        AddChannelPoint(*series[LEVEL_436], ExtractLevelPoint({}, frame));
     }
     series[PLAN_ZERO_LINE]->AddPoint(x, situation.GetPlanZeroLine(x), 0);
     series[RICH_ZERO_LINE]->AddPoint(x, situation.GetPlanZeroLine(x), 0);
@@ -461,8 +449,7 @@ void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation
         LoadDeveloperSeries(frame, situation);
 
     for (const auto& [side, list] : {std::pair{-1, GAP_LEFT}, std::pair{1, GAP_RIGHT}})
-        if (const VPoint gap = VZazorExtractor{side}.Extract(frame); gap.value >= 0)
-            marks[list]->AddPoint(x, gap.value, gap.corrupt);
+        AddGapMark(*marks[list], VZazorExtractor{side}.Extract(frame));
     // The rail profile meter's switch marks: frogs "x" and switch points "o".
     struct VSwitchMark
     {
@@ -504,7 +491,7 @@ void VKESPGeometryGraph::LoadDeveloperSeries(const VKespParameter& frame, const 
         series[s]->AddPoint(x, weight.value * 30, weight.corrupt);
     }
     for (const auto& [side, s] : {std::pair{-1, DEV_GRAPH_LEVEL_LEFT}, std::pair{1, DEV_GRAPH_LEVEL_RIGHT}})
-        AddFramePoint(*series[s], ExtractLevelPointForGraph({side}, frame));
+        AddChannelPoint(*series[s], ExtractLevelPointForGraph({side}, frame));
 }
 
 void VKESPGeometryGraph::LoadOversteps(const VKESPKmData& km)
@@ -516,7 +503,7 @@ void VKESPGeometryGraph::LoadOversteps(const VKESPKmData& km)
         const int group = overstep->GetGroup();
         if (group == 1 || group == 3 || group == 8)
             events->AddOverstepEvent(overstep);
-        const VTypeCode type(overstep->GetTypeCode());
+        const VTypeCode type(overstep->GetKind());
         if (IsPit(type, 5))
             bands[BAND_PIT_LEFT]->AddOverstep(overstep);
         if (IsPit(type, 6))
