@@ -257,3 +257,21 @@ TEST_F(SheetOutput, PrintQueueHoldsThePagesOfAcceptedKilometres)
         EXPECT_EQ(sheet.GetPageCount(), 0u);
     }
 }
+
+TEST_F(SheetOutput, AKilometreThatFailsLeavesNothingForTheNext)
+{
+    VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+    // A folder where the page image of km 101 goes: its first page loads the kilometre, then cannot be written.
+    std::filesystem::create_directories(folder.Path() / "temp" / "graph" / "T_101_0.tmp");
+    VTestSheet sheet(Out(), Temp(), L"ride");
+    EXPECT_THROW(sheet.DrawKm(byNumber.at(101), VSituation::Instance()), std::exception);
+    EXPECT_EQ(sheet.Events().GetCount(), 0u);
+    EXPECT_EQ(sheet.EventLines().GetCount(), 0u);
+    sheet.DrawKm(byNumber.at(102), VSituation::Instance());
+
+    VTestSheet fresh(Out(), L"", L"ride");
+    fresh.DrawKm(byNumber.at(102), VSituation::Instance());
+    EXPECT_EQ(sheet.eventsLoaded.back(), fresh.eventsLoaded.back());
+    EXPECT_EQ(sheet.origins.back(), fresh.origins.back());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "temp" / "graph" / "T_102_1.tmp"));
+}
