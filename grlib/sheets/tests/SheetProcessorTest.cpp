@@ -181,7 +181,8 @@ TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
     VSheetStageSetup setup;
     setup.outputFolder = Out().wstring();
     setup.baseName = L"stage";
-    setup.rideDateTime = L"14.05.2025 09:30:00";
+    // As the re-decoding writes the ride header's date and time.
+    setup.rideDateTime = VDateTime(2025, 5, 14, 9, 30, 15).FormatDot(VTimeKind::Seconds);
     setup.title = L" перешифровка [ride.c4f]";
     std::unique_ptr<VSheetStage> stage = MakeSheetStageFactory()(setup);
     ASSERT_TRUE(stage);
