@@ -139,7 +139,6 @@ void VKESPGraph::DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs)
         cairo_paint(context);
         cairo_restore(context);
         Draw(context);
-        outputs.image->WritePNG();
     }
     if (outputs.document)
         FinishPage(*outputs.document, page.GetSurface());
@@ -191,6 +190,9 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         throw;
     }
     ClearTexts();
+    // The image keeps the kilometre's last page: written once, when every page has been drawn onto it.
+    if (outputs.image)
+        outputs.image->WritePNG();
     if (outputs.document)
         CompleteDocument(*outputs.document, outputs.documentPath);
 }

@@ -263,19 +263,31 @@ TEST_F(SheetOutput, PrintQueueHoldsThePagesOfAcceptedKilometres)
 
 TEST_F(SheetOutput, AKilometreThatFailsLeavesNothingForTheNext)
 {
-    VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
-    // A folder where the page image of km 101 goes: its first page loads the kilometre, then cannot be written.
-    std::filesystem::create_directories(folder.Path() / "temp" / "graph" / "T_101_0.tmp");
-    VTestSheet sheet(Out(), Temp(), L"ride");
-    EXPECT_THROW(sheet.DrawKm(byNumber.at(101), VSituation::Instance()), std::exception);
+    VTestSheet sheet(Out(), L"", L"ride");
+    sheet.failAfterLoading = true;
+    EXPECT_THROW(sheet.DrawKm(byNumber.at(101), VSituation::Instance()), std::runtime_error);
+    ASSERT_GT(sheet.eventsLoaded.back(), 0u);
     EXPECT_EQ(sheet.Events().GetCount(), 0u);
     EXPECT_EQ(sheet.EventLines().GetCount(), 0u);
+    sheet.failAfterLoading = false;
     sheet.DrawKm(byNumber.at(102), VSituation::Instance());
 
     VTestSheet fresh(Out(), L"", L"ride");
     fresh.DrawKm(byNumber.at(102), VSituation::Instance());
     EXPECT_EQ(sheet.eventsLoaded.back(), fresh.eventsLoaded.back());
-    EXPECT_EQ(sheet.origins.back(), fresh.origins.back());
+    EXPECT_EQ(sheet.origins, fresh.origins);
+}
+
+TEST_F(SheetOutput, ARideFileImageThatCannotBeWrittenIsAnError)
+{
+    VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+    // A folder where the page image of km 101 goes.
+    std::filesystem::create_directories(folder.Path() / "temp" / "graph" / "T_101_0.tmp");
+    VTestSheet sheet(Out(), Temp(), L"ride");
+    EXPECT_THROW(sheet.DrawKm(byNumber.at(101), VSituation::Instance()), std::exception);
+    // The kilometre's pages are recorded all the same, and the next kilometre has its image.
+    EXPECT_EQ(sheet.GetRecordedPageCount(), 1u);
+    sheet.DrawKm(byNumber.at(102), VSituation::Instance());
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "temp" / "graph" / "T_102_1.tmp"));
 }
 

@@ -125,6 +125,8 @@ public:
         LoadKmSummary(*km, situation, 1);
         loaded.push_back(km->km);
         eventsLoaded.push_back(events->GetCount());
+        if (failAfterLoading)
+            throw std::runtime_error("the kilometre fails after it was loaded");
     }
     bool IsPrintRequired(const VKESPKmDataPtr& km) const override
     {
@@ -159,6 +161,8 @@ public:
     std::vector<bool> framesShown;
     std::vector<std::int32_t> loaded;
     std::vector<std::uint64_t> eventsLoaded;
+    // LoadKm raises once it has filled the providers.
+    bool failAfterLoading = false;
 };
 
 // The pixels of a PNG file; the surface is null when the file does not read.
