@@ -147,5 +147,5 @@ public:
     void Draw(cairo_t* context) override;
 
 private:
-    std::int32_t kept;
+    [[maybe_unused]] std::int32_t kept;
 };

@@ -49,5 +49,5 @@ public:
 private:
     std::shared_ptr<VDataProvider> provider;
     std::shared_ptr<VAxes> axes;
-    VColour colour;
+    [[maybe_unused]] VColour colour;
 };

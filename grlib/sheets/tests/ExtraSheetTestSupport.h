@@ -116,8 +116,9 @@ protected:
         VCalcOptions::SetInitialized();
         testkit::VSyntheticRide ride;
         ride.SetStep(1);
-        // A 14 mm widening around 1500 m and 10 mm of wear of the right rail around 1700 m.
+        // 14 mm widenings around 1500 m and 1900 m, and 10 mm of wear of the right rail around 1700 m.
         ride.AddDefect({PRM_WIDTH, 1500, 8, 14});
+        ride.AddDefect({PRM_WIDTH, 1900, 8, 14});
         ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
         ride.AddChannel(PRM_PPR_IZN_INT_RIGHT);
         ride.AddDefect({PRM_PPR_IZN_INT_RIGHT, 1700, 20, 10});
@@ -126,7 +127,7 @@ protected:
             byNumber[km->km] = km;
     }
 
-    // Draws the kilometre on the sheet and reads back the page image it writes for the ride file.
+    // Draws the kilometre on the sheet and reads back the page image it writes for the ride file: its last page.
     template <class Sheet> VCairoSurface DrawPage(Sheet& sheet, std::int32_t km, const std::string& imageName)
     {
         VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
