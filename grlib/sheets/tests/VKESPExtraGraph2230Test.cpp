@@ -211,8 +211,12 @@ TEST_F(VExtra2230Sheet, LimitLabelsFollowTheInstructionOfTheBuild)
     EXPECT_EQ(i436[1], cp617[1]) << "Подуклонка: \"1/20\", \"1/12\", \"1/60\"";
 }
 
+// The sheet's files carry its names; building it fixes the process's base font and glyph sizes at 0.25 cm whatever
+// they were.
 TEST_F(VExtra2230Sheet, DocumentsCarryTheSheetsNames)
 {
+    BASE_FONT_SIZE::Mutable().SetValue(0.5);
+    BASE_GLYPH_SIZE::Mutable().SetValue(0.4);
     VKESPExtraGraph2230 sheet(Out(), L"", L"X");
     EXPECT_EQ(sheet.GetDocumentFileName(), L"X_ДОП_2230.pdf");
     EXPECT_EQ(sheet.GetPageFileName(2, L"12"), L"X_ДОП_2230_12_(2).pdf");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/settings/DeveloperSettings.h"
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/tests/ExtraSheetTestSupport.h"
 
@@ -66,6 +67,22 @@ TEST_F(VExtraSheet, StripsStandInTheirPlacesAndTheGapStripsFollowTheInstruction)
     EXPECT_EQ(boxes[L"ЦДИ-436/р"][0], boxes[L"ЦП-617"][1]);
     EXPECT_EQ(boxes[L"ЦДИ-436/р"][1], boxes[L"ЦП-617"][0]);
     EXPECT_NE(boxes[L"ЦДИ-436/р"][0], boxes[L"ЦДИ-436/р"][1]);
+}
+
+// Without the developer switch SHOW_DIFF_WIDTH the strips are 10 % high and there is no gauge-difference strip.
+TEST_F(VExtraSheet, WithoutTheGaugeDifferenceStripTheOthersAreTaller)
+{
+    SHOW_DIFF_WIDTH::Mutable().SetValue(false);
+    const TempFolder out;
+    VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+    SHOW_DIFF_WIDTH::Mutable().SetValue(true);
+    const VCairoSurface page = DrawPage(sheet, 101, "X_101_0.tmp");
+    ASSERT_TRUE(page);
+    for (const double y : {5, 15, 25, 35, 45, 55})
+        EXPECT_TRUE(HasNameBox(page.get(), PlacedBox(y, 10))) << y;
+    for (const double y : {14, 23, 32})
+        EXPECT_FALSE(HasNameBox(page.get(), PlacedBox(y, 9))) << y;
+    EXPECT_TRUE(HasNameBox(page.get(), PlacedBox(74, 26)));
 }
 
 // SCALE gives the metres per cm along the track and the gauge strip's mm per cm: "основной" 40 and 20,
