@@ -64,12 +64,8 @@ struct VStripScales
 
 VStripScales StripScales(const VDetectOptions& options)
 {
-    const VOptionVar& scale = options.GetVar(L"SCALE");
-    if (scale.ValueIs(L"дополнительный 1"))
-        return {10, 20, 20};
-    if (scale.ValueIs(L"дополнительный 2"))
-        return {10, 20, 40};
-    return {20, 40, 40};
+    const double level = options.GetVar(L"SCALE").ValueIs(L"дополнительный 1") ? 20 : 40;
+    return {options.GetSheetScaleFineY(), options.GetSheetScaleCoarseY(), level};
 }
 
 // A type code with its variant number in bits 24 to 31.
@@ -387,65 +383,73 @@ void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situ
     if (km->records.empty())
         return;
     const VDetectOptions& options = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
-    const bool instruction436 = options.IsInstruction436();
+    const VFrameChannels on{options.UsePitLeft(),
+                            options.UsePitRight(),
+                            options.UseWidth(),
+                            options.UseRichLeft(),
+                            options.UseRichRight(),
+                            options.UseLevel(),
+                            options.IsInstruction436(),
+                            DEVELOPER_MODE::Instance().GetValue(),
+                            options.GetVar(L"USE_SWITCHES_LEFT_PPR").IsYes(),
+                            options.GetVar(L"USE_SWITCHES_RIGHT_PPR").IsYes()};
     LoadKmHeader(*km, InstructionText(*km));
     LoadKmTitle(*km, situation);
-    const std::size_t count = km->records.size();
     const std::pair<Series, bool> reserved[] = {
-        {PIT_LEFT, options.UsePitLeft()},
-        {PIT_RIGHT, options.UsePitRight()},
-        {GAUGE, options.UseWidth()},
-        {RICH_LEFT, options.UseRichLeft()},
-        {RICH_RIGHT, options.UseRichRight()},
-        {LEVEL, options.UseLevel()},
-        {RICH_LEFT_436, instruction436},
-        {RICH_RIGHT_436, instruction436},
-        {LEVEL_436, instruction436},
-        {PLAN_ZERO_LINE, options.UseRichLeft() || options.UseRichRight()},
+        {PIT_LEFT, on.pitLeft},
+        {PIT_RIGHT, on.pitRight},
+        {GAUGE, on.gauge},
+        {RICH_LEFT, on.richLeft},
+        {RICH_RIGHT, on.richRight},
+        {LEVEL, on.level},
+        {RICH_LEFT_436, on.detectors436},
+        {RICH_RIGHT_436, on.detectors436},
+        {LEVEL_436, on.detectors436},
+        {PLAN_ZERO_LINE, on.richLeft || on.richRight},
         {RICH_ZERO_LINE, true},
         {LEVEL_ZERO_LINE_A, true},
-        {LEVEL_ZERO_LINE_B, options.UseLevel()},
+        {LEVEL_ZERO_LINE_B, on.level},
         {GAUGE_REFERENCE, true},
     };
-    for (const auto& [s, on] : reserved)
-        if (on)
-            series[s]->Reserve(count);
+    for (const auto& [s, reserve] : reserved)
+        if (reserve)
+            series[s]->Reserve(km->records.size());
     for (const auto& record : km->records)
-        LoadFrame(*record, situation, instruction436);
+        LoadFrame(*record, situation, on);
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
     LoadKmSummary(*km, situation, 1);
 }
 
-void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation& situation, bool instruction436)
+void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation& situation, const VFrameChannels& on)
 {
-    const VDetectOptions& options = VDetectOptions::Instance();
     const double x = frame.absCoord;
-    if (options.UsePitLeft())
+    if (on.pitLeft)
         AddChannelPoint(*series[PIT_LEFT], VPitExtractor{-1}.Extract(frame));
-    if (options.UsePitRight())
+    if (on.pitRight)
         AddChannelPoint(*series[PIT_RIGHT], VPitExtractor{1}.Extract(frame));
-    if (options.UseWidth())
+    if (on.gauge)
         AddChannelPoint(*series[GAUGE], VWidthExtractor{}.Extract(frame));
-    if (options.UseRichLeft())
+    if (on.richLeft)
         AddChannelPoint(*series[RICH_LEFT], VRichExtractor{-1}.Extract(frame));
-    if (options.UseRichRight())
+    if (on.richRight)
         AddChannelPoint(*series[RICH_RIGHT], VRichExtractor{1}.Extract(frame));
-    if (options.UseLevel())
+    if (on.level)
         AddChannelPoint(*series[LEVEL], VLevelExtractor{}.Extract(frame));
-    if (instruction436)
+    if (on.detectors436)
     {
         AddChannelPoint(*series[RICH_LEFT_436], ExtractMeanRichPoint({-1}, frame));
         AddChannelPoint(*series[RICH_RIGHT_436], ExtractMeanRichPoint({1}, frame));
         AddChannelPoint(*series[LEVEL_436], ExtractLevelPoint({}, frame));
     }
-    series[PLAN_ZERO_LINE]->AddPoint(x, situation.GetPlanZeroLine(x), 0);
-    series[RICH_ZERO_LINE]->AddPoint(x, situation.GetPlanZeroLine(x), 0);
+    const double plan = situation.GetPlanZeroLine(x);
+    series[PLAN_ZERO_LINE]->AddPoint(x, plan, 0);
+    series[RICH_ZERO_LINE]->AddPoint(x, plan, 0);
     series[LEVEL_ZERO_LINE_A]->AddPoint(x, situation.GetZeroLineA(x), 0);
     series[LEVEL_ZERO_LINE_B]->AddPoint(x, situation.GetZeroLineB(x), 0);
     series[GAUGE_REFERENCE]->AddPoint(x, situation.GetWidthNorm(x), 0);
-    if (DEVELOPER_MODE::Instance().GetValue())
+    if (on.developer)
         LoadDeveloperSeries(frame, situation);
 
     for (const auto& [side, list] : {std::pair{-1, GAP_LEFT}, std::pair{1, GAP_RIGHT}})
@@ -459,11 +463,10 @@ void VKESPGeometryGraph::LoadFrame(const VKespParameter& frame, const VSituation
         const wchar_t* text;
     };
     const VOpMarkFlags& flags = frame.opMark.flags;
-    const bool left = options.GetVar(L"USE_SWITCHES_LEFT_PPR").IsYes();
-    const bool right = options.GetVar(L"USE_SWITCHES_RIGHT_PPR").IsYes();
-    for (const VSwitchMark& m :
-         {VSwitchMark{9, left, SWITCH_MARKS_LEFT, L"x"}, VSwitchMark{10, right, SWITCH_MARKS_RIGHT, L"x"},
-          VSwitchMark{11, left, SWITCH_MARKS_LEFT, L"o"}, VSwitchMark{12, right, SWITCH_MARKS_RIGHT, L"o"}})
+    for (const VSwitchMark& m : {VSwitchMark{9, on.switchesLeft, SWITCH_MARKS_LEFT, L"x"},
+                                 VSwitchMark{10, on.switchesRight, SWITCH_MARKS_RIGHT, L"x"},
+                                 VSwitchMark{11, on.switchesLeft, SWITCH_MARKS_LEFT, L"o"},
+                                 VSwitchMark{12, on.switchesRight, SWITCH_MARKS_RIGHT, L"o"}})
         if (m.on && flags[m.flag])
             marks[m.list]->AddPoint(x, 0, 0, 0, m.text, 0);
 }

@@ -102,8 +102,23 @@ private:
     void AddDecorations();
     void AddGridLines(bool mainScale, bool extraScale1);
     void AddGraphs(bool instruction436, bool cp617);
+    // What a kilometre's frames fill, read from the options once per kilometre.
+    struct VFrameChannels
+    {
+        bool pitLeft;
+        bool pitRight;
+        bool gauge;
+        bool richLeft;
+        bool richRight;
+        bool level;
+        bool detectors436; // the rich and level of the ЦДИ-436/р checks
+        bool developer;
+        bool switchesLeft; // the rail profile meter's switch marks
+        bool switchesRight;
+    };
+
     // The strips' graphs and marks of one frame record.
-    void LoadFrame(const VKespParameter& frame, const VSituation& situation, bool instruction436);
+    void LoadFrame(const VKespParameter& frame, const VSituation& situation, const VFrameChannels& on);
     void LoadDeveloperSeries(const VKespParameter& frame, const VSituation& situation);
     // The shown oversteps into the event list, the strips' bands and the kind marks.
     void LoadOversteps(const VKESPKmData& km);

@@ -72,7 +72,8 @@ public:
 
     // Draws one kilometre with frames: its per-kilometre document and page image by the policies, its pages
     // recorded for the combined document and queued for printing; continuation pages for events that no page
-    // showed. Cairo and file-system failures and missing options raise.
+    // showed. Cairo and file-system failures and missing options raise; the sheet is then emptied of the
+    // kilometre, so that the next one draws as on a fresh sheet.
     void DrawKm(const VKESPKmDataPtr& km, const VSituation& situation);
     // Writes every recorded page into the combined document, in the order PAGE_SORTING asks for with the
     // direction of the last kilometre; the file is written even without pages. A document that cannot be
@@ -199,6 +200,8 @@ protected:
 private:
     struct VKmOutputs;
 
+    // The pages of a loaded kilometre, then those of the events they did not show; the providers emptied.
+    void DrawPages(const VKESPKmDataPtr& km, const VSituation& situation, VKmOutputs& outputs);
     // One page at the current origin into every open destination.
     void DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs);
     void SetOriginX(double x);

@@ -176,8 +176,27 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
             TurnToPortrait(outputs.image->GetContext(), GetHeight());
     }
 
-    LoadKm(km, situation);
+    try
+    {
+        LoadKm(km, situation);
+        DrawPages(km, situation, outputs);
+    }
+    catch (...)
+    {
+        // A kilometre that fails leaves nothing of itself for the next one.
+        SetLayersVisible(true);
+        ClearData();
+        events->Clear();
+        ClearTexts();
+        throw;
+    }
+    ClearTexts();
+    if (outputs.document)
+        CompleteDocument(*outputs.document, outputs.documentPath);
+}
 
+void VKESPGraph::DrawPages(const VKESPKmDataPtr& km, const VSituation& situation, VKmOutputs& outputs)
+{
     const VAprinfoKmRecord kmRecord = situation.GetKmRecord(km->km);
     double x = std::min(km->GetMinFrameCoord(), kmRecord.base);
     do
@@ -202,9 +221,6 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         if (events->GetCount() == before)
             events->RemoveFirst();
     }
-    ClearTexts();
-    if (outputs.document)
-        CompleteDocument(*outputs.document, outputs.documentPath);
 }
 
 void VKESPGraph::WriteCombinedDocument()

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "grlib/sheets/tests/PdfPages.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
 namespace
@@ -255,5 +258,64 @@ TEST_F(SheetOutput, PrintQueueHoldsThePagesOfAcceptedKilometres)
         sheet.PopPrintPage();
         sheet.PopPrintPage();
         EXPECT_EQ(sheet.GetPageCount(), 0u);
+    }
+}
+
+TEST_F(SheetOutput, AKilometreThatFailsLeavesNothingForTheNext)
+{
+    VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+    // A folder where the page image of km 101 goes: its first page loads the kilometre, then cannot be written.
+    std::filesystem::create_directories(folder.Path() / "temp" / "graph" / "T_101_0.tmp");
+    VTestSheet sheet(Out(), Temp(), L"ride");
+    EXPECT_THROW(sheet.DrawKm(byNumber.at(101), VSituation::Instance()), std::exception);
+    EXPECT_EQ(sheet.Events().GetCount(), 0u);
+    EXPECT_EQ(sheet.EventLines().GetCount(), 0u);
+    sheet.DrawKm(byNumber.at(102), VSituation::Instance());
+
+    VTestSheet fresh(Out(), L"", L"ride");
+    fresh.DrawKm(byNumber.at(102), VSituation::Instance());
+    EXPECT_EQ(sheet.eventsLoaded.back(), fresh.eventsLoaded.back());
+    EXPECT_EQ(sheet.origins.back(), fresh.origins.back());
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "temp" / "graph" / "T_102_1.tmp"));
+}
+
+TEST_F(SheetOutput, CombinedDocumentOrdersThePagesByPicketAndDirection)
+{
+    // Km 104 takes two pages, which its own document holds in recording order. A ride with falling coordinates
+    // gives the kilometre its frames the other way round.
+    const VKESPKmDataPtr rising = byNumber.at(104);
+    const VKESPKmDataPtr falling(new VKESPKmData(*rising));
+    std::reverse(falling->frames.begin(), falling->frames.end());
+    std::reverse(falling->records.begin(), falling->records.end());
+    ASSERT_EQ(falling->GetDirection(), -1);
+    struct Case
+    {
+        const wchar_t* sorting;
+        bool fallingKm;
+        bool reversed;
+    };
+    const std::vector<Case> cases = {
+        {L"на нарастание пикетажа", false, false},
+        {L"на убывание пикетажа", false, true},
+        {L"на нарастание пикетажа", true, true},
+        {L"на убывание пикетажа", true, false},
+        {L"без сортировки", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.fallingKm << c.reversed);
+        const TempFolder out;
+        VScopedDetectOption sorting(L"PAGE_SORTING", c.sorting);
+        VTestSheet sheet(out.Path().wstring(), L"", L"ride");
+        sheet.DrawKm(c.fallingKm ? falling : rising, VSituation::Instance());
+        sheet.WriteCombinedDocument();
+        std::vector<std::string> recorded;
+        for (const auto& entry : std::filesystem::directory_iterator(out.Path() / "Графики"))
+            recorded = PdfPageDrawings(entry.path());
+        ASSERT_EQ(recorded.size(), 2u);
+        ASSERT_NE(recorded[0], recorded[1]);
+        if (c.reversed)
+            std::reverse(recorded.begin(), recorded.end());
+        EXPECT_EQ(PdfPageDrawings(out.Path() / "ride.pdf"), recorded);
     }
 }

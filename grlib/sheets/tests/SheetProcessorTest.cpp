@@ -181,7 +181,8 @@ TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
     VSheetStageSetup setup;
     setup.outputFolder = Out().wstring();
     setup.baseName = L"stage";
-    setup.rideDateTime = L"14.05.2025 09:30:00";
+    // As the re-decoding writes the ride header's date and time.
+    setup.rideDateTime = VDateTime(2025, 5, 14, 9, 30, 15).FormatDot(VTimeKind::Seconds);
     setup.title = L" перешифровка [ride.c4f]";
     std::unique_ptr<VSheetStage> stage = MakeSheetStageFactory()(setup);
     ASSERT_TRUE(stage);
@@ -190,4 +191,27 @@ TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
     EXPECT_TRUE(stage->IsEmpty());
     for (const char* name : {"stage_ГРК.pdf", "stage_ДОП_436р.pdf", "stage_ДОП_2230.pdf"})
         EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
+}
+
+TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
+{
+    if (VSituation::IsInitialised())
+        GTEST_SKIP() << "another test of this process installed the situation";
+    InstallDefaultDetectOptions();
+    const TempFolder out;
+    const VKESPKmDataPtr km(new VKESPKmData);
+    km->km = 101;
+    km->frames.push_back(VKESPKmData::VFramePtr(new VKmFrameRecord{1000, 0, 0}));
+    try
+    {
+        VKESPGraphProcessor processor(out.Path().wstring(), L"", L"ride", VDateTime(2025, 5, 14, 9, 30), L"t", L"d",
+                                      L"раб", L"1", L"м", L"м");
+        processor.Put(km);
+        FAIL() << "no error";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("VSituation is not initialaized"), std::string::npos)
+            << error.what();
+    }
 }
