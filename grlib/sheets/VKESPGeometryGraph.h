@@ -54,7 +54,7 @@ private:
         LEVEL_ZERO_LINE_A,
         LEVEL_ZERO_LINE_B,
         GAUGE_REFERENCE,
-        // Developer mode only: the passport gauge norm + 1520, the widening and the narrowing norms, the plan zero
+        // Developer mode only: the gauge norm rounded to the mm, the widening and the narrowing norms, the plan zero
         // line as curvature, the rich less the plan zero line, the level less its second zero line, the level
         // weights of both rails, of the left and of the right rail × 30, and the graph level of each rail.
         DEV_GAUGE_NORM,

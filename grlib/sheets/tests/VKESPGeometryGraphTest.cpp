@@ -626,3 +626,37 @@ TEST_F(GeometrySheet, SwitchMarksOfTheRailProfileMeter)
         }
     }
 }
+
+// LARGE_LEFT_MARGIN moves the strips' left edge 0.5 cm to the right; their right edge, the captions and the grid
+// labels beyond it stay where they are.
+TEST_F(GeometrySheet, LargeLeftMarginNarrowsTheStripsFromTheLeft)
+{
+    struct Case
+    {
+        const wchar_t* margin;
+        int left; // the strips' left edge, device units
+    };
+    const std::vector<Case> cases = {{L"Нет", STRIP_LEFT}, {L"Да", 177}};
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    const VKESPKmDataPtr km = Km(102);
+    ASSERT_TRUE(km);
+    const VStrip overlay = Strip(5, 69);
+    const int right = STRIP_LEFT + STRIP_WIDTH;
+    std::vector<int> captions;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.left);
+        VScopedDetectOption margin(L"LARGE_LEFT_MARGIN", c.margin);
+        const VRawData image = FirstPage(km);
+        const VPage page(image);
+        const int middle = (overlay.top + overlay.Bottom()) / 2;
+        for (int x : {c.left, right})
+            EXPECT_GT(page.Count(BLACK, x - 1, middle - 50, x, middle + 50), 90) << x;
+        // Between the summary column's frame, 0.2 cm to the left, and the strips nothing.
+        EXPECT_EQ(page.Count(BLACK, c.left - Cm(0.15), middle - 50, c.left - 3, middle + 50), 0);
+        // The ink of the margin right of the strips: labels and captions.
+        captions.push_back(page.Ink(right + 3, overlay.top, right + Cm(1.5) - 1, overlay.Bottom()));
+    }
+    EXPECT_GT(captions.front(), 0);
+    EXPECT_EQ(captions.front(), captions.back());
+}
