@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/overstep/tests/OverstepTestSupport.h"
+#include "calclib/situation/VSituationOverstepLookups.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
 // The codes a sheet's frame records need for the gauge, wear and gap strips.
@@ -105,6 +107,41 @@ inline std::vector<int> RunStarts(const std::vector<int>& columns)
     return starts;
 }
 
+// An overstep of the type over [from, to], placed on the installed track situation so that the kilometre processor
+// files it under its kilometre.
+inline VBasicOverstepPtr PlacedOverstep(std::uint32_t type, std::size_t degree, double from, double to)
+{
+    VPoint first;
+    first.Init(from, 10);
+    VPoint last;
+    last.Init(to, 10);
+    auto overstep = boost::shared_ptr<VTestOverstep>(
+        new VTestOverstep({first, last}, VSituationOverstepLookups(VSituation::Instance())));
+    overstep->kind = type;
+    overstep->degree = degree;
+    return overstep;
+}
+
+// The rows of the box that hold red pixels (pure red, or red at any opacity over white: the bars of oversteps),
+// top and bottom; both -1 without any.
+inline std::pair<int, int> RedRows(cairo_surface_t* page, int left, int top, int right, int bottom)
+{
+    const auto red = [](std::uint32_t pixel)
+    {
+        const std::uint32_t green = (pixel >> 8) & 0xff;
+        return (pixel >> 16) == 0xff && green == (pixel & 0xff) && green < 0xf0;
+    };
+    std::pair<int, int> rows{-1, -1};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (red(PixelOf(page, x, y)))
+            {
+                rows = {rows.first < 0 ? y : rows.first, y};
+                break;
+            }
+    return rows;
+}
+
 // A synthetic ride of 1 m frames in a temporary folder and its kilometres up to 3000 m; the sheets take the gauge
 // from the standard channel and the wear from the working-face wear of the PPR.
 class ExtraSheetRide : public testing::Test
@@ -127,12 +164,25 @@ protected:
             byNumber[km->km] = km;
     }
 
+    // The kilometre again from kilometre scoring, now with the oversteps.
+    VKESPKmDataPtr KmWith(std::int32_t number, const std::vector<VBasicOverstepPtr>& oversteps)
+    {
+        for (const VKESPKmDataPtr& km : RideKilometres(folder.Path() / "ride.c4f", 3000, oversteps, ExtraSheetCodes()))
+            if (km->km == number)
+                return km;
+        return nullptr;
+    }
+
     // Draws the kilometre on the sheet and reads back the page image it writes for the ride file: its last page.
     template <class Sheet> VCairoSurface DrawPage(Sheet& sheet, std::int32_t km, const std::string& imageName)
     {
+        return DrawPage(sheet, byNumber.at(km), imageName);
+    }
+    template <class Sheet> VCairoSurface DrawPage(Sheet& sheet, const VKESPKmDataPtr& km, const std::string& imageName)
+    {
         VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
         VScopedDetectOption landscape(L"PORTRAIT_ORIENTATION_TMP", L"Нет");
-        sheet.DrawKm(byNumber.at(km), VSituation::Instance());
+        sheet.DrawKm(km, VSituation::Instance());
         return ReadPng(folder.Path() / "temp" / "graph" / imageName);
     }
 

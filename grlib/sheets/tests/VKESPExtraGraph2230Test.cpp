@@ -145,6 +145,44 @@ TEST_F(VExtra2230Sheet, GapSticksStandAtTheJointsByTheScale)
     }
 }
 
+// A gauge overstep is a red bar about the gauge strip's 1520 line, 1.0 mm each side for degree 3, as long as the
+// overstep; the wear overstep has no band on this sheet. Both, of the extra-parameter groups, stand in the event
+// strip at their coordinates.
+TEST_F(VExtra2230Sheet, GaugeOverstepsAreBarsOnTheGaugeStripAndEventsBelow)
+{
+    const VKESPKmDataPtr km = KmWith(101, {PlacedOverstep(1, 3, 1480, 1520), PlacedOverstep(4, 2, 1800, 1840)});
+    ASSERT_TRUE(km);
+    VProbe2230 sheet(Out(), Temp(), L"ride");
+    const VCairoSurface page = DrawPage(sheet, km, "E_101_0.tmp");
+    ASSERT_TRUE(page);
+    const VAxes& axes = sheet.Axes(GAUGE_AXES);
+    const VPageBox gauge = PlacedBox(5, 10, 98);
+    const int barLeft = static_cast<int>(gauge.left + axes.XToDevice(1520));
+    const int barRight = static_cast<int>(gauge.left + axes.XToDevice(1480));
+    const auto bar = RedRows(page.get(), barLeft, static_cast<int>(gauge.top), barRight,
+                            static_cast<int>(gauge.Bottom()));
+    const double middle = gauge.top + gauge.height / 2;
+    EXPECT_NEAR(bar.first, middle - 0.1 * PAGE_UNITS_PER_CM, 2);
+    EXPECT_NEAR(bar.second, middle + 0.1 * PAGE_UNITS_PER_CM, 2);
+    // Nothing red beside the bar, and no bar on the wear strips.
+    EXPECT_EQ(RedRows(page.get(), barRight + 5, static_cast<int>(gauge.top), barRight + 100,
+                     static_cast<int>(gauge.Bottom())).first, -1);
+    const VPageBox wear = PlacedBox(45, 12, 98);
+    EXPECT_EQ(RedRows(page.get(), static_cast<int>(wear.left), static_cast<int>(wear.top),
+                     static_cast<int>(wear.Right()), static_cast<int>(wear.Bottom())).first, -1);
+    // The event columns, their position texts reading up from the event strip's base line.
+    const VPageBox events = PlacedBox(74, 26, 98);
+    const auto columnAt = [&](double x)
+    {
+        const int column = static_cast<int>(events.left + axes.XToDevice(x));
+        const int base = static_cast<int>(events.Bottom() - 0.1 * PAGE_UNITS_PER_CM);
+        return CountInk(page.get(), column - 15, base - 40, column + 15, base - 2) > 0;
+    };
+    EXPECT_TRUE(columnAt(km->GetOverstep(0)->GetExactCoord()));
+    EXPECT_TRUE(columnAt(km->GetOverstep(1)->GetExactCoord()));
+    EXPECT_FALSE(columnAt(1300));
+}
+
 // The Отжатия labels show the absolute value under ЦДИ-436/р, the signed one otherwise; the cant labels stay.
 TEST_F(VExtra2230Sheet, LimitLabelsFollowTheInstructionOfTheBuild)
 {
@@ -173,8 +211,12 @@ TEST_F(VExtra2230Sheet, LimitLabelsFollowTheInstructionOfTheBuild)
     EXPECT_EQ(i436[1], cp617[1]) << "Подуклонка: \"1/20\", \"1/12\", \"1/60\"";
 }
 
+// The sheet's files carry its names; building it fixes the process's base font and glyph sizes at 0.25 cm whatever
+// they were.
 TEST_F(VExtra2230Sheet, DocumentsCarryTheSheetsNames)
 {
+    BASE_FONT_SIZE::Mutable().SetValue(0.5);
+    BASE_GLYPH_SIZE::Mutable().SetValue(0.4);
     VKESPExtraGraph2230 sheet(Out(), L"", L"X");
     EXPECT_EQ(sheet.GetDocumentFileName(), L"X_ДОП_2230.pdf");
     EXPECT_EQ(sheet.GetPageFileName(2, L"12"), L"X_ДОП_2230_12_(2).pdf");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/settings/DeveloperSettings.h"
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/tests/ExtraSheetTestSupport.h"
 
@@ -68,6 +69,22 @@ TEST_F(VExtraSheet, StripsStandInTheirPlacesAndTheGapStripsFollowTheInstruction)
     EXPECT_NE(boxes[L"ЦДИ-436/р"][0], boxes[L"ЦДИ-436/р"][1]);
 }
 
+// Without the developer switch SHOW_DIFF_WIDTH the strips are 10 % high and there is no gauge-difference strip.
+TEST_F(VExtraSheet, WithoutTheGaugeDifferenceStripTheOthersAreTaller)
+{
+    SHOW_DIFF_WIDTH::Mutable().SetValue(false);
+    const TempFolder out;
+    VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+    SHOW_DIFF_WIDTH::Mutable().SetValue(true);
+    const VCairoSurface page = DrawPage(sheet, 101, "X_101_0.tmp");
+    ASSERT_TRUE(page);
+    for (const double y : {5, 15, 25, 35, 45, 55})
+        EXPECT_TRUE(HasNameBox(page.get(), PlacedBox(y, 10))) << y;
+    for (const double y : {14, 23, 32})
+        EXPECT_FALSE(HasNameBox(page.get(), PlacedBox(y, 9))) << y;
+    EXPECT_TRUE(HasNameBox(page.get(), PlacedBox(74, 26)));
+}
+
 // SCALE gives the metres per cm along the track and the gauge strip's mm per cm: "основной" 40 and 20,
 // "дополнительный 1" 20 and 10, "дополнительный 2" 40 and 10. The joints lie 25 m apart; the 14 mm widening at
 // 1900 m (on the kilometre's last page at either scale) stands 14 / scale cm above the unchanged gauge, which lies
@@ -107,6 +124,38 @@ TEST_F(VExtraSheet, TheScaleOptionSetsTheTrackAndGaugeScalesOfThePage)
         EXPECT_FALSE(inkAt(1800, 1534));
         EXPECT_TRUE(inkAt(1800, 1520));
     }
+}
+
+// A wear overstep is a red bar about the wear strip's zero line at its bottom and stands in the event strip; the
+// sheet has no gauge band, and a gauge overstep is not one of its events.
+TEST_F(VExtraSheet, WearOverstepsAreBarsOnTheWearStripAndEventsBelow)
+{
+    const VKESPKmDataPtr km = KmWith(101, {PlacedOverstep(1, 3, 1480, 1520), PlacedOverstep(4, 2, 1800, 1840)});
+    ASSERT_TRUE(km);
+    VProbeExtra sheet(Out(), Temp(), L"ride");
+    const VCairoSurface page = DrawPage(sheet, km, "X_101_0.tmp");
+    ASSERT_TRUE(page);
+    const VAxes& axes = sheet.Axes(SITUATION_AXES);
+    const VPageBox wear = PlacedBox(32, 9);
+    const int left = static_cast<int>(wear.left + axes.XToDevice(1840));
+    const int right = static_cast<int>(wear.left + axes.XToDevice(1800));
+    // Degree 2: 0.5 mm each side of the strip's bottom edge.
+    const auto bar = RedRows(page.get(), left, static_cast<int>(wear.top), right,
+                            static_cast<int>(wear.Bottom()) + 20);
+    EXPECT_NEAR(bar.first, wear.Bottom() - 0.05 * PAGE_UNITS_PER_CM, 2);
+    EXPECT_NEAR(bar.second, wear.Bottom() + 0.05 * PAGE_UNITS_PER_CM, 2);
+    const VPageBox gauge = PlacedBox(14, 9);
+    EXPECT_EQ(RedRows(page.get(), static_cast<int>(gauge.left), static_cast<int>(gauge.top),
+                     static_cast<int>(gauge.Right()), static_cast<int>(gauge.Bottom())).first, -1);
+    const VPageBox events = PlacedBox(74, 26);
+    const auto columnAt = [&](double x)
+    {
+        const int column = static_cast<int>(events.left + axes.XToDevice(x));
+        const int base = static_cast<int>(events.Bottom() - 0.1 * PAGE_UNITS_PER_CM);
+        return CountInk(page.get(), column - 15, base - 40, column + 15, base - 2) > 0;
+    };
+    EXPECT_FALSE(columnAt(km->GetOverstep(0)->GetExactCoord()));
+    EXPECT_TRUE(columnAt(km->GetOverstep(1)->GetExactCoord()));
 }
 
 // The limit lines of the plan at 50 and -50 are both labelled "50", under any instruction.
