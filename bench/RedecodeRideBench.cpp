@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "c4flib/paramdesc/parameters.h"
 #include "baselib/strlib/Strings.h"
@@ -39,17 +40,26 @@ constexpr double CURVE_SPACING = 5000;  // m
 constexpr double DEFECT_SPACING = 250;  // m
 constexpr double REAL_TIME_FRAMES = 333; // a second at 300 km/h
 
-// The folder of the benchmark: HOME for the working folders, and the ride file.
-const fs::path& Folder()
+// The folder of the benchmark, removed when the program ends: HOME for the working folders, and the ride file.
+struct VBenchFolder
 {
-    static const fs::path folder = []
+    VBenchFolder() : path(fs::temp_directory_path() / ("tg-redecode-bench." + std::to_string(getpid())))
     {
-        const fs::path path = fs::temp_directory_path() / ("tg-redecode-bench." + std::to_string(getpid()));
         fs::create_directories(path);
         setenv("HOME", path.c_str(), 1);
-        return path;
-    }();
-    return folder;
+    }
+    ~VBenchFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    fs::path path;
+};
+
+const fs::path& Folder()
+{
+    static const VBenchFolder folder;
+    return folder.path;
 }
 
 const testkit::VSyntheticRide& Ride()

@@ -204,7 +204,9 @@ TEST_F(RedecodeRideTest, SaveModeStoresOverstepsTapeImagesZeroLinesAndAHistoryLi
     // The temporary image folder is gone again.
     EXPECT_NE(result.imageFolder.find(L"recalc."), std::wstring::npos);
     EXPECT_FALSE(fs::exists(NativePath(result.imageFolder)));
-    EXPECT_TRUE(log.HasStart(L"Файл "));
+    const std::wstring unknownLetter = WidePath(NativePath(result.imageFolder) / "graph" / "Q_102_3.tmp");
+    EXPECT_TRUE(log.Has(1, L"Файл " + unknownLetter + L": некорректный префикс типа ленты"));
+    EXPECT_TRUE(log.Has(3, L"Добавлено изображений путеизмерительной ленты: 3"));
 
     VDataSet data;
     ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
