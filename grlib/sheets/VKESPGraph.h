@@ -128,7 +128,7 @@ protected:
     // The kilometre's header and score texts (score kind 1 geometry, 2 extra) into the summary lines, then the
     // events sorted by coordinate.
     void LoadKmSummary(const VKESPKmData& km, const VSituation& situation, int scoreKind);
-    // The policy decision of 24-style option values: "все", "с неудовлетворительной оценкой",
+    // The decision of a print or save policy option: "все", "с неудовлетворительной оценкой",
     // "с отступлениями", "с ограничениями скорости"; anything else is no. group is the overstep group of the
     // sheet; degree3 adds the geometry sheet's second test for unsatisfactory kilometres.
     static bool PolicySelects(const std::wstring& policy, const VKESPKmData& km, int group, bool degree3);
