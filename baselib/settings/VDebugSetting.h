@@ -33,9 +33,12 @@ template <class Tag, class T> class VDebugSetting
 
 public:
     // The process-wide setting, read from its file on first use.
-    static const Tag& Instance()
+    static const Tag& Instance() { return Mutable(); }
+    // The same setting for the few callers that fix its value at run time over the file's (the graph sheets fix
+    // their font sizes); every reader sees the new value from then on.
+    static Tag& Mutable()
     {
-        static const Tag instance;
+        static Tag instance;
         return instance;
     }
 
@@ -48,6 +51,7 @@ public:
     VDebugSetting& operator=(const VDebugSetting&) = delete;
 
     T GetValue() const { return value; }
+    void SetValue(T newValue) { value = newValue; }
     const std::string& GetKey() const { return key; }
     const std::string& GetPath() const { return path; }
 

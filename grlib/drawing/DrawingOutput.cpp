@@ -99,7 +99,8 @@ VImageOutput::VImageOutput(std::wstring name, double width, double height) : fil
 
 void VImageOutput::WritePNG() const
 {
-    cairo_surface_write_to_png(surface.get(), WStringToUtf8(fileName).c_str());
+    if (cairo_surface_write_to_png(surface.get(), WStringToUtf8(fileName).c_str()) != CAIRO_STATUS_SUCCESS)
+        LOCATION_ERROR(L"Не удалось записать файл " + fileName);
 }
 
 VPdfOutput CreatePDFSurface(const std::wstring& path, double width, double height)

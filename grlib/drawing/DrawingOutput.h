@@ -60,7 +60,7 @@ struct VImageOutput
 {
     VImageOutput(std::wstring fileName, double width, double height);
     cairo_t* GetContext() const { return context.get(); }
-    // The result of writing is not examined.
+    // A file that cannot be written raises a runtime error naming it.
     void WritePNG() const;
 
     std::wstring fileName;

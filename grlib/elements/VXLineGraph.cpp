@@ -7,8 +7,9 @@
 #include "grlib/providers/VDataProvider.h"
 
 VXLineGraph::VXLineGraph(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VDash dash,
-                         VColour colour, double width)
-    : provider(std::move(provider)), axes(std::move(axes)), dash(dash), colour(colour), width(width)
+                         VColour colour, double width, std::int32_t clipSides)
+    : provider(std::move(provider)), axes(std::move(axes)), dash(dash), colour(colour), width(width),
+      clipSides(clipSides)
 {
     if (!this->provider || !this->axes)
         NULL_POINTER_ERROR;
@@ -21,7 +22,7 @@ void VXLineGraph::Draw(cairo_t* context)
     const auto span = GetVisibleSpan(*provider, *axes);
     if (!span)
         return;
-    axes->GetArea()->Clip(context, CLIP_AREA);
+    axes->GetArea()->Clip(context, clipSides);
     cairo_new_path(context);
     const double height = axes->GetArea()->GetHeight();
     const double gap = axes->CmToDeviceX(0.1);

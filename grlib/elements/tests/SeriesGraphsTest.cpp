@@ -304,6 +304,31 @@ TEST(XLineGraph, FullHeightLinesWithTheLabelUprightBesideThem)
     EXPECT_GT(label.bottom - label.top, label.right - label.left);
 }
 
+TEST(XLineGraph, ClipSidesChooseWhereTheLineEnds)
+{
+    struct Case
+    {
+        std::int32_t clip;
+        double bottom; // image units, exclusive
+    };
+    // By height alone the clip starts at the image's top edge and is as high as the area.
+    const std::vector<Case> cases = {
+        {CLIP_AREA, VGraphTestCanvas::AREA_Y + VGraphTestCanvas::AREA_HEIGHT},
+        {CLIP_HEIGHT, VGraphTestCanvas::AREA_HEIGHT},
+        {CLIP_NONE, VGraphTestCanvas::AREA_Y + VGraphTestCanvas::AREA_HEIGHT},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.clip);
+        VGraphTestCanvas canvas;
+        VXLineGraph(Points({{100, 0, 0, L""}}), canvas.axes, {}, BLUE, 0.25, c.clip).Render(canvas.Context());
+        constexpr int x = static_cast<int>(VGraphTestCanvas::AREA_X) + 100;
+        const VInkBox line = canvas.InkOf(BLUE, x - 2, 0, x + 1);
+        EXPECT_EQ(line.top, VGraphTestCanvas::AREA_Y);
+        EXPECT_EQ(line.bottom + 1, c.bottom);
+    }
+}
+
 TEST(XMarkGraph, EdgePositionsPlaceTheTicksAndTheLabelsOnTheirEnds)
 {
     struct Case

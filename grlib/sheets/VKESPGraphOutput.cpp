@@ -1,0 +1,242 @@
+// The output of a kilometre onto a sheet: the page loop, its destinations and the combined document.
+
+#include "grlib/sheets/VKESPGraph.h"
+
+#include <cairo-pdf.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/version/ProgramVersion.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VFrameExtractors.h"
+#include "calclib/situation/VSituation.h"
+
+namespace
+{
+
+const VDetectOptions& Options()
+{
+    return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+}
+
+bool IsYes(const wchar_t* key)
+{
+    return Options().GetVar(key).IsYes();
+}
+
+// The full path of a file in a folder; an existing file is logged and then overwritten.
+std::wstring OutputPath(const std::wstring& folder, const std::wstring& name)
+{
+    const VFileName file(folder, name);
+    if (file.Exists())
+        GetProgramLog().Write(VLogRecord(L"Файл будет перезаписан: " + file.GetFullName(), LogLevelError));
+    return file.GetFullName();
+}
+
+std::wstring SubFolder(const std::wstring& folder, const std::wstring& name)
+{
+    const std::wstring path = VFileName(folder, name).GetFullName();
+    if (!CreateFolders(path))
+        LOCATION_ERROR(L"Не удалось создать папку " + path);
+    return path;
+}
+
+// Turns a landscape drawing of the given height onto a portrait page: a translation by the page width, then a
+// quarter turn.
+void TurnToPortrait(cairo_t* context, double sheetHeight)
+{
+    cairo_translate(context, sheetHeight, 0);
+    cairo_rotate(context, std::numbers::pi / 2);
+}
+
+// Completes a document so that a failure to write its end is seen here, not lost in a destructor.
+void CompleteDocument(VPdfOutput& output, const std::wstring& path)
+{
+    cairo_surface_finish(output.surface.get());
+    if (cairo_surface_status(output.surface.get()) != CAIRO_STATUS_SUCCESS)
+        LOCATION_ERROR(L"Не удалось записать файл " + path);
+}
+
+VRawData ToRawData(const VImageBuffer& image)
+{
+    VRawData raw;
+    raw.width = static_cast<std::uint64_t>(image.GetWidth());
+    raw.height = static_cast<std::uint64_t>(image.GetHeight());
+    raw.pixels = std::make_shared<const std::vector<std::uint8_t>>(
+        image.GetData(), image.GetData() + raw.width * raw.height * 3);
+    return raw;
+}
+
+} // namespace
+
+// The destinations of one kilometre besides the recorded pages.
+struct VKESPGraph::VKmOutputs
+{
+    std::optional<VPdfOutput> document;
+    std::wstring documentPath;
+    std::optional<VImageOutput> image;
+};
+
+VPdfOutput VKESPGraph::OpenDocument(const std::wstring& path, bool portrait) const
+{
+    std::optional<VPdfOutput> output;
+    try
+    {
+        output = portrait ? CreatePDFSurface(path, GetHeight(), GetWidth())
+                          : CreatePDFSurface(path, GetWidth(), GetHeight());
+    }
+    catch (const std::exception& error)
+    {
+        LOCATION_ERROR(L"Не удалось открыть файл для записи " + path + L": " + CharsToWString(error.what()));
+    }
+    SetPDFMetadata(*output, CAIRO_PDF_METADATA_TITLE, L"ГД");
+    SetPDFMetadata(*output, CAIRO_PDF_METADATA_SUBJECT, title);
+    SetPDFMetadata(*output, CAIRO_PDF_METADATA_KEYWORDS,
+                   L"ШК - " + GetWidthSourceText(movementSign) + L" Износ - " +
+                       Options().GetVar(L"WEAR_SOURCE").GetValue() + L" Зазоры - " +
+                       Options().GetVar(L"ZAZOR_SOURCE").GetValue() + L" Кривые - " +
+                       Options().GetVar(L"PASSPORT").GetValue());
+    SetPDFMetadata(*output, CAIRO_PDF_METADATA_CREATOR, GetProgramVersion());
+    if (portrait)
+        TurnToPortrait(output->GetContext(), GetHeight());
+    return std::move(*output);
+}
+
+void VKESPGraph::SetOriginX(double x)
+{
+    for (const auto& axes : axesList)
+        axes->SetOriginX(x);
+}
+
+void VKESPGraph::SetLayersVisible(bool visible)
+{
+    GetLayer(L"Frames")->SetVisible(visible);
+    GetLayer(L"Graphs")->SetVisible(visible);
+}
+
+void VKESPGraph::DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs)
+{
+    ++pageCounter;
+    *pageNumber = static_cast<std::uint64_t>(pageCounter);
+
+    VRecordingPage& page = recordedPages.emplace_back(GetWidth(), GetHeight());
+    header->duplicate = IsYes(L"MARK_AS_DUPLICATE");
+    Draw(page.GetContext());
+    CheckContextAndSurface(page.context, page.surface);
+
+    if (outputs.image)
+    {
+        header->duplicate = false;
+        cairo_t* context = outputs.image->GetContext();
+        cairo_save(context);
+        cairo_set_source_rgb(context, 1, 1, 1);
+        cairo_paint(context);
+        cairo_restore(context);
+        Draw(context);
+    }
+    if (outputs.document)
+        FinishPage(*outputs.document, page.GetSurface());
+    if (printSwitch && IsPrintRequired(km))
+    {
+        header->duplicate = false;
+        printQueue.push_back(ToRawData(RenderImage()));
+    }
+}
+
+void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
+{
+    header->kmDateTime = km->GetFirstFrameTime();
+    movementSign = km->GetDirectionSign();
+    coordDirection = km->GetDirection();
+
+    VKmOutputs outputs;
+    if (IsSaveRequired(km))
+    {
+        const std::wstring folder = SubFolder(outputFolder, L"Графики");
+        outputs.documentPath = OutputPath(
+            folder, GetPageFileName(static_cast<std::int32_t>(pageFileCounter++), km->GetAdminSectionPostfix()));
+        outputs.document = OpenDocument(outputs.documentPath, IsYes(L"PORTRAIT_ORIENTATION_SPLITTED_PDF"));
+    }
+    const bool kmOnly = situation.IsKmOnlyMode();
+    if (kmOnly || (IsYes(L"SAVE_POLICY_C4F") && !tempFolder.empty()))
+    {
+        const std::wstring folder = SubFolder(tempFolder, L"graph");
+        const std::wstring path = OutputPath(
+            folder, GetTempFileName(static_cast<std::int32_t>(tempImageCounter++), std::to_wstring(km->km)));
+        const bool portrait = kmOnly || IsYes(L"PORTRAIT_ORIENTATION_TMP");
+        outputs.image.emplace(path, portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
+        if (portrait)
+            TurnToPortrait(outputs.image->GetContext(), GetHeight());
+    }
+
+    try
+    {
+        LoadKm(km, situation);
+        DrawPages(km, situation, outputs);
+    }
+    catch (...)
+    {
+        // A kilometre that fails leaves nothing of itself for the next one.
+        SetLayersVisible(true);
+        ClearData();
+        events->Clear();
+        ClearTexts();
+        throw;
+    }
+    ClearTexts();
+    // The image keeps the kilometre's last page: written once, when every page has been drawn onto it.
+    if (outputs.image)
+        outputs.image->WritePNG();
+    if (outputs.document)
+        CompleteDocument(*outputs.document, outputs.documentPath);
+}
+
+void VKESPGraph::DrawPages(const VKESPKmDataPtr& km, const VSituation& situation, VKmOutputs& outputs)
+{
+    const VAprinfoKmRecord kmRecord = situation.GetKmRecord(km->km);
+    double x = std::min(km->GetMinFrameCoord(), kmRecord.base);
+    do
+    {
+        SetOriginX(x);
+        DrawPage(km, outputs);
+        x = situationAxes40->GetMaxX();
+        events->RemoveDrawn();
+    } while (x - kmRecord.end < 0);
+    ClearData();
+
+    // Pages for the events that no page showed; a page that shows none of them still takes the first, so that
+    // the loop ends.
+    while (events->GetCount() > 0)
+    {
+        const std::uint64_t before = events->GetCount();
+        SetLayersVisible(false);
+        SetOriginX(events->GetX(0));
+        DrawPage(km, outputs);
+        ClearData();
+        SetLayersVisible(true);
+        if (events->GetCount() == before)
+            events->RemoveFirst();
+    }
+}
+
+void VKESPGraph::WriteCombinedDocument()
+{
+    const std::wstring path = VFileName(outputFolder, GetDocumentFileName()).GetFullName();
+    VPdfOutput document = OpenDocument(path, IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
+    const VOptionVar& sorting = Options().GetVar(L"PAGE_SORTING");
+    const bool reverse = (coordDirection == 1 && sorting.ValueIs(L"на убывание пикетажа")) ||
+                         (coordDirection == -1 && sorting.ValueIs(L"на нарастание пикетажа"));
+    if (reverse)
+        for (auto page = recordedPages.rbegin(); page != recordedPages.rend(); ++page)
+            FinishPage(document, page->GetSurface());
+    else
+        for (const VRecordingPage& page : recordedPages)
+            FinishPage(document, page.GetSurface());
+    CompleteDocument(document, path);
+}

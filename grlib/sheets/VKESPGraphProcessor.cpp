@@ -1,0 +1,109 @@
+#include "grlib/sheets/VKESPGraphProcessor.h"
+
+#include <exception>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VSituation.h"
+
+VKESPGraphProcessor::VKESPGraphProcessor(const std::wstring& outputFolder, const std::wstring& tempFolder,
+                                         const std::wstring& baseName, const VDateTime& rideDateTime,
+                                         const std::wstring& title, const std::wstring& passportDate,
+                                         const std::wstring& rideKind, const std::wstring& carNumber,
+                                         const std::wstring& carMaker, const std::wstring& carModel)
+    : geometry(outputFolder, tempFolder, baseName), extra(outputFolder, tempFolder, baseName),
+      extra2230(outputFolder, tempFolder, baseName)
+{
+    const std::wstring chief =
+        VDetectOptions::CheckInitialized(VDetectOptions::Instance()).GetVar(L"CHIEF").GetValue();
+    for (VKESPGraph* sheet : Sheets())
+    {
+        VKESPHeaderProvider& header = sheet->GetHeader();
+        header.carNumber = carNumber;
+        header.carMaker = carMaker;
+        header.carModel = carModel;
+        header.chief = chief;
+        header.rideDateTime = rideDateTime;
+        sheet->SetTitle(title);
+        header.passportDate = passportDate;
+        header.rideKind = rideKind;
+    }
+}
+
+VKESPGraphProcessor::~VKESPGraphProcessor()
+{
+    if (documentsWritten)
+        return;
+    try
+    {
+        WriteCombinedDocuments();
+    }
+    catch (const std::exception& error)
+    {
+        GetProgramLog().Write(VLogRecord(error.what(), LogLevelError));
+    }
+}
+
+void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
+{
+    const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
+    if (km->GetFrameCount() > 0)
+        for (VKESPGraph* sheet : Sheets())
+            try
+            {
+                sheet->DrawKm(km, situation);
+            }
+            catch (const std::exception& error)
+            {
+                GetProgramLog().Write(VLogRecord(error.what(), LogLevelError));
+            }
+    for (VKESPGraph* sheet : Sheets())
+        while (sheet->GetPageCount() > 0)
+        {
+            output.push_back(sheet->FrontPrintPage());
+            sheet->PopPrintPage();
+        }
+}
+
+VRawData& VKESPGraphProcessor::Front()
+{
+    if (output.empty())
+        OUT_OF_BOUNDS_ERROR;
+    return output.front();
+}
+
+void VKESPGraphProcessor::Pop()
+{
+    if (output.empty())
+        OUT_OF_BOUNDS_ERROR;
+    output.pop_front();
+    if (output.empty())
+        std::deque<VRawData>().swap(output);
+}
+
+void VKESPGraphProcessor::Flush()
+{
+    if (documentsWritten)
+        return;
+    documentsWritten = true;
+    WriteCombinedDocuments();
+}
+
+void VKESPGraphProcessor::WriteCombinedDocuments()
+{
+    std::exception_ptr first;
+    for (VKESPGraph* sheet : Sheets())
+        try
+        {
+            sheet->WriteCombinedDocument();
+        }
+        catch (const std::exception&)
+        {
+            if (!first)
+                first = std::current_exception();
+        }
+    if (first)
+        std::rethrow_exception(first);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The graph-sheet stage at the end of a ride's evaluation: finished kilometres in, page images for a printer
+// out. It owns one sheet of each kind (geometry, extra, extra 2230, always visited in this order) and lets each
+// draw every kilometre that has frames; a sheet that fails on a kilometre is logged and the others go on. At
+// the end of data (Flush) each sheet writes its combined document of the ride.
+
+#include <deque>
+#include <string>
+
+#include "baselib/time/VDateTime.h"
+#include "calclib/kmscore/VSheetStage.h"
+#include "grlib/sheets/VKESPExtraGraph.h"
+#include "grlib/sheets/VKESPExtraGraph2230.h"
+#include "grlib/sheets/VKESPGeometryGraph.h"
+
+class VKESPGraphProcessor : public VSheetStage
+{
+public:
+    // The sheets' header providers get the ride's texts, the shift chief of the option CHIEF and the title.
+    VKESPGraphProcessor(const std::wstring& outputFolder, const std::wstring& tempFolder,
+                        const std::wstring& baseName, const VDateTime& rideDateTime, const std::wstring& title,
+                        const std::wstring& passportDate, const std::wstring& rideKind, const std::wstring& carNumber,
+                        const std::wstring& carMaker, const std::wstring& carModel);
+    // Writes the combined documents when Flush did not (a failure is logged), then releases the images left.
+    ~VKESPGraphProcessor() override;
+
+    // Draws a kilometre with frames on every sheet, then collects the sheets' print pages (also for a
+    // kilometre without frames). The track situation must be installed.
+    void Put(const VKESPKmDataPtr& km) override;
+    bool HasData() override { return !output.empty(); }
+    bool IsEmpty() override { return output.empty(); }
+    VRawData& Front() override;
+    // An emptied queue gives its storage back.
+    void Pop() override;
+    // Writes the three combined documents; a document that cannot be written raises after the others were
+    // tried.
+    void Flush() override;
+    void Clear() override {}
+
+    // The print switches; the re-decoding leaves them off.
+    void SetPrintGeometry(bool value) { geometry.SetPrint(value); }
+    void SetPrintExtra(bool value) { extra.SetPrint(value); }
+    void SetPrintExtra2230(bool value) { extra2230.SetPrint(value); }
+
+private:
+    std::array<VKESPGraph*, 3> Sheets() { return {&geometry, &extra, &extra2230}; }
+    void WriteCombinedDocuments();
+
+    VKESPGeometryGraph geometry;
+    VKESPExtraGraph extra;
+    VKESPExtraGraph2230 extra2230;
+    std::deque<VRawData> output;
+    bool documentsWritten = false;
+};

@@ -1,0 +1,161 @@
+// The re-decoding of a synthetic ride file with the graph sheets on: the documents of the three sheets, their
+// page images stored in the ride file, and what a stored page shows.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "grlib/drawing/DrawingOutput.h"
+#include "grlib/sheets/SheetStageFactory.h"
+#include "grlib/sheets/tests/SheetTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Device units of a cm at 300 dpi.
+constexpr double UNITS = 300 / 2.54;
+
+class RedecodeSheets : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        // The synthetic ride records the standard gauge channel only.
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+        VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+        ride.SetStep(1);
+        ride.ClearPassport();
+        ride.SetKilometres(100, {1000, 1000, 1000});
+        ride.AddSpeed({0, 3000, 120, 80});
+        ride.AddCurve({1200, 60, 300, 60, 800, 90, 1});
+        ride.AddDefect({PRM_WIDTH, 1600, 8, 22});
+        path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+    }
+    void TearDown() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        std::error_code error;
+        if (!outputFolder.empty())
+            fs::remove_all(fs::path(WStringToUtf8(outputFolder)), error);
+    }
+
+    // A run in save mode with the sheets of the factory.
+    bool Run()
+    {
+        VDataSet data;
+        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << data.GetLastError();
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        aprinfo.wayName = L"sheets";
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring imageFolder;
+        return RedecodeRide(true, false, false, data, aprinfo, nullptr, 0, UINT64_MAX, oversteps, kms, images,
+                            outputFolder, imageFolder, MakeSheetStageFactory());
+    }
+
+    // The files of the output folder (and its subfolders) whose names end so.
+    std::vector<fs::path> Files(const std::string& suffix) const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(WStringToUtf8(outputFolder))))
+            if (entry.path().string().ends_with(suffix))
+                files.push_back(entry.path());
+        return files;
+    }
+
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    fs::path path;
+    std::wstring outputFolder;
+};
+
+VCairoSurface Decode(const VPicture& picture)
+{
+    std::istringstream in(std::string(picture.data.begin(), picture.data.end()));
+    return VCairoSurface(cairo_image_surface_create_from_png_stream(ReadStreamCallback, &in));
+}
+
+} // namespace
+
+TEST_F(RedecodeSheets, TheSheetsWriteTheirDocumentsAndTheRideFileKeepsTheirPages)
+{
+    ASSERT_TRUE(Run());
+    for (const char* suffix : {"_ГРК.pdf", "_ДОП_436р.pdf", "_ДОП_2230.pdf"})
+    {
+        SCOPED_TRACE(suffix);
+        const std::vector<fs::path> combined = Files(suffix);
+        ASSERT_EQ(combined.size(), 1u);
+        EXPECT_EQ(combined.front().parent_path().filename(), fs::path(WStringToUtf8(outputFolder)).filename());
+        EXPECT_EQ(PdfPageCount(combined.front()), 3);
+    }
+    // One document per kilometre and sheet in "Графики".
+    std::size_t kmDocuments = 0;
+    for (const fs::path& file : Files(".pdf"))
+        kmDocuments += file.parent_path().filename() == "Графики";
+    EXPECT_EQ(kmDocuments, 9u);
+
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Load(PRM_TRACKMEASURE)) << data.GetLastError();
+    const VPictureList& pictures = data.GetTrackMeasureList();
+    // Each sheet's page of each kilometre: geometry (3), extra (4), extra 2230 (5).
+    std::map<std::int32_t, std::vector<std::uint32_t>> kmsByType;
+    for (std::size_t i = 0; i < pictures.GetCount(); ++i)
+        kmsByType[pictures.GetItem(i).type].push_back(pictures.GetItem(i).dpp);
+    const std::vector<std::uint32_t> all{100, 101, 102};
+    EXPECT_EQ(kmsByType[3], all);
+    EXPECT_EQ(kmsByType[4], all);
+    EXPECT_EQ(kmsByType[5], all);
+}
+
+TEST_F(RedecodeSheets, AStoredGeometryPageShowsItsHeaderAndStrips)
+{
+    ASSERT_TRUE(Run());
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Load(PRM_TRACKMEASURE)) << data.GetLastError();
+    const VPictureList& pictures = data.GetTrackMeasureList();
+    const VPicture* geometry = nullptr;
+    for (std::size_t i = 0; i < pictures.GetCount(); ++i)
+        if (pictures.GetItem(i).type == 3 && pictures.GetItem(i).dpp == 101)
+            geometry = &pictures.GetItem(i);
+    ASSERT_NE(geometry, nullptr);
+    const VCairoSurface image = Decode(*geometry);
+    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+    // Portrait for the ride file: the landscape point (x, y) at (2480.3 - y, x), the page turned a quarter.
+    ASSERT_EQ(cairo_image_surface_get_width(image.get()), 2480);
+    ASSERT_EQ(cairo_image_surface_get_height(image.get()), 3508);
+    const auto at = [](int x, int y) { return std::pair{2480 - y, x}; };
+
+    // The situation strip's frame line along its top, 0.4 cm below the page's top, from the left margin (1 cm)
+    // to the right one (1.5 cm).
+    const int frameTop = static_cast<int>(std::floor(0.4 * UNITS));
+    int framed = 0;
+    for (int x = 200; x < 3300; x += 50)
+    {
+        const auto [px, py] = at(x, frameTop);
+        framed += PixelOf(image.get(), px, py) == 0x000000u || PixelOf(image.get(), px - 1, py) == 0x000000u;
+    }
+    EXPECT_EQ(framed, 62);
+    const auto [beyondX, beyondY] = at(3400, frameTop);
+    EXPECT_EQ(PixelOf(image.get(), beyondX, beyondY), 0xFFFFFFu);
+
+    // The header line above it, in the band from the left margin to the page-number box, and the page number
+    // in its box.
+    const int header = CountInk(image.get(), 2480 - frameTop + 2, static_cast<int>(UNITS), 2479,
+                                static_cast<int>(28.2 * UNITS) - 1);
+    EXPECT_GT(header, 2000);
+    const int number = CountInk(image.get(), 2480 - frameTop + 2, static_cast<int>(28.2 * UNITS), 2479, 3507);
+    EXPECT_GT(number, 50);
+}

@@ -1,0 +1,217 @@
+// The sheet stage over kilometres of a synthetic ride: its three sheets, their files, the print pages on its
+// output, the failure of one sheet, the combined documents at the end of data and the stage the evaluation
+// builds through the factory.
+
+#include <gtest/gtest.h>
+
+#include "baselib/log/tests/VLogCapture.h"
+#include "calclib/options/VCalcOptions.h"
+#include "grlib/sheets/SheetStageFactory.h"
+#include "grlib/sheets/VKESPGraphProcessor.h"
+#include "grlib/sheets/tests/SheetTestSupport.h"
+
+namespace
+{
+
+class SheetProcessor : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallDefaultDetectOptions();
+        VCalcOptions::SetInitialized();
+        testkit::VSyntheticRide ride;
+        ride.SetStep(1);
+        ride.Write(folder.Path() / "ride.c4f");
+        for (const VKESPKmDataPtr& km : RideKilometres(folder.Path() / "ride.c4f", 3200))
+            kms[km->km] = km;
+        std::filesystem::create_directories(Out());
+    }
+
+    std::filesystem::path Out() const { return folder.Path() / "out"; }
+
+    std::unique_ptr<VKESPGraphProcessor> Processor() const { return Processor(Out()); }
+    static std::unique_ptr<VKESPGraphProcessor> Processor(const std::filesystem::path& out)
+    {
+        return std::make_unique<VKESPGraphProcessor>(out.wstring(), L"", L"ride", VDateTime(2025, 5, 14, 9, 30),
+                                                     L" перешифровка [ride.c4f]", L"01.02.2025", L"раб",
+                                                     L"ЦНИИ-4", L"ВНИИЖТ", L"ЦНИИ-4");
+    }
+
+    // The page images of the output, drained.
+    static std::vector<VRawData> Drain(VKESPGraphProcessor& processor)
+    {
+        std::vector<VRawData> images;
+        while (processor.HasData())
+        {
+            images.push_back(processor.Front());
+            processor.Pop();
+        }
+        return images;
+    }
+
+    std::size_t KmDocuments() const
+    {
+        std::size_t count = 0;
+        if (std::filesystem::exists(Out() / "Графики"))
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Out() / "Графики"))
+                ++count;
+        return count;
+    }
+
+    TempFolder folder;
+    std::map<std::int32_t, VKESPKmDataPtr> kms;
+};
+
+} // namespace
+
+TEST_F(SheetProcessor, AKilometreWithoutFramesDrawsNothing)
+{
+    auto processor = Processor();
+    processor->SetPrintGeometry(true);
+    const VKESPKmDataPtr empty(new VKESPKmData(*kms.at(101)));
+    empty->frames.clear();
+    empty->records.clear();
+    processor->Put(empty);
+    EXPECT_TRUE(processor->IsEmpty());
+    EXPECT_EQ(KmDocuments(), 0u);
+}
+
+TEST_F(SheetProcessor, EverySheetWritesItsKilometreDocumentsAndCombinedDocument)
+{
+    auto processor = Processor();
+    processor->Put(kms.at(101));
+    processor->Put(kms.at(102));
+    EXPECT_TRUE(processor->IsEmpty()); // nothing prints with the switches off
+    EXPECT_EQ(KmDocuments(), 6u);
+    for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
+        EXPECT_FALSE(std::filesystem::exists(Out() / name)) << name;
+    processor->Flush();
+    for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
+        EXPECT_GE(PdfPageCount(Out() / name), 2) << name;
+    const std::wstring postfix = kms.at(102)->GetAdminSectionPostfix();
+    EXPECT_TRUE(std::filesystem::exists(Out() / "Графики" / ("ride_ГРК_" + WStringToUtf8(postfix) + "_(1).pdf")));
+}
+
+TEST_F(SheetProcessor, CombinedDocumentsAreWrittenAlsoWithoutPages)
+{
+    {
+        auto processor = Processor();
+    }
+    for (const char* name : {"ride_ГРК.pdf", "ride_ДОП_436р.pdf", "ride_ДОП_2230.pdf"})
+        EXPECT_TRUE(std::filesystem::exists(Out() / name)) << name;
+}
+
+TEST_F(SheetProcessor, ACombinedDocumentThatCannotBeWrittenIsAnErrorOfTheEndOfData)
+{
+    auto processor = Processor();
+    processor->Put(kms.at(101));
+    std::filesystem::create_directory(Out() / "ride_ДОП_436р.pdf"); // a folder where the document goes
+    EXPECT_THROW(processor->Flush(), std::exception);
+    // The other sheets' documents are written nonetheless.
+    EXPECT_GE(PdfPageCount(Out() / "ride_ГРК.pdf"), 1);
+    EXPECT_GE(PdfPageCount(Out() / "ride_ДОП_2230.pdf"), 1);
+}
+
+TEST_F(SheetProcessor, AFailingSheetCostsOnlyItsOwnKilometre)
+{
+    const std::wstring postfix = kms.at(101)->GetAdminSectionPostfix();
+    // A folder where the geometry sheet's kilometre document of km 101 goes.
+    std::filesystem::create_directories(Out() / "Графики" / ("ride_ГРК_" + WStringToUtf8(postfix) + "_(0).pdf"));
+    auto processor = Processor();
+    processor->SetPrintGeometry(true);
+    processor->SetPrintExtra(true);
+    VLogCapture log;
+    processor->Put(kms.at(101));
+    const std::vector<std::string> errors = log.Texts(1);
+    // The name taken is logged as a file to be overwritten, then the failure to open it.
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].starts_with("Файл будет перезаписан: ")) << errors[0];
+    EXPECT_TRUE(errors[1].starts_with("Не удалось открыть файл для записи ")) << errors[1];
+    const std::vector<VRawData> images = Drain(*processor);
+    // The extra sheet printed its page; the geometry sheet printed nothing of the kilometre.
+    EXPECT_EQ(images.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(Out() / "Графики" / ("ride_ДОП_436р_" + WStringToUtf8(postfix) + "_(0).pdf")));
+    EXPECT_TRUE(std::filesystem::exists(Out() / "Графики" / ("ride_ДОП_2230_" + WStringToUtf8(postfix) + "_(0).pdf")));
+    // The next kilometre draws on every sheet.
+    processor->Put(kms.at(102));
+    EXPECT_EQ(Drain(*processor).size(), 2u);
+}
+
+TEST_F(SheetProcessor, PrintPagesLeaveByTheOrderOfTheSheets)
+{
+    struct Case
+    {
+        bool geometry;
+        bool extra;
+        bool extra2230;
+    };
+    std::vector<std::vector<VRawData>> alone;
+    for (const Case& c : std::vector<Case>{{true, false, false}, {false, true, false}, {false, false, true}})
+    {
+        const TempFolder out;
+        auto processor = Processor(out.Path());
+        processor->SetPrintGeometry(c.geometry);
+        processor->SetPrintExtra(c.extra);
+        processor->SetPrintExtra2230(c.extra2230);
+        processor->Put(kms.at(101));
+        alone.push_back(Drain(*processor));
+        ASSERT_EQ(alone.back().size(), 1u);
+    }
+    auto processor = Processor();
+    processor->SetPrintGeometry(true);
+    processor->SetPrintExtra(true);
+    processor->SetPrintExtra2230(true);
+    processor->Put(kms.at(101));
+    const std::vector<VRawData> all = Drain(*processor);
+    ASSERT_EQ(all.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i].width, 3508u);
+        EXPECT_EQ(all[i].height, 2480u);
+        EXPECT_EQ(*all[i].pixels, *alone[i][0].pixels);
+    }
+    EXPECT_NE(*all[0].pixels, *all[1].pixels);
+    EXPECT_NE(*all[1].pixels, *all[2].pixels);
+}
+
+TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
+{
+    VSheetStageSetup setup;
+    setup.outputFolder = Out().wstring();
+    setup.baseName = L"stage";
+    // As the re-decoding writes the ride header's date and time.
+    setup.rideDateTime = VDateTime(2025, 5, 14, 9, 30, 15).FormatDot(VTimeKind::Seconds);
+    setup.title = L" перешифровка [ride.c4f]";
+    std::unique_ptr<VSheetStage> stage = MakeSheetStageFactory()(setup);
+    ASSERT_TRUE(stage);
+    stage->Put(kms.at(101));
+    stage->Flush();
+    EXPECT_TRUE(stage->IsEmpty());
+    for (const char* name : {"stage_ГРК.pdf", "stage_ДОП_436р.pdf", "stage_ДОП_2230.pdf"})
+        EXPECT_EQ(PdfPageCount(Out() / name), 1) << name;
+}
+
+TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
+{
+    if (VSituation::IsInitialised())
+        GTEST_SKIP() << "another test of this process installed the situation";
+    InstallDefaultDetectOptions();
+    const TempFolder out;
+    const VKESPKmDataPtr km(new VKESPKmData);
+    km->km = 101;
+    km->frames.push_back(VKESPKmData::VFramePtr(new VKmFrameRecord{1000, 0, 0}));
+    try
+    {
+        VKESPGraphProcessor processor(out.Path().wstring(), L"", L"ride", VDateTime(2025, 5, 14, 9, 30), L"t", L"d",
+                                      L"раб", L"1", L"м", L"м");
+        processor.Put(km);
+        FAIL() << "no error";
+    }
+    catch (const std::exception& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("VSituation is not initialaized"), std::string::npos)
+            << error.what();
+    }
+}
