@@ -317,7 +317,7 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_ABS_COORD:
         return x;
     case PRM_DPP:
-        return DPP_START + DPP_PER_FRAME * static_cast<double>(frame);
+        return DPP_START + DPP_PER_FRAME * static_cast<double>(backwards ? GetFrameCount() - 1 - frame : frame);
     case PRM_SPEED:
     {
         value = DEFAULT_SPEED;
@@ -486,7 +486,7 @@ void VSyntheticRide::WriteHeader(VBaseDataFile& file) const
     le::Store(header + DirectionCode, station ? 0u : directionCode);
     le::Store(header + StationCode, stationCode);
     StoreText(header, WayText, 4, wayText);
-    header[TravelDirection] = 1;
+    header[TravelDirection] = backwards ? static_cast<std::uint8_t>(-1) : 1;
     StoreText(header, CarNumber, 16, WStringToUtf8(carNumber));
     StoreText(header, DirectionName, 256, WStringToUtf8(station ? stationName : directionName));
     if (station)

@@ -230,3 +230,24 @@ TEST_F(SyntheticRide, AStationRideNamesItsStationAndPark)
               WStringToUtf8(L"Парк А"));
     EXPECT_EQ(header[VRideHeaderLayout::TrackKind], 1);
 }
+
+TEST_F(SyntheticRide, ARideDrivenBackwardsSaysSoInItsHeaderAndCountsItsPulsesDown)
+{
+    ride.SetDrivenBackwards(true);
+    ride.AddDefect({PRM_WIDTH, 2500, 8, 14});
+    Open();
+
+    EXPECT_EQ(static_cast<std::int8_t>(file.GetUserHeader()[VRideHeaderLayout::TravelDirection]), -1);
+    VAbsCoordData coords;
+    ASSERT_TRUE(coords.Load(file, GetParameterDataType(PRM_ABS_COORD)));
+    EXPECT_DOUBLE_EQ(coords.GetItem(0), 0);
+    EXPECT_DOUBLE_EQ(coords.GetLast(), 10100);
+    VTemplateParameter<std::uint32_t> dpp;
+    ASSERT_TRUE(dpp.Load(file, GetParameterDataType(PRM_DPP)));
+    ASSERT_EQ(dpp.GetCount(), ride.GetFrameCount());
+    EXPECT_GT(dpp.GetItem(0), dpp.GetItem(1));
+    EXPECT_EQ(dpp.GetLast(), static_cast<std::uint32_t>(ride.Value(PRM_DPP, ride.GetFrameCount() - 1)));
+    VParameter width;
+    ASSERT_TRUE(width.Load(file, GetParameterDataType(PRM_WIDTH)));
+    EXPECT_NEAR(width.GetItem(ride.GetFrame(2500)), 1534, 1e-3);
+}
