@@ -82,6 +82,7 @@ public:
     void SetRideType(std::int32_t value) { rideType = value; }
     void SetRideFilePath(const std::wstring& text) { rideFilePath = text; }
     void SetOutputBaseName(const std::wstring& text) { outputBaseName = text; }
+    void SetOutputFolder(const std::wstring& text) { outputFolder = text; }
     void SetCarOrientation(std::int32_t value) { carOrientation = value; }
     void SetCoordDirection(std::int32_t value) { coordDirection = value; }
     void SetStartCounter(double value) { startCounter = value; }
@@ -101,6 +102,7 @@ public:
     std::int32_t GetRideType() const { return rideType; }
     const std::wstring& GetRideFilePath() const { return rideFilePath; }
     const std::wstring& GetOutputBaseName() const { return outputBaseName; }
+    const std::wstring& GetOutputFolder() const { return outputFolder; }
     std::int32_t GetCoordDirection() const { return coordDirection; }
     std::int32_t GetCarOrientation() const { return carOrientation; }
     bool HasPassportSpeeds() const { return hasPassportSpeeds; }
@@ -324,6 +326,7 @@ private:
     double firstGpsTime = 0;
     std::int32_t rideType = -1;
     std::wstring rideFilePath;
+    std::wstring outputFolder; // where the evaluation of the ride writes its files
     std::wstring outputBaseName;
     std::vector<VAprinfoKmRecord> kmRecords;
     VSituationTable<VAprinfoKmRecord> kmTable;

@@ -1,0 +1,497 @@
+#include "calclib/correction/RedecodeRide.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/profiler/Profiler.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/tagtree/HtmlPage.h"
+#include "baselib/types/Directions.h"
+#include "baselib/version/ProgramVersion.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/detectors/VOverstepCollector.h"
+#include "calclib/kmscore/VOverstepReportXLSX.h"
+#include "calclib/kmscore/VRideEvaluation.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/reports/RideEventLog.h"
+#include "calclib/reports/VMessageCollector.h"
+#include "calclib/reports/VPositionAnalyser.h"
+#include "calclib/reports/VRideResultPages.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// File-system paths of wide texts, in the local code page, whatever the stream locale of the process.
+fs::path NativePath(const std::wstring& path)
+{
+    return fs::path(WStringToString(path));
+}
+
+std::wstring WidePath(const fs::path& path)
+{
+    return StringToWString(path.string());
+}
+
+constexpr std::int32_t TAPE_GEOMETRY = 3;
+
+// Loaded besides the two required ones, in ascending code order; a code the file lacks stays absent.
+constexpr std::int32_t OPTIONAL_CODES[] = {
+    PRM_SPEED,           PRM_DPP,           PRM_OP_MARKS,         PRM_RFID,           PRM_SIDEWAYS,
+    PRM_KURS,            PRM_GRADIENT,      PRM_LEVEL,            PRM_CURV,           PRM_WIDTH,
+    PRM_WIDTH_FRONT,     PRM_WIDTH_BACK,    PRM_PIT_LEFT,         PRM_PIT_RIGHT,      PRM_RICH_LEFT,
+    PRM_RICH_RIGHT,      PRM_TEMP_LEFT,     PRM_TEMP_RIGHT,       PRM_ZAZOR_LEFT,     PRM_ZAZOR_RIGHT,
+    PRM_MAG_ZAZOR_LEFT,  PRM_MAG_ZAZOR_RIGHT, PRM_WEAR_LEFT,      PRM_WEAR_RIGHT,     PRM_USK_VERT,
+    PRM_USK_HOR,         PRM_USK_LINEAR,    PRM_LATITUDE,         PRM_LONGITUDE,      PRM_GPS_TIME,
+    PRM_GPS_LATITUDE,    PRM_GPS_LONGITUDE, PRM_GPS_ALTITUDE,     PRM_PPR_WIDTH,      PRM_PPR_NAK_LEFT,
+    PRM_PPR_NAK_RIGHT,   PRM_PPR_POD_LEFT,  PRM_PPR_POD_RIGHT,    PRM_PPR_IZN_LEFT,   PRM_PPR_IZN_RIGHT,
+    PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT, PRM_PPR_IZN_INT_LEFT, PRM_PPR_IZN_INT_RIGHT, PRM_PPR_FILE_CODE,
+    PRM_PPR_KADR_CODE,   PRM_PPR_DPP,       PRM_PPR_ZAZOR_LEFT,   PRM_PPR_ZAZOR_RIGHT, PRM_LOCAL_TIME,
+    PRM_RIDE_TIME,       PRM_PPR_TEMP_LEFT, PRM_PPR_TEMP_RIGHT,   PRM_RA_ZAZOR_LEFT,  PRM_RA_ZAZOR_RIGHT,
+    PRM_RA_TEMP_LEFT,    PRM_RA_TEMP_RIGHT,
+};
+
+void Message(VProgressInterface* progress, const std::wstring& text)
+{
+    if (progress)
+        progress->SetMessage(1, text);
+}
+
+// Loads the two parameters without which the ride cannot be run, with the log error of the one that fails.
+bool LoadRequired(VDataSet& dataSet)
+{
+    for (auto [code, text] : {std::pair{PRM_ABS_COORD, L"Не удалось загрузить абсолютную координату из файла "},
+                              std::pair{PRM_CORRUPT, L"Не удалось загрузить отбраковку параметров из файла "}})
+        if (!dataSet.Load(code))
+        {
+            VLogStream(1) << text << dataSet.GetFileName();
+            return false;
+        }
+    return true;
+}
+
+void LoadParameters(VDataSet& dataSet, bool reverse)
+{
+    for (std::int32_t code : OPTIONAL_CODES)
+        dataSet.Load(code);
+    if (reverse && dataSet.IsLoaded(PRM_GRADIENT))
+        dataSet.GetParameter(PRM_GRADIENT).MultiplyValues(-1);
+    const VDetectOptions& options = VDetectOptions::Instance();
+    if (options.IsInstruction436() && options.GetVar(L"APPLY_PLAN_PROFILE_OVERSTEPS").IsYes() &&
+        dataSet.GetAprinfo().HasSpecialSpeeds())
+        for (std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PROFILE,
+                                  PRM_JAGGY_ACCELERATION_VERTICAL})
+            dataSet.Load(code);
+}
+
+std::wstring CreateOutputFolder(const VAprinfo& aprinfo, bool repairMode)
+{
+    const std::wstring folder = VFileName(VDirectory::Instance().GetSpoolerDir().GetFullName(),
+                                          MakeRedecodeFolderName(aprinfo.dirCode, aprinfo.wayName, repairMode))
+                                    .GetFullName();
+    if (!CreateFolders(folder))
+        throw VSimpleException(L"Не удалось создать папку", folder);
+    return folder;
+}
+
+std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
+{
+    return VFileName(folder, name).GetFullName();
+}
+
+void InstallSituation(VDataSet& dataSet, const VAprinfo& aprinfo, const std::wstring& outputFolder,
+                      const std::wstring& baseName)
+{
+    VSituation& situation = VSituation::Install(aprinfo);
+    VSituation::SetInitialised();
+    situation.SetCarNumber(dataSet.GetCarNumber());
+    situation.SetCarVendor(dataSet.GetCarVendor());
+    situation.SetCarModel(dataSet.GetCarModel());
+    situation.SetRideType(dataSet.GetRideType());
+    situation.SetOutputFolder(outputFolder);
+    situation.SetOutputBaseName(baseName);
+}
+
+void WriteRunFiles(const VAprinfo& aprinfo, const std::wstring& outputFolder, const std::wstring& baseName)
+{
+    const std::wstring html = InFolder(outputFolder, baseName + L"_aprinfo.html");
+    if (!aprinfo.WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded).SaveToFile(html))
+        VLogStream(1) << L"Не удалось записать файл " << html;
+    VDetectOptions::Instance().Save(InFolder(outputFolder, baseName + L"_options.log"));
+}
+
+VSheetStageSetup SheetSetup(VDataSet& dataSet, const std::wstring& outputFolder, const std::wstring& imageFolder,
+                            const std::wstring& baseName)
+{
+    const VSituation& situation = VSituation::Instance();
+    VSheetStageSetup setup;
+    setup.outputFolder = outputFolder;
+    setup.imageFolder = imageFolder;
+    setup.baseName = baseName;
+    setup.rideDateTime = dataSet.GetRideDate().FormatDot(VTimeKind::Seconds);
+    setup.title = L" перешифровка [" + dataSet.GetFileName() + L"]";
+    setup.dateText = situation.GetPassportVersionText();
+    setup.rideTypeShort = RideKindShortText(dataSet.GetRideType());
+    setup.carNumber = situation.GetCarNumber();
+    setup.carMaker = situation.GetCarVendor();
+    setup.carModel = situation.GetCarModel();
+    return setup;
+}
+
+// The sheet stage of the factory, or one that finishes every kilometre at once without a page.
+class VNoSheets : public VQueuedDataProcessor<VKESPKmDataPtr, VRawData>
+{
+public:
+    void Put(const VKESPKmDataPtr&) override {}
+};
+
+std::unique_ptr<VSheetStage> MakeSheetStage(const VSheetStageFactory& factory, const VSheetStageSetup& setup)
+{
+    if (factory)
+        if (auto stage = factory(setup))
+            return stage;
+    return std::make_unique<VNoSheets>();
+}
+
+long MinutesSince(std::chrono::steady_clock::time_point start)
+{
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - start).count());
+}
+
+VPicture TapePicture(const VTapeImage& image, std::int32_t type, bool& read)
+{
+    VPicture picture;
+    picture.index = image.number;
+    picture.dpp = static_cast<std::uint32_t>(image.km);
+    picture.time = VDateTime::Now();
+    picture.type = type;
+    picture.comment = L"image/png";
+    read = LoadPictureFromFile(picture, NativePath(image.path), L"image/png", image.number,
+                               static_cast<std::uint32_t>(image.km), picture.time, type);
+    return picture;
+}
+
+void StoreTapeImages(VDataSet& dataSet, const std::wstring& imageFolder)
+{
+    VPictureList& list = dataSet.GetTrackMeasureList();
+    list.Reset();
+    std::size_t added = 0;
+    if (!imageFolder.empty())
+        for (const VTapeImage& image : ReadTapeImages(imageFolder))
+        {
+            const std::int32_t type = TapeImageType(image.letter);
+            if (type == 0)
+                VLogStream(1) << L"Файл " << image.path << L": некорректный префикс типа ленты";
+            bool read = false;
+            const VPicture picture = TapePicture(image, type, read);
+            if (!read)
+            {
+                VLogStream(1) << L"Не удалось загрузить изображение из файла " << image.path;
+                continue;
+            }
+            list.Add(picture);
+            ++added;
+        }
+    dataSet.MarkChanged(PRM_TRACKMEASURE);
+    VLogStream(3) << L"Добавлено изображений путеизмерительной ленты: " << added;
+}
+
+// Stores the run's results into the ride file; false when the file cannot be saved.
+bool SaveResults(VDataSet& dataSet, const std::vector<VBasicOverstepPtr>& oversteps, const std::wstring& imageFolder,
+                 VProgressInterface* progress)
+{
+    const std::wstring text = L"Запись в файл " + std::to_wstring(oversteps.size()) + L" отступлений";
+    VLogStream(3) << text;
+    Message(progress, text);
+    VOverstepCorrectionList& corrections = dataSet.GetOverstepCorrectionList();
+    corrections.Unload();
+    corrections.AddDetected(oversteps);
+    dataSet.MarkChanged(PRM_OVRS3);
+    StoreTapeImages(dataSet, imageFolder);
+    const VSituation& situation = VSituation::Instance();
+    dataSet.GetZeroLine(PRM_ZEROLINE_LEVEL) = situation.GetLevelZeroLineRef();
+    dataSet.MarkChanged(PRM_ZEROLINE_LEVEL);
+    dataSet.GetZeroLine(PRM_ZEROLINE_PLAN) = situation.GetPlanZeroLineRef();
+    dataSet.MarkChanged(PRM_ZEROLINE_PLAN);
+    dataSet.Load(PRM_HISTORY);
+    dataSet.AddHistoryOfKind(VOperationRecord::REDECODED, L"Перешифровка отступлений программой Vornek " + GetProgramVersion());
+    if (dataSet.Save(dataSet.GetFileName()))
+        return true;
+    VLogStream(1) << dataSet.GetLastError();
+    return false;
+}
+
+// The run over the frames and its end of data: every kilometre to the collectors, the sheets and the reports.
+class VRedecodeRun
+{
+public:
+    VRedecodeRun(VDataSet& dataSet, VAprinfo& aprinfo, bool repairMode, VProgressInterface* progress,
+                 const std::wstring& outputFolder, const std::wstring& baseName, std::unique_ptr<VSheetStage> sheets)
+        : dataSet(dataSet), aprinfo(aprinfo), repairMode(repairMode), progress(progress),
+          sheets(std::move(sheets)), report(outputFolder, baseName), messages(outputFolder, baseName, nullptr)
+    {
+    }
+
+    void Run(std::uint64_t firstFrame, std::uint64_t endFrame, bool reverse)
+    {
+        start = std::chrono::steady_clock::now();
+        Message(progress, L"Расшифровка");
+        const std::uint64_t count = dataSet.GetFrameCount();
+        if (progress)
+            progress->SetRange(1, static_cast<unsigned>(count));
+        const std::uint64_t end = std::min(endFrame, count);
+        std::int32_t direction = static_cast<std::int8_t>(dataSet.GetMoveDirection());
+        if (reverse)
+            direction = -direction;
+        for (std::uint64_t i = firstFrame; i < end; ++i)
+        {
+            const std::uint64_t frame = direction > 0 ? i : firstFrame + end - 1 - i;
+            RunFrame(dataSet.GetFrameRecord(aprinfo, frame));
+            if (progress)
+                progress->SetPosition(1, static_cast<unsigned>(i));
+        }
+        if (progress)
+            progress->SetPosition(1, static_cast<unsigned>(count));
+        network.Flush();
+        for (; !network.IsEmpty(); network.Pop())
+        {
+            TakeKilometre(network.Front(), false);
+            Message(progress, L"Завершение расшифровки [завершено: " + KmProgress(*network.Front()));
+        }
+        Message(progress, L"Завершение обработки файла");
+        if (progress)
+            progress->Step(0);
+        FlushAndPump(*sheets, pages);
+    }
+
+    std::vector<VBasicOverstepPtr> GetOversteps() const { return collector.GetOversteps(); }
+    std::vector<VKESPKmDataPtr>& GetKilometres() { return kilometres; }
+
+private:
+    void RunFrame(const VKespParameterPtr& record)
+    {
+        position.SetCurrentFrame(*record);
+        VRideInfoRecord::Fill(position, VSituation::Instance());
+        BuildRideEventLog(position, VSituation::Instance(), false);
+        PumpTo(position, messages);
+        network.Put(record);
+        for (; network.HasData(); network.Pop())
+        {
+            const VKESPKmDataPtr km = network.Front();
+            TakeKilometre(km, true);
+            VKespMessageData message = VKespMessageData::OfKmResult(km);
+            messages.Put(message);
+            Message(progress, L"Расшифровка [завершено: " + KmProgress(*km));
+        }
+        PumpTo(*sheets, pages);
+        PumpTo(messages, ends);
+        position.ShiftFrame();
+    }
+
+    // To the overstep collector (and its messages to the message collector while the ride streams), the sheets,
+    // the reports and, in repair-estimate mode, the caller.
+    void TakeKilometre(const VKESPKmDataPtr& km, bool withMessages)
+    {
+        collector.Put(km);
+        if (withMessages)
+            PumpTo(collector, messages);
+        else
+            for (; collector.HasData(); collector.Pop())
+            {
+            }
+        sheets->Put(km);
+        report.Put(km);
+        if (repairMode)
+            kilometres.push_back(km);
+    }
+
+    std::wstring KmProgress(const VKESPKmData& km) const
+    {
+        return std::to_wstring(km.km) + L" км, прошло " + std::to_wstring(MinutesSince(start)) + L" мин]";
+    }
+
+    VDataSet& dataSet;
+    VAprinfo& aprinfo;
+    bool repairMode;
+    VProgressInterface* progress;
+    std::chrono::steady_clock::time_point start;
+    std::vector<VKESPKmDataPtr> kilometres;
+    VOverstepCollector collector;
+    // Destroyed in this order from the last: the analyser, the message collector, the network, the report sink
+    // and the sheet stage; the report sink writes its workbooks as it goes.
+    std::unique_ptr<VSheetStage> sheets;
+    VOverstepReportXLSX report;
+    VRideEvaluation network;
+    VMessageCollector messages;
+    VPositionAnalyser position;
+    VNull<VRawData> pages;
+    VNull<VKespMessageData> ends;
+};
+} // namespace
+
+std::vector<VTapeImage> ReadTapeImages(const std::wstring& imageFolder)
+{
+    std::vector<VTapeImage> images;
+    const fs::path graph = NativePath(imageFolder) / "graph";
+    std::error_code error;
+    if (!fs::is_directory(graph, error))
+        return images;
+    for (auto it = fs::recursive_directory_iterator(graph, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+    {
+        if (!it->is_regular_file(error))
+            continue;
+        const std::wstring stem = WidePath(it->path().stem());
+        std::vector<std::wstring> parts;
+        for (std::size_t from = 0;;)
+        {
+            const std::size_t at = stem.find(L'_', from);
+            parts.push_back(stem.substr(from, at == std::wstring::npos ? std::wstring::npos : at - from));
+            if (at == std::wstring::npos)
+                break;
+            from = at + 1;
+        }
+        if (parts.size() != 3)
+            continue;
+        try
+        {
+            std::size_t kmEnd = 0;
+            std::size_t numberEnd = 0;
+            const int km = std::stoi(parts[1], &kmEnd);
+            const int number = std::stoi(parts[2], &numberEnd);
+            if (kmEnd != parts[1].size() || numberEnd != parts[2].size())
+                continue;
+            images.push_back({WidePath(it->path()), parts[0], km, number});
+        }
+        catch (const std::logic_error&)
+        {
+        }
+    }
+    std::stable_sort(images.begin(), images.end(), [](const VTapeImage& a, const VTapeImage& b)
+                     { return a.letter != b.letter ? a.letter < b.letter : a.number < b.number; });
+    return images;
+}
+
+std::int32_t TapeImageType(const std::wstring& letter)
+{
+    if (letter == L"G")
+        return TAPE_GEOMETRY;
+    if (letter == L"X")
+        return 4;
+    if (letter == L"E")
+        return 5;
+    return 0;
+}
+
+std::wstring MakeRecalcFolderName()
+{
+    const std::wstring temp = VDirectory::Instance().GetTempDir().GetFullName();
+    for (unsigned n = 0;; ++n)
+    {
+        const std::wstring name =
+            InFolder(temp, L"recalc." + std::to_wstring(static_cast<unsigned>(getpid())) + L"." + std::to_wstring(n));
+        std::error_code error;
+        if (!fs::exists(NativePath(name), error) && CreateFolders(name))
+            return name;
+    }
+}
+
+void RemoveRecalcFolder(const std::wstring& folder)
+{
+    std::error_code error;
+    if (!folder.empty() && fs::is_directory(NativePath(folder), error))
+        fs::remove_all(NativePath(folder), error);
+}
+
+std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstring& wayName, bool repairMode)
+{
+    const VDateTime now = VDateTime::Now();
+    wchar_t stamp[64];
+    std::swprintf(stamp, 64, L"%04i.%02i.%02i %02i.%02i.%02i ", now.year, now.month, now.day, now.hour, now.minute,
+                  now.second);
+    return VFileName::SanitizeName(stamp + dirCode + L"-" + wayName + (repairMode ? L"(ФПО)" : L""));
+}
+
+std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstring& wayName, std::int64_t startTime)
+{
+    const VDetectOptions& options = VDetectOptions::Instance();
+    std::wstring name;
+    const std::wstring vps = options.GetVar(L"VPS").GetValue();
+    if (options.GetVar(L"APPEND_VPS_TO_FILENAME").IsYes() && !vps.empty())
+        name = vps + L"_";
+    return name + dirCode + L"_" + wayName + L"_" + ToBase36String(startTime);
+}
+
+bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
+                  VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,
+                  std::vector<VBasicOverstepPtr>& overstepsOut, std::vector<VKESPKmDataPtr>& kmResultsOut,
+                  std::vector<VPicture>& tapeImagesOut, std::wstring& outputFolder, std::wstring& imageFolder,
+                  const VSheetStageFactory& sheets)
+{
+    Message(progress, L"Загрузка параметров");
+    if (!LoadRequired(dataSet))
+        return false;
+    LoadParameters(dataSet, reverse);
+    Message(progress, L"Инициализация расшифровщика");
+    outputFolder = CreateOutputFolder(aprinfo, repairMode);
+    const std::wstring baseName = MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, VDateTime::Now().ToTimeT());
+    InstallSituation(dataSet, aprinfo, outputFolder, baseName);
+    WriteRunFiles(aprinfo, outputFolder, baseName);
+    const bool savePictures = VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").IsYes();
+    if (repairMode || (save && savePictures))
+        imageFolder = MakeRecalcFolderName();
+
+    bool result = true;
+    {
+        VRedecodeRun run(dataSet, aprinfo, repairMode, progress, outputFolder, baseName,
+                         MakeSheetStage(sheets, SheetSetup(dataSet, outputFolder, imageFolder, baseName)));
+        run.Run(firstFrame, endFrame, reverse);
+        WriteRideResultPages(outputFolder, baseName);
+        const std::vector<VBasicOverstepPtr> oversteps = run.GetOversteps();
+
+        if (repairMode)
+        {
+            overstepsOut = oversteps;
+            kmResultsOut = run.GetKilometres();
+            VLogStream(3) << L"Для оценки ремонта: " << oversteps.size() << L" отступлений на "
+                          << kmResultsOut.size() << L" км";
+            for (const VTapeImage& image : ReadTapeImages(imageFolder))
+                if (image.letter == L"G")
+                {
+                    bool read = false;
+                    tapeImagesOut.push_back(TapePicture(image, TAPE_GEOMETRY, read));
+                }
+            VLogStream(3) << L"Для оценки ремонта: " << tapeImagesOut.size() << L" изображений ленты ГРК";
+        }
+        const VSituation& situation = VSituation::Instance();
+        if (!situation.WriteSwitchesCsv(situation.GetSwitchesCsvPath(outputFolder)) ||
+            !situation.WritePlanZeroLineCsv(situation.GetZeroLineCsvPath(outputFolder, true)) ||
+            !situation.WriteLevelZeroLineCsv(situation.GetZeroLineCsvPath(outputFolder, false)))
+            VLogStream(1) << L"Не удалось записать таблицы кривых и стрелок в папку " << outputFolder;
+        if (save)
+        {
+            overstepsOut = oversteps;
+            result = SaveResults(dataSet, oversteps, imageFolder, progress);
+        }
+        else
+            VLogStream(3) << L"Сохранение отступлений не производилось";
+        if (progress)
+            progress->SetPosition(1, 0);
+        if (!repairMode)
+            RemoveRecalcFolder(imageFolder);
+        Profiler::Instance().Report([](const std::string& line) { VLogStream(1).WriteString(line); });
+    }
+    return result;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The re-decoding of a recorded ride: its frames go once more through the evaluation network assembled from the
+// current detection options; the oversteps and kilometre results are reported into a fresh output folder under
+// the spooler folder and, in save mode, stored back into the ride file with the tape images, the zero lines and a
+// history line. The repair-estimate mode hands the oversteps, kilometres and geometry tape images to its caller.
+//
+// It rebuilds the process-wide track situation and uses the option sets and the program log, so two re-decodings
+// never run at the same time. Exceptions of the stages, the situation or the file layer reach the caller.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "baselib/types/VPicture.h"
+#include "calclib/kmscore/VSheetStage.h"
+
+class VAprinfo;
+class VDataSet;
+class VProgressInterface;
+
+// The tape images that the sheet stage left in the subfolder "graph" of the image folder: the type letter, the
+// kilometre and the image number of each, ordered by letter, then by image number.
+struct VTapeImage
+{
+    std::wstring path;
+    std::wstring letter;
+    std::int32_t km = 0;
+    std::int32_t number = 0;
+};
+std::vector<VTapeImage> ReadTapeImages(const std::wstring& imageFolder);
+// The picture type of a tape letter: "G" 3, "X" 4, "E" 5, any other 0.
+std::int32_t TapeImageType(const std::wstring& letter);
+
+// "recalc.<pid>.<n>" in the temporary folder with the smallest n whose path does not exist yet; created.
+std::wstring MakeRecalcFolderName();
+// Every file below the folder, its subfolder "graph" and the folder itself.
+void RemoveRecalcFolder(const std::wstring& folder);
+
+// The output folder name: "%04i.%02i.%02i %02i.%02i.%02i %s-%s" of the local time now, the direction code and the
+// way name, "(ФПО)" after it in repair-estimate mode; every character a file name cannot hold becomes "_".
+std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstring& wayName, bool repairMode);
+// The stem of every file of a run: [VPS "_"] direction code "_" way name "_" start time in base 36.
+std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstring& wayName, std::int64_t startTime);
+
+// True when the run went through; false when ABS_COORD or CORRUPT does not load (nothing written then) or the
+// requested save failed (after every other step). Frames [firstFrame, endFrame) of the ride, end clipped to the
+// frame count. The sheets come from the factory; an empty one runs without sheets.
+bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
+                  VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,
+                  std::vector<VBasicOverstepPtr>& overstepsOut, std::vector<VKESPKmDataPtr>& kmResultsOut,
+                  std::vector<VPicture>& tapeImagesOut, std::wstring& outputFolder, std::wstring& imageFolder,
+                  const VSheetStageFactory& sheets);

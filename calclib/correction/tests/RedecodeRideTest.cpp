@@ -1,0 +1,293 @@
+// Re-decoding of synthetic ride files: what a run writes, in which order it takes the frames, what it stores back
+// into the ride file and what it hands to the repair estimate.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/tests/SituationTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path NativePath(const std::wstring& path)
+{
+    return fs::path(WStringToString(path));
+}
+std::wstring WidePath(const fs::path& path)
+{
+    return StringToWString(path.string());
+}
+} // namespace
+
+namespace
+{
+// A sheet stage that notes the kilometres in the order they arrive and, like the real one, leaves a page image
+// per name in the graph folder of the image folder when it has one.
+class VPageStage : public VQueuedDataProcessor<VKESPKmDataPtr, VRawData>
+{
+public:
+    VPageStage(const VSheetStageSetup& setup, std::vector<std::int32_t>& kms, std::vector<std::wstring> names)
+        : setup(setup), kms(kms), names(std::move(names))
+    {
+    }
+    void Put(const VKESPKmDataPtr& km) override { kms.push_back(km->km); }
+    void Flush() override
+    {
+        if (setup.imageFolder.empty())
+            return;
+        const fs::path graph = NativePath(setup.imageFolder) / "graph";
+        fs::create_directories(graph);
+        for (const std::wstring& name : names)
+            std::ofstream(graph / NativePath(name)) << "png";
+    }
+
+private:
+    VSheetStageSetup setup;
+    std::vector<std::int32_t>& kms;
+    std::vector<std::wstring> names;
+};
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RedecodeRideTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        // The synthetic ride records the standard gauge channel only.
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+        ride.SetStep(1);
+        ride.AddDefect({PRM_WIDTH, 2600, 8, 22});
+        path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+    }
+    void TearDown() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        for (const std::wstring& output : outputs)
+        {
+            std::error_code error;
+            fs::remove_all(NativePath(output), error);
+        }
+    }
+
+    // The output folders are named to the second: each test has a way of its own, so that the tests, which run
+    // side by side, never share one.
+    static std::wstring Way()
+    {
+        return Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    struct VResult
+    {
+        bool ok = false;
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring outputFolder;
+        std::wstring imageFolder;
+        std::vector<std::int32_t> sheetKms;
+    };
+
+    VResult Run(bool save, bool repair, bool reverse, std::vector<std::wstring> pages = {},
+                std::int32_t direction = 1)
+    {
+        VDataSet data;
+        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << data.GetLastError();
+        data.SetMoveDirection(direction);
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        aprinfo.wayName = Way();
+        VResult result;
+        const VSheetStageFactory factory = [&](const VSheetStageSetup& setup)
+        { return std::make_unique<VPageStage>(setup, result.sheetKms, pages); };
+        result.ok = RedecodeRide(save, repair, reverse, data, aprinfo, nullptr, 0, UINT64_MAX, result.oversteps,
+                                 result.kms, result.images, result.outputFolder, result.imageFolder, factory);
+        if (!result.outputFolder.empty())
+            outputs.push_back(result.outputFolder);
+        return result;
+    }
+
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    fs::path path;
+    std::vector<std::wstring> outputs;
+};
+} // namespace
+
+TEST_F(RedecodeRideTest, ARunWritesItsFilesUnderTheBaseNameAndLeavesTheRideFileAlone)
+{
+    ASSERT_TRUE(VDetectOptions::Instance().GetVar(L"APPEND_VPS_TO_FILENAME").SetValue(L"Да"));
+    ASSERT_TRUE(VDetectOptions::Instance().GetVar(L"VPS").SetValue(L"ЦНИИ4"));
+    const std::string before = ReadBytes(path);
+    VLogCapture log;
+    const VResult result = Run(false, false, false);
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(log.Has(3, L"Сохранение отступлений не производилось"));
+    EXPECT_EQ(ReadBytes(path), before);
+
+    const fs::path output = NativePath(result.outputFolder);
+    EXPECT_TRUE(result.outputFolder.starts_with(VDirectory::Instance().GetSpoolerDir().GetFullName()));
+    EXPECT_TRUE(std::regex_match(output.filename().string(),
+                                 std::regex(R"(\d{4}\.\d\d\.\d\d \d\d\.\d\d\.\d\d .+-.+)")))
+        << output;
+    // Every file of the run starts with the base name: the car, the direction code, the way and the start time.
+    std::vector<std::wstring> suffixes;
+    std::wstring base;
+    for (const auto& entry : fs::directory_iterator(output))
+    {
+        const std::wstring name = WidePath(entry.path().filename());
+        if (name.ends_with(L"_aprinfo.html"))
+            base = name.substr(0, name.size() - std::wstring(L"_aprinfo.html").size());
+    }
+    ASSERT_FALSE(base.empty());
+    EXPECT_TRUE(std::regex_match(WStringToUtf8(base), std::regex(R"(ЦНИИ4_.+_.+_[0-9a-z]+)"))) << WStringToUtf8(base);
+    for (const wchar_t* suffix : {L"_aprinfo.html", L"_options.log", L"_switches.csv", L"_plan.csv", L"_level.csv",
+                                  L"_km.xlsx", L"_oversteps.xlsx", L"_control.xlsx", L"_kmresult.html"})
+        EXPECT_TRUE(fs::exists(output / NativePath(base + suffix))) << WStringToUtf8(base + suffix);
+    // Without save mode the image folder stays the caller's.
+    EXPECT_TRUE(result.imageFolder.empty());
+    EXPECT_TRUE(result.kms.empty());
+    EXPECT_TRUE(result.oversteps.empty());
+}
+
+TEST_F(RedecodeRideTest, TheFramesRunInTheDirectionOfTheRideUnlessReversed)
+{
+    struct Case
+    {
+        std::int32_t direction;
+        bool reverse;
+        bool ascending;
+    };
+    for (const Case& c : std::vector<Case>{{1, false, true}, {-1, false, false}, {1, true, false}, {-1, true, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.direction) + (c.reverse ? " reversed" : ""));
+        const VResult result = Run(false, false, c.reverse, {}, c.direction);
+        ASSERT_TRUE(result.ok);
+        ASSERT_EQ(result.sheetKms.size(), ride.GetKilometres().size());
+        EXPECT_EQ(std::is_sorted(result.sheetKms.begin(), result.sheetKms.end()), c.ascending);
+        EXPECT_EQ(std::is_sorted(result.sheetKms.rbegin(), result.sheetKms.rend()), !c.ascending);
+    }
+}
+
+TEST_F(RedecodeRideTest, SaveModeStoresOverstepsTapeImagesZeroLinesAndAHistoryLine)
+{
+    VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+    VLogCapture log;
+    const VResult result = Run(true, false, false, {L"X_101_2.tmp", L"G_101_1.tmp", L"Q_102_3.tmp", L"G_102.tmp"});
+    ASSERT_TRUE(result.ok);
+    EXPECT_FALSE(result.oversteps.empty());
+    EXPECT_TRUE(result.kms.empty());
+    // The temporary image folder is gone again.
+    EXPECT_NE(result.imageFolder.find(L"recalc."), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(NativePath(result.imageFolder)));
+    EXPECT_TRUE(log.HasStart(L"Файл "));
+
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Load(PRM_OVRS3)) << data.GetLastError();
+    EXPECT_EQ(data.GetOverstepCorrectionList().GetEntries().size(), result.oversteps.size());
+    ASSERT_TRUE(data.Load(PRM_TRACKMEASURE)) << data.GetLastError();
+    // By letter, then by image number; the unknown letter keeps type 0, the name of two parts is no tape image.
+    const VPictureList& pictures = data.GetTrackMeasureList();
+    ASSERT_EQ(pictures.GetCount(), 3U);
+    EXPECT_EQ(pictures.GetItem(0).type, 3);
+    EXPECT_EQ(pictures.GetItem(0).index, 1);
+    EXPECT_EQ(pictures.GetItem(0).dpp, 101U);
+    EXPECT_EQ(pictures.GetItem(1).type, 0);
+    EXPECT_EQ(pictures.GetItem(2).type, 4);
+    EXPECT_EQ(pictures.GetItem(2).comment, L"image/png");
+    ASSERT_TRUE(data.Load(PRM_ZEROLINE_LEVEL)) << data.GetLastError();
+    ASSERT_TRUE(data.Load(PRM_ZEROLINE_PLAN)) << data.GetLastError();
+    ASSERT_TRUE(data.Load(PRM_HISTORY));
+    const VHistory& history = data.GetHistory();
+    ASSERT_GT(history.GetCount(), 0U);
+    EXPECT_TRUE(history.GetItem(history.GetCount() - 1).text.starts_with(L"Перешифровка отступлений программой Vornek "));
+}
+
+TEST_F(RedecodeRideTest, AFailedSaveGivesFalseAfterEveryOtherStep)
+{
+    // Another reader holds the ride file, so the save cannot take it for writing.
+    VDataSet reader;
+    ASSERT_TRUE(reader.Open(path.wstring(), VFileOpenMode::Read));
+    const std::string before = ReadBytes(path);
+    VLogCapture log;
+    const VResult result = Run(true, false, false);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(log.Has(1, L"Не удалось открыть файл для записи (" + path.wstring() + L")"));
+    EXPECT_FALSE(result.oversteps.empty());
+    EXPECT_EQ(result.sheetKms.size(), ride.GetKilometres().size());
+    EXPECT_EQ(ReadBytes(path), before);
+    // The tables and the workbooks are written all the same.
+    std::size_t written = 0;
+    for (const auto& entry : fs::directory_iterator(NativePath(result.outputFolder)))
+        for (const char* suffix : {"_switches.csv", "_plan.csv", "_level.csv", "_km.xlsx", "_oversteps.xlsx"})
+            written += entry.path().string().ends_with(suffix) ? 1 : 0;
+    EXPECT_EQ(written, 5U);
+}
+
+TEST_F(RedecodeRideTest, TheRepairEstimateGetsEveryKilometreAndTheGeometryImages)
+{
+    const VResult result = Run(false, true, false, {L"X_101_2.tmp", L"G_102_4.tmp", L"G_101_1.tmp"});
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.outputFolder.ends_with(L"(ФПО)"));
+    ASSERT_EQ(result.kms.size(), ride.GetKilometres().size());
+    EXPECT_EQ(result.kms.front()->km, ride.GetKilometres().front().km);
+    std::size_t inKms = 0;
+    for (const VKESPKmDataPtr& km : result.kms)
+        inKms += km->GetOverstepCount();
+    EXPECT_EQ(result.oversteps.size(), inKms);
+    ASSERT_EQ(result.images.size(), 2U);
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(result.images[i].type, 3);
+        EXPECT_EQ(result.images[i].data.size(), 3U);
+    }
+    EXPECT_EQ(result.images[0].index, 1);
+    EXPECT_EQ(result.images[1].dpp, 102U);
+    // The caller owns the image folder of a repair estimate.
+    EXPECT_TRUE(fs::is_directory(NativePath(result.imageFolder)));
+    RemoveRecalcFolder(result.imageFolder);
+    EXPECT_FALSE(fs::exists(NativePath(result.imageFolder)));
+}
+
+TEST(TapeImages, OnlyNamesOfThreePartsAreTapeImagesInLetterAndNumberOrder)
+{
+    TempFolder folder;
+    const fs::path graph = folder.Path() / "graph" / "deeper";
+    fs::create_directories(graph);
+    for (const char* name : {"G_12_3.tmp", "G_12.tmp", "G_12_3_4.tmp", "X_5_1", "G_11_10.tmp", "G_x_1.tmp"})
+        std::ofstream(graph / name) << "x";
+    const auto images = ReadTapeImages(folder.Path().wstring());
+    ASSERT_EQ(images.size(), 3U);
+    EXPECT_EQ(images[0].letter, L"G");
+    EXPECT_EQ(images[0].km, 12);
+    EXPECT_EQ(images[0].number, 3);
+    EXPECT_EQ(images[1].number, 10);
+    EXPECT_EQ(images[2].letter, L"X");
+    EXPECT_EQ(TapeImageType(L"E"), 5);
+    EXPECT_EQ(TapeImageType(L"Q"), 0);
+}

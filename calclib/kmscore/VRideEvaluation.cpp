@@ -1,0 +1,123 @@
+#include "calclib/kmscore/VRideEvaluation.h"
+
+#include "baselib/settings/DeveloperSettings.h"
+#include "calclib/detectors/VCurveDetector.h"
+#include "calclib/detectors/VFrameFilters.h"
+#include "calclib/detectors/VProfileCalculator.h"
+#include "calclib/detectors/VSwitchDetector.h"
+#include "calclib/detectors/VWidthChannelSelector.h"
+#include "calclib/detectors/VZeroLineCreator.h"
+#include "calclib/kmscore/VLevelWeightCalculator.h"
+#include "calclib/kmscore/VMeanCalculator.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/signal/VRichCalculator.h"
+
+namespace
+{
+bool Yes(const wchar_t* key)
+{
+    return VDetectOptions::Instance().GetVar(key).IsYes();
+}
+
+// The factory need not outlive the aggregator; the lookups it hands to the detectors do.
+template <typename Aggregator> std::unique_ptr<Aggregator> MakeAggregator(const VRideDetectorSituation& lookups)
+{
+    VChainDetectorFactory factory(lookups);
+    return std::make_unique<Aggregator>(factory);
+}
+
+std::unique_ptr<VKmProcessorBase> MakeKmProcessor(bool wholeCurves)
+{
+    if (wholeCurves)
+        return std::make_unique<VKESPKmProcessorExperiment>();
+    return std::make_unique<VKESPKmProcessor>();
+}
+} // namespace
+
+VRideEvaluation::VRideEvaluation(VRideEvaluationSetup setupIn)
+    : setup(std::move(setupIn)), situation(VSituation::CheckedInstance()), lookups(situation), zeroLines(situation),
+      geometry(MakeAggregator<VGeometryOverstepDetector>(lookups)),
+      extra(MakeAggregator<VExtraOverstepDetector>(lookups)),
+      service(MakeAggregator<VServiceOverstepDetector>(lookups)), km(MakeKmProcessor(setup.wholeCurveKmProcessor)),
+      rater(situation, lookups), overstepRoute(setup.overstepTap, *km),
+      fanOut({geometry.get(), extra.get(), service.get(), km.get()})
+{
+    BuildChain();
+}
+
+VRideEvaluation::~VRideEvaluation() = default;
+
+void VRideEvaluation::BuildChain()
+{
+    const auto addStages = [this](VFrameChainPoint point)
+    {
+        if (setup.addStages)
+            setup.addStages(point, chain);
+    };
+    addStages(VFrameChainPoint::Head);
+    if (Yes(L"USE_TRASH_FILTER"))
+        chain.AddProcessor(std::make_shared<VTrashFilter>());
+    if (Yes(L"GPS_TIME_INTERPOLATION"))
+        chain.AddProcessor(std::make_shared<VGPSTimeInterpolation>());
+    if (Yes(L"VERIFY_TIME"))
+        chain.AddProcessor(std::make_shared<VVerifyTime>());
+    if (SYMMETRIC_RICH::Instance().GetValue())
+        chain.AddProcessor(std::make_shared<VRichCalculator>());
+    if (Yes(L"USE_GRADIENT"))
+        chain.AddProcessor(std::make_shared<VProfileCalculator>());
+    const bool experiment = Yes(L"MEAN_CALC_EXPERIMENT");
+    if (experiment)
+        chain.AddProcessor(std::make_shared<VMeanCalculatorExperiment>());
+    else
+        chain.AddProcessor(std::make_shared<VMeanCalculator>());
+    addStages(VFrameChainPoint::AfterMeans);
+    chain.AddProcessor(std::make_shared<VCurveDetector>(-1, true));
+    chain.AddProcessor(std::make_shared<VCurveDetector>(1, true));
+    if (setup.widthSelector && ENABLE_WIDTH_SELECTOR::Instance().GetValue())
+        chain.AddProcessor(std::make_shared<VWidthChannelSelector>());
+    if (experiment && setup.levelWeightsFollowMeans)
+        chain.AddProcessor(std::make_shared<VLevelWeightCalculatorExperiment>(0));
+    else
+    {
+        chain.AddProcessor(std::make_shared<VLevelWeightCalculator>(-1));
+        chain.AddProcessor(std::make_shared<VLevelWeightCalculator>(1));
+    }
+    if (Yes(L"USE_RICH_LEFT") || Yes(L"USE_RICH_RIGHT") || Yes(L"USE_LEVEL") || Yes(L"USE_CURV"))
+        chain.AddProcessor(std::make_shared<VZeroLineCreator>(zeroLines));
+    chain.AddProcessor(std::make_shared<VSwitchDetector>());
+    chain.AddProcessor(std::make_shared<VJointDetector>());
+    addStages(VFrameChainPoint::AfterJoints);
+    if (VDetectOptions::Instance().GetVar(L"SHOW_INVALID_COORD").IsNo())
+        chain.AddProcessor(std::make_shared<VInvalidCoordFilter>());
+}
+
+void VRideEvaluation::Put(const VKespParameterPtr& frame)
+{
+    chain.Put(frame);
+    PumpTo(chain, fanOut);
+    PumpOversteps();
+    PumpTo(*km, rater);
+}
+
+void VRideEvaluation::PumpOversteps()
+{
+    PumpTo(*geometry, overstepRoute);
+    PumpTo(*extra, overstepRoute);
+    PumpTo(*service, overstepRoute);
+}
+
+void VRideEvaluation::Flush()
+{
+    FlushAndPump(chain, fanOut);
+    // Every aggregator ends its detectors' data before it gives up what it holds: a run or wave still open at the
+    // end of the ride is judged in every family alike.
+    for (VOverstepAggregator<VKespParameterPtr>* aggregator :
+         {static_cast<VOverstepAggregator<VKespParameterPtr>*>(geometry.get()),
+          static_cast<VOverstepAggregator<VKespParameterPtr>*>(extra.get()),
+          static_cast<VOverstepAggregator<VKespParameterPtr>*>(service.get())})
+    {
+        aggregator->Clear();
+        FlushAndPump(*aggregator, overstepRoute);
+    }
+    FlushAndPump(*km, rater);
+}

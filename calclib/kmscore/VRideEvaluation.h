@@ -1,0 +1,110 @@
+#pragma once
+
+// The evaluation network of a ride: the frame chain (filters, calculators, curve, zero-line, switch and joint
+// stages, each gated by its detection option), the fan-out of every frame that leaves the chain to the geometry,
+// extra and service aggregators and to the frame side of the kilometre processor, the aggregators' oversteps into
+// the kilometre processor, and its kilometres into the rater. The re-decoding of a ride and the on-board chain
+// assemble the same stages through it; what differs between them is the setup.
+//
+// Frames in (Put), rated kilometres out. After each Put the kilometres the rater has finished may be taken while
+// HasData; Flush ends the data (chain, aggregators, kilometre processor, in this order), after which every
+// kilometre left is taken while IsEmpty is false.
+//
+// The network works on the process-wide track situation, which must be installed before it is built, and reads
+// the detection options and the developer settings once, at construction.
+
+#include <functional>
+#include <memory>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/detectors/VChainDetectorFactory.h"
+#include "calclib/detectors/VGeometryOverstepDetector.h"
+#include "calclib/detectors/VRideDetectorSituation.h"
+#include "calclib/detectors/VSituationZeroLineBuilder.h"
+#include "calclib/kmscore/VKESPKmProcessor.h"
+#include "calclib/kmscore/VKmRater.h"
+#include "calclib/situation/VSituation.h"
+
+using VFrameChain = VDataChain<VKespParameterPtr>;
+
+// Where an owner of the network puts stages of its own into the frame chain.
+enum class VFrameChainPoint
+{
+    Head,        // before the filters
+    AfterMeans,  // behind the mean calculator, before the curve detectors
+    AfterJoints, // behind the joint detector, before the invalid-coordinate filter
+};
+
+struct VRideEvaluationSetup
+{
+    // The re-decoding's kilometre processor waits until a kilometre's curves are whole; the other delays the
+    // frames by the curves (VKESPKmProcessor).
+    bool wholeCurveKmProcessor = true;
+    // The level weights follow MEAN_CALC_EXPERIMENT (the experimental calculator with the experimental means);
+    // when off, each side is weighted on its own whatever the mean calculator.
+    bool levelWeightsFollowMeans = true;
+    // The gauge channel selector when the developer setting ENABLE_WIDTH_SELECTOR is on.
+    bool widthSelector = true;
+    // Called once at every point of the chain, in chain order, to add the owner's own stages there.
+    std::function<void(VFrameChainPoint, VFrameChain&)> addStages;
+    // Gets every overstep the aggregators release, before the kilometre processor does; may be null.
+    VDataIn<VBasicOverstepPtr>* overstepTap = nullptr;
+};
+
+class VRideEvaluation : public VDataProcessor<VKespParameterPtr, VKESPKmDataPtr>
+{
+public:
+    explicit VRideEvaluation(VRideEvaluationSetup setup = {});
+    VRideEvaluation(const VRideEvaluation&) = delete;
+    VRideEvaluation& operator=(const VRideEvaluation&) = delete;
+    ~VRideEvaluation() override;
+
+    void Put(const VKespParameterPtr& frame) override;
+    // End of data: the chain, the geometry, extra and service aggregators, then the kilometre processor.
+    void Flush() override;
+    void Clear() override {}
+
+    bool HasData() override { return rater.HasData(); }
+    bool IsEmpty() override { return rater.IsEmpty(); }
+    VKESPKmDataPtr& Front() override { return rater.Front(); }
+    void Pop() override { rater.Pop(); }
+
+    const VFrameChain& GetChain() const { return chain; }
+    const VGeometryOverstepDetector& GetGeometry() const { return *geometry; }
+    const VExtraOverstepDetector& GetExtra() const { return *extra; }
+    const VServiceOverstepDetector& GetService() const { return *service; }
+
+private:
+    // The aggregators' oversteps to the tap and the kilometre processor.
+    class VOverstepRoute : public VDataIn<VBasicOverstepPtr>
+    {
+    public:
+        VOverstepRoute(VDataIn<VBasicOverstepPtr>* tap, VKmProcessorBase& km) : tap(tap), km(km) {}
+        void Put(const VBasicOverstepPtr& overstep) override
+        {
+            if (tap)
+                tap->Put(overstep);
+            km.PutOverstep(overstep);
+        }
+
+    private:
+        VDataIn<VBasicOverstepPtr>* tap;
+        VKmProcessorBase& km;
+    };
+
+    void BuildChain();
+    void PumpOversteps();
+
+    VRideEvaluationSetup setup;
+    VSituation& situation;
+    VRideDetectorSituation lookups;
+    VSituationZeroLineBuilder zeroLines;
+    VFrameChain chain;
+    std::unique_ptr<VGeometryOverstepDetector> geometry;
+    std::unique_ptr<VExtraOverstepDetector> extra;
+    std::unique_ptr<VServiceOverstepDetector> service;
+    std::unique_ptr<VKmProcessorBase> km;
+    VKmRater rater;
+    VOverstepRoute overstepRoute;
+    VMultipleIn<VKespParameterPtr> fanOut;
+};
