@@ -96,13 +96,15 @@ bool VProfile::Integrate(const VParameter& gradient, const VParameter& pitch, co
         {
             const float meanPitch = (source.GetItem(i - 1) + source.GetItem(i)) * 0.5f;
             s += dx * std::sin(meanPitch) * 100;
+            // The pitch is the car's; the direction factor turns it onto the track.
+            h[i] = static_cast<float>(s * directionFactor);
         }
         else
         {
             // per mille times metres is millimetres; a tenth of that is centimetres
             s += (static_cast<double>(source.GetItem(i - 1)) + source.GetItem(i)) / 2 * dx / 10;
+            h[i] = static_cast<float>(s);
         }
-        h[i] = static_cast<float>(s * directionFactor);
     }
     Create(n, 0, 0.0f);
     SetValues(h);

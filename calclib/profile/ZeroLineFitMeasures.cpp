@@ -34,9 +34,10 @@ VPointList ExtendEnds(const VPointList& points, double distance)
     const point_t first = points.front();
     const point_t last = points.back();
     const double s = last.x >= first.x ? 1.0 : -1.0;
-    // Each end moves outwards by the same step; the front end moves against the list's direction.
-    extended.push_back({last.x + s * (distance + 1), last.y});
-    extended.push_front({first.x - s * (distance + 1), first.y});
+    // The step s of the list's direction is added at both ends: an ascending line reaches a metre further
+    // past its last point than before its first.
+    extended.push_back({last.x + distance + s, last.y});
+    extended.push_front({first.x - distance + s, first.y});
     return extended;
 }
 

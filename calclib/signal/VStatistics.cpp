@@ -34,15 +34,14 @@ bool Given(const VParameter* p)
     return p != nullptr && p->loaded;
 }
 
-// The sums of one picket's or one km's windows. A PPR channel counts only the windows in which it had
-// points, so that a window without PPR data does not pull its mean towards 0.
+// The sums of one picket's or one km's windows. A window without valid PPR points adds 0 to the PPR sums
+// and, like every full window, counts in the divisor.
 struct VWindowSums
 {
     std::array<double, GEOMETRY_CHANNELS> mean{};
     std::array<double, GEOMETRY_CHANNELS> sko{};
     std::array<double, PPR_CHANNELS> pprMean{};
     std::array<double, PPR_CHANNELS> pprSko{};
-    std::array<std::uint64_t, PPR_CHANNELS> pprWindows{};
     double sigma = 0;
     double sssp = 0;
 
@@ -57,7 +56,6 @@ struct VWindowSums
         {
             pprMean[c] += other.pprMean[c];
             pprSko[c] += other.pprSko[c];
-            pprWindows[c] += other.pprWindows[c];
         }
         sigma += other.sigma;
         sssp += other.sssp;
@@ -80,9 +78,8 @@ struct VWindowSums
         std::array<float*, PPR_CHANNELS> pprSkos = {&r.sko_pr_l, &r.sko_pr_r, &r.sko_ngr_l, &r.sko_ngr_r};
         for (int c = 0; c < PPR_CHANNELS; ++c)
         {
-            const auto windows = static_cast<double>(pprWindows[c]);
-            *pprMeans[c] = pprWindows[c] == 0 ? 0.0f : static_cast<float>(pprMean[c] / windows);
-            *pprSkos[c] = pprWindows[c] == 0 ? 0.0f : static_cast<float>(pprSko[c] / windows);
+            *pprMeans[c] = static_cast<float>(pprMean[c] / n);
+            *pprSkos[c] = static_cast<float>(pprSko[c] / n);
         }
         r.sigma = r.sigma_hs = static_cast<float>(sigma / n);
         r.sssp = r.sssp_hs = static_cast<float>(sssp / n);
@@ -312,7 +309,6 @@ bool VStatistics::Load(const VStatisticsInput& in)
                             continue;
                         sums.pprMean[c] += s.mean;
                         sums.pprSko[c] += std::sqrt(s.variance);
-                        ++sums.pprWindows[c];
                     }
                 }
                 // sko order: width, level, short-wave level, left pit, right pit, ...

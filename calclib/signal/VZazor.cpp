@@ -175,8 +175,8 @@ void VZazorList::Shift(std::int64_t delta, std::int64_t limit)
     for (VZazor record : records)
     {
         record.index += delta;
-        // Frame 0 is a frame of the ride like any other: a joint moved onto it stays.
-        if (record.index >= 0 && record.index < limit)
+        // A joint moved onto frame 0 or before it, or to the limit or past it, leaves the list.
+        if (record.index > 0 && record.index < limit)
             kept.push_back(record);
     }
     records = std::move(kept);

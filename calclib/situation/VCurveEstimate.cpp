@@ -48,9 +48,12 @@ float VCurve::GetScoreAnp(VDataSet& dataSet) const
     const double greatest = *std::max_element(anp->second.begin() + static_cast<std::ptrdiff_t>(a),
                                               anp->second.begin() + static_cast<std::ptrdiff_t>(b));
     const double mean = SeriesMean(anp->second, a, b);
-    // The spread of one curve: the same whatever the number of its speed sections.
     const double m = (greatest - mean) / static_cast<double>(0.7f);
-    return static_cast<float>(std::max(0.0, m));
+    // The spread is shared out over the curve's speed sections; a curve without a section scores nothing.
+    const std::size_t sections = calc.GetSections().size();
+    if (sections == 0)
+        return 0;
+    return static_cast<float>(std::max(0.0, m) / static_cast<double>(sections));
 }
 
 float VCurve::GetScorePlan(VDataSet& dataSet) const

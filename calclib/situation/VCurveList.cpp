@@ -311,8 +311,9 @@ bool VCurveList::LoadFromMarks(const VDataBlock& block, const VAbsCoordData& coo
         loaded = false;
         return false;
     }
+    // Curves dropped for their marking are named in the status text; the list itself is loaded.
     loaded = true;
-    return message.empty();
+    return true;
 }
 
 bool VCurveList::ReadRecordForm(const VDataBlock& block, const VAbsCoordData& coordinates)

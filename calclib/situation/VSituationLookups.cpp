@@ -265,7 +265,8 @@ double VSituation::GetPlanZeroLineScaled(double x) const
 
 double VSituation::GetPlanZeroLineRounded(double x) const
 {
-    return RoundHalfUp(RadiusOf(RICH_UNIT * planZeroLine.GetSegmentPeakPoint(x).y));
+    // A radius has no side: left and right curves of one curvature give the same radius.
+    return RoundHalfUp(std::fabs(RadiusOf(RICH_UNIT * planZeroLine.GetSegmentPeakPoint(x).y)));
 }
 
 double VSituation::GetPassportPlanRadius(double x) const

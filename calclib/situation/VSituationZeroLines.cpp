@@ -91,7 +91,8 @@ void VSituation::BuildLevelZeroLine(const VFrameRun& frames, std::int32_t side, 
         if (frame->valid == 0)
             continue;
         const double x = frame->absCoord;
-        series.Add(series.values, x, ExtractLevelPointForGraph({}, *frame).value);
+        // The chain weights the level of each side (left and right), never of both rails at once.
+        series.Add(series.values, x, ExtractLevelPointForGraph({side}, *frame).value);
         const VPoint curvature = series.Ascending() ? ExtractCurvPoint({}, *frame) : VCurvExtractor{}.Extract(*frame);
         series.Add(series.curvature, x, curvature.value);
         series.Add(series.directions, x, frame->curveSign);

@@ -51,11 +51,9 @@ TEST_F(DataSetProfile, LoadsThePassportCoordinatesAndGradientAndIntegrates)
     EXPECT_TRUE(dataSet.IsLoaded(PRM_GRADIENT));
     const VParameter& profile = dataSet.GetParameter(PRM_PROFILE);
     ASSERT_EQ(profile.GetCount(), ride.GetFrameCount());
-    const double factor = static_cast<std::int8_t>(dataSet.GetMoveDirection()) * dataSet.GetCarOrientation();
-    ASSERT_NE(factor, 0);
     EXPECT_EQ(profile.GetItem(0), 0.0f);
-    // 10 per mille over 100 m is 100 cm.
-    EXPECT_NEAR(profile.GetItem(ride.GetFrame(100)) - profile.GetItem(0), 100 * factor, 1e-2);
+    // 10 per mille over 100 m is 100 cm, whatever the direction and orientation of the ride.
+    EXPECT_NEAR(profile.GetItem(ride.GetFrame(100)) - profile.GetItem(0), 100, 1e-2);
     EXPECT_EQ(profile.GetText(), L"Профиль не привязан к опорным точкам.");
     // A loaded profile is not built again.
     EXPECT_TRUE(dataSet.Load(PRM_PROFILE));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/options/VCalcOptions.h"
@@ -107,16 +108,26 @@ TEST_F(Profile, PitchIsUsedWhenAskedAndThereElseTheGradient)
     EXPECT_NEAR(fromPitch.GetItem(100), 100 * std::sin(0.01f) * 100, 1e-3);
 }
 
-TEST_F(Profile, DirectionFactorTurnsEitherSourceAlike)
+TEST_F(Profile, TheDirectionFactorTurnsThePitchProfileOnly)
 {
-    ASSERT_TRUE(Build(-1));
-    EXPECT_NEAR(profile.GetItem(100), -100.0, 1e-4);
-
-    Option(L"USE_TANGAGE", L"Да");
+    // The gradient is measured along the track already; the pitch is the car's own and turns with it.
     Fill(pitch, [](double) { return 0.01; });
-    VProfile fromPitch;
-    ASSERT_TRUE(fromPitch.Build(gradient, coords, aprinfo, gps, pitch, level, -1));
-    EXPECT_LT(fromPitch.GetItem(100), 0.0f);
+    const double pitchGain = 100 * std::sin(0.01f) * 100;
+    struct Case
+    {
+        const wchar_t* usePitch;
+        double direction;
+        double gain; // cm at 100 m
+    };
+    const std::vector<Case> cases{{L"Нет", 1, 100}, {L"Нет", -1, 100}, {L"Да", 1, pitchGain}, {L"Да", -1, -pitchGain}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.usePitch << " " << c.direction);
+        Option(L"USE_TANGAGE", c.usePitch);
+        VProfile built;
+        ASSERT_TRUE(built.Build(gradient, coords, aprinfo, gps, pitch, level, c.direction));
+        EXPECT_NEAR(built.GetItem(100), c.gain, 1e-3);
+    }
 }
 
 TEST_F(Profile, GpsCorrectionBringsTheProfileOntoTheAltitudes)

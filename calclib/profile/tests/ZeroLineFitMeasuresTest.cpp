@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -26,14 +27,29 @@ VPointList Sample(const VPointList& line, double from, double to, double step, d
 
 } // namespace
 
-TEST(ZeroLineFitMeasures, ExtendEndsMovesEachEndOutwardsByTheSameStep)
+TEST(ZeroLineFitMeasures, ExtendEndsAddsTheDirectionStepAtBothEnds)
 {
-    const VPointList extended = ExtendEnds({{0, 1}, {100, 2}}, 1000);
-    ASSERT_EQ(extended.size(), 4u);
-    EXPECT_EQ(extended.front().x, -1001);
-    EXPECT_EQ(extended.front().y, 1);
-    EXPECT_EQ(extended.back().x, 1101);
-    EXPECT_EQ(extended.back().y, 2);
+    struct Case
+    {
+        VPointList points;
+        double front;
+        double back;
+    };
+    const std::vector<Case> cases{
+        {{{0, 1}, {100, 2}}, -999, 1101},
+        {{{100, 1}, {0, 2}}, -901, 999},
+        {{{50, 1}}, -949, 1051},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.points.front().x);
+        const VPointList extended = ExtendEnds(c.points, 1000);
+        ASSERT_EQ(extended.size(), c.points.size() + 2);
+        EXPECT_EQ(extended.front().x, c.front);
+        EXPECT_EQ(extended.front().y, c.points.front().y);
+        EXPECT_EQ(extended.back().x, c.back);
+        EXPECT_EQ(extended.back().y, c.points.back().y);
+    }
     EXPECT_TRUE(ExtendEnds({}, 1000).empty());
 }
 

@@ -356,8 +356,8 @@ TEST(StatisticsTest, WithoutPprTheFieldsAndClassesStayZero)
     EXPECT_FLOAT_EQ(t.kms.GetItem(0).podukl_len_from_1_60_to_1_30_l, 0);
 }
 
-// A window without a valid PPR point has no mean to give: it must not enter the picket's mean as 0.
-TEST(StatisticsTest, WindowsWithoutValidPprPointsAreLeftOutOfThePprMeans)
+// A window without a valid PPR point adds 0 to the PPR means and still counts in their divisor.
+TEST(StatisticsTest, WindowsWithoutValidPprPointsCountInThePprMeansAsZero)
 {
     Ride ride(Ride::Even(0, 1000), 1000);
     ride.WithPpr([](double, std::uint64_t) { return 5.0f; });
@@ -369,13 +369,18 @@ TEST(StatisticsTest, WindowsWithoutValidPprPointsAreLeftOutOfThePprMeans)
     }
     VStatistics s;
     ASSERT_TRUE(s.Load(ride.Input()));
-    // Picket 3: only the window at 290 m reaches valid points.
+    // Picket 3: of its five windows only those at 270 and 290 m reach past 300 m.
     const VStatData* p3 = FindPicket(s, 1, 3);
     ASSERT_NE(p3, nullptr);
-    EXPECT_FLOAT_EQ(p3->mo_pr_l, 5);
-    EXPECT_FLOAT_EQ(p3->mo_ngr_r, 5);
+    ASSERT_EQ(p3->calc_points, 5u);
+    EXPECT_FLOAT_EQ(p3->mo_pr_l, 5.0f * 2 / 5);
+    EXPECT_FLOAT_EQ(p3->mo_ngr_r, 5.0f * 2 / 5);
     EXPECT_FLOAT_EQ(FindPicket(s, 1, 2)->mo_pr_l, 0);
-    EXPECT_FLOAT_EQ(s.kms.GetItem(0).mo_pr_r, 5);
+    EXPECT_FLOAT_EQ(FindPicket(s, 1, 4)->mo_pr_l, 5);
+    // The km's full windows from 50 m up to 250 m (eleven) have no valid PPR point.
+    const VStatData& km = s.kms.GetItem(0);
+    EXPECT_FLOAT_EQ(km.mo_pr_r, static_cast<float>(5.0 * static_cast<double>(km.calc_points - 11) /
+                                                   static_cast<double>(km.calc_points)));
 }
 
 // A picket whose both ends fall on one point of the ride still gets a full window through the gap around it;

@@ -216,8 +216,8 @@ TEST(ZazorList, ShiftKeepsTheRecordsInsideTheRide)
     };
     const std::vector<Record> before{{10, 1, 0}, {15, 2, 0}, {990, 3, 0}, {995, 4, 0}};
     const std::vector<Case> cases{
-        // Frame 0 is a frame of the ride: the record moved onto it stays.
-        {-10, {{0, 1, 0}, {5, 2, 0}, {980, 3, 0}, {985, 4, 0}}},
+        // A record moved onto frame 0 is dropped like one moved before it.
+        {-10, {{5, 2, 0}, {980, 3, 0}, {985, 4, 0}}},
         {-11, {{4, 2, 0}, {979, 3, 0}, {984, 4, 0}}},
         {10, {{20, 1, 0}, {25, 2, 0}}},
         {9, {{19, 1, 0}, {24, 2, 0}, {999, 3, 0}}},

@@ -56,13 +56,15 @@ TEST_F(CurveRide, ElevationWithinOneMillimetreIsSkipped)
     EXPECT_FLOAT_EQ(flat.GetScoreLevel(*dataSet), 0);
 }
 
-TEST_F(CurveRide, AnpComponentDoesNotDependOnTheSpeedSections)
+TEST_F(CurveRide, AnpComponentIsSharedOutOverTheSpeedSections)
 {
     const auto curvature = [this](std::uint64_t i)
     { return 0.5 * ride.PassportCurvature(ride.GetCoord(i)) + Bump(i, 10); };
     Fill(PRM_AWMA_CURV_LOW, curvature);
-    const float one = PassportCurve().GetScoreAnp(*dataSet);
+    const VCurve single = PassportCurve();
+    const float one = single.GetScoreAnp(*dataSet);
     EXPECT_GT(one, 0);
+    ASSERT_EQ(single.GetCalc().GetSections().size(), 1u);
     // Two passport records of the same speeds make two sections.
     testkit::VSyntheticRide two = MakeRide();
     two.ClearPassport();
@@ -75,7 +77,7 @@ TEST_F(CurveRide, AnpComponentDoesNotDependOnTheSpeedSections)
     const VCurve curve = PassportCurve();
     curve.GetCalc().BuildSpeeds(*dataSet, false);
     ASSERT_EQ(curve.GetCalc().GetSections().size(), 2u);
-    EXPECT_FLOAT_EQ(curve.GetScoreAnp(*dataSet), one);
+    EXPECT_FLOAT_EQ(curve.GetScoreAnp(*dataSet), one / 2);
 }
 
 TEST_F(CurveRide, PlanComponentWeighsTheRadiusSpread)

@@ -138,7 +138,7 @@ TEST_F(CurveListFile, RecordFormSkipsABrokenCurveAndReportsIt)
     VDataBlock block;
     ASSERT_TRUE(bytes.MakeBlock(block, VCurveBlock::MARKS, 3, 1));
     VCurveList list;
-    EXPECT_FALSE(list.LoadFromMarks(block, coords));
+    EXPECT_TRUE(list.LoadFromMarks(block, coords));
     EXPECT_TRUE(list.loaded);
     EXPECT_EQ(L"Кривая 2 пропущена: некорректная разметка\n", list.message);
     ASSERT_EQ(2u, list.GetCount());

@@ -142,3 +142,23 @@ TEST(SituationOverstepLookups, OverstepsPlacedThroughTheLookups)
     EXPECT_EQ(group.GetSpeeds(), PF(100, 70));
     EXPECT_EQ(group.GetRestrictionSpeeds(), PF(60, 60));
 }
+
+TEST(SituationOverstepLookups, ThePlanZeroLineRadiusIsTheSameOnCurvesOfBothSides)
+{
+    InstallDefaultDetectOptions();
+    struct Case
+    {
+        double zeroLine; // the plan zero line's value, rich units
+        double radius;   // m
+    };
+    const std::vector<Case> cases{{44.5875, 800}, {59.45, 600}, {101.9142857, 350}, {0.5, 50000}};
+    for (const Case& c : cases)
+        for (const double sign : {-1.0, 1.0})
+        {
+            SCOPED_TRACE(testing::Message() << c.zeroLine << " " << sign);
+            VSituation situation = VSituation::Build(PassportWithBridges());
+            situation.SetPlanZeroLine({{0, sign * c.zeroLine}, {10000, sign * c.zeroLine}});
+            EXPECT_EQ(situation.GetPlanZeroLineRounded(5000), c.radius);
+            EXPECT_EQ(VSituationOverstepLookups(situation).GetPlanZeroLineRadius(5000), c.radius);
+        }
+}

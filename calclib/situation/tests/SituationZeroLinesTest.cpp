@@ -17,7 +17,8 @@
 namespace
 {
 
-// A frame every metre: side mark, level (mm) and curvature; its point number is 1000 past its coordinate.
+// A frame every metre: side mark, level (mm) and curvature; its point number is 1000 past its coordinate. The
+// level weights are those the chain writes inside a curve: one per side, the both-rail weight left unwritten.
 VKespParameterPtr Frame(double x, std::int32_t side, float level, float curvature)
 {
     auto frame = std::make_shared<VKespParameter>();
@@ -26,7 +27,8 @@ VKespParameterPtr Frame(double x, std::int32_t side, float level, float curvatur
     frame->valid = 1;
     frame->curveSign = side;
     frame->pointNumber = static_cast<std::int64_t>(x) + 1000;
-    frame->levelWeight = 1;
+    frame->levelWeightLeft = 1;
+    frame->levelWeightRight = 1;
     frame->Slot(PRM_LEVEL).Check(level, false);
     frame->Slot(PRM_CURV).Check(curvature, false);
     frame->Slot(PRM_RICH_LEFT).Check(curvature, false);
@@ -132,6 +134,26 @@ TEST_F(SituationZeroLines, TheLevelPieceFollowsTheCurveAndTakesThePointNumbersAs
     EXPECT_NEAR(line.GetValue(50), 0, 1);
     for (std::size_t i = 1; i + 1 < line.GetPointCount(); ++i)
         EXPECT_NEAR(line.GetTag(i), std::round(line.GetPoint(i).x) + 1000, 1) << i;
+}
+
+TEST_F(SituationZeroLines, TheLevelIsScaledByTheWeightOfTheCurveSide)
+{
+    for (const std::int32_t side : {-1, 1})
+    {
+        SCOPED_TRACE(side);
+        situation = VSituation::Build(BarePassport());
+        VFrameRun frames = Curve(side, 60, 0);
+        // Half the weight on the curve's side, none on the other.
+        for (const auto& frame : frames)
+        {
+            (side < 0 ? frame->levelWeightLeft : frame->levelWeightRight) = 0.5f;
+            (side < 0 ? frame->levelWeightRight : frame->levelWeightLeft) = 0;
+        }
+        situation.BuildLevelZeroLine(frames, side, true);
+        const VZeroLine& line = situation.GetLevelZeroLineRef();
+        ASSERT_TRUE(line.HasPoints());
+        EXPECT_NEAR(line.GetValue(180), side * 30, 2);
+    }
 }
 
 TEST_F(SituationZeroLines, FramesInDecreasingCoordinatesGiveTheSameLines)
