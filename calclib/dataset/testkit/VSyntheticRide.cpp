@@ -431,11 +431,12 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
             const bool onCircle = i == 1 || i == 2;
             VAprinfoCrvLabel planMark;
             planMark.coord = marks[i];
-            planMark.value = onCircle ? static_cast<float>(CURVATURE_SCALE / c.radius) : 0.f;
+            // The marks carry the sign of the curve's side, as the passport loader of the database gives them.
+            planMark.value = onCircle ? static_cast<float>(c.orientation * CURVATURE_SCALE / c.radius) : 0.f;
             plan.label.push_back(planMark);
             VAprinfoCrvLabel levelMark;
             levelMark.coord = marks[i];
-            levelMark.value = onCircle ? c.level : 0.f;
+            levelMark.value = onCircle ? static_cast<float>(c.orientation) * c.level : 0.f;
             level.label.push_back(levelMark);
         }
         VAprinfoPlanRadius radius;

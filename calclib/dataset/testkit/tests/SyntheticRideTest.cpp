@@ -65,7 +65,8 @@ TEST_F(SyntheticRide, FileIsAValidMainTrackRideWithItsPassport)
     EXPECT_EQ(left.orientation, -1);
     ASSERT_EQ(left.label.size(), 4u);
     EXPECT_DOUBLE_EQ(left.label[1].coord, 6380);
-    EXPECT_NEAR(left.label[1].value, 50000.0 / 600, 1e-3);
+    EXPECT_NEAR(left.label[1].value, -50000.0 / 600, 1e-3);
+    EXPECT_EQ(aprinfo.crvPassport.curveLevelList.GetItem(1).label[1].value, -120);
     EXPECT_EQ(aprinfo.crvPassport.curveLevelList.GetItem(0).label[2].value, 90);
     ASSERT_EQ(aprinfo.speedList.GetCount(), 2u);
     EXPECT_EQ(aprinfo.speedList.GetItem(1).spd.GetSpeed(PassengerCategory).GetValue(), 100);
