@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -294,4 +297,42 @@ TEST_F(RideAcceptance, AStationRideIsJudgedByTheSameNorms)
                                        {1, 3, 3505, 3507, 2, 1542, NoRestriction},
                                        {1, 1, 3509, 3512, 3, 1536, NoRestriction},
                                    });
+}
+
+TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
+{
+    // Folders stand where the run's workbooks go, in the output folder the run takes in this second; a run that
+    // starts in the next second finds none of them and is tried again.
+    ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+    ride.Write(path);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const std::wstring folder =
+            VFileName(VDirectory::Instance().GetSpoolerDir().GetFullName(), MakeRedecodeFolderName(L"10101", L"1", false))
+                .GetFullName();
+        const std::wstring base = MakeRedecodeBaseName(L"10101", L"1", VDateTime::Now().ToTimeT());
+        for (const wchar_t* kind : {L"_oversteps.xlsx", L"_control.xlsx", L"_km.xlsx"})
+            fs::create_directories(fs::path(WStringToUtf8(folder + L"/" + base + kind)));
+        outputs.push_back(folder);
+        VDataSet data;
+        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring output, imageFolder;
+        VLogCapture log;
+        const bool ok = RedecodeRide(false, false, false, data, aprinfo, nullptr, 0, UINT64_MAX, oversteps, kms,
+                                     images, output, imageFolder, {});
+        outputs.push_back(output);
+        if (output != folder || !fs::exists(fs::path(WStringToUtf8(folder + L"/" + base + L"_km.xlsx"))))
+            continue;
+        EXPECT_FALSE(ok);
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [](const std::string& text) { return text.find("Отчёт по километрам") != std::string::npos; }));
+        return;
+    }
+    FAIL() << "no run started in the second its folders were made for";
 }
