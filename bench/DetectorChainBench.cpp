@@ -1,5 +1,5 @@
-// The whole detector chain (the geometry, extra and service aggregators with the detectors the ride's chain
-// factory makes) over a 500 km ride of 2 million frames with a defect every 250 m and a curve every 5 km, in
+// The whole evaluation network (the frame chain, the geometry, extra and service aggregators with the detectors the
+// ride's chain factory makes, the kilometre processor and the rater) over a 500 km ride of 2 million frames with a defect every 250 m and a curve every 5 km, in
 // frames per second (items_per_second). A car at 300 km/h gives about 333 frames a second; the aim is 1000
 // times that on one core. The frames are made as the ride streams and dropped once the chain has passed them,
 // as the decoder hands them over, so memory stays flat over the ride; making them is part of the time.
@@ -15,7 +15,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "calclib/detectors/tests/DetectorChainSupport.h"
+#include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VSituation.h"
@@ -116,17 +116,36 @@ void InstallRide()
     situation.SetLevelZeroLine(level);
 }
 
+// Counts the oversteps the aggregators release.
+class VOverstepCount : public VDataIn<VBasicOverstepPtr>
+{
+public:
+    void Put(const VBasicOverstepPtr&) override { ++count; }
+    std::size_t count = 0;
+};
+
 void BM_DetectorChain(benchmark::State& state)
 {
     InstallRide();
-    std::size_t oversteps = 0;
+    VOverstepCount counter;
     for (auto _ : state)
     {
-        VAggregatorRun run([&](const VBasicOverstepPtr&) { ++oversteps; });
+        VRideEvaluationSetup setup;
+        setup.overstepTap = &counter;
+        VRideEvaluation network(setup);
         for (std::uint64_t i = 0; i < FRAMES; ++i)
-            run.Put(MakeFrame(i));
-        run.Finish();
+        {
+            network.Put(MakeFrame(i));
+            for (; network.HasData(); network.Pop())
+            {
+            }
+        }
+        network.Flush();
+        for (; !network.IsEmpty(); network.Pop())
+        {
+        }
     }
+    const std::size_t oversteps = counter.count;
     state.counters["oversteps"] = static_cast<double>(oversteps) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(FRAMES));
 }

@@ -1,4 +1,5 @@
 #include "calclib/correction/RedecodeRide.h"
+#include "calclib/correction/RideParameterLoads.h"
 
 #include <unistd.h>
 
@@ -46,45 +47,15 @@ std::wstring WidePath(const fs::path& path)
 
 constexpr std::int32_t TAPE_GEOMETRY = 3;
 
-// Loaded besides the two required ones, in ascending code order; a code the file lacks stays absent.
-constexpr std::int32_t OPTIONAL_CODES[] = {
-    PRM_SPEED,           PRM_DPP,           PRM_OP_MARKS,         PRM_RFID,           PRM_SIDEWAYS,
-    PRM_KURS,            PRM_GRADIENT,      PRM_LEVEL,            PRM_CURV,           PRM_WIDTH,
-    PRM_WIDTH_FRONT,     PRM_WIDTH_BACK,    PRM_PIT_LEFT,         PRM_PIT_RIGHT,      PRM_RICH_LEFT,
-    PRM_RICH_RIGHT,      PRM_TEMP_LEFT,     PRM_TEMP_RIGHT,       PRM_ZAZOR_LEFT,     PRM_ZAZOR_RIGHT,
-    PRM_MAG_ZAZOR_LEFT,  PRM_MAG_ZAZOR_RIGHT, PRM_WEAR_LEFT,      PRM_WEAR_RIGHT,     PRM_USK_VERT,
-    PRM_USK_HOR,         PRM_USK_LINEAR,    PRM_LATITUDE,         PRM_LONGITUDE,      PRM_GPS_TIME,
-    PRM_GPS_LATITUDE,    PRM_GPS_LONGITUDE, PRM_GPS_ALTITUDE,     PRM_PPR_WIDTH,      PRM_PPR_NAK_LEFT,
-    PRM_PPR_NAK_RIGHT,   PRM_PPR_POD_LEFT,  PRM_PPR_POD_RIGHT,    PRM_PPR_IZN_LEFT,   PRM_PPR_IZN_RIGHT,
-    PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT, PRM_PPR_IZN_INT_LEFT, PRM_PPR_IZN_INT_RIGHT, PRM_PPR_FILE_CODE,
-    PRM_PPR_KADR_CODE,   PRM_PPR_DPP,       PRM_PPR_ZAZOR_LEFT,   PRM_PPR_ZAZOR_RIGHT, PRM_LOCAL_TIME,
-    PRM_RIDE_TIME,       PRM_PPR_TEMP_LEFT, PRM_PPR_TEMP_RIGHT,   PRM_RA_ZAZOR_LEFT,  PRM_RA_ZAZOR_RIGHT,
-    PRM_RA_TEMP_LEFT,    PRM_RA_TEMP_RIGHT,
-};
-
 void Message(VProgressInterface* progress, const std::wstring& text)
 {
     if (progress)
         progress->SetMessage(1, text);
 }
 
-// Loads the two parameters without which the ride cannot be run, with the log error of the one that fails.
-bool LoadRequired(VDataSet& dataSet)
-{
-    for (auto [code, text] : {std::pair{PRM_ABS_COORD, L"Не удалось загрузить абсолютную координату из файла "},
-                              std::pair{PRM_CORRUPT, L"Не удалось загрузить отбраковку параметров из файла "}})
-        if (!dataSet.Load(code))
-        {
-            VLogStream(1) << text << dataSet.GetFileName();
-            return false;
-        }
-    return true;
-}
-
 void LoadParameters(VDataSet& dataSet, bool reverse)
 {
-    for (std::int32_t code : OPTIONAL_CODES)
-        dataSet.Load(code);
+    LoadEvaluationParameters(dataSet, true);
     if (reverse && dataSet.IsLoaded(PRM_GRADIENT))
         dataSet.GetParameter(PRM_GRADIENT).MultiplyValues(-1);
     const VDetectOptions& options = VDetectOptions::Instance();
@@ -443,7 +414,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
                   const VSheetStageFactory& sheets)
 {
     Message(progress, L"Загрузка параметров");
-    if (!LoadRequired(dataSet))
+    if (!LoadRequiredParameters(dataSet))
         return false;
     LoadParameters(dataSet, reverse);
     Message(progress, L"Инициализация расшифровщика");

@@ -42,14 +42,14 @@ VRideEvaluation::VRideEvaluation(VRideEvaluationSetup setupIn)
       rater(situation, lookups), overstepRoute(setup.overstepTap, *km),
       fanOut({geometry.get(), extra.get(), service.get(), km.get()})
 {
-    BuildChain();
+    AssembleFrameChain(chain, setup, zeroLines);
 }
 
 VRideEvaluation::~VRideEvaluation() = default;
 
-void VRideEvaluation::BuildChain()
+void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, VCurveZeroLineBuilder& zeroLines)
 {
-    const auto addStages = [this](VFrameChainPoint point)
+    const auto addStages = [&](VFrameChainPoint point)
     {
         if (setup.addStages)
             setup.addStages(point, chain);
@@ -75,7 +75,9 @@ void VRideEvaluation::BuildChain()
     chain.AddProcessor(std::make_shared<VCurveDetector>(1, true));
     if (setup.widthSelector && ENABLE_WIDTH_SELECTOR::Instance().GetValue())
         chain.AddProcessor(std::make_shared<VWidthChannelSelector>());
-    if (experiment && setup.levelWeightsFollowMeans)
+    if (setup.levelWeightsByOwnOption && Yes(L"LEVEL_WEIGHT_EXPERIMENT"))
+        chain.AddProcessor(std::make_shared<VLevelWeightCalculatorExperiment2>());
+    else if (!setup.levelWeightsByOwnOption && experiment && setup.levelWeightsFollowMeans)
         chain.AddProcessor(std::make_shared<VLevelWeightCalculatorExperiment>(0));
     else
     {

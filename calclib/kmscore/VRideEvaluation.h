@@ -43,6 +43,8 @@ struct VRideEvaluationSetup
     // The level weights follow MEAN_CALC_EXPERIMENT (the experimental calculator with the experimental means);
     // when off, each side is weighted on its own whatever the mean calculator.
     bool levelWeightsFollowMeans = true;
+    // The level weights follow LEVEL_WEIGHT_EXPERIMENT instead (VLevelWeightCalculatorExperiment2 when "Да").
+    bool levelWeightsByOwnOption = false;
     // The gauge channel selector when the developer setting ENABLE_WIDTH_SELECTOR is on.
     bool widthSelector = true;
     // Called once at every point of the chain, in chain order, to add the owner's own stages there.
@@ -50,6 +52,10 @@ struct VRideEvaluationSetup
     // Gets every overstep the aggregators release, before the kilometre processor does; may be null.
     VDataIn<VBasicOverstepPtr>* overstepTap = nullptr;
 };
+
+// Appends the frame stages of the setup's chain to the chain; the zero-line creator builds into the builder, which
+// must outlive the chain.
+void AssembleFrameChain(VFrameChain& chain, const VRideEvaluationSetup& setup, VCurveZeroLineBuilder& zeroLines);
 
 class VRideEvaluation : public VDataProcessor<VKespParameterPtr, VKESPKmDataPtr>
 {
@@ -92,7 +98,6 @@ private:
         VKmProcessorBase& km;
     };
 
-    void BuildChain();
     void PumpOversteps();
 
     VRideEvaluationSetup setup;

@@ -1,16 +1,18 @@
-// A ride file through the three aggregators of the chain with the detectors of the ride's situation.
+// A ride file through the evaluation network: the frame chain, then the three aggregators with the detectors of
+// the ride's situation.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "calclib/detectors/VChainDetectorFactory.h"
 #include "calclib/detectors/VGeometryOverstepDetector.h"
-#include "calclib/detectors/tests/DetectorChainSupport.h"
 #include "calclib/detectors/tests/FrameChainSupport.h"
+#include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/overstep/VAnpOverstep.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
 #include "calclib/overstep/VPitOverstep.h"
@@ -34,15 +36,35 @@ protected:
     void TearDown() override { ResetChainOptions(); }
 };
 
-// The oversteps the aggregators release over the ride, in the order they leave, then at the end of data.
-std::vector<VBasicOverstepPtr> RunChain(const std::vector<VKespParameterPtr>& frames)
+class VOverstepList : public VDataIn<VBasicOverstepPtr>
 {
-    std::vector<VBasicOverstepPtr> out;
-    VAggregatorRun run([&](const VBasicOverstepPtr& overstep) { out.push_back(overstep); });
+public:
+    void Put(const VBasicOverstepPtr& overstep) override { oversteps.push_back(overstep); }
+    std::vector<VBasicOverstepPtr> oversteps;
+};
+
+// The oversteps the aggregators release over the ride, in the order they leave, then at the end of data. Each run
+// starts from the given situation (the chain adds the zero lines of the curves it finds to the process-wide one)
+// and takes fresh copies of the frames, which the chain's stages write into.
+std::vector<VBasicOverstepPtr> RunChain(const std::vector<VKespParameterPtr>& frames, const VSituation& start)
+{
+    VSituation::Instance() = start;
+    VOverstepList out;
+    VRideEvaluationSetup setup;
+    setup.overstepTap = &out;
+    VRideEvaluation network(setup);
     for (const VKespParameterPtr& frame : frames)
-        run.Put(frame);
-    run.Finish();
-    return out;
+    {
+        network.Put(std::make_shared<VKespParameter>(*frame));
+        for (; network.HasData(); network.Pop())
+        {
+        }
+    }
+    network.Flush();
+    for (; !network.IsEmpty(); network.Pop())
+    {
+    }
+    return out.oversteps;
 }
 
 std::vector<std::wstring> Descriptions(const std::vector<VBasicOverstepPtr>& oversteps)
@@ -76,8 +98,9 @@ TEST_F(DetectorChain, DefectsAtKnownPlacesGiveTheirOverstepsTheSameEveryRun)
     ride.AddDefect({PRM_WIDTH, 10090, 8, 22});
     const auto frames = ReadFrames(
         ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_CURV, PRM_KURS});
-    const auto first = RunChain(frames);
-    const auto second = RunChain(frames);
+    const VSituation start = VSituation::Instance();
+    const auto first = RunChain(frames, start);
+    const auto second = RunChain(frames, start);
     EXPECT_EQ(Descriptions(first), Descriptions(second));
 
     // 22 mm over the 1520 mm gauge: degree 3 at 120 km/h, degree 2 at 100 km/h in the ride's last metres.
@@ -114,17 +137,6 @@ TEST_F(DetectorChain, DefectsAtKnownPlacesGiveTheirOverstepsTheSameEveryRun)
 
 namespace
 {
-// The means the mean calculator would write: here the measured curvature and level themselves.
-void TakeMeansFromChannels(const std::vector<VKespParameterPtr>& frames)
-{
-    for (const VKespParameterPtr& frame : frames)
-        for (VKespMeanSet& set : frame->means)
-        {
-            set.curv = frame->Slot(PRM_CURV);
-            set.level = frame->Slot(PRM_LEVEL);
-        }
-}
-
 // The zero lines of the ride's right curve (R 800, 90 mm, transitions of 60 m from 2000 m), plan in rich units.
 void SetCurveZeroLines()
 {
@@ -138,36 +150,36 @@ void SetCurveZeroLines()
 TEST_F(DetectorChain, TheRideSituationAnswersTheCurveChecks)
 {
     VSyntheticRide ride;
-    // 120 km/h leaves 0.84 m/s² unbalanced on R 800 with 90 mm.
+    // The chain finds the right curve (R 800, 90 mm, circle 2060 to 2360 m) and the left one (R 600, 120 mm, from
+    // 6300 m) and builds their zero lines. 120 km/h leaves 0.84 m/s² unbalanced on the right curve.
     const auto frames = ReadFrames(
         ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_CURV, PRM_KURS});
-    TakeMeansFromChannels(frames);
-    SetCurveZeroLines();
-    const auto first = RunChain(frames);
-    EXPECT_EQ(Descriptions(first), Descriptions(RunChain(frames)));
+    const VSituation start = VSituation::Instance();
+    const auto first = RunChain(frames, start);
+    EXPECT_EQ(Descriptions(first), Descriptions(RunChain(frames, start)));
 
-    std::size_t infos = 0;
-    for (const VBasicOverstepPtr& o : first)
-        if (o->GetTypeCode() == static_cast<int>(CURVE_INFO_TYPE))
-        {
-            ++infos;
-            EXPECT_GT(o->GetCoord(), 2060);
-            EXPECT_LT(o->GetCoord(), 2360);
-        }
-    EXPECT_EQ(infos, 1U);
+    const auto inRightCircle = [](const VBasicOverstepPtr& o) { return o->GetCoord() > 2060 && o->GetCoord() < 2360; };
+    const auto inLeftCurve = [](const VBasicOverstepPtr& o) { return o->GetCoord() > 6300 && o->GetCoord() < 6800; };
+    for (std::uint32_t type : {CURVE_INFO_TYPE, SUMMARY_CURVE_TYPE})
+    {
+        SCOPED_TRACE(type);
+        std::vector<VBasicOverstepPtr> found;
+        std::copy_if(first.begin(), first.end(), std::back_inserter(found),
+                     [type](const VBasicOverstepPtr& o) { return o->GetTypeCode() == static_cast<int>(type); });
+        ASSERT_EQ(found.size(), 2U);
+        EXPECT_TRUE(inRightCircle(found[0]));
+        EXPECT_TRUE(inLeftCurve(found[1]));
+    }
     std::size_t average = 0;
     for (const VBasicOverstepPtr& o : first)
         if (o->GetTypeCode() == static_cast<int>(ANP_AVERAGE_TYPE))
         {
             ++average;
+            EXPECT_TRUE(inRightCircle(o));
             EXPECT_TRUE(o->HasRestriction());
             EXPECT_NEAR(o->GetValue(), 14400 * 62.5 / 650000 - 0.0061 * 90, 0.02);
         }
     EXPECT_GE(average, 1U);
-    EXPECT_EQ(std::count_if(first.begin(), first.end(),
-                            [](const VBasicOverstepPtr& o)
-                            { return o->GetTypeCode() == static_cast<int>(SUMMARY_CURVE_TYPE); }),
-              1);
 }
 
 TEST_F(DetectorChain, TheFactoryMakesEveryRowOfEveryTable)
@@ -207,10 +219,9 @@ TEST_F(DetectorChain, UnderCp617TheRideRunsThroughItsOwnDetectors)
     }
     const auto frames = ReadFrames(
         ride, {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_LEVEL, PRM_CURV, PRM_KURS});
-    TakeMeansFromChannels(frames);
-    SetCurveZeroLines();
-    const auto first = RunChain(frames);
-    EXPECT_EQ(Descriptions(first), Descriptions(RunChain(frames)));
+    const VSituation start = VSituation::Instance();
+    const auto first = RunChain(frames, start);
+    EXPECT_EQ(Descriptions(first), Descriptions(RunChain(frames, start)));
     EXPECT_EQ(Near(first, {WIDEN_TYPE}, 2600).size(), 1U);
     EXPECT_EQ(Near(first, {PIT_GROUP_TYPE}, 3510).size(), 1U);
 }

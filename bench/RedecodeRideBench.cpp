@@ -1,0 +1,165 @@
+// The re-decoding of a 500 km synthetic ride file (a frame every 0.25 m, 2 million frames, a curve every 5 km and
+// a defect every 250 m), everything it does: the loads, every stage of the evaluation network, the kilometre
+// scoring, the result pages, the tables and the workbooks; sheets off. Frames per second (items_per_second) on one
+// core; "realtime" is that against the 333 frames a second of a car at 300 km/h, whose aim is at least 300.
+//
+// The run without the repair estimate keeps nothing per kilometre, so its memory stays flat over the ride
+// ("rss_growth_kb": resident memory after the run less before it). The repair estimate keeps every kilometre's
+// results for its caller: "rss_per_km_kb" is its resident memory growth per kilometre.
+//
+// The run writes its output folder under the working folders of HOME, which the benchmark points at a folder of
+// its own.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "c4flib/paramdesc/parameters.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr double KILOMETRES = 500;
+constexpr double CURVE_SPACING = 5000;  // m
+constexpr double DEFECT_SPACING = 250;  // m
+constexpr double REAL_TIME_FRAMES = 333; // a second at 300 km/h
+
+// The folder of the benchmark: HOME for the working folders, and the ride file.
+const fs::path& Folder()
+{
+    static const fs::path folder = []
+    {
+        const fs::path path = fs::temp_directory_path() / ("tg-redecode-bench." + std::to_string(getpid()));
+        fs::create_directories(path);
+        setenv("HOME", path.c_str(), 1);
+        return path;
+    }();
+    return folder;
+}
+
+const testkit::VSyntheticRide& Ride()
+{
+    static const testkit::VSyntheticRide ride = []
+    {
+        testkit::VSyntheticRide r;
+        r.ClearPassport();
+        r.SetKilometres(1, std::vector<double>(static_cast<std::size_t>(KILOMETRES), 1000));
+        r.AddSpeed({0, KILOMETRES * 1000, 120, 80});
+        for (double start = 1000; start + 500 < KILOMETRES * 1000; start += CURVE_SPACING)
+        {
+            testkit::VSyntheticCurve curve;
+            curve.start = start;
+            curve.orientation = static_cast<std::int64_t>(start / CURVE_SPACING) % 2 ? -1 : 1;
+            r.AddCurve(curve);
+        }
+        const std::int32_t codes[] = {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_LEVEL};
+        std::size_t n = 0;
+        for (double x = 130; x < KILOMETRES * 1000; x += DEFECT_SPACING, ++n)
+            r.AddDefect({codes[n % 5], x, 8, static_cast<float>(8 + 6 * (n / 5 % 4))});
+        return r;
+    }();
+    return ride;
+}
+
+const fs::path& RideFile()
+{
+    static const fs::path path = []
+    {
+        const fs::path file = Folder() / "ride.c4f";
+        Ride().Write(file);
+        return file;
+    }();
+    return path;
+}
+
+double ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+void RunRedecode(benchmark::State& state, bool repairMode)
+{
+    RideFile();
+    VDetectOptions::Instance().SetDefaults();
+    VDetectOptions::SetInitialized();
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    // The synthetic ride records the standard gauge channel only.
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    std::uint64_t frames = 0;
+    double growth = 0;
+    std::size_t kms = 0;
+    std::size_t oversteps = 0;
+    for (auto _ : state)
+    {
+        VDataSet data;
+        if (!data.Open(RideFile().wstring(), VFileOpenMode::Read))
+        {
+            state.SkipWithError("the ride file does not open");
+            return;
+        }
+        VAprinfo aprinfo;
+        Ride().FillAprinfo(aprinfo);
+        std::vector<VBasicOverstepPtr> overstepsOut;
+        std::vector<VKESPKmDataPtr> kmResults;
+        std::vector<VPicture> images;
+        std::wstring output;
+        std::wstring imageFolder;
+        const double before = ResidentKilobytes();
+        if (!RedecodeRide(false, repairMode, false, data, aprinfo, nullptr, 0, UINT64_MAX, overstepsOut, kmResults,
+                          images, output, imageFolder, {}))
+        {
+            state.SkipWithError("the re-decoding failed");
+            return;
+        }
+        growth = ResidentKilobytes() - before;
+        frames += data.GetFrameCount();
+        kms = kmResults.size();
+        oversteps = overstepsOut.size();
+        state.PauseTiming();
+        std::error_code error;
+        fs::remove_all(fs::path(WStringToString(output)), error);
+        RemoveRecalcFolder(imageFolder);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(frames));
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(frames) / REAL_TIME_FRAMES, benchmark::Counter::kIsRate);
+    if (repairMode)
+    {
+        state.counters["rss_per_km_kb"] = kms ? growth / static_cast<double>(kms) : 0;
+        state.counters["oversteps"] = static_cast<double>(oversteps);
+    }
+    else
+        state.counters["rss_growth_kb"] = growth;
+}
+
+void BM_RedecodeRide(benchmark::State& state)
+{
+    RunRedecode(state, false);
+}
+BENCHMARK(BM_RedecodeRide)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_RedecodeRideRepairEstimate(benchmark::State& state)
+{
+    RunRedecode(state, true);
+}
+BENCHMARK(BM_RedecodeRideRepairEstimate)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+} // namespace

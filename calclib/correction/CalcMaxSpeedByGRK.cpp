@@ -1,0 +1,136 @@
+#include "calclib/correction/CalcMaxSpeedByGRK.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include "baselib/progress/VProgressInterface.h"
+#include "calclib/correction/RideParameterLoads.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/kmscore/VKmMaxSpeedCalculator.h"
+#include "calclib/kmscore/VRideEvaluation.h"
+
+namespace
+{
+void Message(VProgressInterface* progress, const std::wstring& text)
+{
+    if (!progress)
+        return;
+    progress->SetMessage(1, text);
+    progress->Update();
+}
+
+void Bar(VProgressInterface* progress, unsigned range, unsigned position)
+{
+    if (!progress)
+        return;
+    progress->SetRange(1, range);
+    progress->SetPosition(1, position);
+    progress->Update();
+}
+
+void Step(VProgressInterface* progress, unsigned bar)
+{
+    if (!progress)
+        return;
+    progress->Step(bar);
+    progress->Update();
+}
+
+void InstallSituation(VDataSet& dataSet, const VAprinfo& aprinfo)
+{
+    VSituation& situation = VSituation::Install(aprinfo);
+    VSituation::SetInitialised();
+    situation.SetCarNumber(dataSet.GetCarNumber());
+    situation.SetCarVendor(dataSet.GetCarVendor());
+    situation.SetCarModel(dataSet.GetCarModel());
+    situation.SetRideType(dataSet.GetRideType());
+}
+
+// Every frame record that leaves the front chain, in order.
+std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
+                                            std::uint64_t firstFrame, std::uint64_t endFrame)
+{
+    VRideEvaluationSetup setup;
+    setup.widthSelector = false;
+    setup.levelWeightsByOwnOption = true;
+    VSituationZeroLineBuilder zeroLines(VSituation::CheckedInstance());
+    VFrameChain chain;
+    AssembleFrameChain(chain, setup, zeroLines);
+    Message(progress, L"Подготовка данных");
+    const std::uint64_t count = dataSet.GetFrameCount();
+    Bar(progress, static_cast<unsigned>(count), 0);
+    const std::uint64_t end = std::min(endFrame, count);
+    const bool forward = static_cast<std::int8_t>(dataSet.GetMoveDirection()) > 0;
+    std::deque<VKespParameterPtr> frames;
+    for (std::uint64_t i = firstFrame; i < end; ++i)
+    {
+        chain.Put(dataSet.GetFrameRecord(aprinfo, forward ? i : firstFrame + end - 1 - i));
+        for (; chain.HasData(); chain.Pop())
+            frames.push_back(chain.Front());
+        Step(progress, 1);
+    }
+    chain.Flush();
+    for (; !chain.IsEmpty(); chain.Pop())
+        frames.push_back(chain.Front());
+    return frames;
+}
+
+// One pass of the geometry evaluation over the stored frames with the situation at the speed set.
+void EvaluateAt(const VSpeeds& speeds, const std::deque<VKespParameterPtr>& frames, VKmMaxSpeedCalculator& calculator)
+{
+    VSituation& situation = VSituation::CheckedInstance();
+    VRideDetectorSituation lookups(situation);
+    VChainDetectorFactory factory(lookups);
+    VGeometryOverstepDetector geometry(factory);
+    VKESPKmProcessor km;
+    situation.SetSpeedsOverride(speeds);
+    for (const VKespParameterPtr& frame : frames)
+    {
+        geometry.Put(frame);
+        km.Put(frame);
+    }
+    geometry.Clear();
+    FlushAndPump(geometry, km.OverstepInput());
+    FlushAndPump(km, calculator);
+}
+} // namespace
+
+std::vector<VSpeeds> MaxSpeedCandidates(bool specialSpeeds)
+{
+    if (specialSpeeds)
+        return {VSpeeds(140, 90, 90, 250), VSpeeds(140, 90, 90, 200), VSpeeds(140, 90, 90, 160),
+                VSpeeds(140, 90, 90, 140), VSpeeds(120, 80, 80, 120), VSpeeds(100, 80, 80, 100),
+                VSpeeds(60, 60, 60, 60),   VSpeeds(40, 40, 40, 40),   VSpeeds(25, 25, 25, 25),
+                VSpeeds(15, 15, 15, 15),   VSpeeds(0, 0, 0, 0)};
+    return {VSpeeds(140, 90, 90), VSpeeds(120, 80, 80), VSpeeds(100, 80, 80), VSpeeds(60, 60, 60),
+            VSpeeds(40, 40, 40),  VSpeeds(25, 25, 25),  VSpeeds(15, 15, 15),  VSpeeds(0, 0, 0)};
+}
+
+bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
+                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds)
+{
+    Message(progress, L"Загрузка параметров");
+    if (!LoadRequiredParameters(*dataSet))
+        return false;
+    LoadEvaluationParameters(*dataSet, false);
+    Message(progress, L"Инициализация расшифровщика");
+    InstallSituation(*dataSet, aprinfo);
+    const std::deque<VKespParameterPtr> frames = PrepareFrames(*dataSet, aprinfo, progress, firstFrame, endFrame);
+
+    const std::vector<VSpeeds> candidates = MaxSpeedCandidates(aprinfo.HasSpecialSpeeds());
+    const std::size_t n = candidates.size();
+    Bar(progress, static_cast<unsigned>(n), 0);
+    VKmMaxSpeedCalculator calculator;
+    for (std::size_t k = 1; k <= n; ++k)
+    {
+        Message(progress, L"Вычисление максимальных скоростей [шаг " + std::to_wstring(k) + L" из " +
+                              std::to_wstring(n) + L"]");
+        EvaluateAt(candidates[n - k], frames, calculator);
+        Step(progress, 1);
+    }
+    maxSpeeds = calculator.GetMaxSpeeds();
+    Message(progress, L"Завершение обработки файла");
+    Step(progress, 0);
+    return true;
+}

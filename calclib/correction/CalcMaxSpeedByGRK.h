@@ -1,0 +1,29 @@
+#pragma once
+
+// The maximal permitted speeds of a ride's kilometres by the main geometry evaluation: the ride's frames go once
+// through the front chain of the evaluation network; then the geometry aggregator and the kilometre processor
+// evaluate them again for every candidate speed set, from the lowest to the highest, with the track situation
+// reporting that set everywhere; a kilometre keeps the highest set at which it is rated excellent.
+//
+// It rebuilds the process-wide track situation (which keeps the highest set as its speed override afterwards) and
+// writes nothing to disk.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "baselib/types/VSpeeds.h"
+
+class VAprinfo;
+class VDataSet;
+class VProgressInterface;
+
+// The candidate sets, highest first: 11 rows with the high-speed categories when the a-priori data holds special
+// speeds, else 8.
+std::vector<VSpeeds> MaxSpeedCandidates(bool specialSpeeds);
+
+// False, maxSpeeds untouched, when ABS_COORD or CORRUPT does not load. Frames [firstFrame, endFrame), the end
+// clipped to the frame count, in the direction of the ride header.
+bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
+                       std::uint64_t firstFrame, std::uint64_t endFrame, std::map<std::int32_t, VSpeeds>& maxSpeeds);

@@ -1,0 +1,42 @@
+#include "calclib/correction/CopyRideRange.h"
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/settings/DeveloperSettings.h"
+#include "calclib/dataset/VDataSet.h"
+
+std::wstring ProposedCopyName(const std::wstring& sourceFile)
+{
+    const VFileName source(sourceFile);
+    return VFileName(source.GetPath(), L"copy_of_" + source.GetBaseName()).GetFullName();
+}
+
+VWaySection WholeKilometres(VDataSet& source, std::int32_t firstKm, std::int32_t lastKm)
+{
+    const VAprinfo& passport = source.GetFileAprinfo();
+    const VAprinfoKmRecord first = passport.GetKm(firstKm);
+    const VAprinfoKmRecord last = passport.GetKm(lastKm);
+    return VWaySection(VWayCoord(first.km, static_cast<float>(first.start_m)),
+                       VWayCoord(last.km, static_cast<float>(last.start_m + last.len)));
+}
+
+std::wstring CopyRideRange(VDataSet& source, const std::wstring& target, const VWaySection& range,
+                           VProgressInterface* progress)
+{
+    if (target == source.GetFileName())
+        return L"Имя копируемого файла не должно совпадать с именем исходного";
+    if (progress)
+        progress->SetMessage(0, L"Загрузка параметров");
+    VDataSet copy;
+    if (TEST_COPYPARAM::Instance().GetValue())
+        VDataSet::CopyParametersToNewFile(copy, source.GetFileName(), range, progress);
+    else
+        VDataSet::CopyParameters(copy, source, range, progress);
+    if (progress)
+        progress->SetMessage(0, L"Сохранение файла");
+    if (VFileName(target).IsInm())
+        return copy.WriteInmFile(target, progress) ? std::wstring() : L"Указанный файл недоступен для записи";
+    if (copy.CreateFile(target) && copy.Save(target))
+        return {};
+    return copy.GetLastError();
+}

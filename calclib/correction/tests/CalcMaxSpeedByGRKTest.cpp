@@ -1,0 +1,80 @@
+// Maximal permitted speeds of a synthetic ride by its main geometry: a kilometre with a widening keeps lower speeds
+// than the clean ones.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/CalcMaxSpeedByGRK.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+
+namespace
+{
+// Keeps the texts of progress line 1.
+class VLines : public VProgressInterface
+{
+public:
+    void SetRange(unsigned, unsigned) override {}
+    void SetPosition(unsigned, unsigned) override {}
+    void Step(unsigned) override {}
+    void SetMessage(unsigned line, const std::wstring& text) override
+    {
+        if (line == 1)
+            lines.push_back(text);
+    }
+    void SetTitle(const std::wstring&) override {}
+    bool IsCancelled() override { return false; }
+    void Update() override {}
+    std::vector<std::wstring> lines;
+};
+} // namespace
+
+TEST(CalcMaxSpeedByGRK, AKilometreWithAWideningKeepsLowerSpeedsThanTheCleanOnes)
+{
+    VDetectOptions::Instance().SetDefaults();
+    VDetectOptions::SetInitialized();
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    ride.SetStep(1);
+    // 26 mm over the 1520 mm gauge on km 103: a degree-3 widening from 60 km/h up.
+    ride.AddDefect({PRM_WIDTH, 3500, 10, 26});
+    const auto path = folder.Path() / "ride.c4f";
+    ride.Write(path);
+    auto data = std::make_shared<VDataSet>();
+    ASSERT_TRUE(data->Open(path.wstring(), VFileOpenMode::Read));
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    VLines progress;
+    std::map<std::int32_t, VSpeeds> speeds{{1, VSpeeds(1)}};
+    ASSERT_TRUE(CalcMaxSpeedByGRK(data, aprinfo, &progress, 0, UINT64_MAX, speeds));
+
+    // No special speeds: eight steps, lowest first.
+    EXPECT_EQ(std::count(progress.lines.begin(), progress.lines.end(),
+                         L"Вычисление максимальных скоростей [шаг 8 из 8]"),
+              1);
+    EXPECT_EQ(std::count(progress.lines.begin(), progress.lines.end(),
+                         L"Вычисление максимальных скоростей [шаг 9 из 8]"),
+              0);
+    EXPECT_FALSE(speeds.contains(1));
+    ASSERT_TRUE(speeds.contains(103));
+    ASSERT_TRUE(speeds.contains(101));
+    const VSpeed clean = speeds.at(101).GetSpeed(0);
+    const VSpeed widened = speeds.at(103).GetSpeed(0);
+    EXPECT_EQ(clean.GetValue(), 140);
+    EXPECT_LT(widened.GetValue(), clean.GetValue());
+    EXPECT_EQ(MaxSpeedCandidates(true).size(), 11U);
+    EXPECT_EQ(MaxSpeedCandidates(false).back().GetSpeed(0).GetValue(), 0);
+}

@@ -1,0 +1,149 @@
+// Corrections of a ride file in place (the recount) and copies of a range of it into new files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/correction/CopyRideRange.h"
+#include "calclib/correction/RecountRide.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "baselib/strlib/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class RideFileCorrection : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ride.SetStep(1);
+        path = folder.Path() / "ride.c4f";
+        Write();
+    }
+
+    // The ride file with the history line that the car writes when it creates a ride.
+    void Write()
+    {
+        ride.Write(path);
+        VDataSet data;
+        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        data.AddHistoryOfKind(VOperationRecord::CREATED_BY_PROGRAM, L"Файл создан");
+        ASSERT_TRUE(data.Save(path.wstring())) << WStringToUtf8(data.GetLastError());
+    }
+
+    VRecountRow Row(VDataSet& data, std::int32_t code)
+    {
+        for (const VRecountRow& row : RecountRows(data))
+            if (row.code == code)
+                return row;
+        ADD_FAILURE() << "no row for " << code;
+        return {};
+    }
+
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    fs::path path;
+};
+} // namespace
+
+TEST_F(RideFileCorrection, TheRecountShiftsStretchesOffsetsAndScalesWithHistoryLines)
+{
+    struct Case
+    {
+        std::wstring shift;
+        std::wstring stretch;
+        double coordAt10; // m, frame 10 at 10 m
+        double coordAt1000;
+    };
+    for (const Case& c : std::vector<Case>{{L"10", L"0", 20, 1010}, {L"0", L"1", 10.01, 1001}, {L"0,5", L"0", 10.5, 1000.5}})
+    {
+        SCOPED_TRACE(WStringToUtf8(c.shift + L" " + c.stretch));
+        Write();
+        {
+            VDataSet data;
+            ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+            VRecountCorrections corrections;
+            corrections.shift = c.shift;
+            corrections.stretch = c.stretch;
+            VRecountRow level = Row(data, PRM_LEVEL);
+            level.offset = L"5";
+            VRecountRow width = Row(data, PRM_WIDTH);
+            width.scale = L"2";
+            corrections.rows = {level, width};
+            ASSERT_TRUE(RecountRide(data, corrections)) << data.GetLastError();
+        }
+        VDataSet data;
+        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_WIDTH, PRM_HISTORY})
+            ASSERT_TRUE(data.Load(code)) << code << " " << WStringToUtf8(data.GetLastError());
+        EXPECT_NEAR(data.GetAbsCoord().GetItem(10), c.coordAt10, 1e-6);
+        EXPECT_NEAR(data.GetAbsCoord().GetItem(1000), c.coordAt1000, 1e-6);
+        EXPECT_NEAR(data.GetParameter(PRM_LEVEL).GetItem(500), ride.Value(PRM_LEVEL, 500) + 5, 1e-3);
+        EXPECT_NEAR(data.GetParameter(PRM_WIDTH).GetItem(500), 2 * ride.Value(PRM_WIDTH, 500), 1e-2);
+        const VHistory& history = data.GetHistory();
+        ASSERT_GE(history.GetCount(), 2U);
+        EXPECT_TRUE(history.GetItem(history.GetCount() - 2).text.starts_with(L"Коррекция нуля"));
+        EXPECT_TRUE(history.GetItem(history.GetCount() - 1).text.starts_with(L"Масштабирование параметра"));
+    }
+}
+
+TEST_F(RideFileCorrection, ATextThatIsNoNumberChangesNothing)
+{
+    const std::string before = ReadBytes(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+    const double first = data.GetAbsCoord().GetItem(10);
+    VRecountCorrections corrections;
+    corrections.shift = L"10";
+    VRecountRow level = Row(data, PRM_LEVEL);
+    level.scale = L"два";
+    corrections.rows = {level};
+    EXPECT_THROW(RecountRide(data, corrections), std::invalid_argument);
+    EXPECT_EQ(data.GetAbsCoord().GetItem(10), first);
+    EXPECT_EQ(ReadBytes(path), before);
+    // Mended, the values apply once.
+    corrections.rows.clear();
+    ASSERT_TRUE(RecountRide(data, corrections));
+    EXPECT_NEAR(data.GetAbsCoord().GetItem(10), first + 10, 1e-6);
+}
+
+TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)
+{
+    EXPECT_EQ(ProposedCopyName(path.wstring()), (folder.Path() / "copy_of_ride").wstring());
+    VDataSet source;
+    ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_EQ(CopyRideRange(source, path.wstring(), WholeKilometres(source, 101, 102), nullptr),
+              L"Имя копируемого файла не должно совпадать с именем исходного");
+
+    // Km 101 and 102 of the ride: from 1000 m to 3000 m.
+    const VWaySection range = WholeKilometres(source, 101, 102);
+    EXPECT_EQ(range.start.km, 101);
+    EXPECT_EQ(range.end.km, 102);
+    const fs::path copy = folder.Path() / "copy.c4f";
+    EXPECT_EQ(CopyRideRange(source, copy.wstring(), range, nullptr), L"");
+    VDataSet copied;
+    ASSERT_TRUE(copied.Open(copy.wstring(), VFileOpenMode::Read)) << copied.GetLastError();
+    ASSERT_TRUE(copied.Load(PRM_ABS_COORD) && copied.Load(PRM_WIDTH));
+    ASSERT_GT(copied.GetFrameCount(), 1900U);
+    EXPECT_LT(copied.GetFrameCount(), 2100U);
+    EXPECT_NEAR(copied.GetAbsCoord().GetItem(0), 1000, 1);
+
+    const fs::path inm = folder.Path() / "copy.inm";
+    EXPECT_EQ(CopyRideRange(source, inm.wstring(), range, nullptr), L"");
+    EXPECT_GT(fs::file_size(inm), 0U);
+}
