@@ -15,12 +15,22 @@
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/signal/VExcess.h"
 
-// The first excess with the points of the second after its own when the second runs in rising coordinate order,
-// else before them.
+// The first excess with the points of the second after its own when the ride runs towards rising coordinates,
+// else before them, so that the joined points keep the ride's order. The ride's direction is that of the second
+// excess; one whose ends lie at one coordinate (a run of one point) has none, and then the first's holds, and
+// rising where neither has one.
 inline VExcessPtr JoinExcesses(const VExcess& first, const VExcess& second)
 {
+    const auto direction = [](const VPointSequence& points)
+    { return points.empty() ? 0.0 : points.back().coord - points.front().coord; };
+    double rising = direction(second.points);
+    if (rising == 0)
+        rising = direction(first.points);
     VPointSequence points = first.points;
-    PointDequeAppendOrdered(points, second.points);
+    if (rising >= 0)
+        points.insert(points.end(), second.points.begin(), second.points.end());
+    else
+        points.insert(points.begin(), second.points.begin(), second.points.end());
     return VExcess::FromPoints(std::move(points));
 }
 

@@ -21,7 +21,7 @@ constexpr VSpeedCategory TALGO = 10;
 } // namespace
 
 VAnpOverstepDetectorOld::VAnpOverstepDetectorOld(const VOverstepSituation& situation, const VCurveSituation& curves)
-    : VDetectorNode(L"VAnpOverstepDetectorOld"), situation(situation), curves(curves)
+    : VDetectorNode(L"VAnpOverstepDetectorOld", L"Необработанные данные на выходе"), situation(situation), curves(curves)
 {
 }
 

@@ -77,7 +77,7 @@ VChainDetectorFactory::MakeFrameDetector(const VGeometryDetectorRow& row,
         }
         throw NoDetector();
     case VGeometryDetector::Fallback:
-        return OnPoints<VFallbackOverstepDetector>(FramePoint, GEOMETRY_FALLBACK_GROUP, kind, situation);
+        return OnPoints<VFallbackOverstepDetector>(FramePoint, GEOMETRY_FALLBACK_GROUP, kind, situation, checks);
     case VGeometryDetector::Widen436:
         return OnPoints<VWidenOverstepDetector436>(Gauge, situation, gauge);
     case VGeometryDetector::Narrow436:
@@ -152,7 +152,7 @@ std::shared_ptr<VFrameDetectorNode> VChainDetectorFactory::MakeExtraDetector(con
     {
     case VExtraDetector::Fallback:
         return OnPoints<VFallbackOverstepDetector>(FramePoint, EXTRA_FALLBACK_GROUP,
-                                                   static_cast<std::uint32_t>(row.kindCode), situation);
+                                                   static_cast<std::uint32_t>(row.kindCode), situation, checks);
     case VExtraDetector::Zazor:
         return OnPoints<VZazorOverstepDetector>(gapSample, side, situation, checks);
     case VExtraDetector::ZeroZazor:

@@ -16,21 +16,25 @@
 #include "calclib/overstep/VOverstepSeverity.h"
 
 // A node whose output is a plain queue. A node destroyed with unread output reports it once in the program log
-// under its own class name; the elements are released.
+// under its own class name, in the common words unless the node has words of its own; the elements are released.
 template <typename In, typename Out> class VDetectorNode : public VQueuedDataProcessor<In, Out>
 {
 public:
-    explicit VDetectorNode(const wchar_t* className) : className(className) {}
+    explicit VDetectorNode(const wchar_t* className, const wchar_t* unreadWords = UNPROCESSED_DATA_WORDS)
+        : className(className), unreadWords(unreadWords)
+    {
+    }
     VDetectorNode(const VDetectorNode&) = delete;
     VDetectorNode& operator=(const VDetectorNode&) = delete;
     ~VDetectorNode() override
     {
         if (!this->IsEmpty())
-            LogUnprocessedOversteps(className);
+            LogUnprocessedOversteps(className, unreadWords);
     }
 
 private:
     const wchar_t* className;
+    const wchar_t* unreadWords;
 };
 
 // A node whose newest output may still change: it is visible to HasData only once a later one is queued, and

@@ -26,4 +26,6 @@ public:
     virtual bool IsSwitchMark(const zel::interval<double>& range) const = 0;
     // A switch of the rail (-1 left, 1 right) whose reference coordinate lies in the range.
     virtual bool HasSwitchNear(const zel::interval<double>& range, std::int32_t side) const = 0;
+    // The index of the passport kilometre that holds the coordinate, whether or not a division holds it too.
+    virtual std::uint64_t GetKmIndex(double coord) const = 0;
 };

@@ -159,14 +159,15 @@ void VProfileOverstepDetector::Evaluate()
     wave.clear();
 }
 
-VFallbackOverstepDetector::VFallbackOverstepDetector(int group, std::uint32_t kind, const VOverstepSituation& situation)
-    : group(group), kind(kind), situation(situation)
+VFallbackOverstepDetector::VFallbackOverstepDetector(int group, std::uint32_t kind, const VOverstepSituation& situation,
+                                                     const VDetectorSituation& lookups)
+    : group(group), kind(kind), situation(situation), lookups(lookups)
 {
 }
 
 void VFallbackOverstepDetector::Put(const VPoint& point)
 {
-    kilometres.push_back(static_cast<std::uint32_t>(situation.GetKmAndDivisionIndex(point.coord) & 0xffffffffu));
+    kilometres.push_back(lookups.GetKmIndex(point.coord));
     if (kilometres.size() > 2)
         kilometres.pop_front();
     if (kilometres.size() == 2 && kilometres.front() != kilometres.back())

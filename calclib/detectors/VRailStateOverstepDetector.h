@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "calclib/detectors/VDetectorNode.h"
+#include "calclib/detectors/VDetectorSituation.h"
 #include "calclib/detectors/VGaugeSituation.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/signal/VExcess.h"
@@ -82,8 +83,10 @@ private:
 class VFallbackOverstepDetector : public VQueuedDataProcessor<VPoint, VBasicOverstepPtr>
 {
 public:
-    // group: 3 from the geometry aggregator, 4 from the extra one; kind: the code of the channel's overstep.
-    VFallbackOverstepDetector(int group, std::uint32_t kind, const VOverstepSituation& situation);
+    // group: 3 from the geometry aggregator, 4 from the extra one; kind: the code of the channel's overstep. The
+    // kilometres are those of the passport (lookups), the oversteps are placed in the situation.
+    VFallbackOverstepDetector(int group, std::uint32_t kind, const VOverstepSituation& situation,
+                              const VDetectorSituation& lookups);
 
     void Put(const VPoint& point) override;
 
@@ -91,6 +94,7 @@ private:
     int group;
     std::uint32_t kind;
     const VOverstepSituation& situation;
+    const VDetectorSituation& lookups;
     // The kilometre indexes of the last two frames.
-    std::deque<std::uint32_t> kilometres;
+    std::deque<std::uint64_t> kilometres;
 };

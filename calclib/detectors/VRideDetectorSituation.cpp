@@ -59,6 +59,11 @@ bool VRideDetectorSituation::IsSwitchMark(const zel::interval<double>& range) co
     return ride.IsSwitchMark(range).found;
 }
 
+std::uint64_t VRideDetectorSituation::GetKmIndex(double coord) const
+{
+    return ride.GetKmIndex(coord);
+}
+
 bool VRideDetectorSituation::HasSwitchNear(const zel::interval<double>& range, std::int32_t side) const
 {
     const VSwitchTable& table = ride.GetSwitches();

@@ -32,6 +32,7 @@ public:
     bool FindSwitchZoneB(const zel::interval<double>& range, std::int32_t side) const override;
     bool IsSwitchMark(const zel::interval<double>& range) const override;
     bool HasSwitchNear(const zel::interval<double>& range, std::int32_t side) const override;
+    std::uint64_t GetKmIndex(double coord) const override;
 
     double GetWidthNormRounded(double coord) const override;
     bool IsOffSwitchZone(double coord) const override;

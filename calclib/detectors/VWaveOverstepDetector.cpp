@@ -15,13 +15,50 @@ VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* className, const VWa
 {
 }
 
+namespace
+{
+// The point lies outside the range and farther than the timeout from both its ends.
+bool FarBeyond(const zel::interval<double>& range, double x)
+{
+    return !range.empty() && !range.contains(x) &&
+           std::min(std::fabs(x - range.left), std::fabs(x - range.right)) > VWaveOverstepDetector::SELECTOR_TIMEOUT;
+}
+} // namespace
+
+void VWaveOverstepDetector::FeedWaveFilter()
+{
+    while (waveFinder.HasData())
+    {
+        const VWavePtr& wave = waveFinder.Front();
+        const zel::interval<double> range = wave->Range();
+        for (const double end : {range.left, range.right})
+            if (!std::isnan(end))
+                filterHeld = filterHeld.empty() ? zel::interval<double>(end, end, true, true)
+                                                : zel::interval<double>(std::min(filterHeld.left, end),
+                                                                        std::max(filterHeld.right, end), true, true);
+        waveFilter.Put(wave);
+        waveFinder.Pop();
+    }
+}
+
+void VWaveOverstepDetector::ReleaseWavesFarBehind(double x)
+{
+    if (!FarBeyond(filterHeld, x))
+        return;
+    // No wave still to come can overlap the held cluster: waves run from one extremum to the next, and the next
+    // starts at or beyond the end of the last. Ending the cluster now is what the next wave would do.
+    waveFilter.Clear();
+    filterHeld = zel::interval<double>(1, 0);
+    PumpTo(waveFilter, *check);
+    PumpTo(*check, selector);
+}
+
 void VWaveOverstepDetector::Put(const VPoint& point)
 {
     const double x = point.coord;
     auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
-    const zel::interval<double> held = selector.GetRange();
-    if (!held.empty() && !held.contains(x) &&
-        std::min(std::fabs(x - held.left), std::fabs(x - held.right)) > SELECTOR_TIMEOUT)
+    ReleaseWavesFarBehind(x);
+    if (FarBeyond(selector.GetRange(), x))
         FlushAndPump(selector, output);
 
     // Falling (or standing) coordinates, and the first point, make the direction +1.
@@ -31,7 +68,7 @@ void VWaveOverstepDetector::Put(const VPoint& point)
     constantFilter.Put(point);
     PumpTo(constantFilter, extremumFinder);
     PumpTo(extremumFinder, waveFinder);
-    PumpTo(waveFinder, waveFilter);
+    FeedWaveFilter();
     PumpTo(waveFilter, *check);
     PumpTo(*check, selector);
     PumpTo(selector, output);

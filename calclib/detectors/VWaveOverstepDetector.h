@@ -3,8 +3,9 @@
 // The detectors of wave oversteps of one channel: pits and riches of one rail, distortions of the cross level.
 // Each runs the channel's points through a constant-value filter, the extremum and wave finders, the wave
 // filter, its check and a worst-overstep selector. They evaluate once per ride: a section boundary closes
-// nothing, so held waves and the selector's group leave when the ride has moved 300 m past them or at the end
-// of data.
+// nothing, so the waves the filter holds and the selector's group leave when the ride has moved 300 m past them
+// or at the end of data. Neither waits longer: on a flat stretch the next extremum, which would otherwise end the
+// filter's cluster, may lie kilometres on, past the release of the kilometre of the held waves.
 //
 // A detector takes the points of its channel, one per frame in ride order, as the point extractor of its channel
 // makes them from the frame record (pit or rich of the side, cross level).
@@ -38,7 +39,8 @@ struct VWaveDetectorSetup
 class VWaveOverstepDetector : public VDetectorNode<VPoint, VBasicOverstepPtr>
 {
 public:
-    // The selector's group is closed once a point lies this far (m) beyond it.
+    // The selector's group, and the waves the wave filter holds, are closed once a point lies this far (m) beyond
+    // them.
     static constexpr double SELECTOR_TIMEOUT = 300;
 
     void Put(const VPoint& point) override;
@@ -49,10 +51,17 @@ protected:
     VWaveOverstepDetector(const wchar_t* className, const VWaveDetectorSetup& setup, std::unique_ptr<VWaveCheck> check);
 
 private:
+    // Waves from the finder into the filter, widening the range the filter holds.
+    void FeedWaveFilter();
+    // The filter's waves on to the check and the selector once the point lies past the timeout beyond them.
+    void ReleaseWavesFarBehind(double x);
+
     VConstantFilter constantFilter;
     VFindExtremum extremumFinder;
     VFindWave waveFinder;
     VWaveFilter waveFilter;
+    // The span of the waves put into the filter since its cluster was last ended here, m; empty when none.
+    zel::interval<double> filterHeld{1, 0};
     std::unique_ptr<VWaveCheck> check;
     VWorstOverstepSelector selector;
     // The coordinate of the last point, m; none before the first.

@@ -5,6 +5,13 @@
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/overstep/VZazorOverstep.h"
 
+std::optional<double> MeasuredTemperature(const VPoint& temperature)
+{
+    if (temperature.corrupt != 0)
+        return std::nullopt;
+    return temperature.value;
+}
+
 VZazorOverstepDetector::VZazorOverstepDetector(std::int32_t side, const VOverstepSituation& situation,
                                                const VDetectorSituation& lookups)
     : VDetectorNode(L"VZazorOverstepDetector"), side(side), situation(situation), lookups(lookups)
@@ -22,7 +29,7 @@ void VZazorOverstepDetector::Put(const VRailGapSample& sample)
     const VZazorCondition condition(situation.GetSpeeds(gap.coord), situation.GetJointGapClass(gap.coord), false,
                                     onSwitch);
     if (condition.Test(gap.value, 0))
-        Emit(boost::make_shared<VZazorOverstep>(gap, sample.temperature.value, side, situation));
+        Emit(boost::make_shared<VZazorOverstep>(gap, MeasuredTemperature(sample.temperature), side, situation));
 }
 
 VZeroZazorOverstepDetector::VZeroZazorOverstepDetector(std::int32_t side, const VOverstepSituation& situation)
@@ -33,12 +40,13 @@ VZeroZazorOverstepDetector::VZeroZazorOverstepDetector(std::int32_t side, const 
 void VZeroZazorOverstepDetector::Put(const VRailGapSample& sample)
 {
     const VPoint& gap = sample.gap;
-    const double temperature = sample.temperature.value;
+    const std::optional<double> temperature = MeasuredTemperature(sample.temperature);
     lastTemperature = temperature;
-    if (gap.value > 0 || (!run.empty() && gap.coord - run.back().coord > MAX_JOINT_STEP))
+    // Distances, not coordinate differences: a ride may run towards falling coordinates.
+    if (gap.value > 0 || (!run.empty() && PointCoordDistance(gap, run.back()) > MAX_JOINT_STEP))
         CloseRun(temperature);
-    if (gap.corrupt == 0 && gap.value == 0 && temperature < HOT_RAIL &&
-        (run.empty() || gap.coord - run.back().coord <= MAX_JOINT_STEP))
+    if (gap.corrupt == 0 && gap.value == 0 && sample.temperature.value < HOT_RAIL &&
+        (run.empty() || PointCoordDistance(gap, run.back()) <= MAX_JOINT_STEP))
         run.push_back(gap);
 }
 
@@ -47,13 +55,13 @@ void VZeroZazorOverstepDetector::Clear()
     CloseRun(lastTemperature);
 }
 
-void VZeroZazorOverstepDetector::CloseRun(double temperature)
+void VZeroZazorOverstepDetector::CloseRun(std::optional<double> temperature)
 {
     if (run.empty())
         return;
     bool report = run.size() >= 4;
     for (std::size_t i = 1; i < run.size() && !report; ++i)
-        report = run[i].coord - run[i - 1].coord > MIN_JOINT_STEP;
+        report = PointCoordDistance(run[i], run[i - 1]) > MIN_JOINT_STEP;
     if (report)
         Emit(boost::make_shared<VZeroZazorOverstep>(run.front().coord, run.back().coord,
                                                     static_cast<double>(run.size()), temperature, side, situation));

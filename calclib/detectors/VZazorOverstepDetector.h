@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/detectors/VDetectorSituation.h"
@@ -18,9 +19,13 @@ struct VRailGapSample
 {
     // Coordinate in m, the gap in mm (below 0 where the frame holds no joint).
     VPoint gap;
-    // °C.
+    // °C; corrupt where the ride has no temperature channel of the rail or the sensor failed.
     VPoint temperature;
 };
+
+// The rail temperature of the sample when it was measured; none for a corrupt point, so that no overstep states a
+// temperature that nobody measured.
+std::optional<double> MeasuredTemperature(const VPoint& temperature);
 
 class VZazorOverstepDetector : public VDetectorNode<VRailGapSample, VBasicOverstepPtr>
 {
@@ -53,10 +58,10 @@ public:
     void Clear() override;
 
 private:
-    void CloseRun(double temperature);
+    void CloseRun(std::optional<double> temperature);
 
     std::int32_t side;
     const VOverstepSituation& situation;
     std::deque<VPoint> run;
-    double lastTemperature = 0;
+    std::optional<double> lastTemperature;
 };

@@ -36,8 +36,6 @@ extern constexpr std::array<VBridgeSpeedLimitRow, 5> BridgeSpeedLimits{{
 namespace
 {
 
-constexpr VNormTable<VInsulatedJointPitNormRow> InsulatedJointTable = MakeNormTable(InsulatedJointPitNorms);
-
 VSpeed BridgeSpeedLimit(double VBridgeSpeedLimitRow::*column, double value)
 {
     for (const VBridgeSpeedLimitRow& row : BridgeSpeedLimits)
@@ -50,7 +48,8 @@ VSpeed BridgeSpeedLimit(double VBridgeSpeedLimitRow::*column, double value)
 
 const VNormInterval& FindInsulatedJointPitNorm(VDegree degree, const VSpeeds& speeds)
 {
-    const VSpeed max = BandedMaxSpeed(InsulatedJointTable, speeds);
+    // The table ends at 140 km/h: above it (and for an unset greatest speed) only the freight band can hold.
+    const VSpeed max = speeds.GetMaxSpeed();
     const VSpeed freight = speeds.GetSpeed(FreightCategory);
     for (const VInsulatedJointPitNormRow& row : InsulatedJointPitNorms)
         if (row.degree == degree && RowHoldsSpeeds(row, max, freight))

@@ -30,7 +30,9 @@ extern const std::array<VBandNormRow, 4> PassportLevelNorms;
 // From the highest thresholds (limit 0) to the lowest (limit 120): the first exceeded gives the strictest limit.
 extern const std::array<VBridgeSpeedLimitRow, 5> BridgeSpeedLimits;
 
-// The first row of the degree, in table order, that holds the place's speeds.
+// The first row of the degree, in table order, whose greatest-speed band holds the greatest speed or whose freight
+// band holds the freight speed; EmptyNormRow when none does (a greatest speed above 140 km/h with a freight speed
+// outside the bands).
 const VNormInterval& FindInsulatedJointPitNorm(VDegree degree, const VSpeeds& speeds);
 // The first row whose band holds the greatest speed; EmptyNormRow (no value is an overstep) above 250 km/h or for
 // an unset greatest speed.

@@ -31,6 +31,11 @@ std::wstring OverstepTwoDecimalsText(double x)
     return (OverstepFormat(L"%0.2f") % x).str();
 }
 
+const VDetectOptions& OverstepDetectOptions()
+{
+    return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+}
+
 bool IsInstruction436()
 {
     thread_local VOptionReading<bool> inForce;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/types/VSpeeds.h"
+#include "calclib/options/VDetectOptions.h"
 
 // A wide boost.format in the classic locale.
 boost::wformat OverstepFormat(const wchar_t* pattern);
@@ -25,6 +26,10 @@ std::wstring FormatSpeeds(const VSpeeds& speeds);
 // For every category where permitted holds a set speed and the restriction holds none or a lower one, the
 // restriction's entry; an unset entry stays unset, other categories are left out.
 VSpeeds RestrictingSpeeds(const VSpeeds& permitted, const VSpeeds& restriction);
+// The detection options that the gauge, pit, rich, wear and joint gap families read; their "not initialised" error
+// when no program or ride loaded them, so that none of those oversteps is built by the defaults of the option
+// table.
+const VDetectOptions& OverstepDetectOptions();
 // The instruction in force is read anew at every call.
 bool IsInstruction436();
 bool IsInstructionCP617();

@@ -84,6 +84,9 @@ VAnpOverstepOld::VAnpOverstepOld(const VAnpFrameRun& run, VSpeedCategory categor
             restrictionSpeeds.ReduceCategory(category, ANP_STEP);
     if (!HasRestriction())
         AddComment(L"?");
+    // No situation is attached to an old-rule overstep, but it records how the car ran.
+    movementDirection = situation.GetMovementDirection();
+    carOrientation = situation.GetCarOrientation();
 }
 
 VAnpOverstepTalgo::VAnpOverstepTalgo(const VAnpFrameRun& run, const VOverstepSituation& situation)

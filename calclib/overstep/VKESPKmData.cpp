@@ -90,6 +90,8 @@ int VKESPKmData::GetDirection() const
 
 double VKESPKmData::GetMinFrameCoord() const
 {
+    if (frames.empty())
+        return std::min(absStart, absEnd);
     return std::min(frames.front()->absCoord, frames.back()->absCoord);
 }
 
@@ -100,8 +102,9 @@ std::uint8_t VKESPKmData::GetFirstFrameField() const
 
 VDateTime VKESPKmData::GetFirstFrameTime() const
 {
-    // A time outside the 32-bit seconds (a corrupt frame) reads as 1970 rather than an undefined conversion.
-    const double seconds = frames.front()->time;
+    // A time outside the 32-bit seconds (a corrupt frame) reads as 1970 rather than an undefined conversion, and so
+    // does the missing time of a km without frames.
+    const double seconds = frames.empty() ? 0 : frames.front()->time;
     const bool representable = seconds >= 0 && seconds <= static_cast<double>(UINT32_MAX);
     return VDateTime::FromUnixSeconds(representable ? static_cast<std::uint32_t>(seconds) : 0);
 }

@@ -79,10 +79,10 @@ public:
     const VFramePtr& GetFrame(std::size_t index) const { return frames.at(index); }
     // 1 when the coordinate grows from the first frame to the last, -1 when it falls, 0 when equal or no frames.
     int GetDirection() const;
-    // Only for a km with frames.
+    // The smaller coordinate of the first and the last frame; of the km's start and end for a km without frames.
     double GetMinFrameCoord() const;
     std::uint8_t GetFirstFrameField() const;
-    // Only for a km with frames: the first frame's time as a local date and time.
+    // The first frame's time as a local date and time; 1970 for a km without frames.
     VDateTime GetFirstFrameTime() const;
     // Empty for a km without frames.
     std::wstring GetKmNumberText() const;

@@ -65,6 +65,9 @@ bool VNarrowCondition::Test(double value, double length) const
         return false;
     const double v = RoundOverstepValueUp(value);
     VNormInterval band = FindNarrowNorm(degree, speeds, lookupGauge);
+    // Where no row holds, nothing is a narrowing of the degree: the sleeper shifts move bands, they make none.
+    if (band.empty())
+        return false;
     if (IsInstructionCP617())
     {
         if (degree == 2 && radius < 1200)
@@ -85,6 +88,7 @@ VNarrowOverstep::VNarrowOverstep(const VExcessPtr& narrowExcess, std::size_t nar
                                  const VOverstepSituation& situation)
     : excess(narrowExcess)
 {
+    OverstepDetectOptions(); // built only by the options of a program or a ride
     if (!excess || excess->points.empty())
         throw std::invalid_argument("a narrowing needs an excess with points");
     PlaceOnPoints(excess->points, situation);

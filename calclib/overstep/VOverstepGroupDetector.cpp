@@ -29,9 +29,9 @@ bool PairsOutsideCP617(const VBasicOverstep& added, const VBasicOverstep& candid
 }
 } // namespace
 
-void LogUnprocessedOversteps(const wchar_t* node)
+void LogUnprocessedOversteps(const wchar_t* node, const wchar_t* words)
 {
-    GetProgramLog().Write(VLogRecord(std::wstring(node) + L": Необработанные данные...", LogLevelError));
+    GetProgramLog().Write(VLogRecord(std::wstring(node) + L": " + words, LogLevelError));
 }
 
 bool VPitGroupCondition::Accepts(const VBasicOverstep& overstep, std::int32_t side, const VOverstepSituation&)

@@ -57,7 +57,11 @@ struct VRichAndDistortionCondition
                       const VOverstepSituation& situation);
 };
 
-void LogUnprocessedOversteps(const wchar_t* node);
+// The common words of a node destroyed with unread output.
+inline constexpr const wchar_t* UNPROCESSED_DATA_WORDS = L"Необработанные данные...";
+
+// "<node>: <words>" at error level in the program log.
+void LogUnprocessedOversteps(const wchar_t* node, const wchar_t* words = UNPROCESSED_DATA_WORDS);
 
 // A window of accepted oversteps no longer than the window length; as soon as it holds the minimum count, they
 // make a group and the window starts afresh.

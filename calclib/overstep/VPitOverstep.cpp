@@ -8,7 +8,6 @@
 #include "calclib/norms/GeometryNorms.h"
 #include "calclib/norms/JointLevelBridgeNorms.h"
 #include "calclib/norms/VDetectTables.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepSpeeds.h"
 #include "calclib/overstep/OverstepText.h"
@@ -20,7 +19,7 @@ namespace
 {
 bool ShowsDegree1()
 {
-    return VDetectOptions::Instance().GetVar(L"SHOW_DEGREE1_GEOMETRY").ValueIs(L"Да");
+    return OverstepDetectOptions().GetVar(L"SHOW_DEGREE1_GEOMETRY").ValueIs(L"Да");
 }
 } // namespace
 
@@ -60,6 +59,7 @@ bool IsTestRunReason(std::int32_t reason)
 VPitOverstep::VPitOverstep(const VWave& wave, double pitValue, double pitLength, std::int32_t pitSide,
                            std::size_t pitDegree, const VOverstepSituation& situation)
 {
+    OverstepDetectOptions(); // built only by the options of a program or a ride
     PlaceOnWave(wave, situation);
     maxValue = minValue = value = pitValue;
     length = pitLength;

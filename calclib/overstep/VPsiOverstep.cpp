@@ -56,6 +56,9 @@ VPsiOverstepOld::VPsiOverstepOld(const VAnpFrameRun& run, VSpeedCategory categor
     while (IsSpeedAbove(restrictionSpeeds.GetMaxSpeed(), 0) &&
            breaks(Round2(std::fabs(run.GetMaxPsiAtSpeed(category, restrictionSpeeds.GetSpeed(category)).value))))
         restrictionSpeeds.ReduceCategory(category, PSI_STEP);
+    // No situation is attached to an old-rule overstep, but it records how the car ran.
+    movementDirection = situation.GetMovementDirection();
+    carOrientation = situation.GetCarOrientation();
 }
 
 std::wstring VPsiOverstepOld::GetLengthText() const

@@ -7,7 +7,6 @@
 #include "calclib/norms/JointLevelBridgeNorms.h"
 #include "calclib/norms/RichNorms.h"
 #include "calclib/norms/VDetectTables.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepSpeeds.h"
 #include "calclib/overstep/OverstepText.h"
@@ -28,7 +27,7 @@ const wchar_t SWITCH_EXCLUSION[] = L"Стрелка или уравнитель�
 
 bool OptionIs(const wchar_t* key, const wchar_t* value)
 {
-    return VDetectOptions::Instance().GetVar(key).ValueIs(value);
+    return OverstepDetectOptions().GetVar(key).ValueIs(value);
 }
 } // namespace
 
@@ -48,6 +47,7 @@ bool VRichConditionTestRun::Test(double value, double) const
 VRichOverstep::VRichOverstep(const VWave& wave, double richValue, double richLength, std::int32_t richSide,
                              std::size_t richDegree, const VOverstepSituation& situation)
 {
+    OverstepDetectOptions(); // built only by the options of a program or a ride
     PlaceOnWave(wave, situation);
     maxValue = minValue = value = richValue;
     length = richLength;

@@ -8,7 +8,6 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/norms/WearNorms.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepExcess.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepSpeeds.h"
@@ -28,7 +27,7 @@ constexpr std::int32_t WEAR_REDUCE_STEP = 5;
 
 bool ShowsWearOver15()
 {
-    return VDetectOptions::Instance().GetVar(L"SHOW_WEAR_OVER_15MM").ValueIs(L"Да");
+    return OverstepDetectOptions().GetVar(L"SHOW_WEAR_OVER_15MM").ValueIs(L"Да");
 }
 
 bool AnyRunRestricts(const VPointSequence& points, const VSpeeds& speeds, std::int32_t railsType,
@@ -143,6 +142,7 @@ VSpeeds WearRestrictionStep(const VSpeeds& speeds)
 
 VWearOverstep::VWearOverstep(const VExcessPtr& excess, std::int32_t wearSide, const VOverstepSituation& situation)
 {
+    OverstepDetectOptions(); // built only by the options of a program or a ride
     const VPointSequence& points = ExcessPoints(excess);
     PlaceOnPoints(points, situation);
     const VPoint& top = PointDequeMaxPoint(points);

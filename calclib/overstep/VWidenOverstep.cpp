@@ -47,10 +47,14 @@ int GaugeAmountUnits(double length)
 VNormInterval VWidenCondition::AdjustedBand() const
 {
     VNormInterval band = FindWidenNorm(degree, speeds, lookupGauge, radius).widening;
+    // Where no row holds, nothing is a widening of the degree: the adjustments below move bands, they make none.
+    if (band.empty())
+        return band;
     const VSpeed max = speeds.GetMaxSpeed();
     if (IsInstructionCP617())
     {
-        if (max.GetValue() <= 50 && lookupGauge != 1540)
+        // The lower bound of degree 2 only; the other degrees keep their rows at low speeds.
+        if (degree == 2 && max.GetValue() <= 50 && lookupGauge != 1540)
             band.left = 10;
         return band;
     }
@@ -93,6 +97,7 @@ VWidenOverstep::VWidenOverstep(const VExcessPtr& widenExcess, std::size_t widenD
                                const VOverstepSituation& situation)
     : excess(widenExcess)
 {
+    OverstepDetectOptions(); // built only by the options of a program or a ride
     if (!excess || excess->points.empty())
         throw std::invalid_argument("a widening needs an excess with points");
     PlaceOnPoints(excess->points, situation);

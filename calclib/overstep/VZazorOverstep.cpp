@@ -5,7 +5,6 @@
 
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/norms/TablelessNorms.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/overstep/VOverstepSituation.h"
@@ -17,17 +16,18 @@ constexpr std::int32_t ZAZOR_STEP = 5;
 
 bool IsYesOption(const wchar_t* key)
 {
-    return VDetectOptions::Instance().GetVar(key).ValueIs(L"Да");
+    return OverstepDetectOptions().GetVar(key).ValueIs(L"Да");
 }
 
-bool TemperatureIsMeasured(std::int32_t side)
+// The temperature comment when the side's temperature channel is switched on and the joint's temperature was
+// measured; none otherwise: a ride without the channel states no temperature.
+std::optional<std::wstring> TemperatureComment(std::int32_t side, std::optional<double> temperature)
 {
-    return (side == -1 && IsYesOption(L"USE_TEMP_LEFT")) || (side == 1 && IsYesOption(L"USE_TEMP_RIGHT"));
-}
-
-std::wstring TemperatureComment(double temperature)
-{
-    return (OverstepFormat(L"%0.0f°C") % temperature).str();
+    const bool switchedOn =
+        (side == -1 && IsYesOption(L"USE_TEMP_LEFT")) || (side == 1 && IsYesOption(L"USE_TEMP_RIGHT"));
+    if (!switchedOn || !temperature)
+        return std::nullopt;
+    return (OverstepFormat(L"%0.0f°C") % *temperature).str();
 }
 } // namespace
 
@@ -57,9 +57,10 @@ bool VZazorCondition::Test(double value, double) const
     return false;
 }
 
-VZazorOverstep::VZazorOverstep(const VPoint& point, double gapTemperature, std::int32_t side,
+VZazorOverstep::VZazorOverstep(const VPoint& point, std::optional<double> gapTemperature, std::int32_t side,
                                const VOverstepSituation& situation)
 {
+    OverstepDetectOptions(); // built only by the options of a program or a ride
     PlaceOnPoints(VPointSequence{point}, situation);
     startPosition.time = endPosition.time = point.time;
     const double c = RoundHalfUp(coord);
@@ -84,8 +85,8 @@ VZazorOverstep::VZazorOverstep(const VPoint& point, double gapTemperature, std::
     if (!HasRestriction())
         MarkCloseToUnsafe(false);
 
-    if (TemperatureIsMeasured(side))
-        AddComment(TemperatureComment(temperature));
+    if (const auto comment = TemperatureComment(side, temperature))
+        AddComment(*comment);
     if (gapClass == 40)
         AddComment((OverstepFormat(L"[%0.0fмм]") % gapClass).str());
     if (IsInstruction436() && subgradeDeformation)
@@ -119,9 +120,11 @@ std::wstring VZazorOverstep::GetNoteText() const
     return text;
 }
 
-VZeroZazorOverstep::VZeroZazorOverstep(double from, double to, double zeroValue, double gapTemperature,
-                                       std::int32_t side, const VOverstepSituation& situation)
+VZeroZazorOverstep::VZeroZazorOverstep(double from, double to, double zeroValue,
+                                       std::optional<double> gapTemperature, std::int32_t side,
+                                       const VOverstepSituation& situation)
 {
+    OverstepDetectOptions(); // built only by the options of a program or a ride
     start = from;
     end = to;
     coord = (from + to) / 2;
@@ -137,8 +140,8 @@ VZeroZazorOverstep::VZeroZazorOverstep(double from, double to, double zeroValue,
     tempSpeeds = situation.GetTempSpeeds(c);
     restrictionSpeeds = speeds;
     AttachSituation(situation);
-    if (TemperatureIsMeasured(side))
-        AddComment(TemperatureComment(gapTemperature));
+    if (const auto comment = TemperatureComment(side, gapTemperature))
+        AddComment(*comment);
     if (IsInstruction436() && subgradeDeformation)
         AddComment(L"дз");
 }

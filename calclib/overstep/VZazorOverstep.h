@@ -4,6 +4,7 @@
 // (types 39 and 40). Both are extra parameters without a degree.
 
 #include <cstdint>
+#include <optional>
 
 #include "baselib/types/VSpeeds.h"
 #include "calclib/overstep/VBasicOverstep.h"
@@ -37,8 +38,10 @@ class VZazorOverstep : public VBasicOverstep
 {
 public:
     // point: the measured gap (coordinate, value in mm, odometer counts, position and time); temperature: rail
-    // temperature at the joint, °C; gapSide -1 left, 1 right.
-    VZazorOverstep(const VPoint& point, double temperature, std::int32_t gapSide, const VOverstepSituation& situation);
+    // temperature at the joint, °C, none when it was not measured (then no temperature comment); gapSide -1 left,
+    // 1 right.
+    VZazorOverstep(const VPoint& point, std::optional<double> temperature, std::int32_t gapSide,
+                   const VOverstepSituation& situation);
 
     int GetGroup() const override;
     std::wstring GetLengthText() const override;
@@ -48,14 +51,14 @@ public:
 
     std::int32_t GetGapSide() const { return gapSide; }
     double GetGapClass() const { return gapClass; }
-    double GetTemperature() const { return temperature; }
+    std::optional<double> GetTemperature() const { return temperature; }
     bool IsOnWeldedRail() const { return onWeldedRail; }
     bool IsInFrogZone() const { return frogZone; }
 
 private:
     std::int32_t gapSide = 0;
     double gapClass = 0;
-    double temperature = 0;
+    std::optional<double> temperature;
     bool onWeldedRail = false;
     bool frogZone = false;
 };
@@ -63,9 +66,9 @@ private:
 class VZeroZazorOverstep : public VBasicOverstep
 {
 public:
-    // [from, to]: the joints without gap; gapSide -1 left, anything else right.
-    VZeroZazorOverstep(double from, double to, double zeroValue, double temperature, std::int32_t gapSide,
-                       const VOverstepSituation& situation);
+    // [from, to]: the joints without gap; temperature as for a wide gap; gapSide -1 left, anything else right.
+    VZeroZazorOverstep(double from, double to, double zeroValue, std::optional<double> temperature,
+                       std::int32_t gapSide, const VOverstepSituation& situation);
 
     int GetGroup() const override;
     std::int32_t GetGapSide() const { return gapSide; }

@@ -759,7 +759,7 @@ std::int32_t ExtractCurvPointDelayed(const VSideExtractor&, const VKespParameter
     const VExtractOptions& o = Options();
     if (Gate(o, USE_CURV))
         return frame.curveSign;
-    return VSituation::CheckedInstance().GetPlanSide(frame.absCoord);
+    return VSituation::CheckedInstance().GetPassportPlanSign(frame.absCoord);
 }
 
 VPoint ExtractSwitchPoint(const VSideExtractor&, const VKespParameter& frame)

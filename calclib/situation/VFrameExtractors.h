@@ -104,7 +104,8 @@ VPoint ExtractCurvAsRichPoint(const VSideExtractor& extractor, const VKespParame
 VPoint ExtractRichOrCurvPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractMeanRichPoint(const VSideExtractor& extractor, const VKespParameter& frame);
 VPoint ExtractRichZeroLineDeviationPoint(const VSideExtractor& extractor, const VKespParameter& frame);
-// The curve sign only: the frame's when USE_CURV is on, else the situation's at the coordinate.
+// The curve sign only: the frame's when USE_CURV is on, else the passport curve's at the coordinate (0 outside
+// the passport curves).
 std::int32_t ExtractCurvPointDelayed(const VSideExtractor& extractor, const VKespParameter& frame);
 
 // Course, PPR cant and inclination, wear, gaps and temperature, profile, jaggy values.

@@ -48,6 +48,8 @@ struct VFixedDetectorSituation : VFixedSituation, VDetectorSituation
     {
         return Count(side == -1 ? leftSwitches : rightSwitches, range) > 0;
     }
+    // Kilometres of 1000 m from 0.
+    std::uint64_t GetKmIndex(double x) const override { return static_cast<std::uint64_t>(x / 1000); }
     double GetPlanZeroLine(double) const override { return planZeroLine; }
     // The plan zero line's piece before the break and after it.
     double planBreak = 1e9;

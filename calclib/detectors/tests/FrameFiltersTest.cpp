@@ -244,4 +244,28 @@ TEST_F(FrameFilters, CurveDelayHoldsTheFramesOfACurveUntilTheFirstFrameAfterIt)
     frames.back()->curveSign = -1;
     EXPECT_EQ(Coords(RunFrames(open, frames)).size(), frames.size());
 }
+
+// Without the curvature channel the passport's curves hold the frames: the right curve of the standard ride runs
+// over [2000, 2420] m, a frame every 0.25 m, whatever zero lines the ride has (none here).
+TEST_F(FrameFilters, WithoutTheCurvatureChannelThePassportCurvesHoldTheFrames)
+{
+    SetDetectOption(L"USE_CURV", L"Нет");
+    const auto all = ReadFrames(VSyntheticRide(), {PRM_CURV});
+    const std::vector<VKespParameterPtr> frames(all.begin() + 7600, all.begin() + 10000); // 1900 to 2500 m
+    VKespParameterCurveDelay delay;
+    std::size_t largest = 0;
+    double releasedAt = 0;
+    for (const auto& f : frames)
+    {
+        delay.Put(f);
+        std::size_t n = 0;
+        for (; delay.HasData(); ++n)
+            delay.Pop();
+        if (n > largest)
+            largest = n, releasedAt = f->absCoord;
+    }
+    // The curve's frames with the first one after it, give or take a frame at either end of the passport curve.
+    EXPECT_NEAR(static_cast<double>(largest), 420 * 4 + 1, 2);
+    EXPECT_NEAR(releasedAt, 2420, 0.5);
+}
 } // namespace

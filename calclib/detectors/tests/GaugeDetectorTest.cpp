@@ -89,6 +89,33 @@ TEST(WidenOverstepDetector436, AShortSpikeOfAHigherDegreeDisappearsIntoTheStretc
     }
 }
 
+// A degree 1 stretch of 10 m, a 0.5 m degree 2 spike and one degree 1 frame after it: the spike goes, and the
+// stretch takes the lone frame in, in the ride's order, whichever way the coordinates run.
+TEST(WidenOverstepDetector436, AOneFrameTailJoinsTheStretchInRideOrder)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VFixedGaugeSituation situation;
+    std::vector<VPoint> points = Plateau(12, 40, 50.75, 17, 50, 50.5);
+    {
+        VWidenOverstepDetector436 detector(situation, situation);
+        const auto found = RunRide(detector, points);
+        EXPECT_EQ(Describe(found), (Lines{"1:11@45=1532"}));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->GetStart(), 40);
+        EXPECT_GT(found[0]->GetEnd(), 50.5);
+    }
+    std::reverse(points.begin(), points.end());
+    {
+        VWidenOverstepDetector436 detector(situation, situation);
+        const auto found = RunRide(detector, points);
+        // The middle point ties between 45.25 and 45.5; the earlier in the ride is 45.5 here.
+        EXPECT_EQ(Describe(found), (Lines{"1:11@46=1532"}));
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_GT(found[0]->GetStart(), 50.5);
+        EXPECT_EQ(found[0]->GetEnd(), 40);
+    }
+}
+
 // A switch zone and a section boundary end the episode; neither side's stretch joins the other.
 TEST(WidenOverstepDetector436, ASwitchZoneOrASectionBoundaryEndsTheEpisode)
 {

@@ -135,22 +135,24 @@ TEST(ProfileOverstepDetector, OneOverstepPerWave)
               (Lines{"90:40@25=55.00"}));
 }
 
-// One mark at the first frame of every kilometre after the first, also of a kilometre the ride enters again.
+// One mark at the first frame of every kilometre after the first, also of a kilometre the ride enters again. The
+// kilometres are the passport's, whether a division holds them or not (no division here).
 TEST(FallbackOverstepDetector, TheFirstFrameOfEveryLaterKilometre)
 {
     struct VKilometres : VFixedGaugeSituation
     {
-        std::uint64_t GetKmAndDivisionIndex(double x) const override
+        std::uint64_t GetKmIndex(double x) const override
         {
             return x < 1000 ? 0 : (x < 2000 ? 1 : (x < 2500 ? 0 : 2));
         }
+        std::uint64_t GetKmAndDivisionIndex(double) const override { return ~std::uint64_t{0}; }
     } situation;
-    VFallbackOverstepDetector detector(3, 10010, situation);
+    VFallbackOverstepDetector detector(3, 10010, situation, situation);
     std::vector<VPoint> points = ShapedChannel(0, 3000, [](double) { return 0; });
     const auto found = RunRide(detector, points);
     EXPECT_EQ(DescribeKinds(found), (Lines{"10010:0@1000=0.00", "10010:0@2000=0.00", "10010:0@2500=0.00"}));
     for (const auto& o : found)
         EXPECT_EQ(o->GetGroup(), 3);
-    VFallbackOverstepDetector oneKm(4, 10010, situation);
+    VFallbackOverstepDetector oneKm(4, 10010, situation, situation);
     EXPECT_TRUE(RunRide(oneKm, ShapedChannel(0, 999, [](double) { return 0; })).empty());
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "baselib/log/tests/VLogCapture.h"
 #include "calclib/detectors/VAnpOverstepDetectorOld.h"
 #include "calclib/detectors/VSummaryCurveOverstepDetector.h"
 #include "calclib/detectors/tests/CurveFrameRunSupport.h"
@@ -299,4 +302,19 @@ TEST_F(AnpOldTest, TalgoIsTestedWhereTalgoTrainsRunUnderCp617Only)
     EXPECT_EQ(Count(RunOld(Ride(0, 400, 1.0, 0)), ANP_OLD_TYPE), 2U);
     SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
     EXPECT_EQ(Count(RunOld(Ride(0, 400, 1.0, 0)), ANP_OLD_TYPE), 1U);
+}
+
+// A detector left with an overstep nobody read says so in its own words.
+TEST_F(AnpOldTest, UnreadOutputIsLoggedInItsOwnWords)
+{
+    VLogCapture log;
+    {
+        VAnpOverstepDetectorOld detector(situation, situation);
+        for (const VKespParameterPtr& frame : Ride(0, 400, 1.0, 0))
+            detector.Put(frame);
+        detector.Clear();
+        ASSERT_FALSE(detector.IsEmpty());
+    }
+    const auto errors = log.Texts(LogLevelError);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "VAnpOverstepDetectorOld: Необработанные данные на выходе"), 1);
 }

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/detectors/VChainDetectorFactory.h"
 #include "calclib/detectors/VZazorOverstepDetector.h"
 #include "calclib/detectors/tests/DetectorTestSupport.h"
+#include "calclib/detectors/tests/FrameChainSupport.h"
 #include "calclib/overstep/VZazorOverstep.h"
 
 using testkit::VSyntheticDefect;
@@ -47,6 +49,14 @@ std::vector<VRailGapSample> GapSamples(const VSyntheticRide& ride, std::int32_t 
     }
     return samples;
 }
+
+// Every test runs with the detection options as a program loads them.
+class VChainOptions : public testing::Environment
+{
+public:
+    void SetUp() override { ResetChainOptions(); }
+};
+const auto* const chainOptions = testing::AddGlobalTestEnvironment(new VChainOptions);
 
 template <typename Node> std::vector<VBasicOverstepPtr> RunGaps(Node& node, const std::vector<VRailGapSample>& samples)
 {
@@ -101,29 +111,48 @@ TEST(ZeroZazorOverstepDetector, RunsOfClosedJoints)
         const char* name;
         std::vector<VRailGapSample> samples;
         std::size_t count; // 0: no overstep
+        double first, last; // the run's coordinates
     };
     const std::vector<Case> cases{
-        {"two joints 25 m apart", {Sample(100, 0), Sample(125, 0), Sample(150, 8)}, 2},
-        {"three readings of one joint", {Sample(100, 0), Sample(101, 0), Sample(102, 0), Sample(125, 8)}, 0},
-        {"four readings", {Sample(100, 0), Sample(101, 0), Sample(102, 0), Sample(103, 0), Sample(125, 8)}, 4},
-        {"a hot rail", {Sample(100, 0, 50), Sample(125, 0, 50), Sample(150, 8)}, 0},
-        {"joints 30 m apart", {Sample(100, 0), Sample(130, 0), Sample(160, 0), Sample(190, 8)}, 0},
-        {"a corrupt reading", {Sample(100, 0), Sample(125, 0, 20, 1), Sample(150, 8)}, 0},
+        {"two joints 25 m apart", {Sample(100, 0), Sample(125, 0), Sample(150, 8)}, 2, 100, 125},
+        {"three readings of one joint", {Sample(100, 0), Sample(101, 0), Sample(102, 0), Sample(125, 8)}, 0, 0, 0},
+        {"four readings",
+         {Sample(100, 0), Sample(101, 0), Sample(102, 0), Sample(103, 0), Sample(125, 8)},
+         4,
+         100,
+         103},
+        {"a hot rail", {Sample(100, 0, 50), Sample(125, 0, 50), Sample(150, 8)}, 0, 0, 0},
+        {"joints 30 m apart", {Sample(100, 0), Sample(130, 0), Sample(160, 0), Sample(190, 8)}, 0, 0, 0},
+        {"five joints 30 m apart",
+         {Sample(100, 0), Sample(130, 0), Sample(160, 0), Sample(190, 0), Sample(220, 0), Sample(250, 8)},
+         0,
+         0,
+         0},
+        {"a corrupt reading", {Sample(100, 0), Sample(125, 0, 20, 1), Sample(150, 8)}, 0, 0, 0},
         // Still open when the ride ends: closed there.
-        {"at the end of the ride", {Sample(100, 8), Sample(125, 0), Sample(150, 0), Sample(175, 0)}, 3},
+        {"at the end of the ride", {Sample(100, 8), Sample(125, 0), Sample(150, 0), Sample(175, 0)}, 3, 125, 175},
     };
     VFixedDetectorSituation situation;
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        VZeroZazorOverstepDetector detector(-1, situation);
-        const auto found = RunGaps(detector, c.samples);
-        ASSERT_EQ(found.size(), c.count ? 1u : 0u);
-        if (c.count)
+    // The same joints met on a ride towards falling coordinates give the same runs.
+    for (const double direction : {1.0, -1.0})
+        for (const Case& c : cases)
         {
-            EXPECT_EQ(found[0]->GetTypeCode(), static_cast<int>(ZERO_ZAZOR_LEFT_TYPE));
+            SCOPED_TRACE(testing::Message() << c.name << (direction > 0 ? ", rising" : ", falling"));
+            const auto mirror = [direction](double x) { return 5000 + direction * x; };
+            std::vector<VRailGapSample> samples = c.samples;
+            for (VRailGapSample& sample : samples)
+                sample.gap.coord = sample.temperature.coord = mirror(sample.gap.coord);
+            VZeroZazorOverstepDetector detector(-1, situation);
+            const auto found = RunGaps(detector, samples);
+            ASSERT_EQ(found.size(), c.count ? 1u : 0u);
+            if (c.count)
+            {
+                EXPECT_EQ(found[0]->GetTypeCode(), static_cast<int>(ZERO_ZAZOR_LEFT_TYPE));
+                EXPECT_EQ(found[0]->GetValue(), c.count);
+                EXPECT_EQ(found[0]->GetStart(), mirror(c.first));
+                EXPECT_EQ(found[0]->GetEnd(), mirror(c.last));
+            }
         }
-    }
 }
 
 TEST(ZeroZazorOverstepDetector, ClosedJointsOfARideFile)
@@ -139,4 +168,31 @@ TEST(ZeroZazorOverstepDetector, ClosedJointsOfARideFile)
     EXPECT_EQ(found[0]->GetTypeCode(), static_cast<int>(ZERO_ZAZOR_RIGHT_TYPE));
     EXPECT_NEAR(found[0]->GetStart(), 2015, 1);
     EXPECT_NEAR(found[0]->GetEnd(), 2065, 1);
+}
+
+// The rail temperature that a gap overstep states is the measured one; a ride without the temperature channel
+// states none (its frames carry a corrupt temperature), where one with it states the degrees.
+TEST(ZazorOverstepDetector, TheTemperatureCommentNeedsAMeasuredTemperature)
+{
+    VSyntheticRide ride; // its passport speeds, 120/80 km/h there
+    ride.AddDefect(VSyntheticDefect{PRM_ZAZOR_LEFT, 1010, 1, 40});
+    const auto frames = ReadFrames(ride, {PRM_ZAZOR_LEFT});
+    ASSERT_TRUE(frames[0]->Slot(PRM_TEMP_LEFT).corrupt);
+    VRideDetectorSituation lookups(VSituation::Instance());
+    VChainDetectorFactory factory(lookups);
+    const auto comments = [&](const std::vector<VKespParameterPtr>& ride)
+    {
+        const auto detector = factory.MakeExtraDetector({VExtraDetector::Zazor, -1});
+        std::vector<std::vector<std::wstring>> found;
+        for (const auto& overstep : RunFrames(*detector, ride))
+            found.push_back(overstep->GetComments());
+        return found;
+    };
+    EXPECT_EQ(comments(frames), (std::vector<std::vector<std::wstring>>{{}}));
+    for (const auto& frame : frames)
+    {
+        frame->Slot(PRM_TEMP_LEFT).value = 12.4f;
+        frame->Slot(PRM_TEMP_LEFT).corrupt = false;
+    }
+    EXPECT_EQ(comments(frames), (std::vector<std::vector<std::wstring>>{{L"12°C"}}));
 }

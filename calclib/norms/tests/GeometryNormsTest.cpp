@@ -247,7 +247,7 @@ TEST(InsulatedJointPitNorms, EveryRowIsFoundAndItsDegreesJoin)
         [](VDegree degree, const VSpeeds& speeds, const VInsulatedJointPitNormRow&) -> const VNormInterval&
         { return FindInsulatedJointPitNorm(degree, speeds); },
         [](const VInsulatedJointPitNormRow& row) -> const VNormInterval& { return row.pit; },
-        [](const VInsulatedJointPitNormRow& row) { return std::tuple(row.maxSpeedBand, row.freightBand); });
+        [](const VInsulatedJointPitNormRow& row) { return std::tuple(row.maxSpeedBand, row.freightBand); }, false);
 }
 
 TEST(InsulatedJointPitNorms, Lookups)
@@ -258,6 +258,22 @@ TEST(InsulatedJointPitNorms, Lookups)
     EXPECT_EQ(AboveNorm(15), FindInsulatedJointPitNorm(4, Speeds(130, 70)));
     EXPECT_EQ(NoNormValues, FindInsulatedJointPitNorm(1, Speeds(100)));
     EXPECT_EQ(NoNormValues, FindInsulatedJointPitNorm(2, Speeds(100)));
+    // The rows end at 140 km/h: above it a freight speed of a band still finds that band's row, none finds nothing.
+    struct Case
+    {
+        std::int32_t passenger, freight;
+        VDegree degree;
+        VNormInterval pit;
+    };
+    const std::vector<Case> cases{
+        {140, -1, 3, ClosedNorm(11, 15)}, {141, -1, 3, NoNormValues}, {160, -1, 4, NoNormValues},
+        {160, 95, 4, NoNormValues},       {160, 85, 4, AboveNorm(15)}, {160, 70, 3, ClosedNorm(11, 20)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.passenger << "/" << c.freight << " degree " << c.degree);
+        EXPECT_EQ(c.pit, FindInsulatedJointPitNorm(c.degree, Speeds(c.passenger, c.freight)));
+    }
 }
 
 TEST(PassportLevelNorms, BandsAndEdges)

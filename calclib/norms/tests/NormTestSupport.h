@@ -47,14 +47,14 @@ inline double InsideOf(const VNormInterval& interval)
 // Walks every row of a degree table:
 // - at both edges of its greatest-speed band (freight speed unset) the lookup of its degree returns this very row,
 //   so no earlier row shadows it; a speed just outside the band returns another row, except above the highest
-//   band, which the lookups read as that band;
+//   band, which the lookups read as that band unless the table ends there (aboveHighestIsHighest false);
 // - consecutive rows of one line (same key) join: each degree begins where the previous one ends, the upper end
 //   of the earlier one closed and the lower end of the later one open, and the last degree of a line runs to
 //   DBL_MAX;
 // - through the lookup, the upper end of each row's interval has the row's degree and the next value above it the
 //   next row's degree (an interval that holds nothing, as (3;3], only joins).
 template <class Row, std::size_t N, class Find, class Value, class Key>
-void WalkDegreeTable(const std::array<Row, N>& rows, Find find, Value value, Key key)
+void WalkDegreeTable(const std::array<Row, N>& rows, Find find, Value value, Key key, bool aboveHighestIsHighest = true)
 {
     std::int32_t highest = 0;
     for (const Row& row : rows)
@@ -71,7 +71,7 @@ void WalkDegreeTable(const std::array<Row, N>& rows, Find find, Value value, Key
         {
             EXPECT_NE(&value(row), &find(row.degree, Speeds(lower - 1), row));
         }
-        if (upper < highest)
+        if (upper < highest || !aboveHighestIsHighest)
         {
             EXPECT_NE(&value(row), &find(row.degree, Speeds(upper + 1), row));
         }

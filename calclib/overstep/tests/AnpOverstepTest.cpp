@@ -117,6 +117,9 @@ TEST(AnpOverstepOld, LowersThePassengerSpeedWhileAboveTheRule)
     EXPECT_EQ(overstep.GetDescription(), L"12 км 345 м (100.00) Уск  0.75 25  115/- ");
     EXPECT_EQ(overstep.GetDescriptionHash(), Fnv1a64(u"12 км 345 м (100.00) Уск  0.75 25  115/- "));
     ExpectRoundTrip(overstep);
+    // How the car ran comes from the situation.
+    EXPECT_EQ(overstep.GetMovementDirection(), situation.direction);
+    EXPECT_EQ(overstep.GetCarOrientation(), situation.orientation);
 
     const VAnpOverstepOld shortRun(FrameRun(100, 120, 0.75), situation);
     EXPECT_FALSE(shortRun.HasRestriction());

@@ -134,6 +134,59 @@ TEST(WidenOverstep, CP617Rules)
     EXPECT_TRUE(VWidenCondition(2, PF(40, 40), 1520, 1520, 5000, 0).Test(1531, 4));
 }
 
+// At 50 km/h and below only the degree-2 band of ЦП-617 starts at 10 mm; degrees 3 and 4 keep their rows, (20; 26]
+// and above 26 at 26-60 km/h on 1520, so a 1531 mm gauge is of degree 2 alone and restricts nothing.
+TEST(WidenCondition, UnderCP617TheLowSpeedBoundIsOfDegreeTwo)
+{
+    VInstructionGuard instruction(L"ЦП-617");
+    struct Case
+    {
+        std::size_t degree;
+        double gauge;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {2, 1530, false}, {2, 1531, true},  {2, 1540, true},  {2, 1541, false}, {3, 1531, false},
+        {3, 1541, true},  {3, 1546, true},  {3, 1547, false}, {4, 1531, false}, {4, 1546, false},
+        {4, 1547, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "degree " << c.degree << " gauge " << c.gauge);
+        EXPECT_EQ(VWidenCondition(c.degree, PF(40, 40), 1520, 1520, 5000, 0).Test(c.gauge, 4), c.expected);
+    }
+    VFixedSituation situation;
+    situation.speeds = PF(40, 40);
+    const VWidenOverstep degree2 = Widen(situation, 1531, 2);
+    EXPECT_FALSE(degree2.HasRestriction());
+    EXPECT_FALSE(degree2.IsCloseToUnsafe());
+}
+
+// A lookup that finds no row holds no value, and the sleeper shifts do not turn it into a band: under ЦДИ-436/р
+// at 130 km/h (freight 100) the 1530 mm table has no row, so nothing there is a narrowing, while at 110 km/h the
+// degree-3 band (14; 15] moves up by 2 on concrete sleepers.
+TEST(NarrowCondition, NoRowNoNarrowingWhateverTheSleepers)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    struct Case
+    {
+        int speed;
+        std::size_t degree;
+        double gauge;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {130, 3, 1529, false}, {130, 3, 1528, false}, {130, 4, 1500, false}, {130, 1, 1525, false},
+        {110, 3, 1514, true},  {110, 3, 1516, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.speed << " km/h, degree " << c.degree << " gauge " << c.gauge);
+        EXPECT_EQ(VNarrowCondition(c.degree, PF(c.speed, 100), 1530, 1530, 50000, true).Test(c.gauge, 4),
+                  c.expected);
+    }
+}
+
 TEST(WidenCondition, WearAndLengthUnderCDI436)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");

@@ -96,6 +96,21 @@ TEST(KmOverstepQueries, FramesGiveDirectionAndNumber)
     }
 }
 
+// A km that received no frame (a ride that only touches it) answers from its own bounds.
+TEST(KmOverstepQueries, AKmWithoutFramesReadsNoFrame)
+{
+    VKESPKmData km;
+    km.km = 713;
+    km.absStart = 2000;
+    km.absEnd = 1000;
+    EXPECT_EQ(km.GetDirection(), 0);
+    EXPECT_EQ(km.GetMinFrameCoord(), 1000);
+    EXPECT_EQ(km.GetFirstFrameField(), 0);
+    EXPECT_EQ(km.GetKmNumberText(), L"");
+    EXPECT_EQ(km.GetFirstFrameTime().FormatDot(VTimeKind::Seconds),
+              VDateTime::FromUnixSeconds(0).FormatDot(VTimeKind::Seconds));
+}
+
 TEST(KmOverstepQueries, HeaderLine)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");

@@ -129,6 +129,9 @@ TEST(PsiOverstepOld, LowersThePassengerSpeedByFive)
     EXPECT_EQ(overstep.GetDescription(), L"12 км 345 м (118.00) Пси  0.8   90/- ");
     EXPECT_EQ(overstep.GetDescriptionHash(), Fnv1a64(u"12 км 345 м (118.00) Пси  0.8   90/- "));
     ExpectRoundTrip(overstep);
+    // How the car ran comes from the situation.
+    EXPECT_EQ(overstep.GetMovementDirection(), situation.direction);
+    EXPECT_EQ(overstep.GetCarOrientation(), situation.orientation);
 
     // 20 m long: never lowered, whatever the psi.
     situation.speeds = PF(60, 60);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "calclib/overstep/VZazorOverstep.h"
 #include "calclib/overstep/tests/FamilyTestSupport.h"
 
 namespace
 {
-VZazorOverstep Gap(const VFamilySituation& situation, double gap, std::int32_t side = -1, double temperature = 12.4)
+VZazorOverstep Gap(const VFamilySituation& situation, double gap, std::int32_t side = -1,
+                   std::optional<double> temperature = 12.4)
 {
     return VZazorOverstep(FamilyPoint(250.3, gap, 40), temperature, side, situation);
 }
@@ -144,4 +147,16 @@ TEST(ZeroZazorOverstep, SpanTypeAndComments)
     EXPECT_EQ(right.GetDescription(), L"12 км 345 м (106.00) СЗ.пр  3 13   21°C дз");
     EXPECT_EQ(right.GetDescriptionHash(), Fnv1a64(u"12 км 345 м (106.00) СЗ.пр  3 13   21°C дз"));
     ExpectRoundTrip(right);
+}
+
+// With the temperature channel switched on but nothing measured at the joint, neither overstep states a
+// temperature.
+TEST(ZazorOverstep, AnUnmeasuredTemperatureGivesNoComment)
+{
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    VOptionGuard temperature(L"USE_TEMP_LEFT", L"Да");
+    VFamilySituation situation;
+    EXPECT_EQ(Gap(situation, 40, -1, std::nullopt).GetComments(), std::vector<std::wstring>{});
+    EXPECT_EQ(VZeroZazorOverstep(100, 112.4, 3, std::nullopt, -1, situation).GetComments(),
+              std::vector<std::wstring>{});
 }
