@@ -20,6 +20,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -242,6 +243,10 @@ TEST_F(RideAcceptance, DefectsOfTheMainRideGiveTheirOverstepsAndNothingElse)
     ASSERT_TRUE(run.ok);
 
     ExpectOversteps(run.oversteps, MainRideOversteps);
+    // The ride measures no rail temperature: the gap overstep names none.
+    for (const VBasicOverstepPtr& o : run.oversteps)
+        if (o->GetTypeCode() == 21)
+            EXPECT_EQ(o->GetCommentText().find(L"°C"), std::wstring::npos) << WStringToUtf8(o->GetCommentText());
 
     ASSERT_EQ(run.kms.size(), MainRideKms.size());
     const std::string workbook = FindWorkbook(run.outputFolder, "_km.xlsx");
@@ -278,6 +283,26 @@ TEST_F(RideAcceptance, ARideDrivenAgainstTheKilometresGivesTheSameOverstepsFromT
                                        {2, 1, 5592, 5589, 3, 1514, NoRestriction},
                                        {2, 4, 5605, 5595, 10, 1510, 0},
                                        {2, 1, 5611, 5608, 3, 1514, NoRestriction},
+                                   });
+}
+
+TEST_F(RideAcceptance, OnACP617LineAt40KmhOnlyTheDegreeTwoBandStartsAt10Millimetres)
+{
+    // ЦП-617 at 40 km/h on 1520 mm: degree 2 (8;20] with its low bound raised to 10 mm at 50 km/h and below,
+    // degree 3 (20;26], degree 4 above 26; no degree 1, and runs of 1 m and more stay.
+    VDetectOptions::Instance().GetVar(L"INSTRUCTION").SetValue(L"ЦП-617");
+    ride.ClearPassport();
+    ride.SetKilometres(100, std::vector<double>(5, 1000));
+    ride.AddSpeed({0, ride.GetLength(), 40, 40});
+    ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+    ride.AddDefect({PRM_WIDTH, 3500, 40, 26});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectOversteps(run.oversteps, {
+                                       {1, 2, 1494, 1507, 13, 1534, NoRestriction},
+                                       {1, 2, 3489, 3494, 5, 1540, NoRestriction},
+                                       {1, 3, 3494, 3506, 12, 1546, NoRestriction},
+                                       {1, 2, 3506, 3511, 5, 1540, NoRestriction},
                                    });
 }
 
