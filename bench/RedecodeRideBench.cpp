@@ -4,8 +4,9 @@
 // core; "realtime" is that against the 333 frames a second of a car at 300 km/h, whose aim is at least 300.
 //
 // The run without the repair estimate keeps nothing per kilometre, so its memory stays flat over the ride
-// ("rss_growth_kb": resident memory after the run less before it). The repair estimate keeps every kilometre's
-// results for its caller: "rss_per_km_kb" is its resident memory growth per kilometre.
+// ("rss_growth_kb": resident memory after the run less before it, the ride's parameters loaded before). The repair
+// estimate keeps every kilometre's results, frames included, for its caller: "rss_per_km_kb" is its resident
+// memory growth per kilometre.
 //
 // The run writes its output folder under the working folders of HOME, which the benchmark points at a folder of
 // its own.
@@ -23,6 +24,7 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/RedecodeRide.h"
+#include "calclib/correction/RideParameterLoads.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -122,6 +124,10 @@ void RunRedecode(benchmark::State& state, bool repairMode)
         std::vector<VPicture> images;
         std::wstring output;
         std::wstring imageFolder;
+        // The loads are the ride's own memory, whatever the evaluation keeps; those RedecodeRide makes again find
+        // the parameters loaded.
+        LoadRequiredParameters(data);
+        LoadEvaluationParameters(data, true);
         const double before = ResidentKilobytes();
         if (!RedecodeRide(false, repairMode, false, data, aprinfo, nullptr, 0, UINT64_MAX, overstepsOut, kmResults,
                           images, output, imageFolder, {}))

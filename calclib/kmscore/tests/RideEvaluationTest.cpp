@@ -11,6 +11,7 @@
 #include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/VWidenOverstep.h"
+#include "calclib/overstep/VZazorOverstep.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
 
 namespace
@@ -132,4 +133,50 @@ TEST_F(RideEvaluation, TheOwnersStagesSeeEveryFrameAtTheirPoints)
     Run(network);
     for (std::size_t count : counts)
         EXPECT_EQ(count, data.GetFrameCount());
+}
+
+TEST(RideEvaluationEnd, ARunOfClosedJointsOpenAtTheEndOfTheRideIsJudged)
+{
+    InstallDefaultDetectOptions();
+    VCalcOptions::SetInitialized();
+    VScopedDetectOption width(L"WIDTH_SOURCE", L"стандарт");
+    testkit::VSyntheticRide ride;
+    // The last five joints of the left rail closed, up to the end of the data.
+    const auto joints = ride.GetJointFrames(-1);
+    ASSERT_GE(joints.size(), 5U);
+    for (std::size_t i = joints.size() - 5; i < joints.size(); ++i)
+        ride.AddDefect({PRM_ZAZOR_LEFT, ride.GetCoord(joints[i]), 1, 0});
+    TempFolder folder;
+    const auto path = folder.Path() / "ride.c4f";
+    ride.Write(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    for (std::int32_t code : testkit::VSyntheticRide::MeasuredCodes())
+        data.Load(code);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    VSituation::Install(aprinfo);
+    VOverstepList tap;
+    VRideEvaluationSetup setup;
+    setup.overstepTap = &tap;
+    VRideEvaluation network(setup);
+    for (std::uint64_t i = 0; i < data.GetFrameCount(); ++i)
+    {
+        network.Put(data.GetFrameRecord(aprinfo, i));
+        for (; network.HasData(); network.Pop())
+        {
+        }
+    }
+    network.Flush();
+    for (; !network.IsEmpty(); network.Pop())
+    {
+    }
+    std::size_t closed = 0;
+    for (const VBasicOverstepPtr& o : tap.oversteps)
+        if (o->GetTypeCode() == static_cast<int>(ZERO_ZAZOR_LEFT_TYPE))
+        {
+            ++closed;
+            EXPECT_GE(o->GetCoord(), ride.GetCoord(joints[joints.size() - 5]) - 1);
+        }
+    EXPECT_EQ(closed, 1U);
 }
