@@ -111,6 +111,10 @@ const std::vector<VSyntheticDefect> MainRideDefects = {
     {PRM_WIDTH, 5600, 40, -10},
     // 33 mm at the left joint of 1010 m: above 30 mm the greatest speed may stay 40 km/h (order 1291/р).
     {PRM_ZAZOR_LEFT, 1012, 1, 33},
+    // 36 mm at the right joint of 1515 m: above 35 mm no speed is allowed, the restriction falls by 5 km/h to 0.
+    {PRM_ZAZOR_RIGHT, 1515, 1, 36},
+    // 25 mm at the left joint of 2010 m: above 24 mm at more than 100 km/h, but no restricting band.
+    {PRM_ZAZOR_LEFT, 2010, 1, 25},
     // At the very end: the stretch is still open when the data ends.
     {PRM_WIDTH, 10100, 40, 14},
 };
@@ -121,6 +125,8 @@ const std::vector<VExpectedOverstep> MainRideOversteps = {
     {1, 1, 13, 28, 15, 1534, NoRestriction},
     {21, 0, 1010, 1010, 0, 33, 40},
     {1, 1, 1493, 1508, 15, 1534, NoRestriction},
+    {22, 0, 1515, 1515, 0, 36, 0},
+    {21, 0, 2010, 2010, 0, 25, NoRestriction},
     {1, 1, 2993, 3000, 7, 1534, NoRestriction},
     {1, 1, 3000, 3008, 8, 1534, NoRestriction},
     {1, 1, 3489, 3492, 3, 1536, NoRestriction},
@@ -154,8 +160,9 @@ void SetCorrectCurves(VSyntheticRide& ride)
 }
 
 // The kilometres of the main ride under ЦДИ-436/р: a kilometre with a restricting overstep is rated 2 ("Н");
-// the others score 0 points (a widening of 1534 mm and a narrowing of 1515 mm at 120 km/h lie below the first
-// penalty band, 1537 mm and 1514 mm) and are rated 5 ("О").
+// the others score 0 points in the main group (a widening of 1534 mm and a narrowing of 1515 mm at 120 km/h lie
+// below the first penalty band, 1537 mm and 1514 mm) and are rated 5 ("О"), but for km 102, whose gap overstep
+// adds 20 points to the extra group: above the 5 points of a high-speed kilometre, within its 25, rating 4 ("Х").
 struct VExpectedKm
 {
     std::int32_t km;
@@ -163,7 +170,7 @@ struct VExpectedKm
     std::string letter;
 };
 const std::vector<VExpectedKm> MainRideKms = {
-    {100, 5, "О"}, {101, 2, "Н"}, {102, 5, "О"}, {103, 2, "Н"}, {104, 5, "О"},
+    {100, 5, "О"}, {101, 2, "Н"}, {102, 4, "Х"}, {103, 2, "Н"}, {104, 5, "О"},
     {105, 2, "Н"}, {106, 5, "О"}, {107, 5, "О"}, {108, 5, "О"}, {109, 5, "О"},
 };
 
@@ -245,7 +252,7 @@ TEST_F(RideAcceptance, DefectsOfTheMainRideGiveTheirOverstepsAndNothingElse)
     ExpectOversteps(run.oversteps, MainRideOversteps);
     // The ride measures no rail temperature: the gap overstep names none.
     for (const VBasicOverstepPtr& o : run.oversteps)
-        if (o->GetTypeCode() == 21)
+        if (o->GetTypeCode() == 21 || o->GetTypeCode() == 22)
             EXPECT_EQ(o->GetCommentText().find(L"°C"), std::wstring::npos) << WStringToUtf8(o->GetCommentText());
 
     ASSERT_EQ(run.kms.size(), MainRideKms.size());
@@ -260,7 +267,7 @@ TEST_F(RideAcceptance, DefectsOfTheMainRideGiveTheirOverstepsAndNothingElse)
         const VKESPKmData& km = *run.kms[i];
         EXPECT_EQ(km.km, expected.km);
         EXPECT_EQ(km.GetKmRating(), expected.rating);
-        if (expected.rating == 5)
+        if (expected.rating != 2)
             EXPECT_EQ(km.GetKmScore(), 0);
         EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(0), std::to_string(expected.km));
         EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(8), expected.letter);
