@@ -115,6 +115,10 @@ const std::vector<VSyntheticDefect> MainRideDefects = {
     {PRM_ZAZOR_RIGHT, 1515, 1, 36},
     // 25 mm at the left joint of 2010 m: above 24 mm at more than 100 km/h, but no restricting band.
     {PRM_ZAZOR_LEFT, 2010, 1, 25},
+    // Three closed left joints 25 m apart, then an open one: a run of closed joints, its value their number.
+    {PRM_ZAZOR_LEFT, 3010, 1, 0},
+    {PRM_ZAZOR_LEFT, 3035, 1, 0},
+    {PRM_ZAZOR_LEFT, 3060, 1, 0},
     // At the very end: the stretch is still open when the data ends.
     {PRM_WIDTH, 10100, 40, 14},
 };
@@ -129,6 +133,7 @@ const std::vector<VExpectedOverstep> MainRideOversteps = {
     {21, 0, 2010, 2010, 0, 25, NoRestriction},
     {1, 1, 2993, 3000, 7, 1534, NoRestriction},
     {1, 1, 3000, 3008, 8, 1534, NoRestriction},
+    {39, 0, 3010, 3060, 50, 3, NoRestriction},
     {1, 1, 3489, 3492, 3, 1536, NoRestriction},
     {1, 3, 3493, 3495, 2, 1542, NoRestriction},
     {1, 4, 3495, 3505, 10, 1546, 60},
@@ -282,11 +287,15 @@ TEST_F(RideAcceptance, ARideDrivenAgainstTheKilometresGivesTheSameOverstepsFromT
     ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
     ride.AddDefect({PRM_WIDTH, 5600, 40, -10});
     ride.AddDefect({PRM_ZAZOR_LEFT, 1012, 1, 33});
+    // Three closed left joints 25 m apart: a run of closed joints, closed by the open joint that follows.
+    for (const double joint : {3010.0, 3035.0, 3060.0})
+        ride.AddDefect({PRM_ZAZOR_LEFT, joint, 1, 0});
     const VRun run = Redecode();
     ASSERT_TRUE(run.ok);
     ExpectOversteps(run.oversteps, {
                                        {21, 0, 1010, 1010, 0, 33, 40},
                                        {1, 1, 1508, 1493, 15, 1534, NoRestriction},
+                                       {39, 0, 3060, 3010, 50, 3, NoRestriction},
                                        {2, 1, 5592, 5589, 3, 1514, NoRestriction},
                                        {2, 4, 5605, 5595, 10, 1510, 0},
                                        {2, 1, 5611, 5608, 3, 1514, NoRestriction},
