@@ -249,6 +249,8 @@ public:
 
     std::vector<VBasicOverstepPtr> GetOversteps() const { return collector.GetOversteps(); }
     std::vector<VKESPKmDataPtr>& GetKilometres() { return kilometres; }
+    // The three workbooks; the errors of those not saved (logged already), empty when all were saved.
+    std::wstring WriteReports() { return report.Write(); }
 
 private:
     void RunFrame(const VKespParameterPtr& record)
@@ -450,11 +452,15 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         if (!situation.WriteSwitchesCsv(situation.GetSwitchesCsvPath(outputFolder)) ||
             !situation.WritePlanZeroLineCsv(situation.GetZeroLineCsvPath(outputFolder, true)) ||
             !situation.WriteLevelZeroLineCsv(situation.GetZeroLineCsvPath(outputFolder, false)))
+        {
             VLogStream(1) << L"Не удалось записать таблицы кривых и стрелок в папку " << outputFolder;
+            result = false;
+        }
         if (save)
         {
             overstepsOut = oversteps;
-            result = SaveResults(dataSet, oversteps, imageFolder, progress);
+            if (!SaveResults(dataSet, oversteps, imageFolder, progress))
+                result = false;
         }
         else
             VLogStream(3) << L"Сохранение отступлений не производилось";
@@ -462,6 +468,9 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
             progress->SetPosition(1, 0);
         if (!repairMode)
             RemoveRecalcFolder(imageFolder);
+        // Written here rather than when the sink goes, so that a report that cannot be written fails the call.
+        if (!run.WriteReports().empty())
+            result = false;
         Profiler::Instance().Report([](const std::string& line) { VLogStream(1).WriteString(line); });
     }
     return result;

@@ -43,8 +43,9 @@ std::wstring MakeRedecodeFolderName(const std::wstring& dirCode, const std::wstr
 // The stem of every file of a run: [VPS "_"] direction code "_" way name "_" start time in base 36.
 std::wstring MakeRedecodeBaseName(const std::wstring& dirCode, const std::wstring& wayName, std::int64_t startTime);
 
-// True when the run went through; false when ABS_COORD or CORRUPT does not load (nothing written then) or the
-// requested save failed (after every other step). Frames [firstFrame, endFrame) of the ride, end clipped to the
+// True when the run went through; false when ABS_COORD or CORRUPT does not load (nothing written then), when the
+// requested save failed or when a workbook or a table of the output folder could not be written (after every
+// other step; the errors are in the program log). Frames [firstFrame, endFrame) of the ride, end clipped to the
 // frame count. The sheets come from the factory; an empty one runs without sheets.
 bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, VAprinfo& aprinfo,
                   VProgressInterface* progress, std::uint64_t firstFrame, std::uint64_t endFrame,

@@ -222,7 +222,9 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
                 database->Rollback(transaction);
                 return i < 7 ? OperationCanceledMarker : L"Операция прервана";
             }
-            if (!result.empty())
+            if (IsWrittenWithNotice(result))
+                errors += step.errorPrefix + result.substr(WrittenWithNoticeMarker.size()) + L"\n\n";
+            else if (!result.empty())
             {
                 // The step's own rows are undone: the table keeps what it held before this run.
                 database->Rollback(transaction);

@@ -554,6 +554,14 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
             VKmScoreSections before(aprinfo, instruction);
             after.Build(ride.GetAbsCoord(), aprinfo, sideways);
             before.Build(ride.GetAbsCoord(), aprinfo, sideways);
+            // Without a scoring section no kilometre of the ride can be scored: nothing stored would tell so.
+            if (after.GetCount() == 0)
+            {
+                const std::wstring text = L"Паспорт пути в базе данных не покрывает поездку: нет ни одного "
+                                          L"участка балльной оценки";
+                Log(text, LogLevelError);
+                return text;
+            }
             std::vector<bool> corrected(after.GetCount(), false);
             const std::map<std::string, std::size_t>& lengths =
                 GetTextColumnLengths(*database, transaction, "msr_oversteps");
@@ -562,6 +570,7 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
             std::time_t shown = 0;
             std::set<std::uint32_t> reported;
             std::size_t overstepPictures = 0;
+            std::wstring unplaced;
             for (std::size_t i = 0; i < count; ++i)
             {
                 if (progress != nullptr && std::time(nullptr) > shown)
@@ -577,6 +586,8 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
                 if (!record.overstep)
                     continue;
                 const VBasicOverstep& o = *record.overstep;
+                if (FindRow(after, o.GetCoord()) >= after.GetCount())
+                    unplaced += L"\n" + o.GetDescription();
                 if (record.correctionKind == 0)
                     before.AddOverstep(ScoringCopy(record.overstep));
                 if (record.numberInRow == 0)
@@ -750,6 +761,10 @@ std::wstring WriteOverstepRecordsToDatabase(boost::shared_ptr<VIBDatabase> datab
             frame.Execute("update msr_trail set otst_count = (select count(id) from msr_oversteps where msr_trail_id=" +
                           id + "), enu_tsp_515_id = " + std::to_string(InstructionToInt(instruction)) +
                           ", otst_date = '" + FormatSqlDateTime(VDateTime::Now()) + "' where id=" + id + ";");
+            if (!unplaced.empty())
+                return MakeWrittenWithNotice(L"Отступления вне границ участков балльной оценки, не учтены в "
+                                             L"покилометровой оценке:" +
+                                             unplaced);
             return L"";
         });
 }

@@ -4,7 +4,9 @@
 // rail-gap overstep) and msr_speedlim_ovrst through two prepared statements, msr_count_oversteps and
 // msr_speedlim_count_ovrst through the row writer, and the counters otst_count, otst_date and enu_tsp_515_id of
 // msr_trail. An overstep or kilometre row the database refuses ends the writer with its error, so that the ride is
-// rolled back; a failed picture or special-category speed row is logged and the writer goes on.
+// rolled back; a failed picture or special-category speed row is logged and the writer goes on. A passport that
+// gives the ride no scoring section at all is an error; oversteps outside every section are stored, left out of
+// the kilometre scores and named in the writer's notice (MakeWrittenWithNotice).
 
 #include "baselib/time/VDateTime.h"
 #include "calclib/dbwriter/VTableWriterFrame.h"

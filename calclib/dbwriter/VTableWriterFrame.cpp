@@ -13,6 +13,7 @@
 #include <mutex>
 
 const std::wstring OperationCanceledMarker = L"__OPERATION_CANCELED__";
+const std::wstring WrittenWithNoticeMarker = L"__WRITTEN_WITH_NOTICE__";
 
 namespace
 {

@@ -22,6 +22,12 @@ class VProgressInterface;
 // What a writer returns when it saw a cancel request.
 extern const std::wstring OperationCanceledMarker;
 
+// What a writer returns when it stored its rows but left something out that the user must hear of: the marker
+// followed by the text. The step is kept; the text reaches the user beside the errors of the ride.
+extern const std::wstring WrittenWithNoticeMarker;
+inline std::wstring MakeWrittenWithNotice(const std::wstring& text) { return WrittenWithNoticeMarker + text; }
+inline bool IsWrittenWithNotice(const std::wstring& result) { return result.starts_with(WrittenWithNoticeMarker); }
+
 // The one signature of the table writers: database, the step's open transaction (neither committed nor rolled
 // back by the writer), the ride, its msr_trail id and the progress display (may be null). Empty on success,
 // OperationCanceledMarker on cancel, otherwise the error text.

@@ -317,7 +317,7 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_ABS_COORD:
         return x;
     case PRM_DPP:
-        return DPP_START + DPP_PER_FRAME * static_cast<double>(frame);
+        return DPP_START + DPP_PER_FRAME * static_cast<double>(backwards ? GetFrameCount() - 1 - frame : frame);
     case PRM_SPEED:
     {
         value = DEFAULT_SPEED;
@@ -431,11 +431,12 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
             const bool onCircle = i == 1 || i == 2;
             VAprinfoCrvLabel planMark;
             planMark.coord = marks[i];
-            planMark.value = onCircle ? static_cast<float>(CURVATURE_SCALE / c.radius) : 0.f;
+            // The marks carry the sign of the curve's side, as the passport loader of the database gives them.
+            planMark.value = onCircle ? static_cast<float>(c.orientation * CURVATURE_SCALE / c.radius) : 0.f;
             plan.label.push_back(planMark);
             VAprinfoCrvLabel levelMark;
             levelMark.coord = marks[i];
-            levelMark.value = onCircle ? c.level : 0.f;
+            levelMark.value = onCircle ? static_cast<float>(c.orientation) * c.level : 0.f;
             level.label.push_back(levelMark);
         }
         VAprinfoPlanRadius radius;
@@ -486,7 +487,7 @@ void VSyntheticRide::WriteHeader(VBaseDataFile& file) const
     le::Store(header + DirectionCode, station ? 0u : directionCode);
     le::Store(header + StationCode, stationCode);
     StoreText(header, WayText, 4, wayText);
-    header[TravelDirection] = 1;
+    header[TravelDirection] = backwards ? static_cast<std::uint8_t>(-1) : 1;
     StoreText(header, CarNumber, 16, WStringToUtf8(carNumber));
     StoreText(header, DirectionName, 256, WStringToUtf8(station ? stationName : directionName));
     if (station)

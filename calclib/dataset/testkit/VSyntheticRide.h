@@ -137,6 +137,10 @@ public:
     // Without the a-priori block the file is a ride the library refuses; for tests of that case.
     void SetWriteAprinfo(bool write) { writeAprinfo = write; }
     void SetStep(double metres) { step = metres; }
+    // The car ran against the kilometres: the header's direction of movement is -1 and the pulse counter falls
+    // from frame to frame. The frames keep ascending coordinates, as the ride import stores them, so an evaluation
+    // takes them from the last to the first and meets falling coordinates.
+    void SetDrivenBackwards(bool value) { backwards = value; }
     // A station-track ride: the header names the station (code and name) and the park instead of a direction.
     void SetStationRide(std::uint32_t code, const std::wstring& station, const std::wstring& park)
     {
@@ -196,6 +200,7 @@ private:
     void WriteGaps(VBaseDataFile& file, std::int32_t code, std::int32_t side) const;
 
     double step = 0.25;
+    bool backwards = false;
     bool writeAprinfo = true;
     std::vector<VSyntheticKm> kms;
     std::vector<VSyntheticCurve> curves;

@@ -137,11 +137,12 @@ protected:
             std::filesystem::remove_all(folder);
     }
 
-    // A ride on kilometres 1 to 10 of the passport's way, with the standard operator marks.
-    VFileName WriteRide(const std::string& name)
+    // A ride on the passport's way from km 1 (kilometres 1 to 10 unless other lengths are given), with the standard
+    // operator marks. Its coordinates run from 0, those of the passport from 1000 at km 1.
+    VFileName WriteRide(const std::string& name, const std::vector<double>& kmLengths = std::vector<double>(9, 1000))
     {
         VSyntheticRide ride;
-        ride.SetKilometres(1, std::vector<double>(9, 1000));
+        ride.SetKilometres(1, kmLengths);
         ride.directionCode = 12345;
         ride.wayText = "1";
         const std::filesystem::path path = folder / name;

@@ -46,9 +46,10 @@ protected:
     // A ride file whose overstep block holds the given detected oversteps; change edits the stored data set
     // before it is saved (corrections, pictures).
     VFileName WriteRideWithOversteps(const std::string& fileName, const std::vector<VBasicOverstepPtr>& oversteps,
-                                     const std::function<void(VDataSet&)>& change = {})
+                                     const std::function<void(VDataSet&)>& change = {},
+                                     const std::vector<double>& kmLengths = std::vector<double>(9, 1000))
     {
-        const VFileName file = WriteRide(fileName);
+        const VFileName file = WriteRide(fileName, kmLengths);
         VDataSet stored;
         EXPECT_TRUE(stored.Open(file.GetFullName(), VFileOpenMode::Read));
         EXPECT_TRUE(stored.Load(PRM_ABS_COORD));
@@ -399,4 +400,35 @@ TEST_F(OverstepsWriter, CorrectedCopyEqualToItsMeasuredRecordIsStoredBesideIt)
                     "where r.filename = ? and o.num_in_corr = 0 and o.manual_exclude = 1",
                     name),
               1);
+}
+
+TEST_F(OverstepsWriter, PassportThatCoversNoneOfTheRideIsAnErrorAndPartialCoverNamesTheOverstepsLeftOut)
+{
+    // The passport of the database runs from 1000 m (km 1) to km 12 m 500.
+    const auto overstep = [](double at) { return boost::make_shared<VTestOverstep>(2, at, 0, 1520); };
+    {
+        SCOPED_TRACE("no cover: the ride's 900 m lie before km 1 of the passport");
+        const VFileName file = WriteRideWithOversteps("outside.c4f", {overstep(500)}, {}, {900});
+        bool written = true;
+        const std::wstring result = WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written);
+        EXPECT_FALSE(written);
+        EXPECT_NE(result.find(L"Занесение отступлений: "), std::wstring::npos) << WStringToUtf8(result);
+        EXPECT_NE(result.find(L"не покрывает"), std::wstring::npos) << WStringToUtf8(result);
+        EXPECT_EQ(RowsOf("msr_count_oversteps", file.GetName()), 0);
+        EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 0);
+    }
+    {
+        SCOPED_TRACE("partial cover: the ride's 15 km run beyond the end of the passport");
+        const auto inside = overstep(1500), outside = overstep(14500);
+        const VFileName file =
+            WriteRideWithOversteps("partly.c4f", {inside, outside}, {}, std::vector<double>(15, 1000));
+        bool written = false;
+        const std::wstring result = WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written);
+        EXPECT_TRUE(written);
+        EXPECT_NE(result.find(L"Занесение отступлений: "), std::wstring::npos) << WStringToUtf8(result);
+        EXPECT_NE(result.find(outside->GetDescription()), std::wstring::npos) << WStringToUtf8(result);
+        EXPECT_EQ(result.find(inside->GetDescription()), std::wstring::npos) << WStringToUtf8(result);
+        EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 2);
+        EXPECT_GT(RowsOf("msr_count_oversteps", file.GetName()), 0);
+    }
 }

@@ -160,15 +160,17 @@ TEST_F(DetectorChain, TheRideSituationAnswersTheCurveChecks)
 
     const auto inRightCircle = [](const VBasicOverstepPtr& o) { return o->GetCoord() > 2060 && o->GetCoord() < 2360; };
     const auto inLeftCurve = [](const VBasicOverstepPtr& o) { return o->GetCoord() > 6300 && o->GetCoord() < 6800; };
+    // Each curve has its information record; only the right one has oversteps to summarise.
     for (std::uint32_t type : {CURVE_INFO_TYPE, SUMMARY_CURVE_TYPE})
     {
         SCOPED_TRACE(type);
         std::vector<VBasicOverstepPtr> found;
         std::copy_if(first.begin(), first.end(), std::back_inserter(found),
                      [type](const VBasicOverstepPtr& o) { return o->GetTypeCode() == static_cast<int>(type); });
-        ASSERT_EQ(found.size(), 2U);
+        ASSERT_EQ(found.size(), type == CURVE_INFO_TYPE ? 2U : 1U);
         EXPECT_TRUE(inRightCircle(found[0]));
-        EXPECT_TRUE(inLeftCurve(found[1]));
+        if (type == CURVE_INFO_TYPE)
+            EXPECT_TRUE(inLeftCurve(found[1]));
     }
     std::size_t average = 0;
     for (const VBasicOverstepPtr& o : first)

@@ -65,7 +65,8 @@ TEST_F(SyntheticRide, FileIsAValidMainTrackRideWithItsPassport)
     EXPECT_EQ(left.orientation, -1);
     ASSERT_EQ(left.label.size(), 4u);
     EXPECT_DOUBLE_EQ(left.label[1].coord, 6380);
-    EXPECT_NEAR(left.label[1].value, 50000.0 / 600, 1e-3);
+    EXPECT_NEAR(left.label[1].value, -50000.0 / 600, 1e-3);
+    EXPECT_EQ(aprinfo.crvPassport.curveLevelList.GetItem(1).label[1].value, -120);
     EXPECT_EQ(aprinfo.crvPassport.curveLevelList.GetItem(0).label[2].value, 90);
     ASSERT_EQ(aprinfo.speedList.GetCount(), 2u);
     EXPECT_EQ(aprinfo.speedList.GetItem(1).spd.GetSpeed(PassengerCategory).GetValue(), 100);
@@ -229,4 +230,25 @@ TEST_F(SyntheticRide, AStationRideNamesItsStationAndPark)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(header + VRideHeaderLayout::StretchName)),
               WStringToUtf8(L"Парк А"));
     EXPECT_EQ(header[VRideHeaderLayout::TrackKind], 1);
+}
+
+TEST_F(SyntheticRide, ARideDrivenBackwardsSaysSoInItsHeaderAndCountsItsPulsesDown)
+{
+    ride.SetDrivenBackwards(true);
+    ride.AddDefect({PRM_WIDTH, 2500, 8, 14});
+    Open();
+
+    EXPECT_EQ(static_cast<std::int8_t>(file.GetUserHeader()[VRideHeaderLayout::TravelDirection]), -1);
+    VAbsCoordData coords;
+    ASSERT_TRUE(coords.Load(file, GetParameterDataType(PRM_ABS_COORD)));
+    EXPECT_DOUBLE_EQ(coords.GetItem(0), 0);
+    EXPECT_DOUBLE_EQ(coords.GetLast(), 10100);
+    VTemplateParameter<std::uint32_t> dpp;
+    ASSERT_TRUE(dpp.Load(file, GetParameterDataType(PRM_DPP)));
+    ASSERT_EQ(dpp.GetCount(), ride.GetFrameCount());
+    EXPECT_GT(dpp.GetItem(0), dpp.GetItem(1));
+    EXPECT_EQ(dpp.GetLast(), static_cast<std::uint32_t>(ride.Value(PRM_DPP, ride.GetFrameCount() - 1)));
+    VParameter width;
+    ASSERT_TRUE(width.Load(file, GetParameterDataType(PRM_WIDTH)));
+    EXPECT_NEAR(width.GetItem(ride.GetFrame(2500)), 1534, 1e-3);
 }

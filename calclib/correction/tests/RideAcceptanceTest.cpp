@@ -1,0 +1,379 @@
+// Whole rides of the test kit through the re-decoding, as the admin program runs it: defects placed at known
+// places come out as the oversteps the norms give them (type, degree, start and end, length, value and the speed
+// they leave), with nothing else anywhere on the ride, the kilometres are rated from them and the XLSX reports
+// list them.
+//
+// The expected rows follow from the norms for the shape of each defect: a bump of amplitude A over L metres is
+// A (1 - cos(2π(x - begin) / L)) / 2, sampled every 0.25 m. A gauge point belongs to a degree when its rounded
+// gauge less the nominal 1520 mm lies in that degree's band at the place's greatest speed; each run of a degree
+// is an overstep from its first to its last point, its length the span rounded (at least 1 m), its value the
+// rounded extreme. Runs of degree 1 to 3 shorter than 2 m (1 m under ЦП-617) go, and a degree-4 overstep lowers
+// the permitted speeds step by step (120/80, 100/80, 60/60, 40/40, 25/25, 15/15, 0/0) while it is still of degree
+// 4 there.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/kmscore/tests/XlsxSheetReader.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VCurveInfoOverstep.h"
+
+namespace fs = std::filesystem;
+using testkit::VSyntheticDefect;
+using testkit::VSyntheticRide;
+
+namespace
+{
+// The greatest speed an overstep leaves where it does not restrict.
+constexpr std::int32_t NoRestriction = -1;
+
+struct VExpectedOverstep
+{
+    std::int32_t type;
+    std::size_t degree;
+    double start; // m
+    double end;   // m
+    double length; // m
+    double value; // mm
+    // The greatest speed of the restriction, km/h; NoRestriction when the overstep does not restrict.
+    std::int32_t restriction;
+};
+
+std::string Describe(const VExpectedOverstep& o)
+{
+    std::ostringstream text;
+    text << "type " << o.type << " degree " << o.degree << " " << o.start << "-" << o.end << " m, " << o.length
+         << " m, value " << o.value << ", restriction " << o.restriction;
+    return text.str();
+}
+
+VExpectedOverstep Measured(const VBasicOverstep& o)
+{
+    const std::int32_t restriction =
+        o.HasRestriction() ? o.GetRestrictionSpeeds().GetMaxSpeed().GetValue() : NoRestriction;
+    return {o.GetTypeCode(), o.GetDegree(), o.GetStart(), o.GetEnd(), o.GetLength(), o.GetValue(), restriction};
+}
+
+// The summary and information records that every marked curve gives; they are no fault of the track.
+bool IsCurveRecord(const VBasicOverstep& o)
+{
+    return o.GetTypeCode() == SUMMARY_CURVE_TYPE || o.GetTypeCode() == CURVE_INFO_TYPE;
+}
+
+// The oversteps that count (not excluded), in coordinate order, against the expected ones.
+void ExpectOversteps(const std::vector<VBasicOverstepPtr>& oversteps, const std::vector<VExpectedOverstep>& expected)
+{
+    std::vector<VExpectedOverstep> measured;
+    for (const VBasicOverstepPtr& o : oversteps)
+        if (!o->IsExcluded() && !IsCurveRecord(*o))
+            measured.push_back(Measured(*o));
+    std::sort(measured.begin(), measured.end(),
+              [](const VExpectedOverstep& a, const VExpectedOverstep& b) { return a.start < b.start; });
+    std::string got, wanted;
+    for (const VExpectedOverstep& o : measured)
+        got += Describe(o) + "\n";
+    for (const VExpectedOverstep& o : expected)
+        wanted += Describe(o) + "\n";
+    EXPECT_EQ(got, wanted);
+}
+
+// Widening (type 1) and narrowing (type 2) bumps over 40 m on straight track at 120/80 km/h (100/70 from 5000 m),
+// a gap at a joint, both correct curves (R 800 m right with 90 mm, R 600 m left with 120 mm) without any defect.
+// Widening bands at 120 km/h: degree 1 (9;16], 2 (16;18], 3 (18;22], 4 above 22; at 100 km/h degree 4 is above
+// 24, at 60 km/h above 26. Narrowing bands up to 140 km/h: degree 1 [4;6], 2 (6;7], 3 (7;8], 4 above 8, and a
+// narrowing enters only beyond 4 mm.
+const std::vector<VSyntheticDefect> MainRideDefects = {
+    // At the very start of the ride.
+    {PRM_WIDTH, 20, 40, 14},
+    // 14 mm: degree 1 wherever the rounded widening is 10 mm or more.
+    {PRM_WIDTH, 1500, 40, 14},
+    // Across the boundary of km 102 and 103 at 3000 m: the boundary ends the stretch.
+    {PRM_WIDTH, 3000, 40, 14},
+    // 26 mm: degree 4 over the middle, degree 3 and 1 pieces on both sides (the degree-2 and the outer degree-3
+    // runs are shorter than 2 m); the degree 4 holds at 100/80 km/h but not at 60/60.
+    {PRM_WIDTH, 3500, 40, 26},
+    {PRM_WIDTH, 4500, 40, -5},
+    // 10 mm narrowing at 100/70 km/h: degree 4 down to a standstill, degree-1 pieces on both sides.
+    {PRM_WIDTH, 5600, 40, -10},
+    // 33 mm at the left joint of 1010 m: above 30 mm the greatest speed may stay 40 km/h (order 1291/р).
+    {PRM_ZAZOR_LEFT, 1012, 1, 33},
+    // 36 mm at the right joint of 1515 m: above 35 mm no speed is allowed, the restriction falls by 5 km/h to 0.
+    {PRM_ZAZOR_RIGHT, 1515, 1, 36},
+    // 25 mm at the left joint of 2010 m: above 24 mm at more than 100 km/h, but no restricting band.
+    {PRM_ZAZOR_LEFT, 2010, 1, 25},
+    // Three closed left joints 25 m apart, then an open one: a run of closed joints, its value their number.
+    {PRM_ZAZOR_LEFT, 3010, 1, 0},
+    {PRM_ZAZOR_LEFT, 3035, 1, 0},
+    {PRM_ZAZOR_LEFT, 3060, 1, 0},
+    // At the very end: the stretch is still open when the data ends.
+    {PRM_WIDTH, 10100, 40, 14},
+};
+
+// Start and end are whole metres (the first and the last point of a run, rounded half up); the length is the span
+// of the run's points rounded.
+const std::vector<VExpectedOverstep> MainRideOversteps = {
+    {1, 1, 13, 28, 15, 1534, NoRestriction},
+    {21, 0, 1010, 1010, 0, 33, 40},
+    {1, 1, 1493, 1508, 15, 1534, NoRestriction},
+    {22, 0, 1515, 1515, 0, 36, 0},
+    {21, 0, 2010, 2010, 0, 25, NoRestriction},
+    {1, 1, 2993, 3000, 7, 1534, NoRestriction},
+    {1, 1, 3000, 3008, 8, 1534, NoRestriction},
+    {39, 0, 3010, 3060, 50, 3, NoRestriction},
+    {1, 1, 3489, 3492, 3, 1536, NoRestriction},
+    {1, 3, 3493, 3495, 2, 1542, NoRestriction},
+    {1, 4, 3495, 3505, 10, 1546, 60},
+    {1, 3, 3505, 3507, 2, 1542, NoRestriction},
+    {1, 1, 3509, 3512, 3, 1536, NoRestriction},
+    {2, 1, 4494, 4506, 12, 1515, NoRestriction},
+    {2, 1, 5589, 5592, 3, 1514, NoRestriction},
+    {2, 4, 5595, 5605, 10, 1510, 0},
+    {2, 1, 5608, 5611, 3, 1514, NoRestriction},
+    // The frame at 10100 m ends km 109 and lies beyond the passport: the run ends at 10099.75 m.
+    {1, 1, 10093, 10100, 7, 1534, NoRestriction},
+};
+
+// The standard passport of the test kit with correct curves: a right curve of R 800 m and a left one of R 600 m,
+// both with 120 mm, where the unbalanced acceleration stays within 0.7 m/s² at the passenger speed (120 and
+// 100 km/h: V²·(50000/R) / 650000 − 0.0061·h is 0.65 and 0.55 m/s²) and the level ramps of 100 m transitions,
+// 1.2 mm/m, within the 1.4 mm/m of 120 km/h.
+void SetCorrectCurves(VSyntheticRide& ride)
+{
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000, 1000, 1000, 1100, 1000, 1000, 1000, 1000, 1000});
+    ride.AddCurve({2000, 100, 300, 100, 800, 120, 1});
+    ride.AddCurve({6300, 100, 250, 100, 600, 120, -1});
+    ride.AddSpeed({0, 5000, 120, 80});
+    ride.AddSpeed({5000, ride.GetLength(), 100, 70});
+    ride.AddBridge({4200, 4260});
+    ride.AddStation({7800, 8800, 8300, L"Сосновка", 12345});
+    ride.AddSwitch({8200, -1, L"3"});
+}
+
+// The kilometres of the main ride under ЦДИ-436/р: a kilometre with a restricting overstep is rated 2 ("Н");
+// the others score 0 points in the main group (a widening of 1534 mm and a narrowing of 1515 mm at 120 km/h lie
+// below the first penalty band, 1537 mm and 1514 mm) and are rated 5 ("О"), but for km 102, whose gap overstep
+// adds 20 points to the extra group: above the 5 points of a high-speed kilometre, within its 25, rating 4 ("Х").
+struct VExpectedKm
+{
+    std::int32_t km;
+    int rating;
+    std::string letter;
+};
+const std::vector<VExpectedKm> MainRideKms = {
+    {100, 5, "О"}, {101, 2, "Н"}, {102, 4, "Х"}, {103, 2, "Н"}, {104, 5, "О"},
+    {105, 2, "Н"}, {106, 5, "О"}, {107, 5, "О"}, {108, 5, "О"}, {109, 5, "О"},
+};
+
+// The workbook of the output folder whose name ends so.
+std::string FindWorkbook(const std::wstring& folder, const std::string& ending)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(WStringToUtf8(folder))))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+            return entry.path().string();
+    }
+    return {};
+}
+
+class RideAcceptance : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        // The test kit records the standard gauge channel only.
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+        path = folder.Path() / "ride.c4f";
+    }
+    void TearDown() override
+    {
+        VDetectOptions::Instance().SetDefaults();
+        for (const std::wstring& output : outputs)
+            fs::remove_all(fs::path(WStringToUtf8(output)));
+    }
+
+    struct VRun
+    {
+        bool ok = false;
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::wstring outputFolder;
+    };
+
+    // Re-decodes the ride file as the repair estimate does, so that the kilometres come back too, and stores the
+    // result into the file.
+    VRun Redecode()
+    {
+        ride.Write(path);
+        VDataSet data;
+        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        VRun run;
+        std::vector<VPicture> images;
+        std::wstring imageFolder;
+        run.ok = RedecodeRide(true, true, false, data, aprinfo, nullptr, 0, UINT64_MAX, run.oversteps, run.kms, images,
+                              run.outputFolder, imageFolder, {});
+        if (!run.outputFolder.empty())
+            outputs.push_back(run.outputFolder);
+        RemoveRecalcFolder(imageFolder);
+        return run;
+    }
+
+    TempFolder folder;
+    VSyntheticRide ride;
+    fs::path path;
+    std::vector<std::wstring> outputs;
+};
+} // namespace
+
+TEST_F(RideAcceptance, DefectsOfTheMainRideGiveTheirOverstepsAndNothingElse)
+{
+    SetCorrectCurves(ride);
+    for (const VSyntheticDefect& defect : MainRideDefects)
+        ride.AddDefect(defect);
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+
+    ExpectOversteps(run.oversteps, MainRideOversteps);
+    // The ride measures no rail temperature: the gap overstep names none.
+    for (const VBasicOverstepPtr& o : run.oversteps)
+        if (o->GetTypeCode() == 21 || o->GetTypeCode() == 22)
+            EXPECT_EQ(o->GetCommentText().find(L"°C"), std::wstring::npos) << WStringToUtf8(o->GetCommentText());
+
+    ASSERT_EQ(run.kms.size(), MainRideKms.size());
+    const std::string workbook = FindWorkbook(run.outputFolder, "_km.xlsx");
+    ASSERT_FALSE(workbook.empty());
+    const VSheetRows rows = ReadFirstSheet(workbook);
+    ASSERT_EQ(rows.size(), MainRideKms.size() + 1);
+    for (std::size_t i = 0; i < MainRideKms.size(); ++i)
+    {
+        const VExpectedKm& expected = MainRideKms[i];
+        SCOPED_TRACE(expected.km);
+        const VKESPKmData& km = *run.kms[i];
+        EXPECT_EQ(km.km, expected.km);
+        EXPECT_EQ(km.GetKmRating(), expected.rating);
+        if (expected.rating != 2)
+            EXPECT_EQ(km.GetKmScore(), 0);
+        EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(0), std::to_string(expected.km));
+        EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(8), expected.letter);
+    }
+}
+
+TEST_F(RideAcceptance, ARideDrivenAgainstTheKilometresGivesTheSameOverstepsFromTheOtherEnd)
+{
+    // The evaluation takes the frames from the last to the first: the runs begin at their higher coordinate.
+    SetCorrectCurves(ride);
+    ride.SetDrivenBackwards(true);
+    ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+    ride.AddDefect({PRM_WIDTH, 5600, 40, -10});
+    ride.AddDefect({PRM_ZAZOR_LEFT, 1012, 1, 33});
+    // Three closed left joints 25 m apart: a run of closed joints, closed by the open joint that follows.
+    for (const double joint : {3010.0, 3035.0, 3060.0})
+        ride.AddDefect({PRM_ZAZOR_LEFT, joint, 1, 0});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectOversteps(run.oversteps, {
+                                       {21, 0, 1010, 1010, 0, 33, 40},
+                                       {1, 1, 1508, 1493, 15, 1534, NoRestriction},
+                                       {39, 0, 3060, 3010, 50, 3, NoRestriction},
+                                       {2, 1, 5592, 5589, 3, 1514, NoRestriction},
+                                       {2, 4, 5605, 5595, 10, 1510, 0},
+                                       {2, 1, 5611, 5608, 3, 1514, NoRestriction},
+                                   });
+}
+
+TEST_F(RideAcceptance, OnACP617LineAt40KmhOnlyTheDegreeTwoBandStartsAt10Millimetres)
+{
+    // ЦП-617 at 40 km/h on 1520 mm: degree 2 (8;20] with its low bound raised to 10 mm at 50 km/h and below,
+    // degree 3 (20;26], degree 4 above 26; no degree 1, and runs of 1 m and more stay.
+    VDetectOptions::Instance().GetVar(L"INSTRUCTION").SetValue(L"ЦП-617");
+    ride.ClearPassport();
+    ride.SetKilometres(100, std::vector<double>(5, 1000));
+    ride.AddSpeed({0, ride.GetLength(), 40, 40});
+    ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+    ride.AddDefect({PRM_WIDTH, 3500, 40, 26});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectOversteps(run.oversteps, {
+                                       {1, 2, 1494, 1507, 13, 1534, NoRestriction},
+                                       {1, 2, 3489, 3494, 5, 1540, NoRestriction},
+                                       {1, 3, 3494, 3506, 12, 1546, NoRestriction},
+                                       {1, 2, 3506, 3511, 5, 1540, NoRestriction},
+                                   });
+}
+
+TEST_F(RideAcceptance, AStationRideIsJudgedByTheSameNorms)
+{
+    SetCorrectCurves(ride);
+    ride.SetStationRide(12345, L"Сосновка", L"1");
+    ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+    ride.AddDefect({PRM_WIDTH, 3500, 40, 26});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectOversteps(run.oversteps, {
+                                       {1, 1, 1493, 1508, 15, 1534, NoRestriction},
+                                       {1, 1, 3489, 3492, 3, 1536, NoRestriction},
+                                       {1, 3, 3493, 3495, 2, 1542, NoRestriction},
+                                       {1, 4, 3495, 3505, 10, 1546, 60},
+                                       {1, 3, 3505, 3507, 2, 1542, NoRestriction},
+                                       {1, 1, 3509, 3512, 3, 1536, NoRestriction},
+                                   });
+}
+
+TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
+{
+    // Folders stand where the run's workbooks go, in the output folder the run takes in this second; a run that
+    // starts in the next second finds none of them and is tried again.
+    ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+    ride.Write(path);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const std::wstring folder =
+            VFileName(VDirectory::Instance().GetSpoolerDir().GetFullName(), MakeRedecodeFolderName(L"10101", L"1", false))
+                .GetFullName();
+        const std::wstring base = MakeRedecodeBaseName(L"10101", L"1", VDateTime::Now().ToTimeT());
+        for (const wchar_t* kind : {L"_oversteps.xlsx", L"_control.xlsx", L"_km.xlsx"})
+            fs::create_directories(fs::path(WStringToUtf8(folder + L"/" + base + kind)));
+        outputs.push_back(folder);
+        VDataSet data;
+        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring output, imageFolder;
+        VLogCapture log;
+        const bool ok = RedecodeRide(false, false, false, data, aprinfo, nullptr, 0, UINT64_MAX, oversteps, kms,
+                                     images, output, imageFolder, {});
+        outputs.push_back(output);
+        if (output != folder || !fs::exists(fs::path(WStringToUtf8(folder + L"/" + base + L"_km.xlsx"))))
+            continue;
+        EXPECT_FALSE(ok);
+        const std::vector<std::string> errors = log.Texts(LogLevelError);
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [](const std::string& text) { return text.find("Отчёт по километрам") != std::string::npos; }));
+        return;
+    }
+    FAIL() << "no run started in the second its folders were made for";
+}
