@@ -223,7 +223,8 @@ TEST(AprinfoSectionData, PassportMarksOfTheWholeSection)
     const VAprinfoCurvesData curvature(aprinfo);
     const VAprinfoLevelData level(aprinfo);
 
-    // Every mark of every curve, curve after curve: curvature 50000 / R and the level on the circle, 0 at the ends.
+    // Every mark of every curve, curve after curve: curvature 50000 / R and the level on the circle, signed by the
+    // curve's side as the passport keeps them, 0 at the ends.
     std::vector<Point> expectedCurvature;
     std::vector<Point> expectedLevel;
     for (const testkit::VSyntheticCurve& curve : ride.GetCurves())
@@ -233,8 +234,10 @@ TEST(AprinfoSectionData, PassportMarksOfTheWholeSection)
         for (std::size_t i = 0; i < 4; ++i)
         {
             const bool onCircle = i == 1 || i == 2;
-            expectedCurvature.push_back({marks[i], 0, L"", onCircle ? static_cast<float>(50000 / curve.radius) : 0});
-            expectedLevel.push_back({marks[i], 0, L"", onCircle ? curve.level : 0});
+            const float sign = static_cast<float>(curve.orientation);
+            expectedCurvature.push_back(
+                {marks[i], 0, L"", onCircle ? sign * static_cast<float>(50000 / curve.radius) : 0});
+            expectedLevel.push_back({marks[i], 0, L"", onCircle ? sign * curve.level : 0});
         }
     }
     ASSERT_EQ(expectedCurvature.size(), 8u);
