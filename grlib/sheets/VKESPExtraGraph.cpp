@@ -1,6 +1,5 @@
 #include "grlib/sheets/VKESPExtraGraph.h"
 
-#include <boost/format.hpp>
 #include <cmath>
 #include <initializer_list>
 
@@ -66,7 +65,7 @@ std::wstring LimitLabel(double value)
 
 VKESPExtraGraph::VKESPExtraGraph(const std::wstring& outputFolder, const std::wstring& tempFolder,
                                  const std::wstring& baseName)
-    : VKESPGraph(outputFolder, tempFolder, baseName)
+    : VKESPGraph(outputFolder, tempFolder, baseName, {L"_ДОП_436р", L"X"})
 {
     SetSheetFontSizes();
     for (const wchar_t* layer : SHEET_LAYERS)
@@ -414,26 +413,6 @@ void VKESPExtraGraph::ClearData()
     }
     wearOversteps->Clear();
     anpOversteps->Clear();
-}
-
-std::wstring VKESPExtraGraph::GetDocumentFileName() const
-{
-    return GetBaseFileName() + L"_ДОП_436р.pdf";
-}
-
-std::wstring VKESPExtraGraph::GetPageFileName(std::int32_t number, const std::wstring& label) const
-{
-    return GetBaseFileName() + (boost::wformat(L"_ДОП_436р_%1%_(%2%).pdf") % label % number).str();
-}
-
-std::wstring VKESPExtraGraph::GetPageImageFileName(std::int32_t number, const std::wstring& label) const
-{
-    return GetBaseFileName() + (boost::wformat(L"_ДОП_436р_%1%_(%2%).png") % label % number).str();
-}
-
-std::wstring VKESPExtraGraph::GetTempFileName(std::int32_t number, const std::wstring& label) const
-{
-    return (boost::wformat(L"X_%1%_%2%.tmp") % label % number).str();
 }
 
 bool VKESPExtraGraph::IsPrintRequired(const VKESPKmDataPtr& km) const

@@ -31,10 +31,6 @@ public:
     // The base part, then the channel graphs, the gap, magnetic-gap and butt-strap marks and the two overstep
     // bands.
     void ClearData() override;
-    std::wstring GetDocumentFileName() const override;
-    std::wstring GetPageFileName(std::int32_t number, const std::wstring& label) const override;
-    std::wstring GetPageImageFileName(std::int32_t number, const std::wstring& label) const override;
-    std::wstring GetTempFileName(std::int32_t number, const std::wstring& label) const override;
     // PRINT_POLICY_EXTRA and SAVE_POLICY_EXTRA over the extra-parameter oversteps.
     bool IsPrintRequired(const VKESPKmDataPtr& km) const override;
     bool IsSaveRequired(const VKESPKmDataPtr& km) const override;

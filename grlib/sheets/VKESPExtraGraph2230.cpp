@@ -1,6 +1,5 @@
 #include "grlib/sheets/VKESPExtraGraph2230.h"
 
-#include <boost/format.hpp>
 
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/params/VKespParameter.h"
@@ -38,7 +37,7 @@ constexpr int NARROWING = 2;
 
 VKESPExtraGraph2230::VKESPExtraGraph2230(const std::wstring& outputFolder, const std::wstring& tempFolder,
                                          const std::wstring& baseName)
-    : VKESPGraph(outputFolder, tempFolder, baseName)
+    : VKESPGraph(outputFolder, tempFolder, baseName, {L"_ДОП_2230", L"E"})
 {
     SetSheetFontSizes();
     for (const wchar_t* layer : SHEET_LAYERS)
@@ -319,26 +318,6 @@ void VKESPExtraGraph2230::ClearData()
     gapsLeft->Clear();
     gapsRight->Clear();
     gaugeOversteps->Clear();
-}
-
-std::wstring VKESPExtraGraph2230::GetDocumentFileName() const
-{
-    return GetBaseFileName() + L"_ДОП_2230.pdf";
-}
-
-std::wstring VKESPExtraGraph2230::GetPageFileName(std::int32_t number, const std::wstring& label) const
-{
-    return GetBaseFileName() + (boost::wformat(L"_ДОП_2230_%1%_(%2%).pdf") % label % number).str();
-}
-
-std::wstring VKESPExtraGraph2230::GetPageImageFileName(std::int32_t number, const std::wstring& label) const
-{
-    return GetBaseFileName() + (boost::wformat(L"_ДОП_2230_%1%_(%2%).png") % label % number).str();
-}
-
-std::wstring VKESPExtraGraph2230::GetTempFileName(std::int32_t number, const std::wstring& label) const
-{
-    return (boost::wformat(L"E_%1%_%2%.tmp") % label % number).str();
 }
 
 bool VKESPExtraGraph2230::IsPrintRequired(const VKESPKmDataPtr& km) const

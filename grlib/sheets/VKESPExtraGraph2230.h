@@ -32,10 +32,6 @@ public:
     void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override;
     // The base part, then the eight channel graphs, the gaps and the gauge oversteps.
     void ClearData() override;
-    std::wstring GetDocumentFileName() const override;
-    std::wstring GetPageFileName(std::int32_t number, const std::wstring& label) const override;
-    std::wstring GetPageImageFileName(std::int32_t number, const std::wstring& label) const override;
-    std::wstring GetTempFileName(std::int32_t number, const std::wstring& label) const override;
     // PRINT_POLICY_EXTRA_2330 and SAVE_POLICY_EXTRA_2330 over the extra-parameter oversteps.
     bool IsPrintRequired(const VKESPKmDataPtr& km) const override;
     bool IsSaveRequired(const VKESPKmDataPtr& km) const override;

@@ -1,6 +1,5 @@
 #include "grlib/sheets/VKESPGeometryGraph.h"
 
-#include <boost/format.hpp>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -104,7 +103,7 @@ bool IsLevelOrTwist(const VTypeCode& t)
 
 VKESPGeometryGraph::VKESPGeometryGraph(const std::wstring& outputFolder, const std::wstring& tempFolder,
                                        const std::wstring& baseName)
-    : VKESPGraph(outputFolder, tempFolder, baseName)
+    : VKESPGraph(outputFolder, tempFolder, baseName, {L"_ГРК", L"G"})
 {
     const VDetectOptions& options = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
     const bool instruction436 = options.IsInstruction436();
@@ -556,26 +555,6 @@ void VKESPGeometryGraph::ClearData()
         b->Clear();
     switchPointsA->Clear();
     switchPointsB->Clear();
-}
-
-std::wstring VKESPGeometryGraph::GetDocumentFileName() const
-{
-    return GetBaseFileName() + L"_ГРК.pdf";
-}
-
-std::wstring VKESPGeometryGraph::GetPageFileName(std::int32_t number, const std::wstring& label) const
-{
-    return GetBaseFileName() + (boost::wformat(L"_ГРК_%1%_(%2%).pdf") % label % number).str();
-}
-
-std::wstring VKESPGeometryGraph::GetPageImageFileName(std::int32_t number, const std::wstring& label) const
-{
-    return GetBaseFileName() + (boost::wformat(L"_ГРК_%1%_(%2%).png") % label % number).str();
-}
-
-std::wstring VKESPGeometryGraph::GetTempFileName(std::int32_t number, const std::wstring& label) const
-{
-    return (boost::wformat(L"G_%1%_%2%.tmp") % label % number).str();
 }
 
 bool VKESPGeometryGraph::IsPrintRequired(const VKESPKmDataPtr& km) const

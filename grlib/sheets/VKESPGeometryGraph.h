@@ -28,10 +28,6 @@ public:
     void LoadKm(const VKESPKmDataPtr& km, const VSituation& situation) override;
     // The base part, then every series, mark list and overstep list of the sheet and the switch-point marks.
     void ClearData() override;
-    std::wstring GetDocumentFileName() const override;
-    std::wstring GetPageFileName(std::int32_t number, const std::wstring& label) const override;
-    std::wstring GetPageImageFileName(std::int32_t number, const std::wstring& label) const override;
-    std::wstring GetTempFileName(std::int32_t number, const std::wstring& label) const override;
     // PRINT_POLICY_GEOMETRY and SAVE_POLICY_GEOMETRY over the main geometry oversteps.
     bool IsPrintRequired(const VKESPKmDataPtr& km) const override;
     bool IsSaveRequired(const VKESPKmDataPtr& km) const override;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iomanip>
 #include <sstream>
+#include <utility>
 
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/options/VDetectOptions.h"
@@ -34,10 +35,10 @@ std::wstring FormatName(const wchar_t* pattern, std::int32_t number, const std::
 } // namespace
 
 VKESPGraph::VKESPGraph(const std::wstring& outputFolder, const std::wstring& tempFolder,
-                       const std::wstring& baseName)
+                       const std::wstring& baseName, VSheetFileNames names)
     : header(std::make_shared<VKESPHeaderProvider>()), textLinesA(std::make_shared<VUserTextProvider>()),
       textLinesB(std::make_shared<VUserTextProvider>()), pageNumber(std::make_shared<std::uint64_t>(0)),
-      outputFolder(outputFolder), tempFolder(tempFolder), baseFileName(baseName)
+      outputFolder(outputFolder), tempFolder(tempFolder), baseFileName(baseName), names(std::move(names))
 {
     SetResolution(SHEET_DPI, SHEET_DPI);
     SetSize(SHEET_WIDTH_CM * SHEET_DPI / 2.54, SHEET_HEIGHT_CM * SHEET_DPI / 2.54);
@@ -104,22 +105,24 @@ void VKESPGraph::ClearTexts()
 
 std::wstring VKESPGraph::GetDocumentFileName() const
 {
-    return baseFileName + L".pdf";
+    return baseFileName + names.tag + L".pdf";
 }
 
 std::wstring VKESPGraph::GetPageFileName(std::int32_t number, const std::wstring& label) const
 {
-    return baseFileName + FormatName(L"_%1%_%2%.pdf", number, label);
+    return baseFileName + names.tag + FormatName(names.tag.empty() ? L"_%1%_%2%.pdf" : L"_%1%_(%2%).pdf", number,
+                                                 label);
 }
 
 std::wstring VKESPGraph::GetPageImageFileName(std::int32_t number, const std::wstring& label) const
 {
-    return baseFileName + FormatName(L"_%1%_%2%.png", number, label);
+    return baseFileName + names.tag + FormatName(names.tag.empty() ? L"_%1%_%2%.png" : L"_%1%_(%2%).png", number,
+                                                 label);
 }
 
 std::wstring VKESPGraph::GetTempFileName(std::int32_t number, const std::wstring& label) const
 {
-    return FormatName(L"T_%1%_%2%.tmp", number, label);
+    return names.tempLetter + FormatName(L"_%1%_%2%.tmp", number, label);
 }
 
 void VKESPGraph::SetTitle(const std::wstring& text)

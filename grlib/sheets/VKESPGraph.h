@@ -40,12 +40,23 @@ inline constexpr double SHEET_WIDTH_CM = 29.7;
 inline constexpr double SHEET_HEIGHT_CM = 21.0;
 inline constexpr double SHEET_DPI = 300.0;
 
+// A sheet's own part of its file names: the tag behind the base name ("_ГРК") and the letter of its temporary
+// page images ("G"). Without a tag the names are "<base>.pdf", "<base>_<label>_<number>.pdf" and
+// "T_<label>_<number>.tmp"; with one, "<base><tag>.pdf", "<base><tag>_<label>_(<number>).pdf" and
+// "<letter>_<label>_<number>.tmp".
+struct VSheetFileNames
+{
+    std::wstring tag;
+    std::wstring tempLetter = L"T";
+};
+
 class VKESPGraph : public VDrawing
 {
 public:
-    // The folder of the documents, the folder under which the page images for the ride file go (empty: none)
-    // and the prefix of every document name.
-    VKESPGraph(const std::wstring& outputFolder, const std::wstring& tempFolder, const std::wstring& baseName);
+    // The folder of the documents, the folder under which the page images for the ride file go (empty: none),
+    // the prefix of every document name and the sheet's own part of its file names.
+    VKESPGraph(const std::wstring& outputFolder, const std::wstring& tempFolder, const std::wstring& baseName,
+               VSheetFileNames names = {});
     ~VKESPGraph() override;
 
     // Places the area placements inside the margins and the fixed header, page-number and left-strip areas.
@@ -214,6 +225,7 @@ private:
     std::wstring outputFolder;
     std::wstring tempFolder;
     std::wstring baseFileName;
+    VSheetFileNames names;
     std::deque<VRawData> printQueue;
     std::list<VRecordingPage> recordedPages;
     // The switch records of the kilometre that the switch providers point to.
