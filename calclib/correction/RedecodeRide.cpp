@@ -81,6 +81,18 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
     return VFileName(folder, name).GetFullName();
 }
 
+// The folder name and the base name go down to the second: a run that starts within the second of another run of
+// the same way takes the next second nobody has used yet, so that it never writes over the other run's files.
+std::wstring UnusedBaseName(const VAprinfo& aprinfo, const std::wstring& outputFolder)
+{
+    for (std::int64_t startTime = VDateTime::Now().ToTimeT();; ++startTime)
+    {
+        std::wstring baseName = MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, startTime);
+        if (!VFileName(outputFolder, baseName + L"_aprinfo.html").Exists())
+            return baseName;
+    }
+}
+
 void InstallSituation(VDataSet& dataSet, const VAprinfo& aprinfo, const std::wstring& outputFolder,
                       const std::wstring& baseName)
 {
@@ -419,7 +431,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     LoadParameters(dataSet, reverse);
     Message(progress, L"Инициализация расшифровщика");
     outputFolder = CreateOutputFolder(aprinfo, repairMode);
-    const std::wstring baseName = MakeRedecodeBaseName(aprinfo.dirCode, aprinfo.wayName, VDateTime::Now().ToTimeT());
+    const std::wstring baseName = UnusedBaseName(aprinfo, outputFolder);
     InstallSituation(dataSet, aprinfo, outputFolder, baseName);
     WriteRunFiles(aprinfo, outputFolder, baseName);
     const bool savePictures = VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").IsYes();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -172,6 +173,22 @@ TEST_F(RedecodeRideTest, ARunWritesItsFilesUnderTheBaseNameAndLeavesTheRideFileA
     EXPECT_TRUE(result.imageFolder.empty());
     EXPECT_TRUE(result.kms.empty());
     EXPECT_TRUE(result.oversteps.empty());
+}
+
+// Runs of one way started within one second share the output folder, which is named to the second; each keeps
+// files of its own.
+TEST_F(RedecodeRideTest, RunsOfOneWayWithinASecondKeepTheirOwnFiles)
+{
+    std::set<fs::path> reports;
+    for (int i = 0; i < 3; ++i)
+    {
+        const VResult result = Run(false, false, false);
+        ASSERT_TRUE(result.ok);
+        for (const auto& entry : fs::directory_iterator(NativePath(result.outputFolder)))
+            if (entry.path().filename().string().ends_with("_km.xlsx"))
+                reports.insert(entry.path());
+    }
+    EXPECT_EQ(reports.size(), 3u);
 }
 
 TEST_F(RedecodeRideTest, TheFramesRunInTheDirectionOfTheRideUnlessReversed)
