@@ -271,4 +271,14 @@ TEST_F(RideAcceptanceSignal, WearOfTheOuterRailOfACurveRestrictsByTheCP617Norms)
         got += Describe(o) + "\n";
     EXPECT_EQ(got, Describe({4, 0, 2248, 2252, 4, 25, 40}) + "\n" + Describe({4, 0, 2349, 2351, 2, 18, 80}) +
                        "\n" + Describe({4, 0, 6498, 6502, 4, 25, 40}) + "\n");
+
+    // ЦП-617 scores a kilometre by its counted types, and wear is none of them: each kilometre, those with the wear
+    // restrictions too, has the score 10 of a kilometre without oversteps and is rated 5.
+    ASSERT_EQ(run.kms.size(), 10u);
+    for (const VKESPKmDataPtr& km : run.kms)
+    {
+        SCOPED_TRACE(km->km);
+        EXPECT_EQ(km->GetKmScore(), 10);
+        EXPECT_EQ(km->GetKmRating(), 5);
+    }
 }
