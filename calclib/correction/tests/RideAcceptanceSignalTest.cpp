@@ -139,74 +139,101 @@ protected:
             EXPECT_EQ(got, Describe(bump.row) + "\n");
         }
     }
+
+    // The bumps of the signal ride, the late pit and the long cross-level bump on the standard passport.
+    VRun RedecodeSignalRide()
+    {
+        SetCorrectCurves(ride);
+        for (const VBumpCase& bump : SignalBumps)
+            ride.AddDefect(bump.defect);
+        ride.AddDefect(LatePit.defect);
+        ride.AddDefect(LevelBump);
+        return Redecode();
+    }
+
+    // The rows of every bump, nothing elsewhere, and the ratings of the kilometres in the results and the workbook
+    // (listed in the order of the ride).
+    void ExpectSignalRide(const VRun& run)
+    {
+        std::vector<VBumpCase> bumps = SignalBumps;
+        bumps.push_back(LatePit);
+        const std::vector<VExpectedOverstep> judged = Judged(run);
+        ExpectBumps(judged, bumps);
+
+        // The long cross-level bump: by coordinate degree 3, 4, 3 of type 9, each value in its degree's band.
+        std::vector<VExpectedOverstep> level;
+        for (const VExpectedOverstep& o : judged)
+            if (Within(o, LevelBump))
+                level.push_back(o);
+        ASSERT_EQ(level.size(), 3u);
+        for (std::size_t i = 0; i < level.size(); ++i)
+        {
+            SCOPED_TRACE(rideacceptance::Describe(level[i]));
+            EXPECT_EQ(level[i].type, static_cast<std::int32_t>(LEVEL_TYPE));
+            EXPECT_EQ(level[i].degree, i == 1 ? 4u : 3u);
+            if (i == 1)
+            {
+                EXPECT_GT(level[i].value, 25);
+                EXPECT_LE(level[i].value, 30);
+                EXPECT_EQ(level[i].restriction, 60);
+                EXPECT_LE(std::min(level[i].start, level[i].end), LevelBump.at);
+                EXPECT_GE(std::max(level[i].start, level[i].end), LevelBump.at);
+            }
+            else
+            {
+                EXPECT_GT(level[i].value, 20);
+                EXPECT_LE(level[i].value, 25);
+                EXPECT_EQ(level[i].restriction, NoRestriction);
+            }
+        }
+
+        // Nothing outside the defects.
+        for (const VExpectedOverstep& o : judged)
+        {
+            const bool placed = Within(o, LevelBump) || std::any_of(bumps.begin(), bumps.end(), [&](const VBumpCase& b)
+                                                                     { return Within(o, b.defect); });
+            EXPECT_TRUE(placed) << rideacceptance::Describe(o);
+        }
+
+        ASSERT_EQ(run.kms.size(), SignalRideKms.size());
+        const VSheetRows rows = ReadFirstSheet(FindWorkbook(run.outputFolder, "_km.xlsx"));
+        ASSERT_EQ(rows.size(), SignalRideKms.size() + 1);
+        for (std::size_t i = 0; i < run.kms.size(); ++i)
+        {
+            const VKESPKmData& km = *run.kms[i];
+            SCOPED_TRACE(km.km);
+            const auto expected = std::find_if(SignalRideKms.begin(), SignalRideKms.end(),
+                                               [&](const auto& row) { return row.first == km.km; });
+            ASSERT_NE(expected, SignalRideKms.end());
+            const std::string& letter = expected->second;
+            EXPECT_EQ(km.GetKmRating(), letter == "Н" ? 2 : 5);
+            if (letter == "О")
+            {
+                EXPECT_EQ(km.GetKmScore(), 0);
+            }
+            EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(0), std::to_string(km.km));
+            EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(8), letter);
+        }
+    }
 };
 } // namespace
 
 TEST_F(RideAcceptanceSignal, PitsRichAndDistortionsGiveTheRowsOfTheirNormsAndNothingElse)
 {
-    SetCorrectCurves(ride);
-    std::vector<VBumpCase> bumps = SignalBumps;
-    bumps.push_back(LatePit);
-    for (const VBumpCase& bump : bumps)
-        ride.AddDefect(bump.defect);
-    ride.AddDefect(LevelBump);
-    const VRun run = Redecode();
+    const VRun run = RedecodeSignalRide();
     ASSERT_TRUE(run.ok);
+    ExpectSignalRide(run);
+}
 
-    const std::vector<VExpectedOverstep> judged = Judged(run);
-    ExpectBumps(judged, bumps);
-
-    // The long cross-level bump: by coordinate degree 3, 4, 3 of type 9, each value in its degree's band.
-    std::vector<VExpectedOverstep> level;
-    for (const VExpectedOverstep& o : judged)
-        if (Within(o, LevelBump))
-            level.push_back(o);
-    ASSERT_EQ(level.size(), 3u);
-    for (std::size_t i = 0; i < level.size(); ++i)
-    {
-        SCOPED_TRACE(Describe(level[i]));
-        EXPECT_EQ(level[i].type, static_cast<std::int32_t>(LEVEL_TYPE));
-        EXPECT_EQ(level[i].degree, i == 1 ? 4u : 3u);
-        if (i == 1)
-        {
-            EXPECT_GT(level[i].value, 25);
-            EXPECT_LE(level[i].value, 30);
-            EXPECT_EQ(level[i].restriction, 60);
-            EXPECT_LE(level[i].start, LevelBump.at);
-            EXPECT_GE(level[i].end, LevelBump.at);
-        }
-        else
-        {
-            EXPECT_GT(level[i].value, 20);
-            EXPECT_LE(level[i].value, 25);
-            EXPECT_EQ(level[i].restriction, NoRestriction);
-        }
-    }
-
-    // Nothing outside the defects.
-    for (const VExpectedOverstep& o : judged)
-    {
-        const bool placed = Within(o, LevelBump) || std::any_of(bumps.begin(), bumps.end(), [&](const VBumpCase& b)
-                                                                 { return Within(o, b.defect); });
-        EXPECT_TRUE(placed) << Describe(o);
-    }
-
-    ASSERT_EQ(run.kms.size(), SignalRideKms.size());
-    const VSheetRows rows = ReadFirstSheet(FindWorkbook(run.outputFolder, "_km.xlsx"));
-    ASSERT_EQ(rows.size(), SignalRideKms.size() + 1);
-    for (std::size_t i = 0; i < SignalRideKms.size(); ++i)
-    {
-        const auto& [km, letter] = SignalRideKms[i];
-        SCOPED_TRACE(km);
-        EXPECT_EQ(run.kms[i]->km, km);
-        EXPECT_EQ(run.kms[i]->GetKmRating(), letter == "Н" ? 2 : 5);
-        if (letter == "О")
-        {
-            EXPECT_EQ(run.kms[i]->GetKmScore(), 0);
-        }
-        EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(0), std::to_string(km));
-        EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(8), letter);
-    }
+TEST_F(RideAcceptanceSignal, ARideDrivenAgainstTheKilometresGivesTheSameRows)
+{
+    // The frames come from the last to the first: every wave falls in coordinate, and the kilometres are listed
+    // from km 109 down.
+    ride.SetDrivenBackwards(true);
+    const VRun run = RedecodeSignalRide();
+    ASSERT_TRUE(run.ok);
+    EXPECT_EQ(run.kms.front()->km, 109);
+    ExpectSignalRide(run);
 }
 
 TEST_F(RideAcceptanceSignal, APitBeforeAKilometreBoundaryOnAFlatRailReachesItsKilometre)
@@ -282,3 +309,4 @@ TEST_F(RideAcceptanceSignal, WearOfTheOuterRailOfACurveRestrictsByTheCP617Norms)
         EXPECT_EQ(km->GetKmRating(), 5);
     }
 }
+
