@@ -20,6 +20,8 @@
 #include <set>
 #include <tuple>
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/kmscore/tests/XlsxSheetReader.h"
@@ -242,11 +244,18 @@ TEST_F(RideAcceptanceSignal, APitBeforeAKilometreBoundaryOnAFlatRailReachesItsKi
     // scored from its frames. Both flanks belong to km 102 and rate it 2 ("Н"); nothing reaches another kilometre.
     SetCorrectCurves(ride);
     ride.AddDefect(LatePit.defect);
+    VLogCapture log;
     const VRun run = Redecode();
     ASSERT_TRUE(run.ok);
     const std::vector<VExpectedOverstep> judged = Judged(run);
     ExpectBumps(judged, {LatePit});
-    ASSERT_FALSE(judged.empty());
+    // The falling flank, the one held to the end of data, is among them, and nothing was left unprocessed.
+    EXPECT_TRUE(std::any_of(judged.begin(), judged.end(), [](const VExpectedOverstep& o) { return o.end == 2990; }));
+    for (const std::string& line : log.Texts(LogLevelError))
+    {
+        EXPECT_EQ(line.find("Не обработано"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Необработанные"), std::string::npos) << line;
+    }
 
     ASSERT_EQ(run.kms.size(), 10u);
     const VSheetRows rows = ReadFirstSheet(FindWorkbook(run.outputFolder, "_km.xlsx"));
