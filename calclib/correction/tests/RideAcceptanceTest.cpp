@@ -123,8 +123,12 @@ TEST_F(RideAcceptance, DefectsOfTheMainRideGiveTheirOverstepsAndNothingElse)
     ExpectOversteps(run.oversteps, MainRideOversteps);
     // The ride measures no rail temperature: the gap overstep names none.
     for (const VBasicOverstepPtr& o : run.oversteps)
+    {
         if (o->GetTypeCode() == 21 || o->GetTypeCode() == 22)
+        {
             EXPECT_EQ(o->GetCommentText().find(L"°C"), std::wstring::npos) << WStringToUtf8(o->GetCommentText());
+        }
+    }
 
     ASSERT_EQ(run.kms.size(), MainRideKms.size());
     const std::string workbook = FindWorkbook(run.outputFolder, "_km.xlsx");
@@ -139,7 +143,9 @@ TEST_F(RideAcceptance, DefectsOfTheMainRideGiveTheirOverstepsAndNothingElse)
         EXPECT_EQ(km.km, expected.km);
         EXPECT_EQ(km.GetKmRating(), expected.rating);
         if (expected.rating != 2)
+        {
             EXPECT_EQ(km.GetKmScore(), 0);
+        }
         EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(0), std::to_string(expected.km));
         EXPECT_EQ(rows.at(static_cast<int>(i) + 1).at(8), expected.letter);
     }
