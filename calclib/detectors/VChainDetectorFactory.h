@@ -4,17 +4,19 @@
 // each fed with the point of the frame that its parameter family reads, on the lookups of the ride's track
 // situation. A node that takes points gets them through a frame node that extracts them.
 
+#include <concepts>
 #include <memory>
 #include <utility>
 
 #include "calclib/detectors/VExtraOverstepDetector.h"
 #include "calclib/detectors/VGeometryDetectorTable.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/detectors/VRideDetectorSituation.h"
 
 // A frame node over a node of another input, which it holds itself: each frame becomes that input by the
 // extraction, a callable the node holds; the output, the section end and the end of data are the inner node's,
-// whose members are called directly.
-template <typename Node, typename Extraction> class VFrameInputNode : public VFrameDetectorNode
+// whose members are called directly, and so is its held span when it tells one.
+template <typename Node, typename Extraction> class VFrameInputNode : public VFrameDetectorNode, public VHeldOversteps
 {
 public:
     // The inner node is made of the arguments.
@@ -31,6 +33,13 @@ public:
     bool IsEmpty() override { return inner.IsEmpty(); }
     VBasicOverstepPtr& Front() override { return inner.Front(); }
     void Pop() override { inner.Pop(); }
+    zel::interval<double> HeldSpan() const override
+    {
+        if constexpr (std::derived_from<Node, VHeldOversteps>)
+            return inner.HeldSpan();
+        else
+            return zel::interval<double>(1, 0);
+    }
 
 private:
     Node inner;

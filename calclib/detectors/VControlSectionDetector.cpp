@@ -62,6 +62,18 @@ void VControlSectionDetector::Clear()
         Close(channel);
 }
 
+zel::interval<double> VControlSectionDetector::HeldSpan() const
+{
+    zel::interval<double> span(1, 0);
+    for (const VControlSectionChannel& channel : channels)
+        if (!channel.points.empty())
+        {
+            span.Extend(channel.points.front().coord);
+            span.Extend(channel.points.back().coord);
+        }
+    return span;
+}
+
 void VControlSectionDetector::Close(VControlSectionChannel& channel)
 {
     const auto sound = static_cast<std::size_t>(

@@ -10,6 +10,7 @@
 #include <list>
 
 #include "calclib/detectors/VDetectorNode.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/params/VKespParameter.h"
 #include "calclib/signal/VPoint.h"
@@ -24,7 +25,7 @@ struct VControlSectionChannel
     VPointSequence points;
 };
 
-class VControlSectionDetector : public VDetectorNode<VKespParameterPtr, VBasicOverstepPtr>
+class VControlSectionDetector : public VDetectorNode<VKespParameterPtr, VBasicOverstepPtr>, public VHeldOversteps
 {
 public:
     // Sound points a section needs before it is evaluated.
@@ -36,6 +37,8 @@ public:
     void Put(const VKespParameterPtr& frame) override;
     // End of data: the channels still collecting are evaluated as on leaving their section.
     void Clear() override;
+    // The points of the sections being collected.
+    zel::interval<double> HeldSpan() const override;
 
     // The mean result and, when the section has a passport deviation or FORCE_CONTROL_SECTION_SKO is set, the
     // deviation result of the channel's points; each logged.

@@ -27,14 +27,15 @@ constexpr VFallbackChannel FALLBACKS[] = {
     {L"USE_ZAZOR_RIGHT", 1, 71}, {L"USE_MAG_ZAZOR_LEFT", -1, 72}, {L"USE_MAG_ZAZOR_RIGHT", 1, 73},
 };
 
-template <typename Rows>
+// add puts a detector into the group.
+template <typename Rows, typename Add>
 std::shared_ptr<VDataParallel<VKespParameterPtr, VBasicOverstepPtr>> MakeGroup(const Rows& rows,
-                                                                               VExtraDetectorFactory& factory)
+                                                                               VExtraDetectorFactory& factory, Add add)
 {
     auto group = std::make_shared<VDataParallel<VKespParameterPtr, VBasicOverstepPtr>>();
     // A null detector is refused, so a row that cannot be built stops the construction.
     for (const VExtraDetectorRow& row : rows)
-        group->AddProcessor(factory.MakeExtraDetector(row));
+        add(*group, factory.MakeExtraDetector(row));
     return group;
 }
 } // namespace
@@ -104,12 +105,17 @@ std::vector<VExtraDetectorRow> MakeServiceDetectorTable()
 VExtraOverstepDetector::VExtraOverstepDetector(VExtraDetectorFactory& factory)
     : VOverstepAggregator(L"VExtraOverstepDetector"), table(MakeExtraDetectorTable())
 {
-    AddFrameGroup(MakeGroup(table.fallbacks, factory), false);
-    AddFrameGroup(MakeGroup(table.detectors, factory), false);
+    const auto add = [this](VFrameGroup& group, std::shared_ptr<VFrameDetectorNode> detector)
+    { AddDetector(group, std::move(detector)); };
+    AddFrameGroup(MakeGroup(table.fallbacks, factory, add), false);
+    AddFrameGroup(MakeGroup(table.detectors, factory, add), false);
 }
 
 VServiceOverstepDetector::VServiceOverstepDetector(VExtraDetectorFactory& factory)
     : VOverstepAggregator(L"VServiceOverstepDetector"), table(MakeServiceDetectorTable())
 {
-    AddFrameGroup(MakeGroup(table, factory), false);
+    AddFrameGroup(MakeGroup(table, factory,
+                            [this](VFrameGroup& group, std::shared_ptr<VFrameDetectorNode> detector)
+                            { AddDetector(group, std::move(detector)); }),
+                  false);
 }

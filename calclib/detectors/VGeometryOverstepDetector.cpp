@@ -31,9 +31,9 @@ VGeometryOverstepDetector::VGeometryOverstepDetector(VGeometryDetectorFactory& f
 {
     // A row whose detector cannot be made stops the construction (a null processor is refused).
     for (const VGeometryDetectorRow& row : table.channelState)
-        channelState->AddProcessor(factory.MakeFrameDetector(row, *groups));
+        AddDetector(*channelState, factory.MakeFrameDetector(row, *groups));
     for (const VGeometryDetectorRow& row : table.detectors)
-        detectors->AddProcessor(factory.MakeFrameDetector(row, *groups));
+        AddDetector(*detectors, factory.MakeFrameDetector(row, *groups));
     for (const VGeometryDetectorRow& row : table.groups)
         groups->AddProcessor(factory.MakeOverstepDetector(row));
     AddFrameGroup(channelState, false);

@@ -7,6 +7,9 @@
 //
 // Frame is the element of the chain (the frame record); the aggregator learns what it needs of a frame through
 // FactsOf, and a concrete aggregator is told of its first frame and of the settled direction.
+//
+// What an aggregator may still give is told by MayStillGiveUpTo: the oversteps its output holds and the spans its
+// detectors hold open, so that the kilometres there wait for them.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/kmscore/VOverstepArranger.h"
 #include "calclib/overstep/VOverstepGroupDetector.h"
 
@@ -68,6 +72,7 @@ public:
             return;
         if (!output)
         {
+            rising = direction < 0;
             // Coordinates falling: the largest coordinate leaves first.
             if (direction > 0)
                 output = std::make_unique<VOverstepArrangerImpl<std::less<>>>();
@@ -124,6 +129,21 @@ public:
 
     bool HasOutputNode() const { return output != nullptr; }
 
+    // Whether an overstep it may still give can lie at the coordinate (m) or before it in the order of travel:
+    // one its output holds, or one a detector may give from the span it holds. Before the direction is settled
+    // anything held counts.
+    bool MayStillGiveUpTo(double coord) const
+    {
+        zel::interval<double> held = output ? output->HeldSpan() : zel::interval<double>(1, 0);
+        for (const VHeldOversteps* holder : holders)
+            held = SpanHull(held, holder->HeldSpan());
+        if (held.empty())
+            return false;
+        if (!output)
+            return true;
+        return rising ? held.left <= coord : held.right >= coord;
+    }
+
 protected:
     explicit VOverstepAggregator(std::wstring className) : className(std::move(className)) {}
 
@@ -134,6 +154,13 @@ protected:
         frameGroups.push_back(VLink{std::move(nodes), feedsOverstepGroup});
     }
     void SetOverstepGroup(std::shared_ptr<VOverstepGroup> nodes) { overstepGroup = std::move(nodes); }
+    // Adds the detector to the frame group; one that tells the span it holds is watched by MayStillGiveUpTo.
+    void AddDetector(VFrameGroup& group, std::shared_ptr<typename VFrameGroup::VMember> detector)
+    {
+        if (const auto* holder = dynamic_cast<const VHeldOversteps*>(detector.get()))
+            holders.push_back(holder);
+        group.AddProcessor(std::move(detector));
+    }
 
     virtual VAggregatorFrameFacts FactsOf(const Frame& frame) const = 0;
     virtual void OnFirstFrame(const Frame&) {}
@@ -178,10 +205,13 @@ private:
 
     std::wstring className;
     std::vector<VLink> frameGroups;
+    // Owned by the frame groups.
+    std::vector<const VHeldOversteps*> holders;
     std::shared_ptr<VOverstepGroup> overstepGroup;
     std::optional<double> lastCoord;
     std::optional<std::uint64_t> lastKm;
     std::optional<std::uint64_t> lastDivision;
     std::unique_ptr<VOverstepArranger> output;
+    bool rising = true; // settled with the output
     bool started = false;
 };

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "calclib/detectors/VDetectorNode.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/detectors/VWaveChecks.h"
 #include "calclib/kmscore/VWorstOverstepSelector.h"
 #include "calclib/signal/VConstantFilter.h"
@@ -36,7 +37,7 @@ struct VWaveDetectorSetup
     double selectorDistance = 0;
 };
 
-class VWaveOverstepDetector : public VDetectorNode<VPoint, VBasicOverstepPtr>
+class VWaveOverstepDetector : public VDetectorNode<VPoint, VBasicOverstepPtr>, public VHeldOversteps
 {
 public:
     // The selector's group, and the waves the wave filter holds, are closed once a point lies this far (m) beyond
@@ -46,6 +47,12 @@ public:
     void Put(const VPoint& point) override;
     // End of data: every stage in turn ends its data into the next, the selector last into the output.
     void Clear() override;
+    // The cluster the wave filter holds and what the selector holds; the finders before them hold only the last
+    // few metres of points.
+    zel::interval<double> HeldSpan() const override
+    {
+        return SpanHull(waveFilter.GetClusterSpan(), selector.GetHeldSpan());
+    }
 
 protected:
     VWaveOverstepDetector(const wchar_t* className, const VWaveDetectorSetup& setup, std::unique_ptr<VWaveCheck> check);

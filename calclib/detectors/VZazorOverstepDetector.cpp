@@ -55,6 +55,17 @@ void VZeroZazorOverstepDetector::Clear()
     CloseRun(lastTemperature);
 }
 
+zel::interval<double> VZeroZazorOverstepDetector::HeldSpan() const
+{
+    zel::interval<double> span(1, 0);
+    if (!run.empty())
+    {
+        span.Extend(run.front().coord);
+        span.Extend(run.back().coord);
+    }
+    return span;
+}
+
 void VZeroZazorOverstepDetector::CloseRun(std::optional<double> temperature)
 {
     if (run.empty())

@@ -12,6 +12,7 @@
 
 #include "calclib/detectors/VDetectorNode.h"
 #include "calclib/detectors/VDetectorSituation.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/signal/VPoint.h"
 
@@ -41,7 +42,7 @@ private:
     const VDetectorSituation& lookups;
 };
 
-class VZeroZazorOverstepDetector : public VDetectorNode<VRailGapSample, VBasicOverstepPtr>
+class VZeroZazorOverstepDetector : public VDetectorNode<VRailGapSample, VBasicOverstepPtr>, public VHeldOversteps
 {
 public:
     // Consecutive closed joints lie no farther apart than this, m.
@@ -56,6 +57,8 @@ public:
     void Put(const VRailGapSample& sample) override;
     // End of data: the open run is examined as an open joint would.
     void Clear() override;
+    // The open run of closed joints, however long it has grown.
+    zel::interval<double> HeldSpan() const override;
 
 private:
     void CloseRun(std::optional<double> temperature);

@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/overstep/VOverstepGroupDetector.h"
 
-// The two sides of an arranger: oversteps in and out, and the coordinate the ride has reached.
-class VOverstepArranger : public VDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>, public VDataIn<double>
+// The two sides of an arranger: oversteps in and out, and the coordinate the ride has reached; its held span is
+// that of the coordinates of the oversteps it holds.
+class VOverstepArranger : public VDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>,
+                          public VDataIn<double>,
+                          public VHeldOversteps
 {
 public:
     using VDataIn<VBasicOverstepPtr>::Put;
@@ -63,6 +67,13 @@ public:
             OUT_OF_BOUNDS_ERROR;
         std::pop_heap(heap.begin(), heap.end(), Later);
         heap.pop_back();
+    }
+    zel::interval<double> HeldSpan() const override
+    {
+        zel::interval<double> span(1, 0);
+        for (const Entry& entry : heap)
+            span.Extend(entry.overstep->GetCoord());
+        return span;
     }
     // At the end of data the owner drains until IsEmpty.
     void Flush() override {}

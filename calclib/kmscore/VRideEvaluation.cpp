@@ -98,7 +98,26 @@ void VRideEvaluation::Put(const VKespParameterPtr& frame)
     chain.Put(frame);
     PumpTo(chain, fanOut);
     PumpOversteps();
-    PumpTo(*km, rater);
+    ReleaseKilometres();
+}
+
+void VRideEvaluation::ReleaseKilometres()
+{
+    while (km->HasData() && !MayStillReach(*km->Front()))
+    {
+        rater.Put(km->Front());
+        km->Pop();
+    }
+}
+
+bool VRideEvaluation::MayStillReach(const VKESPKmData& kilometre) const
+{
+    const auto [first, last] = kilometre.GetOwnFrameRange(situation);
+    // Without frames of its own no overstep can be assigned to it.
+    if (first > last)
+        return false;
+    const double end = kilometre.records[static_cast<std::size_t>(last)]->absCoord;
+    return geometry->MayStillGiveUpTo(end) || extra->MayStillGiveUpTo(end) || service->MayStillGiveUpTo(end);
 }
 
 void VRideEvaluation::PumpOversteps()

@@ -6,8 +6,10 @@
 // the kilometre processor, and its kilometres into the rater. The re-decoding of a ride and the on-board chain
 // assemble the same stages through it; what differs between them is the setup.
 //
-// Frames in (Put), rated kilometres out. After each Put the kilometres the rater has finished may be taken while
-// HasData; Flush ends the data (chain, aggregators, kilometre processor, in this order), after which every
+// Frames in (Put), rated kilometres out. A kilometre the kilometre processor releases goes on to the rater only
+// when no aggregator may still give an overstep that falls in it, so that however long a detector holds a run or
+// a wave, its overstep reaches its kilometre. After each Put the kilometres the rater has finished may be taken
+// while HasData; Flush ends the data (chain, aggregators, kilometre processor, in this order), after which every
 // kilometre left is taken while IsEmpty is false.
 //
 // The network works on the process-wide track situation, which must be installed before it is built, and reads
@@ -99,6 +101,10 @@ private:
     };
 
     void PumpOversteps();
+    // The kilometres the kilometre processor releases into the rater, oldest first, while no aggregator holds
+    // back an overstep of the oldest.
+    void ReleaseKilometres();
+    bool MayStillReach(const VKESPKmData& kilometre) const;
 
     VRideEvaluationSetup setup;
     VSituation& situation;

@@ -30,6 +30,15 @@ public:
             return zel::interval<double>(0, 0, false, false);
         return zel::interval<double>(std::min(firstCoord, lastCoord), std::max(firstCoord, lastCoord), true, true);
     }
+    // The span of the coordinates of the cluster and of the selected oversteps not yet taken; empty when it holds
+    // none.
+    zel::interval<double> GetHeldSpan() const
+    {
+        zel::interval<double> span = GetRange();
+        for (const VBasicOverstepPtr& overstep : output)
+            span.Extend(overstep->GetCoord());
+        return span;
+    }
     // +1 while the ride's coordinates fall (or stand), -1 while they rise: the selected oversteps leave in the order
     // of travel.
     void SetDirection(std::int32_t value) { direction = value; }

@@ -203,6 +203,16 @@ void VWaveFilter::VHistory::Grow()
     head = 0;
 }
 
+zel::interval<double> VWaveFilter::GetClusterSpan() const
+{
+    zel::interval<double> span(1, 0);
+    for (const VHeld& held : cluster)
+        for (const double end : {held.left, held.right})
+            if (!std::isnan(end))
+                span.Extend(end);
+    return span;
+}
+
 void VWaveFilter::Clear()
 {
     ProcessCluster();

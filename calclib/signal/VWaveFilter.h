@@ -33,6 +33,8 @@ public:
     void Put(const VWavePtr& wave) override;
     // End of data: processes the pending cluster.
     void Clear() override;
+    // The span of the defined ends of the pending cluster's waves; empty without one.
+    zel::interval<double> GetClusterSpan() const;
 
 private:
     // The significant waves that share one smaller end coordinate. For each direction (0 falling, 1 rising)

@@ -141,6 +141,7 @@ public:
     // from frame to frame. The frames keep ascending coordinates, as the ride import stores them, so an evaluation
     // takes them from the last to the first and meets falling coordinates.
     void SetDrivenBackwards(bool value) { backwards = value; }
+    bool IsDrivenBackwards() const { return backwards; }
     // A station-track ride: the header names the station (code and name) and the park instead of a direction.
     void SetStationRide(std::uint32_t code, const std::wstring& station, const std::wstring& park)
     {
