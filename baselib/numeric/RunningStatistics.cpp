@@ -75,6 +75,15 @@ VLineEquation LinearRegressionLine(const VRegressionWindow& window)
 void VPointWindow::Push(const VPlanePoint& point, VRangeUpdate update)
 {
     points.push_back(point);
+    if (std::isnan(point.y))
+        ++undefined;
+    while (!lows.empty() && lows.back().y > point.y)
+        lows.pop_back();
+    lows.push_back({pushed, point.y});
+    while (!highs.empty() && highs.back().y <= point.y)
+        highs.pop_back();
+    highs.push_back({pushed, point.y});
+    ++pushed;
     if (update == VRangeUpdate::Update && !range.contains(point.y))
         Recompute();
 }
@@ -85,20 +94,31 @@ void VPointWindow::Pop(VRangeUpdate update)
         return;
     const double value = points.front().y;
     points.pop_front();
+    if (std::isnan(value))
+        --undefined;
+    if (!lows.empty() && lows.front().number == popped)
+        lows.pop_front();
+    if (!highs.empty() && highs.front().number == popped)
+        highs.pop_front();
+    ++popped;
     if (update == VRangeUpdate::Update && !range.contains(value))
         Recompute();
 }
 
 void VPointWindow::Recompute()
 {
+    range = HeldRange();
+}
+
+zel::interval<double> VPointWindow::HeldRange() const
+{
     if (points.empty())
-    {
-        range = zel::interval<double>(0.0, 0.0, false, false);
-        return;
-    }
+        return zel::interval<double>(0.0, 0.0, false, false);
+    if (undefined == 0)
+        return zel::interval<double>(lows.front().y, highs.front().y, false, false);
     const auto [lowest, highest] =
         std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
-    range = zel::interval<double>(lowest->y, highest->y, false, false);
+    return zel::interval<double>(lowest->y, highest->y, false, false);
 }
 
 namespace

@@ -84,9 +84,27 @@ public:
     VLineEquation ResistantLine() const;
 
 private:
+    // A value with the number of its point among all the points ever pushed.
+    struct VNumbered
+    {
+        std::uint64_t number;
+        double y;
+    };
+    // The range of the points held: from the fronts of the candidate queues, by a pass while a value is undefined.
+    zel::interval<double> HeldRange() const;
+
     std::deque<VPlanePoint> points;
     // Open at both ends, so that a value equal to a bound always recomputes.
     zel::interval<double> range{0.0, 0.0, false, false};
+    // The values that can still become the least (ascending, the earliest of equal ones kept) and the greatest
+    // (descending, the latest of equal ones kept) of the window as its oldest points leave, so that the range
+    // is known without a pass over the points; the first least and the last greatest, as a pass finds them.
+    std::deque<VNumbered> lows;
+    std::deque<VNumbered> highs;
+    std::uint64_t pushed = 0;
+    std::uint64_t popped = 0;
+    // Undefined values held: the candidate queues do not order them.
+    std::size_t undefined = 0;
 };
 
 // Maximum minus minimum of the window's values; 0 for an empty window.

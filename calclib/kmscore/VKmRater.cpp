@@ -100,20 +100,21 @@ void VKmRater::MarkKilometre(VKESPKmData& km) const
                 VBasicOverstepPtr(new VKmCorruptOverstep(km.absStart, km.absEnd, overstepSituation)));
         }
     }
-    if (first <= last)
+    // The kilometre's own frames on a side track, gathered once: most kilometres have none.
+    std::vector<double> sideTrack;
+    for (std::ptrdiff_t i = first; i <= last; ++i)
+    {
+        const VKespParameter& frame = *km.records[static_cast<std::size_t>(i)];
+        if (frame.sideway)
+            sideTrack.push_back(frame.absCoord);
+    }
+    if (!sideTrack.empty())
         for (const VBasicOverstepPtr& overstep : km.oversteps)
         {
             const double from = std::min(overstep->GetStart(), overstep->GetEnd());
             const double to = std::max(overstep->GetStart(), overstep->GetEnd());
-            for (std::ptrdiff_t i = first; i <= last; ++i)
-            {
-                const VKespParameter& frame = *km.records[static_cast<std::size_t>(i)];
-                if (frame.sideway && frame.absCoord >= from && frame.absCoord <= to)
-                {
-                    overstep->Exclude(SIDE_TRACK_REASON);
-                    break;
-                }
-            }
+            if (std::any_of(sideTrack.begin(), sideTrack.end(), [&](double x) { return x >= from && x <= to; }))
+                overstep->Exclude(SIDE_TRACK_REASON);
         }
     // A kilometre has set speeds when it holds a passenger or freight speed; the other categories alone do not
     // rate it.

@@ -11,7 +11,7 @@ namespace
 {
 // The 17 written means in their order: mid, passenger ANP and greatest-speed ANP sets of curvature, level and
 // rich left and right; the profile; the four gauges.
-constexpr std::size_t MEAN_COUNT = 17;
+constexpr std::size_t MEAN_COUNT = VMeanCalculatorBase::MEAN_COUNT;
 constexpr std::int32_t PROFILE_SOURCE = -1;
 constexpr std::int32_t SOURCES[MEAN_COUNT] = {
     PRM_CURV,       PRM_LEVEL,      PRM_RICH_LEFT,   PRM_RICH_RIGHT, PRM_CURV,      PRM_LEVEL,
@@ -92,23 +92,42 @@ void VMeanCalculatorBase::Put(const VKespParameterPtr& record)
     if (!record)
         NULL_POINTER_ERROR;
     pending.push_back(record);
-    meansDone.push_back(false);
+    VHeldSources& sources = held.emplace_back();
+    sources.coord = record->absCoord;
     for (std::size_t mean = 0; mean < MEAN_COUNT; ++mean)
-        SeedHolder(Target(*record, mean), Source(*record, mean));
+    {
+        const VConstValueChecker& source = Source(*record, mean);
+        SeedHolder(Target(*record, mean), source);
+        sources.values[mean] = source.value;
+        sources.corrupt |= source.corrupt ? 1u << mean : 0u;
+    }
     SeedHolder(record->evalWearLeft, record->Slot(PRM_WEAR_LEFT));
     SeedHolder(record->evalWearRight, record->Slot(PRM_WEAR_RIGHT));
     SeedHolder(record->evalPprIznLeft, record->Slot(PRM_PPR_IZN_LEFT));
     SeedHolder(record->evalPprIznRight, record->Slot(PRM_PPR_IZN_RIGHT));
-    const std::size_t c =
-        static_cast<std::size_t>(std::find(meansDone.begin(), meansDone.end(), false) - meansDone.begin());
+    const std::size_t c = computedCount;
     if (std::fabs(pending.back()->absCoord - pending[c]->absCoord) > WINDOW / 2)
+    {
         ComputeMeans(c);
+        ++computedCount;
+    }
     const VKespParameterPtr centre = pending[c];
     while (std::fabs(pending.front()->absCoord - centre->absCoord) > WINDOW / 2)
     {
         Emit(pending.front());
-        pending.pop_front();
-        meansDone.pop_front();
+        DropFront();
+    }
+}
+
+void VMeanCalculatorBase::DropFront()
+{
+    pending.pop_front();
+    --computedCount;
+    ++heldHead;
+    if (heldHead >= 1024 && 2 * heldHead >= held.size())
+    {
+        held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(heldHead));
+        heldHead = 0;
     }
 }
 
@@ -119,7 +138,9 @@ void VMeanCalculatorBase::Flush()
     for (const VKespParameterPtr& record : pending)
         Emit(record);
     pending.clear();
-    meansDone.clear();
+    held.clear();
+    heldHead = 0;
+    computedCount = 0;
 }
 
 std::pair<std::size_t, std::size_t> VMeanCalculatorBase::Window(std::size_t index, double h) const
@@ -183,7 +204,6 @@ void VMeanCalculator::ComputeMeans(std::size_t index)
         else
             write(mean, run, false);
     }
-    meansDone[index] = true;
 }
 
 void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
@@ -207,7 +227,6 @@ void VMeanCalculatorExperiment::ComputeMeans(std::size_t index)
     UpdateGroup(index, HALF_GAUGE, narrowed(5), 5, 13, 4, false);
     lastCentre = r.absCoord;
     computed = true;
-    meansDone[index] = true;
 }
 
 void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, double h, double nominal, std::size_t first,
@@ -215,19 +234,19 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
 {
     // The windows as runs of positions among the records held now, found by binary search: the held
     // coordinates rise or fall monotonically.
-    const bool rising = pending.back()->absCoord >= pending.front()->absCoord;
-    const auto runAt = [this, rising](double x, double w)
+    const VHeldSources* const sources = Held();
+    const VHeldSources* const sourcesEnd = sources + pending.size();
+    const bool rising = sourcesEnd[-1].coord >= sources->coord;
+    const auto runAt = [sources, sourcesEnd, rising](double x, double w)
     {
-        const auto at = [](const VKespParameterPtr& r) { return r->absCoord; };
-        const auto begin =
-            std::partition_point(pending.begin(), pending.end(),
-                                 [&](const VKespParameterPtr& r) { return rising ? at(r) < x - w : at(r) > x + w; });
-        const auto end = std::partition_point(
-            begin, pending.end(), [&](const VKespParameterPtr& r) { return rising ? at(r) <= x + w : at(r) >= x - w; });
-        return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(begin - pending.begin()),
-                                                   static_cast<std::size_t>(end - pending.begin())};
+        const VHeldSources* const begin = std::partition_point(
+            sources, sourcesEnd, [&](const VHeldSources& at) { return rising ? at.coord < x - w : at.coord > x + w; });
+        const VHeldSources* const end = std::partition_point(
+            begin, sourcesEnd, [&](const VHeldSources& at) { return rising ? at.coord <= x + w : at.coord >= x - w; });
+        return std::pair<std::size_t, std::size_t>{static_cast<std::size_t>(begin - sources),
+                                                   static_cast<std::size_t>(end - sources)};
     };
-    std::pair<std::size_t, std::size_t> next = runAt(pending[index]->absCoord, h);
+    std::pair<std::size_t, std::size_t> next = runAt(sources[index].coord, h);
     // The record itself always belongs to its window.
     next.first = std::min(next.first, index);
     next.second = std::max(next.second, index + 1);
@@ -244,9 +263,8 @@ void VMeanCalculatorExperiment::UpdateGroup(std::size_t index, VHalf half, doubl
             std::int32_t corrupt = 0;
             for (std::size_t i = from; i < to; ++i)
             {
-                const VConstValueChecker& holder = Source(*pending[i], mean);
-                sum += holder.value;
-                corrupt += holder.corrupt ? 1 : 0;
+                sum += sources[i].values[mean];
+                corrupt += static_cast<std::int32_t>((sources[i].corrupt >> mean) & 1u);
             }
             return a <= b ? std::pair{sum, corrupt} : std::pair{-sum, -corrupt};
         };

@@ -9,8 +9,10 @@
 // VMeanCalculatorExperiment computes the same means with running sums, narrowing a window symmetrically where
 // it would reach past the held records instead of flagging it, and without the rich corrupt expansion.
 
+#include <array>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/params/VKespParameter.h"
@@ -28,6 +30,8 @@ class VMeanCalculatorBase : public VQueuedDataProcessor<VKespParameterPtr, VKesp
 {
 public:
     static constexpr double WINDOW = 160.0;
+    // The means written to each record.
+    static constexpr std::size_t MEAN_COUNT = 17;
 
     void Put(const VKespParameterPtr& record) override;
     void Flush() override;
@@ -38,10 +42,28 @@ protected:
     // The run [first, end) of held records within h of the record at index.
     std::pair<std::size_t, std::size_t> Window(std::size_t index, double h) const;
 
+    // A held record's coordinate and the values and corrupt flags (bit by mean) of the sources of its means, as
+    // Put found them: the window sums read them in one block instead of from the records.
+    struct VHeldSources
+    {
+        double coord = 0;
+        std::array<float, MEAN_COUNT> values{};
+        std::uint32_t corrupt = 0;
+    };
+    // The held records' sources in their order: from held[heldHead], the front dropped in steps.
+    const VHeldSources* Held() const { return held.data() + heldHead; }
+
     std::deque<VKespParameterPtr> pending;
-    std::deque<bool> meansDone;
+    // The held records whose means are computed: always the first ones.
+    std::size_t computedCount = 0;
     VMeanBases bases;
     bool modeC = false;
+
+private:
+    void DropFront();
+
+    std::vector<VHeldSources> held;
+    std::size_t heldHead = 0;
 };
 
 class VMeanCalculator : public VMeanCalculatorBase
@@ -83,7 +105,7 @@ private:
     double lastHalf[HALF_COUNT] = {};
     double lastCentre = 0;
     bool computed = false;
-    VRunningMean means[17];
+    VRunningMean means[MEAN_COUNT];
 };
 
 // Copies value, previous value, repeats and both corrupt flags, keeping the holder's parameter code.

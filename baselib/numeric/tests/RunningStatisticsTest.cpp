@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -79,6 +80,47 @@ TEST(RunningStatistics, PointWindowKeepsTheOpenRangeOfItsValues)
     window.Pop(VRangeUpdate::Update);
     EXPECT_TRUE(window.Points().empty());
     EXPECT_EQ(RunningRange(window), 0);
+}
+
+TEST(RunningStatistics, PointWindowRangeEqualsAPassOverItsPoints)
+{
+    // A sliding window over each series: after every step the kept range is the least and the greatest value
+    // of the points held, as a pass over them finds it (an undefined value included).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::vector<double> values;
+        std::size_t width;
+    };
+    const std::vector<Case> cases = {
+        {"rising", {1, 2, 3, 4, 5, 6, 7, 8}, 3},
+        {"falling", {8, 7, 6, 5, 4, 3, 2, 1}, 3},
+        {"ties at both ends", {2, 2, 5, 5, 2, 5, 2, 2, 5}, 4},
+        {"spike leaving", {0, 0, 9, 0, 0, 0, -9, 0, 0, 0}, 3},
+        {"signed zeros", {0.0, -0.0, 0.0, -0.0, 1, -0.0}, 2},
+        {"undefined value", {3, 1, nan, 4, 1, 5, 9, 2, 6}, 3},
+        {"width one", {4, -1, 7, 7, 0}, 1},
+    };
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VPointWindow window;
+        for (std::size_t i = 0; i < c.values.size(); ++i)
+        {
+            window.Push({double(i), c.values[i]}, VRangeUpdate::Update);
+            if (window.Points().size() > c.width)
+                window.Pop(VRangeUpdate::Update);
+            const auto [lowest, highest] =
+                std::minmax_element(window.Points().begin(), window.Points().end(),
+                                    [](const auto& a, const auto& b) { return a.y < b.y; });
+            EXPECT_TRUE(same(window.Range().left, lowest->y)) << i;
+            EXPECT_TRUE(same(window.Range().right, highest->y)) << i;
+            EXPECT_EQ(std::signbit(window.Range().left), std::signbit(lowest->y)) << i;
+            EXPECT_EQ(std::signbit(window.Range().right), std::signbit(highest->y)) << i;
+        }
+    }
 }
 
 TEST(RunningStatistics, PointWindowNeedsNinePointsForALine)
