@@ -15,82 +15,27 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/RedecodeRide.h"
+#include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/kmscore/tests/XlsxSheetReader.h"
-#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/overstep/VCurveInfoOverstep.h"
 
 namespace fs = std::filesystem;
 using testkit::VSyntheticDefect;
 using testkit::VSyntheticRide;
+using namespace rideacceptance;
 
 namespace
 {
-// The greatest speed an overstep leaves where it does not restrict.
-constexpr std::int32_t NoRestriction = -1;
-
-struct VExpectedOverstep
-{
-    std::int32_t type;
-    std::size_t degree;
-    double start; // m
-    double end;   // m
-    double length; // m
-    double value; // mm
-    // The greatest speed of the restriction, km/h; NoRestriction when the overstep does not restrict.
-    std::int32_t restriction;
-};
-
-std::string Describe(const VExpectedOverstep& o)
-{
-    std::ostringstream text;
-    text << "type " << o.type << " degree " << o.degree << " " << o.start << "-" << o.end << " m, " << o.length
-         << " m, value " << o.value << ", restriction " << o.restriction;
-    return text.str();
-}
-
-VExpectedOverstep Measured(const VBasicOverstep& o)
-{
-    const std::int32_t restriction =
-        o.HasRestriction() ? o.GetRestrictionSpeeds().GetMaxSpeed().GetValue() : NoRestriction;
-    return {o.GetTypeCode(), o.GetDegree(), o.GetStart(), o.GetEnd(), o.GetLength(), o.GetValue(), restriction};
-}
-
-// The summary and information records that every marked curve gives; they are no fault of the track.
-bool IsCurveRecord(const VBasicOverstep& o)
-{
-    return o.GetTypeCode() == SUMMARY_CURVE_TYPE || o.GetTypeCode() == CURVE_INFO_TYPE;
-}
-
-// The oversteps that count (not excluded), in coordinate order, against the expected ones.
-void ExpectOversteps(const std::vector<VBasicOverstepPtr>& oversteps, const std::vector<VExpectedOverstep>& expected)
-{
-    std::vector<VExpectedOverstep> measured;
-    for (const VBasicOverstepPtr& o : oversteps)
-        if (!o->IsExcluded() && !IsCurveRecord(*o))
-            measured.push_back(Measured(*o));
-    std::sort(measured.begin(), measured.end(),
-              [](const VExpectedOverstep& a, const VExpectedOverstep& b) { return a.start < b.start; });
-    std::string got, wanted;
-    for (const VExpectedOverstep& o : measured)
-        got += Describe(o) + "\n";
-    for (const VExpectedOverstep& o : expected)
-        wanted += Describe(o) + "\n";
-    EXPECT_EQ(got, wanted);
-}
-
 // Widening (type 1) and narrowing (type 2) bumps over 40 m on straight track at 120/80 km/h (100/70 from 5000 m),
 // a gap at a joint, both correct curves (R 800 m right with 90 mm, R 600 m left with 120 mm) without any defect.
 // Widening bands at 120 km/h: degree 1 (9;16], 2 (16;18], 3 (18;22], 4 above 22; at 100 km/h degree 4 is above
@@ -147,23 +92,6 @@ const std::vector<VExpectedOverstep> MainRideOversteps = {
     {1, 1, 10093, 10100, 7, 1534, NoRestriction},
 };
 
-// The standard passport of the test kit with correct curves: a right curve of R 800 m and a left one of R 600 m,
-// both with 120 mm, where the unbalanced acceleration stays within 0.7 m/s² at the passenger speed (120 and
-// 100 km/h: V²·(50000/R) / 650000 − 0.0061·h is 0.65 and 0.55 m/s²) and the level ramps of 100 m transitions,
-// 1.2 mm/m, within the 1.4 mm/m of 120 km/h.
-void SetCorrectCurves(VSyntheticRide& ride)
-{
-    ride.ClearPassport();
-    ride.SetKilometres(100, {1000, 1000, 1000, 1000, 1100, 1000, 1000, 1000, 1000, 1000});
-    ride.AddCurve({2000, 100, 300, 100, 800, 120, 1});
-    ride.AddCurve({6300, 100, 250, 100, 600, 120, -1});
-    ride.AddSpeed({0, 5000, 120, 80});
-    ride.AddSpeed({5000, ride.GetLength(), 100, 70});
-    ride.AddBridge({4200, 4260});
-    ride.AddStation({7800, 8800, 8300, L"Сосновка", 12345});
-    ride.AddSwitch({8200, -1, L"3"});
-}
-
 // The kilometres of the main ride under ЦДИ-436/р: a kilometre with a restricting overstep is rated 2 ("Н");
 // the others score 0 points in the main group (a widening of 1534 mm and a narrowing of 1515 mm at 120 km/h lie
 // below the first penalty band, 1537 mm and 1514 mm) and are rated 5 ("О"), but for km 102, whose gap overstep
@@ -179,70 +107,8 @@ const std::vector<VExpectedKm> MainRideKms = {
     {105, 2, "Н"}, {106, 5, "О"}, {107, 5, "О"}, {108, 5, "О"}, {109, 5, "О"},
 };
 
-// The workbook of the output folder whose name ends so.
-std::string FindWorkbook(const std::wstring& folder, const std::string& ending)
+class RideAcceptance : public RideAcceptanceFixture
 {
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(WStringToUtf8(folder))))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
-            return entry.path().string();
-    }
-    return {};
-}
-
-class RideAcceptance : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        // The test kit records the standard gauge channel only.
-        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
-        path = folder.Path() / "ride.c4f";
-    }
-    void TearDown() override
-    {
-        VDetectOptions::Instance().SetDefaults();
-        for (const std::wstring& output : outputs)
-            fs::remove_all(fs::path(WStringToUtf8(output)));
-    }
-
-    struct VRun
-    {
-        bool ok = false;
-        std::vector<VBasicOverstepPtr> oversteps;
-        std::vector<VKESPKmDataPtr> kms;
-        std::wstring outputFolder;
-    };
-
-    // Re-decodes the ride file as the repair estimate does, so that the kilometres come back too, and stores the
-    // result into the file.
-    VRun Redecode()
-    {
-        ride.Write(path);
-        VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
-        VAprinfo aprinfo;
-        ride.FillAprinfo(aprinfo);
-        VRun run;
-        std::vector<VPicture> images;
-        std::wstring imageFolder;
-        run.ok = RedecodeRide(true, true, false, data, aprinfo, nullptr, 0, UINT64_MAX, run.oversteps, run.kms, images,
-                              run.outputFolder, imageFolder, {});
-        if (!run.outputFolder.empty())
-            outputs.push_back(run.outputFolder);
-        RemoveRecalcFolder(imageFolder);
-        return run;
-    }
-
-    TempFolder folder;
-    VSyntheticRide ride;
-    fs::path path;
-    std::vector<std::wstring> outputs;
 };
 } // namespace
 
