@@ -20,23 +20,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <set>
 #include <sstream>
 
-#include "baselib/folders/tests/TempFolder.h"
-#include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "calclib/correction/RedecodeRide.h"
-#include "calclib/dataset/VDataSet.h"
-#include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
-#include "calclib/overstep/VCurveInfoOverstep.h"
-
-namespace fs = std::filesystem;
-using testkit::VSyntheticRide;
+#include "calclib/correction/tests/RideAcceptanceFixture.h"
 
 namespace
 {
@@ -71,19 +60,13 @@ std::string RestrictionText(const VBasicOverstep& o)
     return text;
 }
 
-// The summary and information records that every marked curve gives; they are no fault of the track.
-bool IsCurveRecord(const VBasicOverstep& o)
-{
-    return o.GetTypeCode() == SUMMARY_CURVE_TYPE || o.GetTypeCode() == CURVE_INFO_TYPE;
-}
-
 // The oversteps that count (not excluded), in coordinate order, against the expected ones. Start and end are
 // compared to the metre.
 void ExpectOversteps(const std::vector<VBasicOverstepPtr>& oversteps, const std::vector<VCurveOverstep>& expected)
 {
     std::vector<VCurveOverstep> measured;
     for (const VBasicOverstepPtr& o : oversteps)
-        if (!o->IsExcluded() && !IsCurveRecord(*o))
+        if (!o->IsExcluded() && !rideacceptance::IsCurveRecord(*o))
             measured.push_back({o->GetTypeCode(), std::round(o->GetStart()), std::round(o->GetEnd()), o->GetValue(),
                                 RestrictionText(*o)});
     std::sort(measured.begin(), measured.end(), [](const VCurveOverstep& a, const VCurveOverstep& b) {
@@ -97,59 +80,16 @@ void ExpectOversteps(const std::vector<VBasicOverstepPtr>& oversteps, const std:
     EXPECT_EQ(got, wanted);
 }
 
-class RideAcceptanceCurve : public testing::Test
+class RideAcceptanceCurve : public rideacceptance::RideAcceptanceFixture
 {
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        // The test kit records the standard gauge channel only.
-        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
-        path = folder.Path() / "ride.c4f";
+        RideAcceptanceFixture::SetUp();
         ride.ClearPassport();
         // 5 mm: below the first widening degree.
         ride.AddDefect({PRM_WIDTH, 500, 40, 5});
     }
-    void TearDown() override
-    {
-        VDetectOptions::Instance().SetDefaults();
-        for (const std::wstring& output : outputs)
-            fs::remove_all(fs::path(WStringToUtf8(output)));
-    }
-
-    struct VRun
-    {
-        bool ok = false;
-        std::vector<VBasicOverstepPtr> oversteps;
-        std::vector<VKESPKmDataPtr> kms;
-    };
-
-    // Re-decodes the ride file as the repair estimate does, so that the kilometres come back too.
-    VRun Redecode()
-    {
-        ride.Write(path);
-        VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
-        VAprinfo aprinfo;
-        ride.FillAprinfo(aprinfo);
-        VRun run;
-        std::vector<VPicture> images;
-        std::wstring outputFolder, imageFolder;
-        run.ok = RedecodeRide(true, true, false, data, aprinfo, nullptr, 0, UINT64_MAX, run.oversteps, run.kms, images,
-                              outputFolder, imageFolder, {});
-        if (!outputFolder.empty())
-            outputs.push_back(outputFolder);
-        RemoveRecalcFolder(imageFolder);
-        return run;
-    }
-
-    TempFolder folder;
-    VSyntheticRide ride;
-    fs::path path;
-    std::vector<std::wstring> outputs;
 };
 } // namespace
 
