@@ -4,9 +4,9 @@
 // correct curves give none.
 //
 // The expected rows follow from the passport of each curve: over its circle of radius R with the level h the
-// unbalanced acceleration at V km/h is V²·(50000/R) / 650000 − 0.0061·h m/s², constant, so that the averaged Анп
-// is that value rounded to 0.01 and its restriction the highest speed, in 5 km/h steps down from the set one, at
-// which it is at most the category's norm (0.7 for passenger and freight trains, 1.2 for "стриж", 1.5 for
+// unbalanced acceleration at V km/h is V²·(50000/R) / 650000 − 0.0061·h m/s², constant; the averaged Анп is the
+// mean of the frames' values, each rounded to 0.01, and its restriction the highest speed, in 5 km/h steps down
+// from the set one, at which that mean is at most the category's norm (0.7 for passenger and freight trains, 1.2 for "стриж", 1.5 for
 // "аллегро с нк"); the level ramp of a transition of length L is h / L mm/m, within the norm of the level ramp
 // table for the category and speed. The channels the curve checks read are means over the base of the speed
 // (50 m from 61 to 140 km/h): within 25 m of a transition the circle's values fall short of the passport's, so the
