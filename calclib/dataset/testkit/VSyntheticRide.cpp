@@ -170,9 +170,11 @@ void VSyntheticRide::ClearPassport()
     kms.clear();
     curves.clear();
     speeds.clear();
+    categorySpeeds.clear();
     switches.clear();
     bridges.clear();
     stations.clear();
+    checkSections.clear();
     defects.clear();
     corrupts.clear();
     opMarks.clear();
@@ -412,6 +414,9 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
         record.base = s.from;
         record.end = s.to;
         record.spd = VSpeeds(VSpeed(s.passenger), VSpeed(s.freight));
+        for (const VSyntheticCategorySpeed& other : categorySpeeds)
+            if (other.from <= s.from && s.to <= other.to)
+                record.spd.SetSpeed(other.category, VSpeed(other.speed));
         a.speedList.Add(record);
     }
     for (const VSyntheticCurve& c : curves)
@@ -455,6 +460,16 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
         record.end = b.to;
         record.value = 1;
         a.bridgeList.Add(record);
+    }
+    for (const VSyntheticCheckSection& c : checkSections)
+    {
+        VAprinfoControlAreaRecord record;
+        record.isThere = 1;
+        record.base = c.from;
+        record.end = c.to;
+        record.mo = c.mean;
+        record.sko = c.deviation;
+        a.checkSections[c.type].Add(record);
     }
     for (const VSyntheticStation& s : stations)
     {

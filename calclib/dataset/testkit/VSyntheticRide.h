@@ -57,6 +57,16 @@ struct VSyntheticSpeed
     std::int32_t freight = 0;
 };
 
+// The speed of one more train category (a code of VSpeeds: 4 сапсан, 5 стриж, 8 аллегро с нк, ...), km/h, in the
+// passport speed sections that lie within [from, to).
+struct VSyntheticCategorySpeed
+{
+    double from = 0;
+    double to = 0;
+    std::uint16_t category = 0;
+    std::int32_t speed = 0;
+};
+
 struct VSyntheticSwitch
 {
     double at = 0; // m, the switch point
@@ -79,6 +89,17 @@ struct VSyntheticStation
     double axis = 0;
     std::wstring name;
     std::int32_t code = 0;
+};
+
+// A check section of the passport over [from, to]: its kind (a VCheckSectionType: 0 level, 1 gauge) and the
+// nominal mean and standard deviation of the parameter over it, mm.
+struct VSyntheticCheckSection
+{
+    std::int32_t type = 0;
+    double from = 0;
+    double to = 0;
+    float mean = 0;
+    float deviation = 0;
 };
 
 // A bump added to a channel: amplitude × (1 − cos(2π(x − begin) / length)) / 2 over the length centred at
@@ -125,9 +146,11 @@ public:
     void SetKilometres(std::int32_t firstKm, std::vector<double> lengths);
     void AddCurve(const VSyntheticCurve& curve) { curves.push_back(curve); }
     void AddSpeed(const VSyntheticSpeed& speed) { speeds.push_back(speed); }
+    void AddCategorySpeed(const VSyntheticCategorySpeed& speed) { categorySpeeds.push_back(speed); }
     void AddSwitch(const VSyntheticSwitch& value) { switches.push_back(value); }
     void AddBridge(const VSyntheticBridge& value) { bridges.push_back(value); }
     void AddStation(const VSyntheticStation& value) { stations.push_back(value); }
+    void AddCheckSection(const VSyntheticCheckSection& value) { checkSections.push_back(value); }
     void AddDefect(const VSyntheticDefect& defect) { defects.push_back(defect); }
     void AddCorrupt(const VSyntheticCorrupt& corrupt) { corrupts.push_back(corrupt); }
     void AddOpMark(const VSyntheticOpMark& mark) { opMarks.push_back(mark); }
@@ -206,9 +229,11 @@ private:
     std::vector<VSyntheticKm> kms;
     std::vector<VSyntheticCurve> curves;
     std::vector<VSyntheticSpeed> speeds;
+    std::vector<VSyntheticCategorySpeed> categorySpeeds;
     std::vector<VSyntheticSwitch> switches;
     std::vector<VSyntheticBridge> bridges;
     std::vector<VSyntheticStation> stations;
+    std::vector<VSyntheticCheckSection> checkSections;
     std::vector<VSyntheticDefect> defects;
     std::vector<VSyntheticCorrupt> corrupts;
     std::vector<VSyntheticOpMark> opMarks;

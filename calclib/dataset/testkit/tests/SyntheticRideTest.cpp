@@ -252,3 +252,24 @@ TEST_F(SyntheticRide, ARideDrivenBackwardsSaysSoInItsHeaderAndCountsItsPulsesDow
     ASSERT_TRUE(width.Load(file, GetParameterDataType(PRM_WIDTH)));
     EXPECT_NEAR(width.GetItem(ride.GetFrame(2500)), 1534, 1e-3);
 }
+
+TEST_F(SyntheticRide, CategorySpeedsAndCheckSectionsReachThePassportOfTheFile)
+{
+    // The category speed covers the second speed section only; the check sections keep their kind and values.
+    ride.AddCategorySpeed({5000, ride.GetLength(), 8, 140});
+    ride.AddCheckSection({CHECK_SECTION_WIDTH, 1000, 1200, 1521, 2.5f});
+    ride.AddCheckSection({CHECK_SECTION_LEVEL, 3000, 3300, 3, 0});
+    Open();
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO)) << aprinfo.message;
+    ASSERT_EQ(aprinfo.speedList.GetCount(), 2u);
+    EXPECT_FALSE(aprinfo.speedList.GetItem(0).spd.HasSpeed(8));
+    EXPECT_EQ(aprinfo.speedList.GetItem(1).spd.GetSpeed(8).GetValue(), 140);
+    EXPECT_EQ(aprinfo.speedList.GetItem(1).spd.GetSpeed(PassengerCategory).GetValue(), 100);
+    EXPECT_TRUE(aprinfo.IsInCheckSection(CHECK_SECTION_WIDTH, 1100));
+    EXPECT_FALSE(aprinfo.IsInCheckSection(CHECK_SECTION_WIDTH, 1300));
+    EXPECT_FLOAT_EQ(aprinfo.GetCheckSectionValue(CHECK_SECTION_WIDTH, 1100), 1521);
+    EXPECT_FLOAT_EQ(aprinfo.GetCheckSectionSko(CHECK_SECTION_WIDTH, 1100), 2.5f);
+    EXPECT_TRUE(aprinfo.IsInCheckSection(CHECK_SECTION_LEVEL, 3150));
+    EXPECT_FLOAT_EQ(aprinfo.GetCheckSectionValue(CHECK_SECTION_LEVEL, 3150), 3);
+}
