@@ -150,6 +150,9 @@ protected:
         EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
+        // The output folders are named to the second and removed after the test: each test has a way of its own,
+        // so that the acceptance programs, which run side by side, never share one.
+        aprinfo.wayName = Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
         VRun run;
         std::vector<VPicture> images;
         std::wstring imageFolder;

@@ -218,12 +218,13 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
     // starts in the next second finds none of them and is tried again.
     ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
     ride.Write(path);
+    // A way of its own: no run of another test shares the output folder.
+    const std::wstring way = L"unwritable";
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-        const std::wstring folder =
-            VFileName(VDirectory::Instance().GetSpoolerDir().GetFullName(), MakeRedecodeFolderName(L"10101", L"1", false))
-                .GetFullName();
-        const std::wstring base = MakeRedecodeBaseName(L"10101", L"1", VDateTime::Now().ToTimeT());
+        const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
+        const std::wstring folder = VFileName(spooler, MakeRedecodeFolderName(L"10101", way, false)).GetFullName();
+        const std::wstring base = MakeRedecodeBaseName(L"10101", way, VDateTime::Now().ToTimeT());
         for (const wchar_t* kind : {L"_oversteps.xlsx", L"_control.xlsx", L"_km.xlsx"})
             fs::create_directories(fs::path(WStringToUtf8(folder + L"/" + base + kind)));
         outputs.push_back(folder);
@@ -231,6 +232,7 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
         ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
+        aprinfo.wayName = way;
         std::vector<VBasicOverstepPtr> oversteps;
         std::vector<VKESPKmDataPtr> kms;
         std::vector<VPicture> images;

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "baselib/strlib/Strings.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "grlib/drawing/DrawingOutput.h"
@@ -55,7 +56,9 @@ protected:
         EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << data.GetLastError();
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
-        aprinfo.wayName = L"sheets";
+        // The output folders are named to the second: each test has a way of its own, so that the tests, which
+        // run side by side, never share one.
+        aprinfo.wayName = Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
         std::vector<VBasicOverstepPtr> oversteps;
         std::vector<VKESPKmDataPtr> kms;
         std::vector<VPicture> images;
