@@ -49,7 +49,6 @@ private:
     void CreateAreas();
     void CreateAxes();
     void CreateProviders();
-    void CreateSummaryElements();
     void CreateFrameElements();
     void CreateGraphElements();
     // The track objects of the situation strip, kilometre posts to the subgrade.

@@ -127,17 +127,6 @@ void VKESPExtraGraph2230::CreateProviders()
     threadStatus = std::make_shared<VDequeData>();
 }
 
-void VKESPExtraGraph2230::CreateSummaryElements()
-{
-    const auto& device = GetDevice();
-    const auto layer = GetLayer(L"Summary");
-    layer->AddElement(std::make_shared<VTextElement>(headerArea, device, header));
-    layer->AddElement(std::make_shared<VPageNumberElement>(pageNumberArea, device, pageNumber));
-    layer->AddElement(std::make_shared<VGORSSummaryElement>(leftStripA, device, textLinesA));
-    layer->AddElement(std::make_shared<VAreaFrameElement>(leftStripA, device, 0, FRAME_TOP | FRAME_BOTTOM | FRAME_RIGHT));
-    layer->AddElement(std::make_shared<VAreaFrameElement>(leftStripB, device, 0, FRAME_LEFT));
-}
-
 void VKESPExtraGraph2230::CreateFrameElements()
 {
     const auto& device = GetDevice();

@@ -54,7 +54,6 @@ private:
     void CreateAreas();
     void CreateAxes();
     void CreateProviders();
-    void CreateSummaryElements();
     void CreateFrameElements();
     void CreateLimitLines();
     void CreateGraphElements();

@@ -262,7 +262,6 @@ void VKESPGeometryGraph::AddGridLines(bool mainScale, bool extraScale1)
 void VKESPGeometryGraph::AddGraphs(bool instruction436, bool cp617)
 {
     const bool developer = DEVELOPER_MODE::Instance().GetValue();
-    const VColour corrupt = GetCorruptGraphColour();
     const auto graphs = GetLayer(GRAPHS);
     const auto add = [&graphs](std::shared_ptr<VElement> element) { graphs->AddElement(std::move(element)); };
     const auto line =

@@ -9,6 +9,11 @@
 
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/options/VDetectOptions.h"
+#include "grlib/drawing/VLayer.h"
+#include "grlib/elements/VFrameElements.h"
+#include "grlib/elements/VGORSTextElements.h"
+#include "grlib/elements/VGraphTextElements.h"
+#include "grlib/elements/VHeaderElements.h"
 
 namespace
 {
@@ -123,6 +128,17 @@ std::wstring VKESPGraph::GetPageImageFileName(std::int32_t number, const std::ws
 std::wstring VKESPGraph::GetTempFileName(std::int32_t number, const std::wstring& label) const
 {
     return names.tempLetter + FormatName(L"_%1%_%2%.tmp", number, label);
+}
+
+void VKESPGraph::CreateSummaryElements()
+{
+    const auto& device = GetDevice();
+    const auto layer = GetLayer(L"Summary");
+    layer->AddElement(std::make_shared<VTextElement>(headerArea, device, header));
+    layer->AddElement(std::make_shared<VPageNumberElement>(pageNumberArea, device, pageNumber));
+    layer->AddElement(std::make_shared<VGORSSummaryElement>(leftStripA, device, textLinesA));
+    layer->AddElement(std::make_shared<VAreaFrameElement>(leftStripA, device, 0, FRAME_TOP | FRAME_BOTTOM | FRAME_RIGHT));
+    layer->AddElement(std::make_shared<VAreaFrameElement>(leftStripB, device, 0, FRAME_LEFT));
 }
 
 void VKESPGraph::SetTitle(const std::wstring& text)

@@ -139,6 +139,8 @@ protected:
     // The kilometre's header and score texts (score kind 1 geometry, 2 extra) into the summary lines, then the
     // events sorted by coordinate.
     void LoadKmSummary(const VKESPKmData& km, const VSituation& situation, int scoreKind);
+    // The header, the page number and the summary strip of the extra sheets, on the layer "Summary".
+    void CreateSummaryElements();
     // The decision of a print or save policy option: "все", "с неудовлетворительной оценкой",
     // "с отступлениями", "с ограничениями скорости"; anything else is no. group is the overstep group of the
     // sheet; degree3 adds the geometry sheet's second test for unsatisfactory kilometres.

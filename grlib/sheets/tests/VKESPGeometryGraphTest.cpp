@@ -416,7 +416,9 @@ TEST_F(GeometrySheet, OverstepsAndTrackObjectsStandAtTheirCoordinates)
         EXPECT_NEAR(span->second + 1 - span->first, 2 * bar.halfHeight / 10 * UNITS_PER_CM + 0.02 * UNITS_PER_CM, 2);
         // Filled in translucent red between the outlines.
         if (bar.halfHeight >= 1)
+        {
             EXPECT_EQ(page.Pixel((from + to) / 2, static_cast<int>(zero) + 4), 0xFFBFBFu);
+        }
     }
 
     // The bridge at 4200-4260 m: its two lines 1.5 mm above and below the line at 40 % of the situation strip.
@@ -578,10 +580,14 @@ TEST_F(GeometrySheet, DeveloperMarksOnlyInDeveloperMode)
         const auto tick = page.Span(MAGENTA, x - 2, pitLeft.top, x + 2, pitLeft.Bottom() - 1);
         EXPECT_EQ(tick.has_value(), developer);
         if (tick)
+        {
             EXPECT_NEAR(tick->first, pitLeft.Bottom() - Cm(0.2), 2);
+        }
         if (!developer)
+        {
             EXPECT_EQ(page.Count(MAGENTA, 0, 0, static_cast<int>(image.width) - 1, static_cast<int>(image.height) - 1),
                       0);
+        }
     }
 }
 
