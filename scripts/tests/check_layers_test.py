@@ -93,6 +93,18 @@ class CheckLayersTest(unittest.TestCase):
         })
         self.assertEqual(status, 0, output)
 
+    def test_a_program_folder_holds_its_library_under_another_name(self):
+        changes = {
+            "prog/CMakeLists.txt": "tg_add_layer(proglib prog_low FOLDERS low)\ntg_add_layer(proglib prog_top FOLDERS top)\n",
+            "prog/low/CMakeLists.txt": "target_sources(${TG_LAYER} PRIVATE Low.cpp)\n",
+            "prog/low/Low.cpp": '#include "prog/top/Top.h"\n',
+            "prog/top/CMakeLists.txt": "target_sources(${TG_LAYER} PRIVATE Top.cpp)\n",
+            "prog/top/Top.cpp": '#include "prog/low/Low.h"\n',
+        }
+        status, output = run_checker(changes)
+        self.assertEqual(status, 1, output)
+        self.assertIn('prog/low/Low.cpp:1: low (prog_low) includes "prog/top/Top.h" of the higher layer prog_top', output)
+
     def test_a_tree_without_layers_fails(self):
         status, output = run_checker({"lib/CMakeLists.txt": "add_library(lib)\n"})
         self.assertEqual(status, 1, output)

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,27 @@ inline std::string StreamOf(const std::map<int, std::string>& objects, int numbe
     return Inflate(body.substr(begin, body.rfind("endstream") - begin));
 }
 
+// The bodies of the numbered objects. A plain scan: a regular expression over a whole page stream recurses once
+// per character and runs out of stack under the sanitizers.
+inline std::map<int, std::string> ObjectsOf(const std::string& text)
+{
+    std::map<int, std::string> objects;
+    const std::string opening = " 0 obj";
+    for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1))
+    {
+        std::size_t first = at;
+        while (first > 0 && std::isdigit(static_cast<unsigned char>(text[first - 1])))
+            --first;
+        const std::size_t end = text.find("endobj", at);
+        if (first == at || end == std::string::npos)
+            continue;
+        const std::size_t body = at + opening.size();
+        objects[std::stoi(text.substr(first, at - first))] = text.substr(body, end - body);
+        at = end;
+    }
+    return objects;
+}
+
 } // namespace pdfpages
 
 inline std::vector<std::string> PdfPageDrawings(const std::filesystem::path& path)
@@ -57,10 +79,7 @@ inline std::vector<std::string> PdfPageDrawings(const std::filesystem::path& pat
     using namespace pdfpages;
     std::ifstream file(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)), {});
-    std::map<int, std::string> objects;
-    const std::regex object(R"((\d+) 0 obj([\s\S]*?)endobj)");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), object); it != std::sregex_iterator(); ++it)
-        objects[std::stoi((*it)[1])] = (*it)[2];
+    const std::map<int, std::string> objects = ObjectsOf(text);
     std::smatch kids;
     if (!std::regex_search(text, kids, std::regex(R"(/Kids \[([^\]]*)\])")))
         throw std::runtime_error("no page tree");
