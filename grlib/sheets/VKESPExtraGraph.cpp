@@ -305,6 +305,7 @@ void VKESPExtraGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situati
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
     LoadKmRailTypes(*km, situation);
+    LoadKmLabelledPoints(*km, situation);
     LoadKmSummary(*km, situation, 2);
 }
 

@@ -239,6 +239,7 @@ void VKESPExtraGraph2230::LoadKm(const VKESPKmDataPtr& km, const VSituation& sit
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
     LoadKmRailTypes(*km, situation);
+    LoadKmLabelledPoints(*km, situation);
     LoadKmSummary(*km, situation, 2);
 }
 

@@ -417,6 +417,7 @@ void VKESPGeometryGraph::LoadKm(const VKESPKmDataPtr& km, const VSituation& situ
     LoadOversteps(*km);
     LoadKmWayMarkers(*km, situation);
     LoadKmSituation(*km, situation);
+    LoadKmLabelledPoints(*km, situation);
     LoadKmSummary(*km, situation, 1);
 }
 

@@ -130,12 +130,14 @@ protected:
     void LoadKmHeader(const VKESPKmData& km, const std::wstring& instruction);
     // "%s Км: %d", or "%s [боковой путь]" when the first frame lies on a side track, into the title lines.
     void LoadKmTitle(const VKESPKmData& km, const VSituation& situation);
-    // The way markers of the kilometre as point events.
+    // The way-marker bindings of the process-wide correction on the kilometre as point events.
     void LoadKmWayMarkers(const VKESPKmData& km, const VSituation& situation);
     // The track situation's events, event lines and bands of the kilometre.
     void LoadKmSituation(const VKESPKmData& km, const VSituation& situation);
     // "Тип рельсов: %s" events when SHOW_RAILS_TYPE is on (the extra sheets).
     void LoadKmRailTypes(const VKESPKmData& km, const VSituation& situation);
+    // The situation's labelled points on the kilometre (the moved insulated joints) as point events.
+    void LoadKmLabelledPoints(const VKESPKmData& km, const VSituation& situation);
     // The kilometre's header and score texts (score kind 1 geometry, 2 extra) into the summary lines, then the
     // events sorted by coordinate.
     void LoadKmSummary(const VKESPKmData& km, const VSituation& situation, int scoreKind);

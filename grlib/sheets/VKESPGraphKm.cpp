@@ -1,11 +1,12 @@
 // The steps of loading a kilometre that the three sheets share: header, title, way markers, the track
-// situation's events and bands, rail types and the summary.
+// situation's events and bands, rail types, labelled points and the summary.
 
 #include "grlib/sheets/VKESPGraph.h"
 
 #include <boost/format.hpp>
 
 #include "baselib/settings/DeveloperSettings.h"
+#include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VSituation.h"
 #include "grlib/sheets/VSituationKmHeader.h"
@@ -42,10 +43,21 @@ void VKESPGraph::LoadKmTitle(const VKESPKmData& km, const VSituation&)
 
 void VKESPGraph::LoadKmWayMarkers(const VKESPKmData& km, const VSituation& situation)
 {
-    for (const VWayMarker& marker : situation.GetMarkers())
-        if (IsOnKm(situation, marker.abscoord, km.km))
-            events->AddEvent(marker.abscoord, MetreText(situation, marker.abscoord), marker.GetDescription(),
-                             EVENT_POINT);
+    // The bindings of the process-wide correction, which the coordinate correction of a running ride fills from
+    // another thread: its lock is held while one binding is copied, never while the sheet adds the event.
+    const VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
+    for (std::size_t i = 0;; ++i)
+    {
+        std::pair<double, std::wstring> binding;
+        {
+            const std::lock_guard<std::recursive_mutex> lock(VWayMarkerCorrection::Mutex());
+            if (i >= correction.GetLabelCount())
+                break;
+            binding = correction.GetLabel(i);
+        }
+        if (IsOnKm(situation, binding.first, km.km))
+            events->AddEvent(binding.first, MetreText(situation, binding.first), binding.second, EVENT_POINT);
+    }
 }
 
 void VKESPGraph::LoadKmRailTypes(const VKESPKmData& km, const VSituation& situation)
@@ -60,6 +72,16 @@ void VKESPGraph::LoadKmRailTypes(const VKESPKmData& km, const VSituation& situat
             events->AddEvent(rails.base, MetreText(situation, rails.base), text, EVENT_START);
         if (IsOnKm(situation, rails.end, km.km))
             events->AddEvent(rails.end, MetreText(situation, rails.end), text, EVENT_END);
+    }
+}
+
+void VKESPGraph::LoadKmLabelledPoints(const VKESPKmData& km, const VSituation& situation)
+{
+    for (std::size_t i = 0; i < situation.GetJointMessageCount(); ++i)
+    {
+        const VJointMessage& point = situation.GetJointMessage(i);
+        if (IsOnKm(situation, point.coord, km.km))
+            events->AddEvent(point.coord, MetreText(situation, point.coord), point.text, EVENT_POINT);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "calclib/joints/VWayMarkerCorrection.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
 namespace
@@ -186,4 +187,53 @@ TEST_F(SheetSituation, OperatorMarksOnlyWhenAsked)
                 at2100.push_back(marks.GetLabel(i));
         EXPECT_EQ(at2100, c.marks);
     }
+}
+
+TEST_F(SheetSituation, WayMarkerBindingsAndMovedJointsOfTheKilometreBecomePointEvents)
+{
+    // Two posts bound by the process-wide correction, one on km 101 and one on km 102; the correction is emptied
+    // again at the end, so that no other test sees them.
+    VAprinfo posts = VSituation::Instance().GetAprinfo();
+    const auto post = [](double x, std::int64_t km)
+    {
+        VWayMarker marker;
+        marker.type = 1;
+        marker.abscoord = x;
+        marker.id = km;
+        marker.source = L"паспорт";
+        return marker;
+    };
+    posts.markers_passport.Clear();
+    posts.markers_passport.AddUnique(post(1500, 101));
+    posts.markers_passport.AddUnique(post(2400, 102));
+    VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
+    const std::shared_ptr<void> emptied(nullptr, [&](void*) { correction.Clear(); });
+    correction.Reset(posts, 100, VWayMarkerCorrection::Unlimited);
+    correction.BindMarker(post(1503, 101));
+    correction.BindMarker(post(2404, 102));
+    ASSERT_EQ(correction.GetLabelCount(), 2u);
+
+    // An insulated joint of the passport at 1700 found 3 m further on.
+    VAprinfo joints = VSituation::Instance().GetAprinfo();
+    joints.insJointList.Clear();
+    VAprinfoBasicLabel joint;
+    joint.coord = 1700;
+    joints.insJointList.Add(joint);
+    VSituation situation = VSituation::Build(joints);
+    situation.DescribeJointPosition(1703, -1);
+    ASSERT_EQ(situation.GetJointMessageCount(), 1u);
+
+    VTestSheet sheet(folder.Path().wstring(), L"", L"ride");
+    sheet.LoadKm(kms.at(101), situation);
+    std::vector<VEventCase> points;
+    for (const VEventCase& event : EventsOf(sheet.Events()))
+        if (event.kind == EVENT_POINT)
+            points.push_back(event);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0].x, 1503);
+    EXPECT_EQ(points[0].metre, L"503");
+    EXPECT_EQ(points[0].text, correction.GetLabel(0).second);
+    EXPECT_EQ(points[1].x, 1703);
+    EXPECT_EQ(points[1].metre, L"703");
+    EXPECT_EQ(points[1].text, situation.GetJointMessage(0).text);
 }

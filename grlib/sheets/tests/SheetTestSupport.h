@@ -122,6 +122,7 @@ public:
                 events->AddOverstepEvent(overstep);
         LoadKmWayMarkers(*km, situation);
         LoadKmSituation(*km, situation);
+        LoadKmLabelledPoints(*km, situation);
         LoadKmSummary(*km, situation, 1);
         loaded.push_back(km->km);
         eventsLoaded.push_back(events->GetCount());
