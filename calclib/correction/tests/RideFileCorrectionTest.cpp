@@ -147,3 +147,35 @@ TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)
     EXPECT_EQ(CopyRideRange(source, inm.wstring(), range, nullptr), L"");
     EXPECT_GT(fs::file_size(inm), 0U);
 }
+
+TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange)
+{
+    VDataSet source;
+    ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read));
+    const std::string before = ReadBytes(path);
+    const fs::path link = folder.Path() / "link.c4f";
+    fs::create_symlink(path, link);
+    const fs::path outside = folder.Path() / "outside.c4f";
+    struct Case
+    {
+        const char* name;
+        fs::path target;
+        VWaySection range;
+        std::wstring error;
+    };
+    const std::vector<Case> cases{
+        {"the source by a link", link, WholeKilometres(source, 101, 102),
+         L"Имя копируемого файла не должно совпадать с именем исходного"},
+        {"the source by a relative path", fs::relative(path), WholeKilometres(source, 101, 102),
+         L"Имя копируемого файла не должно совпадать с именем исходного"},
+        {"kilometres past the ride", outside, WholeKilometres(source, 300, 301), L"Участок копирования вне поездки"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CopyRideRange(source, c.target.wstring(), c.range, nullptr), c.error);
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_EQ(CheckCopyTarget(path.wstring(), (folder.Path() / "new.c4f").wstring()), L"");
+}
