@@ -179,3 +179,31 @@ TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(CheckCopyTarget(path.wstring(), (folder.Path() / "new.c4f").wstring()), L"");
 }
+
+TEST_F(RideFileCorrection, ACorrectionWhoseHistoryDoesNotLoadIsAnErrorBeforeAnythingChanges)
+{
+    // A ride without its history block: the data set would skip the offset and the save pass for done.
+    ride.Write(path);
+    const std::string before = ReadBytes(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    VRecountCorrections corrections;
+    corrections.shift = L"10";
+    VRecountRow level = Row(data, PRM_LEVEL);
+    level.offset = L"5";
+    corrections.rows = {level};
+    try
+    {
+        RecountRide(data, corrections);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("История операций"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(data.IsChanged(PRM_ABS_COORD));
+    EXPECT_EQ(ReadBytes(path), before);
+    // The coordinate alone writes no history line and goes through.
+    corrections.rows.clear();
+    EXPECT_TRUE(RecountRide(data, corrections));
+}
