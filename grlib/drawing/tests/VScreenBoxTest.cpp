@@ -74,7 +74,9 @@ TEST_F(ScreenBox, ATitleFramesTheGrid)
     for (const wxWindow* child : framed->GetChildren())
     {
         if (const auto* box = dynamic_cast<const wxStaticBox*>(child))
+        {
             EXPECT_EQ(box->GetLabel().utf8_string(), "Координаты");
+        }
     }
     EXPECT_GE(framed->GetBestSize().GetWidth(), 200);
 }
