@@ -18,6 +18,7 @@
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VInmReader.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/correction/RecountRide.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
@@ -102,9 +103,17 @@ protected:
 
 TEST_F(CopyParamDialog, TheFieldsStartAtTheRideBoundsAndTheVariantSwitchesThem)
 {
+    {
+        VDataSet shifted;
+        ASSERT_TRUE(shifted.Open(path.wstring(), VFileOpenMode::Read));
+        VRecountCorrections corrections;
+        corrections.shift = L"0,4";
+        ASSERT_TRUE(RecountRide(shifted, corrections));
+    }
     VCopyParamDialog dialog(nullptr, path.wstring());
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Копирование параметров в новый файл");
-    // The ride runs from 0 m (km 100, 0 m) to 10 100 m, the start of km 110 (km 104 is 1100 m long).
+    // The ride runs from 0.4 m (km 100) to 10 100.4 m (km 110, 0.4 m; km 104 is 1100 m long): the start metre
+    // rounded down, the end metre up.
     struct Field
     {
         wxTextCtrl* text;
@@ -112,7 +121,7 @@ TEST_F(CopyParamDialog, TheFieldsStartAtTheRideBoundsAndTheVariantSwitchesThem)
         bool enabled;
     };
     const std::vector<Field> fields{{dialog.GetStartKm(), "100", true}, {dialog.GetStartM(), "0", true},
-                                    {dialog.GetEndKm(), "110", true},   {dialog.GetEndM(), "0", true},
+                                    {dialog.GetEndKm(), "110", true},   {dialog.GetEndM(), "1", true},
                                     {dialog.GetFirstKm(), "100", false}, {dialog.GetLastKm(), "110", false}};
     for (const Field& field : fields)
     {

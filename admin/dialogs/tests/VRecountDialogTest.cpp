@@ -18,6 +18,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "grlib/drawing/VScreenBox.h"
+#include "uilib/common/VProgressWindow.h"
 
 namespace fs = std::filesystem;
 using namespace admin_test;
@@ -110,6 +111,13 @@ TEST_F(RecountDialog, TheRowsAreTheFilesCorrectableParametersAndTheValuesStartNe
     VRecountDialog dialog(nullptr, path.wstring());
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Пересчёт файла с поправками");
     EXPECT_EQ(dialog.GetMinSize(), wxSize(480, 640));
+    EXPECT_EQ(dialog.GetSaveButton()->GetId(), wxID_OK);
+    EXPECT_EQ(dialog.GetSaveButton()->GetLabel().utf8_string(), "Сохранить");
+    EXPECT_EQ(dialog.GetCancelButton()->GetLabel().utf8_string(), "Отмена");
+    // The progress window of the preparation is gone, and with it the disabling of the other windows.
+    for (const wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<const VProgressWindow*>(window), nullptr);
+    EXPECT_TRUE(dialog.IsEnabled());
     VScreenBox* box = dialog.GetCoordinateBox();
     const std::vector<std::pair<wxWindowID, bool>> values{{1007, true}, {1008, true}, {1009, false}};
     for (std::size_t i = 0; i < values.size(); ++i)
