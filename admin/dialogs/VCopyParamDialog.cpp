@@ -31,11 +31,6 @@ std::int32_t LeadingInteger(const wxTextCtrl* text)
     const long value = std::strtol(text->GetValue().utf8_str(), nullptr, 10);
     return static_cast<std::int32_t>(std::clamp<long>(value, INT_MIN, INT_MAX));
 }
-
-wxString Format(const char* format, double value)
-{
-    return wxString::Format(format, value);
-}
 } // namespace
 
 std::wstring ChooseCopyTarget(wxWindow* parent, const std::wstring& proposed, const std::wstring& wildcard)
@@ -87,9 +82,9 @@ void VCopyParamDialog::BuildControls(const VWaySection& bounds)
     auto* rideBox = new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8("Границы поездки"));
     wxWindow* ridePanel = rideBox->GetStaticBox();
     startKm = field(ridePanel, wxString::Format("%d", bounds.start.km));
-    startM = field(ridePanel, Format("%.0f", std::floor(bounds.start.m)));
+    startM = field(ridePanel, wxString::Format("%.0f", std::floor(bounds.start.m)));
     endKm = field(ridePanel, wxString::Format("%d", bounds.end.km));
-    endM = field(ridePanel, Format("%.0f", std::ceil(bounds.end.m)));
+    endM = field(ridePanel, wxString::Format("%.0f", std::ceil(bounds.end.m)));
     const auto rangeRow = [&](const char* name, wxTextCtrl* km, wxTextCtrl* m)
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
