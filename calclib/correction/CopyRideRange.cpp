@@ -1,8 +1,12 @@
 #include "calclib/correction/CopyRideRange.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "baselib/folders/VFileName.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/settings/DeveloperSettings.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 
 std::wstring ProposedCopyName(const std::wstring& sourceFile)
@@ -20,11 +24,19 @@ VWaySection WholeKilometres(VDataSet& source, std::int32_t firstKm, std::int32_t
                        VWayCoord(last.km, static_cast<float>(last.start_m + last.len)));
 }
 
+std::wstring CheckCopyTarget(const std::wstring& sourceFile, const std::wstring& target)
+{
+    std::error_code error;
+    if (target == sourceFile || std::filesystem::equivalent(target, sourceFile, error))
+        return L"Имя копируемого файла не должно совпадать с именем исходного";
+    return {};
+}
+
 std::wstring CopyRideRange(VDataSet& source, const std::wstring& target, const VWaySection& range,
                            VProgressInterface* progress)
 {
-    if (target == source.GetFileName())
-        return L"Имя копируемого файла не должно совпадать с именем исходного";
+    if (std::wstring refused = CheckCopyTarget(source.GetFileName(), target); !refused.empty())
+        return refused;
     if (progress)
         progress->SetMessage(0, L"Загрузка параметров");
     VDataSet copy;
@@ -32,6 +44,11 @@ std::wstring CopyRideRange(VDataSet& source, const std::wstring& target, const V
         VDataSet::CopyParametersToNewFile(copy, source.GetFileName(), range, progress);
     else
         VDataSet::CopyParameters(copy, source, range, progress);
+    // A range outside the ride copies no coordinate, and an empty file would pass for the copy. The copy from the
+    // file logs its reasons.
+    if (!copy.IsLoaded(PRM_ABS_COORD))
+        return copy.GetLastError().empty() ? L"Не удалось скопировать параметры (подробности в журнале программы)"
+                                           : copy.GetLastError();
     if (progress)
         progress->SetMessage(0, L"Сохранение файла");
     if (VFileName(target).IsInm())

@@ -19,8 +19,14 @@ std::wstring ProposedCopyName(const std::wstring& sourceFile);
 // in the source file.
 VWaySection WholeKilometres(VDataSet& source, std::int32_t firstKm, std::int32_t lastKm);
 
-// Empty on success, else the text to show: the target is the source ("Имя копируемого файла не должно совпадать
-// с именем исходного"), a measurement file that cannot be written ("Указанный файл недоступен для записи") or the
-// new ride's save error. The developer setting TEST_COPYPARAM copies by reading the source file again.
+// Empty when the target may take a copy of the source file, else "Имя копируемого файла не должно совпадать с
+// именем исходного": the same text, or another name of the same existing file (a link, a relative path), which
+// the copy would overwrite while it reads it.
+std::wstring CheckCopyTarget(const std::wstring& sourceFile, const std::wstring& target);
+
+// Empty on success, else the text to show: the target is the source (CheckCopyTarget), the range holds no frame
+// of the ride (nothing is written then), a measurement file that cannot be written ("Указанный файл недоступен
+// для записи") or the new ride's save error. The developer setting TEST_COPYPARAM copies by reading the source
+// file again.
 std::wstring CopyRideRange(VDataSet& source, const std::wstring& target, const VWaySection& range,
                            VProgressInterface* progress);

@@ -1,5 +1,6 @@
 #include "calclib/correction/RecountRide.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -59,8 +60,17 @@ VParsed Parse(VDataSet& ride, const VRecountCorrections& corrections)
             parsedRow.offset = Number(row.offset);
         if (row.scale != L"1")
             parsedRow.scale = Number(row.scale);
+        // The data set skips a correction whose parameter or history does not load; the user is told instead.
+        if ((parsedRow.offset || parsedRow.scale) && !ride.Load(row.code))
+            throw std::runtime_error(WStringToUtf8(ride.GetLastError()));
         parsed.rows.push_back(parsedRow);
     }
+    // A history line over a history that does not load would replace the stored lines.
+    const bool writesHistory = parsed.sysCoord || std::any_of(parsed.rows.begin(), parsed.rows.end(),
+                                                               [](const VParsedRow& row)
+                                                               { return row.offset || row.scale; });
+    if (writesHistory && !ride.Load(PRM_HISTORY))
+        throw std::runtime_error(WStringToUtf8(ride.GetLastError()));
     return parsed;
 }
 

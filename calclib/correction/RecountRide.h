@@ -29,7 +29,8 @@ struct VRecountCorrections
 // The rows the ride offers: its correctable parameters that the file holds, in ascending code order.
 std::vector<VRecountRow> RecountRows(VDataSet& ride);
 
-// Every text is converted before anything changes, so a text that is no number (std::invalid_argument naming the
-// text) leaves the ride as it was and a second attempt applies nothing twice. False when the save fails, with the
-// data set's error text.
+// Every text is converted, and every parameter to correct loaded with the history, before anything changes: a
+// text that is no number (std::invalid_argument naming the text) or a parameter or history that does not load
+// (std::runtime_error with the data set's error text) leaves the ride as it was, and a second attempt applies
+// nothing twice. False when the save fails, with the data set's error text.
 bool RecountRide(VDataSet& ride, const VRecountCorrections& corrections);

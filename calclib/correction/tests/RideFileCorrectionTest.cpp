@@ -147,3 +147,63 @@ TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)
     EXPECT_EQ(CopyRideRange(source, inm.wstring(), range, nullptr), L"");
     EXPECT_GT(fs::file_size(inm), 0U);
 }
+
+TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange)
+{
+    VDataSet source;
+    ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read));
+    const std::string before = ReadBytes(path);
+    const fs::path link = folder.Path() / "link.c4f";
+    fs::create_symlink(path, link);
+    const fs::path outside = folder.Path() / "outside.c4f";
+    struct Case
+    {
+        const char* name;
+        fs::path target;
+        VWaySection range;
+        std::wstring error;
+    };
+    const std::vector<Case> cases{
+        {"the source by a link", link, WholeKilometres(source, 101, 102),
+         L"Имя копируемого файла не должно совпадать с именем исходного"},
+        {"the source by a relative path", fs::relative(path), WholeKilometres(source, 101, 102),
+         L"Имя копируемого файла не должно совпадать с именем исходного"},
+        {"kilometres past the ride", outside, WholeKilometres(source, 300, 301), L"Участок копирования вне поездки"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CopyRideRange(source, c.target.wstring(), c.range, nullptr), c.error);
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_EQ(CheckCopyTarget(path.wstring(), (folder.Path() / "new.c4f").wstring()), L"");
+}
+
+TEST_F(RideFileCorrection, ACorrectionWhoseHistoryDoesNotLoadIsAnErrorBeforeAnythingChanges)
+{
+    // A ride without its history block: the data set would skip the offset and the save pass for done.
+    ride.Write(path);
+    const std::string before = ReadBytes(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    VRecountCorrections corrections;
+    corrections.shift = L"10";
+    VRecountRow level = Row(data, PRM_LEVEL);
+    level.offset = L"5";
+    corrections.rows = {level};
+    try
+    {
+        RecountRide(data, corrections);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("История операций"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(data.IsChanged(PRM_ABS_COORD));
+    EXPECT_EQ(ReadBytes(path), before);
+    // The coordinate alone writes no history line and goes through.
+    corrections.rows.clear();
+    EXPECT_TRUE(RecountRide(data, corrections));
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Driving a dialog in its own modal loop: the steps run inside ShowModal, as the user's input would, and the
+// message boxes that the dialog opens meanwhile are recorded and answered OK instead of being shown.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+
+#include "uilib/common/tests/WxTestApp.h"
+
+namespace admin_test
+{
+// ShowModal of the dialog with the steps run inside its loop; the boxes shown meanwhile, each answered by answer
+// (OK when it is empty). The steps end the loop by the dialog's own buttons; ShowModal's result is kept in result,
+// wxID_ABORT when the steps left the dialog open.
+inline std::vector<VShownDialog> RunModal(wxDialog& dialog, const std::function<void()>& steps, int& result,
+                                          const VModalDialogRecorder::Answer& answer = {})
+{
+    VModalDialogRecorder boxes(
+        [&dialog, &answer](wxDialog* shown)
+        {
+            if (shown == &dialog)
+                return int(wxID_NONE);
+            return answer ? answer(shown) : int(wxID_OK);
+        });
+    dialog.CallAfter(
+        [&dialog, &steps]
+        {
+            steps();
+            if (dialog.IsModal())
+                dialog.EndModal(wxID_ABORT);
+        });
+    result = dialog.ShowModal();
+    std::vector<VShownDialog> shown;
+    for (const VShownDialog& box : boxes.GetDialogs())
+        if (box.title != dialog.GetTitle())
+            shown.push_back(box);
+    return shown;
+}
+
+inline void Press(wxButton* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->HandleWindowEvent(event);
+}
+
+// Sets the text as typed: the control sends its change event.
+inline void Type(wxTextCtrl* text, const std::string& value)
+{
+    text->SetValue(wxString::FromUTF8(value));
+}
+
+// The pixels of the screen capture that the window covers and that lie near the colour.
+inline long PixelsNear(const wxImage& screen, const wxWindow& window, const wxColour& colour, int tolerance)
+{
+    const wxRect area = window.GetScreenRect().Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+    return area.IsEmpty() ? 0 : CountPixelsNear(screen.GetSubImage(area), colour, tolerance);
+}
+
+// Near black: the window's drawn text and lines.
+inline long DarkPixels(const wxImage& screen, const wxWindow& window)
+{
+    return PixelsNear(screen, window, *wxBLACK, 110);
+}
+
+// The dialog was drawn: most of it shows its own background, not the black of the empty screen.
+inline void ExpectDrawn(const wxImage& screen, const wxWindow& dialog)
+{
+    const wxSize size = dialog.GetSize();
+    EXPECT_GT(PixelsNear(screen, dialog, dialog.GetBackgroundColour(), 12), size.GetWidth() * size.GetHeight() / 2);
+}
+
+inline wxImage CaptureScreenImage(const std::string& path)
+{
+    wxImage screen;
+    if (CaptureScreen(path))
+        screen.LoadFile(path);
+    return screen;
+}
+} // namespace admin_test
