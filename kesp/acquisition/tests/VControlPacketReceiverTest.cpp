@@ -86,9 +86,11 @@ TEST(VControlPacketReceiver, RepetitionsAreSkippedAndOthersHandedOnInOrder)
     source.Send("");              // empty after a packet: refused
     source.Send("");              // and its repetition skipped silently
     source.Send("{\"common\":");  // cut short: refused with the loader's message
+    source.Send(R"({"common":{"regStatus":"1","route":{"upnom":"1","putnom":"2","start_km":"3","start_m":"0"}},)"
+                R"("ombrik":{"ride":"0"}})"); // incomplete: refused with its reasons
 
-    const std::vector<VControlEvent> events = WaitForEvents(receiver, 5);
-    ASSERT_EQ(events.size(), 5u);
+    const std::vector<VControlEvent> events = WaitForEvents(receiver, 6);
+    ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].kind, VControlEventKind::Packet);
     EXPECT_EQ(events[0].text, L"{\"common\":{\"regStatus\":0}}");
     EXPECT_EQ(events[1].kind, VControlEventKind::Packet);
@@ -98,11 +100,14 @@ TEST(VControlPacketReceiver, RepetitionsAreSkippedAndOthersHandedOnInOrder)
     EXPECT_EQ(events[3].text, L"data is not valid: ");
     EXPECT_EQ(events[4].kind, VControlEventKind::Error);
     EXPECT_EQ(events[4].text, L"data is not valid: {\"common\":");
+    EXPECT_EQ(events[5].kind, VControlEventKind::Error);
+    EXPECT_TRUE(log.Has(LogLevelError, L"В управляющей посылке отсутствует необходимый параметр: common/route/start_type"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"В управляющей посылке отсутствует необходимый параметр: common/route/end_km"));
 
     const std::vector<std::string> debug = log.Texts(LogLevelDebug);
-    EXPECT_EQ(CountStarting(debug, "Received: "), 5u);
+    EXPECT_EQ(CountStarting(debug, "Received: "), 6u);
     EXPECT_EQ(CountStarting(debug, "Skipped: "), 4u);
-    EXPECT_EQ(CountStarting(debug, "Приёмник управляющей информации: Входящее соединение от 127.0.0.1:"), 9u);
+    EXPECT_EQ(CountStarting(debug, "Приёмник управляющей информации: Входящее соединение от 127.0.0.1:"), 10u);
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Skipped:  (0 symbols)"));
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Skipped: {\"com...\":0}} (26 symbols)"));
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Received: {\"common\":{\"regStatus\":0}} (26 symbols)"));
