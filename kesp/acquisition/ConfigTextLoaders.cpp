@@ -95,8 +95,8 @@ void AddXmlElement(pt::ptree& parent, const xmlNode* element)
         pt::ptree& attributes = node.push_back({AttributeKey, pt::ptree()})->second;
         for (const xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next)
         {
-            std::unique_ptr<xmlChar, decltype(xmlFree)> value(xmlNodeListGetString(element->doc, attribute->children, 1),
-                                                              xmlFree);
+            std::unique_ptr<xmlChar, decltype(xmlFree)> value(
+                xmlNodeListGetString(element->doc, attribute->children, 1), xmlFree);
             attributes.push_back({XmlText(attribute->name), pt::ptree(XmlText(value.get()))});
         }
     }

@@ -68,8 +68,9 @@ bool CheckJsonPacket(const std::wstring& text)
     if (GetTextRef(tree, L"common/regStatus") == L"0")
         return true;
     // Of a route of several sections only the first is checked.
-    const std::wstring route =
-        tree.Find(L"common/route/" + RecordCountSuffix).GetKind() == VTagKind::Int ? L"common/route#0/" : L"common/route/";
+    const std::wstring route = tree.Find(L"common/route/" + RecordCountSuffix).GetKind() == VTagKind::Int
+                                   ? L"common/route#0/"
+                                   : L"common/route/";
     return CheckFields(tree, {{{route + L"upnom"}, route + L"upnom"},
                               {{route + L"putnom"}, route + L"putnom"},
                               {{route + L"start_km"}, route + L"start_km"},

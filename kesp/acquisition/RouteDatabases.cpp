@@ -119,8 +119,7 @@ std::vector<VRegisteredDatabase> ReadRegisteredDatabases(const std::wstring& dat
     }
 }
 
-bool DatabaseMatchesId(const VRegisteredDatabase& database, const std::wstring& databaseId,
-                       const VKespConfig& settings)
+bool DatabaseMatchesId(const VRegisteredDatabase& database, const std::wstring& databaseId, const VKespConfig& settings)
 {
     VIBDatabase connection;
     if (!OpenKespDatabase(connection, database, settings))
@@ -187,8 +186,7 @@ bool HasDirectionWay(VIBDatabase& connection, const VRideSection& section)
     }
     catch (const std::exception& error)
     {
-        Log(failure + StringToWString(connection.GetErrorText()) + L")" + StringToWString(error.what()),
-            LogLevelError);
+        Log(failure + StringToWString(connection.GetErrorText()) + L")" + StringToWString(error.what()), LogLevelError);
     }
     catch (...)
     {
@@ -212,9 +210,9 @@ void ChooseRouteDatabases(VKespRideDescr& description, const std::wstring& datab
         if (databaseId != L"default")
         {
             Announce(progress, L"Поиск базы по ID: " + databaseId);
-            FindDatabase(current, registered, progress, [&](const VRegisteredDatabase& database) {
-                return DatabaseMatchesId(database, databaseId, settings);
-            });
+            FindDatabase(current, registered, progress,
+                         [&](const VRegisteredDatabase& database)
+                         { return DatabaseMatchesId(database, databaseId, settings); });
         }
         if (!current.path.empty())
         {
@@ -234,9 +232,9 @@ void ChooseRouteDatabases(VKespRideDescr& description, const std::wstring& datab
         for (VRideSection& section : route)
         {
             Announce(progress, L"Поиск базы по участку направления-пути: " + section.dirWay->GetRangeText());
-            if (FindDatabase(current, registered, progress, [&](const VRegisteredDatabase& database) {
-                    return DatabaseHasDirectionWay(database, section, settings);
-                }))
+            if (FindDatabase(current, registered, progress,
+                             [&](const VRegisteredDatabase& database)
+                             { return DatabaseHasDirectionWay(database, section, settings); }))
                 section.database = current;
         }
     }

@@ -44,7 +44,10 @@ template <class T> struct VConfigValue
     bool found = false;
 
 private:
-    static bool Read(const VTagTree& tree, const std::wstring& key, bool& out) { return ReadTextBool(tree, key, &out, out); }
+    static bool Read(const VTagTree& tree, const std::wstring& key, bool& out)
+    {
+        return ReadTextBool(tree, key, &out, out);
+    }
     static bool Read(const VTagTree& tree, const std::wstring& key, std::int32_t& out)
     {
         return ReadTextInt(tree, key, &out, out);

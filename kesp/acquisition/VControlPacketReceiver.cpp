@@ -86,11 +86,13 @@ std::uint16_t VControlPacketReceiver::GetPort() const
 
 std::vector<VControlEvent> VControlPacketReceiver::TakeEvents()
 {
-    return events.Modify([](std::deque<VControlEvent>& queue) {
-        std::vector<VControlEvent> taken(queue.begin(), queue.end());
-        queue.clear();
-        return taken;
-    });
+    return events.Modify(
+        [](std::deque<VControlEvent>& queue)
+        {
+            std::vector<VControlEvent> taken(queue.begin(), queue.end());
+            queue.clear();
+            return taken;
+        });
 }
 
 void VControlPacketReceiver::Run()
@@ -111,9 +113,8 @@ void VControlPacketReceiver::Run()
 void VControlPacketReceiver::StartReceive()
 {
     socket.async_receive_from(boost::asio::buffer(buffer), sender,
-                              [this](const boost::system::error_code& error, std::size_t bytes) {
-                                  OnDatagram(error, bytes);
-                              });
+                              [this](const boost::system::error_code& error, std::size_t bytes)
+                              { OnDatagram(error, bytes); });
 }
 
 void VControlPacketReceiver::OnDatagram(const boost::system::error_code& error, std::size_t bytes)
@@ -163,13 +164,15 @@ bool VControlPacketReceiver::IsAllowedSender() const
 
 void VControlPacketReceiver::Post(VControlEventKind kind, std::wstring text)
 {
-    const bool dropped = events.Modify([&](std::deque<VControlEvent>& queue) {
-        queue.push_back({kind, std::move(text)});
-        if (queue.size() <= MaxQueuedEvents)
-            return false;
-        queue.pop_front();
-        return true;
-    });
+    const bool dropped = events.Modify(
+        [&](std::deque<VControlEvent>& queue)
+        {
+            queue.push_back({kind, std::move(text)});
+            if (queue.size() <= MaxQueuedEvents)
+                return false;
+            queue.pop_front();
+            return true;
+        });
     if (dropped)
         Log(ReceiverName + L": очередь событий переполнена, самое старое событие отброшено", LogLevelError);
 }

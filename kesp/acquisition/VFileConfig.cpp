@@ -31,8 +31,8 @@ VFileConfig::VFileConfig(const std::wstring& fileName) : path(fileName)
 {
     GetProgramLog().Write(VLogRecord(L"Импорт конфигурации из файла " + fileName, LogLevelDebug));
     if (!LoadIniText(tree, ReadFileText(fileName)))
-        GetProgramLog().Write(VLogRecord(
-            L"Ошибка импорта файла " + fileName + L": " + GetTextRef(tree, ErrorMessageKey), LogLevelError));
+        GetProgramLog().Write(
+            VLogRecord(L"Ошибка импорта файла " + fileName + L": " + GetTextRef(tree, ErrorMessageKey), LogLevelError));
 }
 
 bool VFileConfig::Save() const

@@ -7,8 +7,8 @@
 #include "baselib/tagtree/VTagTree.h"
 
 #include <cstdint>
-#include <vector>
 #include <string>
+#include <vector>
 
 class VFileConfig
 {

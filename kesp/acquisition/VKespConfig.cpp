@@ -14,9 +14,7 @@ const std::wstring DefaultDatabasePassword = L"TUVX7";
 constexpr std::int32_t DefaultControlPort = 2424;
 } // namespace
 
-VKespConfig::VKespConfig() : VKespConfig(nullptr)
-{
-}
+VKespConfig::VKespConfig() : VKespConfig(nullptr) {}
 
 namespace
 {
@@ -61,27 +59,26 @@ bool VKespConfig::Save()
     GetProgramLog().Write(VLogRecord(store ? L"KESP CONFIG = NOT NULL" : L"KESP CONFIG = NULL", LogLevelDebug));
     // The order in which the values reach the tree; StartRideWinWidth, StartRideWinHeight and TypeOfTrail reach
     // it only when a bound copy holding them is destroyed.
-    const VConfigValue<bool>* const flagsFirst[] = {&CompactMode, &ExpandedMode, &AllOvrsTogether, &Maximized,
-                                                    &BuildRoutes, &BuildStations, &IndicateOptSwitches,
-                                                    &ConfirmCoord, &CommitStopRide, &DebugLogging,
-                                                    &PrintingGeometry, &PrintingExtra, &PrintingExtra2330,
-                                                    &SensorCoord, &ExtraChrouteKeepGoing, &StartFromButton};
+    const VConfigValue<bool>* const flagsFirst[] = {
+        &CompactMode,         &ExpandedMode, &AllOvrsTogether,       &Maximized,      &BuildRoutes,      &BuildStations,
+        &IndicateOptSwitches, &ConfirmCoord, &CommitStopRide,        &DebugLogging,   &PrintingGeometry, &PrintingExtra,
+        &PrintingExtra2330,   &SensorCoord,  &ExtraChrouteKeepGoing, &StartFromButton};
     for (const auto* value : flagsFirst)
         value->Save();
     WindowWidth.Save();
     WindowHeight.Save();
     DataSource.Save();
     LogSyncMessages.Save();
-    for (const auto* value : {&ChrouteWriteImmediately, &StartKMS, &StartStation, &StartSwitch, &StartPicket,
-                              &StartBridge})
+    for (const auto* value :
+         {&ChrouteWriteImmediately, &StartKMS, &StartStation, &StartSwitch, &StartPicket, &StartBridge})
         value->Save();
     ChrouteButton.Save();
     PacketFormat.Save();
     IndicateOvrs.Save();
     for (const auto* value : {&ImmediateChroute, &ExpressBell, &RestrictionBell, &ControlMessages})
         value->Save();
-    for (const auto* value : {&WaySelection, &INMFilePath, &MCHFilePath, &Recv1, &Recv2, &Recv3, &Recv4, &Recv5,
-                              &Recv6, &Sensor})
+    for (const auto* value :
+         {&WaySelection, &INMFilePath, &MCHFilePath, &Recv1, &Recv2, &Recv3, &Recv4, &Recv5, &Recv6, &Sensor})
         value->Save();
     AutoStartConfirmCoord.Save();
     ErrorMsgbox.Save();

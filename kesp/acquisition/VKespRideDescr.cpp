@@ -16,7 +16,8 @@ bool IsBefore(const VWayCoord& a, const VWayCoord& b)
 // The section runs towards larger coordinates.
 bool RunsIncreasing(const VRideSection& section)
 {
-    return section.direction == 1 || (section.direction == 0 && IsBefore(section.start->position, section.end->position));
+    return section.direction == 1 ||
+           (section.direction == 0 && IsBefore(section.start->position, section.end->position));
 }
 } // namespace
 
@@ -87,9 +88,7 @@ std::wstring VDirWay::GetRangeText() const
     return GetText() + L" " + FormatWaySection(wayRange);
 }
 
-VRideSection::VRideSection() : client(GetClientInfo())
-{
-}
+VRideSection::VRideSection() : client(GetClientInfo()) {}
 
 VRideSection::VRideSection(std::shared_ptr<VDirWay> dirWay, std::shared_ptr<VWayPoint> start,
                            std::shared_ptr<VWayPoint> end)
@@ -153,8 +152,8 @@ bool DescribeInmSource(VRideDataSource& source)
     source.decodeEnd = source.fileEnd;
     source.metresPerTick = last.dpp > first.dpp ? (source.fileEnd - source.fileStart) / (last.dpp - first.dpp) : 0;
     // A file of one valid frame, or of none, has no length per frame.
-    const std::uint64_t frameSpan =
-        source.lastFrame > source.firstFrame ? source.lastFrame - source.firstFrame : source.firstFrame - source.lastFrame;
+    const std::uint64_t frameSpan = source.lastFrame > source.firstFrame ? source.lastFrame - source.firstFrame
+                                                                         : source.firstFrame - source.lastFrame;
     source.metresPerFrame =
         first.index >= 0 && frameSpan != 0 ? std::abs(source.fileEnd - source.fileStart) / double(frameSpan) : 0;
     source.rideDate.SetFromTimeT(reader.GetRideTime() > 0 ? reader.GetRideTime() : source.fileModified);

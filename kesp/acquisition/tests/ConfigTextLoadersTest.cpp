@@ -49,20 +49,33 @@ TEST(ConfigTextLoaders, TextsFlattenIntoPathKeys)
         Entries expected;
     };
     const std::vector<Case> cases = {
-        {"ini of two lines", LoadIniText, L"ini", L"CompactMode=1\nMCHFilePath=/home/r/маршрут.mch\n",
+        {"ini of two lines",
+         LoadIniText,
+         L"ini",
+         L"CompactMode=1\nMCHFilePath=/home/r/маршрут.mch\n",
          {{L"CompactMode", L"1"}, {L"MCHFilePath", L"/home/r/маршрут.mch"}}},
-        {"ini section, blanks trimmed, blank value left out", LoadIniText, L"ini",
-         L"[Базы]\nDatabase1 =  a;b;c;d  \nEmpty=   \n", {{L"Базы/Database1", L"a;b;c;d"}}},
+        {"ini section, blanks trimmed, blank value left out",
+         LoadIniText,
+         L"ini",
+         L"[Базы]\nDatabase1 =  a;b;c;d  \nEmpty=   \n",
+         {{L"Базы/Database1", L"a;b;c;d"}}},
         {"ini with a byte-order mark", LoadIniText, L"ini", L"\uFEFFSensor=10.0.0.5\n", {{L"Sensor", L"10.0.0.5"}}},
-        {"json array of two", LoadJsonText, L"json",
+        {"json array of two",
+         LoadJsonText,
+         L"json",
          LR"({"common":{"route":[{"siteid":" 17 "},{"siteid":"18"}],"regStatus":1}})",
          {{L"common/route#0/siteid", L"17"},
           {L"common/route#1/siteid", L"18"},
           {L"common/route/<recCount>", std::int64_t(2)},
           {L"common/regStatus", L"1"}}},
-        {"json array of one adds nothing to the path", LoadJsonText, L"json",
-         LR"({"common":{"route":[{"siteid":"17","upnom":""}]}})", {{L"common/route/siteid", L"17"}}},
-        {"xml attribute and repeated children", LoadXmlText, L"xml",
+        {"json array of one adds nothing to the path",
+         LoadJsonText,
+         L"json",
+         LR"({"common":{"route":[{"siteid":"17","upnom":""}]}})",
+         {{L"common/route/siteid", L"17"}}},
+        {"xml attribute and repeated children",
+         LoadXmlText,
+         L"xml",
          L"<?xml version=\"1.0\"?><a id=\" 7 \"><b>x</b><b> y </b><!-- примечание --><c>п<![CDATA[&р]]></c></a>",
          {{L"a.id", L"7"},
           {L"a/b#0", L"x"},
@@ -70,8 +83,11 @@ TEST(ConfigTextLoaders, TextsFlattenIntoPathKeys)
           {L"a/b<recCount>", std::int64_t(2)},
           {L"a/<xmlcomment>", L"примечание"},
           {L"a/c", L"п&р"}}},
-        {"xml entity reference of a DTD is not expanded from outside", LoadXmlText, L"xml",
-         L"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><v>&e;</v><w>1</w></r>", {{L"r/w", L"1"}}},
+        {"xml entity reference of a DTD is not expanded from outside",
+         LoadXmlText,
+         L"xml",
+         L"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><v>&e;</v><w>1</w></r>",
+         {{L"r/w", L"1"}}},
     };
     for (const Case& c : cases)
     {
@@ -166,11 +182,12 @@ TEST(VFileConfig, SaveWritesSortedKeysAndReadsBackTheSameEntries)
         ASSERT_TRUE(config.Save());
     }
     EXPECT_EQ(ReadFileBytes(folder.Path() / ".realtime"),
-              "\xEF\xBB\xBF" "C=3\r\na=1\r\nb=2\r\nn<recCount>=\r\ns/k=\xD1\x81 \xD1\x80\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xBE\xD0\xBC\r\n")
+              "\xEF\xBB\xBF"
+              "C=3\r\na=1\r\nb=2\r\nn<recCount>=\r\ns/k=\xD1\x81 "
+              "\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xBE\xD0\xBC\r\n")
         << "the suite's text writer ends its lines with CR LF";
     VFileConfig again(path);
-    EXPECT_EQ(EntriesOf(again.tree),
-              (Entries{{L"C", L"3"}, {L"a", L"1"}, {L"b", L"2"}, {L"s/k", L"с разделом"}}));
+    EXPECT_EQ(EntriesOf(again.tree), (Entries{{L"C", L"3"}, {L"a", L"1"}, {L"b", L"2"}, {L"s/k", L"с разделом"}}));
 }
 
 TEST(VFileConfig, RejectedFileIsLoggedAndNeverOverwritten)

@@ -154,7 +154,8 @@ private:
         VIBDatabase connection;
         connection.Connect(settings.server.c_str(), database->Path().c_str(), settings.user.c_str(),
                            settings.password.c_str(), VConnectLogging::Quiet);
-        for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"})
+        for (const std::string& script :
+             {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"})
         {
             VIBTransaction transaction;
             connection.StartTransaction(transaction);
@@ -167,12 +168,14 @@ private:
         connection.RunSqlScript(
             transaction,
             Utf8ToWString(std::string("INSERT INTO adm_direction (id, code, name, enu_dir_type_id) VALUES (901, '") +
-                          way.code + "', '" + way.name + "', 0);\n"
+                          way.code + "', '" + way.name +
+                          "', 0);\n"
                           "INSERT INTO adm_way (id, adm_direction_id, code) VALUES (901, 901, '1');\n"
                           "INSERT INTO tpl_dist_section_period (id, adm_way_id, start_date) VALUES (901, 901, "
                           "'2020-01-01');\n"
                           "INSERT INTO tpl_dist_section (tpl_dist_section_period_id, start_km, start_m, end_km, end_m) "
-                          "VALUES (901, " + km + ");\n"),
+                          "VALUES (901, " +
+                          km + ");\n"),
             VScriptErrors::Stop);
         connection.Commit(transaction);
         return database;
@@ -265,7 +268,7 @@ TEST_F(RouteDatabases, IdentifierChoosesTheDatabaseOfEverySection)
 TEST_F(RouteDatabases, WithoutADatabaseEachSectionIsSearchedAndItsDirectionNamed)
 {
     auto description = Describe("", {MakeSection(L"111", 10, 20), MakeSection(L"222", 150, 160),
-                                      MakeSection(L"222", 150, 201), MakeSection(L"333", 1, 2)});
+                                     MakeSection(L"222", 150, 201), MakeSection(L"333", 1, 2)});
     VLogCapture log;
     RecordedProgress progress;
     ChooseRouteDatabases(*description, L"", DatabasesFile(), progress);
@@ -279,8 +282,8 @@ TEST_F(RouteDatabases, WithoutADatabaseEachSectionIsSearchedAndItsDirectionNamed
     EXPECT_TRUE(route[2].dirWay->directionName.empty());
 
     const std::vector<std::string> info = log.Texts(LogLevelInfo);
-    EXPECT_EQ(CountStarting(info, "Не указан dbid, при поездке будет использована заранее выбранная пользователем база"),
-              1u);
+    EXPECT_EQ(
+        CountStarting(info, "Не указан dbid, при поездке будет использована заранее выбранная пользователем база"), 1u);
     EXPECT_EQ(CountStarting(info, "Поиск базы по участку направления-пути: "), 4u);
     EXPECT_EQ(CountStarting(info, "Выбрана база: "), 2u);
     EXPECT_EQ(CountStarting(info, "Выбрана текущая база: "), 0u)
@@ -288,8 +291,9 @@ TEST_F(RouteDatabases, WithoutADatabaseEachSectionIsSearchedAndItsDirectionNamed
     EXPECT_EQ(CountStarting(log.Texts(LogLevelWarn), "222-1 () 150 км 0 м - 201 км 0 м: запись не найдена"), 3u)
         << "the current database, then every registered one";
     EXPECT_TRUE(log.Has(LogLevelInfo, L"Участок маршрута 111-1 (Северное) 10 км 0 м - 20 км 0 м: база Северная / "
-                                      L"подключение " + StringToWString(db.server) + L":" +
-                                      StringToWString(North()->Path()) + L" / файлы /rides/Северная"));
+                                      L"подключение " +
+                                          StringToWString(db.server) + L":" + StringToWString(North()->Path()) +
+                                          L" / файлы /rides/Северная"));
     EXPECT_GE(CountStarting(log.Texts(LogLevelError), "Не удалось открыть базу "), 2u)
         << "the sections without a database cannot have their direction named";
     EXPECT_EQ(progress.messages.size(), 4u);

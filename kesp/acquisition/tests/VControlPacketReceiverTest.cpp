@@ -78,14 +78,14 @@ TEST(VControlPacketReceiver, RepetitionsAreSkippedAndOthersHandedOnInOrder)
 
     const std::string other = R"({"common":{"regStatus":"0","guid":"x"}})";
     ControlSender source(receiver.GetPort());
-    source.Send("");              // equal to the empty last packet at start: skipped
+    source.Send(""); // equal to the empty last packet at start: skipped
     for (int i = 0; i < 3; ++i)
-        source.Send(StopPacket);  // one handed on, two skipped
+        source.Send(StopPacket); // one handed on, two skipped
     source.Send(other);
-    source.Send(StopPacket);      // A B A: all handled
-    source.Send("");              // empty after a packet: refused
-    source.Send("");              // and its repetition skipped silently
-    source.Send("{\"common\":");  // cut short: refused with the loader's message
+    source.Send(StopPacket);     // A B A: all handled
+    source.Send("");             // empty after a packet: refused
+    source.Send("");             // and its repetition skipped silently
+    source.Send("{\"common\":"); // cut short: refused with the loader's message
     source.Send(R"({"common":{"regStatus":"1","route":{"upnom":"1","putnom":"2","start_km":"3","start_m":"0"}},)"
                 R"("ombrik":{"ride":"0"}})"); // incomplete: refused with its reasons
 
@@ -101,7 +101,8 @@ TEST(VControlPacketReceiver, RepetitionsAreSkippedAndOthersHandedOnInOrder)
     EXPECT_EQ(events[4].kind, VControlEventKind::Error);
     EXPECT_EQ(events[4].text, L"data is not valid: {\"common\":");
     EXPECT_EQ(events[5].kind, VControlEventKind::Error);
-    EXPECT_TRUE(log.Has(LogLevelError, L"В управляющей посылке отсутствует необходимый параметр: common/route/start_type"));
+    EXPECT_TRUE(
+        log.Has(LogLevelError, L"В управляющей посылке отсутствует необходимый параметр: common/route/start_type"));
     EXPECT_TRUE(log.Has(LogLevelError, L"В управляющей посылке отсутствует необходимый параметр: common/route/end_km"));
 
     const std::vector<std::string> debug = log.Texts(LogLevelDebug);

@@ -2,8 +2,8 @@
 // placeholders on every build.
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
 
-#include "kesp/acquisition/ControlSource.h"
 #include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/acquisition/ControlSource.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
