@@ -24,6 +24,9 @@ namespace
 const std::string AttributeKey = "<xmlattr>";
 const std::string CommentKey = "<xmlcomment>";
 constexpr const char* WhiteSpace = " \t\n\v\f\r";
+// libxml2 sets up its global state once, before the control receiver's thread parses a packet: at program start,
+// on the main thread.
+const bool xmlParserReady = (xmlInitParser(), true);
 
 std::string TrimSpace(const std::string& text)
 {
