@@ -105,9 +105,7 @@ TEST(VKespConfig, SaveWritesItsListAndCopiesWriteTheRestWhenDestroyed)
 
 TEST(VKespConfig, UnboundSettingsSaveNothing)
 {
-    TempFolder folder;
     VLogCapture log;
-    GetProgramLog().SetLevel(LogLevelDebug);
     VKespConfig settings;
     settings.Maximized.value = false;
     EXPECT_TRUE(settings.Save());
