@@ -70,6 +70,8 @@ VControlPacketReceiver::VControlPacketReceiver(const VKespConfig& settings)
     if (error)
         throw boost::system::system_error(error, "bind");
     port = socket.local_endpoint().port();
+    // A port setting that is not a number reads as 0, a port of the system's choice: the line tells which one.
+    Log(ReceiverName + L": UDP-порт " + std::to_wstring(port), LogLevelInfo);
     const bool running = start([this] { Run(); });
     Log(L"Запуск Приёмника управляющей информации: код возврата " + std::to_wstring(running ? 0 : 1), LogLevelInfo);
 }

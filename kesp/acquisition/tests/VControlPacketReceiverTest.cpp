@@ -71,6 +71,8 @@ TEST(VControlPacketReceiver, RepetitionsAreSkippedAndOthersHandedOnInOrder)
     VControlPacketReceiver receiver(SettingsOnAnyPort());
     ASSERT_NE(receiver.GetPort(), 0);
     EXPECT_TRUE(log.Has(LogLevelInfo, L"Запуск Приёмника управляющей информации: код возврата 0"));
+    EXPECT_TRUE(
+        log.Has(LogLevelInfo, L"Приёмник управляющей информации: UDP-порт " + std::to_wstring(receiver.GetPort())));
     const std::vector<VControlEvent> startEvents = WaitForEvents(receiver, 1);
     ASSERT_EQ(startEvents.size(), 1u);
     EXPECT_EQ(startEvents[0].kind, VControlEventKind::Started);
