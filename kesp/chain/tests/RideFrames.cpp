@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VSituation.h"
 
 RideFrames::RideFrames(const testkit::VSyntheticRide& source, std::initializer_list<std::int32_t> codes) : ride(source)
 {
@@ -57,4 +60,15 @@ void ResetDetectOptions()
 {
     VDetectOptions::Instance().SetDefaults();
     VDetectOptions::SetInitialized();
+}
+
+void InstallRideSituation(RideFrames& frames, const std::function<void(VAprinfo&)>& adjust)
+{
+    VAprinfo aprinfo;
+    frames.Ride().FillAprinfo(aprinfo);
+    if (adjust)
+        adjust(aprinfo);
+    aprinfo.markers_passport.Clear();
+    CollectPassportMarkers(aprinfo.markers_passport, aprinfo);
+    VSituation::Install(aprinfo);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -45,3 +46,8 @@ StageRun Drive(VDataProcessor<VKespParameterPtr, VKespParameterPtr>& stage, cons
 
 // The loaded detection options at their defaults.
 void ResetDetectOptions();
+
+class VAprinfo;
+// Installs the ride's a-priori data (its passport), with its passport way markers, as the process-wide track situation; the adjust
+// step may add to the data first.
+void InstallRideSituation(RideFrames& frames, const std::function<void(VAprinfo&)>& adjust = {});
