@@ -37,6 +37,13 @@ public:
         return std::forward<F>(function)(value);
     }
 
+    // Reads the value in place under the lock (the size of a queue) and returns what the function returns.
+    template <class F> decltype(auto) Read(F&& function) const
+    {
+        const std::lock_guard lock(mutex);
+        return std::forward<F>(function)(static_cast<const T&>(value));
+    }
+
 private:
     T value{};
     mutable std::mutex mutex;
