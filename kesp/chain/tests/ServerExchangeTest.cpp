@@ -17,27 +17,12 @@
 #include "kesp/chain/ImageServerLog.h"
 #include "kesp/chain/PprServerConnection.h"
 #include "kesp/chain/VImageSourceZazorKESP.h"
+#include "kesp/chain/tests/CalcOptionsFixture.h"
 #include "kesp/chain/tests/VTestReplyServer.h"
 
 namespace
 {
 const std::wstring NoPprReply = L"Не удалось получить данные от сервера ППР";
-
-void SetCalcOption(const std::wstring& key, const std::wstring& value)
-{
-    ASSERT_TRUE(VCalcOptions::Instance().GetVar(key).SetValue(value)) << WStringToUtf8(key);
-}
-
-class CalcOptionsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-    }
-    void TearDown() override { VCalcOptions::Instance().SetDefaults(); }
-};
 
 std::int32_t I32At(const VBytes& bytes, std::size_t offset)
 {
