@@ -1,5 +1,7 @@
 #include "calclib/joints/VTimedTcpClient.h"
 
+#include <memory>
+
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -15,48 +17,57 @@ VTimedTcpClient::~VTimedTcpClient()
     Close();
 }
 
-template <class Start> bool VTimedTcpClient::RunStep(Start start)
+namespace
+{
+// The outcome of one step, shared with its handler: a step cut off at the limit may still complete later, in a run of
+// a later step, and then writes here and nowhere else.
+struct VStepState
 {
     bool done = false;
     error_code result;
+};
+} // namespace
+
+template <class Start> bool VTimedTcpClient::RunStep(Start start)
+{
+    const auto state = std::make_shared<VStepState>();
     context.restart();
     start(
-        [&](const error_code& error, auto&&...)
+        [state](const error_code& error, auto&&...)
         {
-            done = true;
-            result = error;
+            state->done = true;
+            state->result = error;
         });
     context.run_for(limit);
-    if (!done)
+    if (!state->done)
     {
-        // The cut-off step still owes its handler a call: let it run (with "aborted") before the context is reused.
+        // Not waited for: a name lookup may hang in the system resolver long after the limit.
         resolver.cancel();
         error_code ignored;
         socket.close(ignored);
-        context.restart();
-        context.run();
         return false;
     }
-    return !result;
+    return !state->result;
 }
 
 bool VTimedTcpClient::Connect(const std::string& host, const std::string& service)
 {
     Close();
-    tcp::resolver::results_type endpoints;
+    const auto endpoints = std::make_shared<tcp::resolver::results_type>();
     const bool resolved = RunStep(
         [&](auto handler)
         {
             resolver.async_resolve(host, service,
-                                   [&, handler](const error_code& error, tcp::resolver::results_type results) mutable
+                                   [endpoints, handler](const error_code& error,
+                                                        tcp::resolver::results_type results) mutable
                                    {
-                                       endpoints = std::move(results);
+                                       *endpoints = std::move(results);
                                        handler(error);
                                    });
         });
     if (!resolved)
         return false;
-    for (const tcp::endpoint& endpoint : endpoints)
+    for (const tcp::endpoint& endpoint : *endpoints)
     {
         if (RunStep([&](auto handler) { socket.async_connect(endpoint, handler); }))
             return true;
