@@ -57,13 +57,13 @@ bool VTimedTcpClient::Connect(const std::string& host, const std::string& servic
     const bool resolved = RunStep(
         [&](auto handler)
         {
-            resolver.async_resolve(host, service,
-                                   [endpoints, handler](const error_code& error,
-                                                        tcp::resolver::results_type results) mutable
-                                   {
-                                       *endpoints = std::move(results);
-                                       handler(error);
-                                   });
+            resolver.async_resolve(
+                host, service,
+                [endpoints, handler](const error_code& error, tcp::resolver::results_type results) mutable
+                {
+                    *endpoints = std::move(results);
+                    handler(error);
+                });
         });
     if (!resolved)
         return false;

@@ -27,7 +27,8 @@ VImageSourceZazorKESP::VImageSourceZazorKESP(std::int32_t movementDirection, std
     // Running against the car's orientation, the camera of the other side looks at the asked rail.
     if ((movementDirection == 1 && carOrientation == -1) || (movementDirection == -1 && carOrientation == 1))
         cameraSide = -side;
-    shift = SideOption(cameraSide, carOrientation == 1 ? L"SHIFT_POSITIVE" : L"SHIFT_NEGATIVE").GetValue<std::int32_t>();
+    shift =
+        SideOption(cameraSide, carOrientation == 1 ? L"SHIFT_POSITIVE" : L"SHIFT_NEGATIVE").GetValue<std::int32_t>();
     scale = SideOption(cameraSide, L"SCALE").GetValue<double>();
     horizontal = SideOption(cameraSide, L"ORIENTATION").ValueIs(L"Горизонтальная");
     const std::wstring& address = SideOption(cameraSide, L"SERVER_ADDRESS").GetValue();
@@ -42,8 +43,8 @@ void VImageSourceZazorKESP::RequestImage()
     const std::int32_t wanted = shift + position;
     const VImageRequest request = MakeImageRequest(textA, textB, wanted);
     std::vector<std::uint8_t> picture;
-    const VReplyRead read = connection.Send(request.data(), request.size()) ? ReadLengthPrefixed(connection, picture)
-                                                                             : VReplyRead::Failed;
+    const VReplyRead read =
+        connection.Send(request.data(), request.size()) ? ReadLengthPrefixed(connection, picture) : VReplyRead::Failed;
     switch (read)
     {
     case VReplyRead::Done:

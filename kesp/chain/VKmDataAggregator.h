@@ -8,8 +8,7 @@
 #include "baselib/dataflow/VDataProcessor.h"
 #include "calclib/overstep/VKESPKmData.h"
 
-class VKmDataAggregator
-    : public VQueuedDataProcessor<boost::shared_ptr<VKESPKmData>, boost::shared_ptr<VKESPKmData>>
+class VKmDataAggregator : public VQueuedDataProcessor<boost::shared_ptr<VKESPKmData>, boost::shared_ptr<VKESPKmData>>
 {
 public:
     void Put(const boost::shared_ptr<VKESPKmData>& kmData) override { Emit(kmData); }

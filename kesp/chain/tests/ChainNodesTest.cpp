@@ -272,7 +272,8 @@ TEST_F(ChainNodes, GapValuesFollowTheGapsOfTheRide)
     const std::vector<std::uint64_t> joints = frames.Ride().GetJointFrames(-1);
     ASSERT_FALSE(joints.empty());
     const double firstJoint = frames.Ride().GetCoord(joints.front());
-    const auto firstLeft = std::find_if(values.begin(), values.end(), [](const VKespZazorValue& v) { return v.side == -1; });
+    const auto firstLeft =
+        std::find_if(values.begin(), values.end(), [](const VKespZazorValue& v) { return v.side == -1; });
     ASSERT_NE(firstLeft, values.end());
     EXPECT_NEAR(firstLeft->coord, firstJoint, 1.0);
 }
@@ -296,8 +297,8 @@ public:
                      if (const auto found = special.find(kind); found != special.end())
                          return LengthPrefixed(ValueBytes(found->second));
                      if (kind >= 1030 && kind <= 1033)
-                         return LengthPrefixed(ValueBytes(std::vector<std::int32_t>{kind * 10, kind * 10 + 1,
-                                                                                    kind * 10 + 2, kind * 10 + 3}));
+                         return LengthPrefixed(ValueBytes(
+                             std::vector<std::int32_t>{kind * 10, kind * 10 + 1, kind * 10 + 2, kind * 10 + 3}));
                      const float base = kind * 10.f;
                      return LengthPrefixed(ValueBytes(std::vector<float>{base, base + 1, base + 2, base + 3}));
                  })
@@ -344,9 +345,9 @@ std::vector<float> Filled(VKespParameter& r)
 // What Filled gives for element k of the arrays of the kinds, left kinds first or, reversed, right kinds first.
 std::vector<float> Expected(std::int32_t k, bool reversed)
 {
-    const std::vector<std::pair<float, float>> kinds = {{1027, 1024}, {1028, 1025}, {1029, 1026}, {1032, 1030},
-                                                        {1033, 1031}, {1036, 1034}, {1037, 1035}, {1051, 1050},
-                                                        {1054, 1053}};
+    const std::vector<std::pair<float, float>> kinds = {{1027, 1024}, {1028, 1025}, {1029, 1026},
+                                                        {1032, 1030}, {1033, 1031}, {1036, 1034},
+                                                        {1037, 1035}, {1051, 1050}, {1054, 1053}};
     std::vector<float> values;
     for (const auto& [left, right] : kinds)
     {

@@ -212,12 +212,9 @@ TEST_F(CameraExchange, TheCameraOfTheSideAndTheShiftFollowTheCarOrientation)
         std::wstring name;
     };
     const std::vector<Case> cases = {
-        {1, -1, -1, 1, -200, L"zazor_5000_left"},
-        {-1, 1, -1, 1, 200, L"zazor_5000_left"},
-        {1, 1, -1, -1, 100, L"zazor_5000_left"},
-        {0, -1, 1, 1, -200, L"zazor_5000_right"},
-        {0, 0, -1, -1, -100, L"zazor_5000_left"},
-        {-1, -1, 1, 1, -200, L"zazor_5000_right"},
+        {1, -1, -1, 1, -200, L"zazor_5000_left"}, {-1, 1, -1, 1, 200, L"zazor_5000_left"},
+        {1, 1, -1, -1, 100, L"zazor_5000_left"},  {0, -1, 1, 1, -200, L"zazor_5000_right"},
+        {0, 0, -1, -1, -100, L"zazor_5000_left"}, {-1, -1, 1, 1, -200, L"zazor_5000_right"},
     };
     for (const Case& c : cases)
     {
