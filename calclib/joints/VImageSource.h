@@ -44,21 +44,23 @@ public:
     virtual std::size_t GetImageSize() const { return image.size(); }
     virtual std::size_t ReadImage(void* buffer, std::size_t count) const;
     virtual const std::vector<std::uint8_t>& GetImageStream() const { return image; }
-    // The texts the viewer shows with the picture.
+    // The texts the viewer shows with the picture: the name to save it under, the way position, the odometer count,
+    // the date, the direction and way, and the window caption.
     virtual std::wstring GetImageName() const = 0;
-    virtual std::wstring GetCoordText() const = 0;
     virtual std::wstring GetPositionText() const = 0;
+    virtual std::wstring GetDppText() const = 0;
     virtual std::wstring GetDateText() const = 0;
-    virtual std::wstring GetWayText() const = 0;
-    virtual std::wstring GetInfoText() const = 0;
-    // The viewer offers the step buttons.
-    virtual bool CanStep() const = 0;
+    virtual std::wstring GetDirectionText() const = 0;
+    virtual std::wstring GetCaption() const = 0;
+    // The picture panel draws its measuring ruler, at this scale, turned to the horizontal when GetOrientation.
+    virtual bool HasRuler() const = 0;
     virtual double GetScale() const = 0;
-    // True for pictures taken horizontally.
     virtual bool GetOrientation() const = 0;
+    // One step back or forward, then the picture there.
     virtual void StepBack() = 0;
     virtual void StepForward() = 0;
-    virtual void Close() = 0;
+    // Keeps the source's current odometer shift for later pictures where a source has one.
+    virtual void CommitShift() = 0;
     // -1 for a source without frame indices.
     virtual std::int64_t GetFrameIndex() const = 0;
     virtual void GoToFrame(std::int64_t index) = 0;

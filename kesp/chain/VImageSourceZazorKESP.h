@@ -25,18 +25,20 @@ public:
 
     // "zazor_<position>_left" or "…_right" after the side asked for.
     std::wstring GetImageName() const override;
-    std::wstring GetCoordText() const override { return L"Недоступно"; }
-    std::wstring GetPositionText() const override { return std::to_wstring(position); }
+    std::wstring GetPositionText() const override { return L"Недоступно"; }
+    // The position asked for, in odometer counts.
+    std::wstring GetDppText() const override { return std::to_wstring(position); }
     std::wstring GetDateText() const override { return L"Вернуть текущую дату"; }
-    std::wstring GetWayText() const override { return L"Недоступно"; }
-    std::wstring GetInfoText() const override { return L"Недоступно"; }
-    bool CanStep() const override { return true; }
+    std::wstring GetDirectionText() const override { return L"Недоступно"; }
+    std::wstring GetCaption() const override { return L"Недоступно"; }
+    bool HasRuler() const override { return true; }
     double GetScale() const override { return scale; }
     bool GetOrientation() const override { return horizontal; }
     // Five counts back or forward, then the picture there.
     void StepBack() override;
     void StepForward() override;
-    void Close() override {}
+    // The shift stays with this source.
+    void CommitShift() override {}
     std::int64_t GetFrameIndex() const override { return -1; }
     void GoToFrame(std::int64_t) override {}
 

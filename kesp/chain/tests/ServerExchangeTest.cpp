@@ -225,7 +225,8 @@ TEST_F(CameraExchange, TheCameraOfTheSideAndTheShiftFollowTheCarOrientation)
         EXPECT_EQ(source.GetCameraSide(), c.cameraSide);
         EXPECT_EQ(source.GetShift(), c.shift);
         EXPECT_EQ(source.GetImageName(), c.name);
-        EXPECT_EQ(source.GetPositionText(), L"5000");
+        EXPECT_EQ(source.GetDppText(), L"5000");
+        EXPECT_EQ(source.GetPositionText(), L"Недоступно");
         EXPECT_EQ(source.GetScale(), c.cameraSide == 1 ? 1.25 : 0.8);
         EXPECT_EQ(source.GetOrientation(), c.cameraSide == 1);
         ASSERT_EQ(camera.Requests().size(), before + 1);
