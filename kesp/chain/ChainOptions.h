@@ -1,8 +1,9 @@
 #pragma once
 
-// The detection options as the chain reads them at every use: the loaded set, or the "not initialised" error when
-// a ride runs before the options were read.
+// The option sets as the chain reads them at every use: the loaded set, or the "not initialised" error when a ride
+// runs before the options were read.
 
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 
 inline const VDetectOptions& DetectOptions()
@@ -10,9 +11,6 @@ inline const VDetectOptions& DetectOptions()
     return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
 }
 
-#include "calclib/options/VCalcOptions.h"
-
-// The calculation options, in the same way.
 inline const VCalcOptions& CalcOptions()
 {
     return VCalcOptions::CheckInitialized(VCalcOptions::Instance());
