@@ -1,11 +1,17 @@
 #pragma once
 
-// The detection options as the chain reads them at every use: the loaded set, or the "not initialised" error when
-// a ride runs before the options were read.
+// The option sets as the chain reads them at every use: the loaded set, or the "not initialised" error when a ride
+// runs before the options were read.
 
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 
 inline const VDetectOptions& DetectOptions()
 {
     return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+}
+
+inline const VCalcOptions& CalcOptions()
+{
+    return VCalcOptions::CheckInitialized(VCalcOptions::Instance());
 }
