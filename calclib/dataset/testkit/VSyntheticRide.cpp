@@ -125,6 +125,20 @@ double CurveShape(const VSyntheticCurve& c, double x)
     return 1 - (t - c.transitionIn - c.circle) / c.transitionOut;
 }
 
+// The same for the level: 0 outside its ramps' span, 1 between them, linear over each ramp.
+double LevelShape(const VSyntheticCurve& c, double x)
+{
+    const double t = x - c.LevelStart();
+    if (t < 0 || x >= c.LevelEnd())
+        return 0;
+    if (t < c.LevelIn())
+        return t / c.LevelIn();
+    const double u = c.LevelEnd() - x;
+    if (u < c.LevelOut())
+        return u / c.LevelOut();
+    return 1;
+}
+
 bool IsGapCode(std::int32_t code)
 {
     return code == PRM_ZAZOR_LEFT || code == PRM_ZAZOR_RIGHT;
@@ -284,7 +298,7 @@ double VSyntheticRide::PassportLevel(double coord) const
 {
     double level = 0;
     for (const VSyntheticCurve& c : curves)
-        level += c.orientation * c.level * CurveShape(c, coord);
+        level += c.orientation * c.level * LevelShape(c, coord);
     return level;
 }
 
@@ -422,6 +436,8 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
     for (const VSyntheticCurve& c : curves)
     {
         const double marks[] = {c.start, c.start + c.transitionIn, c.start + c.transitionIn + c.circle, c.End()};
+        const double levelMarks[] = {c.LevelStart(), c.LevelStart() + c.LevelIn(), c.LevelEnd() - c.LevelOut(),
+                                     c.LevelEnd()};
         VAprinfoPlanCurve plan;
         plan.isThere = 1;
         plan.orientation = c.orientation;
@@ -429,8 +445,8 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
         plan.end = c.End();
         VAprinfoLevelCurve level;
         level.isThere = 1;
-        level.base = c.start;
-        level.end = c.End();
+        level.base = c.LevelStart();
+        level.end = c.LevelEnd();
         for (std::size_t i = 0; i < 4; ++i)
         {
             const bool onCircle = i == 1 || i == 2;
@@ -440,7 +456,7 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
             planMark.value = onCircle ? static_cast<float>(c.orientation * CURVATURE_SCALE / c.radius) : 0.f;
             plan.label.push_back(planMark);
             VAprinfoCrvLabel levelMark;
-            levelMark.coord = marks[i];
+            levelMark.coord = levelMarks[i];
             levelMark.value = onCircle ? static_cast<float>(c.orientation) * c.level : 0.f;
             level.label.push_back(levelMark);
         }

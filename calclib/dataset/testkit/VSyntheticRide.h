@@ -34,7 +34,10 @@ struct VSyntheticKm
 };
 
 // A curve with a transition at each end: the curvature and the level grow linearly over the first
-// transition, stay over the circle and fall over the second transition.
+// transition, stay over the circle and fall over the second transition. The level ramps are the plan's
+// transitions unless the curve gives its own: a ramp length other than 0 replaces that of the plan, and the level
+// ramps begin and end levelShift metres after the plan's transitions (before them when negative), so that the
+// level ramp can reach into the plan's circle or the level's circle into a plan transition.
 struct VSyntheticCurve
 {
     double start = 0;             // m, start of the first transition
@@ -44,8 +47,16 @@ struct VSyntheticCurve
     double radius = 800;          // m
     float level = 90;             // mm on the circle
     std::int32_t orientation = 1; // 1 right, -1 left: the sign of curvature and level
+    double levelTransitionIn = 0;  // m, 0: the plan's
+    double levelTransitionOut = 0; // m, 0: the plan's
+    double levelShift = 0;         // m
 
     double End() const { return start + transitionIn + circle + transitionOut; }
+    // The level ramps: the first from LevelStart over LevelIn, the second over LevelOut up to LevelEnd.
+    double LevelStart() const { return start + levelShift; }
+    double LevelEnd() const { return End() + levelShift; }
+    double LevelIn() const { return levelTransitionIn != 0 ? levelTransitionIn : transitionIn; }
+    double LevelOut() const { return levelTransitionOut != 0 ? levelTransitionOut : transitionOut; }
 };
 
 // Passport speeds over [from, to), km/h.

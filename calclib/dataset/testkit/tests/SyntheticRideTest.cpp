@@ -273,3 +273,46 @@ TEST_F(SyntheticRide, CategorySpeedsAndCheckSectionsReachThePassportOfTheFile)
     EXPECT_TRUE(aprinfo.IsInCheckSection(CHECK_SECTION_LEVEL, 3150));
     EXPECT_FLOAT_EQ(aprinfo.GetCheckSectionValue(CHECK_SECTION_LEVEL, 3150), 3);
 }
+
+TEST_F(SyntheticRide, ACurveWithLevelRampsOfItsOwnWritesThemInTheChannelAndThePassport)
+{
+    // Plan transitions of 40 m at 1000 and 1340 m; level ramps of 20 and 80 m, 10 m after the plan's: the first
+    // runs from 1010 to 1030 m, the second from 1310 to 1390 m.
+    ride.ClearPassport();
+    ride.SetKilometres(100, {2000});
+    ride.AddCurve({1000, 40, 300, 40, 400, 120, -1, 20, 80, 10});
+    Open();
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO)) << aprinfo.message;
+    const auto coords = [](const std::vector<VAprinfoCrvLabel>& labels) {
+        std::vector<double> at;
+        for (const VAprinfoCrvLabel& label : labels)
+            at.push_back(label.coord);
+        return at;
+    };
+    ASSERT_EQ(aprinfo.crvPassport.curvePlanList.GetCount(), 1u);
+    EXPECT_EQ(coords(aprinfo.crvPassport.curvePlanList.GetItem(0).label), (std::vector<double>{1000, 1040, 1340, 1380}));
+    const VAprinfoLevelCurve& level = aprinfo.crvPassport.curveLevelList.GetItem(0);
+    EXPECT_EQ(coords(level.label), (std::vector<double>{1010, 1030, 1310, 1390}));
+    EXPECT_DOUBLE_EQ(level.base, 1010);
+    EXPECT_DOUBLE_EQ(level.end, 1390);
+    EXPECT_EQ(level.label[1].value, -120);
+
+    // Level (mm) and curvature (50000 / R, mm) by coordinate, as the channels hold them.
+    struct Case
+    {
+        double at;
+        double level;
+        double curvature;
+    };
+    const std::vector<Case> cases = {
+        {1010, 0, -31.25}, {1020, -60, -62.5}, {1035, -120, -109.375}, {1320, -105, -125}, {1360, -45, -62.5},
+        {1385, -7.5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        EXPECT_DOUBLE_EQ(ride.Value(PRM_LEVEL, ride.GetFrame(c.at)), c.level);
+        EXPECT_DOUBLE_EQ(ride.Value(PRM_CURV, ride.GetFrame(c.at)), c.curvature);
+    }
+}
