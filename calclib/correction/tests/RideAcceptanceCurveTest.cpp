@@ -22,6 +22,7 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -70,7 +71,7 @@ void ExpectOversteps(const std::vector<VBasicOverstepPtr>& oversteps, const std:
             measured.push_back({o->GetTypeCode(), std::round(o->GetStart()), std::round(o->GetEnd()), o->GetValue(),
                                 RestrictionText(*o)});
     std::sort(measured.begin(), measured.end(), [](const VCurveOverstep& a, const VCurveOverstep& b) {
-        return a.start < b.start || (a.start == b.start && a.type < b.type);
+        return std::tie(a.start, a.type, a.value) < std::tie(b.start, b.type, b.value);
     });
     std::string got, wanted;
     for (const VCurveOverstep& o : measured)
@@ -219,4 +220,52 @@ TEST_F(RideAcceptanceCurve, ControlSectionsCompareTheirMeanAndDeviationWithThePa
     for (const VResult& r : expected)
         wanted += text(r) + "\n";
     EXPECT_EQ(got, wanted);
+}
+
+
+TEST_F(RideAcceptanceCurve, UnderCP617WherePlanAndLevelRampsDisagreeTheOldRuleJudgesAnpAndPsi)
+{
+    // ЦП-617 checks the Анп and Пси of a curve only where the level is on a ramp over the plan's circle or on its
+    // circle over a plan transition, each such stretch longer than 20 m as a whole: the greatest Анп of the stretch
+    // plus 0.02 against 0.7 (1.0 for "тальго", 10) gives an overstep at the frame of that Анп, its speed lowered by
+    // 5 km/h while the greatest Анп at that speed is above the limit; the greatest Пси over 30 m windows against
+    // 0.6 gives one over the whole stretch, its speed lowered the same way.
+    VDetectOptions::Instance().GetVar(L"INSTRUCTION").SetValue(L"ЦП-617");
+    ride.SetKilometres(100, std::vector<double>(3, 1000));
+    // Right, R 500 m (50000 / R = 100 mm) with 150 mm at 100/70 km/h and "тальго" at 120 km/h: plan transitions
+    // of 60 m at 1000 and 1360 m; the level ramps 30 m before them, its entry ramp 30 m long (970–1000 m), its exit
+    // ramp 90 m (1300–1390 m). So the level is on its circle over the plan's entry transition (1000–1060 m) and on
+    // its ramp over the plan's circle (1300–1360 m). The means over the 50 m base of 100 and 120 km/h spread each
+    // ramp: the mean curvature 25 m either side of a plan mark falls short by (25 ∓ d)² / (2·60·50) of its share.
+    // With K = V²·100 / 650000 the Анп is K·(mean curvature share) − 0.0061·(mean level):
+    // - 1000–1060 m: the Анп rises from −0.92 to 0.46 at 100 km/h (K 1.54), 0.48 with the 0.02, no Анп overstep;
+    //   "тальго" (K 2.22) reaches 2.22·0.896 − 0.92 = 1.07 at the end, within 1.0 from 115 km/h down (0.91). Over
+    //   the 30 m window around the middle of the ramp the Анп rises by K·0.467 (the share goes from 0.267 to 0.733,
+    //   and the level's mean still falls short at the window's start): Пси 0.65 at 100 km/h, growing with V³ to 1.12
+    //   at 120 km/h; both at most 0.6 from 95 km/h down (0.56).
+    // - 1300–1360 m: the curvature's full share and the level falling by 150/90 mm a metre; the Анп is greatest 20 m
+    //   before the plan's exit transition, where the share's fall (d−1335)²/6000 catches up: 1.08 at 100 km/h, at
+    //   most 0.7 from 85 km/h down (0.69 at the end of the stretch); "тальго" 1.73 at 1348 m, at most 1.0 from 95
+    //   km/h down (0.94). Its Пси, the level's fall of 0.0102 m/s² a metre, stays below 0.4.
+    ride.AddCurve({1000, 60, 300, 60, 500, 150, 1, 30, 90, -30});
+    ride.AddSpeed({0, ride.GetLength(), 100, 70});
+    ride.AddCategorySpeed({0, ride.GetLength(), 10, 120});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectOversteps(run.oversteps, {
+                                       {58, 1000, 1060, 0.65, "0:95"},
+                                       {58, 1000, 1060, 1.12, "10:95"},
+                                       {19, 1060, 1060, 1.07, "10:115"},
+                                       {19, 1348, 1348, 1.73, "10:95"},
+                                       {19, 1351, 1351, 1.08, "0:85"},
+                                   });
+    // ЦП-617 scores a kilometre with a restricting overstep 500, rating 2; the others score 10, rating 5.
+    const std::vector<std::pair<int, int>> scores = {{10, 5}, {500, 2}, {10, 5}};
+    ASSERT_EQ(run.kms.size(), scores.size());
+    for (std::size_t i = 0; i < scores.size(); ++i)
+    {
+        SCOPED_TRACE(run.kms[i]->km);
+        EXPECT_EQ(run.kms[i]->GetKmScore(), scores[i].first);
+        EXPECT_EQ(run.kms[i]->GetKmRating(), scores[i].second);
+    }
 }
