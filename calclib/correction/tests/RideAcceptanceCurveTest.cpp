@@ -269,3 +269,36 @@ TEST_F(RideAcceptanceCurve, UnderCP617WherePlanAndLevelRampsDisagreeTheOldRuleJu
         EXPECT_EQ(run.kms[i]->GetKmRating(), scores[i].second);
     }
 }
+
+
+TEST_F(RideAcceptanceCurve, LevelRampsLongerThanThePlanTransitionsGiveATapMismatchThatCostsTheCurvePoints)
+{
+    // Left, R 800 m (50000 / R = 62.5 mm) with 90 mm at 100/70 km/h; plan transitions of 60 m, level ramps of
+    // 100 m from the same marks: over 1060–1100 and 1320–1360 m the level is on its ramp while the plan is on its
+    // circle. The passport's Анп there, |V²·62.5 / 650000 − 0.0061·h| with h from 54 to 90 mm, spans 0.63 to 0.41
+    // m/s² at 100 km/h: 0.22, above the 0.2 of a mismatch over more than 20 m; at 70 km/h it falls from 0.14
+    // through 0 to −0.08, a span of its size from 0 to 0.14, within it. The mismatch lowers no speed and names its category; it adds 50 points to the curve
+    // group of its kilometre once: km 101 scores 50, above the 25 of a high-speed kilometre, within its 100, and is
+    // rated 3.
+    VDetectOptions::Instance().GetVar(L"DETECT_TAP_MISMATCH").SetValue(L"Да");
+    ride.SetKilometres(100, std::vector<double>(3, 1000));
+    ride.AddCurve({1000, 60, 300, 60, 800, 90, -1, 100, 100, 0});
+    ride.AddSpeed({0, ride.GetLength(), 100, 70});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectOversteps(run.oversteps, {{10083, 1060, 1100, 0.22, ""}, {10083, 1320, 1360, 0.22, ""}});
+    for (const VBasicOverstepPtr& o : run.oversteps)
+        if (o->GetTypeCode() == 10083)
+        {
+            EXPECT_EQ(o->GetCommentText(), L"пасс");
+        }
+    const std::vector<std::pair<int, int>> curveScores = {{0, 5}, {50, 3}, {0, 5}};
+    ASSERT_EQ(run.kms.size(), curveScores.size());
+    for (std::size_t i = 0; i < curveScores.size(); ++i)
+    {
+        SCOPED_TRACE(run.kms[i]->km);
+        EXPECT_EQ(run.kms[i]->GetKmScore(), 0);
+        EXPECT_EQ(run.kms[i]->GetCurveScore(), curveScores[i].first);
+        EXPECT_EQ(run.kms[i]->GetKmRating(), curveScores[i].second);
+    }
+}
