@@ -316,3 +316,47 @@ TEST_F(SyntheticRide, ACurveWithLevelRampsOfItsOwnWritesThemInTheChannelAndThePa
         EXPECT_DOUBLE_EQ(ride.Value(PRM_CURV, ride.GetFrame(c.at)), c.curvature);
     }
 }
+
+TEST_F(SyntheticRide, AddedChannelsReadBackWithTheirOffsetDefectsAndCorruptBits)
+{
+    // The channel, its offset, a defect of 6 mm at 2500 m, corrupt frames at 3000-3010 m and the bit of those
+    // frames in the main (13) or the additional (216) flag word.
+    struct Case
+    {
+        std::int32_t code;
+        float offset;
+        float base;
+        std::int32_t flagType;
+        unsigned bit;
+    };
+    const std::vector<Case> cases = {
+        {PRM_WIDTH_FRONT, 0, 1520, 13, 14},
+        {PRM_WIDTH_BACK, -2, 1518, 13, 8},
+        {PRM_PPR_WIDTH, 3, 1523, 216, 0},
+        {PRM_PPR_IZN_INT_LEFT, 1, 1, 216, 7},
+    };
+    for (const Case& c : cases)
+    {
+        ride.AddChannel(c.code, c.offset);
+        ride.AddDefect({c.code, 2500, 8, 6});
+        ride.AddCorrupt({c.code, 3000, 3010});
+    }
+    Open();
+    VAbsCoordData coords;
+    ASSERT_TRUE(coords.Load(file, GetParameterDataType(PRM_ABS_COORD)));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        VParameter values;
+        ASSERT_TRUE(values.Load(file, GetParameterDataType(c.code))) << values.message;
+        ASSERT_EQ(values.GetCount(), ride.GetFrameCount());
+        EXPECT_NEAR(values.GetItem(coords.FindIndex(2500, VClamp::On)), c.base + 6, 1e-3);
+        EXPECT_NEAR(values.GetItem(coords.FindIndex(1000, VClamp::On)), c.base, 1e-3);
+        VDataBlock flags;
+        ASSERT_TRUE(flags.LoadByType(file, c.flagType, VPayloadUse::Copy)) << flags.GetStatusText();
+        const auto word = [&](double x) { return le::U32(flags.GetData() + 4 * ride.GetFrame(x)); };
+        EXPECT_NE(word(3005) & (1u << c.bit), 0u);
+        EXPECT_EQ(word(3010.25) & (1u << c.bit), 0u);
+    }
+    EXPECT_THROW(ride.AddChannel(PRM_LEVEL), std::invalid_argument);
+}
