@@ -333,3 +333,63 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
     FAIL() << "no run started in the second its folders were made for";
 }
 
+
+TEST_F(RideAcceptance, TheGaugeSourceChoosesTheChannelThatIsJudged)
+{
+    // Every gauge channel bulges at 1500 m, proportionally, so that the channels move together: 14 mm over 40 m
+    // (the degree-1 widening of the main ride at 120 km/h) on the channel the option names, 8 mm (below the first
+    // degree) on the others. Only the chosen channel's widening is an overstep.
+    struct Case
+    {
+        std::wstring source;
+        std::int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {L"стандарт", PRM_WIDTH},
+        {L"спереди", PRM_WIDTH_FRONT},
+        {L"сзади", PRM_WIDTH_BACK},
+        {L"ППР", PRM_PPR_WIDTH},
+        // The automatic choice takes the back channel of a car that runs forward (its speed channel is positive).
+        {L"авто", PRM_WIDTH_BACK},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToUtf8(c.source));
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(c.source);
+        ride = VSyntheticRide();
+        ride.ClearPassport();
+        ride.SetKilometres(100, std::vector<double>(5, 1000));
+        ride.AddSpeed({0, ride.GetLength(), 120, 80});
+        for (const std::int32_t code : {PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH})
+            ride.AddChannel(code);
+        for (const std::int32_t code : {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH})
+            ride.AddDefect({code, 1500, 40, code == c.code ? 14.f : 8.f});
+        const VRun run = Redecode();
+        ASSERT_TRUE(run.ok);
+        ExpectOversteps(run.oversteps, {{1, 1, 1493, 1508, 15, 1534, NoRestriction}});
+    }
+}
+
+TEST_F(RideAcceptance, GaugeChannelsThatDisagreeWithTheJudgedGaugeAreReportedAtTheEndOfTheRide)
+{
+    // The standard gauge is judged. The front channel follows it; the PPR channel follows it 3 mm wide, which the
+    // zero check of straight track reports as the mean difference, judged less channel, −3 mm (more than 2 mm over
+    // more than 1000 frames); the back channel never moves, which the correlation check (at least 0.9 over more
+    // than 10000 frames) reports as a dead channel, coefficient 0. Both at the ride's last frame judged, 4999.75 m
+    // (the frame at 5000 m lies beyond the passport): the zero check takes its whole metre passed, 4999, the
+    // correlation check the coordinate itself, shown rounded to 5000; each is a finding 1 m long.
+    ride.ClearPassport();
+    ride.SetKilometres(100, std::vector<double>(5, 1000));
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.AddChannel(PRM_WIDTH_FRONT);
+    ride.AddChannel(PRM_WIDTH_BACK);
+    ride.AddChannel(PRM_PPR_WIDTH, 3);
+    // Bumps of 5 mm, below every degree, on the channels that move.
+    for (const std::int32_t code : {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_PPR_WIDTH})
+        for (const double at : {500.0, 1500.0, 2500.0, 3500.0, 4500.0})
+            ride.AddDefect({code, at, 40, 5});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectOversteps(run.oversteps, {{10028, 0, 4999, 4999, 1, -3, NoRestriction},
+                                    {10034, 0, 5000, 5000, 1, 0, NoRestriction}});
+}
