@@ -393,3 +393,36 @@ TEST_F(RideAcceptance, GaugeChannelsThatDisagreeWithTheJudgedGaugeAreReportedAtT
     ExpectOversteps(run.oversteps, {{10028, 0, 4999, 4999, 1, -3, NoRestriction},
                                     {10034, 0, 5000, 5000, 1, 0, NoRestriction}});
 }
+
+TEST_F(RideAcceptance, UnderCP617AKilometreIsScoredByTheDegreesOfItsOversteps)
+{
+    // One widening a kilometre at 120/80 km/h under ЦП-617. Above 60 km/h the score of a kilometre is 500 with a
+    // restricting overstep, else 150 with a widening of degree 3, else 40 with more than 5 four-metre units of
+    // degree 2, else 10; it is rated 2, 3, 4 and 5 by them. At 120 km/h degree 2 is (8;14], 3 (14;16], 4 above 16
+    // mm; at 100 km/h degree 4 is above 22. A point has the degree of its rounded widening, so a bump of A mm over L
+    // m holds a degree from its lower bound b + 0.5 over L·(1 − acos(1 − 2(b + 0.5)/A)/π) metres.
+    // - km 100, 5 mm over 40 m: within every degree: 10.
+    // - km 101, 12 mm over 80 m: degree 2 over 29 m, 7 units: 40.
+    // - km 102, 15 mm over 40 m: degree 3 over 4.7 m: 150.
+    // - km 103, 20 mm over 40 m: degree 4, which holds at 120 km/h but not at 100: restricted, 500.
+    // - km 104, 26 mm over 40 m: degree 4, restricted: 500.
+    VDetectOptions::Instance().GetVar(L"INSTRUCTION").SetValue(L"ЦП-617");
+    ride.ClearPassport();
+    ride.SetKilometres(100, std::vector<double>(5, 1000));
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.AddDefect({PRM_WIDTH, 500, 40, 5});
+    ride.AddDefect({PRM_WIDTH, 1500, 80, 12});
+    ride.AddDefect({PRM_WIDTH, 2500, 40, 15});
+    ride.AddDefect({PRM_WIDTH, 3500, 40, 20});
+    ride.AddDefect({PRM_WIDTH, 4500, 40, 26});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    const std::vector<std::pair<int, int>> expected = {{10, 5}, {40, 4}, {150, 3}, {500, 2}, {500, 2}};
+    ASSERT_EQ(run.kms.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(run.kms[i]->km);
+        EXPECT_EQ(run.kms[i]->GetKmScore(), expected[i].first);
+        EXPECT_EQ(run.kms[i]->GetKmRating(), expected[i].second);
+    }
+}
