@@ -250,23 +250,48 @@ TEST_F(RideAcceptanceCurve, UnderCP617WherePlanAndLevelRampsDisagreeTheOldRuleJu
     ride.AddCurve({1000, 60, 300, 60, 500, 150, 1, 30, 90, -30});
     ride.AddSpeed({0, ride.GetLength(), 100, 70});
     ride.AddCategorySpeed({0, ride.GetLength(), 10, 120});
-    const VRun run = Redecode();
-    ASSERT_TRUE(run.ok);
-    ExpectOversteps(run.oversteps, {
-                                       {58, 1000, 1060, 0.65, "0:95"},
-                                       {58, 1000, 1060, 1.12, "10:95"},
-                                       {19, 1060, 1060, 1.07, "10:115"},
-                                       {19, 1348, 1348, 1.73, "10:95"},
-                                       {19, 1351, 1351, 1.08, "0:85"},
-                                   });
-    // ЦП-617 scores a kilometre with a restricting overstep 500, rating 2; the others score 10, rating 5.
-    const std::vector<std::pair<int, int>> scores = {{10, 5}, {500, 2}, {10, 5}};
-    ASSERT_EQ(run.kms.size(), scores.size());
-    for (std::size_t i = 0; i < scores.size(); ++i)
+    // Driven against the kilometres, the frames come from the last to the first: a Пси overstep runs from its
+    // stretch's higher end, and an Анп overstep lies at the first frame met of the rounded greatest value, the
+    // other end of the plateau (the passenger's 1.08 holds from 1351 to 1359 m, "тальго"'s 1.73 from 1348 to
+    // 1350 m).
+    struct Case
     {
-        SCOPED_TRACE(run.kms[i]->km);
-        EXPECT_EQ(run.kms[i]->GetKmScore(), scores[i].first);
-        EXPECT_EQ(run.kms[i]->GetKmRating(), scores[i].second);
+        bool backwards;
+        std::vector<VCurveOverstep> oversteps;
+    };
+    const std::vector<Case> cases = {
+        {false,
+         {
+             {58, 1000, 1060, 0.65, "0:95"},
+             {58, 1000, 1060, 1.12, "10:95"},
+             {19, 1060, 1060, 1.07, "10:115"},
+             {19, 1348, 1348, 1.73, "10:95"},
+             {19, 1351, 1351, 1.08, "0:85"},
+         }},
+        {true,
+         {
+             {19, 1060, 1060, 1.07, "10:115"},
+             {58, 1060, 1000, 0.65, "0:95"},
+             {58, 1060, 1000, 1.12, "10:95"},
+             {19, 1350, 1350, 1.73, "10:95"},
+             {19, 1359, 1359, 1.08, "0:85"},
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.backwards ? "driven backwards" : "driven forwards");
+        ride.SetDrivenBackwards(c.backwards);
+        const VRun run = Redecode();
+        ASSERT_TRUE(run.ok);
+        ExpectOversteps(run.oversteps, c.oversteps);
+        // ЦП-617 scores a kilometre with a restricting overstep 500, rating 2; the others score 10, rating 5.
+        ASSERT_EQ(run.kms.size(), 3u);
+        for (const VKESPKmDataPtr& km : run.kms)
+        {
+            SCOPED_TRACE(km->km);
+            EXPECT_EQ(km->GetKmScore(), km->km == 101 ? 500 : 10);
+            EXPECT_EQ(km->GetKmRating(), km->km == 101 ? 2 : 5);
+        }
     }
 }
 
@@ -302,3 +327,4 @@ TEST_F(RideAcceptanceCurve, LevelRampsLongerThanThePlanTransitionsGiveATapMismat
         EXPECT_EQ(run.kms[i]->GetKmRating(), curveScores[i].second);
     }
 }
+
