@@ -1,7 +1,8 @@
 // Whole rides of the test kit with curves, through the re-decoding as the admin program runs it: a curve whose
 // unbalanced acceleration (Анп), its rate of change (Пси) or its level ramp exceeds the norm of a train category
 // comes out as the curve oversteps the norms give it, with the speed of that category lowered step by step, and
-// correct curves give none.
+// correct curves give none. Level ramps that do not lie where the plan's transitions lie give a tap mismatch under
+// ЦДИ-436/р and the old rule's Анп and Пси under ЦП-617.
 //
 // The expected rows follow from the passport of each curve: over its circle of radius R with the level h the
 // unbalanced acceleration at V km/h is V²·(50000/R) / 650000 − 0.0061·h m/s², constant; the averaged Анп is the
@@ -253,48 +254,61 @@ TEST_F(RideAcceptanceCurve, UnderCP617WherePlanAndLevelRampsDisagreeTheOldRuleJu
     // Driven against the kilometres, the frames come from the last to the first: a Пси overstep runs from its
     // stretch's higher end, and an Анп overstep lies at the first frame met of the rounded greatest value, the
     // other end of the plateau (the passenger's 1.08 holds from 1351 to 1359 m, "тальго"'s 1.73 from 1348 to
-    // 1350 m).
+    // 1350 m). The old rule needs the level and both rich channels: with the left rich switched off it judges
+    // nothing, and the kilometres the ride enters after its first are marked as not judged for that rich (65).
     struct Case
     {
         bool backwards;
+        std::wstring richLeft;
         std::vector<VCurveOverstep> oversteps;
+        // Score and rating of km 101; the others score 10, rating 5.
+        int score;
+        int rating;
     };
     const std::vector<Case> cases = {
         {false,
+         L"Да",
          {
              {58, 1000, 1060, 0.65, "0:95"},
              {58, 1000, 1060, 1.12, "10:95"},
              {19, 1060, 1060, 1.07, "10:115"},
              {19, 1348, 1348, 1.73, "10:95"},
              {19, 1351, 1351, 1.08, "0:85"},
-         }},
+         },
+         500,
+         2},
         {true,
+         L"Да",
          {
              {19, 1060, 1060, 1.07, "10:115"},
              {58, 1060, 1000, 0.65, "0:95"},
              {58, 1060, 1000, 1.12, "10:95"},
              {19, 1350, 1350, 1.73, "10:95"},
              {19, 1359, 1359, 1.08, "0:85"},
-         }},
+         },
+         500,
+         2},
+        {false, L"Нет", {{65, 1000, 1000, 0, ""}, {65, 2000, 2000, 0, ""}}, 10, 5},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.backwards ? "driven backwards" : "driven forwards");
+        SCOPED_TRACE((c.backwards ? "driven backwards, left rich " : "driven forwards, left rich ") +
+                     WStringToUtf8(c.richLeft));
+        VDetectOptions::Instance().GetVar(L"USE_RICH_LEFT").SetValue(c.richLeft);
         ride.SetDrivenBackwards(c.backwards);
         const VRun run = Redecode();
         ASSERT_TRUE(run.ok);
         ExpectOversteps(run.oversteps, c.oversteps);
-        // ЦП-617 scores a kilometre with a restricting overstep 500, rating 2; the others score 10, rating 5.
+        // ЦП-617 scores a kilometre with a restricting overstep 500, rating 2; one without oversteps 10, rating 5.
         ASSERT_EQ(run.kms.size(), 3u);
         for (const VKESPKmDataPtr& km : run.kms)
         {
             SCOPED_TRACE(km->km);
-            EXPECT_EQ(km->GetKmScore(), km->km == 101 ? 500 : 10);
-            EXPECT_EQ(km->GetKmRating(), km->km == 101 ? 2 : 5);
+            EXPECT_EQ(km->GetKmScore(), km->km == 101 ? c.score : 10);
+            EXPECT_EQ(km->GetKmRating(), km->km == 101 ? c.rating : 5);
         }
     }
 }
-
 
 TEST_F(RideAcceptanceCurve, LevelRampsLongerThanThePlanTransitionsGiveATapMismatchThatCostsTheCurvePoints)
 {
@@ -327,4 +341,5 @@ TEST_F(RideAcceptanceCurve, LevelRampsLongerThanThePlanTransitionsGiveATapMismat
         EXPECT_EQ(run.kms[i]->GetKmRating(), curveScores[i].second);
     }
 }
+
 
