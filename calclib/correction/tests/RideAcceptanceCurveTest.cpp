@@ -82,6 +82,41 @@ void ExpectOversteps(const std::vector<VBasicOverstepPtr>& oversteps, const std:
     EXPECT_EQ(got, wanted);
 }
 
+// One control-section result: the mean or deviation of a parameter over a section against the passport's.
+struct VControlResult
+{
+    std::int32_t type;
+    double start; // m
+    double end;   // m
+    double value;
+    double norma;
+    std::wstring status;
+};
+
+std::string Describe(const VControlResult& r)
+{
+    std::ostringstream out;
+    out << "type " << r.type << " " << r.start << "-" << r.end << " m, " << r.value << " against " << r.norma << ", "
+        << WStringToUtf8(r.status);
+    return out.str();
+}
+
+// The control-section results of the gauge and the level, in the order they come, against the expected ones.
+void ExpectControlResults(const std::vector<VBasicOverstepPtr>& oversteps, const std::vector<VControlResult>& expected)
+{
+    const std::set<std::int32_t> controlTypes = {29, 44, 10036, 10037, 10016, 10019, 10017, 10020, 10018, 10021, 30, 45};
+    std::string got;
+    for (const VBasicOverstepPtr& o : oversteps)
+        if (controlTypes.count(o->GetTypeCode()) != 0)
+            got += Describe(VControlResult{o->GetTypeCode(), std::round(o->GetStart()), std::round(o->GetEnd()),
+                                           o->GetValue(), o->GetNorma(), o->GetCommentText()}) +
+                   "\n";
+    std::string wanted;
+    for (const VControlResult& r : expected)
+        wanted += Describe(r) + "\n";
+    EXPECT_EQ(got, wanted);
+}
+
 class RideAcceptanceCurve : public rideacceptance::RideAcceptanceFixture
 {
 protected:
@@ -185,42 +220,47 @@ TEST_F(RideAcceptanceCurve, ControlSectionsCompareTheirMeanAndDeviationWithThePa
     const VRun run = Redecode();
     ASSERT_TRUE(run.ok);
 
-    struct VResult
-    {
-        std::int32_t type;
-        double start;
-        double end;
-        double value;
-        double norma;
-        std::wstring status;
-    };
-    auto text = [](const VResult& r) {
-        std::ostringstream out;
-        out << "type " << r.type << " " << r.start << "-" << r.end << " m, " << r.value << " against " << r.norma
-            << ", " << WStringToUtf8(r.status);
-        return out.str();
-    };
-    const std::set<std::int32_t> controlTypes = {29, 44, 10036, 10037, 10016, 10019, 10017, 10020, 10018, 10021, 30, 45};
-    std::string got;
-    for (const VBasicOverstepPtr& o : run.oversteps)
-        if (controlTypes.count(o->GetTypeCode()) != 0)
-            got += text({o->GetTypeCode(), std::round(o->GetStart()), std::round(o->GetEnd()), o->GetValue(),
-                         o->GetNorma(), o->GetCommentText()}) +
-                   "\n";
-    const std::vector<VResult> expected = {
-        {29, 1000, 1200, 1520, 1521, L"в норме! (1520/1521)"},
-        {10036, 1000, 1200, 1520, 1521, L"в норме! (1520/1521)"},
-        {29, 2000, 2200, 1521.2, 1523, L"не в норме! (1521.2/1523)"},
-        {44, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
-        {10036, 2000, 2200, 1521.2, 1523, L"не в норме! (1521.2/1523)"},
-        {10037, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
-        {30, 3000, 3300, 0, 3, L"не в норме! (0/3)"},
-        {30, 4000, 4200, 0, 1, L"в норме! (0/1)"},
-    };
-    std::string wanted;
-    for (const VResult& r : expected)
-        wanted += text(r) + "\n";
-    EXPECT_EQ(got, wanted);
+    ExpectControlResults(run.oversteps, {
+                                            {29, 1000, 1200, 1520, 1521, L"в норме! (1520/1521)"},
+                                            {10036, 1000, 1200, 1520, 1521, L"в норме! (1520/1521)"},
+                                            {29, 2000, 2200, 1521.2, 1523, L"не в норме! (1521.2/1523)"},
+                                            {44, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
+                                            {10036, 2000, 2200, 1521.2, 1523, L"не в норме! (1521.2/1523)"},
+                                            {10037, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
+                                            {30, 3000, 3300, 0, 3, L"не в норме! (0/3)"},
+                                            {30, 4000, 4200, 0, 1, L"в норме! (0/1)"},
+                                        });
+}
+
+TEST_F(RideAcceptanceCurve, ControlSectionsJudgeEveryGaugeChannelAgainstThePassport)
+{
+    // The PPR, front and back gauge read 3 mm more, 1 mm less and 1 mm more than the standard gauge; all four
+    // widen by 12 mm over 40 m in the middle of the section of 2000–2200 m, as in the ride above: the standard mean
+    // 1521.2 mm is 1.8 mm from the passport's 1523, the PPR one 1524.2 mm 1.2 mm, the front one 1520.2 mm 2.8 mm,
+    // all out of the norm of 1 mm; the back one, 1522.2 mm, is within it. Every deviation is 3.1 mm, within 15 % of
+    // the passport's 3.
+    ride.SetKilometres(100, std::vector<double>(5, 1000));
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.AddChannel(PRM_PPR_WIDTH, 3);
+    ride.AddChannel(PRM_WIDTH_FRONT, -1);
+    ride.AddChannel(PRM_WIDTH_BACK, 1);
+    ride.AddCheckSection({CHECK_SECTION_WIDTH, 2000, 2200, 1523, 3});
+    for (const std::int32_t code : {PRM_WIDTH, PRM_PPR_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK})
+        ride.AddDefect({code, 2100, 40, 12});
+    const VRun run = Redecode();
+    ASSERT_TRUE(run.ok);
+    ExpectControlResults(run.oversteps, {
+                                            {29, 2000, 2200, 1521.2, 1523, L"не в норме! (1521.2/1523)"},
+                                            {44, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
+                                            {10036, 2000, 2200, 1521.2, 1523, L"не в норме! (1521.2/1523)"},
+                                            {10037, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
+                                            {10016, 2000, 2200, 1524.2, 1523, L"не в норме! (1524.2/1523)"},
+                                            {10019, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
+                                            {10017, 2000, 2200, 1520.2, 1523, L"не в норме! (1520.2/1523)"},
+                                            {10020, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
+                                            {10018, 2000, 2200, 1522.2, 1523, L"в норме! (1522.2/1523)"},
+                                            {10021, 2000, 2200, 3.1, 3, L"в норме! (3.1/3)"},
+                                        });
 }
 
 
