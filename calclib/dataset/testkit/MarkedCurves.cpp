@@ -22,11 +22,13 @@ void MarkPassportCurves(VDataSet& data, const VSyntheticRide& ride, const std::v
             const double level = passport.orientation * passport.level;
             const double at[] = {passport.start, passport.start + passport.transitionIn,
                                  passport.End() - passport.transitionOut, passport.End()};
+            const double levelAt[] = {passport.LevelStart(), passport.LevelStart() + passport.LevelIn(),
+                                      passport.LevelEnd() - passport.LevelOut(), passport.LevelEnd()};
             for (int i = 0; i < 4; ++i)
             {
                 const bool inside = i == 1 || i == 2;
                 curve.AddPlanMark(ride.GetFrame(at[i]), inside ? plan : 0);
-                curve.AddLevelMark(ride.GetFrame(at[i]), inside ? level : 0);
+                curve.AddLevelMark(ride.GetFrame(levelAt[i]), inside ? level : 0);
             }
             curve.SetModel(code == PRM_MODEL_CURVES);
             list.Append(curve);

@@ -12,7 +12,7 @@ namespace testkit
 {
 
 // Each curve as a curve of both lists, the curve marking (CURVE_MARKS) and the model curves (MODEL_CURVES): plan
-// and level marks at the four corners of its passport shape (curvature 50000 / radius, the passport level, signed
+// and level marks at the four corners of its passport shapes (the level's own ramps where the curve gives them) (curvature 50000 / radius, the passport level, signed
 // by the orientation). Both lists count as loaded; ABS_COORD must be loaded.
 void MarkPassportCurves(VDataSet& data, const VSyntheticRide& ride, const std::vector<VSyntheticCurve>& curves);
 

@@ -52,13 +52,19 @@ struct VFlagBit
     unsigned bit;
 };
 constexpr VFlagBit MAIN_FLAG_BITS[] = {
-    {PRM_WIDTH, 1},      {PRM_LEVEL, 2},       {PRM_PIT_LEFT, 6},    {PRM_PIT_RIGHT, 7},
-    {PRM_RICH_LEFT, 10}, {PRM_RICH_RIGHT, 11}, {PRM_CURV, 12},       {PRM_KURS, 13},
-    {PRM_WEAR_LEFT, 17}, {PRM_WEAR_RIGHT, 18}, {PRM_ZAZOR_LEFT, 20}, {PRM_ZAZOR_RIGHT, 21},
+    {PRM_WIDTH, 1},       {PRM_LEVEL, 2},         {PRM_PIT_LEFT, 6},    {PRM_PIT_RIGHT, 7},
+    {PRM_WIDTH_BACK, 8},  {PRM_RICH_LEFT, 10},    {PRM_RICH_RIGHT, 11}, {PRM_CURV, 12},
+    {PRM_KURS, 13},       {PRM_WIDTH_FRONT, 14},  {PRM_WEAR_LEFT, 17},  {PRM_WEAR_RIGHT, 18},
+    {PRM_ZAZOR_LEFT, 20}, {PRM_ZAZOR_RIGHT, 21},
 };
 
 // Bits of the additional flag word of the channels a test may add.
-constexpr VFlagBit ADDITIONAL_FLAG_BITS[] = {{PRM_PPR_IZN_INT_LEFT, 7}, {PRM_PPR_IZN_INT_RIGHT, 8}};
+constexpr VFlagBit ADDITIONAL_FLAG_BITS[] = {
+    {PRM_PPR_WIDTH, 0}, {PRM_PPR_IZN_INT_LEFT, 7}, {PRM_PPR_IZN_INT_RIGHT, 8}};
+
+// The channels a test may add.
+constexpr std::int32_t ADDABLE_CHANNELS[] = {PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH, PRM_PPR_IZN_INT_LEFT,
+                                             PRM_PPR_IZN_INT_RIGHT};
 
 const VFlagBit* FindAdditionalFlagBit(std::int32_t code)
 {
@@ -125,6 +131,20 @@ double CurveShape(const VSyntheticCurve& c, double x)
     return 1 - (t - c.transitionIn - c.circle) / c.transitionOut;
 }
 
+// The same for the level: 0 outside its ramps' span, 1 between them, linear over each ramp.
+double LevelShape(const VSyntheticCurve& c, double x)
+{
+    const double t = x - c.LevelStart();
+    if (t < 0 || x >= c.LevelEnd())
+        return 0;
+    if (t < c.LevelIn())
+        return t / c.LevelIn();
+    const double u = c.LevelEnd() - x;
+    if (u < c.LevelOut())
+        return u / c.LevelOut();
+    return 1;
+}
+
 bool IsGapCode(std::int32_t code)
 {
     return code == PRM_ZAZOR_LEFT || code == PRM_ZAZOR_RIGHT;
@@ -180,12 +200,16 @@ void VSyntheticRide::ClearPassport()
     opMarks.clear();
 }
 
-void VSyntheticRide::AddChannel(std::int32_t code)
+void VSyntheticRide::AddChannel(std::int32_t code, float offset)
 {
-    if (FindAdditionalFlagBit(code) == nullptr)
+    if (std::find(std::begin(ADDABLE_CHANNELS), std::end(ADDABLE_CHANNELS), code) == std::end(ADDABLE_CHANNELS))
         throw std::invalid_argument("VSyntheticRide: the channel cannot be added");
-    if (std::find(extraChannels.begin(), extraChannels.end(), code) == extraChannels.end())
-        extraChannels.push_back(code);
+    const auto added = std::find_if(addedChannels.begin(), addedChannels.end(),
+                                    [code](const VAddedChannel& channel) { return channel.code == code; });
+    if (added != addedChannels.end())
+        added->offset = offset;
+    else
+        addedChannels.push_back({code, offset});
 }
 
 void VSyntheticRide::SetKilometres(std::int32_t firstKm, std::vector<double> lengths)
@@ -284,7 +308,7 @@ double VSyntheticRide::PassportLevel(double coord) const
 {
     double level = 0;
     for (const VSyntheticCurve& c : curves)
-        level += c.orientation * c.level * CurveShape(c, coord);
+        level += c.orientation * c.level * LevelShape(c, coord);
     return level;
 }
 
@@ -294,6 +318,14 @@ double VSyntheticRide::CourseAt(double coord) const
     for (const VSyntheticCurve& c : curves)
         course += c.orientation / c.radius * CurveIntegral(c, coord);
     return course;
+}
+
+double VSyntheticRide::AddedOffset(std::int32_t code) const
+{
+    for (const VAddedChannel& channel : addedChannels)
+        if (channel.code == code)
+            return channel.offset;
+    return 0;
 }
 
 double VSyntheticRide::DefectAt(std::int32_t code, std::uint64_t frame) const
@@ -342,6 +374,11 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_WIDTH:
         value = GAUGE;
         break;
+    case PRM_WIDTH_FRONT:
+    case PRM_WIDTH_BACK:
+    case PRM_PPR_WIDTH:
+        value = GAUGE + AddedOffset(code);
+        break;
     case PRM_RICH_LEFT:
     case PRM_RICH_RIGHT:
         value = PassportCurvature(x) / RICH_TO_CURVATURE;
@@ -350,8 +387,10 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_PIT_RIGHT:
     case PRM_WEAR_LEFT:
     case PRM_WEAR_RIGHT:
+        break;
     case PRM_PPR_IZN_INT_LEFT:
     case PRM_PPR_IZN_INT_RIGHT:
+        value = AddedOffset(code);
         break;
     case PRM_LATITUDE:
     case PRM_GPS_LATITUDE:
@@ -422,6 +461,8 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
     for (const VSyntheticCurve& c : curves)
     {
         const double marks[] = {c.start, c.start + c.transitionIn, c.start + c.transitionIn + c.circle, c.End()};
+        const double levelMarks[] = {c.LevelStart(), c.LevelStart() + c.LevelIn(), c.LevelEnd() - c.LevelOut(),
+                                     c.LevelEnd()};
         VAprinfoPlanCurve plan;
         plan.isThere = 1;
         plan.orientation = c.orientation;
@@ -429,8 +470,8 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
         plan.end = c.End();
         VAprinfoLevelCurve level;
         level.isThere = 1;
-        level.base = c.start;
-        level.end = c.End();
+        level.base = c.LevelStart();
+        level.end = c.LevelEnd();
         for (std::size_t i = 0; i < 4; ++i)
         {
             const bool onCircle = i == 1 || i == 2;
@@ -440,7 +481,7 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
             planMark.value = onCircle ? static_cast<float>(c.orientation * CURVATURE_SCALE / c.radius) : 0.f;
             plan.label.push_back(planMark);
             VAprinfoCrvLabel levelMark;
-            levelMark.coord = marks[i];
+            levelMark.coord = levelMarks[i];
             levelMark.value = onCircle ? static_cast<float>(c.orientation) * c.level : 0.f;
             level.label.push_back(levelMark);
         }
@@ -528,7 +569,8 @@ void VSyntheticRide::WriteChannels(VBaseDataFile& file) const
 {
     const std::uint64_t n = GetFrameCount();
     std::vector<std::int32_t> codes = MeasuredCodes();
-    codes.insert(codes.end(), extraChannels.begin(), extraChannels.end());
+    for (const VAddedChannel& channel : addedChannels)
+        codes.push_back(channel.code);
     for (std::int32_t code : codes)
     {
         if (IsGapCode(code))

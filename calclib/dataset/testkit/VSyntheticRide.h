@@ -34,7 +34,10 @@ struct VSyntheticKm
 };
 
 // A curve with a transition at each end: the curvature and the level grow linearly over the first
-// transition, stay over the circle and fall over the second transition.
+// transition, stay over the circle and fall over the second transition. The level ramps are the plan's
+// transitions unless the curve gives its own: a ramp length other than 0 replaces that of the plan, and the level
+// ramps begin and end levelShift metres after the plan's transitions (before them when negative), so that the
+// level ramp can reach into the plan's circle or the level's circle into a plan transition.
 struct VSyntheticCurve
 {
     double start = 0;             // m, start of the first transition
@@ -44,8 +47,16 @@ struct VSyntheticCurve
     double radius = 800;          // m
     float level = 90;             // mm on the circle
     std::int32_t orientation = 1; // 1 right, -1 left: the sign of curvature and level
+    double levelTransitionIn = 0;  // m, 0: the plan's
+    double levelTransitionOut = 0; // m, 0: the plan's
+    double levelShift = 0;         // m
 
     double End() const { return start + transitionIn + circle + transitionOut; }
+    // The level ramps: the first from LevelStart over LevelIn, the second over LevelOut up to LevelEnd.
+    double LevelStart() const { return start + levelShift; }
+    double LevelEnd() const { return End() + levelShift; }
+    double LevelIn() const { return levelTransitionIn != 0 ? levelTransitionIn : transitionIn; }
+    double LevelOut() const { return levelTransitionOut != 0 ? levelTransitionOut : transitionOut; }
 };
 
 // Passport speeds over [from, to), km/h.
@@ -138,7 +149,8 @@ public:
     VSyntheticRide();
 
     // Channels the ride writes: ABS_COORD, DPP, SPEED, KURS, LEVEL, CURV, WIDTH, PIT_LEFT/RIGHT,
-    // RICH_LEFT/RIGHT, WEAR_LEFT/RIGHT, LATITUDE/LONGITUDE, GPS_LATITUDE/LONGITUDE, ZAZOR_LEFT/RIGHT.
+    // RICH_LEFT/RIGHT, WEAR_LEFT/RIGHT, LATITUDE/LONGITUDE, GPS_LATITUDE/LONGITUDE, ZAZOR_LEFT/RIGHT; AddChannel
+    // adds others.
     static const std::vector<std::int32_t>& MeasuredCodes();
 
     // Clears every passport list and mark, keeping the step and the header values.
@@ -154,9 +166,11 @@ public:
     void AddDefect(const VSyntheticDefect& defect) { defects.push_back(defect); }
     void AddCorrupt(const VSyntheticCorrupt& corrupt) { corrupts.push_back(corrupt); }
     void AddOpMark(const VSyntheticOpMark& mark) { opMarks.push_back(mark); }
-    // Writes one more channel of those the default ride leaves out: PPR_IZN_INT_LEFT or PPR_IZN_INT_RIGHT (0 mm
-    // plus defects), its corrupt frames in the additional flag word. std::invalid_argument for another code.
-    void AddChannel(std::int32_t code);
+    // Writes one more channel of those the default ride leaves out, its corrupt frames in the flag word the format
+    // gives it: the front, back and PPR gauge WIDTH_FRONT, WIDTH_BACK and PPR_WIDTH (the nominal 1520 mm), the face
+    // wear PPR_IZN_INT_LEFT and PPR_IZN_INT_RIGHT (0 mm), each plus the offset (mm: a channel out of its
+    // calibration reads so much more everywhere) and its defects. std::invalid_argument for another code.
+    void AddChannel(std::int32_t code, float offset = 0);
     // Without the a-priori block the file is a ride the library refuses; for tests of that case.
     void SetWriteAprinfo(bool write) { writeAprinfo = write; }
     void SetStep(double metres) { step = metres; }
@@ -216,6 +230,7 @@ public:
 
 private:
     double DefectAt(std::int32_t code, std::uint64_t frame) const;
+    double AddedOffset(std::int32_t code) const;
     double CourseAt(double coord) const;
     void WriteHeader(VBaseDataFile& file) const;
     void WriteChannels(VBaseDataFile& file) const;
@@ -237,7 +252,12 @@ private:
     std::vector<VSyntheticDefect> defects;
     std::vector<VSyntheticCorrupt> corrupts;
     std::vector<VSyntheticOpMark> opMarks;
-    std::vector<std::int32_t> extraChannels;
+    struct VAddedChannel
+    {
+        std::int32_t code;
+        float offset;
+    };
+    std::vector<VAddedChannel> addedChannels;
 };
 
 } // namespace testkit

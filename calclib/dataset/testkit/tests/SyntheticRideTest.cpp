@@ -273,3 +273,90 @@ TEST_F(SyntheticRide, CategorySpeedsAndCheckSectionsReachThePassportOfTheFile)
     EXPECT_TRUE(aprinfo.IsInCheckSection(CHECK_SECTION_LEVEL, 3150));
     EXPECT_FLOAT_EQ(aprinfo.GetCheckSectionValue(CHECK_SECTION_LEVEL, 3150), 3);
 }
+
+TEST_F(SyntheticRide, ACurveWithLevelRampsOfItsOwnWritesThemInTheChannelAndThePassport)
+{
+    // Plan transitions of 40 m at 1000 and 1340 m; level ramps of 20 and 80 m, 10 m after the plan's: the first
+    // runs from 1010 to 1030 m, the second from 1310 to 1390 m.
+    ride.ClearPassport();
+    ride.SetKilometres(100, {2000});
+    ride.AddCurve({1000, 40, 300, 40, 400, 120, -1, 20, 80, 10});
+    Open();
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO)) << aprinfo.message;
+    const auto coords = [](const std::vector<VAprinfoCrvLabel>& labels) {
+        std::vector<double> at;
+        for (const VAprinfoCrvLabel& label : labels)
+            at.push_back(label.coord);
+        return at;
+    };
+    ASSERT_EQ(aprinfo.crvPassport.curvePlanList.GetCount(), 1u);
+    EXPECT_EQ(coords(aprinfo.crvPassport.curvePlanList.GetItem(0).label), (std::vector<double>{1000, 1040, 1340, 1380}));
+    const VAprinfoLevelCurve& level = aprinfo.crvPassport.curveLevelList.GetItem(0);
+    EXPECT_EQ(coords(level.label), (std::vector<double>{1010, 1030, 1310, 1390}));
+    EXPECT_DOUBLE_EQ(level.base, 1010);
+    EXPECT_DOUBLE_EQ(level.end, 1390);
+    EXPECT_EQ(level.label[1].value, -120);
+
+    // Level (mm) and curvature (50000 / R, mm) by coordinate, as the channels hold them.
+    struct Case
+    {
+        double at;
+        double level;
+        double curvature;
+    };
+    const std::vector<Case> cases = {
+        {1010, 0, -31.25}, {1020, -60, -62.5}, {1035, -120, -109.375}, {1320, -105, -125}, {1360, -45, -62.5},
+        {1385, -7.5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.at);
+        EXPECT_DOUBLE_EQ(ride.Value(PRM_LEVEL, ride.GetFrame(c.at)), c.level);
+        EXPECT_DOUBLE_EQ(ride.Value(PRM_CURV, ride.GetFrame(c.at)), c.curvature);
+    }
+}
+
+TEST_F(SyntheticRide, AddedChannelsReadBackWithTheirOffsetDefectsAndCorruptBits)
+{
+    // The channel, its offset, a defect of 6 mm at 2500 m, corrupt frames at 3000-3010 m and the bit of those
+    // frames in the main (13) or the additional (216) flag word.
+    struct Case
+    {
+        std::int32_t code;
+        float offset;
+        float base;
+        std::int32_t flagType;
+        unsigned bit;
+    };
+    const std::vector<Case> cases = {
+        {PRM_WIDTH_FRONT, 0, 1520, 13, 14},
+        {PRM_WIDTH_BACK, -2, 1518, 13, 8},
+        {PRM_PPR_WIDTH, 3, 1523, 216, 0},
+        {PRM_PPR_IZN_INT_LEFT, 1, 1, 216, 7},
+    };
+    for (const Case& c : cases)
+    {
+        ride.AddChannel(c.code, c.offset);
+        ride.AddDefect({c.code, 2500, 8, 6});
+        ride.AddCorrupt({c.code, 3000, 3010});
+    }
+    Open();
+    VAbsCoordData coords;
+    ASSERT_TRUE(coords.Load(file, GetParameterDataType(PRM_ABS_COORD)));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        VParameter values;
+        ASSERT_TRUE(values.Load(file, GetParameterDataType(c.code))) << values.message;
+        ASSERT_EQ(values.GetCount(), ride.GetFrameCount());
+        EXPECT_NEAR(values.GetItem(coords.FindIndex(2500, VClamp::On)), c.base + 6, 1e-3);
+        EXPECT_NEAR(values.GetItem(coords.FindIndex(1000, VClamp::On)), c.base, 1e-3);
+        VDataBlock flags;
+        ASSERT_TRUE(flags.LoadByType(file, c.flagType, VPayloadUse::Copy)) << flags.GetStatusText();
+        const auto word = [&](double x) { return le::U32(flags.GetData() + 4 * ride.GetFrame(x)); };
+        EXPECT_NE(word(3005) & (1u << c.bit), 0u);
+        EXPECT_EQ(word(3010.25) & (1u << c.bit), 0u);
+    }
+    EXPECT_THROW(ride.AddChannel(PRM_LEVEL), std::invalid_argument);
+}
