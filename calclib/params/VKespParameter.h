@@ -67,6 +67,18 @@ struct VKespParameter : VDecodedFrame
     float speed = 0;
     std::uint32_t dpp = 0;
 
+    // What the on-board decoder gives of the measuring frame beside its channels; 0 or false for a stored ride.
+    // The distance passed since the start of the recording (m), the pulse count computed from it and the step per
+    // pulse, the corrected system coordinate of the Радиоавионика complex, the measuring system's clock (seconds
+    // since 1970), the frame format version and whether the frame came from the original stream.
+    double wayPassed = 0;
+    std::int32_t computedDpp = 0;
+    std::uint32_t raSysCoord = 0;
+    std::uint32_t veltaTime = 0;
+    std::int32_t formatVersion = 0;
+    bool originalStream = false;
+    bool decoded = false;
+
     // Seconds since 1970: the ride's start, the decoding computer's clock, the measuring computer's clock.
     std::uint32_t baseTime = 0;
     std::uint32_t systemTime = 0;

@@ -1,0 +1,103 @@
+#include "kesp/acquisition/VFrameDump.h"
+
+#include <filesystem>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "c4flib/InmDump.h"
+#include "c4flib/VInmFrame.h"
+
+VFrameDump::VFrameDump(bool csv, bool raw, std::wstring logPrefix, std::size_t maxBufferedLines)
+    : csv(csv), raw(raw), logPrefix(std::move(logPrefix)), maxBufferedLines(maxBufferedLines),
+      numbers(GetUserNumberLocale())
+{
+}
+
+void VFrameDump::Add(std::span<const std::uint8_t> frames, const std::wstring& folder)
+{
+    if (csv)
+    {
+        if (OpenCsv(frames, folder))
+            WriteCsv(frames);
+        else
+            Buffer(frames);
+    }
+    if (raw && !folder.empty())
+        WriteRaw(frames, folder);
+}
+
+std::string VFrameDump::Lines(std::span<const std::uint8_t> frames) const
+{
+    std::string lines;
+    for (std::size_t at = 0; at + InmFrame::Size <= frames.size(); at += InmFrame::Size)
+        lines += WStringToUtf8(MakeInmCsvLine(frames.data() + at, 0, numbers));
+    return lines;
+}
+
+void VFrameDump::Buffer(std::span<const std::uint8_t> frames)
+{
+    for (std::size_t at = 0; at + InmFrame::Size <= frames.size(); at += InmFrame::Size)
+    {
+        if (bufferedLines >= maxBufferedLines)
+        {
+            if (droppedLines == 0)
+                VLogStream(LogLevelWarn) << logPrefix << L"буфер строк inm.csv заполнен (" << maxBufferedLines
+                                         << L"), новые строки отбрасываются";
+            ++droppedLines;
+            continue;
+        }
+        buffer += Lines(frames.subspan(at, InmFrame::Size));
+        ++bufferedLines;
+    }
+}
+
+bool VFrameDump::OpenCsv(std::span<const std::uint8_t> frames, const std::wstring& folder)
+{
+    if (csvFile.is_open())
+        return true;
+    if (folder.empty())
+        return false;
+    const std::filesystem::path path = std::filesystem::path(folder) / "inm.csv";
+    std::error_code error;
+    const bool fresh = std::filesystem::file_size(path, error) == 0 || error;
+    csvFile.open(path, std::ios::binary | std::ios::app);
+    if (!csvFile.is_open())
+        return false;
+    if (fresh)
+    {
+        const std::uint32_t version = frames.size() >= InmFrame::Size ? InmFrame::GetVersion(frames.data()) : 0;
+        csvFile << "\xEF\xBB\xBF" << WStringToUtf8(MakeInmCsvHeader(version));
+    }
+    return true;
+}
+
+// The lines that waited go first, then those of the frames.
+void VFrameDump::WriteCsv(std::span<const std::uint8_t> frames)
+{
+    csvFile << buffer << Lines(frames);
+    buffer.clear();
+    bufferedLines = 0;
+    if (droppedLines != 0)
+    {
+        VLogStream(LogLevelWarn) << logPrefix << L"в inm.csv не попало строк: " << droppedLines;
+        droppedLines = 0;
+    }
+}
+
+void VFrameDump::WriteRaw(std::span<const std::uint8_t> frames, const std::wstring& folder)
+{
+    if (!rawFile.is_open())
+    {
+        rawFile.open(std::filesystem::path(folder) / "inmdump.inm", std::ios::binary | std::ios::app);
+        if (!rawFile.is_open())
+            return;
+    }
+    rawFile.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size()));
+}
+
+void VFrameDump::Close()
+{
+    csvFile.close();
+    rawFile.close();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The diagnostic dumps of a frame receiver in its dump folder: every frame taken as a line of "inm.csv" (after a
+// UTF-8 byte-order mark and the header of the first written frame's format version) and, on the network, the raw
+// frames in "inmdump.inm". While the folder is not known yet the lines wait in a buffer of a bounded number of
+// lines; lines beyond it are dropped and the drop is logged.
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <locale>
+#include <span>
+#include <string>
+
+class VFrameDump
+{
+public:
+    // csv: write inm.csv; raw: write inmdump.inm as well. The log lines begin with the prefix.
+    VFrameDump(bool csv, bool raw, std::wstring logPrefix, std::size_t maxBufferedLines);
+    VFrameDump(const VFrameDump&) = delete;
+    VFrameDump& operator=(const VFrameDump&) = delete;
+
+    // Frames of 512 bytes back to back; folder is the dump folder, empty while it is not known.
+    void Add(std::span<const std::uint8_t> frames, const std::wstring& folder);
+    // Flushes and closes the files; a later Add opens them again for appending.
+    void Close();
+
+private:
+    // The CSV lines of the frames, UTF-8.
+    std::string Lines(std::span<const std::uint8_t> frames) const;
+    void Buffer(std::span<const std::uint8_t> frames);
+    // Whether inm.csv is open, opening it (with its mark and header) when the folder is known.
+    bool OpenCsv(std::span<const std::uint8_t> frames, const std::wstring& folder);
+    void WriteCsv(std::span<const std::uint8_t> frames);
+    void WriteRaw(std::span<const std::uint8_t> frames, const std::wstring& folder);
+
+    bool csv;
+    bool raw;
+    std::wstring logPrefix;
+    std::size_t maxBufferedLines;
+    std::locale numbers;
+    // UTF-8 lines not yet written, and how many.
+    std::string buffer;
+    std::size_t bufferedLines = 0;
+    std::uint64_t droppedLines = 0;
+    std::ofstream csvFile;
+    std::ofstream rawFile;
+};

@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "c4flib/InmDump.h"
+#include "c4flib/VInmFrame.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "kesp/acquisition/VKespReceiverASIO.h"
+#include "kesp/acquisition/tests/VTestFrames.h"
+#include "kesp/acquisition/tests/VTestMeasuringComputer.h"
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+using Frames = std::deque<VKespImportedParameter>;
+
+// Polls the condition every millisecond for at most the limit.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
+{
+    const auto end = Clock::now() + limit;
+    while (!condition())
+    {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The texts of one level that contain the part.
+std::size_t CountTexts(const VLogCapture& log, int level, const std::string& part)
+{
+    std::size_t count = 0;
+    for (const std::string& text : log.Texts(level))
+        count += text.find(part) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+class ReceiverTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        DUMP_INM::Mutable().SetValue(0);
+        std::filesystem::remove_all(folder);
+    }
+
+    VFrameSource Network(unsigned short port) const
+    {
+        VFrameSource source;
+        source.host = L"127.0.0.1";
+        source.service = std::to_string(port);
+        source.reconnectWaitMs = 50;
+        return source;
+    }
+
+    VFrameSource File(VFrameSourceKind kind, const std::filesystem::path& path, std::uint64_t first,
+                      std::uint64_t last) const
+    {
+        VFrameSource source;
+        source.kind = kind;
+        source.file = path.wstring();
+        source.firstFrame = first;
+        source.lastFrame = last;
+        source.recordTime = 1700000000;
+        return source;
+    }
+
+    // Drains the receiver until it holds the count (or the limit passes).
+    Frames Collect(VKespReceiverASIO& receiver, std::size_t count)
+    {
+        Frames all;
+        WaitFor([&] {
+            for (VKespImportedParameter& record : receiver.TakeFrames())
+                all.push_back(std::move(record));
+            return all.size() >= count;
+        });
+        return all;
+    }
+
+    // Each record carries the coordinate of the ride frame it came from, frames first, first + 1, ...
+    void ExpectRideFrames(const Frames& frames, std::uint64_t first, std::size_t count)
+    {
+        ASSERT_EQ(frames.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const std::uint64_t frame = first + i;
+            ASSERT_EQ(frames[i].absCoord, ride.GetCoord(frame)) << "record " << i;
+            ASSERT_TRUE(frames[i].decoded);
+            ASSERT_EQ(frames[i].width.value, static_cast<float>(ride.Value(PRM_WIDTH, frame))) << "record " << i;
+        }
+    }
+
+    testkit::VSyntheticRide ride;
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("kesp-receiver-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    VLogCapture log;
+};
+
+} // namespace
+
+TEST_F(ReceiverTest, NetworkFramesArriveInOrderWithTheLinkState)
+{
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 3000, 9);
+    VTestMeasuringComputer computer(stream, {}, 0);
+    VKespReceiverASIO receiver;
+    EXPECT_EQ(receiver.GetSourceKind(), -1);
+    EXPECT_EQ(receiver.GetLinkState(), 0);
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    EXPECT_EQ(receiver.GetSourceKind(), 0);
+    const Frames frames = Collect(receiver, stream.size());
+    ExpectRideFrames(frames, 0, stream.size());
+    EXPECT_EQ(receiver.GetLinkState(), 1);
+    EXPECT_TRUE(frames.back().originalStream);
+    receiver.Stop();
+    EXPECT_FALSE(receiver.is_running());
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"NetworkReceiver: соединение установлено"));
+    EXPECT_EQ(computer.Connections(), 1u);
+}
+
+TEST_F(ReceiverTest, ADuplicateStreamGivesLinkStateTwo)
+{
+    std::vector<VFrameBytes> stream = RideFrames(ride, 0, 10, 9);
+    for (VFrameBytes& frame : stream)
+        frame[InmFrame::Version + 1] &= 0x7F;
+    VTestMeasuringComputer computer(stream, {}, 0);
+    VKespReceiverASIO receiver;
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    const Frames frames = Collect(receiver, stream.size());
+    ASSERT_EQ(frames.size(), stream.size());
+    EXPECT_FALSE(frames.front().originalStream);
+    EXPECT_EQ(receiver.GetLinkState(), 2);
+}
+
+TEST_F(ReceiverTest, ADroppedConnectionComesBackWithoutLosingAFrameThatArrived)
+{
+    // The first connection ends after 500 frames, the second in the middle of frame 800, the third sends the rest.
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 1000, 2000, 9);
+    VTestMeasuringComputer computer(stream, {{500, 0}, {300, 200}}, 20000);
+    VKespReceiverASIO receiver;
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    const Frames frames = Collect(receiver, stream.size());
+    ExpectRideFrames(frames, 1000, stream.size());
+    EXPECT_EQ(computer.Connections(), 3u);
+    EXPECT_EQ(CountTexts(log, LogLevelInfo, "NetworkReceiver: соединение прекращено"), 2u);
+    EXPECT_EQ(CountTexts(log, LogLevelInfo, "NetworkReceiver: соединение установлено"), 3u);
+    // Nothing more than the stream: the part of a frame cut short was never decoded.
+    receiver.Stop();
+    EXPECT_TRUE(receiver.TakeFrames().empty());
+}
+
+TEST_F(ReceiverTest, APeerThatClosesBeforeAFrameIsTriedAgainAfterTheWait)
+{
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 100, 9);
+    VTestMeasuringComputer computer(stream, {{0, 0}, {0, 100}, {0, 0}}, 0);
+    VKespReceiverASIO receiver;
+    VFrameSource source = Network(computer.Port());
+    source.reconnectWaitMs = 100;
+    const auto start = Clock::now();
+    ASSERT_TRUE(receiver.Start(source));
+    const Frames frames = Collect(receiver, stream.size());
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+    ExpectRideFrames(frames, 0, stream.size());
+    EXPECT_EQ(computer.Connections(), 4u);
+}
+
+TEST_F(ReceiverTest, MalformedFramesAreDecodedBoundedAndTheStreamGoesOn)
+{
+    std::vector<VFrameBytes> stream = RideFrames(ride, 0, 20, 9);
+    VFrameBytes garbage;
+    garbage.fill(0xFF); // every float NaN, every count at its maximum, version 0x7FFF
+    stream.insert(stream.begin() + 10, garbage);
+    VTestMeasuringComputer computer(stream, {}, 0);
+    VKespReceiverASIO receiver;
+    ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+    Frames frames = Collect(receiver, stream.size());
+    ASSERT_EQ(frames.size(), stream.size());
+    const VKespImportedParameter bad = frames[10];
+    frames.erase(frames.begin() + 10);
+    ExpectRideFrames(frames, 0, 20);
+
+    EXPECT_EQ(bad.version, 0x7FFF);
+    EXPECT_TRUE(bad.originalStream);
+    EXPECT_EQ(bad.width.value, 1520);
+    EXPECT_TRUE(bad.width.inCorrupt);
+    EXPECT_EQ(bad.zazorLeft.value, -1);
+    EXPECT_EQ(bad.computedDpp, 0);
+    EXPECT_EQ(bad.pprIznVertLeft.value, 0);
+    EXPECT_TRUE(bad.pprIznVertLeft.inCorrupt);
+    EXPECT_EQ(bad.gpsTime.value, 0);
+    // A NaN speed takes the negative offset (0) from the largest value.
+    EXPECT_EQ(bad.raSysCoord, 0xFFFFFFFFu);
+}
+
+TEST_F(ReceiverTest, AnUnreachableComputerIsTriedAgainAfterAWaitAndLogged)
+{
+    // A port that nothing listens on.
+    unsigned short port = 0;
+    {
+        boost::asio::io_context context;
+        boost::asio::ip::tcp::acceptor acceptor(
+            context, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+        port = acceptor.local_endpoint().port();
+    }
+    VKespReceiverASIO receiver;
+    VFrameSource source = Network(port);
+    source.reconnectWaitMs = 100;
+    const auto start = Clock::now();
+    ASSERT_TRUE(receiver.Start(source));
+    const std::string line = "NetworkReceiver: нет соединения с 127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(WaitFor([&] { return CountTexts(log, LogLevelWarn, line) >= 3; }));
+    const auto elapsed = Clock::now() - start;
+    // Three tries need at least two waits between them.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(200));
+    EXPECT_EQ(receiver.GetLinkState(), 0);
+    const auto stopStart = Clock::now();
+    receiver.Stop();
+    EXPECT_LT(Clock::now() - stopStart, std::chrono::seconds(1));
+    EXPECT_FALSE(receiver.is_running());
+}
+
+TEST_F(ReceiverTest, AFullQueueDropsFramesAndSaysSo)
+{
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 300, 9);
+    VTestMeasuringComputer computer(stream, {}, 0);
+    VKespReceiverASIO receiver;
+    VFrameSource source = Network(computer.Port());
+    source.maxQueuedFrames = 100;
+    ASSERT_TRUE(receiver.Start(source));
+    ASSERT_TRUE(WaitFor([&] { return CountTexts(log, LogLevelError, "NetworkReceiver: очередь кадров заполнена") == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stream.size(); }));
+    receiver.Stop();
+    const Frames frames = receiver.TakeFrames();
+    // The oldest frames stay; the ones that met the full queue went.
+    ExpectRideFrames(frames, 0, 100);
+}
+
+TEST_F(ReceiverTest, TheNetworkDumpsWaitForTheFolder)
+{
+    DUMP_INM::Mutable().SetValue(2);
+    std::filesystem::create_directories(folder);
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 60, 9);
+    VTestMeasuringComputer computer(stream, {}, 500);
+    VKespReceiverASIO receiver;
+    VFrameSource source = Network(computer.Port());
+    source.maxBufferedCsvLines = 5;
+    ASSERT_TRUE(receiver.Start(source));
+    Frames frames = Collect(receiver, 10);
+    receiver.SetDumpFolder(folder.wstring());
+    const Frames rest = Collect(receiver, stream.size() - frames.size());
+    ASSERT_EQ(frames.size() + rest.size(), stream.size());
+    receiver.Stop();
+    EXPECT_EQ(CountTexts(log, LogLevelWarn, "NetworkReceiver: буфер строк inm.csv заполнен (5)"), 1u);
+    EXPECT_EQ(CountTexts(log, LogLevelWarn, "NetworkReceiver: в inm.csv не попало строк: "), 1u);
+
+    // The raw dump holds the frames from the one that found the folder on, byte for byte.
+    std::ifstream rawFile(folder / "inmdump.inm", std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(rawFile)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(raw.size() % InmFrame::Size, 0u);
+    const std::size_t rawFrames = raw.size() / InmFrame::Size;
+    ASSERT_GT(rawFrames, 0u);
+    ASSERT_LE(rawFrames, stream.size() - 10);
+    for (std::size_t i = 0; i < rawFrames; ++i)
+    {
+        const VFrameBytes& expected = stream[stream.size() - rawFrames + i];
+        ASSERT_EQ(raw.compare(i * InmFrame::Size, InmFrame::Size,
+                              std::string(reinterpret_cast<const char*>(expected.data()), expected.size())),
+                  0)
+            << "frame " << i;
+    }
+
+    // The CSV: its mark and header, the five lines that waited, then a line for every raw frame.
+    std::ifstream csvFile(folder / "inm.csv", std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(csvFile, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1 + 5 + rawFrames);
+    EXPECT_EQ(lines[0].rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_EQ(lines[0].substr(3) + "\n", WStringToUtf8(MakeInmCsvHeader(9)));
+    EXPECT_EQ(lines[1] + "\n", WStringToUtf8(MakeInmCsvLine(stream[0].data(), 0)));
+    EXPECT_EQ(lines.back() + "\n", WStringToUtf8(MakeInmCsvLine(stream.back().data(), 0)));
+}
+
+TEST_F(ReceiverTest, AFastReplayQueuesEveryFrameAndReachesTheEnd)
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ride.inm";
+    for (const int version : {3, 9})
+    {
+        SCOPED_TRACE("version " + std::to_string(version));
+        log.Reset();
+        WriteInmFile(file, RideFrames(ride, 0, 5000, version));
+        VKespReceiverASIO receiver;
+        ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::FastFile, file, 100, 4099)));
+        EXPECT_EQ(receiver.GetSourceKind(), 1);
+        Frames frames;
+        ASSERT_TRUE(WaitFor([&] {
+            for (VKespImportedParameter& record : receiver.TakeFrames())
+                frames.push_back(std::move(record));
+            // The queue never holds much more than the throttle and a batch.
+            EXPECT_LE(receiver.GetQueuedCount(), 2048u);
+            return receiver.endOfFile.is_set() && receiver.GetQueuedCount() == 0;
+        }));
+        ExpectRideFrames(frames, 100, 4000);
+        // Replayed frames never count as the original stream; a frame without a ride time takes the recording's.
+        EXPECT_FALSE(frames.front().originalStream);
+        EXPECT_EQ(frames.front().rideTime, version >= 4 ? 1747200001u : 1700000000u);
+        ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelInfo, L"FileReceiver: завершение работы"); }));
+        EXPECT_TRUE(log.Has(LogLevelDebug, L"FileReceiver: конец файла"));
+        receiver.Stop();
+        EXPECT_FALSE(receiver.endOfFile.is_set());
+    }
+}
+
+TEST_F(ReceiverTest, AnImitationOfOneBatchEndsWithoutSleeping)
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ride.inm";
+    // At a crawl: a sleep after the batch would last the whole limit.
+    std::vector<VFrameBytes> frames = RideFrames(ride, 0, 200, 9);
+    for (VFrameBytes& frame : frames)
+        le::Store(frame.data() + InmFrame::Speed, 0.5f);
+    WriteInmFile(file, frames);
+    VKespReceiverASIO receiver;
+    const auto start = Clock::now();
+    ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::RideImitation, file, 100, 163)));
+    EXPECT_EQ(receiver.GetSourceKind(), 2);
+    ASSERT_TRUE(WaitFor([&] { return receiver.endOfFile.is_set(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelInfo, L"FileReceiver: завершение работы"); }));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    ExpectRideFrames(receiver.TakeFrames(), 100, 64);
+    EXPECT_EQ(CountTexts(log, LogLevelDebug, "; sleepTimer: 15750"), 1u);
+    receiver.Stop();
+}
+
+TEST_F(ReceiverTest, TheImitationPacesBatchesAndAStopCutsTheWait)
+{
+    struct Case
+    {
+        double step;   // m over the batch
+        float speed;   // km/h
+        std::string debug; // the end of the batch's debug line
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {10, 36, "; avgSpeed: 10.00; sleepTimer: 1000", ""},
+        {10, 1.8f, "; avgSpeed: 0.50; sleepTimer: 10000", ""},
+        {100, 1.8f, "; avgSpeed: 0.50; sleepTimer: 100000", "коррекция таймера ожидания 100000 -> 60000"},
+        {-10, 36, "; avgSpeed: 10.00; sleepTimer: -1000", "коррекция таймера ожидания -1000 -> 60000"},
+    };
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ride.inm";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.debug);
+        log.Reset();
+        // Two batches; the first spans the step.
+        std::vector<VFrameBytes> frames = RideFrames(ride, 0, 128, 9);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+        {
+            le::Store(frames[i].data() + InmFrame::WayPassed, c.step * static_cast<double>(i) / 63.0);
+            le::Store(frames[i].data() + InmFrame::Speed, c.speed);
+        }
+        WriteInmFile(file, frames);
+        VKespReceiverASIO receiver;
+        ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::RideImitation, file, 0, 127)));
+        ASSERT_TRUE(WaitFor([&] { return CountTexts(log, LogLevelDebug, "Имитация поездки: step: ") == 1; }));
+        EXPECT_EQ(CountTexts(log, LogLevelDebug, c.debug), 1u);
+        EXPECT_EQ(CountTexts(log, LogLevelWarn, "Имитация поездки: коррекция"), c.warning.empty() ? 0u : 1u);
+        if (!c.warning.empty())
+        {
+            EXPECT_EQ(CountTexts(log, LogLevelWarn, "Имитация поездки: " + c.warning), 1u);
+        }
+        const auto stopStart = Clock::now();
+        receiver.Stop();
+        EXPECT_LT(Clock::now() - stopStart, std::chrono::milliseconds(500));
+        EXPECT_EQ(receiver.TakeFrames().size(), 64u);
+        EXPECT_FALSE(receiver.endOfFile.is_set());
+    }
+}
+
+TEST_F(ReceiverTest, APauseHoldsTheReplayUntilTheSecondRequestAndAStopEndsIt)
+{
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ride.inm";
+    WriteInmFile(file, RideFrames(ride, 0, 20000, 9));
+    VKespReceiverASIO receiver;
+    receiver.pauseToggle.set();
+    ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::FastFile, file, 0, 19999)));
+    ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelDebug, L"FileReceiver: пауза"); }));
+    // Paused before the first batch was queued: nothing comes while the pause lasts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(receiver.GetQueuedCount(), 0u);
+
+    receiver.pauseToggle.set();
+    ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelDebug, L"FileReceiver: продолжение поездки"); }));
+    Frames frames = Collect(receiver, 3000);
+    receiver.pauseToggle.set();
+    ASSERT_TRUE(WaitFor([&] { return CountTexts(log, LogLevelDebug, "FileReceiver: пауза") == 2; }));
+    for (VKespImportedParameter& record : receiver.TakeFrames())
+        frames.push_back(std::move(record));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(receiver.GetQueuedCount(), 0u);
+
+    receiver.Stop();
+    EXPECT_TRUE(receiver.TakeFrames().empty());
+    EXPECT_FALSE(receiver.pauseToggle.is_set());
+    EXPECT_FALSE(receiver.is_running());
+    ExpectRideFrames(frames, 0, frames.size());
+    EXPECT_LT(frames.size(), 20000u);
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"FileReceiver: завершение работы"));
+}
+
+TEST_F(ReceiverTest, AFileThatCannotBeOpenedFailsTheStart)
+{
+    VKespReceiverASIO receiver;
+    EXPECT_FALSE(receiver.Start(File(VFrameSourceKind::FastFile, folder / "missing.inm", 0, 10)));
+    EXPECT_TRUE(receiver.failed.is_set());
+    receiver.Stop();
+    EXPECT_FALSE(receiver.failed.is_set());
+    EXPECT_FALSE(receiver.is_running());
+}
+
+TEST_F(ReceiverTest, AFileShorterThanItsDescriptionEndsWithItsLastWholeFrame)
+{
+    DUMP_INM::Mutable().SetValue(2);
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ride.inm";
+    std::vector<VFrameBytes> frames = RideFrames(ride, 0, 50, 9);
+    WriteInmFile(file, frames);
+    // Half a frame more at the end of the file.
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(frames[0].data()), 256);
+    }
+    VKespReceiverASIO receiver;
+    receiver.SetDumpFolder(folder.wstring());
+    ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::FastFile, file, 10, 99)));
+    ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelInfo, L"FileReceiver: завершение работы"); }));
+    EXPECT_TRUE(receiver.endOfFile.is_set());
+    ExpectRideFrames(receiver.TakeFrames(), 10, 40);
+    receiver.Stop();
+
+    // The replay writes the CSV dump, never the raw one.
+    std::ifstream csvFile(folder / "inm.csv", std::ios::binary);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(csvFile, line);)
+        ++lines;
+    EXPECT_EQ(lines, 1u + 40u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "inmdump.inm"));
+}
