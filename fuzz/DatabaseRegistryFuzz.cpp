@@ -12,7 +12,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "uilib/database/VRegisteredDatabase.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
 
 namespace
 {

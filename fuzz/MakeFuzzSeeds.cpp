@@ -36,7 +36,7 @@
 #include "calclib/overstep/VOverstepAnalysis.h"
 #include "calclib/overstep/VOverstepCorrectionList.h"
 #include "grlib/drawing/VGraphDescription.h"
-#include "uilib/database/VRegisteredDatabase.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
 
 namespace fs = std::filesystem;
 using testkit::VSyntheticRide;

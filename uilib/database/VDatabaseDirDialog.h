@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uilib/database/VRegisteredDatabase.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
 
 #include <boost/shared_ptr.hpp>
 

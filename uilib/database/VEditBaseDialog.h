@@ -3,7 +3,7 @@
 // The editor of one configured database description: name, server, database file and ride files folder,
 // checked (and the database tried) before the dialog ends with wxID_SAVE.
 
-#include "uilib/database/VRegisteredDatabase.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
 
 #include <wx/dialog.h>
 

@@ -3,7 +3,7 @@
 #include "uilib/common/DocumentFunctions.h"
 #include "uilib/common/VThemeColours.h"
 #include "uilib/database/VEditBaseDialog.h"
-#include "uilib/database/VRegisteredDatabase.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
 
 #include <wx/button.h>
 #include <wx/config.h>

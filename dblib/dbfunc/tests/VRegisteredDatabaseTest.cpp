@@ -1,4 +1,4 @@
-#include "uilib/database/VRegisteredDatabase.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
 
 #include <gtest/gtest.h>
 

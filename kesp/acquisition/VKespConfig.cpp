@@ -1,0 +1,136 @@
+#include "kesp/acquisition/VKespConfig.h"
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <filesystem>
+
+namespace
+{
+// The application user of the installation and its password, as every installation had them built in.
+const std::wstring DefaultDatabaseUser = L"VELTA";
+const std::wstring DefaultDatabasePassword = L"TUVX7";
+constexpr std::int32_t DefaultControlPort = 2424;
+} // namespace
+
+VKespConfig::VKespConfig() : VKespConfig(nullptr) {}
+
+namespace
+{
+// Without a store every value takes its default and the keys stay empty.
+std::wstring KeyIn(const std::shared_ptr<VFileConfig>& store, const wchar_t* key)
+{
+    return store ? key : L"";
+}
+} // namespace
+
+#define KESP_VALUE(name, defaultValue) name(KeyIn(store, L"" #name), defaultValue, store, true)
+#define KESP_UNSAVED(name, defaultValue) name(KeyIn(store, L"" #name), defaultValue, store, false)
+
+VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
+    : KESP_VALUE(CompactMode, false), KESP_VALUE(AllOvrsTogether, false), KESP_VALUE(ExpandedMode, false),
+      KESP_VALUE(Maximized, true), KESP_VALUE(BuildRoutes, false), KESP_VALUE(BuildStations, false),
+      KESP_VALUE(IndicateOptSwitches, true), KESP_VALUE(ConfirmCoord, false), KESP_VALUE(CommitStopRide, true),
+      KESP_VALUE(DebugLogging, true), KESP_VALUE(PrintingGeometry, false), KESP_VALUE(PrintingExtra, false),
+      KESP_VALUE(PrintingExtra2330, false), KESP_VALUE(SensorCoord, true), KESP_VALUE(ExtraChrouteKeepGoing, true),
+      KESP_VALUE(StartFromButton, true), KESP_VALUE(ImmediateChroute, false), KESP_VALUE(ExpressBell, false),
+      KESP_VALUE(RestrictionBell, false), KESP_VALUE(ControlMessages, false), KESP_VALUE(WindowWidth, -1),
+      KESP_VALUE(WindowHeight, -1), KESP_VALUE(StartRideWinWidth, -1), KESP_VALUE(StartRideWinHeight, -1),
+      KESP_VALUE(DataSource, 0), KESP_VALUE(LogSyncMessages, false), KESP_VALUE(ChrouteButton, 1),
+      KESP_VALUE(PacketFormat, 0), KESP_VALUE(IndicateOvrs, 0), KESP_VALUE(TypeOfTrail, -1),
+      KESP_VALUE(ChrouteWriteImmediately, true), KESP_VALUE(StartKMS, true), KESP_VALUE(StartStation, false),
+      KESP_VALUE(StartSwitch, false), KESP_VALUE(StartPicket, false), KESP_VALUE(StartBridge, false),
+      KESP_VALUE(WaySelection, L""), KESP_VALUE(INMFilePath, L""), KESP_VALUE(MCHFilePath, L""),
+      startedByControl(false), KESP_VALUE(AutoStartConfirmCoord, true), KESP_VALUE(ErrorMsgbox, false),
+      KESP_VALUE(Recv1, L""), KESP_VALUE(Recv2, L""), KESP_VALUE(Recv3, L""), KESP_VALUE(Recv4, L""),
+      KESP_VALUE(Recv5, L""), KESP_VALUE(Recv6, L""), KESP_VALUE(Sensor, L""),
+      KESP_VALUE(ControlPort, DefaultControlPort), KESP_VALUE(ControlSenders, L""),
+      KESP_UNSAVED(DatabaseUser, DefaultDatabaseUser), KESP_UNSAVED(DatabasePassword, DefaultDatabasePassword),
+      store(store), Database(L""), database(std::make_shared<VRegisteredDatabase>())
+{
+}
+
+#undef KESP_VALUE
+#undef KESP_UNSAVED
+
+bool VKespConfig::Save()
+{
+    GetProgramLog().Write(VLogRecord(store ? L"KESP CONFIG = NOT NULL" : L"KESP CONFIG = NULL", LogLevelDebug));
+    // The order in which the values reach the tree; StartRideWinWidth, StartRideWinHeight and TypeOfTrail reach
+    // it only when a bound copy holding them is destroyed.
+    const VConfigValue<bool>* const flagsFirst[] = {
+        &CompactMode,         &ExpandedMode, &AllOvrsTogether,       &Maximized,      &BuildRoutes,      &BuildStations,
+        &IndicateOptSwitches, &ConfirmCoord, &CommitStopRide,        &DebugLogging,   &PrintingGeometry, &PrintingExtra,
+        &PrintingExtra2330,   &SensorCoord,  &ExtraChrouteKeepGoing, &StartFromButton};
+    for (const auto* value : flagsFirst)
+        value->Save();
+    WindowWidth.Save();
+    WindowHeight.Save();
+    DataSource.Save();
+    LogSyncMessages.Save();
+    for (const auto* value :
+         {&ChrouteWriteImmediately, &StartKMS, &StartStation, &StartSwitch, &StartPicket, &StartBridge})
+        value->Save();
+    ChrouteButton.Save();
+    PacketFormat.Save();
+    IndicateOvrs.Save();
+    for (const auto* value : {&ImmediateChroute, &ExpressBell, &RestrictionBell, &ControlMessages})
+        value->Save();
+    for (const auto* value :
+         {&WaySelection, &INMFilePath, &MCHFilePath, &Recv1, &Recv2, &Recv3, &Recv4, &Recv5, &Recv6, &Sensor})
+        value->Save();
+    AutoStartConfirmCoord.Save();
+    ErrorMsgbox.Save();
+    ControlPort.Save();
+    ControlSenders.Save();
+    if (store)
+        store->Save();
+    return true;
+}
+
+void VKespConfig::LoadDatabase(const std::wstring& fileName)
+{
+    Database.found = false;
+    const VFileConfig file(fileName);
+    if (HasText(file.tree, L"Database"))
+    {
+        Database.value = GetTextRef(file.tree, L"Database");
+        Database.found = true;
+    }
+    database = std::make_shared<VRegisteredDatabase>(ParseDatabaseString(Database.value));
+}
+
+std::vector<std::wstring> VKespConfig::GetReceivers() const
+{
+    std::vector<std::wstring> receivers;
+    for (const auto* value : {&Recv1, &Recv2, &Recv3, &Recv4, &Recv5, &Recv6})
+    {
+        if (!value->value.empty())
+            receivers.push_back(value->value);
+    }
+    return receivers;
+}
+
+VKespConfig& GetKespConfig()
+{
+    return VKespConfig::CheckInitialized(VKespConfig::Instance());
+}
+
+VKespConfig& StartKespConfig(const std::wstring& configFolder)
+{
+    const std::filesystem::path folder(configFolder);
+    VKespConfig& settings = VKespConfig::Instance();
+    settings = VKespConfig(std::make_shared<VFileConfig>((folder / ".realtime").wstring()));
+    VKespConfig::SetInitialized();
+    settings.LoadDatabase((folder / ".databases").wstring());
+    return settings;
+}
+
+bool OpenKespDatabase(VIBDatabase& connection, const VRegisteredDatabase& database, const VKespConfig& settings)
+{
+    connection.Connect(WStringToString(database.server).c_str(), WStringToString(database.path).c_str(),
+                       WStringToString(settings.DatabaseUser.value).c_str(),
+                       WStringToString(settings.DatabasePassword.value).c_str());
+    return connection.IsConnected();
+}

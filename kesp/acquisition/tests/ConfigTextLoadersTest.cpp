@@ -1,0 +1,210 @@
+#include "kesp/acquisition/ConfigTextLoaders.h"
+#include "kesp/acquisition/VFileConfig.h"
+
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace
+{
+using Entries = std::map<std::wstring, std::variant<std::wstring, std::int64_t>>;
+
+// Every entry of the tree but the format name.
+Entries EntriesOf(const VTagTree& tree)
+{
+    Entries entries;
+    for (const auto& [key, value] : tree.GetEntries())
+    {
+        if (key == FormatImportedKey)
+            continue;
+        if (const auto* text = std::get_if<std::wstring>(&value.data))
+            entries[key] = *text;
+        else if (const auto* number = std::get_if<std::int64_t>(&value.data))
+            entries[key] = *number;
+        else
+            ADD_FAILURE() << "entry of another kind";
+    }
+    return entries;
+}
+
+using Loader = bool (*)(VTagTree&, const std::wstring&);
+} // namespace
+
+TEST(ConfigTextLoaders, TextsFlattenIntoPathKeys)
+{
+    struct Case
+    {
+        const char* name;
+        Loader load;
+        const wchar_t* format;
+        std::wstring text;
+        Entries expected;
+    };
+    const std::vector<Case> cases = {
+        {"ini of two lines",
+         LoadIniText,
+         L"ini",
+         L"CompactMode=1\nMCHFilePath=/home/r/маршрут.mch\n",
+         {{L"CompactMode", L"1"}, {L"MCHFilePath", L"/home/r/маршрут.mch"}}},
+        {"ini section, blanks trimmed, blank value left out",
+         LoadIniText,
+         L"ini",
+         L"[Базы]\nDatabase1 =  a;b;c;d  \nEmpty=   \n",
+         {{L"Базы/Database1", L"a;b;c;d"}}},
+        {"ini with a byte-order mark", LoadIniText, L"ini", L"\uFEFFSensor=10.0.0.5\n", {{L"Sensor", L"10.0.0.5"}}},
+        {"json array of two",
+         LoadJsonText,
+         L"json",
+         LR"({"common":{"route":[{"siteid":" 17 "},{"siteid":"18"}],"regStatus":1}})",
+         {{L"common/route#0/siteid", L"17"},
+          {L"common/route#1/siteid", L"18"},
+          {L"common/route/<recCount>", std::int64_t(2)},
+          {L"common/regStatus", L"1"}}},
+        {"json array of one adds nothing to the path",
+         LoadJsonText,
+         L"json",
+         LR"({"common":{"route":[{"siteid":"17","upnom":""}]}})",
+         {{L"common/route/siteid", L"17"}}},
+        {"xml attribute and repeated children",
+         LoadXmlText,
+         L"xml",
+         L"<?xml version=\"1.0\"?><a id=\" 7 \"><b>x</b><b> y </b><!-- примечание --><c>п<![CDATA[&р]]></c></a>",
+         {{L"a.id", L"7"},
+          {L"a/b#0", L"x"},
+          {L"a/b#1", L"y"},
+          {L"a/b<recCount>", std::int64_t(2)},
+          {L"a/<xmlcomment>", L"примечание"},
+          {L"a/c", L"п&р"}}},
+        {"xml entity reference of a DTD is not expanded from outside",
+         LoadXmlText,
+         L"xml",
+         L"<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><r><v>&e;</v><w>1</w></r>",
+         {{L"r/w", L"1"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VTagTree tree;
+        tree.SetString(L"stale", L"old");
+        ASSERT_TRUE(c.load(tree, c.text));
+        EXPECT_EQ(GetTextRef(tree, FormatImportedKey), c.format);
+        EXPECT_EQ(EntriesOf(tree), c.expected);
+    }
+}
+
+TEST(ConfigTextLoaders, RejectedTextLeavesOnlyTheFormatAndTheMessage)
+{
+    struct Case
+    {
+        const char* name;
+        Loader load;
+        const wchar_t* format;
+        std::wstring text;
+        std::wstring messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"ini key twice in one section", LoadIniText, L"ini", L"[s]\nk=1\nk=2\n", L"(3)"},
+        {"json cut short", LoadJsonText, L"json", LR"({"common":{"guid":"1")", L"(1)"},
+        {"xml tags crossed", LoadXmlText, L"xml", L"<a>\n<b></a>", L"(2)"},
+        {"xml empty", LoadXmlText, L"xml", L"", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VTagTree tree;
+        tree.SetString(L"stale", L"old");
+        EXPECT_FALSE(c.load(tree, c.text));
+        EXPECT_EQ(tree.GetSize(), 2u);
+        EXPECT_EQ(GetTextRef(tree, FormatImportedKey), c.format);
+        EXPECT_NE(GetTextRef(tree, ErrorMessageKey).find(c.messagePart), std::wstring::npos)
+            << GetTextRef(tree, ErrorMessageKey);
+        EXPECT_FALSE(GetTextRef(tree, ErrorMessageKey).empty());
+    }
+}
+
+TEST(ConfigTextLoaders, TypedReadsTakeTextsOnly)
+{
+    VTagTree tree;
+    tree.SetString(L"n", L"42");
+    tree.SetString(L"b", L"1");
+    tree.SetString(L"bad", L"x1");
+    tree.SetInt(L"count", 3);
+
+    std::int32_t number = 0;
+    EXPECT_TRUE(ReadTextInt(tree, L"n", &number, -1));
+    EXPECT_EQ(number, 42);
+    EXPECT_FALSE(ReadTextInt(tree, L"count", &number, -1)) << "an integer entry is not a text";
+    EXPECT_EQ(number, -1);
+    EXPECT_TRUE(ReadTextInt(tree, L"bad", nullptr, 0)) << "found, though not a number";
+    bool flag = false;
+    EXPECT_TRUE(ReadTextBool(tree, L"b", &flag, false));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(ReadTextBool(tree, L"missing", &flag, false));
+    EXPECT_FALSE(flag);
+    std::wstring text = L"x";
+    EXPECT_FALSE(ReadText(tree, L"missing", &text, text)) << "the default itself as output";
+    EXPECT_EQ(text, L"x");
+    EXPECT_TRUE(ReadText(tree, L"n", &text, L""));
+    EXPECT_EQ(text, L"42");
+    EXPECT_TRUE(GetTextRef(tree, L"count").empty());
+    EXPECT_TRUE(HasText(tree, L"bad"));
+    EXPECT_FALSE(HasText(tree, L"count"));
+}
+
+TEST(ConfigTextLoaders, ReadFileTextStopsAtZeroAndDecodesUtf8)
+{
+    TempFolder folder;
+    const auto file = folder.Write("t.ini", std::string("a=\xD0\xBF\r\nb=\xFF\n") + '\0' + "c=1\n");
+    EXPECT_EQ(ReadFileText(file.wstring()), L"a=п\r\nb=\uFFFD\n");
+    EXPECT_EQ(ReadFileText((folder.Path() / "missing").wstring()), L"");
+}
+
+TEST(VFileConfig, SaveWritesSortedKeysAndReadsBackTheSameEntries)
+{
+    TempFolder folder;
+    const std::wstring path = (folder.Path() / ".realtime").wstring();
+    {
+        VFileConfig config(path);
+        EXPECT_EQ(config.tree.GetSize(), 1u) << "a missing file loads as an empty text";
+        config.tree.SetString(L"b", L"2");
+        config.tree.SetString(L"a", L"1");
+        config.tree.SetString(L"C", L"3");
+        config.tree.SetString(L"s/k", L"с разделом");
+        config.tree.SetInt(L"n<recCount>", 2);
+        ASSERT_TRUE(config.Save());
+    }
+    EXPECT_EQ(ReadFileBytes(folder.Path() / ".realtime"),
+              "\xEF\xBB\xBF"
+              "C=3\r\na=1\r\nb=2\r\nn<recCount>=\r\ns/k=\xD1\x81 "
+              "\xD1\x80\xD0\xB0\xD0\xB7\xD0\xB4\xD0\xB5\xD0\xBB\xD0\xBE\xD0\xBC\r\n")
+        << "the suite's text writer ends its lines with CR LF";
+    VFileConfig again(path);
+    EXPECT_EQ(EntriesOf(again.tree), (Entries{{L"C", L"3"}, {L"a", L"1"}, {L"b", L"2"}, {L"s/k", L"с разделом"}}));
+}
+
+TEST(VFileConfig, RejectedFileIsLoggedAndNeverOverwritten)
+{
+    TempFolder folder;
+    const std::string broken = "Maximized=0\nMaximized=1\n";
+    const auto file = folder.Write(".realtime", broken);
+    VLogCapture log;
+    VFileConfig config(file.wstring());
+    EXPECT_TRUE(log.HasStart(L"Ошибка импорта файла " + file.wstring() + L": ")) << "error line";
+    EXPECT_EQ(log.Texts(LogLevelError).size(), 1u);
+    config.tree.SetString(L"Maximized", L"1");
+    EXPECT_FALSE(config.Save());
+    EXPECT_EQ(ReadFileBytes(file), broken);
+
+    VFileConfig empty((folder.Path() / "none").wstring());
+    empty.tree.Clear();
+    EXPECT_FALSE(empty.Save()) << "an empty tree writes nothing";
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none"));
+}
