@@ -252,6 +252,14 @@ template <class Frame> [[gnu::always_inline]] inline auto* FindKespSlotIn(Frame&
         return &frame.ppr.slots[15];
     case PRM_RAIL_LEN_RIGHT:
         return &frame.ppr.slots[16];
+    case PRM_STEP_VERTICAL_LEFT:
+        return &frame.ppr.slots[17];
+    case PRM_STEP_VERTICAL_RIGHT:
+        return &frame.ppr.slots[18];
+    case PRM_STEP_HORIZONTAL_LEFT:
+        return &frame.ppr.slots[19];
+    case PRM_STEP_HORIZONTAL_RIGHT:
+        return &frame.ppr.slots[20];
     case PRM_JAGGY_PLAN:
         return &frame.jaggyPlan;
     case PRM_JAGGY_PROFILE:

@@ -131,6 +131,12 @@ public:
     // --- Table searches (km and division records hold [begin, end), speed records [begin, end]).
     std::uint64_t GetKmIndex(double x) const;
     std::int32_t GetKmNum(double x) const;
+    // The km record whose post (its start) lies nearest to x, the first of equally near ones; an empty record
+    // (km 0) when the situation has no kilometres.
+    VAprinfoKmRecord GetNearestKm(double x) const;
+    // The km whose post lies nearest to the passport GNSS point nearest to the position (radians; nearest by the
+    // plain differences of the angles), when that point lies within 100 m of the position; an empty record otherwise.
+    VAprinfoKmRecord GetKmByGps(double latitude, double longitude) const;
     std::uint64_t GetDivisionIndex(double x) const;
     // The same positions for a caller that keeps the span of its last answer (one span per table): the table is
     // searched again only when x leaves the span.
