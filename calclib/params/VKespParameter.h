@@ -125,6 +125,19 @@ struct VKespParameter : VDecodedFrame
     // Way markers the chain set on the frame for the coordinate correction: marker type to its value.
     std::map<std::int32_t, std::int32_t> wayMarkers;
 
+    // What the on-board program's coordinate binder and position analyser set. The binder gives the record its
+    // route section, whether the way-marker correction moved correctedCoord, the operator marks that passed the
+    // spacing rule (in the order of the mark table of the binder) and the sleeper tag that passed it (0 = none).
+    std::int32_t sectionIndex = 0;
+    bool coordCorrected = false;
+    std::array<bool, 14> markFlags{};
+    std::uint32_t rfidTag = 0;
+    // -1 or +1: the step of the decoder's coordinate and of absCoord (the bound one) from the previous record;
+    // -1, 0 or +1: the sign of the speed.
+    std::int32_t coordinateSign = 0;
+    std::int32_t boundCoordSign = 0;
+    std::int32_t speedDirection = 0;
+
     // 1 once the record is complete.
     std::uint8_t valid = 0;
 
