@@ -31,10 +31,12 @@ public:
     void ShiftFrame();
 
     VKespParameter& GetCurrentFrame() { return currentFrame; }
+    const VKespParameter& GetCurrentFrame() const { return currentFrame; }
     const VKespParameter& GetPreviousFrame() const { return previousFrame; }
     VFramePassportFields& GetCurrentPassport() { return currentPassport; }
     const VFramePassportFields& GetPreviousPassport() const { return previousPassport; }
     VRideInfoRecord& GetCurrentInfo() { return currentInfo; }
+    const VRideInfoRecord& GetCurrentInfo() const { return currentInfo; }
     VRideInfoRecord& GetPreviousInfo() { return previousInfo; }
     const VClientInfo& GetClientInfo() const { return clientInfo; }
     std::deque<VKespMessageData>& GetQueue() { return queue; }
