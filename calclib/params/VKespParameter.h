@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -45,6 +46,12 @@ struct VKespParameter : VDecodedFrame
     // PPR_DPP, PPR_FILE_CODE, PPR_KADR_CODE; std::out_of_range for another code.
     VConstIntChecker& PprCodeSlot(std::int32_t code);
     const VConstIntChecker& PprCodeSlot(std::int32_t code) const;
+
+    // Turns the record of a car standing backwards into that of the car standing forwards: the rail pairs of pits,
+    // wear, temperatures, gaps, rail contacts and the PPR profile exchange their whole checked values (each keeping
+    // its code), the rich pair too with both values negated; level, gradient and curvature change sign and the
+    // course turns by pi (left as it comes, not brought back into a range).
+    void MirrorSides();
 
     // The coordinate the chain works with (m), the one the points and the rich calculator take; the
     // decoder's coordinate (VDecodedFrame::coordinate) and the corrected one stay equal to it for a stored
@@ -125,11 +132,18 @@ struct VKespParameter : VDecodedFrame
     // Way markers the chain set on the frame for the coordinate correction: marker type to its value.
     std::map<std::int32_t, std::int32_t> wayMarkers;
 
-    // What the on-board program's coordinate binder and position analyser set. The binder gives the record its
-    // route section, whether the way-marker correction moved correctedCoord, the operator marks that passed the
-    // spacing rule (in the order of the mark table of the binder) and the sleeper tag that passed it (0 = none).
-    std::int32_t sectionIndex = 0;
+    // What the on-board ride control learns of the place from the a-priori data: whether the way-marker correction
+    // gave the coordinate, the three texts of the place (shared by the records of one place), the gauge norm and the
+    // level norm of straight track (mm) and the sleeper kind.
     bool coordCorrected = false;
+    std::array<std::shared_ptr<const std::wstring>, 3> placeTexts{};
+    float straightWidthNorm = 1520;
+    float straightLevelNorm = 0;
+    std::int32_t sleeperKind = 0;
+    // What the on-board program's coordinate binder and position analyser set. The binder gives the record its
+    // route section, the operator marks that passed the spacing rule (in the order of the mark table of the
+    // binder) and the sleeper tag that passed it (0 = none).
+    std::int32_t sectionIndex = 0;
     std::array<bool, 14> markFlags{};
     std::uint32_t rfidTag = 0;
     // -1 or +1: the step of the decoder's coordinate and of absCoord (the bound one) from the previous record;

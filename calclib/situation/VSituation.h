@@ -233,6 +233,9 @@ public:
     const std::deque<double>& GetJointDetections(std::int32_t side) const;
     // Writes the switch table as CSV; false, with an error line in the log, when the file cannot be written.
     [[nodiscard]] bool WriteSwitchesCsv(const std::wstring& path) const;
+    // The way markers of the a-priori data, the passport's and then the reference rides', each list followed by an
+    // empty line (VWayMarkerList::WriteLog), as a UTF-8 text file; a file that cannot be written is left out.
+    void WriteAprMarkersLog(const std::wstring& path) const;
     // "%s_switches.csv" of the output base name in the folder; the base name carries no separators or "..".
     std::wstring GetSwitchesCsvPath(const std::wstring& folder) const;
 

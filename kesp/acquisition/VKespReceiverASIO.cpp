@@ -1,10 +1,12 @@
 #include "kesp/acquisition/VKespReceiverASIO.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <system_error>
 #include <utility>
 #include <vector>
