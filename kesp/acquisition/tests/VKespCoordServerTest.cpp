@@ -21,7 +21,9 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/LittleEndian.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/reports/VPositionAnalyser.h"
 #include "kesp/acquisition/CoordAnswer.h"
 #include "kesp/acquisition/DppPointTracker.h"
 #include "kesp/acquisition/VKespConfig.h"
@@ -222,6 +224,69 @@ TEST(CoordAnswers, EveryFieldStandsAtItsOffset)
     TextAt(errorX, 45, 80, std::string("NO APRINFO"));
     TextAt(errorX, 541, 32, GetProgramVersionNarrow());
     EXPECT_EQ(ToBytes(MakeCoordErrorAnswerX(77, true, false)), errorX);
+}
+
+TEST(CoordAnswers, ThePublishedAnswersTakeTheAnalysersRecordAndItsPlace)
+{
+    const std::shared_ptr<VAprinfo> aprinfo = MakeAprinfo();
+    VPositionAnalyser analyser;
+    VKespParameter frame;
+    frame.dpp = 4321;
+    frame.correctedCoord = 1524.25;
+    frame.absCoord = 1530;
+    frame.wayCoord = VWayCoord(2, 524.25f);
+    frame.GpsSlot(PRM_GPS_LATITUDE).value = 0.9;
+    frame.GpsSlot(PRM_GPS_LONGITUDE).value = 0.6;
+    frame.GpsSlot(PRM_GPS_ALTITUDE).value = 150;
+    frame.GpsSlot(PRM_GPS_TIME).value = 12345.5;
+    frame.PprCodeSlot(PRM_PPR_FILE_CODE).value = 77;
+    frame.PprCodeSlot(PRM_PPR_KADR_CODE).value = 88;
+    analyser.SetCurrentFrame(frame);
+    VRideInfoRecord& info = analyser.GetCurrentInfo();
+    info.dirCode = L"12345";
+    info.dirName = L"Москва - Тверь";
+    info.wayName = L"2";
+    info.stationText = L"Ст. Клин";
+    info.pchCode = L"12";
+    info.pchName = L"Тверская";
+    info.pchFullName = L"ПЧ-12";
+
+    Bytes old(OldCoordAnswerSize);
+    TextAt(old, 0, 9, std::string("CXANSWER"));
+    PutAt<std::uint32_t>(old, 8, 4321);
+    old[12] = 1;
+    PutAt<double>(old, 13, 1524.25);
+    PutAt<std::int32_t>(old, 21, 2);
+    PutAt<float>(old, 25, 524.25f);
+    PutAt<std::int32_t>(old, 29, 12345);
+    TextAt(old, 33, 8, L"2");
+    TextAt(old, 41, 80, L"Москва - Тверь");
+    TextAt(old, 121, 80, L"Ст. Клин");
+    PutAt<std::int32_t>(old, 201, 12);
+    TextAt(old, 205, 60, L"Тверская");
+    PutAt<float>(old, 265, 72.5f);
+    TextAt(old, 269, 16, L"ПЧ-12");
+    PutAt<std::int64_t>(old, 285, 1700000000);
+    PutAt<std::int32_t>(old, 293, 1);
+    TextAt(old, 297, 16, L"12345");
+    EXPECT_EQ(ToBytes(MakePublishedCoordAnswer(analyser, *aprinfo, 1700000000, 1, 72.5f)), old);
+
+    const Bytes x = ToBytes(MakePublishedCoordAnswerX(analyser, *aprinfo, 1700000000, 1, 72.5f, L"ВПС-1", L"V001"));
+    ASSERT_EQ(x.size(), NewCoordAnswerSize);
+    EXPECT_EQ(std::string(x.begin(), x.begin() + 8), "CXANSWRX");
+    EXPECT_EQ(le::Load<float>(x.data() + 289), 72.5f);
+    EXPECT_EQ(le::Load<double>(x.data() + 305), 0.9);
+    EXPECT_EQ(le::Load<double>(x.data() + 313), 0.6);
+    EXPECT_EQ(le::Load<double>(x.data() + 321), 150.0);
+    EXPECT_EQ(le::Load<double>(x.data() + 329), 12345.5);
+    EXPECT_EQ(le::Load<std::int32_t>(x.data() + 645), 77);
+    EXPECT_EQ(le::Load<std::int32_t>(x.data() + 649), 88);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(x.data() + 133)), WStringToCp1251(L"Ст. Клин"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(x.data() + 445)), WStringToCp1251(L"ВПС-1"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(x.data() + 581)),
+              WStringToUtf8(analyser.GetClientInfo().workstationId));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(x.data() + 613)),
+              WStringToUtf8(analyser.GetClientInfo().rideId));
 }
 
 TEST(CoordAnswers, TheOdometerLineMovesItsSecondPointEveryHundredMetres)
