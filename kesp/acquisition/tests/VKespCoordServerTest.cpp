@@ -566,3 +566,26 @@ TEST(CoordServerSettings, TheProgramsSettingsGiveTheAddressPortAndCap)
     EXPECT_EQ(settings.port, 0);
     EXPECT_EQ(settings.maxConnections, 3u);
 }
+
+TEST_F(CoordServerTest, VerboseLoggingShowsTheRefreshedCopiesAndEveryRequest)
+{
+    COORDSRV_VERBOSE::Mutable().SetValue(2);
+    VKespCoordServer server(Loopback());
+    ASSERT_TRUE(server.Start());
+    Publish(server);
+    {
+        TestClient client(server.GetPort());
+        EXPECT_EQ(client.Ask({VCoordRequestKind::Old, 1500, 0, 0}, OldCoordAnswerSize).size(), OldCoordAnswerSize);
+    }
+    server.Stop();
+    COORDSRV_VERBOSE::Mutable().SetValue(0);
+    const std::wstring message = L"KespCoord: Сообщение Сервера Координат: ";
+    EXPECT_TRUE(log.Has(LogLevelDebug, message + L"COORDSRV_VERBOSE=2"));
+    EXPECT_TRUE(log.Has(LogLevelInfo, message + L"пара точек  dpp1=1000 abs1=500 dpp2=3000 abs2=596"));
+    EXPECT_TRUE(log.Has(LogLevelInfo, message + L"направление поездки -1"));
+    EXPECT_TRUE(log.Has(LogLevelInfo, message + L"ID ws:fragment"));
+    EXPECT_TRUE(log.Has(LogLevelInfo, message + L"ВПС ВПС-1 (ЕКАСУИ V001)"));
+    EXPECT_TRUE(log.Has(LogLevelDebug,
+                        message + L"входящий запрос: DPP=1500; IP=127.0.0.1; смещение 0.00; старый формат ответа"));
+    EXPECT_TRUE(log.Has(LogLevelDebug, message + L"DPP=1500; координата 1km524m (524)"));
+}
