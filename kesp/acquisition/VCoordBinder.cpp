@@ -35,7 +35,7 @@ void VCoordBinder::StartSection(const VAprinfo& data, std::int64_t index, double
     aprinfo.Assign(data);
     waiting = wait;
     labelMode = label;
-    totalPath += lastPath - startPath;
+    CloseSectionPath();
     sectionIndex = index;
     count = 0;
     external = false;
@@ -51,7 +51,7 @@ void VCoordBinder::StartExternal(const VAprinfo& data, std::int64_t index, bool 
     aprinfo.Assign(data);
     waiting = wait;
     labelMode = false;
-    totalPath += lastPath - startPath;
+    CloseSectionPath();
     sectionIndex = index;
     count = 0;
     external = true;
@@ -60,6 +60,22 @@ void VCoordBinder::StartExternal(const VAprinfo& data, std::int64_t index, bool 
     sensorCorrection = 0;
     dirSign = 0;
     Rerun();
+}
+
+void VCoordBinder::CloseSectionPath()
+{
+    // The records still held are bound again in the new section and count there: the section ends where the
+    // first of them begins. A section without records adds nothing, and adds nothing to the ride's path until its
+    // first record.
+    if (count == 0)
+        return;
+    double end = lastPath;
+    if (!ready.empty())
+        end = ready.front().wayPassed;
+    else if (!pending.empty())
+        end = pending.front().wayPassed;
+    totalPath += end - startPath;
+    startPath = lastPath;
 }
 
 void VCoordBinder::Rerun()

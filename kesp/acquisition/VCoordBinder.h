@@ -104,6 +104,8 @@ private:
     bool TryBindingPoint(VKespParameter& record);
     double Snap(double x, int kind);
     void Finish(VKespParameter& record) const;
+    // Adds the path of the section that a new start closes.
+    void CloseSectionPath();
     void Rerun();
 
     const VKespConfig& settings;

@@ -193,6 +193,32 @@ TEST_F(CoordBinderTest, WithoutABindingPointTheFirstSectionWaitsAndALaterOneBind
     EXPECT_EQ(point.kind, L"начало участка");
     EXPECT_DOUBLE_EQ(point.absCoord, 2101);
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Участок номер 1: привязка по точке \"начало участка\" c координатой 2101.00"));
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 300) << "the held records count once, in the section that binds them";
+}
+
+TEST_F(CoordBinderTest, TheRidePathAddsEverySectionOnce)
+{
+    VCoordBinder binder(settings, confirmation, stop);
+    binder.StartSection(aprinfo, 0, 1000, 5000, 1, false, false);
+    for (int path = 0; path <= 100; ++path)
+        binder.Put(Frame(0, path));
+    EXPECT_EQ(TakeAll(binder).size(), 101u);
+    binder.StartSection(aprinfo, 1, 2000, 5000, 1, false, false);
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 100);
+    binder.StartSection(aprinfo, 2, 3000, 5000, 1, false, false);
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 100) << "a section without records adds nothing";
+    for (int path = 150; path <= 250; ++path)
+        binder.Put(Frame(0, path));
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 200);
+    // Two records not taken yet go with the next section and count there.
+    TakeAll(binder);
+    binder.Put(Frame(0, 260));
+    binder.Put(Frame(0, 270));
+    binder.StartSection(aprinfo, 3, 4000, 5000, 1, false, false);
+    EXPECT_DOUBLE_EQ(binder.GetRidePath(), 210 + 10);
+    const std::vector<VKespParameter> records = TakeAll(binder);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].sectionIndex, 3);
 }
 
 TEST_F(CoordBinderTest, AKilometrePostSnapsToItsKilometreAndTheOperatorsCoordinateBindsTheRecords)
