@@ -1,5 +1,6 @@
 #include "kesp/acquisition/VMeasureCollector.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -153,13 +154,24 @@ bool VMeasureCollector::DecideDirection()
     return false;
 }
 
+bool VMeasureCollector::CheckOrder()
+{
+    // The frames up to orderedCount were found in order before: only the pairs from there on can step back.
+    bool backwards = false;
+    for (std::size_t i = std::max<std::size_t>(orderedCount, 1); i < input.size() && !backwards; ++i)
+        backwards = (input[i].absCoord - input[i - 1].absCoord) * direction < 0;
+    const bool enough = !backwards || RemoveOutOfOrderFrames(input, direction);
+    orderedCount = input.size();
+    return enough;
+}
+
 bool VMeasureCollector::Release(bool finishing)
 {
     if (!finishing)
     {
         if (direction == 0 && !DecideDirection())
             return false;
-        if (input.size() < 2 || !RemoveOutOfOrderFrames(input, direction))
+        if (input.size() < 2 || !CheckOrder())
             return false;
         if (input.back().wayPassed - input.front().wayPassed < ReleaseSpan)
             return false;
@@ -170,6 +182,7 @@ bool VMeasureCollector::Release(bool finishing)
         output.push_back(std::move(input.front()));
         input.pop_front();
     }
+    orderedCount = moved < orderedCount ? orderedCount - moved : 0;
     return moved > 0;
 }
 

@@ -69,6 +69,8 @@ public:
 
 private:
     bool DecideDirection();
+    // The order check of the held frames; false when fewer than 2 are left.
+    bool CheckOrder();
     void LogRollbacks();
     void LogDuplicates();
 
@@ -76,6 +78,8 @@ private:
     std::deque<VKespImportedParameter> received;
     std::deque<VKespImportedParameter> input;
     std::deque<VKespImportedParameter> output;
+    // The held frames from the front that the order check already passed.
+    std::size_t orderedCount = 0;
     std::uint64_t acceptedCount = 0;
     std::uint64_t correctedCount = 0;
     std::int32_t lastDpp = 0;

@@ -280,3 +280,28 @@ TEST(MeasureCollector, TransfersTheReceiversFramesWithoutLosingOneAndHoldsBackAF
     }
     std::filesystem::remove_all(folder);
 }
+
+TEST(MeasureCollector, AFrameOutOfOrderAfterFramesAlreadyCheckedIsRemoved)
+{
+    VLogCapture log;
+    VMeasureCollector collector(false);
+    // Steps of 0.1 m of coordinate: a step back stays within 10 m of the first frame, which the input step lets
+    // through for the order check to judge.
+    int i = 0;
+    for (; i < 55; ++i)
+        collector.Put(Frame(0.1 * i, 0.5 * i));
+    EXPECT_FALSE(collector.Release(false)) << "the pass that decides";
+    EXPECT_FALSE(collector.Release(false)) << "checked in order, but 27 m of path";
+    collector.Put(Frame(2, 0.5 * i));
+    for (++i; i < 120; ++i)
+        collector.Put(Frame(0.1 * i, 0.5 * i));
+    ASSERT_TRUE(collector.Release(false));
+    std::vector<double> released;
+    for (; collector.HasData(); collector.Pop())
+        released.push_back(collector.Front().absCoord);
+    ASSERT_EQ(released.size(), 100u);
+    for (std::size_t k = 1; k < released.size(); ++k)
+        ASSERT_GT(released[k], released[k - 1]) << k;
+    EXPECT_EQ(Texts(log, LogLevelWarn),
+              std::vector<std::wstring>{L"Нарушен порядок кадров между точками 5.40 и 2.00 - измерение пропущено"});
+}
