@@ -20,7 +20,7 @@
 namespace
 {
 
-struct FrameSpec
+struct FrameInput
 {
     double coord;
     double path;
@@ -65,7 +65,7 @@ TEST(MeasureCollector, RollbacksDuplicatesAndOdometerJumpsAreFilteredAndLogged)
     struct Case
     {
         const char* name;
-        std::vector<FrameSpec> frames;
+        std::vector<FrameInput> frames;
         std::vector<double> accepted;
         std::vector<std::int32_t> dpps;
         std::vector<std::wstring> errors;
@@ -114,8 +114,8 @@ TEST(MeasureCollector, RollbacksDuplicatesAndOdometerJumpsAreFilteredAndLogged)
         std::vector<VKespImportedParameter> frames;
         {
             VMeasureCollector collector(false);
-            for (const FrameSpec& spec : c.frames)
-                collector.Put(Frame(spec.coord, spec.path, spec.dpp));
+            for (const FrameInput& input : c.frames)
+                collector.Put(Frame(input.coord, input.path, input.dpp));
             frames = Drain(collector, true);
             EXPECT_EQ(collector.GetAcceptedCount(), c.accepted.size());
             EXPECT_EQ(collector.GetCorrectedCount(), c.corrected);
