@@ -28,10 +28,15 @@ public:
     // Writes what is still collected.
     ~VNotificationWriter();
 
-    void SetOutputFolder(const std::wstring& folder) { outputFolder = folder; }
-    void SetBaseName(const std::wstring& name) { baseName = name; }
-    void SetAprinfo(const VAprinfo& data) { aprinfo.Assign(data); }
-    void SetCheckDate(const VDateTime& date) { checkDate = date; }
+    // The ride section the notifications belong to: its output folder, the base name of its pages and a copy of
+    // its a-priori data. What is still collected is written under the new section.
+    void SetSection(const std::wstring& folder, const std::wstring& name, const VAprinfo& data)
+    {
+        outputFolder = folder;
+        baseName = name;
+        aprinfo.Assign(data);
+    }
+    void SetRideTime(const VDateTime& date) { checkDate = date; }
 
     // A restricting main overstep gets its geometry notification; a restricting extra overstep joins the list,
     // after the list of another track distance was written. The distance is that of the installed track

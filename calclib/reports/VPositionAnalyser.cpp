@@ -33,3 +33,19 @@ void VPositionAnalyser::ShiftFrame()
     previousFrame = currentFrame;
     previousPassport = currentPassport;
 }
+
+void VPositionAnalyser::UpdateDirections()
+{
+    VKespParameter& current = currentFrame;
+    current.coordinateSign = previousFrame.coordinate > current.coordinate ? -1 : 1;
+    current.boundCoordSign = previousFrame.absCoord > current.absCoord ? -1 : 1;
+    if (current.coordinateSign * current.boundCoordSign < 0)
+        current.MirrorSides();
+    current.speedDirection = current.speed > 0 ? 1 : (current.speed < 0 ? -1 : 0);
+}
+
+bool VPositionAnalyser::IsApproachingChange() const
+{
+    return currentFrame.decoded && previousFrame.decoded && currentFrame.sectionIndex == previousFrame.sectionIndex &&
+           currentPassport.route != previousPassport.route;
+}

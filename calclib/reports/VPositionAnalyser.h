@@ -30,11 +30,21 @@ public:
     // The current frame, with its passport fields, becomes the previous one.
     void ShiftFrame();
 
+    // On board, for every frame after the shift: the signs of the steps of the decoder's coordinate and of the
+    // bound one (absCoord) from the previous frame, -1 when it fell, else +1; when the two differ the car stands
+    // the other way round, and the current frame is mirrored; the sign of the speed.
+    void UpdateDirections();
+    // Whether a change of direction lies between the previous and the current frame: both decoded, of one route
+    // section, in different zones of the passport's change-of-direction list.
+    bool IsApproachingChange() const;
+
     VKespParameter& GetCurrentFrame() { return currentFrame; }
+    const VKespParameter& GetCurrentFrame() const { return currentFrame; }
     const VKespParameter& GetPreviousFrame() const { return previousFrame; }
     VFramePassportFields& GetCurrentPassport() { return currentPassport; }
     const VFramePassportFields& GetPreviousPassport() const { return previousPassport; }
     VRideInfoRecord& GetCurrentInfo() { return currentInfo; }
+    const VRideInfoRecord& GetCurrentInfo() const { return currentInfo; }
     VRideInfoRecord& GetPreviousInfo() { return previousInfo; }
     const VClientInfo& GetClientInfo() const { return clientInfo; }
     std::deque<VKespMessageData>& GetQueue() { return queue; }

@@ -12,6 +12,8 @@ namespace
 const std::wstring DefaultDatabaseUser = L"VELTA";
 const std::wstring DefaultDatabasePassword = L"TUVX7";
 constexpr std::int32_t DefaultControlPort = 2424;
+constexpr std::int32_t DefaultCoordServerPort = 12500;
+constexpr std::int32_t DefaultCoordServerClients = 32;
 } // namespace
 
 VKespConfig::VKespConfig() : VKespConfig(nullptr) {}
@@ -46,8 +48,10 @@ VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
       KESP_VALUE(Recv1, L""), KESP_VALUE(Recv2, L""), KESP_VALUE(Recv3, L""), KESP_VALUE(Recv4, L""),
       KESP_VALUE(Recv5, L""), KESP_VALUE(Recv6, L""), KESP_VALUE(Sensor, L""),
       KESP_VALUE(ControlPort, DefaultControlPort), KESP_VALUE(ControlSenders, L""),
-      KESP_UNSAVED(DatabaseUser, DefaultDatabaseUser), KESP_UNSAVED(DatabasePassword, DefaultDatabasePassword),
-      store(store), Database(L""), database(std::make_shared<VRegisteredDatabase>())
+      KESP_VALUE(CoordServerAddress, L"0.0.0.0"), KESP_VALUE(CoordServerPort, DefaultCoordServerPort),
+      KESP_VALUE(CoordServerMaxClients, DefaultCoordServerClients), KESP_UNSAVED(DatabaseUser, DefaultDatabaseUser),
+      KESP_UNSAVED(DatabasePassword, DefaultDatabasePassword), store(store), Database(L""),
+      database(std::make_shared<VRegisteredDatabase>())
 {
 }
 
@@ -84,6 +88,9 @@ bool VKespConfig::Save()
     ErrorMsgbox.Save();
     ControlPort.Save();
     ControlSenders.Save();
+    CoordServerAddress.Save();
+    CoordServerPort.Save();
+    CoordServerMaxClients.Save();
     if (store)
         store->Save();
     return true;

@@ -88,6 +88,10 @@ public:
     VConfigValue<std::int32_t> ControlPort;
     // The addresses whose control packets are taken, separated by ",", ";" or blanks; empty takes every sender.
     VConfigValue<std::wstring> ControlSenders;
+    // The coordinate server: the address it listens on, its TCP port and the most clients it serves at once.
+    VConfigValue<std::wstring> CoordServerAddress;
+    VConfigValue<std::int32_t> CoordServerPort;
+    VConfigValue<std::int32_t> CoordServerMaxClients;
     // The application user of every database connection of the program. Read from the store when given there,
     // never written back and never logged, so the password stays where the installation put it.
     VConfigValue<std::wstring> DatabaseUser;

@@ -35,11 +35,11 @@ struct VKespLiveValues
     float tempRight = 0;
     float wearLeft = 0;
     float wearRight = 0;
-    // The last gaps measured, mm: a record without a gap leaves them as they were.
-    float zazorLeft = 0;
-    float zazorRight = 0;
-    float magZazorLeft = 0;
-    float magZazorRight = 0;
+    // The last gaps measured, mm: a record without a gap leaves them as they were; -1 until a gap is measured.
+    float zazorLeft = -1;
+    float zazorRight = -1;
+    float magZazorLeft = -1;
+    float magZazorRight = -1;
 
     double gpsLatitude = 0;
     double gpsLongitude = 0;
@@ -77,8 +77,9 @@ struct VKespLiveValues
 
     // Short unevenness on the bases 0.2 m, 0.7 m and 1.5 m, left and right alternately.
     std::array<float, 6> shortUnevenness{};
-    float railLengthLeft = 0;
-    float railLengthRight = 0;
+    // -1 until a frame carries one.
+    float railLengthLeft = -1;
+    float railLengthRight = -1;
     // Axle-box accelerations X, Y, Z of the left, then of the right side.
     std::array<float, 6> axleBoxAcceleration{};
     std::uint32_t systemCoordinate = 0;

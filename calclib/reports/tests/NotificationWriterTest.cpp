@@ -61,9 +61,7 @@ protected:
         passport.pchList.Add(Distance(5000, 20000, L"7"));
         VSituation::Install(passport);
         writer = std::make_unique<VNotificationWriter>(VDateTime(2025, 5, 14));
-        writer->SetOutputFolder(folder.Wide());
-        writer->SetBaseName(L"ride ");
-        writer->SetAprinfo(passport);
+        writer->SetSection(folder.Wide(), L"ride ", passport);
     }
 
     std::set<std::wstring> Files() const
@@ -178,4 +176,18 @@ TEST_F(NotificationWriter, TheResultPagesHandTheirOverstepsToTheWriter)
     EXPECT_EQ(writer->GetCollectedCount(), 1u);
     EXPECT_EQ(writer->GetGeometryCount(), 1u);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "ride_ovr_extra.html"));
+}
+
+TEST_F(NotificationWriter, TheEndOfTheRideWritesWhatIsCollectedUnderTheLastSectionAndRideTime)
+{
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_EXTRA, ZAZOR_LEFT_TYPE, 1000));
+    TempFolder second;
+    writer->SetSection(second.Wide(), L"next ", VSituation::Instance().GetAprinfo());
+    writer->SetRideTime(VDateTime(2025, 6, 1));
+    writer.reset();
+    EXPECT_TRUE(Files().empty());
+    const auto page =
+        second.Path() / WStringToString(L"Уведомления") / WStringToString(L"next ПЧ-12 доп.пар #1 уведомление.html");
+    ASSERT_TRUE(std::filesystem::exists(page));
+    EXPECT_GE(CountOf(ReadPage(page), L"01.06.2025"), 1u);
 }

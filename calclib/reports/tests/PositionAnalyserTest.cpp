@@ -330,3 +330,88 @@ TEST_F(PositionAnalyserFrames, WeldedRailsRunningInAndTemporaryRestrictionsBegin
     EXPECT_EQ(Only(texts, L"Врем."), (std::vector<std::wstring>{L"Врем. огр. скорости " + VSpeeds(25, 25).ToText(),
                                                                 L"Врем. огр. скорости - конец"}));
 }
+
+TEST(PositionAnalyserDirections, SignsOfTheStepsAndTheMirrorOfACarStandingTheOtherWayRound)
+{
+    struct Case
+    {
+        const char* name;
+        double coordinateStep;
+        double boundStep;
+        float speed;
+        std::int32_t coordinateSign;
+        std::int32_t boundSign;
+        std::int32_t speedDirection;
+        bool mirrored;
+    };
+    const std::vector<Case> cases = {
+        {"standing still", 0, 0, 0, 1, 1, 0, false},
+        {"both grow", 1, 1, 60, 1, 1, 1, false},
+        {"both fall", -1, -1, -60, -1, -1, -1, false},
+        {"the decoder's coordinate falls, the bound one grows", -1, 1, 60, -1, 1, 1, true},
+        {"the decoder's coordinate grows, the bound one falls", 1, -1, -5, 1, -1, -1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VPositionAnalyser analyser;
+        VKespParameter previous;
+        previous.coordinate = 100;
+        previous.absCoord = 2000;
+        analyser.SetCurrentFrame(previous);
+        analyser.ShiftFrame();
+        VKespParameter current;
+        current.coordinate = 100 + c.coordinateStep;
+        current.absCoord = 2000 + c.boundStep;
+        current.speed = c.speed;
+        current.Slot(PRM_PIT_LEFT).value = 1;
+        current.Slot(PRM_PIT_RIGHT).value = 2;
+        analyser.SetCurrentFrame(current);
+        analyser.UpdateDirections();
+        const VKespParameter& frame = analyser.GetCurrentFrame();
+        EXPECT_EQ(frame.coordinateSign, c.coordinateSign);
+        EXPECT_EQ(frame.boundCoordSign, c.boundSign);
+        EXPECT_EQ(frame.speedDirection, c.speedDirection);
+        EXPECT_EQ(frame.Slot(PRM_PIT_LEFT).value, c.mirrored ? 2.0f : 1.0f);
+    }
+}
+
+TEST(PositionAnalyserDirections, AChangeOfDirectionIsApproachedBetweenTwoZonesOfOneSection)
+{
+    struct Case
+    {
+        const char* name;
+        bool first;
+        std::int32_t previousSection;
+        std::int32_t previousZone;
+        std::int32_t currentZone;
+        bool approaching;
+    };
+    const std::vector<Case> cases = {
+        {"the first record of the ride", true, 0, 0, 3, false},
+        {"into a zone", false, 0, 0, 3, true},
+        {"out of a zone", false, 0, 3, 0, true},
+        {"within a zone", false, 0, 3, 3, false},
+        {"across a change of section", false, 1, 0, 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VPositionAnalyser analyser;
+        if (!c.first)
+        {
+            VKespParameter previous;
+            previous.decoded = true;
+            previous.sectionIndex = c.previousSection;
+            analyser.SetCurrentFrame(previous);
+            analyser.GetCurrentPassport().route = c.previousZone;
+            analyser.ShiftFrame();
+        }
+        VKespParameter current;
+        current.decoded = true;
+        current.sectionIndex = 0;
+        analyser.SetCurrentFrame(current);
+        analyser.GetCurrentPassport().route = c.currentZone;
+        EXPECT_EQ(analyser.IsApproachingChange(), c.approaching);
+    }
+}

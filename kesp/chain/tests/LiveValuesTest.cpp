@@ -74,6 +74,11 @@ TEST(LiveValues, GapsAreKeptUntilTheNextMeasurementAndRailLengthsAlwaysCopied)
     ASSERT_LT(after->Slot(PRM_ZAZOR_LEFT).value, 0.0f);
 
     VKespLiveValues values;
+    for (const float never : {values.zazorLeft, values.zazorRight, values.magZazorLeft, values.magZazorRight,
+                              values.railLengthLeft, values.railLengthRight})
+        EXPECT_EQ(never, -1.0f) << "a gap never measured reads -1";
+    CopyLiveValues(values, *after);
+    EXPECT_EQ(values.zazorLeft, -1.0f);
     CopyLiveValues(values, *gap);
     CopyLiveValues(values, *after);
     EXPECT_EQ(values.zazorLeft, gap->Slot(PRM_ZAZOR_LEFT).value);

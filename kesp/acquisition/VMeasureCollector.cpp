@@ -1,0 +1,222 @@
+#include "kesp/acquisition/VMeasureCollector.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <utility>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "kesp/acquisition/FrameOrder.h"
+#include "kesp/acquisition/VKespReceiverASIO.h"
+
+namespace
+{
+
+// A frame further than this from the first one that steps against the ride is a rollback, m.
+constexpr double RollbackSpan = 10.0;
+// Steps shorter than this are not tested for an odometer jump, m.
+constexpr double MinDppStep = 0.1;
+// Pulses per metre above which the odometer jumped.
+constexpr double MaxDppRate = 2000.0;
+
+std::int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+VMeasureCollector::VMeasureCollector(bool replay) : replay(replay) {}
+
+VMeasureCollector::~VMeasureCollector()
+{
+    LogRollbacks();
+    LogDuplicates();
+}
+
+void VMeasureCollector::LogRollbacks()
+{
+    if (rollbackCount == 0)
+        return;
+    VLogStream(LogLevelError) << L"Откат в точке " << lastCoord << L": пропущено " << rollbackCount
+                              << L" измерений с обратным шагом координаты";
+    rollbackCount = 0;
+}
+
+void VMeasureCollector::LogDuplicates()
+{
+    if (duplicateCount == 0)
+        return;
+    VLogStream(LogLevelError) << L"Дублирующаяся абс.координата в точке " << lastCoord << L": пропущено "
+                              << duplicateCount << L" измерений";
+    duplicateCount = 0;
+}
+
+void VMeasureCollector::Put(const VKespImportedParameter& frame)
+{
+    speedSign = frame.speed > 0 ? 1 : -1;
+    const std::int32_t dpp = frame.dpp & 0xFFFFFF;
+    const double x = frame.absCoord;
+
+    double step = 0;
+    if (firstCoord == Unset)
+        firstCoord = x;
+    else
+    {
+        step = x - lastCoord;
+        const double span = x - firstCoord;
+        if (std::fabs(span) > RollbackSpan && span * step < 0)
+        {
+            ++rollbackCount;
+            return;
+        }
+    }
+    LogRollbacks();
+
+    if (lastCoord != Unset && x == lastCoord)
+    {
+        ++duplicateCount;
+        return;
+    }
+    LogDuplicates();
+
+    std::int32_t acceptedDpp = dpp;
+    if (lastDpp != 0)
+    {
+        if (dpp == lastDpp)
+            VLogStream(LogLevelWarn) << L"Дублирующийся кадр измерений дпп#" << lastDpp;
+        const double distance = std::fabs(step);
+        if (distance > MinDppStep)
+        {
+            const double rate = (static_cast<double>(dpp) - lastDpp) / distance;
+            if (std::fabs(rate) > MaxDppRate)
+            {
+                VLogStream(LogLevelError)
+                    << L"Некорректный ДПП: скачок " << lastDpp << L" -> " << dpp << L" (abs " << distance << L" / dpp "
+                    << rate << L")" << L" в точке " << x << L" (" << x - firstCoord << L")";
+                const auto metres = static_cast<std::int32_t>(distance);
+                acceptedDpp = lastDpp + (metres == 0 ? 1 : metres);
+                VLogStream(LogLevelWarn) << L"Подмена ДПП " << frame.dpp << L" -> " << acceptedDpp << L" в точке " << x
+                                         << L" (" << x - firstCoord << L")";
+                ++correctedCount;
+            }
+        }
+    }
+
+    if (acceptedCount == 0)
+    {
+        startTime = NowSeconds();
+        firstPath = frame.wayPassed;
+    }
+    VKespImportedParameter& accepted = input.emplace_back(frame);
+    accepted.dpp = acceptedDpp;
+    accepted.frameIndex = static_cast<std::int32_t>(acceptedCount);
+    lastDpp = acceptedDpp;
+    ++acceptedCount;
+    lastCoord = x;
+    lastPath = frame.wayPassed;
+}
+
+void VMeasureCollector::TransferFrames(VKespReceiverASIO& receiver)
+{
+    if (received.empty())
+        received = receiver.TakeFrames();
+    while (!received.empty())
+    {
+        Put(received.front());
+        received.pop_front();
+        if (replay && input.size() > ReplayInputLimit)
+            return;
+    }
+}
+
+bool VMeasureCollector::DecideDirection()
+{
+    std::uint64_t rising = 0;
+    std::uint64_t falling = 0;
+    for (std::size_t i = 1; i < input.size(); ++i)
+    {
+        const double step = input[i].absCoord - input[i - 1].absCoord;
+        if (step > 0)
+            ++rising;
+        else if (step < 0)
+            ++falling;
+        if (rising != falling && (rising >= DirectionPairs || falling >= DirectionPairs))
+        {
+            direction = rising > falling ? 1 : -1;
+            // The pass that decides releases only when both signs were seen often enough.
+            return rising >= DirectionPairs && falling >= DirectionPairs;
+        }
+    }
+    return false;
+}
+
+bool VMeasureCollector::CheckOrder()
+{
+    // The frames up to orderedCount were found in order before: only the pairs from there on can step back.
+    bool backwards = false;
+    for (std::size_t i = std::max<std::size_t>(orderedCount, 1); i < input.size() && !backwards; ++i)
+        backwards = (input[i].absCoord - input[i - 1].absCoord) * direction < 0;
+    const bool enough = !backwards || RemoveOutOfOrderFrames(input, direction);
+    orderedCount = input.size();
+    return enough;
+}
+
+bool VMeasureCollector::Release(bool finishing)
+{
+    if (!finishing)
+    {
+        if (direction == 0 && !DecideDirection())
+            return false;
+        if (input.size() < 2 || !CheckOrder())
+            return false;
+        if (input.back().wayPassed - input.front().wayPassed < ReleaseSpan)
+            return false;
+    }
+    std::size_t moved = 0;
+    for (; moved < ReleaseBatch && !input.empty(); ++moved)
+    {
+        output.push_back(std::move(input.front()));
+        input.pop_front();
+    }
+    orderedCount = moved < orderedCount ? orderedCount - moved : 0;
+    return moved > 0;
+}
+
+VKespImportedParameter& VMeasureCollector::Front()
+{
+    if (output.empty())
+        OUT_OF_BOUNDS_ERROR;
+    return output.front();
+}
+
+void VMeasureCollector::Pop()
+{
+    if (output.empty())
+        OUT_OF_BOUNDS_ERROR;
+    output.pop_front();
+}
+
+void VMeasureCollector::LogStatistics() const
+{
+    if (acceptedCount == 0)
+    {
+        VLogStream(LogLevelInfo) << L"Поездка не производилась";
+        return;
+    }
+    const std::int64_t seconds = NowSeconds() - startTime;
+    VLogStream(LogLevelInfo) << L"Время поездки: " << seconds / 3600 << L":" << seconds / 60 % 60 << L":"
+                             << seconds % 60;
+    const double path = lastPath - firstPath;
+    VLogStream(LogLevelInfo) << L"Пройденный путь: " << path << L" м";
+    if (seconds > 0)
+    {
+        VLogStream(LogLevelInfo) << L"Скорость расшифровки: " << path / static_cast<double>(seconds) << L" м/сек ("
+                                 << static_cast<double>(acceptedCount) / static_cast<double>(seconds) << L" кадр/сек)";
+        VLogStream(LogLevelInfo) << L"Измерения: " << acceptedCount << L" кадров, " << correctedCount
+                                 << L" скорректировано";
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+// The first stage behind the frame receiver, on the ride-control thread: it cleans the stream of decoded frames
+// and releases them in batches. Frames whose coordinate rolls back against the ride (more than 10 m from the
+// first one) or repeats the last one are dropped, a jump of the odometer (DPP) is replaced by the metres travelled,
+// every accepted frame is numbered, the direction in which the coordinate grows is decided once from the first
+// frames, frames out of that order are removed, and frames leave in batches of at most 100 once the held frames
+// span 50 m of path.
+
+#include <cstdint>
+#include <deque>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "kesp/acquisition/VKespImportedParameter.h"
+
+class VKespReceiverASIO;
+
+class VMeasureCollector : public VDataProcessor<VKespImportedParameter, VKespImportedParameter>
+{
+public:
+    // The absolute coordinate of a frame not yet seen, m.
+    static constexpr double Unset = -10000000.0;
+    // In replay mode a transfer stops once more than this many frames wait for release.
+    static constexpr std::size_t ReplayInputLimit = 500;
+    // The most frames one release moves.
+    static constexpr std::size_t ReleaseBatch = 100;
+    // The path the held frames must span before a release, m.
+    static constexpr double ReleaseSpan = 50.0;
+    // Neighbouring pairs of one sign that decide the direction.
+    static constexpr std::uint64_t DirectionPairs = 50;
+
+    // replay: the frames come from a file (its fast or paced replay), not from the network.
+    explicit VMeasureCollector(bool replay);
+    // Logs the runs of rolled-back and duplicate frames that no later frame closed.
+    ~VMeasureCollector() override;
+    VMeasureCollector(const VMeasureCollector&) = delete;
+    VMeasureCollector& operator=(const VMeasureCollector&) = delete;
+
+    // One decoded frame: dropped, or numbered and held for release.
+    void Put(const VKespImportedParameter& frame) override;
+    // Puts the frames the receiver has queued, oldest first: all of them from the network; from a file only
+    // until more than ReplayInputLimit frames wait, the rest staying here for the next transfer.
+    void TransferFrames(VKespReceiverASIO& receiver);
+    // Moves a batch of held frames to the output: once the direction is decided, the order checked and the held
+    // frames span ReleaseSpan of path; when finishing, at once. True when frames were moved.
+    bool Release(bool finishing);
+
+    bool HasData() override { return !output.empty(); }
+    bool IsEmpty() override { return output.empty(); }
+    VKespImportedParameter& Front() override;
+    void Pop() override;
+    void Flush() override {}
+    void Clear() override {}
+
+    // Frames held for release (the ride control's waiting count), and those taken from the receiver that were
+    // not put yet.
+    std::size_t GetWaitingCount() const { return input.size(); }
+    std::size_t GetReceivedCount() const { return received.size(); }
+    // 0 until decided, then 1 when the coordinate grows, -1 when it falls.
+    int GetDirection() const { return direction; }
+    // The ride's direction as the ride control publishes it: the direction times the sign of the last speed.
+    int GetDirectionProduct() const { return direction * speedSign; }
+    std::uint64_t GetAcceptedCount() const { return acceptedCount; }
+    // The odometer values replaced so far.
+    std::uint64_t GetCorrectedCount() const { return correctedCount; }
+
+    // The ride's time, path and decoding speed at info level.
+    void LogStatistics() const;
+
+private:
+    bool DecideDirection();
+    // The order check of the held frames; false when fewer than 2 are left.
+    bool CheckOrder();
+    void LogRollbacks();
+    void LogDuplicates();
+
+    bool replay;
+    std::deque<VKespImportedParameter> received;
+    std::deque<VKespImportedParameter> input;
+    std::deque<VKespImportedParameter> output;
+    // The held frames from the front that the order check already passed.
+    std::size_t orderedCount = 0;
+    std::uint64_t acceptedCount = 0;
+    std::uint64_t correctedCount = 0;
+    std::int32_t lastDpp = 0;
+    double lastCoord = Unset;
+    double firstCoord = Unset;
+    int direction = 0;
+    int speedSign = 0;
+    std::uint64_t duplicateCount = 0;
+    std::uint64_t rollbackCount = 0;
+    std::int64_t startTime = 0;
+    double firstPath = 0;
+    double lastPath = 0;
+};
