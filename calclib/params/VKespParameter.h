@@ -46,6 +46,12 @@ struct VKespParameter : VDecodedFrame
     VConstIntChecker& PprCodeSlot(std::int32_t code);
     const VConstIntChecker& PprCodeSlot(std::int32_t code) const;
 
+    // Turns the record of a car standing backwards into that of the car standing forwards: the rail pairs of pits,
+    // wear, temperatures, gaps, rail contacts and the PPR profile exchange their whole checked values (each keeping
+    // its code), the rich pair too with both values negated; level, gradient and curvature change sign and the
+    // course turns by pi (left as it comes, not brought back into a range).
+    void MirrorSides();
+
     // The coordinate the chain works with (m), the one the points and the rich calculator take; the
     // decoder's coordinate (VDecodedFrame::coordinate) and the corrected one stay equal to it for a stored
     // ride.
@@ -252,6 +258,14 @@ template <class Frame> [[gnu::always_inline]] inline auto* FindKespSlotIn(Frame&
         return &frame.ppr.slots[15];
     case PRM_RAIL_LEN_RIGHT:
         return &frame.ppr.slots[16];
+    case PRM_STEP_VERTICAL_LEFT:
+        return &frame.ppr.slots[17];
+    case PRM_STEP_VERTICAL_RIGHT:
+        return &frame.ppr.slots[18];
+    case PRM_STEP_HORIZONTAL_LEFT:
+        return &frame.ppr.slots[19];
+    case PRM_STEP_HORIZONTAL_RIGHT:
+        return &frame.ppr.slots[20];
     case PRM_JAGGY_PLAN:
         return &frame.jaggyPlan;
     case PRM_JAGGY_PROFILE:
