@@ -378,10 +378,15 @@ void VTempSection::WriteIds(const VClientInfo& ids) const
 void VTempSection::OpenStream(const std::wstring& key)
 {
     const fs::path path = directory.TempFilePath(index, key);
-    auto stream = std::make_shared<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    // A stream already kept under the key is reopened in place: the per-frame writes hold it.
+    std::shared_ptr<std::ofstream>& stream = streams[key];
+    if (!stream)
+        stream = std::make_shared<std::ofstream>();
+    stream->close();
+    stream->clear();
+    stream->open(path, std::ios::binary | std::ios::trunc);
     if (!stream->is_open())
         throw fs::filesystem_error("open", path, std::make_error_code(std::errc::io_error));
-    streams[key] = std::move(stream);
 }
 
 void VTempSection::Append(std::ofstream& stream, const std::wstring& key, const void* bytes, std::size_t length)

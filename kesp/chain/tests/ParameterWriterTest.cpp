@@ -24,6 +24,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/overstep/VKESPKmData.h"
 #include "calclib/overstep/VOverstepAnalysis.h"
+#include "calclib/situation/VSituation.h"
 #include "kesp/chain/VMemoryMappedContainer.h"
 #include "kesp/chain/VOverstepOnDisk.h"
 #include "kesp/chain/VParameterWriter.h"
@@ -140,7 +141,9 @@ TEST(ParameterWriter, StoresEveryFrameOfARideKeyByKeyAndPassesItOn)
     {
         SCOPED_TRACE(WStringToString(key));
         if (key != L"rfid") // one record per tagged frame, below
+        {
             EXPECT_EQ(d.FileSize(0, key), n * ElementSize(key));
+        }
     }
     VDoubleFileContainer abs;
     VFloatFileContainer width;
@@ -429,4 +432,52 @@ TEST(ParameterWriter, ANewRideKeepsTheSectionsAnEarlierRideLeft)
     EXPECT_EQ(d.FileSize(1, L"absCoord"), 8u);
     EXPECT_EQ(d.dir.ReadSectionDescr(1).index, 1u);
     EXPECT_EQ(d.dir.ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
+}
+
+TEST(ParameterWriter, AKeyFileThatCannotBeWrittenIsAnErrorOfTheRide)
+{
+    Directory d;
+    VTempSection section(d.dir, 0, VAprinfo(), Opening());
+    // The file of "speed" turns into a device that refuses every byte.
+    const fs::path speed = d.dir.TempFilePath(0, L"speed");
+    fs::remove(speed);
+    fs::create_symlink("/dev/full", speed);
+    section.OpenStream(L"speed");
+    const VKespParameter frame;
+    try
+    {
+        for (int i = 0; i < 100; ++i)
+            section.WriteFrame(frame);
+        ADD_FAILURE() << "the lost frames were not reported";
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        EXPECT_EQ(error.path1(), speed);
+    }
+}
+
+TEST(ParameterWriter, IdsAndZeroLinesGoIntoTheOpenAndTheNewestSection)
+{
+    Directory d;
+    VAprinfo aprinfo;
+    VTempStorage storage(d.dir);
+    storage.OpenSection(aprinfo, Opening());
+    storage.OpenSection(aprinfo, Opening());
+    VKespParameter outOfCurve;
+    storage.WriteFrame(outOfCurve); // closes section 0
+    storage.WriteIds(VClientInfo{L"MACHINE2", L"GUID2", L"FRAGMENT2"});
+    EXPECT_EQ(d.dir.ReadSectionIds(0).rideId, L"GUID1");
+    EXPECT_EQ(d.dir.ReadSectionIds(1).rideId, L"GUID2");
+    EXPECT_EQ(d.dir.ReadSectionIds(1).sessionId, L"FRAGMENT2");
+
+    VSituation situation;
+    situation.SetPlanZeroLine({{10, 0}, {20, 35}, {30, 0}});
+    situation.SetLevelZeroLine({{10, 0}, {25, 0}});
+    storage.WriteZeroLines(situation);
+    EXPECT_EQ(ReadZeroLineFile(d.dir.TempFilePath(1, L"zeroLinePlan")).size(), 3u);
+    EXPECT_EQ(ReadZeroLineFile(d.dir.TempFilePath(1, L"zeroLinePlan"))[1].y, 35);
+    EXPECT_EQ(ReadZeroLineFile(d.dir.TempFilePath(1, L"zeroLineLevel")).size(), 2u);
+    EXPECT_FALSE(fs::exists(d.dir.TempFilePath(0, L"zeroLinePlan")));
+    EXPECT_EQ(storage.SectionStartTime(1).ToTimeT(), storage.LastSection().StartTime().ToTimeT());
+    EXPECT_THROW(storage.SectionStartTime(2), std::out_of_range);
 }
