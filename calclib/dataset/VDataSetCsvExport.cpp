@@ -117,10 +117,14 @@ std::wstring MakeRedecodeFileName(const VAprinfo& aprinfo, std::int64_t number, 
     return name + aprinfo.dirCode + L"_" + aprinfo.wayName + L"_" + ToBase36String(number);
 }
 
+std::wstring MakeRideOutputName(const VAprinfo& aprinfo, std::int64_t time)
+{
+    return MakeRedecodeFileName(aprinfo, time, VDetectOptions::CheckInitialized(VDetectOptions::Instance()));
+}
+
 VFileName MakeRideFileName(const std::wstring& folder, const VAprinfo& aprinfo, std::int64_t time)
 {
-    const VDetectOptions& options = VDetectOptions::CheckInitialized(VDetectOptions::Instance());
-    return VFileName(folder, MakeRedecodeFileName(aprinfo, time, options), L".c4f");
+    return VFileName(folder, MakeRideOutputName(aprinfo, time), L".c4f");
 }
 
 std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::int32_t>& codes,

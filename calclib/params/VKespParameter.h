@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -130,6 +131,15 @@ struct VKespParameter : VDecodedFrame
 
     // Way markers the chain set on the frame for the coordinate correction: marker type to its value.
     std::map<std::int32_t, std::int32_t> wayMarkers;
+
+    // What the on-board ride control learns of the place from the a-priori data: whether the way-marker correction
+    // gave the coordinate, the three texts of the place (shared by the records of one place), the gauge norm and the
+    // level norm of straight track (mm) and the sleeper kind.
+    bool coordCorrected = false;
+    std::array<std::shared_ptr<const std::wstring>, 3> placeTexts{};
+    float straightWidthNorm = 1520;
+    float straightLevelNorm = 0;
+    std::int32_t sleeperKind = 0;
 
     // 1 once the record is complete.
     std::uint8_t valid = 0;

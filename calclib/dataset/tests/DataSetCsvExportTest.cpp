@@ -364,6 +364,7 @@ TEST(DataSetExportTexts, RideFileNameIsTheOutputBaseNameWithTheRideFileExtension
     ASSERT_TRUE(options.GetVar(L"APPEND_VPS_TO_FILENAME").SetValue(L"Нет"));
     const VFileName file = MakeRideFileName(L"/srv/rides", aprinfo, time);
     EXPECT_EQ(file.GetName(), L"10101_2_" + ToBase36String(time) + L".c4f");
+    EXPECT_EQ(MakeRideOutputName(aprinfo, time), L"10101_2_" + ToBase36String(time));
     EXPECT_EQ(file.GetPath(), VFileName(L"/srv/rides", L"x").GetPath());
     options.SetDefaults();
 }

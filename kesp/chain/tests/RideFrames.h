@@ -48,6 +48,6 @@ StageRun Drive(VDataProcessor<VKespParameterPtr, VKespParameterPtr>& stage, cons
 void ResetDetectOptions();
 
 class VAprinfo;
-// Installs the ride's a-priori data (its passport), with its passport way markers, as the process-wide track situation; the adjust
-// step may add to the data first.
+// Installs the ride's a-priori data (its passport), with its passport way markers, as the process-wide track situation;
+// the adjust step may add to the data first.
 void InstallRideSituation(RideFrames& frames, const std::function<void(VAprinfo&)>& adjust = {});

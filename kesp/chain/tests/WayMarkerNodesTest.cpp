@@ -158,6 +158,35 @@ TEST_F(WayMarkerNodes, AnRfidTagIsAMarkerWhenRfidCorrectionIsOn)
     }
 }
 
+// A kilometre post with an RFID tag: both markers go to the correction, the post first, each bound to its passport
+// marker.
+TEST_F(WayMarkerNodes, TheMarkersOfARecordAreBoundInTypeOrder)
+{
+    SetOption(L"IDENTIFY_KM_BY_GPS", L"Нет");
+    SetOption(L"COORDINATES_CORRECTION_RFID", L"Да");
+    InstallRideSituation(frames,
+                         [](VAprinfo& aprinfo)
+                         {
+                             VAprinfoRFID tag;
+                             tag.coord = 2000.5;
+                             tag.name = L"1234";
+                             aprinfo.rfidList.Add(tag);
+                         });
+    const VKespParameterPtr post = frames.At(2000);
+    post->rfidCode = 0x1234;
+    VDataChain<VKespParameterPtr> chain;
+    chain.AddProcessor(std::make_shared<VMarkerDetector>());
+    chain.AddProcessor(std::make_shared<VCoordCorrector>());
+    Drive(chain, {post});
+
+    const VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
+    ASSERT_EQ(correction.GetBindingCount(), 2u);
+    EXPECT_EQ(correction.GetBindingCode(0), L"КМ");
+    EXPECT_EQ(correction.GetBindingCode(1), L"RFID");
+    EXPECT_EQ(correction.GetBindingSource(0), L"паспорт");
+    EXPECT_DOUBLE_EQ(correction.GetBinding(1).y, -0.5);
+}
+
 // Records of 1900 m to 2100 m measured 10 m too far: the kilometre post of 2000 m comes at 2010 m. Records wait for
 // the first deviation and then all leave corrected; later ones leave corrected at their own put.
 TEST_F(WayMarkerNodes, TheCoordinateIsCorrectedOnceAMarkerGivesADeviation)
