@@ -1,8 +1,15 @@
 #include "kesp/chain/VParameterWriter.h"
 
+#include "kesp/chain/VHoldingStage.h"
 #include "kesp/chain/VTempStorage.h"
 
 VParameterWriter::VParameterWriter(VTempStorage* tempStorage) : storage(tempStorage) {}
+
+VParameterWriter::~VParameterWriter()
+{
+    if (!IsEmpty())
+        LogUnprocessedData(L"VParameterWriter");
+}
 
 void VParameterWriter::Put(const VKespParameterPtr& frame)
 {

@@ -21,6 +21,8 @@ class VParameterWriter : public VQueuedDataProcessor<VKespParameterPtr, VKespPar
 public:
     // The storage is the chain's and outlives the node; null stores nothing.
     explicit VParameterWriter(VTempStorage* storage);
+    // Logs the records still queued ("VParameterWriter: Необработанные данные...").
+    ~VParameterWriter() override;
 
     void Put(const VKespParameterPtr& frame) override;
     void Put(const VBasicOverstepPtr& overstep) override;

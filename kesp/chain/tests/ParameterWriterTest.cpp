@@ -382,6 +382,13 @@ TEST(ParameterWriter, WithoutAStorageFramesOnlyPassOn)
     VParameterWriter writer(nullptr);
     static_cast<VDataIn<VBasicOverstepPtr>&>(writer).Put(Overstep(54, 1));
     EXPECT_EQ(Drive(writer, records).out, records);
+
+    VLogCapture log;
+    {
+        VParameterWriter undrained(nullptr);
+        undrained.Put(records[0]);
+    }
+    EXPECT_TRUE(log.Has(LogLevelError, L"VParameterWriter: Необработанные данные..."));
 }
 
 TEST(ParameterWriter, AKeyFileThatCannotBeOpenedIsAnErrorOfTheRide)
