@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VSpeeds.h"
@@ -28,6 +29,18 @@ void StoreSpeeds(std::uint8_t* field, const VSpeeds& speeds)
     const std::size_t n = speeds.Pack(std::span<std::uint16_t>(words.data(), words.size()));
     for (std::size_t i = 0; i < n && 2 * i < 48; ++i)
         le::Store<std::uint16_t>(field + 2 * i, words[i]);
+}
+
+std::wstring TabJoined(const std::vector<std::wstring>& parts)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+    {
+        if (i > 0)
+            text += L'\t';
+        text += parts[i];
+    }
+    return text;
 }
 
 std::int16_t KnownInstruction(std::int32_t instruction)
@@ -75,7 +88,7 @@ VOverstepOnDisk VOverstepOnDisk::From(const VOverstepAnalysis& o)
     r[1889] = o.IsOnSwitch() ? 1 : 0;
     le::Store<float>(r + 1896, static_cast<float>(o.GetBpdRadius()));
     le::Store<float>(r + 1900, static_cast<float>(o.GetBpdLevel()));
-    StoreText(r + 1904, 64, o.GetPrefix());
+    StoreText(r + 1904, 64, TabJoined(o.GetPrefixes()));
     le::Store<std::int32_t>(r + 1968, o.GetSide());
     le::Store<double>(r + 1972, o.GetTime());
     return record;

@@ -59,8 +59,9 @@ bool ParseSectionFolderName(const std::string& name, std::uint32_t& process, std
     { return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos; };
     if (!digits(processText) || !digits(indexText))
         return false;
+    // Process ids are positive and fit a pid_t.
     const std::uint64_t processNumber = std::stoull(processText);
-    if (processNumber > 0xFFFFFFFFull)
+    if (processNumber == 0 || processNumber > 0x7FFFFFFFull)
         return false;
     process = static_cast<std::uint32_t>(processNumber);
     index = std::stoull(indexText);

@@ -327,7 +327,7 @@ TEST(ParameterWriter, OverstepsAreStoredAsRecordsThatReadBack)
     VAprinfo aprinfo;
     auto express = Overstep(54, 1200);
     express->SetComment(std::wstring(300, L'к'));
-    express->SetPrefix(L"!");
+    express->SetPrefix(L"!\tЭ");
     express->Exclude(L"аппаратный сбой");
     express->SetPermittedSpeeds(VSpeeds{VSpeed(120), VSpeed(80)});
     auto km = boost::make_shared<VKESPKmData>();
@@ -361,7 +361,7 @@ TEST(ParameterWriter, OverstepsAreStoredAsRecordsThatReadBack)
     EXPECT_EQ(back.GetWayCoord().km, 102);
     EXPECT_FLOAT_EQ(back.GetWayCoord().m, 345.5f);
     EXPECT_EQ(back.GetValue(), 27.5);
-    EXPECT_EQ(back.GetPrefix(), L"!");
+    EXPECT_EQ(back.GetPrefixes(), (std::vector<std::wstring>{L"!", L"Э"}));
     EXPECT_TRUE(back.IsExcluded());
     EXPECT_EQ(back.GetExclusionReason(), L"аппаратный сбой");
     EXPECT_EQ(back.GetSpeeds(), express->GetSpeeds());
