@@ -196,6 +196,7 @@ public:
     std::int32_t GetTestRunKind() const { return testRunKind; }
     std::int32_t GetTempRestrictionReason() const { return tempRestrictionReason; }
     const std::vector<std::wstring>& GetComments() const { return comments; }
+    const std::vector<std::wstring>& GetPrefixes() const { return prefixParts; }
 
     // The 64-bit FNV-1a hash of GetDescription over its UTF-16 code units, by which manual corrections are
     // matched to oversteps.

@@ -1,0 +1,250 @@
+#include "kesp/chain/VRideDirectory.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/LittleEndian.h"
+#include "calclib/profile/VZeroLine.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr std::size_t ZERO_LINE_RECORD_SIZE = 16;
+
+std::wstring PathText(const fs::path& path)
+{
+    return StringToWString(path.string());
+}
+
+// A folder of this user alone: created when missing, mode 0700; a link or a folder of another user is refused.
+void MakePrivate(const fs::path& folder)
+{
+    fs::create_directories(folder);
+    struct stat status
+    {
+    };
+    if (lstat(folder.c_str(), &status) != 0)
+        throw fs::filesystem_error("stat", folder, std::error_code(errno, std::generic_category()));
+    if (!S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+        throw fs::filesystem_error("private folder", folder, std::make_error_code(std::errc::permission_denied));
+    if ((status.st_mode & 0777) != 0700)
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+// "kesp.<process>.<index>" split into its numbers; false for any other name.
+bool ParseSectionFolderName(const std::string& name, std::uint32_t& process, std::uint64_t& index)
+{
+    static const std::string prefix = "kesp.";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    const std::size_t dot = name.find('.', prefix.size());
+    if (dot == std::string::npos)
+        return false;
+    const std::string processText = name.substr(prefix.size(), dot - prefix.size());
+    const std::string indexText = name.substr(dot + 1);
+    const auto digits = [](const std::string& text)
+    { return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos; };
+    if (!digits(processText) || !digits(indexText))
+        return false;
+    // Process ids are positive and fit a pid_t.
+    const std::uint64_t processNumber = std::stoull(processText);
+    if (processNumber == 0 || processNumber > 0x7FFFFFFFull)
+        return false;
+    process = static_cast<std::uint32_t>(processNumber);
+    index = std::stoull(indexText);
+    return true;
+}
+
+bool ProcessRuns(std::uint32_t process)
+{
+    return kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+}
+
+void WriteTreeFile(const VTagTree& tree, const fs::path& path)
+{
+    if (!tree.SaveToFile(PathText(path)))
+        throw fs::filesystem_error("write", path, std::make_error_code(std::errc::io_error));
+}
+
+VTagTree ReadTreeFile(const fs::path& path)
+{
+    VTagTree tree;
+    tree.ReadFile(PathText(path));
+    return tree;
+}
+} // namespace
+
+VRideDirectory VRideDirectory::OfProcess()
+{
+    return VRideDirectory(PrivateRoot(), static_cast<std::uint32_t>(getpid()));
+}
+
+fs::path VRideDirectory::PrivateRoot()
+{
+    const fs::path folder(WStringToString(VDirectory::Instance().GetTempDir().GetFullName()));
+    MakePrivate(folder);
+    return folder;
+}
+
+VRideDirectory::VRideDirectory(fs::path rootFolder, std::uint32_t process)
+    : root(std::move(rootFolder)), processId(process)
+{
+    MakePrivate(root);
+}
+
+fs::path VRideDirectory::TempSectionFolder(std::uint64_t index) const
+{
+    return root / ("kesp." + std::to_string(processId) + "." + std::to_string(index));
+}
+
+fs::path VRideDirectory::TempFilePath(std::uint64_t index, const std::wstring& key) const
+{
+    return TempSectionFolder(index) / (WStringToString(key) + ".tmp");
+}
+
+std::vector<std::uint64_t> VRideDirectory::ListTempSections(bool finalizedOnly) const
+{
+    std::vector<std::uint64_t> indices;
+    std::error_code error;
+    for (std::uint64_t i = 0; i < SECTION_INDEX_LIMIT; ++i)
+    {
+        if (!fs::is_directory(TempSectionFolder(i), error))
+            continue;
+        if (finalizedOnly && !fs::is_regular_file(TempFilePath(i, FINALIZED_KEY), error))
+            continue;
+        indices.push_back(i);
+    }
+    return indices;
+}
+
+void VRideDirectory::RemoveTempSection(std::uint64_t index) const
+{
+    const fs::path folder = TempSectionFolder(index);
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        if (!it->is_directory(error))
+            files.push_back(it->path());
+    }
+    if (error && error != std::errc::no_such_file_or_directory)
+        VLogStream(LogLevelError) << L"Ошибка чтения списка файлов в папке " << PathText(folder);
+    for (const fs::path& file : files)
+    {
+        std::error_code removeError;
+        if (!fs::remove(file, removeError) && removeError)
+            VLogStream(LogLevelError) << L"Ошибка удаления файла " << PathText(file);
+    }
+    for (const fs::path& sub : {folder / "graph", folder / "ppr", folder})
+    {
+        std::error_code removeError;
+        if (fs::exists(sub, removeError) && !fs::remove(sub, removeError) && removeError)
+            VLogStream(LogLevelError) << L"Ошибка удаления папки " << PathText(sub);
+    }
+}
+
+void VRideDirectory::WriteSectionDescr(const VSectionDescr& descr) const
+{
+    VTagTree tree;
+    tree.SetTime(L"fileTime", descr.fileTime);
+    tree.SetTime(L"rideTime", descr.rideTime);
+    tree.SetString(L"src", descr.source);
+    tree.SetString(L"dfxPath", descr.dfxPath);
+    tree.SetString(L"chief", descr.chief);
+    tree.SetString(L"road", descr.road);
+    tree.SetInt(L"dirType", descr.dirType);
+    tree.SetInt(L"typeOfTrail", descr.rideType);
+    tree.SetInt(L"rideIndex", static_cast<std::int64_t>(descr.index));
+    WriteTreeFile(tree, TempFilePath(descr.index, L"descr"));
+}
+
+VSectionDescr VRideDirectory::ReadSectionDescr(std::uint64_t index) const
+{
+    const VTagTree tree = ReadTreeFile(TempFilePath(index, L"descr"));
+    VSectionDescr descr;
+    descr.fileTime = tree.GetTime(L"fileTime");
+    descr.rideTime = tree.GetTime(L"rideTime");
+    descr.source = tree.GetString(L"src", L"");
+    descr.dfxPath = tree.GetString(L"dfxPath", L"");
+    descr.chief = tree.GetString(L"chief", L"");
+    descr.road = tree.GetString(L"road", L"");
+    descr.dirType = tree.GetInt(L"dirType", 0);
+    descr.rideType = tree.GetInt(L"typeOfTrail", 0);
+    descr.index = static_cast<std::uint64_t>(tree.GetInt(L"rideIndex", 0));
+    return descr;
+}
+
+void VRideDirectory::WriteSectionIds(const VClientInfo& ids, std::uint64_t index) const
+{
+    VTagTree tree;
+    tree.SetString(L"machine", ids.workstationId);
+    tree.SetString(L"guid", ids.rideId);
+    tree.SetString(L"fragment", ids.sessionId);
+    WriteTreeFile(tree, TempFilePath(index, L"ids"));
+    VLogStream(LogLevelDebug) << L"Сохранён ID: " << RideIdsText(ids) << L"; ride_index = " << index;
+}
+
+VClientInfo VRideDirectory::ReadSectionIds(std::uint64_t index) const
+{
+    const VTagTree tree = ReadTreeFile(TempFilePath(index, L"ids"));
+    return VClientInfo{tree.GetString(L"machine", L""), tree.GetString(L"guid", L""), tree.GetString(L"fragment", L"")};
+}
+
+std::vector<VRideDirectory> ListLeftoverRideDirectories(const fs::path& root)
+{
+    std::set<std::uint32_t> processes;
+    std::error_code error;
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+    {
+        std::uint32_t process = 0;
+        std::uint64_t index = 0;
+        if (it->is_directory(error) && ParseSectionFolderName(it->path().filename().string(), process, index) &&
+            index < SECTION_INDEX_LIMIT && process != static_cast<std::uint32_t>(getpid()))
+            processes.insert(process);
+    }
+    std::vector<VRideDirectory> leftovers;
+    for (std::uint32_t process : processes)
+    {
+        if (!ProcessRuns(process))
+            leftovers.emplace_back(root, process);
+    }
+    return leftovers;
+}
+
+void WriteZeroLineFile(const fs::path& path, const VZeroLine& line)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; out && i < line.GetPointCount(); ++i)
+    {
+        std::uint8_t record[ZERO_LINE_RECORD_SIZE];
+        le::Store<double>(record, static_cast<double>(line.GetTag(i)));
+        le::Store<double>(record + 8, line.GetPoint(i).y);
+        out.write(reinterpret_cast<const char*>(record), sizeof record);
+    }
+    out.close();
+    if (!out)
+        throw fs::filesystem_error("write", path, std::make_error_code(std::errc::io_error));
+}
+
+VPointList ReadZeroLineFile(const fs::path& path)
+{
+    VPointList points;
+    std::ifstream in(path, std::ios::binary);
+    std::uint8_t record[ZERO_LINE_RECORD_SIZE];
+    while (in.read(reinterpret_cast<char*>(record), sizeof record))
+        points.push_back(point_t{le::F64(record), le::F64(record + 8)});
+    return points;
+}

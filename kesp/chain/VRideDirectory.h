@@ -1,0 +1,85 @@
+#pragma once
+
+// The ride directory: the folders in which a ride's processed frames wait until the ride files are written at
+// stop. Every section of a ride has its folder "kesp.<process id>.<index>" in a private per-user folder (mode
+// 0700, never a shared temporary folder); a section is complete once the empty file "flag_finalized" lies in
+// its folder. A directory object names the sections of one process: the running program's own, or those that a
+// process which died left behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "baselib/time/VDateTime.h"
+#include "baselib/version/WorkstationId.h"
+#include "calclib/profile/ZeroLinePoint.h"
+
+class VZeroLine;
+
+// The marker of a finalized section.
+inline constexpr const wchar_t* FINALIZED_KEY = L"flag_finalized";
+// Section indices from 0 up to this bound (not included) are listed; a section never takes a higher one.
+inline constexpr std::uint64_t SECTION_INDEX_LIMIT = 1000;
+
+// What the file of "descr" tells about a section.
+struct VSectionDescr
+{
+    VDateTime fileTime;
+    VDateTime rideTime;
+    std::wstring source;
+    std::wstring dfxPath;
+    std::wstring chief;
+    std::wstring road;
+    std::int64_t dirType = 0;
+    std::int64_t rideType = 0;
+    std::uint64_t index = 0;
+};
+
+class VRideDirectory
+{
+public:
+    // The sections of the running process in the program's private temporary folder.
+    static VRideDirectory OfProcess();
+    // The private folder of the ride directories: the program's temporary folder, created with mode 0700 and
+    // brought to it when it exists; std::filesystem::filesystem_error when it cannot be made private.
+    static std::filesystem::path PrivateRoot();
+
+    // The sections of the process in the root folder, which is made private (as PrivateRoot) first.
+    VRideDirectory(std::filesystem::path root, std::uint32_t processId);
+
+    const std::filesystem::path& Root() const { return root; }
+    std::uint32_t ProcessId() const { return processId; }
+
+    std::filesystem::path TempSectionFolder(std::uint64_t index) const;
+    // The file of the key: the key followed by ".tmp" in the section folder.
+    std::filesystem::path TempFilePath(std::uint64_t index, const std::wstring& key) const;
+    // Indices below SECTION_INDEX_LIMIT whose folder exists (and holds the marker, when asked), ascending.
+    std::vector<std::uint64_t> ListTempSections(bool finalizedOnly) const;
+    // Removes the section folder with everything in it; every failure is logged and the removal goes on.
+    void RemoveTempSection(std::uint64_t index) const;
+
+    // The key files of a section; std::filesystem::filesystem_error when one cannot be written.
+    void WriteSectionDescr(const VSectionDescr& descr) const;
+    // Missing keys read as empty texts, 0 and an empty date-time.
+    VSectionDescr ReadSectionDescr(std::uint64_t index) const;
+    void WriteSectionIds(const VClientInfo& ids, std::uint64_t index) const;
+    VClientInfo ReadSectionIds(std::uint64_t index) const;
+
+private:
+    std::filesystem::path root;
+    std::uint32_t processId;
+};
+
+// The ride directories of processes that no longer run, found in the root: their sections were never written
+// into ride files by their own process and are offered for writing (and removal) by the next start. A folder
+// of a process that still runs is not touched.
+std::vector<VRideDirectory> ListLeftoverRideDirectories(const std::filesystem::path& root);
+
+// A zero line as its file in the section folder: one 16-byte record per point, the number that the line's
+// index map gives the point's coordinate (0 without one) and the point's value, both little-endian doubles.
+// std::filesystem::filesystem_error when the file cannot be written.
+void WriteZeroLineFile(const std::filesystem::path& path, const VZeroLine& line);
+// The records of the file as (number, value) pairs in file order; none for a missing or empty file, and a tail
+// shorter than a record is ignored.
+VPointList ReadZeroLineFile(const std::filesystem::path& path);

@@ -1,0 +1,204 @@
+// The ride directory on disk: its private folder, the listing and removal of sections, the folders that a process
+// which died left behind, the zero-line files and the key files read in place.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/profile/VZeroLine.h"
+#include "kesp/chain/VMemoryMappedContainer.h"
+#include "kesp/chain/VRideDirectory.h"
+#include "kesp/chain/VTempStorage.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The id of a process that has ended.
+std::uint32_t DeadProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<std::uint32_t>(child);
+}
+
+// A finalized section of the directory with one frame.
+void WriteSection(const VRideDirectory& dir)
+{
+    VTempStorage storage(dir);
+    storage.OpenSection(VAprinfo(), VSectionOpening());
+    storage.WriteFrame(VKespParameter());
+}
+
+unsigned Mode(const fs::path& path)
+{
+    struct stat status
+    {
+    };
+    EXPECT_EQ(lstat(path.c_str(), &status), 0);
+    return status.st_mode & 0777;
+}
+} // namespace
+
+TEST(RideDirectory, LivesInAFolderOfTheUserAlone)
+{
+    TempFolder temp;
+    const fs::path root = temp.Path() / "temp";
+    fs::create_directory(root);
+    fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const VRideDirectory dir(root, 4120);
+    EXPECT_EQ(Mode(root), 0700u);
+    EXPECT_EQ(dir.TempSectionFolder(1), root / "kesp.4120.1");
+    EXPECT_EQ(dir.TempFilePath(1, L"absCoord"), root / "kesp.4120.1" / "absCoord.tmp");
+
+    const VRideDirectory created(temp.Path() / "new" / "temp", 1);
+    EXPECT_EQ(Mode(temp.Path() / "new" / "temp"), 0700u);
+
+    // A link in place of the folder is refused: its target could be anybody's.
+    fs::create_directory_symlink(root, temp.Path() / "link");
+    EXPECT_THROW(VRideDirectory(temp.Path() / "link", 1), fs::filesystem_error);
+
+    EXPECT_EQ(Mode(VRideDirectory::OfProcess().Root()), 0700u);
+    EXPECT_EQ(VRideDirectory::OfProcess().ProcessId(), static_cast<std::uint32_t>(getpid()));
+}
+
+TEST(RideDirectory, ListsTheSectionsOfItsProcessAndRemovesThemWhole)
+{
+    TempFolder temp;
+    const VRideDirectory dir(temp.Path() / "temp", 4120);
+    const VRideDirectory other(temp.Path() / "temp", 4121);
+    for (std::uint64_t index : {0, 2, 5})
+        fs::create_directories(dir.TempSectionFolder(index) / "graph");
+    fs::create_directories(dir.TempSectionFolder(1000));
+    fs::create_directories(other.TempSectionFolder(1));
+    for (std::uint64_t index : {2, 5, 1000})
+        std::ofstream(dir.TempFilePath(index, FINALIZED_KEY)).flush();
+    EXPECT_EQ(dir.ListTempSections(false), (std::vector<std::uint64_t>{0, 2, 5}));
+    EXPECT_EQ(dir.ListTempSections(true), (std::vector<std::uint64_t>{2, 5}));
+
+    fs::create_directories(dir.TempSectionFolder(2) / "ppr");
+    std::ofstream(dir.TempSectionFolder(2) / "ppr" / "frame.bin") << "ppr";
+    std::ofstream(dir.TempSectionFolder(2) / "graph" / "sheet.png") << "png";
+    std::ofstream(dir.TempSectionFolder(2) / ".hidden") << "x";
+    std::ofstream(dir.TempFilePath(2, L"absCoord")) << "12345678";
+    dir.RemoveTempSection(2);
+    EXPECT_FALSE(fs::exists(dir.TempSectionFolder(2)));
+    EXPECT_EQ(dir.ListTempSections(false), (std::vector<std::uint64_t>{0, 5}));
+    EXPECT_TRUE(fs::exists(other.TempSectionFolder(1)));
+    dir.RemoveTempSection(3); // nothing there: nothing happens
+}
+
+TEST(RideDirectory, TheFoldersOfAProcessThatDiedAreFoundForWriting)
+{
+    TempFolder temp;
+    const fs::path root = temp.Path() / "temp";
+    const std::uint32_t dead = DeadProcess();
+    const VRideDirectory deadDir(root, dead);
+    WriteSection(deadDir);
+    // A process that dies during a ride finalizes nothing: its first section loses the marker.
+    fs::remove(deadDir.TempFilePath(0, FINALIZED_KEY));
+    WriteSection(deadDir);
+    WriteSection(VRideDirectory(root, static_cast<std::uint32_t>(getpid())));
+    WriteSection(VRideDirectory(root, static_cast<std::uint32_t>(getppid())));
+    fs::create_directories(root / "kesp.x.1");
+    fs::create_directories(root / "kesp.99999999999.1");
+
+    const std::vector<VRideDirectory> leftovers = ListLeftoverRideDirectories(root);
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].ProcessId(), dead);
+    EXPECT_EQ(leftovers[0].ListTempSections(false), (std::vector<std::uint64_t>{0, 1}));
+    EXPECT_EQ(leftovers[0].ListTempSections(true), std::vector<std::uint64_t>{1});
+    VU32FileContainer frames;
+    EXPECT_TRUE(frames.Open(leftovers[0].TempFilePath(0, L"dpp")));
+    EXPECT_EQ(frames.Count(), 1u);
+}
+
+TEST(RideDirectory, ZeroLineFilesHoldTheNumberAndValueOfEveryPoint)
+{
+    TempFolder temp;
+    VZeroLine line(VPointList{{100, 0}, {150, 20.5}, {200, 20.5}, {250, 0}});
+    line.SetTag(150, 7);
+    line.SetTag(200, 9);
+    const fs::path path = temp.Path() / "zeroLinePlan.tmp";
+    WriteZeroLineFile(path, line);
+    EXPECT_EQ(fs::file_size(path), 4 * 16u);
+    const VPointList points = ReadZeroLineFile(path);
+    ASSERT_EQ(points.size(), 4u);
+    const std::vector<std::pair<double, double>> expected = {{0, 0}, {7, 20.5}, {9, 20.5}, {0, 0}};
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ(points[i].x, expected[i].first);
+        EXPECT_EQ(points[i].y, expected[i].second);
+    }
+
+    WriteZeroLineFile(path, VZeroLine(VPointList{}));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_TRUE(ReadZeroLineFile(path).empty());
+    EXPECT_TRUE(ReadZeroLineFile(temp.Path() / "missing.tmp").empty());
+    EXPECT_THROW(WriteZeroLineFile(temp.Path() / "missing" / "zeroLineLevel.tmp", line), fs::filesystem_error);
+}
+
+TEST(RideDirectory, KeyFilesAreReadInPlace)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool opens;
+        std::size_t count;
+        bool constant;
+    };
+    const std::string one("\x01\x00\x00\x00", 4);
+    const std::string two("\x02\x00\x00\x00", 4);
+    const std::vector<Case> cases = {
+        {"no file", "", false, 0, true},
+        {"empty file", "", false, 0, true},
+        {"one element and a short tail", one + "\x05\x06", true, 1, true},
+        {"equal elements", one + one + one, true, 3, true},
+        {"unequal elements", one + two, true, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path path = temp.Path() / "key.tmp";
+        fs::remove(path);
+        if (std::string(c.name) != "no file")
+            temp.Write("key.tmp", c.bytes);
+        VU32FileContainer file;
+        EXPECT_EQ(file.Open(path), c.opens);
+        EXPECT_EQ(file.Count(), c.count);
+        EXPECT_EQ(file.IsConstant(), c.constant);
+        if (c.opens)
+        {
+            EXPECT_EQ(file[0], 1u);
+        }
+        file.Close();
+        EXPECT_EQ(file.Data(), nullptr);
+    }
+
+    temp.Write("equal.tmp", one + one);
+    VU32FileContainer equal;
+    ASSERT_TRUE(equal.Open(temp.Path() / "equal.tmp"));
+    WRITE_ZEROS::Mutable().SetValue(1);
+    EXPECT_FALSE(equal.IsConstant());
+    WRITE_ZEROS::Mutable().SetValue(0);
+    EXPECT_TRUE(equal.IsConstant());
+
+    const VKeyFileContainers containers = MakeKeyFileContainers();
+    EXPECT_EQ(containers.doubles->Count(), 0u);
+    EXPECT_EQ(containers.bytes->Data(), nullptr);
+}
