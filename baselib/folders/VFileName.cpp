@@ -171,6 +171,12 @@ VFileName::VFileName(const std::wstring& folderPath, const std::wstring& name)
     SetName(name);
 }
 
+VFileName::VFileName(const std::wstring& folderPath, const std::wstring& baseName, const std::wstring& extension)
+{
+    SetFolder(folderPath);
+    SetName(baseName + extension);
+}
+
 VFileName::VFileName(const std::wstring& fullName)
 {
     SetFullName(fullName);

@@ -28,6 +28,8 @@ public:
     // The folder's components, followed by its name when that is not empty; then the name.
     VFileName(const VFileName& folder, const std::wstring& name);
     VFileName(const std::wstring& folderPath, const std::wstring& name);
+    // The name is the base name followed by the extension (".c4f"): a dot inside the base name stays.
+    VFileName(const std::wstring& folderPath, const std::wstring& baseName, const std::wstring& extension);
     explicit VFileName(const std::wstring& fullName);
     explicit VFileName(const wchar_t* fullName);
 

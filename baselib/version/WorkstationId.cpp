@@ -60,3 +60,8 @@ VClientInfo GetClientInfo()
 {
     return VClientInfo{GetWorkstationId(), {}, {}};
 }
+
+std::wstring RideIdsText(const VClientInfo& ids)
+{
+    return ids.workstationId + L" : " + ids.rideId + L" : " + ids.sessionId;
+}

@@ -19,6 +19,8 @@ struct VClientInfo
 std::wstring GetWorkstationId();
 // The workstation identifier with empty ride and session identifiers.
 VClientInfo GetClientInfo();
+// The three identifiers of a ride section for log lines and files: "machine : ride : session".
+std::wstring RideIdsText(const VClientInfo& ids);
 
 // The selection behind GetWorkstationId: each address (up to eight bytes) read as one number, first byte
 // most significant; an address is locally administered when bit 1 of its first byte is set.

@@ -225,6 +225,10 @@ public:
     // the record's end and names the stretch by name, any other direction by nameReverse from its begin.
     std::wstring GetStationText(double x, std::int32_t direction, VDistanceText distance) const;
     std::int32_t GetPntCode(double x) const; // 0
+    // The stations that bound the range from a to b, in the direction of travel: "first - second". A range that
+    // starts on a stage names the station the car left (before the stage when a < b, after it otherwise); one that
+    // ends on a stage the station it runs to. One point gives its name, none a single blank.
+    std::wstring GetStationRangeText(double a, double b) const;
     bool GetSubgradeAt(double x) const;
     std::int32_t GetSpalaType(double x) const;          // 0
     std::int32_t GetSpalaOriginal(double x) const;      // 2

@@ -179,6 +179,42 @@ std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanc
     return (direction == 1 ? pnt.name : pnt.nameReverse) + suffix;
 }
 
+std::wstring VAprinfo::GetStationRangeText(double a, double b) const
+{
+    const std::vector<VAprinfoPntRecord>& points = pntList.GetRecords();
+    const std::size_t n = points.size();
+    if (n == 0)
+        return L" ";
+    if (n == 1)
+        return points.front().name;
+    const std::size_t last = n - 1;
+    // The point that holds x; outside them the last one beyond the end of the data, else the first.
+    const auto pointAt = [&](double x) -> std::size_t {
+        const std::int64_t found = pntList.FindIndex(x);
+        if (found >= 0)
+            return static_cast<std::size_t>(found);
+        return x >= absCoordEnd ? last : 0;
+    };
+    std::size_t i = pointAt(a);
+    const std::size_t j = pointAt(b);
+    std::size_t second = j;
+    if (a < b)
+    {
+        if (!points[i].IsThere())
+            i = i == 0 ? 1 : i - 1;
+        if (!points[j].IsThere())
+            second = j == last ? j - 1 : j + 1;
+    }
+    else
+    {
+        if (!points[i].IsThere())
+            i = i == last ? i - 1 : i + 1;
+        if (!points[j].IsThere())
+            second = j > 0 ? j - 1 : 1;
+    }
+    return points[i].name + L" - " + points[second].name;
+}
+
 std::int32_t VAprinfo::GetPntCode(double x) const
 {
     return ValueAt(

@@ -2,6 +2,7 @@
 
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "calclib/options/VDetectOptions.h"
 
@@ -219,4 +220,10 @@ void VWayMarkerList::Finish()
     std::stable_sort(markers.begin(), markers.end(),
                      [](const VWayMarker& a, const VWayMarker& b) { return a.abscoord < b.abscoord; });
     loaded = true;
+}
+
+void VWayMarkerList::WriteLog(VTextFileWriter& writer) const
+{
+    for (const VWayMarker& marker : markers)
+        writer << marker.GetDescription() << L" " << marker.timestamp.FormatDot(VTimeKind::Seconds) << L"\n";
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class VTagTree;
+class VTextFileWriter;
 
 struct VWayMarker
 {
@@ -62,6 +63,8 @@ public:
     void AddUnique(const VWayMarker& marker);
     // Ends a collection: sorted by coordinate (stable) and loaded.
     void Finish();
+    // One line per marker in list order: its description, a blank and its time ("14.05.2025 09:30:00").
+    void WriteLog(VTextFileWriter& writer) const;
 
 private:
     std::deque<VWayMarker> markers;

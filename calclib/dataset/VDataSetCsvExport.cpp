@@ -17,6 +17,7 @@
 #include "calclib/situation/VSidewayList.h"
 #include "calclib/dataset/VDataSetCodes.h"
 #include "calclib/dataset/VDataSetExport.h"
+#include "calclib/options/VDetectOptions.h"
 
 namespace
 {
@@ -114,6 +115,16 @@ std::wstring MakeRedecodeFileName(const VAprinfo& aprinfo, std::int64_t number, 
     if (options.GetVar(L"APPEND_VPS_TO_FILENAME").IsYes() && !car.empty())
         name = car + L"_";
     return name + aprinfo.dirCode + L"_" + aprinfo.wayName + L"_" + ToBase36String(number);
+}
+
+std::wstring MakeRideOutputName(const VAprinfo& aprinfo, std::int64_t time)
+{
+    return MakeRedecodeFileName(aprinfo, time, VDetectOptions::CheckInitialized(VDetectOptions::Instance()));
+}
+
+VFileName MakeRideFileName(const std::wstring& folder, const VAprinfo& aprinfo, std::int64_t time)
+{
+    return VFileName(folder, MakeRideOutputName(aprinfo, time), L".c4f");
 }
 
 std::uint64_t VDataSet::ExportCsv(VTextFileWriter& writer, const std::set<std::int32_t>& codes,

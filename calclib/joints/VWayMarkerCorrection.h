@@ -47,6 +47,8 @@ public:
 
     // The deviation of the ride's coordinate at x: 0 without lines.
     double GetCorrection(double x) const;
+    // The corrected coordinate of x: x minus the deviation there; x itself without lines.
+    double Correct(double x) const { return x - GetCorrection(x); }
     bool HasDeviations() const { return !lines.empty(); }
     // The last line; callers test HasDeviations first.
     const VLineEquation& GetLastDeviation() const { return lines.back(); }

@@ -358,6 +358,30 @@ bool VDetectOptions::UseRfidCoordinateCorrection() const
     return !GetVar(L"COORDINATES_CORRECTION_RFID").IsNo();
 }
 
+float VDetectOptions::GetExpressNarrowThreshold() const
+{
+    static const std::uint64_t hash = OptionHash(L"EXPRESS_NARROW_THRESHOLD");
+    return GetVarByHash(hash).GetFloat();
+}
+
+float VDetectOptions::GetExpressWearThreshold() const
+{
+    static const std::uint64_t hash = OptionHash(L"EXPRESS_WEAR_THRESHOLD");
+    return GetVarByHash(hash).GetFloat();
+}
+
+float VDetectOptions::GetExpressWidenThreshold() const
+{
+    static const std::uint64_t hash = OptionHash(L"EXPRESS_WIDEN_THRESHOLD");
+    return GetVarByHash(hash).GetFloat();
+}
+
+float VDetectOptions::GetExpressZazorThreshold() const
+{
+    static const std::uint64_t hash = OptionHash(L"EXPRESS_ZAZOR_THRESHOLD");
+    return GetVarByHash(hash).GetFloat();
+}
+
 double VDetectOptions::SheetScale(double main, double extra1, double extra2) const
 {
     const VOptionVar& scale = GetVar(L"SCALE");

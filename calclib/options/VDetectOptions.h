@@ -61,6 +61,13 @@ public:
     // The source of geographic coordinates of the coordinate correction: "GPS" or "БИНС".
     bool CoordinateSourceIs(const wchar_t* source) const { return ValueIs(L"COORDINATES_CORRECTION_SOURCE", source); }
 
+    // The thresholds of the express evaluation on board (EXPRESS_..._THRESHOLD): gauge narrowing and widening, side
+    // wear and rail gap, mm. A value that is not a number raises "Некорректное значение %1% параметра %2%".
+    float GetExpressNarrowThreshold() const;
+    float GetExpressWearThreshold() const;
+    float GetExpressWidenThreshold() const;
+    float GetExpressZazorThreshold() const;
+
     // Scales of the ride graph sheets by SCALE.
     double GetSheetScaleX() const;
     double GetSheetScaleFineY() const;

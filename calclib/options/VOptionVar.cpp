@@ -56,11 +56,11 @@ template <class T> bool ParseWholeNumber(const std::wstring& text, T& result)
     return error == std::errc() && end == last;
 }
 
-template <class T> T ReadNumber(const std::wstring& value, const std::wstring& title)
+template <class T> T ReadNumber(const std::wstring& value, const std::wstring& name)
 {
     T result{};
     if (!ParseWholeNumber(value, result))
-        LOCATION_ERROR(boost::str(boost::wformat(L"Некорректное значение %1% параметра %2%") % value % title));
+        LOCATION_ERROR(boost::str(boost::wformat(L"Некорректное значение %1% параметра %2%") % value % name));
     return result;
 }
 } // namespace
@@ -155,4 +155,9 @@ template <> double VOptionVar::GetValue<double>() const
 template <> std::int32_t VOptionVar::GetValue<std::int32_t>() const
 {
     return ReadNumber<std::int32_t>(value, title);
+}
+
+float VOptionVar::GetFloat() const
+{
+    return ReadNumber<float>(value, key);
 }

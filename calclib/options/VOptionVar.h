@@ -85,6 +85,9 @@ public:
     // The whole value read as a number (double or 32-bit int); anything else raises
     // "Некорректное значение %1% параметра %2%".
     template <class T> T GetValue() const;
+    // The whole value read as a float in the classic notation ("1548.0"); a decimal comma, a dangling exponent or
+    // anything else raises "Некорректное значение %1% параметра %2%" with the value and the key.
+    float GetFloat() const;
 
 private:
     // Moves the option change count with every special member of the variable.

@@ -40,6 +40,10 @@ struct VDecodedFrame
 
     // The float slot of a coded channel in any single-precision group; null for a code that has none.
     VConstValueChecker* FindFloatSlot(std::int32_t paramCode);
+    const VConstValueChecker* FindFloatSlot(std::int32_t paramCode) const
+    {
+        return const_cast<VDecodedFrame*>(this)->FindFloatSlot(paramCode);
+    }
 
     // Group 1: the geometry channels, level, gradient, accelerations, position and course.
     std::array<VConstValueChecker, 25> geometry{};

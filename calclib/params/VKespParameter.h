@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -45,6 +46,12 @@ struct VKespParameter : VDecodedFrame
     // PPR_DPP, PPR_FILE_CODE, PPR_KADR_CODE; std::out_of_range for another code.
     VConstIntChecker& PprCodeSlot(std::int32_t code);
     const VConstIntChecker& PprCodeSlot(std::int32_t code) const;
+
+    // Turns the record of a car standing backwards into that of the car standing forwards: the rail pairs of pits,
+    // wear, temperatures, gaps, rail contacts and the PPR profile exchange their whole checked values (each keeping
+    // its code), the rich pair too with both values negated; level, gradient and curvature change sign and the
+    // course turns by pi (left as it comes, not brought back into a range).
+    void MirrorSides();
 
     // The coordinate the chain works with (m), the one the points and the rich calculator take; the
     // decoder's coordinate (VDecodedFrame::coordinate) and the corrected one stay equal to it for a stored
@@ -124,6 +131,15 @@ struct VKespParameter : VDecodedFrame
 
     // Way markers the chain set on the frame for the coordinate correction: marker type to its value.
     std::map<std::int32_t, std::int32_t> wayMarkers;
+
+    // What the on-board ride control learns of the place from the a-priori data: whether the way-marker correction
+    // gave the coordinate, the three texts of the place (shared by the records of one place), the gauge norm and the
+    // level norm of straight track (mm) and the sleeper kind.
+    bool coordCorrected = false;
+    std::array<std::shared_ptr<const std::wstring>, 3> placeTexts{};
+    float straightWidthNorm = 1520;
+    float straightLevelNorm = 0;
+    std::int32_t sleeperKind = 0;
 
     // 1 once the record is complete.
     std::uint8_t valid = 0;
@@ -252,6 +268,14 @@ template <class Frame> [[gnu::always_inline]] inline auto* FindKespSlotIn(Frame&
         return &frame.ppr.slots[15];
     case PRM_RAIL_LEN_RIGHT:
         return &frame.ppr.slots[16];
+    case PRM_STEP_VERTICAL_LEFT:
+        return &frame.ppr.slots[17];
+    case PRM_STEP_VERTICAL_RIGHT:
+        return &frame.ppr.slots[18];
+    case PRM_STEP_HORIZONTAL_LEFT:
+        return &frame.ppr.slots[19];
+    case PRM_STEP_HORIZONTAL_RIGHT:
+        return &frame.ppr.slots[20];
     case PRM_JAGGY_PLAN:
         return &frame.jaggyPlan;
     case PRM_JAGGY_PROFILE:

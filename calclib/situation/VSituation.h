@@ -131,6 +131,12 @@ public:
     // --- Table searches (km and division records hold [begin, end), speed records [begin, end]).
     std::uint64_t GetKmIndex(double x) const;
     std::int32_t GetKmNum(double x) const;
+    // The km record whose post (its start) lies nearest to x, the first of equally near ones; an empty record
+    // (km 0) when the situation has no kilometres.
+    VAprinfoKmRecord GetNearestKm(double x) const;
+    // The km whose post lies nearest to the passport GNSS point nearest to the position (radians; nearest by the
+    // plain differences of the angles), when that point lies within 100 m of the position; an empty record otherwise.
+    VAprinfoKmRecord GetKmByGps(double latitude, double longitude) const;
     std::uint64_t GetDivisionIndex(double x) const;
     // The same positions for a caller that keeps the span of its last answer (one span per table): the table is
     // searched again only when x leaves the span.
@@ -227,6 +233,9 @@ public:
     const std::deque<double>& GetJointDetections(std::int32_t side) const;
     // Writes the switch table as CSV; false, with an error line in the log, when the file cannot be written.
     [[nodiscard]] bool WriteSwitchesCsv(const std::wstring& path) const;
+    // The way markers of the a-priori data, the passport's and then the reference rides', each list followed by an
+    // empty line (VWayMarkerList::WriteLog), as a UTF-8 text file; a file that cannot be written is left out.
+    void WriteAprMarkersLog(const std::wstring& path) const;
     // "%s_switches.csv" of the output base name in the folder; the base name carries no separators or "..".
     std::wstring GetSwitchesCsvPath(const std::wstring& folder) const;
 

@@ -6,6 +6,7 @@
 #include "baselib/numeric/NumericFunctions.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "baselib/strlib/VTextFileWriter.h"
 
 #include <boost/format.hpp>
 
@@ -100,4 +101,16 @@ bool VSituation::WriteSwitchesCsv(const std::wstring& path) const
     }
     text += L"\n";
     return WriteCsvText(path, text);
+}
+
+void VSituation::WriteAprMarkersLog(const std::wstring& path) const
+{
+    VTextFileWriter writer;
+    for (const VWayMarkerList* list : {&aprinfo.markers_passport, &aprinfo.markers})
+    {
+        list->WriteLog(writer);
+        writer << L"\n";
+    }
+    // The log is for the operator's curiosity; a ride does not fail for it.
+    static_cast<void>(writer.SaveToFile(path));
 }

@@ -4,6 +4,7 @@
 #include "calclib/situation/VSituation.h"
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/geometry/Geodesy.h"
 #include "baselib/numeric/NumericFunctions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VOptionReading.h"
@@ -15,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace
 {
@@ -67,6 +69,34 @@ std::uint64_t VSituation::GetKmIndex(double x) const
 std::int32_t VSituation::GetKmNum(double x) const
 {
     return kmTable.Find(x, VRecordEnd::Open).km;
+}
+
+VAprinfoKmRecord VSituation::GetNearestKm(double x) const
+{
+    const auto nearest =
+        std::min_element(kmRecords.begin(), kmRecords.end(), [x](const VAprinfoKmRecord& a, const VAprinfoKmRecord& b) {
+            return std::fabs(a.base - x) < std::fabs(b.base - x);
+        });
+    return nearest == kmRecords.end() ? VAprinfoKmRecord() : *nearest;
+}
+
+VAprinfoKmRecord VSituation::GetKmByGps(double latitude, double longitude) const
+{
+    // A position farther than this from every passport point names no kilometre, m.
+    constexpr double MaxGpsDistance = 100;
+    constexpr double RadiansPerDegree = std::numbers::pi / 180;
+    const double latitudeDegrees = RadToDeg(latitude);
+    const double longitudeDegrees = RadToDeg(longitude);
+    const auto nearest = std::min_element(
+        gnssLabels.begin(), gnssLabels.end(), [&](const VAprinfoGNSSLabel& a, const VAprinfoGNSSLabel& b) {
+            return std::hypot(a.latitude - latitudeDegrees, a.longitude - longitudeDegrees) <
+                   std::hypot(b.latitude - latitudeDegrees, b.longitude - longitudeDegrees);
+        });
+    if (nearest == gnssLabels.end() ||
+        !(GeoDistance(latitude, longitude, nearest->latitude * RadiansPerDegree, nearest->longitude * RadiansPerDegree) <
+          MaxGpsDistance))
+        return VAprinfoKmRecord();
+    return GetNearestKm(nearest->coord);
 }
 
 std::uint64_t VSituation::GetDivisionIndex(double x) const

@@ -93,6 +93,14 @@ TEST(FileName, FolderConstructorsAppendTheFolderName)
     EXPECT_FALSE(VFileName(L"/a/y") < VFileName(L"/a/y"));
 }
 
+// A base name and an extension: the name is cleaned, and a dot in the base name is no extension.
+TEST(FileName, TheBaseNameAndExtensionConstructorKeepsTheWholeBaseName)
+{
+    EXPECT_EQ(VFileName(L"/srv/rides", L"ВЛ.4_10101_1_rp2x", L".c4f").GetFullName(), L"/srv/rides/ВЛ.4_10101_1_rp2x.c4f");
+    EXPECT_EQ(VFileName(L"/srv/rides/", L"a:b*c", L".csv").GetFullName(), L"/srv/rides/a_b_c.csv");
+    EXPECT_EQ(VFileName(L"/srv", L"z", L".zl").GetFolders(), VFileName(L"/srv", L"q").GetFolders());
+}
+
 TEST(FileName, ExtensionsAreComparedWithoutCase)
 {
     EXPECT_TRUE(VFileName(L"RIDE.C4F").IsC4F());

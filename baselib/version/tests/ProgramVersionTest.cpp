@@ -53,3 +53,9 @@ TEST(WorkstationId, TheSystemAnswerIsStable)
     EXPECT_TRUE(info.rideId.empty());
     EXPECT_TRUE(info.sessionId.empty());
 }
+
+TEST(WorkstationId, TheRideIdsTextJoinsTheThreeIdentifiers)
+{
+    EXPECT_EQ(RideIdsText({L"3kf9x", L"rp2xa", L"rp3b0"}), L"3kf9x : rp2xa : rp3b0");
+    EXPECT_EQ(RideIdsText({L"3kf9x", L"", L""}), L"3kf9x :  : ");
+}

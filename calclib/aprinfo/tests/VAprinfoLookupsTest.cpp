@@ -91,6 +91,47 @@ TEST(AprinfoLookups, StationTextWithTheRemainingDistance)
     EXPECT_EQ(a.GetStationText(20000, 1, VDistanceText::Show), L"Выход за пределы направления");
 }
 
+// Stations А (0-1000 m), stage А - Б, Б (3000-4000 m), stage Б - В, В (6000-7000 m).
+TEST(AprinfoLookups, StationRangeTextNamesTheStationsOfARideRange)
+{
+    VAprinfo a(1);
+    a.absCoordEnd = 7000;
+    const auto add = [&](double from, double to, bool station, const wchar_t* name) {
+        auto point = Range<VAprinfoPntRecord>(from, to);
+        point.isThere = station ? 1 : 0;
+        point.name = name;
+        a.pntList.Add(point);
+    };
+    EXPECT_EQ(a.GetStationRangeText(100, 200), L" ");
+    add(0, 1000, true, L"А");
+    EXPECT_EQ(a.GetStationRangeText(100, 6500), L"А");
+    add(1000, 3000, false, L"А - Б");
+    add(3000, 4000, true, L"Б");
+    add(4000, 6000, false, L"Б - В");
+    add(6000, 7000, true, L"В");
+    struct Case
+    {
+        double a;
+        double b;
+        std::wstring text;
+    };
+    for (const Case& c : std::vector<Case>{{500, 6500, L"А - В"},
+                                           // starts on a stage: the station before it, ends on one: the one after
+                                           {2000, 5000, L"А - В"},
+                                           {3500, 5000, L"Б - В"},
+                                           // decreasing: the station after the stage, ends at the one before
+                                           {5000, 2000, L"В - А"},
+                                           {5000, 3500, L"В - Б"},
+                                           {6500, 500, L"В - А"},
+                                           // outside the points: the last one at or beyond the end, else the first
+                                           {-100, 9000, L"А - В"},
+                                           {9000, -100, L"В - А"}})
+    {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        EXPECT_EQ(a.GetStationRangeText(c.a, c.b), c.text);
+    }
+}
+
 TEST(AprinfoLookups, RangeQueries)
 {
     VAprinfo a(1);

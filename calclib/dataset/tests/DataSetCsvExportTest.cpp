@@ -346,4 +346,26 @@ TEST(DataSetExportTexts, RedecodeFileNameTakesTheCarNameWhenAsked)
     ASSERT_TRUE(options.GetVar(L"APPEND_VPS_TO_FILENAME").SetValue(L"Нет"));
     EXPECT_EQ(MakeRedecodeFileName(aprinfo, 71, options), L"10101_1_1z");
 }
+
+// The on-board ride file of a section: the loaded options decide on the car name; the name is the base name and
+// ".c4f", three parts without the car name.
+TEST(DataSetExportTexts, RideFileNameIsTheOutputBaseNameWithTheRideFileExtension)
+{
+    VAprinfo aprinfo;
+    aprinfo.dirCode = L"10101";
+    aprinfo.wayName = L"2";
+    VDetectOptions& options = VDetectOptions::Instance();
+    options.SetDefaults();
+    VDetectOptions::SetInitialized();
+    ASSERT_TRUE(options.GetVar(L"VPS").SetValue(L"ЭР.200"));
+    const std::int64_t time = 1747215000; // 2025-05-14 09:30 UTC
+    EXPECT_EQ(MakeRideFileName(L"/srv/rides", aprinfo, time).GetFullName(),
+              L"/srv/rides/ЭР.200_10101_2_" + ToBase36String(time) + L".c4f");
+    ASSERT_TRUE(options.GetVar(L"APPEND_VPS_TO_FILENAME").SetValue(L"Нет"));
+    const VFileName file = MakeRideFileName(L"/srv/rides", aprinfo, time);
+    EXPECT_EQ(file.GetName(), L"10101_2_" + ToBase36String(time) + L".c4f");
+    EXPECT_EQ(MakeRideOutputName(aprinfo, time), L"10101_2_" + ToBase36String(time));
+    EXPECT_EQ(file.GetPath(), VFileName(L"/srv/rides", L"x").GetPath());
+    options.SetDefaults();
+}
 } // namespace

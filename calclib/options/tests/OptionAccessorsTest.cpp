@@ -183,3 +183,17 @@ TEST(DetectOptionAccessors, SetWithoutTheKeyRaisesTheLookupError)
     base = VOptionSet();
     EXPECT_THROW(empty.IsInstruction436(), std::runtime_error);
 }
+
+TEST(DetectOptionAccessors, ReadTheExpressThresholds)
+{
+    VDetectOptions options;
+    EXPECT_EQ(1510.0f, options.GetExpressNarrowThreshold());
+    EXPECT_EQ(18.0f, options.GetExpressWearThreshold());
+    EXPECT_EQ(1548.0f, options.GetExpressWidenThreshold());
+    EXPECT_EQ(26.0f, options.GetExpressZazorThreshold());
+    options = DetectWith({{L"EXPRESS_WIDEN_THRESHOLD", L"1550.5"}, {L"EXPRESS_ZAZOR_THRESHOLD", L"24"}});
+    EXPECT_EQ(1550.5f, options.GetExpressWidenThreshold());
+    EXPECT_EQ(24.0f, options.GetExpressZazorThreshold());
+    options = DetectWith({{L"EXPRESS_WEAR_THRESHOLD", L"18,0"}});
+    EXPECT_THROW(options.GetExpressWearThreshold(), std::runtime_error);
+}

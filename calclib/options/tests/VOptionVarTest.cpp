@@ -143,3 +143,26 @@ TEST(OptionVar, RefusesTextThatIsNoWholeNumber)
         EXPECT_NE(std::string::npos, text.find("VOptionVar.cpp:"));
     }
 }
+
+TEST(OptionVar, ReadsAFloatInTheClassicNotationOnly)
+{
+    EXPECT_EQ(1548.0f, MakeFreeVar(L"1548.0").GetFloat());
+    EXPECT_EQ(-0.5f, MakeFreeVar(L"-0.5").GetFloat());
+    EXPECT_EQ(2000.0f, MakeFreeVar(L"2e3").GetFloat());
+    for (const std::wstring text : {L"1548,0", L"18e", L"18E", L"18e+", L"18-", L"", L"18 мм"})
+    {
+        SCOPED_TRACE(WStringToUtf8(text));
+        try
+        {
+            MakeFreeVar(text).GetFloat();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const std::runtime_error& error)
+        {
+            // The key names the option, as in the option file.
+            const std::string message = error.what();
+            EXPECT_EQ(0u, message.find(WStringToString(L"Некорректное значение " + text + L" параметра MIN_CURVE_ANGLE ")))
+                << message;
+        }
+    }
+}

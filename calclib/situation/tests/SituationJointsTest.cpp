@@ -108,3 +108,36 @@ TEST(SituationJoints, TheSwitchCsvNameKeepsTheOutputBaseNameInsideTheFolder)
         EXPECT_EQ(std::string::npos, path.filename().string().find(".."));
     }
 }
+
+// The passport's markers, an empty line, the reference rides' markers, an empty line; UTF-8 with a byte-order mark.
+TEST(SituationJoints, TheAprioriMarkersLogListsBothMarkerLists)
+{
+    InstallDefaultDetectOptions();
+    TempFolder folder;
+    VAprinfo aprinfo = BarePassport();
+    const auto marker = [](std::int32_t type, double x, std::int64_t id, const wchar_t* source) {
+        VWayMarker m;
+        m.type = type;
+        m.abscoord = x;
+        m.id = id;
+        m.timestamp = VDateTime(2025, 5, 14, 9, 30, 5, 0);
+        m.source = source;
+        return m;
+    };
+    aprinfo.markers_passport.Add(marker(1, 1000, 2, L"паспорт"));
+    aprinfo.markers_passport.Add(marker(5, 1500.4, 0x2a, L"паспорт"));
+    aprinfo.markers.Add(marker(1, 2001, 3, L"факт"));
+    const VSituation situation = VSituation::Build(aprinfo);
+    const std::filesystem::path path = folder.Path() / "ride_apr_markers.log";
+    situation.WriteAprMarkersLog(StringToWString(path.string()));
+    const std::string expected = "\xEF\xBB\xBF" +
+                                 WStringToUtf8(L"км столб 0x2 с координатой 1000 м 14.05.2025 09:30:05\r\n"
+                                               L"Метка RFID 0x2a с координатой 1500 м 14.05.2025 09:30:05\r\n"
+                                               L"\r\n"
+                                               L"км столб 0x3 с координатой 2001 м 14.05.2025 09:30:05\r\n"
+                                               L"\r\n");
+    EXPECT_EQ(ReadFile(path), expected);
+    // A folder that is not there: nothing written, nothing raised.
+    EXPECT_NO_THROW(situation.WriteAprMarkersLog(StringToWString((folder.Path() / "missing" / "a.log").string())));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+}

@@ -7,7 +7,10 @@
 
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -277,4 +280,35 @@ TEST(SituationLookups, TheP50WearCorrectionFollowsItsOptionBetweenCalls)
         EXPECT_EQ(0.0, situation.GetP50Correction(4000));
     }
     EXPECT_EQ(5.0, situation.GetP50Correction(4000));
+}
+
+// Posts of km 100 to 109 at 0, 1000, ..., 4000, 5100, ..., 9100 m (km 104 is 1100 m long).
+TEST(SituationLookups, TheNearestKmPostAndTheKmOfAGpsPosition)
+{
+    InstallDefaultDetectOptions();
+    VSituation empty;
+    EXPECT_EQ(empty.GetNearestKm(500).km, 0);
+    EXPECT_EQ(empty.GetKmByGps(0.97, 0.65).km, 0);
+
+    VAprinfo aprinfo = StandardPassport();
+    // A passport point at 56° 10' N 37° E on km 105, 50 m before the post of km 106.
+    VAprinfoGNSSLabel label;
+    label.coord = 6050;
+    label.latitude = 56 + 10.0 / 60;
+    label.longitude = 37;
+    aprinfo.gnssList.Add(label);
+    const VSituation situation = VSituation::Build(aprinfo);
+    for (const auto& [x, km] : std::vector<std::pair<double, std::int32_t>>{
+             {-300, 100}, {499, 100}, {501, 101}, {4549, 104}, {4551, 105}, {7500, 107}, {8000, 108}, {20000, 109}})
+    {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(situation.GetNearestKm(x).km, km);
+    }
+    const double latitude = (56 + 10.0 / 60) * std::numbers::pi / 180;
+    const double longitude = 37 * std::numbers::pi / 180;
+    const double metre = 1 / 6371000.0; // of latitude, in radians
+    EXPECT_EQ(situation.GetKmByGps(latitude, longitude).km, 106);
+    EXPECT_EQ(situation.GetKmByGps(latitude + 90 * metre, longitude).km, 106);
+    EXPECT_EQ(situation.GetKmByGps(latitude + 110 * metre, longitude).km, 0);
+    EXPECT_EQ(situation.GetKmByGps(-latitude, longitude).km, 0);
 }

@@ -1,0 +1,11 @@
+#pragma once
+
+// The detection options as the chain reads them at every use: the loaded set, or the "not initialised" error when
+// a ride runs before the options were read.
+
+#include "calclib/options/VDetectOptions.h"
+
+inline const VDetectOptions& DetectOptions()
+{
+    return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
+}
