@@ -95,6 +95,13 @@ struct VKespParameter : VDecodedFrame
 
     // Corrupt bits of the PPR slots; their values overlap those of the main channels in corruptFlags.
     std::uint32_t pprCorruptFlags = 0;
+    // What the on-board PPR source fetches from the PPR server for the record's PPR frame, beside the PPR slots:
+    // the impulse of both rails, the lsf file code of each side and the frame number within it (the values of
+    // LSF_NAME_LEFT, LSF_NAME_RIGHT, LSF_INDEX_LEFT, LSF_INDEX_RIGHT), and the equivalent conicity.
+    std::array<VConstValueChecker, 2> pprImpulse{};
+    std::array<VConstIntChecker, 2> pprLsfName{};
+    std::array<VConstIntChecker, 2> pprLsfIndex{};
+    VConstValueChecker pprEquivCon;
     // The operator-mark word of the frame (VOpMark::PackFlagsAlt); its flags are in opMark.
     std::uint32_t opMarkWord = 0;
     std::uint8_t sideway = 0;
@@ -140,6 +147,18 @@ struct VKespParameter : VDecodedFrame
     float straightWidthNorm = 1520;
     float straightLevelNorm = 0;
     std::int32_t sleeperKind = 0;
+
+    // What the on-board program's coordinate binder and position analyser set. The binder gives the record its
+    // route section, whether the way-marker correction moved correctedCoord, the operator marks that passed the
+    // spacing rule (in the order of the mark table of the binder) and the sleeper tag that passed it (0 = none).
+    std::int32_t sectionIndex = 0;
+    std::array<bool, 14> markFlags{};
+    std::uint32_t rfidTag = 0;
+    // -1 or +1: the step of the decoder's coordinate and of absCoord (the bound one) from the previous record;
+    // -1, 0 or +1: the sign of the speed.
+    std::int32_t coordinateSign = 0;
+    std::int32_t boundCoordSign = 0;
+    std::int32_t speedDirection = 0;
 
     // 1 once the record is complete.
     std::uint8_t valid = 0;
@@ -268,6 +287,16 @@ template <class Frame> [[gnu::always_inline]] inline auto* FindKespSlotIn(Frame&
         return &frame.ppr.slots[15];
     case PRM_RAIL_LEN_RIGHT:
         return &frame.ppr.slots[16];
+    case PRM_BALLAST_ARM_LEFT:
+        return &frame.ppr.slots[21];
+    case PRM_BALLAST_ARM_RIGHT:
+        return &frame.ppr.slots[22];
+    case PRM_SLEEPER_BOX_DEPTH_LEFT:
+        return &frame.ppr.slots[23];
+    case PRM_SLEEPER_BOX_DEPTH_RIGHT:
+        return &frame.ppr.slots[24];
+    case PRM_EQUIVALENT_CONICITY:
+        return &frame.pprEquivCon;
     case PRM_STEP_VERTICAL_LEFT:
         return &frame.ppr.slots[17];
     case PRM_STEP_VERTICAL_RIGHT:

@@ -9,3 +9,11 @@ inline const VDetectOptions& DetectOptions()
 {
     return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
 }
+
+#include "calclib/options/VCalcOptions.h"
+
+// The calculation options, in the same way.
+inline const VCalcOptions& CalcOptions()
+{
+    return VCalcOptions::CheckInitialized(VCalcOptions::Instance());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// Pictures that the image viewer shows one at a time from a picture server: the base of the image sources, which
+// holds the connection to the server and the current picture in memory. The servers answer every request with a
+// 32-bit little-endian length and that many bytes.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "calclib/joints/VTimedTcpClient.h"
+
+// The request record of the camera servers: 1024 bytes, zero-filled; bytes 0 to 19 and 20 to 35 two texts in CP1251,
+// each cut to its field, bytes 36 to 39 the signed 32-bit little-endian position.
+using VImageRequest = std::array<std::uint8_t, 1024>;
+VImageRequest MakeImageRequest(const std::wstring& textA, const std::wstring& textB, std::int32_t position);
+
+// The outcome of reading one length-prefixed reply.
+enum class VReplyRead
+{
+    Done,
+    Empty,  // the server announced 0 bytes: it has no such picture or data
+    Failed, // no length, fewer bytes than announced, or more than a reply may hold; the connection is closed
+};
+
+// The most bytes a reply may announce; a larger length is taken for a broken stream, not allocated.
+inline constexpr std::uint32_t MAX_REPLY_BYTES = 64u << 20;
+
+// Reads the 32-bit little-endian length and then exactly that many bytes, each within the client's limit.
+VReplyRead ReadLengthPrefixed(VTimedTcpClient& client, std::vector<std::uint8_t>& data);
+
+class VImageSource
+{
+public:
+    explicit VImageSource(std::chrono::milliseconds limit) : connection(limit) {}
+    virtual ~VImageSource() = default;
+    VImageSource(const VImageSource&) = delete;
+    VImageSource& operator=(const VImageSource&) = delete;
+
+    // The current picture: its size in bytes, a copy of its first bytes (the count copied), and its bytes.
+    virtual std::size_t GetImageSize() const { return image.size(); }
+    virtual std::size_t ReadImage(void* buffer, std::size_t count) const;
+    virtual const std::vector<std::uint8_t>& GetImageStream() const { return image; }
+    // The texts the viewer shows with the picture.
+    virtual std::wstring GetImageName() const = 0;
+    virtual std::wstring GetCoordText() const = 0;
+    virtual std::wstring GetPositionText() const = 0;
+    virtual std::wstring GetDateText() const = 0;
+    virtual std::wstring GetWayText() const = 0;
+    virtual std::wstring GetInfoText() const = 0;
+    // The viewer offers the step buttons.
+    virtual bool CanStep() const = 0;
+    virtual double GetScale() const = 0;
+    // True for pictures taken horizontally.
+    virtual bool GetOrientation() const = 0;
+    virtual void StepBack() = 0;
+    virtual void StepForward() = 0;
+    virtual void Close() = 0;
+    // -1 for a source without frame indices.
+    virtual std::int64_t GetFrameIndex() const = 0;
+    virtual void GoToFrame(std::int64_t index) = 0;
+
+protected:
+    VTimedTcpClient connection;
+    std::vector<std::uint8_t> image;
+};
