@@ -10,6 +10,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/options/VExportOptions.h"
@@ -254,7 +255,9 @@ std::int32_t VKespLimExportList::ExportPackage(const VOverstepPackage& package, 
             skipWeb = true;
             Both(exportLog, missing->second, LogLevelError);
         }
-        else if (UploadFtp(text, package.MakeOverstepPackageName(), exportLog))
+        // The name is cleaned as for the local copies: a "/" or ".." from a way text must not lead the file into
+        // another folder of the server.
+        else if (UploadFtp(text, VFileName::SanitizeName(package.MakeOverstepPackageName()), exportLog))
         {
             status = VOverstepPackage::ExportedFtp;
             Both(exportLog, L"Отступление загружено на ftp-сервер", LogLevelInfo);

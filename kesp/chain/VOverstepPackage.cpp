@@ -51,7 +51,7 @@ std::wstring Escaped(const std::wstring& text)
         case L'\t': out += L"&#9;"; break;
         default:
             // Other control characters have no place in XML 1.0 at all.
-            if (c >= 0x20 || c < 0)
+            if (c >= 0x20)
                 out += c;
         }
     return out;
@@ -234,6 +234,12 @@ std::wstring VOverstepPackage::GetStatusText() const
     case UploadDisabled: return L"Загрузка отключена";
     default: return std::wstring();
     }
+}
+
+bool NeedsOverstepPackage(const VBasicOverstep& overstep)
+{
+    const int group = overstep.GetGroup();
+    return overstep.HasRestriction() && group != OVERSTEP_GROUP_EXPRESS_GAUGE && group != OVERSTEP_GROUP_EXPRESS_OTHER;
 }
 
 std::wstring VOverstepPackage::GetSectionText() const

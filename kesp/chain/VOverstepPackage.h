@@ -60,6 +60,9 @@ struct VOverstepPackage
     std::wstring GetSectionText() const;
 };
 
+// An overstep found during the ride that becomes a package: it restricts a speed and is no express overstep.
+bool NeedsOverstepPackage(const VBasicOverstep& overstep);
+
 // The folders of the two local copies under a base folder.
 inline constexpr const wchar_t* PackageFolder = L"Ограничения (XML)";
 inline constexpr const wchar_t* PackageFtpFolder = L"Для FTP";

@@ -139,7 +139,9 @@ TEST_F(LimExport, WithoutAWebAddressThePackageGoesToTheFtpServerWhereverItsPassi
     // The passive reply names another loopback address: the data still go to the server of the control connection.
     VTestFtpService ftp("grk", "pa:ss@word", {"/exports"}, "127,0,0,2");
     UseFtp(ftp);
-    const VOverstepPackage package = Package(100);
+    VOverstepPackage package = Package(100);
+    // A way text that would lead the file into another folder of the server.
+    package.pathText = L"2/../../etc";
     list.AddPackage(package);
     VLogCapture programLog;
     Export({0});
@@ -147,7 +149,8 @@ TEST_F(LimExport, WithoutAWebAddressThePackageGoesToTheFtpServerWhereverItsPassi
     EXPECT_EQ(list.GetStatus(0), VOverstepPackage::ExportedFtp);
     const auto files = ftp.Files();
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files.begin()->first, "exports/" + Utf8(package.MakeOverstepPackageName()));
+    EXPECT_EQ(files.begin()->first.find('/', 8), std::string::npos) << files.begin()->first;
+    EXPECT_EQ(files.begin()->first.rfind("exports/11000-2_.._.._etc 12KM 100M ", 0), 0u) << files.begin()->first;
     EXPECT_EQ(files.begin()->second, Utf8(package.WriteOverstepXmlPackage()));
     const std::string log = ExportLog();
     for (const std::wstring& line :

@@ -20,6 +20,9 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 #include "calclib/overstep/VOverstepTypeNames.h"
+#include "calclib/situation/VSituation.h"
+#include "calclib/situation/VSituationOverstepLookups.h"
+#include "kesp/chain/VExpressOverstep.h"
 #include "kesp/chain/VOverstepPackage.h"
 #include "kesp/chain/tests/RideFrames.h"
 
@@ -91,6 +94,7 @@ protected:
     }
 
     VOverstepPackage package;
+    RideFrames frames{testkit::VSyntheticRide()};
 };
 } // namespace
 
@@ -260,4 +264,14 @@ TEST_F(OverstepPackage, ACopyThatCannotBeWrittenIsAnError)
     EXPECT_TRUE(std::filesystem::exists(section.Path() / "Ограничения (XML)" / "Для FTP" /
                                         WStringToUtf8(package.MakeOverstepPackageName())));
     EXPECT_TRUE(log.HasStart(L"Не удалось сохранить файл: "));
+}
+
+TEST_F(OverstepPackage, OnlyRestrictingOverstepsOutsideTheExpressGroupsArePackaged)
+{
+    EXPECT_TRUE(NeedsOverstepPackage(PlacedOverstep(1, 1, 1, 3, true)));
+    EXPECT_FALSE(NeedsOverstepPackage(PlacedOverstep(1, 1, 1, 3, false)));
+    VPoint gap;
+    gap.value = 30;
+    InstallRideSituation(frames);
+    EXPECT_FALSE(NeedsOverstepPackage(VZazorExpress(gap, -1, VSituationOverstepLookups(VSituation::Instance()))));
 }
