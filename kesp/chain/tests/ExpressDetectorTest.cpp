@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -259,4 +261,45 @@ TEST_F(ExpressDetector, ANodeLeftWithOverstepsSaysSo)
             node.Put(record);
     }
     EXPECT_TRUE(log.Has(LogLevelError, L"VKESPExpressDetector: Необработанные данные..."));
+}
+
+TEST(ExpressDetectorOnARide, ATestKitRideGivesItsWideningAndItsWideGapAndNothingElse)
+{
+    VSyntheticRide ride;
+    ride.AddDefect({PRM_WIDTH, 300, 10, 40});
+    ride.AddDefect({PRM_ZAZOR_LEFT, 500, 10, 30});
+    RideFrames frames(ride, {PRM_WIDTH, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT});
+    ResetDetectOptions();
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    InstallRideSituation(frames);
+
+    VKESPExpressDetector node;
+    std::vector<VBasicOverstepPtr> found;
+    for (const auto& record : frames.Range(0, ride.GetLength()))
+    {
+        node.Put(record);
+        while (node.HasData())
+        {
+            found.push_back(node.Front());
+            node.Pop();
+        }
+    }
+    node.Flush();
+    EXPECT_TRUE(node.IsEmpty());
+
+    double widest = 0;
+    for (std::uint64_t i = ride.GetFrame(290); i <= ride.GetFrame(310); ++i)
+        widest = std::max(widest, ride.Value(PRM_WIDTH, i));
+    ASSERT_EQ(found.size(), 2u);
+    const VBasicOverstep& widening = *found[0];
+    EXPECT_TRUE(dynamic_cast<const VWidenExpress*>(&widening));
+    EXPECT_NEAR(widening.GetExactCoord(), 300, 0.5);
+    EXPECT_DOUBLE_EQ(widening.GetValue(), std::floor(widest + 0.5));
+    EXPECT_GT(widening.GetLength(), 1);
+    const VBasicOverstep& gap = *found[1];
+    EXPECT_TRUE(dynamic_cast<const VZazorExpress*>(&gap));
+    EXPECT_EQ(gap.GetSide(), -1);
+    EXPECT_NEAR(gap.GetExactCoord(), 500, 12.5);
+    EXPECT_DOUBLE_EQ(gap.GetValue(), 30);
+    ResetDetectOptions();
 }
