@@ -18,9 +18,12 @@
 
 namespace
 {
+// libxml2 sets up its global state once, at program start, before the export worker parses an answer.
+const bool xmlParserReady = (xmlInitParser(), true);
+
 std::wstring ExportOption(const wchar_t* key)
 {
-    return Trim(VExportOptions::CheckInitialized(VExportOptions::Instance()).GetVar(key).GetValue());
+    return VExportOptions::CheckInitialized(VExportOptions::Instance()).GetVar(key).GetValue();
 }
 
 void Both(VProgramLog& exportLog, const std::wstring& text, int level)
