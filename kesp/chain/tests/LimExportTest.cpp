@@ -354,3 +354,20 @@ TEST(UploadClients, AnFtpArgumentWithALineBreakIsNeverSent)
     for (const std::string& command : ftp.Commands())
         EXPECT_EQ(command.find("DELE"), std::string::npos);
 }
+
+TEST_F(LimExport, AServiceThatNeverAnswersHoldsUpTheWorkerForOneTimeLimitAndNeverTheCaller)
+{
+    VTestListener silent; // accepts into its backlog and never answers
+    Set(L"REALTIME_HTTP_ADDRESS", L"http://127.0.0.1:" + std::to_wstring(silent.Port()) + L"/services/GRK");
+    list.AddPackage(Package(100));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(list.StartExport({0}));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_FALSE(list.StartExport({0})) << "one export at a time";
+    list.WaitExport();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(took, UploadStepLimit);
+    EXPECT_LT(took, UploadStepLimit * 2);
+    EXPECT_EQ(list.GetStatus(0), VOverstepPackage::UploadDisabled) << "no answer, and no FTP address";
+    EXPECT_NE(ExportLog().find(Utf8(L"Не удалось получить ответ web-службы: http://127.0.0.1:")), std::string::npos);
+}
