@@ -35,11 +35,11 @@ public:
     void Flush() override;
 
 protected:
-    // name: the class name of the log line; values: the accepted value range, both ends closed.
+    // name: the class name of the log line; [lowest, highest]: the accepted values, both ends closed.
     VExpressRunDetector(std::wstring name, double lowest, double highest);
 
     virtual VPoint Extract(const VKespParameter& record) const = 0;
-    // The least span of a run that makes an overstep, and whether the span may equal it.
+    // Whether a finished run of this span (m) makes an overstep.
     virtual bool IsLongEnough(double span) const = 0;
     virtual VBasicOverstepPtr Make(const VExcess& excess) const = 0;
 
