@@ -96,6 +96,34 @@ bool VTimedTcpClient::Read(void* bytes, std::size_t size)
     return false;
 }
 
+std::optional<std::size_t> VTimedTcpClient::ReadSome(void* bytes, std::size_t size)
+{
+    if (!socket.is_open())
+        return std::nullopt;
+    std::size_t count = 0;
+    error_code failure;
+    const bool done = RunStep(
+        [&](auto handler)
+        {
+            socket.async_read_some(asio::buffer(bytes, size),
+                                   [&, handler](const error_code& error, std::size_t read) mutable
+                                   {
+                                       count = read;
+                                       failure = error;
+                                       handler(error == asio::error::eof ? error_code() : error);
+                                   });
+        });
+    if (done && failure == asio::error::eof)
+    {
+        Close();
+        return 0;
+    }
+    if (done)
+        return count;
+    Close();
+    return std::nullopt;
+}
+
 void VTimedTcpClient::Close()
 {
     if (!socket.is_open())

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -29,6 +30,9 @@ public:
     bool Send(const void* bytes, std::size_t size);
     // Exactly size bytes within the limit; false, and closed, otherwise (also when the peer closes first).
     bool Read(void* bytes, std::size_t size);
+    // What arrives first, at most size bytes, within the limit: the count read, 0 when the peer has closed the
+    // connection (then closed here too); nothing, and closed, when it failed or the limit passed.
+    std::optional<std::size_t> ReadSome(void* bytes, std::size_t size);
     void Close();
 
 private:

@@ -1,0 +1,166 @@
+#include "kesp/chain/VKESPExpressDetector.h"
+
+#include <boost/make_shared.hpp>
+
+#include "calclib/situation/VFrameExtractors.h"
+#include "calclib/situation/VSituation.h"
+#include "calclib/situation/VSituationOverstepLookups.h"
+#include "kesp/chain/ChainOptions.h"
+#include "kesp/chain/VExpressOverstep.h"
+#include "kesp/chain/VHoldingStage.h"
+
+namespace
+{
+constexpr double Largest = std::numeric_limits<double>::max();
+// m: the shortest express wear under ЦДИ-436/р.
+constexpr double MinWearSpan436 = 5.0;
+
+// The lookups of the process-wide track situation; its error when a ride runs before it was built.
+VSituationOverstepLookups Situation()
+{
+    return VSituationOverstepLookups(VSituation::CheckedInstance());
+}
+} // namespace
+
+VExpressRunDetector::VExpressRunDetector(std::wstring name, double lowest, double highest)
+    : name(std::move(name)),
+      condition(zel::interval<double>(lowest, highest, true, true), zel::interval<double>(0, Largest, true, true))
+{
+}
+
+VExpressRunDetector::~VExpressRunDetector()
+{
+    if (!IsEmpty())
+        LogUnprocessedData(name);
+}
+
+void VExpressRunDetector::Put(const VKespParameterPtr& record)
+{
+    finder.PutChecked(Extract(*record), condition);
+    JudgeFinished();
+}
+
+void VExpressRunDetector::Flush()
+{
+    finder.Flush();
+    JudgeFinished();
+}
+
+void VExpressRunDetector::JudgeFinished()
+{
+    while (finder.HasData())
+    {
+        const VExcessPtr excess = finder.Front();
+        finder.Pop();
+        if (IsLongEnough(PointDequeSpan(excess->points)) && !PointDequeHasCorrupt(excess->points))
+            Emit(Make(*excess));
+    }
+}
+
+VWidenExpressDetector::VWidenExpressDetector()
+    : VExpressRunDetector(L"VWidenExpressDetector", DetectOptions().GetExpressWidenThreshold(), Largest)
+{
+}
+
+VPoint VWidenExpressDetector::Extract(const VKespParameter& record) const
+{
+    return VWidthExtractor{}.Extract(record);
+}
+
+VBasicOverstepPtr VWidenExpressDetector::Make(const VExcess& excess) const
+{
+    return boost::make_shared<VWidenExpress>(excess, Situation());
+}
+
+VNarrowExpressDetector::VNarrowExpressDetector()
+    : VExpressRunDetector(L"VNarrowExpressDetector", 0, DetectOptions().GetExpressNarrowThreshold())
+{
+}
+
+VPoint VNarrowExpressDetector::Extract(const VKespParameter& record) const
+{
+    return VWidthExtractor{}.Extract(record);
+}
+
+VBasicOverstepPtr VNarrowExpressDetector::Make(const VExcess& excess) const
+{
+    return boost::make_shared<VNarrowExpress>(excess, Situation());
+}
+
+VWearExpressDetector::VWearExpressDetector(std::int32_t side)
+    : VExpressRunDetector(L"VWearExpressDetector", DetectOptions().GetExpressWearThreshold(), Largest), side(side)
+{
+}
+
+VPoint VWearExpressDetector::Extract(const VKespParameter& record) const
+{
+    return VWearExtractor{side}.Extract(record);
+}
+
+bool VWearExpressDetector::IsLongEnough(double span) const
+{
+    return span >= (DetectOptions().IsInstruction436() ? MinWearSpan436 : 0.0);
+}
+
+VBasicOverstepPtr VWearExpressDetector::Make(const VExcess& excess) const
+{
+    return boost::make_shared<VWearExpress>(excess, side, Situation());
+}
+
+VZazorExpressDetector::~VZazorExpressDetector()
+{
+    if (!IsEmpty())
+        LogUnprocessedData(L"VZazorExpressDetector");
+}
+
+void VZazorExpressDetector::Put(const VKespParameterPtr& record)
+{
+    const VPoint point = VZazorExtractor{side}.Extract(*record);
+    if (point.corrupt == 0 && point.value > DetectOptions().GetExpressZazorThreshold())
+        Emit(boost::make_shared<VZazorExpress>(point, side, Situation()));
+}
+
+VKESPExpressDetector::VKESPExpressDetector()
+{
+    const VDetectOptions& options = DetectOptions();
+    if (options.UseWidth())
+    {
+        group.AddProcessor(std::make_shared<VWidenExpressDetector>());
+        group.AddProcessor(std::make_shared<VNarrowExpressDetector>());
+    }
+    if (options.UseWearLeft())
+        group.AddProcessor(std::make_shared<VWearExpressDetector>(-1));
+    if (options.UseWearRight())
+        group.AddProcessor(std::make_shared<VWearExpressDetector>(1));
+    if (options.UseZazorLeft())
+        group.AddProcessor(std::make_shared<VZazorExpressDetector>(-1));
+    if (options.UseZazorRight())
+        group.AddProcessor(std::make_shared<VZazorExpressDetector>(1));
+}
+
+VKESPExpressDetector::~VKESPExpressDetector()
+{
+    if (!aggregator.IsEmpty())
+        LogUnprocessedData(L"VKESPExpressDetector");
+}
+
+void VKESPExpressDetector::Put(const VKespParameterPtr& record)
+{
+    group.Put(record);
+    Collect();
+}
+
+void VKESPExpressDetector::Flush()
+{
+    group.Flush();
+    Collect();
+}
+
+void VKESPExpressDetector::Collect()
+{
+    while (!group.IsEmpty())
+    {
+        aggregator.Put(group.Front());
+        group.Pop();
+    }
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The express evaluation node of the on-board chain: a group of express detectors, one per checked channel in use,
+// that judge every record against the fixed thresholds of the detection options, and an aggregator that gives their
+// express oversteps out in the order found.
+//
+// A run of points past a threshold is closed by the first point back inside it, and the run still open at the end
+// of the ride is closed and judged at Flush, so the last widening or wear of a ride is not lost. A run with a
+// corrupt point gives no overstep, and neither does a corrupt gap reading.
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "calclib/overstep/VBasicOverstep.h"
+#include "calclib/params/VKespParameter.h"
+#include "calclib/signal/VExcess.h"
+#include "calclib/signal/VRangeCondition.h"
+#include "kesp/chain/VOverstepAggregator.h"
+
+using VExpressStage = VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>;
+
+// The detectors of runs: widening, narrowing and wear.
+class VExpressRunDetector : public VQueuedDataProcessor<VKespParameterPtr, VBasicOverstepPtr>
+{
+public:
+    ~VExpressRunDetector() override;
+    VExpressRunDetector(const VExpressRunDetector&) = delete;
+    VExpressRunDetector& operator=(const VExpressRunDetector&) = delete;
+
+    void Put(const VKespParameterPtr& record) override;
+    // Closes the open run and judges it.
+    void Flush() override;
+
+protected:
+    // name: the class name of the log line; [lowest, highest]: the accepted values, both ends closed.
+    VExpressRunDetector(std::wstring name, double lowest, double highest);
+
+    virtual VPoint Extract(const VKespParameter& record) const = 0;
+    // Whether a finished run of this span (m) makes an overstep.
+    virtual bool IsLongEnough(double span) const = 0;
+    virtual VBasicOverstepPtr Make(const VExcess& excess) const = 0;
+
+private:
+    void JudgeFinished();
+
+    std::wstring name;
+    VRangeCondition condition;
+    VFindExcess finder;
+};
+
+class VWidenExpressDetector : public VExpressRunDetector
+{
+public:
+    // The threshold EXPRESS_WIDEN_THRESHOLD as it stands now.
+    VWidenExpressDetector();
+
+private:
+    VPoint Extract(const VKespParameter& record) const override;
+    bool IsLongEnough(double span) const override { return span > 0; }
+    VBasicOverstepPtr Make(const VExcess& excess) const override;
+};
+
+class VNarrowExpressDetector : public VExpressRunDetector
+{
+public:
+    // The threshold EXPRESS_NARROW_THRESHOLD as it stands now.
+    VNarrowExpressDetector();
+
+private:
+    VPoint Extract(const VKespParameter& record) const override;
+    bool IsLongEnough(double span) const override { return span > 0; }
+    VBasicOverstepPtr Make(const VExcess& excess) const override;
+};
+
+class VWearExpressDetector : public VExpressRunDetector
+{
+public:
+    // side -1 left, 1 right; the threshold EXPRESS_WEAR_THRESHOLD as it stands now.
+    explicit VWearExpressDetector(std::int32_t side);
+
+private:
+    VPoint Extract(const VKespParameter& record) const override;
+    // At least 5 m under ЦДИ-436/р (read at each run), any span otherwise.
+    bool IsLongEnough(double span) const override;
+    VBasicOverstepPtr Make(const VExcess& excess) const override;
+
+    std::int32_t side;
+};
+
+// One overstep per gap reading above EXPRESS_ZAZOR_THRESHOLD, read at every record; corrupt readings are passed over.
+class VZazorExpressDetector : public VQueuedDataProcessor<VKespParameterPtr, VBasicOverstepPtr>
+{
+public:
+    explicit VZazorExpressDetector(std::int32_t side) : side(side) {}
+    ~VZazorExpressDetector() override;
+    VZazorExpressDetector(const VZazorExpressDetector&) = delete;
+    VZazorExpressDetector& operator=(const VZazorExpressDetector&) = delete;
+
+    void Put(const VKespParameterPtr& record) override;
+
+private:
+    std::int32_t side;
+};
+
+class VKESPExpressDetector : public VExpressStage
+{
+public:
+    // The group of the channels the detection options put in use now: widening and narrowing with the gauge, wear
+    // of each side with its switch, gaps of each side with its switch.
+    VKESPExpressDetector();
+    ~VKESPExpressDetector() override;
+    VKESPExpressDetector(const VKESPExpressDetector&) = delete;
+    VKESPExpressDetector& operator=(const VKESPExpressDetector&) = delete;
+
+    void Put(const VKespParameterPtr& record) override;
+    bool HasData() override { return aggregator.HasData(); }
+    bool IsEmpty() override { return aggregator.IsEmpty(); }
+    VBasicOverstepPtr& Front() override { return aggregator.Front(); }
+    void Pop() override { aggregator.Pop(); }
+    // End of the ride: the runs still open are judged.
+    void Flush() override;
+    void Clear() override {}
+
+private:
+    void Collect();
+
+    VDataParallel<VKespParameterPtr, VBasicOverstepPtr> group;
+    VOverstepAggregator aggregator;
+};

@@ -1,0 +1,260 @@
+#include "kesp/chain/VOverstepPackage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/options/VExportOptions.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
+#include "kesp/chain/ChainOptions.h"
+
+namespace
+{
+std::wstring Format(const wchar_t* pattern, auto... values)
+{
+    wchar_t buffer[128];
+    const int length = std::swprintf(buffer, std::size(buffer), pattern, values...);
+    return length < 0 ? std::wstring() : std::wstring(buffer, static_cast<std::size_t>(length));
+}
+
+// The default stream notation of a double: "%g".
+std::wstring Real(double value)
+{
+    return Format(L"%g", value);
+}
+
+std::wstring Date(const VDateTime& time)
+{
+    return Format(L"%02i.%02i.%04i", time.day, time.month, time.year);
+}
+
+// An attribute value between double quotes: the markup characters and the line breaks as references.
+std::wstring Escaped(const std::wstring& text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (const wchar_t c : text)
+        switch (c)
+        {
+        case L'&': out += L"&amp;"; break;
+        case L'<': out += L"&lt;"; break;
+        case L'>': out += L"&gt;"; break;
+        case L'"': out += L"&quot;"; break;
+        case L'\n': out += L"&#10;"; break;
+        case L'\r': out += L"&#13;"; break;
+        case L'\t': out += L"&#9;"; break;
+        default:
+            // Other control characters have no place in XML 1.0 at all.
+            if (c >= 0x20)
+                out += c;
+        }
+    return out;
+}
+
+std::wstring Attribute(const wchar_t* name, const std::wstring& value)
+{
+    return std::wstring(name) + L"=\"" + Escaped(value) + L"\"";
+}
+
+std::wstring DetectOption(const wchar_t* key)
+{
+    return DetectOptions().GetVar(key).GetValue();
+}
+
+// The metre of the way coordinate with its fraction cut off.
+long WholeMetre(const VBasicOverstep& overstep)
+{
+    return static_cast<long>(std::trunc(overstep.GetWayCoord().m));
+}
+
+std::wstring SpeedLimit(const VBasicOverstep& overstep)
+{
+    if (!overstep.HasRestriction())
+        return std::wstring();
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    bool any = false;
+    const VSpeeds& speeds = overstep.GetRestrictionSpeeds();
+    for (const VSpeedCategory category : AllSpeedCategories)
+        if (speeds.HasSpeed(category))
+        {
+            lowest = std::min(lowest, speeds.GetSpeed(category).GetValue());
+            any = true;
+        }
+    return std::to_wstring(any ? lowest : -1);
+}
+
+std::wstring Coordinate(double degrees)
+{
+    return Format(L"%9.6f", degrees);
+}
+
+std::wstring ShortTypeText(const VBasicOverstep& overstep)
+{
+    return overstep.GetPrefixText() + GetOverstepTypeShortName(static_cast<VOverstepTypeCode>(overstep.GetTypeCode()));
+}
+
+// Paths are made of UTF-8 bytes, the file system's names on this platform.
+std::filesystem::path PathOf(const std::wstring& text)
+{
+    return std::filesystem::path(WStringToUtf8(text));
+}
+
+// The base folder of the copies: the option when it names a folder (it has a folder separator), else the section
+// folder.
+std::filesystem::path BaseFolder(const std::wstring& sectionFolder)
+{
+    const std::wstring option = VExportOptions::CheckInitialized(VExportOptions::Instance())
+                                    .GetVar(L"REALTIME_LOCAL_DIRECTORY")
+                                    .GetValue();
+    return PathOf(option.find_last_of(L"/\\") == std::wstring::npos ? sectionFolder : option);
+}
+
+// The name in the folder that no file holds yet: the name itself, else " (2)", " (3)"... before the extension.
+std::filesystem::path FreePath(const std::filesystem::path& folder, const std::wstring& name)
+{
+    const std::filesystem::path given = PathOf(name);
+    std::filesystem::path path = folder / given;
+    for (int n = 2; std::filesystem::exists(path); ++n)
+        path = folder / (given.stem().string() + " (" + std::to_string(n) + ")" + given.extension().string());
+    return path;
+}
+
+// The text with CR LF line ends, as UTF-8, the byte order mark first when asked for. False when the file cannot be
+// created or written.
+bool WriteCopy(const std::filesystem::path& path, const std::wstring& text, bool byteOrderMark)
+{
+    std::string bytes = byteOrderMark ? "\xEF\xBB\xBF" : "";
+    for (const char c : WStringToUtf8(text))
+    {
+        if (c == '\n')
+            bytes += '\r';
+        bytes += c;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return static_cast<bool>(file);
+}
+
+void StoreCopy(const std::filesystem::path& folder, const std::wstring& name, const std::wstring& text,
+               bool byteOrderMark)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path path = FreePath(folder, name);
+    if (!WriteCopy(path, text, byteOrderMark))
+        GetProgramLog().Write(VLogRecord(L"Не удалось сохранить файл: " + Utf8ToWString(path.string()), LogLevelError));
+}
+} // namespace
+
+std::wstring VOverstepPackage::WriteOverstepXmlPackage() const
+{
+    const VBasicOverstep& o = *overstep;
+    const std::wstring carId = DetectOption(L"VPS_EKASUI");
+    const std::wstring manufacture = DetectOption(L"VPS_VENDOR") == L"РАДИОАВИОНИКА" ? L"5" : L"1";
+    const std::int64_t packageId =
+        static_cast<std::int64_t>(packageNum) + created.ToTimeT() * static_cast<std::int64_t>(100000);
+    const std::wstring tab = L"\n\t";
+
+    std::wstring text = L"<?xml version=\"1.0\"?>\n";
+    text += L"<OutFile " + Attribute(L"nsiver", Date(rideTime)) + L">\n";
+    text += L"<header " + Attribute(L"Manufacture", manufacture);
+    text += tab + Attribute(L"PackageID", Format(L"%llx", static_cast<unsigned long long>(packageId)));
+    text += tab + Attribute(L"PackageNum", std::to_wstring(packageNum));
+    text += tab + Attribute(L"SiteID", siteId);
+    text += tab + Attribute(L"carID", carId);
+    text += tab + Attribute(L"soft", L"ПО Реального времени");
+    text += tab + Attribute(L"runDate", Date(rideTime));
+    text += tab + Attribute(L"decodeDate", Date(VDateTime::Now()));
+    text += tab + Attribute(L"decoder", DetectOption(L"CHIEF"));
+    text += tab + Attribute(L"decodePlaceID", carId);
+    text += tab + Attribute(L"pathType", sourceKind == 2 ? L"0" : L"1");
+    text += tab + Attribute(L"pathID", pathId);
+    text += tab + Attribute(L"pathText", pathText) + L">\n";
+    text += L"</header>\n\n";
+
+    text += L"<Incident " + Attribute(L"recID", Format(L"%04i%02i%02i%02i%02i%02i%04i", created.year, created.month,
+                                                       created.day, created.hour, created.minute, created.second,
+                                                       created.millisecond));
+    text += tab + Attribute(L"time", Format(L"%02i.%02i.%04i %02i:%02i:%02i", created.day, created.month,
+                                            created.year, created.hour, created.minute, created.second));
+    text += tab + Attribute(L"startKM", std::to_wstring(o.GetWayCoord().km));
+    text += tab + Attribute(L"startM", std::to_wstring(WholeMetre(o)));
+    text += tab + Attribute(L"span", L"0");
+    if (o.GetTypeCode() != 0)
+        text += tab + Attribute(L"defectID",
+                                GetOverstepTypeEkasuiCode(static_cast<VOverstepTypeCode>(o.GetTypeCode())));
+    text += tab + Attribute(L"Degree", o.GetDegree() == 0 ? std::wstring() : std::to_wstring(o.GetDegree()));
+    text += tab + Attribute(L"SpeedLimit", SpeedLimit(o));
+    text += tab + Attribute(L"Length", Real(o.GetLength()));
+    text += tab + Attribute(L"Amplitude", Real(o.GetValue() - o.GetNorma()));
+    text += tab + Attribute(L"Absolute", Real(o.GetValue()));
+    text += tab + Attribute(L"Count", std::to_wstring(o.GetAmount()));
+    text += tab + Attribute(L"Ignore", o.IsExcluded() ? L"1" : L"0");
+    text += tab + Attribute(L"Specialization", rideKind == 0 ? L"0" : rideKind == 1 ? L"1" : L"2");
+    if (latitudeValid && longitudeValid)
+    {
+        text += tab + Attribute(L"Lat", Coordinate(latitude));
+        text += tab + Attribute(L"Lon", Coordinate(longitude));
+    }
+    text += tab + Attribute(L"Base64", L"") + L">\n";
+    text += L"</Incident>\n";
+    text += L"</OutFile>\n";
+    return text;
+}
+
+std::wstring VOverstepPackage::MakeOverstepPackageName() const
+{
+    const VBasicOverstep& o = *overstep;
+    return directionCode + L"-" + pathText + L" " + std::to_wstring(o.GetWayCoord().km) + L"KM " +
+           std::to_wstring(WholeMetre(o)) + L"M " + ShortTypeText(o) + L" " + std::to_wstring(o.GetDegree()) + L" " +
+           Real(o.GetValue()) + L" " + Real(o.GetLength()) + L" " +
+           Format(L"%04i-%02i-%02i %02i.%02i.%02i", created.year, created.month, created.day, created.hour,
+                  created.minute, created.second) +
+           L".xml";
+}
+
+std::wstring VOverstepPackage::GetStatusText() const
+{
+    switch (status)
+    {
+    case NotExported: return L"Не экспортировалось";
+    case Exporting: return L"Экспортируется";
+    case Failed: return L"Сбой";
+    case ExportedWeb: return L"Экспортировано (web)";
+    case ExportedFtp: return L"Экспортировано (ftp)";
+    case UploadDisabled: return L"Загрузка отключена";
+    default: return std::wstring();
+    }
+}
+
+bool NeedsOverstepPackage(const VBasicOverstep& overstep)
+{
+    const int group = overstep.GetGroup();
+    return overstep.HasRestriction() && group != OVERSTEP_GROUP_EXPRESS_GAUGE && group != OVERSTEP_GROUP_EXPRESS_OTHER;
+}
+
+std::wstring VOverstepPackage::GetSectionText() const
+{
+    return directionCode + L"-" + pathText;
+}
+
+void StoreOverstepPackage(const VOverstepPackage& package, const std::wstring& sectionFolder)
+{
+    if (package.pathId.empty())
+        GetProgramLog().Write(VLogRecord(
+            L"Отступление " + package.overstep->GetDescription() + L" не имеет кода ЕКАСУИ", LogLevelWarn));
+    const std::wstring text = package.WriteOverstepXmlPackage();
+    const std::wstring name = VFileName::SanitizeName(package.MakeOverstepPackageName());
+    const std::filesystem::path folder = BaseFolder(sectionFolder) / PathOf(PackageFolder);
+    StoreCopy(folder / PathOf(PackageFtpFolder), name, text, false);
+    StoreCopy(folder / PathOf(PackageWebFolder), name, text, true);
+}

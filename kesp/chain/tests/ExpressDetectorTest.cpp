@@ -1,0 +1,305 @@
+// The express evaluation of the on-board chain: gauge, wear and gap records against the fixed thresholds, driven
+// through the express node as the chain drives it, on the track situation of a test-kit ride.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/joints/VWayMarkerCorrection.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VSituation.h"
+#include "kesp/chain/VExpressOverstep.h"
+#include "kesp/chain/VKESPExpressDetector.h"
+#include "kesp/chain/tests/RideFrames.h"
+
+using testkit::VSyntheticRide;
+
+namespace
+{
+struct Reading
+{
+    double coord;
+    double value;
+    bool corrupt = false;
+};
+
+void SetOption(const wchar_t* key, const wchar_t* value)
+{
+    VDetectOptions::Instance().GetVar(key).SetValue(value);
+}
+
+class ExpressDetector : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetDetectOptions();
+        SetOption(L"WIDTH_SOURCE", L"стандарт");
+        InstallRideSituation(frames);
+        ClearCorrection();
+    }
+    void TearDown() override
+    {
+        ClearCorrection();
+        ResetDetectOptions();
+    }
+
+    static void ClearCorrection()
+    {
+        std::lock_guard<std::recursive_mutex> lock(VWayMarkerCorrection::Mutex());
+        VWayMarkerCorrection::Instance().Clear();
+    }
+
+    // A correction of 9 m over the whole ride: the odometer ran 9 m ahead at the first kilometre post.
+    void CorrectByNineMetres()
+    {
+        SetOption(L"NO_CORRECTION_DELAY", L"Да");
+        posts.markers_passport.AddUnique(Post(500, 1));
+        std::lock_guard<std::recursive_mutex> lock(VWayMarkerCorrection::Mutex());
+        VWayMarkerCorrection& correction = VWayMarkerCorrection::Instance();
+        correction.Reset(posts, 100, VWayMarkerCorrection::Unlimited);
+        correction.BindMarker(Post(509, 1));
+        ASSERT_TRUE(correction.HasDeviations());
+    }
+
+    static VWayMarker Post(double abscoord, std::int64_t km)
+    {
+        VWayMarker marker;
+        marker.type = 1;
+        marker.abscoord = abscoord;
+        marker.id = km;
+        marker.source = L"измерения";
+        return marker;
+    }
+
+    // Records of one channel slot, the readings in order, each on a fresh record.
+    static std::vector<VKespParameterPtr> Records(std::int32_t code, const std::vector<Reading>& readings)
+    {
+        std::vector<VKespParameterPtr> records;
+        for (const Reading& reading : readings)
+        {
+            auto record = std::make_shared<VKespParameter>();
+            record->absCoord = reading.coord;
+            record->correctedCoord = reading.coord;
+            record->Slot(PRM_WIDTH).value = 1520;
+            record->Slot(code).value = static_cast<float>(reading.value);
+            record->Slot(code).corrupt = reading.corrupt ? 1 : 0;
+            records.push_back(record);
+        }
+        return records;
+    }
+
+    // Every overstep the node gives, taken after each record as the chain takes them, and at the end of the ride.
+    static std::vector<VBasicOverstepPtr> Run(const std::vector<VKespParameterPtr>& records, bool endRide = true)
+    {
+        VKESPExpressDetector node;
+        std::vector<VBasicOverstepPtr> found;
+        const auto take = [&]
+        {
+            while (node.HasData())
+            {
+                found.push_back(node.Front());
+                node.Pop();
+            }
+        };
+        for (const auto& record : records)
+        {
+            node.Put(record);
+            take();
+        }
+        if (endRide)
+        {
+            node.Flush();
+            take();
+        }
+        return found;
+    }
+
+    RideFrames frames{VSyntheticRide()};
+    VAprinfo posts{1};
+};
+
+const std::vector<Reading> WideRun = {{10.0, 1540}, {10.0, 1549}, {10.25, 1552}, {10.5, 1550}, {10.75, 1540}};
+} // namespace
+
+TEST_F(ExpressDetector, AWideningRunBecomesOneOverstepOnItsPoints)
+{
+    const auto found = Run(Records(PRM_WIDTH, WideRun));
+    ASSERT_EQ(found.size(), 1u);
+    const VBasicOverstep& widening = *found[0];
+    EXPECT_TRUE(dynamic_cast<const VWidenExpress*>(&widening));
+    EXPECT_EQ(widening.GetTypeCode(), 1);
+    EXPECT_EQ(widening.GetGroup(), 5);
+    EXPECT_DOUBLE_EQ(widening.GetExactCoord(), 10.25);
+    EXPECT_DOUBLE_EQ(widening.GetValue(), 1552);
+    EXPECT_DOUBLE_EQ(widening.GetMaxValue(), 1552);
+    EXPECT_DOUBLE_EQ(widening.GetMinValue(), 1549);
+    EXPECT_DOUBLE_EQ(widening.GetLength(), 1);
+    EXPECT_EQ(widening.GetDegree(), 0u);
+    EXPECT_FALSE(widening.HasRestriction());
+    EXPECT_EQ(widening.GetRestrictionSpeedsText(), L"");
+    EXPECT_EQ(widening.GetWayCoord().km, VSituation::Instance().GetWayCoord(10).km);
+    EXPECT_EQ(widening.GetComments(), std::vector<std::wstring>{L"неточная координата"});
+}
+
+TEST_F(ExpressDetector, RunsThatMakeNoOverstep)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t code;
+        std::vector<Reading> readings;
+    };
+    const std::vector<Case> cases = {
+        {"one point at the threshold: span 0", PRM_WIDTH, {{9.75, 1540}, {10, 1548}, {10.25, 1540}}},
+        {"a corrupt point in the run", PRM_WIDTH, {{10, 1549}, {10.25, 1552, true}, {10.5, 1550}, {10.75, 1540}}},
+        {"gauge just above the narrowing threshold", PRM_WIDTH, {{10, 1511}, {10.25, 1530}}},
+        {"a gap of exactly the threshold", PRM_ZAZOR_LEFT, {{10, 26.0}}},
+        {"a corrupt gap reading above it", PRM_ZAZOR_LEFT, {{10, 40.0, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Run(Records(c.code, c.readings)).empty());
+    }
+}
+
+TEST_F(ExpressDetector, NarrowingTakesTheSmallestGauge)
+{
+    const auto found = Run(Records(PRM_WIDTH, {{20, 1509.6}, {21, 1504.4}, {22, 1508}, {23, 1520}}));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<const VNarrowExpress*>(found[0].get()));
+    EXPECT_EQ(found[0]->GetTypeCode(), 2);
+    EXPECT_DOUBLE_EQ(found[0]->GetValue(), 1504);
+    EXPECT_DOUBLE_EQ(found[0]->GetLength(), 2);
+    EXPECT_DOUBLE_EQ(found[0]->GetExactCoord(), 21);
+}
+
+TEST_F(ExpressDetector, AGapAboveTheThresholdIsAPointOverstepOfItsSide)
+{
+    const auto found = Run(Records(PRM_ZAZOR_RIGHT, {{30, 12}, {30.25, 26.5}, {30.5, 10}}));
+    ASSERT_EQ(found.size(), 1u);
+    const VBasicOverstep& gap = *found[0];
+    EXPECT_TRUE(dynamic_cast<const VZazorExpress*>(&gap));
+    EXPECT_EQ(gap.GetTypeCode(), 22);
+    EXPECT_EQ(gap.GetSide(), 1);
+    EXPECT_EQ(gap.GetGroup(), 6);
+    EXPECT_DOUBLE_EQ(gap.GetValue(), 27);
+    EXPECT_DOUBLE_EQ(gap.GetLength(), 0);
+    EXPECT_EQ(gap.GetLengthText(), L"");
+    EXPECT_DOUBLE_EQ(gap.GetExactCoord(), 30.25);
+}
+
+TEST_F(ExpressDetector, WearShorterThanFiveMetresCountsOnlyOutsideTheInstruction436)
+{
+    SetOption(L"WEAR_SOURCE", L"ППР по рабочей грани");
+    std::vector<Reading> wear;
+    for (double x = 40; x <= 43; x += 0.5)
+        wear.push_back({x, 20});
+    wear.push_back({43.5, 5});
+    const auto records = Records(PRM_PPR_IZN_INT_LEFT, wear);
+
+    SetOption(L"INSTRUCTION", L"ЦДИ-436/р");
+    EXPECT_TRUE(Run(records).empty());
+
+    SetOption(L"INSTRUCTION", L"ЦП-617");
+    const auto found = Run(records);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(dynamic_cast<const VWearExpress*>(found[0].get()));
+    EXPECT_EQ(found[0]->GetTypeCode(), 33);
+    EXPECT_EQ(found[0]->GetSide(), -1);
+    EXPECT_DOUBLE_EQ(found[0]->GetLength(), 3);
+}
+
+TEST_F(ExpressDetector, ARunOpenAtTheEndOfTheRideIsJudgedThere)
+{
+    const std::vector<Reading> open(WideRun.begin(), WideRun.end() - 1);
+    EXPECT_TRUE(Run(Records(PRM_WIDTH, open), false).empty()) << "nothing before the end of the ride";
+    const auto found = Run(Records(PRM_WIDTH, open));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_DOUBLE_EQ(found[0]->GetValue(), 1552);
+}
+
+TEST_F(ExpressDetector, WithDeviationsTheEndsAndTheCoordinateAreCorrectedTogether)
+{
+    CorrectByNineMetres();
+    const auto found = Run(Records(PRM_WIDTH, {{100, 1550}, {104.25, 1551}, {108, 1549}, {109, 1530}}));
+    ASSERT_EQ(found.size(), 1u);
+    const VBasicOverstep& widening = *found[0];
+    EXPECT_DOUBLE_EQ(widening.GetStart(), 91);
+    EXPECT_DOUBLE_EQ(widening.GetEnd(), 99);
+    EXPECT_DOUBLE_EQ(widening.GetExactCoord(), 95.25);
+    EXPECT_DOUBLE_EQ(widening.GetWayCoord().m, VSituation::Instance().GetWayCoord(95).m);
+    EXPECT_DOUBLE_EQ(widening.GetLength(), 8);
+    EXPECT_TRUE(widening.GetComments().empty());
+}
+
+TEST_F(ExpressDetector, OnlyTheChannelsInUseAreChecked)
+{
+    SetOption(L"USE_WIDTH", L"Нет");
+    SetOption(L"USE_ZAZOR_RIGHT", L"Нет");
+    EXPECT_TRUE(Run(Records(PRM_WIDTH, WideRun)).empty());
+    EXPECT_TRUE(Run(Records(PRM_ZAZOR_RIGHT, {{30, 40}})).empty());
+    EXPECT_EQ(Run(Records(PRM_ZAZOR_LEFT, {{30, 40}})).size(), 1u);
+}
+
+TEST_F(ExpressDetector, ANodeLeftWithOverstepsSaysSo)
+{
+    VLogCapture log;
+    {
+        VKESPExpressDetector node;
+        for (const auto& record : Records(PRM_ZAZOR_LEFT, {{30, 40}}))
+            node.Put(record);
+    }
+    EXPECT_TRUE(log.Has(LogLevelError, L"VKESPExpressDetector: Необработанные данные..."));
+}
+
+TEST(ExpressDetectorOnARide, ATestKitRideGivesItsWideningAndItsWideGapAndNothingElse)
+{
+    VSyntheticRide ride;
+    ride.AddDefect({PRM_WIDTH, 300, 10, 40});
+    ride.AddDefect({PRM_ZAZOR_LEFT, 500, 10, 30});
+    RideFrames frames(ride, {PRM_WIDTH, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT});
+    ResetDetectOptions();
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    InstallRideSituation(frames);
+
+    VKESPExpressDetector node;
+    std::vector<VBasicOverstepPtr> found;
+    for (const auto& record : frames.Range(0, ride.GetLength()))
+    {
+        node.Put(record);
+        while (node.HasData())
+        {
+            found.push_back(node.Front());
+            node.Pop();
+        }
+    }
+    node.Flush();
+    EXPECT_TRUE(node.IsEmpty());
+
+    double widest = 0;
+    for (std::uint64_t i = ride.GetFrame(290); i <= ride.GetFrame(310); ++i)
+        widest = std::max(widest, ride.Value(PRM_WIDTH, i));
+    ASSERT_EQ(found.size(), 2u);
+    const VBasicOverstep& widening = *found[0];
+    EXPECT_TRUE(dynamic_cast<const VWidenExpress*>(&widening));
+    EXPECT_NEAR(widening.GetExactCoord(), 300, 0.5);
+    EXPECT_DOUBLE_EQ(widening.GetValue(), std::floor(widest + 0.5));
+    EXPECT_GT(widening.GetLength(), 1);
+    const VBasicOverstep& gap = *found[1];
+    EXPECT_TRUE(dynamic_cast<const VZazorExpress*>(&gap));
+    EXPECT_EQ(gap.GetSide(), -1);
+    EXPECT_NEAR(gap.GetExactCoord(), 500, 12.5);
+    EXPECT_DOUBLE_EQ(gap.GetValue(), 30);
+    ResetDetectOptions();
+}

@@ -1,0 +1,272 @@
+#include "kesp/chain/tests/VTestUploadServers.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <stdexcept>
+
+namespace
+{
+// Every wait of the servers: a client that stops talking ends its connection after it.
+constexpr int WaitMs = 5000;
+
+bool Readable(int fd)
+{
+    pollfd wait{fd, POLLIN, 0};
+    return ::poll(&wait, 1, WaitMs) == 1;
+}
+
+bool ReadLine(int fd, std::string& line)
+{
+    line.clear();
+    char c = 0;
+    while (Readable(fd) && ::recv(fd, &c, 1, 0) == 1)
+    {
+        if (c == '\n')
+        {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        line += c;
+    }
+    return false;
+}
+
+void Send(int fd, const std::string& text)
+{
+    std::size_t sent = 0;
+    while (sent < text.size())
+    {
+        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (Readable(fd) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+
+std::string ReadExactly(int fd, std::size_t length)
+{
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (bytes.size() < length && Readable(fd) &&
+           (n = ::recv(fd, buffer, std::min(sizeof buffer, length - bytes.size()), 0)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    return bytes;
+}
+} // namespace
+
+VTestListener::VTestListener()
+{
+    socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket, 8) != 0)
+        throw std::runtime_error("no loopback port for the test server");
+    socklen_t length = sizeof address;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+}
+
+VTestListener::~VTestListener()
+{
+    ::close(socket);
+}
+
+int VTestListener::Accept(int milliseconds) const
+{
+    pollfd wait{socket, POLLIN, 0};
+    if (::poll(&wait, 1, milliseconds) != 1)
+        return -1;
+    return ::accept(socket, nullptr, nullptr);
+}
+
+VTestWebService::VTestWebService(std::vector<std::string> replies)
+    : replies(std::move(replies)), thread([this] { Serve(); })
+{
+}
+
+VTestWebService::~VTestWebService()
+{
+    stopping = true;
+    thread.join();
+}
+
+std::string VTestWebService::Ok(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::vector<VTestHttpRequest> VTestWebService::Requests() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return requests;
+}
+
+void VTestWebService::Serve()
+{
+    for (std::size_t served = 0; !stopping;)
+    {
+        const int client = listener.Accept(50);
+        if (client < 0)
+            continue;
+        Answer(client, replies.empty() ? std::string() : replies[std::min(served, replies.size() - 1)]);
+        ++served;
+        ::close(client);
+    }
+}
+
+void VTestWebService::Answer(int client, const std::string& reply)
+{
+    VTestHttpRequest request;
+    std::size_t length = 0;
+    ReadLine(client, request.line);
+    for (std::string line; ReadLine(client, line) && !line.empty();)
+    {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t start = line.find_first_not_of(' ', colon + 1);
+        const std::string value = start == std::string::npos ? std::string() : line.substr(start);
+        if (name == "content-length")
+            length = std::stoul(value);
+        else if (name == "content-type")
+            request.contentType = value;
+    }
+    request.body = ReadExactly(client, length);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request);
+    }
+    Send(client, reply);
+    ::shutdown(client, SHUT_WR);
+}
+
+VTestFtpService::VTestFtpService(std::string user, std::string password, std::set<std::string> folders,
+                                 std::string passiveHost)
+    : user(std::move(user)), password(std::move(password)), folders(std::move(folders)),
+      passiveHost(std::move(passiveHost)), thread([this] { Serve(); })
+{
+}
+
+VTestFtpService::~VTestFtpService()
+{
+    stopping = true;
+    thread.join();
+}
+
+std::map<std::string, std::string> VTestFtpService::Files() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return files;
+}
+
+std::vector<std::string> VTestFtpService::Commands() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return commands;
+}
+
+void VTestFtpService::Serve()
+{
+    while (!stopping)
+    {
+        const int client = control.Accept(50);
+        if (client < 0)
+            continue;
+        Session(client);
+        ::close(client);
+    }
+}
+
+void VTestFtpService::Session(int client)
+{
+    Send(client, "220 test server\r\n");
+    std::string folder = "/";
+    bool userGiven = false;
+    bool loggedIn = false;
+    for (std::string line; ReadLine(client, line);)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            commands.push_back(line);
+        }
+        const std::size_t blank = line.find(' ');
+        const std::string command = line.substr(0, blank);
+        const std::string argument = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        if (command == "USER")
+        {
+            userGiven = argument == user;
+            Send(client, "331 password please\r\n");
+        }
+        else if (command == "PASS")
+        {
+            loggedIn = userGiven && argument == password;
+            Send(client, loggedIn ? "230 logged in\r\n" : "530 login incorrect\r\n");
+        }
+        else if (command == "QUIT")
+        {
+            Send(client, "221 bye\r\n");
+            return;
+        }
+        else if (!loggedIn)
+            Send(client, "530 not logged in\r\n");
+        else if (command == "CWD")
+        {
+            const bool known = folders.count(argument) != 0;
+            if (known)
+                folder = argument;
+            Send(client, known ? "250 folder changed\r\n" : "550 no such folder\r\n");
+        }
+        else if (command == "TYPE")
+            Send(client, "200 type set\r\n");
+        else if (command == "PASV")
+            Send(client, "227 Entering Passive Mode (" + passiveHost + "," + std::to_string(data.Port() / 256) + "," +
+                             std::to_string(data.Port() % 256) + ")\r\n");
+        else if (command == "STOR")
+        {
+            if (refuseStore)
+            {
+                Send(client, "553 not allowed\r\n");
+                continue;
+            }
+            const int transfer = data.Accept(WaitMs);
+            if (transfer < 0)
+            {
+                Send(client, "425 no data connection\r\n");
+                continue;
+            }
+            Send(client, "150 sending\r\n");
+            const std::string bytes = ReadAll(transfer);
+            ::close(transfer);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                files[(folder == "/" ? std::string() : folder.substr(1) + "/") + argument] = bytes;
+            }
+            Send(client, "226 stored\r\n");
+        }
+        else
+            Send(client, "502 not implemented\r\n");
+    }
+}
