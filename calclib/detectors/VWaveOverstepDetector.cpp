@@ -11,7 +11,7 @@ VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* className, const VWa
       extremumFinder(setup.extremumNeighbourhood, setup.extremumWindow),
       waveFinder(setup.longestWave, setup.leastAmplitude, setup.checkIntermediate ? VFindWave::CHECK_INTERMEDIATE : 0),
       waveFilter(VWaveFilterMode::Enabled, setup.filterMinHeight, setup.filterMinLength), check(std::move(check)),
-      selector(setup.selectorDistance, true)
+      selector(setup.selectorDistance, true), selectorDistance(setup.selectorDistance)
 {
 }
 
@@ -41,12 +41,21 @@ void VWaveOverstepDetector::FeedWaveFilter()
     }
 }
 
+bool VWaveOverstepDetector::WaveMayReach(const zel::interval<double>& range, double distance) const
+{
+    const zel::interval<double> starts = waveFinder.GetHeldSpan();
+    if (starts.empty() || range.empty())
+        return false;
+    const double gap = std::max({starts.left - range.right, range.left - starts.right, 0.0});
+    return gap <= distance;
+}
+
 void VWaveOverstepDetector::ReleaseWavesFarBehind(double x)
 {
-    if (!FarBeyond(filterHeld, x))
+    if (!FarBeyond(filterHeld, x) || WaveMayReach(filterHeld, 0))
         return;
-    // No wave still to come can overlap the held cluster: waves run from one extremum to the next, and the next
-    // starts at or beyond the end of the last. Ending the cluster now is what the next wave would do.
+    // No wave still to come can overlap the held cluster: the next wave starts at an extremum the wave finder
+    // holds, and none lies in the cluster. Ending the cluster now is what the next wave would do.
     waveFilter.Clear();
     filterHeld = zel::interval<double>(1, 0);
     PumpTo(waveFilter, *check);
@@ -58,7 +67,8 @@ void VWaveOverstepDetector::Put(const VPoint& point)
     const double x = point.coord;
     auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
     ReleaseWavesFarBehind(x);
-    if (FarBeyond(selector.GetRange(), x))
+    // A candidate still to come near the group would join it: the group waits for it.
+    if (FarBeyond(selector.GetRange(), x) && !WaveMayReach(selector.GetRange(), selectorDistance))
         FlushAndPump(selector, output);
 
     // Falling (or standing) coordinates, and the first point, make the direction +1.

@@ -4,8 +4,10 @@
 // Each runs the channel's points through a constant-value filter, the extremum and wave finders, the wave
 // filter, its check and a worst-overstep selector. They evaluate once per ride: a section boundary closes
 // nothing, so the waves the filter holds and the selector's group leave when the ride has moved 300 m past them
-// or at the end of data. Neither waits longer: on a flat stretch the next extremum, which would otherwise end the
-// filter's cluster, may lie kilometres on, past the release of the kilometre of the held waves.
+// or at the end of data, unless a wave still to come can join them: on a flat stretch after a defect the wave of
+// its far flank starts at the defect's last extremum and ends only at the next one, which may lie kilometres on.
+// Both flanks of one defect are judged together, however far the next extremum lies; the kilometres wait for
+// them through the held span.
 //
 // A detector takes the points of its channel, one per frame in ride order, as the point extractor of its channel
 // makes them from the frame record (pit or rich of the side, cross level).
@@ -47,11 +49,11 @@ public:
     void Put(const VPoint& point) override;
     // End of data: every stage in turn ends its data into the next, the selector last into the output.
     void Clear() override;
-    // The cluster the wave filter holds and what the selector holds; the finders before them hold only the last
-    // few metres of points.
+    // The extremums a wave still to come may start from, the cluster the wave filter holds and what the selector
+    // holds; the constant filter and the extremum finder before them hold only the last few metres of points.
     zel::interval<double> HeldSpan() const override
     {
-        return SpanHull(waveFilter.GetClusterSpan(), selector.GetHeldSpan());
+        return SpanHull(SpanHull(waveFinder.GetHeldSpan(), waveFilter.GetClusterSpan()), selector.GetHeldSpan());
     }
 
 protected:
@@ -62,6 +64,9 @@ private:
     void FeedWaveFilter();
     // The filter's waves on to the check and the selector once the point lies past the timeout beyond them.
     void ReleaseWavesFarBehind(double x);
+    // Whether a wave still to come, which starts at an extremum the wave finder holds, may come within the distance
+    // (m) of the range.
+    bool WaveMayReach(const zel::interval<double>& range, double distance) const;
 
     VConstantFilter constantFilter;
     VFindExtremum extremumFinder;
@@ -71,6 +76,7 @@ private:
     zel::interval<double> filterHeld{1, 0};
     std::unique_ptr<VWaveCheck> check;
     VWorstOverstepSelector selector;
+    double selectorDistance; // m
     // The coordinate of the last point, m; none before the first.
     std::optional<double> lastCoord;
 };
