@@ -39,6 +39,12 @@ public:
     void Pop() override;
     // Closes the open run; an empty run makes no excess.
     void Flush() override;
+
+    // The span of the coordinates (m) of the open run; empty without one.
+    zel::interval<double> GetRunSpan() const
+    {
+        return run.empty() ? zel::interval<double>(1, 0) : PointDequeRange(run);
+    }
     void Clear() override {}
 
 private:
