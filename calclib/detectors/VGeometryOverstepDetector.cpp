@@ -35,7 +35,7 @@ VGeometryOverstepDetector::VGeometryOverstepDetector(VGeometryDetectorFactory& f
     for (const VGeometryDetectorRow& row : table.detectors)
         AddDetector(*detectors, factory.MakeFrameDetector(row, *groups));
     for (const VGeometryDetectorRow& row : table.groups)
-        groups->AddProcessor(factory.MakeOverstepDetector(row));
+        AddGroupDetector(*groups, factory.MakeOverstepDetector(row));
     AddFrameGroup(channelState, false);
     AddFrameGroup(detectors, true);
     SetOverstepGroup(groups);
