@@ -35,7 +35,7 @@ VGeometryOverstepDetector::VGeometryOverstepDetector(VGeometryDetectorFactory& f
     for (const VGeometryDetectorRow& row : table.detectors)
         AddDetector(*detectors, factory.MakeFrameDetector(row, *groups));
     for (const VGeometryDetectorRow& row : table.groups)
-        AddGroupDetector(*groups, factory.MakeOverstepDetector(row));
+        groups->AddProcessor(factory.MakeOverstepDetector(row));
     AddFrameGroup(channelState, false);
     AddFrameGroup(detectors, true);
     SetOverstepGroup(groups);

@@ -9,9 +9,7 @@
 // FactsOf, and a concrete aggregator is told of its first frame and of the settled direction.
 //
 // What an aggregator may still give is told by MayStillGiveUpTo: the oversteps its output holds and the spans its
-// detectors hold open, so that the kilometres there wait for them. The members a group node holds count while an
-// overstep that a frame detector still holds may join them: a group whose last member comes late lies between its
-// first member and that one.
+// detectors hold open, so that the kilometres there wait for them.
 
 #include <cstdint>
 #include <memory>
@@ -136,13 +134,9 @@ public:
     // anything held counts.
     bool MayStillGiveUpTo(double coord) const
     {
-        zel::interval<double> detected(1, 0);
+        zel::interval<double> held = output ? output->HeldSpan() : zel::interval<double>(1, 0);
         for (const VHeldOversteps* holder : holders)
-            detected = SpanHull(detected, holder->HeldSpan());
-        zel::interval<double> held = SpanHull(output ? output->HeldSpan() : zel::interval<double>(1, 0), detected);
-        for (const VHeldMembers* group : groupHolders)
-            if (MayJoin(detected, *group))
-                held = SpanHull(held, group->MembersSpan());
+            held = SpanHull(held, holder->HeldSpan());
         if (held.empty())
             return false;
         if (!output)
@@ -160,14 +154,6 @@ protected:
         frameGroups.push_back(VLink{std::move(nodes), feedsOverstepGroup});
     }
     void SetOverstepGroup(std::shared_ptr<VOverstepGroup> nodes) { overstepGroup = std::move(nodes); }
-    // Adds the node to the overstep group; one that holds members of a group still to come is watched by
-    // MayStillGiveUpTo.
-    void AddGroupDetector(VOverstepGroup& group, std::shared_ptr<typename VOverstepGroup::VMember> node)
-    {
-        if (const auto* holder = dynamic_cast<const VHeldMembers*>(node.get()))
-            groupHolders.push_back(holder);
-        group.AddProcessor(std::move(node));
-    }
     // Adds the detector to the frame group; one that tells the span it holds is watched by MayStillGiveUpTo.
     void AddDetector(VFrameGroup& group, std::shared_ptr<typename VFrameGroup::VMember> detector)
     {
@@ -187,19 +173,6 @@ private:
         std::shared_ptr<VFrameGroup> nodes;
         bool feedsOverstepGroup = false;
     };
-
-    // Whether an overstep still to come from the span the frame detectors hold, which lies in it or beyond it in
-    // the order of travel, may lie within the group's reach of its members. Before the direction is settled it may.
-    bool MayJoin(const zel::interval<double>& detected, const VHeldMembers& group) const
-    {
-        const zel::interval<double> members = group.MembersSpan();
-        if (detected.empty() || members.empty())
-            return false;
-        if (!output)
-            return true;
-        return rising ? detected.left <= members.right + group.Reach()
-                      : detected.right >= members.left - group.Reach();
-    }
 
     // The first frame never counts as a change; the division is compared only within one kilometre.
     bool SectionChanges(const VAggregatorFrameFacts& facts)
@@ -234,8 +207,6 @@ private:
     std::vector<VLink> frameGroups;
     // Owned by the frame groups.
     std::vector<const VHeldOversteps*> holders;
-    // Owned by the overstep group.
-    std::vector<const VHeldMembers*> groupHolders;
     std::shared_ptr<VOverstepGroup> overstepGroup;
     std::optional<double> lastCoord;
     std::optional<std::uint64_t> lastKm;

@@ -52,7 +52,7 @@ bool VWaveOverstepDetector::WaveMayReach(const zel::interval<double>& range, dou
 
 void VWaveOverstepDetector::ReleaseWavesFarBehind(double x)
 {
-    if (!FarBeyond(filterHeld, x) || WaveMayReach(waveFilter.GetClusterSpan(), 0))
+    if (!FarBeyond(filterHeld, x) || WaveMayReach(filterHeld, 0))
         return;
     // No wave still to come can overlap the held cluster: the next wave starts at an extremum the wave finder
     // holds, and none lies in the cluster. Ending the cluster now is what the next wave would do.

@@ -11,7 +11,6 @@
 
 #include "baselib/dataflow/VDataProcessor.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/types/VRange.h"
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/overstep/VGroupOverstep.h"
 #include "calclib/overstep/VOverstepSituation.h"
@@ -64,22 +63,10 @@ inline constexpr const wchar_t* UNPROCESSED_DATA_WORDS = L"Необработа�
 // "<node>: <words>" at error level in the program log.
 void LogUnprocessedOversteps(const wchar_t* node, const wchar_t* words = UNPROCESSED_DATA_WORDS);
 
-// A node that holds single oversteps as the members of a group still to come, over section boundaries.
-class VHeldMembers
-{
-public:
-    virtual ~VHeldMembers() = default;
-    // The span (m) of the coordinates of the members held; empty when it holds none.
-    virtual zel::interval<double> MembersSpan() const = 0;
-    // How far (m) from the members an overstep still to come may lie and still make a group with them.
-    virtual double Reach() const = 0;
-};
-
 // A window of accepted oversteps no longer than the window length; as soon as it holds the minimum count, they
-// make a group and the window starts afresh. A section boundary completes a group of the minimum count and leaves a
-// smaller window as it is.
+// make a group and the window starts afresh.
 template <class Group, class Rule>
-class VOverstepGroupDetector : public VQueuedDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>, public VHeldMembers
+class VOverstepGroupDetector : public VQueuedDataProcessor<VBasicOverstepPtr, VBasicOverstepPtr>
 {
 public:
     VOverstepGroupDetector(double windowLength, std::int32_t minCount, std::int32_t side,
@@ -117,15 +104,6 @@ public:
     }
 
     std::size_t GetWindowSize() const { return window.size(); }
-
-    zel::interval<double> MembersSpan() const override
-    {
-        zel::interval<double> span(1, 0);
-        for (const VBasicOverstepPtr& member : window)
-            span.Extend(member->GetCoord());
-        return span;
-    }
-    double Reach() const override { return windowLength; }
 
 private:
     double windowLength;

@@ -18,7 +18,6 @@
 #include "calclib/kmscore/VRideEvaluation.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/VDistortionOverstep.h"
-#include "calclib/overstep/VGroupOverstep.h"
 #include "calclib/overstep/VPitOverstep.h"
 #include "calclib/overstep/VZazorOverstep.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
@@ -215,20 +214,6 @@ TEST(KmRelease, AnOverstepHeldOverKilometresByItsDetectorReachesItsKilometre)
          [](testkit::VSyntheticRide& ride) { ride.AddDefect({PRM_LEVEL, 3500, 10, 30}); },
          {},
          DISTORTION_TYPE,
-         103},
-        // Three pits of the left rail within 30 m, the first in km 103 and the others in km 104, make a group at the
-        // middle of the first and the last, in km 103. The rail stays flat after the last pit, whose overstep
-        // therefore waits for the end of data, and with it the group; the pit detector holds the last two pits,
-        // that is km 104 only.
-        {"a group of pits whose last member leaves at the end of data",
-         {},
-         [](testkit::VSyntheticRide& ride)
-         {
-             for (const double at : {3984.0, 4000.0, 4012.0})
-                 ride.AddDefect({PRM_PIT_LEFT, at, 4, 30});
-         },
-         {},
-         PIT_GROUP_TYPE,
          103},
     };
     InstallDefaultDetectOptions();
