@@ -41,25 +41,25 @@ void VWaveOverstepDetector::FeedWaveFilter()
     }
 }
 
-bool VWaveOverstepDetector::WaveMayReach(const zel::interval<double>& range, double distance) const
-{
-    const zel::interval<double> starts = waveFinder.GetHeldSpan();
-    if (starts.empty() || range.empty())
-        return false;
-    const double gap = std::max({starts.left - range.right, range.left - starts.right, 0.0});
-    return gap <= distance;
-}
-
 void VWaveOverstepDetector::ReleaseWavesFarBehind(double x)
 {
-    if (!FarBeyond(filterHeld, x) || WaveMayReach(filterHeld, 0))
+    if (!FarBeyond(filterHeld, x))
         return;
-    // No wave still to come can overlap the held cluster: the next wave starts at an extremum the wave finder
-    // holds, and none lies in the cluster. Ending the cluster now is what the next wave would do.
+    // No wave still to come can overlap the held cluster: waves run from one extremum to the next, and the next
+    // starts at or beyond the end of the last. Ending the cluster now is what the next wave would do.
     waveFilter.Clear();
     filterHeld = zel::interval<double>(1, 0);
     PumpTo(waveFilter, *check);
     PumpTo(*check, selector);
+}
+
+bool VWaveOverstepDetector::FilterHoldsPartOfGroup() const
+{
+    const zel::interval<double> group = selector.GetRange();
+    const zel::interval<double> held = waveFilter.GetClusterSpan();
+    if (group.empty() || held.empty())
+        return false;
+    return std::max({held.left - group.right, group.left - held.right, 0.0}) < selectorDistance;
 }
 
 void VWaveOverstepDetector::Put(const VPoint& point)
@@ -67,8 +67,8 @@ void VWaveOverstepDetector::Put(const VPoint& point)
     const double x = point.coord;
     auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
     ReleaseWavesFarBehind(x);
-    // A candidate still to come near the group would join it: the group waits for it.
-    if (FarBeyond(selector.GetRange(), x) && !WaveMayReach(selector.GetRange(), selectorDistance))
+    // The filter's own timeout releases what it holds soon after.
+    if (FarBeyond(selector.GetRange(), x) && !FilterHoldsPartOfGroup())
         FlushAndPump(selector, output);
 
     // Falling (or standing) coordinates, and the first point, make the direction +1.

@@ -4,10 +4,12 @@
 // Each runs the channel's points through a constant-value filter, the extremum and wave finders, the wave
 // filter, its check and a worst-overstep selector. They evaluate once per ride: a section boundary closes
 // nothing, so the waves the filter holds and the selector's group leave when the ride has moved 300 m past them
-// or at the end of data, unless a wave still to come can join them: on a flat stretch after a defect the wave of
-// its far flank starts at the defect's last extremum and ends only at the next one, which may lie kilometres on.
-// Both flanks of one defect are judged together, however far the next extremum lies; the kilometres wait for
-// them through the held span.
+// or at the end of data. Neither waits longer: on a flat stretch the next extremum, which would otherwise end the
+// filter's cluster, may lie kilometres on, past the release of the kilometre of the held waves. Only the
+// selector's group also waits while the filter holds a wave that joins it, until the filter's own timeout a few
+// metres on: after a defect on a flat stretch the wave of its far flank stays in the filter after the near
+// flank's candidate has reached the selector, and both flanks are judged together, as they are when the next
+// extremum comes soon.
 //
 // A detector takes the points of its channel, one per frame in ride order, as the point extractor of its channel
 // makes them from the frame record (pit or rich of the side, cross level).
@@ -64,9 +66,8 @@ private:
     void FeedWaveFilter();
     // The filter's waves on to the check and the selector once the point lies past the timeout beyond them.
     void ReleaseWavesFarBehind(double x);
-    // Whether a wave still to come, which starts at an extremum the wave finder holds, may come within the distance
-    // (m) of the range.
-    bool WaveMayReach(const zel::interval<double>& range, double distance) const;
+    // Whether the wave filter holds a wave within the selector's distance of its group.
+    bool FilterHoldsPartOfGroup() const;
 
     VConstantFilter constantFilter;
     VFindExtremum extremumFinder;
