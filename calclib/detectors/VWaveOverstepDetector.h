@@ -51,11 +51,11 @@ public:
     void Put(const VPoint& point) override;
     // End of data: every stage in turn ends its data into the next, the selector last into the output.
     void Clear() override;
-    // The extremums a wave still to come may start from, the cluster the wave filter holds and what the selector
-    // holds; the constant filter and the extremum finder before them hold only the last few metres of points.
+    // The cluster the wave filter holds and what the selector holds; the finders before them hold only the last
+    // few metres of points.
     zel::interval<double> HeldSpan() const override
     {
-        return SpanHull(SpanHull(waveFinder.GetHeldSpan(), waveFilter.GetClusterSpan()), selector.GetHeldSpan());
+        return SpanHull(waveFilter.GetClusterSpan(), selector.GetHeldSpan());
     }
 
 protected:

@@ -39,13 +39,13 @@ public:
     void Pop() override;
     // Closes the open run; an empty run makes no excess.
     void Flush() override;
+    void Clear() override {}
 
     // The span of the coordinates (m) of the open run; empty without one.
     zel::interval<double> GetRunSpan() const
     {
         return run.empty() ? zel::interval<double>(1, 0) : PointDequeRange(run);
     }
-    void Clear() override {}
 
 private:
     bool Accepts(const VPoint& point, const VOverstepCondition& condition) const;

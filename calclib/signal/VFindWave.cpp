@@ -38,14 +38,6 @@ void VFindWave::Clear()
     window.clear();
 }
 
-zel::interval<double> VFindWave::GetHeldSpan() const
-{
-    zel::interval<double> span(1, 0);
-    for (const VExtremumPtr& extremum : window)
-        span.Extend(extremum->point.coord);
-    return span;
-}
-
 void VFindWave::FormWaves()
 {
     const VExtremum& last = *window.back();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "baselib/dataflow/VDataProcessor.h"
-#include "baselib/types/VRange.h"
 #include "calclib/signal/VWave.h"
 
 class VFindWave final : public VQueuedDataProcessor<VExtremumPtr, VWavePtr>
@@ -22,10 +21,6 @@ public:
     void Put(const VExtremumPtr& extremum) override;
     // End of data: drops the extremums of the window.
     void Clear() override;
-
-    // The span of the coordinates (m) of the extremums a wave still to come may start from; empty when it holds
-    // none. On a flat stretch the last of them waits for the next extremum, however far on it lies.
-    zel::interval<double> GetHeldSpan() const;
 
 private:
     void FormWaves();
