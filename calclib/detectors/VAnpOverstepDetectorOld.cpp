@@ -1,5 +1,6 @@
 #include "calclib/detectors/VAnpOverstepDetectorOld.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <boost/make_shared.hpp>
@@ -37,6 +38,15 @@ void VAnpOverstepDetectorOld::Put(const VKespParameterPtr& frame)
     }
     Evaluate();
     stretch.Clear();
+}
+
+zel::interval<double> VAnpOverstepDetectorOld::HeldSpan() const
+{
+    if (stretch.IsEmpty())
+        return zel::interval<double>(1, 0);
+    const double a = stretch.GetFirstCoord();
+    const double b = stretch.GetLastCoord();
+    return zel::interval<double>(std::min(a, b), std::max(a, b), true, true);
 }
 
 void VAnpOverstepDetectorOld::Clear()

@@ -141,9 +141,12 @@ std::vector<VExcessPtr> VCurveFrameCalc::GetPsiExcesses(VSpeedCategory category,
         const double x = record.GetCoord();
         const VSpeed speed = GetSpeedsAtCoord(x, category, situation);
         const double half = base.GetNorm(speed) / 2;
+        // The window is clipped at both ends of the run alike: near its start the first row stands in for the
+        // rows behind, near its end the last row for the rows ahead, so that a transition at the curve's exit is
+        // judged as the same transition at its entry.
         const std::size_t behind = firstNotBelow(x - half, false);
-        const std::size_t ahead = firstNotBelow(x + half, true);
-        if (behind >= order.size() || ahead >= order.size())
+        const std::size_t ahead = std::min(firstNotBelow(x + half, true), order.size() - 1);
+        if (behind >= ahead)
             continue;
         const VAnpFrameRecord& a = GetRecord(order[behind]);
         const VAnpFrameRecord& b = GetRecord(order[ahead]);

@@ -6,15 +6,19 @@
 // above cut out: a point inside such an overstep closes the level runs instead of entering them. Both kinds of
 // overstep leave the analyser, the distortions as soon as their detector releases them.
 //
+// The distortion detector holds its waves over section boundaries, as long as the next extremum keeps away; the
+// level points and runs are examined at every section boundary and held no further.
+//
 // The analyser takes the level point of each frame in ride order.
 
 #include <deque>
 
 #include "calclib/detectors/VDetectorNode.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/detectors/VLevelOverstepDetector.h"
 #include "calclib/detectors/VWaveOverstepDetector.h"
 
-class VLevelAnalyser : public VQueuedDataProcessor<VPoint, VBasicOverstepPtr>
+class VLevelAnalyser : public VQueuedDataProcessor<VPoint, VBasicOverstepPtr>, public VHeldOversteps
 {
 public:
     // The level points wait this long (m) behind the newest one.
@@ -27,6 +31,8 @@ public:
     // End of data: the distortions are completed first, then the points already 250 m behind are examined; the
     // Flush that follows examines the rest.
     void Clear() override;
+    // What the distortion detector holds.
+    zel::interval<double> HeldSpan() const override { return distortion.HeldSpan(); }
 
     // The coordinate lies in the closed range of a distortion overstep of degree 2 or above, ends rounded to the
     // metre.

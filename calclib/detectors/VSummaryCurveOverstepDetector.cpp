@@ -87,6 +87,18 @@ void VSummaryCurveOverstepDetector::Clear()
     }
 }
 
+zel::interval<double> VSummaryCurveOverstepDetector::HeldSpan() const
+{
+    zel::interval<double> span(1, 0);
+    for (const std::deque<VKespParameterPtr>* queue : {&left, &right})
+        if (!queue->empty())
+        {
+            span.Extend(queue->front()->absCoord);
+            span.Extend(queue->back()->absCoord);
+        }
+    return span;
+}
+
 void VSummaryCurveOverstepDetector::EvaluateQueue(std::deque<VKespParameterPtr>& frames, std::int32_t side)
 {
     if (frames.empty())

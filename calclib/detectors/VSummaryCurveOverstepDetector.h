@@ -7,7 +7,8 @@
 // the level checks, the gauge on transitions, the curve information records, the curve's wear and the gauge
 // difference; the restricting results of each kilometre and division of the curve are joined into one summary
 // curve overstep. At the end of data each curve still gathered is evaluated when the plan zero line has more
-// than one vertex under it.
+// than one vertex under it. A section boundary evaluates nothing: a curve is held, and told as the held span,
+// until its last frame has passed, over as many kilometres as it runs.
 
 #include <cstdint>
 #include <deque>
@@ -18,10 +19,12 @@
 #include "calclib/detectors/VCurveSituation.h"
 #include "calclib/detectors/VDetectorSituation.h"
 #include "calclib/detectors/VGaugeSituation.h"
+#include "calclib/detectors/VHeldOversteps.h"
 #include "calclib/overstep/VOverstepSituation.h"
 #include "calclib/params/VKespParameter.h"
 
-class VSummaryCurveOverstepDetector : public VQueuedDataProcessor<VKespParameterPtr, VBasicOverstepPtr>
+class VSummaryCurveOverstepDetector : public VQueuedDataProcessor<VKespParameterPtr, VBasicOverstepPtr>,
+                                      public VHeldOversteps
 {
 public:
     // The lookups are referred to, not copied: they must outlive the detector.
@@ -31,6 +34,8 @@ public:
     void Put(const VKespParameterPtr& frame) override;
     // End of data.
     void Clear() override;
+    // The frames of the curves gathered on either side.
+    zel::interval<double> HeldSpan() const override;
 
     // The evaluation of one curve's frames, side -1 or +1; its oversteps go to the output.
     void Evaluate(const std::deque<VKespParameterPtr>& frames, std::int32_t side);

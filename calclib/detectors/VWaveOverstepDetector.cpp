@@ -11,7 +11,7 @@ VWaveOverstepDetector::VWaveOverstepDetector(const wchar_t* className, const VWa
       extremumFinder(setup.extremumNeighbourhood, setup.extremumWindow),
       waveFinder(setup.longestWave, setup.leastAmplitude, setup.checkIntermediate ? VFindWave::CHECK_INTERMEDIATE : 0),
       waveFilter(VWaveFilterMode::Enabled, setup.filterMinHeight, setup.filterMinLength), check(std::move(check)),
-      selector(setup.selectorDistance, true)
+      selector(setup.selectorDistance, true), selectorDistance(setup.selectorDistance)
 {
 }
 
@@ -53,12 +53,22 @@ void VWaveOverstepDetector::ReleaseWavesFarBehind(double x)
     PumpTo(*check, selector);
 }
 
+bool VWaveOverstepDetector::FilterHoldsPartOfGroup() const
+{
+    const zel::interval<double> group = selector.GetRange();
+    const zel::interval<double> held = waveFilter.GetClusterSpan();
+    if (group.empty() || held.empty())
+        return false;
+    return std::max({held.left - group.right, group.left - held.right, 0.0}) < selectorDistance;
+}
+
 void VWaveOverstepDetector::Put(const VPoint& point)
 {
     const double x = point.coord;
     auto output = MakeDataSink<VBasicOverstepPtr>([this](const VBasicOverstepPtr& o) { Emit(o); });
     ReleaseWavesFarBehind(x);
-    if (FarBeyond(selector.GetRange(), x))
+    // The filter's own timeout releases what it holds soon after.
+    if (FarBeyond(selector.GetRange(), x) && !FilterHoldsPartOfGroup())
         FlushAndPump(selector, output);
 
     // Falling (or standing) coordinates, and the first point, make the direction +1.

@@ -5,7 +5,11 @@
 // filter, its check and a worst-overstep selector. They evaluate once per ride: a section boundary closes
 // nothing, so the waves the filter holds and the selector's group leave when the ride has moved 300 m past them
 // or at the end of data. Neither waits longer: on a flat stretch the next extremum, which would otherwise end the
-// filter's cluster, may lie kilometres on, past the release of the kilometre of the held waves.
+// filter's cluster, may lie kilometres on, past the release of the kilometre of the held waves. Only the
+// selector's group also waits while the filter holds a wave that joins it, until the filter's own timeout a few
+// metres on: after a defect on a flat stretch the wave of its far flank stays in the filter after the near
+// flank's candidate has reached the selector, and both flanks are judged together, as they are when the next
+// extremum comes soon.
 //
 // A detector takes the points of its channel, one per frame in ride order, as the point extractor of its channel
 // makes them from the frame record (pit or rich of the side, cross level).
@@ -62,6 +66,8 @@ private:
     void FeedWaveFilter();
     // The filter's waves on to the check and the selector once the point lies past the timeout beyond them.
     void ReleaseWavesFarBehind(double x);
+    // Whether the wave filter holds a wave within the selector's distance of its group.
+    bool FilterHoldsPartOfGroup() const;
 
     VConstantFilter constantFilter;
     VFindExtremum extremumFinder;
@@ -71,6 +77,7 @@ private:
     zel::interval<double> filterHeld{1, 0};
     std::unique_ptr<VWaveCheck> check;
     VWorstOverstepSelector selector;
+    double selectorDistance; // m
     // The coordinate of the last point, m; none before the first.
     std::optional<double> lastCoord;
 };

@@ -41,6 +41,12 @@ public:
     void Flush() override;
     void Clear() override {}
 
+    // The span of the coordinates (m) of the open run; empty without one.
+    zel::interval<double> GetRunSpan() const
+    {
+        return run.empty() ? zel::interval<double>(1, 0) : PointDequeRange(run);
+    }
+
 private:
     bool Accepts(const VPoint& point, const VOverstepCondition& condition) const;
 

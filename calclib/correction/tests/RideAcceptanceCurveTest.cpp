@@ -180,8 +180,8 @@ TEST_F(RideAcceptanceCurve, CurvesBeyondTheirNormsLowerTheSpeedOfTheirCategory)
     // is taken over 30 m windows of the curve's own frames, which begin and end with its zero line at 3300 and
     // 3620 m: the entry's excess runs from the curve's first frame to 3318 m, where the window's rise falls to 0.6
     // (the window [x − 15, x + 15] reaches 8.5 m into the 10 m over which the mean's slope falls to 0: 0.68 ·
-    // (1 − 8.5² / 600) = 0.6); the exit's windows end 15 m before the last frame, so only its first 3.5 m exceed,
-    // too short for an excess of at least 10 m.
+    // (1 − 8.5² / 600) = 0.6); near the last frame the windows are clipped at it as they are at the first, so the
+    // exit's excess is the mirror of the entry's, from 3602 m to the curve's last frame.
     ride.AddCurve({3300, 10, 300, 10, 800, 60, 1});
     ride.AddSpeed({3000, ride.GetLength(), 120, 80});
     const VRun run = Redecode();
@@ -192,6 +192,7 @@ TEST_F(RideAcceptanceCurve, CurvesBeyondTheirNormsLowerTheSpeedOfTheirCategory)
                                        {59, 2584, 2668, 1.67, "0:95"},
                                        {58, 3300, 3318, 0.68, "0:115"},
                                        {56, 3310, 3610, 0.99, "0:105"},
+                                       {58, 3602, 3620, 0.68, "0:115"},
                                    });
     // A kilometre with a restricting overstep is rated 2; the others are clean.
     const std::vector<int> ratings = {5, 2, 2, 2, 5, 5};

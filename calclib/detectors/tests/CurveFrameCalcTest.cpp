@@ -88,8 +88,8 @@ TEST_F(CurveFrameCalcTest, PsiStretchesOnARampAndNoneWithoutSpeed)
     // Windows reaching over the ramp's start by more than a third of their length already break the norm.
     EXPECT_GT(spans[0].first, 35);
     EXPECT_LT(spans[0].first, 65);
-    // The last window that is whole is centred 15 m before the end.
-    EXPECT_NEAR(spans[0].second, 134, 1);
+    // Near the end of the run the window is clipped at its last row: the stretch reaches the end.
+    EXPECT_NEAR(spans[0].second, 150, 1e-6);
 
     situation.speeds = VSpeeds();
     EXPECT_TRUE(run.GetPsiExcesses(0, situation).empty());
@@ -102,6 +102,31 @@ TEST_F(CurveFrameCalcTest, PsiStretchesOnARampAndNoneWithoutSpeed)
     const auto back = Spans(backwards.GetPsiExcesses(0, situation));
     ASSERT_EQ(back.size(), 1U);
     EXPECT_NEAR(back[0].first, spans[0].second, 1);
+}
+
+// A curve run whose acceleration rises by 0.03 m/s² a metre over its entry transition and falls as fast over its
+// exit, at 120 km/h (psi 1.0 against the norm of 0.6, a 30 m window): the window is clipped at both ends of the
+// run alike, so the exit gives the mirror of the entry's stretch, a short transition too.
+TEST_F(CurveFrameCalcTest, PsiOfTheExitTransitionMirrorsThatOfTheEntry)
+{
+    constexpr double end = 150;
+    for (const double transition : {35.0, 25.0})
+    {
+        SCOPED_TRACE(transition);
+        const auto anp = [transition](double x)
+        {
+            const double ramp = std::min({x, end - x, transition});
+            VCurveRowValues v;
+            v.curvature = CurvatureFor(0.1 + 0.03 * ramp, 120);
+            return v;
+        };
+        const auto spans = Spans(CurveRun(0, end, 1, anp).GetPsiExcesses(0, situation));
+        ASSERT_EQ(spans.size(), 2U);
+        EXPECT_NEAR(spans[0].first, 0, 1e-6);
+        EXPECT_GE(spans[0].second - spans[0].first, 10);
+        EXPECT_NEAR(spans[1].first, end - spans[0].second, 1);
+        EXPECT_NEAR(spans[1].second, end, 1e-6);
+    }
 }
 
 TEST_F(CurveFrameCalcTest, SwitchCurveWithinTenMetres)

@@ -112,16 +112,17 @@ TEST_F(DetectorChain, DefectsAtKnownPlacesGiveTheirOverstepsTheSameEveryRun)
     ASSERT_EQ(atEnd.size(), 1U);
     EXPECT_EQ(atEnd.front()->GetDegree(), 2U);
 
-    // A bump is a wave on each of its flanks.
+    // A bump is a wave on each of its flanks; the rail is flat after each bump, and the selector keeps the worst of
+    // the two all the same.
     const auto pit = Near(first, {PIT_LEFT_TYPE}, 3500);
-    ASSERT_EQ(pit.size(), 2U);
+    ASSERT_EQ(pit.size(), 1U);
     for (const VBasicOverstepPtr& o : pit)
     {
         EXPECT_EQ(o->GetDegree(), 4U);
         EXPECT_EQ(o->GetValue(), 30);
     }
     const auto rich = Near(first, {RICH_TYPE, RICH_OTHER_RAIL_TYPE}, 5600);
-    ASSERT_EQ(rich.size(), 2U);
+    ASSERT_EQ(rich.size(), 1U);
     for (const VBasicOverstepPtr& o : rich)
         EXPECT_EQ(o->GetDegree(), 3U);
     // Nothing but these defects breaks a degree norm of the main geometry.

@@ -137,6 +137,32 @@ TEST_F(SummaryCurveTest, ACurveIsEvaluatedWhenItsFramesEnd)
     EXPECT_EQ(Count(out, SUMMARY_CURVE_TYPE), 0U);
 }
 
+// The kilometres wait for what a detector holds: the frames of the curve gathered so far, nothing once it has been
+// evaluated.
+TEST_F(SummaryCurveTest, TheCurveGatheredIsHeldUntilItIsEvaluated)
+{
+    VSummaryCurveOverstepDetector detector(situation, situation, situation, situation);
+    const std::vector<VKespParameterPtr> frames = Ride(0, 400, 0.2, 20);
+    for (const VKespParameterPtr& frame : frames)
+    {
+        detector.Put(frame);
+        const double x = frame->absCoord;
+        SCOPED_TRACE(x);
+        const zel::interval<double> held = detector.HeldSpan();
+        if (x >= 100 && x <= 300)
+        {
+            ASSERT_FALSE(held.empty());
+            EXPECT_EQ(held.left, 100);
+            EXPECT_EQ(held.right, x);
+        }
+        else
+            EXPECT_TRUE(held.empty());
+    }
+    for (; !detector.IsEmpty(); detector.Pop())
+    {
+    }
+}
+
 TEST_F(SummaryCurveTest, AnSJointFrameBelongsToBothCurves)
 {
     // Plan side +1 and level side -1 over the curve: each side's curve gets the frames of the high level.
@@ -282,6 +308,34 @@ TEST_F(AnpOldTest, MismatchStretchesAreTestedAndTheLastIsNotLost)
     // No Talgo speed: no Talgo oversteps.
     for (const VBasicOverstepPtr& o : out)
         EXPECT_EQ(o->GetRestrictionSpeeds().GetSpeed(10).IsSet(), false);
+}
+
+// An open mismatch stretch is held until a frame ends it: [151, 190], where the level ramp lies on the circle,
+// and the frame at 250 m, where both parts meet.
+TEST_F(AnpOldTest, TheOpenStretchIsHeldUntilItEnds)
+{
+    const std::vector<std::pair<double, double>> stretches{{151, 190}, {250, 250}};
+    VAnpOverstepDetectorOld detector(situation, situation);
+    for (const VKespParameterPtr& frame : Ride(0, 400, 1.0, 0))
+    {
+        detector.Put(frame);
+        const double x = frame->absCoord;
+        SCOPED_TRACE(x);
+        const zel::interval<double> held = detector.HeldSpan();
+        const auto open = std::find_if(stretches.begin(), stretches.end(),
+                                       [x](const auto& stretch) { return stretch.first <= x && x <= stretch.second; });
+        if (open != stretches.end())
+        {
+            ASSERT_FALSE(held.empty());
+            EXPECT_EQ(held.left, open->first);
+            EXPECT_EQ(held.right, x);
+        }
+        else
+            EXPECT_TRUE(held.empty());
+    }
+    for (; !detector.IsEmpty(); detector.Pop())
+    {
+    }
 }
 
 TEST_F(AnpOldTest, StretchesOfTwentyMetresAreNotEvaluated)

@@ -150,6 +150,54 @@ TEST(PitOverstepDetector, AHeldPitLeavesAfterThreeHundredMetresAndNeverAtASectio
     detector.Pop();
 }
 
+// On a channel without ripple the rail after a pit stays flat: the wave of the pit's far flank starts at its
+// bottom and ends only at the next extremum, the next pit's edge or none. Both flanks of the pit still make one
+// overstep, the same as when the next pit follows within the 300 m timeout, whatever the direction of travel.
+TEST(PitOverstepDetector, APitOnAFlatRailGivesOneOverstepHoweverFarTheNextExtremumLies)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> pits; // m, centres
+        bool backwards;
+    };
+    const std::vector<Case> cases{
+        {"two kilometres apart", {1500, 3500}, false},
+        {"the last one of the ride", {6000}, false},
+        {"a neighbour 100 m on", {1500, 1600}, false},
+        {"far apart, driven backwards", {2500, 6500}, true},
+    };
+    VInstructionGuard instruction(L"ЦДИ-436/р");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VSyntheticRide ride = StraightRide();
+        for (const double at : c.pits)
+            ride.AddDefect(VSyntheticDefect{PRM_PIT_LEFT, at, 4, 30});
+        auto points = ReadChannel(ride, PRM_PIT_LEFT, 0);
+        if (c.backwards)
+            std::reverse(points.begin(), points.end());
+        VFixedDetectorSituation situation;
+        VPitOverstepDetector detector(-1, situation, situation);
+        const std::vector<VBasicOverstepPtr> found = RunRide(detector, points);
+        ASSERT_EQ(found.size(), c.pits.size());
+        std::vector<double> offsets;
+        for (std::size_t i = 0; i < found.size(); ++i)
+        {
+            const double pit = c.backwards ? c.pits[c.pits.size() - 1 - i] : c.pits[i];
+            EXPECT_EQ(found[i]->GetDegree(), 4U);
+            EXPECT_NEAR(found[i]->GetValue(), 30, 1);
+            offsets.push_back(found[i]->GetCoord() - pit);
+        }
+        // Each pit gives the overstep of the same flank.
+        for (const double offset : offsets)
+        {
+            EXPECT_LE(std::fabs(offset), 2);
+            EXPECT_DOUBLE_EQ(offset, offsets.front());
+        }
+    }
+}
+
 TEST(PitOverstepDetector, TwoRunsOverARideGiveTheSameOverstepsInTheSameOrder)
 {
     VInstructionGuard instruction(L"ЦДИ-436/р");
