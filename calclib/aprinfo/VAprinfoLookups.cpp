@@ -6,8 +6,10 @@
 #include "calclib/aprinfo/VAprinfoPredicates.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <iomanip>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -49,12 +51,19 @@ bool (*StructurePredicate(VStructureValues values))(const VAprinfoIndexRecord&)
     return values == VStructureValues::NonZero ? IsValueNonZero : IsAnyValue;
 }
 
+// The fixed-point digits are those a stream of the classic locale gives, without building one: the text is made
+// at every frame of a ride.
 std::wstring DistanceSuffix(double kilometres)
 {
-    std::wostringstream text;
     const int decimals = kilometres > 5 ? 0 : (kilometres > 1 ? 1 : 2);
-    text << L" [ещё " << std::fixed << std::setprecision(decimals) << kilometres << L" км]";
-    return text.str();
+    char digits[std::numeric_limits<double>::max_exponent10 + 8];
+    char* const end = std::to_chars(std::begin(digits), std::end(digits), kilometres, std::chars_format::fixed,
+                                    decimals)
+                          .ptr;
+    std::wstring text = L" [ещё ";
+    text.append(digits, end);
+    text += L" км]";
+    return text;
 }
 
 // Rail height in mm by rail type code.
