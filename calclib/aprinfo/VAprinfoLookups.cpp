@@ -51,19 +51,21 @@ bool (*StructurePredicate(VStructureValues values))(const VAprinfoIndexRecord&)
     return values == VStructureValues::NonZero ? IsValueNonZero : IsAnyValue;
 }
 
-// The fixed-point digits are those a stream of the classic locale gives, without building one: the text is made
-// at every frame of a ride.
-std::wstring DistanceSuffix(double kilometres)
+// " [ещё <km> км]" after the text. The fixed-point digits are those a stream of the classic locale gives, without
+// building one: the text is made at every frame of a ride.
+void AppendDistanceSuffix(std::wstring& text, double kilometres)
 {
     const int decimals = kilometres > 5 ? 0 : (kilometres > 1 ? 1 : 2);
     char digits[std::numeric_limits<double>::max_exponent10 + 8];
-    char* const end = std::to_chars(std::begin(digits), std::end(digits), kilometres, std::chars_format::fixed,
-                                    decimals)
-                          .ptr;
-    std::wstring text = L" [ещё ";
-    text.append(digits, end);
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), kilometres,
+                                          std::chars_format::fixed, decimals)
+                                .ptr;
+    wchar_t wide[std::size(digits)];
+    const std::size_t length = static_cast<std::size_t>(end - digits);
+    std::copy(static_cast<const char*>(digits), end, wide);
+    text += L" [ещё ";
+    text.append(wide, length);
     text += L" км]";
-    return text;
 }
 
 // Rail height in mm by rail type code.
@@ -140,9 +142,15 @@ std::wstring VAprinfo::GetPchCode(double x) const
 
 std::wstring VAprinfo::GetPchText(double x) const
 {
-    if (!HasPchAt(x))
+    const std::int64_t index = pchList.FindIndex(x);
+    if (index < 0)
         return OUT_OF_DIRECTION;
-    return GetPchFullName(x) + L" " + GetDistanceName(x);
+    const VAprinfoDistRecord& pch = pchList.GetRecords()[static_cast<std::size_t>(index)];
+    std::wstring text = pch.GetFullName();
+    text.reserve(text.size() + 1 + pch.pchName.size());
+    text += L" ";
+    text += pch.pchName;
+    return text;
 }
 
 std::wstring VAprinfo::GetRoadName(double x) const
@@ -180,12 +188,15 @@ std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanc
     if (index < 0)
         return OUT_OF_DIRECTION;
     const VAprinfoPntRecord& pnt = pntList.GetRecords()[static_cast<std::size_t>(index)];
-    std::wstring suffix;
-    if (distance == VDistanceText::Show)
-        suffix = DistanceSuffix((direction == 1 ? std::fabs(pnt.end - x) : std::fabs(x - pnt.base)) / 1000);
+    const std::wstring& name = pnt.IsThere() || direction == 1 ? pnt.name : pnt.nameReverse;
+    std::wstring text;
+    text.reserve(name.size() + 32);
     if (pnt.IsThere())
-        return L"Ст. " + pnt.name + suffix;
-    return (direction == 1 ? pnt.name : pnt.nameReverse) + suffix;
+        text = L"Ст. ";
+    text += name;
+    if (distance == VDistanceText::Show)
+        AppendDistanceSuffix(text, (direction == 1 ? std::fabs(pnt.end - x) : std::fabs(x - pnt.base)) / 1000);
+    return text;
 }
 
 std::int32_t VAprinfo::GetPntCode(double x) const
