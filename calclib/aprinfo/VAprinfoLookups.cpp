@@ -17,6 +17,9 @@ namespace
 {
 
 const std::wstring OUT_OF_DIRECTION = L"Выход за пределы направления";
+const std::wstring NO_TEXT;
+const std::wstring NO_LINE_CLASS = L"Не задан";
+const std::wstring NO_LINE_SPEC = L"Не задана";
 
 constexpr std::int32_t DEFAULT_HOLE_DIAMETER = 36; // mm
 constexpr std::int32_t DEFAULT_GAUGE = 1520;       // mm
@@ -26,8 +29,10 @@ constexpr double UNKNOWN_RAIL_HEIGHT = 180; // mm
 const auto ACCEPT_ALL = [](const auto&) { return true; };
 const auto IS_PRESENT = [](const auto& record) { return record.IsThere(); };
 
-// The field of the record that holds x, or the default.
-template <class R, class F, class D> auto ValueAt(const VAprinfoParameter<R>& list, double x, F field, D fallback)
+// The field of the record that holds x, or the default; by reference when the field comes by reference, and then
+// the default must outlive the answer.
+template <class R, class F, class D>
+decltype(auto) ValueAt(const VAprinfoParameter<R>& list, double x, F field, const D& fallback)
 {
     const std::int64_t index = list.FindIndex(x);
     using Result = decltype(field(list.GetRecords().front()));
@@ -128,16 +133,16 @@ std::wstring VAprinfo::GetPchFullName(double x) const
         pchList, x, [](const auto& r) { return r.GetFullName(); }, L"ПЧ-0");
 }
 
-std::wstring VAprinfo::GetDistanceName(double x) const
+const std::wstring& VAprinfo::GetDistanceName(double x) const
 {
     return ValueAt(
-        pchList, x, [](const auto& r) { return r.pchName; }, OUT_OF_DIRECTION);
+        pchList, x, [](const auto& r) -> const std::wstring& { return r.pchName; }, OUT_OF_DIRECTION);
 }
 
-std::wstring VAprinfo::GetPchCode(double x) const
+const std::wstring& VAprinfo::GetPchCode(double x) const
 {
     return ValueAt(
-        pchList, x, [](const auto& r) { return r.pchCode; }, OUT_OF_DIRECTION);
+        pchList, x, [](const auto& r) -> const std::wstring& { return r.pchCode; }, OUT_OF_DIRECTION);
 }
 
 std::wstring VAprinfo::GetPchText(double x) const
@@ -170,16 +175,16 @@ bool VAprinfo::HasPchAt(double x) const
     return pchList.FindIndex(x) >= 0;
 }
 
-std::wstring VAprinfo::GetLineClassText(double x) const
+const std::wstring& VAprinfo::GetLineClassText(double x) const
 {
     return ValueAt(
-        lineClassList, x, [](const auto& r) { return r.descr_line_class; }, L"Не задан");
+        lineClassList, x, [](const auto& r) -> const std::wstring& { return r.descr_line_class; }, NO_LINE_CLASS);
 }
 
-std::wstring VAprinfo::GetLineSpecText(double x) const
+const std::wstring& VAprinfo::GetLineSpecText(double x) const
 {
     return ValueAt(
-        lineClassList, x, [](const auto& r) { return r.descr_line_spec; }, L"Не задана");
+        lineClassList, x, [](const auto& r) -> const std::wstring& { return r.descr_line_spec; }, NO_LINE_SPEC);
 }
 
 std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanceText distance) const
@@ -295,16 +300,16 @@ bool VAprinfo::GetWobRightAt(double x) const
         wobRightList, x, [](const auto& r) { return r.IsThere(); }, false);
 }
 
-std::wstring VAprinfo::GetWobLeftNum(double x) const
+const std::wstring& VAprinfo::GetWobLeftNum(double x) const
 {
     return ValueAt(
-        wobLeftList, x, [](const auto& r) { return r.num; }, L"");
+        wobLeftList, x, [](const auto& r) -> const std::wstring& { return r.num; }, NO_TEXT);
 }
 
-std::wstring VAprinfo::GetWobRightNum(double x) const
+const std::wstring& VAprinfo::GetWobRightNum(double x) const
 {
     return ValueAt(
-        wobRightList, x, [](const auto& r) { return r.num; }, L"");
+        wobRightList, x, [](const auto& r) -> const std::wstring& { return r.num; }, NO_TEXT);
 }
 
 std::int32_t VAprinfo::GetRailsType(double x) const
@@ -576,10 +581,10 @@ VWayCoord VAprinfo::GetInsulatedJointNear(double x, double d) const
     return VWayCoord();
 }
 
-std::wstring VAprinfo::GetEkasuiCode(const std::wstring& key) const
+const std::wstring& VAprinfo::GetEkasuiCode(const std::wstring& key) const
 {
     const auto found = ekasuiWayCode.find(key);
-    return found == ekasuiWayCode.end() ? std::wstring() : found->second;
+    return found == ekasuiWayCode.end() ? NO_TEXT : found->second;
 }
 
 std::wstring VAprinfo::GetEkasuiVersion() const
