@@ -209,18 +209,19 @@ public:
 
     // Lookups by absolute coordinate. A value at x comes from the record with begin <= x < end, or is the
     // default named with it when no record holds x; the range queries copy the records that overlap (from,
-    // to) in list order, the point queries those with from <= coordinate <= to.
+    // to) in list order, the point queries those with from <= coordinate <= to. A text given by reference is
+    // the record's own (valid while its list stays as it is) or a default that lasts as long as the program.
     std::int32_t GetHoleAt(double x) const;       // bolt-hole diameter, mm; 36
     std::wstring GetPchFullName(double x) const;  // "ПЧ-0"
-    std::wstring GetDistanceName(double x) const; // the out-of-direction text
-    std::wstring GetPchCode(double x) const;      // the out-of-direction text
+    const std::wstring& GetDistanceName(double x) const; // the out-of-direction text
+    const std::wstring& GetPchCode(double x) const;      // the out-of-direction text
     std::wstring GetRoadName(double x) const;     // the out-of-direction text
     std::wstring GetRoadCode(double x) const;     // the out-of-direction text
     bool HasPchAt(double x) const;
     // The full name and the name of the distance; the out-of-direction text.
     std::wstring GetPchText(double x) const;
-    std::wstring GetLineClassText(double x) const; // "Не задан"
-    std::wstring GetLineSpecText(double x) const;  // "Не задана"
+    const std::wstring& GetLineClassText(double x) const; // "Не задан"
+    const std::wstring& GetLineSpecText(double x) const;  // "Не задана"
     // The station ("Ст. " and its name) or the stretch at x; direction 1 counts the remaining distance to
     // the record's end and names the stretch by name, any other direction by nameReverse from its begin.
     std::wstring GetStationText(double x, std::int32_t direction, VDistanceText distance) const;
@@ -244,8 +245,8 @@ public:
     std::int32_t GetWayClass(double x) const; // -1
     bool GetWobLeftAt(double x) const;
     bool GetWobRightAt(double x) const;
-    std::wstring GetWobLeftNum(double x) const;
-    std::wstring GetWobRightNum(double x) const;
+    const std::wstring& GetWobLeftNum(double x) const;
+    const std::wstring& GetWobRightNum(double x) const;
     std::int32_t GetRailsType(double x) const;      // 0
     double GetRailHeight(double x) const;           // mm by rail type; 180 for unknown types
     double GetRailsTypeValue(double x) const;       // wear correction of the rail type
@@ -297,7 +298,8 @@ public:
     // An insulated joint c with x - d <= c < x + d; the way coordinate of the first one, or 0 km 0 m.
     bool HasInsulatedJointNear(double x, double d) const;
     VWayCoord GetInsulatedJointNear(double x, double d) const;
-    std::wstring GetEkasuiCode(const std::wstring& key) const;
+    // Empty for a key without a code.
+    const std::wstring& GetEkasuiCode(const std::wstring& key) const;
     // The greatest version of the track distances; versions compare number by number between the dots.
     std::wstring GetEkasuiVersion() const;
     // dirCode "-" wayName " (" dirName ")".

@@ -6,8 +6,10 @@
 #include "calclib/aprinfo/VAprinfoPredicates.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <iomanip>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -15,6 +17,9 @@ namespace
 {
 
 const std::wstring OUT_OF_DIRECTION = L"Выход за пределы направления";
+const std::wstring NO_TEXT;
+const std::wstring NO_LINE_CLASS = L"Не задан";
+const std::wstring NO_LINE_SPEC = L"Не задана";
 
 constexpr std::int32_t DEFAULT_HOLE_DIAMETER = 36; // mm
 constexpr std::int32_t DEFAULT_GAUGE = 1520;       // mm
@@ -24,8 +29,10 @@ constexpr double UNKNOWN_RAIL_HEIGHT = 180; // mm
 const auto ACCEPT_ALL = [](const auto&) { return true; };
 const auto IS_PRESENT = [](const auto& record) { return record.IsThere(); };
 
-// The field of the record that holds x, or the default.
-template <class R, class F, class D> auto ValueAt(const VAprinfoParameter<R>& list, double x, F field, D fallback)
+// The field of the record that holds x, or the default; by reference when the field comes by reference, and then
+// the default must outlive the answer.
+template <class R, class F, class D>
+decltype(auto) ValueAt(const VAprinfoParameter<R>& list, double x, F field, const D& fallback)
 {
     const std::int64_t index = list.FindIndex(x);
     using Result = decltype(field(list.GetRecords().front()));
@@ -49,12 +56,21 @@ bool (*StructurePredicate(VStructureValues values))(const VAprinfoIndexRecord&)
     return values == VStructureValues::NonZero ? IsValueNonZero : IsAnyValue;
 }
 
-std::wstring DistanceSuffix(double kilometres)
+// " [ещё <km> км]" after the text. The fixed-point digits are those a stream of the classic locale gives, without
+// building one: the text is made at every frame of a ride.
+void AppendDistanceSuffix(std::wstring& text, double kilometres)
 {
-    std::wostringstream text;
     const int decimals = kilometres > 5 ? 0 : (kilometres > 1 ? 1 : 2);
-    text << L" [ещё " << std::fixed << std::setprecision(decimals) << kilometres << L" км]";
-    return text.str();
+    char digits[std::numeric_limits<double>::max_exponent10 + 8];
+    const char* const end = std::to_chars(std::begin(digits), std::end(digits), kilometres,
+                                          std::chars_format::fixed, decimals)
+                                .ptr;
+    wchar_t wide[std::size(digits)];
+    const std::size_t length = static_cast<std::size_t>(end - digits);
+    std::copy(static_cast<const char*>(digits), end, wide);
+    text += L" [ещё ";
+    text.append(wide, length);
+    text += L" км]";
 }
 
 // Rail height in mm by rail type code.
@@ -117,23 +133,29 @@ std::wstring VAprinfo::GetPchFullName(double x) const
         pchList, x, [](const auto& r) { return r.GetFullName(); }, L"ПЧ-0");
 }
 
-std::wstring VAprinfo::GetDistanceName(double x) const
+const std::wstring& VAprinfo::GetDistanceName(double x) const
 {
     return ValueAt(
-        pchList, x, [](const auto& r) { return r.pchName; }, OUT_OF_DIRECTION);
+        pchList, x, [](const auto& r) -> const std::wstring& { return r.pchName; }, OUT_OF_DIRECTION);
 }
 
-std::wstring VAprinfo::GetPchCode(double x) const
+const std::wstring& VAprinfo::GetPchCode(double x) const
 {
     return ValueAt(
-        pchList, x, [](const auto& r) { return r.pchCode; }, OUT_OF_DIRECTION);
+        pchList, x, [](const auto& r) -> const std::wstring& { return r.pchCode; }, OUT_OF_DIRECTION);
 }
 
 std::wstring VAprinfo::GetPchText(double x) const
 {
-    if (!HasPchAt(x))
+    const std::int64_t index = pchList.FindIndex(x);
+    if (index < 0)
         return OUT_OF_DIRECTION;
-    return GetPchFullName(x) + L" " + GetDistanceName(x);
+    const VAprinfoDistRecord& pch = pchList.GetRecords()[static_cast<std::size_t>(index)];
+    std::wstring text = pch.GetFullName();
+    text.reserve(text.size() + 1 + pch.pchName.size());
+    text += L" ";
+    text += pch.pchName;
+    return text;
 }
 
 std::wstring VAprinfo::GetRoadName(double x) const
@@ -153,16 +175,16 @@ bool VAprinfo::HasPchAt(double x) const
     return pchList.FindIndex(x) >= 0;
 }
 
-std::wstring VAprinfo::GetLineClassText(double x) const
+const std::wstring& VAprinfo::GetLineClassText(double x) const
 {
     return ValueAt(
-        lineClassList, x, [](const auto& r) { return r.descr_line_class; }, L"Не задан");
+        lineClassList, x, [](const auto& r) -> const std::wstring& { return r.descr_line_class; }, NO_LINE_CLASS);
 }
 
-std::wstring VAprinfo::GetLineSpecText(double x) const
+const std::wstring& VAprinfo::GetLineSpecText(double x) const
 {
     return ValueAt(
-        lineClassList, x, [](const auto& r) { return r.descr_line_spec; }, L"Не задана");
+        lineClassList, x, [](const auto& r) -> const std::wstring& { return r.descr_line_spec; }, NO_LINE_SPEC);
 }
 
 std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanceText distance) const
@@ -171,12 +193,15 @@ std::wstring VAprinfo::GetStationText(double x, std::int32_t direction, VDistanc
     if (index < 0)
         return OUT_OF_DIRECTION;
     const VAprinfoPntRecord& pnt = pntList.GetRecords()[static_cast<std::size_t>(index)];
-    std::wstring suffix;
-    if (distance == VDistanceText::Show)
-        suffix = DistanceSuffix((direction == 1 ? std::fabs(pnt.end - x) : std::fabs(x - pnt.base)) / 1000);
+    const std::wstring& name = pnt.IsThere() || direction == 1 ? pnt.name : pnt.nameReverse;
+    std::wstring text;
+    text.reserve(name.size() + 32);
     if (pnt.IsThere())
-        return L"Ст. " + pnt.name + suffix;
-    return (direction == 1 ? pnt.name : pnt.nameReverse) + suffix;
+        text = L"Ст. ";
+    text += name;
+    if (distance == VDistanceText::Show)
+        AppendDistanceSuffix(text, (direction == 1 ? std::fabs(pnt.end - x) : std::fabs(x - pnt.base)) / 1000);
+    return text;
 }
 
 std::wstring VAprinfo::GetStationRangeText(double a, double b) const
@@ -311,16 +336,16 @@ bool VAprinfo::GetWobRightAt(double x) const
         wobRightList, x, [](const auto& r) { return r.IsThere(); }, false);
 }
 
-std::wstring VAprinfo::GetWobLeftNum(double x) const
+const std::wstring& VAprinfo::GetWobLeftNum(double x) const
 {
     return ValueAt(
-        wobLeftList, x, [](const auto& r) { return r.num; }, L"");
+        wobLeftList, x, [](const auto& r) -> const std::wstring& { return r.num; }, NO_TEXT);
 }
 
-std::wstring VAprinfo::GetWobRightNum(double x) const
+const std::wstring& VAprinfo::GetWobRightNum(double x) const
 {
     return ValueAt(
-        wobRightList, x, [](const auto& r) { return r.num; }, L"");
+        wobRightList, x, [](const auto& r) -> const std::wstring& { return r.num; }, NO_TEXT);
 }
 
 std::int32_t VAprinfo::GetRailsType(double x) const
@@ -592,10 +617,10 @@ VWayCoord VAprinfo::GetInsulatedJointNear(double x, double d) const
     return VWayCoord();
 }
 
-std::wstring VAprinfo::GetEkasuiCode(const std::wstring& key) const
+const std::wstring& VAprinfo::GetEkasuiCode(const std::wstring& key) const
 {
     const auto found = ekasuiWayCode.find(key);
-    return found == ekasuiWayCode.end() ? std::wstring() : found->second;
+    return found == ekasuiWayCode.end() ? NO_TEXT : found->second;
 }
 
 std::wstring VAprinfo::GetEkasuiVersion() const

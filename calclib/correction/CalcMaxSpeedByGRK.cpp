@@ -7,6 +7,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "calclib/correction/RideParameterLoads.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/kmscore/VKmMaxSpeedCalculator.h"
 #include "calclib/kmscore/VRideEvaluation.h"
 
@@ -63,9 +64,10 @@ std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, VAprinfo& aprinfo
     const std::uint64_t end = std::min(endFrame, count);
     const bool forward = static_cast<std::int8_t>(dataSet.GetMoveDirection()) > 0;
     std::deque<VKespParameterPtr> frames;
+    const VFrameRecordSource records(dataSet);
     for (std::uint64_t i = firstFrame; i < end; ++i)
     {
-        chain.Put(dataSet.GetFrameRecord(aprinfo, forward ? i : firstFrame + end - 1 - i));
+        chain.Put(records.Make(aprinfo, forward ? i : firstFrame + end - 1 - i));
         for (; chain.HasData(); chain.Pop())
             frames.push_back(chain.Front());
         Step(progress, 1);

@@ -21,6 +21,7 @@
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/detectors/VOverstepCollector.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
 #include "calclib/kmscore/VRideEvaluation.h"
@@ -238,10 +239,11 @@ public:
         std::int32_t direction = static_cast<std::int8_t>(dataSet.GetMoveDirection());
         if (reverse)
             direction = -direction;
+        const VFrameRecordSource records(dataSet);
         for (std::uint64_t i = firstFrame; i < end; ++i)
         {
             const std::uint64_t frame = direction > 0 ? i : firstFrame + end - 1 - i;
-            RunFrame(dataSet.GetFrameRecord(aprinfo, frame));
+            RunFrame(records.Make(aprinfo, frame));
             if (progress)
                 progress->SetPosition(1, static_cast<unsigned>(i));
         }

@@ -486,7 +486,8 @@ public:
     std::int32_t FindAvailableWidthCode() const;
 
     // The frame record of frame i (below GetFrameCount) from the loaded series, for the processing chains
-    // (VDataSetFrameRecord.cpp). Loads nothing: a code that is not loaded leaves its slot as a new record has it.
+    // (VFrameRecordSource, which a chain over many frames keeps). Loads nothing: a code that is not loaded leaves
+    // its slot as a new record has it.
     std::shared_ptr<VKespParameter> GetFrameRecord(const VAprinfo& aprinfo, std::uint64_t i);
 
     // Combined wear of the loaded or unloaded rail of curves (UNI_WEAR, UNI_WEAR_UNLOADED, SUM_WEAR), the wear of
@@ -499,6 +500,9 @@ public:
     bool LoadActiveWidth();
 
 private:
+    // Reads the series of the frame records and their start time.
+    friend class VFrameRecordSource;
+
     // Rows of the situation and profile lists and of the profile computations: true when loaded; false with the
     // detail of the not-loaded text, or with keepText set when a failed input has left its own last error.
     bool LoadListRow(std::int32_t code, std::wstring& detail, bool& keepText);

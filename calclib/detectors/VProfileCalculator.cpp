@@ -4,6 +4,22 @@
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VOptionReading.h"
+
+namespace
+{
+// Asked at every frame; read again once an option has changed.
+bool ProfileOfLowerRail()
+{
+    thread_local VOptionReading<bool> reading;
+    return reading.Get(
+        []
+        {
+            const VCalcOptions& options = VCalcOptions::CheckInitialized(VCalcOptions::Instance());
+            return options.GetVar(L"PROFILE_TYPE").ValueIs(L"по нижней нити");
+        });
+}
+} // namespace
 
 void VProfileCalculator::Put(const VKespParameterPtr& frame)
 {
@@ -24,8 +40,7 @@ void VProfileCalculator::Put(const VKespParameterPtr& frame)
         std::tan((static_cast<double>(g1.value) + g0.value) / 2000.0) * std::abs(newer.absCoord - older.absCoord) * 100;
     newer.profile.value = static_cast<float>(older.profile.value + rise);
     newer.profile.corrupt = g0.corrupt || g1.corrupt;
-    const VCalcOptions& options = VCalcOptions::CheckInitialized(VCalcOptions::Instance());
-    if (options.GetVar(L"PROFILE_TYPE").ValueIs(L"по нижней нити"))
+    if (ProfileOfLowerRail())
     {
         const VConstValueChecker& level = older.Slot(PRM_LEVEL);
         older.profile.value = static_cast<float>(older.profile.value - std::abs(level.value * 0.5) / 10);

@@ -9,6 +9,7 @@
 #include "calclib/detectors/VCurveDetector.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionReading.h"
 #include "calclib/situation/VFrameExtractors.h"
 #include "calclib/situation/VSituation.h"
 
@@ -19,9 +20,11 @@ const VDetectOptions& DetectOptions()
     return VDetectOptions::CheckInitialized(VDetectOptions::Instance());
 }
 
+// Asked at every frame; read again once an option has changed.
 bool UseLevel()
 {
-    return DetectOptions().GetVar(L"USE_LEVEL").IsYes();
+    thread_local VOptionReading<bool> reading;
+    return reading.Get([] { return DetectOptions().GetVar(L"USE_LEVEL").IsYes(); });
 }
 
 zel::interval<double> RangeOf(const VFrameRun& run)

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/smart_ptr/make_shared_object.hpp>
+
+#include "baselib/dataflow/VReusingAllocator.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/kmscore/VKmDataBuild.h"
 #include "calclib/options/VDetectOptions.h"
@@ -18,7 +21,8 @@ void VKESPKmData::AddFrame(const VRecordPtr& record)
     if (record->curveSign == 0)
         hasStraightFrame = true;
     records.push_back(record);
-    auto view = boost::shared_ptr<VKmFrameRecord>(new VKmFrameRecord);
+    // One block for the view and its count, reused from the kilometres let go before.
+    auto view = boost::allocate_shared<VKmFrameRecord>(VReusingAllocator<VKmFrameRecord>());
     view->absCoord = record->absCoord;
     view->flag = record->sideway;
     view->time = ExtractFramePointBase(*record).time;

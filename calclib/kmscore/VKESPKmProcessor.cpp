@@ -7,15 +7,18 @@
 #include "calclib/detectors/VFrameFilters.h"
 #include "calclib/kmscore/VKmDataBuild.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionReading.h"
 #include "calclib/overstep/KmInstruction.h"
 #include "calclib/overstep/OverstepRounding.h"
 #include "calclib/situation/VSituation.h"
 
 namespace
 {
+// Asked at every frame; read again once an option has changed.
 bool ExpandVisibleRange()
 {
-    return VDetectOptions::Instance().GetVar(L"EXPAND_VISIBLE_RANGE").IsYes();
+    thread_local VOptionReading<bool> reading;
+    return reading.Get([] { return VDetectOptions::Instance().GetVar(L"EXPAND_VISIBLE_RANGE").IsYes(); });
 }
 
 double Span(const std::deque<VKespParameterPtr>& frames)

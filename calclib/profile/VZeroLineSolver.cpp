@@ -110,7 +110,7 @@ void VZeroLineSolver::SetParameters(const std::vector<double>& v)
 {
     if (v.size() != ParameterCount())
         OUT_OF_BOUNDS_ERROR;
-    const VPointList previous = points;
+    previous = points;
     const std::size_t n = points.size();
     for (std::size_t i = 0; i < n; ++i)
         points[i].x = v[i];

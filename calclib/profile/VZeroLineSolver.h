@@ -49,6 +49,8 @@ private:
     VPointList series;
     std::vector<double> weights;
     VPointList points;
+    // The points before the parameters last set, kept in a member so that its blocks serve every evaluation.
+    VPointList previous;
     double cost;
     bool final;
     VZeroLineFitBounds bounds;

@@ -70,9 +70,11 @@ double PointWeightedDeviation(const VPointList& series, const VPointList& zeroLi
     VPiecewise approximation;
     BuildZeroLineApproximation(zeroLine, approximation);
     double sum = 0.0;
-    for (std::size_t i = 0; i < series.size(); ++i)
+    // Walked with an iterator: the series is a deque, whose indexing costs more than its steps.
+    auto it = series.begin();
+    for (std::size_t i = 0; i < series.size(); ++i, ++it)
     {
-        const point_t& m = series[i];
+        const point_t& m = *it;
         const double weight = OnTransition(approximation, m.x) ? transitionWeight : 1.0;
         const double d = approximation.ValueAt(m.x) - m.y;
         sum += weight * weights[i] * d * d;

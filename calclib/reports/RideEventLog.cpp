@@ -202,14 +202,17 @@ void BuildRideEventLog(VPositionAnalyser& analyser, const VSituation& situation,
             {9, L"Стрелка левая (крестовина, ппр)"}, {10, L"Стрелка правая (крестовина, ппр)"},
             {13, L"Накладка левая (ппр)"},           {14, L"Накладка правая (ппр)"},
         };
+        // The texts become strings only for the marks a frame has.
         for (const auto& [flag, text] : switchTexts)
-            PushMarkMessage(marks[flag], text, queue, at);
+            if (marks[flag])
+                PushMarkMessage(true, text, queue, at);
     }
     static const std::pair<std::size_t, const wchar_t*> markTexts[] = {
         {1, L"Мост"}, {2, L"Радар"}, {3, L"Станция"}, {4, L"Стрелка"}, {5, L"Пикет"}, {6, L"Км. столб"},
     };
     for (const auto& [flag, text] : markTexts)
-        PushMarkMessage(marks[flag], text, queue, at);
+        if (marks[flag])
+            PushMarkMessage(true, text, queue, at);
     if (current.rfidCode != 0 && current.rfidCode != previous.rfidCode)
     {
         wchar_t text[32];

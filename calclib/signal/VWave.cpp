@@ -1,5 +1,7 @@
 #include "calclib/signal/VWave.h"
 
+#include "baselib/dataflow/VReusingAllocator.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -118,75 +120,6 @@ std::int32_t PointDequeCoordOrder(const VPointSpan& points)
         return *order;
     return CoordOrder(points);
 }
-
-namespace
-{
-// Most blocks a thread keeps for reuse.
-constexpr std::size_t MAX_KEPT_BLOCKS = 4096;
-
-// The freed blocks of one size that a thread keeps for the next waves: the finders make and drop waves by
-// the thousand a kilometre.
-struct VFreeBlocks
-{
-    std::vector<void*> blocks;
-    // False once the thread's list is gone; blocks freed later go back to the heap.
-    static inline thread_local bool alive = false;
-
-    VFreeBlocks() { alive = true; }
-    ~VFreeBlocks()
-    {
-        alive = false;
-        for (void* block : blocks)
-            ::operator delete(block);
-    }
-};
-
-template <std::size_t Size> VFreeBlocks& FreeBlocks()
-{
-    thread_local VFreeBlocks list;
-    return list;
-}
-
-// Allocates single objects from the thread's free blocks of their size.
-template <class T> struct VReusingAllocator
-{
-    using value_type = T;
-
-    VReusingAllocator() = default;
-    template <class U> VReusingAllocator(const VReusingAllocator<U>&) {}
-
-    T* allocate(std::size_t n)
-    {
-        if (n == 1)
-        {
-            VFreeBlocks& list = FreeBlocks<sizeof(T)>();
-            if (!list.blocks.empty())
-            {
-                void* block = list.blocks.back();
-                list.blocks.pop_back();
-                return static_cast<T*>(block);
-            }
-        }
-        return static_cast<T*>(::operator new(n * sizeof(T)));
-    }
-
-    void deallocate(T* p, std::size_t n)
-    {
-        if (n == 1 && VFreeBlocks::alive)
-        {
-            VFreeBlocks& list = FreeBlocks<sizeof(T)>();
-            if (list.blocks.size() < MAX_KEPT_BLOCKS)
-            {
-                list.blocks.push_back(p);
-                return;
-            }
-        }
-        ::operator delete(p);
-    }
-
-    template <class U> friend bool operator==(const VReusingAllocator&, const VReusingAllocator<U>&) { return true; }
-};
-} // namespace
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/situation/CurveRangeStatistics.h"
 #include "calclib/situation/VSituation.h"
 
@@ -64,9 +65,10 @@ const std::optional<VCurveWearOversteps>& VCurve::FillWearOverstepCache(VDataSet
     // it: the wear is read from the rail that the sign picks.
     const std::int32_t side = GetSide();
     std::deque<VKespParameterPtr> frames;
+    const VFrameRecordSource records(dataSet);
     for (std::uint64_t i = first; i < end; ++i)
     {
-        VKespParameterPtr frame = dataSet.GetFrameRecord(dataSet.GetAprinfo(), i);
+        VKespParameterPtr frame = records.Make(dataSet.GetAprinfo(), i);
         frame->curveSign = side;
         frames.push_back(std::move(frame));
     }

@@ -101,7 +101,12 @@ void VAprinfoSwitchRecord::DeriveGeometry()
 
 std::wstring VAprinfoDistRecord::GetFullName() const
 {
-    return distType + L"-" + pchCode;
+    std::wstring text;
+    text.reserve(distType.size() + 1 + pchCode.size());
+    text += distType;
+    text += L"-";
+    text += pchCode;
+    return text;
 }
 
 std::wstring VAprinfoDivisionRecord::GetPchFullName() const

@@ -82,7 +82,13 @@ TEST(AprinfoLookups, StationTextWithTheRemainingDistance)
                                            {9360, 1, L"Ст. Лужки [ещё 0.64 км]"},
                                            {3200, 2, L"Ст. Лужки [ещё 3.2 км]"},
                                            {12000, 2, L"Дубки - Лужки [ещё 2.0 км]"},
-                                           {12000, 1, L"Лужки - Дубки [ещё 8 км]"}})
+                                           {12000, 1, L"Лужки - Дубки [ещё 8 км]"},
+                                           // Exact halves round to the even digit, as a stream writes them.
+                                           {9875, 1, L"Ст. Лужки [ещё 0.12 км]"},
+                                           {9625, 1, L"Ст. Лужки [ещё 0.38 км]"},
+                                           {7750, 1, L"Ст. Лужки [ещё 2.2 км]"},
+                                           {3500, 1, L"Ст. Лужки [ещё 6 км]"},
+                                           {4500, 1, L"Ст. Лужки [ещё 6 км]"}})
     {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(a.GetStationText(c.x, c.direction, VDistanceText::Show), c.text);

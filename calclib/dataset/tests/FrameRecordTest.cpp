@@ -8,7 +8,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dataset/VDataSetFrameRecord.h"
+#include "calclib/dataset/VFrameRecordSource.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VSidewayList.h"
@@ -189,6 +189,44 @@ TEST_F(FrameRecord, FramesInsideASideTrackExitCarryItsFlag)
     {
         SCOPED_TRACE(c.at);
         EXPECT_EQ(dataSet.GetFrameRecord(dataSet.GetAprinfo(), ride.GetFrame(c.at))->sideway, c.flag);
+    }
+}
+
+// A source kept over many frames gives the records that the data set gives one at a time, also in blocks that
+// earlier records have left.
+TEST_F(FrameRecord, ASourceGivesTheRecordsOfTheDataSet)
+{
+    for (std::int32_t code : {PRM_SPEED, PRM_DPP, PRM_PIT_LEFT, PRM_LEVEL, PRM_WIDTH, PRM_GPS_LATITUDE, PRM_ZAZOR_LEFT,
+                              PRM_OP_MARKS})
+        ASSERT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
+    SetSeries(PRM_PPR_WIDTH, 1521.0f);
+    SetSeries(PRM_GRADIENT, 2.5f);
+    dataSet.AddSideway(3500, 3600, SIDEWAY_EXIT);
+    const VFrameRecordSource source(dataSet);
+    std::vector<std::uint64_t> frames{ride.GetFrame(1234), ride.GetFrame(3005), ride.GetFrame(3550),
+                                      ride.GetJointFrames(-1).at(3)};
+    for (std::uint64_t i : frames)
+    {
+        SCOPED_TRACE(i);
+        // The records of each frame are let go before the next frame, whose records may take their blocks.
+        const auto made = source.Make(dataSet.GetAprinfo(), i);
+        const auto expected = dataSet.GetFrameRecord(dataSet.GetAprinfo(), i);
+        EXPECT_EQ(made->absCoord, expected->absCoord);
+        EXPECT_EQ(made->speed, expected->speed);
+        EXPECT_EQ(made->dpp, expected->dpp);
+        EXPECT_EQ(made->corruptFlags, expected->corruptFlags);
+        EXPECT_EQ(made->pprCorruptFlags, expected->pprCorruptFlags);
+        EXPECT_EQ(made->opMarkWord, expected->opMarkWord);
+        EXPECT_EQ(made->sideway, expected->sideway);
+        EXPECT_EQ(made->baseTime, expected->baseTime);
+        for (std::int32_t code : {PRM_PIT_LEFT, PRM_LEVEL, PRM_WIDTH, PRM_GRADIENT, PRM_ZAZOR_LEFT, PRM_PPR_WIDTH,
+                                  PRM_RICH_LEFT})
+        {
+            SCOPED_TRACE(code);
+            EXPECT_EQ(made->Slot(code).value, expected->Slot(code).value);
+            EXPECT_EQ(made->Slot(code).corrupt, expected->Slot(code).corrupt);
+        }
+        EXPECT_EQ(made->GpsSlot(PRM_GPS_LATITUDE).value, expected->GpsSlot(PRM_GPS_LATITUDE).value);
     }
 }
 

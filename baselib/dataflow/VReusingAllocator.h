@@ -1,0 +1,86 @@
+#pragma once
+
+// An allocator for the items that a chain makes and drops by the million (frame records, waves): a single object's
+// block goes, when freed, to a list that its thread keeps for the next object of that size, instead of back to the
+// heap. Each thread keeps at most MAX_KEPT_BLOCKS blocks of a size; a block freed on another thread joins that
+// thread's list when it keeps one of the size, else it goes back to the heap. Stateless: every instance is equal to
+// every other. For types of at most the default new alignment.
+//
+//   std::allocate_shared<VWave>(VReusingAllocator<VWave>(), ...)
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace reusing_allocator_detail
+{
+// Most blocks of one size that a thread keeps for reuse.
+constexpr std::size_t MAX_KEPT_BLOCKS = 4096;
+
+// The freed blocks of one size that a thread keeps.
+template <std::size_t Size> struct VFreeBlocks
+{
+    std::vector<void*> blocks;
+    // False once the thread's list is gone; blocks freed later go back to the heap.
+    static inline thread_local bool alive = false;
+
+    VFreeBlocks() { alive = true; }
+    ~VFreeBlocks()
+    {
+        alive = false;
+        for (void* block : blocks)
+            ::operator delete(block);
+    }
+    VFreeBlocks(const VFreeBlocks&) = delete;
+    VFreeBlocks& operator=(const VFreeBlocks&) = delete;
+
+    static VFreeBlocks& OfThread()
+    {
+        thread_local VFreeBlocks list;
+        return list;
+    }
+};
+} // namespace reusing_allocator_detail
+
+template <class T> struct VReusingAllocator
+{
+    using value_type = T;
+
+    VReusingAllocator() = default;
+    template <class U> VReusingAllocator(const VReusingAllocator<U>&) {}
+
+    T* allocate(std::size_t n)
+    {
+        static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+        if (n == 1)
+        {
+            auto& list = Blocks::OfThread();
+            if (!list.blocks.empty())
+            {
+                void* block = list.blocks.back();
+                list.blocks.pop_back();
+                return static_cast<T*>(block);
+            }
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n == 1 && Blocks::alive)
+        {
+            auto& list = Blocks::OfThread();
+            if (list.blocks.size() < reusing_allocator_detail::MAX_KEPT_BLOCKS)
+            {
+                list.blocks.push_back(p);
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+    template <class U> friend bool operator==(const VReusingAllocator&, const VReusingAllocator<U>&) { return true; }
+
+private:
+    using Blocks = reusing_allocator_detail::VFreeBlocks<sizeof(T)>;
+};

@@ -1,0 +1,51 @@
+// Objects made through the reusing allocator take the blocks of those freed before them.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "baselib/dataflow/VReusingAllocator.h"
+
+namespace
+{
+struct VSmall
+{
+    int value = 0;
+};
+
+struct VLarge
+{
+    std::array<double, 400> values{};
+};
+
+template <class T> std::shared_ptr<T> Make()
+{
+    return std::allocate_shared<T>(VReusingAllocator<T>());
+}
+
+TEST(ReusingAllocator, FreedBlocksAreTakenByTheNextObjectsOfTheirSize)
+{
+    std::vector<std::shared_ptr<VLarge>> batch;
+    std::set<const void*> blocks;
+    for (int i = 0; i < 20; ++i)
+    {
+        batch.push_back(Make<VLarge>());
+        batch.back()->values[7] = 3;
+        blocks.insert(batch.back().get());
+    }
+    batch.clear();
+    // Another size takes none of the blocks kept for this one.
+    const auto small = Make<VSmall>();
+    EXPECT_FALSE(blocks.contains(small.get()));
+    for (int i = 0; i < 20; ++i)
+    {
+        batch.push_back(Make<VLarge>());
+        EXPECT_TRUE(blocks.contains(batch.back().get())) << i;
+        // A fresh object, whatever its block held.
+        EXPECT_EQ(batch.back()->values[7], 0);
+    }
+}
+} // namespace
