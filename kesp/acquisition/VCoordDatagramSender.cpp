@@ -54,11 +54,11 @@ template <class T> void Put(VCoordDatagram& datagram, std::size_t offset, T valu
 }
 } // namespace
 
-VCoordDatagram MakeCoordDatagram(const VPositionAnalyser& analyser, std::int64_t recordTime)
+void FillCoordDatagram(const VPositionAnalyser& analyser, VCoordDatagram& datagram, std::int64_t recordTime)
 {
     const VKespParameter& frame = analyser.GetCurrentFrame();
     const VRideInfoRecord& info = analyser.GetCurrentInfo();
-    VCoordDatagram datagram{};
+    datagram.fill(0);
     std::memcpy(datagram.data(), Signature, std::strlen(Signature));
     Put<std::int32_t>(datagram, DatagramKmOffset, frame.wayCoord.km);
     Put<std::int32_t>(datagram, DatagramWholeMetreOffset, BoundedInt32(frame.wayCoord.m));
@@ -77,7 +77,6 @@ VCoordDatagram MakeCoordDatagram(const VPositionAnalyser& analyser, std::int64_t
     Put<std::int32_t>(datagram, DatagramDppOffset, static_cast<std::int32_t>(frame.dpp));
     datagram[DatagramCorrectedOffset] = frame.coordCorrected ? 1 : 0;
     Put<std::int64_t>(datagram, DatagramTimeOffset, recordTime);
-    return datagram;
 }
 
 std::size_t CoordDatagramLength(const VKespConfig& settings)
@@ -119,7 +118,8 @@ bool VCoordDatagramSender::SendTo(const std::wstring& address, std::uint16_t por
 bool VCoordDatagramSender::SendRecord(const VKespConfig& settings, const VPositionAnalyser& analyser,
                                       std::int64_t recordTime)
 {
-    const VCoordDatagram datagram = MakeCoordDatagram(analyser, recordTime);
+    VCoordDatagram datagram;
+    FillCoordDatagram(analyser, datagram, recordTime);
     const std::size_t length = CoordDatagramLength(settings);
     const auto port = static_cast<std::uint16_t>(std::clamp(settings.CoordDatagramPort.value, 0, 65535));
     bool allSent = true;

@@ -40,10 +40,11 @@ inline constexpr std::size_t DatagramDppOffset = 144;
 inline constexpr std::size_t DatagramCorrectedOffset = 148;
 inline constexpr std::size_t DatagramTimeOffset = 149;
 
-// The datagram of the analyser's current record and its ride information; recordTime in seconds since 1970.
+// Zero-fills the buffer and writes the datagram of the analyser's current record and its ride information into it;
+// recordTime in seconds since 1970.
 // The direction code text is read as a C integer literal (decimal, "0x" hexadecimal, leading "0" octal), 0 when
 // it does not begin with a number; every value is bounded to its field's type before it is cast.
-VCoordDatagram MakeCoordDatagram(const VPositionAnalyser& analyser, std::int64_t recordTime);
+void FillCoordDatagram(const VPositionAnalyser& analyser, VCoordDatagram& datagram, std::int64_t recordTime);
 // The length PacketFormat chooses.
 std::size_t CoordDatagramLength(const VKespConfig& settings);
 

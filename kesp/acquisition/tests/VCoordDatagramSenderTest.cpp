@@ -156,6 +156,23 @@ TEST(CoordDatagram, EveryFieldLiesAtItsOffsetInBothLengths)
     }
 }
 
+TEST(CoordDatagram, ABufferUsedBeforeKeepsNothingOfItsLastRecord)
+{
+    Record longTexts;
+    longTexts.wayName = L"1234567";
+    longTexts.station = std::wstring(79, L'Я');
+    VCoordDatagram reused;
+    FillCoordDatagram(MakeAnalyser(longTexts), reused, RecordTime);
+    const VPositionAnalyser shortTexts = MakeAnalyser(Record{});
+    FillCoordDatagram(shortTexts, reused, RecordTime);
+    VCoordDatagram fresh;
+    fresh.fill(0xAA);
+    FillCoordDatagram(shortTexts, fresh, RecordTime);
+    EXPECT_EQ(reused, fresh);
+    EXPECT_EQ(fresh[21], 0);
+    EXPECT_EQ(fresh[DatagramStationOffset + 8], 0);
+}
+
 TEST(CoordDatagram, GoesToEveryAddresseeInTheirOrder)
 {
     VTestUdpListener first;
