@@ -3,6 +3,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "kesp/acquisition/ControlSource.h"
 
 #include <filesystem>
 
@@ -14,6 +15,7 @@ const std::wstring DefaultDatabasePassword = L"TUVX7";
 constexpr std::int32_t DefaultControlPort = 2424;
 constexpr std::int32_t DefaultCoordServerPort = 12500;
 constexpr std::int32_t DefaultCoordServerClients = 32;
+constexpr std::int32_t DefaultCoordDatagramPort = 15998;
 } // namespace
 
 VKespConfig::VKespConfig() : VKespConfig(nullptr) {}
@@ -49,7 +51,10 @@ VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
       KESP_VALUE(Recv5, L""), KESP_VALUE(Recv6, L""), KESP_VALUE(Sensor, L""),
       KESP_VALUE(ControlPort, DefaultControlPort), KESP_VALUE(ControlSenders, L""),
       KESP_VALUE(CoordServerAddress, L"0.0.0.0"), KESP_VALUE(CoordServerPort, DefaultCoordServerPort),
-      KESP_VALUE(CoordServerMaxClients, DefaultCoordServerClients), KESP_UNSAVED(DatabaseUser, DefaultDatabaseUser),
+      KESP_VALUE(CoordServerMaxClients, DefaultCoordServerClients),
+      KESP_VALUE(CoordDatagramPort, DefaultCoordDatagramPort),
+      KESP_VALUE(BroadcastAddress, Utf8ToWString(ControlBroadcastAddress)),
+      KESP_VALUE(BroadcastPort, std::int32_t{ControlBroadcastPort}), KESP_UNSAVED(DatabaseUser, DefaultDatabaseUser),
       KESP_UNSAVED(DatabasePassword, DefaultDatabasePassword), store(store), Database(L""),
       database(std::make_shared<VRegisteredDatabase>())
 {
@@ -91,6 +96,9 @@ bool VKespConfig::Save()
     CoordServerAddress.Save();
     CoordServerPort.Save();
     CoordServerMaxClients.Save();
+    CoordDatagramPort.Save();
+    BroadcastAddress.Save();
+    BroadcastPort.Save();
     if (store)
         store->Save();
     return true;

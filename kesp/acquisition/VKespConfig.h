@@ -92,6 +92,11 @@ public:
     VConfigValue<std::wstring> CoordServerAddress;
     VConfigValue<std::int32_t> CoordServerPort;
     VConfigValue<std::int32_t> CoordServerMaxClients;
+    // The UDP port of the addressees Recv1 to Recv6 that take the coordinate datagrams.
+    VConfigValue<std::int32_t> CoordDatagramPort;
+    // Where the broadcasts for the control source go: every host of the local network unless set.
+    VConfigValue<std::wstring> BroadcastAddress;
+    VConfigValue<std::int32_t> BroadcastPort;
     // The application user of every database connection of the program. Read from the store when given there,
     // never written back and never logged, so the password stays where the installation put it.
     VConfigValue<std::wstring> DatabaseUser;
