@@ -303,6 +303,10 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
     const std::wstring way = L"unwritable";
     for (int attempt = 0; attempt < 3; ++attempt)
     {
+        // The files an earlier attempt wrote, in the second after its folders, would stand where this attempt's
+        // folders go.
+        for (const std::wstring& earlier : outputs)
+            fs::remove_all(fs::path(WStringToUtf8(earlier)));
         const std::wstring spooler = VDirectory::Instance().GetSpoolerDir().GetFullName();
         const std::wstring folder = VFileName(spooler, MakeRedecodeFolderName(L"10101", way, false)).GetFullName();
         const std::wstring base = MakeRedecodeBaseName(L"10101", way, VDateTime::Now().ToTimeT());
