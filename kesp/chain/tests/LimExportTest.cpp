@@ -229,7 +229,7 @@ TEST_F(LimExport, OutcomesOfTheWebAndFtpSteps)
         else
         {
             // A port that was free a moment ago and has no server now.
-            const unsigned short closed = VTestListener().Port();
+            const unsigned short closed = VLoopbackListener().Port();
             list.SetFtpPort(closed);
         }
         list.ClearPackages();
@@ -247,7 +247,7 @@ TEST_F(LimExport, OutcomesOfTheWebAndFtpSteps)
 TEST_F(LimExport, AnFtpServerThatCannotBeReachedIsNotTriedAgainInTheRun)
 {
     Set(L"REALTIME_FTP_ADDRESS", L"127.0.0.1");
-    list.SetFtpPort(VTestListener().Port());
+    list.SetFtpPort(VLoopbackListener().Port());
     list.AddPackage(Package(100));
     list.AddPackage(Package(200));
     Export({0, 1});
@@ -302,7 +302,7 @@ TEST_F(LimExport, RowsShowThePackage)
 
 TEST(UploadClients, APostToAServiceThatNeverAnswersEndsAtTheTimeLimit)
 {
-    VTestListener silent; // accepts into its backlog and never answers
+    VLoopbackListener silent; // accepts into its backlog and never answers
     VHttpAddress address;
     ASSERT_TRUE(ParseHttpAddress("http://127.0.0.1:" + std::to_string(silent.Port()) + "/x", address));
     std::string answer;
@@ -357,7 +357,7 @@ TEST(UploadClients, AnFtpArgumentWithALineBreakIsNeverSent)
 
 TEST_F(LimExport, AServiceThatNeverAnswersHoldsUpTheWorkerForOneTimeLimitAndNeverTheCaller)
 {
-    VTestListener silent; // accepts into its backlog and never answers
+    VLoopbackListener silent; // accepts into its backlog and never answers
     Set(L"REALTIME_HTTP_ADDRESS", L"http://127.0.0.1:" + std::to_wstring(silent.Port()) + L"/services/GRK");
     list.AddPackage(Package(100));
     const auto started = std::chrono::steady_clock::now();

@@ -1,102 +1,16 @@
 #include "kesp/chain/tests/VTestUploadServers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <stdexcept>
 
-namespace
-{
-// Every wait of the servers: a client that stops talking ends its connection after it.
-constexpr int WaitMs = 5000;
-
-bool Readable(int fd)
-{
-    pollfd wait{fd, POLLIN, 0};
-    return ::poll(&wait, 1, WaitMs) == 1;
-}
-
-bool ReadLine(int fd, std::string& line)
-{
-    line.clear();
-    char c = 0;
-    while (Readable(fd) && ::recv(fd, &c, 1, 0) == 1)
-    {
-        if (c == '\n')
-        {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return true;
-        }
-        line += c;
-    }
-    return false;
-}
-
-void Send(int fd, const std::string& text)
-{
-    std::size_t sent = 0;
-    while (sent < text.size())
-    {
-        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<std::size_t>(n);
-    }
-}
-
-std::string ReadAll(int fd)
-{
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n = 0;
-    while (Readable(fd) && (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    return bytes;
-}
-
-std::string ReadExactly(int fd, std::size_t length)
-{
-    std::string bytes;
-    char buffer[4096];
-    ssize_t n = 0;
-    while (bytes.size() < length && Readable(fd) &&
-           (n = ::recv(fd, buffer, std::min(sizeof buffer, length - bytes.size()), 0)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    return bytes;
-}
-} // namespace
-
-VTestListener::VTestListener()
-{
-    socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket, 8) != 0)
-        throw std::runtime_error("no loopback port for the test server");
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-}
-
-VTestListener::~VTestListener()
-{
-    ::close(socket);
-}
-
-int VTestListener::Accept(int milliseconds) const
-{
-    pollfd wait{socket, POLLIN, 0};
-    if (::poll(&wait, 1, milliseconds) != 1)
-        return -1;
-    return ::accept(socket, nullptr, nullptr);
-}
+using loopback::ReadAll;
+using loopback::ReadExactly;
+using loopback::ReadLine;
+using loopback::Send;
+using loopback::WaitMs;
 
 VTestWebService::VTestWebService(std::vector<std::string> replies)
     : replies(std::move(replies)), thread([this] { Serve(); })

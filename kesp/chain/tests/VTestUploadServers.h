@@ -12,23 +12,7 @@
 #include <thread>
 #include <vector>
 
-// A listening socket on loopback.
-class VTestListener
-{
-public:
-    VTestListener();
-    ~VTestListener();
-    VTestListener(const VTestListener&) = delete;
-    VTestListener& operator=(const VTestListener&) = delete;
-
-    unsigned short Port() const { return port; }
-    // The next connection, or -1 when none came within the time.
-    int Accept(int milliseconds) const;
-
-private:
-    int socket = -1;
-    unsigned short port = 0;
-};
+#include "baselib/platform/tests/LoopbackSockets.h"
 
 struct VTestHttpRequest
 {
@@ -56,7 +40,7 @@ private:
     void Answer(int client, const std::string& reply);
 
     std::vector<std::string> replies;
-    VTestListener listener;
+    VLoopbackListener listener;
     std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     std::vector<VTestHttpRequest> requests;
@@ -87,8 +71,8 @@ private:
     std::string password;
     std::set<std::string> folders;
     std::string passiveHost;
-    VTestListener control;
-    VTestListener data;
+    VLoopbackListener control;
+    VLoopbackListener data;
     std::atomic<bool> stopping{false};
     std::atomic<bool> refuseStore{false};
     mutable std::mutex mutex;

@@ -1,98 +1,15 @@
 #include "uilib/net/tests/LoopbackServers.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
-namespace
-{
-bool ReadLine(int fd, std::string& line)
-{
-    line.clear();
-    char c = 0;
-    while (::recv(fd, &c, 1, 0) == 1)
-    {
-        if (c == '\n')
-        {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return true;
-        }
-        line += c;
-    }
-    return false;
-}
-
-void Send(int fd, const std::string& text)
-{
-    std::size_t sent = 0;
-    while (sent < text.size())
-    {
-        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return;
-        sent += static_cast<std::size_t>(n);
-    }
-}
-
-std::string ReadAll(int fd)
-{
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    return bytes;
-}
-
-std::string ReadExactly(int fd, std::size_t length)
-{
-    std::string bytes(length, '\0');
-    std::size_t got = 0;
-    while (got < length)
-    {
-        const ssize_t n = ::recv(fd, bytes.data() + got, length - got, 0);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-}
-} // namespace
-
-VLoopbackListener::VLoopbackListener()
-{
-    socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket, 4) != 0)
-        throw std::runtime_error("no loopback port for the test server");
-    socklen_t length = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-}
-
-VLoopbackListener::~VLoopbackListener()
-{
-    ::close(socket);
-}
-
-int VLoopbackListener::Accept(int milliseconds) const
-{
-    pollfd wait{socket, POLLIN, 0};
-    if (::poll(&wait, 1, milliseconds) != 1)
-        return -1;
-    return ::accept(socket, nullptr, nullptr);
-}
+using loopback::ReadAll;
+using loopback::ReadExactly;
+using loopback::ReadLine;
+using loopback::Send;
 
 VTestFtpServer::VTestFtpServer(std::string user, std::string password)
     : user(std::move(user)), password(std::move(password)), thread([this] { Serve(); })

@@ -11,22 +11,7 @@
 #include <thread>
 #include <vector>
 
-class VLoopbackListener
-{
-public:
-    VLoopbackListener();
-    ~VLoopbackListener();
-    VLoopbackListener(const VLoopbackListener&) = delete;
-    VLoopbackListener& operator=(const VLoopbackListener&) = delete;
-
-    unsigned short Port() const { return port; }
-    // The next connection, or -1 when none came within the time.
-    int Accept(int milliseconds = 5000) const;
-
-private:
-    int socket = -1;
-    unsigned short port = 0;
-};
+#include "baselib/platform/tests/LoopbackSockets.h"
 
 // An FTP server of one user: USER, PASS, CWD into the folders it knows, TYPE, PASV, STOR and QUIT. Stored
 // files are kept by "folder/name".
