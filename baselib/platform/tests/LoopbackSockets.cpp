@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <stdexcept>
 
 namespace
@@ -86,6 +87,30 @@ std::string ReadExactly(int fd, std::size_t length, int waitMs)
            (n = ::recv(fd, buffer, std::min(sizeof buffer, length - bytes.size()), 0)) > 0)
         bytes.append(buffer, static_cast<std::size_t>(n));
     return bytes;
+}
+
+VHttpRequest ReadHttpRequest(int fd, int waitMs)
+{
+    VHttpRequest request;
+    std::size_t length = 0;
+    ReadLine(fd, request.line, waitMs);
+    for (std::string line; ReadLine(fd, line, waitMs) && !line.empty();)
+    {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::size_t start = line.find_first_not_of(' ', colon + 1);
+        const std::string value = start == std::string::npos ? std::string() : line.substr(start);
+        if (name == "content-length")
+            length = std::stoul(value);
+        else if (name == "content-type")
+            request.contentType = value;
+    }
+    request.body = ReadExactly(fd, length, waitMs);
+    return request;
 }
 
 void Send(int fd, const std::string& text)

@@ -24,6 +24,14 @@ private:
     unsigned short port = 0;
 };
 
+// One HTTP request as a test server reads it: the request line, the content type and the body of its length.
+struct VHttpRequest
+{
+    std::string line;
+    std::string contentType;
+    std::string body;
+};
+
 namespace loopback
 {
 constexpr int WaitMs = 5000;
@@ -34,6 +42,8 @@ bool ReadLine(int fd, std::string& line, int waitMs = WaitMs);
 std::string ReadAll(int fd, int waitMs = WaitMs);
 // Up to length bytes; fewer when the connection ended or went silent first.
 std::string ReadExactly(int fd, std::size_t length, int waitMs = WaitMs);
+// The request line, the headers up to the empty line (Content-Length and Content-Type kept) and the body.
+VHttpRequest ReadHttpRequest(int fd, int waitMs = WaitMs);
 // The whole text, or as much as the peer took before it closed.
 void Send(int fd, const std::string& text);
 } // namespace loopback

@@ -3,11 +3,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <stdexcept>
 
 using loopback::ReadAll;
-using loopback::ReadExactly;
 using loopback::ReadLine;
 using loopback::Send;
 using loopback::WaitMs;
@@ -29,7 +27,7 @@ std::string VTestWebService::Ok(const std::string& body)
            "\r\nConnection: close\r\n\r\n" + body;
 }
 
-std::vector<VTestHttpRequest> VTestWebService::Requests() const
+std::vector<VHttpRequest> VTestWebService::Requests() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return requests;
@@ -50,25 +48,7 @@ void VTestWebService::Serve()
 
 void VTestWebService::Answer(int client, const std::string& reply)
 {
-    VTestHttpRequest request;
-    std::size_t length = 0;
-    ReadLine(client, request.line);
-    for (std::string line; ReadLine(client, line) && !line.empty();)
-    {
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string name = line.substr(0, colon);
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::size_t start = line.find_first_not_of(' ', colon + 1);
-        const std::string value = start == std::string::npos ? std::string() : line.substr(start);
-        if (name == "content-length")
-            length = std::stoul(value);
-        else if (name == "content-type")
-            request.contentType = value;
-    }
-    request.body = ReadExactly(client, length);
+    const VHttpRequest request = loopback::ReadHttpRequest(client);
     {
         std::lock_guard<std::mutex> lock(mutex);
         requests.push_back(request);

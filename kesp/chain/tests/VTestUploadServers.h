@@ -14,13 +14,6 @@
 
 #include "baselib/platform/tests/LoopbackSockets.h"
 
-struct VTestHttpRequest
-{
-    std::string line;
-    std::string contentType;
-    std::string body;
-};
-
 // Answers each connection's request with the next of its replies (the last one again when they run out): a whole
 // reply, headers included, as it goes on the wire; then closes the connection.
 class VTestWebService
@@ -30,7 +23,7 @@ public:
     ~VTestWebService();
 
     unsigned short Port() const { return listener.Port(); }
-    std::vector<VTestHttpRequest> Requests() const;
+    std::vector<VHttpRequest> Requests() const;
 
     // A reply of status 200 with the body.
     static std::string Ok(const std::string& body);
@@ -43,7 +36,7 @@ private:
     VLoopbackListener listener;
     std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
-    std::vector<VTestHttpRequest> requests;
+    std::vector<VHttpRequest> requests;
     std::thread thread;
 };
 

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 using loopback::ReadAll;
-using loopback::ReadExactly;
 using loopback::ReadLine;
 using loopback::Send;
 
@@ -157,26 +156,7 @@ void VTestHttpServer::Serve()
 
 void VTestHttpServer::Answer(int client)
 {
-    std::string line;
-    std::size_t length = 0;
-    VHttpRequest request;
-    ReadLine(client, request.line);
-    while (ReadLine(client, line) && !line.empty())
-    {
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string name = line.substr(0, colon);
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::size_t start = line.find_first_not_of(' ', colon + 1);
-        const std::string value = start == std::string::npos ? std::string() : line.substr(start);
-        if (name == "content-length")
-            length = std::stoul(value);
-        else if (name == "content-type")
-            request.contentType = value;
-    }
-    request.body = ReadExactly(client, length);
+    const VHttpRequest request = loopback::ReadHttpRequest(client);
     {
         std::lock_guard<std::mutex> lock(mutex);
         requests.push_back(request);

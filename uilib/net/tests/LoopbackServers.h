@@ -49,13 +49,6 @@ struct VHttpAnswer
 };
 
 // What the HTTP server received on one connection.
-struct VHttpRequest
-{
-    std::string line;
-    std::string contentType;
-    std::string body;
-};
-
 // An HTTP server that answers one request per connection, the answers in turn, and keeps what it received.
 class VTestHttpServer
 {
