@@ -349,10 +349,10 @@ void DecodeVerticalWear(Record& record, VMeasurementFrame frame, int version)
         DecodePprVerticalWear(record, left, right);
 }
 
-} // namespace
-
-void SetCheckedValue(VConstValueChecker& checked, float raw, float min, float max, float nanDefault,
-                     std::uint32_t mask, std::uint32_t bit)
+// The checked store of a float or a double channel.
+template <class Checker, class Value>
+void SetChecked(Checker& checked, Value raw, Value min, Value max, Value nanDefault, std::uint32_t mask,
+                std::uint32_t bit)
 {
     if (std::isnan(raw))
         checked.Check(nanDefault, true);
@@ -364,17 +364,18 @@ void SetCheckedValue(VConstValueChecker& checked, float raw, float min, float ma
         checked.Check(raw, Flagged(mask, bit));
 }
 
+} // namespace
+
+void SetCheckedValue(VConstValueChecker& checked, float raw, float min, float max, float nanDefault,
+                     std::uint32_t mask, std::uint32_t bit)
+{
+    SetChecked(checked, raw, min, max, nanDefault, mask, bit);
+}
+
 void SetCheckedDouble(VConstDoubleChecker& checked, double raw, double min, double max, double nanDefault,
                       std::uint32_t mask, std::uint32_t bit)
 {
-    if (std::isnan(raw))
-        checked.Check(nanDefault, true);
-    else if (raw < min)
-        checked.Check(min, true);
-    else if (raw > max)
-        checked.Check(max, true);
-    else
-        checked.Check(raw, Flagged(mask, bit));
+    SetChecked(checked, raw, min, max, nanDefault, mask, bit);
 }
 
 void SetCheckedValueSoft(VConstValueChecker& checked, float raw, float hardMin, float softMin, float nanDefault,
