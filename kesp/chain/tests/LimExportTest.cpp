@@ -15,12 +15,13 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/VTestFtpServer.h"
+#include "baselib/platform/tests/VTestHttpServer.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/options/VExportOptions.h"
 #include "kesp/chain/UploadClients.h"
 #include "kesp/chain/VKespLimExportList.h"
 #include "kesp/chain/tests/RideFrames.h"
-#include "kesp/chain/tests/VTestUploadServers.h"
 
 namespace
 {
@@ -72,11 +73,11 @@ protected:
     {
         VExportOptions::Instance().GetVar(key).SetValue(value);
     }
-    void UseWeb(const VTestWebService& web)
+    void UseWeb(const VTestHttpServer& web)
     {
         Set(L"REALTIME_HTTP_ADDRESS", L"127.0.0.1:" + std::to_wstring(web.Port()) + L"/services/GRK?x=1");
     }
-    void UseFtp(const VTestFtpService& ftp)
+    void UseFtp(const VTestFtpServer& ftp)
     {
         Set(L"REALTIME_FTP_ADDRESS", L"127.0.0.1");
         list.SetFtpPort(ftp.Port());
@@ -107,8 +108,8 @@ protected:
 
 TEST_F(LimExport, TheWebServiceTakesThePackageAndTheFtpServerIsNotAsked)
 {
-    VTestWebService web({VTestWebService::Ok("<answer><code>0</code></answer>")});
-    VTestFtpService ftp("grk", "pa:ss@word", {"/exports"});
+    VTestHttpServer web(200, "<answer><code>0</code></answer>");
+    VTestFtpServer ftp("grk", "pa:ss@word", {"/exports"});
     UseWeb(web);
     UseFtp(ftp);
     const VOverstepPackage package = Package(100);
@@ -137,7 +138,7 @@ TEST_F(LimExport, TheWebServiceTakesThePackageAndTheFtpServerIsNotAsked)
 TEST_F(LimExport, WithoutAWebAddressThePackageGoesToTheFtpServerWhereverItsPassiveReplyPoints)
 {
     // The passive reply names another loopback address: the data still go to the server of the control connection.
-    VTestFtpService ftp("grk", "pa:ss@word", {"/exports"}, "127,0,0,2");
+    VTestFtpServer ftp("grk", "pa:ss@word", {"/exports"}, "127,0,0,2");
     UseFtp(ftp);
     VOverstepPackage package = Package(100);
     // A way text that would lead the file into another folder of the server.
@@ -167,8 +168,8 @@ TEST_F(LimExport, WithoutAWebAddressThePackageGoesToTheFtpServerWhereverItsPassi
 
 TEST_F(LimExport, AnAnswerThatIsNoXmlFailsTheWebForTheRestOfTheRun)
 {
-    VTestWebService web({VTestWebService::Ok("busy")});
-    VTestFtpService ftp("grk", "pa:ss@word", {"/exports"});
+    VTestHttpServer web(200, "busy");
+    VTestFtpServer ftp("grk", "pa:ss@word", {"/exports"});
     UseWeb(web);
     UseFtp(ftp);
     list.AddPackage(Package(100));
@@ -194,23 +195,23 @@ TEST_F(LimExport, OutcomesOfTheWebAndFtpSteps)
     struct Case
     {
         const char* name;
-        std::string webReply;   // empty: no web address
-        bool ftpServer;         // false: no server behind the FTP address
-        bool https;             // the web address given as https
+        std::string webAnswer; // empty: no web address
+        bool ftpServer;        // false: no server behind the FTP address
+        bool https;            // the web address given as https
         std::int32_t status;
         std::wstring logLine;
     };
     const std::vector<Case> cases = {
-        {"a refusal code", VTestWebService::Ok("<r><code>5</code><description>a</description><description>занято"
-                                               "</description></r>"),
-         true, false, VOverstepPackage::ExportedFtp, L"Отступление не экспортировано через web-службу: код 5 (занято)"},
-        {"a code with blanks and a tail", VTestWebService::Ok("<r><code> 0x</code></r>"), true, false,
-         VOverstepPackage::ExportedWeb, L"Отступление экспортировано через web-службу"},
-        {"no code element", VTestWebService::Ok("<r><other>0</other></r>"), true, false, VOverstepPackage::ExportedFtp,
+        {"a refusal code", "<r><code>5</code><description>a</description><description>занято</description></r>", true,
+         false, VOverstepPackage::ExportedFtp, L"Отступление не экспортировано через web-службу: код 5 (занято)"},
+        {"a code with blanks and a tail", "<r><code> 0x</code></r>", true, false, VOverstepPackage::ExportedWeb,
+         L"Отступление экспортировано через web-службу"},
+        {"no code element", "<r><other>0</other></r>", true, false, VOverstepPackage::ExportedFtp,
          L"код 1 (Не удалось получить корректный ответ web-службы)"},
-        {"no FTP server", "", false, false, VOverstepPackage::Failed, L"Не удалось соединиться с ftp-сервером 127.0.0.1"},
-        {"an https address stays as it is and is not sent in clear", VTestWebService::Ok("<r><code>0</code></r>"), true,
-         true, VOverstepPackage::ExportedFtp, L"Отправка по https не поддерживается: https://127.0.0.1:"},
+        {"no FTP server", "", false, false, VOverstepPackage::Failed,
+         L"Не удалось соединиться с ftp-сервером 127.0.0.1"},
+        {"an https address stays as it is and is not sent in clear", "<r><code>0</code></r>", true, true,
+         VOverstepPackage::ExportedFtp, L"Отправка по https не поддерживается: https://127.0.0.1:"},
     };
     for (const Case& c : cases)
     {
@@ -218,9 +219,9 @@ TEST_F(LimExport, OutcomesOfTheWebAndFtpSteps)
         TearDown();
         SetUp();
         std::filesystem::remove(section.Path() / "export.log");
-        VTestWebService web({c.webReply});
-        VTestFtpService ftp("grk", "pa:ss@word", {"/exports"});
-        if (!c.webReply.empty())
+        VTestHttpServer web(200, c.webAnswer);
+        VTestFtpServer ftp("grk", "pa:ss@word", {"/exports"});
+        if (!c.webAnswer.empty())
             Set(L"REALTIME_HTTP_ADDRESS", std::wstring(c.https ? L"https" : L"http") + L"://127.0.0.1:" +
                                               std::to_wstring(web.Port()) + L"/services/GRK");
         Set(L"REALTIME_FTP_ADDRESS", L"127.0.0.1");
@@ -345,7 +346,7 @@ TEST(UploadClients, HttpAddresses)
 
 TEST(UploadClients, AnFtpArgumentWithALineBreakIsNeverSent)
 {
-    VTestFtpService ftp("grk", "pw", {"/exports"});
+    VTestFtpServer ftp("grk", "pw", {"/exports"});
     VFtpSession session;
     ASSERT_TRUE(session.Connect("127.0.0.1", ftp.Port(), "grk", "pw"));
     EXPECT_TRUE(session.ChangeFolder("/exports"));

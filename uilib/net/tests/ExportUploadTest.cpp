@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <unistd.h>
@@ -14,16 +15,19 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/VTestFtpServer.h"
+#include "baselib/platform/tests/VTestHttpServer.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/net/ExportUpload.h"
-#include "uilib/net/tests/LoopbackServers.h"
 
 namespace
 {
 const char ExportXml[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<gaps><gap km=\"12\">Зазор</gap></gaps>\n";
 // A password that an address text would break and that must not reach the log.
 const wchar_t Password[] = L"p@ss:w/rd";
+// The folders of the test server: the root and the one the uploads go to.
+const std::set<std::string> FtpFolders = {"/", "/exports"};
 
 class ExportFile
 {
@@ -65,7 +69,7 @@ TEST(UploadFileFTP, StoresTheFileInTheFolderAndSaysSo)
 {
     VLogCapture log;
     ExportFile file;
-    VTestFtpServer server("exporter", WStringToString(Password));
+    VTestFtpServer server("exporter", WStringToString(Password), FtpFolders);
     VModalDialogRecorder recorder;
     EXPECT_TRUE(UploadFileFTP(file.Path(), L"  " + Address(server.Port()) + L" ", L"exports", L"exporter", Password,
                               VUploadMessages::Show));
@@ -83,7 +87,7 @@ TEST(UploadFileFTP, StoresTheFileInTheFolderAndSaysSo)
 TEST(UploadFileFTP, AnEmptyFolderMeansTheRootFolder)
 {
     ExportFile file;
-    VTestFtpServer server("exporter", WStringToString(Password));
+    VTestFtpServer server("exporter", WStringToString(Password), FtpFolders);
     EXPECT_TRUE(UploadFileFTP(file.Path(), Address(server.Port()), L"", L"exporter", Password, VUploadMessages::Hide));
     EXPECT_EQ(server.Files().count(file.Name()), 1u);
 }
@@ -104,7 +108,7 @@ TEST(UploadFileFTP, EachFailureIsLoggedAndShownOnlyWhenAsked)
         {"wrong password",
          [&](VUploadMessages m)
          {
-             server = std::make_unique<VTestFtpServer>("exporter", "other");
+             server = std::make_unique<VTestFtpServer>("exporter", "other", FtpFolders);
              return UploadFileFTP(file.Path(), Address(server->Port()), L"exports", L"exporter", Password, m);
          },
          L"Не удалось соединиться с ftp сервером 127.0.0.1",
@@ -112,14 +116,14 @@ TEST(UploadFileFTP, EachFailureIsLoggedAndShownOnlyWhenAsked)
         {"missing folder",
          [&](VUploadMessages m)
          {
-             server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password));
+             server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password), FtpFolders);
              return UploadFileFTP(file.Path(), Address(server->Port()), L"nowhere", L"exporter", Password, m);
          },
          L"Не найден каталог на сервере", "Не найден каталог на сервере.\nФайл не загружен."},
         {"store refused",
          [&](VUploadMessages m)
          {
-             server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password));
+             server = std::make_unique<VTestFtpServer>("exporter", WStringToString(Password), FtpFolders);
              server->RefuseStore();
              return UploadFileFTP(file.Path(), Address(server->Port()), L"exports", L"exporter", Password, m);
          },
@@ -322,7 +326,8 @@ TEST(PostFileHTTP, OnlyWebAddressesArePosted)
     ExportFile file;
     VLogCapture log;
     EXPECT_FALSE(PostFileHTTP(file.Path(), L"ftp://127.0.0.1/s"));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Адрес web-службы должен начинаться с http:// или https://: ftp://127.0.0.1/s"));
+    EXPECT_TRUE(
+        log.Has(LogLevelError, L"Адрес web-службы должен начинаться с http:// или https://: ftp://127.0.0.1/s"));
 }
 
 TEST(SendExportFile, TheFtpServerTakesTheFileWhenThePostFails)
@@ -330,7 +335,7 @@ TEST(SendExportFile, TheFtpServerTakesTheFileWhenThePostFails)
     ExportFile file;
     {
         VTestHttpServer web({{302, "", ""}});
-        VTestFtpServer ftp("exporter", WStringToString(Password));
+        VTestFtpServer ftp("exporter", WStringToString(Password), FtpFolders);
         EXPECT_TRUE(SendExportFile(file.Path(), L"http://" + Address(web.Port(), L"/s"), Address(ftp.Port()),
                                    L"exports", L"exporter", Password, VUploadMessages::Hide));
         EXPECT_EQ(ftp.Files().count("exports/" + file.Name()), 1u);
@@ -338,7 +343,7 @@ TEST(SendExportFile, TheFtpServerTakesTheFileWhenThePostFails)
     {
         // An https address is refused without sending: the file goes by FTP.
         VLoopbackListener web;
-        VTestFtpServer ftp("exporter", WStringToString(Password));
+        VTestFtpServer ftp("exporter", WStringToString(Password), FtpFolders);
         EXPECT_TRUE(SendExportFile(file.Path(), L"https://" + Address(web.Port(), L"/s"), Address(ftp.Port()),
                                    L"exports", L"exporter", Password, VUploadMessages::Hide));
         EXPECT_EQ(ftp.Files().count("exports/" + file.Name()), 1u);
@@ -346,9 +351,9 @@ TEST(SendExportFile, TheFtpServerTakesTheFileWhenThePostFails)
     }
     {
         // Without a web address the file goes by FTP at once.
-        VTestFtpServer ftp("exporter", WStringToString(Password));
-        EXPECT_TRUE(SendExportFile(file.Path(), L"", Address(ftp.Port()), L"", L"exporter", Password,
-                                   VUploadMessages::Hide));
+        VTestFtpServer ftp("exporter", WStringToString(Password), FtpFolders);
+        EXPECT_TRUE(
+            SendExportFile(file.Path(), L"", Address(ftp.Port()), L"", L"exporter", Password, VUploadMessages::Hide));
         EXPECT_EQ(ftp.Files().count(file.Name()), 1u);
     }
     // Delivered by the post: the FTP server is not tried.

@@ -1,88 +1,38 @@
-#include "kesp/chain/tests/VTestUploadServers.h"
+#include "baselib/platform/tests/VTestFtpServer.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 using loopback::ReadAll;
 using loopback::ReadLine;
 using loopback::Send;
 using loopback::WaitMs;
 
-VTestWebService::VTestWebService(std::vector<std::string> replies)
-    : replies(std::move(replies)), thread([this] { Serve(); })
-{
-}
-
-VTestWebService::~VTestWebService()
-{
-    stopping = true;
-    thread.join();
-}
-
-std::string VTestWebService::Ok(const std::string& body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
-
-std::vector<VHttpRequest> VTestWebService::Requests() const
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    return requests;
-}
-
-void VTestWebService::Serve()
-{
-    for (std::size_t served = 0; !stopping;)
-    {
-        const int client = listener.Accept(50);
-        if (client < 0)
-            continue;
-        Answer(client, replies.empty() ? std::string() : replies[std::min(served, replies.size() - 1)]);
-        ++served;
-        ::close(client);
-    }
-}
-
-void VTestWebService::Answer(int client, const std::string& reply)
-{
-    const VHttpRequest request = loopback::ReadHttpRequest(client);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        requests.push_back(request);
-    }
-    Send(client, reply);
-    ::shutdown(client, SHUT_WR);
-}
-
-VTestFtpService::VTestFtpService(std::string user, std::string password, std::set<std::string> folders,
-                                 std::string passiveHost)
+VTestFtpServer::VTestFtpServer(std::string user, std::string password, std::set<std::string> folders,
+                               std::string passiveHost)
     : user(std::move(user)), password(std::move(password)), folders(std::move(folders)),
       passiveHost(std::move(passiveHost)), thread([this] { Serve(); })
 {
 }
 
-VTestFtpService::~VTestFtpService()
+VTestFtpServer::~VTestFtpServer()
 {
     stopping = true;
     thread.join();
 }
 
-std::map<std::string, std::string> VTestFtpService::Files() const
+std::map<std::string, std::string> VTestFtpServer::Files() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return files;
 }
 
-std::vector<std::string> VTestFtpService::Commands() const
+std::vector<std::string> VTestFtpServer::Commands() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return commands;
 }
 
-void VTestFtpService::Serve()
+void VTestFtpServer::Serve()
 {
     while (!stopping)
     {
@@ -94,7 +44,7 @@ void VTestFtpService::Serve()
     }
 }
 
-void VTestFtpService::Session(int client)
+void VTestFtpServer::Session(int client)
 {
     Send(client, "220 test server\r\n");
     std::string folder = "/";
