@@ -1,5 +1,7 @@
 #include "calclib/joints/JPEG12ToPNG.h"
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
+#include "calclib/joints/DecodeJpeg12.h"
 #include "calclib/params/SharedConstants.h"
 
 namespace
@@ -19,18 +22,18 @@ void Log(const std::wstring& text, int level)
     VProgramLog::Instance().Write(VLogRecord(L"JPEG12ToPNG: " + text, level));
 }
 
-// The precision byte of the first frame header (SOF0 to SOF15 but DHT, JPG and DAC), walking the marker segments
-// from the start of image; 0 when the stream is not a JPEG or ends first.
-int SamplePrecision(const std::vector<std::uint8_t>& jpeg)
+// The first frame header (SOF0 to SOF15 but DHT, JPG and DAC), walking the marker segments from the start of
+// image; precision 0 when the stream is not a JPEG or ends first.
+VJpegFrame FrameHeader(const std::vector<std::uint8_t>& jpeg)
 {
     const std::size_t n = jpeg.size();
     if (n < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8)
-        return 0;
+        return {};
     std::size_t i = 2;
     while (i + 4 <= n)
     {
         if (jpeg[i] != 0xFF)
-            return 0;
+            return {};
         const std::uint8_t marker = jpeg[i + 1];
         if (marker == 0xFF)
         {
@@ -38,16 +41,29 @@ int SamplePrecision(const std::vector<std::uint8_t>& jpeg)
             continue;
         }
         if (marker == 0xD9 || marker == 0xDA)
-            return 0; // end of image or scan data before any frame header
+            return {}; // end of image or scan data before any frame header
         const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
         const bool frameHeader = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frameHeader)
-            return i + 4 < n && length >= 3 ? jpeg[i + 4] : 0;
+        {
+            // Precision, height and width (16 bits each, high byte first) and the number of components.
+            if (length < 8 || i + 9 >= n)
+                return {};
+            const std::uint8_t* f = &jpeg[i + 4];
+            return {f[0], (std::uint32_t{f[3]} << 8) | f[4], (std::uint32_t{f[1]} << 8) | f[2], f[5]};
+        }
         if (length < 2)
-            return 0;
+            return {};
         i += 2 + length;
     }
-    return 0;
+    return {};
+}
+
+// A 12-bit sample as a byte: divided by 2^0.8 and cut to 255, so that samples from 444 up are white.
+std::uint8_t TwelveBitToByte(std::uint16_t sample)
+{
+    static const double divisor = std::pow(2.0, 0.8);
+    return static_cast<std::uint8_t>(std::min(255.0, std::trunc(sample / divisor)));
 }
 
 enum class VPngStatus
@@ -108,21 +124,21 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
         Log(Utf8ToWString(tjGetErrorStr2(nullptr)), LogLevelError);
         return false;
     }
-    const int precision = SamplePrecision(jpeg);
+    const VJpegFrame frame = FrameHeader(jpeg);
     int width = 0;
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
-    if (precision == 12)
+    if (frame.precision == 12)
     {
-        Log(L"JPEG12 image", LogLevelDebug);
-        Log(L"12-битные отсчеты JPEG не поддерживаются библиотекой libjpeg-turbo этой сборки", LogLevelError);
-        return false;
+        width = static_cast<int>(frame.width);
+        height = static_cast<int>(frame.height);
     }
-    if (precision != 8 ||
-        tjDecompressHeader3(handle.get(), source.data(), static_cast<unsigned long>(source.size()), &width, &height,
-                            &subsampling, &colorspace) != 0 ||
-        width <= 0 || height <= 0)
+    else if (frame.precision != 8 ||
+             tjDecompressHeader3(handle.get(), source.data(), static_cast<unsigned long>(source.size()), &width,
+                                 &height, &subsampling, &colorspace) != 0)
+        width = 0;
+    if (width <= 0 || height <= 0)
     {
         Log(L"Not a JPEG image", LogLevelError);
         return false;
@@ -131,15 +147,30 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     const auto h = static_cast<std::uint32_t>(height);
     const std::size_t size = static_cast<std::size_t>(w) * h * 3;
     std::vector<std::uint8_t> rgb(size, 0);
-    Log(L"JPEG8 image", LogLevelDebug);
-    if (tjDecompress2(handle.get(), source.data(), static_cast<unsigned long>(source.size()), rgb.data(), width, 0,
-                      height, TJPF_RGB, 0) != 0)
+    if (frame.precision == 12)
     {
-        // A warning (damaged data the decoder got over) still leaves an image.
-        const bool fatal = tjGetErrorCode(handle.get()) == TJERR_FATAL;
-        Log(Utf8ToWString(tjGetErrorStr2(handle.get())), fatal ? LogLevelError : LogLevelWarn);
-        if (fatal)
+        Log(L"JPEG12 image", LogLevelDebug);
+        std::vector<std::uint16_t> samples;
+        std::string error;
+        if (!DecodeJpeg12(jpeg, frame, samples, error))
+        {
+            Log(L"Не удалось распаковать 12-битное изображение: " + Utf8ToWString(error), LogLevelError);
             return false;
+        }
+        std::transform(samples.begin(), samples.end(), rgb.begin(), TwelveBitToByte);
+    }
+    else
+    {
+        Log(L"JPEG8 image", LogLevelDebug);
+        if (tjDecompress2(handle.get(), source.data(), static_cast<unsigned long>(source.size()), rgb.data(), width, 0,
+                          height, TJPF_RGB, 0) != 0)
+        {
+            // A warning (damaged data the decoder got over) still leaves an image.
+            const bool fatal = tjGetErrorCode(handle.get()) == TJERR_FATAL;
+            Log(Utf8ToWString(tjGetErrorStr2(handle.get())), fatal ? LogLevelError : LogLevelWarn);
+            if (fatal)
+                return false;
+        }
     }
     Log(L"Raw decompressed image W=" + std::to_wstring(w) + L"; H=" + std::to_wstring(h) + L" [" +
             std::to_wstring(size) + L" bytes]",

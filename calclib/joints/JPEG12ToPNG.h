@@ -12,7 +12,7 @@
 // four values, and the result is true. On any failure the picture stays as it was, the reason goes to the program
 // log at error level, and the result is false; nothing is thrown.
 //
-// The libjpeg-turbo of this build decodes 8-bit samples only: an image of 12-bit samples is recognised by its
-// frame header and refused with its own log line.
+// 8-bit images are decoded by libjpeg-turbo, 12-bit ones by the 12-bit IJG library of DCMTK, each sample divided
+// by 2^0.8 and cut to 255.
 bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::int32_t index, std::uint32_t dpp,
                  const VDateTime& time, std::int32_t type);

@@ -5,12 +5,16 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "calclib/joints/JPEG12ToPNG.h"
+#include "calclib/joints/tests/MakeJpeg12.h"
 
 namespace
 {
@@ -53,16 +57,6 @@ VPicture MakeOldPicture()
     picture.data = {1, 2, 3};
     picture.comment = L"image/jpeg";
     return picture;
-}
-
-// The position of the first frame header's precision byte.
-std::size_t PrecisionOffset(const std::vector<std::uint8_t>& jpeg)
-{
-    for (std::size_t i = 2; i + 4 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0)
-            return i + 4;
-    ADD_FAILURE() << "no frame header";
-    return 0;
 }
 
 TEST(JPEG12ToPNG, EightBitImageBecomesAnRgbPngOfTheSameSamples)
@@ -115,16 +109,93 @@ TEST(JPEG12ToPNG, DataWithoutAReadableHeaderLeavesThePicture)
     }
 }
 
-TEST(JPEG12ToPNG, TwelveBitImageIsRefusedByThisBuild)
+// The packed RGB rows of the PNG picture.
+std::vector<std::uint8_t> PngPixels(const VPicture& picture, png_uint_32 width, png_uint_32 height)
 {
-    std::vector<std::uint8_t> jpeg = MakeJpeg();
-    jpeg[PrecisionOffset(jpeg)] = 12;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    EXPECT_NE(png_image_begin_read_from_memory(&image, picture.data.data(), picture.data.size()), 0);
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    EXPECT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0);
+    return pixels;
+}
+
+TEST(JPEG12ToPNG, TwelveBitSamplesAreDividedByTwoToThePowerPointEightAndCut)
+{
+    // Lossless coding keeps every sample, so each byte of the picture shows the mapping of its own sample.
+    const std::vector<std::uint16_t> samples = {0, 1, 2, 100, 174, 175, 443, 444, 445, 1000, 2048, 4095};
+    const std::vector<std::uint8_t> bytes = {0, 0, 1, 57, 99, 100, 254, 255, 255, 255, 255, 255};
+    const auto width = static_cast<std::uint16_t>(samples.size());
+    std::vector<std::uint16_t> rgb;
+    for (std::uint16_t row = 0; row < 2; ++row)
+        for (std::uint16_t x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb.push_back(row == 0 ? samples[x] : samples[(x + c) % width]);
+    const std::vector<std::uint8_t> jpeg = MakeJpeg12(width, 2, 3, rgb);
     VLogCapture log;
     VPicture picture = MakeOldPicture();
-    EXPECT_FALSE(JPEG12ToPNG(picture, jpeg, 150, 4000, VDateTime(), 2));
-    EXPECT_EQ(picture, MakeOldPicture());
+    ASSERT_TRUE(JPEG12ToPNG(picture, jpeg, 150, 4000, VDateTime(2025, 5, 14, 9, 30, 0, 0), 1));
+    EXPECT_EQ(picture.comment, L"image/png");
+    EXPECT_EQ(picture.index, 150);
+    const std::vector<std::uint8_t> pixels = PngPixels(picture, width, 2);
+    ASSERT_EQ(pixels.size(), rgb.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        const auto sample = std::find(samples.begin(), samples.end(), rgb[i]) - samples.begin();
+        EXPECT_EQ(pixels[i], bytes[static_cast<std::size_t>(sample)]) << "sample " << rgb[i] << " at " << i;
+    }
     EXPECT_TRUE(log.Has(LogLevelDebug, L"JPEG12ToPNG: JPEG12 image"));
-    EXPECT_TRUE(log.Has(
-        LogLevelError, L"JPEG12ToPNG: 12-битные отсчеты JPEG не поддерживаются библиотекой libjpeg-turbo этой сборки"));
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"JPEG12ToPNG: Raw decompressed image W=12; H=2 [72 bytes]"));
+}
+
+TEST(JPEG12ToPNG, TwelveBitGreyImageGivesEqualChannels)
+{
+    std::vector<std::uint16_t> grey;
+    for (std::uint16_t i = 0; i < 8 * 4; ++i)
+        grey.push_back(static_cast<std::uint16_t>(i * 16));
+    VPicture picture = MakeOldPicture();
+    ASSERT_TRUE(JPEG12ToPNG(picture, MakeJpeg12(8, 4, 1, grey), 1, 2, VDateTime(), 1));
+    const std::vector<std::uint8_t> pixels = PngPixels(picture, 8, 4);
+    for (std::size_t p = 0; p < grey.size(); ++p)
+    {
+        const auto expected = static_cast<std::uint8_t>(std::min(255.0, std::trunc(grey[p] / std::pow(2.0, 0.8))));
+        EXPECT_EQ(pixels[p * 3], expected);
+        EXPECT_EQ(pixels[p * 3 + 1], expected);
+        EXPECT_EQ(pixels[p * 3 + 2], expected);
+    }
+}
+
+TEST(JPEG12ToPNG, LossyTwelveBitColourImageComesOutAsRgb)
+{
+    // A flat colour survives lossy coding within a few steps of its mapped bytes 229, 57 and 22.
+    const std::vector<std::uint16_t> colour = {400, 100, 40};
+    std::vector<std::uint16_t> rgb;
+    for (int p = 0; p < 16 * 16; ++p)
+        rgb.insert(rgb.end(), colour.begin(), colour.end());
+    VPicture picture = MakeOldPicture();
+    ASSERT_TRUE(JPEG12ToPNG(picture, MakeJpeg12(16, 16, 3, rgb, VJpegCoding::Lossy), 1, 2, VDateTime(), 1));
+    const std::vector<std::uint8_t> pixels = PngPixels(picture, 16, 16);
+    const int expected[3] = {229, 57, 22};
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_NEAR(pixels[i], expected[i % 3], 3) << i;
+}
+
+TEST(JPEG12ToPNG, ATwelveBitImageCutShortStoresNoPicture)
+{
+    std::vector<std::uint16_t> grey(64 * 64);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<std::uint16_t>((i * 37) % 4096);
+    const std::vector<std::uint8_t> jpeg = MakeJpeg12(64, 64, 1, grey);
+    const std::vector<std::uint8_t> cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+    VLogCapture log;
+    VPicture picture = MakeOldPicture();
+    EXPECT_FALSE(JPEG12ToPNG(picture, cut, 150, 4000, VDateTime(), 2));
+    EXPECT_EQ(picture, MakeOldPicture());
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("JPEG12ToPNG: Не удалось распаковать 12-битное изображение: ", 0), 0u) << errors[0];
 }
 } // namespace
