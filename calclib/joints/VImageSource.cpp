@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "baselib/strlib/Strings.h"
+#include "c4flib/LittleEndian.h"
+#include "calclib/joints/PackedDateTime.h"
 
 namespace
 {
@@ -23,6 +25,28 @@ VImageRequest MakeImageRequest(const std::wstring& textA, const std::wstring& te
     for (std::size_t i = 0; i < 4; ++i)
         request[36 + i] = static_cast<std::uint8_t>(bits >> (8 * i));
     return request;
+}
+
+VFrameCodeRequest MakeFrameCodeRequest(std::uint32_t fileCode, std::uint32_t frame, std::uint16_t kind)
+{
+    VFrameCodeRequest request{};
+    le::Store(request.data(), fileCode);
+    le::Store(request.data() + 4, static_cast<std::uint16_t>(frame));
+    le::Store(request.data() + 6, kind);
+    return request;
+}
+
+VFrameCodeRequest MakeJointStepRequest(std::uint32_t fileCode, std::uint32_t frame)
+{
+    VFrameCodeRequest request{};
+    le::Store(request.data(), fileCode);
+    le::Store(request.data() + 4, frame);
+    return request;
+}
+
+std::wstring FrameFileText(std::uint32_t fileCode, std::uint32_t frame)
+{
+    return PackedDateTimeText(fileCode) + L".lsf[" + std::to_wstring(frame) + L"]";
 }
 
 VReplyRead ReadLengthPrefixed(VTimedTcpClient& client, std::vector<std::uint8_t>& data)

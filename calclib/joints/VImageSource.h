@@ -18,6 +18,16 @@
 using VImageRequest = std::array<std::uint8_t, 1024>;
 VImageRequest MakeImageRequest(const std::wstring& textA, const std::wstring& textB, std::int32_t position);
 
+// The frame-code requests of the PPR machine, linear-video and joint-step servers: 8 little-endian bytes naming a
+// frame by the packed date-time code of its frame file and its index in that file. The PPR and video servers take
+// the low 16 bits of the index and a request kind (0 the picture, 2 the rail profile, from 1023 one data channel of
+// the whole file); the joint-step servers take all 32 bits of the index.
+using VFrameCodeRequest = std::array<std::uint8_t, 8>;
+VFrameCodeRequest MakeFrameCodeRequest(std::uint32_t fileCode, std::uint32_t frame, std::uint16_t kind);
+VFrameCodeRequest MakeJointStepRequest(std::uint32_t fileCode, std::uint32_t frame);
+// A frame as messages name it: "2019_05_12_10_33.lsf[7]".
+std::wstring FrameFileText(std::uint32_t fileCode, std::uint32_t frame);
+
 // The outcome of reading one length-prefixed reply.
 enum class VReplyRead
 {

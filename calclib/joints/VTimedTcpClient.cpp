@@ -45,8 +45,10 @@ template <class Start> bool VTimedTcpClient::RunStep(Start start)
         resolver.cancel();
         error_code ignored;
         socket.close(ignored);
+        lastError = asio::error::timed_out;
         return false;
     }
+    lastError = state->result;
     return !state->result;
 }
 
@@ -79,7 +81,10 @@ bool VTimedTcpClient::Connect(const std::string& host, const std::string& servic
 bool VTimedTcpClient::Send(const void* bytes, std::size_t size)
 {
     if (!socket.is_open())
+    {
+        lastError = asio::error::not_connected;
         return false;
+    }
     if (RunStep([&](auto handler) { asio::async_write(socket, asio::buffer(bytes, size), handler); }))
         return true;
     Close();
@@ -89,7 +94,10 @@ bool VTimedTcpClient::Send(const void* bytes, std::size_t size)
 bool VTimedTcpClient::Read(void* bytes, std::size_t size)
 {
     if (!socket.is_open())
+    {
+        lastError = asio::error::not_connected;
         return false;
+    }
     if (RunStep([&](auto handler) { asio::async_read(socket, asio::buffer(bytes, size), handler); }))
         return true;
     Close();

@@ -34,6 +34,8 @@ public:
     // connection (then closed here too); nothing, and closed, when it failed or the limit passed.
     std::optional<std::size_t> ReadSome(void* bytes, std::size_t size);
     void Close();
+    // Why the last step failed: the system's error, or timed_out when the limit passed first.
+    const boost::system::error_code& LastError() const { return lastError; }
 
 private:
     // Runs one started step to its end or to the limit; false when it failed or was cut off.
@@ -43,4 +45,5 @@ private:
     boost::asio::ip::tcp::resolver resolver;
     boost::asio::ip::tcp::socket socket;
     std::chrono::milliseconds limit;
+    boost::system::error_code lastError;
 };

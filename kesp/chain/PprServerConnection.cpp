@@ -1,6 +1,5 @@
 #include "kesp/chain/PprServerConnection.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -28,14 +27,8 @@ void PprServerConnection::Connect()
 
 std::vector<std::uint8_t> PprServerConnection::Exchange(std::int16_t kind, std::int32_t code)
 {
-    std::array<std::uint8_t, 8> request{};
-    const auto put = [&](std::size_t offset, std::uint32_t bits, std::size_t width)
-    {
-        for (std::size_t i = 0; i < width; ++i)
-            request[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    };
-    put(0, static_cast<std::uint32_t>(code), 4);
-    put(6, static_cast<std::uint16_t>(kind), 2);
+    const VFrameCodeRequest request =
+        MakeFrameCodeRequest(static_cast<std::uint32_t>(code), 0, static_cast<std::uint16_t>(kind));
 
     const wchar_t* failure = nullptr;
     std::vector<std::uint8_t> reply;

@@ -25,7 +25,7 @@
 #include "kesp/chain/VSidewayHandler.h"
 #include "kesp/chain/tests/CalcOptionsFixture.h"
 #include "kesp/chain/tests/RideFrames.h"
-#include "kesp/chain/tests/VTestReplyServer.h"
+#include "calclib/joints/tests/VTestReplyServer.h"
 
 using testkit::VSyntheticRide;
 

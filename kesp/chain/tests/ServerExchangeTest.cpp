@@ -18,7 +18,7 @@
 #include "kesp/chain/PprServerConnection.h"
 #include "kesp/chain/VImageSourceZazorKESP.h"
 #include "kesp/chain/tests/CalcOptionsFixture.h"
-#include "kesp/chain/tests/VTestReplyServer.h"
+#include "calclib/joints/tests/VTestReplyServer.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-// A picture or PPR server of the tests: a TCP server on loopback (a free port chosen by the system) that takes one
-// client at a time, reads its requests of a fixed size and answers each as the test's answer function says: the
-// bytes to send (a well-formed reply, a wrong length, a short picture) or nothing at all while the connection stays
-// open.
+// A picture, PPR or AVIKON server of the tests: a TCP server on loopback (a free port chosen by the system) that
+// takes one client at a time, reads its requests (of a fixed size, or starting with their own 32-bit little-endian
+// length) and answers each as the test's answer function says: the bytes to send (a well-formed reply, a wrong
+// length, a short picture) or nothing at all while the connection stays open.
 
 #include <atomic>
 #include <cstddef>
@@ -39,6 +39,8 @@ class VTestReplyServer
 public:
     using Answer = std::function<VTestReply(const VBytes& request)>;
 
+    // A request size of SelfCountedRequests: each request starts with its length, the length field included.
+    static constexpr std::size_t SelfCountedRequests = 0;
     VTestReplyServer(std::size_t requestSize, Answer answer);
     ~VTestReplyServer();
     VTestReplyServer(const VTestReplyServer&) = delete;
@@ -52,6 +54,8 @@ private:
     void Serve();
     // False when the server stops or the client went.
     bool ReadRequest(boost::asio::ip::tcp::socket& socket, VBytes& request);
+    // Exactly count more bytes onto the request.
+    bool ReadBytes(boost::asio::ip::tcp::socket& socket, VBytes& request, std::size_t count);
     bool Send(boost::asio::ip::tcp::socket& socket, const VBytes& bytes);
 
     std::size_t requestSize;

@@ -1,4 +1,4 @@
-#include "kesp/chain/tests/VTestReplyServer.h"
+#include "calclib/joints/tests/VTestReplyServer.h"
 
 #include <bit>
 #include <chrono>
@@ -113,14 +113,26 @@ void VTestReplyServer::Serve()
 
 bool VTestReplyServer::ReadRequest(tcp::socket& socket, VBytes& request)
 {
-    request.assign(requestSize, 0);
+    request.clear();
+    if (requestSize != SelfCountedRequests)
+        return ReadBytes(socket, request, requestSize);
+    if (!ReadBytes(socket, request, 4))
+        return false;
+    const std::uint32_t length = request[0] | request[1] << 8 | request[2] << 16 | std::uint32_t(request[3]) << 24;
+    return length >= 4 && ReadBytes(socket, request, length - 4);
+}
+
+bool VTestReplyServer::ReadBytes(tcp::socket& socket, VBytes& request, std::size_t count)
+{
+    const std::size_t start = request.size();
+    request.resize(start + count);
     std::size_t got = 0;
-    while (got < requestSize)
+    while (got < count)
     {
         if (stopping)
             return false;
         boost::system::error_code error;
-        const std::size_t n = socket.read_some(asio::buffer(request.data() + got, requestSize - got), error);
+        const std::size_t n = socket.read_some(asio::buffer(request.data() + start + got, count - got), error);
         if (WouldBlock(error))
         {
             std::this_thread::sleep_for(PollPeriod);
