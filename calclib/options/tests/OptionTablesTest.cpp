@@ -80,18 +80,23 @@ std::vector<std::string> FirstLines(const std::string& text, size_t count)
 }
 } // namespace
 
-TEST(CalcOptionsTable, HoldsItsEightyFourOptions)
+TEST(CalcOptionsTable, HoldsItsNinetyTwoOptions)
 {
     const VCalcOptions options;
     CheckTableRules(options);
     const TableFigures figures = CountTable(options);
-    EXPECT_EQ(84u, figures.options);
-    EXPECT_EQ(19u, options.GetSections().size());
+    EXPECT_EQ(92u, figures.options);
+    EXPECT_EQ(20u, options.GetSections().size());
     EXPECT_EQ(33u, figures.yesNo);
     EXPECT_EQ(21u, figures.yesNoDefaultYes);
     EXPECT_EQ(11u, figures.otherChoices);
-    EXPECT_EQ(40u, figures.free);
+    EXPECT_EQ(48u, figures.free);
     EXPECT_EQ(4u, figures.folders);
+    // The joint-step image source finds the servers of both sides.
+    for (const auto* key : {L"LEFT_JOINT_SERVER_ADDRESS", L"LEFT_JOINT_SERVER_PORT", L"LEFT_JOINT_SHIFT_POSITIVE",
+                            L"LEFT_JOINT_SHIFT_NEGATIVE", L"RIGHT_JOINT_SERVER_ADDRESS", L"RIGHT_JOINT_SERVER_PORT",
+                            L"RIGHT_JOINT_SHIFT_POSITIVE", L"RIGHT_JOINT_SHIFT_NEGATIVE"})
+        EXPECT_TRUE(options.HasVar(key)) << WStringToUtf8(key);
     for (const auto* key :
          {L"RA_ZAZ_XML_FOLDER", L"RA_SLEEPERS_XML_FOLDER", L"RA_BEACONS_XML_FOLDER", L"RA_EXPORT_ZAZPPR_FOLDER"})
     {
