@@ -3,31 +3,94 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "calclib/joints/VImageSource.h"
+#include "uilib/common/VImagePanel2.h"
+
 VImageViewDialog::VImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSource> source, bool withFrameButtons,
-                                   bool withOkButton, const std::wstring& title)
-    : wxDialog(parent, wxID_ANY, wxString(title)), source(std::move(source))
+                                   bool withOkButton, const std::wstring& title, VPngPathChooser choosePath)
+    : wxDialog(parent, wxID_ANY, wxString(title), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      source(std::move(source)), choosePath(std::move(choosePath))
 {
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto add = [&](wxWindowID id, const char* label)
+    RegisterPictureHandlers();
+    panel = new VImagePanel2(this, wxID_ANY, wxDefaultPosition, wxSize(640, 480));
+    auto* buttons = new wxBoxSizer(wxVERTICAL);
+    const auto add = [&](wxWindowID id, const char* label, void (VImageViewDialog::*handler)(wxCommandEvent&))
     {
         auto* button = new wxButton(this, id, wxString::FromUTF8(label));
-        button->Enable(this->source != nullptr);
-        buttons->Add(button, wxSizerFlags().Border());
+        button->Enable(this->source != nullptr || id == wxID_CANCEL);
+        buttons->Add(button, wxSizerFlags().Expand().Border(wxALL, 5));
+        if (handler != nullptr)
+            button->Bind(wxEVT_BUTTON, handler, this);
     };
     if (withFrameButtons)
     {
-        add(wxID_BACKWARD, "Предыдущий кадр");
-        add(wxID_FORWARD, "Следующий кадр");
+        add(wxID_BACKWARD, "Предыдущий кадр", &VImageViewDialog::OnPrevious);
+        add(wxID_FORWARD, "Следующий кадр", &VImageViewDialog::OnNext);
     }
-    add(wxID_SAVEAS, "Экспорт");
+    add(wxID_SAVEAS, "Экспорт", &VImageViewDialog::OnExport);
     if (withOkButton)
-        add(wxID_OK, "Ok");
-    add(wxID_CANCEL, "Закрыть");
-    // Closing needs no picture.
-    FindWindow(wxID_CANCEL)->Enable();
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->AddSpacer(FromDIP(480));
-    sizer->Add(buttons, wxSizerFlags().Centre());
+        add(wxID_OK, "Ok", &VImageViewDialog::OnOk);
+    add(wxID_CANCEL, "Закрыть", nullptr);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(panel, wxSizerFlags(1).Expand());
+    sizer->Add(buttons, wxSizerFlags().Align(wxALIGN_BOTTOM));
     SetSizerAndFit(sizer);
+    if (this->source)
+    {
+        panel->SetRulerOn(this->source->HasRuler());
+        panel->SetScale(this->source->GetScale());
+        LoadFrame();
+    }
     Centre(wxBOTH);
+}
+
+void VImageViewDialog::LoadFrame()
+{
+    if (!source)
+        return;
+    const wxImage frame = DecodePicture(source->GetImageStream());
+    if (!frame.IsOk())
+    {
+        Centre(wxBOTH);
+        return;
+    }
+    const wxImage picture =
+        ComposeCaptionedPicture(frame, {wxString(L"Дата: " + source->GetDateText()), wxString(source->GetCaption())});
+    panel->SetImage(picture);
+    panel->Paint();
+    panel->SetSize(picture.GetSize());
+    panel->SetMinSize(picture.GetSize());
+    GetSizer()->Fit(this);
+    Centre(wxBOTH);
+}
+
+void VImageViewDialog::OnPrevious(wxCommandEvent&)
+{
+    if (!source)
+        return;
+    source->StepBack();
+    LoadFrame();
+}
+
+void VImageViewDialog::OnNext(wxCommandEvent&)
+{
+    if (!source)
+        return;
+    source->StepForward();
+    LoadFrame();
+}
+
+void VImageViewDialog::OnExport(wxCommandEvent&)
+{
+    if (source)
+        ExportPicture(this, panel->GetImage(), source->GetImageName(), choosePath);
+}
+
+void VImageViewDialog::OnOk(wxCommandEvent&)
+{
+    if (!source)
+        return;
+    source->CommitShift();
+    EndModal(wxID_OK);
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+// The picture that the image windows show and export: the frame under its caption lines, each 25 pixels high on a
+// white ground, so that a saved file says where and when the frame was taken.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/image.h>
+
+class wxWindow;
+
+// Registers the PNG and JPEG handlers of the toolkit once, so that pictures of both formats decode from memory.
+void RegisterPictureHandlers();
+// The frame decoded from its bytes (PNG or JPEG, told by the data); invalid when they are neither.
+wxImage DecodePicture(const std::vector<std::uint8_t>& bytes);
+// A canvas as wide as the frame with the lines at x = 30, y = 5 + 25 i, and the frame under them.
+wxImage ComposeCaptionedPicture(const wxImage& frame, const std::vector<wxString>& lines);
+
+// Asks where to save ("Сохранить файл", default name "<name>.png"); empty when the user cancelled.
+using VPngPathChooser = std::function<std::wstring(wxWindow* parent, const std::wstring& defaultName)>;
+std::wstring ChoosePngPath(wxWindow* parent, const std::wstring& defaultName);
+// Writes the picture where the chooser says, the file type following the extension.
+void ExportPicture(wxWindow* parent, const wxImage& picture, const std::wstring& name, const VPngPathChooser& choose);
