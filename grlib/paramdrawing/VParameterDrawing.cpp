@@ -104,7 +104,17 @@ void VParameterDrawing::OpenDataSets(const std::vector<VFileName>& files)
     for (const auto& file : files)
     {
         auto dataSet = std::make_shared<VDataSet>();
-        if (!dataSet->Open(file.GetFullName(), VFileOpenMode::Read))
+        bool opened = false;
+        // The file layer's own failures become the drawing's one kind of load error.
+        try
+        {
+            opened = dataSet->Open(file.GetFullName(), VFileOpenMode::Read);
+        }
+        catch (const VException& error)
+        {
+            LOCATION_ERROR(error.GetFullText());
+        }
+        if (!opened)
             LOCATION_ERROR(dataSet->GetLastError());
         dataSets.push_back(dataSet);
         for (const std::int32_t code : RIDE_CODES)
