@@ -113,6 +113,11 @@ TEST(ParameterDrawingFrame, TheMenuOffersTheEnabledAxesActionsAndRunsTheChosenOn
     EXPECT_EQ(menu.FindItemByPosition(1)->GetItemLabelText().utf8_string(), "Уменьшить масштаб по оси Y (Z)");
 
     fixture.axes->SetZeroPositionY(80);
+    // Disabled after the menu opened: the choice does nothing.
+    fixture.axes->SetMaxY(-50);
+    fixture.Command(wxEVT_MENU, 30001);
+    EXPECT_EQ(fixture.axes->GetZeroPositionY(), 80);
+    fixture.axes->SetMaxY(50);
     fixture.Command(wxEVT_MENU, 30001);
     // The fixed range fits: its middle 0 on the zero line at half height, both ends inside the area.
     EXPECT_EQ(fixture.axes->GetZeroPositionY(), 50);
