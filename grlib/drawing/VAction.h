@@ -1,6 +1,7 @@
 #pragma once
 
-// A command on a drawing, bound to hot keys. Concrete actions override Execute and the state queries.
+// A command on a drawing, bound to hot keys, offered in the context menu and on the toolbar. Concrete actions
+// override Execute and the state queries; they reach the user only through the drawing's user-interface callbacks.
 
 #include <string>
 
@@ -21,14 +22,14 @@ public:
     virtual bool IsEnabled() const { return true; }
     virtual bool NeedsConfirmation() const { return false; }
     virtual std::wstring GetConfirmationText() const { return {}; }
-    virtual void SetTarget(void* value) { target = value; }
-    // Tool actions keep their XPM image here.
-    virtual void* GetTarget() const { return target; }
+    // The 22 x 22 XPM picture of the toolbar: static data, not owned.
+    virtual void SetIcon(const char* const* value) { icon = value; }
+    virtual const char* const* GetIcon() const { return icon; }
 
     const VKeySet& GetKeys() const { return keys; }
 
 private:
     std::wstring name;
     VKeySet keys;
-    void* target = nullptr;
+    const char* const* icon = nullptr;
 };

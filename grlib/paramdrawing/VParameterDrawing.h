@@ -2,16 +2,66 @@
 
 // The interactive drawing of one graph description over a set of rides. A drawing is created empty and given
 // its description file; the graph lists use it in that state to show the description's name, group and filter.
+// For a graph the program installs the user-interface callbacks, the build loads the rides (LoadDataSets) and
+// creates the areas, axes and actions, and the drawing frame shows it. Its one database transaction is committed
+// when the drawing goes away.
 
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/time/VDateTime.h"
+#include "baselib/types/VWayCoord.h"
+#include "dblib/dblib/VIBTransaction.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/drawing/VGraphDescription.h"
 
-#include <string>
+class VAprinfo;
+class VArea;
+class VAreaSizer;
+class VAUIImageView;
+class VAUIInputDialog;
+class VAUIProgressDialog;
+class VAUIPropertyDialog;
+class VAUISaveFileDialog;
+class VAUISelectDirDialog;
+class VAUISelectItemDialog;
+class VAUIWebView;
+class VAxes;
+class VDataSet;
+class VIBDatabase;
+
+// The way chosen in the workstation, or the repair project chosen in the repair program. The section's size
+// field (20) travels with it unchanged.
+struct VWayDescriptor
+{
+    // Empty when no way is given.
+    std::wstring directionCode;
+    std::wstring wayCode;
+    VWaySection section;
+    std::int64_t repairId = 0;
+    bool isRepair = false;
+};
+
+// A keyword text such as "PARAMETER(WIDTH)" taken apart.
+struct VFunctionText
+{
+    std::wstring keyword;
+    // Between the first "(" and the last ")".
+    std::wstring argumentText;
+    std::vector<std::wstring> arguments;
+};
 
 class VParameterDrawing : public VDrawing
 {
 public:
     VParameterDrawing() = default;
+    // Commits the open transaction (a commit the server refuses is logged and rolled back).
+    ~VParameterDrawing() override;
 
     // Stores the path and reads the description from it (see ReadGraphDescription: a file that is no readable
     // XML document leaves the description empty; bad values throw boost::bad_lexical_cast).
@@ -24,10 +74,132 @@ public:
     const VGraphDescription& GetDescription() const { return description; }
     const std::wstring& GetDescriptionFile() const { return descriptionFile; }
 
+    // Pairs (placeholder, value) replaced in query texts; a placeholder already there keeps its first value.
+    void AddSubstitution(const std::wstring& placeholder, const std::wstring& value);
+    const std::map<std::wstring, std::wstring>& GetSubstitutions() const { return substitutions; }
+
+    // Opens every file (read mode) with ABS_COORD, DPP, PPR_DPP, RA_SYSCOORD and HISTORY loaded, sorts the rides
+    // latest first by their header date, checks that they lie on one way, loads the passport data (from the
+    // active ride's file or from the database, as the description says), gives a copy of it to every ride and
+    // starts the drawing's transaction. Failures are std::runtime_error; rides opened before a failure stay, and
+    // no transaction is started.
+    void LoadDataSets(const std::vector<VFileName>& files, boost::shared_ptr<VIBDatabase> database,
+                      const VWayDescriptor& way);
+    const std::vector<std::shared_ptr<VDataSet>>& GetDataSets() const { return dataSets; }
+    const VWayDescriptor& GetWayDescriptor() const { return way; }
+    const std::shared_ptr<VAprinfo>& GetAprinfo() const { return aprinfo; }
+    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
+
+    // Null without rides; the only ride; with several, the ride the user picks the first time (a refusal is
+    // VUserException "Построение графика прервано пользователем" and a later call asks again).
+    std::shared_ptr<VDataSet> GetActiveDataSet();
+    // The only ride; of two, the one that is not active; of more, the ride the user picks among the others (null
+    // when the user refuses, and a later call asks again). Without rides std::runtime_error.
+    std::shared_ptr<VDataSet> GetReferenceDataSet();
+
+    // The active ride's header date when the description asks for the ride's date and there is a ride, else
+    // now.
+    VDateTime GetActualDate();
+    // Of the first ride, or of the passport data without rides.
+    std::wstring GetDirectionCodeText() const;
+    std::wstring GetWayName() const;
+    // The smallest first and the largest last ABS_COORD of the rides; 0 without rides.
+    double GetFirstAbsCoord() const;
+    double GetLastAbsCoord() const;
+    // "$n" graph name, "$f" file name of ride i, "$t" its header date and time, "$d" its date, "$c" the comment,
+    // replaced in this order.
+    std::wstring FormatLegend(const std::wstring& legend, const std::wstring& graphName, std::size_t ride,
+                              const std::wstring& comment) const;
+
+    // A ride has unsaved changes, or the transaction has database edits.
+    bool IsModified() const override;
+    // Saves every changed ride, then commits the transaction when it has edits and starts a new one. A ride that
+    // does not save stops it (std::runtime_error with the ride's error text) before the rides after it and the
+    // transaction.
+    void ApplyChanges() override;
+    // The drawing's transaction, for the actions that edit the database; they call MarkTransactionChanged.
+    VIBTransaction& GetTransaction() { return transaction; }
+    void MarkTransactionChanged() { transactionChanged = true; }
+
+    // The context menu: the drawing's own actions (VDrawing::AddAction), then the menu actions of every axes
+    // whose area is active (the mouse over it), in the order of the axes.
+    void UpdateActions(double x, double y) override;
+    // Gives the action its icon and appends it to the toolbar.
+    void AddToolbarAction(std::shared_ptr<VAction> action, const char* const* icon);
+    // Appends the action to the menu list of an axes of this drawing.
+    void AddAxesAction(std::shared_ptr<VAction> action, const std::shared_ptr<VAxes>& axes);
+
+    // The layers every parameter drawing draws, in drawing order; "PageNumbers" and "Dynamic" hidden.
+    void CreateLayers();
+    // An area under the entry's name (the first of a name stays in the map), with its frame (the area then
+    // follows the mouse) and its name as the entry asks, and its placement. The layers must exist.
+    std::shared_ptr<VArea> AddArea(const VAreaDescription& entry);
+    // Axes on the area with the entry's relative flag and y legend and the standard x scales, with their y-axis
+    // actions: the two scale fits and the two y zooms (keys Z and X) in their menu, the zero line up and down
+    // on the arrow keys. The keys are the drawing's: each acts only on the axes under the mouse.
+    std::shared_ptr<VAxes> CreateAxes(const std::shared_ptr<VArea>& area, const VAxesDescription& entry);
+    // Forgets the areas by name and the axes (the build's reset).
+    void ClearAreas();
+    const std::vector<std::shared_ptr<VAxes>>& GetAxes() const { return axes; }
+    const std::vector<std::shared_ptr<VAreaSizer>>& GetAreaSizers() const { return areaSizers; }
+
+    // The user-interface callbacks; each replaces the one held.
+    void SetSaveFileDialog(std::shared_ptr<VAUISaveFileDialog> value) { saveFileDialog = std::move(value); }
+    void SetSelectDirDialog(std::shared_ptr<VAUISelectDirDialog> value) { selectDirDialog = std::move(value); }
+    void SetSelectItemDialog(std::shared_ptr<VAUISelectItemDialog> value) { selectItemDialog = std::move(value); }
+    void SetProgressDialog(std::shared_ptr<VAUIProgressDialog> value) { progressDialog = std::move(value); }
+    void SetPropertyDialog(std::shared_ptr<VAUIPropertyDialog> value) { propertyDialog = std::move(value); }
+    void SetInputDialog(std::shared_ptr<VAUIInputDialog> value) { inputDialog = std::move(value); }
+    void SetImageView(std::shared_ptr<VAUIImageView> value) { imageView = std::move(value); }
+    void SetWebView(std::shared_ptr<VAUIWebView> value) { webView = std::move(value); }
+    const std::shared_ptr<VAUISaveFileDialog>& GetSaveFileDialog() const { return saveFileDialog; }
+    const std::shared_ptr<VAUISelectDirDialog>& GetSelectDirDialog() const { return selectDirDialog; }
+    const std::shared_ptr<VAUISelectItemDialog>& GetSelectItemDialog() const { return selectItemDialog; }
+    const std::shared_ptr<VAUIProgressDialog>& GetProgressDialog() const { return progressDialog; }
+    const std::shared_ptr<VAUIPropertyDialog>& GetPropertyDialog() const { return propertyDialog; }
+    const std::shared_ptr<VAUIInputDialog>& GetInputDialog() const { return inputDialog; }
+    const std::shared_ptr<VAUIImageView>& GetImageView() const { return imageView; }
+    const std::shared_ptr<VAUIWebView>& GetWebView() const { return webView; }
+
 private:
+    void OpenDataSets(const std::vector<VFileName>& files);
+    void LoadAprinfoFromActiveFile();
+    void LoadAprinfoFromDatabase();
+    // Asks the select-item interface; the index of the chosen item, or -1 when the user refused.
+    std::int64_t AskForRide(const std::vector<std::wstring>& items, const std::wstring& caption);
+    VAUISelectItemDialog& SelectItemDialog() const;
+
+    VWayDescriptor way;
+    std::map<std::wstring, std::wstring> substitutions;
+    std::map<std::wstring, std::shared_ptr<VArea>> areas;
+    std::vector<std::shared_ptr<VAreaSizer>> areaSizers;
+    std::vector<std::shared_ptr<VAxes>> axes;
+    // Weak, so that an axes' own menu does not keep it alive.
+    std::map<std::weak_ptr<VAxes>, std::vector<std::shared_ptr<VAction>>, std::owner_less<std::weak_ptr<VAxes>>>
+        axesActions;
     std::wstring descriptionFile;
     VGraphDescription description;
+    std::vector<std::shared_ptr<VDataSet>> dataSets;
+    std::shared_ptr<VDataSet> activeDataSet;
+    std::shared_ptr<VDataSet> referenceDataSet;
+    boost::shared_ptr<VIBDatabase> database;
+    VIBTransaction transaction;
+    bool transactionChanged = false;
+    std::shared_ptr<VAprinfo> aprinfo;
+    std::shared_ptr<VAUISaveFileDialog> saveFileDialog;
+    std::shared_ptr<VAUISelectDirDialog> selectDirDialog;
+    std::shared_ptr<VAUISelectItemDialog> selectItemDialog;
+    std::shared_ptr<VAUIProgressDialog> progressDialog;
+    std::shared_ptr<VAUIPropertyDialog> propertyDialog;
+    std::shared_ptr<VAUIInputDialog> inputDialog;
+    std::shared_ptr<VAUIImageView> imageView;
+    std::shared_ptr<VAUIWebView> webView;
 };
 
 // The description's group, or "Прочие" when it has none.
 std::wstring GetGroupName(const VParameterDrawing& drawing);
+
+// "KEYWORD(a, b)": the keyword before the first "(", the argument text up to the last ")" (to the end without
+// one), split at every "," with each argument trimmed; no arguments for an empty argument text. A ")" without
+// "(" or before it: std::runtime_error "Ошибка разбора строки: ...".
+VFunctionText ParseFunctionText(const std::wstring& text);

@@ -1,6 +1,6 @@
 #pragma once
 
-// The window implementations of the user-interface callbacks (UiInterfaces.h). Each keeps a plain pointer to
+// The window implementations of the user-interface callbacks (grlib/actions/UiInterfaces.h). Each keeps a plain pointer to
 // its parent window, the graph window whose drawing holds the implementations and so outlives every call.
 
 #include <map>
@@ -12,7 +12,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
-#include "uilib/common/UiInterfaces.h"
+#include "grlib/actions/UiInterfaces.h"
 
 class VProgressWindow;
 class wxWindow;

@@ -344,7 +344,7 @@ void VDrawingFrame::AddToolActions()
     {
         const auto action = drawing->GetToolAction(i);
         const int id = ID_FIRST_TOOL_ACTION + static_cast<int>(i);
-        const wxBitmap icon(static_cast<const char* const*>(action->GetTarget()));
+        const wxBitmap icon(action->GetIcon());
         toolbar->AddTool(id, wxString(action->GetName()), icon, icon.ConvertToDisabled(255), wxITEM_NORMAL,
                          wxString(action->GetName()));
         Bind(wxEVT_TOOL, &VDrawingFrame::OnToolAction, this, id);

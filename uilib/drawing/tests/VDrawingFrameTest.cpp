@@ -107,8 +107,8 @@ TEST(DrawingFrame, ToolActionsJoinTheToolbarAndFollowTheirEnabledState)
     FrameFixture fixture;
     auto first = std::make_shared<VTestAction>(L"Масштаб");
     auto second = std::make_shared<VTestAction>(L"Отметка");
-    first->SetTarget(const_cast<char**>(SAVE_SCREEN_XPM));
-    second->SetTarget(const_cast<char**>(PRINT_XPM));
+    first->SetIcon(SAVE_SCREEN_XPM);
+    second->SetIcon(PRINT_XPM);
     fixture.drawing->AddToolAction(first);
     fixture.drawing->AddToolAction(second);
     fixture.Show();

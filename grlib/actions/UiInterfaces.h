@@ -2,7 +2,7 @@
 
 // The questions that the non-visual libraries put to the user, as eight small interfaces over standard
 // types only, so that graph actions, drawings and report code never see a window. The user-interface
-// library implements them on windows (UiInterfaceDialogs.h). An implementation is always held by a
+// library implements them on windows (uilib/common/UiInterfaceDialogs.h). An implementation is always held by a
 // shared pointer made for its concrete class, which destroys it; the interfaces themselves cannot be
 // deleted through.
 

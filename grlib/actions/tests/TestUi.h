@@ -1,0 +1,48 @@
+#pragma once
+
+// User-interface callbacks of the action tests: each answers as the test set it and keeps what it was asked.
+
+#include <string>
+#include <vector>
+
+#include "grlib/actions/UiInterfaces.h"
+
+class VAnsweringSelectItemDialog : public VAUISelectItemDialog
+{
+public:
+    // The choice is the item at answer; a negative answer is a refusal.
+    bool Show(const std::wstring& caption, const std::wstring& message) override
+    {
+        captions.push_back(caption);
+        messages.push_back(message);
+        if (answer < 0 || answer >= static_cast<std::int64_t>(items.size()))
+            return false;
+        value = items[static_cast<std::size_t>(answer)];
+        selection = answer;
+        return true;
+    }
+    void SetItems(const std::vector<std::wstring>& values) override { items = values; }
+    void SetValue(const std::wstring& text) override { value = preselected = text; }
+    std::wstring GetValue() const override { return value; }
+    std::int64_t GetSelection() const override { return selection; }
+
+    std::int64_t answer = -1;
+    std::vector<std::wstring> items;
+    std::wstring preselected;
+    std::wstring value;
+    std::int64_t selection = -1;
+    std::vector<std::wstring> captions;
+    std::vector<std::wstring> messages;
+};
+
+class VRecordingWebView : public VAUIWebView
+{
+public:
+    bool Show(const std::wstring& address) override
+    {
+        addresses.push_back(address);
+        return true;
+    }
+
+    std::vector<std::wstring> addresses;
+};
