@@ -10,21 +10,12 @@
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/joints/JointValueTables.h"
 #include "calclib/params/VAbsCoordData.h"
 
 namespace
 {
 constexpr std::int32_t ComplexJointBlockType = 237;
-const wchar_t* const BadValueName = L"Некорректное значение";
-
-std::wstring NameOf(std::int32_t code, std::int32_t first, std::initializer_list<const wchar_t*> names)
-{
-    const std::int64_t i = static_cast<std::int64_t>(code) - first;
-    if (i < 0 || i >= static_cast<std::int64_t>(names.size()))
-        return BadValueName;
-    return *(names.begin() + i);
-}
-
 double DetectionRange()
 {
     return JOINT_DETECTION_RANGE::Instance().GetValue();
@@ -46,28 +37,22 @@ template <class Map> const auto& FindSide(const Map& map, std::int32_t side)
 
 std::wstring GetFasteningTypeName(std::int32_t code)
 {
-    return NameOf(code, 1, {L"K2",          L"БП",    L"ЖБ",   L"ЖБР",       L"ЖБР-65",   L"ЖБР-65Ш", L"АРС",
-                            L"Пандрол-350", L"Д2",    L"Д4",   L"КД",        L"КПП",      L"ФОССЛО",  L"ДО",
-                            L"КБ",          L"ЖБРшд", L"СМ-1", L"ЖБР-65ПШМ", L"ЖБР-65ПШ", L"КБ краб", L"СБ-3"});
+    return JointValueText(FasteningKindValues, code);
 }
 
 std::wstring GetSleeperTypeName(std::int32_t code)
 {
-    return NameOf(code, 1,
-                  {L"ЖБ (до 96)", L"ЖБ", L"Дерев.", L"Дерев. сост.", L"Метал.", L"Брусья м/д", L"Брусья м/жб",
-                   L"Метал. поперечины", L"Брусья п. дерев.", L"Брусья п. дерев. клееные", L"Плиты и блоки жб для пути",
-                   L"Плиты безбал. мост. полотна", L"Плиты жб стрел.", L"Брусья п. жб", L"Шпалы жб пж.",
-                   L"Комб. решётка", L"ЖБ (до 2005)"});
+    return JointValueText(SleeperKindValues, code);
 }
 
 std::wstring GetJointKindName(std::int32_t kind)
 {
-    return kind == -1 ? L"Не определено" : NameOf(kind, 0, {L"Болтовой", L"Изолирующий", L"Сварной"});
+    return JointValueText(JointKindValues, kind);
 }
 
 std::wstring GetJointBarKindName(std::int32_t kind)
 {
-    return kind == -1 ? L"Не определено" : NameOf(kind, 1, {L"Шестидырная", L"Четырехдырная"});
+    return JointValueText(JointBarKindValues, kind);
 }
 
 VComplexJoint::VComplexJoint(const VJointSide& left, const VJointSide& right, const VAprinfo& aprinfo)
