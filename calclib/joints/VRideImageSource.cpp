@@ -62,6 +62,7 @@ void VRideImageSource::ReadExactly(void* bytes, std::size_t size)
 
 bool VRideImageSource::FetchPicture(const void* request, std::size_t size, const std::wstring& missing)
 {
+    found = false;
     if (!connection.Send(request, size))
         throw boost::system::system_error(connection.LastError(), "write");
     std::uint8_t length[4];
@@ -80,6 +81,7 @@ bool VRideImageSource::FetchPicture(const void* request, std::size_t size, const
     std::vector<std::uint8_t> picture(n);
     ReadExactly(picture.data(), picture.size());
     image = std::move(picture);
+    found = true;
     return true;
 }
 
@@ -102,5 +104,6 @@ std::wstring VRideImageSource::GetDirectionText() const
 
 void VRideImageSource::LogOutsideRide()
 {
+    found = false;
     VLogStream(LogLevelError) << L"Выход за пределы проезда";
 }

@@ -19,6 +19,9 @@ class VRideImageSource : public VImageSource
 {
 public:
     std::int64_t GetFrameIndex() const override { return static_cast<std::int64_t>(index); }
+    // Whether the last load gave the current frame's own picture; after a frame the server lacks, or one outside the
+    // ride, the picture held is still an earlier frame's.
+    bool LastLoadFound() const { return found; }
     std::wstring GetDateText() const override;
     std::wstring GetDirectionText() const override;
     bool HasRuler() const override { return false; }
@@ -50,9 +53,10 @@ protected:
     void ReadExactly(void* bytes, std::size_t size);
     // The way position of the frame's coordinate, or the text given for a frame outside the ride.
     std::wstring PositionText(const wchar_t* outside) const;
-    // "Выход за пределы проезда" in the log.
-    static void LogOutsideRide();
+    // "Выход за пределы проезда" in the log; nothing found.
+    void LogOutsideRide();
 
     std::shared_ptr<VDataSet> ride;
     std::uint64_t index;
+    bool found = false;
 };

@@ -1,0 +1,75 @@
+#pragma once
+
+// "Комплексная оценка стыка": the joints of one ride file with the camera pictures of the selected joint, its
+// information and the defects and kinds of each thread; commands that fetch or bind pictures, exclude a gap from the
+// evaluation or include it again, and set a kind for all joints. The dialog works on its own copy of the ride: the
+// file is written only by "ОК", and the dialog ends with OK only when the ride was saved.
+
+#include <memory>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+class VComplexJoint;
+class VComplexJointsViewer;
+class VDataSet;
+class VIBDatabase;
+class VImagePanel2;
+class VImageSourceZazor;
+class VJointDefectsProperties;
+class VJointProperties;
+class wxListEvent;
+
+class VComplexJointsDialog : public wxDialog
+{
+public:
+    // Opens the ride file and loads its passport from the database and its joint evaluation (the default one
+    // from its gaps when the file has none). A ride file that does not open raises its error.
+    VComplexJointsDialog(wxWindow* parent, const std::wstring& rideFile, boost::shared_ptr<VIBDatabase> database);
+
+    const std::shared_ptr<VDataSet>& GetRide() const { return ride; }
+    VComplexJointsViewer* GetList() const { return list; }
+    VJointProperties* GetJointGrid() const { return jointGrid; }
+    VJointDefectsProperties* GetDefectsGrid(std::int32_t side) const { return side == -1 ? leftGrid : rightGrid; }
+    VImagePanel2* GetPanel(std::int32_t side) const { return side == -1 ? leftPanel : rightPanel; }
+    wxMenu& GetMenu() { return menu; }
+
+    // The commands of the menu and the buttons, as their handlers run them.
+    void SetGapExcluded(std::int32_t side, bool excluded);
+    void SetKindForAll(int item);
+    void RequestPicture();
+    void RequestPictures(bool overNormOnly);
+    void BindPicture(std::int32_t side);
+    void DeletePicture(std::int32_t side);
+    // Enables the include and exclude items for the selected joint.
+    void UpdateMenu();
+    void ShowSelectedJoint();
+    void ShowSelectedJointPictures();
+    // Writes the joints' pictures, gap flags, corrections, defects and evaluation into the ride file; false, with
+    // the error shown, when the file was not written.
+    bool Save();
+
+private:
+    long SelectedRow() const;
+    // Loads the speed and the PPR codes the gap cameras need; false, logged, when one does not load.
+    bool LoadCameraInputs(const wchar_t* failure);
+    void TakePicture(VImageSourceZazor& source, VComplexJoint& joint, std::int32_t side, std::uint32_t dpp);
+    void ShowPicture(VImageSourceZazor& source, VComplexJoint& joint, std::int32_t side);
+    void BuildMenu();
+    void OnContextMenu(wxListEvent& event);
+    void OnOk(wxCommandEvent& event);
+
+    std::shared_ptr<VDataSet> ride;
+    VImagePanel2* leftPanel = nullptr;
+    VImagePanel2* rightPanel = nullptr;
+    VComplexJointsViewer* list = nullptr;
+    VJointProperties* jointGrid = nullptr;
+    VJointDefectsProperties* leftGrid = nullptr;
+    VJointDefectsProperties* rightGrid = nullptr;
+    wxMenu menu;
+    std::int32_t leftGapCode = 0;
+    std::int32_t rightGapCode = 0;
+    std::int32_t pictureCode = 0;
+};
