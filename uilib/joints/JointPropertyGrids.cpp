@@ -221,16 +221,14 @@ void VJointProperties::ShowJoint(std::uint64_t value)
 
 void VJointProperties::ShowSteps(std::int32_t side)
 {
-    VComplexJoint& joint = ride->GetComplexJointList().GetJoint(index);
-    VJointSide& thread = joint.GetSide(side);
+    // Only shown: a thread without measurement shows "-" and keeps what its record holds.
+    const VComplexJoint& joint = ride->GetComplexJointList().GetJoint(index);
+    const VJointSide& thread = joint.GetSide(side);
     const bool measured = joint.HasSide(side);
-    const float vertical = measured ? thread.verticalStep : -1;
-    const float horizontal = measured ? thread.horizontalStep : -1;
     const std::wstring prefix = Prefix(side);
-    ChangePropertyValue(wxString(prefix + L"vert_step_value"), wxString(StepText(vertical)));
-    thread.verticalStep = vertical;
-    ChangePropertyValue(wxString(prefix + L"hor_step_value"), wxString(StepText(horizontal)));
-    thread.horizontalStep = horizontal;
+    ChangePropertyValue(wxString(prefix + L"vert_step_value"), wxString(StepText(measured ? thread.verticalStep : -1)));
+    ChangePropertyValue(wxString(prefix + L"hor_step_value"),
+                        wxString(StepText(measured ? thread.horizontalStep : -1)));
 }
 
 void VJointProperties::OnChanged(wxPropertyGridEvent& event)

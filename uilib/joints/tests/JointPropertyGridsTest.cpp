@@ -151,7 +151,7 @@ TEST_F(JointPropertyGrids, TheJointGridShowsStepsAndKeepsTheSleeperKind)
     Joint(1).GetSide(-1).verticalStep = 4;
     grid->ShowJoint(1);
     EXPECT_EQ(Text(grid, "left_vert_step_value"), "-");
-    EXPECT_EQ(Joint(1).GetSide(-1).verticalStep, -1) << "a thread without measurement keeps -1";
+    EXPECT_EQ(Joint(1).GetSide(-1).verticalStep, 4) << "showing a joint changes nothing stored";
     EXPECT_EQ(Text(grid, "speeds"), wxString(Joint(1).GetSpeeds().ToText()));
 
     grid->ChangePropertyValue("crosstie_type", 16L);
