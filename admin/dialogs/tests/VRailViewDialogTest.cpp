@@ -20,8 +20,6 @@
 #include "uilib/common/VImagePanel2.h"
 #include "uilib/common/tests/DialogDriving.h"
 
-#include <wx/mstream.h>
-
 namespace fs = std::filesystem;
 using namespace dialog_test;
 
@@ -38,23 +36,12 @@ public:
         return [this](const VBytes& request)
         {
             const std::int32_t count = request[36] | request[37] << 8 | request[38] << 16 | request[39] << 24;
-            VTestReply reply;
             if (!hasPictures)
-            {
-                reply.bytes = {0, 0, 0, 0};
-                return reply;
-            }
+                return LengthPrefixed({});
             wxImage image(120, 80 + count % 10);
             image.SetRGB(wxRect(0, 0, image.GetWidth(), image.GetHeight()), colour.Red(), colour.Green(),
                          colour.Blue());
-            wxMemoryOutputStream out;
-            image.SaveFile(out, wxBITMAP_TYPE_PNG);
-            const auto size = static_cast<std::uint32_t>(out.GetSize());
-            reply.bytes = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                           static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
-            reply.bytes.resize(4 + size);
-            out.CopyTo(reply.bytes.data() + 4, size);
-            return reply;
+            return LengthPrefixed(EncodeImage(image, wxBITMAP_TYPE_PNG));
         };
     }
 

@@ -7,7 +7,6 @@
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/mstream.h>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "calclib/joints/VImageSource.h"
@@ -24,11 +23,7 @@ std::vector<std::uint8_t> PngOf(int width, int height, const wxColour& colour)
 {
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_PNG);
-    std::vector<std::uint8_t> bytes(out.GetSize());
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return EncodeImage(image, wxBITMAP_TYPE_PNG);
 }
 
 // A source of pictures in memory, one per frame; frame 2 has none.

@@ -1,5 +1,7 @@
 #include "uilib/common/tests/WxTestApp.h"
 
+#include <wx/mstream.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -170,4 +172,13 @@ long CountPixelsNear(const wxImage& image, const wxColour& colour, int tolerance
                 std::abs(data[3 * i + 1] - colour.Green()) <= tolerance &&
                 std::abs(data[3 * i + 2] - colour.Blue()) <= tolerance;
     return near;
+}
+
+std::vector<std::uint8_t> EncodeImage(const wxImage& image, wxBitmapType type)
+{
+    wxMemoryOutputStream out;
+    image.SaveFile(out, type);
+    std::vector<std::uint8_t> bytes(out.GetSize());
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
 }

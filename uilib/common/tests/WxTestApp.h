@@ -3,6 +3,7 @@
 // Test support of the user-interface library: the toolkit started once per test program on the X display
 // of the test run, and a recorder of the modal dialogs that the code under test shows.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,5 +54,7 @@ bool CaptureScreen(const std::string& path);
 // The part of a capture of the whole screen (saved into the file) that the window covers, after the pending
 // repaints; an invalid image when nothing could be captured.
 wxImage CaptureWindow(const wxWindow& window, const std::string& path);
+// The bytes of the image in the file format (PNG, JPEG), as a picture server sends them.
+std::vector<std::uint8_t> EncodeImage(const wxImage& image, wxBitmapType type);
 // How many pixels of the image lie within the tolerance of the colour in each channel.
 long CountPixelsNear(const wxImage& image, const wxColour& colour, int tolerance = 40);

@@ -11,39 +11,20 @@
 #include "calclib/joints/VComplexJoint.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/joints/JointPropertyGrids.h"
+#include "uilib/joints/tests/JointRide.h"
 
 namespace
 {
-class JointPropertyGrids : public testing::Test
+class JointPropertyGrids : public JointRide
 {
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
-        frame = new wxFrame(nullptr, wxID_ANY, "joints");
-        ride.Write(folder.Path() / "ride.c4f");
-        dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read));
-        for (std::int32_t code : {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
-            ASSERT_TRUE(dataSet->Load(code));
+        JointRide::SetUp();
         // Joint 0 on both threads, joint 1 on the right thread only.
-        VZazorList& left = dataSet->GetZazorListLeft();
-        VZazorList& right = dataSet->GetZazorListRight();
-        left.ClearRecords();
-        right.ClearRecords();
-        left.Add(VZazor(static_cast<std::int64_t>(ride.GetFrame(100)), 10, 0));
-        right.Add(VZazor(static_cast<std::int64_t>(ride.GetFrame(100.5)), 11, 0));
-        right.Add(VZazor(static_cast<std::int64_t>(ride.GetFrame(400)), 12, 0));
-        ASSERT_TRUE(EvaluateComplexJoints(*dataSet)) << dataSet->GetComplexJointList().GetErrorText();
+        Evaluate({{100, 10}}, {{100.5, 11}, {400, 12}});
         ASSERT_EQ(dataSet->GetComplexJointList().GetCount(), 2u);
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
-
-    VComplexJoint& Joint(std::size_t i) { return dataSet->GetComplexJointList().GetJoint(i); }
 
     static long Value(wxPropertyGrid* grid, const char* key)
     {
@@ -57,11 +38,6 @@ protected:
     {
         return grid->GetPropertyByName(key)->HasFlag(wxPG_PROP_READONLY);
     }
-
-    TempFolder folder;
-    testkit::VSyntheticRide ride;
-    std::shared_ptr<VDataSet> dataSet;
-    wxFrame* frame = nullptr;
 };
 
 TEST_F(JointPropertyGrids, TheChoiceDialogGivesACodeOnlyAfterAChange)

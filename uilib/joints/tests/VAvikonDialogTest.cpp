@@ -8,7 +8,6 @@
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
-#include <wx/mstream.h>
 #include <wx/textctrl.h>
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -47,11 +46,7 @@ VBytes Jpeg()
 {
     wxImage image(16, 8);
     image.SetRGB(wxRect(0, 0, 16, 8), 200, 100, 50);
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_JPEG);
-    VBytes bytes(out.GetSize());
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return EncodeImage(image, wxBITMAP_TYPE_JPEG);
 }
 
 // The system coordinate of frame i is 5000 + i; FMRK answers channel 7 and frame 100000 + coordinate.

@@ -9,7 +9,6 @@
 
 #include <boost/make_shared.hpp>
 #include <wx/listctrl.h>
-#include <wx/mstream.h>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -47,18 +46,8 @@ public:
         return [this](const VBytes& request)
         {
             const std::int32_t count = request[36] | request[37] << 8 | request[38] << 16 | request[39] << 24;
-            VTestReply reply{{0, 0, 0, 0}};
-            if (lacking)
-                return reply;
-            wxImage image(20, 10 + count % 7);
-            wxMemoryOutputStream out;
-            image.SaveFile(out, wxBITMAP_TYPE_PNG);
-            const auto size = static_cast<std::uint32_t>(out.GetSize());
-            reply.bytes = {static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                           static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
-            reply.bytes.resize(4 + size);
-            out.CopyTo(reply.bytes.data() + 4, size);
-            return reply;
+            return lacking ? LengthPrefixed({})
+                           : LengthPrefixed(EncodeImage(wxImage(20, 10 + count % 7), wxBITMAP_TYPE_PNG));
         };
     }
     bool lacking = false;

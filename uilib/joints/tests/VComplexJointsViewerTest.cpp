@@ -14,6 +14,7 @@
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/joints/VComplexJointsViewer.h"
+#include "uilib/joints/tests/JointRide.h"
 
 namespace
 {
@@ -29,37 +30,16 @@ enum Column
     RightRestriction = 7,
 };
 
-class ComplexJointsViewer : public testing::Test
+class ComplexJointsViewer : public JointRide
 {
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
-        frame = new wxFrame(nullptr, wxID_ANY, "joints");
-        ride.Write(folder.Path() / "ride.c4f");
-        dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read));
-        for (std::int32_t code : {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
-            ASSERT_TRUE(dataSet->Load(code));
+        JointRide::SetUp();
         // Three joints: both threads, the left thread only, both threads.
-        VZazorList& left = dataSet->GetZazorListLeft();
-        VZazorList& right = dataSet->GetZazorListRight();
-        left.ClearRecords();
-        right.ClearRecords();
-        for (auto [x, gap] : {std::pair{100.0, 12.5f}, std::pair{300.0, 7.4f}, std::pair{500.0, 20.0f}})
-            left.Add(VZazor(static_cast<std::int64_t>(ride.GetFrame(x)), gap, 0));
-        for (double x : {100.5, 500.5})
-            right.Add(VZazor(static_cast<std::int64_t>(ride.GetFrame(x)), 12.0f, 0));
-        ASSERT_TRUE(EvaluateComplexJoints(*dataSet)) << dataSet->GetComplexJointList().GetErrorText();
+        Evaluate({{100.0, 12.5f}, {300.0, 7.4f}, {500.0, 20.0f}}, {{100.5, 12.0f}, {500.5, 12.0f}});
         ASSERT_EQ(dataSet->GetComplexJointList().GetCount(), 3u);
     }
-    void TearDown() override
-    {
-        frame->Destroy();
-        PumpEvents();
-    }
-
-    VComplexJoint& Joint(std::size_t i) { return dataSet->GetComplexJointList().GetJoint(i); }
 
     // A gap overstep of the side; restricting when its restriction speeds lie below the joint's speeds.
     void GiveGapOverstep(std::size_t i, std::int32_t side, bool restricting)
@@ -76,11 +56,6 @@ protected:
         viewer->SetItemCount(static_cast<long>(dataSet->GetComplexJointList().GetCount()));
         return viewer;
     }
-
-    TempFolder folder;
-    testkit::VSyntheticRide ride;
-    std::shared_ptr<VDataSet> dataSet;
-    wxFrame* frame = nullptr;
 };
 
 TEST_F(ComplexJointsViewer, RowsShowBothThreadsOfEachJoint)
