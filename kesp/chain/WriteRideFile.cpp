@@ -676,10 +676,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     {
         data->MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
         if (data->GetCurveList(PRM_CURVE_MARKS).GetCount() > 0)
-        {
             data->MarkChanged(PRM_CURVE_MARKS);
-            data->AddHistory(L"В файл сохранена разметка кривых и модельных кривых");
-        }
         else
             VLogStream(LogLevelWarn) << L"Отсутствуют кривые для записи в файл";
         if (DetectOptions().GetVar(L"SAVE_MODEL_CURVES").IsYes())

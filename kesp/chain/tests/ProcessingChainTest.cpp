@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "calclib/correction/RideParameterLoads.h"
 #include "calclib/correction/tests/AcceptanceRides.h"
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
+#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/VFrameRecordSource.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
@@ -312,6 +314,54 @@ TEST_F(ProcessingChain, ASectionWhoseRideFileIsNotWrittenKeepsItsData)
             EXPECT_EQ(std::filesystem::path(WStringToUtf8(written[0].file.GetFullName())).parent_path(), fallback);
             VDataSet file;
             EXPECT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        }
+    }
+}
+
+// Every Build opens the next section: the output name of a section follows that section's start; a way the route
+// does not have opens nothing more. Whatever SAVE_CORRECTED_COORDINATE says, every frame is recorded.
+TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTheWriterStands)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.Write(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(LoadRequiredParameters(data));
+    LoadEvaluationParameters(data, true);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const VFrameRecordSource records(data);
+
+    for (const wchar_t* position : {L"Нет", L"Да", L"Неизвестно"})
+    {
+        SCOPED_TRACE(WStringToUtf8(position));
+        VDetectOptions::Instance().GetVar(L"SAVE_CORRECTED_COORDINATE").SetValue(position);
+        const std::filesystem::path rides = folder.Path() / ("rides " + WStringToUtf8(position));
+        VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть", VRideDirectory(rides, getpid()));
+        const VKespRideDescr description = Description();
+        for (std::uint64_t section = 0; section < 3; ++section)
+        {
+            const VDateTime start = chain.Build(aprinfo, description, 0);
+            EXPECT_EQ(chain.GetSectionStartTime(section), start.ToTimeT());
+            EXPECT_EQ(chain.MakeOutputName(section), MakeRideOutputName(aprinfo, start.ToTimeT()));
+            for (std::uint64_t i = 0; i < 400; ++i)
+                chain.ProcessFrame(*records.Make(aprinfo, section * 400 + i));
+            chain.FinishRide();
+            chain.FinalizeSections();
+        }
+        EXPECT_THROW(chain.Build(aprinfo, description, 1), std::out_of_range);
+
+        const VRideDirectory directory(rides, getpid());
+        ASSERT_EQ(directory.ListTempSections(true), (std::vector<std::uint64_t>{0, 1, 2}));
+        for (std::uint64_t section = 0; section < 3; ++section)
+        {
+            VDoubleFileContainer coords;
+            ASSERT_TRUE(coords.Open(directory.TempFilePath(section, L"absCoord")));
+            ASSERT_EQ(coords.Count(), 400u);
+            EXPECT_EQ(coords[0], data.GetAbsCoord().GetItem(section * 400));
         }
     }
 }
