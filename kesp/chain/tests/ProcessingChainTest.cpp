@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,9 +86,9 @@ protected:
     // chain records them after its pre-chain), so they are compared without passing them again.
     static void WithoutPreChain()
     {
-        for (const wchar_t* key : {L"JOINT_CALCULATOR", L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT",
-                                   L"USE_RAIL_LENGTH_LEFT", L"USE_RAIL_LENGTH_RIGHT", L"USE_BUTT_STRAP_LEFT",
-                                   L"USE_BUTT_STRAP_RIGHT"})
+        for (const wchar_t* key :
+             {L"JOINT_CALCULATOR", L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT", L"USE_RAIL_LENGTH_LEFT",
+              L"USE_RAIL_LENGTH_RIGHT", L"USE_BUTT_STRAP_LEFT", L"USE_BUTT_STRAP_RIGHT"})
             VDetectOptions::Instance().GetVar(key).SetValue(L"Нет");
     }
 
@@ -364,4 +364,21 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
             EXPECT_EQ(coords[0], data.GetAbsCoord().GetItem(section * 400));
         }
     }
+}
+
+// A chain without section nodes (never built, or its Build failed) refuses frames with an error message and ends
+// nothing.
+TEST_F(ProcessingChain, AChainWithoutASectionRefusesFramesWithAnError)
+{
+    std::vector<std::wstring> captions;
+    VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть",
+                               VRideDirectory(folder.Path() / "rides", getpid()),
+                               [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
+    chain.ProcessFrame(VKespParameter());
+    EXPECT_EQ(captions, std::vector<std::wstring>{L"Ошибка"});
+    EXPECT_TRUE(chain.TakeOversteps().empty());
+    EXPECT_TRUE(chain.TakeKmData().empty());
+    EXPECT_TRUE(chain.TakeZazorValues().empty());
+    chain.FinishRide();
+    chain.FinalizeSections();
 }
