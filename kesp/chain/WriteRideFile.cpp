@@ -355,7 +355,10 @@ void WriteSideways(VSectionWrite& w)
         i = end;
     }
     if (list.GetCount() > 0)
+    {
+        list.loaded = true;
         w.dataSet.MarkChanged(PRM_SIDEWAYS);
+    }
 }
 
 void WriteZeroLines(VSectionWrite& w)
