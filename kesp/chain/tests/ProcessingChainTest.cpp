@@ -352,6 +352,11 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
             for (std::uint64_t i = 0; i < 400; ++i)
                 chain.ProcessFrame(*records.Make(aprinfo, section * 400 + i));
             chain.FinishRide();
+            // The section's tables: the switch list beside its sheets, the zero lines in its folder.
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(WStringToUtf8(chain.TempFolder())) /
+                                                WStringToUtf8(chain.MakeOutputName(section) + L"_switches.csv")));
+            EXPECT_TRUE(
+                std::filesystem::exists(VRideDirectory(rides, getpid()).TempFilePath(section, L"zeroLinePlan")));
             chain.FinalizeSections();
         }
         EXPECT_THROW(chain.Build(aprinfo, description, 1), std::out_of_range);
