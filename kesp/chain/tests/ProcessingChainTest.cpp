@@ -445,4 +445,12 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
     ASSERT_EQ(file.GetSpalaMarkerList().GetCount(), 1u);
     EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).index, n - 1);
     EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).value, 77);
+    file.CloseFile();
+
+    // Sections that start within one second have one name: the second file takes the next second's name
+    // instead of replacing the first.
+    VFileName again;
+    ASSERT_TRUE(WriteFile(directory, 0, again, (folder.Path() / "files").wstring(), L"", frames, text));
+    EXPECT_NE(again.GetFullName(), name.GetFullName());
+    EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(name.GetFullName())));
 }
