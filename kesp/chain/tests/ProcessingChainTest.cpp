@@ -1,0 +1,456 @@
+// The on-board processing chain over whole test-kit rides fed frame by frame, against the re-decoding of the same
+// ride files: the same oversteps and the same kilometre scores, the ride directory of the section finalized.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/correction/RideParameterLoads.h"
+#include "calclib/correction/tests/AcceptanceRides.h"
+#include "calclib/correction/tests/RideAcceptanceFixture.h"
+#include "calclib/dataset/VDataSetExport.h"
+#include "calclib/dataset/VFrameRecordSource.h"
+#include "calclib/situation/VSidewayList.h"
+#include "kesp/acquisition/VKespConfig.h"
+#include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/chain/VKespProcessingChain.h"
+#include "kesp/chain/VMemoryMappedContainer.h"
+#include "kesp/chain/VTempStorage.h"
+#include "kesp/chain/WriteRideFile.h"
+
+using namespace rideacceptance;
+using testkit::VSyntheticRide;
+
+namespace
+{
+// The oversteps that count, one a line, in text order: oversteps of one place come in either order.
+std::string DescribeAll(const std::vector<VBasicOverstepPtr>& oversteps)
+{
+    std::vector<std::string> lines;
+    for (const VExpectedOverstep& o : Counted(oversteps))
+        lines.push_back(Describe(o));
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+std::string DescribeKms(const std::vector<VKESPKmDataPtr>& kms)
+{
+    std::string text;
+    for (const VKESPKmDataPtr& km : kms)
+        text += "km " + std::to_string(km->km) + " rating " + std::to_string(km->GetKmRating()) + " score " +
+                std::to_string(km->GetKmScore()) + " curves " + std::to_string(km->GetCurveScore()) + " extra " +
+                std::to_string(km->GetExtraScore()) + "\n";
+    return text;
+}
+
+// The oversteps stored with the kilometres, which the parameter writer puts into the ride directory.
+std::vector<VBasicOverstepPtr> StoredOversteps(const std::vector<VKESPKmDataPtr>& kms)
+{
+    std::vector<VBasicOverstepPtr> stored;
+    for (const VKESPKmDataPtr& km : kms)
+        for (const VBasicOverstepPtr& o : km->CopyOversteps())
+            stored.push_back(o);
+    return stored;
+}
+
+struct ChainRun
+{
+    std::vector<VBasicOverstepPtr> oversteps;
+    std::vector<VKESPKmDataPtr> kms;
+    std::vector<std::wstring> messages;
+};
+
+class ProcessingChain : public RideAcceptanceFixture
+{
+protected:
+    void SetUp() override
+    {
+        RideAcceptanceFixture::SetUp();
+        VKespConfig::Instance() = VKespConfig();
+        VKespConfig::SetInitialized();
+    }
+
+    // The frames of a ride file have passed the joint phasing and the gap calculators already (the on-board
+    // chain records them after its pre-chain), so they are compared without passing them again.
+    static void WithoutPreChain()
+    {
+        for (const wchar_t* key :
+             {L"JOINT_CALCULATOR", L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT", L"USE_RAIL_LENGTH_LEFT",
+              L"USE_RAIL_LENGTH_RIGHT", L"USE_BUTT_STRAP_LEFT", L"USE_BUTT_STRAP_RIGHT"})
+            VDetectOptions::Instance().GetVar(key).SetValue(L"Нет");
+    }
+
+    VKespRideDescr Description() const
+    {
+        VKespRideDescr description;
+        description.rideTime = VDateTime::Now();
+        description.route.emplace_back();
+        return description;
+    }
+
+    // The ride file of the ride, its frames in the order of travel through one section.
+    ChainRun RunChain(const std::filesystem::path& rides)
+    {
+        VDataSet data;
+        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(LoadRequiredParameters(data));
+        LoadEvaluationParameters(data, true);
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        aprinfo.wayName = Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
+
+        ChainRun run;
+        VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть", VRideDirectory(rides, getpid()),
+                                   [&](const std::wstring& caption, const std::wstring& text)
+                                   { run.messages.push_back(caption + L": " + text); });
+        chain.Build(aprinfo, Description(), 0);
+        const auto take = [&]
+        {
+            for (const VBasicOverstepPtr& o : chain.TakeOversteps())
+                run.oversteps.push_back(o);
+            for (const VKESPKmDataPtr& km : chain.TakeKmData())
+                run.kms.push_back(km);
+            chain.ClearResults();
+        };
+        const VFrameRecordSource records(data);
+        const std::uint64_t n = data.GetFrameCount();
+        const bool forward = static_cast<std::int8_t>(data.GetMoveDirection()) > 0;
+        for (std::uint64_t i = 0; i < n; ++i)
+        {
+            chain.ProcessFrame(*records.Make(aprinfo, forward ? i : n - 1 - i));
+            take();
+        }
+        chain.FinishRide();
+        take();
+        chain.FinalizeSections();
+        return run;
+    }
+};
+
+struct RideCase
+{
+    const char* name;
+    std::function<void(VSyntheticRide&)> make;
+};
+
+const std::vector<RideCase> AcceptanceRides = {
+    {"main ride",
+     [](VSyntheticRide& ride)
+     {
+         SetCorrectCurves(ride);
+         for (const testkit::VSyntheticDefect& defect : MainRideDefects)
+             ride.AddDefect(defect);
+     }},
+    {"driven against the kilometres",
+     [](VSyntheticRide& ride)
+     {
+         SetCorrectCurves(ride);
+         ride.SetDrivenBackwards(true);
+         ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+         ride.AddDefect({PRM_WIDTH, 5600, 40, -10});
+         ride.AddDefect({PRM_ZAZOR_LEFT, 1012, 1, 33});
+         for (const double joint : {3010.0, 3035.0, 3060.0})
+             ride.AddDefect({PRM_ZAZOR_LEFT, joint, 1, 0});
+     }},
+    {"station ride",
+     [](VSyntheticRide& ride)
+     {
+         SetCorrectCurves(ride);
+         ride.SetStationRide(12345, L"Сосновка", L"1");
+         ride.AddDefect({PRM_WIDTH, 1500, 40, 14});
+         ride.AddDefect({PRM_WIDTH, 3500, 40, 26});
+     }},
+    {"curves beyond their norms",
+     [](VSyntheticRide& ride)
+     {
+         ride.ClearPassport();
+         ride.SetKilometres(100, std::vector<double>(6, 1000));
+         ride.AddCurve({1200, 100, 300, 100, 600, 30, 1});
+         ride.AddSpeed({0, 2000, 120, 70});
+         ride.AddCurve({2200, 84, 300, 84, 900, 140, -1});
+         ride.AddSpeed({2000, 3000, 100, 70});
+         ride.AddCurve({3300, 10, 300, 10, 800, 60, 1});
+         ride.AddSpeed({3000, ride.GetLength(), 120, 80});
+     }},
+};
+} // namespace
+
+TEST_F(ProcessingChain, AcceptanceRidesFedFrameByFrameGiveTheOverstepsAndScoresOfTheRedecoding)
+{
+    for (const RideCase& c : AcceptanceRides)
+    {
+        SCOPED_TRACE(c.name);
+        ride = VSyntheticRide();
+        c.make(ride);
+        WithoutPreChain();
+        const VRun redecoded = Redecode();
+        ASSERT_TRUE(redecoded.ok);
+        ASSERT_FALSE(Counted(redecoded.oversteps).empty());
+
+        const std::filesystem::path rides = folder.Path() / c.name;
+        const ChainRun run = RunChain(rides);
+        EXPECT_TRUE(run.messages.empty()) << WStringToUtf8(run.messages.front());
+        const std::vector<VBasicOverstepPtr> stored = StoredOversteps(run.kms);
+        EXPECT_EQ(DescribeAll(stored), DescribeAll(redecoded.oversteps));
+        // Ride control is given every one of them as it comes.
+        EXPECT_EQ(DescribeAll(stored), DescribeAll(run.oversteps));
+        EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
+        EXPECT_EQ(VRideDirectory(rides, getpid()).ListTempSections(true), std::vector<std::uint64_t>{0});
+    }
+}
+
+// The section of the ride becomes a ride file at stop with the frames in rising coordinate, whatever the direction
+// of travel, and the section goes; the re-decoding of that file gives what the chain gave during the ride, the
+// joint phasing of the pre-chain included.
+TEST_F(ProcessingChain, TheRideFileWrittenAtStopHoldsTheRideAndRedecodesToTheChainsResults)
+{
+    // The test kit leaves the channels of a flat track at 0, which a ride file of the chain would otherwise leave
+    // out as carrying nothing.
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    for (const bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards ? "driven against the kilometres" : "driven along the kilometres");
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+        ride = VSyntheticRide();
+        SetCorrectCurves(ride);
+        ride.SetDrivenBackwards(backwards);
+        for (const testkit::VSyntheticDefect& defect : MainRideDefects)
+            ride.AddDefect(defect);
+        ride.Write(path);
+
+        const std::filesystem::path rides = folder.Path() / (backwards ? "back" : "along");
+        const ChainRun run = RunChain(rides);
+        const VRideDirectory directory(rides, getpid());
+        const std::filesystem::path files = folder.Path() / (backwards ? "files-back" : "files-along");
+        std::filesystem::create_directories(files);
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, files.wstring(), L"");
+        ASSERT_EQ(written.size(), 1u);
+        ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+        EXPECT_TRUE(directory.ListTempSections(false).empty());
+        EXPECT_NE(written[0].text.find(L"\"system\": \"1\""), std::wstring::npos) << WStringToUtf8(written[0].text);
+
+        VDataSet original;
+        ASSERT_TRUE(original.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(original.Load(PRM_ABS_COORD) && original.Load(PRM_WIDTH));
+        VDataSet file;
+        ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_WIDTH));
+        const std::uint64_t n = original.GetFrameCount();
+        ASSERT_EQ(file.GetFrameCount(), n);
+        EXPECT_EQ(written[0].frameCount, n);
+        EXPECT_EQ(static_cast<std::int8_t>(file.GetMoveDirection()), backwards ? -1 : 1);
+        EXPECT_LT(file.GetAbsCoord().GetItem(0), file.GetAbsCoord().GetLast());
+        for (std::uint64_t i = 0; i < n; i += 97)
+        {
+            ASSERT_EQ(file.GetAbsCoord().GetItem(i), original.GetAbsCoord().GetItem(i)) << i;
+            ASSERT_EQ(file.GetParameter(PRM_WIDTH).GetItem(i), original.GetParameter(PRM_WIDTH).GetItem(i)) << i;
+        }
+        ASSERT_TRUE(file.Load(PRM_OVRS3));
+        EXPECT_EQ(file.GetOverstepCorrectionList().GetCount(), StoredOversteps(run.kms).size());
+        file.CloseFile();
+
+        const VRun redecoded = RedecodeFile(std::filesystem::path(WStringToUtf8(written[0].file.GetFullName())));
+        ASSERT_TRUE(redecoded.ok);
+        EXPECT_EQ(DescribeAll(StoredOversteps(run.kms)), DescribeAll(redecoded.oversteps));
+        EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
+    }
+}
+
+// A ride file that cannot be created where it should goes to the fallback folder after a warning; when that
+// refuses it too, the section keeps its measured data for a later write.
+TEST_F(ProcessingChain, ASectionWhoseRideFileIsNotWrittenKeepsItsData)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.Write(path);
+    // A folder below a plain file can never be made, whoever runs the test.
+    const std::filesystem::path blocked = folder.Path() / "plain";
+    std::ofstream(blocked) << "x";
+    const std::filesystem::path fallback = folder.Path() / "fallback";
+    std::filesystem::create_directories(fallback);
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path fallback;
+        bool written;
+        std::vector<std::wstring> captions;
+    };
+    const std::vector<Case> cases = {
+        {"fallback folder takes it", fallback, true, {L"Предупреждение"}},
+        {"fallback folder refuses it too", blocked / "sub", false, {L"Предупреждение", L"Ошибка"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path rides = folder.Path() / c.name;
+        RunChain(rides);
+        const VRideDirectory directory(rides, getpid());
+        std::vector<std::wstring> captions;
+        const std::vector<VWrittenRideFile> written =
+            WriteRideFiles(directory, (blocked / "sub").wstring(), c.fallback.wstring(),
+                           [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].written, c.written);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(directory.ListTempSections(true).size(), c.written ? 0u : 1u);
+        if (c.written)
+        {
+            EXPECT_EQ(std::filesystem::path(WStringToUtf8(written[0].file.GetFullName())).parent_path(), fallback);
+            VDataSet file;
+            EXPECT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        }
+    }
+}
+
+// Every Build opens the next section: the output name of a section follows that section's start; a way the route
+// does not have opens nothing more. Whatever SAVE_CORRECTED_COORDINATE says, every frame is recorded.
+TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTheWriterStands)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.Write(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(LoadRequiredParameters(data));
+    LoadEvaluationParameters(data, true);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const VFrameRecordSource records(data);
+
+    for (const wchar_t* position : {L"Нет", L"Да", L"Неизвестно"})
+    {
+        SCOPED_TRACE(WStringToUtf8(position));
+        VDetectOptions::Instance().GetVar(L"SAVE_CORRECTED_COORDINATE").SetValue(position);
+        const std::filesystem::path rides = folder.Path() / ("rides " + WStringToUtf8(position));
+        VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть", VRideDirectory(rides, getpid()));
+        const VKespRideDescr description = Description();
+        for (std::uint64_t section = 0; section < 3; ++section)
+        {
+            const VDateTime start = chain.Build(aprinfo, description, 0);
+            EXPECT_EQ(chain.GetSectionStartTime(section), start.ToTimeT());
+            EXPECT_EQ(chain.MakeOutputName(section), MakeRideOutputName(aprinfo, start.ToTimeT()));
+            for (std::uint64_t i = 0; i < 400; ++i)
+                chain.ProcessFrame(*records.Make(aprinfo, section * 400 + i));
+            chain.FinishRide();
+            // The section's tables: the switch list beside its sheets, the zero lines in its folder.
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(WStringToUtf8(chain.TempFolder())) /
+                                                WStringToUtf8(chain.MakeOutputName(section) + L"_switches.csv")));
+            EXPECT_TRUE(
+                std::filesystem::exists(VRideDirectory(rides, getpid()).TempFilePath(section, L"zeroLinePlan")));
+            chain.FinalizeSections();
+        }
+        EXPECT_THROW(chain.Build(aprinfo, description, 1), std::out_of_range);
+
+        const VRideDirectory directory(rides, getpid());
+        ASSERT_EQ(directory.ListTempSections(true), (std::vector<std::uint64_t>{0, 1, 2}));
+        for (std::uint64_t section = 0; section < 3; ++section)
+        {
+            VDoubleFileContainer coords;
+            ASSERT_TRUE(coords.Open(directory.TempFilePath(section, L"absCoord")));
+            ASSERT_EQ(coords.Count(), 400u);
+            EXPECT_EQ(coords[0], data.GetAbsCoord().GetItem(section * 400));
+        }
+    }
+}
+
+// A chain without section nodes (never built, or its Build failed) refuses frames with an error message and ends
+// nothing.
+TEST_F(ProcessingChain, AChainWithoutASectionRefusesFramesWithAnError)
+{
+    std::vector<std::wstring> captions;
+    VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть",
+                               VRideDirectory(folder.Path() / "rides", getpid()),
+                               [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
+    chain.ProcessFrame(VKespParameter());
+    EXPECT_EQ(captions, std::vector<std::wstring>{L"Ошибка"});
+    EXPECT_TRUE(chain.TakeOversteps().empty());
+    EXPECT_TRUE(chain.TakeKmData().empty());
+    EXPECT_TRUE(chain.TakeZazorValues().empty());
+    chain.FinishRide();
+    chain.FinalizeSections();
+}
+
+// A section recorded with falling coordinate comes out in rising coordinate: every array reversed, the gradient
+// negated, the side-way runs and the RFID tags placed on the frames of the file's order, the direction -1.
+TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const VRideDirectory directory(folder.Path() / "rides", getpid());
+    // Frame j at 900 - j metres, "sideway" 0 0 1 1 1 0 0 1 1 and a tag read at the first frame.
+    const std::vector<std::uint8_t> sideway = {0, 0, 1, 1, 1, 0, 0, 1, 1};
+    const std::uint64_t n = sideway.size();
+    {
+        VTempStorage storage(directory);
+        storage.OpenSection(aprinfo, VSectionOpening{});
+        for (std::uint64_t j = 0; j < n; ++j)
+        {
+            VKespParameter frame;
+            frame.frameNumber = j;
+            frame.absCoord = 900.0 - static_cast<double>(j);
+            frame.wayPassed = static_cast<double>(j);
+            frame.sideway = sideway[j];
+            frame.rfidCode = j == 0 ? 77 : 0;
+            frame.Slot(PRM_GRADIENT).value = static_cast<float>(j + 1);
+            storage.WriteFrame(frame);
+        }
+    }
+    std::filesystem::create_directories(folder.Path() / "files");
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    ASSERT_TRUE(WriteFile(directory, 0, name, (folder.Path() / "files").wstring(), L"", frames, text))
+        << WStringToUtf8(text);
+    EXPECT_EQ(frames, n);
+
+    VDataSet file;
+    ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_GRADIENT) && file.Load(PRM_SIDEWAYS) && file.Load(PRM_RFID));
+    EXPECT_EQ(static_cast<std::int8_t>(file.GetMoveDirection()), -1);
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.GetAbsCoord().GetItem(i), 900.0 - static_cast<double>(n - 1 - i));
+        EXPECT_EQ(file.GetParameter(PRM_GRADIENT).GetItem(i), -static_cast<float>(n - i));
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    for (const VSideway& run : file.GetSidewayList().GetEntries())
+        runs.emplace_back(run.start, run.end);
+    // Reversed: 1 1 0 0 1 1 1 0 0.
+    EXPECT_EQ(runs, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 2}, {4, 7}}));
+    ASSERT_EQ(file.GetSpalaMarkerList().GetCount(), 1u);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).index, n - 1);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).value, 77);
+    file.CloseFile();
+
+    // Sections that start within one second have one name: the second file takes the next second's name
+    // instead of replacing the first.
+    VFileName again;
+    ASSERT_TRUE(WriteFile(directory, 0, again, (folder.Path() / "files").wstring(), L"", frames, text));
+    EXPECT_NE(again.GetFullName(), name.GetFullName());
+    EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(name.GetFullName())));
+}
