@@ -46,9 +46,9 @@ void VKespOvrList::AddOverstep(const VBasicOverstepPtr& overstep)
     store.Add(row, overstep);
     ColourRow(row);
     if (overstep->HasRestriction())
-        SetItemTextColour(row, GetColours().GetColour(RoleError));
+        SetRowColour(row, GetColours().GetColour(RoleError));
     else if (overstep->GetDegree() == 4 || overstep->GetDegree() == 3)
-        SetItemTextColour(row, GetColours().GetColour(RoleWarning));
+        SetRowColour(row, GetColours().GetColour(RoleWarning));
     const int type = overstep->GetTypeCode();
     std::wstring length = overstep->GetLengthText();
     if (type == 9 || type == 1 || type == 2)
@@ -66,7 +66,7 @@ void VKespOvrList::AddOverstep(const VBasicOverstepPtr& overstep)
     };
     int column = 1;
     for (const std::wstring& text : texts)
-        SetItem(row, column++, wxString(text));
+        SetCell(row, column++, wxString(text));
     ScrollToNewRow(row);
 }
 
@@ -84,7 +84,7 @@ VBasicOverstepPtr VKespOvrList::GetOverstep(long row) const
 
 void VKespOvrList::Clear()
 {
-    DeleteAllItems();
+    ClearRows();
     store.Clear();
     selectedRow = -1;
 }

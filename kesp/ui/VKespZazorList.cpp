@@ -24,7 +24,7 @@ void VKespZazorList::AddGap(const VKespGapRecord& record)
         if (std::fabs(record.coord - last->coord) <= PairDistance && side < 0)
         {
             side = record.value;
-            SetItem(*open, column, wxString(FixedText(record.value, 0)));
+            SetCell(*open, column, wxString(FixedText(record.value, 0)));
             open.reset();
             return;
         }
@@ -48,21 +48,21 @@ void VKespZazorList::AddGapRow(const VKespGapRow& gap)
         return;
     store.Add(row, gap);
     open = row;
-    SetItem(row, 1, wxString(FixedText(gap.position.m, 0)));
+    SetCell(row, 1, wxString(FixedText(gap.position.m, 0)));
     if (gap.left >= 0)
-        SetItem(row, 2, wxString(FixedText(gap.left, 0)));
+        SetCell(row, 2, wxString(FixedText(gap.left, 0)));
     if (gap.right >= 0)
-        SetItem(row, 3, wxString(FixedText(gap.right, 0)));
+        SetCell(row, 3, wxString(FixedText(gap.right, 0)));
     if (!first)
-        SetItem(row, 4, wxString(FixedText(std::fabs(gap.coord - previous), 0)));
-    SetItem(row, 5, wxString(std::to_wstring(gap.dpp)));
+        SetCell(row, 4, wxString(FixedText(std::fabs(gap.coord - previous), 0)));
+    SetCell(row, 5, wxString(std::to_wstring(gap.dpp)));
     ColourRow(row);
     ScrollToNewRow(row);
 }
 
 void VKespZazorList::Clear()
 {
-    DeleteAllItems();
+    ClearRows();
     store.Clear();
     open.reset();
 }
