@@ -42,3 +42,9 @@ VBasicOverstepPtr VKespCtrlAreaList::GetArea(long row) const
     const VBasicOverstepPtr* found = store.Find(row);
     return found != nullptr ? *found : VBasicOverstepPtr();
 }
+
+void VKespCtrlAreaList::Clear()
+{
+    ClearRows();
+    store.Clear();
+}

@@ -1,6 +1,13 @@
 #include "kesp/ui/VKespOvrList.h"
 
+#include <boost/format.hpp>
+
+#include <wx/msgdlg.h>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "calclib/overstep/OverstepText.h"
+#include "kesp/ui/VDualImageViewDialog.h"
 #include "kesp/acquisition/VKespConfig.h"
 
 VKespOvrList::VKespOvrList(wxWindow* parent, wxWindowID id) : VKespListCtrl(parent, id)
@@ -87,4 +94,39 @@ void VKespOvrList::Clear()
     ClearRows();
     store.Clear();
     selectedRow = -1;
+}
+
+bool VKespOvrList::ShowCameraImages(long row)
+{
+    const VBasicOverstepPtr overstep = GetOverstep(row);
+    if (!overstep)
+    {
+        wxMessageBox(wxString::FromUTF8("Неверный индекс отступления"), wxString::FromUTF8("Отступление"),
+                     wxOK | wxCENTRE, this);
+        return false;
+    }
+    const std::wstring description = overstep->GetDescription();
+    if (overstep->GetMovementDirection() == 0)
+        VLogStream(LogLevelError) << L"Для отступления " << description << L" не указано направление движения";
+    if (overstep->GetCarOrientation() == 0)
+        VLogStream(LogLevelError) << L"Для отступления " << description << L" не указана ориентация вагона";
+    const wchar_t* failure = L"Ошибка при получении изображения подвагонной камеры.";
+    const wchar_t* failureWithoutMessage = L"Ошибка при получении изображения подвагонной камеры";
+    // The right camera is asked only when the left one answered.
+    auto left = MakeCameraSource(overstep->GetMovementDirection(), overstep->GetCarOrientation(), -1,
+                                 overstep->GetDpp(), failure, failureWithoutMessage);
+    std::shared_ptr<VImageSource> right;
+    if (left)
+        right = MakeCameraSource(overstep->GetMovementDirection(), overstep->GetCarOrientation(), 1,
+                                 overstep->GetDpp(), failure, failureWithoutMessage);
+    const std::vector<std::wstring> lines{
+        (boost::wformat(L"Дата: %1% Направление: %2% Путь: %3% %4% км %5% м") % overstep->GetTimeText() %
+         overstep->GetDirectionCode() % overstep->GetWayName() % overstep->GetKmText() % overstep->GetMeterText())
+            .str(),
+        (boost::wformat(L"%1% %2% мм %3% Уст: %4% Огр: %5%") % overstep->GetTypeText() % overstep->GetValueText() %
+         overstep->GetNoteText() % overstep->GetSpeedsText() % overstep->GetRestrictionSpeedsText())
+            .str()};
+    VDualImageViewDialog dialog(this, left, right, lines, lines, L"Отступление: " + description);
+    dialog.ShowModal();
+    return true;
 }
