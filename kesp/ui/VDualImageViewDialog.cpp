@@ -1,5 +1,8 @@
 #include "kesp/ui/VDualImageViewDialog.h"
 
+#include <thread>
+
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -192,4 +195,21 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
         VLogStream(LogLevelError) << failureWithoutMessage;
     }
     return nullptr;
+}
+
+void ShowWhenSourcesReady(std::weak_ptr<void> asker, std::function<VImageSourcePair()> make,
+                          std::function<void(const VImageSourcePair&)> show)
+{
+    std::thread(
+        [asker = std::move(asker), make = std::move(make), show = std::move(show)]
+        {
+            const VImageSourcePair sources = make();
+            wxTheApp->CallAfter(
+                [asker, show, sources]
+                {
+                    if (!asker.expired())
+                        show(sources);
+                });
+        })
+        .detach();
 }

@@ -5,7 +5,9 @@
 // source says "Изображение отсутствует".
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -78,3 +80,11 @@ private:
 std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::int32_t carOrientation,
                                                std::int32_t side, std::uint32_t dpp, const std::wstring& failure,
                                                const std::wstring& failureWithoutMessage);
+
+using VImageSourcePair = std::pair<std::shared_ptr<VImageSource>, std::shared_ptr<VImageSource>>;
+
+// Runs make on a thread of its own, so that the exchanges with the camera servers (each within its time limit)
+// never hold up the user interface, and then show with the sources on the GUI thread, unless the window that asked
+// is gone by then (its token expired).
+void ShowWhenSourcesReady(std::weak_ptr<void> asker, std::function<VImageSourcePair()> make,
+                          std::function<void(const VImageSourcePair&)> show);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,8 @@ public:
     void EndBatch();
 
     const VThemeColours& GetColours() const { return colours; }
+    // Expires when the list is destroyed: work finished on another thread checks it before it reaches the list.
+    std::weak_ptr<void> GetLifeToken() const { return life; }
 
 protected:
     struct Column
@@ -94,6 +97,7 @@ private:
     void ShowRows();
 
     VThemeColours colours;
+    std::shared_ptr<int> life = std::make_shared<int>(0);
     std::vector<Row> rows;
     int batchDepth = 0;
     long pendingScroll = -1;

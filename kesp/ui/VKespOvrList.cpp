@@ -110,15 +110,9 @@ bool VKespOvrList::ShowCameraImages(long row)
         VLogStream(LogLevelError) << L"Для отступления " << description << L" не указано направление движения";
     if (overstep->GetCarOrientation() == 0)
         VLogStream(LogLevelError) << L"Для отступления " << description << L" не указана ориентация вагона";
-    const wchar_t* failure = L"Ошибка при получении изображения подвагонной камеры.";
-    const wchar_t* failureWithoutMessage = L"Ошибка при получении изображения подвагонной камеры";
-    // The right camera is asked only when the left one answered.
-    auto left = MakeCameraSource(overstep->GetMovementDirection(), overstep->GetCarOrientation(), -1,
-                                 overstep->GetDpp(), failure, failureWithoutMessage);
-    std::shared_ptr<VImageSource> right;
-    if (left)
-        right = MakeCameraSource(overstep->GetMovementDirection(), overstep->GetCarOrientation(), 1,
-                                 overstep->GetDpp(), failure, failureWithoutMessage);
+    const std::int32_t direction = overstep->GetMovementDirection();
+    const std::int32_t orientation = overstep->GetCarOrientation();
+    const std::uint32_t dpp = overstep->GetDpp();
     const std::vector<std::wstring> lines{
         (boost::wformat(L"Дата: %1% Направление: %2% Путь: %3% %4% км %5% м") % overstep->GetTimeText() %
          overstep->GetDirectionCode() % overstep->GetWayName() % overstep->GetKmText() % overstep->GetMeterText())
@@ -126,7 +120,23 @@ bool VKespOvrList::ShowCameraImages(long row)
         (boost::wformat(L"%1% %2% мм %3% Уст: %4% Огр: %5%") % overstep->GetTypeText() % overstep->GetValueText() %
          overstep->GetNoteText() % overstep->GetSpeedsText() % overstep->GetRestrictionSpeedsText())
             .str()};
-    VDualImageViewDialog dialog(this, left, right, lines, lines, L"Отступление: " + description);
-    dialog.ShowModal();
+    ShowWhenSourcesReady(
+        GetLifeToken(),
+        [direction, orientation, dpp]
+        {
+            const wchar_t* failure = L"Ошибка при получении изображения подвагонной камеры.";
+            const wchar_t* failureWithoutMessage = L"Ошибка при получении изображения подвагонной камеры";
+            // The right camera is asked only when the left one answered.
+            VImageSourcePair sources;
+            sources.first = MakeCameraSource(direction, orientation, -1, dpp, failure, failureWithoutMessage);
+            if (sources.first)
+                sources.second = MakeCameraSource(direction, orientation, 1, dpp, failure, failureWithoutMessage);
+            return sources;
+        },
+        [this, lines, title = L"Отступление: " + description](const VImageSourcePair& sources)
+        {
+            VDualImageViewDialog dialog(this, sources.first, sources.second, lines, lines, title);
+            dialog.ShowModal();
+        });
     return true;
 }

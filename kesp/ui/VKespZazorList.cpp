@@ -115,16 +115,26 @@ void VKespZazorList::ShowGapImages(wxListEvent&)
         VLogStream(LogLevelError) << L"Для зазора в точке " << place.str() << L" не указано направление движения";
     if (gap->carOrientation == 0)
         VLogStream(LogLevelError) << L"Для зазора в точке " << place.str() << L" не указана ориентация вагона";
-    auto left = MakeCameraSource(gap->moveDirection, gap->carOrientation, -1, gap->dpp,
-                                 L"Ошибка при получении изображения подвагонной камеры (левая нить).",
-                                 L"Ошибка при получении изображения подвагонной камеры (левая нить).");
-    auto right = MakeCameraSource(gap->moveDirection, gap->carOrientation, 1, gap->dpp,
-                                  L"Ошибка при получении изображения подвагонной камеры (правая нить).",
-                                  L"Ошибка при получении изображения подвагонной камеры (правая нить).");
-    const std::wstring position = KmPosText(gap->position);
-    std::vector<std::wstring> leftLines{L"Зазор: " + GapText(gap->left) + L" мм", L"Левая нить. " + position};
-    std::vector<std::wstring> rightLines{L"Зазор: " + GapText(gap->right) + L" мм", L"Правая нить. " + position};
+    const VKespGapRow shown = *gap;
+    const std::wstring position = KmPosText(shown.position);
+    std::vector<std::wstring> leftLines{L"Зазор: " + GapText(shown.left) + L" мм", L"Левая нить. " + position};
+    std::vector<std::wstring> rightLines{L"Зазор: " + GapText(shown.right) + L" мм", L"Правая нить. " + position};
     wxWindow* owner = GetParent() != nullptr && GetParent()->GetParent() != nullptr ? GetParent()->GetParent() : this;
-    VDualImageViewDialog dialog(owner, left, right, leftLines, rightLines, L"Зазор: " + GetGapTitle(*gap));
-    dialog.ShowModal();
+    ShowWhenSourcesReady(
+        GetLifeToken(),
+        [shown]
+        {
+            return VImageSourcePair(
+                MakeCameraSource(shown.moveDirection, shown.carOrientation, -1, shown.dpp,
+                                 L"Ошибка при получении изображения подвагонной камеры (левая нить).",
+                                 L"Ошибка при получении изображения подвагонной камеры (левая нить)."),
+                MakeCameraSource(shown.moveDirection, shown.carOrientation, 1, shown.dpp,
+                                 L"Ошибка при получении изображения подвагонной камеры (правая нить).",
+                                 L"Ошибка при получении изображения подвагонной камеры (правая нить)."));
+        },
+        [owner, leftLines, rightLines, title = L"Зазор: " + GetGapTitle(shown)](const VImageSourcePair& sources)
+        {
+            VDualImageViewDialog dialog(owner, sources.first, sources.second, leftLines, rightLines, title);
+            dialog.ShowModal();
+        });
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,18 @@ protected:
 std::string Utf8(const wxString& text)
 {
     return text.utf8_string();
+}
+
+// Runs the events until the condition holds, at most ten seconds: the pictures come after the cameras answered.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+    {
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
 }
 } // namespace
 
@@ -181,7 +196,7 @@ TEST_F(KespDetails, AGapRowShowsBothCameraSidesEvenWhenTheCamerasCannotBeReached
         list->SetItemState(1, 0, wxLIST_STATE_SELECTED);
         list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         list->HandleWindowEvent(activation);
-        ASSERT_EQ(recorder.GetDialogs().size(), 3U);
+        ASSERT_TRUE(PumpUntil([&] { return recorder.GetDialogs().size() == 3; }));
         EXPECT_EQ(Utf8(recorder.GetDialogs()[0].message), "Неверный индекс зазора");
         EXPECT_EQ(Utf8(recorder.GetDialogs()[0].title), "Отступление");
         EXPECT_EQ(Utf8(recorder.GetDialogs()[1].message), "Неверный индекс зазора");
@@ -214,13 +229,30 @@ TEST_F(KespDetails, AnOverstepRowShowsItsCameraPicturesAndASeparatorRowSaysSo)
     VModalDialogRecorder recorder(wxID_CANCEL);
     EXPECT_FALSE(list->ShowCameraImages(0));
     EXPECT_TRUE(list->ShowCameraImages(1));
-    ASSERT_EQ(recorder.GetDialogs().size(), 2U);
+    ASSERT_TRUE(PumpUntil([&] { return recorder.GetDialogs().size() == 2; }));
     EXPECT_EQ(Utf8(recorder.GetDialogs()[0].message), "Неверный индекс отступления");
     EXPECT_EQ(Utf8(recorder.GetDialogs()[1].title), "Отступление: " + WStringToUtf8(overstep->GetDescription()));
     EXPECT_TRUE(log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() +
                                            L" не указано направление движения"));
     EXPECT_TRUE(log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() +
                                            L" не указана ориентация вагона"));
+}
+
+TEST_F(KespDetails, PicturesAskedForByAListThatIsGoneAreNotShown)
+{
+    auto* list = new VKespOvrList(frame, 127);
+    auto overstep = boost::shared_ptr<VTestOverstep>(new VTestOverstep());
+    overstep->degree = 4;
+    list->AddOverstep(overstep);
+    VModalDialogRecorder recorder(wxID_CANCEL);
+    VLogCapture log;
+    EXPECT_TRUE(list->ShowCameraImages(0));
+    list->Destroy();
+    PumpEvents();
+    // The camera's failure is logged once the exchange has ended; no window opens for the list that is gone.
+    ASSERT_TRUE(PumpUntil([&] { return !log.Texts(LogLevelError).empty() && log.Texts(LogLevelError).size() >= 3; }));
+    PumpEvents();
+    EXPECT_TRUE(recorder.GetDialogs().empty());
 }
 
 TEST_F(KespDetails, TheOverstepWindowHoldsTheMainAndTheExtraListSideBySide)
