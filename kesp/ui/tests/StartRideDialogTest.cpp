@@ -490,6 +490,43 @@ TEST_F(StartRideDialog, ARouteIsBuiltFromTheObjectTreeEditedAndSavedToAFileThatL
     EXPECT_EQ(GetKespConfig().MCHFilePath.value, folder.Wide() + L"/");
 }
 
+TEST_F(StartRideDialog, ReversingTurnsTheLastSectionAndLoadingAsksBeforeTheRouteIsLost)
+{
+    GetKespConfig().BuildRoutes.value = true;
+    VKespStartRideDialog dialog(nullptr, database, objects, false);
+    const int result = Run(
+        dialog,
+        [&]
+        {
+            dialog.GetWayBook()->SetSelection(2);
+            wxTreeCtrl* tree = dialog.GetObjectTree();
+            Activate(tree, FindChild(tree, tree->GetRootItem(), "10101-2"));
+            ASSERT_EQ(dialog.GetRideDescr()->route.size(), 1U);
+            Press(dialog.GetButton(VKespStartRideDialog::ID_REVERSE));
+            const VRideSection& section = dialog.GetRideDescr()->route[0];
+            EXPECT_EQ(section.start->kind, PointWayEnd);
+            EXPECT_EQ(section.end->kind, PointWayStart);
+            EXPECT_EQ(CompareSectionEnds(section), -1);
+            // Within the turned section the start point may lie anywhere between its ends.
+            TypePoint(dialog, "104", "0");
+            EXPECT_EQ(Status(dialog), "Ok");
+            EXPECT_EQ(dialog.GetRideDescr()->kmDirection, -1);
+            // "Загрузить": No keeps the route; Yes empties it even when no file is chosen then.
+            Press(dialog.GetButton(VKespStartRideDialog::ID_ROUTE_LOAD));
+            EXPECT_EQ(dialog.GetRideDescr()->route.size(), 1U);
+            Press(dialog.GetButton(VKespStartRideDialog::ID_ROUTE_LOAD));
+            EXPECT_TRUE(dialog.GetRideDescr()->route.empty());
+            EXPECT_EQ(Status(dialog), "Маршрут пуст");
+            Click(&dialog, wxID_CANCEL);
+        },
+        AnswerInTurn({Reply(wxID_NO), Reply(wxID_YES), Reply(wxID_CANCEL)}));
+    EXPECT_EQ(result, wxID_CANCEL);
+    ASSERT_EQ(boxes.size(), 3U);
+    EXPECT_EQ(Utf8(boxes[0].message), "Набранный маршрут будет утерян");
+    EXPECT_EQ(Utf8(boxes[1].message), "Набранный маршрут будет утерян");
+    EXPECT_EQ(Utf8(boxes[2].title), "Выберите файл MCH");
+}
+
 TEST_F(StartRideDialog, RouteFileLinesThatDoNotFitAreToldAndTheOthersLoad)
 {
     GetKespConfig().BuildRoutes.value = true;
