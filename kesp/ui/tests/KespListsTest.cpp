@@ -473,3 +473,27 @@ TEST_F(KespLists, ABatchShowsEveryRowAndScrollsOnceToTheLast)
     PumpEvents();
     EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), 499);
 }
+
+TEST_F(KespLists, NewRowsDoNotMoveAListTheUserWorksInAndDoOnceTheFocusLeaves)
+{
+    auto* list = new VKespOvrList(frame, wxID_ANY);
+    auto* other = new wxListCtrl(frame, wxID_ANY, wxPoint(0, 300), wxSize(100, 50));
+    list->SetSize(790, 200);
+    frame->Show();
+    frame->Raise();
+    for (int i = 0; i < 5; ++i)
+        list->AddOverstep(Overstep(100, static_cast<float>(i), 1, 4));
+    list->SetFocus();
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PumpEvents();
+    ASSERT_TRUE(list->HasFocus());
+    for (int i = 5; i < 300; ++i)
+        list->AddOverstep(Overstep(100, static_cast<float>(i), 1, 4));
+    PumpEvents();
+    EXPECT_EQ(list->GetTopItem(), 0);
+    other->SetFocus();
+    PumpEvents();
+    list->AddOverstep(Overstep(101, 0, 1, 4));
+    PumpEvents();
+    EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), 300);
+}

@@ -517,11 +517,25 @@ TEST_F(StartRideDialog, ReversingTurnsTheLastSectionAndLoadingAsksBeforeTheRoute
             Press(dialog.GetButton(VKespStartRideDialog::ID_ROUTE_LOAD));
             EXPECT_TRUE(dialog.GetRideDescr()->route.empty());
             EXPECT_EQ(Status(dialog), "Маршрут пуст");
+            // A user point typed outside its way starts no section.
+            Activate(tree, FindChild(tree, FindChild(tree, tree->GetRootItem(), "10101-2"), "Пользовательская точка"));
+            EXPECT_TRUE(dialog.GetRideDescr()->route.empty());
             Click(&dialog, wxID_CANCEL);
         },
-        AnswerInTurn({Reply(wxID_NO), Reply(wxID_YES), Reply(wxID_CANCEL)}));
+        AnswerInTurn({Reply(wxID_NO), Reply(wxID_YES), Reply(wxID_CANCEL),
+                      Drive(
+                          [](wxDialog* shown)
+                          {
+                              auto* points = dynamic_cast<VKespUserPointDialog*>(shown);
+                              ASSERT_NE(points, nullptr);
+                              Type(points->GetCoordBox()->GetValueBox(0)->GetTextBox(), "200");
+                              Type(points->GetCoordBox()->GetValueBox(1)->GetTextBox(), "0");
+                              Click(shown, wxID_OK);
+                          }),
+                      Reply(wxID_OK)}));
     EXPECT_EQ(result, wxID_CANCEL);
-    ASSERT_EQ(boxes.size(), 3U);
+    ASSERT_EQ(boxes.size(), 5U);
+    EXPECT_EQ(Utf8(boxes[4].message), "Пользовательская точка должна лежать внутри участка");
     EXPECT_EQ(Utf8(boxes[0].message), "Набранный маршрут будет утерян");
     EXPECT_EQ(Utf8(boxes[1].message), "Набранный маршрут будет утерян");
     EXPECT_EQ(Utf8(boxes[2].title), "Выберите файл MCH");
