@@ -30,6 +30,7 @@
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
 #include "kesp/ui/VKespZazorList.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace fs = std::filesystem;
@@ -266,4 +267,20 @@ TEST_F(KespDetails, TheOverstepWindowHoldsTheMainAndTheExtraListSideBySide)
     dialog.Show();
     PumpEvents();
     EXPECT_LT(dialog.GetMainList()->GetScreenRect().GetRight(), dialog.GetExtraList()->GetScreenRect().GetLeft());
+}
+
+TEST_F(KespDetails, ScreenshotShowsThePictureWithItsLinesBesideTheEmptySide)
+{
+    VDualImageViewDialog dialog(frame, std::make_shared<VHeldPictureSource>(320, 240), nullptr,
+                                {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"}, {L"Зазор: -1 мм"}, L"Зазор");
+    dialog.Show();
+    const wxImage screen =
+        ui_test::CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_dual_image_view.png").string());
+    ASSERT_TRUE(screen.IsOk());
+    // The picture's red below the two lines fills most of the left panel; the lines and texts are drawn.
+    EXPECT_GT(ui_test::PixelsNear(screen, *dialog.GetPanel(-1), wxColour(200, 30, 30), 40), 320 * 150);
+    EXPECT_EQ(ui_test::PixelsNear(screen, *dialog.GetPanel(1), wxColour(200, 30, 30), 40), 0);
+    EXPECT_GT(ui_test::DarkPixels(screen, *dialog.GetPanel(-1)), 50);
+    EXPECT_GT(ui_test::DarkPixels(screen, *dialog.GetText(1)), 50);
+    dialog.Hide();
 }
