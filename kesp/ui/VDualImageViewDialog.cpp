@@ -4,12 +4,12 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include "baselib/log/VLogStream.h"
@@ -19,27 +19,6 @@
 #include "calclib/joints/VImageSource.h"
 #include "kesp/chain/VImageSourceZazorKESP.h"
 #include "uilib/common/DocumentFunctions.h"
-
-VImagePanel2::VImagePanel2(wxWindow* parent) : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
-{
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    Bind(wxEVT_PAINT, &VImagePanel2::OnPaint, this);
-}
-
-void VImagePanel2::SetPicture(const wxBitmap& value)
-{
-    picture = value;
-    Refresh();
-}
-
-void VImagePanel2::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    dc.SetBackground(wxBrush(GetBackgroundColour()));
-    dc.Clear();
-    if (picture.IsOk())
-        dc.DrawBitmap(picture, 0, 0);
-}
 
 namespace
 {
@@ -62,8 +41,8 @@ VDualImageViewDialog::VDualImageViewDialog(wxWindow* parent, std::shared_ptr<VIm
     };
     leftText = text();
     rightText = text();
-    leftPanel = new VImagePanel2(this);
-    rightPanel = new VImagePanel2(this);
+    leftPanel = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap);
+    rightPanel = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap);
     auto button = [this](wxWindowID id, const char* label)
     { return new wxButton(this, id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE); };
     wxButton* previous = button(ID_PREVIOUS, "Предыдущий кадр");
@@ -113,7 +92,7 @@ void VDualImageViewDialog::UpdateImages()
 void VDualImageViewDialog::UpdateSide(int side)
 {
     const std::shared_ptr<VImageSource>& source = side < 0 ? left : right;
-    VImagePanel2* panel = GetPanel(side);
+    wxStaticBitmap* panel = GetPanel(side);
     const wxString word = wxString::FromUTF8(side < 0 ? "Левая" : "Правая");
     wxSize size(EmptyWidth, EmptyHeight);
     if (source)
@@ -134,7 +113,7 @@ void VDualImageViewDialog::UpdateSide(int side)
                     dc.DrawText(wxString(lines[i]), 30, 5 + 25 * static_cast<int>(i));
                 dc.DrawBitmap(wxBitmap(image), 0, 5 + 25 * static_cast<int>(lines.size()));
                 dc.SelectObject(wxNullBitmap);
-                panel->SetPicture(picture);
+                panel->SetBitmap(picture);
                 size = picture.GetSize();
             }
         }
@@ -156,7 +135,7 @@ void VDualImageViewDialog::OnStep(wxCommandEvent& event)
 
 bool VDualImageViewDialog::ExportSide(int side, const std::wstring& path) const
 {
-    const wxBitmap& picture = GetPanel(side)->GetPicture();
+    const wxBitmap picture = GetPanel(side)->GetBitmap();
     return picture.IsOk() && picture.ConvertToImage().SaveFile(wxString(path));
 }
 

@@ -11,27 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <wx/bitmap.h>
 #include <wx/dialog.h>
-#include <wx/panel.h>
 
 class VImageSource;
+class wxStaticBitmap;
 class wxTextCtrl;
-
-// A panel that shows one picture and redraws itself when the picture changes.
-class VImagePanel2 : public wxPanel
-{
-public:
-    explicit VImagePanel2(wxWindow* parent);
-
-    void SetPicture(const wxBitmap& value);
-    const wxBitmap& GetPicture() const { return picture; }
-
-private:
-    void OnPaint(wxPaintEvent& event);
-
-    wxBitmap picture;
-};
 
 class VDualImageViewDialog : public wxDialog
 {
@@ -55,7 +39,8 @@ public:
     bool ExportSide(int side, const std::wstring& path) const;
 
     wxTextCtrl* GetText(int side) const { return side < 0 ? leftText : rightText; }
-    VImagePanel2* GetPanel(int side) const { return side < 0 ? leftPanel : rightPanel; }
+    // The side's picture: its text lines over the camera's image.
+    wxStaticBitmap* GetPanel(int side) const { return side < 0 ? leftPanel : rightPanel; }
     const std::vector<std::wstring>& GetLines(int side) const { return side < 0 ? leftLines : rightLines; }
 
 private:
@@ -69,8 +54,8 @@ private:
     std::vector<std::wstring> rightLines;
     wxTextCtrl* leftText = nullptr;
     wxTextCtrl* rightText = nullptr;
-    VImagePanel2* leftPanel = nullptr;
-    VImagePanel2* rightPanel = nullptr;
+    wxStaticBitmap* leftPanel = nullptr;
+    wxStaticBitmap* rightPanel = nullptr;
     bool built = false;
 };
 

@@ -15,6 +15,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 #include <wx/wfstream.h>
 
@@ -117,7 +118,7 @@ TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
     EXPECT_FALSE(dialog.GetText(-1)->IsEditable());
     EXPECT_EQ(dialog.GetPanel(-1)->GetMinSize(), wxSize(320, 200));
     EXPECT_EQ(dialog.GetPanel(1)->GetMinSize(), wxSize(640, 480));
-    const wxImage shown = dialog.GetPanel(-1)->GetPicture().ConvertToImage();
+    const wxImage shown = dialog.GetPanel(-1)->GetBitmap().ConvertToImage();
     // Below the two text lines lies the picture's colour; the lines themselves are drawn on white.
     EXPECT_EQ(wxColour(shown.GetRed(10, 150), shown.GetGreen(10, 150), shown.GetBlue(10, 150)), wxColour(200, 30, 30));
     EXPECT_EQ(wxColour(shown.GetRed(5, 2), shown.GetGreen(5, 2), shown.GetBlue(5, 2)), *wxWHITE);
@@ -275,12 +276,12 @@ TEST_F(KespDetails, ScreenshotShowsThePictureWithItsLinesBesideTheEmptySide)
                                 {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"}, {L"Зазор: -1 мм"}, L"Зазор");
     dialog.Show();
     const wxImage screen =
-        ui_test::CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_dual_image_view.png").string());
+        dialog_test::CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_dual_image_view.png").string());
     ASSERT_TRUE(screen.IsOk());
     // The picture's red below the two lines fills most of the left panel; the lines and texts are drawn.
-    EXPECT_GT(ui_test::PixelsNear(screen, *dialog.GetPanel(-1), wxColour(200, 30, 30), 40), 320 * 150);
-    EXPECT_EQ(ui_test::PixelsNear(screen, *dialog.GetPanel(1), wxColour(200, 30, 30), 40), 0);
-    EXPECT_GT(ui_test::DarkPixels(screen, *dialog.GetPanel(-1)), 50);
-    EXPECT_GT(ui_test::DarkPixels(screen, *dialog.GetText(1)), 50);
+    EXPECT_GT(dialog_test::PixelsNear(screen, *dialog.GetPanel(-1), wxColour(200, 30, 30), 40), 320 * 150);
+    EXPECT_EQ(dialog_test::PixelsNear(screen, *dialog.GetPanel(1), wxColour(200, 30, 30), 40), 0);
+    EXPECT_GT(dialog_test::DarkPixels(screen, *dialog.GetPanel(-1)), 50);
+    EXPECT_GT(dialog_test::DarkPixels(screen, *dialog.GetText(1)), 50);
     dialog.Hide();
 }

@@ -36,7 +36,7 @@
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 namespace fs = std::filesystem;
-using namespace ui_test;
+using namespace dialog_test;
 
 namespace
 {
