@@ -24,19 +24,21 @@ namespace dialog_test
 inline std::vector<VShownDialog> RunModal(wxDialog& dialog, const std::function<void()>& steps, int& result,
                                           const VModalDialogRecorder::Answer& answer = {})
 {
+    // The steps are queued when the dialog's own modal loop is about to run, so that events processed earlier
+    // (a progress window that ShowModal opens first) do not run them too soon.
     VModalDialogRecorder boxes(
-        [&dialog, &answer](wxDialog* shown)
+        [&dialog, &answer, &steps](wxDialog* shown)
         {
-            if (shown == &dialog)
-                return int(wxID_NONE);
-            return answer ? answer(shown) : int(wxID_OK);
-        });
-    dialog.CallAfter(
-        [&dialog, &steps]
-        {
-            steps();
-            if (dialog.IsModal())
-                dialog.EndModal(wxID_ABORT);
+            if (shown != &dialog)
+                return answer ? answer(shown) : int(wxID_OK);
+            dialog.CallAfter(
+                [&dialog, &steps]
+                {
+                    steps();
+                    if (dialog.IsModal())
+                        dialog.EndModal(wxID_ABORT);
+                });
+            return int(wxID_NONE);
         });
     result = dialog.ShowModal();
     std::vector<VShownDialog> shown;
