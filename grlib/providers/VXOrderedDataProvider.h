@@ -19,6 +19,13 @@ public:
     // One point beyond each edge of the window narrowed to the x limits (where there is one), so that a line
     // from the first to the last reaches the window's edges. The limits' closed-end flags are not looked at.
     std::vector<std::uint64_t> GetVisibleRange(double left, double top, double right, double bottom) const override;
+    // The indices to draw of GetVisibleRange when the window [left, right] is `columns` device columns wide, in
+    // ascending order. While the range holds at most two points a column, every index of it; otherwise its first
+    // and last index and, of the points of each column, the one with the smallest and the one with the largest
+    // y, so that a line through them covers on screen what a line through every point would. The time goes with
+    // the points in the window, read once each.
+    std::vector<std::uint64_t> GetColumnPoints(double left, double top, double right, double bottom,
+                                               std::uint32_t columns) const;
 
     // The last point whose x is strictly below x, clamped to the ends; PROVIDER_NO_INDEX without points.
     std::uint64_t FindBefore(double x) const;
