@@ -54,39 +54,6 @@ std::uint64_t LowerBound(const VDataProvider& provider, std::uint64_t from, std:
     return lo;
 }
 
-// Appends the indices of the smallest and of the largest y of [from, to), the lower index first. A NaN y is
-// never an extreme unless the column holds nothing else.
-void AppendExtremes(const VDataProvider& provider, std::uint64_t from, std::uint64_t to,
-                    std::vector<std::uint64_t>& out)
-{
-    if (from >= to)
-        return;
-    std::uint64_t minIndex = from;
-    std::uint64_t maxIndex = from;
-    double minY = provider.GetY(from);
-    double maxY = minY;
-    for (std::uint64_t i = from + 1; i < to; ++i)
-    {
-        const double y = provider.GetY(i);
-        if (y < minY || minY != minY)
-        {
-            minY = y;
-            minIndex = i;
-        }
-        if (y > maxY || maxY != maxY)
-        {
-            maxY = y;
-            maxIndex = i;
-        }
-    }
-    const std::uint64_t lower = std::min(minIndex, maxIndex);
-    const std::uint64_t upper = std::max(minIndex, maxIndex);
-    if (out.empty() || out.back() != lower)
-        out.push_back(lower);
-    if (upper != lower)
-        out.push_back(upper);
-}
-
 } // namespace
 
 double VXOrderedDataProvider::GetMinX() const
@@ -169,10 +136,24 @@ std::vector<std::uint64_t> VXOrderedDataProvider::GetColumnPoints(double left, d
         const std::uint64_t to =
             c + 1 == columns ? LowerBound(*this, from, last - 1, std::nextafter(right, PROVIDER_NO_VALUE))
                              : LowerBound(*this, from, last - 1, left + width * (c + 1));
-        AppendExtremes(*this, from, to, indices);
+        if (from < to)
+        {
+            const VYExtremeIndices found = FindYExtremes(from, to);
+            const std::uint64_t lower = std::min(found.min, found.max);
+            const std::uint64_t upper = std::max(found.min, found.max);
+            if (indices.back() != lower)
+                indices.push_back(lower);
+            if (upper != lower)
+                indices.push_back(upper);
+        }
         from = to;
     }
     if (indices.back() != last)
         indices.push_back(last);
     return indices;
+}
+
+VYExtremeIndices VXOrderedDataProvider::FindYExtremes(std::uint64_t from, std::uint64_t to) const
+{
+    return FindExtremesOf([this](std::uint64_t i) { return GetY(i); }, from, to);
 }

@@ -222,6 +222,16 @@ TEST(OrderedProvider, ColumnPointsReduceEachColumnToItsLowestAndHighestPoint)
     EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 2), Range({3, 4, 5, 6, 8}));
     provider.SetXLimits(zel::interval<double>(1.5, 9.5));
     EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 1), Range({1, 4, 8, 10}));
+
+    // An unmeasured (NaN) value is no extreme, even first in its column, unless the column holds nothing else.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    provider.points[1].y = nan;
+    provider.points[8].y = nan;
+    provider.SetXLimits(zel::interval<double>(std::numeric_limits<double>::lowest(), 1e300));
+    EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 2), Range({0, 2, 4, 9, 10, 11}));
+    for (std::size_t i = 6; i <= 10; ++i)
+        provider.points[i].y = nan;
+    EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 2), Range({0, 2, 4, 10, 11}));
 }
 
 TEST(OrderedProvider, ColumnPointsOfALongRideKeepEverySpikeAndStayWithinTwoAColumn)
