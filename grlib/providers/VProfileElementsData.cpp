@@ -77,7 +77,8 @@ std::uint64_t VProfileElementsData::FrameAt(double x) const
 
 void VProfileElementsData::StoreMarks(std::vector<VProfileMark> marks)
 {
-    std::stable_sort(marks.begin(), marks.end(), [](const VProfileMark& a, const VProfileMark& b)
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const VProfileMark& a, const VProfileMark& b)
                      { return a.index != b.index ? a.index < b.index : a.x < b.x; });
     VProfileMarkList& list = dataSet->GetProfileMarkList();
     list.Reset();
@@ -134,7 +135,8 @@ void VProfileElementsData::InsertPoint(std::uint64_t, double x, double, double, 
         return;
     }
     const std::vector<VProfileMark>& stored = dataSet->GetProfileMarkList().GetRecords();
-    const auto at = std::find_if(stored.begin(), stored.end(), [&](const VProfileMark& m)
+    const auto at = std::find_if(stored.begin(), stored.end(),
+                                 [&](const VProfileMark& m)
                                  { return m.index == mark.index && m.height == mark.height && !m.curveStart; });
     dataSet->UpdateProfileSlopes(static_cast<std::uint64_t>(at - stored.begin()));
 }

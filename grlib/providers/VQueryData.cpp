@@ -6,8 +6,8 @@
 
 #include <boost/format.hpp>
 
-#include "baselib/strlib/VException.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 

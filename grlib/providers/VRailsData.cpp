@@ -38,9 +38,7 @@ std::wstring VRailsData::GetLabel(std::uint64_t index) const
 
 VRailsLeftData::VRailsLeftData(std::shared_ptr<VDataSet> dataSet) : VRailsData(std::move(dataSet), PRM_RAILS_LEFT) {}
 
-VRailsRightData::VRailsRightData(std::shared_ptr<VDataSet> dataSet) : VRailsData(std::move(dataSet), PRM_RAILS_RIGHT)
-{
-}
+VRailsRightData::VRailsRightData(std::shared_ptr<VDataSet> dataSet) : VRailsData(std::move(dataSet), PRM_RAILS_RIGHT) {}
 
 VRailLenData::VRailLenData(std::shared_ptr<VDataSet> dataSet, std::int32_t code)
     : dataSet(std::move(dataSet)), code(code)

@@ -57,8 +57,7 @@ VRepairProfileData::VRepairProfileData(VIBDatabase& database, VIBTransaction& tr
     slopes.Build(profile, marks, dataSet->GetAbsCoord(), dataSet->GetAprinfo(), VSlopeCode::Element);
 }
 
-VRepairHeightData::VRepairHeightData(VIBDatabase& database, VIBTransaction& transaction,
-                                     const std::wstring& projectId)
+VRepairHeightData::VRepairHeightData(VIBDatabase& database, VIBTransaction& transaction, const std::wstring& projectId)
     : VRepairProfileData(database, transaction, projectId)
 {
 }

@@ -110,8 +110,8 @@ std::vector<std::uint64_t> VXOrderedDataProvider::GetVisibleRange(double left, d
     return {first, last};
 }
 
-std::vector<std::uint64_t> VXOrderedDataProvider::GetColumnPoints(double left, double top, double right,
-                                                                  double bottom, std::uint32_t columns) const
+std::vector<std::uint64_t> VXOrderedDataProvider::GetColumnPoints(double left, double top, double right, double bottom,
+                                                                  std::uint32_t columns) const
 {
     const std::vector<std::uint64_t> range = GetVisibleRange(left, top, right, bottom);
     if (range.size() != 2 || range[0] > range[1])
@@ -133,9 +133,9 @@ std::vector<std::uint64_t> VXOrderedDataProvider::GetColumnPoints(double left, d
     std::uint64_t from = LowerBound(*this, first + 1, last - 1, left);
     for (std::uint32_t c = 0; c < columns && from < last; ++c)
     {
-        const std::uint64_t to =
-            c + 1 == columns ? LowerBound(*this, from, last - 1, std::nextafter(right, PROVIDER_NO_VALUE))
-                             : LowerBound(*this, from, last - 1, left + width * (c + 1));
+        const std::uint64_t to = c + 1 == columns
+                                     ? LowerBound(*this, from, last - 1, std::nextafter(right, PROVIDER_NO_VALUE))
+                                     : LowerBound(*this, from, last - 1, left + width * (c + 1));
         if (from < to)
         {
             const VYExtremeIndices found = FindYExtremes(from, to);

@@ -119,8 +119,7 @@ protected:
 };
 
 const wchar_t* const BARS = L"select pos as x, val as y, 0.8 as size_x from chart_points order by pos";
-const wchar_t* const SQUARES =
-    L"select pos as x, val as y, 0.8 as size_x, 1 as size_y from chart_points order by pos";
+const wchar_t* const SQUARES = L"select pos as x, val as y, 0.8 as size_x, 1 as size_y from chart_points order by pos";
 const wchar_t* const LINE = L"select pos as x, val as y from chart_points order by pos";
 } // namespace
 
@@ -167,8 +166,8 @@ TEST_F(DatabaseChart, GraphsOfEveryTypeAreDrawnInTheFramedAreaUnderTheTitle)
     }
     // The texts of the rows at their points.
     auto texts = Chart();
-    texts->AddGraph({L"select pos as x, val as y, 'km ' || pos as label from chart_points", L"xtext", L"",
-                     0x000000ff, 0});
+    texts->AddGraph(
+        {L"select pos as x, val as y, 'km ' || pos as label from chart_points", L"xtext", L"", 0x000000ff, 0});
     texts->Build(L"", 600, 400);
     EXPECT_EQ(texts->GetLayer(L"Graph")->GetElementCount(), 1u);
 }

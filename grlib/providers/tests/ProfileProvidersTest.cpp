@@ -161,9 +161,12 @@ TEST_F(ProfileProviders, ElementsAreFlaggedAndLabelledByGradientOrRadius)
         const wchar_t* label;
     };
     const Case cases[] = {
-        {Straight(0, 0, 200, 30), 1, L"1.5"},   {Straight(0, 0, 200, 2), 1, L"0.1"},
-        {Straight(0, 0, 1000, 1), 0, L"0.0"},   {Straight(0, 30, 200, 0), 2, L"-1.5"},
-        {Straight(0, 0, 200, -2), 2, L"-0.1"},  {crest, 3, L"R=15.00"},
+        {Straight(0, 0, 200, 30), 1, L"1.5"},
+        {Straight(0, 0, 200, 2), 1, L"0.1"},
+        {Straight(0, 0, 1000, 1), 0, L"0.0"},
+        {Straight(0, 30, 200, 0), 2, L"-1.5"},
+        {Straight(0, 0, 200, -2), 2, L"-0.1"},
+        {crest, 3, L"R=15.00"},
         {sag, 4, L"R=15.00"},
     };
     for (const Case& c : cases)
@@ -194,8 +197,8 @@ TEST_F(ProfileProviders, SlopeFileHasALinePerElementStartingInTheRange)
         text << at.km << ", " << at.m;
         return text.str();
     };
-    const std::string header = WStringToCp1251(
-        L"Начало (м), Км, м, Профиль (см), Конец (м), Км, м, Профиль (см), Уклон/Радиус, Длина (м)\n");
+    const std::string header =
+        WStringToCp1251(L"Начало (м), Км, м, Профиль (см), Конец (м), Км, м, Профиль (см), Уклон/Радиус, Длина (м)\n");
     const std::string first = "0, " + way(0) + ", 0, 400, " + way(400) + ", 400, 10.0, 400\n";
     const std::string second = "400, " + way(400) + ", 400, 1000, " + way(1000) + ", 100, -5.0, 600\n";
     struct Case
