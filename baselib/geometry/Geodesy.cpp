@@ -94,7 +94,8 @@ std::wstring AngleTextShort(double angle)
         text << degrees << L"°";
     if (const int minutes = RadToArcMinutes(angle); minutes != 0)
         text << minutes << L"'";
-    if (const double seconds = RadToArcSeconds(angle); seconds != 0.0)
-        text << static_cast<int>(seconds) << L"\"";
+    // Whole seconds, as the degrees and the minutes: a remainder below a second is no part of the text.
+    if (const int seconds = static_cast<int>(RadToArcSeconds(angle)); seconds != 0)
+        text << seconds << L"\"";
     return text.str();
 }

@@ -20,5 +20,6 @@ std::wstring LatitudeText(double angle);
 std::wstring LongitudeText(double angle);
 // -12°3'4.5": minus for negative angles, seconds with six significant digits.
 std::wstring AngleText(double angle);
-// Only the parts that are not zero: 12°4" for 12 degrees, 0 minutes, 4.7 seconds; empty for 0.
+// Only the whole parts that are not zero: 12°4" for 12 degrees, 0 minutes, 4.7 seconds; 30' for 30 minutes and
+// 0.2 seconds; empty for 0.
 std::wstring AngleTextShort(double angle);

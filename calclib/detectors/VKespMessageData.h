@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
@@ -26,6 +27,14 @@ inline constexpr std::int32_t MESSAGE_RAIL_GAP = 8;
 
 struct VKespMessageData
 {
+    VKespMessageData() = default;
+    // A message of the kind with its text and the way coordinate where it happened, made now; neither the kind
+    // nor the text is checked.
+    VKespMessageData(std::int32_t kind, std::wstring text, const VWayCoord& wayCoord)
+        : kind(kind), text(std::move(text)), wayCoord(wayCoord), time(VDateTime::Now())
+    {
+    }
+
     std::int32_t kind = MESSAGE_NONE;
     std::wstring text; // kinds 1 and 2
     VWayCoord wayCoord;

@@ -24,12 +24,7 @@ template <typename T> std::wstring Number(const T& value)
 
 void PushMessage(std::deque<VKespMessageData>& queue, std::int32_t kind, const std::wstring& text, const VWayCoord& at)
 {
-    VKespMessageData message;
-    message.kind = kind;
-    message.text = text;
-    message.wayCoord = at;
-    message.time = VDateTime::Now();
-    queue.push_back(message);
+    queue.emplace_back(kind, text, at);
 }
 
 class VEventQueue

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "baselib/geometry/PlaneGeometry.h"
+#include "baselib/numeric/NumericFunctions.h"
 #include "baselib/numeric/RunningStatistics.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/signal/FftSpectrum.h"
 #include "grlib/providers/VDataProvider.h"
 
@@ -104,5 +106,28 @@ void SavePointsStatistics(const VDataProvider& provider, const std::wstring& fil
     const double slope = LineSlope(LinearRegressionLine(fit)) + 0.0;
     out << WStringToCp1251(L"размер, мин., макс., ср., СКО, k") << '\n';
     out << n << ", " << min << ", " << max << ", " << mean << ", " << std::sqrt(variance) << ", " << slope << '\n';
+    CloseExportFile(out, file);
+}
+
+void SaveSlopesAsCsv(const VDataProvider& slopes, const VAprinfo& aprinfo, const std::wstring& file,
+                     const zel::interval<double>& range)
+{
+    std::ofstream out = OpenExportFile(file, 12);
+    out << std::defaultfloat;
+    out << WStringToCp1251(L"Начало (м), Км, м, Профиль (см), Конец (м), Км, м, Профиль (см), Уклон/Радиус, Длина (м)")
+        << '\n';
+    for (std::uint64_t i = 0; i < slopes.GetCount(); ++i)
+    {
+        const double startX = slopes.GetX(i);
+        if (!range.contains(startX))
+            continue;
+        const double endX = startX + slopes.GetSizeX(i);
+        const VWayCoord start = aprinfo.GetWayCoord(startX);
+        const VWayCoord end = aprinfo.GetWayCoord(endX);
+        const double startHeight = slopes.GetY(i);
+        out << startX << ", " << start.km << ", " << static_cast<double>(start.m) << ", " << startHeight << ", " << endX
+            << ", " << end.km << ", " << static_cast<double>(end.m) << ", " << startHeight + slopes.GetSizeY(i) << ", "
+            << WStringToCp1251(slopes.GetLabel(i)) << ", " << RoundHalfUp(endX - startX) << '\n';
+    }
     CloseExportFile(out, file);
 }

@@ -9,6 +9,7 @@
 
 #include "baselib/types/VRange.h"
 
+class VAprinfo;
 class VDataProvider;
 
 // One line "x, y" per point, fixed notation with CSV_PRECISION digits after the point; no header.
@@ -23,3 +24,9 @@ void SavePointsSpectrum(const VDataProvider& provider, const std::wstring& file,
 // line of y over x, in CSV_PRECISION digits. With no point the minimum is the no-value marker, the maximum its
 // negative and the mean not a number.
 void SavePointsStatistics(const VDataProvider& provider, const std::wstring& file, const zel::interval<double>& range);
+// The header "Начало (м), Км, м, Профиль (см), Конец (м), Км, м, Профиль (см), Уклон/Радиус, Длина (м)", then for
+// every slope element whose start lies in the range (point i is element i: x and y its start, the sizes its run
+// and rise, the label its gradient or radius text) its start x, kilometre and metre of the passport, start height,
+// end x, kilometre, metre and height, label and whole length, in 12 significant digits; Windows-1251 text.
+void SaveSlopesAsCsv(const VDataProvider& slopes, const VAprinfo& aprinfo, const std::wstring& file,
+                     const zel::interval<double>& range);

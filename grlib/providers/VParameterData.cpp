@@ -1,6 +1,7 @@
 #include "grlib/providers/VParameterData.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -58,6 +59,15 @@ std::uint64_t VParameterData::GetCount() const
 double VParameterData::GetY(std::uint64_t index) const
 {
     return parameter->GetItem(index);
+}
+
+VYExtremeIndices VParameterData::FindYExtremes(std::uint64_t from, std::uint64_t to) const
+{
+    const std::vector<float>& values = parameter->GetValues();
+    if (to > values.size())
+        throw std::out_of_range("VParameterData::FindYExtremes");
+    const float* y = values.data();
+    return FindExtremesOf([y](std::uint64_t i) { return y[i]; }, from, to);
 }
 
 std::uint64_t VParameterData::GetFlags(std::uint64_t index) const

@@ -43,6 +43,10 @@ public:
     bool CanSaveStatistics() const override { return true; }
     void SaveStatistics(const std::wstring& file, const zel::interval<double>& range) override;
 
+protected:
+    // Straight over the parameter's values.
+    VYExtremeIndices FindYExtremes(std::uint64_t from, std::uint64_t to) const override;
+
 private:
     std::int32_t code;
     // The data set's member of the code, which lives as long as the data set.

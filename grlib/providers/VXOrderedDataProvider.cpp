@@ -1,6 +1,7 @@
 #include "grlib/providers/VXOrderedDataProvider.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "baselib/geometry/PlaneGeometry.h"
 
@@ -35,6 +36,22 @@ template <class InLower> VBracket Bracket(const VDataProvider& provider, double 
             hi = mid;
     }
     return {lo, hi};
+}
+
+// The first index in [from, to] whose x is not below x; to + 1 when there is none.
+std::uint64_t LowerBound(const VDataProvider& provider, std::uint64_t from, std::uint64_t to, double x)
+{
+    std::uint64_t lo = from;
+    std::uint64_t hi = to + 1;
+    while (lo < hi)
+    {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (provider.GetX(mid) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
 }
 
 } // namespace
@@ -91,4 +108,52 @@ std::vector<std::uint64_t> VXOrderedDataProvider::GetVisibleRange(double left, d
     if (first >= count || last >= count)
         return {};
     return {first, last};
+}
+
+std::vector<std::uint64_t> VXOrderedDataProvider::GetColumnPoints(double left, double top, double right, double bottom,
+                                                                  std::uint32_t columns) const
+{
+    const std::vector<std::uint64_t> range = GetVisibleRange(left, top, right, bottom);
+    if (range.size() != 2 || range[0] > range[1])
+        return {};
+    const std::uint64_t first = range[0];
+    const std::uint64_t last = range[1];
+    std::vector<std::uint64_t> indices;
+    if (last - first < 2 * static_cast<std::uint64_t>(columns) || !(right > left))
+    {
+        for (std::uint64_t i = first; i <= last; ++i)
+            indices.push_back(i);
+        return indices;
+    }
+    indices.reserve(2 * static_cast<std::size_t>(columns) + 2);
+    indices.push_back(first);
+    // Column c takes the points with x in [left + c·width, left + (c + 1)·width), the last one up to right; the
+    // end points of the range stay apart, as they lie at or beyond the window's edges.
+    const double width = (right - left) / columns;
+    std::uint64_t from = LowerBound(*this, first + 1, last - 1, left);
+    for (std::uint32_t c = 0; c < columns && from < last; ++c)
+    {
+        const std::uint64_t to = c + 1 == columns
+                                     ? LowerBound(*this, from, last - 1, std::nextafter(right, PROVIDER_NO_VALUE))
+                                     : LowerBound(*this, from, last - 1, left + width * (c + 1));
+        if (from < to)
+        {
+            const VYExtremeIndices found = FindYExtremes(from, to);
+            const std::uint64_t lower = std::min(found.min, found.max);
+            const std::uint64_t upper = std::max(found.min, found.max);
+            if (indices.back() != lower)
+                indices.push_back(lower);
+            if (upper != lower)
+                indices.push_back(upper);
+        }
+        from = to;
+    }
+    if (indices.back() != last)
+        indices.push_back(last);
+    return indices;
+}
+
+VYExtremeIndices VXOrderedDataProvider::FindYExtremes(std::uint64_t from, std::uint64_t to) const
+{
+    return FindExtremesOf([this](std::uint64_t i) { return GetY(i); }, from, to);
 }

@@ -49,4 +49,5 @@ TEST(Geodesy, AngleTexts)
     EXPECT_EQ(AngleTextShort(Degrees(12 + 4.5 / 3600)), L"12°4\"");
     EXPECT_EQ(AngleTextShort(-Degrees((30 + 15.5 / 60) / 60)), L"-30'15\"");
     EXPECT_EQ(AngleTextShort(Degrees(2)), L"2°");
+    EXPECT_EQ(AngleTextShort(Degrees(2.5 + 0.2 / 3600)), L"2°30'");
 }

@@ -64,3 +64,40 @@ TEST(OverstepCollector, TakesTheOverstepsOfAKilometreInTheirOrder)
     EXPECT_EQ(messages[1].overstep, km->oversteps[1]);
     EXPECT_EQ(collector.GetOversteps(), (std::vector<VBasicOverstepPtr>{km->oversteps[1], km->oversteps[0]}));
 }
+
+TEST(KespMessage, AMessageMadeWithItsTextAndPlaceIsStampedNowWithTheDefaults)
+{
+    struct Case
+    {
+        std::int32_t kind;
+        std::wstring text;
+        VWayCoord at;
+    };
+    // Neither the kind nor the text is checked.
+    const Case cases[] = {
+        {MESSAGE_APRINFO_EVENT, L"Начало кривой", VWayCoord(104, 250.5f)},
+        {MESSAGE_MARK, L"мост", VWayCoord(12, 0)},
+        {MESSAGE_NONE, L"", VWayCoord(0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const double before = VDateTime::Now().ToSeconds();
+        const VKespMessageData message(c.kind, c.text, c.at);
+        const double after = VDateTime::Now().ToSeconds();
+        EXPECT_EQ(message.kind, c.kind);
+        EXPECT_EQ(message.text, c.text);
+        EXPECT_EQ(message.wayCoord.km, c.at.km);
+        EXPECT_EQ(message.wayCoord.m, c.at.m);
+        EXPECT_FALSE(message.overstep);
+        EXPECT_FALSE(message.kmData);
+        EXPECT_GE(message.time.ToSeconds(), before);
+        EXPECT_LE(message.time.ToSeconds(), after);
+        EXPECT_EQ(message.gapSide, 0);
+        EXPECT_EQ(message.gapWidth, -1.0f);
+        EXPECT_EQ(message.gapAbsCoord, 0);
+        EXPECT_EQ(message.gapDpp, 0);
+        EXPECT_EQ(message.gapExtra1, 0);
+        EXPECT_EQ(message.gapExtra2, 0);
+    }
+}

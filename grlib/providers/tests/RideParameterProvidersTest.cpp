@@ -1,6 +1,7 @@
 // The providers of a ride's parameters over a test-kit ride: the points, extremes and flags they give, the
 // range they show, the corrupt marks they set and the files they write.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -108,6 +109,39 @@ TEST_F(RideParameterProviders, ValueAtXIsThatOfTheNearestFrame)
     } cases[]{{-50, 10}, {0.1, 10}, {0.2, 20}, {0.3, 20}, {0.45, 30}, {5000, Gauge}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(width.GetYAt(c.x), c.y) << c.x;
+}
+
+TEST_F(RideParameterProviders, ColumnPointsOfTheWholeRideKeepTheWideningAndAFallHandSet)
+{
+    // A narrowing of 7 mm at frame 10, near the start of the ride.
+    std::vector<float> start(11, static_cast<float>(Gauge));
+    start.back() = static_cast<float>(Gauge - 7);
+    SetWidths(start);
+    const VParameterData width(dataSet, PRM_WIDTH);
+    struct Case
+    {
+        double left, right;
+        std::uint32_t columns;
+    };
+    // 4001 frames in 100 and in 1920 columns (reduced), and a window of 50 m in 1920 columns (every frame).
+    const Case cases[] = {{0, 1000, 100}, {0, 1000, 1920}, {480, 530, 1920}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.left << ".." << c.right << " in " << c.columns);
+        const std::vector<std::uint64_t> indices = width.GetColumnPoints(c.left, 0, c.right, 0, c.columns);
+        EXPECT_LE(indices.size(), 2 * c.columns + 2);
+        double highest = -1e9;
+        double lowest = 1e9;
+        for (std::uint64_t i : indices)
+        {
+            highest = std::max(highest, width.GetY(i));
+            lowest = std::min(lowest, width.GetY(i));
+        }
+        EXPECT_FLOAT_EQ(highest, Gauge + Widening);
+        if (c.left == 0)
+            EXPECT_FLOAT_EQ(lowest, Gauge - 7);
+    }
+    EXPECT_EQ(width.GetColumnPoints(480, 0, 530, 0, 1920).size(), At(530) - At(480) + 3);
 }
 
 TEST_F(RideParameterProviders, ARideWithoutFramesGivesNoPoints)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -176,6 +177,93 @@ TEST(OrderedProvider, VisibleRangeIsNarrowedToTheXLimits)
     EXPECT_EQ(provider.GetVisibleRange(-1e9, 0, 1e9, 0), Range({2, 8}));
     EXPECT_EQ(provider.GetVisibleRange(200, 0, 300, 0), Range({3, 7}));
     EXPECT_EQ(provider.GetVisibleRange(0, 0, 150, 0), Range({2, 4}));
+}
+
+TEST(OrderedProvider, ColumnPointsKeepEveryPointWhileThereAreNoMoreThanTwoAColumn)
+{
+    struct Case
+    {
+        double left, right;
+        std::uint32_t columns;
+        Range indices;
+    };
+    // Points at 0, 50, ..., 500.
+    const VTestOrderedProvider provider(Evenly(11, 50));
+    const Case cases[] = {
+        {100, 200, 2, {1, 2, 3, 4, 5}},
+        {-1e9, 1e9, 6, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        // The columns share out the window, not the data: here every point lies in one column.
+        {-1e9, 1e9, 5, {0, 1, 9, 10}},
+        {600, 900, 1, {10}},
+        // A window of no width has no columns to share out.
+        {120, 120, 1, {2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.left << ".." << c.right << " in " << c.columns);
+        EXPECT_EQ(provider.GetColumnPoints(c.left, 0, c.right, 0, c.columns), c.indices);
+    }
+    EXPECT_TRUE(VTestOrderedProvider().GetColumnPoints(0, 0, 100, 0, 10).empty());
+}
+
+TEST(OrderedProvider, ColumnPointsReduceEachColumnToItsLowestAndHighestPoint)
+{
+    // Two columns of the window 0.5..10.5: points 1 to 5 and 6 to 10; 0 and 11 lie beyond the edges.
+    const std::vector<double> ys = {0, 5, -3, 2, 9, 1, 4, 4, -7, 8, 0, 3};
+    std::vector<TestPoint> points;
+    for (std::size_t i = 0; i < ys.size(); ++i)
+        points.push_back({static_cast<double>(i), ys[i]});
+    VTestOrderedProvider provider(points);
+    EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 2), Range({0, 2, 4, 8, 9, 11}));
+
+    // The x limits narrow the range as for the visible range (points 3 to 8) and leave the columns as they are;
+    // points 6 and 7 have the same y, the first of them stands for both.
+    provider.SetXLimits(zel::interval<double>(3.5, 7.5));
+    EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 2), Range({3, 4, 5, 6, 8}));
+    provider.SetXLimits(zel::interval<double>(1.5, 9.5));
+    EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 1), Range({1, 4, 8, 10}));
+
+    // An unmeasured (NaN) value is no extreme, even first in its column, unless the column holds nothing else.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    provider.points[1].y = nan;
+    provider.points[8].y = nan;
+    provider.SetXLimits(zel::interval<double>(std::numeric_limits<double>::lowest(), 1e300));
+    EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 2), Range({0, 2, 4, 9, 10, 11}));
+    for (std::size_t i = 6; i <= 10; ++i)
+        provider.points[i].y = nan;
+    EXPECT_EQ(provider.GetColumnPoints(0.5, 0, 10.5, 0, 2), Range({0, 2, 4, 10, 11}));
+}
+
+TEST(OrderedProvider, ColumnPointsOfALongRideKeepEverySpikeAndStayWithinTwoAColumn)
+{
+    // 400 000 flat points a metre apart with a spike, a trough and a spike in the last column.
+    std::vector<TestPoint> points = Evenly(400000, 1);
+    for (TestPoint& point : points)
+        point.y = 0;
+    points[123457].y = 40;
+    points[300001].y = -25;
+    points[399998].y = 7;
+    const VTestOrderedProvider provider(points);
+    struct Case
+    {
+        double left, right;
+    };
+    const Case cases[] = {{-0.5, 399999.5}, {0, 399999}, {100000.5, 350000.5}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.left << ".." << c.right);
+        const Range indices = provider.GetColumnPoints(c.left, 0, c.right, 0, 1920);
+        ASSERT_FALSE(indices.empty());
+        EXPECT_LE(indices.size(), 2 * 1920 + 2);
+        EXPECT_TRUE(std::is_sorted(indices.begin(), indices.end()));
+        EXPECT_TRUE(std::adjacent_find(indices.begin(), indices.end()) == indices.end());
+        const Range visible = provider.GetVisibleRange(c.left, 0, c.right, 0);
+        EXPECT_EQ(indices.front(), visible[0]);
+        EXPECT_EQ(indices.back(), visible[1]);
+        for (std::uint64_t spike : {123457, 300001, 399998})
+            if (spike > visible[0] && spike < visible[1])
+                EXPECT_NE(std::find(indices.begin(), indices.end(), spike), indices.end()) << spike;
+    }
 }
 
 TEST(OrderedProvider, ValueAtXInterpolatesBetweenNeighboursAndHoldsTheEndsOutside)

@@ -1,0 +1,8 @@
+#pragma once
+
+// The number texts of the providers' labels: printf-style patterns in the classic locale (a point, never a comma).
+
+#include <string>
+
+// One number through the pattern, for example FormatNumber(L"%0.2f", 12.5) gives "12.50".
+std::wstring FormatNumber(const wchar_t* pattern, double value);
