@@ -132,7 +132,17 @@ protected:
         auto description = std::make_shared<VKespRideDescr>();
         description->sourceKind = kind;
         description->rideTime = VDateTime::Now();
-        VRideSection section;
+        // Bound at the start of the section, the first kilometre of the ride, as the frames come.
+        description->settings.SensorCoord.value = false;
+        description->settings.StartFromButton.value = false;
+        description->kmDirection = 1;
+        description->startPosition = VWayCoord(100, 0);
+        VRideSection section(std::make_shared<VDirWay>(), std::make_shared<VWayPoint>(),
+                             std::make_shared<VWayPoint>());
+        section.start->kind = PointWayStart;
+        section.start->position = VWayCoord(100, 0);
+        section.end->kind = PointWayEnd;
+        section.end->position = VWayCoord(109, 0);
         section.aprinfo = std::make_shared<VAprinfo>();
         ride.FillAprinfo(*section.aprinfo);
         description->route.push_back(section);
@@ -226,7 +236,7 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     EXPECT_DOUBLE_EQ(coords.front(), ride.GetCoord(0));
     EXPECT_DOUBLE_EQ(coords.back(), ride.GetCoord(RideFrameCount - 1));
     // The satellite positions of the records, merged as the ride went, the last ones at its end.
-    const VKespPosition last = control->GetPosition(ride.GetCoord(RideFrameCount - 1) + 0.9);
+    const VKespPosition last = control->GetPosition(ride.GetCoord(RideFrameCount - 1) + 0.2);
     EXPECT_TRUE(last.latitude.has_value());
     EXPECT_FALSE(control->GetPosition(-5000).latitude.has_value());
     // The section's folder was announced to the user interface first.
@@ -253,11 +263,18 @@ TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
         const std::filesystem::path inm = folder.Path() / (std::string(c.name) + ".inm");
         WriteInmFile(inm, Frames(c.frames));
         const auto control = MakeControl();
-        ASSERT_TRUE(control->StartRide(Replay(inm, c.kind)));
+        const auto description = Replay(inm, c.kind);
+        // The file is decoded from its first frame with a valid coordinate, the second one of the ride.
+        ASSERT_EQ(description->source.firstFrame, 1u);
+        ASSERT_EQ(description->source.lastFrame, c.frames - 1);
+        ASSERT_TRUE(control->StartRide(description));
         Finish(*control, false);
         EXPECT_NEAR(control->decodedPercent.Get(), 100.0f, 0.01f);
         ASSERT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
-        EXPECT_EQ(SectionCoords(0).size(), c.frames);
+        const std::vector<double> coords = SectionCoords(0);
+        ASSERT_EQ(coords.size(), c.frames - 1);
+        EXPECT_DOUBLE_EQ(coords.front(), ride.GetCoord(1));
+        EXPECT_DOUBLE_EQ(coords.back(), ride.GetCoord(c.frames - 1));
         Directory().RemoveTempSection(0);
     }
 }
