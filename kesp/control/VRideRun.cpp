@@ -114,7 +114,9 @@ bool VRideRun::Publishes() const
 VRideSection VRideRun::RouteSection(std::size_t index) const
 {
     const std::lock_guard lock(control.routeMutex);
-    return description->route.at(index);
+    if (index >= description->route.size())
+        throw std::out_of_range(WStringToUtf8(L"Нет участка маршрута " + std::to_wstring(index + 1)));
+    return description->route[index];
 }
 
 bool VRideRun::Setup()

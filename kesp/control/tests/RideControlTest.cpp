@@ -431,4 +431,63 @@ TEST_F(RideControlTest, AnEmergencyExitPreparedAndCancelledCutsTheRouteBackToThe
     Finish(*control, true);
     EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
 }
+
+TEST_F(RideControlTest, AnEmergencyExitPerformedGoesOnInTheExitSectionFromWhereTheCarIs)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 2000);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 200; }));
+    ASSERT_LT(computer.FramesSent(), RideFrameCount);
+
+    VRideSection exit = description->route.front();
+    exit.dirWay = std::make_shared<VDirWay>();
+    exit.dirWay->wayNumber = L"2";
+    control->PrepareEmergencyExit(exit);
+    ASSERT_TRUE(WaitFor([&] { return control->waitingChange.is_set(); }));
+    control->exitNow.set();
+    ASSERT_TRUE(WaitFor([&] { return control->sectionChanged.Get(); }));
+    EXPECT_FALSE(control->waitingChange.is_set());
+    EXPECT_FALSE(control->exitNow.is_set());
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    Finish(*control, true);
+
+    EXPECT_EQ(Directory().ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
+    const std::vector<double> first = SectionCoords(0);
+    const std::vector<double> second = SectionCoords(1);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.size() + second.size(), RideFrameCount);
+    EXPECT_NEAR(second.front() - first.back(), ride.GetStep(), 0.01);
+}
+
+TEST_F(RideControlTest, AChangeToASectionThatIsNoLongerInTheRouteFailsTheRideAfterClosingItsSection)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 2000);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
+    control->PrepareEmergencyExit(description->route.front());
+    ASSERT_TRUE(WaitFor([&] { return control->waitingChange.is_set(); }));
+    // The route dialog of a paused ride takes the exit section out again.
+    control->pauseToggle.set();
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RidePaused; }));
+    {
+        const std::lock_guard lock(control->routeMutex);
+        description->route.resize(1);
+    }
+    VLogCapture log;
+    control->pauseToggle.set();
+    control->exitNow.set();
+    ASSERT_TRUE(WaitFor([&] { return control->failed.is_set(); }));
+    EXPECT_TRUE(log.Has(LogLevelError, L"RideControl: Нет участка маршрута 2"));
+    EXPECT_FALSE(control->decodingFinished.is_set());
+    control->StopRide();
+    EXPECT_EQ(control->state.Get(), RideStopped);
+    // What was measured up to the change is in its finalized section.
+    EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+    EXPECT_FALSE(SectionCoords(0).empty());
+}
 } // namespace
