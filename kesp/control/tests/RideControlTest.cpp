@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -489,5 +490,46 @@ TEST_F(RideControlTest, AChangeToASectionThatIsNoLongerInTheRouteFailsTheRideAft
     // What was measured up to the change is in its finalized section.
     EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
     EXPECT_FALSE(SectionCoords(0).empty());
+}
+
+TEST_F(RideControlTest, TheOperatorConfirmsTheStartPointAndTheRideIsBoundWhereTheOperatorSaid)
+{
+    std::vector<VFrameBytes> frames = Frames();
+    // The kilometre-post button pressed at frame 800, 200 m into the ride.
+    constexpr std::size_t MarkFrame = 800;
+    frames[MarkFrame][60] = 64;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    description->settings.StartFromButton.value = true;
+    ASSERT_TRUE(control->StartRide(description));
+
+    std::optional<VStartPoint> asked;
+    int stateWhileAsked = -1;
+    const auto ask = [&](const VStartPoint& point, const VAprinfo&)
+    {
+        asked = point;
+        stateWhileAsked = control->state.Get();
+        return std::optional<VWayCoord>(VWayCoord(100, 500));
+    };
+    // The user interface's timer.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            control->ConfirmStartPoint(ask);
+            return asked.has_value();
+        }));
+    EXPECT_EQ(asked->kind, L"км столб");
+    EXPECT_EQ(asked->wayCoord.km, 100);
+    EXPECT_EQ(stateWhileAsked, RideWaitingStart);
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    Finish(*control, true);
+
+    const std::vector<double> coords = SectionCoords(0);
+    ASSERT_EQ(coords.size(), RideFrameCount);
+    EXPECT_DOUBLE_EQ(coords[MarkFrame], 500.0);
+    // The records held until the answer are bound back from the point.
+    EXPECT_DOUBLE_EQ(coords.front(), 500.0 - MarkFrame * ride.GetStep());
 }
 } // namespace
