@@ -211,7 +211,8 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     VTestMeasuringComputer computer(Frames(), {}, 0);
     const auto control = MakeControl();
     EXPECT_EQ(control->state.Get(), RideStopped);
-    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    const auto description = Network(computer.Port());
+    ASSERT_TRUE(control->StartRide(description));
 
     // The datagram of a record reaches the addressee while the ride runs.
     const auto datagram = datagrams.Receive(30s);
@@ -245,6 +246,13 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front().kind, MESSAGE_SECTION_FOLDER);
     EXPECT_TRUE(std::filesystem::is_directory(messages.front().text));
+    // The ride's time follows the measuring computer's clock.
+    const VDateTime clock = VDateTime::FromUnixSeconds(RideFrameRecord(ride, 0, FrameVersion).rideTime);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [&](const VKespMessageData& m)
+                            { return m.kind == MESSAGE_RIDE_TIME && m.time.FormatIsoDate() == clock.FormatIsoDate(); }));
+    const std::lock_guard lock(control->routeMutex);
+    EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
 }
 
 TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
