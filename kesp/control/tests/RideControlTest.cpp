@@ -220,11 +220,18 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     EXPECT_EQ(datagram->size(), ShortCoordDatagramSize);
     EXPECT_EQ(std::string(datagram->begin(), datagram->begin() + 8), "ExChAnGe");
 
-    // The coordinate server answers from what the ride published.
-    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
-    const std::string answer = AskCoordinate(control->coordServer.GetPort(), 100);
+    // The coordinate server answers from what the ride published: where the car was at the odometer count of a
+    // frame already decoded.
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 300; }));
+    const VKespImportedParameter asked = RideFrameRecord(ride, 400, FrameVersion);
+    const std::string answer = AskCoordinate(control->coordServer.GetPort(), asked.dpp);
     ASSERT_EQ(answer.size(), OldCoordAnswerSize);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(answer.data());
     EXPECT_EQ(answer.substr(0, 8), "CXANSWER");
+    EXPECT_EQ(le::U32(bytes + CoordAnswerDppOffset), static_cast<std::uint32_t>(asked.dpp));
+    EXPECT_EQ(bytes[12], 1) << "data flag";
+    EXPECT_NEAR(le::F64(bytes + 13), ride.GetCoord(400), 1.0);
+    EXPECT_EQ(le::I32(bytes + 21), 100) << "kilometre";
 
     ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
     // All but the last held batch has gone through the chain.
