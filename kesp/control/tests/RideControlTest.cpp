@@ -27,7 +27,9 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -37,6 +39,7 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "kesp/chain/WriteRideFile.h"
 #include "kesp/control/VKespRideControl.h"
 
 namespace
@@ -91,6 +94,9 @@ protected:
         VKespConfig::Instance() = VKespConfig();
         VKespConfig::SetInitialized();
         std::filesystem::create_directories(tempRoot());
+        // Widened gauge in the first kilometre, one within the short rides too, so that the gauge varies.
+        ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+        ride.AddDefect({PRM_WIDTH, 500, 40, 14});
     }
     void TearDown() override { VCalcOptions::Instance().SetDefaults(); }
 
@@ -179,6 +185,32 @@ protected:
                count;
     }
 
+    // Writes the ride's one finalized section into its ride file, as the main window does after the stop, and
+    // reads the file back: the frames from the first on, with their coordinates and gauge.
+    void ExpectRideFile(std::uint64_t first, std::uint64_t count)
+    {
+        const std::filesystem::path files = folder.Path() / "ride files";
+        std::filesystem::create_directories(files);
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), files.wstring(), L"");
+        ASSERT_EQ(written.size(), 1u);
+        ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+        EXPECT_EQ(written[0].frameCount, count);
+        EXPECT_TRUE(Directory().ListTempSections(false).empty());
+
+        VDataSet file;
+        ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_WIDTH));
+        ASSERT_EQ(file.GetFrameCount(), count);
+        for (std::uint64_t i = 0; i < count; i += 97)
+        {
+            ASSERT_DOUBLE_EQ(file.GetAbsCoord().GetItem(i), ride.GetCoord(first + i)) << i;
+            ASSERT_FLOAT_EQ(file.GetParameter(PRM_WIDTH).GetItem(i),
+                            static_cast<float>(ride.Value(PRM_WIDTH, first + i)))
+                << i;
+        }
+        EXPECT_DOUBLE_EQ(file.GetAbsCoord().GetLast(), ride.GetCoord(first + count - 1));
+    }
+
     // The frames stored in a finalized section of the ride directory, by its coordinate file.
     std::vector<double> SectionCoords(std::uint64_t index) const
     {
@@ -262,13 +294,31 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front().kind, MESSAGE_SECTION_FOLDER);
     EXPECT_TRUE(std::filesystem::is_directory(messages.front().text));
+    // The chain's results reached the user interface and the result pages of the section.
+    for (const std::int32_t kind : {MESSAGE_OVERSTEP, MESSAGE_KM_RESULT})
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const VKespMessageData& m) { return m.kind == kind; }));
+    }
+    std::vector<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(messages.front().text)))
+        if (entry.path().extension() == ".html")
+            pages.push_back(entry.path().filename().string());
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
+                            [](const std::string& name) { return name.find("_ovr_") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
+                            [](const std::string& name) { return name.find("_aprinfo.html") != std::string::npos; }));
     // The ride's time follows the measuring computer's clock.
     const VDateTime clock = VDateTime::FromUnixSeconds(RideFrameRecord(ride, 0, FrameVersion).rideTime);
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                             [&](const VKespMessageData& m)
                             { return m.kind == MESSAGE_RIDE_TIME && m.time.FormatIsoDate() == clock.FormatIsoDate(); }));
-    const std::lock_guard lock(control->routeMutex);
-    EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
+    {
+        const std::lock_guard lock(control->routeMutex);
+        EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
+    }
+    ExpectRideFile(0, RideFrameCount);
 }
 
 TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
@@ -300,7 +350,7 @@ TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
         ASSERT_EQ(coords.size(), c.frames - 1);
         EXPECT_DOUBLE_EQ(coords.front(), ride.GetCoord(1));
         EXPECT_DOUBLE_EQ(coords.back(), ride.GetCoord(c.frames - 1));
-        Directory().RemoveTempSection(0);
+        ExpectRideFile(1, c.frames - 1);
     }
 }
 
