@@ -5,7 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
-#include <sstream>
+#include <stdexcept>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
@@ -127,7 +127,7 @@ bool VRideRun::Setup()
     control.settingsChanged.reset();
     description = control.rideDescr.Get();
     if (!description || description->route.empty())
-        throw std::invalid_argument("RideControl: ride description without a route");
+        throw std::invalid_argument(WStringToUtf8(L"Поездка без маршрута"));
     sourceKind = description->sourceKind;
     const VKespConfig& settings = description->settings;
 
@@ -221,14 +221,14 @@ void VRideRun::MakeRideFile()
 
 void VRideRun::WriteAprinfoReport() const
 {
-    const std::wstring html = sectionFolder + L"/" + baseName + L"_aprinfo.html";
+    const std::wstring html = VFileName(sectionFolder, baseName + L"_aprinfo.html").GetFullName();
     if (!aprinfo->WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded).SaveToFile(html))
         Log(LogLevelError, L"RideControl: Не удалось записать файл " + html);
     if (aprinfo->message.empty())
         return;
     VTextFileWriter warning;
     warning << aprinfo->message;
-    const std::wstring log = sectionFolder + L"/" + baseName + L"_aprinfo_warning.log";
+    const std::wstring log = VFileName(sectionFolder, baseName + L"_aprinfo_warning.log").GetFullName();
     if (!warning.SaveToFile(log))
         Log(LogLevelError, L"RideControl: Не удалось записать файл " + log);
 }

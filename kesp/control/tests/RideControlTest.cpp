@@ -644,4 +644,22 @@ TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSo
         Directory().RemoveTempSection(0);
     }
 }
+
+TEST_F(RideControlTest, ADatagramThatCannotBeSentIsLoggedAndTheRideGoesOn)
+{
+    constexpr std::uint64_t ShortRideFrames = 1000;
+    VTestMeasuringComputer computer(Frames(ShortRideFrames), {}, 0);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    // Not an address: no datagram can go there.
+    description->settings.Recv2.value = L"бортовая система";
+    VLogCapture log;
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, ShortRideFrames); }));
+    Finish(*control, true);
+    EXPECT_TRUE(log.Has(LogLevelError, L"RideControl: Передача координаты провалилась"));
+    // The addressee before it got its datagrams all the same.
+    EXPECT_TRUE(datagrams.Receive(1s).has_value());
+    EXPECT_EQ(SectionCoords(0).size(), ShortRideFrames);
+}
 } // namespace
