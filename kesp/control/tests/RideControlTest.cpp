@@ -662,4 +662,44 @@ TEST_F(RideControlTest, ADatagramThatCannotBeSentIsLoggedAndTheRideGoesOn)
     EXPECT_TRUE(datagrams.Receive(1s).has_value());
     EXPECT_EQ(SectionCoords(0).size(), ShortRideFrames);
 }
+
+TEST_F(RideControlTest, WithAnImmediateChangeTheApproachPostsItsMessageAndChangesTheDirectionOnTheSameRecord)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames());
+    const auto control = MakeControl();
+    const auto description = Replay(inm, SourceInmFast);
+    description->settings.ImmediateChroute.value = true;
+    // The passport changes the direction at 600 m; the route goes on in a second section from there.
+    VAprinfo& aprinfo = *description->route.front().aprinfo;
+    aprinfo.chrouteList.Clear();
+    VAprinfoIndexRecord before;
+    before.base = 0;
+    before.end = 600;
+    VAprinfoIndexRecord after;
+    after.base = 600;
+    after.end = ride.GetLength();
+    after.value = 1;
+    aprinfo.chrouteList.Add(before);
+    aprinfo.chrouteList.Add(after);
+    VRideSection next = description->route.front();
+    next.start = std::make_shared<VWayPoint>(*next.start);
+    next.start->position = VWayCoord(100, 600);
+    description->route.push_back(next);
+
+    ASSERT_TRUE(control->StartRide(description));
+    Finish(*control, false);
+
+    const auto messages = control->messages.Get();
+    const auto approach = std::find_if(messages.begin(), messages.end(), [](const VKespMessageData& m)
+                                       { return m.text == L"RideControl: 1000 м до смены направления"; });
+    ASSERT_NE(approach, messages.end());
+    EXPECT_TRUE(std::any_of(approach, messages.end(),
+                            [](const VKespMessageData& m) { return m.kind == MESSAGE_END_OF_RIDE; }));
+    // The first section ends with the record at the change; the second one waits for its start point.
+    const std::vector<double> first = SectionCoords(0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_DOUBLE_EQ(first.back(), 600.0);
+    EXPECT_EQ(Directory().ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
+}
 } // namespace
