@@ -249,6 +249,23 @@ TEST(RideStateNameTest, NamesTheEightStatesAndNothingElse)
     }
 }
 
+TEST(PositionMetreTest, TruncatesTowardsMinusInfinityAndRefusesWhatIsNoMetre)
+{
+    const std::vector<std::pair<double, std::optional<std::int32_t>>> cases = {
+        {1234.2, 1234},
+        {1234.9, 1234},
+        {-0.5, -1},
+        {std::nan(""), std::nullopt},
+        {1e12, std::nullopt},
+        {-1e12, std::nullopt},
+    };
+    for (const auto& [coord, metre] : cases)
+    {
+        SCOPED_TRACE(coord);
+        EXPECT_EQ(PositionMetre(coord), metre);
+    }
+}
+
 TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryFrameInItsSection)
 {
     VTestMeasuringComputer computer(Frames(), {}, 0);
