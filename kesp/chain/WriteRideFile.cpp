@@ -23,10 +23,10 @@
 #include "calclib/dataset/VDataSetExport.h"
 #include "calclib/joints/VPictureList.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VOverstepAnalysis.h"
 #include "calclib/profile/VZeroLine.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
-#include "calclib/overstep/VOverstepAnalysis.h"
 #include "kesp/chain/ChainOptions.h"
 #include "kesp/chain/VMemoryMappedContainer.h"
 #include "kesp/chain/VOverstepOnDisk.h"
@@ -69,7 +69,8 @@ struct VSectionWrite
 
 // The reverse rule of the section into an array of n values; false with the file untouched when it does not hold
 // exactly n (or, with atLeast, at least n) elements.
-template <class T, class Array> void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Array& array)
+template <class T, class Array>
+void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Array& array)
 {
     for (std::uint64_t i = 0; i < w.n; ++i)
         array.GetItem(i) = file[w.From(i)];
@@ -87,7 +88,8 @@ void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>
     {
         if (logMissing)
             VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(w.Path(key))
-                                     << (std::is_same_v<T, std::uint16_t> ? L") - число записей " : L") - число кадров ")
+                                     << (std::is_same_v<T, std::uint16_t> ? L") - число записей "
+                                                                          : L") - число кадров ")
                                      << file.Count();
         return;
     }
@@ -201,36 +203,40 @@ struct VKeyCode
 
 // Parameter codes of the float keys of the section, in the order they are written.
 const VKeyCode FLOAT_KEYS[] = {
-    {L"speed", 7},          {L"pitLeft", 34},      {L"pitRight", 35},       {L"richLeft", 38},
-    {L"richRight", 39},     {L"width", 31},        {L"widthFront", 32},     {L"widthBack", 33},
-    {L"wearLeft", 46},      {L"wearRight", 47},    {L"tempLeft", 40},       {L"tempRight", 41},
-    {L"curv", 30},          {L"kurs", 26},         {L"level", 29},          {L"gradient", 28},
-    {L"kren", 185},         {L"tangage", 186},     {L"gyroLat", 52},        {L"gyroLong", 53},
-    {L"uskVert", 49},       {L"usrHor", 50},       {L"uskLinear", 51},
+    {L"speed", 7},     {L"pitLeft", 34},    {L"pitRight", 35},  {L"richLeft", 38}, {L"richRight", 39},
+    {L"width", 31},    {L"widthFront", 32}, {L"widthBack", 33}, {L"wearLeft", 46}, {L"wearRight", 47},
+    {L"tempLeft", 40}, {L"tempRight", 41},  {L"curv", 30},      {L"kurs", 26},     {L"level", 29},
+    {L"gradient", 28}, {L"kren", 185},      {L"tangage", 186},  {L"gyroLat", 52},  {L"gyroLong", 53},
+    {L"uskVert", 49},  {L"usrHor", 50},     {L"uskLinear", 51},
 };
 const VKeyCode GAP_KEYS[] = {
-    {L"zazorLeft", 42},   {L"zazorRight", 43},  {L"magZazorLeft", 44},
+    {L"zazorLeft", 42},     {L"zazorRight", 43},   {L"magZazorLeft", 44},
     {L"magZazorRight", 45}, {L"railLenLeft", 171}, {L"railLenRight", 172},
 };
 const VKeyCode GPS_KEYS[] = {{L"gpsLat", 58}, {L"gpsLong", 59}, {L"gpsAlt", 60}, {L"gpsTime", 57}};
 const VKeyCode PPR_KEYS[] = {
-    {L"pprPodLeft", 68},      {L"pprPodRight", 69},      {L"pprNakLeft", 66},       {L"pprNakRight", 67},
-    {L"pprWidth", 65},        {L"pprWearLeft", 70},      {L"pprWearRight", 71},     {L"pprWearIntLeft", 74},
-    {L"pprWearIntRight", 75}, {L"pprWearExtLeft", 72},   {L"pprWearExtRight", 73},  {L"pprWearVertLeft", 76},
+    {L"pprPodLeft", 68},       {L"pprPodRight", 69},    {L"pprNakLeft", 66},      {L"pprNakRight", 67},
+    {L"pprWidth", 65},         {L"pprWearLeft", 70},    {L"pprWearRight", 71},    {L"pprWearIntLeft", 74},
+    {L"pprWearIntRight", 75},  {L"pprWearExtLeft", 72}, {L"pprWearExtRight", 73}, {L"pprWearVertLeft", 76},
     {L"pprWearVertRight", 77},
 };
 const VKeyCode PPR_GAP_KEYS[] = {{L"pprZazorLeft", 241}, {L"pprZazorRight", 242}};
 const VKeyCode TAIL_KEYS[] = {
-    {L"pprTempRight", 254},      {L"pprTempLeft", 253},       {L"pprImpulseLeft", 213},
-    {L"pprImpulseRight", 214},   {L"pprStepVertLeft", 209},   {L"pprStepVertRight", 210},
-    {L"pprStepHorLeft", 211},    {L"pprStepHorRight", 212},   {L"pprBallastArmLeft", 228},
-    {L"pprBallastArmRight", 229}, {L"pprSleeperBoxLeft", 230}, {L"pprSleeperBoxRight", 231},
-    {L"pprEquivCon", 243},       {L"shnLeft02", 159},         {L"shnRight02", 160},
-    {L"shnLeft07", 161},         {L"shnRight07", 162},        {L"shnLeft15", 163},
-    {L"shnRight15", 164},        {L"uskBuksXLeft", 191},      {L"uskBuksYLeft", 192},
-    {L"uskBuksZLeft", 193},      {L"uskBuksXRight", 194},     {L"uskBuksYRight", 195},
-    {L"uskBuksZRight", 196},     {L"rkvLeft", 232},           {L"rkvRight", 233},
-    {L"bkLeft", 234},            {L"bkRight", 235},
+    {L"pprTempRight", 254},      {L"pprTempLeft", 253},
+    {L"pprImpulseLeft", 213},    {L"pprImpulseRight", 214},
+    {L"pprStepVertLeft", 209},   {L"pprStepVertRight", 210},
+    {L"pprStepHorLeft", 211},    {L"pprStepHorRight", 212},
+    {L"pprBallastArmLeft", 228}, {L"pprBallastArmRight", 229},
+    {L"pprSleeperBoxLeft", 230}, {L"pprSleeperBoxRight", 231},
+    {L"pprEquivCon", 243},       {L"shnLeft02", 159},
+    {L"shnRight02", 160},        {L"shnLeft07", 161},
+    {L"shnRight07", 162},        {L"shnLeft15", 163},
+    {L"shnRight15", 164},        {L"uskBuksXLeft", 191},
+    {L"uskBuksYLeft", 192},      {L"uskBuksZLeft", 193},
+    {L"uskBuksXRight", 194},     {L"uskBuksYRight", 195},
+    {L"uskBuksZRight", 196},     {L"rkvLeft", 232},
+    {L"rkvRight", 233},          {L"bkLeft", 234},
+    {L"bkRight", 235},
 };
 
 void WriteCorruptArrays(VSectionWrite& w)
@@ -349,12 +355,16 @@ void WriteSideways(VSectionWrite& w)
         i = end;
     }
     if (list.GetCount() > 0)
+    {
+        list.loaded = true;
         w.dataSet.MarkChanged(PRM_SIDEWAYS);
+    }
 }
 
 void WriteZeroLines(VSectionWrite& w)
 {
-    for (const VKeyCode& k : {VKeyCode{L"zeroLinePlan", PRM_ZEROLINE_PLAN}, VKeyCode{L"zeroLineLevel", PRM_ZEROLINE_LEVEL}})
+    for (const VKeyCode& k :
+         {VKeyCode{L"zeroLinePlan", PRM_ZEROLINE_PLAN}, VKeyCode{L"zeroLineLevel", PRM_ZEROLINE_LEVEL}})
     {
         LogParameterWrite(k.key);
         const VPointList points = ReadZeroLineFile(w.Path(k.key));

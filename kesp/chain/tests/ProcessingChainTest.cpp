@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,10 +21,12 @@
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/VFrameRecordSource.h"
+#include "calclib/situation/VSidewayList.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/chain/VKespProcessingChain.h"
 #include "kesp/chain/VMemoryMappedContainer.h"
+#include "kesp/chain/VTempStorage.h"
 #include "kesp/chain/WriteRideFile.h"
 
 using namespace rideacceptance;
@@ -86,9 +88,9 @@ protected:
     // chain records them after its pre-chain), so they are compared without passing them again.
     static void WithoutPreChain()
     {
-        for (const wchar_t* key : {L"JOINT_CALCULATOR", L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT",
-                                   L"USE_RAIL_LENGTH_LEFT", L"USE_RAIL_LENGTH_RIGHT", L"USE_BUTT_STRAP_LEFT",
-                                   L"USE_BUTT_STRAP_RIGHT"})
+        for (const wchar_t* key :
+             {L"JOINT_CALCULATOR", L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT", L"USE_RAIL_LENGTH_LEFT",
+              L"USE_RAIL_LENGTH_RIGHT", L"USE_BUTT_STRAP_LEFT", L"USE_BUTT_STRAP_RIGHT"})
             VDetectOptions::Instance().GetVar(key).SetValue(L"Нет");
     }
 
@@ -350,6 +352,11 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
             for (std::uint64_t i = 0; i < 400; ++i)
                 chain.ProcessFrame(*records.Make(aprinfo, section * 400 + i));
             chain.FinishRide();
+            // The section's tables: the switch list beside its sheets, the zero lines in its folder.
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(WStringToUtf8(chain.TempFolder())) /
+                                                WStringToUtf8(chain.MakeOutputName(section) + L"_switches.csv")));
+            EXPECT_TRUE(
+                std::filesystem::exists(VRideDirectory(rides, getpid()).TempFilePath(section, L"zeroLinePlan")));
             chain.FinalizeSections();
         }
         EXPECT_THROW(chain.Build(aprinfo, description, 1), std::out_of_range);
@@ -364,4 +371,78 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
             EXPECT_EQ(coords[0], data.GetAbsCoord().GetItem(section * 400));
         }
     }
+}
+
+// A chain without section nodes (never built, or its Build failed) refuses frames with an error message and ends
+// nothing.
+TEST_F(ProcessingChain, AChainWithoutASectionRefusesFramesWithAnError)
+{
+    std::vector<std::wstring> captions;
+    VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть",
+                               VRideDirectory(folder.Path() / "rides", getpid()),
+                               [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
+    chain.ProcessFrame(VKespParameter());
+    EXPECT_EQ(captions, std::vector<std::wstring>{L"Ошибка"});
+    EXPECT_TRUE(chain.TakeOversteps().empty());
+    EXPECT_TRUE(chain.TakeKmData().empty());
+    EXPECT_TRUE(chain.TakeZazorValues().empty());
+    chain.FinishRide();
+    chain.FinalizeSections();
+}
+
+// A section recorded with falling coordinate comes out in rising coordinate: every array reversed, the gradient
+// negated, the side-way runs and the RFID tags placed on the frames of the file's order, the direction -1.
+TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const VRideDirectory directory(folder.Path() / "rides", getpid());
+    // Frame j at 900 - j metres, "sideway" 0 0 1 1 1 0 0 1 1 and a tag read at the first frame.
+    const std::vector<std::uint8_t> sideway = {0, 0, 1, 1, 1, 0, 0, 1, 1};
+    const std::uint64_t n = sideway.size();
+    {
+        VTempStorage storage(directory);
+        storage.OpenSection(aprinfo, VSectionOpening{});
+        for (std::uint64_t j = 0; j < n; ++j)
+        {
+            VKespParameter frame;
+            frame.frameNumber = j;
+            frame.absCoord = 900.0 - static_cast<double>(j);
+            frame.wayPassed = static_cast<double>(j);
+            frame.sideway = sideway[j];
+            frame.rfidCode = j == 0 ? 77 : 0;
+            frame.Slot(PRM_GRADIENT).value = static_cast<float>(j + 1);
+            storage.WriteFrame(frame);
+        }
+    }
+    std::filesystem::create_directories(folder.Path() / "files");
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    ASSERT_TRUE(WriteFile(directory, 0, name, (folder.Path() / "files").wstring(), L"", frames, text))
+        << WStringToUtf8(text);
+    EXPECT_EQ(frames, n);
+
+    VDataSet file;
+    ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_GRADIENT) && file.Load(PRM_SIDEWAYS) && file.Load(PRM_RFID));
+    EXPECT_EQ(static_cast<std::int8_t>(file.GetMoveDirection()), -1);
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.GetAbsCoord().GetItem(i), 900.0 - static_cast<double>(n - 1 - i));
+        EXPECT_EQ(file.GetParameter(PRM_GRADIENT).GetItem(i), -static_cast<float>(n - i));
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    for (const VSideway& run : file.GetSidewayList().GetEntries())
+        runs.emplace_back(run.start, run.end);
+    // Reversed: 1 1 0 0 1 1 1 0 0.
+    EXPECT_EQ(runs, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 2}, {4, 7}}));
+    ASSERT_EQ(file.GetSpalaMarkerList().GetCount(), 1u);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).index, n - 1);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).value, 77);
 }
