@@ -424,8 +424,9 @@ void VRideRun::ProcessRecord(const VKespParameter& record)
 
     if (control.settingsChanged.is_set())
     {
-        control.settingsChanged.reset();
+        // Copied before the flag goes down, so that whoever raised it finds the copy made once it is down.
         description->settings = GetKespConfig();
+        control.settingsChanged.reset();
     }
     const bool approaching = analyser->IsApproachingChange();
     CheckApproach(approaching);

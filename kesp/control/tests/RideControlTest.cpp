@@ -511,6 +511,12 @@ TEST_F(RideControlTest, AnEmergencyExitPreparedAndCancelledCutsTheRouteBackToThe
         EXPECT_EQ(description->route.back().dirWay->wayNumber, L"2");
     }
 
+    // The route dialog changed the program's settings; the ride takes them.
+    VKespConfig::Instance().ChrouteButton.value = 3;
+    control->settingsChanged.set();
+    ASSERT_TRUE(WaitFor([&] { return !control->settingsChanged.is_set(); }));
+    EXPECT_EQ(description->settings.ChrouteButton.value, 3);
+
     control->exitCancel.set();
     ASSERT_TRUE(WaitFor([&] { return !control->waitingChange.is_set(); }));
     EXPECT_FALSE(control->unscheduledExit.is_set());
