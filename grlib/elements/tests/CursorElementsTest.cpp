@@ -4,8 +4,13 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
+#include <boost/format.hpp>
+
+#include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VEvent.h"
+#include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VMouseCrossElement.h"
 #include "grlib/elements/VSelectionElement.h"
 #include "grlib/elements/tests/VTestCanvas.h"
@@ -199,4 +204,35 @@ TEST(SelectionElement, DraggingTheStartBorderPastTheEndKeepsTheOldEndAsStart)
     Send(s.element, EVENT_MOUSE_LEFT_DOWN, DrawingX(20));
     EXPECT_DOUBLE_EQ(s.selection->GetStartX(), s.canvas.axes->DeviceToX(20));
     EXPECT_DOUBLE_EQ(s.selection->GetEndX(), s.canvas.axes->DeviceToX(20));
+}
+
+TEST(MouseCrossElement, MatchesItsReferencePicture)
+{
+    VGraphTestCanvas canvas;
+    auto mouse = std::make_shared<VMousePositionData>();
+    VMouseEvent motion(EVENT_MOUSE_MOTION, DrawingX(80), VGraphTestCanvas::AREA_Y + 60);
+    mouse->ProcessEvent(motion);
+    VMouseCrossElement cross(canvas.axes, mouse);
+    cross.Render(canvas.Context());
+    const std::wstring text = (boost::wformat(L"%0.2f:%0.2f") % cross.GetDataX() % cross.GetDataY()).str();
+    const auto reference =
+        DrawReference(VGraphTestCanvas::IMAGE_WIDTH, VGraphTestCanvas::IMAGE_HEIGHT,
+                      [&](cairo_t* context)
+                      {
+                          cairo_translate(context, VGraphTestCanvas::AREA_X, VGraphTestCanvas::AREA_Y);
+                          cairo_rectangle(context, 0, 0, 200, 100);
+                          cairo_clip(context);
+                          cairo_set_line_width(context, 1);
+                          cairo_set_source_rgb(context, 0x80 / 255.0, 0x80 / 255.0, 0x80 / 255.0);
+                          cairo_move_to(context, 0, 60);
+                          cairo_line_to(context, 200, 60);
+                          cairo_move_to(context, 80, 0);
+                          cairo_line_to(context, 80, 100);
+                          cairo_stroke(context);
+                          cairo_set_source_rgb(context, 0, 0, 0);
+                          SetFont(context, GetFontArial(), 10);
+                          cairo_move_to(context, 84, 56);
+                          ShowText(context, text);
+                      });
+    EXPECT_LE(canvas.CountDifferences(*reference), 4);
 }

@@ -7,6 +7,8 @@
 
 #include "baselib/types/VSpeeds.h"
 #include "calclib/options/VCalcOptions.h"
+#include "grlib/drawing/CairoHelpers.h"
+#include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VCurveElements.h"
 #include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/providers/VCurvesInfo.h"
@@ -232,4 +234,30 @@ TEST_F(CurveElements, AccelerationPassportWritesNothingWithoutModelSpeeds)
         ASSERT_FALSE(line.Empty());
         EXPECT_LT(line.bottom, AY + 20);
     }
+}
+
+TEST_F(CurveElements, ANumberedBoxMatchesItsReferencePicture)
+{
+    VCurvesInfoElement element(source, canvas.axes);
+    Render(element);
+    const double e = X(2000) - AX;
+    const double f = X(2420) - AX;
+    const double z = Y(0) - AY;
+    const auto reference =
+        DrawReference(1000, 400,
+                      [&](cairo_t* context)
+                      {
+                          cairo_translate(context, AX, AY);
+                          cairo_rectangle(context, 0, 0, 900, H);
+                          cairo_clip(context);
+                          cairo_set_line_width(context, 1);
+                          cairo_rectangle(context, e, z, f - e, H - z);
+                          cairo_stroke(context);
+                          SetFont(context, GetFontArial(), 10);
+                          cairo_text_extents_t extents;
+                          TextExtents(context, L"№ 1", &extents);
+                          cairo_move_to(context, (e + f) / 2 - extents.width / 2, z + 4 + extents.height);
+                          ShowText(context, L"№ 1");
+                      });
+    EXPECT_LE(canvas.CountDifferences(*reference), 4);
 }

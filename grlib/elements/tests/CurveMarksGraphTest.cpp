@@ -176,3 +176,31 @@ TEST(CurveMarkElements, LeftCurvesHangTheirFlagsAndOverlappingFlagsBothTakeAPres
     EXPECT_FALSE(Send(graph, EVENT_MOUSE_MOTION, AX + 120.5, y + 15));
     EXPECT_EQ(points->moved.size(), 2u);
 }
+
+TEST(CurveMarkElements, AMiddleMarkMatchesItsReferencePicture)
+{
+    VGraphTestCanvas canvas;
+    // One inner mark of a curve on the right; the glyph size is 0.25 cm, 10 units.
+    auto points = std::make_shared<VTestPoints>(std::vector<VTestPoint>{{120, 10, 2}});
+    VCurveMarksGraph graph(points, canvas.axes, BLACK, GREEN, CLIP_AREA);
+    graph.Render(canvas.Context());
+    const double x = AX + 120;
+    const double y = AY + canvas.axes->YToDevice(10);
+    const auto reference = DrawReference(VGraphTestCanvas::IMAGE_WIDTH, VGraphTestCanvas::IMAGE_HEIGHT,
+                                         [&](cairo_t* context)
+                                         {
+                                             cairo_set_line_width(context, 1);
+                                             cairo_move_to(context, x, y - 10);
+                                             cairo_line_to(context, x, y);
+                                             cairo_stroke(context);
+                                             cairo_move_to(context, x, y - 10);
+                                             cairo_line_to(context, x - 5, y - 20);
+                                             cairo_line_to(context, x + 5, y - 20);
+                                             cairo_close_path(context);
+                                             SetSourceColour(context, GREEN);
+                                             cairo_fill_preserve(context);
+                                             SetSourceColour(context, BLACK);
+                                             cairo_stroke(context);
+                                         });
+    EXPECT_LE(canvas.CountDifferences(*reference), 2);
+}

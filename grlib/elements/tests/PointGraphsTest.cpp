@@ -233,3 +233,24 @@ TEST(PointGraphs, LineAndStickGraphsDrawTheirPartUnderThePoints)
     EXPECT_FALSE(Send(stick, EVENT_MOUSE_LEFT_DOWN, AX + 100, AY + 20));
     EXPECT_TRUE(raised->inserted.empty());
 }
+
+TEST(PointGraphs, ACircleMatchesItsReferencePicture)
+{
+    VGraphTestCanvas canvas;
+    auto points = std::make_shared<VTestPoints>(std::vector<VTestPoint>{{70, 12}});
+    Graph(canvas, points)->Render(canvas.Context());
+    const double y = DeviceY(canvas, 12);
+    const auto reference = DrawReference(VGraphTestCanvas::IMAGE_WIDTH, VGraphTestCanvas::IMAGE_HEIGHT,
+                                         [&](cairo_t* context)
+                                         {
+                                             // 1 mm radius, filled green, a blue ring 0.2 mm (1 unit) wide.
+                                             cairo_arc(context, AX + 70, y, 4, 0, 2 * 3.14159265358979323846);
+                                             SetSourceColour(context, GREEN);
+                                             cairo_fill_preserve(context);
+                                             SetSourceColour(context, BLUE);
+                                             cairo_set_line_width(context, 1);
+                                             cairo_stroke(context);
+                                         });
+    EXPECT_LE(canvas.CountDifferences(*reference), 2);
+    EXPECT_FALSE(canvas.Ink().Empty());
+}
