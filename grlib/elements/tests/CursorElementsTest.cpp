@@ -236,3 +236,29 @@ TEST(MouseCrossElement, MatchesItsReferencePicture)
                       });
     EXPECT_LE(canvas.CountDifferences(*reference), 4);
 }
+
+TEST(SelectionElement, AHighlightedSelectionMatchesItsReferencePicture)
+{
+    Selection s;
+    s.selection->SetStart(s.canvas.axes->DeviceToX(30), 0);
+    s.selection->SetEnd(s.canvas.axes->DeviceToX(110), 0);
+    s.selection->SetBorderHighlight(true);
+    s.element.Render(s.canvas.Context());
+    const auto reference =
+        DrawReference(VGraphTestCanvas::IMAGE_WIDTH, VGraphTestCanvas::IMAGE_HEIGHT,
+                      [](cairo_t* context)
+                      {
+                          cairo_translate(context, VGraphTestCanvas::AREA_X, VGraphTestCanvas::AREA_Y);
+                          cairo_rectangle(context, 30, 0, 80, 100);
+                          cairo_set_source_rgba(context, 0, 0, 1, 0x7f / 255.0);
+                          cairo_fill(context);
+                          cairo_set_source_rgb(context, 0, 0, 0);
+                          cairo_set_line_width(context, 2);
+                          cairo_move_to(context, 30, 0);
+                          cairo_line_to(context, 30, 100);
+                          cairo_move_to(context, 110, 0);
+                          cairo_line_to(context, 110, 100);
+                          cairo_stroke(context);
+                      });
+    EXPECT_LE(s.canvas.CountDifferences(*reference), 2);
+}

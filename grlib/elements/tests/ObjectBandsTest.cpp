@@ -9,6 +9,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/VObjectGlyph.h"
 #include "grlib/elements/VProfileObjectsElement.h"
 #include "grlib/elements/VSituationObjectsElement.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
@@ -201,4 +202,37 @@ TEST(ProfileObjects, HeightsAreWrittenOnceEachAlongTheBottom)
         EXPECT_NEAR(text.bottom + 1, AY + D - 4, 2);
     }
     EXPECT_TRUE(column(canvas->X(350)).Empty());
+}
+
+TEST(SituationObjects, AStationMatchesItsReferencePicture)
+{
+    BandCanvas canvas;
+    // A station on the left, 30 m long: 0.75 cm on paper at 40 m per cm; its rectangle 0.7 cm above the line.
+    auto objects = std::make_shared<VTestPoints>(
+        std::vector<VTestPoint>{{50, 0, Object(STATION, -1), L"Ст. А", 30}, {300, 0, Object(STATION, -1), L"", 30}});
+    VSituationObjectsElement(objects, canvas.axes, BLACK, WHITE, CLIP_AREA).Render(canvas.Context());
+    const auto reference =
+        DrawReference(600, 400,
+                      [&](cairo_t* context)
+                      {
+                          cairo_translate(context, AX, AY);
+                          cairo_rectangle(context, 0, 0, 500, D);
+                          cairo_clip(context);
+                          cairo_set_line_width(context, 1);
+                          cairo_move_to(context, canvas.axes->XToDevice(50), D / 2);
+                          cairo_line_to(context, canvas.axes->XToDevice(300), D / 2);
+                          cairo_stroke(context);
+                          for (const double x : {50.0, 300.0})
+                          {
+                              const double cx = canvas.axes->XToDevice(x);
+                              cairo_rectangle(context, cx - 15, D / 2 - 28 - 6, 30, 12);
+                              cairo_stroke(context);
+                              SetFont(context, GetGlyphFontArialBold(), 10);
+                              cairo_text_extents_t extents;
+                              TextExtents(context, L"ПЗ", &extents);
+                              cairo_move_to(context, cx - extents.width / 2, D / 2 - 28 + extents.height / 2);
+                              ShowText(context, L"ПЗ");
+                          }
+                      });
+    EXPECT_LE(canvas.CountDifferences(*reference), 4);
 }
