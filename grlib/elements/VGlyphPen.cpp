@@ -94,6 +94,13 @@ VGlyphExtents VGlyphPen::Extents() const
     return extents;
 }
 
+VGlyphExtents VGlyphPen::StrokeFigure() const
+{
+    const VGlyphExtents extents = Extents();
+    cairo_stroke(context);
+    return extents;
+}
+
 void VGlyphPen::ShowCentredText(const std::wstring& text, double y, double heightShare)
 {
     SetFont(context, GetGlyphFontArialBold(), axes.CmToDeviceX(BASE_FONT_SIZE::Instance().GetValue()));

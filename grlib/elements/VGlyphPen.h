@@ -12,6 +12,12 @@
 
 class VAxes;
 
+// The figures test for exactly -1 (left) and 1 (right); every other value is no side.
+inline bool GlyphHasSide(int side)
+{
+    return side == -1 || side == 1;
+}
+
 struct VCmPoint
 {
     double x;
@@ -50,6 +56,8 @@ public:
 
     // The extents of the path built so far.
     VGlyphExtents Extents() const;
+    // The extents of the path built so far, then strokes it.
+    VGlyphExtents StrokeFigure() const;
 
     // Text in "Arial" bold at the base font size, centred across the origin; its baseline at y plus the share of
     // its height.

@@ -12,13 +12,6 @@ constexpr double Pi = std::numbers::pi;
 constexpr double CapsuleRadius = 0.1;
 constexpr double LightRadius = 0.05;
 
-VGlyphExtents StrokeFigure(const VGlyphPen& pen)
-{
-    const VGlyphExtents extents = pen.Extents();
-    cairo_stroke(pen.Context());
-    return extents;
-}
-
 // A vertical capsule whose outline reaches from top - radius to bottom + radius.
 void Capsule(VGlyphPen& pen, double radius, double top, double bottom)
 {
@@ -126,7 +119,7 @@ VGlyphExtents CrossArm(VGlyphPen& pen, double insulatorY)
     pen.Arc(-0.5, insulatorY, 0.05, 0, 2 * Pi);
     pen.MoveTo(0.5, -2.3);
     pen.Arc(0.5, insulatorY, 0.05, 0, 2 * Pi);
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 
 VGlyphExtents SidePostSituation(VGlyphPen& pen, VSidePost kind)
@@ -151,13 +144,13 @@ VGlyphExtents SidePostSituation(VGlyphPen& pen, VSidePost kind)
             pen.Polyline({{0, y}, {-h(0.075), y + h(0.075)}});
             pen.Polyline({{0, y}, {h(0.075), y + h(0.075)}});
         }
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     }
     case VSidePost::InstrumentColumn:
         // A foot, a stem and a pennant.
         pen.Polyline({{-0.15, 0}, {0.15, 0}});
         pen.Polyline({{0, 0}, {0, 0.6}, {-0.3, 0.6}, {0, 0.3}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VSidePost::Guide1:
         // A foot, a stem and a crossed box.
         pen.Polyline({{-0.1, 0}, {0.1, 0}});
@@ -166,7 +159,7 @@ VGlyphExtents SidePostSituation(VGlyphPen& pen, VSidePost kind)
         pen.Rectangle(-0.1, 0.2, 0.2, 0.3);
         pen.Polyline({{-0.1, 0.2}, {0.1, 0.5}});
         pen.Polyline({{0.1, 0.2}, {-0.1, 0.5}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VSidePost::Guide2:
     {
         // A head of three filled lights; the result covers the lights only.
@@ -220,7 +213,7 @@ VGlyphExtents TrackSideProfile(VGlyphPen& pen, VTrackSideObject kind, const std:
         pen.Arc(0, -3.1, 0.1, Pi, 0);
         pen.LineTo(0.1, -2.5);
         pen.LineTo(0, -2.5);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     default:
         return DrawStemUp(pen.Context(), axes);
     }
@@ -238,7 +231,7 @@ VGlyphExtents TrackSideSituation(VGlyphPen& pen, VTrackSideObject kind)
         pen.Polyline({{0, -0.75}, {0, 0.75}});
         Ring(pen, -0.375, h(0.15));
         Ring(pen, 0.375, h(0.15));
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         Ring(pen, -0.5625, h(0.1));
         Ring(pen, 0.5625, h(0.1));
         cairo_fill(context);
@@ -248,16 +241,16 @@ VGlyphExtents TrackSideSituation(VGlyphPen& pen, VTrackSideObject kind)
         pen.Polyline({{0.6, h(0.25)}, {0, h(0.25)}, {0, h(-0.25)}, {0.6, h(-0.25)}});
         pen.Polyline({{0.6, h(0.15)}, {0.6, h(0.35)}});
         pen.Polyline({{0.6, h(-0.35)}, {0.6, h(-0.15)}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VTrackSideObject::Border1:
         // A box on a short stem above the middle line.
         pen.Polyline({{0, 0}, {0, h(-0.2)}});
         pen.Rectangle(-0.35, h(-0.5), 0.7, h(0.3));
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VTrackSideObject::Border2:
     {
         pen.Polyline({{0, -0.15}, {0, 0.15}});
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         pen.ShowCentredText(L"ГПП", -0.15, -0.5);
         return extents;
     }
@@ -273,7 +266,7 @@ VGlyphExtents VSignGlyph<Variant>::DrawProfile(cairo_t* context, std::shared_ptr
     pen.Polyline({{0, 0}, {0, MastTop(Variant)}});
     for (const VSignalHead& head : ProfileHeads(Variant))
         Head(pen, head);
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 
 template <int Variant>
@@ -296,7 +289,7 @@ VGlyphExtents VSignGlyph<Variant>::DrawSituation(cairo_t* context, std::shared_p
     pen.Polyline({{0, 0}, {0, -0.15}});
     for (const VSignalHead& head : SituationHeads(Variant))
         Head(pen, head);
-    const VGlyphExtents extents = StrokeFigure(pen);
+    const VGlyphExtents extents = pen.StrokeFigure();
     cairo_restore(context);
     return extents;
 }
@@ -308,7 +301,7 @@ VGlyphExtents VIzostykGlyph<Variant>::DrawProfile(cairo_t* context, std::shared_
     IzostykPath(pen);
     if (Variant == 2)
         pen.Circle(0, -2.3, 0.2);
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 
 template <int Variant>
@@ -324,7 +317,7 @@ VGlyphExtents VIzostykGlyph<Variant>::DrawSituation(cairo_t* context, std::share
     pen.Polyline({{0.15, end}, {0.15, -end}});
     if (Variant == 2)
         pen.Circle(0, 0, 0.2);
-    const VGlyphExtents extents = StrokeFigure(pen);
+    const VGlyphExtents extents = pen.StrokeFigure();
     cairo_restore(context);
     return extents;
 }
@@ -344,7 +337,7 @@ VGlyphExtents VStolbikGlyph<Variant>::DrawProfile(cairo_t* context, std::shared_
     pen.Polyline({{0, 0}, {0, -2.3}});
     pen.Circle(0, -2.3, 0.05);
     cairo_fill_preserve(context);
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 
 template <int Variant>
@@ -366,7 +359,7 @@ VGlyphExtents VStolbikGlyph<Variant>::DrawSituation(cairo_t* context, std::share
         // A small circle with a cross.
         pen.Polyline({{-0.1, 0}, {0.1, 0}});
         pen.Polyline({{0, -0.1}, {0, 0.1}});
-        extents = StrokeFigure(pen);
+        extents = pen.StrokeFigure();
     }
     cairo_restore(context);
     return extents;
@@ -389,7 +382,7 @@ VGlyphExtents VSidePostGlyph<Kind>::DrawProfile(cairo_t* context, std::shared_pt
     {
         pen.Polyline({{0, 0}, {0, -2.4}});
         Capsule(pen, 0.15, -2.85, -2.55);
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         for (const double y : {-2.85, -2.7, -2.55})
             pen.Circle(0, y, LightRadius);
         cairo_fill(context);

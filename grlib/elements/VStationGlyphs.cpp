@@ -12,18 +12,6 @@ namespace
 constexpr double Pi = std::numbers::pi;
 constexpr VColour Grey = 0xC0C0C0FF;
 
-bool HasSide(int side)
-{
-    return side == -1 || side == 1;
-}
-
-VGlyphExtents StrokeFigure(const VGlyphPen& pen)
-{
-    const VGlyphExtents extents = pen.Extents();
-    cairo_stroke(pen.Context());
-    return extents;
-}
-
 VGlyphExtents StationProfile(VGlyphPen& pen, int variant, int side)
 {
     cairo_t* context = pen.Context();
@@ -35,7 +23,7 @@ VGlyphExtents StationProfile(VGlyphPen& pen, int variant, int side)
         pen.Polyline({{0, 0}, {0, -4.2}});
         pen.Circle(0, -3.6, 0.6);
         pen.Circle(0, -3.6, 0.5);
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         pen.MoveTo(0, -4.1);
         pen.Arc(0, -3.6, 0.5, -s * Pi / 2, s * Pi / 2);
         cairo_fill(context);
@@ -52,18 +40,18 @@ VGlyphExtents StationProfile(VGlyphPen& pen, int variant, int side)
         pen.Polyline({{0, 0}, {0, -4}});
         pen.Circle(0, -3.5, 0.5);
         pen.Circle(0, -3.5, 0.4);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case 2:
         pen.Polyline({{0, 0}, {0, -4}});
         pen.Circle(0, -3.5, 0.5);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case 3:
         pen.MoveTo(0, -4);
         pen.Arc(0, -3.5, 0.5, -s * Pi / 2, s * Pi / 2);
         cairo_fill(context);
         pen.Polyline({{0, 0}, {0, -4}});
         pen.Circle(0, -3.5, 0.5);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case 4:
     case 5:
     {
@@ -98,11 +86,11 @@ VGlyphExtents StationProfile(VGlyphPen& pen, int variant, int side)
         pen.Polyline({{0, 0}, {0, -4}, {0.5, -4}});
         pen.Arc(0, -4, 0.5, 0, Pi);
         pen.LineTo(0, -4);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     default:
         pen.Polyline({{0, 0}, {0, -3.4}});
         pen.Rectangle(-0.5, -3.4, 1, 0.4);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     }
 }
 
@@ -118,12 +106,12 @@ VGlyphExtents BuildingProfile(VGlyphPen& pen, int variant, int side)
         cairo_fill(context);
         pen.Polyline({{0, 0}, {0, -2.5}});
         pen.Circle(0, -2.25, 0.25);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case 2:
     {
         pen.Polyline({{0, 0}, {0, -3}});
         pen.Polyline({{0, -2.5}, {-0.5, -3}, {0.5, -3}, {0, -2.5}});
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         pen.Polyline({{0, -2.5}, {0, -3}, {0.5 * s, -3}, {0, -2.5}});
         cairo_fill(context);
         return extents;
@@ -132,7 +120,7 @@ VGlyphExtents BuildingProfile(VGlyphPen& pen, int variant, int side)
     {
         pen.Polyline({{0, 0}, {0, -2}});
         pen.Rectangle(-0.5, -2.3, 1, 0.3);
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         // The box's upper right or lower left half along its diagonal.
         if (side == 1)
             pen.Polyline({{-0.5, -2.3}, {0.5, -2}, {0.5, -2.3}, {-0.5, -2.3}});
@@ -147,7 +135,7 @@ VGlyphExtents BuildingProfile(VGlyphPen& pen, int variant, int side)
         pen.Rectangle(-0.5, -2.3, 1, 0.3);
         pen.Polyline({{-0.5, -2.3}, {0.5, -2}});
         pen.Polyline({{0.5, -2.3}, {-0.5, -2}});
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         pen.Polyline({{0, -2.15}, {0.5 * s, -2}, {0.5 * s, -2.3}});
         cairo_fill(context);
         return extents;
@@ -165,7 +153,7 @@ VGlyphExtents StationSituation(VGlyphPen& pen, double length)
 {
     const double width = std::max(pen.LengthCm(length), 0.6);
     pen.Rectangle(-width / 2, -0.15, width, 0.3);
-    const VGlyphExtents extents = StrokeFigure(pen);
+    const VGlyphExtents extents = pen.StrokeFigure();
     pen.ShowCentredText(L"ПЗ", 0, 0.5);
     return extents;
 }
@@ -222,7 +210,7 @@ template <typename Figure> VGlyphExtents OffMiddleLine(VGlyphPen& pen, int side,
 template <int Variant>
 VGlyphExtents VStationGlyph<Variant>::DrawProfile(cairo_t* context, std::shared_ptr<VAxes> axes) const
 {
-    if (Variant != 2 && Variant != 7 && !HasSide(side))
+    if (Variant != 2 && Variant != 7 && !GlyphHasSide(side))
         return DrawStemUp(context, axes);
     VGlyphPen pen(context, *axes);
     return StationProfile(pen, Variant, side);
@@ -240,7 +228,7 @@ VGlyphExtents VStationGlyph<Variant>::DrawSituation(cairo_t* context, std::share
 template <int Variant>
 VGlyphExtents VBuildingGlyph<Variant>::DrawProfile(cairo_t* context, std::shared_ptr<VAxes> axes) const
 {
-    if (!HasSide(side))
+    if (!GlyphHasSide(side))
         return DrawStemUp(context, axes);
     VGlyphPen pen(context, *axes);
     return BuildingProfile(pen, Variant, side);

@@ -14,18 +14,6 @@ constexpr double Pi = std::numbers::pi;
 constexpr VColour Grey = 0xC0C0C0FF;
 constexpr VColour White = 0xFFFFFFFF;
 
-bool HasSide(int side)
-{
-    return side == -1 || side == 1;
-}
-
-VGlyphExtents StrokeFigure(const VGlyphPen& pen)
-{
-    const VGlyphExtents extents = pen.Extents();
-    cairo_stroke(pen.Context());
-    return extents;
-}
-
 // The number of cells of a bridge deck: its length on paper in whole steps, at least one.
 int BridgeCells(const VGlyphPen& pen, double length, double step)
 {
@@ -46,7 +34,7 @@ VGlyphExtents BridgeProfile(VGlyphPen& pen, int variant, double length)
         pen.Polyline({{-w / 2, 0.2}, {-w / 2, 0.6}});
         pen.Polyline({{w / 2, 0.2}, {w / 2, 0.6}});
         pen.Polyline({{0, 0.2}, {0, 2.3}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case 2:
     {
         const double foot = pen.H(0.05);
@@ -59,7 +47,7 @@ VGlyphExtents BridgeProfile(VGlyphPen& pen, int variant, double length)
         cairo_fill_preserve(context);
         pen.Polyline({{w / 2, 0.2}, {w / 2, 0.6}});
         pen.Polyline({{0, 0.2}, {0, 2.3}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     }
     case 3:
     {
@@ -117,14 +105,14 @@ VGlyphExtents BridgeSituation(VGlyphPen& pen, int variant)
     {
     case 1:
         pen.Rectangle(-0.1, -0.3, 0.2, 0.6);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case 2:
         pen.Polyline({{-0.45, -0.35}, {-0.3, -0.2}, {0.3, -0.2}, {0.45, -0.35}});
         pen.Polyline({{-0.45, 0.35}, {-0.3, 0.2}, {0.3, 0.2}, {0.45, 0.35}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     default:
         TrussDeckPath(pen);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     }
 }
 
@@ -132,7 +120,7 @@ VGlyphExtents BridgeSituation(VGlyphPen& pen, int variant)
 VGlyphExtents Pennant(VGlyphPen& pen)
 {
     pen.Polyline({{0, 0}, {0, -2.7}, {1, -2.7}, {0.9, -2.6}, {0, -2.6}});
-    const VGlyphExtents extents = StrokeFigure(pen);
+    const VGlyphExtents extents = pen.StrokeFigure();
     pen.Polyline({{0, -2.5}, {1, -2.5}, {0.9, -2.6}, {0, -2.6}});
     cairo_fill(pen.Context());
     return extents;
@@ -149,7 +137,7 @@ VGlyphExtents CrossingProfile(VGlyphPen& pen, int variant, int side)
     {
         pen.Polyline({{0, 0}, {0, -2.7}, {1, -2.7}, {0.9, -2.6}, {0, -2.6}});
         pen.Circle(0, -2.05, 0.25);
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         pen.Polyline({{0, -2.5}, {1, -2.5}, {0.9, -2.6}, {0, -2.6}});
         pen.HalfDisc(0, -2.05, 0.25, side);
         cairo_fill(context);
@@ -177,11 +165,11 @@ VGlyphExtents CrossingSituation(VGlyphPen& pen, int variant)
     pen.Rectangle(-0.25, -0.15, 0.5, 0.3);
     pen.Wings(0.25, 0.15, 0.1);
     if (variant == 1 || variant == 3)
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     // Barrier bars with their ends marked.
     pen.Polyline({{-0.25, -0.2}, {0.25, -0.2}});
     pen.Polyline({{-0.25, 0.2}, {0.25, 0.2}});
-    const VGlyphExtents extents = StrokeFigure(pen);
+    const VGlyphExtents extents = pen.StrokeFigure();
     const double radius = 0.1 / 3;
     for (const double x : {-(0.25 - radius), 0.25 - radius})
         for (const double y : {-0.2, 0.2})
@@ -207,12 +195,12 @@ VGlyphExtents StructureProfile(VGlyphPen& pen, VStructure kind, const std::share
     case VStructure::Tube2:
         pen.Polyline({{0, 0}, {0, -2.5}});
         pen.Circle(0, -2.5, 0.1);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::Tube3:
         pen.Polyline({{0, 0}, {0, -2.5}});
         pen.Arc(0, -2.5, 0.1, -Pi, 0);
         pen.LineTo(0, -2.5);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::Tube4:
     {
         pen.Polyline({{0, 0}, {0, -2}});
@@ -226,11 +214,11 @@ VGlyphExtents StructureProfile(VGlyphPen& pen, VStructure kind, const std::share
     case VStructure::FootBridge:
         pen.Polyline({{0, 0}, {0, -3.2}});
         pen.Polyline({{-0.5, -3.4}, {-0.5, -3.2}, {0.5, -3.2}, {0.5, -3.4}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::Overpass:
         pen.Polyline({{0, 0}, {0, -3.2}});
         pen.Polyline({{-0.5, -2.8}, {-0.5, -3}, {0.5, -3.4}, {0.5, -3.6}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     default:
         return DrawStemDown(context, axes);
     }
@@ -254,7 +242,7 @@ VGlyphExtents GallerySituation(VGlyphPen& pen)
     cairo_restore(context);
     pen.Rectangle(-half, -0.35, 2 * half, 0.7);
     pen.Wings(half, 0.35, 0.2);
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 
 VGlyphExtents StructureSituation(VGlyphPen& pen, VStructure kind)
@@ -270,13 +258,13 @@ VGlyphExtents StructureSituation(VGlyphPen& pen, VStructure kind)
         pen.Polyline({{-0.1, 0.1}, {-0.1, 0.5}});
         pen.Polyline({{0.1, -0.1}, {0.1, -0.5}});
         pen.Polyline({{0.1, 0.1}, {0.1, 0.5}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::Tube1:
     case VStructure::Tube2:
     case VStructure::Tube3:
     case VStructure::Tube4:
         PipeBrackets(pen);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::Overpass:
         // A white band across the track between the brackets.
         pen.Rectangle(h(-0.1), -0.5, h(0.2), 1);
@@ -285,10 +273,10 @@ VGlyphExtents StructureSituation(VGlyphPen& pen, VStructure kind)
         cairo_fill(context);
         cairo_restore(context);
         PipeBrackets(pen);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::FootBridge:
         pen.Rectangle(h(-0.1), -0.5, h(0.2), 1);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::Tubing:
         pen.Polyline({{0, 0.5}, {0, -0.5}});
         pen.Polyline({{0, 0.5 + h(0.2)}, {0, 0.5 + h(0.4)}});
@@ -297,7 +285,7 @@ VGlyphExtents StructureSituation(VGlyphPen& pen, VStructure kind)
         pen.Polyline({{h(-0.1), 0.5}, {h(-0.1), 0.5 + h(0.2)}});
         pen.Polyline({{h(-0.1), -0.5 - h(0.1)}, {h(0.1), -0.5 - h(0.1)}});
         pen.Polyline({{h(-0.1), -0.5}, {h(-0.1), -0.5 - h(0.2)}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VStructure::Concourse:
     {
         // A post across the track with two cross bars; black stays until the element restores its state.
@@ -317,7 +305,7 @@ VGlyphExtents StructureSituation(VGlyphPen& pen, VStructure kind)
         bars(true);
         SetSourceColour(context, BLACK_COLOUR);
         bars(false);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     }
     case VStructure::Gallery:
         return GallerySituation(pen);
@@ -343,7 +331,7 @@ VGlyphExtents StructureSituation(VGlyphPen& pen, VStructure kind)
                           {0.55 - h(0.4), h(-0.2)},
                           {0.55 - h(0.2), 0},
                           {0.55, 0}});
-        const VGlyphExtents extents = StrokeFigure(pen);
+        const VGlyphExtents extents = pen.StrokeFigure();
         cairo_restore(context);
         return extents;
     }
@@ -369,7 +357,7 @@ VGlyphExtents CraneWaySituation(VGlyphPen& pen, double l)
     pen.Rectangle(l / 2, -0.3, 0.2, 0.6);
     pen.Polyline({{l / 2, -0.3}, {l / 2 + 0.2, 0.3}});
     pen.Polyline({{l / 2 + 0.2, -0.3}, {l / 2, 0.3}});
-    const VGlyphExtents extents = StrokeFigure(pen);
+    const VGlyphExtents extents = pen.StrokeFigure();
     cairo_restore(context);
     return extents;
 }
@@ -385,7 +373,7 @@ VGlyphExtents ViaductSituation(VGlyphPen& pen, double l)
         pen.Polyline({{x, -0.1}, {x, -0.2}});
         pen.Polyline({{x, 0.1}, {x, 0.2}});
     }
-    const VGlyphExtents extents = StrokeFigure(pen);
+    const VGlyphExtents extents = pen.StrokeFigure();
     cairo_restore(context);
     return extents;
 }
@@ -410,7 +398,7 @@ VGlyphExtents PierSituation(VGlyphPen& pen, int variant)
         pen.Polyline({{0.1, -0.1}, {-0.1, 0.1}});
         break;
     }
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 } // namespace
 
@@ -431,7 +419,7 @@ VGlyphExtents VBridgeGlyph<Variant>::DrawSituation(cairo_t* context, std::shared
 template <int Variant>
 VGlyphExtents VCrossingGlyph<Variant>::DrawProfile(cairo_t* context, std::shared_ptr<VAxes> axes) const
 {
-    if ((Variant == 2 || Variant == 4) && !HasSide(side))
+    if ((Variant == 2 || Variant == 4) && !GlyphHasSide(side))
         return DrawStemUp(context, axes);
     VGlyphPen pen(context, *axes);
     return CrossingProfile(pen, Variant, side);
@@ -485,7 +473,7 @@ VGlyphExtents VPierGlyph<Variant>::DrawSituation(cairo_t* context, std::shared_p
 {
     VGlyphPen pen(context, *axes);
     cairo_save(context);
-    if (HasSide(side))
+    if (GlyphHasSide(side))
         pen.Translate(0, 0.2 * side);
     const VGlyphExtents extents = PierSituation(pen, Variant);
     cairo_restore(context);

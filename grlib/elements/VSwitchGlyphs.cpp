@@ -7,13 +7,6 @@
 
 namespace
 {
-VGlyphExtents StrokeFigure(const VGlyphPen& pen)
-{
-    const VGlyphExtents extents = pen.Extents();
-    cairo_stroke(pen.Context());
-    return extents;
-}
-
 // A mast from the anchor up to the given height and two strokes at its top, stroked at once.
 VGlyphExtents MastWithStrokes(VGlyphPen& pen, double mast, std::initializer_list<VCmPoint> first,
                               std::initializer_list<VCmPoint> second)
@@ -21,7 +14,7 @@ VGlyphExtents MastWithStrokes(VGlyphPen& pen, double mast, std::initializer_list
     pen.Polyline({{0, 0}, {0, mast}});
     pen.Polyline(first);
     pen.Polyline(second);
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 
 VGlyphExtents SwitchProfile(VGlyphPen& pen, int variant)
@@ -78,7 +71,7 @@ VGlyphExtents Branch(VGlyphPen& pen, VBranch branch, double spread)
     const double along = branch == VBranch::LeftDown || branch == VBranch::LeftUp ? -1 : 1;
     const double across = branch == VBranch::LeftDown || branch == VBranch::RightDown ? spread : -spread;
     pen.Polyline({{along, 0}, {0, 0}, {along, across}});
-    return StrokeFigure(pen);
+    return pen.StrokeFigure();
 }
 
 // Which branch a switch of variant 3 to 6 or a kicker of variant 1 to 4 draws for its side.
@@ -109,7 +102,7 @@ VGlyphExtents SwitchSituation(VGlyphPen& pen, int variant, int side)
         const double end = variant == 1 ? -1 : 1;
         pen.Polyline({{0, 0.15}, {0, -0.15}});
         pen.Polyline({{0, 0}, {end, -0.15}, {end, 0.15}, {0, 0}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     }
     case 7:
         pen.Polyline({{0, 0}, {-0.5, -0.15}, {-0.5, 0.15}, {0, 0}});
@@ -117,10 +110,10 @@ VGlyphExtents SwitchSituation(VGlyphPen& pen, int variant, int side)
         pen.Polyline({{0.5, -0.15}, {0.5, 0.15}, {0, 0}});
         cairo_fill(context);
         pen.Rectangle(-0.5, -0.15, 1, 0.3);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case 8:
         pen.Polyline({{-1, 0}, {0, 0}, {-1, -0.5}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     default:
         return Branch(pen, BranchOf(variant - 2, side), 0.15);
     }
@@ -133,18 +126,18 @@ VGlyphExtents DeviceSituation(VGlyphPen& pen, VTrackDevice device)
     {
     case VTrackDevice::DeadEnd1:
         pen.Polyline({{0, 0.15}, {0, -0.15}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VTrackDevice::DeadEnd2:
         pen.Rectangle(0, -0.15, 0.075, 0.3);
         pen.Polyline({{0, -0.15}, {0.15, -0.15}});
         pen.Polyline({{0, 0.15}, {0.15, 0.15}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VTrackDevice::DeadEnd3:
         pen.Polyline({{0, 0}, {0.15, 0.125}, {0.4, 0.125}, {0.4, -0.125}, {0.15, -0.125}, {0, 0}});
         pen.Rectangle(0.4, -0.15, 0.075, 0.3);
         pen.Polyline({{0.4, -0.15}, {0.55, -0.15}});
         pen.Polyline({{0.4, 0.15}, {0.55, 0.15}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VTrackDevice::StopBlock1:
     case VTrackDevice::StopBlock2:
         pen.Arc(0, 0, 0.1, 0, 2 * std::numbers::pi);
@@ -158,7 +151,7 @@ VGlyphExtents DeviceSituation(VGlyphPen& pen, VTrackDevice device)
         {
             pen.Polyline({{0, 0}, {0, -0.2}});
         }
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VTrackDevice::Hump1:
     case VTrackDevice::Hump2:
     {
@@ -173,7 +166,7 @@ VGlyphExtents DeviceSituation(VGlyphPen& pen, VTrackDevice device)
     case VTrackDevice::Brake:
         pen.Polyline({{0, 0.05}, {0, 0.35}});
         pen.Polyline({{0, -0.05}, {0, -0.35}});
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     case VTrackDevice::RailBrake:
     {
         pen.Rectangle(pen.H(-0.25), -0.1, pen.H(0.5), 0.2);
@@ -188,7 +181,7 @@ VGlyphExtents DeviceSituation(VGlyphPen& pen, VTrackDevice device)
         pen.Polyline({{0, -0.1}, {0, -0.3}});
         pen.Circle(0, -0.3, 0.05);
         cairo_fill_preserve(context);
-        return StrokeFigure(pen);
+        return pen.StrokeFigure();
     }
     return pen.Extents();
 }
