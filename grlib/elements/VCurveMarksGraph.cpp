@@ -59,7 +59,8 @@ void VCurveMarksGraph::Draw(cairo_t* context)
             cairo_line_to(context, x, y);
         }
     }
-    // A curve whose last mark lies beyond the range is neither filled nor outlined.
+    // A curve whose last mark lies beyond the range is neither filled nor outlined. Its path is dropped here:
+    // cairo_restore keeps the path, which would otherwise join the first mark's clip and cut holes into it.
     cairo_new_path(context);
     cairo_restore(context);
 

@@ -204,3 +204,23 @@ TEST(CurveMarkElements, AMiddleMarkMatchesItsReferencePicture)
                                          });
     EXPECT_LE(canvas.CountDifferences(*reference), 2);
 }
+
+TEST(CurveMarkElements, ACurveWithoutItsLastMarkInRangeIsNeitherFilledNorOutlined)
+{
+    VGraphTestCanvas canvas;
+    // The first and two inner marks of a curve on the left whose last mark the provider does not give: a steep
+    // triangle, apex down, whose inside holds most of the first mark's hanging flag.
+    const std::uint64_t below = 0xFFFFFFFFull << 32;
+    auto points = std::make_shared<VTestPoints>(
+        std::vector<VTestPoint>{{20, 40, below | 1}, {30, -45, below | 2}, {180, 40, below | 2}});
+    VCurveMarksGraph graph(points, canvas.axes, BLACK, GREEN, CLIP_AREA);
+    graph.Render(canvas.Context());
+    // No outline along the marks and no shading.
+    EXPECT_FALSE(canvas.InkNear(AX + 105, AY + 52));
+    EXPECT_EQ(canvas.AreaPixel(80, 40), WHITE);
+    // The unfinished outline does not cut into the first mark's clip: its flag shows whole, 10 units wide.
+    const VInkBox flag = canvas.InkOf(GREEN, static_cast<int>(AX) + 15, static_cast<int>(AY) + 18,
+                                      static_cast<int>(AX) + 35, static_cast<int>(AY) + 32);
+    ASSERT_FALSE(flag.Empty());
+    EXPECT_GE(flag.right - flag.left, 7);
+}
