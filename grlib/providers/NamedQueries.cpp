@@ -318,6 +318,155 @@ std::wstring ZeroLineParts(const std::wstring& table, const std::wstring& prefix
            DatePeriodInclusive + L" order by 1";
 }
 
+// The cuts of the way at every start and end of the class, category and traffic lists cut it into pieces; each
+// piece not 1 m long is returned with the class, category and traffic valid at its middle.
+std::wstring Classification()
+{
+    auto ends = [](const std::wstring& table)
+    {
+        std::wstring text;
+        for (const wchar_t* end : {L"start", L"end"})
+            text += std::wstring(text.empty() ? L"" : L" union ") + L"select c.abscoord from " + table +
+                    L" t inner join " + table + L"_period p on p.id=t." + table +
+                    L"_period_id left join get_abscoord_fast(p.adm_way_id, t." + end + L"_km, t." + end +
+                    L"_m, '%TRAIL_DATE%') c on 1=1 where p.adm_way_id=%WAY_ID% and " + DatePeriodInclusive;
+        return text;
+    };
+    auto valueAt = [](const std::wstring& table, const std::wstring& column, const std::wstring& into)
+    {
+        return L" " + into + L" = null; select first 1 t." + column + L" from " + table + L" t inner join " + table +
+               L"_period p on p.id=t." + table + L"_period_id" +
+               L" left join get_abscoord_fast(p.adm_way_id, t.start_km, t.start_m, '%TRAIL_DATE%') sc on 1=1"
+               L" left join get_abscoord_fast(p.adm_way_id, t.end_km, t.end_m, '%TRAIL_DATE%') ec on 1=1"
+               L" where p.adm_way_id=%WAY_ID% and " +
+               DatePeriodInclusive + L" and sc.abscoord<=:middle and ec.abscoord>=:middle into :" + into + L";";
+    };
+    return L"execute block returns (x integer, y integer, size_x integer, size_y integer, label varchar(255),"
+           L" flags integer) as"
+           L" declare variable cut double precision; declare variable next_cut double precision;"
+           L" declare variable middle double precision; declare variable class_id integer;"
+           L" declare variable category_id integer; declare variable traffic double precision;"
+           L" declare variable started integer;"
+           L" begin started = 0;"
+           L" for select distinct a.abscoord from (" +
+           ends(L"apr_wayclass") + L" union " + ends(L"apr_waycat") + L" union " + ends(L"apr_traffic") +
+           L") a where a.abscoord is not null order by 1 into :next_cut do"
+           L" begin"
+           L" if (started = 1 and next_cut - cut <> 1) then"
+           L" begin middle = (cut + next_cut) / 2;" +
+           valueAt(L"apr_wayclass", L"enu_wayclass_id", L"class_id") +
+           valueAt(L"apr_waycat", L"enu_waycat_id", L"category_id") +
+           valueAt(L"apr_traffic", L"traffic", L"traffic") +
+           L" x = cut; size_x = next_cut - cut; y = 0; size_y = 0; flags = 0;"
+           L" label = 'Класс-' || coalesce(class_id, '-') || '/Категория-' || coalesce(category_id, '-') ||"
+           L" '/Грузонапряженность-' || coalesce(cast(traffic as numeric(9,0)) || ' млн.т.бр.', '-'); suspend;"
+           L" end"
+           L" started = 1; cut = next_cut;"
+           L" end"
+           L" end";
+}
+
+// The measured plan (or level) points of the way's curve point list, or the passport's curves when the way has
+// none: curve starts and ends at 0, the parts' ends at their curvature (or level).
+std::wstring EkasuiPoints(bool level)
+{
+    const std::wstring value = level ? L"q.urov" : L"q.riht";
+    const std::wstring pointY = level ? L"q.urov" : L"iif(q.riht=0, 0, 50000.0/q.riht)";
+    const std::wstring prefix = level ? L"lvl" : L"crv";
+    const std::wstring partY = level ? L"e.lvl" : L"50000.0/(e.radius*c.enu_side_id)";
+    const std::wstring partLabel = level ? L"cast(e.lvl as varchar(16))" : L"cast(abs(e.radius) as varchar(16))";
+    const std::wstring partLength = level ? L"e.lvl_len" : L"e.crv_len";
+    const std::wstring noPoints = L" and not exists (select 1 from apr_crv_points n where n.adm_way_id=%WAY_ID%)";
+    const std::wstring curves = L" from apr_curve c inner join apr_curve_period p on p.id=c.apr_curve_period_id";
+    const std::wstring parts = L" from apr_elcurve e inner join apr_curve c on c.id=e.apr_curve_id"
+                               L" inner join apr_curve_period p on p.id=c.apr_curve_period_id";
+    const std::wstring where = L" where p.adm_way_id=%WAY_ID% and " + DatePeriodInclusive + noPoints;
+    auto at = [&](const std::wstring& km, const std::wstring& m)
+    { return L" left join get_abscoord_fast(p.adm_way_id, " + km + L", " + m + L", '%TRAIL_DATE%') a on 1=1"; };
+    return L"select a.abscoord as x, cast(" + pointY + L" as double precision) as y, cast(cast(abs(" + value +
+           L") as numeric(6,0)) as varchar(16)) as label from apr_crv_points q"
+           L" left join get_abscoord_fast(q.adm_way_id, q.km, q.m, '%TRAIL_DATE%') a on 1=1"
+           L" where q.adm_way_id=%WAY_ID% and " +
+           value + L" is not null union all select a.abscoord, 0, ''" + curves +
+           at(L"c." + prefix + L"_start_km", L"c." + prefix + L"_start_m") + where +
+           L" union all select a.abscoord, 0, ''" + curves +
+           at(L"c." + prefix + L"_end_km", L"c." + prefix + L"_end_m") + where + L" union all select a.abscoord, " +
+           partY + L", " + partLabel + parts + at(L"e." + prefix + L"_start_km", L"e." + prefix + L"_start_m") +
+           where + L" union all select a.abscoord+" + partLength + L", " + partY + L", " + partLabel + parts +
+           at(L"e." + prefix + L"_start_km", L"e." + prefix + L"_start_m") + where + L" order by 1";
+}
+
+// Gauge and wear sections: the way's curve point sections with both values, or the passport's circular parts
+// with their transitions when the way has no curve points.
+std::wstring CurvesWidthWear()
+{
+    return L"select cast(g.start_abs as numeric(9,0)) as x, 0 as y, cast(g.end_abs-g.start_abs as numeric(9,0))"
+           L" as size_x, 0 as size_y, g.shab || '/' || g.izn as label, 0 as flags from get_crv_point_coord(%WAY_ID%) g"
+           L" where g.shab is not null and g.izn is not null"
+           L" union all select a.abscoord-h.per_crv_1, 0, h.per_crv_1+e.crv_len+h.per_crv_2, 0,"
+           L" cast(e.width as integer) || '/' || cast(e.wear as integer), 0 from apr_elcurve e"
+           L" inner join apr_curve c on c.id=e.apr_curve_id inner join apr_curve_period p on p.id=c.apr_curve_period_id"
+           L" left join get_apr_perehod_elcurve(e.id) h on 1=1"
+           L" left join get_abscoord_fast(p.adm_way_id, e.crv_start_km, e.crv_start_m, p.start_date) a on 1=1"
+           L" where p.adm_way_id=%WAY_ID% and " +
+           DatePeriodInclusive +
+           L" and not exists (select 1 from apr_crv_points n where n.adm_way_id=%WAY_ID%) order by 1";
+}
+
+// The zero-line diagram of plan (or level) as points, curve by curve in kilometre order: a curve whose exit
+// transition is 0 opens or continues a compound curve, which the next curve with an exit transition closes; a
+// standalone or opening curve starts at 0, a standalone or closing one ends at 0.
+std::wstring ZeroLineDiagram(bool level)
+{
+    const std::wstring prefix = level ? L"lvl" : L"crv";
+    const std::wstring table = level ? L"apr_zline_level" : L"apr_zline_plan";
+    const std::wstring value = level ? L"t.lvl" : L"t.enu_side_id*50000.0/t.radius";
+    return L"execute block returns (x float, y float) as"
+           L" declare variable s double precision; declare variable e double precision;"
+           L" declare variable len1 double precision; declare variable len2 double precision;"
+           L" declare variable v double precision; declare variable compound integer;"
+           L" begin compound = 0;"
+           L" for select sc.abscoord, ec.abscoord, t." +
+           prefix + L"_len_1, t." + prefix + L"_len_2, " + value + L" from " + table +
+           L" t inner join apr_zline_period p on p.id=t.apr_zline_period_id"
+           L" left join get_abscoord_fast(p.adm_way_id, t." +
+           prefix + L"_start_km, t." + prefix + L"_start_m, '%TRAIL_DATE%') sc on 1=1"
+                    L" left join get_abscoord_fast(p.adm_way_id, t." +
+           prefix + L"_end_km, t." + prefix + L"_end_m, '%TRAIL_DATE%') ec on 1=1 where p.adm_way_id=%WAY_ID% and " +
+           DatePeriodInclusive + L" order by t." + prefix + L"_start_km, t." + prefix +
+           L"_start_m into :s, :e, :len1, :len2, :v do"
+           L" begin"
+           L" if (compound = 0) then begin x = s; y = 0; suspend; end"
+           L" x = s + len1; y = v; suspend;"
+           L" x = e - len2; y = v; suspend;"
+           L" if (len2 = 0) then compound = 1;"
+           L" else begin x = e; y = 0; suspend; compound = 0; end"
+           L" end"
+           L" end";
+}
+
+// The same diagram by union: starts where the entry transition is not 0 and no curve ends 1 m before, the ends
+// of the transitions, and ends where the exit transition is not 0.
+std::wstring ZeroLineDiagramNew(bool level)
+{
+    const std::wstring prefix = level ? L"lvl" : L"crv";
+    const std::wstring table = level ? L"apr_zline_level" : L"apr_zline_plan";
+    const std::wstring value = level ? L"t.lvl" : L"t.enu_side_id*50000.0/t.radius";
+    const std::wstring from =
+        L" from " + table + L" t inner join apr_zline_period p on p.id=t.apr_zline_period_id" +
+        L" left join get_abscoord_fast(p.adm_way_id, t." + prefix + L"_start_km, t." + prefix +
+        L"_start_m, '%TRAIL_DATE%') sc on 1=1 left join get_abscoord_fast(p.adm_way_id, t." + prefix + L"_end_km, t." +
+        prefix + L"_end_m, '%TRAIL_DATE%') ec on 1=1 where p.adm_way_id=%WAY_ID% and " + DatePeriodInclusive;
+    const std::wstring endsBefore =
+        L" and not exists (select 1 from " + table + L" t2 left join get_abscoord_fast(p.adm_way_id, t2." + prefix +
+        L"_end_km, t2." + prefix + L"_end_m, '%TRAIL_DATE%') e2 on 1=1 where t2.apr_zline_period_id=t.apr_zline_period_id"
+        L" and e2.abscoord=sc.abscoord-1)";
+    return L"select sc.abscoord as x, cast(0 as double precision) as y" + from + L" and t." + prefix + L"_len_1<>0" +
+           endsBefore + L" union all select sc.abscoord+t." + prefix + L"_len_1, " + value + from +
+           L" union all select ec.abscoord-t." + prefix + L"_len_2, " + value + from +
+           L" union all select ec.abscoord, 0" + from + L" and t." + prefix + L"_len_2<>0 order by 1";
+}
+
 std::wstring StationProfileHeader()
 {
     return L"select t.start_abs as x, 0 as y, t.end_abs-t.start_abs as size_x, 0 as size_y,"
@@ -509,6 +658,14 @@ Table BuildTable()
     table[L"APR_CURVE"] = PassportCurvature();
     table[L"PASSPORT_WEAR"] = PassportWear();
 
+    table[L"CLASSIFICATION"] = Classification();
+    table[L"EKASUI_PLAN"] = EkasuiPoints(false);
+    table[L"EKASUI_LEVEL"] = EkasuiPoints(true);
+    table[L"CURVES_WIDTH_WEAR_SECTION"] = CurvesWidthWear();
+    table[L"APR_ZLINE_PLAN"] = ZeroLineDiagram(false);
+    table[L"APR_ZLINE_LEVEL"] = ZeroLineDiagram(true);
+    table[L"APR_ZLINE_PLAN_NEW"] = ZeroLineDiagramNew(false);
+    table[L"APR_ZLINE_LEVEL_NEW"] = ZeroLineDiagramNew(true);
     table[L"RADIUS_GORS"] = ZeroLineParts(L"apr_zline_plan", L"crv", L"'R=' || t.radius");
     table[L"LEVEL_GORS"] = ZeroLineParts(L"apr_zline_level", L"lvl", L"'H=' || t.lvl");
     table[L"CURVE_SECTION_GORS"] =

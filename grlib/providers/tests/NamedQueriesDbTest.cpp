@@ -29,7 +29,8 @@ const std::vector<std::wstring> Keys = {
     L"CHECK_SECTIONS", L"CHECK_SECTIONS_WIDTH", L"CHECK_SECTIONS_LEVEL", L"SSSP_KM", L"SSSP_PK", L"SSSP_HS_KM",
     L"SSSP_HS_PK", L"Co_KM", L"Co_PK", L"SSKO_WIDTH", L"SSKO_PIT_LEFT", L"SSKO_PIT_RIGHT", L"SSKO_LEVEL",
     L"SSKO_RICH_LEFT", L"SSKO_RICH_RIGHT", L"CURVES", L"CURVES_LVL", L"RADIUS", L"RADIUS_LVL", L"APR_CURVE",
-    L"PASSPORT_WEAR", L"RADIUS_GORS", L"CURVE_SECTION_GORS", L"LEVEL_GORS", L"MEASURED_CURVE", L"REFERENCE_CURVE",
+    L"PASSPORT_WEAR", L"CLASSIFICATION", L"EKASUI_PLAN", L"EKASUI_LEVEL", L"CURVES_WIDTH_WEAR_SECTION",
+    L"APR_ZLINE_PLAN", L"APR_ZLINE_LEVEL", L"APR_ZLINE_PLAN_NEW", L"APR_ZLINE_LEVEL_NEW", L"RADIUS_GORS", L"CURVE_SECTION_GORS", L"LEVEL_GORS", L"MEASURED_CURVE", L"REFERENCE_CURVE",
     L"MEASURED_LEVEL", L"REFERENCE_LEVEL", L"MARKERS", L"REFERENCE_MARKERS", L"PROFILE_OBJECTS",
     L"STATION_AXIS_DISTANCES", L"STATION_PROFILE_HEADER"};
 
@@ -211,6 +212,34 @@ TEST_F(NamedQueries, ProfileObjectsLieStrictlyInsideTheRide)
 
     const VIBDataHandlerParameter from = Run(Filled(L"PROFILE_OBJECTS", 7199, 7599));
     EXPECT_EQ(from.GetRowCount(), 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(NamedQueries, ZeroLinesAndCurvePointsDrawTheCurveOfKilometreTen)
+{
+    // The passport's curve on km 10 (10199 .. 10699): transitions of 100 m, radius 500 to the right, level 100.
+    struct Case
+    {
+        std::wstring key;
+        std::vector<std::pair<double, double>> points;
+    };
+    const std::vector<std::pair<double, double>> diagram = {{10199, 0}, {10299, 100}, {10599, 100}, {10699, 0}};
+    const std::vector<Case> cases = {{L"APR_ZLINE_PLAN", diagram},     {L"APR_ZLINE_PLAN_NEW", diagram},
+                                     {L"APR_ZLINE_LEVEL", diagram},    {L"APR_ZLINE_LEVEL_NEW", diagram},
+                                     {L"EKASUI_PLAN", diagram},        {L"EKASUI_LEVEL", diagram}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToString(c.key));
+        const VIBDataHandlerParameter rows = Run(Filled(c.key));
+        std::vector<std::pair<double, double>> points;
+        for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+            points.emplace_back(ReadDouble(rows, i, 0), ReadDouble(rows, i, 1));
+        EXPECT_EQ(points, c.points);
+    }
 }
 
 } // namespace
