@@ -467,6 +467,76 @@ std::wstring ZeroLineDiagramNew(bool level)
            L" union all select ec.abscoord, 0" + from + L" and t." + prefix + L"_len_2<>0 order by 1";
 }
 
+// The passport's level (or gauge) diagram on the current date: the way's start and end, each curve's start and
+// end at the norm in force there, each part's start and end at its level (or gauge), and each norm section outside
+// the curves at its start (the norm before, then the norm 1 m later) and end (the norm 1 m before, then the next).
+std::wstring PassportNormDiagram(bool gauge)
+{
+    const std::wstring fallback = gauge ? L"1520" : L"0";
+    const std::wstring normTable = gauge ? L"apr_norma_width" : L"apr_norma_level";
+    const std::wstring normValues = gauge ? L"enu_norma_width" : L"enu_norma_level";
+    const std::wstring curveRange = gauge ? L"crv" : L"lvl";
+    const std::wstring partLength = gauge ? L"e.crv_len" : L"e.lvl_len";
+    const std::wstring partY = gauge ? L"e.width" : L"c.enu_side_id*e.lvl";
+    const std::wstring current = L" p.start_date<current_date and p.end_date>current_date";
+    auto at = [](const std::wstring& way, const std::wstring& km, const std::wstring& m, const std::wstring& alias)
+    {
+        return L" left join get_abscoord_fast(" + way + L", " + km + L", " + m + L", current_date) " + alias +
+               L" on 1=1";
+    };
+    // The norm sections with their coordinates; the aliases carry a suffix so that a sub-select has its own.
+    auto normsFrom = [&](const std::wstring& k)
+    {
+        return L" from " + normTable + L" n" + k + L" inner join " + normTable + L"_period p" + k + L" on p" + k +
+               L".id=n" + k + L"." + normTable + L"_period_id inner join " + normValues + L" v" + k + L" on v" + k +
+               L".id=n" + k + L"." + normValues + L"_id" +
+               at(L"p" + k + L".adm_way_id", L"n" + k + L".start_km", L"n" + k + L".start_m", L"ns" + k) +
+               at(L"p" + k + L".adm_way_id", L"n" + k + L".end_km", L"n" + k + L".end_m", L"ne" + k) +
+               L" where p" + k + L".adm_way_id=%WAY_ID% and p" + k + L".start_date<current_date and p" + k +
+               L".end_date>current_date";
+    };
+    const std::wstring norms = normsFrom(L"");
+    // The norm in force at a coordinate, the fallback where there is none.
+    auto normAt = [&](const std::wstring& x)
+    {
+        return L"coalesce((select first 1 v2.norma" + normsFrom(L"2") + L" and ns2.abscoord<=" + x +
+               L" and ne2.abscoord>=" + x + L"), " + fallback + L")";
+    };
+    const std::wstring curves = L" from apr_curve c inner join apr_curve_period p on p.id=c.apr_curve_period_id";
+    const std::wstring curveStart = at(L"p.adm_way_id", L"c." + curveRange + L"_start_km",
+                                       L"c." + curveRange + L"_start_m", L"cs");
+    const std::wstring curveEnd =
+        at(L"p.adm_way_id", L"c." + curveRange + L"_end_km", L"c." + curveRange + L"_end_m", L"ce");
+    const std::wstring parts = L" from apr_elcurve e inner join apr_curve c on c.id=e.apr_curve_id"
+                               L" inner join apr_curve_period p on p.id=c.apr_curve_period_id" +
+                               at(L"p.adm_way_id", L"e." + curveRange + L"_start_km",
+                                  L"e." + curveRange + L"_start_m", L"a");
+    const std::wstring ways = L" from get_way_coord_new w";
+    const std::wstring wayStart = at(L"w.adm_way_id", L"w.start_km", L"w.start_m", L"a");
+    const std::wstring wayEnd = at(L"w.adm_way_id", L"w.end_km", L"w.end_m", L"a");
+    // Norm sections that no curve overlaps.
+    const std::wstring outsideCurves = L" and not exists (select 1" + curves + curveStart + curveEnd +
+                                       L" where p.adm_way_id=%WAY_ID% and" + current +
+                                       L" and cs.abscoord<ne.abscoord and ce.abscoord>ns.abscoord)";
+    const std::wstring startsAtWayStart =
+        gauge ? L""
+              : L" and not exists (select 1" + curves + curveStart + L" where p.adm_way_id=%WAY_ID% and" + current +
+                    L" and cs.abscoord=a.abscoord) and not exists (select 1" + norms + L" and ns.abscoord=a.abscoord)";
+    return L"select a.abscoord as x, cast(" + fallback + L" as double precision) as y, cast('НП' as varchar(4)) as label" +
+           ways + wayStart + L" where w.adm_way_id=%WAY_ID%" + startsAtWayStart +
+           L" union all select cs.abscoord, " + normAt(L"cs.abscoord") + L", 'Н'" + curves + curveStart +
+           L" where p.adm_way_id=%WAY_ID% and" + current + L" union all select ce.abscoord, " +
+           normAt(L"ce.abscoord") + L", 'К'" + curves + curveEnd + L" where p.adm_way_id=%WAY_ID% and" + current +
+           L" union all select a.abscoord, " + partY + L", 'НК'" + parts + L" where p.adm_way_id=%WAY_ID% and" +
+           current + L" union all select a.abscoord+" + partLength + L", " + partY + L", 'КК'" + parts +
+           L" where p.adm_way_id=%WAY_ID% and" + current + L" union all select ns.abscoord, " +
+           normAt(L"ns.abscoord-1") + L", '1'" + norms + outsideCurves + L" union all select ns.abscoord, " +
+           normAt(L"ns.abscoord+1") + L", '2'" + norms + outsideCurves + L" union all select ne.abscoord, " +
+           normAt(L"ne.abscoord-1") + L", '3'" + norms + outsideCurves + L" union all select ne.abscoord, " +
+           normAt(L"ne.abscoord+1") + L", '4'" + norms + outsideCurves + L" union all select a.abscoord, " + fallback +
+           L", 'КП'" + ways + wayEnd + L" where w.adm_way_id=%WAY_ID% order by 1";
+}
+
 std::wstring StationProfileHeader()
 {
     return L"select t.start_abs as x, 0 as y, t.end_abs-t.start_abs as size_x, 0 as size_y,"
@@ -656,6 +726,8 @@ Table BuildTable()
         table[L"RADIUS_LVL"] = radii(L"lvl", L"'H=' || cast(e.lvl as integer)");
     }
     table[L"APR_CURVE"] = PassportCurvature();
+    table[L"APR_LEVEL"] = PassportNormDiagram(false);
+    table[L"APR_WIDTH"] = PassportNormDiagram(true);
     table[L"PASSPORT_WEAR"] = PassportWear();
 
     table[L"CLASSIFICATION"] = Classification();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <vector>
 
@@ -29,7 +30,7 @@ const std::vector<std::wstring> Keys = {
     L"CHECK_SECTIONS", L"CHECK_SECTIONS_WIDTH", L"CHECK_SECTIONS_LEVEL", L"SSSP_KM", L"SSSP_PK", L"SSSP_HS_KM",
     L"SSSP_HS_PK", L"Co_KM", L"Co_PK", L"SSKO_WIDTH", L"SSKO_PIT_LEFT", L"SSKO_PIT_RIGHT", L"SSKO_LEVEL",
     L"SSKO_RICH_LEFT", L"SSKO_RICH_RIGHT", L"CURVES", L"CURVES_LVL", L"RADIUS", L"RADIUS_LVL", L"APR_CURVE",
-    L"PASSPORT_WEAR", L"CLASSIFICATION", L"EKASUI_PLAN", L"EKASUI_LEVEL", L"CURVES_WIDTH_WEAR_SECTION",
+    L"APR_LEVEL", L"APR_WIDTH", L"PASSPORT_WEAR", L"CLASSIFICATION", L"EKASUI_PLAN", L"EKASUI_LEVEL", L"CURVES_WIDTH_WEAR_SECTION",
     L"APR_ZLINE_PLAN", L"APR_ZLINE_LEVEL", L"APR_ZLINE_PLAN_NEW", L"APR_ZLINE_LEVEL_NEW", L"RADIUS_GORS", L"CURVE_SECTION_GORS", L"LEVEL_GORS", L"MEASURED_CURVE", L"REFERENCE_CURVE",
     L"MEASURED_LEVEL", L"REFERENCE_LEVEL", L"MARKERS", L"REFERENCE_MARKERS", L"PROFILE_OBJECTS",
     L"STATION_AXIS_DISTANCES", L"STATION_PROFILE_HEADER"};
@@ -240,6 +241,28 @@ TEST_F(NamedQueries, ZeroLinesAndCurvePointsDrawTheCurveOfKilometreTen)
             points.emplace_back(ReadDouble(rows, i, 0), ReadDouble(rows, i, 1));
         EXPECT_EQ(points, c.points);
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(NamedQueries, GaugeDiagramFollowsTheNormsAndTheCurve)
+{
+    // Gauge norms of 1530 over 3000 .. 3500 and 3500 .. 4000; the curve over 10199 .. 10699 with its part of
+    // gauge 1530 over 10299 .. 10599; the way from 1001 to 12599.
+    const VIBDataHandlerParameter rows = Run(Filled(L"APR_WIDTH"));
+    std::vector<std::tuple<double, std::wstring, double>> points;
+    for (std::size_t i = 0; i < rows.GetRowCount(); ++i)
+        points.emplace_back(ReadDouble(rows, i, 0), ReadText(rows, i, 2), ReadDouble(rows, i, 1));
+    std::sort(points.begin(), points.end());
+    const std::vector<std::tuple<double, std::wstring, double>> expected = {
+        {1001, L"НП", 1520},  {3000, L"1", 1520},    {3000, L"2", 1530},   {3500, L"1", 1530},
+        {3500, L"2", 1530},   {3500, L"3", 1530},    {3500, L"4", 1530},   {4000, L"3", 1530},
+        {4000, L"4", 1520},   {10199, L"Н", 1520},   {10299, L"НК", 1530}, {10599, L"КК", 1530},
+        {10699, L"К", 1520},  {12599, L"КП", 1520}};
+    EXPECT_EQ(points, expected);
 }
 
 } // namespace
