@@ -30,8 +30,6 @@ public:
     // The objects.csv file of the export (ObjectExport.h).
     void SaveAsCSV(const std::wstring& file, const zel::interval<double>& range) override;
 
-    const std::wstring& GetQuery() const { return query; }
-
 private:
     std::wstring query;
 };

@@ -3,6 +3,7 @@
 #include "grlib/drawing/VGraphDataSourceList.h"
 
 #include "baselib/strlib/Strings.h"
+#include "grlib/providers/NamedQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,21 @@ TEST(GraphDataSourceList, AddedRowsGoAtTheEndDuplicatesIncluded)
     ASSERT_EQ(list.GetRows().size(), 153u);
     EXPECT_EQ(list.GetRows().back().expression, L"PARAMETER(WIDTH)");
     EXPECT_EQ(&list.FindExpression(L"ШК (стандарт) [мм]"), &list.GetRows().front().expression);
+}
+
+TEST(GraphDataSourceList, EveryOfferedQueryHasItsNamedStatement)
+{
+    int queries = 0;
+    for (const VGraphDataSourceList::Row& row : GetGraphDataSourceList().GetRows())
+        for (const std::wstring prefix : {L"QUERY(", L"TRAIL_QUERY("})
+            if (row.expression.starts_with(prefix))
+            {
+                SCOPED_TRACE(WStringToUtf8(row.expression));
+                ++queries;
+                const std::wstring key = row.expression.substr(prefix.size(), row.expression.size() - prefix.size() - 1);
+                EXPECT_NE(GetNamedQuery(key), L"");
+            }
+    EXPECT_EQ(queries, 22);
 }
 
 } // namespace
