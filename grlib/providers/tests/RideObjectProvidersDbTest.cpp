@@ -366,6 +366,42 @@ TEST_F(RideObjects, AxisDistancesFollowTheDistancePrecision)
     EXPECT_EQ(whole.GetLabel(1), L"");
 }
 
+TEST_F(RideObjects, RideWithoutMarksGivesEmptyStationProviders)
+{
+    const auto ride = StationRide("unregistered.s4f");
+    VStationWayKmData posts(database, transaction, ride);
+    VStationWayObjectData objects(database, transaction, ride, false, L"-1,0,1");
+    VStationAxisDistancesData distances(database, transaction, ride);
+    EXPECT_EQ(posts.GetCount() + objects.GetCount() + distances.GetCount(), 0u);
+    EXPECT_EQ(posts.GetMinX(), 0);
+    EXPECT_EQ(posts.GetMaxX(), 0);
+    EXPECT_DOUBLE_EQ(objects.GetMinX(), 0);
+    EXPECT_DOUBLE_EQ(objects.GetMaxX(), 1500);
+}
+
+TEST_F(RideObjects, FailedMarkEditRaisesAndKeepsTheMarks)
+{
+    Sql("insert into stw_opmark (id, stw_trail_id, enu_opmark_type_id, abscoord) values (21, 1, 100, 400)");
+    struct Counter : VAction
+    {
+        void Execute() override { ++runs; }
+        int runs = 0;
+    };
+    const auto changed = std::make_shared<Counter>();
+    VStationOperatorMarkData marks(database, transaction, StationRide("ride.s4f"),
+                                   L"(select id from stw_trail where filename='ride.s4f')");
+    marks.SetChangeAction(changed);
+    ASSERT_EQ(marks.GetCount(), 1u);
+    // The drawing's transaction has ended: the server refuses the edit.
+    database->Rollback(*transaction);
+    EXPECT_THROW(marks.MovePoint(0, 500, 0), VException);
+    EXPECT_THROW(marks.DeletePoint(0), VException);
+    EXPECT_EQ(marks.GetCount(), 1u);
+    EXPECT_DOUBLE_EQ(marks.GetX(0), 400);
+    EXPECT_EQ(changed->runs, 0);
+    database->StartTransaction(*transaction);
+}
+
 TEST_F(RideObjects, EmptyRideIsANullPointer)
 {
     EXPECT_THROW(VMainWayObjectData(database, transaction, nullptr), std::runtime_error);
