@@ -13,6 +13,7 @@
 #include <wx/button.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -439,6 +440,24 @@ TEST_F(GraphSetup, NewDescriptionIsSavedUnderItsNameAndAsksBeforeReplacing)
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     EXPECT_TRUE(fs::exists(folder.Path() / "Другой.xml"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(GraphSetup, DescriptionThatCannotBeReadIsReportedAndOpensWithTheStartingValues)
+{
+    const fs::path file = folder.Path() / "broken.xml";
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<graphics left_margin=\"abc\"/>\n";
+    {
+        VModalDialogRecorder boxes;
+        Open(file);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    }
+    EXPECT_EQ(Find<wxSpinCtrl>(VGraphSetupDialog::LeftMarginId)->GetValue(), 15);
+    // Saving writes that state back to the same file.
+    Click(Find<wxWindow>(wxID_OK));
+    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
+    VGraphDescription stored;
+    ReadGraphDescription(stored, file.wstring());
+    EXPECT_DOUBLE_EQ(stored.left_margin, 15);
 }
 
 TEST_F(GraphSetup, DescriptionThatCannotBeWrittenSaysSoAndStaysOpen)
