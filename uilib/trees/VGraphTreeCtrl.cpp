@@ -7,6 +7,7 @@
 #include "baselib/strlib/VException.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/FileDialogPath.h"
+#include "uilib/trees/VGraphSetupDialog.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dir.h>
@@ -22,12 +23,6 @@ namespace
 const wchar_t* const RootText = L"Графики";
 // The group of the program's descriptions that could not be read.
 const wchar_t* const BrokenGroupText = L"Неверные описания графиков";
-
-VGraphSetupRunner& SetupRunner()
-{
-    static VGraphSetupRunner runner;
-    return runner;
-}
 
 void LogError(const std::wstring& text)
 {
@@ -58,11 +53,6 @@ bool AskYesNo(wxWindow* parent, const wxString& text, const wxString& caption)
     return wxMessageBox(text, caption, wxYES_NO, parent) == wxYES;
 }
 } // namespace
-
-void SetGraphSetupRunner(VGraphSetupRunner runner)
-{
-    SetupRunner() = std::move(runner);
-}
 
 VGraphTreeCtrl::VGraphTreeCtrl() = default;
 
@@ -212,20 +202,15 @@ std::shared_ptr<VParameterDrawing> VGraphTreeCtrl::GetSelectedDrawing() const
     return SelectedGraph().drawing;
 }
 
-bool VGraphTreeCtrl::OffersNewAndEdit() const
-{
-    return static_cast<bool>(SetupRunner());
-}
-
 void VGraphTreeCtrl::RunSetupDialog(const wxString& file)
 {
-    if (!OffersNewAndEdit())
-        ThrowLocationError(VLocationError::NullPointer, __FILE__, __LINE__);
-    const VGraphSetupAnswer answer = SetupRunner()(UserGraphicsFolder(), file, filter);
-    if (answer.button != wxID_OK)
+    VGraphSetupDialog dialog(nullptr, UserGraphicsFolder(), file, filter);
+    if (dialog.ShowModal() != wxID_OK)
         return;
+    const wxString group = dialog.GetGroupText();
+    const wxString name = dialog.GetNameText();
     Update();
-    FindAndSelect(answer.group, answer.name);
+    FindAndSelect(group, name);
 }
 
 void VGraphTreeCtrl::AddGraph()

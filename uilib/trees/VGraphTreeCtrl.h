@@ -8,7 +8,6 @@
 
 #include <wx/imaglist.h>
 
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,20 +25,6 @@ public:
     // Full path of the description file.
     std::wstring file;
 };
-
-// How the graph setup dialog closed (wxID_OK or another identifier) and its "Группа" and "Имя варианта" texts.
-struct VGraphSetupAnswer
-{
-    int button = wxID_CANCEL;
-    wxString group;
-    wxString name;
-};
-// Shows the graph setup dialog modally, without a parent window, over the user's graphics folder, a description
-// file (empty for a new description) and the tree's filter word, and destroys it when it closes.
-using VGraphSetupRunner =
-    std::function<VGraphSetupAnswer(const wxString& folder, const wxString& file, const wxString& filter)>;
-// The setup dialog that new and edit open, for the whole process.
-void SetGraphSetupRunner(VGraphSetupRunner runner);
 
 class VGraphTreeCtrl : public VTree
 {
@@ -67,10 +52,9 @@ public:
     // Requires a selected graph (HasSelectedGraph).
     std::shared_ptr<VParameterDrawing> GetSelectedDrawing() const;
 
-    // Whether new and edit are offered: they need the graph setup dialog, and the owner hides their commands
-    // without it.
-    bool OffersNewAndEdit() const;
-    // Both require OffersNewAndEdit; edit also a selected graph.
+    // Both open the graph setup dialog modally, without a parent window, over the user's graphics folder and the
+    // tree's filter word; after OK the tree is filled again and the saved graph selected. Edit requires a
+    // selected graph.
     void AddGraph();
     void EditGraph();
     // These act on the selected graph.

@@ -2,6 +2,7 @@
 // (beside the test program) and the user's graphics folder (below a home of this test process).
 
 #include "uilib/trees/VGraphTreeCtrl.h"
+#include "uilib/trees/VGraphSetupDialog.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -66,7 +67,6 @@ protected:
     }
     void TearDown() override
     {
-        SetGraphSetupRunner({});
         frame->Destroy();
         PumpEvents();
         fs::remove_all(program);
@@ -323,39 +323,62 @@ TEST_F(GraphTree, ImportCopiesUnderTheCleanedFullPathAndRefills)
     EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 1);
 }
 
-TEST_F(GraphTree, NewAndEditRunTheSetupDialogAndSelectTheSavedGraph)
+TEST_F(GraphTree, NewAndEditOpenTheSetupDialogAndSelectTheSavedGraph)
 {
     Write(user / "level.xml", Description("Уровень", "Пути", "station"));
     VGraphTreeCtrl* tree = Make("station");
-    // Without the setup dialog the commands are not offered.
-    EXPECT_FALSE(tree->OffersNewAndEdit());
 
-    std::vector<std::vector<wxString>> calls;
-    int button = wxID_CANCEL;
-    SetGraphSetupRunner(
-        [&](const wxString& folder, const wxString& file, const wxString& filter)
+    // The setup dialog as the user works it: the names it opened with, then the name and group typed and OK
+    // pressed, or "Отмена".
+    std::vector<wxString> opened;
+    wxString name;
+    wxString group;
+    bool ok = false;
+    VModalDialogRecorder setupUser(
+        [&](wxDialog* shown)
         {
-            calls.push_back({folder, file, filter});
-            Write(user / "new.xml", Description("Новый", "Станции", "station"));
-            return VGraphSetupAnswer{button, L"Станции", L"Новый"};
+            auto* setup = dynamic_cast<VGraphSetupDialog*>(shown);
+            if (setup == nullptr)
+                return static_cast<int>(wxID_NO);
+            setup->Show();
+            PumpEvents();
+            opened.push_back(setup->GetNameText());
+            if (!ok)
+                return static_cast<int>(wxID_CANCEL);
+            dynamic_cast<wxTextCtrl*>(setup->FindWindow(VGraphSetupDialog::NameId))->SetValue(name);
+            dynamic_cast<wxTextCtrl*>(setup->FindWindow(VGraphSetupDialog::GroupId))->SetValue(group);
+            wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+            setup->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(press);
+            return setup->GetReturnCode();
         });
-    EXPECT_TRUE(tree->OffersNewAndEdit());
+
     tree->AddGraph();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(fs::path(calls[0][0].utf8_string()), user);
-    EXPECT_EQ(calls[0][1], wxString());
-    EXPECT_EQ(calls[0][2], wxString("station"));
-    // Cancelled: the tree is not filled again.
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], wxString(L"График"));
+    // Cancelled: nothing written, the tree as it was.
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 1);
     EXPECT_EQ(Graphs(tree), (std::vector<std::string>{"Пути/Уровень"}));
 
-    button = wxID_OK;
-    tree->SelectItem(Find(tree, "Пути", "Уровень"));
-    tree->EditGraph();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1][1], wxString((user / "level.xml").string()));
+    ok = true;
+    name = L"Новый";
+    group = L"Станции";
+    tree->AddGraph();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(fs::exists(user / "Новый.xml"));
     EXPECT_EQ(Graphs(tree), (std::vector<std::string>{"Пути/Уровень", "Станции/Новый"}));
     ASSERT_TRUE(tree->HasSelectedGraph());
     EXPECT_EQ(tree->GetSelectedDrawing()->GetName(), L"Новый");
+
+    tree->SelectItem(Find(tree, "Пути", "Уровень"));
+    name = L"Уровень 2";
+    group = L"Пути";
+    tree->EditGraph();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], wxString(L"Уровень"));
+    EXPECT_EQ(Graphs(tree), (std::vector<std::string>{"Пути/Уровень 2", "Станции/Новый"}));
+    ASSERT_TRUE(tree->HasSelectedGraph());
+    EXPECT_EQ(tree->GetSelectedDrawing()->GetName(), L"Уровень 2");
+    EXPECT_EQ(std::distance(fs::directory_iterator(user), fs::directory_iterator()), 2);
 }
 
 TEST_F(GraphTree, UpdateFillsTheTreeAgain)

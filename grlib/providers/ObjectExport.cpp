@@ -1,0 +1,47 @@
+#include "grlib/providers/ObjectExport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/options/OptionFileStorage.h"
+#include "calclib/options/VCalcOptions.h"
+#include "grlib/providers/VDataProvider.h"
+
+namespace
+{
+
+std::string Fixed(double value, int decimals)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+} // namespace
+
+void SaveObjectsAsCsv(const VDataProvider& objects, const VAprinfo& aprinfo, const std::wstring& file,
+                      const zel::interval<double>& range)
+{
+    const bool wholeCentimetres =
+        VCalcOptions::CheckInitialized(VCalcOptions::Instance()).GetVar(L"EXPORT_PROFILE_PRECISION_CM").ValueIs(L"Да");
+    std::string text = WStringToUtf8(L"Координата, Км, М, Длина, Профиль, Тип, Сторона, Название") + "\n";
+    for (std::uint64_t i = 0; i < objects.GetCount(); ++i)
+    {
+        const double x = objects.GetX(i);
+        if (!range.contains(x))
+            continue;
+        const VWayCoord way = aprinfo.GetWayCoord(x);
+        const std::uint64_t flags = objects.GetFlags(i);
+        text += Fixed(x, 2) + ", " + Fixed(way.km, 0) + ", " + Fixed(way.m, 2) + ", " + Fixed(objects.GetSizeX(i), 0) +
+                ", " + Fixed(objects.GetY(i), wholeCentimetres ? 0 : 2) + ", " +
+                std::to_string(static_cast<std::int32_t>(flags & 0xffffffffu)) + ", " +
+                std::to_string(static_cast<std::int32_t>(flags >> 32)) + ", " + WStringToUtf8(objects.GetLabel(i)) +
+                "\n";
+    }
+    if (!ReplaceFileContents(WStringToString(file), text))
+        throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", file);
+}
