@@ -2,6 +2,7 @@
 
 // User-interface callbacks of the action tests: each answers as the test set it and keeps what it was asked.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,4 +46,41 @@ public:
     }
 
     std::vector<std::wstring> addresses;
+};
+
+class VRecordingProgressDialog : public VAUIProgressDialog
+{
+public:
+    void Open(std::size_t, const std::wstring& title) override
+    {
+        titles.push_back(title);
+        ++open;
+    }
+    void Close() override { --open; }
+    void SetRange(std::size_t, unsigned) override {}
+    void SetPosition(std::size_t, unsigned) override {}
+    void SetMessage(std::size_t, const std::wstring& text) override { messages.push_back(text); }
+    bool IsCancelled() override { return false; }
+
+    int open = 0;
+    std::vector<std::wstring> titles;
+    std::vector<std::wstring> messages;
+};
+
+// Confirms with the answer unless it is told to refuse.
+class VAnsweringInputDialog : public VAUIInputDialog
+{
+public:
+    bool Show(const std::wstring& caption, const std::wstring& defaultValue) override
+    {
+        captions.push_back(caption);
+        value = confirm ? answer : defaultValue;
+        return confirm;
+    }
+    const std::wstring& GetValue() const override { return value; }
+
+    bool confirm = true;
+    std::wstring answer;
+    std::wstring value;
+    std::vector<std::wstring> captions;
 };
