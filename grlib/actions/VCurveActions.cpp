@@ -7,7 +7,6 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/situation/VCurveList.h"
-#include "calclib/situation/VCurveRide.h"
 #include "calclib/situation/VSidewayList.h"
 #include "grlib/actions/UiInterfaces.h"
 #include "grlib/actions/VProgressAdapter.h"
@@ -33,23 +32,6 @@ bool HasValidActivePlan(const VCurveMarking& marking)
 {
     const VCurve* curve = marking.GetActive();
     return curve != nullptr && curve->CheckPlanMarks(false);
-}
-
-// Runs an edit of the active curve; when it throws, the curve gets its marks back and what was computed
-// from them is dropped, so a failed edit leaves the marking as it was.
-template <typename Edit> void EditWithRollback(VCurve& curve, Edit edit)
-{
-    const VCurve saved(curve);
-    try
-    {
-        edit();
-    }
-    catch (...)
-    {
-        curve = saved;
-        curve.GetCalc().Reset();
-        throw;
-    }
 }
 
 std::uint64_t SecondPlanFrame(const VCurve& curve)
@@ -94,6 +76,26 @@ void VCurveMarking::ResetModels() const
 void VCurveMarking::RebuildDerived() const
 {
     dataSet->UpdateDiffLevel(GetKind());
+}
+
+VCurveRide VCurveMarking::GetRide() const
+{
+    return VCurveRide(*dataSet, GetList(), dataSet->GetSidewayList(), dataSet->GetLineMarkList());
+}
+
+void VCurveMarking::EditWithRollback(VCurve& curve, const std::function<void()>& edit)
+{
+    const VCurve saved(curve);
+    try
+    {
+        edit();
+    }
+    catch (...)
+    {
+        curve = saved;
+        curve.GetCalc().Reset();
+        throw;
+    }
 }
 
 VActivateNextCurve::VActivateNextCurve(std::shared_ptr<VDataSet> dataSet, VDrawing* drawing, const std::wstring& name,
@@ -199,18 +201,17 @@ void VNormalizeCurve::Execute()
 {
     VDataSet& dataSet = marking.GetDataSet();
     VCurve& curve = *marking.GetActive();
-    EditWithRollback(curve,
-                     [&]
-                     {
-                         curve.RememberMarks();
-                         VCurveRide ride(dataSet, marking.GetList(), dataSet.GetSidewayList(),
-                                         dataSet.GetLineMarkList());
-                         curve.Normalize(ride);
-                         curve.GetCalc().Reset();
-                         dataSet.MarkChanged(marking.GetCode());
-                         for (const VCurveMark& mark : curve.GetPlanMarks())
-                             marking.UpdateAround(mark.index);
-                     });
+    VCurveMarking::EditWithRollback(curve,
+                                    [&]
+                                    {
+                                        curve.RememberMarks();
+                                        VCurveRide ride = marking.GetRide();
+                                        curve.Normalize(ride);
+                                        curve.GetCalc().Reset();
+                                        dataSet.MarkChanged(marking.GetCode());
+                                        for (const VCurveMark& mark : curve.GetPlanMarks())
+                                            marking.UpdateAround(mark.index);
+                                    });
     marking.ResetModels();
     marking.RebuildDerived();
 }
@@ -230,16 +231,15 @@ void VOptimizeCurve::Execute()
 {
     VDataSet& dataSet = marking.GetDataSet();
     VCurve& curve = *marking.GetActive();
-    EditWithRollback(curve,
-                     [&]
-                     {
-                         curve.RememberMarks();
-                         VCurveRide ride(dataSet, marking.GetList(), dataSet.GetSidewayList(),
-                                         dataSet.GetLineMarkList());
-                         curve.Optimize(ride);
-                         curve.GetCalc().Reset();
-                         marking.UpdateAround(SecondPlanFrame(curve));
-                     });
+    VCurveMarking::EditWithRollback(curve,
+                                    [&]
+                                    {
+                                        curve.RememberMarks();
+                                        VCurveRide ride = marking.GetRide();
+                                        curve.Optimize(ride);
+                                        curve.GetCalc().Reset();
+                                        marking.UpdateAround(SecondPlanFrame(curve));
+                                    });
     dataSet.MarkChanged(marking.GetCode());
     marking.ResetModels();
 }

@@ -6,11 +6,13 @@
 // Every constructor refuses a missing data set (the null-pointer error).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
 
+#include "calclib/situation/VCurveRide.h"
 #include "grlib/drawing/VAction.h"
 
 class VAUIProgressDialog;
@@ -40,6 +42,12 @@ public:
     void ResetModels() const;
     // The level difference of the marking over the whole ride.
     void RebuildDerived() const;
+    // What the fitting of the list's curves reads of the ride.
+    VCurveRide GetRide() const;
+    // Runs an edit of the curve; when it throws, the curve gets its marks back and what was computed from them is
+    // dropped, so that a failed edit leaves the marking as it was. An undo snapshot the edit took stays: undoing it
+    // gives the same marks.
+    static void EditWithRollback(VCurve& curve, const std::function<void()>& edit);
 
 private:
     std::shared_ptr<VDataSet> dataSet;

@@ -3,6 +3,7 @@
 // User-interface callbacks of the action tests: each answers as the test set it and keeps what it was asked.
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -83,4 +84,36 @@ public:
     std::wstring answer;
     std::wstring value;
     std::vector<std::wstring> captions;
+};
+
+// Shows the values it was given (kept by name), then takes the test's edits unless it is told to refuse.
+class VAnsweringPropertyDialog : public VAUIPropertyDialog
+{
+public:
+    bool Show(const std::wstring& title) override
+    {
+        titles.push_back(title);
+        shown = values;
+        if (!confirm)
+            return false;
+        for (const auto& [name, value] : edits)
+            values[name] = value;
+        return true;
+    }
+    std::size_t GetCount() const override { return values.size(); }
+    void AddProperty(const std::wstring& name, const std::wstring& value) override { values.emplace(name, value); }
+    void InsertProperty(const std::wstring& name, const std::wstring& value) override { values[name] = value; }
+    const std::wstring& GetProperty(const std::wstring& name) const override
+    {
+        static const std::wstring none;
+        const auto found = values.find(name);
+        return found == values.end() ? none : found->second;
+    }
+    void Clear() override { values.clear(); }
+
+    bool confirm = true;
+    std::map<std::wstring, std::wstring> edits;
+    std::map<std::wstring, std::wstring> values;
+    std::map<std::wstring, std::wstring> shown;
+    std::vector<std::wstring> titles;
 };
