@@ -1,6 +1,5 @@
 #include "grlib/actions/FileReplacement.h"
 
-#include <fstream>
 #include <system_error>
 
 namespace
@@ -30,18 +29,12 @@ private:
 };
 } // namespace
 
-bool ReplaceFile(const std::filesystem::path& target, const std::function<void(std::ostream&)>& writer)
+bool ReplaceFile(const std::filesystem::path& target,
+                 const std::function<bool(const std::filesystem::path& temporary)>& writer)
 {
     VTemporaryFile temporary(std::filesystem::path(target).concat(".tmp"));
-    {
-        std::ofstream stream(temporary.Path(), std::ios::binary | std::ios::trunc);
-        if (!stream)
-            return false;
-        writer(stream);
-        stream.flush();
-        if (!stream)
-            return false;
-    }
+    if (!writer(temporary.Path()))
+        return false;
     std::error_code error;
     std::filesystem::rename(temporary.Path(), target, error);
     if (error)

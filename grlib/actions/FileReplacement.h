@@ -6,8 +6,9 @@
 
 #include <filesystem>
 #include <functional>
-#include <ostream>
 
-// The writer fills the stream; false when the file could not be written or renamed (the target is then untouched).
-// An exception of the writer removes the temporary file and passes on.
-bool ReplaceFile(const std::filesystem::path& target, const std::function<void(std::ostream&)>& writer);
+// The writer writes the whole file at the temporary path it is given and answers whether it succeeded. False when
+// it did not or the rename failed (the target is then untouched); an exception of the writer removes the temporary
+// file and passes on.
+bool ReplaceFile(const std::filesystem::path& target,
+                 const std::function<bool(const std::filesystem::path& temporary)>& writer);

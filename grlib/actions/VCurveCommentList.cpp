@@ -27,10 +27,13 @@ VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::mov
 VCurveCommentList::~VCurveCommentList()
 {
     ReplaceFile(file,
-                [this](std::ostream& stream)
+                [this](const std::filesystem::path& temporary)
                 {
+                    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
                     for (const std::string& comment : comments)
                         stream << comment << '\n';
+                    stream.flush();
+                    return static_cast<bool>(stream);
                 });
 }
 

@@ -117,3 +117,27 @@ public:
     std::map<std::wstring, std::wstring> shown;
     std::vector<std::wstring> titles;
 };
+
+// Confirms the path the test gives (or the proposed one when the test gives none) unless told to refuse.
+class VAnsweringSaveFileDialog : public VAUISaveFileDialog
+{
+public:
+    bool Show() override
+    {
+        ++shown;
+        if (!answer.empty())
+            path = answer;
+        return confirm;
+    }
+    void SetWildcard(const std::wstring& value) override { wildcard = value; }
+    std::wstring GetWildcard() const override { return wildcard; }
+    void SetPath(const std::wstring& value) override { path = proposed = value; }
+    std::wstring GetPath() const override { return path; }
+
+    bool confirm = true;
+    std::wstring answer;
+    std::wstring wildcard;
+    std::wstring proposed;
+    std::wstring path;
+    int shown = 0;
+};
