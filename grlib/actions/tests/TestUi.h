@@ -2,6 +2,8 @@
 
 // User-interface callbacks of the action tests: each answers as the test set it and keeps what it was asked.
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,4 +47,97 @@ public:
     }
 
     std::vector<std::wstring> addresses;
+};
+
+class VRecordingProgressDialog : public VAUIProgressDialog
+{
+public:
+    void Open(std::size_t, const std::wstring& title) override
+    {
+        titles.push_back(title);
+        ++open;
+    }
+    void Close() override { --open; }
+    void SetRange(std::size_t, unsigned) override {}
+    void SetPosition(std::size_t, unsigned) override {}
+    void SetMessage(std::size_t, const std::wstring& text) override { messages.push_back(text); }
+    bool IsCancelled() override { return false; }
+
+    int open = 0;
+    std::vector<std::wstring> titles;
+    std::vector<std::wstring> messages;
+};
+
+// Confirms with the answer unless it is told to refuse.
+class VAnsweringInputDialog : public VAUIInputDialog
+{
+public:
+    bool Show(const std::wstring& caption, const std::wstring& defaultValue) override
+    {
+        captions.push_back(caption);
+        value = confirm ? answer : defaultValue;
+        return confirm;
+    }
+    const std::wstring& GetValue() const override { return value; }
+
+    bool confirm = true;
+    std::wstring answer;
+    std::wstring value;
+    std::vector<std::wstring> captions;
+};
+
+// Shows the values it was given (kept by name), then takes the test's edits unless it is told to refuse.
+class VAnsweringPropertyDialog : public VAUIPropertyDialog
+{
+public:
+    bool Show(const std::wstring& title) override
+    {
+        titles.push_back(title);
+        shown = values;
+        if (!confirm)
+            return false;
+        for (const auto& [name, value] : edits)
+            values[name] = value;
+        return true;
+    }
+    std::size_t GetCount() const override { return values.size(); }
+    void AddProperty(const std::wstring& name, const std::wstring& value) override { values.emplace(name, value); }
+    void InsertProperty(const std::wstring& name, const std::wstring& value) override { values[name] = value; }
+    const std::wstring& GetProperty(const std::wstring& name) const override
+    {
+        static const std::wstring none;
+        const auto found = values.find(name);
+        return found == values.end() ? none : found->second;
+    }
+    void Clear() override { values.clear(); }
+
+    bool confirm = true;
+    std::map<std::wstring, std::wstring> edits;
+    std::map<std::wstring, std::wstring> values;
+    std::map<std::wstring, std::wstring> shown;
+    std::vector<std::wstring> titles;
+};
+
+// Confirms the path the test gives (or the proposed one when the test gives none) unless told to refuse.
+class VAnsweringSaveFileDialog : public VAUISaveFileDialog
+{
+public:
+    bool Show() override
+    {
+        ++shown;
+        if (!answer.empty())
+            path = answer;
+        return confirm;
+    }
+    void SetWildcard(const std::wstring& value) override { wildcard = value; }
+    std::wstring GetWildcard() const override { return wildcard; }
+    void SetPath(const std::wstring& value) override { path = proposed = value; }
+    std::wstring GetPath() const override { return path; }
+
+    bool confirm = true;
+    std::wstring answer;
+    std::wstring wildcard;
+    std::wstring proposed;
+    std::wstring path;
+    int shown = 0;
 };

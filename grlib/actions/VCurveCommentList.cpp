@@ -1,0 +1,48 @@
+#include "grlib/actions/VCurveCommentList.h"
+
+#include <fstream>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/strlib/Strings.h"
+#include "grlib/actions/FileReplacement.h"
+
+VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::move(file))
+{
+    std::ifstream stream(this->file, std::ios::binary);
+    std::string line;
+    while (std::getline(stream, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool cut = line.size() > MAX_COMMENT;
+        if (cut)
+            line.resize(MAX_COMMENT);
+        if (!line.empty())
+            comments.insert(line);
+        if (cut)
+            break;
+    }
+}
+
+VCurveCommentList::~VCurveCommentList()
+{
+    ReplaceFile(file,
+                [this](const std::filesystem::path& temporary)
+                {
+                    std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+                    for (const std::string& comment : comments)
+                        stream << comment << '\n';
+                    stream.flush();
+                    return static_cast<bool>(stream);
+                });
+}
+
+std::filesystem::path VCurveCommentList::DefaultFile()
+{
+    return WStringToString(VFileName(VDirectory::Instance().GetConfigDir(), L".curve_comments").GetFullName());
+}
+
+void VCurveCommentList::Add(const std::wstring& comment)
+{
+    comments.insert(WStringToString(comment));
+}

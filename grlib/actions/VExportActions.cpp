@@ -1,0 +1,159 @@
+#include "grlib/actions/VExportActions.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/dataset/VDataSet.h"
+#include "grlib/actions/FileReplacement.h"
+#include "grlib/actions/UiInterfaces.h"
+#include "grlib/drawing/VDrawing.h"
+#include "grlib/providers/VDataProvider.h"
+#include "grlib/providers/VSelectionInfo.h"
+
+namespace
+{
+std::filesystem::path PathOf(const std::wstring& file)
+{
+    return WStringToString(file);
+}
+
+std::wstring TextOf(const std::filesystem::path& path)
+{
+    return StringToWString(path.string());
+}
+
+bool HasInmExtension(const std::wstring& file)
+{
+    return VFileName(file).HasExtension(L".inm");
+}
+} // namespace
+
+VSaveChangesAction::VSaveChangesAction(VDrawing* drawing, const std::wstring& name) : drawing(drawing)
+{
+    if (drawing == nullptr)
+        NULL_POINTER_ERROR;
+    SetName(name);
+}
+
+bool VSaveChangesAction::IsEnabled() const
+{
+    return drawing->IsModified();
+}
+
+void VSaveChangesAction::Execute()
+{
+    drawing->ApplyChanges();
+}
+
+VCopyParametersAction::VCopyParametersAction(std::shared_ptr<VDataSet> dataSet,
+                                             std::shared_ptr<VSelectionInfo> selection,
+                                             std::shared_ptr<VAUISaveFileDialog> saveFile, const std::wstring& name)
+    : saveFile(std::move(saveFile))
+{
+    if (!dataSet || !selection)
+        return;
+    this->dataSet = std::move(dataSet);
+    this->selection = std::move(selection);
+    SetName(name);
+}
+
+bool VCopyParametersAction::IsEnabled() const
+{
+    return selection && dataSet && selection->SpanAtLeastOne();
+}
+
+std::wstring VCopyParametersAction::ProposedName() const
+{
+    VFileName name(dataSet->GetFileName());
+    name.SetName(L"copy_of_" + name.GetBaseName());
+    return name.GetFullName();
+}
+
+void VCopyParametersAction::Execute()
+{
+    std::wstring target = ProposedName();
+    if (saveFile)
+    {
+        saveFile->SetWildcard(L"Файлы поездок(*.c4f)|*.c4f|Файлы станционных путей(*.s4f)|*.s4f|"
+                              L"Файлы inm(*.inm)|*.inm");
+        saveFile->SetPath(target);
+        if (!saveFile->Show())
+            return;
+        target = saveFile->GetPath();
+    }
+    // The way section of the selection by the passport stored in the ride file.
+    const double from = std::min(selection->GetStartX(), selection->GetEndX());
+    const double to = std::max(selection->GetStartX(), selection->GetEndX());
+    const VAprinfo& aprinfo = dataSet->GetFileAprinfo();
+    const VWaySection section(aprinfo.GetWayCoord(from), aprinfo.GetWayCoord(to));
+
+    VDataSet copy;
+    VDataSet::CopyParameters(copy, *dataSet, section, nullptr);
+    const bool inm = HasInmExtension(target);
+    const bool written = ReplaceFile(PathOf(target),
+                                     [&](const std::filesystem::path& temporary)
+                                     {
+                                         if (inm)
+                                             return copy.WriteInmFile(TextOf(temporary), nullptr);
+                                         const bool saved =
+                                             copy.CreateFile(TextOf(temporary)) && copy.Save(std::wstring());
+                                         copy.CloseFile();
+                                         return saved;
+                                     });
+    if (!written)
+        GetProgramLog().Write(VLogRecord(copy.GetLastError(), LogLevelError));
+}
+
+VGraphExportAction::VGraphExportAction(std::shared_ptr<VDataProvider> provider,
+                                       std::shared_ptr<VSelectionInfo> selection,
+                                       std::shared_ptr<VAUISaveFileDialog> saveFile, const std::wstring& name)
+    : saveFile(std::move(saveFile))
+{
+    if (!provider || !selection)
+        return;
+    this->provider = std::move(provider);
+    this->selection = std::move(selection);
+    SetName(name);
+}
+
+void VGraphExportAction::Execute()
+{
+    if (!provider || !saveFile)
+        return;
+    const zel::interval<double> range =
+        selection->SpanAtLeastOne() ? zel::interval<double>(std::min(selection->GetStartX(), selection->GetEndX()),
+                                                            std::max(selection->GetStartX(), selection->GetEndX()))
+                                    : zel::interval<double>(provider->GetMinX(), provider->GetMaxX());
+    saveFile->SetWildcard(L"Файлы csv (*.csv)|*.csv|Все файлы (*.*)|*.*");
+    if (!saveFile->Show())
+        return;
+    const std::wstring target = saveFile->GetPath();
+    const bool written = ReplaceFile(PathOf(target),
+                                     [&](const std::filesystem::path& temporary)
+                                     {
+                                         Write(*provider, TextOf(temporary), range);
+                                         return std::filesystem::exists(temporary);
+                                     });
+    if (!written)
+        LOCATION_ERROR(L"Не удалось записать файл " + target);
+}
+
+void VSaveDataAsCSVAction::Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range)
+{
+    target.SaveAsCSV(file, range);
+}
+
+void VSaveSpectreAsCSVAction::Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range)
+{
+    target.SaveSpectre(file, range);
+}
+
+void VSaveDataStatisticAction::Write(VDataProvider& target, const std::wstring& file,
+                                     const zel::interval<double>& range)
+{
+    target.SaveStatistics(file, range);
+}

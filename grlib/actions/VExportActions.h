@@ -1,0 +1,95 @@
+#pragma once
+
+// The commands that write data out of a drawing: the drawing's changed rides saved, a copy of the selected stretch
+// of a ride into a new ride or measurement file, and the CSV, spectrum and statistics exports of one graph. Every
+// file is written beside its target first and renamed into place, so a failed export leaves the old file.
+
+#include <memory>
+#include <string>
+
+#include "baselib/types/VRange.h"
+#include "grlib/drawing/VAction.h"
+
+class VAUISaveFileDialog;
+class VDataProvider;
+class VDataSet;
+class VDrawing;
+class VSelectionInfo;
+
+// Saves every changed ride of the drawing and commits its database edits (the drawing's own saving).
+class VSaveChangesAction : public VAction
+{
+public:
+    // The drawing owns the action and is not owned by it; a missing drawing is the null-pointer error.
+    VSaveChangesAction(VDrawing* drawing, const std::wstring& name);
+    bool IsEnabled() const override;
+    void Execute() override;
+
+private:
+    VDrawing* drawing;
+};
+
+// Copies every parameter of the ride over the selected stretch into a new file: a measurement file for a name
+// ending in ".inm", a ride file for any other.
+class VCopyParametersAction : public VAction
+{
+public:
+    // Without a data set or a selection the action stays disabled; without a callback it writes the proposed name.
+    VCopyParametersAction(std::shared_ptr<VDataSet> dataSet, std::shared_ptr<VSelectionInfo> selection,
+                          std::shared_ptr<VAUISaveFileDialog> saveFile, const std::wstring& name);
+    bool IsEnabled() const override;
+    void Execute() override;
+    // The source's file name with "copy_of_" before its name and without its extension.
+    std::wstring ProposedName() const;
+
+private:
+    std::shared_ptr<VDataSet> dataSet;
+    std::shared_ptr<VSelectionInfo> selection;
+    std::shared_ptr<VAUISaveFileDialog> saveFile;
+};
+
+// The shared flow of the graph exports: the selected range (or the provider's whole range for a selection shorter
+// than a metre), the file the user names, and the provider writing it.
+class VGraphExportAction : public VAction
+{
+public:
+    // Without a provider or a selection the action does nothing; without a callback it does nothing either.
+    VGraphExportAction(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VSelectionInfo> selection,
+                       std::shared_ptr<VAUISaveFileDialog> saveFile, const std::wstring& name);
+    void Execute() override;
+
+protected:
+    virtual void Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range) = 0;
+
+private:
+    std::shared_ptr<VDataProvider> provider;
+    std::shared_ptr<VSelectionInfo> selection;
+    std::shared_ptr<VAUISaveFileDialog> saveFile;
+};
+
+class VSaveDataAsCSVAction : public VGraphExportAction
+{
+public:
+    using VGraphExportAction::VGraphExportAction;
+
+protected:
+    void Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range) override;
+};
+
+class VSaveSpectreAsCSVAction : public VGraphExportAction
+{
+public:
+    using VGraphExportAction::VGraphExportAction;
+
+protected:
+    void Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range) override;
+};
+
+class VSaveDataStatisticAction : public VGraphExportAction
+{
+public:
+    using VGraphExportAction::VGraphExportAction;
+
+protected:
+    void Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range) override;
+};

@@ -1,0 +1,136 @@
+// The file and data exports on a synthetic ride written as the car writes them: the files they give, and the old
+// file kept when an export fails.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "grlib/actions/VExportActions.h"
+#include "grlib/actions/tests/TestUi.h"
+#include "grlib/providers/VParameterData.h"
+#include "grlib/providers/VSelectionInfo.h"
+
+using testkit::VSyntheticRide;
+
+namespace
+{
+// Writes a first line of its export and then fails, as a full disk would.
+class VFailingData : public VParameterData
+{
+public:
+    using VParameterData::VParameterData;
+    void SaveAsCSV(const std::wstring& file, const zel::interval<double>&) override
+    {
+        std::ofstream(WStringToString(file)) << "0, 0\n";
+        throw std::runtime_error("disk full");
+    }
+};
+
+std::string Content(const std::filesystem::path& file)
+{
+    std::ifstream stream(file);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+std::size_t LineCount(const std::filesystem::path& file)
+{
+    const std::string text = Content(file);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class ExportActions : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = folder.Path() / "ride.c4f";
+        ride.Write(path);
+        data = std::make_shared<VDataSet>();
+        ASSERT_TRUE(data->Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data->Load(PRM_ABS_COORD));
+        selection->SetStart(2000, 0);
+        selection->SetEnd(1000, 0);
+    }
+
+    TempFolder folder;
+    VSyntheticRide ride;
+    std::filesystem::path path;
+    std::shared_ptr<VDataSet> data;
+    std::shared_ptr<VSelectionInfo> selection = std::make_shared<VSelectionInfo>();
+    std::shared_ptr<VAnsweringSaveFileDialog> saveFile = std::make_shared<VAnsweringSaveFileDialog>();
+};
+} // namespace
+
+TEST_F(ExportActions, AGraphExportWritesTheSelectionOrTheWholeRangeAndAFailureKeepsTheOldFile)
+{
+    const auto csv = folder.Path() / "width.csv";
+    saveFile->answer = csv.wstring();
+    auto width = std::make_shared<VParameterData>(data, PRM_WIDTH);
+    VSaveDataAsCSVAction export_(width, selection, saveFile, L"Сохранить в CSV [Ширина]");
+    export_.Execute();
+    EXPECT_EQ(saveFile->wildcard, L"Файлы csv (*.csv)|*.csv|Все файлы (*.*)|*.*");
+    // 1000 m to 2000 m, both ends included, a frame every 0.25 m.
+    EXPECT_EQ(LineCount(csv), 4001u);
+
+    selection->SetEnd(2000.5, 0);
+    export_.Execute();
+    EXPECT_EQ(LineCount(csv), ride.GetFrameCount()) << "a selection under a metre exports the whole range";
+    const std::string whole = Content(csv);
+
+    VSaveDataAsCSVAction failing(std::make_shared<VFailingData>(data, PRM_WIDTH), selection, saveFile, L"");
+    EXPECT_THROW(failing.Execute(), std::runtime_error);
+    EXPECT_EQ(Content(csv), whole);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(csv).concat(".tmp")));
+
+    saveFile->confirm = false;
+    std::filesystem::remove(csv);
+    VSaveDataStatisticAction(width, selection, saveFile, L"").Execute();
+    EXPECT_FALSE(std::filesystem::exists(csv)) << "a cancelled export writes nothing";
+}
+
+TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
+{
+    VCopyParametersAction copy(data, selection, saveFile, L"Копировать параметры в новый файл [ride]");
+    ASSERT_TRUE(copy.IsEnabled());
+    EXPECT_EQ(copy.ProposedName(), (folder.Path() / "copy_of_ride").wstring());
+
+    const auto ridePath = folder.Path() / "part.c4f";
+    const auto inmPath = folder.Path() / "part.inm";
+    for (const auto& target : {ridePath, inmPath})
+    {
+        SCOPED_TRACE(target.string());
+        saveFile->answer = target.wstring();
+        copy.Execute();
+        EXPECT_EQ(saveFile->proposed, copy.ProposedName());
+        EXPECT_TRUE(std::filesystem::exists(target));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target).concat(".tmp")));
+    }
+    EXPECT_EQ(std::filesystem::file_size(inmPath) % 512, 0u) << "frames of 512 bytes";
+
+    VDataSet part;
+    ASSERT_TRUE(part.Open(ridePath.wstring(), VFileOpenMode::Read)) << part.GetLastError();
+    ASSERT_TRUE(part.Load(PRM_ABS_COORD));
+    const VAbsCoordData& coords = part.GetAbsCoord();
+    EXPECT_NEAR(coords.GetItem(0), 1000, 0.5);
+    EXPECT_NEAR(coords.GetItem(coords.GetCount() - 1), 2000, 0.5);
+    ASSERT_TRUE(part.Load(PRM_WIDTH));
+    EXPECT_FLOAT_EQ(part.GetParameter(PRM_WIDTH).GetItem(0),
+                    static_cast<float>(ride.Value(PRM_WIDTH, ride.GetFrame(coords.GetItem(0)))));
+
+    selection->SetEnd(2000.5, 0);
+    EXPECT_FALSE(copy.IsEnabled()) << "shorter than a metre";
+    EXPECT_FALSE(VCopyParametersAction(data, nullptr, saveFile, L"").IsEnabled());
+}
