@@ -1,8 +1,5 @@
 #include "kesp/ui/KespScreenBoxes.h"
 
-#include <cstdio>
-#include <cwchar>
-
 #include <wx/textctrl.h>
 
 #include "grlib/drawing/VScreenBox.h"
@@ -34,16 +31,4 @@ void ClearValues(VScreenBox& box)
 {
     for (std::size_t index = 0; index < box.GetValueCount(); ++index)
         box.SetValue(index, L"");
-}
-
-std::wstring FixedText(double value, int decimals)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::wstring wide(text, text + std::char_traits<char>::length(text));
-    // A locale with a decimal comma still gives a point.
-    for (wchar_t& c : wide)
-        if (c == L',')
-            c = L'.';
-    return wide;
 }

@@ -18,6 +18,3 @@ void SetValueAlignment(VScreenBox& box, std::size_t index, int alignment);
 
 // Every value's text to empty.
 void ClearValues(VScreenBox& box);
-
-// The number in fixed notation with the decimals, always with a decimal point.
-std::wstring FixedText(double value, int decimals);

@@ -11,6 +11,7 @@
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/chain/VKespLiveValues.h"
 #include "kesp/ui/KespScreenBoxes.h"
+#include "kesp/ui/VKespListCtrl.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/chain/VKespLiveValues.h"
 #include "kesp/ui/KespScreenBoxes.h"
+#include "kesp/ui/VKespListCtrl.h"
 #include "kesp/ui/SideTrackFlag.h"
 
 namespace

@@ -10,6 +10,7 @@
 
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/ui/KespScreenBoxes.h"
+#include "kesp/ui/VKespListCtrl.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include <wx/valtext.h>
 
 #include "admin/dialogs/VCopyParamDialog.h"
-#include "admin/dialogs/tests/DialogDriving.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VInmReader.h"
@@ -23,7 +23,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
 namespace fs = std::filesystem;
-using namespace admin_test;
+using namespace ui_test;
 
 namespace
 {

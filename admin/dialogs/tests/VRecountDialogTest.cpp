@@ -10,7 +10,7 @@
 #include <wx/grid.h>
 
 #include "admin/dialogs/VRecountDialog.h"
-#include "admin/dialogs/tests/DialogDriving.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -21,7 +21,7 @@
 #include "uilib/common/VProgressWindow.h"
 
 namespace fs = std::filesystem;
-using namespace admin_test;
+using namespace ui_test;
 
 namespace
 {

@@ -16,7 +16,7 @@
 
 #include "uilib/common/tests/WxTestApp.h"
 
-namespace admin_test
+namespace ui_test
 {
 // ShowModal of the dialog with the steps run inside its loop; the boxes shown meanwhile, each answered by answer
 // (OK when it is empty). The steps end the loop by the dialog's own buttons; ShowModal's result is kept in result,
@@ -86,4 +86,4 @@ inline wxImage CaptureScreenImage(const std::string& path)
         screen.LoadFile(path);
     return screen;
 }
-} // namespace admin_test
+} // namespace ui_test

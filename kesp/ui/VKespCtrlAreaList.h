@@ -1,0 +1,20 @@
+#pragma once
+
+// The control areas of a ride (oversteps of the control group): every one is listed, with its value, norm and their
+// difference. The list lasts as long as the main window.
+
+#include "calclib/overstep/VBasicOverstep.h"
+#include "kesp/ui/VKespListCtrl.h"
+
+class VKespCtrlAreaList : public VKespListCtrl
+{
+public:
+    VKespCtrlAreaList(wxWindow* parent, wxWindowID id);
+
+    void AddControlArea(const VBasicOverstepPtr& area);
+    // The area of the row; null for a separator or a row beyond the list.
+    VBasicOverstepPtr GetArea(long row) const;
+
+private:
+    VRowStore<VBasicOverstepPtr> store;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+// The result lists of the on-board program's main window: report-style list controls filled row by row as the
+// results of a ride arrive. Every row is formatted once, in the C numeric locale, and carries an integer item data
+// by which consecutive rows of one kilometre share a background band.
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/listctrl.h>
+
+#include "baselib/types/VWayCoord.h"
+#include "uilib/common/VThemeColours.h"
+
+class VTagTree;
+class wxConfigBase;
+
+class VKespListCtrl : public wxListCtrl
+{
+public:
+    // The colour roles of the rows (of VThemeColours).
+    static constexpr int RoleError = 0;
+    static constexpr int RoleWarning = 1;
+    static constexpr int RoleText = 3;
+    static constexpr int RoleNavy = 4;
+    static constexpr int RoleBackground = 5;
+    static constexpr int RoleBand = 6;
+
+    VKespListCtrl(wxWindow* parent, wxWindowID id);
+    ~VKespListCtrl() override;
+
+    // A row of "-----" in every column, without item data, colour or scrolling.
+    void AddSeparator();
+    // Text colour role 3; the background of the row before when both carry the same item data, else the other
+    // of the two band backgrounds.
+    void ColourRow(long row);
+    // Brings the new row into view unless the user works in the list (it has the focus and a selected row).
+    // Inside a batch only the last row asked for is scrolled to, once, when the batch ends.
+    void ScrollToNewRow(long row);
+
+    // The row of the a-priori object and operator mark lists: the text, then the kilometre and the metre of the
+    // position (item data the kilometre).
+    void AddTextAtPosition(const std::wstring& text, const VWayCoord& position);
+
+    // Rows added between these two are drawn once, at the end: the list is frozen meanwhile. Batches nest.
+    void BeginBatch();
+    void EndBatch();
+
+    const VThemeColours& GetColours() const { return colours; }
+
+protected:
+    struct Column
+    {
+        const char* caption;
+        int align;
+        int width;
+    };
+    void AddColumns(std::initializer_list<Column> columns);
+    // A new row at the end with the text of column 0 and the item data; the row index, negative when refused.
+    long AppendRow(const std::wstring& first, long itemData);
+
+private:
+    VThemeColours colours;
+    int batchDepth = 0;
+    long pendingScroll = -1;
+};
+
+// The entries of a list's rows, in row order; separator rows have none.
+template <typename Entry>
+class VRowStore
+{
+public:
+    void Add(long row, Entry entry) { entries.emplace_back(row, std::move(entry)); }
+    // The entry of the row; null for a row without one.
+    const Entry* Find(long row) const
+    {
+        const auto found = std::lower_bound(entries.begin(), entries.end(), row,
+                                            [](const std::pair<long, Entry>& e, long r) { return e.first < r; });
+        return found != entries.end() && found->first == row ? &found->second : nullptr;
+    }
+    Entry* Find(long row) { return const_cast<Entry*>(std::as_const(*this).Find(row)); }
+    std::size_t GetCount() const { return entries.size(); }
+    const Entry& Back() const { return entries.back().second; }
+    bool IsEmpty() const { return entries.empty(); }
+    void Clear() { entries.clear(); }
+
+private:
+    std::vector<std::pair<long, Entry>> entries;
+};
+
+// Rows added while it lives are drawn once when it ends.
+class VKespListBatch
+{
+public:
+    explicit VKespListBatch(VKespListCtrl& list) : list(list) { list.BeginBatch(); }
+    ~VKespListBatch() { list.EndBatch(); }
+    VKespListBatch(const VKespListBatch&) = delete;
+    VKespListBatch& operator=(const VKespListBatch&) = delete;
+
+private:
+    VKespListCtrl& list;
+};
+
+// The width of every column i under the key prefix + "_" + i, as decimal text.
+void SaveListColumnWidths(const wxListCtrl& list, wxConfigBase& config, const std::wstring& prefix);
+// The widths stored under prefix + "_" + i for i = 0, 1, ...; the first missing key (or one that is not a text)
+// ends the restore; a width below 25 becomes 25.
+void RestoreListColumnWidths(wxListCtrl& list, const VTagTree& tree, const std::wstring& prefix);
+
+// A number in fixed notation with the decimals, in the C numeric locale.
+std::wstring FixedText(double value, int decimals);

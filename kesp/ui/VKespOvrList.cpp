@@ -1,0 +1,90 @@
+#include "kesp/ui/VKespOvrList.h"
+
+#include "calclib/overstep/OverstepText.h"
+#include "kesp/acquisition/VKespConfig.h"
+
+VKespOvrList::VKespOvrList(wxWindow* parent, wxWindowID id) : VKespListCtrl(parent, id)
+{
+    AddColumns({{"км", wxLIST_FORMAT_RIGHT, 50},
+                {"м", wxLIST_FORMAT_RIGHT, 50},
+                {"тип", wxLIST_FORMAT_LEFT, 80},
+                {"разм", wxLIST_FORMAT_RIGHT, 50},
+                {"длина", wxLIST_FORMAT_RIGHT, 65},
+                {"ст", wxLIST_FORMAT_RIGHT, 35},
+                {"баллы", wxLIST_FORMAT_RIGHT, 50},
+                {"приказ", wxLIST_FORMAT_RIGHT, 105},
+                {"огр", wxLIST_FORMAT_RIGHT, 105},
+                {"примечания", wxLIST_FORMAT_LEFT, 150}});
+    SetMinSize(wxSize(790, -1));
+}
+
+int VKespOvrList::GetIndicationLevel(const VBasicOverstep& overstep)
+{
+    const std::size_t degree = overstep.GetDegree();
+    const int type = overstep.GetTypeCode();
+    if (degree == 4 || overstep.HasRestriction() || type == 29 || type == 30 || type == 44 || type == 45)
+        return 0;
+    if ((degree == 3 && overstep.IsCloseToUpper()) || type == 21 || type == 22)
+        return 1;
+    if (degree == 3)
+        return 2;
+    if (degree == 2 && overstep.IsCloseToUpper())
+        return 3;
+    if (degree == 2)
+        return 4;
+    return 5;
+}
+
+void VKespOvrList::AddOverstep(const VBasicOverstepPtr& overstep)
+{
+    if (GetIndicationLevel(*overstep) > GetKespConfig().IndicateOvrs.value)
+        return;
+    const VWayCoord& position = overstep->GetWayCoord();
+    const long row = AppendRow(std::to_wstring(position.km), position.km);
+    if (row < 0)
+        return;
+    store.Add(row, overstep);
+    ColourRow(row);
+    if (overstep->HasRestriction())
+        SetItemTextColour(row, GetColours().GetColour(RoleError));
+    else if (overstep->GetDegree() == 4 || overstep->GetDegree() == 3)
+        SetItemTextColour(row, GetColours().GetColour(RoleWarning));
+    const int type = overstep->GetTypeCode();
+    std::wstring length = overstep->GetLengthText();
+    if (type == 9 || type == 1 || type == 2)
+        length += L" (" + overstep->GetAmountText() + L")";
+    const std::wstring texts[] = {
+        FixedText(position.m, 0),
+        overstep->GetTypeText(),
+        overstep->GetValueText(),
+        length,
+        overstep->GetDegreeText(),
+        IsInstructionCP617() ? std::wstring(L"-") : overstep->GetPenaltyText(),
+        overstep->GetSpeeds().ToText(),
+        overstep->IsExcluded() ? std::wstring() : overstep->GetRestrictionSpeedsText(),
+        overstep->GetCommentText(),
+    };
+    int column = 1;
+    for (const std::wstring& text : texts)
+        SetItem(row, column++, wxString(text));
+    ScrollToNewRow(row);
+}
+
+bool VKespOvrList::Select(long row)
+{
+    selectedRow = store.Find(row) != nullptr ? row : -1;
+    return selectedRow >= 0;
+}
+
+VBasicOverstepPtr VKespOvrList::GetOverstep(long row) const
+{
+    const VBasicOverstepPtr* found = store.Find(row);
+    return found != nullptr ? *found : VBasicOverstepPtr();
+}
+
+void VKespOvrList::Clear()
+{
+    DeleteAllItems();
+    store.Clear();
+    selectedRow = -1;
+}

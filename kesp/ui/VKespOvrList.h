@@ -1,0 +1,31 @@
+#pragma once
+
+// The overstep lists of the on-board program: the main-geometry and the extra oversteps, in the main window and in
+// the two overstep windows. Oversteps below the indication level of the settings are not listed.
+
+#include "calclib/overstep/VBasicOverstep.h"
+#include "kesp/ui/VKespListCtrl.h"
+
+class VKespOvrList : public VKespListCtrl
+{
+public:
+    VKespOvrList(wxWindow* parent, wxWindowID id);
+
+    // 0 the most urgent (degree 4, a speed restriction, the types 29, 30, 44 and 45) to 5 (degree 1 and less).
+    static int GetIndicationLevel(const VBasicOverstep& overstep);
+
+    // Lists the overstep unless its indication level lies above the setting IndicateOvrs.
+    void AddOverstep(const VBasicOverstepPtr& overstep);
+    // Remembers the row as selected when it holds an overstep; otherwise none is selected.
+    bool Select(long row);
+    long GetSelectedRow() const { return selectedRow; }
+    // The overstep of the row; null for a separator or a row beyond the list.
+    VBasicOverstepPtr GetOverstep(long row) const;
+    std::size_t GetOverstepCount() const { return store.GetCount(); }
+    // Every row and every overstep.
+    void Clear();
+
+private:
+    VRowStore<VBasicOverstepPtr> store;
+    long selectedRow = -1;
+};
