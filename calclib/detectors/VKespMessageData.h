@@ -15,13 +15,16 @@
 
 using VKESPKmDataPtr = boost::shared_ptr<VKESPKmData>;
 
-// Message kinds; 5 and 8 are made only by the on-board program.
+// Message kinds; 5 to 8 are made only by the on-board program.
 inline constexpr std::int32_t MESSAGE_NONE = 0;
 inline constexpr std::int32_t MESSAGE_APRINFO_EVENT = 1;
 inline constexpr std::int32_t MESSAGE_MARK = 2;
 inline constexpr std::int32_t MESSAGE_OVERSTEP = 3;
 inline constexpr std::int32_t MESSAGE_KM_RESULT = 4;
 inline constexpr std::int32_t MESSAGE_END_OF_RIDE = 5;
+// The ride time changed (time), the folder of a new section (text).
+inline constexpr std::int32_t MESSAGE_RIDE_TIME = 6;
+inline constexpr std::int32_t MESSAGE_SECTION_FOLDER = 7;
 inline constexpr std::int32_t MESSAGE_RAIL_GAP = 8;
 
 struct VKespMessageData

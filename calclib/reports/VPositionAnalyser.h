@@ -47,6 +47,8 @@ public:
     const VRideInfoRecord& GetCurrentInfo() const { return currentInfo; }
     VRideInfoRecord& GetPreviousInfo() { return previousInfo; }
     const VClientInfo& GetClientInfo() const { return clientInfo; }
+    // The identifiers of the ride section that the published answers and datagrams carry.
+    void SetClientInfo(const VClientInfo& info) { clientInfo = info; }
     std::deque<VKespMessageData>& GetQueue() { return queue; }
 
 private:

@@ -16,6 +16,7 @@ constexpr std::int32_t DefaultControlPort = 2424;
 constexpr std::int32_t DefaultCoordServerPort = 12500;
 constexpr std::int32_t DefaultCoordServerClients = 32;
 constexpr std::int32_t DefaultCoordDatagramPort = 15998;
+constexpr std::int32_t DefaultSensorPort = 12345;
 } // namespace
 
 VKespConfig::VKespConfig() : VKespConfig(nullptr) {}
@@ -49,6 +50,7 @@ VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
       startedByControl(false), KESP_VALUE(AutoStartConfirmCoord, true), KESP_VALUE(ErrorMsgbox, false),
       KESP_VALUE(Recv1, L""), KESP_VALUE(Recv2, L""), KESP_VALUE(Recv3, L""), KESP_VALUE(Recv4, L""),
       KESP_VALUE(Recv5, L""), KESP_VALUE(Recv6, L""), KESP_VALUE(Sensor, L""),
+      KESP_VALUE(SensorPort, DefaultSensorPort),
       KESP_VALUE(ControlPort, DefaultControlPort), KESP_VALUE(ControlSenders, L""),
       KESP_VALUE(CoordServerAddress, L"0.0.0.0"), KESP_VALUE(CoordServerPort, DefaultCoordServerPort),
       KESP_VALUE(CoordServerMaxClients, DefaultCoordServerClients),
@@ -91,6 +93,7 @@ bool VKespConfig::Save()
         value->Save();
     AutoStartConfirmCoord.Save();
     ErrorMsgbox.Save();
+    SensorPort.Save();
     ControlPort.Save();
     ControlSenders.Save();
     CoordServerAddress.Save();

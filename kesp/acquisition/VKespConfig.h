@@ -84,6 +84,8 @@ public:
     VConfigValue<std::wstring> Recv5;
     VConfigValue<std::wstring> Recv6;
     VConfigValue<std::wstring> Sensor;
+    // The TCP port of the measuring computer at Sensor.
+    VConfigValue<std::int32_t> SensorPort;
     // The UDP port of the control packets.
     VConfigValue<std::int32_t> ControlPort;
     // The addresses whose control packets are taken, separated by ",", ";" or blanks; empty takes every sender.

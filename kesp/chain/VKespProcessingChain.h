@@ -1,0 +1,128 @@
+#pragma once
+
+// The evaluation engine of one ride on board. Ride control owns one for the whole ride: at the start of every
+// section (the first way of the route, every registration restart and change of direction) Build assembles the
+// section's nodes anew from the detection options, then every collected frame goes through ProcessFrame, after
+// which the four kinds of result of that frame are taken: main oversteps, express oversteps, kilometre results
+// and rail-gap values. FinishRide ends a section (its zero lines and switch list included).
+//
+// The frames pass three stages: the pre-chain (PPR source, joint and gap calculators), then, side by side, the
+// evaluation network of the whole-ride evaluation with the on-board stages put into its frame chain (side ways,
+// the parameter writer, way markers and coordinate correction), and the express detection. The network's
+// oversteps gather for ride control, its rated kilometres go to the graph sheets, the workbooks, ride control and
+// the parameter writer. Everything runs on the ride-control thread.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/dataflow/VDataProcessor.h"
+#include "baselib/dataflow/VRawData.h"
+#include "baselib/time/VDateTime.h"
+#include "baselib/version/WorkstationId.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/overstep/VBasicOverstep.h"
+#include "calclib/params/VKespParameter.h"
+#include "kesp/chain/VKESPExpressDetector.h"
+#include "kesp/chain/VKespZazorExtractor.h"
+#include "kesp/chain/VKmDataAggregator.h"
+#include "kesp/chain/VOverstepAggregator.h"
+#include "kesp/chain/VParameterWriter.h"
+#include "kesp/chain/VRideDirectory.h"
+#include "kesp/chain/VTempStorage.h"
+
+struct VKespRideDescr;
+class VRideEvaluation;
+class VKESPGraphProcessor;
+class VOverstepReportXLSX;
+
+class VKespProcessingChain
+{
+public:
+    // Shows a message to the operator and returns when it was closed (caption, text).
+    using VShowMessage = std::function<void(const std::wstring& caption, const std::wstring& text)>;
+
+    // tempRoot: the folder under which each section's folder of sheets, workbooks and logs is made; sourceText:
+    // the ride's data source, given to every section of the ride directory. The ride directory is the running
+    // process's own unless given. show: the message boxes of the chain (errors of a frame, side ways), none
+    // when empty; printer: the finished graph sheets, not printed when null. The printer outlives the chain.
+    VKespProcessingChain(std::wstring tempRoot, std::wstring sourceText, VShowMessage show = {},
+                         VDataIn<VRawData>* printer = nullptr);
+    VKespProcessingChain(std::wstring tempRoot, std::wstring sourceText, VRideDirectory directory,
+                         VShowMessage show = {}, VDataIn<VRawData>* printer = nullptr);
+    ~VKespProcessingChain();
+    VKespProcessingChain(const VKespProcessingChain&) = delete;
+    VKespProcessingChain& operator=(const VKespProcessingChain&) = delete;
+
+    // Opens the next section with the a-priori data of the way of the ride description and assembles its nodes;
+    // the start time of the new section of the ride directory. std::out_of_range for a way index beyond the
+    // route; the option set's write error when "%s_options.log" cannot be written (no node is assembled then).
+    // Needs the state without section nodes (after construction or FinishRide).
+    VDateTime Build(const VAprinfo& aprinfo, const VKespRideDescr& description, std::size_t wayIndex);
+
+    // Runs one collected frame through the chain; the results of earlier frames are dropped first. An error of a
+    // node is logged and shown ("Ошибка"); the next frame is processed as usual.
+    void ProcessFrame(const VKespParameter& frame);
+
+    // Each moves what its source holds into its result vector and returns it.
+    std::vector<VBasicOverstepPtr>& TakeOversteps();
+    std::vector<VBasicOverstepPtr>& TakeExpressOversteps();
+    std::vector<VKESPKmDataPtr>& TakeKmData();
+    std::vector<VKespZazorValue>& TakeZazorValues();
+    void ClearResults();
+
+    // Ends the current section: the data of every stage ends, what they still give reaches the collecting
+    // points, the section's nodes go, then the zero lines and the switch list of the section are written.
+    void FinishRide();
+    // Finalizes every open section of the ride directory.
+    void FinalizeSections();
+    // The ride identifiers into every open section.
+    void StoreRideIds(const VClientInfo& ids);
+
+    // The output base name of the ride for a section: by the chain's a-priori data and the section's start time.
+    std::wstring MakeOutputName(std::uint64_t section) const;
+    // The start of the section in seconds since 1970; std::out_of_range for an index the ride never opened.
+    std::int64_t GetSectionStartTime(std::uint64_t section) const;
+
+    // The ride directory of the ride, whose finalized sections become ride files at stop.
+    const VRideDirectory& Directory() const { return storage.Directory(); }
+    // The per-section folder of the current section (tempRoot until the first Build).
+    const std::wstring& TempFolder() const { return tempFolder; }
+
+private:
+    void AssemblePreChain();
+    std::unique_ptr<VRideEvaluation> AssembleNetwork();
+    void RouteResults(bool final);
+    void RouteKilometres(bool final);
+    void ReleaseSectionNodes();
+    void WriteSectionTables() const;
+
+    VAprinfo aprinfo;
+    std::wstring tempRoot;
+    std::wstring sourceText;
+    std::int64_t sectionIndex = -1;
+    std::wstring tempFolder;
+    VShowMessage show;
+    VDataIn<VRawData>* printer;
+    // Before the nodes, which write into it, so that it goes after them.
+    VTempStorage storage;
+
+    VDataChain<VKespParameterPtr> preChain;
+    std::unique_ptr<VRideEvaluation> network;
+    VDataChain<VKespParameterPtr> expressFeed;
+    VKESPExpressDetector express;
+    VOverstepAggregator overstepAggregator;
+    VOverstepAggregator expressAggregator;
+    std::shared_ptr<VParameterWriter> writer;
+    std::shared_ptr<VKmDataAggregator> kmAggregator;
+    std::shared_ptr<VKespZazorExtractor> zazorExtractor;
+    std::shared_ptr<VKESPGraphProcessor> graphProcessor;
+    std::shared_ptr<VOverstepReportXLSX> workbook;
+
+    std::vector<VBasicOverstepPtr> oversteps;
+    std::vector<VBasicOverstepPtr> expressOversteps;
+    std::vector<VKESPKmDataPtr> kmResults;
+    std::vector<VKespZazorValue> zazorValues;
+};

@@ -1,0 +1,131 @@
+#include "kesp/control/VKespRideControl.h"
+
+#include <cmath>
+#include <exception>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/situation/VSituation.h"
+#include "kesp/control/VRideRun.h"
+
+std::wstring RideStateName(int state)
+{
+    static const wchar_t* const Names[] = {L"Ожидание точки старта",
+                                           L"Расшифровка",
+                                           L"Пауза",
+                                           L"Ожидание смены направления",
+                                           L"Смена направления",
+                                           L"Перезапуск регистрации",
+                                           L"Завершение расшифровки",
+                                           L"Останов"};
+    if (state < 0 || state >= static_cast<int>(std::size(Names)))
+        return L"";
+    return Names[state];
+}
+
+VKespRideControl::VKespRideControl(std::wstring tempRoot, VCoordServerSettings coordServerSettings,
+                                   std::optional<VRideDirectory> rideDirectory, VShowMessage show)
+    : tempRoot(std::move(tempRoot)), directory(rideDirectory ? std::move(*rideDirectory) : VRideDirectory::OfProcess()),
+      show(std::move(show)), coordServer(std::move(coordServerSettings))
+{
+}
+
+VKespRideControl::~VKespRideControl()
+{
+    StopRide();
+    coordServer.Stop();
+}
+
+bool VKespRideControl::StartRide(std::shared_ptr<VKespRideDescr> description)
+{
+    rideDescr.Set(std::move(description));
+    decodedPercent.Set(0);
+    distance.Set(0);
+    linkState.Set(0);
+    travelDirection.Set(0);
+    coordDirection.Set(0);
+    return start([this] { Run(); });
+}
+
+void VKespRideControl::StopRide()
+{
+    stop();
+    for (threads::flag* flag : {&decodingFinished, &pauseToggle, &exitPrepared, &restartRequest, &exitNow,
+                                &exitCancel, &saveNotifications, &confirmation.request, &confirmation.accepted,
+                                &confirmation.rejected, &waitingChange, &unscheduledExit, &settingsChanged,
+                                &stop_requested})
+        flag->reset();
+    state.Set(RideStopped);
+}
+
+void VKespRideControl::RequestStop()
+{
+    stop_requested.set();
+}
+
+void VKespRideControl::PrepareEmergencyExit(const VRideSection& section)
+{
+    VLogStream(LogLevelInfo) << L"Чрезвычайный съезд: " << (section.dirWay ? section.dirWay->GetText() : L"");
+    exitTarget.Set(section);
+    exitPrepared.set();
+}
+
+void VKespRideControl::ConfirmStartPoint(const VAskStartPoint& ask)
+{
+    if (!confirmation.request.is_set())
+        return;
+    confirmation.request.reset();
+    const VAprinfo& aprinfo = VSituation::CheckedInstance().GetAprinfo();
+    VLogStream(LogLevelInfo) << L"Привязка координаты для направления " << aprinfo.GetDirectionText();
+    VStartPoint point = confirmation.point.Get();
+    point.wayCoord = aprinfo.GetWayCoord(point.absCoord);
+    const std::optional<VWayCoord> chosen = ask(point, aprinfo);
+    if (!chosen)
+    {
+        confirmation.rejected.set();
+        return;
+    }
+    confirmation.point.Modify([&](VStartPoint& p) { p.absCoord = aprinfo.GetAbsCoord(*chosen); });
+    confirmation.accepted.set();
+}
+
+VKespPosition VKespRideControl::GetPosition(double coord) const
+{
+    const auto metre = static_cast<std::int32_t>(std::floor(coord));
+    return positions.Read(
+        [&](const std::map<std::int32_t, VKespPosition>& map)
+        {
+            const auto found = map.find(metre);
+            return found != map.end() ? found->second : VKespPosition{};
+        });
+}
+
+void VKespRideControl::Run()
+{
+    try
+    {
+        VRideRun ride(*this);
+        if (!ride.Setup())
+        {
+            failed.set();
+            return;
+        }
+        ride.Loop();
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << L"RideControl: " << error.GetFullText();
+        failed.set();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << L"RideControl: " << Utf8ToWString(error.what());
+        failed.set();
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << L"RideControl: Неизвестное исключение";
+        failed.set();
+    }
+}

@@ -1,0 +1,771 @@
+#include "kesp/control/VRideRun.h"
+
+#include <boost/format.hpp>
+
+#include <cmath>
+#include <ctime>
+#include <exception>
+#include <sstream>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/types/Directions.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSetExport.h"
+#include "calclib/reports/RideEventLog.h"
+#include "calclib/reports/VNotificationWriter.h"
+#include "calclib/reports/VPositionAnalyser.h"
+#include "calclib/reports/VRideResultPages.h"
+#include "calclib/situation/VSituation.h"
+#include "kesp/acquisition/ControlSource.h"
+#include "kesp/acquisition/CoordAnswer.h"
+#include "kesp/acquisition/VCoordBinder.h"
+#include "kesp/acquisition/VCoordDatagramSender.h"
+#include "kesp/acquisition/VMeasureCollector.h"
+#include "kesp/chain/ChainOptions.h"
+#include "kesp/chain/ImageServerLog.h"
+
+namespace
+{
+// Frames that make a batch worth releasing.
+constexpr std::size_t BatchFrames = 100;
+
+std::int64_t WallClock()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void Log(int level, const std::wstring& text)
+{
+    VLogStream(level) << text;
+}
+
+std::wstring KmPosText(const VWayCoord& coord)
+{
+    std::wostringstream out;
+    WriteKmPos(out, coord);
+    return out.str();
+}
+
+std::wstring DetectOptionText(const wchar_t* key)
+{
+    return DetectOptions().GetVar(key).GetValue();
+}
+
+// The absolute coordinate of a route point in the section's a-priori data; 0 without the point.
+double PointCoord(const VAprinfo& aprinfo, const std::shared_ptr<VWayPoint>& point)
+{
+    return point ? aprinfo.GetAbsCoord(point->position) : 0.0;
+}
+
+bool SameMinute(const VDateTime& a, const VDateTime& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute;
+}
+
+VKespMessageData GapMessage(const VKespZazorValue& gap)
+{
+    VKespMessageData message;
+    message.kind = MESSAGE_RAIL_GAP;
+    message.time = VDateTime::Now();
+    message.wayCoord = gap.wayCoord;
+    message.gapSide = gap.side;
+    message.gapWidth = gap.value;
+    message.gapAbsCoord = gap.coord;
+    message.gapDpp = gap.dpp;
+    message.gapWayCoord = gap.wayCoord;
+    return message;
+}
+
+// The point mark that the setting ChrouteButton names: 0 kilometre post, 1 station, 2 switch, 3 picket, 4 bridge.
+bool HasChangeMark(const VKespParameter& record, std::int32_t button)
+{
+    static constexpr VCoordBinder::MarkEntry Entries[] = {VCoordBinder::MarkKmPost, VCoordBinder::MarkStation,
+                                                          VCoordBinder::MarkSwitch, VCoordBinder::MarkPicket,
+                                                          VCoordBinder::MarkBridge};
+    if (button < 0 || button >= static_cast<std::int32_t>(std::size(Entries)))
+        return false;
+    return record.markFlags[Entries[button]];
+}
+
+// The joint-bar picture marks of the binder's mark entries.
+constexpr std::size_t LeftJointBarMark = 12;
+constexpr std::size_t RightJointBarMark = 13;
+} // namespace
+
+VFrameSource FrameSourceOf(const VKespRideDescr& description)
+{
+    VFrameSource source;
+    source.kind = static_cast<VFrameSourceKind>(description.sourceKind);
+    source.host = description.settings.Sensor.value;
+    source.service = std::to_string(description.settings.SensorPort.value);
+    source.file = description.source.file.GetFullName();
+    source.firstFrame = description.source.firstFrame;
+    source.lastFrame = description.source.lastFrame;
+    source.recordTime = static_cast<std::uint32_t>(description.source.rideDate.ToTimeT());
+    return source;
+}
+
+VRideRun::VRideRun(VKespRideControl& control) : control(control) {}
+
+VRideRun::~VRideRun() = default;
+
+bool VRideRun::Publishes() const
+{
+    return sourceKind != SourceInmFast;
+}
+
+VRideSection VRideRun::RouteSection(std::size_t index) const
+{
+    const std::lock_guard lock(control.routeMutex);
+    return description->route.at(index);
+}
+
+bool VRideRun::Setup()
+{
+    receiver = std::make_unique<VKespReceiverASIO>();
+    control.waitingChange.reset();
+    control.unscheduledExit.reset();
+    control.settingsChanged.reset();
+    description = control.rideDescr.Get();
+    if (!description || description->route.empty())
+        throw std::invalid_argument("RideControl: ride description without a route");
+    sourceKind = description->sourceKind;
+    const VKespConfig& settings = description->settings;
+
+    imageServer = LogImageServerAddress();
+    notifications = std::make_unique<VNotificationWriter>(description->rideTime);
+    chain = std::make_unique<VKespProcessingChain>(control.tempRoot, DescribeDataSource(*description, true),
+                                                   control.directory, control.show);
+    analyser = std::make_unique<VPositionAnalyser>();
+
+    control.linkState.Set(0);
+    if (!receiver->Start(FrameSourceOf(*description)))
+    {
+        Log(LogLevelError, L"RideControl: Не удалось запустить приём кадров");
+        return false;
+    }
+
+    sender = std::make_unique<VCoordDatagramSender>();
+    if (sourceKind == SourceNetwork)
+    {
+        if (!sender->Open())
+            Log(LogLevelError, L"RideControl: Не удалось инициализировать передачу координаты");
+        addressees = settings.GetReceivers();
+        if (addressees.empty())
+            Log(LogLevelDebug, L"RideControl: Нет адресов для передачи координаты");
+        else
+            Log(LogLevelInfo, L"RideControl: Осуществляется передача координаты " +
+                                  std::to_wstring(addressees.size()) + L" адресатам");
+    }
+
+    const VRideSection first = RouteSection(0);
+    aprinfo = std::make_unique<VAprinfo>();
+    if (first.aprinfo)
+        aprinfo->Assign(*first.aprinfo);
+    control.coordServer.publishedAprinfo.Set(std::make_shared<const VAprinfo>(*aprinfo));
+
+    control.confirmation.point.Modify(
+        [&](VStartPoint& point)
+        {
+            point.wayCoord = description->startPosition;
+            point.absCoord = aprinfo->GetAbsCoord(description->startPosition);
+        });
+    binder = std::make_unique<VCoordBinder>(settings, control.confirmation, control.stop_requested);
+
+    client = first.client;
+    announcePending = true;
+    if (Publishes())
+    {
+        control.coordServer.publishedOldAnswer.Set(VOldCoordAnswer{});
+        control.coordServer.publishedClient.Set(client);
+        control.coordServer.publishedVps.Set({DetectOptionText(L"VPS"), DetectOptionText(L"VPS_EKASUI")});
+    }
+    collector = std::make_unique<VMeasureCollector>(sourceKind != SourceNetwork);
+
+    if (settings.SensorCoord.value)
+        binder->StartExternal(*aprinfo, 0, settings.ConfirmCoord.value);
+    else
+        binder->StartSection(*aprinfo, 0, PointCoord(*aprinfo, first.start), PointCoord(*aprinfo, first.end),
+                             description->kmDirection, settings.StartFromButton.value,
+                             settings.StartFromButton.value);
+
+    chain->Build(*aprinfo, *description, 0);
+    sectionFolder = chain->TempFolder();
+    baseName = chain->MakeOutputName(0);
+    receiver->SetDumpFolder(sectionFolder);
+    notifications->SetSection(sectionFolder, baseName, *aprinfo);
+    QueueMessage(MESSAGE_SECTION_FOLDER, sectionFolder);
+    MakeRideFile();
+    WriteAprinfoReport();
+    LogSectionStart(true);
+
+    rideStart = WallClock();
+    lastPublishedTime.reset();
+    firstRecord = true;
+    control.started.set();
+    control.state.Set(RideWaitingStart);
+    control.queueLength.Set(0);
+    control.rideTimer.Reset();
+    control.sectionChanged.Set(false);
+    return true;
+}
+
+void VRideRun::MakeRideFile()
+{
+    if (description->importFormat.empty())
+        return;
+    const std::wstring folder = description->settings.database ? description->settings.database->ridesFolder : L"";
+    rideFile = MakeRideFileName(folder, *aprinfo, chain->GetSectionStartTime(sectionIndex)).GetFullName();
+    if (description->importFormat == L"xml")
+        SendUdpDatagram(description->settings, MakeRegistrationStartXml(rideFile));
+}
+
+void VRideRun::WriteAprinfoReport() const
+{
+    const std::wstring html = sectionFolder + L"/" + baseName + L"_aprinfo.html";
+    if (!aprinfo->WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded).SaveToFile(html))
+        Log(LogLevelError, L"RideControl: Не удалось записать файл " + html);
+    if (aprinfo->message.empty())
+        return;
+    VTextFileWriter warning;
+    warning << aprinfo->message;
+    const std::wstring log = sectionFolder + L"/" + baseName + L"_aprinfo_warning.log";
+    if (!warning.SaveToFile(log))
+        Log(LogLevelError, L"RideControl: Не удалось записать файл " + log);
+}
+
+void VRideRun::LogSectionStart(bool withSource) const
+{
+    Log(LogLevelInfo, L"RideControl: Поездка " + aprinfo->GetDirectionText());
+    if (withSource)
+        Log(LogLevelInfo, L"RideControl: Источник данных: " + DescribeDataSource(*description, false));
+    Log(LogLevelInfo, L"RideControl: Дата корректировки паспортных данных: " + aprinfo->dateComp.FormatDotDate());
+}
+
+void VRideRun::QueueMessage(std::int32_t kind, const std::wstring& text)
+{
+    VKespMessageData message;
+    message.kind = kind;
+    message.text = text;
+    message.time = VDateTime::Now();
+    analyser->GetQueue().push_back(std::move(message));
+}
+
+void VRideRun::Loop()
+{
+    while (!ended)
+    {
+        Wait();
+        Work();
+    }
+}
+
+void VRideRun::Wait()
+{
+    for (;;)
+    {
+        if (!finishing)
+        {
+            if (control.stop_requested.is_set())
+            {
+                finishing = true;
+                control.state.Set(RideFinishing);
+                receiver->Stop();
+            }
+            else if (receiver->endOfFile.is_set())
+            {
+                Log(LogLevelDebug, L"RideControl: Приемник сообщил о конце файла");
+                finishing = true;
+                control.state.Set(RideFinishing);
+            }
+            else if (control.pauseToggle.is_set())
+                Pause();
+        }
+        collector->TransferFrames(*receiver);
+        const int product = collector->GetDirectionProduct();
+        if (product != lastDirection)
+        {
+            lastDirection = product;
+            if (Publishes())
+                control.coordServer.publishedDirection.Set(product);
+        }
+        if (collector->HasData())
+        {
+            const VDateTime time = VDateTime::FromUnixSeconds(collector->Front().rideTime);
+            if (!SameMinute(time, description->rideTime))
+            {
+                description->rideTime = time;
+                notifications->SetRideTime(time);
+                VKespMessageData message;
+                message.kind = MESSAGE_RIDE_TIME;
+                message.time = time;
+                analyser->GetQueue().push_back(std::move(message));
+            }
+        }
+        if (control.saveNotifications.is_set())
+        {
+            notifications->WriteNotificationsPage(true);
+            control.saveNotifications.reset();
+        }
+        control.linkState.Set(receiver->GetLinkState());
+        control.queueLength.Set(static_cast<int>(collector->GetWaitingCount()));
+        if (finishing || collector->GetWaitingCount() >= BatchFrames)
+            return;
+        threads::sleep_ms(1);
+    }
+}
+
+void VRideRun::Pause()
+{
+    Log(LogLevelDebug, L"RideControl: Пауза");
+    control.pauseToggle.reset();
+    control.state.Set(RidePaused);
+    control.rideTimer.Suspend();
+    receiver->pauseToggle.set();
+    if (threads::wait_flags(control.pauseToggle, control.stop_requested) == 0)
+    {
+        Log(LogLevelDebug, L"RideControl: Продолжение поездки");
+        control.state.Set(RideDecoding);
+        control.pauseToggle.reset();
+        receiver->pauseToggle.set();
+        control.rideTimer.Resume();
+        return;
+    }
+    finishing = true;
+    control.state.Set(RideFinishing);
+    receiver->Stop();
+}
+
+bool VRideRun::Drained() const
+{
+    // Frames still on their way (in the receiver's queue or taken but not yet put) belong to the ride too: a
+    // replayed file's last batches must not be cut off by its end-of-file flag.
+    return finishing && receiver->GetQueuedCount() == 0 && collector->GetReceivedCount() == 0 &&
+           collector->GetWaitingCount() == 0 && collector->IsEmpty() && binder->GetReadyCount() == 0;
+}
+
+void VRideRun::Work()
+{
+    if (Drained())
+    {
+        EndRide();
+        return;
+    }
+    if (!collector->Release(finishing))
+    {
+        threads::sleep_ms(0);
+        return;
+    }
+    while (collector->HasData())
+    {
+        binder->Put(collector->Front());
+        collector->Pop();
+    }
+    if (sourceKind != SourceNetwork)
+    {
+        const double range = std::abs(description->source.decodeStart - description->source.decodeEnd);
+        // A file of one frame, or of frames at one coordinate, has no range to take a share of.
+        control.decodedPercent.Set(range > 0 ? static_cast<float>(binder->GetRidePath() * 100.0 / range) : 0.0f);
+    }
+    control.distance.Set(binder->GetRidePath());
+    control.rideTimer.Resume();
+    while (binder->GetReadyCount() > 0)
+        ProcessRecord(binder->TakeRecord());
+}
+
+void VRideRun::ProcessRecord(const VKespParameter& in)
+{
+    VKespParameter record = in;
+    if (firstRecord)
+    {
+        sectionStart = record.absCoord;
+        firstRecord = false;
+    }
+    std::int64_t recordTime = record.measuringTime;
+    if (recordTime == 0)
+        recordTime = sourceKind == SourceNetwork ? rideStart
+                                                 : static_cast<std::uint32_t>(description->source.fileModified);
+    if (recordTime != lastPublishedTime)
+    {
+        lastPublishedTime = recordTime;
+        control.coordServer.publishedTime.Set(recordTime);
+    }
+    TakeIdentifiers(recordTime);
+    if (Publishes() && tracker.Add(record.absCoord, record.dpp))
+        control.coordServer.publishedPair.Set(tracker.GetPair());
+    RecordPosition(record);
+    control.state.Set(RideDecoding);
+    if (record.markFlags[LeftJointBarMark])
+        LogJointImageRequest(imageServer, static_cast<std::uint32_t>(record.absCoord), -1);
+    if (record.markFlags[RightJointBarMark])
+        LogJointImageRequest(imageServer, static_cast<std::uint32_t>(record.absCoord), 1);
+
+    const VSituation& situation = VSituation::CheckedInstance();
+    analyser->ShiftFrame();
+    analyser->SetCurrentFrame(record);
+    analyser->SetClientInfo(client);
+    analyser->UpdateDirections();
+    VRideInfoRecord::Fill(*analyser, situation);
+
+    const VKespConfig& settings = description->settings;
+    if (sourceKind == SourceNetwork && !addressees.empty() && !sender->SendRecord(settings, *analyser, recordTime))
+        Log(LogLevelError, L"RideControl: Передача координаты провалилась");
+    PublishAnswers(analyser->GetCurrentFrame());
+
+    if (control.settingsChanged.is_set())
+    {
+        control.settingsChanged.reset();
+        description->settings = GetKespConfig();
+    }
+    const bool approaching = analyser->IsApproachingChange();
+    CheckApproach(approaching);
+    CheckEmergencyExit();
+    CheckCancel();
+    BuildRideEventLog(*analyser, situation, settings.IndicateOptSwitches.value);
+
+    const VKespParameter& current = analyser->GetCurrentFrame();
+    control.coordDirection.Set(current.boundCoordSign);
+    control.travelDirection.Set(current.speedDirection);
+    control.liveValues.Publish([&](VKespLiveValues& values) { CopyLiveValues(values, current); });
+    control.rideInfo.Set(analyser->GetCurrentInfo());
+    LogSideway(current);
+
+    RunChain();
+    TakeChainResults();
+    HandOverMessages();
+
+    const bool immediate = description->settings.ImmediateChroute.value;
+    const bool marked = HasChangeMark(current, description->settings.ChrouteButton.value);
+    const bool now = control.exitNow.is_set();
+    if (control.restartRequest.is_set())
+        RestartRegistration();
+    if ((immediate && approaching) || (control.waitingChange.is_set() && (marked || now)))
+        ChangeDirection();
+}
+
+void VRideRun::TakeIdentifiers(std::int64_t recordTime)
+{
+    if (client.sessionId.empty())
+    {
+        if (client.rideId.empty())
+            client.rideId = ToBase36String(recordTime);
+        client.sessionId = ToBase36String(WallClock());
+        chain->StoreRideIds(client);
+        {
+            const std::lock_guard lock(control.routeMutex);
+            description->route.at(sectionIndex).client = client;
+        }
+        announcePending = true;
+    }
+    if (!announcePending || client.rideId.empty() || client.sessionId.empty())
+        return;
+    announcePending = false;
+    Log(LogLevelInfo, L"ID участка поездки: " + RideIdsText(client));
+    analyser->SetClientInfo(client);
+    control.coordServer.publishedClient.Set(client);
+    if (description->importFormat == L"json")
+    {
+        const VRideSection section = RouteSection(sectionIndex);
+        SendUdpDatagram(description->settings,
+                        MakeSectionReportJson(laterSection ? ReportNextSection : ReportFirstSection, client.sessionId,
+                                              rideFile, section.dirWay ? *section.dirWay : VDirWay{},
+                                              aprinfo->GetWayCoord(sectionStart)));
+    }
+}
+
+void VRideRun::RecordPosition(const VKespParameter& record)
+{
+    const double latitude = record.GpsSlot(PRM_GPS_LATITUDE).value;
+    const double longitude = record.GpsSlot(PRM_GPS_LONGITUDE).value;
+    if (latitude != 0 && longitude != 0)
+        newPositions[static_cast<std::int32_t>(std::floor(record.absCoord))] = {
+            latitude, longitude, record.GpsSlot(PRM_GPS_ALTITUDE).value};
+    if (newPositions.size() > 9)
+        MergePositions();
+}
+
+void VRideRun::MergePositions()
+{
+    control.positions.Modify(
+        [&](std::map<std::int32_t, VKespPosition>& positions)
+        {
+            for (const auto& [metre, position] : newPositions)
+                positions[metre] = position;
+        });
+    newPositions.clear();
+}
+
+void VRideRun::PublishAnswers(const VKespParameter& record)
+{
+    if (!Publishes())
+        return;
+    const std::int64_t time = lastPublishedTime.value_or(0);
+    const std::int32_t direction = collector->GetDirectionProduct();
+    control.coordServer.publishedOldAnswer.Set(
+        MakePublishedCoordAnswer(*analyser, *aprinfo, time, direction, record.speed));
+    control.coordServer.publishedNewAnswer.Set(MakePublishedCoordAnswerX(
+        *analyser, *aprinfo, time, direction, record.speed, DetectOptionText(L"VPS"), DetectOptionText(L"VPS_EKASUI")));
+}
+
+void VRideRun::CheckApproach(bool approaching)
+{
+    if (control.waitingChange.is_set() || !approaching)
+        return;
+    VKespMessageData message;
+    message.kind = MESSAGE_APRINFO_EVENT;
+    message.text = L"RideControl: 1000 м до смены направления";
+    message.wayCoord = analyser->GetCurrentFrame().wayCoord;
+    message.time = VDateTime::Now();
+    analyser->GetQueue().push_back(std::move(message));
+    control.state.Set(RideWaitingChange);
+    control.waitingChange.set();
+    control.unscheduledExit.reset();
+    if (description->settings.ImmediateChroute.value)
+        control.exitNow.set();
+}
+
+void VRideRun::CheckEmergencyExit()
+{
+    if (!control.exitPrepared.is_set())
+        return;
+    const VKespConfig& settings = description->settings;
+    const std::wstring text =
+        settings.ExtraChrouteKeepGoing.value
+            ? L"RideControl: Подготовка к внеочередной смене направления-пути (Продолжение координаты)"
+            : L"RideControl: Подготовка к внеочередной смене направления-пути (Привязка к точке)";
+    Log(LogLevelInfo, text);
+    const VRideSection target = control.exitTarget.Get();
+    {
+        const std::lock_guard lock(control.routeMutex);
+        description->route.resize(sectionIndex + 1);
+        description->route.push_back(target);
+    }
+    QueueMessage(MESSAGE_APRINFO_EVENT, text);
+    control.state.Set(RideWaitingChange);
+    control.unscheduledExit.set();
+    control.waitingChange.set();
+    control.exitPrepared.reset();
+    if (settings.ImmediateChroute.value)
+    {
+        Log(LogLevelInfo, L"Немедленный съезд");
+        control.exitNow.set();
+    }
+}
+
+void VRideRun::CheckCancel()
+{
+    if (!control.waitingChange.is_set() || !control.exitCancel.is_set())
+        return;
+    {
+        const std::lock_guard lock(control.routeMutex);
+        description->route.resize(sectionIndex + 1);
+    }
+    control.unscheduledExit.reset();
+    control.waitingChange.reset();
+    control.exitPrepared.reset();
+    Log(LogLevelInfo, L"RideControl: Произведена отмена съезда");
+    control.state.Set(RideDecoding);
+    control.exitCancel.reset();
+}
+
+void VRideRun::LogSideway(const VKespParameter& record)
+{
+    if (record.sideway == lastSideway)
+        return;
+    if (lastSideway || record.sideway != 0)
+        Log(LogLevelInfo, (record.sideway != 0 ? L"RideControl: Начало бокового пути в точке "
+                                               : L"RideControl: Конец бокового пути в точке ") +
+                              KmPosText(record.wayCoord));
+    lastSideway = record.sideway;
+}
+
+void VRideRun::RunChain()
+{
+    try
+    {
+        chain->ProcessFrame(analyser->GetCurrentFrame());
+    }
+    catch (const std::exception& error)
+    {
+        Log(LogLevelError, L"RideControl: (dec->Add()) " + Utf8ToWString(error.what()));
+    }
+}
+
+void VRideRun::TakeChainResults()
+{
+    auto& queue = analyser->GetQueue();
+    for (const VBasicOverstepPtr& overstep : chain->TakeOversteps())
+        queue.push_back(VKespMessageData::OfOverstep(overstep));
+    for (const VBasicOverstepPtr& overstep : chain->TakeExpressOversteps())
+        queue.push_back(VKespMessageData::OfOverstep(overstep));
+    for (const VKESPKmDataPtr& km : chain->TakeKmData())
+        queue.push_back(VKespMessageData::OfKmResult(km));
+    for (const VKespZazorValue& gap : chain->TakeZazorValues())
+        queue.push_back(GapMessage(gap));
+    chain->ClearResults();
+}
+
+void VRideRun::HandOverMessages()
+{
+    auto& queue = analyser->GetQueue();
+    control.messages.Modify(
+        [&](std::deque<VKespMessageData>& messages)
+        {
+            while (!queue.empty())
+            {
+                WriteRideResultPage(queue.front(), sectionFolder, baseName, notifications.get());
+                messages.push_back(std::move(queue.front()));
+                queue.pop_front();
+            }
+        });
+}
+
+void VRideRun::CloseSection()
+{
+    chain->FinishRide();
+    TakeChainResults();
+    HandOverMessages();
+    WriteRideResultPages(sectionFolder, baseName);
+    chain->FinalizeSections();
+}
+
+void VRideRun::PushSectionStart()
+{
+    VKespMessageData message;
+    message.kind = MESSAGE_END_OF_RIDE;
+    message.time = VDateTime::Now();
+    control.messages.Modify([&](std::deque<VKespMessageData>& messages) { messages.push_back(message); });
+}
+
+void VRideRun::OpenSection(std::size_t index)
+{
+    const VRideSection section = RouteSection(index);
+    sectionIndex = index;
+    firstRecord = true;
+    aprinfo->Assign(section.aprinfo ? *section.aprinfo : VAprinfo());
+    chain->Build(*aprinfo, *description, index);
+    client = section.client;
+    announcePending = true;
+    sectionFolder = chain->TempFolder();
+    baseName = chain->MakeOutputName(index);
+    lastPublishedTime = chain->GetSectionStartTime(index);
+    rideStart = WallClock();
+    MakeRideFile();
+    if (description->importFormat.empty())
+        client.sessionId.clear();
+}
+
+void VRideRun::ContinueCoordinate()
+{
+    const VKespParameter& current = analyser->GetCurrentFrame();
+    const VWayCoord way = current.wayCoord;
+    const double start = aprinfo->GetAbsCoord(way);
+    const std::int32_t direction = current.boundCoordSign;
+    Log(LogLevelInfo, L"Продолжение координаты: " + KmPosText(way) + L" (" + std::to_wstring(start) + L"); " +
+                          CoordDirectionText(direction));
+    const VRideSection section = RouteSection(sectionIndex);
+    binder->SetBindingPath(current.distance);
+    binder->StartSection(*aprinfo, static_cast<std::int64_t>(sectionIndex), start,
+                         PointCoord(*aprinfo, direction == 1 ? section.end : section.start), direction, false, false);
+}
+
+void VRideRun::RestartRegistration()
+{
+    Log(LogLevelInfo, L"RideControl: Перезапуск регистрации");
+    control.state.Set(RideRestarting);
+    control.restartRequest.reset();
+    CloseSection();
+    PushSectionStart();
+    {
+        const std::lock_guard lock(control.routeMutex);
+        description->route.push_back(description->route.back());
+    }
+    OpenSection(sectionIndex + 1);
+    ContinueCoordinate();
+    control.state.Set(RideDecoding);
+    analyser->GetCurrentInfo().Clear();
+    LogSectionStart(false);
+    control.waitingChange.reset();
+    control.sectionChanged.Set(true);
+    laterSection = true;
+}
+
+void VRideRun::PublishSectionToServer()
+{
+    if (!Publishes())
+        return;
+    control.coordServer.publishedAprinfo.Set(std::make_shared<const VAprinfo>(*aprinfo));
+    control.coordServer.publishedPair.Set(VDppPair{});
+    control.coordServer.publishedTime.Set(chain->GetSectionStartTime(sectionIndex));
+}
+
+void VRideRun::ChangeDirection()
+{
+    Log(LogLevelInfo, L"RideControl: Выполняется смена направления-пути");
+    control.state.Set(RideChanging);
+    control.exitNow.reset();
+    CloseSection();
+    PushSectionStart();
+    OpenSection(sectionIndex + 1);
+    PublishSectionToServer();
+    notifications->WriteNotificationsPage(true);
+    notifications->SetSection(sectionFolder, baseName, *aprinfo);
+    WriteAprinfoReport();
+
+    if (control.unscheduledExit.is_set() && description->settings.ExtraChrouteKeepGoing.value)
+    {
+        ContinueCoordinate();
+        control.state.Set(RideDecoding);
+    }
+    else
+    {
+        const VRideSection section = RouteSection(sectionIndex);
+        const bool unscheduled = control.unscheduledExit.is_set();
+        const VWayCoord startWay = section.start ? section.start->position : VWayCoord{};
+        const std::wstring point =
+            (boost::wformat(L"%1% км %2% м") % startWay.km % std::lround(startWay.m)).str();
+        Log(LogLevelInfo, (unscheduled ? L"Чрезвычайный съезд на точку: " : L"Съезд на точку: ") + point + L" (" +
+                              CoordDirectionText(CompareSectionEnds(section)) + L")");
+        const double start = PointCoord(*aprinfo, section.start);
+        binder->StartSection(*aprinfo, static_cast<std::int64_t>(sectionIndex), start,
+                             PointCoord(*aprinfo, section.end), CompareSectionEnds(section), unscheduled, true);
+        control.state.Set(RideWaitingStart);
+        control.confirmation.point.Modify(
+            [&](VStartPoint& p)
+            {
+                p.absCoord = start;
+                p.wayCoord = startWay;
+            });
+    }
+    analyser->GetCurrentInfo().Clear();
+    LogSectionStart(false);
+    control.waitingChange.reset();
+    control.sectionChanged.Set(true);
+    laterSection = true;
+}
+
+void VRideRun::EndRide()
+{
+    Log(LogLevelInfo, L"RideControl: Завершение расшифровки");
+    control.decodingFinished.set();
+    control.state.Set(RideFinishing);
+    control.rideTimer.Suspend();
+    CloseSection();
+    collector->LogStatistics();
+    control.coordServer.ClearPublished();
+    // The last few positions would otherwise be lost with the ride.
+    MergePositions();
+    collector.reset();
+    binder.reset();
+    aprinfo.reset();
+    sender.reset();
+    analyser.reset();
+    chain.reset();
+    notifications.reset();
+    description.reset();
+    receiver.reset();
+    ended = true;
+}

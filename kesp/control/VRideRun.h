@@ -1,0 +1,116 @@
+#pragma once
+
+// One ride of the ride control, carried out on the ride-control thread from its setup to the end of its last
+// section: it owns the ride's objects (receiver, collector and binder, processing chain, position analyser,
+// notification writer, datagram sender), moves the received frames through the collector and the binder into the
+// chain and runs the ride's state machine. The user interface meets it only through the flags and values of the
+// ride control object; everything here belongs to the ride thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "baselib/version/WorkstationId.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "kesp/acquisition/DppPointTracker.h"
+#include "kesp/acquisition/VKespReceiverASIO.h"
+#include "kesp/control/VKespRideControl.h"
+
+class VCoordBinder;
+class VCoordDatagramSender;
+class VMeasureCollector;
+class VNotificationWriter;
+class VPositionAnalyser;
+struct VKespParameter;
+
+// What the receiver is given for the ride: its kind, the measuring computer of the settings or the file with the
+// frame range and the recording time of the description.
+VFrameSource FrameSourceOf(const VKespRideDescr& description);
+
+class VRideRun
+{
+public:
+    explicit VRideRun(VKespRideControl& control);
+    ~VRideRun();
+    VRideRun(const VRideRun&) = delete;
+    VRideRun& operator=(const VRideRun&) = delete;
+
+    // Creates the ride's objects and opens the first section; false when the receiver could not start.
+    bool Setup();
+    // Runs the ride until its end: finishing requested or end of file, with every received frame processed.
+    void Loop();
+
+private:
+    // The waiting part of a pass: the flags, the transfer from the receiver and the published figures, until a
+    // batch waits or the ride is finishing.
+    void Wait();
+    void Pause();
+    // Whether the ride has ended: finishing with nothing left in the receiver, the collector or the binder.
+    bool Drained() const;
+    void Work();
+    void ProcessRecord(const VKespParameter& record);
+    void TakeIdentifiers(std::int64_t recordTime);
+    void RecordPosition(const VKespParameter& record);
+    void MergePositions();
+    void PublishAnswers(const VKespParameter& record);
+    void CheckApproach(bool approaching);
+    void CheckEmergencyExit();
+    void CheckCancel();
+    void LogSideway(const VKespParameter& record);
+    void RunChain();
+    void TakeChainResults();
+    void HandOverMessages();
+
+    void CloseSection();
+    void OpenSection(std::size_t index);
+    void ContinueCoordinate();
+    void RestartRegistration();
+    void ChangeDirection();
+    void EndRide();
+    void PushSectionStart();
+
+    void WriteAprinfoReport() const;
+    void LogSectionStart(bool withSource) const;
+    void MakeRideFile();
+    void PublishSectionToServer();
+    void QueueMessage(std::int32_t kind, const std::wstring& text);
+    VRideSection RouteSection(std::size_t index) const;
+    bool Publishes() const;
+
+    VKespRideControl& control;
+
+    // Destroyed in the reverse order: the collector first, the receiver last.
+    std::unique_ptr<VKespReceiverASIO> receiver;
+    std::shared_ptr<VKespRideDescr> description;
+    std::unique_ptr<VNotificationWriter> notifications;
+    std::unique_ptr<VKespProcessingChain> chain;
+    std::unique_ptr<VPositionAnalyser> analyser;
+    std::unique_ptr<VCoordDatagramSender> sender;
+    std::unique_ptr<VAprinfo> aprinfo;
+    std::unique_ptr<VCoordBinder> binder;
+    std::unique_ptr<VMeasureCollector> collector;
+
+    std::int32_t sourceKind = 0;
+    std::vector<std::wstring> addressees;
+    DppPointTracker tracker;
+    std::wstring imageServer;
+    std::size_t sectionIndex = 0;
+    VClientInfo client;
+    bool announcePending = false;
+    std::wstring sectionFolder;
+    std::wstring baseName;
+    std::wstring rideFile;
+    double sectionStart = 0;
+    bool firstRecord = true;
+    bool laterSection = false;
+    std::int64_t rideStart = 0;
+    std::optional<std::int64_t> lastPublishedTime;
+    std::optional<int> lastDirection;
+    std::optional<std::uint8_t> lastSideway;
+    std::map<std::int32_t, VKespPosition> newPositions;
+    bool finishing = false;
+    bool ended = false;
+};
