@@ -1,6 +1,6 @@
 #pragma once
 
-// The common base of the on-board program's own dialogs.
+// The common base of the small dialogs of the on-board program.
 
 #include <wx/dialog.h>
 
