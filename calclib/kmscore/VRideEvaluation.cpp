@@ -26,6 +26,17 @@ template <typename Aggregator> std::unique_ptr<Aggregator> MakeAggregator(const 
     return std::make_unique<Aggregator>(factory);
 }
 
+// The receivers of every frame that leaves the chain, in the order they get it.
+std::vector<VDataIn<VKespParameterPtr>*> FrameReceivers(std::initializer_list<VDataIn<VKespParameterPtr>*> aggregators,
+                                                         VDataIn<VKespParameterPtr>* tap, VKmProcessorBase& km)
+{
+    std::vector<VDataIn<VKespParameterPtr>*> receivers(aggregators);
+    if (tap)
+        receivers.push_back(tap);
+    receivers.push_back(&km);
+    return receivers;
+}
+
 std::unique_ptr<VKmProcessorBase> MakeKmProcessor(bool wholeCurves)
 {
     if (wholeCurves)
@@ -40,7 +51,7 @@ VRideEvaluation::VRideEvaluation(VRideEvaluationSetup setupIn)
       extra(MakeAggregator<VExtraOverstepDetector>(lookups)),
       service(MakeAggregator<VServiceOverstepDetector>(lookups)), km(MakeKmProcessor(setup.wholeCurveKmProcessor)),
       rater(situation, lookups), overstepRoute(setup.overstepTap, *km),
-      fanOut({geometry.get(), extra.get(), service.get(), km.get()})
+      fanOut(FrameReceivers({geometry.get(), extra.get(), service.get()}, setup.frameTap, *km))
 {
     AssembleFrameChain(chain, setup, zeroLines);
 }

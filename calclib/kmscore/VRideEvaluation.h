@@ -53,6 +53,8 @@ struct VRideEvaluationSetup
     std::function<void(VFrameChainPoint, VFrameChain&)> addStages;
     // Gets every overstep the aggregators release, before the kilometre processor does; may be null.
     VDataIn<VBasicOverstepPtr>* overstepTap = nullptr;
+    // Gets every frame that leaves the chain, after the aggregators and before the kilometre processor; may be null.
+    VDataIn<VKespParameterPtr>* frameTap = nullptr;
 };
 
 // Appends the frame stages of the setup's chain to the chain; the zero-line creator builds into the builder, which

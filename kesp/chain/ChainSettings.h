@@ -14,3 +14,5 @@ DECLARE_DEBUG_SETTING(JOINT_CALCULATOR_BUFFER_LENGTH, double, 10.0, VDebugFile::
 // The window of bindings from which the way-marker correction fits its lines.
 DECLARE_DEBUG_SETTING(MIN_MARKER_COUNT, unsigned, 18u, VDebugFile::Debug);
 DECLARE_DEBUG_SETTING(MAX_MARKER_COUNT, unsigned, 30u, VDebugFile::Debug);
+// The side-way detector and its operator messages at the head of the main chain.
+DECLARE_DEBUG_SETTING(DETECT_SIDEWAYS, bool, false, VDebugFile::Debug);

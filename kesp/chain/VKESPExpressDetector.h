@@ -18,7 +18,7 @@
 #include "calclib/params/VKespParameter.h"
 #include "calclib/signal/VExcess.h"
 #include "calclib/signal/VRangeCondition.h"
-#include "kesp/chain/VOverstepAggregator.h"
+#include "kesp/chain/VKespOverstepAggregator.h"
 
 using VExpressStage = VDataProcessor<VKespParameterPtr, VBasicOverstepPtr>;
 
@@ -128,5 +128,5 @@ private:
     void Collect();
 
     VDataParallel<VKespParameterPtr, VBasicOverstepPtr> group;
-    VOverstepAggregator aggregator;
+    VKespOverstepAggregator aggregator;
 };

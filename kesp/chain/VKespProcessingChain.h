@@ -28,7 +28,7 @@
 #include "kesp/chain/VKESPExpressDetector.h"
 #include "kesp/chain/VKespZazorExtractor.h"
 #include "kesp/chain/VKmDataAggregator.h"
-#include "kesp/chain/VOverstepAggregator.h"
+#include "kesp/chain/VKespOverstepAggregator.h"
 #include "kesp/chain/VParameterWriter.h"
 #include "kesp/chain/VRideDirectory.h"
 #include "kesp/chain/VTempStorage.h"
@@ -109,12 +109,13 @@ private:
     // Before the nodes, which write into it, so that it goes after them.
     VTempStorage storage;
 
-    VDataChain<VKespParameterPtr> preChain;
+    // The section's stages; none without a section.
+    std::unique_ptr<VDataChain<VKespParameterPtr>> preChain;
     std::unique_ptr<VRideEvaluation> network;
-    VDataChain<VKespParameterPtr> expressFeed;
+    std::unique_ptr<VDataChain<VKespParameterPtr>> expressFeed;
     VKESPExpressDetector express;
-    VOverstepAggregator overstepAggregator;
-    VOverstepAggregator expressAggregator;
+    VKespOverstepAggregator overstepAggregator;
+    VKespOverstepAggregator expressAggregator;
     std::shared_ptr<VParameterWriter> writer;
     std::shared_ptr<VKmDataAggregator> kmAggregator;
     std::shared_ptr<VKespZazorExtractor> zazorExtractor;

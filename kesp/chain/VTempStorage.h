@@ -51,6 +51,8 @@ public:
     // The newest section; std::out_of_range without one.
     const VTempSection& LastSection() const;
     std::filesystem::path LastSectionFolder() const { return LastSection().Folder(); }
+    // The section opened at that position (0 for the first); std::out_of_range beyond the last.
+    const VTempSection& SectionAt(std::size_t position) const { return *sections.at(position); }
     // The creation time of the section of that index; std::out_of_range for another index.
     const VDateTime& SectionStartTime(std::uint64_t index) const;
     // The frame number of the last frame written, -1 before the first.

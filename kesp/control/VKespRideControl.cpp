@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/situation/VSituation.h"

@@ -9,6 +9,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/types/Directions.h"
@@ -40,13 +41,6 @@ std::int64_t WallClock()
 void Log(int level, const std::wstring& text)
 {
     VLogStream(level) << text;
-}
-
-std::wstring KmPosText(const VWayCoord& coord)
-{
-    std::wostringstream out;
-    WriteKmPos(out, coord);
-    return out.str();
 }
 
 std::wstring DetectOptionText(const wchar_t* key)
@@ -120,7 +114,9 @@ bool VRideRun::Publishes() const
 VRideSection VRideRun::RouteSection(std::size_t index) const
 {
     const std::lock_guard lock(control.routeMutex);
-    return description->route.at(index);
+    if (index >= description->route.size())
+        throw std::out_of_range(WStringToUtf8(L"Нет участка маршрута " + std::to_wstring(index + 1)));
+    return description->route[index];
 }
 
 bool VRideRun::Setup()
@@ -667,7 +663,7 @@ void VRideRun::ContinueCoordinate()
     Log(LogLevelInfo, L"Продолжение координаты: " + KmPosText(way) + L" (" + std::to_wstring(start) + L"); " +
                           CoordDirectionText(direction));
     const VRideSection section = RouteSection(sectionIndex);
-    binder->SetBindingPath(current.distance);
+    binder->SetBindingPath(current.wayPassed);
     binder->StartSection(*aprinfo, static_cast<std::int64_t>(sectionIndex), start,
                          PointCoord(*aprinfo, direction == 1 ? section.end : section.start), direction, false, false);
 }

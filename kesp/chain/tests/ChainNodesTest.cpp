@@ -19,7 +19,7 @@
 #include "calclib/situation/VSituation.h"
 #include "kesp/chain/VKespZazorExtractor.h"
 #include "kesp/chain/VKmDataAggregator.h"
-#include "kesp/chain/VOverstepAggregator.h"
+#include "kesp/chain/VKespOverstepAggregator.h"
 #include "kesp/chain/VParameterSourcePPR.h"
 #include "kesp/chain/VSidewayDetector.h"
 #include "kesp/chain/VSidewayHandler.h"
@@ -61,7 +61,7 @@ TEST_F(ChainNodes, AggregatorsGiveOutWhatWasPutInOrderAndReportWhatNobodyTook)
     const auto second = boost::make_shared<VBasicOverstep>();
     VLogCapture log;
     {
-        VOverstepAggregator oversteps;
+        VKespOverstepAggregator oversteps;
         VKmDataAggregator kms;
         oversteps.Put(first);
         oversteps.Put(second);
@@ -75,7 +75,7 @@ TEST_F(ChainNodes, AggregatorsGiveOutWhatWasPutInOrderAndReportWhatNobodyTook)
         kms.Put(boost::shared_ptr<VKESPKmData>());
         EXPECT_TRUE(kms.HasData());
     }
-    EXPECT_TRUE(log.Has(LogLevelError, L"VOverstepAggregator: Необработанные данные..."));
+    EXPECT_TRUE(log.Has(LogLevelError, L"VKespOverstepAggregator: Необработанные данные..."));
     EXPECT_EQ(log.Texts(LogLevelError).size(), 1u);
 }
 

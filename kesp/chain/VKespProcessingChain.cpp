@@ -1,0 +1,337 @@
+#include "kesp/chain/VKespProcessingChain.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/types/Directions.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSetExport.h"
+#include "calclib/detectors/VCurveDetector.h"
+#include "calclib/kmscore/VOverstepReportXLSX.h"
+#include "calclib/kmscore/VRideEvaluation.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VKESPGraphProcessor.h"
+#include "kesp/acquisition/VKespConfig.h"
+#include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/chain/ChainOptions.h"
+#include "kesp/chain/ChainSettings.h"
+#include "kesp/chain/VButtstrapCalculator.h"
+#include "kesp/chain/VCoordCorrector.h"
+#include "kesp/chain/VCorrectionVerificator.h"
+#include "kesp/chain/VJointCalculator.h"
+#include "kesp/chain/VJointValidator.h"
+#include "kesp/chain/VMarkerDetector.h"
+#include "kesp/chain/VParameterSourcePPR.h"
+#include "kesp/chain/VRailCalculator.h"
+#include "kesp/chain/VSidewayDetector.h"
+#include "kesp/chain/VSidewayHandler.h"
+#include "kesp/chain/VZazorCalculator.h"
+#include "kesp/chain/VZazorValidator.h"
+
+namespace
+{
+const VOptionVar& Option(const wchar_t* key)
+{
+    return DetectOptions().GetVar(key);
+}
+
+bool Yes(const wchar_t* key)
+{
+    return Option(key).IsYes();
+}
+
+std::wstring OptionText(const wchar_t* key)
+{
+    return Option(key).GetValue();
+}
+
+template <typename T> void DrainInto(VDataOut<T>& source, std::vector<T>& into)
+{
+    for (; !source.IsEmpty(); source.Pop())
+        into.push_back(source.Front());
+}
+} // namespace
+
+VKespProcessingChain::VKespProcessingChain(std::wstring tempRoot, std::wstring sourceText, VShowMessage show,
+                                           VDataIn<VRawData>* printer)
+    : VKespProcessingChain(std::move(tempRoot), std::move(sourceText), VRideDirectory::OfProcess(), std::move(show),
+                           printer)
+{
+}
+
+VKespProcessingChain::VKespProcessingChain(std::wstring tempRootIn, std::wstring sourceTextIn,
+                                           VRideDirectory directory, VShowMessage showIn, VDataIn<VRawData>* printerIn)
+    : tempRoot(std::move(tempRootIn)), sourceText(std::move(sourceTextIn)), tempFolder(tempRoot),
+      show(std::move(showIn)), printer(printerIn), storage(std::move(directory))
+{
+}
+
+VKespProcessingChain::~VKespProcessingChain() = default;
+
+VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRideDescr& description,
+                                      std::size_t wayIndex)
+{
+    ++sectionIndex;
+    tempFolder = VFileName(tempRoot, MakeRedecodeFolderName(aprinfoIn.dirCode, aprinfoIn.wayName, false)).GetFullName();
+    if (!CreateFolders(tempFolder))
+        throw VSimpleException(L"Не удалось создать папку", tempFolder);
+    const VRideSection& way = description.route.at(wayIndex);
+    aprinfo = aprinfoIn;
+
+    VSectionOpening opening;
+    opening.source = sourceText;
+    opening.rideStart = description.rideTime;
+    opening.dfxPath = description.dfxFile.GetFullName();
+    opening.chief = description.chief;
+    opening.rideType = description.rideKind;
+    if (way.dirWay)
+        opening.road = way.dirWay->roadNumber;
+    opening.ids = way.client;
+    const VDateTime start = storage.OpenSection(aprinfo, opening);
+    VLogStream(LogLevelDebug) << L"Для временных файлов используется папка "
+                              << StringToWString(storage.LastSectionFolder().string());
+
+    const std::wstring baseName = MakeOutputName(static_cast<std::uint64_t>(sectionIndex));
+    VSituation& situation = VSituation::Install(aprinfo);
+    situation.SetCarNumber(OptionText(L"VPS"));
+    situation.SetCarVendor(OptionText(L"VPS_VENDOR"));
+    situation.SetCarModel(OptionText(L"VPS_MODEL"));
+    situation.SetRideType(description.rideKind);
+    situation.SetOutputFolder(tempFolder);
+    situation.SetOutputBaseName(baseName);
+
+    writer = std::make_shared<VParameterWriter>(&storage);
+    kmAggregator = std::make_shared<VKmDataAggregator>();
+    graphProcessor = std::make_shared<VKESPGraphProcessor>(
+        tempFolder, StringToWString(storage.LastSectionFolder().string()), baseName, description.rideTime,
+        DescribeDataSource(description, true), situation.GetPassportVersionText(),
+        RideKindShortText(description.rideKind), situation.GetCarNumber(), situation.GetCarVendor(),
+        situation.GetCarModel());
+    workbook = std::make_shared<VOverstepReportXLSX>(tempFolder, baseName);
+    zazorExtractor = std::make_shared<VKespZazorExtractor>();
+
+    situation.WriteAprMarkersLog(VFileName(tempFolder, baseName + L"_apr_markers.log").GetFullName());
+    DetectOptions().Save(VFileName(tempFolder, baseName + L"_options.log").GetFullName());
+
+    AssemblePreChain();
+    network = AssembleNetwork();
+    expressFeed = std::make_unique<VDataChain<VKespParameterPtr>>();
+    return start;
+}
+
+void VKespProcessingChain::AssemblePreChain()
+{
+    preChain = std::make_unique<VDataChain<VKespParameterPtr>>();
+    if (Yes(L"REQUEST_PPR_DATA"))
+        preChain->AddProcessor(std::make_shared<VParameterSourcePPR>());
+    if (Yes(L"JOINT_CALCULATOR"))
+    {
+        preChain->AddProcessor(std::make_shared<VJointCalculator>());
+        if (Yes(L"ZAZOR_CORRUPT_DETECTION"))
+            preChain->AddProcessor(std::make_shared<VJointValidator>());
+        return;
+    }
+    const bool left = Yes(L"USE_ZAZOR_LEFT");
+    const bool right = Yes(L"USE_ZAZOR_RIGHT");
+    if (left && Yes(L"USE_MAG_ZAZOR_LEFT"))
+        preChain->AddProcessor(std::make_shared<VZazorCalculatorLeft>());
+    if (right && Yes(L"USE_MAG_ZAZOR_RIGHT"))
+        preChain->AddProcessor(std::make_shared<VZazorCalculatorRight>());
+    if (left && Yes(L"USE_RAIL_LENGTH_LEFT"))
+        preChain->AddProcessor(std::make_shared<VRailCalculatorLeft>());
+    if (right && Yes(L"USE_RAIL_LENGTH_RIGHT"))
+        preChain->AddProcessor(std::make_shared<VRailCalculatorRight>());
+    if (left && Yes(L"USE_BUTT_STRAP_LEFT"))
+        preChain->AddProcessor(std::make_shared<VButtstrapCalculatorLeft>());
+    if (right && Yes(L"USE_BUTT_STRAP_RIGHT"))
+        preChain->AddProcessor(std::make_shared<VButtstrapCalculatorRight>());
+    if (left && (Yes(L"USE_MAG_ZAZOR_LEFT") || Yes(L"USE_BUTT_STRAP_LEFT")))
+        preChain->AddProcessor(std::make_shared<VZazorValidator>(-1));
+    if (right && (Yes(L"USE_MAG_ZAZOR_RIGHT") || Yes(L"USE_BUTT_STRAP_RIGHT")))
+        preChain->AddProcessor(std::make_shared<VZazorValidator>(1));
+}
+
+std::unique_ptr<VRideEvaluation> VKespProcessingChain::AssembleNetwork()
+{
+    // The writer stores the records as received before the filters, or after the coordinate correction; any
+    // other value of the option records the ride as received too, since a ride must never go unrecorded.
+    const bool writeCorrected = Yes(L"SAVE_CORRECTED_COORDINATE");
+    VRideEvaluationSetup setup;
+    setup.overstepTap = &overstepAggregator;
+    setup.frameTap = zazorExtractor.get();
+    setup.addStages = [this, writeCorrected](VFrameChainPoint point, VFrameChain& chain)
+    {
+        switch (point)
+        {
+        case VFrameChainPoint::Head:
+            if (DETECT_SIDEWAYS::Instance().GetValue())
+            {
+                chain.AddProcessor(std::make_shared<VSidewayDetector>());
+                chain.AddProcessor(std::make_shared<VSidewayHandler<VDefaultSidewayHandler>>(
+                    VDefaultSidewayHandler([this](const std::wstring& caption, const std::wstring& text)
+                                           {
+                                               if (show)
+                                                   show(caption, text);
+                                           })));
+            }
+            if (!writeCorrected)
+                chain.AddProcessor(writer);
+            break;
+        case VFrameChainPoint::AfterMeans:
+            chain.AddProcessor(std::make_shared<VMarkerDetector>());
+            chain.AddProcessor(std::make_shared<VCurveDetector>(-1, false));
+            chain.AddProcessor(std::make_shared<VCurveDetector>(1, false));
+            if (Yes(L"ENABLE_COORDINATES_CORRECTION"))
+            {
+                chain.AddProcessor(std::make_shared<VCoordCorrector>());
+                chain.AddProcessor(std::make_shared<VCorrectionVerificator>());
+            }
+            break;
+        case VFrameChainPoint::AfterJoints:
+            if (writeCorrected)
+                chain.AddProcessor(writer);
+            break;
+        }
+    };
+    return std::make_unique<VRideEvaluation>(std::move(setup));
+}
+
+void VKespProcessingChain::ProcessFrame(const VKespParameter& frame)
+{
+    ClearResults();
+    try
+    {
+        const VKespParameterPtr record = std::make_shared<VKespParameter>(frame);
+        preChain->Put(record);
+        VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+        PumpTo(*preChain, afterPreChain);
+        PumpTo(*expressFeed, express);
+        RouteResults(false);
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << error.GetText();
+        if (show)
+            show(L"Ошибка", error.GetText());
+    }
+    catch (const std::exception& error)
+    {
+        const std::wstring text = StringToWString(error.what());
+        VLogStream(LogLevelError) << text;
+        if (show)
+            show(L"Ошибка", text);
+    }
+}
+
+void VKespProcessingChain::RouteResults(bool final)
+{
+    PumpTo(express, expressAggregator);
+    // The network is flushed once: a second end of data would judge its detectors' open work a second time.
+    if (final)
+        network->Flush();
+    const auto hasKilometre = [&] { return final ? !network->IsEmpty() : network->HasData(); };
+    if (!hasKilometre())
+        return;
+    VKESPGraphProcessor& sheets = *graphProcessor;
+    const VKespConfig& settings = GetKespConfig();
+    sheets.SetPrintGeometry(settings.PrintingGeometry.value);
+    sheets.SetPrintExtra(settings.PrintingExtra.value);
+    sheets.SetPrintExtra2230(settings.PrintingExtra2330.value);
+    VMultipleIn<VKESPKmDataPtr> kilometres(
+        {graphProcessor.get(), workbook.get(), kmAggregator.get(), static_cast<VDataIn<VKESPKmDataPtr>*>(writer.get())});
+    for (; hasKilometre(); network->Pop())
+        kilometres.Put(network->Front());
+    VNull<VRawData> unprinted;
+    PumpTo(sheets, printer ? *printer : static_cast<VDataIn<VRawData>&>(unprinted));
+}
+
+void VKespProcessingChain::FinishRide()
+{
+    VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+    FlushAndPump(*preChain, afterPreChain);
+    FlushAndPump(*expressFeed, express);
+    express.Flush();
+    RouteResults(true);
+    graphProcessor.reset();
+    ReleaseSectionNodes();
+    WriteSectionTables();
+}
+
+void VKespProcessingChain::ReleaseSectionNodes()
+{
+    preChain.reset();
+    network.reset();
+    expressFeed.reset();
+}
+
+void VKespProcessingChain::WriteSectionTables() const
+{
+    const VSituation& situation = VSituation::CheckedInstance();
+    storage.WriteZeroLines(situation);
+    const std::wstring csv = VFileName(tempFolder, MakeOutputName(static_cast<std::uint64_t>(sectionIndex)) +
+                                                       L"_switches.csv")
+                                 .GetFullName();
+    if (!situation.WriteSwitchesCsv(csv))
+        VLogStream(LogLevelError) << L"Не удалось записать список стрелок " << csv;
+}
+
+void VKespProcessingChain::FinalizeSections()
+{
+    storage.FinalizeAll();
+}
+
+void VKespProcessingChain::StoreRideIds(const VClientInfo& ids)
+{
+    storage.WriteIds(ids);
+}
+
+std::wstring VKespProcessingChain::MakeOutputName(std::uint64_t section) const
+{
+    return MakeRideOutputName(aprinfo, GetSectionStartTime(section));
+}
+
+std::int64_t VKespProcessingChain::GetSectionStartTime(std::uint64_t section) const
+{
+    return storage.SectionAt(static_cast<std::size_t>(section)).StartTime().ToTimeT();
+}
+
+std::vector<VBasicOverstepPtr>& VKespProcessingChain::TakeOversteps()
+{
+    DrainInto(overstepAggregator, oversteps);
+    return oversteps;
+}
+
+std::vector<VBasicOverstepPtr>& VKespProcessingChain::TakeExpressOversteps()
+{
+    DrainInto(expressAggregator, expressOversteps);
+    return expressOversteps;
+}
+
+std::vector<VKESPKmDataPtr>& VKespProcessingChain::TakeKmData()
+{
+    if (kmAggregator)
+        DrainInto(*kmAggregator, kmResults);
+    return kmResults;
+}
+
+std::vector<VKespZazorValue>& VKespProcessingChain::TakeZazorValues()
+{
+    if (zazorExtractor)
+        for (VKespZazorValue& value : zazorExtractor->Take())
+            zazorValues.push_back(value);
+    return zazorValues;
+}
+
+void VKespProcessingChain::ClearResults()
+{
+    oversteps.clear();
+    expressOversteps.clear();
+    kmResults.clear();
+    zazorValues.clear();
+}

@@ -1,0 +1,535 @@
+// Whole rides through the ride control, headless: the measuring computer of the tests streams a test-kit ride on
+// loopback (or the ride is replayed from an .inm file), the ride control runs it from its start to "Останов", and
+// the ride directory it leaves is read back. Every wait has a time limit.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/LoopbackSockets.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "kesp/acquisition/CoordAnswer.h"
+#include "kesp/acquisition/VCoordDatagramSender.h"
+#include "kesp/acquisition/VKespConfig.h"
+#include "kesp/acquisition/tests/VTestFrames.h"
+#include "kesp/acquisition/tests/VTestMeasuringComputer.h"
+#include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "kesp/control/VKespRideControl.h"
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Frames of a test-kit ride: 1 km at 0.25 m a frame.
+constexpr std::uint64_t RideFrameCount = 4000;
+constexpr int FrameVersion = 9;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 60s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Asks the coordinate server where the car was at the odometer count, in the old format.
+std::string AskCoordinate(std::uint16_t port, std::int32_t dpp)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+    {
+        VCoordRequest request;
+        request.dpp = dpp;
+        loopback::Send(fd, EncodeCoordRequest(request));
+        answer = loopback::ReadExactly(fd, OldCoordAnswerSize);
+    }
+    ::close(fd);
+    return answer;
+}
+
+class RideControlTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        VKespConfig::Instance() = VKespConfig();
+        VKespConfig::SetInitialized();
+        std::filesystem::create_directories(tempRoot());
+    }
+    void TearDown() override { VCalcOptions::Instance().SetDefaults(); }
+
+    std::filesystem::path tempRoot() const { return folder.Path() / "temp"; }
+    std::filesystem::path rides() const { return folder.Path() / "rides"; }
+
+    VRideDirectory Directory() const { return VRideDirectory(rides(), static_cast<std::uint32_t>(getpid())); }
+
+    std::unique_ptr<VKespRideControl> MakeControl(std::wstring root = {})
+    {
+        VCoordServerSettings server;
+        server.address = L"127.0.0.1";
+        server.port = 0;
+        auto control = std::make_unique<VKespRideControl>(root.empty() ? tempRoot().wstring() : root, server,
+                                                          Directory());
+        EXPECT_TRUE(control->coordServer.Start());
+        return control;
+    }
+
+    // A ride over the test-kit ride's passport from the network source at the port, datagrams to the listener.
+    std::shared_ptr<VKespRideDescr> Network(std::uint16_t port)
+    {
+        auto description = Describe(SourceNetwork);
+        description->settings.Sensor.value = L"127.0.0.1";
+        description->settings.SensorPort.value = port;
+        description->settings.Recv1.value = L"127.0.0.1";
+        description->settings.CoordDatagramPort.value = datagrams.GetPort();
+        return description;
+    }
+
+    std::shared_ptr<VKespRideDescr> Replay(const std::filesystem::path& inm, std::int32_t kind)
+    {
+        auto description = Describe(kind);
+        description->source.file = VFileName(inm.wstring());
+        EXPECT_TRUE(DescribeInmSource(description->source));
+        return description;
+    }
+
+    std::shared_ptr<VKespRideDescr> Describe(std::int32_t kind)
+    {
+        auto description = std::make_shared<VKespRideDescr>();
+        description->sourceKind = kind;
+        description->rideTime = VDateTime::Now();
+        // Bound at the start of the section, the first kilometre of the ride, as the frames come.
+        description->settings.SensorCoord.value = false;
+        description->settings.StartFromButton.value = false;
+        description->kmDirection = 1;
+        description->startPosition = VWayCoord(100, 0);
+        VRideSection section(std::make_shared<VDirWay>(), std::make_shared<VWayPoint>(),
+                             std::make_shared<VWayPoint>());
+        section.start->kind = PointWayStart;
+        section.start->position = VWayCoord(100, 0);
+        section.end->kind = PointWayEnd;
+        section.end->position = VWayCoord(109, 0);
+        section.aprinfo = std::make_shared<VAprinfo>();
+        ride.FillAprinfo(*section.aprinfo);
+        description->route.push_back(section);
+        return description;
+    }
+
+    std::vector<VFrameBytes> Frames(std::uint64_t count = RideFrameCount) const
+    {
+        return RideFrames(ride, 0, count, FrameVersion);
+    }
+
+    // Ends a ride the way the main window does: asks for the stop unless the thread finished by itself, waits
+    // for the end of decoding and joins the thread.
+    void Finish(VKespRideControl& control, bool requestStop)
+    {
+        if (requestStop)
+            control.RequestStop();
+        EXPECT_TRUE(WaitFor([&] { return control.decodingFinished.is_set() || control.failed.is_set(); }));
+        EXPECT_FALSE(control.failed.is_set());
+        control.StopRide();
+        EXPECT_EQ(RideStateName(control.state.Get()), L"Останов");
+        EXPECT_FALSE(control.decodingFinished.is_set());
+    }
+
+    // The frames stored in a finalized section of the ride directory, by its coordinate file.
+    std::vector<double> SectionCoords(std::uint64_t index) const
+    {
+        const std::filesystem::path file = Directory().TempFilePath(index, L"absCoord");
+        std::ifstream in(file, std::ios::binary);
+        std::vector<double> coords;
+        double x = 0;
+        while (in.read(reinterpret_cast<char*>(&x), sizeof(x)))
+            coords.push_back(x);
+        return coords;
+    }
+
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    VTestUdpListener datagrams;
+};
+
+TEST(RideStateNameTest, NamesTheEightStatesAndNothingElse)
+{
+    const std::vector<std::pair<int, std::wstring>> cases = {
+        {-1, L""},
+        {0, L"Ожидание точки старта"},
+        {1, L"Расшифровка"},
+        {2, L"Пауза"},
+        {3, L"Ожидание смены направления"},
+        {4, L"Смена направления"},
+        {5, L"Перезапуск регистрации"},
+        {6, L"Завершение расшифровки"},
+        {7, L"Останов"},
+        {8, L""},
+    };
+    for (const auto& [state, name] : cases)
+    {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(RideStateName(state), name);
+    }
+}
+
+TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryFrameInItsSection)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 0);
+    const auto control = MakeControl();
+    EXPECT_EQ(control->state.Get(), RideStopped);
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+
+    // The datagram of a record reaches the addressee while the ride runs.
+    const auto datagram = datagrams.Receive(30s);
+    ASSERT_TRUE(datagram.has_value());
+    EXPECT_EQ(datagram->size(), ShortCoordDatagramSize);
+    EXPECT_EQ(std::string(datagram->begin(), datagram->begin() + 8), "ExChAnGe");
+
+    // The coordinate server answers from what the ride published.
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
+    const std::string answer = AskCoordinate(control->coordServer.GetPort(), 100);
+    ASSERT_EQ(answer.size(), OldCoordAnswerSize);
+    EXPECT_EQ(answer.substr(0, 8), "CXANSWER");
+
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    // All but the last held batch has gone through the chain.
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    EXPECT_EQ(control->linkState.Get(), 1);
+    Finish(*control, true);
+
+    EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+    const std::vector<double> coords = SectionCoords(0);
+    ASSERT_EQ(coords.size(), RideFrameCount);
+    EXPECT_DOUBLE_EQ(coords.front(), ride.GetCoord(0));
+    EXPECT_DOUBLE_EQ(coords.back(), ride.GetCoord(RideFrameCount - 1));
+    // The satellite positions of the records, merged as the ride went, the last ones at its end.
+    const VKespPosition last = control->GetPosition(ride.GetCoord(RideFrameCount - 1) + 0.2);
+    EXPECT_TRUE(last.latitude.has_value());
+    EXPECT_FALSE(control->GetPosition(-5000).latitude.has_value());
+    // The section's folder was announced to the user interface first.
+    const auto messages = control->messages.Get();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().kind, MESSAGE_SECTION_FOLDER);
+    EXPECT_TRUE(std::filesystem::is_directory(messages.front().text));
+}
+
+TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t kind;
+        // The imitation sleeps for the time the car took over each batch of 64 frames: a short file.
+        std::uint64_t frames;
+    };
+    const std::vector<Case> cases = {{"fast run", SourceInmFast, RideFrameCount},
+                                     {"ride imitation", SourceInmPaced, 512}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path inm = folder.Path() / (std::string(c.name) + ".inm");
+        WriteInmFile(inm, Frames(c.frames));
+        const auto control = MakeControl();
+        const auto description = Replay(inm, c.kind);
+        // The file is decoded from its first frame with a valid coordinate, the second one of the ride.
+        ASSERT_EQ(description->source.firstFrame, 1u);
+        ASSERT_EQ(description->source.lastFrame, c.frames - 1);
+        ASSERT_TRUE(control->StartRide(description));
+        Finish(*control, false);
+        EXPECT_NEAR(control->decodedPercent.Get(), 100.0f, 0.01f);
+        ASSERT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+        const std::vector<double> coords = SectionCoords(0);
+        ASSERT_EQ(coords.size(), c.frames - 1);
+        EXPECT_DOUBLE_EQ(coords.front(), ride.GetCoord(1));
+        EXPECT_DOUBLE_EQ(coords.back(), ride.GetCoord(c.frames - 1));
+        Directory().RemoveTempSection(0);
+    }
+}
+
+TEST_F(RideControlTest, ARideWithoutFramesWaitsForTheStartPointUntilItIsStopped)
+{
+    // A measuring computer that accepts the connection and sends nothing.
+    VTestMeasuringComputer computer({}, {}, 0);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    ASSERT_TRUE(WaitFor([&] { return computer.Connections() == 1; }));
+    EXPECT_EQ(control->state.Get(), RideWaitingStart);
+    control->RequestStop();
+    ASSERT_TRUE(WaitFor([&] { return control->decodingFinished.is_set(); }, 10s));
+    EXPECT_EQ(control->state.Get(), RideFinishing);
+    Finish(*control, false);
+    EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+}
+
+TEST_F(RideControlTest, AReceiverThatDropsItsConnectionLosesNoFrameThatHadArrived)
+{
+    // Three connections cut short, two of them in the middle of a frame; the rest of the ride on the fourth.
+    VTestMeasuringComputer computer(Frames(), {{700, 100}, {1200, 0}, {900, 511}}, 0);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    EXPECT_GE(computer.Connections(), 4u);
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    Finish(*control, true);
+    const std::vector<double> coords = SectionCoords(0);
+    ASSERT_EQ(coords.size(), RideFrameCount);
+    for (std::size_t i = 1; i < coords.size(); ++i)
+        ASSERT_DOUBLE_EQ(coords[i] - coords[i - 1], ride.GetStep()) << i;
+}
+
+TEST_F(RideControlTest, PausedThenStoppedTheRideEndsNormally)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames());
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Replay(inm, SourceInmPaced)));
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
+    control->pauseToggle.set();
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RidePaused; }));
+    EXPECT_FALSE(control->pauseToggle.is_set());
+    control->RequestStop();
+    ASSERT_TRUE(WaitFor([&] { return control->decodingFinished.is_set(); }, 10s));
+    Finish(*control, false);
+    EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+}
+
+TEST_F(RideControlTest, ARideThatCannotBeginFailsItsStartWithTheReasonInTheLog)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::shared_ptr<VKespRideDescr>()> describe;
+        // The root of the section folders; a file stands in for a folder that cannot be made.
+        bool rootIsFile;
+        std::wstring line;
+    };
+    const std::vector<Case> cases = {
+        {"missing file",
+         [&]
+         {
+             auto description = Describe(SourceInmFast);
+             description->source.file = VFileName((folder.Path() / "missing.inm").wstring());
+             description->source.firstFrame = 0;
+             description->source.lastFrame = 10;
+             return description;
+         },
+         false, L"RideControl: Не удалось запустить приём кадров"},
+        {"section folder cannot be made", [&] { return Network(1); }, true, L"RideControl: Не удалось создать папку"},
+    };
+    const std::filesystem::path blocked = folder.Path() / "blocked";
+    std::ofstream(blocked) << "a file where the folders should go";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VLogCapture log;
+        const auto control = MakeControl(c.rootIsFile ? (blocked / "temp").wstring() : std::wstring());
+        EXPECT_FALSE(control->StartRide(c.describe()));
+        EXPECT_TRUE(log.HasStart(c.line));
+        control->StopRide();
+        EXPECT_EQ(control->state.Get(), RideStopped);
+        EXPECT_FALSE(control->failed.is_set());
+    }
+}
+
+TEST_F(RideControlTest, ARegistrationRestartClosesTheSectionAndGoesOnInANewOne)
+{
+    // Two seconds of frames, so that the restart comes in the middle of the ride.
+    VTestMeasuringComputer computer(Frames(), {}, 2000);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 200; }));
+    ASSERT_LT(computer.FramesSent(), RideFrameCount);
+    control->restartRequest.set();
+    ASSERT_TRUE(WaitFor([&] { return control->sectionChanged.Get(); }));
+    EXPECT_FALSE(control->restartRequest.is_set());
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    Finish(*control, true);
+
+    {
+        const std::lock_guard lock(control->routeMutex);
+        EXPECT_EQ(description->route.size(), 2u);
+    }
+    EXPECT_EQ(Directory().ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
+    const std::vector<double> first = SectionCoords(0);
+    const std::vector<double> second = SectionCoords(1);
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.size() + second.size(), RideFrameCount);
+    // The new section goes on from the coordinate where the first one ended.
+    EXPECT_NEAR(second.front() - first.back(), ride.GetStep(), 0.01);
+    // The user interface learns of the new section.
+    const auto messages = control->messages.Get();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const VKespMessageData& m) { return m.kind == MESSAGE_END_OF_RIDE; }));
+}
+
+TEST_F(RideControlTest, AnEmergencyExitPreparedAndCancelledCutsTheRouteBackToTheCurrentSection)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames());
+    const auto control = MakeControl();
+    const auto description = Replay(inm, SourceInmPaced);
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
+
+    VRideSection exit = description->route.front();
+    exit.dirWay = std::make_shared<VDirWay>();
+    exit.dirWay->directionCode = L"12345";
+    exit.dirWay->wayNumber = L"2";
+    control->PrepareEmergencyExit(exit);
+    ASSERT_TRUE(WaitFor([&] { return control->waitingChange.is_set(); }));
+    EXPECT_TRUE(control->unscheduledExit.is_set());
+    EXPECT_FALSE(control->exitPrepared.is_set());
+    {
+        const std::lock_guard lock(control->routeMutex);
+        ASSERT_EQ(description->route.size(), 2u);
+        EXPECT_EQ(description->route.back().dirWay->wayNumber, L"2");
+    }
+
+    control->exitCancel.set();
+    ASSERT_TRUE(WaitFor([&] { return !control->waitingChange.is_set(); }));
+    EXPECT_FALSE(control->unscheduledExit.is_set());
+    {
+        const std::lock_guard lock(control->routeMutex);
+        EXPECT_EQ(description->route.size(), 1u);
+    }
+    Finish(*control, true);
+    EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+}
+
+TEST_F(RideControlTest, AnEmergencyExitPerformedGoesOnInTheExitSectionFromWhereTheCarIs)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 2000);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 200; }));
+    ASSERT_LT(computer.FramesSent(), RideFrameCount);
+
+    VRideSection exit = description->route.front();
+    exit.dirWay = std::make_shared<VDirWay>();
+    exit.dirWay->wayNumber = L"2";
+    control->PrepareEmergencyExit(exit);
+    ASSERT_TRUE(WaitFor([&] { return control->waitingChange.is_set(); }));
+    control->exitNow.set();
+    ASSERT_TRUE(WaitFor([&] { return control->sectionChanged.Get(); }));
+    EXPECT_FALSE(control->waitingChange.is_set());
+    EXPECT_FALSE(control->exitNow.is_set());
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    Finish(*control, true);
+
+    EXPECT_EQ(Directory().ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
+    const std::vector<double> first = SectionCoords(0);
+    const std::vector<double> second = SectionCoords(1);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.size() + second.size(), RideFrameCount);
+    EXPECT_NEAR(second.front() - first.back(), ride.GetStep(), 0.01);
+}
+
+TEST_F(RideControlTest, AChangeToASectionThatIsNoLongerInTheRouteFailsTheRideAfterClosingItsSection)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 2000);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
+    control->PrepareEmergencyExit(description->route.front());
+    ASSERT_TRUE(WaitFor([&] { return control->waitingChange.is_set(); }));
+    // The route dialog of a paused ride takes the exit section out again.
+    control->pauseToggle.set();
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RidePaused; }));
+    {
+        const std::lock_guard lock(control->routeMutex);
+        description->route.resize(1);
+    }
+    VLogCapture log;
+    control->pauseToggle.set();
+    control->exitNow.set();
+    ASSERT_TRUE(WaitFor([&] { return control->failed.is_set(); }));
+    EXPECT_TRUE(log.Has(LogLevelError, L"RideControl: Нет участка маршрута 2"));
+    EXPECT_FALSE(control->decodingFinished.is_set());
+    control->StopRide();
+    EXPECT_EQ(control->state.Get(), RideStopped);
+    // What was measured up to the change is in its finalized section.
+    EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+    EXPECT_FALSE(SectionCoords(0).empty());
+}
+
+TEST_F(RideControlTest, TheOperatorConfirmsTheStartPointAndTheRideIsBoundWhereTheOperatorSaid)
+{
+    std::vector<VFrameBytes> frames = Frames();
+    // The kilometre-post button pressed at frame 800, 200 m into the ride.
+    constexpr std::size_t MarkFrame = 800;
+    frames[MarkFrame][60] = 64;
+    VTestMeasuringComputer computer(frames, {}, 0);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    description->settings.StartFromButton.value = true;
+    ASSERT_TRUE(control->StartRide(description));
+
+    std::optional<VStartPoint> asked;
+    int stateWhileAsked = -1;
+    const auto ask = [&](const VStartPoint& point, const VAprinfo&)
+    {
+        asked = point;
+        stateWhileAsked = control->state.Get();
+        return std::optional<VWayCoord>(VWayCoord(100, 500));
+    };
+    // The user interface's timer.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            control->ConfirmStartPoint(ask);
+            return asked.has_value();
+        }));
+    EXPECT_EQ(asked->kind, L"км столб");
+    EXPECT_EQ(asked->wayCoord.km, 100);
+    EXPECT_EQ(stateWhileAsked, RideWaitingStart);
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    Finish(*control, true);
+
+    const std::vector<double> coords = SectionCoords(0);
+    ASSERT_EQ(coords.size(), RideFrameCount);
+    EXPECT_DOUBLE_EQ(coords[MarkFrame], 500.0);
+    // The records held until the answer are bound back from the point.
+    EXPECT_DOUBLE_EQ(coords.front(), 500.0 - MarkFrame * ride.GetStep());
+}
+} // namespace
