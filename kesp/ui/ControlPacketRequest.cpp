@@ -296,7 +296,7 @@ void JsonReader::ReadBindingButtons()
 {
     VKespConfig& s = request.description->settings;
     VConfigValue<bool>* buttons[5] = {&s.StartKMS, &s.StartStation, &s.StartSwitch, &s.StartPicket, &s.StartBridge};
-    const std::wstring countKey = L"ombrik/bindpk" + RecordCountSuffix;
+    const std::wstring countKey = L"ombrik/bindpk/" + RecordCountSuffix;
     if (tree.Contains(countKey))
     {
         const std::int64_t count = tree.GetInt(countKey, 0);
@@ -324,7 +324,7 @@ void JsonReader::ReadBindingButtons()
 void JsonReader::ReadRoute()
 {
     VKespRideDescr& d = *request.description;
-    const std::wstring countKey = L"common/route" + RecordCountSuffix;
+    const std::wstring countKey = L"common/route/" + RecordCountSuffix;
     const std::int64_t count = tree.Contains(countKey) ? tree.GetInt(countKey, 0) : 0;
     for (std::int64_t i = 0; i < std::max<std::int64_t>(count, 1); ++i)
     {
