@@ -21,7 +21,7 @@
 #include <string>
 #include <system_error>
 
-#include "c4flib/paramdesc/parameters.h"
+#include "LongRide.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -35,10 +35,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr double KILOMETRES = 500;
-constexpr double CURVE_SPACING = 5000;  // m
-constexpr double DEFECT_SPACING = 250;  // m
-constexpr double REAL_TIME_FRAMES = 333; // a second at 300 km/h
+using longride::REAL_TIME_FRAMES;
+using longride::Ride;
 
 // The folder of the benchmark, removed when the program ends: HOME for the working folders, and the ride file.
 struct VBenchFolder
@@ -60,30 +58,6 @@ const fs::path& Folder()
 {
     static const VBenchFolder folder;
     return folder.path;
-}
-
-const testkit::VSyntheticRide& Ride()
-{
-    static const testkit::VSyntheticRide ride = []
-    {
-        testkit::VSyntheticRide r;
-        r.ClearPassport();
-        r.SetKilometres(1, std::vector<double>(static_cast<std::size_t>(KILOMETRES), 1000));
-        r.AddSpeed({0, KILOMETRES * 1000, 120, 80});
-        for (double start = 1000; start + 500 < KILOMETRES * 1000; start += CURVE_SPACING)
-        {
-            testkit::VSyntheticCurve curve;
-            curve.start = start;
-            curve.orientation = static_cast<std::int64_t>(start / CURVE_SPACING) % 2 ? -1 : 1;
-            r.AddCurve(curve);
-        }
-        const std::int32_t codes[] = {PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_LEVEL};
-        std::size_t n = 0;
-        for (double x = 130; x < KILOMETRES * 1000; x += DEFECT_SPACING, ++n)
-            r.AddDefect({codes[n % 5], x, 8, static_cast<float>(8 + 6 * (n / 5 % 4))});
-        return r;
-    }();
-    return ride;
 }
 
 const fs::path& RideFile()

@@ -334,6 +334,8 @@ public:
     void SetRoadNumberText(const std::wstring& text);
     void SetMoveDirection(int direction);
     void SetRideType(int type);
+    // 0 direction, 1 station, 2 park; any other value leaves the direction type unset.
+    void SetDirectionType(std::int32_t type);
     void SetRideDate(const VDateTime& date);
     void SetHeaderWayBounds(const VWaySection& bounds);
     bool SetDirectionWay(const std::wstring& directionCode, const std::wstring& way, const std::wstring& directionName,

@@ -281,6 +281,13 @@ void VDataSet::SetRideType(int type)
     header[H::RideKind] = static_cast<std::uint8_t>(type & 0xFF);
 }
 
+void VDataSet::SetDirectionType(std::int32_t type)
+{
+    const bool valid = type >= 0 && type <= 2;
+    header[H::TrackKindValid] = valid ? 1 : 0;
+    header[H::TrackKind] = valid ? static_cast<std::uint8_t>(type) : 0;
+}
+
 bool VDataSet::SetDirectionWay(const std::wstring& directionCode, const std::wstring& way,
                                const std::wstring& directionName, const std::wstring& stretchName)
 {

@@ -28,7 +28,7 @@ template <typename Aggregator> std::unique_ptr<Aggregator> MakeAggregator(const 
 
 // The receivers of every frame that leaves the chain, in the order they get it.
 std::vector<VDataIn<VKespParameterPtr>*> FrameReceivers(std::initializer_list<VDataIn<VKespParameterPtr>*> aggregators,
-                                                         VDataIn<VKespParameterPtr>* tap, VKmProcessorBase& km)
+                                                        VDataIn<VKespParameterPtr>* tap, VKmProcessorBase& km)
 {
     std::vector<VDataIn<VKespParameterPtr>*> receivers(aggregators);
     if (tap)

@@ -65,8 +65,8 @@ VKespProcessingChain::VKespProcessingChain(std::wstring tempRoot, std::wstring s
 {
 }
 
-VKespProcessingChain::VKespProcessingChain(std::wstring tempRootIn, std::wstring sourceTextIn,
-                                           VRideDirectory directory, VShowMessage showIn, VDataIn<VRawData>* printerIn)
+VKespProcessingChain::VKespProcessingChain(std::wstring tempRootIn, std::wstring sourceTextIn, VRideDirectory directory,
+                                           VShowMessage showIn, VDataIn<VRawData>* printerIn)
     : tempRoot(std::move(tempRootIn)), sourceText(std::move(sourceTextIn)), tempFolder(tempRoot),
       show(std::move(showIn)), printer(printerIn), storage(std::move(directory))
 {
@@ -173,12 +173,12 @@ std::unique_ptr<VRideEvaluation> VKespProcessingChain::AssembleNetwork()
             if (DETECT_SIDEWAYS::Instance().GetValue())
             {
                 chain.AddProcessor(std::make_shared<VSidewayDetector>());
-                chain.AddProcessor(std::make_shared<VSidewayHandler<VDefaultSidewayHandler>>(
-                    VDefaultSidewayHandler([this](const std::wstring& caption, const std::wstring& text)
-                                           {
-                                               if (show)
-                                                   show(caption, text);
-                                           })));
+                chain.AddProcessor(std::make_shared<VSidewayHandler<VDefaultSidewayHandler>>(VDefaultSidewayHandler(
+                    [this](const std::wstring& caption, const std::wstring& text)
+                    {
+                        if (show)
+                            show(caption, text);
+                    })));
             }
             if (!writeCorrected)
                 chain.AddProcessor(writer);
@@ -207,6 +207,9 @@ void VKespProcessingChain::ProcessFrame(const VKespParameter& frame)
     ClearResults();
     try
     {
+        // A Build that failed (its options log not written) left no section nodes: the frame goes nowhere.
+        if (!network)
+            throw std::logic_error("the processing chain holds no section");
         const VKespParameterPtr record = std::make_shared<VKespParameter>(frame);
         preChain->Put(record);
         VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
@@ -243,8 +246,8 @@ void VKespProcessingChain::RouteResults(bool final)
     sheets.SetPrintGeometry(settings.PrintingGeometry.value);
     sheets.SetPrintExtra(settings.PrintingExtra.value);
     sheets.SetPrintExtra2230(settings.PrintingExtra2330.value);
-    VMultipleIn<VKESPKmDataPtr> kilometres(
-        {graphProcessor.get(), workbook.get(), kmAggregator.get(), static_cast<VDataIn<VKESPKmDataPtr>*>(writer.get())});
+    VMultipleIn<VKESPKmDataPtr> kilometres({graphProcessor.get(), workbook.get(), kmAggregator.get(),
+                                            static_cast<VDataIn<VKESPKmDataPtr>*>(writer.get())});
     for (; hasKilometre(); network->Pop())
         kilometres.Put(network->Front());
     VNull<VRawData> unprinted;
@@ -253,6 +256,8 @@ void VKespProcessingChain::RouteResults(bool final)
 
 void VKespProcessingChain::FinishRide()
 {
+    if (!network)
+        return;
     VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
     FlushAndPump(*preChain, afterPreChain);
     FlushAndPump(*expressFeed, express);
@@ -274,9 +279,9 @@ void VKespProcessingChain::WriteSectionTables() const
 {
     const VSituation& situation = VSituation::CheckedInstance();
     storage.WriteZeroLines(situation);
-    const std::wstring csv = VFileName(tempFolder, MakeOutputName(static_cast<std::uint64_t>(sectionIndex)) +
-                                                       L"_switches.csv")
-                                 .GetFullName();
+    const std::wstring csv =
+        VFileName(tempFolder, MakeOutputName(static_cast<std::uint64_t>(sectionIndex)) + L"_switches.csv")
+            .GetFullName();
     if (!situation.WriteSwitchesCsv(csv))
         VLogStream(LogLevelError) << L"Не удалось записать список стрелок " << csv;
 }

@@ -26,9 +26,9 @@
 #include "calclib/overstep/VBasicOverstep.h"
 #include "calclib/params/VKespParameter.h"
 #include "kesp/chain/VKESPExpressDetector.h"
+#include "kesp/chain/VKespOverstepAggregator.h"
 #include "kesp/chain/VKespZazorExtractor.h"
 #include "kesp/chain/VKmDataAggregator.h"
-#include "kesp/chain/VKespOverstepAggregator.h"
 #include "kesp/chain/VParameterWriter.h"
 #include "kesp/chain/VRideDirectory.h"
 #include "kesp/chain/VTempStorage.h"
@@ -63,7 +63,8 @@ public:
     VDateTime Build(const VAprinfo& aprinfo, const VKespRideDescr& description, std::size_t wayIndex);
 
     // Runs one collected frame through the chain; the results of earlier frames are dropped first. An error of a
-    // node is logged and shown ("Ошибка"); the next frame is processed as usual.
+    // node, or a chain without section nodes, is logged and shown ("Ошибка"); the next frame is processed as
+    // usual.
     void ProcessFrame(const VKespParameter& frame);
 
     // Each moves what its source holds into its result vector and returns it.
@@ -75,6 +76,7 @@ public:
 
     // Ends the current section: the data of every stage ends, what they still give reaches the collecting
     // points, the section's nodes go, then the zero lines and the switch list of the section are written.
+    // Nothing without section nodes.
     void FinishRide();
     // Finalizes every open section of the ride directory.
     void FinalizeSections();

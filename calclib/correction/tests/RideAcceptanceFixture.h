@@ -146,8 +146,14 @@ protected:
     VRun Redecode()
     {
         ride.Write(path);
+        return RedecodeFile(path);
+    }
+
+    // The same over a ride file of the ride written elsewhere.
+    VRun RedecodeFile(const std::filesystem::path& file)
+    {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
+        EXPECT_TRUE(data.Open(file.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         // The output folders are named to the second and removed after the test: each test has a way of its own,

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,10 +19,13 @@
 #include "calclib/correction/RideParameterLoads.h"
 #include "calclib/correction/tests/AcceptanceRides.h"
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
+#include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/VFrameRecordSource.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/chain/VKespProcessingChain.h"
+#include "kesp/chain/VMemoryMappedContainer.h"
+#include "kesp/chain/WriteRideFile.h"
 
 using namespace rideacceptance;
 using testkit::VSyntheticRide;
@@ -48,6 +55,16 @@ std::string DescribeKms(const std::vector<VKESPKmDataPtr>& kms)
     return text;
 }
 
+// The oversteps stored with the kilometres, which the parameter writer puts into the ride directory.
+std::vector<VBasicOverstepPtr> StoredOversteps(const std::vector<VKESPKmDataPtr>& kms)
+{
+    std::vector<VBasicOverstepPtr> stored;
+    for (const VKESPKmDataPtr& km : kms)
+        for (const VBasicOverstepPtr& o : km->CopyOversteps())
+            stored.push_back(o);
+    return stored;
+}
+
 struct ChainRun
 {
     std::vector<VBasicOverstepPtr> oversteps;
@@ -69,9 +86,9 @@ protected:
     // chain records them after its pre-chain), so they are compared without passing them again.
     static void WithoutPreChain()
     {
-        for (const wchar_t* key : {L"JOINT_CALCULATOR", L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT",
-                                   L"USE_RAIL_LENGTH_LEFT", L"USE_RAIL_LENGTH_RIGHT", L"USE_BUTT_STRAP_LEFT",
-                                   L"USE_BUTT_STRAP_RIGHT"})
+        for (const wchar_t* key :
+             {L"JOINT_CALCULATOR", L"USE_MAG_ZAZOR_LEFT", L"USE_MAG_ZAZOR_RIGHT", L"USE_RAIL_LENGTH_LEFT",
+              L"USE_RAIL_LENGTH_RIGHT", L"USE_BUTT_STRAP_LEFT", L"USE_BUTT_STRAP_RIGHT"})
             VDetectOptions::Instance().GetVar(key).SetValue(L"Нет");
     }
 
@@ -83,7 +100,7 @@ protected:
         return description;
     }
 
-    // The ride file written by the re-decoding, its frames in the order of travel through one section.
+    // The ride file of the ride, its frames in the order of travel through one section.
     ChainRun RunChain(const std::filesystem::path& rides)
     {
         VDataSet data;
@@ -185,14 +202,183 @@ TEST_F(ProcessingChain, AcceptanceRidesFedFrameByFrameGiveTheOverstepsAndScoresO
         const std::filesystem::path rides = folder.Path() / c.name;
         const ChainRun run = RunChain(rides);
         EXPECT_TRUE(run.messages.empty()) << WStringToUtf8(run.messages.front());
-        std::vector<VBasicOverstepPtr> stored;
-        for (const VKESPKmDataPtr& km : run.kms)
-            for (const VBasicOverstepPtr& o : km->CopyOversteps())
-                stored.push_back(o);
+        const std::vector<VBasicOverstepPtr> stored = StoredOversteps(run.kms);
         EXPECT_EQ(DescribeAll(stored), DescribeAll(redecoded.oversteps));
         // Ride control is given every one of them as it comes.
         EXPECT_EQ(DescribeAll(stored), DescribeAll(run.oversteps));
         EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
         EXPECT_EQ(VRideDirectory(rides, getpid()).ListTempSections(true), std::vector<std::uint64_t>{0});
     }
+}
+
+// The section of the ride becomes a ride file at stop with the frames in rising coordinate, whatever the direction
+// of travel, and the section goes; the re-decoding of that file gives what the chain gave during the ride, the
+// joint phasing of the pre-chain included.
+TEST_F(ProcessingChain, TheRideFileWrittenAtStopHoldsTheRideAndRedecodesToTheChainsResults)
+{
+    // The test kit leaves the channels of a flat track at 0, which a ride file of the chain would otherwise leave
+    // out as carrying nothing.
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    for (const bool backwards : {false, true})
+    {
+        SCOPED_TRACE(backwards ? "driven against the kilometres" : "driven along the kilometres");
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+        ride = VSyntheticRide();
+        SetCorrectCurves(ride);
+        ride.SetDrivenBackwards(backwards);
+        for (const testkit::VSyntheticDefect& defect : MainRideDefects)
+            ride.AddDefect(defect);
+        ride.Write(path);
+
+        const std::filesystem::path rides = folder.Path() / (backwards ? "back" : "along");
+        const ChainRun run = RunChain(rides);
+        const VRideDirectory directory(rides, getpid());
+        const std::filesystem::path files = folder.Path() / (backwards ? "files-back" : "files-along");
+        std::filesystem::create_directories(files);
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, files.wstring(), L"");
+        ASSERT_EQ(written.size(), 1u);
+        ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+        EXPECT_TRUE(directory.ListTempSections(false).empty());
+        EXPECT_NE(written[0].text.find(L"\"system\": \"1\""), std::wstring::npos) << WStringToUtf8(written[0].text);
+
+        VDataSet original;
+        ASSERT_TRUE(original.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(original.Load(PRM_ABS_COORD) && original.Load(PRM_WIDTH));
+        VDataSet file;
+        ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_WIDTH));
+        const std::uint64_t n = original.GetFrameCount();
+        ASSERT_EQ(file.GetFrameCount(), n);
+        EXPECT_EQ(written[0].frameCount, n);
+        EXPECT_EQ(static_cast<std::int8_t>(file.GetMoveDirection()), backwards ? -1 : 1);
+        EXPECT_LT(file.GetAbsCoord().GetItem(0), file.GetAbsCoord().GetLast());
+        for (std::uint64_t i = 0; i < n; i += 97)
+        {
+            ASSERT_EQ(file.GetAbsCoord().GetItem(i), original.GetAbsCoord().GetItem(i)) << i;
+            ASSERT_EQ(file.GetParameter(PRM_WIDTH).GetItem(i), original.GetParameter(PRM_WIDTH).GetItem(i)) << i;
+        }
+        ASSERT_TRUE(file.Load(PRM_OVRS3));
+        EXPECT_EQ(file.GetOverstepCorrectionList().GetCount(), StoredOversteps(run.kms).size());
+        file.CloseFile();
+
+        const VRun redecoded = RedecodeFile(std::filesystem::path(WStringToUtf8(written[0].file.GetFullName())));
+        ASSERT_TRUE(redecoded.ok);
+        EXPECT_EQ(DescribeAll(StoredOversteps(run.kms)), DescribeAll(redecoded.oversteps));
+        EXPECT_EQ(DescribeKms(run.kms), DescribeKms(redecoded.kms));
+    }
+}
+
+// A ride file that cannot be created where it should goes to the fallback folder after a warning; when that
+// refuses it too, the section keeps its measured data for a later write.
+TEST_F(ProcessingChain, ASectionWhoseRideFileIsNotWrittenKeepsItsData)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000, 1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.Write(path);
+    // A folder below a plain file can never be made, whoever runs the test.
+    const std::filesystem::path blocked = folder.Path() / "plain";
+    std::ofstream(blocked) << "x";
+    const std::filesystem::path fallback = folder.Path() / "fallback";
+    std::filesystem::create_directories(fallback);
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path fallback;
+        bool written;
+        std::vector<std::wstring> captions;
+    };
+    const std::vector<Case> cases = {
+        {"fallback folder takes it", fallback, true, {L"Предупреждение"}},
+        {"fallback folder refuses it too", blocked / "sub", false, {L"Предупреждение", L"Ошибка"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path rides = folder.Path() / c.name;
+        RunChain(rides);
+        const VRideDirectory directory(rides, getpid());
+        std::vector<std::wstring> captions;
+        const std::vector<VWrittenRideFile> written =
+            WriteRideFiles(directory, (blocked / "sub").wstring(), c.fallback.wstring(),
+                           [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
+        ASSERT_EQ(written.size(), 1u);
+        EXPECT_EQ(written[0].written, c.written);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_EQ(directory.ListTempSections(true).size(), c.written ? 0u : 1u);
+        if (c.written)
+        {
+            EXPECT_EQ(std::filesystem::path(WStringToUtf8(written[0].file.GetFullName())).parent_path(), fallback);
+            VDataSet file;
+            EXPECT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        }
+    }
+}
+
+// Every Build opens the next section: the output name of a section follows that section's start; a way the route
+// does not have opens nothing more. Whatever SAVE_CORRECTED_COORDINATE says, every frame is recorded.
+TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTheWriterStands)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    ride.Write(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(LoadRequiredParameters(data));
+    LoadEvaluationParameters(data, true);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const VFrameRecordSource records(data);
+
+    for (const wchar_t* position : {L"Нет", L"Да", L"Неизвестно"})
+    {
+        SCOPED_TRACE(WStringToUtf8(position));
+        VDetectOptions::Instance().GetVar(L"SAVE_CORRECTED_COORDINATE").SetValue(position);
+        const std::filesystem::path rides = folder.Path() / ("rides " + WStringToUtf8(position));
+        VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть", VRideDirectory(rides, getpid()));
+        const VKespRideDescr description = Description();
+        for (std::uint64_t section = 0; section < 3; ++section)
+        {
+            const VDateTime start = chain.Build(aprinfo, description, 0);
+            EXPECT_EQ(chain.GetSectionStartTime(section), start.ToTimeT());
+            EXPECT_EQ(chain.MakeOutputName(section), MakeRideOutputName(aprinfo, start.ToTimeT()));
+            for (std::uint64_t i = 0; i < 400; ++i)
+                chain.ProcessFrame(*records.Make(aprinfo, section * 400 + i));
+            chain.FinishRide();
+            chain.FinalizeSections();
+        }
+        EXPECT_THROW(chain.Build(aprinfo, description, 1), std::out_of_range);
+
+        const VRideDirectory directory(rides, getpid());
+        ASSERT_EQ(directory.ListTempSections(true), (std::vector<std::uint64_t>{0, 1, 2}));
+        for (std::uint64_t section = 0; section < 3; ++section)
+        {
+            VDoubleFileContainer coords;
+            ASSERT_TRUE(coords.Open(directory.TempFilePath(section, L"absCoord")));
+            ASSERT_EQ(coords.Count(), 400u);
+            EXPECT_EQ(coords[0], data.GetAbsCoord().GetItem(section * 400));
+        }
+    }
+}
+
+// A chain without section nodes (never built, or its Build failed) refuses frames with an error message and ends
+// nothing.
+TEST_F(ProcessingChain, AChainWithoutASectionRefusesFramesWithAnError)
+{
+    std::vector<std::wstring> captions;
+    VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть",
+                               VRideDirectory(folder.Path() / "rides", getpid()),
+                               [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
+    chain.ProcessFrame(VKespParameter());
+    EXPECT_EQ(captions, std::vector<std::wstring>{L"Ошибка"});
+    EXPECT_TRUE(chain.TakeOversteps().empty());
+    EXPECT_TRUE(chain.TakeKmData().empty());
+    EXPECT_TRUE(chain.TakeZazorValues().empty());
+    chain.FinishRide();
+    chain.FinalizeSections();
 }

@@ -1,0 +1,165 @@
+// The on-board processing chain over the 500 km synthetic ride fed frame by frame as ride control feeds it: every
+// frame through the pre-chain, the evaluation network with the on-board stages, the express detection, the graph
+// sheets (not printed), the workbooks and the parameter writer into the ride directory, the four results taken
+// after each frame; then the end of the section. Frames per second (items_per_second) on one core; "realtime" is
+// that against the 333 frames a second of a car at 300 km/h, whose aim is at least 100. "rss_growth_kb": resident
+// memory after the ride less before it (the ride file's channels loaded before), which should stay flat.
+//
+// BM_RideFileAtStop writes the section of that ride into a ride file, as the stop does; its aim is under 30 s.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "LongRide.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/RideParameterLoads.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VFrameRecordSource.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "kesp/acquisition/VKespConfig.h"
+#include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/chain/VKespProcessingChain.h"
+#include "kesp/chain/WriteRideFile.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using longride::REAL_TIME_FRAMES;
+using longride::Ride;
+
+// The folder of the benchmark, removed when the program ends: HOME, the ride file, the ride directory, the files.
+struct VBenchFolder
+{
+    VBenchFolder() : path(fs::temp_directory_path() / ("tg-chain-bench." + std::to_string(getpid())))
+    {
+        fs::create_directories(path / "files");
+        setenv("HOME", path.c_str(), 1);
+    }
+    ~VBenchFolder()
+    {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    fs::path path;
+};
+
+const fs::path& Folder()
+{
+    static const VBenchFolder folder;
+    return folder.path;
+}
+
+const fs::path& RideFile()
+{
+    static const fs::path path = []
+    {
+        const fs::path file = Folder() / "ride.c4f";
+        Ride().Write(file);
+        return file;
+    }();
+    return path;
+}
+
+double ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+void SetOptions()
+{
+    VDetectOptions::Instance().SetDefaults();
+    VDetectOptions::SetInitialized();
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    // The synthetic ride records the standard gauge channel only.
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    VKespConfig::Instance() = VKespConfig();
+    VKespConfig::SetInitialized();
+}
+
+VRideDirectory Directory()
+{
+    return VRideDirectory(Folder() / "rides", static_cast<std::uint32_t>(getpid()));
+}
+
+void BM_ProcessingChain(benchmark::State& state)
+{
+    SetOptions();
+    VDataSet data;
+    if (!data.Open(RideFile().wstring(), VFileOpenMode::Read) || !LoadRequiredParameters(data))
+    {
+        state.SkipWithError("the ride file does not open");
+        return;
+    }
+    LoadEvaluationParameters(data, true);
+    VAprinfo aprinfo;
+    Ride().FillAprinfo(aprinfo);
+    VKespRideDescr description;
+    description.rideTime = VDateTime::Now();
+    description.route.emplace_back();
+    const VFrameRecordSource records(data);
+    std::uint64_t frames = 0;
+    double growth = 0;
+    for (auto _ : state)
+    {
+        const double before = ResidentKilobytes();
+        VKespProcessingChain chain((Folder() / "temp").wstring(), L"сеть", Directory());
+        chain.Build(aprinfo, description, 0);
+        for (std::uint64_t i = 0; i < data.GetFrameCount(); ++i)
+        {
+            chain.ProcessFrame(*records.Make(aprinfo, i));
+            benchmark::DoNotOptimize(chain.TakeOversteps());
+            benchmark::DoNotOptimize(chain.TakeExpressOversteps());
+            benchmark::DoNotOptimize(chain.TakeKmData());
+            benchmark::DoNotOptimize(chain.TakeZazorValues());
+            chain.ClearResults();
+        }
+        chain.FinishRide();
+        chain.FinalizeSections();
+        growth = ResidentKilobytes() - before;
+        frames += data.GetFrameCount();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(frames));
+    state.counters["realtime"] =
+        benchmark::Counter(static_cast<double>(frames) / REAL_TIME_FRAMES, benchmark::Counter::kIsRate);
+    state.counters["rss_growth_kb"] = growth;
+}
+BENCHMARK(BM_ProcessingChain)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// Needs the section that BM_ProcessingChain left.
+void BM_RideFileAtStop(benchmark::State& state)
+{
+    const VRideDirectory directory = Directory();
+    if (directory.ListTempSections(true).empty())
+    {
+        state.SkipWithError("no finalized section: run BM_ProcessingChain first");
+        return;
+    }
+    std::uint32_t frames = 0;
+    for (auto _ : state)
+    {
+        const std::vector<VWrittenRideFile> written =
+            WriteRideFiles(directory, (Folder() / "files").wstring(), (Folder() / "files").wstring());
+        if (written.empty() || !written.front().written)
+        {
+            state.SkipWithError("the ride file was not written");
+            return;
+        }
+        frames = written.front().frameCount;
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_RideFileAtStop)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+} // namespace

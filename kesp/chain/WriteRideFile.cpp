@@ -1,0 +1,725 @@
+#include "kesp/chain/WriteRideFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <type_traits>
+
+#include <boost/make_shared.hpp>
+#include <vector>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "baselib/version/ProgramVersion.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/VDataSetExport.h"
+#include "calclib/joints/VPictureList.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VOverstepAnalysis.h"
+#include "calclib/profile/VZeroLine.h"
+#include "calclib/situation/VCurveList.h"
+#include "calclib/situation/VSidewayList.h"
+#include "kesp/chain/ChainOptions.h"
+#include "kesp/chain/VMemoryMappedContainer.h"
+#include "kesp/chain/VOverstepOnDisk.h"
+#include "kesp/chain/VTempSection.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::wstring PathText(const fs::path& path)
+{
+    return StringToWString(path.string());
+}
+
+void LogParameterWrite(const std::wstring& key)
+{
+    VLogStream(LogLevelDebug) << L"Записывается параметр: " << key;
+}
+
+std::wstring OptionText(const wchar_t* key)
+{
+    return DetectOptions().GetVar(key).GetValue();
+}
+
+// What every step of one write shares.
+struct VSectionWrite
+{
+    const VRideDirectory& directory;
+    std::uint64_t index;
+    VDataSet& dataSet;
+    std::uint64_t n = 0;
+    // +1 recorded with rising coordinate, -1 with falling: element i of the ride is element n-1-i of the file.
+    int d = 1;
+    // One mask per gap key of GAP_MASK_BITS, bit i for element i of the ride.
+    std::vector<std::vector<bool>> gapMasks = std::vector<std::vector<bool>>(GAP_MASK_BITS.size());
+
+    fs::path Path(const std::wstring& key) const { return directory.TempFilePath(index, key); }
+    std::uint64_t From(std::uint64_t i) const { return d > 0 ? i : n - 1 - i; }
+};
+
+// The reverse rule of the section into an array of n values; false with the file untouched when it does not hold
+// exactly n (or, with atLeast, at least n) elements.
+template <class T, class Array>
+void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Array& array)
+{
+    for (std::uint64_t i = 0; i < w.n; ++i)
+        array.GetItem(i) = file[w.From(i)];
+}
+
+// Arrays of 32-bit (or, for the GPS status, 16-bit) words that must hold exactly n elements.
+template <class T>
+void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>& array, std::int32_t code,
+                std::uint32_t flag, bool logMissing, bool skipConstant)
+{
+    LogParameterWrite(key);
+    VMemoryMappedContainer<T> file;
+    const bool opened = file.Open(w.Path(key));
+    if (!opened || file.Count() != w.n)
+    {
+        if (logMissing)
+            VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(w.Path(key))
+                                     << (std::is_same_v<T, std::uint16_t> ? L") - число записей "
+                                                                          : L") - число кадров ")
+                                     << file.Count();
+        return;
+    }
+    if (skipConstant && file.IsConstant())
+        return;
+    array.Create(w.n, flag, T{});
+    FillArray(w, file, array);
+    for (std::size_t m = 0; m < GAP_MASK_BITS.size(); ++m)
+    {
+        const VGapMaskBit& gap = GAP_MASK_BITS[m];
+        if ((key == L"handCorrupt" && !gap.ext) || (key == L"handCorruptExt" && gap.ext))
+        {
+            w.gapMasks[m].assign(w.n, false);
+            for (std::uint64_t i = 0; i < w.n; ++i)
+                w.gapMasks[m][i] = (array.GetItem(i) >> gap.bit) & 1u;
+        }
+    }
+    w.dataSet.MarkChanged(code);
+}
+
+// Float and double parameters: left out when missing, short or, unless WRITE_ZEROS, constant.
+template <class T, class Array>
+void WriteValues(VSectionWrite& w, const std::wstring& key, std::int32_t code, Array& (*array)(VDataSet&, std::int32_t))
+{
+    LogParameterWrite(key);
+    VMemoryMappedContainer<T> file;
+    const fs::path path = w.Path(key);
+    const bool opened = file.Open(path);
+    if (!opened || file.Count() < w.n)
+    {
+        VLogStream(LogLevelError) << L"Файл " << PathText(path) << L" недоступен или поврежден - число записей "
+                                  << file.Count() << L" при ожидаемых " << w.n;
+        return;
+    }
+    if (file.IsConstant())
+    {
+        if constexpr (std::is_same_v<T, float>)
+            VLogStream(LogLevelDebug) << L"Файл " << PathText(path) << L" содержит нули";
+    }
+    else
+    {
+        Array& values = array(w.dataSet, code);
+        values.Create(w.n, 1, T{});
+        FillArray(w, file, values);
+        // The gradient is a slope along the travel: read from the other end it changes its sign.
+        if (code == PRM_GRADIENT && w.d < 0)
+            for (std::uint64_t i = 0; i < w.n; ++i)
+                values.GetItem(i) = -values.GetItem(i);
+        w.dataSet.MarkChanged(code);
+    }
+    if (file.Count() > w.n)
+        VLogStream(LogLevelWarn) << L"Файл " << PathText(path) << L" содержит записей " << file.Count()
+                                 << L" при ожидаемых " << w.n;
+}
+
+VParameter& FloatArray(VDataSet& dataSet, std::int32_t code)
+{
+    return dataSet.GetParameter(code);
+}
+
+VDoubleParameter& DoubleArray(VDataSet& dataSet, std::int32_t code)
+{
+    return dataSet.GetDoubleParameter(code);
+}
+
+void WriteFloatParameter(VSectionWrite& w, const std::wstring& key, std::int32_t code)
+{
+    WriteValues<float>(w, key, code, &FloatArray);
+}
+
+void WriteDoubleParameter(VSectionWrite& w, const std::wstring& key, std::int32_t code)
+{
+    WriteValues<double>(w, key, code, &DoubleArray);
+}
+
+// A gap file holds the reading of the joint at its frame and -1 elsewhere; a run of one value is one joint.
+void WriteGapParameter(VSectionWrite& w, const std::wstring& key, std::int32_t code)
+{
+    LogParameterWrite(key);
+    VFloatFileContainer file;
+    const fs::path path = w.Path(key);
+    if (!file.Open(path) || file.Count() < w.n)
+    {
+        VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(path) << L") - число кадров "
+                                 << file.Count();
+        return;
+    }
+    const auto mask = std::find_if(GAP_MASK_BITS.begin(), GAP_MASK_BITS.end(),
+                                   [&](const VGapMaskBit& gap) { return key == gap.key; });
+    const std::vector<bool>& corrupt = w.gapMasks[static_cast<std::size_t>(mask - GAP_MASK_BITS.begin())];
+    VZazorList& list = w.dataSet.GetZazorList(code);
+    list.ClearRecords();
+    float previous = -1;
+    for (std::uint64_t i = 0; i < w.n; ++i)
+    {
+        const float value = file[w.From(i)];
+        if (value >= 0 && value != previous)
+            list.Add(VZazor(static_cast<std::int64_t>(i), value, !corrupt.empty() && corrupt[i] ? 1 : 0));
+        previous = value;
+    }
+    list.loaded = true;
+    list.message.clear();
+    w.dataSet.MarkChanged(code);
+}
+
+struct VKeyCode
+{
+    const wchar_t* key;
+    std::int32_t code;
+};
+
+// Parameter codes of the float keys of the section, in the order they are written.
+const VKeyCode FLOAT_KEYS[] = {
+    {L"speed", 7},     {L"pitLeft", 34},    {L"pitRight", 35},  {L"richLeft", 38}, {L"richRight", 39},
+    {L"width", 31},    {L"widthFront", 32}, {L"widthBack", 33}, {L"wearLeft", 46}, {L"wearRight", 47},
+    {L"tempLeft", 40}, {L"tempRight", 41},  {L"curv", 30},      {L"kurs", 26},     {L"level", 29},
+    {L"gradient", 28}, {L"kren", 185},      {L"tangage", 186},  {L"gyroLat", 52},  {L"gyroLong", 53},
+    {L"uskVert", 49},  {L"usrHor", 50},     {L"uskLinear", 51},
+};
+const VKeyCode GAP_KEYS[] = {
+    {L"zazorLeft", 42},     {L"zazorRight", 43},   {L"magZazorLeft", 44},
+    {L"magZazorRight", 45}, {L"railLenLeft", 171}, {L"railLenRight", 172},
+};
+const VKeyCode GPS_KEYS[] = {{L"gpsLat", 58}, {L"gpsLong", 59}, {L"gpsAlt", 60}, {L"gpsTime", 57}};
+const VKeyCode PPR_KEYS[] = {
+    {L"pprPodLeft", 68},       {L"pprPodRight", 69},    {L"pprNakLeft", 66},      {L"pprNakRight", 67},
+    {L"pprWidth", 65},         {L"pprWearLeft", 70},    {L"pprWearRight", 71},    {L"pprWearIntLeft", 74},
+    {L"pprWearIntRight", 75},  {L"pprWearExtLeft", 72}, {L"pprWearExtRight", 73}, {L"pprWearVertLeft", 76},
+    {L"pprWearVertRight", 77},
+};
+const VKeyCode PPR_GAP_KEYS[] = {{L"pprZazorLeft", 241}, {L"pprZazorRight", 242}};
+const VKeyCode TAIL_KEYS[] = {
+    {L"pprTempRight", 254},      {L"pprTempLeft", 253},
+    {L"pprImpulseLeft", 213},    {L"pprImpulseRight", 214},
+    {L"pprStepVertLeft", 209},   {L"pprStepVertRight", 210},
+    {L"pprStepHorLeft", 211},    {L"pprStepHorRight", 212},
+    {L"pprBallastArmLeft", 228}, {L"pprBallastArmRight", 229},
+    {L"pprSleeperBoxLeft", 230}, {L"pprSleeperBoxRight", 231},
+    {L"pprEquivCon", 243},       {L"shnLeft02", 159},
+    {L"shnRight02", 160},        {L"shnLeft07", 161},
+    {L"shnRight07", 162},        {L"shnLeft15", 163},
+    {L"shnRight15", 164},        {L"uskBuksXLeft", 191},
+    {L"uskBuksYLeft", 192},      {L"uskBuksZLeft", 193},
+    {L"uskBuksXRight", 194},     {L"uskBuksYRight", 195},
+    {L"uskBuksZRight", 196},     {L"rkvLeft", 232},
+    {L"rkvRight", 233},          {L"bkLeft", 234},
+    {L"bkRight", 235},
+};
+
+void WriteCorruptArrays(VSectionWrite& w)
+{
+    VDataSet& data = w.dataSet;
+    const VKeyCode masks[] = {{L"corrupt", 155}, {L"corruptExt", 157}, {L"handCorrupt", 156}, {L"handCorruptExt", 158}};
+    for (const VKeyCode& k : masks)
+        WriteWords(w, k.key, data.GetCorruptMaskParameter(k.code), k.code, 1, true, false);
+    const VKeyCode ppr[] = {{L"pprFileCode", PRM_PPR_FILE_CODE}, {L"pprKadrCode", 168}, {L"pprDPP", 169}};
+    for (const VKeyCode& k : ppr)
+        WriteWords(w, k.key, data.GetUlongParameter(k.code), k.code, 1, true, false);
+}
+
+void WriteOperatorMarks(VSectionWrite& w)
+{
+    LogParameterWrite(L"buttons");
+    VU16FileContainer file;
+    if (!file.Open(w.Path(L"buttons")) || file.Count() != w.n)
+    {
+        VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(w.Path(L"buttons"))
+                                 << L") - число записей " << file.Count();
+        return;
+    }
+    VOpMarkList& marks = w.dataSet.GetOpMarkList();
+    for (std::uint64_t i = 0; i < w.n; ++i)
+    {
+        const std::uint16_t word = file[w.From(i)];
+        if (word == 0)
+            continue;
+        VOpMark mark;
+        mark.index = i;
+        VOpMark::UnpackFlagsAlt(mark.flags, word);
+        if (VOpMark::HasAnyFlag(mark.flags))
+            marks.Add(mark);
+    }
+    if (marks.GetCount() > 0)
+    {
+        marks.loaded = true;
+        w.dataSet.MarkChanged(PRM_OP_MARKS);
+    }
+}
+
+void WriteOversteps(VSectionWrite& w)
+{
+    LogParameterWrite(L"oversteps");
+    const fs::path path = w.Path(L"oversteps");
+    VByteFileContainer file;
+    if (!file.Open(path))
+    {
+        VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(path) << L") - число записей 0";
+        return;
+    }
+    VOverstepCorrectionList& list = w.dataSet.GetOverstepCorrectionList();
+    // An empty detection makes the fresh list a loaded one, which the records then fill in file order.
+    list.AddDetected({});
+    for (std::size_t at = 0; at + VOverstepOnDisk::SIZE <= file.Count(); at += VOverstepOnDisk::SIZE)
+    {
+        auto overstep = boost::make_shared<VOverstepAnalysis>();
+        if (overstep->FromRecord(file.Data() + at))
+            list.Add(overstep);
+    }
+    list.Reindex();
+    if (list.GetCount() > 0)
+        w.dataSet.MarkChanged(PRM_OVRS3);
+}
+
+void WriteRfidTags(VSectionWrite& w)
+{
+    LogParameterWrite(L"rfid");
+    VByteFileContainer records;
+    VDoubleFileContainer passed;
+    if (!records.Open(w.Path(L"rfid")) || !passed.Open(w.Path(L"wayPassed")) || passed.Count() != w.n)
+        return;
+    VAbsCoordData distances;
+    distances.Create(w.n, 1, 0.0);
+    for (std::uint64_t i = 0; i < w.n; ++i)
+        distances.GetItem(i) = passed[i];
+    VSpalaMarkerList& list = w.dataSet.GetSpalaMarkerList();
+    for (std::size_t at = 0; at + 8 <= records.Count(); at += 8)
+    {
+        float distance = 0;
+        std::uint32_t tag = 0;
+        std::memcpy(&distance, records.Data() + at, 4);
+        std::memcpy(&tag, records.Data() + at + 4, 4);
+        const std::uint64_t found = distances.FindIndex(distance, VClamp::Off);
+        if (found >= w.n)
+            continue;
+        list.Add({w.d > 0 ? found : w.n - 1 - found, static_cast<std::int32_t>(tag)});
+        list.loaded = true;
+    }
+    if (list.GetCount() > 0)
+    {
+        list.SortByIndex();
+        w.dataSet.MarkChanged(PRM_RFID);
+    }
+}
+
+void WriteSideways(VSectionWrite& w)
+{
+    LogParameterWrite(L"sideway");
+    VU32FileContainer file;
+    if (!file.Open(w.Path(L"sideway")) || file.Count() != w.n || file.IsConstant())
+        return;
+    VSidewayList& list = w.dataSet.GetSidewayList();
+    for (std::uint64_t i = 0; i < w.n;)
+    {
+        if (file[w.From(i)] != 1)
+        {
+            ++i;
+            continue;
+        }
+        std::uint64_t end = i;
+        while (end < w.n && file[w.From(end)] == 1)
+            ++end;
+        list.Add({i, end < w.n ? end : w.n - 1, SIDEWAY_UNMARKED});
+        i = end;
+    }
+    if (list.GetCount() > 0)
+        w.dataSet.MarkChanged(PRM_SIDEWAYS);
+}
+
+void WriteZeroLines(VSectionWrite& w)
+{
+    for (const VKeyCode& k :
+         {VKeyCode{L"zeroLinePlan", PRM_ZEROLINE_PLAN}, VKeyCode{L"zeroLineLevel", PRM_ZEROLINE_LEVEL}})
+    {
+        LogParameterWrite(k.key);
+        const VPointList points = ReadZeroLineFile(w.Path(k.key));
+        if (points.empty())
+        {
+            VLogStream(LogLevelDebug) << k.key << L" пуст";
+            continue;
+        }
+        w.dataSet.GetZeroLine(k.code) = VZeroLine(points);
+        w.dataSet.MarkChanged(k.code);
+    }
+}
+
+// The sheets that the graph-sheet stage left in the section's "graph" folder.
+void WriteTapePictures(VSectionWrite& w)
+{
+    LogParameterWrite(L"trackmeasure");
+    VPictureList& list = w.dataSet.GetTrackMeasureList();
+    for (const VTapeImage& image : ReadTapeImages(PathText(w.directory.TempSectionFolder(w.index))))
+    {
+        const std::int32_t type = TapeImageType(image.letter);
+        if (type == 0)
+        {
+            VLogStream(LogLevelError) << L"Файл " << image.path << L": некорректный префикс типа ленты";
+            continue;
+        }
+        VPicture picture;
+        if (!LoadPictureFromFile(picture, fs::path(WStringToString(image.path)), L"", image.number,
+                                 static_cast<std::uint32_t>(image.km), VDateTime::Now(), type))
+        {
+            VLogStream(LogLevelError) << L"Не удалось загрузить изображение из файла " << image.path;
+            continue;
+        }
+        list.Add(picture);
+    }
+    w.dataSet.MarkChanged(PRM_TRACKMEASURE);
+}
+
+VAprinfo ReadAprinfo(const fs::path& path)
+{
+    VAprinfo aprinfo;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 4)
+        return aprinfo;
+    std::uint32_t count = 0;
+    std::memcpy(&count, bytes.data(), 4);
+    VTagTree tree;
+    if (tree.ReadBlockForm(std::span<const std::uint8_t>(bytes.data() + 4, bytes.size() - 4), count))
+        aprinfo.ReadTags(tree);
+    return aprinfo;
+}
+
+// The first plausible time of the "rideTime" file: after 2000-01-01 local time and before now.
+VDateTime RideTime(const VSectionWrite& w, const VDateTime& described)
+{
+    VU32FileContainer file;
+    if (!file.Open(w.Path(L"rideTime")))
+        return described;
+    std::tm start{};
+    start.tm_year = 100;
+    start.tm_mday = 1;
+    start.tm_isdst = -1;
+    const std::int64_t earliest = std::mktime(&start);
+    const std::int64_t now = std::time(nullptr);
+    for (std::size_t i = 0; i < file.Count(); ++i)
+        if (file[i] > earliest && file[i] < now)
+            return VDateTime::FromTimeT(file[i]);
+    return described;
+}
+
+std::wstring SourceText(const VSectionWrite& w, const std::wstring& described)
+{
+    if (!described.empty())
+        return described;
+    VByteFileContainer file;
+    const bool original = file.Open(w.Path(L"hadrware")) && file.Count() > 0 && file[0] == 1;
+    return original ? L"сеть (кесп)" : L"сеть (ворнек)";
+}
+
+// The names of the stage the range a..b runs over, from the named points of the a-priori data.
+std::wstring StageName(const VAprinfo& aprinfo, double a, double b)
+{
+    const auto& points = aprinfo.pntList;
+    const std::size_t count = points.GetCount();
+    if (count == 0)
+        return L" ";
+    if (count == 1)
+        return points.GetItem(0).name;
+    const auto holding = [&](double x) -> std::size_t
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            if (x >= points.GetItem(i).base && x <= points.GetItem(i).end)
+                return i;
+        return x >= aprinfo.absCoordEnd ? count - 1 : 0;
+    };
+    const auto before = [&](std::size_t i) { return i == 0 ? std::size_t{1} : i - 1; };
+    const auto after = [&](std::size_t i) { return i + 1 == count ? i - 1 : i + 1; };
+    std::size_t p = holding(a);
+    std::size_t q = holding(b);
+    if (a < b)
+    {
+        if (!points.GetItem(p).IsThere())
+            p = before(p);
+        if (!points.GetItem(q).IsThere())
+            q = after(q);
+    }
+    else
+    {
+        if (!points.GetItem(p).IsThere())
+            p = after(p);
+        if (!points.GetItem(q).IsThere())
+            q = before(q);
+    }
+    return points.GetItem(p).name + L" - " + points.GetItem(q).name;
+}
+
+// A text as a JSON string.
+std::wstring JsonString(const std::wstring& text)
+{
+    std::wostringstream out;
+    out << L'"';
+    for (const wchar_t c : text)
+    {
+        switch (c)
+        {
+        case L'"':
+            out << L"\\\"";
+            break;
+        case L'\\':
+            out << L"\\\\";
+            break;
+        case L'\n':
+            out << L"\\n";
+            break;
+        case L'\r':
+            out << L"\\r";
+            break;
+        case L'\t':
+            out << L"\\t";
+            break;
+        default:
+            if (c < 0x20)
+            {
+                wchar_t code[8];
+                std::swprintf(code, 8, L"\\u%04x", static_cast<unsigned>(c));
+                out << code;
+            }
+            else
+                out << c;
+        }
+    }
+    out << L'"';
+    return out.str();
+}
+
+std::wstring ReportText(const std::wstring& file, const VSectionDescr& descr, const VClientInfo& ids,
+                        const VAprinfo& aprinfo, double lo, double hi)
+{
+    const VWayCoord begin = aprinfo.GetWayCoord(lo);
+    const VWayCoord end = aprinfo.GetWayCoord(hi);
+    const auto number = [](auto value)
+    {
+        std::wostringstream out;
+        out << value;
+        return out.str();
+    };
+    const std::pair<const wchar_t*, std::wstring> members[] = {
+        {L"system", L"1"},
+        {L"c4f", file},
+        {L"siteid", descr.road.empty() ? L"0" : descr.road},
+        {L"upnom", aprinfo.dirCode},
+        {L"putnom", aprinfo.wayName},
+        {L"beg_km", number(begin.km)},
+        {L"beg_m", number(begin.m)},
+        {L"end_km", number(end.km)},
+        {L"end_m", number(end.m)},
+        {L"guid", ids.rideId},
+        {L"fragid", ids.sessionId},
+    };
+    std::wstring text = L"{";
+    for (const auto& [key, value] : members)
+    {
+        if (text.size() > 1)
+            text += L", ";
+        text += JsonString(key) + L": " + JsonString(value);
+    }
+    return text + L"}";
+}
+
+void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VSectionDescr& descr, const VClientInfo& ids,
+                 const VDateTime& rideTime, const std::wstring& source, int d, double first, double last)
+{
+    data.SetRideDate(rideTime);
+    data.SetMoveDirection(d);
+    data.SetCarNumber(OptionText(L"VPS"));
+    data.SetDataSourceText(source);
+    data.SetDirectionType(static_cast<std::int32_t>(descr.dirType));
+    data.SetRideType(static_cast<int>(descr.rideType));
+    data.SetDirectionWay(aprinfo.dirCode, aprinfo.wayName, aprinfo.dirName, StageName(aprinfo, first, last));
+    const bool withChief = descr.chief.empty();
+    data.SetHeaderAddonTexts(OptionText(L"VPS"), OptionText(L"VPS_NUMBER"), OptionText(L"VPS_EKASUI"),
+                             OptionText(L"VPS_VENDOR"), OptionText(L"VPS_MODEL"),
+                             withChief ? OptionText(L"CHIEF") : descr.chief,
+                             withChief ? OptionText(L"ACCOMPANIED") : std::wstring());
+    if (!descr.dfxPath.empty())
+        data.GetHeaderAddon().SetDfxPath(descr.dfxPath);
+    data.GetHeaderAddon().SetProgVersion(GetProgramVersion());
+    data.SetHeaderAddonIds(ids.workstationId, ids.rideId, ids.sessionId);
+}
+
+bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fallbackFolder,
+                    const VRideFileMessage& show)
+{
+    if (data.CreateFile(fileName.GetFullName()))
+        return true;
+    VLogStream(LogLevelError) << data.GetLastError();
+    if (show)
+        show(L"Предупреждение", data.GetLastError() + L"\nФайл будет сохранен в папку " + fallbackFolder);
+    fileName = VFileName(fallbackFolder, fileName.GetName());
+    if (data.CreateFile(fileName.GetFullName()))
+        return true;
+    VLogStream(LogLevelError) << data.GetLastError();
+    if (show)
+        show(L"Ошибка", data.GetLastError());
+    return false;
+}
+} // namespace
+
+bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
+               const std::wstring& fallbackFolder, std::uint32_t& frameCount, std::wstring& text,
+               const VRideFileMessage& show)
+{
+    text.clear();
+    const VAprinfo aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
+    const VSectionDescr descr = directory.ReadSectionDescr(index);
+    const std::uint64_t section = descr.index;
+    const VClientInfo ids = directory.ReadSectionIds(section);
+    fileName = MakeRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
+
+    auto data = std::make_shared<VDataSet>();
+    VSectionWrite w{directory, section, *data};
+    VDateTime rideTime = RideTime(w, descr.rideTime);
+    const std::wstring source = SourceText(w, descr.source);
+
+    VDoubleFileContainer coords;
+    if (!coords.Open(w.Path(L"absCoord")))
+    {
+        text = L"Отсутствует абсолютная координата. Файл не может быть сохранён";
+        VLogStream(LogLevelError) << text;
+        return false;
+    }
+    w.n = coords.Count();
+    frameCount = static_cast<std::uint32_t>(w.n);
+    const double first = coords[0];
+    const double last = coords[w.n - 1];
+    w.d = first < last ? 1 : -1;
+    const double lo = std::min(first, last);
+    const double hi = std::max(first, last);
+    VAbsCoordData& absCoord = data->GetAbsCoord();
+    absCoord.Create(w.n, 1, 0.0);
+    FillArray(w, coords, absCoord);
+    coords.Close();
+    data->MarkChanged(PRM_ABS_COORD);
+
+    WriteCorruptArrays(w);
+    WriteOperatorMarks(w);
+    WriteOversteps(w);
+    for (const VKeyCode& k : FLOAT_KEYS)
+        WriteFloatParameter(w, k.key, k.code);
+    for (const VKeyCode& k : GAP_KEYS)
+        WriteGapParameter(w, k.key, k.code);
+    WriteWords(w, L"gpsStatus", data->GetGpsStatus(), PRM_GPS_STATUS, 1, true, true);
+    for (const VKeyCode& k : GPS_KEYS)
+        WriteDoubleParameter(w, k.key, k.code);
+    for (const VKeyCode& k : PPR_KEYS)
+        WriteFloatParameter(w, k.key, k.code);
+    for (const VKeyCode& k : PPR_GAP_KEYS)
+        WriteGapParameter(w, k.key, k.code);
+    for (const VKeyCode& k : TAIL_KEYS)
+        WriteFloatParameter(w, k.key, k.code);
+    WriteRfidTags(w);
+    WriteWords(w, L"dpp", data->GetUlongParameter(PRM_DPP), PRM_DPP, 0, false, false);
+    for (const VKeyCode& k : {VKeyCode{L"raSysCoord", PRM_RA_SYSCOORD}, VKeyCode{L"localTime", PRM_LOCAL_TIME},
+                              VKeyCode{L"veltaTime", PRM_RIDE_TIME}})
+        WriteWords(w, k.key, data->GetUlongParameter(k.code), k.code, 0, false, true);
+    WriteSideways(w);
+    WriteZeroLines(w);
+    WriteTapePictures(w);
+
+    data->GetAprinfo() = aprinfo;
+    data->MarkChanged(PRM_APRINFO);
+    data->AddHistoryOfKind(-1, L"Файл создан " + VDateTime::Now().FormatDot(VTimeKind::Seconds) +
+                                   L" программой Кесп версии " + GetProgramVersion());
+    if (DetectOptions().GetVar(L"SAVE_CORRECTED_COORDINATE").IsYes())
+        data->AddHistory(L"В файл сохранена скорректированная координата");
+    data->MarkChanged(PRM_HISTORY);
+    data->GetOptionsText().text = Utf8ToWString(DetectOptions().GetText(VLineEnd::Lf));
+    data->MarkChanged(PRM_OPTIONS);
+    if (rideTime.ToTimeT() < 1)
+        rideTime = descr.fileTime;
+
+    if (!CreateRideFile(*data, fileName, fallbackFolder, show))
+        return false;
+    WriteHeader(*data, aprinfo, descr, ids, rideTime, source, w.d, first, last);
+    std::wstring start;
+    data->FillStartCoordinates(start);
+    VLogStream(LogLevelInfo) << start;
+    data->AddHistory(start);
+
+    const bool saved = data->Save(fileName.GetFullName());
+    text = data->GetLastError();
+    if (!text.empty())
+        VLogStream(LogLevelError) << text;
+    if (saved)
+        text = ReportText(fileName.GetFullName(), descr, ids, aprinfo, lo, hi);
+
+    if (DetectOptions().GetVar(L"SAVE_CURVE_MARKS").IsYes())
+    {
+        data->MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
+        if (data->GetCurveList(PRM_CURVE_MARKS).GetCount() > 0)
+            data->MarkChanged(PRM_CURVE_MARKS);
+        else
+            VLogStream(LogLevelWarn) << L"Отсутствуют кривые для записи в файл";
+        if (DetectOptions().GetVar(L"SAVE_MODEL_CURVES").IsYes())
+        {
+            data->MarkCurvesByZeroLines(nullptr, PRM_MODEL_CURVES);
+            if (data->GetCurveList(PRM_MODEL_CURVES).GetCount() > 0)
+                data->MarkChanged(PRM_MODEL_CURVES);
+            else
+                VLogStream(LogLevelWarn) << L"Отсутствуют модельные кривые для записи в файл";
+        }
+        data->Save(fileName.GetFullName());
+    }
+    return saved;
+}
+
+std::vector<VWrittenRideFile> WriteRideFiles(const VRideDirectory& directory, const std::wstring& folder,
+                                             const std::wstring& fallbackFolder, const VRideFileMessage& show)
+{
+    std::vector<VWrittenRideFile> results;
+    for (const std::uint64_t section : directory.ListTempSections(true))
+    {
+        VWrittenRideFile result;
+        result.section = section;
+        result.written =
+            WriteFile(directory, section, result.file, folder, fallbackFolder, result.frameCount, result.text, show);
+        if (result.written)
+        {
+            VLogStream(LogLevelInfo) << L"Записан файл " << result.file.GetFullName() << L", кадров "
+                                     << result.frameCount;
+            directory.RemoveTempSection(section);
+        }
+        else
+            VLogStream(LogLevelError) << L"Файл участка " << section
+                                      << L" не записан, временные файлы участка сохранены в папке "
+                                      << PathText(directory.TempSectionFolder(section));
+        results.push_back(std::move(result));
+    }
+    return results;
+}

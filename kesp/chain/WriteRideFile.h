@@ -1,0 +1,40 @@
+#pragma once
+
+// The ride files written at stop: each finalized section of the ride directory becomes one ride file (.c4f)
+// through a ride data set, its key files read in place one after the other. The ride file holds its frames in
+// increasing absolute coordinate: a section recorded while the coordinate fell is written in reverse order.
+// Runs on the user-interface thread after the ride has stopped; no writer touches the section any more.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "baselib/folders/VFileName.h"
+#include "kesp/chain/VRideDirectory.h"
+
+// A message box for the operator (caption, text); returns when it was closed.
+using VRideFileMessage = std::function<void(const std::wstring& caption, const std::wstring& text)>;
+
+// Writes section `index` into a ride file in the folder (into the fallback folder when the folder refuses it,
+// after the warning "Предупреждение"). fileName: the file; frameCount: the frames of the section; text: on success
+// the report for the control source (one line of JSON), after a missing coordinate its message, else empty. The
+// section folder is neither changed nor removed.
+bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& fileName, const std::wstring& folder,
+               const std::wstring& fallbackFolder, std::uint32_t& frameCount, std::wstring& text,
+               const VRideFileMessage& show = {});
+
+struct VWrittenRideFile
+{
+    std::uint64_t section = 0;
+    bool written = false;
+    VFileName file;
+    std::uint32_t frameCount = 0;
+    std::wstring text;
+};
+
+// Every finalized section of the directory written by WriteFile, in index order. The folder of a section is
+// removed only when its file was written: a section whose write failed keeps its measured data, and the log says
+// so.
+std::vector<VWrittenRideFile> WriteRideFiles(const VRideDirectory& directory, const std::wstring& folder,
+                                             const std::wstring& fallbackFolder, const VRideFileMessage& show = {});
