@@ -127,11 +127,12 @@ public:
     threads::flag settingsChanged;
 
     // --- Values shared with the user interface.
-    // The ride's description; the thread keeps one copy of the pointer for the whole ride. Its route is changed
-    // only under routeMutex.
+    // The ride's description; the thread keeps one copy of the pointer for the whole ride. Its route and its ride
+    // time are changed only under routeMutex.
     LockedValue<std::shared_ptr<VKespRideDescr>> rideDescr;
     // Guards the route of the description, which the ride thread changes at an emergency exit, a cancel or a
-    // restart and the user interface edits while the ride is paused.
+    // restart and the user interface edits while the ride is paused, and the ride time, which the thread takes
+    // from the measuring computer's clock.
     mutable std::mutex routeMutex;
     // The start-point exchange with the coordinate binder: the proposed point, the request and the answers.
     VStartPointConfirmation confirmation;

@@ -288,19 +288,6 @@ void VRideRun::Wait()
             if (Publishes())
                 control.coordServer.publishedDirection.Set(product);
         }
-        if (collector->HasData())
-        {
-            const VDateTime time = VDateTime::FromUnixSeconds(collector->Front().rideTime);
-            if (!SameMinute(time, description->rideTime))
-            {
-                description->rideTime = time;
-                notifications->SetRideTime(time);
-                VKespMessageData message;
-                message.kind = MESSAGE_RIDE_TIME;
-                message.time = time;
-                analyser->GetQueue().push_back(std::move(message));
-            }
-        }
         if (control.saveNotifications.is_set())
         {
             notifications->WriteNotificationsPage(true);
@@ -355,6 +342,8 @@ void VRideRun::Work()
         threads::sleep_ms(0);
         return;
     }
+    if (collector->HasData())
+        TakeRideTime(collector->Front().rideTime);
     while (collector->HasData())
     {
         binder->Put(collector->Front());
@@ -370,6 +359,25 @@ void VRideRun::Work()
     control.rideTimer.Resume();
     while (binder->GetReadyCount() > 0)
         ProcessRecord(binder->TakeRecord());
+}
+
+void VRideRun::TakeRideTime(std::uint32_t seconds)
+{
+    // Frames of the older formats carry no ride clock; they leave the ride's time as it was.
+    if (seconds == 0)
+        return;
+    const VDateTime time = VDateTime::FromUnixSeconds(seconds);
+    if (SameMinute(time, description->rideTime))
+        return;
+    {
+        const std::lock_guard lock(control.routeMutex);
+        description->rideTime = time;
+    }
+    notifications->SetRideTime(time);
+    VKespMessageData message;
+    message.kind = MESSAGE_RIDE_TIME;
+    message.time = time;
+    analyser->GetQueue().push_back(std::move(message));
 }
 
 void VRideRun::ProcessRecord(const VKespParameter& in)

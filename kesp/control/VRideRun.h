@@ -51,6 +51,8 @@ private:
     // Whether the ride has ended: finishing with nothing left in the receiver, the collector or the binder.
     bool Drained() const;
     void Work();
+    // The ride's time follows the measuring computer's clock of the first frame of each released batch.
+    void TakeRideTime(std::uint32_t seconds);
     void ProcessRecord(const VKespParameter& record);
     void TakeIdentifiers(std::int64_t recordTime);
     void RecordPosition(const VKespParameter& record);

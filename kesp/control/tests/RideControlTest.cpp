@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,16 @@ protected:
         EXPECT_FALSE(control.decodingFinished.is_set());
     }
 
+    // Whether every frame of a stream of the count has reached the ride control: those bound so far (the path
+    // they cover, from the first frame on) and those the collector holds. Both stay put once the stream is in,
+    // the collector keeping its last 50 m until the ride finishes.
+    static bool AllFramesTaken(const VKespRideControl& control, std::uint64_t count)
+    {
+        const double bound = control.distance.Get() / testkit::VSyntheticRide().GetStep() + 1;
+        return static_cast<std::uint64_t>(std::lround(bound)) + static_cast<std::uint64_t>(control.queueLength.Get()) ==
+               count;
+    }
+
     // The frames stored in a finalized section of the ride directory, by its coordinate file.
     std::vector<double> SectionCoords(std::uint64_t index) const
     {
@@ -211,7 +222,8 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     VTestMeasuringComputer computer(Frames(), {}, 0);
     const auto control = MakeControl();
     EXPECT_EQ(control->state.Get(), RideStopped);
-    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    const auto description = Network(computer.Port());
+    ASSERT_TRUE(control->StartRide(description));
 
     // The datagram of a record reaches the addressee while the ride runs.
     const auto datagram = datagrams.Receive(30s);
@@ -219,15 +231,20 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     EXPECT_EQ(datagram->size(), ShortCoordDatagramSize);
     EXPECT_EQ(std::string(datagram->begin(), datagram->begin() + 8), "ExChAnGe");
 
-    // The coordinate server answers from what the ride published.
-    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
-    const std::string answer = AskCoordinate(control->coordServer.GetPort(), 100);
+    // The coordinate server answers from what the ride published: where the car was at the odometer count of a
+    // frame already decoded.
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 300; }));
+    const VKespImportedParameter asked = RideFrameRecord(ride, 400, FrameVersion);
+    const std::string answer = AskCoordinate(control->coordServer.GetPort(), asked.dpp);
     ASSERT_EQ(answer.size(), OldCoordAnswerSize);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(answer.data());
     EXPECT_EQ(answer.substr(0, 8), "CXANSWER");
+    EXPECT_EQ(le::U32(bytes + CoordAnswerDppOffset), static_cast<std::uint32_t>(asked.dpp));
+    EXPECT_EQ(bytes[12], 1) << "data flag";
+    EXPECT_NEAR(le::F64(bytes + 13), ride.GetCoord(400), 1.0);
+    EXPECT_EQ(le::I32(bytes + 21), 100) << "kilometre";
 
-    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
-    // All but the last held batch has gone through the chain.
-    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
     EXPECT_EQ(control->linkState.Get(), 1);
     Finish(*control, true);
 
@@ -245,6 +262,13 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front().kind, MESSAGE_SECTION_FOLDER);
     EXPECT_TRUE(std::filesystem::is_directory(messages.front().text));
+    // The ride's time follows the measuring computer's clock.
+    const VDateTime clock = VDateTime::FromUnixSeconds(RideFrameRecord(ride, 0, FrameVersion).rideTime);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [&](const VKespMessageData& m)
+                            { return m.kind == MESSAGE_RIDE_TIME && m.time.FormatIsoDate() == clock.FormatIsoDate(); }));
+    const std::lock_guard lock(control->routeMutex);
+    EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
 }
 
 TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
@@ -301,9 +325,8 @@ TEST_F(RideControlTest, AReceiverThatDropsItsConnectionLosesNoFrameThatHadArrive
     VTestMeasuringComputer computer(Frames(), {{700, 100}, {1200, 0}, {900, 511}}, 0);
     const auto control = MakeControl();
     ASSERT_TRUE(control->StartRide(Network(computer.Port())));
-    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
     EXPECT_GE(computer.Connections(), 4u);
-    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
     Finish(*control, true);
     const std::vector<double> coords = SectionCoords(0);
     ASSERT_EQ(coords.size(), RideFrameCount);
@@ -377,8 +400,7 @@ TEST_F(RideControlTest, ARegistrationRestartClosesTheSectionAndGoesOnInANewOne)
     control->restartRequest.set();
     ASSERT_TRUE(WaitFor([&] { return control->sectionChanged.Get(); }));
     EXPECT_FALSE(control->restartRequest.is_set());
-    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
-    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
     Finish(*control, true);
 
     {
@@ -451,8 +473,7 @@ TEST_F(RideControlTest, AnEmergencyExitPerformedGoesOnInTheExitSectionFromWhereT
     ASSERT_TRUE(WaitFor([&] { return control->sectionChanged.Get(); }));
     EXPECT_FALSE(control->waitingChange.is_set());
     EXPECT_FALSE(control->exitNow.is_set());
-    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
-    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
     Finish(*control, true);
 
     EXPECT_EQ(Directory().ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
@@ -522,8 +543,7 @@ TEST_F(RideControlTest, TheOperatorConfirmsTheStartPointAndTheRideIsBoundWhereTh
     EXPECT_EQ(asked->kind, L"км столб");
     EXPECT_EQ(asked->wayCoord.km, 100);
     EXPECT_EQ(stateWhileAsked, RideWaitingStart);
-    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount; }));
-    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 900; }));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
     Finish(*control, true);
 
     const std::vector<double> coords = SectionCoords(0);
@@ -531,5 +551,47 @@ TEST_F(RideControlTest, TheOperatorConfirmsTheStartPointAndTheRideIsBoundWhereTh
     EXPECT_DOUBLE_EQ(coords[MarkFrame], 500.0);
     // The records held until the answer are bound back from the point.
     EXPECT_DOUBLE_EQ(coords.front(), 500.0 - MarkFrame * ride.GetStep());
+}
+
+TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSource)
+{
+    struct Case
+    {
+        const char* format;
+        // What the first broadcast of the ride must hold besides the ride file; the fragment identifier of the
+        // section where it is the report's.
+        std::wstring mark;
+        bool carriesFragment;
+    };
+    const std::vector<Case> cases = {{"xml", L"<registrationInfo><c4f>", false}, {"json", L"beg_km", true}};
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames(1000));
+    const std::filesystem::path rideFiles = folder.Path() / "ride files";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        VTestUdpListener broadcasts;
+        const auto control = MakeControl();
+        const auto description = Replay(inm, SourceInmFast);
+        description->importFormat = Utf8ToWString(c.format);
+        description->settings.BroadcastAddress.value = L"127.0.0.1";
+        description->settings.BroadcastPort.value = broadcasts.GetPort();
+        description->settings.database = std::make_shared<VRegisteredDatabase>();
+        description->settings.database->ridesFolder = rideFiles.wstring();
+        ASSERT_TRUE(control->StartRide(description));
+        Finish(*control, false);
+
+        const auto datagram = broadcasts.Receive(10s);
+        ASSERT_TRUE(datagram.has_value());
+        const std::wstring text = Utf8ToWString(std::string(datagram->begin(), datagram->end()));
+        EXPECT_NE(text.find(c.mark), std::wstring::npos) << WStringToUtf8(text);
+        EXPECT_NE(text.find(rideFiles.wstring()), std::wstring::npos) << WStringToUtf8(text);
+        EXPECT_NE(text.find(L".c4f"), std::wstring::npos) << WStringToUtf8(text);
+        const VClientInfo ids = Directory().ReadSectionIds(0);
+        EXPECT_FALSE(ids.sessionId.empty());
+        const std::wstring fragment = L"\"fragid\": \"" + ids.sessionId + L"\"";
+        EXPECT_EQ(text.find(fragment) != std::wstring::npos, c.carriesFragment) << WStringToUtf8(text);
+        Directory().RemoveTempSection(0);
+    }
 }
 } // namespace
