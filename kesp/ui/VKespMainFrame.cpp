@@ -509,7 +509,9 @@ void VKespMainFrame::OnClose(wxCloseEvent& event)
     {
         wxMessageBox(L"Перед выходом из программы необходимо остановить поездку", wxMessageBoxCaptionStr,
                      wxOK | wxCENTRE);
-        event.Veto();
+        // A forced close cannot be vetoed; the window stays all the same, since it is not destroyed.
+        if (event.CanVeto())
+            event.Veto();
         return;
     }
     for (wxWindow* child : GetChildren())

@@ -141,6 +141,8 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
         Log(LogLevelError, L"Сбой инициализации расшифровщика");
         return false;
     }
+    // What the timer and the saving read is the description of the ride that runs.
+    rideDescr = description;
     rideInfoPanel->EnableRideControls(true);
     EnableItems({IdExit, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, false);
     EnableItems({IdAbout, IdStopRide, IdRestartRegistration, IdSaveNotices}, true);
@@ -264,7 +266,9 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
         HandleOverstep(message.overstep);
         break;
     case MESSAGE_KM_RESULT:
-        kmList->AddKm(message.kmData);
+        // The list keeps its own kind of shared pointer; this one holds the message's result alive.
+        if (message.kmData)
+            kmList->AddKm(std::shared_ptr<VKESPKmData>(message.kmData.get(), [keep = message.kmData](VKESPKmData*) {}));
         break;
     case MESSAGE_END_OF_RIDE:
         for (VKespOvrList* list : ovrLists)
@@ -297,7 +301,7 @@ void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
     const int group = overstep->GetGroup();
     if (group == 8)
         ctrlAreaList->AddControlArea(overstep);
-    const bool restricting = overstep->IsRestricting();
+    const bool restricting = overstep->HasRestriction();
     if (restricting && group != 5 && group != 6)
         WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
     const VKespConfig& settings = GetKespConfig();
