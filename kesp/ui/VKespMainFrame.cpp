@@ -41,7 +41,6 @@
 #include "kesp/ui/ControlPacketRequest.h"
 #include "kesp/ui/KespProgramLog.h"
 #include "kesp/ui/KespStatusTexts.h"
-#include "kesp/ui/RestrictionNoticeFiles.h"
 #include "kesp/ui/SideTrackFlag.h"
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
@@ -712,11 +711,7 @@ void VKespMainFrame::WriteRestrictionNotice(const VRideInfoRecord& position, con
     package.longitudeValid = place.longitude.has_value();
     package.latitude = place.latitude.value_or(0) * Degrees;
     package.longitude = place.longitude.value_or(0) * Degrees;
-    if (package.pathId.empty())
-        Log(LogLevelWarn, L"Отступление " + overstep->GetDescription() + L" не имеет кода ЕКАСУИ");
-    const std::wstring root =
-        NoticeRootFolder(VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").GetValue(), noticeFolder);
-    WriteRestrictionNoticeFiles(package, root);
+    StoreOverstepPackage(package, noticeFolder);
 }
 
 void VKespMainFrame::OnConnectDatabase(wxCommandEvent&)

@@ -24,6 +24,7 @@
 #include "kesp/acquisition/VControlPacketReceiver.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/chain/VOverstepPackage.h"
 #include "kesp/chain/WriteRideFile.h"
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/ControlPacketRequest.h"
@@ -302,7 +303,7 @@ void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
     if (group == 8)
         ctrlAreaList->AddControlArea(overstep);
     const bool restricting = overstep->HasRestriction();
-    if (restricting && group != 5 && group != 6)
+    if (NeedsOverstepPackage(*overstep))
         WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
     const VKespConfig& settings = GetKespConfig();
     int list = -1;

@@ -18,6 +18,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
+#include <boost/make_shared.hpp>
 
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -30,6 +31,8 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "calclib/options/VExportOptions.h"
+#include "calclib/reports/VRideInfoRecord.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
@@ -192,6 +195,24 @@ protected:
     VKespMainFrame* frame = nullptr;
 };
 
+// An overstep as a detector leaves it, restricting the speed.
+class RestrictingOverstep : public VBasicOverstep
+{
+public:
+    RestrictingOverstep()
+    {
+        kind = 1;
+        wayCoord = VWayCoord(3, 250);
+        coord = 1250;
+        value = 1562;
+        norma = 1520;
+        length = 12;
+        degree = 4;
+        speeds = VSpeeds(120, 80);
+        restrictionSpeeds = VSpeeds(60, 40);
+    }
+};
+
 std::size_t ResultRows(VKespMainFrame& frame)
 {
     std::size_t rows = static_cast<std::size_t>(frame.GetKmList()->GetItemCount());
@@ -251,6 +272,7 @@ TEST_F(MainFrame, ColumnWidthsComeFromTheGeometryFileAndGoBackToIt)
     EXPECT_EQ(main->GetColumnWidth(3), builtIn3) << "the missing column 2 ends the restore";
     EXPECT_EQ(window.GetKmList()->GetColumnWidth(0), 90);
     main->SetColumnWidth(2, 140);
+    const int width = window.GetSize().GetWidth();
 
     frame->Destroy();
     PumpEvents();
@@ -260,6 +282,34 @@ TEST_F(MainFrame, ColumnWidthsComeFromTheGeometryFileAndGoBackToIt)
     EXPECT_NE(saved.find("OvrMain_0=25"), std::string::npos) << saved;
     EXPECT_NE(saved.find("OvrMain_2=140"), std::string::npos) << saved;
     EXPECT_NE(saved.find("AprObjs_0="), std::string::npos) << saved;
+
+    // The window's size goes back into the settings at exit.
+    const VKespConfig reread(std::make_shared<VFileConfig>((config / ".realtime").wstring()));
+    EXPECT_FALSE(reread.Maximized.value);
+    EXPECT_EQ(reread.WindowWidth.value, width);
+}
+
+TEST_F(MainFrame, SpeedRestrictionNoticesAreNumberedAcrossTheRunAndWrittenIntoFoldersMadeForThem)
+{
+    VKespMainFrame& window = Open();
+    const fs::path root = Profile() / "notices";
+    ASSERT_TRUE(VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(root.wstring()));
+    VRideInfoRecord position;
+    position.dirCode = L"12345";
+    position.wayName = L"1";
+    const auto overstep = boost::make_shared<RestrictingOverstep>();
+    EXPECT_EQ(window.GetNoticeCount(), 0);
+    window.WriteRestrictionNotice(position, overstep);
+    window.WriteRestrictionNotice(position, overstep);
+    EXPECT_EQ(window.GetNoticeCount(), 2);
+    for (const char8_t* copy : {u8"Для FTP", u8"Для WEB-службы"})
+    {
+        const fs::path folder = root / fs::path(u8"Ограничения (XML)") / fs::path(copy);
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+            << "the second notice of the same place and second does not replace the first";
+    }
+    VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(L"");
 }
 
 TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
