@@ -48,6 +48,6 @@ void VKespAprInfoPanel::AddSeparators()
 
 void VKespAprInfoPanel::Clear()
 {
-    objects->DeleteAllItems();
-    marks->DeleteAllItems();
+    objects->ClearRows();
+    marks->ClearRows();
 }

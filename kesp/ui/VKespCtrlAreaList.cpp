@@ -23,7 +23,7 @@ void VKespCtrlAreaList::AddControlArea(const VBasicOverstepPtr& area)
     store.Add(row, area);
     ColourRow(row);
     if (area->GetSeverityClass() == 4)
-        SetItemTextColour(row, GetColours().GetColour(RoleError));
+        SetRowColour(row, GetColours().GetColour(RoleError));
     const std::wstring texts[] = {
         FixedText(position.m, 0),
         GetOverstepTypeShortName(static_cast<VOverstepTypeCode>(area->GetTypeCode())),
@@ -34,11 +34,17 @@ void VKespCtrlAreaList::AddControlArea(const VBasicOverstepPtr& area)
     };
     int column = 1;
     for (const std::wstring& text : texts)
-        SetItem(row, column++, wxString(text));
+        SetCell(row, column++, wxString(text));
 }
 
 VBasicOverstepPtr VKespCtrlAreaList::GetArea(long row) const
 {
     const VBasicOverstepPtr* found = store.Find(row);
     return found != nullptr ? *found : VBasicOverstepPtr();
+}
+
+void VKespCtrlAreaList::Clear()
+{
+    ClearRows();
+    store.Clear();
 }

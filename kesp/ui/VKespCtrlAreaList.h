@@ -14,6 +14,8 @@ public:
     void AddControlArea(const VBasicOverstepPtr& area);
     // The area of the row; null for a separator or a row beyond the list.
     VBasicOverstepPtr GetArea(long row) const;
+    // Every row and every area, so that a new ride starts with an empty list.
+    void Clear();
 
 private:
     VRowStore<VBasicOverstepPtr> store;

@@ -40,35 +40,35 @@ void VKespKmList::AddKm(const std::shared_ptr<VKESPKmData>& km)
     switch (km->GetKmRating())
     {
     case 2:
-        SetItemTextColour(row, GetColours().GetColour(RoleError));
+        SetRowColour(row, GetColours().GetColour(RoleError));
         break;
     case 3:
-        SetItemTextColour(row, GetColours().GetColour(RoleWarning));
+        SetRowColour(row, GetColours().GetColour(RoleWarning));
         break;
     case 4:
-        SetItemTextColour(row, GetColours().GetColour(RoleNavy));
+        SetRowColour(row, GetColours().GetColour(RoleNavy));
         break;
     default:
         break;
     }
     for (std::size_t degree = 2; degree <= 4; ++degree)
-        SetItem(row, static_cast<long>(degree - 1), wxString(std::to_wstring(km->GetAmountByGroupAndDegree(1, degree))));
-    SetItem(row, 4, wxString(std::to_wstring(km->CountRestrictingOversteps())));
+        SetCell(row, static_cast<long>(degree - 1), wxString(std::to_wstring(km->GetAmountByGroupAndDegree(1, degree))));
+    SetCell(row, 4, wxString(std::to_wstring(km->CountRestrictingOversteps())));
     if (scoreOnly)
-        SetItem(row, 5, wxString(std::to_wstring(km->GetKmScore())));
+        SetCell(row, 5, wxString(std::to_wstring(km->GetKmScore())));
     else
-        SetItem(row, 5,
+        SetCell(row, 5,
                 wxString(std::to_wstring(GetTotalPenalty(*km)) + L" (" + std::to_wstring(GetMainPenalty(*km)) + L"/" +
                          std::to_wstring(GetCurvePenalty(*km)) + L"/" + std::to_wstring(GetExtraPenalty(*km)) + L")"));
-    SetItem(row, 6, wxString(GetRestrictionSpeedsText(*km)));
-    SetItem(row, 7, wxString(GetKmMarkText(*km)));
+    SetCell(row, 6, wxString(GetRestrictionSpeedsText(*km)));
+    SetCell(row, 7, wxString(GetKmMarkText(*km)));
     std::wstring notes;
     for (int type : {53, 55, 54})
         if (km->GetAmountByType(type, 0) != 0)
             notes += (notes.empty() ? L"" : L" ") + GetOverstepTypeShortName(static_cast<VOverstepTypeCode>(type));
     if (!notes.empty())
-        SetItem(row, 8, wxString(notes));
-    SetItem(row, 9, wxString(km->pchName + L"/" + km->pchuNum + L" (" + FixedText(GetKmLength(*km), 0) + L")"));
+        SetCell(row, 8, wxString(notes));
+    SetCell(row, 9, wxString(km->pchName + L"/" + km->pchuNum + L" (" + FixedText(GetKmLength(*km), 0) + L")"));
 }
 
 std::wstring GetKmMarkText(const VKESPKmData& km)

@@ -12,7 +12,7 @@
 #include "kesp/acquisition/VFileConfig.h"
 
 VKespListCtrl::VKespListCtrl(wxWindow* parent, wxWindowID id)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT), colours(this)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), colours(this)
 {
 }
 
@@ -27,19 +27,68 @@ void VKespListCtrl::AddColumns(std::initializer_list<Column> columns)
 
 long VKespListCtrl::AppendRow(const std::wstring& first, long itemData)
 {
-    const long row = InsertItem(GetItemCount(), wxString(first));
-    if (row >= 0)
-        SetItemData(row, itemData);
-    return row;
+    Row row;
+    row.cells.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
+    row.cells[0] = wxString(first);
+    row.data = itemData;
+    rows.push_back(std::move(row));
+    ShowRows();
+    return GetRowCount() - 1;
+}
+
+void VKespListCtrl::ShowRows()
+{
+    if (batchDepth == 0)
+        SetItemCount(GetRowCount());
+}
+
+void VKespListCtrl::SetCell(long row, int column, const wxString& text)
+{
+    std::vector<wxString>& cells = rows.at(static_cast<std::size_t>(row)).cells;
+    if (column < 0 || static_cast<std::size_t>(column) >= cells.size())
+        return;
+    cells[static_cast<std::size_t>(column)] = text;
+    if (batchDepth == 0 && row < GetItemCount())
+        RefreshItem(row);
+}
+
+void VKespListCtrl::SetRowColour(long row, const wxColour& colour)
+{
+    rows.at(static_cast<std::size_t>(row)).attr.SetTextColour(colour);
+}
+
+wxString VKespListCtrl::GetCellText(long row, int column) const
+{
+    if (row < 0 || row >= GetRowCount())
+        return wxString();
+    const std::vector<wxString>& cells = rows[static_cast<std::size_t>(row)].cells;
+    return column >= 0 && static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)]
+                                                                          : wxString();
+}
+
+wxString VKespListCtrl::OnGetItemText(long item, long column) const
+{
+    return GetCellText(item, static_cast<int>(column));
+}
+
+wxListItemAttr* VKespListCtrl::OnGetItemAttr(long item) const
+{
+    return item >= 0 && item < GetRowCount() ? &rows[static_cast<std::size_t>(item)].attr : nullptr;
+}
+
+void VKespListCtrl::ClearRows()
+{
+    rows.clear();
+    pendingScroll = -1;
+    SetItemCount(0);
+    Refresh();
 }
 
 void VKespListCtrl::AddSeparator()
 {
-    const long row = InsertItem(GetItemCount(), wxString("-----"));
-    if (row < 0)
-        return;
+    const long row = AppendRow(L"-----", 0);
     for (int column = 1; column < GetColumnCount(); ++column)
-        SetItem(row, column, wxString("-----"));
+        SetCell(row, column, wxString("-----"));
 }
 
 void VKespListCtrl::AddTextAtPosition(const std::wstring& text, const VWayCoord& position)
@@ -48,30 +97,32 @@ void VKespListCtrl::AddTextAtPosition(const std::wstring& text, const VWayCoord&
     if (row < 0)
         return;
     ColourRow(row);
-    SetItem(row, 1, wxString(std::to_wstring(position.km)));
-    SetItem(row, 2, wxString(FixedText(position.m, 0)));
+    SetCell(row, 1, wxString(std::to_wstring(position.km)));
+    SetCell(row, 2, wxString(FixedText(position.m, 0)));
     ScrollToNewRow(row);
 }
 
 void VKespListCtrl::ColourRow(long row)
 {
-    SetItemTextColour(row, colours.GetColour(RoleText));
+    wxListItemAttr& attr = rows.at(static_cast<std::size_t>(row)).attr;
+    attr.SetTextColour(colours.GetColour(RoleText));
     const wxColour background = colours.GetColour(RoleBackground);
     if (row == 0)
     {
-        SetItemBackgroundColour(row, background);
+        attr.SetBackgroundColour(background);
         return;
     }
-    const wxColour before = GetItemBackgroundColour(row - 1);
-    if (GetItemData(row) == GetItemData(row - 1))
-        SetItemBackgroundColour(row, before);
+    const Row& before = rows[static_cast<std::size_t>(row - 1)];
+    if (rows[static_cast<std::size_t>(row)].data == before.data)
+        attr.SetBackgroundColour(before.attr.GetBackgroundColour());
     else
-        SetItemBackgroundColour(row, before == background ? colours.GetColour(RoleBand) : background);
+        attr.SetBackgroundColour(before.attr.GetBackgroundColour() == background ? colours.GetColour(RoleBand)
+                                                                                  : background);
 }
 
 void VKespListCtrl::ScrollToNewRow(long row)
 {
-    if (GetItemCount() == 0 || (HasFocus() && GetSelectedItemCount() > 0))
+    if (rows.empty() || (HasFocus() && GetSelectedItemCount() > 0))
         return;
     if (batchDepth > 0)
         pendingScroll = row;
@@ -81,15 +132,18 @@ void VKespListCtrl::ScrollToNewRow(long row)
 
 void VKespListCtrl::BeginBatch()
 {
-    if (batchDepth++ == 0)
-        Freeze();
+    ++batchDepth;
 }
 
 void VKespListCtrl::EndBatch()
 {
     if (batchDepth == 0 || --batchDepth > 0)
         return;
-    Thaw();
+    const long shown = GetItemCount();
+    ShowRows();
+    // Rows already shown whose cells changed in the batch (a gap pair completed) are drawn again.
+    if (shown > 0)
+        RefreshItems(std::max(0L, shown - 1), shown - 1);
     if (pendingScroll >= 0 && pendingScroll < GetItemCount())
         EnsureVisible(pendingScroll);
     pendingScroll = -1;

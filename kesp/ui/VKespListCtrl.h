@@ -2,10 +2,13 @@
 
 // The result lists of the on-board program's main window: report-style list controls filled row by row as the
 // results of a ride arrive. Every row is formatted once, in the C numeric locale, and carries an integer item data
-// by which consecutive rows of one kilometre share a background band.
+// by which consecutive rows of one kilometre share a background band. The rows' texts and colours are kept here and
+// the control only draws the rows in view (a virtual list), so a list of a whole ride's results costs no more to
+// draw, grow or scroll than a short one.
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +35,19 @@ public:
     VKespListCtrl(wxWindow* parent, wxWindowID id);
     ~VKespListCtrl() override;
 
+    // The rows as the list holds them.
+    long GetRowCount() const { return static_cast<long>(rows.size()); }
+    // Empty for a cell never written or beyond the list.
+    wxString GetCellText(long row, int column) const;
+    long GetRowData(long row) const { return rows.at(static_cast<std::size_t>(row)).data; }
+    wxColour GetRowTextColour(long row) const { return rows.at(static_cast<std::size_t>(row)).attr.GetTextColour(); }
+    wxColour GetRowBackground(long row) const
+    {
+        return rows.at(static_cast<std::size_t>(row)).attr.GetBackgroundColour();
+    }
+    // Every row.
+    void ClearRows();
+
     // A row of "-----" in every column, without item data, colour or scrolling.
     void AddSeparator();
     // Text colour role 3; the background of the row before when both carry the same item data, else the other
@@ -45,11 +61,13 @@ public:
     // position (item data the kilometre).
     void AddTextAtPosition(const std::wstring& text, const VWayCoord& position);
 
-    // Rows added between these two are drawn once, at the end: the list is frozen meanwhile. Batches nest.
+    // Rows added between these two reach the control once, at the end. Batches nest.
     void BeginBatch();
     void EndBatch();
 
     const VThemeColours& GetColours() const { return colours; }
+    // Expires when the list is destroyed: work finished on another thread checks it before it reaches the list.
+    std::weak_ptr<void> GetLifeToken() const { return life; }
 
 protected:
     struct Column
@@ -61,9 +79,26 @@ protected:
     void AddColumns(std::initializer_list<Column> columns);
     // A new row at the end with the text of column 0 and the item data; the row index, negative when refused.
     long AppendRow(const std::wstring& first, long itemData);
+    void SetCell(long row, int column, const wxString& text);
+    void SetRowColour(long row, const wxColour& colour);
+
+    wxString OnGetItemText(long item, long column) const override;
+    wxListItemAttr* OnGetItemAttr(long item) const override;
 
 private:
+    struct Row
+    {
+        std::vector<wxString> cells;
+        long data = 0;
+        // Mutable for the control's attribute query, which is const.
+        mutable wxListItemAttr attr;
+    };
+    // The control shows the rows added so far (once per batch inside one).
+    void ShowRows();
+
     VThemeColours colours;
+    std::shared_ptr<int> life = std::make_shared<int>(0);
+    std::vector<Row> rows;
     int batchDepth = 0;
     long pendingScroll = -1;
 };

@@ -41,11 +41,12 @@
 #include "kesp/ui/ControlPacketRequest.h"
 #include "kesp/ui/KespProgramLog.h"
 #include "kesp/ui/KespStatusTexts.h"
-#include "kesp/ui/SideTrackFlag.h"
+#include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
 #include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VKespOvrsDialog.h"
 #include "kesp/ui/VKespParamInfoPanel.h"
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespSetupDialog.h"
@@ -145,11 +146,12 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     RestoreColumnWidths(VFileConfig(ConfigFile(L".kespgeometry")).tree);
     ResetRide(false);
     rideControl->coordServer.Start();
+    overstepWindow = new VKespOvrsDialog(this, L"Отступления");
+    expressWindow = new VKespOvrsDialog(this, L"Экспресс-оценка");
 
     if (GetKespConfig().ControlMessages.value)
         commandThread = std::make_unique<VControlPacketReceiver>(GetKespConfig());
     contextMenu.Append(IdCameraImages, L"Получить изображения подвагонной камеры");
-    contextMenu.Append(IdProfileImage, L"Получить изображение профиля рельса");
     ApplyWindowTheme(this);
     Broadcast(MakeOmbrikReportJson(ReportProgramStarted, L"", L"{\"system\": \"1\"}"));
 
@@ -168,7 +170,9 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_MENU, &VKespMainFrame::OnOptions, this, IdExportOptions);
     Bind(wxEVT_MENU, &VKespMainFrame::OnConnectDatabase, this, IdConnectDatabase);
     Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdCameraImages);
-    Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdProfileImage);
+    Bind(wxEVT_MENU, &VKespMainFrame::OnStartRide, this, IdStartRide);
+    Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowOversteps);
+    Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowExpress);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &VKespMainFrame::OnListRightClick, this);
     Bind(wxEVT_FSWATCHER, &VKespMainFrame::OnFileSystemEvent, this);
 }
@@ -249,6 +253,9 @@ void VKespMainFrame::CreateMenus()
     ride->Append(IdExitCancel, L"&Отменить съезд\tF6");
     ride->AppendSeparator();
     ride->Append(IdSaveNotices, L"&Сохранить уведомления\tF7");
+    ride->AppendSeparator();
+    ride->Append(IdShowOversteps, L"&Отступления\tF9");
+    ride->Append(IdShowExpress, L"&Экспресс-оценка\tF10");
     ride->AppendSeparator();
     ride->Append(IdRestartRegistration, L"&Перезапуск регистрации\tCtrl+F12");
     ride->AppendSeparator();
@@ -618,7 +625,15 @@ void VKespMainFrame::OnListRightClick(wxListEvent& event)
 
 void VKespMainFrame::OnImages(wxCommandEvent&)
 {
-    // The pictures of a listed overstep are fetched by the overstep windows, which this window does not hold.
+    if (contextList != nullptr)
+        contextList->ShowCameraImages(contextList->GetSelectedRow());
+}
+
+void VKespMainFrame::OnShowDetails(wxCommandEvent& event)
+{
+    VKespOvrsDialog* window = event.GetId() == IdShowOversteps ? overstepWindow : expressWindow;
+    window->Show();
+    window->Maximize(true);
 }
 
 // --- Databases.

@@ -22,6 +22,7 @@
 #include <wx/timer.h>
 
 #include "kesp/ui/KespLayout.h"
+#include "kesp/ui/VKespTrackObjects.h"
 
 class VAprinfo;
 class VControlPacketReceiver;
@@ -31,6 +32,7 @@ class VKespAprInfoPanel;
 class VKespCtrlAreaList;
 class VKespKmList;
 class VKespOvrList;
+class VKespOvrsDialog;
 class VKespParamInfoPanel;
 class VKespRideControl;
 class VKespRideInfoPanel;
@@ -118,6 +120,8 @@ public:
     VKespRideInfoPanel* GetRideInfoPanel() const { return rideInfoPanel; }
     VKespParamInfoPanel* GetParamInfoPanel() const { return paramInfoPanel; }
     VKespAprInfoPanel* GetAprInfoPanel() const { return aprInfoPanel; }
+    VKespOvrsDialog* GetOverstepWindow() const { return overstepWindow; }
+    VKespOvrsDialog* GetExpressWindow() const { return expressWindow; }
     VKespRideControl& GetRideControl() { return *rideControl; }
     VIBDatabase& GetDatabase() { return *database; }
     // Sends the text to the control source without waiting for it.
@@ -154,6 +158,7 @@ private:
     void AskStartPoint();
     void TakeControlEvents();
     void RemoveRideFolders();
+    void AddEmergencyExit(const VKespRideDescr& chosen);
 
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -172,6 +177,7 @@ private:
     void OnListRightClick(wxListEvent& event);
     void OnImages(wxCommandEvent& event);
     void OnFileSystemEvent(wxFileSystemWatcherEvent& event);
+    void OnShowDetails(wxCommandEvent& event);
 
     std::unique_ptr<VKespRideControl> rideControl;
     std::shared_ptr<VKespRideDescr> rideDescr;
@@ -199,4 +205,9 @@ private:
     VKespRideInfoPanel* rideInfoPanel = nullptr;
     VKespParamInfoPanel* paramInfoPanel = nullptr;
     VKespAprInfoPanel* aprInfoPanel = nullptr;
+    // The two large overstep windows, "Отступления" and "Экспресс-оценка".
+    VKespOvrsDialog* overstepWindow = nullptr;
+    VKespOvrsDialog* expressWindow = nullptr;
+    // The ways of the track database with their points, loaded by the start-ride dialog once and kept between rides.
+    VTrackObjects trackObjects;
 };

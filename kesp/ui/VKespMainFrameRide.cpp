@@ -29,11 +29,13 @@
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/ControlPacketRequest.h"
 #include "kesp/ui/KespStatusTexts.h"
-#include "kesp/ui/SideTrackFlag.h"
+#include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
 #include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VKespOvrsDialog.h"
+#include "kesp/ui/VKespStartRideDialog.h"
 #include "kesp/ui/VKespParamInfoPanel.h"
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespStartPointConfirmDialog.h"
@@ -150,12 +152,59 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     GetMenuBar()->Enable(IdPause, IsFileSource(*description));
     for (VKespOvrList* list : ovrLists)
         list->Clear();
-    kmList->DeleteAllItems();
+    for (VKespOvrsDialog* window : {overstepWindow, expressWindow})
+    {
+        window->GetMainList()->Clear();
+        window->GetExtraList()->Clear();
+    }
+    kmList->ClearRows();
     aprInfoPanel->Clear();
     paramInfoPanel->Clear();
     rideInfoPanel->Clear();
     zazorList->Clear();
     return true;
+}
+
+void VKespMainFrame::OnStartRide(wxCommandEvent&)
+{
+    const bool active = IsRideActive();
+    if (active)
+        rideControl->pauseToggle.set();
+    VKespStartRideDialog dialog(this, database, trackObjects, active);
+    if (dialog.ShowModal() == wxID_OK)
+    {
+        const std::shared_ptr<VKespRideDescr>& chosen = dialog.GetRideDescr();
+        if (!active)
+        {
+            rideDescr = chosen;
+            PrepareRide(chosen);
+        }
+        else
+            AddEmergencyExit(*chosen);
+        rideControl->settingsChanged.set();
+    }
+    if (active)
+        rideControl->pauseToggle.set();
+}
+
+void VKespMainFrame::AddEmergencyExit(const VKespRideDescr& chosen)
+{
+    if (!database->IsConnected())
+        Log(LogLevelError, L"Отсутствует соединение с базой данных: " + StringToWString(database->GetErrorText()));
+    if (chosen.route.empty())
+        return;
+    VRideSection section = chosen.route.front();
+    auto aprinfo = std::make_shared<VAprinfo>();
+    if (!LoadSectionAprinfo(*aprinfo, section, chosen.rideTime))
+    {
+        Log(LogLevelError, aprinfo->message);
+        return;
+    }
+    if (aprinfo->error)
+        Log(LogLevelError, L"Ошибки паспорта для " + aprinfo->GetDirectionText() + L"\n" + aprinfo->message);
+    section.aprinfo = aprinfo;
+    // The ride thread appends the section to the route it runs on.
+    rideControl->PrepareEmergencyExit(section);
 }
 
 void VKespMainFrame::OnTimer(wxTimerEvent&)
@@ -306,23 +355,33 @@ void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
     if (NeedsOverstepPackage(*overstep))
         WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
     const VKespConfig& settings = GetKespConfig();
-    int list = -1;
+    VKespOvrList* list = nullptr;
+    VKespOvrList* detail = nullptr;
     if (group == 1 || group == 3 || group == 2 || group == 4)
     {
         if (settings.RestrictionBell.value && restricting)
             wxBell();
-        list = group == 1 || group == 3 ? 0 : 1;
+        const bool main = group == 1 || group == 3;
+        list = ovrLists[main ? 0 : 1];
+        detail = main ? overstepWindow->GetMainList() : overstepWindow->GetExtraList();
     }
     else if (group == 5)
     {
         if (settings.ExpressBell.value)
             wxBell();
-        list = 2;
+        list = ovrLists[2];
+        detail = expressWindow->GetMainList();
     }
     else if (group == 6)
-        list = 3;
-    if (list >= 0)
-        ovrLists[static_cast<std::size_t>(list)]->AddOverstep(overstep);
+    {
+        list = ovrLists[3];
+        detail = expressWindow->GetExtraList();
+    }
+    if (list != nullptr)
+    {
+        list->AddOverstep(overstep);
+        detail->AddOverstep(overstep);
+    }
 }
 
 void VKespMainFrame::AskStartPoint()
@@ -404,7 +463,7 @@ void VKespMainFrame::ResetRide(bool ask)
     }
     GetKespConfig().LoadDatabase(VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName());
     SetTitleFromDatabase();
-    SideTrackFlag().store(false);
+    SideTrackFlag.store(false);
     rideInfoPanel->EnableRideControls(false);
     EnableItems({IdExit, IdStartRide, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, true);
     EnableItems({IdExitNow, IdExitCancel}, false);

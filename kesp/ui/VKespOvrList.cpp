@@ -1,6 +1,13 @@
 #include "kesp/ui/VKespOvrList.h"
 
+#include <boost/format.hpp>
+
+#include <wx/msgdlg.h>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "calclib/overstep/OverstepText.h"
+#include "kesp/ui/VDualImageViewDialog.h"
 #include "kesp/acquisition/VKespConfig.h"
 
 VKespOvrList::VKespOvrList(wxWindow* parent, wxWindowID id) : VKespListCtrl(parent, id)
@@ -46,9 +53,9 @@ void VKespOvrList::AddOverstep(const VBasicOverstepPtr& overstep)
     store.Add(row, overstep);
     ColourRow(row);
     if (overstep->HasRestriction())
-        SetItemTextColour(row, GetColours().GetColour(RoleError));
+        SetRowColour(row, GetColours().GetColour(RoleError));
     else if (overstep->GetDegree() == 4 || overstep->GetDegree() == 3)
-        SetItemTextColour(row, GetColours().GetColour(RoleWarning));
+        SetRowColour(row, GetColours().GetColour(RoleWarning));
     const int type = overstep->GetTypeCode();
     std::wstring length = overstep->GetLengthText();
     if (type == 9 || type == 1 || type == 2)
@@ -66,7 +73,7 @@ void VKespOvrList::AddOverstep(const VBasicOverstepPtr& overstep)
     };
     int column = 1;
     for (const std::wstring& text : texts)
-        SetItem(row, column++, wxString(text));
+        SetCell(row, column++, wxString(text));
     ScrollToNewRow(row);
 }
 
@@ -84,7 +91,52 @@ VBasicOverstepPtr VKespOvrList::GetOverstep(long row) const
 
 void VKespOvrList::Clear()
 {
-    DeleteAllItems();
+    ClearRows();
     store.Clear();
     selectedRow = -1;
+}
+
+bool VKespOvrList::ShowCameraImages(long row)
+{
+    const VBasicOverstepPtr overstep = GetOverstep(row);
+    if (!overstep)
+    {
+        wxMessageBox(wxString::FromUTF8("Неверный индекс отступления"), wxString::FromUTF8("Отступление"),
+                     wxOK | wxCENTRE, this);
+        return false;
+    }
+    const std::wstring description = overstep->GetDescription();
+    if (overstep->GetMovementDirection() == 0)
+        VLogStream(LogLevelError) << L"Для отступления " << description << L" не указано направление движения";
+    if (overstep->GetCarOrientation() == 0)
+        VLogStream(LogLevelError) << L"Для отступления " << description << L" не указана ориентация вагона";
+    const std::int32_t direction = overstep->GetMovementDirection();
+    const std::int32_t orientation = overstep->GetCarOrientation();
+    const std::uint32_t dpp = overstep->GetDpp();
+    const std::vector<std::wstring> lines{
+        (boost::wformat(L"Дата: %1% Направление: %2% Путь: %3% %4% км %5% м") % overstep->GetTimeText() %
+         overstep->GetDirectionCode() % overstep->GetWayName() % overstep->GetKmText() % overstep->GetMeterText())
+            .str(),
+        (boost::wformat(L"%1% %2% мм %3% Уст: %4% Огр: %5%") % overstep->GetTypeText() % overstep->GetValueText() %
+         overstep->GetNoteText() % overstep->GetSpeedsText() % overstep->GetRestrictionSpeedsText())
+            .str()};
+    ShowWhenSourcesReady(
+        GetLifeToken(),
+        [direction, orientation, dpp]
+        {
+            const wchar_t* failure = L"Ошибка при получении изображения подвагонной камеры.";
+            const wchar_t* failureWithoutMessage = L"Ошибка при получении изображения подвагонной камеры";
+            // The right camera is asked only when the left one answered.
+            VImageSourcePair sources;
+            sources.first = MakeCameraSource(direction, orientation, -1, dpp, failure, failureWithoutMessage);
+            if (sources.first)
+                sources.second = MakeCameraSource(direction, orientation, 1, dpp, failure, failureWithoutMessage);
+            return sources;
+        },
+        [this, lines, title = L"Отступление: " + description](const VImageSourcePair& sources)
+        {
+            VDualImageViewDialog dialog(this, sources.first, sources.second, lines, lines, title);
+            dialog.ShowModal();
+        });
+    return true;
 }

@@ -24,6 +24,10 @@ public:
     std::size_t GetOverstepCount() const { return store.GetCount(); }
     // Every row and every overstep.
     void Clear();
+    // The two camera pictures at the overstep of the row, shown once the cameras have answered (asked off the GUI
+    // thread): false, after the box "Неверный индекс отступления", when the row holds no overstep; true otherwise,
+    // also when no picture could be had.
+    bool ShowCameraImages(long row);
 
 private:
     VRowStore<VBasicOverstepPtr> store;

@@ -11,7 +11,7 @@
 #include "kesp/chain/VKespLiveValues.h"
 #include "kesp/ui/KespScreenBoxes.h"
 #include "kesp/ui/VKespListCtrl.h"
-#include "kesp/ui/SideTrackFlag.h"
+#include "kesp/acquisition/SideTrackFlag.h"
 
 namespace
 {
@@ -97,7 +97,7 @@ void VKespRideInfoPanel::ShowSwitches()
     printGeometry->SetValue(settings.PrintingGeometry.value);
     printExtra->SetValue(settings.PrintingExtra.value);
     printExtra2330->SetValue(settings.PrintingExtra2330.value);
-    sideTrack->SetValue(SideTrackFlag().load());
+    sideTrack->SetValue(SideTrackFlag.load());
 }
 
 void VKespRideInfoPanel::ShowRideInfo(const VKespLiveValues& values, const VFramePassportFields& passport)
@@ -155,5 +155,5 @@ void VKespRideInfoPanel::OnPrintExtra2330(wxCommandEvent& event)
 
 void VKespRideInfoPanel::OnSideTrack(wxCommandEvent& event)
 {
-    SideTrackFlag().store(event.IsChecked());
+    SideTrackFlag.store(event.IsChecked());
 }

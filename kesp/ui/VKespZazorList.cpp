@@ -1,6 +1,14 @@
 #include "kesp/ui/VKespZazorList.h"
 
 #include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include <wx/msgdlg.h>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "kesp/ui/VDualImageViewDialog.h"
 
 VKespZazorList::VKespZazorList(wxWindow* parent, wxWindowID id) : VKespListCtrl(parent, id)
 {
@@ -10,6 +18,7 @@ VKespZazorList::VKespZazorList(wxWindow* parent, wxWindowID id) : VKespListCtrl(
                 {"правый (мм)", wxLIST_FORMAT_RIGHT, 120},
                 {"шаг (м)", wxLIST_FORMAT_RIGHT, 100},
                 {"ДПП", wxLIST_FORMAT_RIGHT, 100}});
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &VKespZazorList::ShowGapImages, this);
 }
 
 void VKespZazorList::AddGap(const VKespGapRecord& record)
@@ -24,7 +33,7 @@ void VKespZazorList::AddGap(const VKespGapRecord& record)
         if (std::fabs(record.coord - last->coord) <= PairDistance && side < 0)
         {
             side = record.value;
-            SetItem(*open, column, wxString(FixedText(record.value, 0)));
+            SetCell(*open, column, wxString(FixedText(record.value, 0)));
             open.reset();
             return;
         }
@@ -48,21 +57,84 @@ void VKespZazorList::AddGapRow(const VKespGapRow& gap)
         return;
     store.Add(row, gap);
     open = row;
-    SetItem(row, 1, wxString(FixedText(gap.position.m, 0)));
+    SetCell(row, 1, wxString(FixedText(gap.position.m, 0)));
     if (gap.left >= 0)
-        SetItem(row, 2, wxString(FixedText(gap.left, 0)));
+        SetCell(row, 2, wxString(FixedText(gap.left, 0)));
     if (gap.right >= 0)
-        SetItem(row, 3, wxString(FixedText(gap.right, 0)));
+        SetCell(row, 3, wxString(FixedText(gap.right, 0)));
     if (!first)
-        SetItem(row, 4, wxString(FixedText(std::fabs(gap.coord - previous), 0)));
-    SetItem(row, 5, wxString(std::to_wstring(gap.dpp)));
+        SetCell(row, 4, wxString(FixedText(std::fabs(gap.coord - previous), 0)));
+    SetCell(row, 5, wxString(std::to_wstring(gap.dpp)));
     ColourRow(row);
     ScrollToNewRow(row);
 }
 
 void VKespZazorList::Clear()
 {
-    DeleteAllItems();
+    ClearRows();
     store.Clear();
     open.reset();
+}
+
+std::wstring VKespZazorList::GetGapTitle(const VKespGapRow& gap)
+{
+    std::wstring title = KmPosText(gap.position) + L": ";
+    if (gap.left >= 0)
+        title += L"левый " + std::to_wstring(static_cast<long long>(gap.left)) + L" мм";
+    if (gap.left >= 0 && gap.right >= 0)
+        title += L"; ";
+    if (gap.right >= 0)
+        title += L"правый " + std::to_wstring(static_cast<long long>(gap.right)) + L" мм";
+    return title;
+}
+
+namespace
+{
+// A gap value as a float in the stream's default notation.
+std::wstring GapText(float value)
+{
+    std::wostringstream text;
+    text << value;
+    return text.str();
+}
+} // namespace
+
+void VKespZazorList::ShowGapImages(wxListEvent&)
+{
+    const long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    const VKespGapRow* gap = row >= 0 ? store.Find(row) : nullptr;
+    if (gap == nullptr)
+    {
+        wxMessageBox(wxString::FromUTF8("Неверный индекс зазора"), wxString::FromUTF8("Отступление"), wxOK | wxCENTRE,
+                     this);
+        return;
+    }
+    std::wostringstream place;
+    place << std::fixed << std::setprecision(2) << gap->coord;
+    if (gap->moveDirection == 0)
+        VLogStream(LogLevelError) << L"Для зазора в точке " << place.str() << L" не указано направление движения";
+    if (gap->carOrientation == 0)
+        VLogStream(LogLevelError) << L"Для зазора в точке " << place.str() << L" не указана ориентация вагона";
+    const VKespGapRow shown = *gap;
+    const std::wstring position = KmPosText(shown.position);
+    std::vector<std::wstring> leftLines{L"Зазор: " + GapText(shown.left) + L" мм", L"Левая нить. " + position};
+    std::vector<std::wstring> rightLines{L"Зазор: " + GapText(shown.right) + L" мм", L"Правая нить. " + position};
+    wxWindow* owner = GetParent() != nullptr && GetParent()->GetParent() != nullptr ? GetParent()->GetParent() : this;
+    ShowWhenSourcesReady(
+        GetLifeToken(),
+        [shown]
+        {
+            return VImageSourcePair(
+                MakeCameraSource(shown.moveDirection, shown.carOrientation, -1, shown.dpp,
+                                 L"Ошибка при получении изображения подвагонной камеры (левая нить).",
+                                 L"Ошибка при получении изображения подвагонной камеры (левая нить)."),
+                MakeCameraSource(shown.moveDirection, shown.carOrientation, 1, shown.dpp,
+                                 L"Ошибка при получении изображения подвагонной камеры (правая нить).",
+                                 L"Ошибка при получении изображения подвагонной камеры (правая нить)."));
+        },
+        [owner, leftLines, rightLines, title = L"Зазор: " + GetGapTitle(shown)](const VImageSourcePair& sources)
+        {
+            VDualImageViewDialog dialog(owner, sources.first, sources.second, leftLines, rightLines, title);
+            dialog.ShowModal();
+        });
 }

@@ -43,6 +43,12 @@ public:
     const VKespGapRow* GetGapRow(long row) const { return store.Find(row); }
     std::size_t GetGapCount() const { return store.GetCount(); }
 
+    // "12 км 346 м: левый 12 мм; правый 3 мм": the place and the gaps of the row that it holds, cut to whole mm.
+    static std::wstring GetGapTitle(const VKespGapRow& gap);
+    // The two camera pictures of the activated row, over the main window, once the cameras have answered (asked off
+    // the GUI thread).
+    void ShowGapImages(wxListEvent& event);
+
 private:
     void AddGapRow(const VKespGapRow& gap);
 

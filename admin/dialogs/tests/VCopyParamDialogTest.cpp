@@ -23,7 +23,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
 namespace fs = std::filesystem;
-using namespace ui_test;
+using namespace dialog_test;
 
 namespace
 {

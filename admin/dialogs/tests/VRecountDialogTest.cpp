@@ -21,7 +21,7 @@
 #include "uilib/common/VProgressWindow.h"
 
 namespace fs = std::filesystem;
-using namespace ui_test;
+using namespace dialog_test;
 
 namespace
 {

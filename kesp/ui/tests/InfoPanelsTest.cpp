@@ -10,7 +10,7 @@
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/chain/VKespLiveValues.h"
-#include "kesp/ui/SideTrackFlag.h"
+#include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/ui/VKespParamInfoPanel.h"
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespStartPointConfirmDialog.h"
@@ -109,13 +109,13 @@ TEST_F(InfoPanels, SwitchesFollowTheSettingsAndTheRideState)
     wxCommandEvent tick(wxEVT_CHECKBOX, VKespRideInfoPanel::IdSideTrack);
     tick.SetInt(1);
     side->GetEventHandler()->ProcessEvent(tick);
-    EXPECT_TRUE(SideTrackFlag().load());
+    EXPECT_TRUE(SideTrackFlag.load());
 
     panel->EnableRideControls(false);
     EXPECT_FALSE(side->GetValue());
     EXPECT_FALSE(side->IsEnabled());
     EXPECT_FALSE(print->IsEnabled());
-    SideTrackFlag().store(false);
+    SideTrackFlag.store(false);
 }
 
 TEST_F(InfoPanels, MeasuredValuesKeepUnmeasuredGapsAndLengths)

@@ -157,19 +157,19 @@ TEST_F(KespLists, OverstepRowsShowTheirTextsColoursAndBandsAndSeparatorsHoldNoOv
 
     const VThemeColours& colours = list->GetColours();
     // A restricting degree-3 overstep in the error colour, a plain degree 3 or 4 in the warning colour.
-    EXPECT_EQ(list->GetItemTextColour(0), colours.GetColour(0));
-    EXPECT_EQ(list->GetItemTextColour(2), colours.GetColour(1));
-    EXPECT_EQ(list->GetItemTextColour(3), colours.GetColour(1));
-    EXPECT_EQ(list->GetItemTextColour(5), colours.GetColour(3));
+    EXPECT_EQ(list->GetRowTextColour(0), colours.GetColour(0));
+    EXPECT_EQ(list->GetRowTextColour(2), colours.GetColour(1));
+    EXPECT_EQ(list->GetRowTextColour(3), colours.GetColour(1));
+    EXPECT_EQ(list->GetRowTextColour(5), colours.GetColour(3));
     // One kilometre is one band; the next kilometre and the row after a separator start a new one.
     const wxColour first = colours.GetColour(5);
     const wxColour second = colours.GetColour(6);
     ASSERT_NE(first, second);
-    EXPECT_EQ(list->GetItemBackgroundColour(0), first);
-    EXPECT_EQ(list->GetItemBackgroundColour(1), first);
-    EXPECT_EQ(list->GetItemBackgroundColour(2), first);
-    EXPECT_EQ(list->GetItemBackgroundColour(3), second);
-    EXPECT_EQ(list->GetItemBackgroundColour(5), first);
+    EXPECT_EQ(list->GetRowBackground(0), first);
+    EXPECT_EQ(list->GetRowBackground(1), first);
+    EXPECT_EQ(list->GetRowBackground(2), first);
+    EXPECT_EQ(list->GetRowBackground(3), second);
+    EXPECT_EQ(list->GetRowBackground(5), first);
 
     // The details of a row find its overstep; a separator has none.
     EXPECT_TRUE(list->Select(3));
@@ -257,8 +257,8 @@ TEST_F(KespLists, KilometreRowsShowAmountsRestrictionsMarksNotesAndTheirDistance
                                                std::to_wstring(GetCurvePenalty(*plain)) + L"/" +
                                                std::to_wstring(GetExtraPenalty(*plain)) + L")"));
     // One distance and ПЧУ is one band.
-    EXPECT_EQ(list->GetItemBackgroundColour(0), list->GetItemBackgroundColour(1));
-    EXPECT_NE(list->GetItemBackgroundColour(1), list->GetItemBackgroundColour(2));
+    EXPECT_EQ(list->GetRowBackground(0), list->GetRowBackground(1));
+    EXPECT_NE(list->GetRowBackground(1), list->GetRowBackground(2));
 }
 
 TEST_F(KespLists, KilometreMarksAndTheScoreColumnUnderCP617)
@@ -273,9 +273,9 @@ TEST_F(KespLists, KilometreMarksAndTheScoreColumnUnderCP617)
         rated->AddKm(km);
     }
     EXPECT_EQ(Cell(*rated, 0, 7), "Неуд.");
-    EXPECT_EQ(rated->GetItemTextColour(0), rated->GetColours().GetColour(0));
+    EXPECT_EQ(rated->GetRowTextColour(0), rated->GetColours().GetColour(0));
     EXPECT_EQ(Cell(*rated, 1, 7), "Отл.");
-    EXPECT_EQ(rated->GetItemTextColour(1), rated->GetColours().GetColour(3));
+    EXPECT_EQ(rated->GetRowTextColour(1), rated->GetColours().GetColour(3));
 
     VInstructionGuard cp617(L"ЦП-617");
     auto* list = new VKespKmList(frame, wxID_ANY);
@@ -291,7 +291,7 @@ TEST_F(KespLists, KilometreMarksAndTheScoreColumnUnderCP617)
     // A km rated 5 keeps the text colour.
     ASSERT_EQ(km->GetKmRating(), 5);
     EXPECT_EQ(Cell(*list, 0, 7), "Отл.");
-    EXPECT_EQ(list->GetItemTextColour(0), list->GetColours().GetColour(3));
+    EXPECT_EQ(list->GetRowTextColour(0), list->GetColours().GetColour(3));
 }
 
 TEST_F(KespLists, ControlAreasShowValueNormAndDelta)
@@ -452,7 +452,7 @@ TEST_F(KespLists, APositionRowShowsItsTextKilometreAndMetre)
     EXPECT_EQ(Cell(*list, 0, 0), "Мост");
     EXPECT_EQ(Cell(*list, 0, 1), "44");
     EXPECT_EQ(Cell(*list, 0, 2), "18");
-    EXPECT_EQ(list->GetItemData(0), 44);
+    EXPECT_EQ(list->GetRowData(0), 44);
 }
 
 TEST_F(KespLists, ABatchShowsEveryRowAndScrollsOnceToTheLast)
@@ -464,10 +464,36 @@ TEST_F(KespLists, ABatchShowsEveryRowAndScrollsOnceToTheLast)
         VKespListBatch batch(*list);
         for (int i = 0; i < 500; ++i)
             list->AddOverstep(Overstep(100 + i / 10, static_cast<float>(i), 1, 4));
-        EXPECT_TRUE(list->IsFrozen());
+        // The control learns of the rows when the batch ends.
+        EXPECT_EQ(list->GetItemCount(), 0);
+        EXPECT_EQ(list->GetRowCount(), 500);
     }
-    EXPECT_FALSE(list->IsFrozen());
     EXPECT_EQ(list->GetItemCount(), 500);
+    EXPECT_EQ(Cell(*list, 499, 1), "499");
     PumpEvents();
     EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), 499);
+}
+
+TEST_F(KespLists, NewRowsDoNotMoveAListTheUserWorksInAndDoOnceTheFocusLeaves)
+{
+    auto* list = new VKespOvrList(frame, wxID_ANY);
+    auto* other = new wxListCtrl(frame, wxID_ANY, wxPoint(0, 300), wxSize(100, 50));
+    list->SetSize(790, 200);
+    frame->Show();
+    frame->Raise();
+    for (int i = 0; i < 5; ++i)
+        list->AddOverstep(Overstep(100, static_cast<float>(i), 1, 4));
+    list->SetFocus();
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PumpEvents();
+    ASSERT_TRUE(list->HasFocus());
+    for (int i = 5; i < 300; ++i)
+        list->AddOverstep(Overstep(100, static_cast<float>(i), 1, 4));
+    PumpEvents();
+    EXPECT_EQ(list->GetTopItem(), 0);
+    other->SetFocus();
+    PumpEvents();
+    list->AddOverstep(Overstep(101, 0, 1, 4));
+    PumpEvents();
+    EXPECT_GE(list->GetTopItem() + list->GetCountPerPage(), 300);
 }

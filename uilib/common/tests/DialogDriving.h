@@ -16,7 +16,7 @@
 
 #include "uilib/common/tests/WxTestApp.h"
 
-namespace ui_test
+namespace dialog_test
 {
 // ShowModal of the dialog with the steps run inside its loop; the boxes shown meanwhile, each answered by answer
 // (OK when it is empty). The steps end the loop by the dialog's own buttons; ShowModal's result is kept in result,
@@ -24,19 +24,21 @@ namespace ui_test
 inline std::vector<VShownDialog> RunModal(wxDialog& dialog, const std::function<void()>& steps, int& result,
                                           const VModalDialogRecorder::Answer& answer = {})
 {
+    // The steps are queued when the dialog's own modal loop is about to run, so that events processed earlier
+    // (a progress window that ShowModal opens first) do not run them too soon.
     VModalDialogRecorder boxes(
-        [&dialog, &answer](wxDialog* shown)
+        [&dialog, &answer, &steps](wxDialog* shown)
         {
-            if (shown == &dialog)
-                return int(wxID_NONE);
-            return answer ? answer(shown) : int(wxID_OK);
-        });
-    dialog.CallAfter(
-        [&dialog, &steps]
-        {
-            steps();
-            if (dialog.IsModal())
-                dialog.EndModal(wxID_ABORT);
+            if (shown != &dialog)
+                return answer ? answer(shown) : int(wxID_OK);
+            dialog.CallAfter(
+                [&dialog, &steps]
+                {
+                    steps();
+                    if (dialog.IsModal())
+                        dialog.EndModal(wxID_ABORT);
+                });
+            return int(wxID_NONE);
         });
     result = dialog.ShowModal();
     std::vector<VShownDialog> shown;
@@ -86,4 +88,4 @@ inline wxImage CaptureScreenImage(const std::string& path)
         screen.LoadFile(path);
     return screen;
 }
-} // namespace ui_test
+} // namespace dialog_test

@@ -1,0 +1,194 @@
+#include "kesp/ui/VDualImageViewDialog.h"
+
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/joints/VImageSource.h"
+#include "kesp/chain/VImageSourceZazorKESP.h"
+#include "uilib/common/DocumentFunctions.h"
+
+namespace
+{
+constexpr int EmptyWidth = 640;
+constexpr int EmptyHeight = 480;
+} // namespace
+
+VDualImageViewDialog::VDualImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSource> left,
+                                           std::shared_ptr<VImageSource> right, std::vector<std::wstring> leftLines,
+                                           std::vector<std::wstring> rightLines, const std::wstring& title)
+    : wxDialog(parent, wxID_ANY, wxString(title), wxDefaultPosition, GetDefaultDialogSize(1),
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      left(std::move(left)), right(std::move(right)), leftLines(std::move(leftLines)), rightLines(std::move(rightLines))
+{
+    auto text = [this]
+    {
+        auto* control = new wxTextCtrl(this, wxID_ANY);
+        control->SetEditable(false);
+        return control;
+    };
+    leftText = text();
+    rightText = text();
+    leftPanel = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap);
+    rightPanel = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap);
+    auto button = [this](wxWindowID id, const char* label)
+    { return new wxButton(this, id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE); };
+    wxButton* previous = button(ID_PREVIOUS, "Предыдущий кадр");
+    wxButton* next = button(ID_NEXT, "Следующий кадр");
+    wxButton* exportLeft = button(ID_EXPORT_LEFT, "Экспорт (лев.сторона)");
+    wxButton* exportRight = button(ID_EXPORT_RIGHT, "Экспорт (прав.сторона)");
+    wxButton* close = button(wxID_CANCEL, "Закрыть");
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (auto [textControl, panel] : {std::pair{leftText, leftPanel}, std::pair{rightText, rightPanel}})
+    {
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(textControl, wxSizerFlags(0).Expand().Border(wxALL, 1));
+        column->Add(panel, wxSizerFlags(0).Expand().Border(wxALL, 1));
+        row->Add(column, wxSizerFlags(1).Expand());
+    }
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    for (wxButton* b : {previous, exportLeft, close, exportRight, next})
+        buttons->Add(b, wxSizerFlags(1).Expand().Border(wxALL, 1));
+    auto* main = new wxBoxSizer(wxVERTICAL);
+    main->Add(row, wxSizerFlags(1).Expand());
+    main->Add(buttons, wxSizerFlags(0).Right());
+    SetSizer(main);
+
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)
+        wxImage::AddHandler(new wxJPEGHandler);
+    main->SetSizeHints(this);
+    built = true;
+    UpdateImages();
+
+    Bind(wxEVT_BUTTON, &VDualImageViewDialog::OnStep, this, ID_PREVIOUS, ID_NEXT);
+    Bind(wxEVT_BUTTON, &VDualImageViewDialog::OnExport, this, ID_EXPORT_LEFT, ID_EXPORT_RIGHT);
+}
+
+void VDualImageViewDialog::UpdateImages()
+{
+    if (!built)
+        return;
+    UpdateSide(-1);
+    UpdateSide(1);
+    GetSizer()->Fit(this);
+    Centre(wxBOTH);
+}
+
+void VDualImageViewDialog::UpdateSide(int side)
+{
+    const std::shared_ptr<VImageSource>& source = side < 0 ? left : right;
+    wxStaticBitmap* panel = GetPanel(side);
+    const wxString word = wxString::FromUTF8(side < 0 ? "Левая" : "Правая");
+    wxSize size(EmptyWidth, EmptyHeight);
+    if (source)
+    {
+        const std::vector<std::uint8_t>& stream = source->GetImageStream();
+        wxImage image;
+        if (!stream.empty())
+        {
+            wxMemoryInputStream in(stream.data(), stream.size());
+            if (image.LoadFile(in, wxBITMAP_TYPE_ANY))
+            {
+                const std::vector<std::wstring>& lines = GetLines(side);
+                wxBitmap picture(image.GetWidth(), image.GetHeight());
+                wxMemoryDC dc(picture);
+                dc.SetBackground(*wxWHITE_BRUSH);
+                dc.Clear();
+                for (std::size_t i = 0; i < lines.size(); ++i)
+                    dc.DrawText(wxString(lines[i]), 30, 5 + 25 * static_cast<int>(i));
+                dc.DrawBitmap(wxBitmap(image), 0, 5 + 25 * static_cast<int>(lines.size()));
+                dc.SelectObject(wxNullBitmap);
+                panel->SetBitmap(picture);
+                size = picture.GetSize();
+            }
+        }
+        GetText(side)->SetValue(word + wxString::FromUTF8(" сторона :: ДПП ") + wxString(source->GetPositionText()));
+    }
+    else
+        GetText(side)->SetValue(word + wxString::FromUTF8(" сторона :: Изображение отсутствует"));
+    panel->SetSize(size);
+    panel->SetMinSize(size);
+}
+
+void VDualImageViewDialog::OnStep(wxCommandEvent& event)
+{
+    for (const auto& source : {left, right})
+        if (source)
+            event.GetId() == ID_PREVIOUS ? source->StepBack() : source->StepForward();
+    UpdateImages();
+}
+
+bool VDualImageViewDialog::ExportSide(int side, const std::wstring& path) const
+{
+    const wxBitmap picture = GetPanel(side)->GetBitmap();
+    return picture.IsOk() && picture.ConvertToImage().SaveFile(wxString(path));
+}
+
+void VDualImageViewDialog::OnExport(wxCommandEvent& event)
+{
+    const int side = event.GetId() == ID_EXPORT_LEFT ? -1 : 1;
+    const std::shared_ptr<VImageSource>& source = side < 0 ? left : right;
+    if (!source)
+        return;
+    wxFileDialog dialog(this, wxString::FromUTF8("Сохранить файл"), wxEmptyString,
+                        wxString::Format("%s.png", wxString(source->GetImageName())),
+                        wxString::FromUTF8("Файлы png (*.png)|*.png"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() == wxID_OK)
+        ExportSide(side, dialog.GetPath().ToStdWstring());
+}
+
+std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::int32_t carOrientation,
+                                               std::int32_t side, std::uint32_t dpp, const std::wstring& failure,
+                                               const std::wstring& failureWithoutMessage)
+{
+    try
+    {
+        return std::make_shared<VImageSourceZazorKESP>(moveDirection, carOrientation, side,
+                                                       static_cast<std::int32_t>(dpp));
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << failure << L" " << error.GetFullText();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << failure << L" " << StringToWString(error.what());
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << failureWithoutMessage;
+    }
+    return nullptr;
+}
+
+void ShowWhenSourcesReady(std::weak_ptr<void> asker, std::function<VImageSourcePair()> make,
+                          std::function<void(const VImageSourcePair&)> show)
+{
+    std::thread(
+        [asker = std::move(asker), make = std::move(make), show = std::move(show)]
+        {
+            const VImageSourcePair sources = make();
+            wxTheApp->CallAfter(
+                [asker, show, sources]
+                {
+                    if (!asker.expired())
+                        show(sources);
+                });
+        })
+        .detach();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The two camera pictures of an overstep or a rail gap side by side (left rail, right rail), each with its text
+// lines drawn above it: frame by frame back and forth, each side exportable as a PNG file. A side without an image
+// source says "Изображение отсутствует".
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include <wx/dialog.h>
+
+class VImageSource;
+class wxStaticBitmap;
+class wxTextCtrl;
+
+class VDualImageViewDialog : public wxDialog
+{
+public:
+    enum : int
+    {
+        ID_PREVIOUS = 0,
+        ID_NEXT = 1,
+        ID_EXPORT_LEFT = 2,
+        ID_EXPORT_RIGHT = 3,
+    };
+
+    // Either source may be empty. Shows both sides at once; the caller runs the dialog modally.
+    VDualImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSource> left, std::shared_ptr<VImageSource> right,
+                         std::vector<std::wstring> leftLines, std::vector<std::wstring> rightLines,
+                         const std::wstring& title);
+
+    // Both sides from their sources' current pictures.
+    void UpdateImages();
+    // The side's current picture (lines and image) into the file, of the type its extension names.
+    bool ExportSide(int side, const std::wstring& path) const;
+
+    wxTextCtrl* GetText(int side) const { return side < 0 ? leftText : rightText; }
+    // The side's picture: its text lines over the camera's image.
+    wxStaticBitmap* GetPanel(int side) const { return side < 0 ? leftPanel : rightPanel; }
+    const std::vector<std::wstring>& GetLines(int side) const { return side < 0 ? leftLines : rightLines; }
+
+private:
+    void UpdateSide(int side);
+    void OnStep(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+
+    std::shared_ptr<VImageSource> left;
+    std::shared_ptr<VImageSource> right;
+    std::vector<std::wstring> leftLines;
+    std::vector<std::wstring> rightLines;
+    wxTextCtrl* leftText = nullptr;
+    wxTextCtrl* rightText = nullptr;
+    wxStaticBitmap* leftPanel = nullptr;
+    wxStaticBitmap* rightPanel = nullptr;
+    bool built = false;
+};
+
+// The camera source of the rail side (-1 left, 1 right) at the odometer count; null when it cannot be made, with the
+// failure logged at error level: failure + " " + the exception's message, or failure alone for an exception without
+// one.
+std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::int32_t carOrientation,
+                                               std::int32_t side, std::uint32_t dpp, const std::wstring& failure,
+                                               const std::wstring& failureWithoutMessage);
+
+using VImageSourcePair = std::pair<std::shared_ptr<VImageSource>, std::shared_ptr<VImageSource>>;
+
+// Runs make on a thread of its own, so that the exchanges with the camera servers (each within its time limit)
+// never hold up the user interface, and then show with the sources on the GUI thread, unless the window that asked
+// is gone by then (its token expired).
+void ShowWhenSourcesReady(std::weak_ptr<void> asker, std::function<VImageSourcePair()> make,
+                          std::function<void(const VImageSourcePair&)> show);

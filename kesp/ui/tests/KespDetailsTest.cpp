@@ -1,0 +1,287 @@
+// The details of the listed oversteps and rail gaps: the two-picture view with its texts, steps and export, the
+// titles of a gap, the messages for a row without a result, and the two-list overstep window.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/wfstream.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "calclib/joints/VImageSource.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/overstep/tests/OverstepTestSupport.h"
+#include "kesp/acquisition/VKespConfig.h"
+#include "kesp/ui/VDualImageViewDialog.h"
+#include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VKespOvrsDialog.h"
+#include "kesp/ui/VKespZazorList.h"
+#include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/WxTestApp.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A picture source that already holds its picture: a PNG of the given size; the steps are counted.
+class VHeldPictureSource : public VImageSource
+{
+public:
+    VHeldPictureSource(int width, int height) : VImageSource(std::chrono::milliseconds(100))
+    {
+        wxImage picture(width, height);
+        picture.SetRGB(wxRect(0, 0, width, height), 200, 30, 30);
+        wxMemoryOutputStream out;
+        picture.SaveFile(out, wxBITMAP_TYPE_PNG);
+        image.resize(out.GetSize());
+        out.CopyTo(image.data(), image.size());
+    }
+    std::wstring GetImageName() const override { return L"zazor_1_left"; }
+    std::wstring GetPositionText() const override { return L"4711"; }
+    std::wstring GetDppText() const override { return L"4711"; }
+    std::wstring GetDateText() const override { return {}; }
+    std::wstring GetDirectionText() const override { return {}; }
+    std::wstring GetCaption() const override { return {}; }
+    bool HasRuler() const override { return false; }
+    double GetScale() const override { return 1; }
+    bool GetOrientation() const override { return false; }
+    void StepBack() override { --steps; }
+    void StepForward() override { ++steps; }
+    void CommitShift() override {}
+    std::int64_t GetFrameIndex() const override { return -1; }
+    void GoToFrame(std::int64_t) override {}
+
+    int steps = 0;
+};
+
+class KespDetails : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        StartKespConfig(folder.Wide()).IndicateOvrs.value = 4;
+        VCalcOptions::SetInitialized();
+        frame = new wxFrame(nullptr, wxID_ANY, "details");
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        PumpEvents();
+    }
+
+    TempFolder folder;
+    wxFrame* frame = nullptr;
+};
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+// Runs the events until the condition holds, at most ten seconds: the pictures come after the cameras answered.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end)
+    {
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+} // namespace
+
+TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
+{
+    auto left = std::make_shared<VHeldPictureSource>(320, 200);
+    VDualImageViewDialog dialog(frame, left, nullptr, {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"},
+                                {L"Зазор: -1 мм"}, L"Зазор: 1 км 2 м: левый 12 мм");
+    EXPECT_EQ(Utf8(dialog.GetTitle()), "Зазор: 1 км 2 м: левый 12 мм");
+    EXPECT_EQ(Utf8(dialog.GetText(-1)->GetValue()), "Левая сторона :: ДПП 4711");
+    EXPECT_EQ(Utf8(dialog.GetText(1)->GetValue()), "Правая сторона :: Изображение отсутствует");
+    EXPECT_FALSE(dialog.GetText(-1)->IsEditable());
+    EXPECT_EQ(dialog.GetPanel(-1)->GetMinSize(), wxSize(320, 200));
+    EXPECT_EQ(dialog.GetPanel(1)->GetMinSize(), wxSize(640, 480));
+    const wxImage shown = dialog.GetPanel(-1)->GetBitmap().ConvertToImage();
+    // Below the two text lines lies the picture's colour; the lines themselves are drawn on white.
+    EXPECT_EQ(wxColour(shown.GetRed(10, 150), shown.GetGreen(10, 150), shown.GetBlue(10, 150)), wxColour(200, 30, 30));
+    EXPECT_EQ(wxColour(shown.GetRed(5, 2), shown.GetGreen(5, 2), shown.GetBlue(5, 2)), *wxWHITE);
+
+    wxCommandEvent next(wxEVT_BUTTON, VDualImageViewDialog::ID_NEXT);
+    dialog.HandleWindowEvent(next);
+    dialog.HandleWindowEvent(next);
+    wxCommandEvent previous(wxEVT_BUTTON, VDualImageViewDialog::ID_PREVIOUS);
+    dialog.HandleWindowEvent(previous);
+    EXPECT_EQ(left->steps, 1);
+
+    const fs::path file = folder.Path() / "left.png";
+    ASSERT_TRUE(dialog.ExportSide(-1, file.wstring()));
+    wxImage saved;
+    ASSERT_TRUE(saved.LoadFile(wxString(file.wstring()), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(saved.GetSize(), wxSize(320, 200));
+    // A side without a picture has nothing to export.
+    EXPECT_FALSE(dialog.ExportSide(1, (folder.Path() / "right.png").wstring()));
+}
+
+TEST_F(KespDetails, AGapTitleNamesTheGapsItHoldsCutToWholeMillimetres)
+{
+    struct Case
+    {
+        float left;
+        float right;
+        const char* title;
+    };
+    for (const Case& c : std::vector<Case>{{12.7f, -1, "1 км 500 м: левый 12 мм"},
+                                           {-1, 3.2f, "1 км 500 м: правый 3 мм"},
+                                           {0, 9.9f, "1 км 500 м: левый 0 мм; правый 9 мм"}})
+    {
+        SCOPED_TRACE(c.title);
+        VKespGapRow gap;
+        gap.left = c.left;
+        gap.right = c.right;
+        gap.position = VWayCoord(1, 500.2f);
+        EXPECT_EQ(WStringToUtf8(VKespZazorList::GetGapTitle(gap)), c.title);
+    }
+}
+
+TEST_F(KespDetails, AGapRowShowsBothCameraSidesEvenWhenTheCamerasCannotBeReached)
+{
+    auto* list = new VKespZazorList(frame, 132);
+    VKespGapRecord record;
+    record.side = 1;
+    record.value = 7.5f;
+    record.coord = 500.9;
+    record.dpp = 2004;
+    record.wayCoord = VWayCoord(1, 500.9f);
+    list->AddGap(record);
+    list->AddSeparator();
+    VLogCapture log;
+    std::vector<VDualImageViewDialog*> shown;
+    {
+        VModalDialogRecorder recorder(
+            [&](wxDialog* dialog)
+            {
+                if (auto* pictures = dynamic_cast<VDualImageViewDialog*>(dialog))
+                {
+                    shown.push_back(pictures);
+                    EXPECT_EQ(Utf8(pictures->GetText(-1)->GetValue()), "Левая сторона :: Изображение отсутствует");
+                    EXPECT_EQ(Utf8(pictures->GetText(1)->GetValue()), "Правая сторона :: Изображение отсутствует");
+                    EXPECT_EQ(pictures->GetLines(-1),
+                              (std::vector<std::wstring>{L"Зазор: -1 мм", L"Левая нить. 1 км 501 м"}));
+                    EXPECT_EQ(pictures->GetLines(1),
+                              (std::vector<std::wstring>{L"Зазор: 7.5 мм", L"Правая нить. 1 км 501 м"}));
+                }
+                return int(wxID_CANCEL);
+            });
+        wxListEvent activation(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+        activation.SetEventObject(list);
+        // No row selected, then the separator, then the gap.
+        list->HandleWindowEvent(activation);
+        list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        list->HandleWindowEvent(activation);
+        list->SetItemState(1, 0, wxLIST_STATE_SELECTED);
+        list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        list->HandleWindowEvent(activation);
+        ASSERT_TRUE(PumpUntil([&] { return recorder.GetDialogs().size() == 3; }));
+        EXPECT_EQ(Utf8(recorder.GetDialogs()[0].message), "Неверный индекс зазора");
+        EXPECT_EQ(Utf8(recorder.GetDialogs()[0].title), "Отступление");
+        EXPECT_EQ(Utf8(recorder.GetDialogs()[1].message), "Неверный индекс зазора");
+        EXPECT_EQ(Utf8(recorder.GetDialogs()[2].title), "Зазор: 1 км 501 м: правый 7 мм");
+    }
+    EXPECT_EQ(shown.size(), 1U);
+    EXPECT_TRUE(log.Has(LogLevelError, L"Для зазора в точке 500.90 не указано направление движения"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Для зазора в точке 500.90 не указана ориентация вагона"));
+    bool leftFailure = false;
+    bool rightFailure = false;
+    for (const std::string& text : log.Texts(LogLevelError))
+    {
+        leftFailure |= text.rfind("Ошибка при получении изображения подвагонной камеры (левая нить). ", 0) == 0;
+        rightFailure |= text.rfind("Ошибка при получении изображения подвагонной камеры (правая нить). ", 0) == 0;
+    }
+    EXPECT_TRUE(leftFailure);
+    EXPECT_TRUE(rightFailure);
+}
+
+TEST_F(KespDetails, AnOverstepRowShowsItsCameraPicturesAndASeparatorRowSaysSo)
+{
+    auto* list = new VKespOvrList(frame, 127);
+    auto overstep = boost::shared_ptr<VTestOverstep>(new VTestOverstep());
+    overstep->wayCoord = VWayCoord(3, 10);
+    overstep->kind = 1;
+    overstep->degree = 3;
+    list->AddSeparator();
+    list->AddOverstep(overstep);
+    VLogCapture log;
+    VModalDialogRecorder recorder(wxID_CANCEL);
+    EXPECT_FALSE(list->ShowCameraImages(0));
+    EXPECT_TRUE(list->ShowCameraImages(1));
+    ASSERT_TRUE(PumpUntil([&] { return recorder.GetDialogs().size() == 2; }));
+    EXPECT_EQ(Utf8(recorder.GetDialogs()[0].message), "Неверный индекс отступления");
+    EXPECT_EQ(Utf8(recorder.GetDialogs()[1].title), "Отступление: " + WStringToUtf8(overstep->GetDescription()));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() +
+                                           L" не указано направление движения"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() +
+                                           L" не указана ориентация вагона"));
+}
+
+TEST_F(KespDetails, PicturesAskedForByAListThatIsGoneAreNotShown)
+{
+    auto* list = new VKespOvrList(frame, 127);
+    auto overstep = boost::shared_ptr<VTestOverstep>(new VTestOverstep());
+    overstep->degree = 4;
+    list->AddOverstep(overstep);
+    VModalDialogRecorder recorder(wxID_CANCEL);
+    VLogCapture log;
+    EXPECT_TRUE(list->ShowCameraImages(0));
+    list->Destroy();
+    PumpEvents();
+    // The camera's failure is logged once the exchange has ended; no window opens for the list that is gone.
+    ASSERT_TRUE(PumpUntil([&] { return !log.Texts(LogLevelError).empty() && log.Texts(LogLevelError).size() >= 3; }));
+    PumpEvents();
+    EXPECT_TRUE(recorder.GetDialogs().empty());
+}
+
+TEST_F(KespDetails, TheOverstepWindowHoldsTheMainAndTheExtraListSideBySide)
+{
+    VKespOvrsDialog dialog(frame, L"Отступления");
+    EXPECT_EQ(Utf8(dialog.GetTitle()), "Отступления");
+    ASSERT_NE(dialog.GetMainList(), nullptr);
+    ASSERT_NE(dialog.GetExtraList(), nullptr);
+    EXPECT_NE(dialog.GetMainList(), dialog.GetExtraList());
+    EXPECT_TRUE(dialog.HasFlag(wxRESIZE_BORDER));
+    dialog.Show();
+    PumpEvents();
+    EXPECT_LT(dialog.GetMainList()->GetScreenRect().GetRight(), dialog.GetExtraList()->GetScreenRect().GetLeft());
+}
+
+TEST_F(KespDetails, ScreenshotShowsThePictureWithItsLinesBesideTheEmptySide)
+{
+    VDualImageViewDialog dialog(frame, std::make_shared<VHeldPictureSource>(320, 240), nullptr,
+                                {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"}, {L"Зазор: -1 мм"}, L"Зазор");
+    dialog.Show();
+    const wxImage screen =
+        dialog_test::CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_dual_image_view.png").string());
+    ASSERT_TRUE(screen.IsOk());
+    // The picture's red below the two lines fills most of the left panel; the lines and texts are drawn.
+    EXPECT_GT(dialog_test::PixelsNear(screen, *dialog.GetPanel(-1), wxColour(200, 30, 30), 40), 320 * 150);
+    EXPECT_EQ(dialog_test::PixelsNear(screen, *dialog.GetPanel(1), wxColour(200, 30, 30), 40), 0);
+    EXPECT_GT(dialog_test::DarkPixels(screen, *dialog.GetPanel(-1)), 50);
+    EXPECT_GT(dialog_test::DarkPixels(screen, *dialog.GetText(1)), 50);
+    dialog.Hide();
+}
