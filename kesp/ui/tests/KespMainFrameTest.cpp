@@ -43,7 +43,11 @@
 #include "kesp/ui/VKespKmList.h"
 #include "kesp/ui/VKespMainFrame.h"
 #include "kesp/ui/VKespOvrList.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "kesp/ui/VKespStartRideDialog.h"
+#include <wx/radiobox.h>
+#include <wx/treectrl.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -406,4 +410,54 @@ TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)
     ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelDebug, L"GUID: G-42"); }, 10s));
     EXPECT_EQ(Status(0), L"Останов") << "a stop without a ride leaves the window stopped";
     EXPECT_TRUE(window.GetDatabase().IsConnected()) << "the stop reconnects the current database";
+}
+
+TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
+{
+    VKespMainFrame& window = Open();
+    const fs::path inm = Profile() / "dialog.inm";
+    WriteInmFile(inm, Frames());
+    // The coordinate of the measuring computer: the dialog needs no start point.
+    GetKespConfig().SensorCoord.value = true;
+    bool driven = false;
+    VModalDialogRecorder recorder(
+        [&](wxDialog* shown)
+        {
+            auto* dialog = dynamic_cast<VKespStartRideDialog*>(shown);
+            if (dialog == nullptr)
+                return int(wxID_YES);
+            dialog->CallAfter(
+                [&, dialog]
+                {
+                    wxTreeCtrl* tree = dialog->GetMainTree();
+                    wxTreeItemIdValue cookie;
+                    for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+                         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+                        if (tree->GetItemText(item).StartsWith("12345-1"))
+                            tree->SelectItem(item);
+                    wxRadioBox* source = dialog->GetSourceBox();
+                    source->SetSelection(SourceInmFast);
+                    wxCommandEvent chosen(wxEVT_RADIOBOX, source->GetId());
+                    chosen.SetInt(SourceInmFast);
+                    chosen.SetEventObject(source);
+                    source->HandleWindowEvent(chosen);
+                    dialog->ChooseInmFile(inm.wstring());
+                    driven = true;
+                    dialog_test::Press(dialog->GetButton(wxID_OK));
+                });
+            return int(wxID_NONE);
+        });
+    VLogCapture log;
+    wxCommandEvent start(wxEVT_MENU, VKespMainFrame::IdStartRide);
+    window.ProcessWindowEvent(start);
+    ASSERT_TRUE(driven);
+    ASSERT_TRUE(window.IsRideActive()) << testing::PrintToString(log.Texts(LogLevelError));
+    EXPECT_EQ(window.GetRideDescr()->sourceKind, SourceInmFast);
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    EXPECT_EQ(Status(0), L"Останов");
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    // The file's own coordinates lie before the way's kilometres, so this ride lists nothing; the rows of a ride on
+    // the way are checked above.
+    EXPECT_FALSE(RideFiles().empty());
+    GetKespConfig().SensorCoord.value = false;
 }
