@@ -17,6 +17,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "kesp/acquisition/ControlSource.h"
@@ -421,9 +422,23 @@ bool VKespMainFrame::StopRideAndSave(bool ask)
         VFileName file;
         std::uint32_t frames = 0;
         std::wstring text;
-        const bool written = WriteFile(directory, index, file, section.database.ridesFolder, noticeFolder, frames,
-                                       text, [](const std::wstring& caption, const std::wstring& message)
-                                       { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
+        bool written = false;
+        // A section whose file cannot be made is a failed write like any other: the sections after it are still
+        // written, and its own data stays in its folder.
+        try
+        {
+            written = WriteFile(directory, index, file, section.database.ridesFolder, noticeFolder, frames, text,
+                                [](const std::wstring& caption, const std::wstring& message)
+                                { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
+        }
+        catch (const VException& error)
+        {
+            text = error.GetFullText();
+        }
+        catch (const std::exception& error)
+        {
+            text = StringToWString(error.what());
+        }
         const std::wstring path = file.GetFullName();
         const std::wstring format = rideDescr->importFormat;
         if (written)

@@ -461,3 +461,36 @@ TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
     EXPECT_FALSE(RideFiles().empty());
     GetKespConfig().SensorCoord.value = false;
 }
+
+TEST_F(MainFrame, APassportThatDoesNotLoadIsToldAndTheOperatorChooses)
+{
+    VKespMainFrame& window = Open();
+    struct Case
+    {
+        int answer;
+        bool started;
+    };
+    for (const Case& c : {Case{wxID_NO, false}, Case{wxID_YES, true}})
+    {
+        SCOPED_TRACE(c.answer);
+        auto description = Describe(SourceInmFast);
+        description->route.front().dirWay->directionCode = L"99999";
+        const fs::path inm = Profile() / "unknown-way.inm";
+        WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
+        description->source.file = VFileName(inm.wstring());
+        ASSERT_TRUE(DescribeInmSource(description->source));
+        VModalDialogRecorder recorder(c.answer);
+        EXPECT_EQ(window.PrepareRide(description), c.started);
+        ASSERT_FALSE(recorder.GetDialogs().empty());
+        EXPECT_EQ(recorder.GetDialogs().front().title, wxString(L"Внимание!"));
+        if (!c.started)
+        {
+            EXPECT_FALSE(window.IsRideActive());
+            EXPECT_EQ(Status(0), L"Поездка отменена (неполные данные)");
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        for (const fs::path& file : RideFiles())
+            fs::remove(file);
+    }
+}
