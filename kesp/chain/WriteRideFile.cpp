@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <type_traits>
 
 #include <boost/make_shared.hpp>
@@ -355,7 +356,10 @@ void WriteSideways(VSectionWrite& w)
         i = end;
     }
     if (list.GetCount() > 0)
+    {
+        list.loaded = true;
         w.dataSet.MarkChanged(PRM_SIDEWAYS);
+    }
 }
 
 void WriteZeroLines(VSectionWrite& w)
@@ -573,7 +577,21 @@ void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VSectionDescr& d
     data.SetHeaderAddonIds(ids.workstationId, ids.rideId, ids.sessionId);
 }
 
-bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fallbackFolder,
+// The name goes down to the second of the section's start: a section that starts within the second of another of
+// the same way takes the next second that names no file yet, so that its ride file never replaces the other's.
+VFileName UnusedRideFileName(const std::wstring& folder, const VAprinfo& aprinfo, std::int64_t time)
+{
+    for (;; ++time)
+    {
+        VFileName name = MakeRideFileName(folder, aprinfo, time);
+        std::error_code error;
+        if (!fs::exists(fs::path(WStringToString(name.GetFullName())), error))
+            return name;
+    }
+}
+
+// fallback: the name the file takes in the fallback folder when the folder refuses it.
+bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fallbackFolder, const VFileName& fallback,
                     const VRideFileMessage& show)
 {
     if (data.CreateFile(fileName.GetFullName()))
@@ -581,7 +599,7 @@ bool CreateRideFile(VDataSet& data, VFileName& fileName, const std::wstring& fal
     VLogStream(LogLevelError) << data.GetLastError();
     if (show)
         show(L"Предупреждение", data.GetLastError() + L"\nФайл будет сохранен в папку " + fallbackFolder);
-    fileName = VFileName(fallbackFolder, fileName.GetName());
+    fileName = fallback;
     if (data.CreateFile(fileName.GetFullName()))
         return true;
     VLogStream(LogLevelError) << data.GetLastError();
@@ -600,7 +618,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const VSectionDescr descr = directory.ReadSectionDescr(index);
     const std::uint64_t section = descr.index;
     const VClientInfo ids = directory.ReadSectionIds(section);
-    fileName = MakeRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
+    fileName = UnusedRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
 
     auto data = std::make_shared<VDataSet>();
     VSectionWrite w{directory, section, *data};
@@ -664,7 +682,8 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     if (rideTime.ToTimeT() < 1)
         rideTime = descr.fileTime;
 
-    if (!CreateRideFile(*data, fileName, fallbackFolder, show))
+    if (!CreateRideFile(*data, fileName, fallbackFolder,
+                        UnusedRideFileName(fallbackFolder, aprinfo, descr.fileTime.ToTimeT()), show))
         return false;
     WriteHeader(*data, aprinfo, descr, ids, rideTime, source, w.d, first, last);
     std::wstring start;

@@ -21,10 +21,12 @@
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/dataset/VDataSetExport.h"
 #include "calclib/dataset/VFrameRecordSource.h"
+#include "calclib/situation/VSidewayList.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/chain/VKespProcessingChain.h"
 #include "kesp/chain/VMemoryMappedContainer.h"
+#include "kesp/chain/VTempStorage.h"
 #include "kesp/chain/WriteRideFile.h"
 
 using namespace rideacceptance;
@@ -350,6 +352,11 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
             for (std::uint64_t i = 0; i < 400; ++i)
                 chain.ProcessFrame(*records.Make(aprinfo, section * 400 + i));
             chain.FinishRide();
+            // The section's tables: the switch list beside its sheets, the zero lines in its folder.
+            EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(WStringToUtf8(chain.TempFolder())) /
+                                                WStringToUtf8(chain.MakeOutputName(section) + L"_switches.csv")));
+            EXPECT_TRUE(
+                std::filesystem::exists(VRideDirectory(rides, getpid()).TempFilePath(section, L"zeroLinePlan")));
             chain.FinalizeSections();
         }
         EXPECT_THROW(chain.Build(aprinfo, description, 1), std::out_of_range);
@@ -381,4 +388,69 @@ TEST_F(ProcessingChain, AChainWithoutASectionRefusesFramesWithAnError)
     EXPECT_TRUE(chain.TakeZazorValues().empty());
     chain.FinishRide();
     chain.FinalizeSections();
+}
+
+// A section recorded with falling coordinate comes out in rising coordinate: every array reversed, the gradient
+// negated, the side-way runs and the RFID tags placed on the frames of the file's order, the direction -1.
+TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
+{
+    ride = VSyntheticRide();
+    ride.ClearPassport();
+    ride.SetKilometres(100, {1000});
+    ride.AddSpeed({0, ride.GetLength(), 120, 80});
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const VRideDirectory directory(folder.Path() / "rides", getpid());
+    // Frame j at 900 - j metres, "sideway" 0 0 1 1 1 0 0 1 1 and a tag read at the first frame.
+    const std::vector<std::uint8_t> sideway = {0, 0, 1, 1, 1, 0, 0, 1, 1};
+    const std::uint64_t n = sideway.size();
+    {
+        VTempStorage storage(directory);
+        storage.OpenSection(aprinfo, VSectionOpening{});
+        for (std::uint64_t j = 0; j < n; ++j)
+        {
+            VKespParameter frame;
+            frame.frameNumber = j;
+            frame.absCoord = 900.0 - static_cast<double>(j);
+            frame.wayPassed = static_cast<double>(j);
+            frame.sideway = sideway[j];
+            frame.rfidCode = j == 0 ? 77 : 0;
+            frame.Slot(PRM_GRADIENT).value = static_cast<float>(j + 1);
+            storage.WriteFrame(frame);
+        }
+    }
+    std::filesystem::create_directories(folder.Path() / "files");
+    VFileName name;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    ASSERT_TRUE(WriteFile(directory, 0, name, (folder.Path() / "files").wstring(), L"", frames, text))
+        << WStringToUtf8(text);
+    EXPECT_EQ(frames, n);
+
+    VDataSet file;
+    ASSERT_TRUE(file.Open(name.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_GRADIENT) && file.Load(PRM_SIDEWAYS) && file.Load(PRM_RFID));
+    EXPECT_EQ(static_cast<std::int8_t>(file.GetMoveDirection()), -1);
+    for (std::uint64_t i = 0; i < n; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(file.GetAbsCoord().GetItem(i), 900.0 - static_cast<double>(n - 1 - i));
+        EXPECT_EQ(file.GetParameter(PRM_GRADIENT).GetItem(i), -static_cast<float>(n - i));
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> runs;
+    for (const VSideway& run : file.GetSidewayList().GetEntries())
+        runs.emplace_back(run.start, run.end);
+    // Reversed: 1 1 0 0 1 1 1 0 0.
+    EXPECT_EQ(runs, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 2}, {4, 7}}));
+    ASSERT_EQ(file.GetSpalaMarkerList().GetCount(), 1u);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).index, n - 1);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).value, 77);
+    file.CloseFile();
+
+    // Sections that start within one second have one name: the second file takes the next second's name
+    // instead of replacing the first.
+    VFileName again;
+    ASSERT_TRUE(WriteFile(directory, 0, again, (folder.Path() / "files").wstring(), L"", frames, text));
+    EXPECT_NE(again.GetFullName(), name.GetFullName());
+    EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(name.GetFullName())));
 }
