@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -91,13 +92,23 @@ void VKespRideControl::ConfirmStartPoint(const VAskStartPoint& ask)
     confirmation.accepted.set();
 }
 
+std::optional<std::int32_t> PositionMetre(double coord)
+{
+    const double metre = std::floor(coord);
+    if (!(metre >= std::numeric_limits<std::int32_t>::min() && metre <= std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int32_t>(metre);
+}
+
 VKespPosition VKespRideControl::GetPosition(double coord) const
 {
-    const auto metre = static_cast<std::int32_t>(std::floor(coord));
+    const std::optional<std::int32_t> metre = PositionMetre(coord);
+    if (!metre)
+        return {};
     return positions.Read(
         [&](const std::map<std::int32_t, VKespPosition>& map)
         {
-            const auto found = map.find(metre);
+            const auto found = map.find(*metre);
             return found != map.end() ? found->second : VKespPosition{};
         });
 }

@@ -59,6 +59,10 @@ struct VKespPosition
     std::optional<double> altitude;
 };
 
+// The whole metre under which positions keeps a coordinate: truncated towards minus infinity; none for a value
+// that is no number or lies beyond the 32-bit range.
+std::optional<std::int32_t> PositionMetre(double coord);
+
 class VKespRideControl : public threads::basic_thread
 {
     // Before the shared values, so that they outlive the coordinate server.

@@ -2,10 +2,11 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <exception>
-#include <sstream>
+#include <stdexcept>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
@@ -127,7 +128,7 @@ bool VRideRun::Setup()
     control.settingsChanged.reset();
     description = control.rideDescr.Get();
     if (!description || description->route.empty())
-        throw std::invalid_argument("RideControl: ride description without a route");
+        throw std::invalid_argument(WStringToUtf8(L"Поездка без маршрута"));
     sourceKind = description->sourceKind;
     const VKespConfig& settings = description->settings;
 
@@ -201,11 +202,12 @@ bool VRideRun::Setup()
     rideStart = WallClock();
     lastPublishedTime.reset();
     firstRecord = true;
-    control.started.set();
     control.state.Set(RideWaitingStart);
     control.queueLength.Set(0);
     control.rideTimer.Reset();
     control.sectionChanged.Set(false);
+    // Last, so that StartRide returns with the ride's state and figures already set.
+    control.started.set();
     return true;
 }
 
@@ -221,14 +223,14 @@ void VRideRun::MakeRideFile()
 
 void VRideRun::WriteAprinfoReport() const
 {
-    const std::wstring html = sectionFolder + L"/" + baseName + L"_aprinfo.html";
+    const std::wstring html = VFileName(sectionFolder, baseName + L"_aprinfo.html").GetFullName();
     if (!aprinfo->WriteHtmlReport(VHtmlFrame::Page, VAprinfoLists::Loaded).SaveToFile(html))
         Log(LogLevelError, L"RideControl: Не удалось записать файл " + html);
     if (aprinfo->message.empty())
         return;
     VTextFileWriter warning;
     warning << aprinfo->message;
-    const std::wstring log = sectionFolder + L"/" + baseName + L"_aprinfo_warning.log";
+    const std::wstring log = VFileName(sectionFolder, baseName + L"_aprinfo_warning.log").GetFullName();
     if (!warning.SaveToFile(log))
         Log(LogLevelError, L"RideControl: Не удалось записать файл " + log);
 }
@@ -380,9 +382,8 @@ void VRideRun::TakeRideTime(std::uint32_t seconds)
     analyser->GetQueue().push_back(std::move(message));
 }
 
-void VRideRun::ProcessRecord(const VKespParameter& in)
+void VRideRun::ProcessRecord(const VKespParameter& record)
 {
-    VKespParameter record = in;
     if (firstRecord)
     {
         sectionStart = record.absCoord;
@@ -402,10 +403,12 @@ void VRideRun::ProcessRecord(const VKespParameter& in)
         control.coordServer.publishedPair.Set(tracker.GetPair());
     RecordPosition(record);
     control.state.Set(RideDecoding);
+    // The system coordinate of the picture request is an unsigned count of metres.
+    const auto systemCoord = static_cast<std::uint32_t>(std::clamp(record.absCoord, 0.0, 4294967295.0));
     if (record.markFlags[LeftJointBarMark])
-        LogJointImageRequest(imageServer, static_cast<std::uint32_t>(record.absCoord), -1);
+        LogJointImageRequest(imageServer, systemCoord, -1);
     if (record.markFlags[RightJointBarMark])
-        LogJointImageRequest(imageServer, static_cast<std::uint32_t>(record.absCoord), 1);
+        LogJointImageRequest(imageServer, systemCoord, 1);
 
     const VSituation& situation = VSituation::CheckedInstance();
     analyser->ShiftFrame();
@@ -421,8 +424,9 @@ void VRideRun::ProcessRecord(const VKespParameter& in)
 
     if (control.settingsChanged.is_set())
     {
-        control.settingsChanged.reset();
+        // Copied before the flag goes down, so that whoever raised it finds the copy made once it is down.
         description->settings = GetKespConfig();
+        control.settingsChanged.reset();
     }
     const bool approaching = analyser->IsApproachingChange();
     CheckApproach(approaching);
@@ -484,9 +488,9 @@ void VRideRun::RecordPosition(const VKespParameter& record)
 {
     const double latitude = record.GpsSlot(PRM_GPS_LATITUDE).value;
     const double longitude = record.GpsSlot(PRM_GPS_LONGITUDE).value;
-    if (latitude != 0 && longitude != 0)
-        newPositions[static_cast<std::int32_t>(std::floor(record.absCoord))] = {
-            latitude, longitude, record.GpsSlot(PRM_GPS_ALTITUDE).value};
+    const std::optional<std::int32_t> metre = PositionMetre(record.absCoord);
+    if (latitude != 0 && longitude != 0 && metre)
+        newPositions[*metre] = {latitude, longitude, record.GpsSlot(PRM_GPS_ALTITUDE).value};
     if (newPositions.size() > 9)
         MergePositions();
 }

@@ -27,7 +27,9 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -37,6 +39,7 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "kesp/chain/WriteRideFile.h"
 #include "kesp/control/VKespRideControl.h"
 
 namespace
@@ -91,6 +94,9 @@ protected:
         VKespConfig::Instance() = VKespConfig();
         VKespConfig::SetInitialized();
         std::filesystem::create_directories(tempRoot());
+        // Widened gauge in the first kilometre, one within the short rides too, so that the gauge varies.
+        ride.AddDefect({PRM_WIDTH, 60, 20, 10});
+        ride.AddDefect({PRM_WIDTH, 500, 40, 14});
     }
     void TearDown() override { VCalcOptions::Instance().SetDefaults(); }
 
@@ -179,6 +185,32 @@ protected:
                count;
     }
 
+    // Writes the ride's one finalized section into its ride file, as the main window does after the stop, and
+    // reads the file back: the frames from the first on, with their coordinates and gauge.
+    void ExpectRideFile(std::uint64_t first, std::uint64_t count)
+    {
+        const std::filesystem::path files = folder.Path() / "ride files";
+        std::filesystem::create_directories(files);
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), files.wstring(), L"");
+        ASSERT_EQ(written.size(), 1u);
+        ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+        EXPECT_EQ(written[0].frameCount, count);
+        EXPECT_TRUE(Directory().ListTempSections(false).empty());
+
+        VDataSet file;
+        ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_WIDTH));
+        ASSERT_EQ(file.GetFrameCount(), count);
+        for (std::uint64_t i = 0; i < count; i += 97)
+        {
+            ASSERT_DOUBLE_EQ(file.GetAbsCoord().GetItem(i), ride.GetCoord(first + i)) << i;
+            ASSERT_FLOAT_EQ(file.GetParameter(PRM_WIDTH).GetItem(i),
+                            static_cast<float>(ride.Value(PRM_WIDTH, first + i)))
+                << i;
+        }
+        EXPECT_DOUBLE_EQ(file.GetAbsCoord().GetLast(), ride.GetCoord(first + count - 1));
+    }
+
     // The frames stored in a finalized section of the ride directory, by its coordinate file.
     std::vector<double> SectionCoords(std::uint64_t index) const
     {
@@ -214,6 +246,23 @@ TEST(RideStateNameTest, NamesTheEightStatesAndNothingElse)
     {
         SCOPED_TRACE(state);
         EXPECT_EQ(RideStateName(state), name);
+    }
+}
+
+TEST(PositionMetreTest, TruncatesTowardsMinusInfinityAndRefusesWhatIsNoMetre)
+{
+    const std::vector<std::pair<double, std::optional<std::int32_t>>> cases = {
+        {1234.2, 1234},
+        {1234.9, 1234},
+        {-0.5, -1},
+        {std::nan(""), std::nullopt},
+        {1e12, std::nullopt},
+        {-1e12, std::nullopt},
+    };
+    for (const auto& [coord, metre] : cases)
+    {
+        SCOPED_TRACE(coord);
+        EXPECT_EQ(PositionMetre(coord), metre);
     }
 }
 
@@ -262,13 +311,31 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front().kind, MESSAGE_SECTION_FOLDER);
     EXPECT_TRUE(std::filesystem::is_directory(messages.front().text));
+    // The chain's results reached the user interface and the result pages of the section.
+    for (const std::int32_t kind : {MESSAGE_OVERSTEP, MESSAGE_KM_RESULT})
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const VKespMessageData& m) { return m.kind == kind; }));
+    }
+    std::vector<std::string> pages;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(messages.front().text)))
+        if (entry.path().extension() == ".html")
+            pages.push_back(entry.path().filename().string());
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
+                            [](const std::string& name) { return name.find("_ovr_") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
+                            [](const std::string& name) { return name.find("_aprinfo.html") != std::string::npos; }));
     // The ride's time follows the measuring computer's clock.
     const VDateTime clock = VDateTime::FromUnixSeconds(RideFrameRecord(ride, 0, FrameVersion).rideTime);
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
                             [&](const VKespMessageData& m)
                             { return m.kind == MESSAGE_RIDE_TIME && m.time.FormatIsoDate() == clock.FormatIsoDate(); }));
-    const std::lock_guard lock(control->routeMutex);
-    EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
+    {
+        const std::lock_guard lock(control->routeMutex);
+        EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
+    }
+    ExpectRideFile(0, RideFrameCount);
 }
 
 TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
@@ -300,7 +367,7 @@ TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
         ASSERT_EQ(coords.size(), c.frames - 1);
         EXPECT_DOUBLE_EQ(coords.front(), ride.GetCoord(1));
         EXPECT_DOUBLE_EQ(coords.back(), ride.GetCoord(c.frames - 1));
-        Directory().RemoveTempSection(0);
+        ExpectRideFile(1, c.frames - 1);
     }
 }
 
@@ -390,13 +457,13 @@ TEST_F(RideControlTest, ARideThatCannotBeginFailsItsStartWithTheReasonInTheLog)
 
 TEST_F(RideControlTest, ARegistrationRestartClosesTheSectionAndGoesOnInANewOne)
 {
-    // Two seconds of frames, so that the restart comes in the middle of the ride.
+    // Two seconds of frames, so that the restart comes while they arrive; the collector keeps the last 50 m for
+    // the new section in any case.
     VTestMeasuringComputer computer(Frames(), {}, 2000);
     const auto control = MakeControl();
     const auto description = Network(computer.Port());
     ASSERT_TRUE(control->StartRide(description));
     ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 200; }));
-    ASSERT_LT(computer.FramesSent(), RideFrameCount);
     control->restartRequest.set();
     ASSERT_TRUE(WaitFor([&] { return control->sectionChanged.Get(); }));
     EXPECT_FALSE(control->restartRequest.is_set());
@@ -444,6 +511,12 @@ TEST_F(RideControlTest, AnEmergencyExitPreparedAndCancelledCutsTheRouteBackToThe
         EXPECT_EQ(description->route.back().dirWay->wayNumber, L"2");
     }
 
+    // The route dialog changed the program's settings; the ride takes them.
+    VKespConfig::Instance().ChrouteButton.value = 3;
+    control->settingsChanged.set();
+    ASSERT_TRUE(WaitFor([&] { return !control->settingsChanged.is_set(); }));
+    EXPECT_EQ(description->settings.ChrouteButton.value, 3);
+
     control->exitCancel.set();
     ASSERT_TRUE(WaitFor([&] { return !control->waitingChange.is_set(); }));
     EXPECT_FALSE(control->unscheduledExit.is_set());
@@ -462,7 +535,6 @@ TEST_F(RideControlTest, AnEmergencyExitPerformedGoesOnInTheExitSectionFromWhereT
     const auto description = Network(computer.Port());
     ASSERT_TRUE(control->StartRide(description));
     ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 200; }));
-    ASSERT_LT(computer.FramesSent(), RideFrameCount);
 
     VRideSection exit = description->route.front();
     exit.dirWay = std::make_shared<VDirWay>();
@@ -593,5 +665,63 @@ TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSo
         EXPECT_EQ(text.find(fragment) != std::wstring::npos, c.carriesFragment) << WStringToUtf8(text);
         Directory().RemoveTempSection(0);
     }
+}
+
+TEST_F(RideControlTest, ADatagramThatCannotBeSentIsLoggedAndTheRideGoesOn)
+{
+    constexpr std::uint64_t ShortRideFrames = 1000;
+    VTestMeasuringComputer computer(Frames(ShortRideFrames), {}, 0);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    // Not an address: no datagram can go there.
+    description->settings.Recv2.value = L"бортовая система";
+    VLogCapture log;
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, ShortRideFrames); }));
+    Finish(*control, true);
+    EXPECT_TRUE(log.Has(LogLevelError, L"RideControl: Передача координаты провалилась"));
+    // The addressee before it got its datagrams all the same.
+    EXPECT_TRUE(datagrams.Receive(1s).has_value());
+    EXPECT_EQ(SectionCoords(0).size(), ShortRideFrames);
+}
+
+TEST_F(RideControlTest, WithAnImmediateChangeTheApproachPostsItsMessageAndChangesTheDirectionOnTheSameRecord)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames());
+    const auto control = MakeControl();
+    const auto description = Replay(inm, SourceInmFast);
+    description->settings.ImmediateChroute.value = true;
+    // The passport changes the direction at 600 m; the route goes on in a second section from there.
+    VAprinfo& aprinfo = *description->route.front().aprinfo;
+    aprinfo.chrouteList.Clear();
+    VAprinfoIndexRecord before;
+    before.base = 0;
+    before.end = 600;
+    VAprinfoIndexRecord after;
+    after.base = 600;
+    after.end = ride.GetLength();
+    after.value = 1;
+    aprinfo.chrouteList.Add(before);
+    aprinfo.chrouteList.Add(after);
+    VRideSection next = description->route.front();
+    next.start = std::make_shared<VWayPoint>(*next.start);
+    next.start->position = VWayCoord(100, 600);
+    description->route.push_back(next);
+
+    ASSERT_TRUE(control->StartRide(description));
+    Finish(*control, false);
+
+    const auto messages = control->messages.Get();
+    const auto approach = std::find_if(messages.begin(), messages.end(), [](const VKespMessageData& m)
+                                       { return m.text == L"RideControl: 1000 м до смены направления"; });
+    ASSERT_NE(approach, messages.end());
+    EXPECT_TRUE(std::any_of(approach, messages.end(),
+                            [](const VKespMessageData& m) { return m.kind == MESSAGE_END_OF_RIDE; }));
+    // The first section ends with the record at the change; the second one waits for its start point.
+    const std::vector<double> first = SectionCoords(0);
+    ASSERT_FALSE(first.empty());
+    EXPECT_DOUBLE_EQ(first.back(), 600.0);
+    EXPECT_EQ(Directory().ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
 }
 } // namespace
