@@ -714,6 +714,14 @@ TEST_F(StartRideDialog, ScreenshotShowsTheTreesTheSettingsAndTheStatus)
     Run(dialog,
         [&]
         {
+            // Every control drawn before the capture.
+            dialog.Refresh();
+            dialog.Update();
+            for (int round = 0; round < 5; ++round)
+            {
+                PumpEvents();
+                wxMilliSleep(50);
+            }
             const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "kesp_start_ride.png").string());
             ASSERT_TRUE(screen.IsOk());
             ExpectDrawn(screen, dialog);
