@@ -106,14 +106,6 @@ struct GeometryEntry
     const wchar_t* name;
     wxListCtrl* list;
 };
-
-std::wstring DateTimeText(const VDateTime& time)
-{
-    wchar_t text[40];
-    std::swprintf(text, 40, L"%02i.%02i.%04i %02i:%02i:%02i", time.day, time.month, time.year, time.hour, time.minute,
-                  time.second);
-    return text;
-}
 } // namespace
 
 VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
