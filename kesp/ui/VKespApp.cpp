@@ -1,0 +1,98 @@
+#include "kesp/ui/VKespApp.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <exception>
+
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+#include "baselib/strlib/VException.h"
+#include "kesp/ui/VKespMainFrame.h"
+#include "uilib/common/ErrorBoxes.h"
+
+std::wstring ScreenSizeMessage(int width, int height)
+{
+    if (width < 1024)
+        return L"Минимальная допустимая ширина экрана 1024px";
+    if (height < 600)
+        return L"Минимальная допустимая высота экрана 600px";
+    return {};
+}
+
+VKespMainFrame* CreateKespMainFrame()
+{
+    return new VKespMainFrame(nullptr, wxID_ANY, wxGetTranslation(L"Zidezizi duzur"), wxDefaultPosition,
+                              wxDefaultSize,
+                              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
+                                  wxRESIZE_BORDER | wxRAISED_BORDER);
+}
+
+bool VKespApp::OnInit()
+{
+    wxDisableAsserts();
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    const wxRect display = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
+    const std::wstring tooSmall = ScreenSizeMessage(display.GetWidth(), display.GetHeight());
+    if (!tooSmall.empty())
+    {
+        wxMessageBox(tooSmall, L"Недопустимое разрешение экрана", wxOK | wxCENTRE);
+        return false;
+    }
+    wxHandleFatalExceptions(false);
+    try
+    {
+        frame = CreateKespMainFrame();
+        SetTopWindow(frame);
+        frame->Show();
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    // Without its window the program has nothing to run on: it ends rather than staying invisible.
+    return frame != nullptr;
+}
+
+void VKespApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    if (loop != nullptr && loop->IsMain() && frame != nullptr && GetTopWindow() == frame)
+        frame->CreateFileWatcher();
+}
+
+bool VKespApp::OnExceptionInMainLoop()
+{
+    try
+    {
+        throw;
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    catch (const wchar_t* text)
+    {
+        ShowErrorMessage(text, nullptr);
+    }
+    catch (const std::wstring& text)
+    {
+        ShowErrorMessage(text, nullptr);
+    }
+    return true;
+}
+
+void VKespApp::OnUnhandledException()
+{
+    wxMessageBox(L"Неизвестное исключение. Приложение будет закрыто", L"Ошибка", wxOK | wxICON_ERROR);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The application of the on-board program: the screen check and the main window at start-up, the watcher of the
+// config folder when the main loop is first entered, and the handling of exceptions that leave an event handler.
+
+#include <string>
+
+#include <wx/app.h>
+
+class VKespMainFrame;
+
+// The message for a screen below 1024 x 600 pixels (the width is tested first); empty for a screen that will do.
+std::wstring ScreenSizeMessage(int width, int height);
+
+// The main window as the program opens it.
+VKespMainFrame* CreateKespMainFrame();
+
+class VKespApp : public wxApp
+{
+public:
+    // False only for a screen that is too small.
+    bool OnInit() override;
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
+    // Shows the exception that left an event handler; the program goes on.
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
+
+private:
+    VKespMainFrame* frame = nullptr;
+};

@@ -1,0 +1,213 @@
+#pragma once
+
+// The only top-level window of the on-board program. Its construction reads the settings and option files, opens
+// the program log, connects to the current database, starts the coordinate server and, with ControlMessages on,
+// the receiver of control packets; then it shows the menus, the pages in the compact, standard or extended layout
+// and the status line. It drives a ride through its ride control only from the GUI thread: a one-shot 25 ms timer
+// re-armed at the end of every tick reads the ride control's published values, drains its messages into the lists
+// and panels, and answers its failure, save and reset requests.
+
+#include <array>
+#include <cstdint>
+#include <future>
+#include <list>
+#include <memory>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+
+#include <wx/frame.h>
+#include <wx/fswatcher.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+
+#include "kesp/ui/KespLayout.h"
+#include "kesp/ui/VKespTrackObjects.h"
+
+class VAprinfo;
+class VControlPacketReceiver;
+class VFileConfig;
+class VIBDatabase;
+class VKespAprInfoPanel;
+class VKespCtrlAreaList;
+class VKespKmList;
+class VKespOvrList;
+class VKespOvrsDialog;
+class VKespParamInfoPanel;
+class VKespRideControl;
+class VKespRideInfoPanel;
+class VKespZazorList;
+class VLogViewer;
+class wxConfigBase;
+class wxFileConfig;
+class wxListEvent;
+class wxNotebook;
+struct VKespMessageData;
+struct VKespRideDescr;
+struct VRideInfoRecord;
+struct VRideSection;
+struct VDateTime;
+class VTagTree;
+
+#include "calclib/overstep/VBasicOverstep.h"
+
+class VKespMainFrame : public wxFrame
+{
+public:
+    enum
+    {
+        IdExit = 101,
+        IdAbout = 102,
+        IdStartRide = 103,
+        IdStopRide = 104,
+        IdPause = 105,
+        IdProgramSettings = 106,
+        IdDetectOptions = 107,
+        IdTimer = 113,
+        IdLogView = 114,
+        IdConnectDatabase = 115,
+        IdExitNow = 116,
+        IdExitCancel = 117,
+        IdSaveNotices = 122,
+        IdLimExport = 124,
+        IdCalcOptions = 125,
+        IdExportOptions = 126,
+        IdOvrMain = 127,
+        IdOvrAdd = 128,
+        IdOvrExpress = 129,
+        IdOvrExpressAdd = 130,
+        IdKmList = 131,
+        IdZazorList = 132,
+        IdCtrlAreas = 133,
+        IdCameraImages = 150,
+        IdProfileImage = 151,
+        IdRestartRegistration = 152,
+        IdShowOversteps = 322,
+        IdShowExpress = 323,
+    };
+
+    VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                   const wxSize& size, long style);
+    ~VKespMainFrame() override;
+
+    // Loads the passport data of every route section and starts the ride control; true when the ride runs.
+    bool PrepareRide(std::shared_ptr<VKespRideDescr> description);
+    // Writes the finalised ride folders into ride files; false when one was not written.
+    bool StopRideAndSave(bool ask);
+    // Ends a running ride (its files saved, asking first when ask) and shows the stopped state.
+    void ResetRide(bool ask);
+    // Connects to the section's database when it is not the connected one and loads the section's passport data.
+    bool LoadSectionAprinfo(VAprinfo& aprinfo, const VRideSection& section, const VDateTime& rideTime);
+    // The update, backup and check offers after a connection.
+    void CheckDatabaseMaintenance();
+    // The two files of the overstep's speed-restriction notice.
+    void WriteRestrictionNotice(const VRideInfoRecord& position, const VBasicOverstepPtr& overstep);
+    // What a control packet of the control source asks for: a ride started, switched to a new route or stopped.
+    void HandleControlPacket(const std::wstring& text);
+    // The watcher of the config folder, made once when the main loop is first entered.
+    void CreateFileWatcher();
+    // Writes the column widths of the lists under their keys.
+    void SaveColumnWidths(wxConfigBase& config) const;
+    void RestoreColumnWidths(const VTagTree& tree);
+    // One tick of the ride timer (also what the timer event runs).
+    void RideTick();
+
+    VKespLayout GetLayout() const { return layout; }
+    VKespOvrList* GetOvrList(int id) const;
+    VKespKmList* GetKmList() const { return kmList; }
+    VKespZazorList* GetZazorList() const { return zazorList; }
+    VKespCtrlAreaList* GetCtrlAreaList() const { return ctrlAreaList; }
+    VKespRideInfoPanel* GetRideInfoPanel() const { return rideInfoPanel; }
+    VKespParamInfoPanel* GetParamInfoPanel() const { return paramInfoPanel; }
+    VKespAprInfoPanel* GetAprInfoPanel() const { return aprInfoPanel; }
+    VKespOvrsDialog* GetOverstepWindow() const { return overstepWindow; }
+    VKespOvrsDialog* GetExpressWindow() const { return expressWindow; }
+    VKespRideControl& GetRideControl() { return *rideControl; }
+    VIBDatabase& GetDatabase() { return *database; }
+    // Sends the text to the control source without waiting for it.
+    void Broadcast(const std::wstring& text);
+    const std::shared_ptr<VKespRideDescr>& GetRideDescr() const { return rideDescr; }
+    std::int64_t GetNoticeCount() const { return noticeCount; }
+    const std::wstring& GetNoticeFolder() const { return noticeFolder; }
+    bool IsRideActive() const;
+    // The port the control packet receiver listens on; 0 without one.
+    std::uint16_t GetControlPort() const;
+
+private:
+    void ReadSettings();
+    void OpenDatabaseAtStart();
+    void WriteStartLines();
+    void CreateMenus();
+    void BuildLayout();
+    void BuildCompact(wxSizer* top, wxSizer* bottom);
+    void BuildExtended(wxSizer* top, wxSizer* bottom);
+    void BuildStandard(wxSizer* top, wxSizer* bottom);
+    wxWindow* MakeOvrPair(wxWindow* parent, int firstId, int secondId, int orientation, int firstProportion,
+                          int secondProportion);
+    void PlaceWindow();
+    void SetTitleFromDatabase();
+    void EnableItems(std::initializer_list<int> ids, bool enable);
+    void StartTimer();
+    void SetStatus(int field, const std::wstring& text);
+
+    void ShowRideStatus();
+    void TakeRideValues();
+    void DrainMessages();
+    void HandleMessage(const VKespMessageData& message);
+    void HandleOverstep(const VBasicOverstepPtr& overstep);
+    void AskStartPoint();
+    void TakeControlEvents();
+    void RemoveRideFolders();
+    void AddEmergencyExit(const VKespRideDescr& chosen);
+
+    void OnTimer(wxTimerEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnStartRide(wxCommandEvent& event);
+    void OnStopRide(wxCommandEvent& event);
+    void OnPause(wxCommandEvent& event);
+    void OnExitNow(wxCommandEvent& event);
+    void OnExitCancel(wxCommandEvent& event);
+    void OnSaveNotices(wxCommandEvent& event);
+    void OnRestartRegistration(wxCommandEvent& event);
+    void OnProgramSettings(wxCommandEvent& event);
+    void OnOptions(wxCommandEvent& event);
+    void OnConnectDatabase(wxCommandEvent& event);
+    void OnListRightClick(wxListEvent& event);
+    void OnImages(wxCommandEvent& event);
+    void OnFileSystemEvent(wxFileSystemWatcherEvent& event);
+    void OnShowDetails(wxCommandEvent& event);
+
+    std::unique_ptr<VKespRideControl> rideControl;
+    std::shared_ptr<VKespRideDescr> rideDescr;
+    wxMenu contextMenu;
+    VKespOvrList* contextList = nullptr;
+    std::shared_ptr<VFileConfig> settingsSource;
+    std::shared_ptr<wxFileConfig> databaseList;
+    std::shared_ptr<wxFileSystemWatcher> watcher;
+    boost::shared_ptr<VIBDatabase> database;
+    // The broadcasts for the control source, each on a thread of its own so that the window never waits on them.
+    std::list<std::future<void>> broadcasts;
+    wxTimer timer;
+    std::unique_ptr<VControlPacketReceiver> commandThread;
+    std::wstring noticeFolder;
+    std::int64_t noticeCount = 0;
+    // The operator answered No to saving the ride at its last stop.
+    bool saveDeclined = false;
+    VKespLayout layout = VKespLayout::Standard;
+
+    std::array<VKespOvrList*, 4> ovrLists{};
+    VKespKmList* kmList = nullptr;
+    VKespZazorList* zazorList = nullptr;
+    VKespCtrlAreaList* ctrlAreaList = nullptr;
+    VLogViewer* logView = nullptr;
+    VKespRideInfoPanel* rideInfoPanel = nullptr;
+    VKespParamInfoPanel* paramInfoPanel = nullptr;
+    VKespAprInfoPanel* aprInfoPanel = nullptr;
+    // The two large overstep windows, "Отступления" and "Экспресс-оценка".
+    VKespOvrsDialog* overstepWindow = nullptr;
+    VKespOvrsDialog* expressWindow = nullptr;
+    // The ways of the track database with their points, loaded by the start-ride dialog once and kept between rides.
+    VTrackObjects trackObjects;
+};

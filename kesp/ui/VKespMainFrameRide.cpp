@@ -1,0 +1,556 @@
+// The ride operations of the main window: preparing and starting a ride, the timer that follows it, the saving of
+// its ride files, the reset to the stopped state, and the requests of the control source.
+
+#include "kesp/ui/VKespMainFrame.h"
+
+#include <algorithm>
+#include <ctime>
+#include <cwchar>
+#include <stdexcept>
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/richmsgdlg.h>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/settings/DeveloperSettings.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "kesp/acquisition/ControlSource.h"
+#include "kesp/acquisition/RouteDatabases.h"
+#include "kesp/acquisition/VControlPacketReceiver.h"
+#include "kesp/acquisition/VKespConfig.h"
+#include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/chain/VOverstepPackage.h"
+#include "kesp/chain/WriteRideFile.h"
+#include "kesp/control/VKespRideControl.h"
+#include "kesp/ui/ControlPacketRequest.h"
+#include "kesp/ui/KespStatusTexts.h"
+#include "kesp/acquisition/SideTrackFlag.h"
+#include "kesp/ui/VKespAprInfoPanel.h"
+#include "kesp/ui/VKespCtrlAreaList.h"
+#include "kesp/ui/VKespKmList.h"
+#include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VKespOvrsDialog.h"
+#include "kesp/ui/VKespStartRideDialog.h"
+#include "kesp/ui/VKespParamInfoPanel.h"
+#include "kesp/ui/VKespRideInfoPanel.h"
+#include "kesp/ui/VKespStartPointConfirmDialog.h"
+#include "kesp/ui/VKespZazorList.h"
+#include "uilib/common/VProgressWindow.h"
+
+namespace
+{
+void Log(int level, const std::wstring& text)
+{
+    GetProgramLog().Write(VLogRecord(text, level));
+}
+
+std::wstring DateTimeText(const VDateTime& time)
+{
+    wchar_t text[40];
+    std::swprintf(text, 40, L"%02i.%02i.%04i %02i:%02i:%02i", time.day, time.month, time.year, time.hour, time.minute,
+                  time.second);
+    return text;
+}
+
+bool AskYesNo(const std::wstring& text)
+{
+    return wxMessageBox(text, L"ВОПРОС", wxYES_NO) == wxYES;
+}
+
+bool IsFileSource(const VKespRideDescr& description)
+{
+    return description.sourceKind != SourceNetwork;
+}
+
+VKespGapRecord GapRecord(const VKespMessageData& message)
+{
+    VKespGapRecord gap;
+    gap.side = message.gapSide;
+    gap.value = message.gapWidth;
+    gap.coord = message.gapAbsCoord;
+    gap.dpp = message.gapDpp;
+    gap.wayCoord = message.gapWayCoord;
+    gap.moveDirection = message.gapExtra1;
+    gap.carOrientation = message.gapExtra2;
+    return gap;
+}
+} // namespace
+
+bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
+{
+    if (IsRideActive())
+        return false;
+    if (!database->IsConnected())
+        throw std::runtime_error(WStringToString(L"Отсутствует соединение с базой данных ") + __FILE__ + ":" +
+                                 std::to_string(__LINE__));
+    const bool byHand = description->importFormat.empty();
+    SetStatus(0, L"Подготовка поездки");
+    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Подготовка поездки", false));
+    progress->SetMessage(0, L"Загрузка априорной информации");
+    progress->SetRange(0, static_cast<unsigned>(description->route.size()));
+    std::wstring passportErrors;
+    for (VRideSection& section : description->route)
+    {
+        progress->SetMessage(0, L"Загрузка априорной информации: " + section.dirWay->GetText());
+        progress->Update();
+        auto aprinfo = std::make_shared<VAprinfo>();
+        const bool loaded = LoadSectionAprinfo(*aprinfo, section, description->rideTime);
+        if (!loaded || aprinfo->error)
+        {
+            passportErrors = aprinfo->message;
+            Log(LogLevelError, L"Ошибки паспорта для " + aprinfo->GetDirectionText() + L"\n" + passportErrors);
+            aprinfo->CompleteDefaults();
+        }
+        else if (!aprinfo->message.empty())
+            Log(LogLevelWarn, aprinfo->message);
+
+        // A ride on norms that did not load would be scored silently against defaults: the operator who started it
+        // by hand decides whether it goes on.
+        if (!passportErrors.empty() && byHand)
+        {
+            wxRichMessageDialog ask(this,
+                                    L"Паспортные данные содержат ошибки.\nОценка участка может быть некорректной.",
+                                    L"Внимание!", wxYES_NO | wxICON_WARNING);
+            ask.SetYesNoLabels(L"Продолжить", L"Прервать");
+            ask.ShowDetailedText(passportErrors);
+            if (ask.ShowModal() != wxID_YES)
+            {
+                SetStatus(0, L"Поездка отменена (неполные данные)");
+                return false;
+            }
+            passportErrors.clear();
+        }
+        section.aprinfo = aprinfo;
+        if (aprinfo->kmList.GetCount() == 0)
+        {
+            Log(LogLevelError,
+                L"Для направления/пути " + section.dirWay->GetText() + L" недоступна километровая сетка");
+            break;
+        }
+        progress->Step(0);
+        progress->Update();
+    }
+    progress->SetMessage(0, L"Инициализация расшифровщика");
+    if (!rideControl->StartRide(description))
+    {
+        if (byHand)
+            wxMessageBox(L"Не удалось запустить поездку", wxMessageBoxCaptionStr, wxOK);
+        SetStatus(0, L"Сбой инициализации расшифровщика");
+        Log(LogLevelError, L"Сбой инициализации расшифровщика");
+        return false;
+    }
+    // What the timer and the saving read is the description of the ride that runs.
+    rideDescr = description;
+    rideInfoPanel->EnableRideControls(true);
+    EnableItems({IdExit, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, false);
+    EnableItems({IdAbout, IdStopRide, IdRestartRegistration, IdSaveNotices}, true);
+    GetMenuBar()->Enable(IdPause, IsFileSource(*description));
+    for (VKespOvrList* list : ovrLists)
+        list->Clear();
+    for (VKespOvrsDialog* window : {overstepWindow, expressWindow})
+    {
+        window->GetMainList()->Clear();
+        window->GetExtraList()->Clear();
+    }
+    kmList->ClearRows();
+    aprInfoPanel->Clear();
+    paramInfoPanel->Clear();
+    rideInfoPanel->Clear();
+    zazorList->Clear();
+    return true;
+}
+
+void VKespMainFrame::OnStartRide(wxCommandEvent&)
+{
+    const bool active = IsRideActive();
+    if (active)
+        rideControl->pauseToggle.set();
+    VKespStartRideDialog dialog(this, database, trackObjects, active);
+    if (dialog.ShowModal() == wxID_OK)
+    {
+        const std::shared_ptr<VKespRideDescr>& chosen = dialog.GetRideDescr();
+        if (!active)
+        {
+            rideDescr = chosen;
+            PrepareRide(chosen);
+        }
+        else
+            AddEmergencyExit(*chosen);
+        rideControl->settingsChanged.set();
+    }
+    if (active)
+        rideControl->pauseToggle.set();
+}
+
+void VKespMainFrame::AddEmergencyExit(const VKespRideDescr& chosen)
+{
+    if (!database->IsConnected())
+        Log(LogLevelError, L"Отсутствует соединение с базой данных: " + StringToWString(database->GetErrorText()));
+    if (chosen.route.empty())
+        return;
+    VRideSection section = chosen.route.front();
+    auto aprinfo = std::make_shared<VAprinfo>();
+    if (!LoadSectionAprinfo(*aprinfo, section, chosen.rideTime))
+    {
+        Log(LogLevelError, aprinfo->message);
+        return;
+    }
+    if (aprinfo->error)
+        Log(LogLevelError, L"Ошибки паспорта для " + aprinfo->GetDirectionText() + L"\n" + aprinfo->message);
+    section.aprinfo = aprinfo;
+    // The ride thread appends the section to the route it runs on.
+    rideControl->PrepareEmergencyExit(section);
+}
+
+void VKespMainFrame::OnTimer(wxTimerEvent&)
+{
+    RideTick();
+}
+
+void VKespMainFrame::RideTick()
+{
+    TakeControlEvents();
+    if (!IsRideActive())
+    {
+        StartTimer();
+        return;
+    }
+    if (rideControl->failed.is_set())
+    {
+        wxMessageBox(L"Ошибка в процессе поездки", wxMessageBoxCaptionStr, wxOK);
+        ResetRide(true);
+        StartTimer();
+        return;
+    }
+    GetMenuBar()->Enable(IdExitNow, rideControl->waitingChange.is_set());
+    GetMenuBar()->Enable(IdExitCancel, rideControl->waitingChange.is_set());
+    AskStartPoint();
+    if (!IsRideActive())
+    {
+        StartTimer();
+        return;
+    }
+    if (rideControl->sectionChanged.Get())
+    {
+        StopRideAndSave(false);
+        rideControl->sectionChanged.Set(false);
+    }
+    ShowRideStatus();
+    TakeRideValues();
+    DrainMessages();
+    if (rideControl->decodingFinished.is_set())
+        ResetRide(true);
+    StartTimer();
+}
+
+void VKespMainFrame::ShowRideStatus()
+{
+    const bool developer = DEVELOPER_MODE::Instance().GetValue();
+    SetStatus(0, RideStateName(rideControl->state.Get()));
+    SetStatus(1, PositionStatusText(rideControl->coordDirection.Get(), rideControl->travelDirection.Get()));
+    if (IsFileSource(*rideDescr))
+        SetStatus(2, FileSourceStatusText(rideDescr->source.file.GetName(), rideControl->decodedPercent.Get()));
+    else
+        SetStatus(2, NetworkSourceStatusText(rideControl->linkState.Get(), rideControl->queueLength.Get(), developer));
+    SetStatus(3, DistanceStatusText(rideControl->distance.Get(), rideControl->rideTimer.Seconds(), developer));
+}
+
+void VKespMainFrame::TakeRideValues()
+{
+    if (const std::optional<VRideInfoRecord> position = rideControl->rideInfo.TakeChanged())
+    {
+        rideInfoPanel->ShowPosition(*position);
+        VClientInfo client;
+        if (position->clientTexts.size() == 3)
+        {
+            client.rideId = position->clientTexts[1];
+            client.sessionId = position->clientTexts[2];
+        }
+        SetStatus(5, L"GUID: " + client.rideId + L" / FRAG: " + client.sessionId);
+    }
+    if (const std::optional<VKespLiveValues> values = rideControl->liveValues.TakeChanged())
+    {
+        VFramePassportFields passport;
+        if (const std::shared_ptr<const VAprinfo> aprinfo = rideControl->coordServer.publishedAprinfo.Get())
+        {
+            const double coord = aprinfo->GetAbsCoord(values->wayCoord);
+            passport.orderSpeeds = aprinfo->GetSpeeds(coord);
+            passport.tempSpeeds = aprinfo->GetTempSpeeds(coord);
+            passport.runInSpeeds = aprinfo->GetTestrunSpeeds(coord);
+        }
+        rideInfoPanel->ShowRideInfo(*values, passport);
+        paramInfoPanel->ShowValues(*values);
+        SetStatus(4, L"Дата поездки: " + RideDateText(values->rideTime));
+    }
+}
+
+void VKespMainFrame::DrainMessages()
+{
+    // The lists are drawn once per tick however many rows arrive.
+    const VKespListBatch batches[] = {VKespListBatch(*ovrLists[0]), VKespListBatch(*ovrLists[1]),
+                                      VKespListBatch(*ovrLists[2]), VKespListBatch(*ovrLists[3]),
+                                      VKespListBatch(*kmList),      VKespListBatch(*zazorList),
+                                      VKespListBatch(*ctrlAreaList)};
+    std::deque<VKespMessageData> taken;
+    rideControl->messages.Modify([&](std::deque<VKespMessageData>& messages) { taken.swap(messages); });
+    for (const VKespMessageData& message : taken)
+        HandleMessage(message);
+}
+
+void VKespMainFrame::HandleMessage(const VKespMessageData& message)
+{
+    switch (message.kind)
+    {
+    case MESSAGE_APRINFO_EVENT:
+        aprInfoPanel->AddAprObject(message.text, message.wayCoord);
+        break;
+    case MESSAGE_MARK:
+        aprInfoPanel->AddOpMark(message.text, message.wayCoord);
+        break;
+    case MESSAGE_OVERSTEP:
+        HandleOverstep(message.overstep);
+        break;
+    case MESSAGE_KM_RESULT:
+        // The list keeps its own kind of shared pointer; this one holds the message's result alive.
+        if (message.kmData)
+            kmList->AddKm(std::shared_ptr<VKESPKmData>(message.kmData.get(), [keep = message.kmData](VKESPKmData*) {}));
+        break;
+    case MESSAGE_END_OF_RIDE:
+        for (VKespOvrList* list : ovrLists)
+            list->AddSeparator();
+        kmList->AddSeparator();
+        aprInfoPanel->AddSeparators();
+        zazorList->AddSeparator();
+        ctrlAreaList->AddSeparator();
+        break;
+    case MESSAGE_RIDE_TIME:
+        Log(LogLevelInfo, L"Обновлено время поездки: " + DateTimeText(rideDescr->rideTime) + L" --> " +
+                              DateTimeText(message.time));
+        rideDescr->rideTime = message.time;
+        break;
+    case MESSAGE_SECTION_FOLDER:
+        noticeFolder = message.text;
+        break;
+    case MESSAGE_RAIL_GAP:
+        zazorList->AddGap(GapRecord(message));
+        break;
+    default:
+        break;
+    }
+}
+
+void VKespMainFrame::HandleOverstep(const VBasicOverstepPtr& overstep)
+{
+    if (!overstep)
+        return;
+    const int group = overstep->GetGroup();
+    if (group == 8)
+        ctrlAreaList->AddControlArea(overstep);
+    const bool restricting = overstep->HasRestriction();
+    if (NeedsOverstepPackage(*overstep))
+        WriteRestrictionNotice(rideControl->rideInfo.Get(), overstep);
+    const VKespConfig& settings = GetKespConfig();
+    VKespOvrList* list = nullptr;
+    VKespOvrList* detail = nullptr;
+    if (group == 1 || group == 3 || group == 2 || group == 4)
+    {
+        if (settings.RestrictionBell.value && restricting)
+            wxBell();
+        const bool main = group == 1 || group == 3;
+        list = ovrLists[main ? 0 : 1];
+        detail = main ? overstepWindow->GetMainList() : overstepWindow->GetExtraList();
+    }
+    else if (group == 5)
+    {
+        if (settings.ExpressBell.value)
+            wxBell();
+        list = ovrLists[2];
+        detail = expressWindow->GetMainList();
+    }
+    else if (group == 6)
+    {
+        list = ovrLists[3];
+        detail = expressWindow->GetExtraList();
+    }
+    if (list != nullptr)
+    {
+        list->AddOverstep(overstep);
+        detail->AddOverstep(overstep);
+    }
+}
+
+void VKespMainFrame::AskStartPoint()
+{
+    rideControl->ConfirmStartPoint(
+        [this](const VStartPoint& point, const VAprinfo& aprinfo) -> std::optional<VWayCoord>
+        {
+            Log(LogLevelInfo, L"Привязка координаты для направления " + aprinfo.GetDirectionText());
+            VKespStartPointConfirmDialog dialog(this, static_cast<float>(point.path), point.absCoord,
+                                                aprinfo.GetWayCoord(point.absCoord), point.kind);
+            if (dialog.ShowModal() != wxID_OK)
+                return std::nullopt;
+            return dialog.GetStartPoint();
+        });
+}
+
+bool VKespMainFrame::StopRideAndSave(bool ask)
+{
+    const VRideDirectory& directory = rideControl->GetDirectory();
+    const std::vector<std::uint64_t> sections = directory.ListTempSections(true);
+    saveDeclined = false;
+    if (sections.empty())
+    {
+        Log(LogLevelInfo, L"Отсутствует информация для записи в файл");
+        return true;
+    }
+    for (std::uint64_t index : sections)
+        Log(LogLevelDebug, L"Сохраняем индекс " + std::to_wstring(index));
+    SetStatus(0, L"Сохранение данных");
+    saveDeclined = ask && !AskYesNo(L"Сохранить результаты измерений?");
+    if (saveDeclined)
+        return true;
+    bool result = true;
+    for (std::uint64_t index : sections)
+    {
+        const VRideSection& section = rideDescr->route.at(index);
+        VFileName file;
+        std::uint32_t frames = 0;
+        std::wstring text;
+        bool written = false;
+        // A section whose file cannot be made is a failed write like any other: the sections after it are still
+        // written, and its own data stays in its folder.
+        try
+        {
+            written = WriteFile(directory, index, file, section.database.ridesFolder, noticeFolder, frames, text,
+                                [](const std::wstring& caption, const std::wstring& message)
+                                { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
+        }
+        catch (const VException& error)
+        {
+            text = error.GetFullText();
+        }
+        catch (const std::exception& error)
+        {
+            text = StringToWString(error.what());
+        }
+        const std::wstring path = file.GetFullName();
+        const std::wstring format = rideDescr->importFormat;
+        if (written)
+        {
+            Log(LogLevelInfo, L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]");
+            directory.RemoveTempSection(index);
+            if (format == L"xml")
+                Broadcast(MakeRegistrationSavedXml(path, true));
+            else if (format == L"json")
+                Broadcast(MakeOmbrikReportJson(ReportRideWritten, L"", text));
+        }
+        else
+        {
+            Log(LogLevelInfo, L"Сбой при записи файла: " + path);
+            result = false;
+            if (format == L"xml")
+                Broadcast(MakeRegistrationSavedXml(path, false));
+            else if (format == L"json")
+                Broadcast(MakeOmbrikReportJson(ReportError, L"Сбой при записи файла: " + path + L": " + text,
+                                               L"{\"system\": \"1\"}"));
+        }
+    }
+    return result;
+}
+
+void VKespMainFrame::ResetRide(bool ask)
+{
+    if (IsRideActive())
+    {
+        EnableItems({IdStopRide, IdPause, IdRestartRegistration, IdStartRide, IdSaveNotices}, false);
+        rideControl->StopRide();
+        DrainMessages();
+        StopRideAndSave(ask);
+        SetStatus(0, L"Удаление временных файлов");
+        RemoveRideFolders();
+        DrainMessages();
+    }
+    GetKespConfig().LoadDatabase(VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName());
+    SetTitleFromDatabase();
+    SideTrackFlag.store(false);
+    rideInfoPanel->EnableRideControls(false);
+    EnableItems({IdExit, IdStartRide, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, true);
+    EnableItems({IdExitNow, IdExitCancel}, false);
+    SetStatus(0, L"Останов");
+}
+
+void VKespMainFrame::RemoveRideFolders()
+{
+    const VRideDirectory& directory = rideControl->GetDirectory();
+    const std::vector<std::uint64_t> finalized = directory.ListTempSections(true);
+    for (std::uint64_t index : directory.ListTempSections(false))
+    {
+        // A finalised section whose file could not be written keeps its measured data unless the operator
+        // declined to save; an unfinished one holds nothing a ride file could be made of.
+        const bool unsaved = std::find(finalized.begin(), finalized.end(), index) != finalized.end();
+        if (unsaved && !saveDeclined)
+            Log(LogLevelError, L"Данные участка сохранены в " + directory.TempSectionFolder(index).wstring());
+        else
+            directory.RemoveTempSection(index);
+    }
+}
+
+void VKespMainFrame::TakeControlEvents()
+{
+    if (!commandThread)
+        return;
+    for (const VControlEvent& event : commandThread->TakeEvents())
+    {
+        if (event.kind == VControlEventKind::Started)
+            Log(LogLevelInfo, event.text);
+        else if (event.kind == VControlEventKind::Error)
+            Log(LogLevelError, event.text);
+        else
+            HandleControlPacket(event.text);
+    }
+}
+
+void VKespMainFrame::HandleControlPacket(const std::wstring& text)
+{
+    const VControlPacketRequest request = ReadControlPacket(text, GetKespConfig());
+    if (!request.recognised || !request.sufficient)
+        return;
+    const std::shared_ptr<VKespRideDescr>& description = request.description;
+    if (!request.Starts())
+    {
+        SetStatus(0, L"Автоматическая остановка поездки");
+        ResetRide(false);
+        OpenKespDatabase(*database, *GetKespConfig().database, GetKespConfig());
+        return;
+    }
+    SetStatus(0, L"Автоматический запуск поездки");
+    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(0, L"Выбор базы данных", false));
+    progress->SetMessage(0, L"Подготовка данных");
+    ChooseRouteDatabases(*description, request.databaseId,
+                         VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), *progress);
+    description->settings.startedByControl.value = true;
+    if (!IsRideActive())
+    {
+        rideDescr = description;
+        PrepareRide(description);
+        return;
+    }
+    VRideSection& first = description->route.front();
+    auto aprinfo = std::make_shared<VAprinfo>();
+    if (LoadSectionAprinfo(*aprinfo, first, description->rideTime))
+    {
+        if (!aprinfo->message.empty())
+            Log(LogLevelError, aprinfo->message);
+        first.aprinfo = aprinfo;
+        rideControl->PrepareEmergencyExit(first);
+        Log(LogLevelInfo, L"Назначена смена направления-пути -> " + first.dirWay->GetText());
+    }
+    else
+        wxMessageBox(aprinfo->message, first.dirWay->GetText(), wxOK | wxCENTRE);
+}

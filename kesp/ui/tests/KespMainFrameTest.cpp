@@ -1,0 +1,496 @@
+// The main window of the on-board program as the program opens it, on the test display, connected to a suite
+// database on the real server that holds the test passport: its start-up, its geometry file and whole rides from the
+// loopback measuring computer and from an .inm file, run from the start to a written ride file, with the lists
+// filled as the results arrive. Every wait has a time limit.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/make_shared.hpp>
+
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "calclib/options/VExportOptions.h"
+#include "calclib/reports/VRideInfoRecord.h"
+#include "kesp/acquisition/VKespConfig.h"
+#include "kesp/acquisition/VKespRideDescr.h"
+#include "kesp/acquisition/tests/VTestFrames.h"
+#include "kesp/acquisition/tests/VTestMeasuringComputer.h"
+#include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "kesp/control/VKespRideControl.h"
+#include "kesp/ui/VKespApp.h"
+#include "kesp/ui/VKespKmList.h"
+#include "kesp/ui/VKespMainFrame.h"
+#include "kesp/ui/VKespOvrList.h"
+#include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "kesp/ui/VKespStartRideDialog.h"
+#include <wx/radiobox.h>
+#include <wx/treectrl.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr std::uint64_t RideFrameCount = 4000;
+
+// The profile folder of this test process, set before the folder layout is first used.
+const fs::path& Profile()
+{
+    static const fs::path path = []
+    {
+        std::random_device random;
+        const fs::path folder = fs::temp_directory_path() / ("tg-kesp-gui-" + std::to_string(random()));
+        fs::create_directories(folder);
+        ::setenv("HOME", folder.c_str(), 1);
+        return folder;
+    }();
+    return path;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 90s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// The suite database with the test passport (direction 12345, way 1, km 2 to 11), built once per process.
+class PassportDatabase
+{
+public:
+    static PassportDatabase& Instance()
+    {
+        static PassportDatabase database;
+        return database;
+    }
+    const std::string& Path() const { return scratch->Path(); }
+    VTestDbSettings settings = VTestDbSettings::FromEnvironment();
+
+private:
+    PassportDatabase()
+    {
+        scratch = std::make_unique<VScratchDatabase>("kesp-main-window", VScratchCharset::Utf8);
+        SetServiceAdminAccount({settings.user, settings.password});
+        VIBDatabase database;
+        database.Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
+                         settings.password.c_str(), VConnectLogging::Quiet);
+        for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
+                                          std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)})
+        {
+            VIBTransaction transaction;
+            database.StartTransaction(transaction);
+            database.RunSqlFile(transaction, script, VScriptErrors::Stop);
+            database.Commit(transaction);
+        }
+    }
+    std::unique_ptr<VScratchDatabase> scratch;
+};
+
+class MainFrame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Profile();
+        EnsureWxStarted();
+        config = fs::path(VDirectory::Instance().GetConfigDir().GetFullName());
+        rides = Profile() / "rides";
+        fs::create_directories(config);
+        fs::create_directories(rides);
+        const PassportDatabase& db = PassportDatabase::Instance();
+        std::ofstream(config / ".databases")
+            << "Database=Тестовая;" << db.settings.server << ";" << db.Path() << ";" << rides.string()
+            << ";2147483647;2147483647\n";
+        std::ofstream(config / ".realtime")
+            << "Maximized=0\nWindowWidth=1200\nWindowHeight=800\nControlMessages=1\nControlPort=0\n"
+            << "CoordServerAddress=127.0.0.1\nCoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort="
+            << broadcasts.GetPort() << "\nDatabaseUser=" << db.settings.user
+            << "\nDatabasePassword=" << db.settings.password << "\n";
+    }
+    void TearDown() override
+    {
+        if (frame != nullptr)
+        {
+            frame->Destroy();
+            PumpEvents();
+        }
+    }
+
+    VKespMainFrame& Open()
+    {
+        frame = CreateKespMainFrame();
+        frame->Show();
+        PumpEvents();
+        return *frame;
+    }
+
+    // The route of the ride: the test passport's way over its kilometres, bound at the start of the section.
+    std::shared_ptr<VKespRideDescr> Describe(std::int32_t kind)
+    {
+        auto description = std::make_shared<VKespRideDescr>();
+        description->settings = GetKespConfig();
+        description->settings.SensorCoord.value = false;
+        description->settings.StartFromButton.value = false;
+        description->sourceKind = kind;
+        description->rideTime = VDateTime(2024, 3, 1, 10, 0, 0, 0);
+        description->kmDirection = 1;
+        description->startPosition = VWayCoord(2, 0);
+        VRideSection section(std::make_shared<VDirWay>(), std::make_shared<VWayPoint>(),
+                             std::make_shared<VWayPoint>());
+        section.dirWay->directionCode = L"12345";
+        section.dirWay->wayNumber = L"1";
+        section.dirWay->wayRange = VWaySection(VWayCoord(2, 0), VWayCoord(11, 0));
+        section.start->kind = PointWayStart;
+        section.start->position = VWayCoord(2, 0);
+        section.end->kind = PointWayEnd;
+        section.end->position = VWayCoord(11, 0);
+        section.database = *GetKespConfig().database;
+        description->route.push_back(section);
+        return description;
+    }
+
+    std::vector<VFrameBytes> Frames() const { return RideFrames(ride, 0, RideFrameCount, 9); }
+
+    std::wstring Status(int field) const { return frame->GetStatusBar()->GetStatusText(field).ToStdWstring(); }
+
+    std::vector<fs::path> RideFiles() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(rides))
+            if (entry.path().extension() == ".c4f")
+                files.push_back(entry.path());
+        return files;
+    }
+
+    fs::path config;
+    fs::path rides;
+    VTestUdpListener broadcasts;
+    testkit::VSyntheticRide ride;
+    VKespMainFrame* frame = nullptr;
+};
+
+// An overstep as a detector leaves it, restricting the speed.
+class RestrictingOverstep : public VBasicOverstep
+{
+public:
+    RestrictingOverstep()
+    {
+        kind = 1;
+        wayCoord = VWayCoord(3, 250);
+        coord = 1250;
+        value = 1562;
+        norma = 1520;
+        length = 12;
+        degree = 4;
+        speeds = VSpeeds(120, 80);
+        restrictionSpeeds = VSpeeds(60, 40);
+    }
+};
+
+std::size_t ResultRows(VKespMainFrame& frame)
+{
+    std::size_t rows = static_cast<std::size_t>(frame.GetKmList()->GetItemCount());
+    for (int id = VKespMainFrame::IdOvrMain; id <= VKespMainFrame::IdOvrExpressAdd; ++id)
+        rows += static_cast<std::size_t>(frame.GetOvrList(id)->GetItemCount());
+    return rows;
+}
+} // namespace
+
+TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
+{
+    VKespMainFrame& window = Open();
+    EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Zidezizi duzur [Тестовая]");
+    EXPECT_TRUE(window.GetDatabase().IsConnected());
+    EXPECT_EQ(Status(0), L"Останов");
+    wxMenuBar* menu = window.GetMenuBar();
+    for (int id : {VKespMainFrame::IdStopRide, VKespMainFrame::IdPause, VKespMainFrame::IdExitNow,
+                   VKespMainFrame::IdExitCancel, VKespMainFrame::IdSaveNotices,
+                   VKespMainFrame::IdRestartRegistration})
+        EXPECT_FALSE(menu->IsEnabled(id)) << id;
+    for (int id : {VKespMainFrame::IdStartRide, VKespMainFrame::IdExit, VKespMainFrame::IdProgramSettings,
+                   VKespMainFrame::IdConnectDatabase})
+        EXPECT_TRUE(menu->IsEnabled(id)) << id;
+    // The run has a log file of its own, named by the start time and the process id.
+    std::string startLines;
+    for (const auto& entry : fs::directory_iterator(VDirectory::Instance().GetLogDir().GetFullName()))
+        if (entry.path().filename().string().starts_with("kesp[") &&
+            entry.path().filename().string().ends_with("." + std::to_string(getpid()) + "].log"))
+        {
+            std::ifstream in(entry.path());
+            startLines.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    EXPECT_NE(startLines.find("Начало работы (Zidezizi duzur: "), std::string::npos) << startLines;
+    EXPECT_NE(startLines.find("Клиент: "), std::string::npos);
+
+    // The start report reaches the control source.
+    const auto report = broadcasts.Receive(10s);
+    ASSERT_TRUE(report.has_value());
+    const std::string text(report->begin(), report->end());
+    EXPECT_NE(text.find("\"system\": \"1\""), std::string::npos) << text;
+
+    // F3 without a ride asks nothing.
+    VModalDialogRecorder recorder(wxID_YES);
+    wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
+    window.ProcessWindowEvent(stop);
+    EXPECT_TRUE(recorder.GetDialogs().empty());
+}
+
+TEST_F(MainFrame, ColumnWidthsComeFromTheGeometryFileAndGoBackToIt)
+{
+    std::ofstream(config / ".kespgeometry") << "OvrMain_0=10\nOvrMain_1=120\nOvrMain_3=77\nKmList_0=90\n";
+    VKespMainFrame& window = Open();
+    VKespOvrList* main = window.GetOvrList(VKespMainFrame::IdOvrMain);
+    const int builtIn3 = VKespOvrList(&window, wxID_ANY).GetColumnWidth(3);
+    EXPECT_EQ(main->GetColumnWidth(0), 25) << "at least 25";
+    EXPECT_EQ(main->GetColumnWidth(1), 120);
+    EXPECT_EQ(main->GetColumnWidth(3), builtIn3) << "the missing column 2 ends the restore";
+    EXPECT_EQ(window.GetKmList()->GetColumnWidth(0), 90);
+    main->SetColumnWidth(2, 140);
+    const int width = window.GetSize().GetWidth();
+
+    frame->Destroy();
+    PumpEvents();
+    frame = nullptr;
+    std::ifstream in(config / ".kespgeometry");
+    const std::string saved((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(saved.find("OvrMain_0=25"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("OvrMain_2=140"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("AprObjs_0="), std::string::npos) << saved;
+
+    // The window's size goes back into the settings at exit.
+    const VKespConfig reread(std::make_shared<VFileConfig>((config / ".realtime").wstring()));
+    EXPECT_FALSE(reread.Maximized.value);
+    EXPECT_EQ(reread.WindowWidth.value, width);
+}
+
+TEST_F(MainFrame, SpeedRestrictionNoticesAreNumberedAcrossTheRunAndWrittenIntoFoldersMadeForThem)
+{
+    VKespMainFrame& window = Open();
+    const fs::path root = Profile() / "notices";
+    ASSERT_TRUE(VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(root.wstring()));
+    VRideInfoRecord position;
+    position.dirCode = L"12345";
+    position.wayName = L"1";
+    const auto overstep = boost::make_shared<RestrictingOverstep>();
+    EXPECT_EQ(window.GetNoticeCount(), 0);
+    window.WriteRestrictionNotice(position, overstep);
+    window.WriteRestrictionNotice(position, overstep);
+    EXPECT_EQ(window.GetNoticeCount(), 2);
+    for (const char8_t* copy : {u8"Для FTP", u8"Для WEB-службы"})
+    {
+        const fs::path folder = root / fs::path(u8"Ограничения (XML)") / fs::path(copy);
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+            << "the second notice of the same place and second does not replace the first";
+    }
+    VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(L"");
+}
+
+TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t kind;
+    };
+    for (const Case& c : {Case{"loopback measuring computer", SourceNetwork}, Case{"measurement file", SourceInmFast}})
+    {
+        SCOPED_TRACE(c.name);
+        VKespMainFrame& window = Open();
+        VLogCapture log;
+        std::unique_ptr<VTestMeasuringComputer> computer;
+        auto description = Describe(c.kind);
+        if (c.kind == SourceNetwork)
+        {
+            computer = std::make_unique<VTestMeasuringComputer>(Frames(), std::vector<VSessionPlan>{}, 0);
+            description->settings.Sensor.value = L"127.0.0.1";
+            description->settings.SensorPort.value = computer->Port();
+        }
+        else
+        {
+            const fs::path inm = Profile() / "ride.inm";
+            WriteInmFile(inm, Frames());
+            description->source.file = VFileName(inm.wstring());
+            ASSERT_TRUE(DescribeInmSource(description->source));
+        }
+        // Every question is answered yes: go on with the passport, stop, save.
+        VModalDialogRecorder recorder(wxID_YES);
+        ASSERT_TRUE(window.PrepareRide(description));
+        EXPECT_TRUE(window.IsRideActive());
+        EXPECT_TRUE(window.GetMenuBar()->IsEnabled(VKespMainFrame::IdStopRide));
+        EXPECT_FALSE(window.GetMenuBar()->IsEnabled(VKespMainFrame::IdExit));
+        EXPECT_EQ(window.GetMenuBar()->IsEnabled(VKespMainFrame::IdPause), c.kind != SourceNetwork);
+
+        // The window follows the ride on its own timer.
+        ASSERT_TRUE(WaitFor([&] { return window.GetRideControl().distance.Get() > 500 || !window.IsRideActive(); }));
+        if (c.kind == SourceNetwork)
+        {
+            EXPECT_TRUE(Status(3).starts_with(L"Пройдено: ")) << wxString(Status(3));
+            EXPECT_TRUE(Status(2).starts_with(L"Сеть ")) << wxString(Status(2));
+            const wxImage shot =
+                CaptureWindow(window, std::string(UILIB_TEST_OUTPUT_DIR) + "/kesp-main-window-ride.png");
+            ASSERT_TRUE(shot.IsOk());
+            EXPECT_GT(CountPixelsNear(shot, window.GetBackgroundColour(), 40), shot.GetWidth() * 5)
+                << "the window's own background shows";
+
+            // Closing during a ride keeps the window open.
+            window.Close(true);
+            PumpEvents();
+            EXPECT_TRUE(window.IsShown());
+            ASSERT_TRUE(WaitFor([&] { return computer->FramesSent() == RideFrameCount; }));
+            wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
+            window.ProcessWindowEvent(stop);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        EXPECT_EQ(Status(0), L"Останов");
+
+        std::vector<std::wstring> asked;
+        for (const VShownDialog& dialog : recorder.GetDialogs())
+            asked.push_back(dialog.message.ToStdWstring());
+        EXPECT_NE(std::find(asked.begin(), asked.end(), L"Сохранить результаты измерений?"), asked.end());
+        if (c.kind == SourceNetwork)
+        {
+            EXPECT_NE(std::find(asked.begin(), asked.end(), L"Перед выходом из программы необходимо остановить поездку"),
+                      asked.end());
+            EXPECT_NE(std::find(asked.begin(), asked.end(), L"Остановить поездку?"), asked.end());
+        }
+        EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+        EXPECT_FALSE(RideFiles().empty());
+        EXPECT_GT(ResultRows(window), 0U) << "kilometres and oversteps were listed as they arrived";
+        EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
+
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+        for (const fs::path& file : RideFiles())
+            fs::remove(file);
+    }
+}
+
+TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    ASSERT_NE(window.GetControlPort(), 0);
+    boost::asio::io_context io;
+    boost::asio::ip::udp::socket socket(io, boost::asio::ip::udp::v4());
+    const std::string packet = R"({"common": {"guid": "G-42", "regStatus": "0"}, "ombrik": {}})";
+    socket.send_to(boost::asio::buffer(packet),
+                   boost::asio::ip::udp::endpoint(boost::asio::ip::address_v4::loopback(), window.GetControlPort()));
+    ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelDebug, L"GUID: G-42"); }, 10s));
+    EXPECT_EQ(Status(0), L"Останов") << "a stop without a ride leaves the window stopped";
+    EXPECT_TRUE(window.GetDatabase().IsConnected()) << "the stop reconnects the current database";
+}
+
+TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
+{
+    VKespMainFrame& window = Open();
+    const fs::path inm = Profile() / "dialog.inm";
+    WriteInmFile(inm, Frames());
+    // The coordinate of the measuring computer: the dialog needs no start point.
+    GetKespConfig().SensorCoord.value = true;
+    bool driven = false;
+    VModalDialogRecorder recorder(
+        [&](wxDialog* shown)
+        {
+            auto* dialog = dynamic_cast<VKespStartRideDialog*>(shown);
+            if (dialog == nullptr)
+                return int(wxID_YES);
+            dialog->CallAfter(
+                [&, dialog]
+                {
+                    wxTreeCtrl* tree = dialog->GetMainTree();
+                    wxTreeItemIdValue cookie;
+                    for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+                         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+                        if (tree->GetItemText(item).StartsWith("12345-1"))
+                            tree->SelectItem(item);
+                    wxRadioBox* source = dialog->GetSourceBox();
+                    source->SetSelection(SourceInmFast);
+                    wxCommandEvent chosen(wxEVT_RADIOBOX, source->GetId());
+                    chosen.SetInt(SourceInmFast);
+                    chosen.SetEventObject(source);
+                    source->HandleWindowEvent(chosen);
+                    dialog->ChooseInmFile(inm.wstring());
+                    driven = true;
+                    dialog_test::Press(dialog->GetButton(wxID_OK));
+                });
+            return int(wxID_NONE);
+        });
+    VLogCapture log;
+    wxCommandEvent start(wxEVT_MENU, VKespMainFrame::IdStartRide);
+    window.ProcessWindowEvent(start);
+    ASSERT_TRUE(driven);
+    ASSERT_TRUE(window.IsRideActive()) << testing::PrintToString(log.Texts(LogLevelError));
+    EXPECT_EQ(window.GetRideDescr()->sourceKind, SourceInmFast);
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    EXPECT_EQ(Status(0), L"Останов");
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    // The file's own coordinates lie before the way's kilometres, so this ride lists nothing; the rows of a ride on
+    // the way are checked above.
+    EXPECT_FALSE(RideFiles().empty());
+    GetKespConfig().SensorCoord.value = false;
+}
+
+TEST_F(MainFrame, APassportThatDoesNotLoadIsToldAndTheOperatorChooses)
+{
+    VKespMainFrame& window = Open();
+    struct Case
+    {
+        int answer;
+        bool started;
+    };
+    for (const Case& c : {Case{wxID_NO, false}, Case{wxID_YES, true}})
+    {
+        SCOPED_TRACE(c.answer);
+        auto description = Describe(SourceInmFast);
+        description->route.front().dirWay->directionCode = L"99999";
+        const fs::path inm = Profile() / "unknown-way.inm";
+        WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
+        description->source.file = VFileName(inm.wstring());
+        ASSERT_TRUE(DescribeInmSource(description->source));
+        VModalDialogRecorder recorder(c.answer);
+        EXPECT_EQ(window.PrepareRide(description), c.started);
+        ASSERT_FALSE(recorder.GetDialogs().empty());
+        EXPECT_EQ(recorder.GetDialogs().front().title, wxString(L"Внимание!"));
+        if (!c.started)
+        {
+            EXPECT_FALSE(window.IsRideActive());
+            EXPECT_EQ(Status(0), L"Поездка отменена (неполные данные)");
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        for (const fs::path& file : RideFiles())
+            fs::remove(file);
+    }
+}
