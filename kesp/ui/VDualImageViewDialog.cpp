@@ -4,12 +4,10 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dcmemory.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/sizer.h>
-#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include "baselib/log/VLogStream.h"
@@ -18,7 +16,9 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/joints/VImageSource.h"
 #include "kesp/chain/VImageSourceZazorKESP.h"
+#include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/VImagePanel2.h"
 
 namespace
 {
@@ -41,8 +41,9 @@ VDualImageViewDialog::VDualImageViewDialog(wxWindow* parent, std::shared_ptr<VIm
     };
     leftText = text();
     rightText = text();
-    leftPanel = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap);
-    rightPanel = new wxStaticBitmap(this, wxID_ANY, wxNullBitmap);
+    RegisterPictureHandlers();
+    leftPanel = new VImagePanel2(this, wxID_ANY, wxDefaultPosition, wxSize(EmptyWidth, EmptyHeight));
+    rightPanel = new VImagePanel2(this, wxID_ANY, wxDefaultPosition, wxSize(EmptyWidth, EmptyHeight));
     auto button = [this](wxWindowID id, const char* label)
     { return new wxButton(this, id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE); };
     wxButton* previous = button(ID_PREVIOUS, "Предыдущий кадр");
@@ -92,32 +93,24 @@ void VDualImageViewDialog::UpdateImages()
 void VDualImageViewDialog::UpdateSide(int side)
 {
     const std::shared_ptr<VImageSource>& source = side < 0 ? left : right;
-    wxStaticBitmap* panel = GetPanel(side);
+    VImagePanel2* panel = GetPanel(side);
     const wxString word = wxString::FromUTF8(side < 0 ? "Левая" : "Правая");
     wxSize size(EmptyWidth, EmptyHeight);
     if (source)
     {
-        const std::vector<std::uint8_t>& stream = source->GetImageStream();
-        wxImage image;
-        if (!stream.empty())
+        const wxImage frame = DecodePicture(source->GetImageStream());
+        if (frame.IsOk())
         {
-            wxMemoryInputStream in(stream.data(), stream.size());
-            if (image.LoadFile(in, wxBITMAP_TYPE_ANY))
-            {
-                const std::vector<std::wstring>& lines = GetLines(side);
-                wxBitmap picture(image.GetWidth(), image.GetHeight());
-                wxMemoryDC dc(picture);
-                dc.SetBackground(*wxWHITE_BRUSH);
-                dc.Clear();
-                for (std::size_t i = 0; i < lines.size(); ++i)
-                    dc.DrawText(wxString(lines[i]), 30, 5 + 25 * static_cast<int>(i));
-                dc.DrawBitmap(wxBitmap(image), 0, 5 + 25 * static_cast<int>(lines.size()));
-                dc.SelectObject(wxNullBitmap);
-                panel->SetBitmap(picture);
-                size = picture.GetSize();
-            }
+            std::vector<wxString> lines;
+            for (const std::wstring& line : GetLines(side))
+                lines.emplace_back(line);
+            // The frame below its lines, whole: the composition is as much taller as the lines take.
+            const wxImage picture = ComposeCaptionedPicture(frame, lines);
+            panel->SetImage(picture);
+            panel->Paint();
+            size = picture.GetSize();
         }
-        GetText(side)->SetValue(word + wxString::FromUTF8(" сторона :: ДПП ") + wxString(source->GetPositionText()));
+        GetText(side)->SetValue(word + wxString::FromUTF8(" сторона :: ДПП ") + wxString(source->GetDppText()));
     }
     else
         GetText(side)->SetValue(word + wxString::FromUTF8(" сторона :: Изображение отсутствует"));
@@ -135,8 +128,8 @@ void VDualImageViewDialog::OnStep(wxCommandEvent& event)
 
 bool VDualImageViewDialog::ExportSide(int side, const std::wstring& path) const
 {
-    const wxBitmap picture = GetPanel(side)->GetBitmap();
-    return picture.IsOk() && picture.ConvertToImage().SaveFile(wxString(path));
+    const wxImage& picture = GetPanel(side)->GetImage();
+    return picture.IsOk() && picture.SaveFile(wxString(path));
 }
 
 void VDualImageViewDialog::OnExport(wxCommandEvent& event)

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/dialog.h>
 
 class VImageSource;
-class wxStaticBitmap;
+class VImagePanel2;
 class wxTextCtrl;
 
 class VDualImageViewDialog : public wxDialog
@@ -40,7 +40,7 @@ public:
 
     wxTextCtrl* GetText(int side) const { return side < 0 ? leftText : rightText; }
     // The side's picture: its text lines over the camera's image.
-    wxStaticBitmap* GetPanel(int side) const { return side < 0 ? leftPanel : rightPanel; }
+    VImagePanel2* GetPanel(int side) const { return side < 0 ? leftPanel : rightPanel; }
     const std::vector<std::wstring>& GetLines(int side) const { return side < 0 ? leftLines : rightLines; }
 
 private:
@@ -54,8 +54,8 @@ private:
     std::vector<std::wstring> rightLines;
     wxTextCtrl* leftText = nullptr;
     wxTextCtrl* rightText = nullptr;
-    wxStaticBitmap* leftPanel = nullptr;
-    wxStaticBitmap* rightPanel = nullptr;
+    VImagePanel2* leftPanel = nullptr;
+    VImagePanel2* rightPanel = nullptr;
     bool built = false;
 };
 

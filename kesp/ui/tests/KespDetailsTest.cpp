@@ -6,8 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -20,9 +20,9 @@
 #include <wx/wfstream.h>
 
 #include "baselib/folders/tests/TempFolder.h"
-#include "baselib/strlib/Strings.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 #include "calclib/joints/VImageSource.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
@@ -52,7 +52,7 @@ public:
         out.CopyTo(image.data(), image.size());
     }
     std::wstring GetImageName() const override { return L"zazor_1_left"; }
-    std::wstring GetPositionText() const override { return L"4711"; }
+    std::wstring GetPositionText() const override { return L"Недоступно"; }
     std::wstring GetDppText() const override { return L"4711"; }
     std::wstring GetDateText() const override { return {}; }
     std::wstring GetDirectionText() const override { return {}; }
@@ -110,17 +110,19 @@ bool PumpUntil(const std::function<bool()>& done)
 TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
 {
     auto left = std::make_shared<VHeldPictureSource>(320, 200);
-    VDualImageViewDialog dialog(frame, left, nullptr, {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"},
-                                {L"Зазор: -1 мм"}, L"Зазор: 1 км 2 м: левый 12 мм");
+    VDualImageViewDialog dialog(frame, left, nullptr, {L"Зазор: 12 мм", L"Левая нить. 1 км 2 м"}, {L"Зазор: -1 мм"},
+                                L"Зазор: 1 км 2 м: левый 12 мм");
     EXPECT_EQ(Utf8(dialog.GetTitle()), "Зазор: 1 км 2 м: левый 12 мм");
     EXPECT_EQ(Utf8(dialog.GetText(-1)->GetValue()), "Левая сторона :: ДПП 4711");
     EXPECT_EQ(Utf8(dialog.GetText(1)->GetValue()), "Правая сторона :: Изображение отсутствует");
     EXPECT_FALSE(dialog.GetText(-1)->IsEditable());
-    EXPECT_EQ(dialog.GetPanel(-1)->GetMinSize(), wxSize(320, 200));
+    // The whole picture below its two lines: 55 pixels taller.
+    EXPECT_EQ(dialog.GetPanel(-1)->GetMinSize(), wxSize(320, 255));
     EXPECT_EQ(dialog.GetPanel(1)->GetMinSize(), wxSize(640, 480));
-    const wxImage shown = dialog.GetPanel(-1)->GetBitmap().ConvertToImage();
-    // Below the two text lines lies the picture's colour; the lines themselves are drawn on white.
+    const wxImage& shown = dialog.GetPanel(-1)->GetImage();
+    // Below the two text lines lies the picture's colour down to its last row; the lines are drawn on white.
     EXPECT_EQ(wxColour(shown.GetRed(10, 150), shown.GetGreen(10, 150), shown.GetBlue(10, 150)), wxColour(200, 30, 30));
+    EXPECT_EQ(wxColour(shown.GetRed(10, 254), shown.GetGreen(10, 254), shown.GetBlue(10, 254)), wxColour(200, 30, 30));
     EXPECT_EQ(wxColour(shown.GetRed(5, 2), shown.GetGreen(5, 2), shown.GetBlue(5, 2)), *wxWHITE);
 
     wxCommandEvent next(wxEVT_BUTTON, VDualImageViewDialog::ID_NEXT);
@@ -134,7 +136,7 @@ TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
     ASSERT_TRUE(dialog.ExportSide(-1, file.wstring()));
     wxImage saved;
     ASSERT_TRUE(saved.LoadFile(wxString(file.wstring()), wxBITMAP_TYPE_PNG));
-    EXPECT_EQ(saved.GetSize(), wxSize(320, 200));
+    EXPECT_EQ(saved.GetSize(), wxSize(320, 255));
     // A side without a picture has nothing to export.
     EXPECT_FALSE(dialog.ExportSide(1, (folder.Path() / "right.png").wstring()));
 }
@@ -234,10 +236,10 @@ TEST_F(KespDetails, AnOverstepRowShowsItsCameraPicturesAndASeparatorRowSaysSo)
     ASSERT_TRUE(PumpUntil([&] { return recorder.GetDialogs().size() == 2; }));
     EXPECT_EQ(Utf8(recorder.GetDialogs()[0].message), "Неверный индекс отступления");
     EXPECT_EQ(Utf8(recorder.GetDialogs()[1].title), "Отступление: " + WStringToUtf8(overstep->GetDescription()));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() +
-                                           L" не указано направление движения"));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() +
-                                           L" не указана ориентация вагона"));
+    EXPECT_TRUE(
+        log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() + L" не указано направление движения"));
+    EXPECT_TRUE(
+        log.Has(LogLevelError, L"Для отступления " + overstep->GetDescription() + L" не указана ориентация вагона"));
 }
 
 TEST_F(KespDetails, PicturesAskedForByAListThatIsGoneAreNotShown)
