@@ -31,6 +31,7 @@
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
 #include "kesp/ui/VKespZazorList.h"
+#include "uilib/common/VImagePanel2.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 
