@@ -3,6 +3,13 @@
 // The 500 km synthetic ride of the whole-ride benchmarks: a frame every 0.25 m (2 million frames), a curve every
 // 5 km and a defect every 250 m.
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "c4flib/paramdesc/parameters.h"
@@ -37,5 +44,53 @@ inline const testkit::VSyntheticRide& Ride()
         return r;
     }();
     return ride;
+}
+
+// The folder of the benchmark, removed when the program ends: HOME for the working folders, the ride file, and a
+// "files" folder for what the benchmark writes.
+class VBenchFolder
+{
+public:
+    VBenchFolder() : path(std::filesystem::temp_directory_path() / ("tg-longride-bench." + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(path / "files");
+        setenv("HOME", path.c_str(), 1);
+    }
+    ~VBenchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    VBenchFolder(const VBenchFolder&) = delete;
+    VBenchFolder& operator=(const VBenchFolder&) = delete;
+
+    std::filesystem::path path;
+};
+
+inline const std::filesystem::path& Folder()
+{
+    static const VBenchFolder folder;
+    return folder.path;
+}
+
+// The long ride written once into the benchmark's folder.
+inline const std::filesystem::path& RideFile()
+{
+    static const std::filesystem::path path = []
+    {
+        const std::filesystem::path file = Folder() / "ride.c4f";
+        Ride().Write(file);
+        return file;
+    }();
+    return path;
+}
+
+inline double ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
 }
 } // namespace longride

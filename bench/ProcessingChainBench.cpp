@@ -11,11 +11,8 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 #include "LongRide.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -32,50 +29,11 @@
 namespace
 {
 namespace fs = std::filesystem;
+using longride::Folder;
 using longride::REAL_TIME_FRAMES;
+using longride::ResidentKilobytes;
 using longride::Ride;
-
-// The folder of the benchmark, removed when the program ends: HOME, the ride file, the ride directory, the files.
-struct VBenchFolder
-{
-    VBenchFolder() : path(fs::temp_directory_path() / ("tg-chain-bench." + std::to_string(getpid())))
-    {
-        fs::create_directories(path / "files");
-        setenv("HOME", path.c_str(), 1);
-    }
-    ~VBenchFolder()
-    {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
-
-const fs::path& Folder()
-{
-    static const VBenchFolder folder;
-    return folder.path;
-}
-
-const fs::path& RideFile()
-{
-    static const fs::path path = []
-    {
-        const fs::path file = Folder() / "ride.c4f";
-        Ride().Write(file);
-        return file;
-    }();
-    return path;
-}
-
-double ResidentKilobytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024;
-}
+using longride::RideFile;
 
 void SetOptions()
 {
