@@ -62,11 +62,9 @@ VRailViewDialog::VRailViewDialog(wxWindow* parent, std::shared_ptr<VDataSet> rid
 
 void VRailViewDialog::LoadSide(VImagePanel2* panel, VImageSourceZazor& source)
 {
-    const wxImage frame = DecodePicture(source.GetImageStream());
-    if (!frame.IsOk())
+    const wxImage picture = ComposeSourcePicture(source);
+    if (!picture.IsOk())
         return;
-    const wxImage picture =
-        ComposeCaptionedPicture(frame, {wxString(L"Дата: " + source.GetDateText()), wxString(source.GetCaption())});
     panel->SetImage(picture);
     panel->Paint();
     panel->SetSize(picture.GetSize());

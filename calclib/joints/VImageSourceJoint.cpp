@@ -65,35 +65,3 @@ std::wstring VImageSourceJoint::GetImageName() const
     return L"PPR_" + PackedDateTimeText(Value(PRM_PPR_FILE_CODE, index)) + L"[" +
            std::to_wstring(Value(PRM_PPR_KADR_CODE, index)) + L"]";
 }
-
-std::wstring VImageSourceJoint::GetDppText() const
-{
-    return InsideRide() ? std::to_wstring(Value(PRM_DPP, index)) : std::wstring();
-}
-
-std::wstring VImageSourceJoint::GetCaption() const
-{
-    return GetDirectionText() + L" " + GetPositionText() + L" " + GetDateText() + L" [" + GetDppText() + L"]";
-}
-
-void VImageSourceJoint::StepBack()
-{
-    if (index > 0)
-        --index;
-    Load();
-}
-
-void VImageSourceJoint::StepForward()
-{
-    if (index + 1 < FrameCount())
-        ++index;
-    Load();
-}
-
-void VImageSourceJoint::GoToFrame(std::int64_t frame)
-{
-    if (frame < 0 || static_cast<std::uint64_t>(frame) >= FrameCount())
-        return;
-    index = static_cast<std::uint64_t>(frame);
-    Load();
-}

@@ -15,11 +15,6 @@ public:
 
     std::wstring GetImageName() const override;
     std::wstring GetPositionText() const override { return PositionText(L"Выход за пределы проезда"); }
-    std::wstring GetDppText() const override;
-    std::wstring GetCaption() const override;
-    void StepBack() override;
-    void StepForward() override;
-    void GoToFrame(std::int64_t frame) override;
 
     // What the server gave with the last picture: whether one came, its odometer count and the joint's steps in
     // thousandths of a millimetre.
@@ -29,7 +24,7 @@ public:
     std::uint32_t GetHorizontalStep() const { return horizontalStep; }
 
 private:
-    void Load();
+    void Load() override;
 
     std::int32_t side;
     std::int32_t shift = 0;

@@ -46,35 +46,3 @@ std::wstring VImageSourceLV::GetImageName() const
     return L"PPR_" + PackedDateTimeText(Value(fileCode, index)) + L"[" + std::to_wstring(Value(frameCode, index)) +
            L"]";
 }
-
-std::wstring VImageSourceLV::GetDppText() const
-{
-    return InsideRide() ? std::to_wstring(Value(PRM_DPP, index)) : std::wstring();
-}
-
-std::wstring VImageSourceLV::GetCaption() const
-{
-    return GetDirectionText() + L" " + GetPositionText() + L" " + GetDateText() + L" [" + GetDppText() + L"]";
-}
-
-void VImageSourceLV::StepBack()
-{
-    if (index > 0)
-        --index;
-    Load();
-}
-
-void VImageSourceLV::StepForward()
-{
-    if (index + 1 < FrameCount())
-        ++index;
-    Load();
-}
-
-void VImageSourceLV::GoToFrame(std::int64_t frame)
-{
-    if (frame < 0 || static_cast<std::uint64_t>(frame) >= FrameCount())
-        return;
-    index = static_cast<std::uint64_t>(frame);
-    Load();
-}

@@ -14,14 +14,9 @@ public:
 
     std::wstring GetImageName() const override;
     std::wstring GetPositionText() const override { return PositionText(L"Выход за пределы проезда"); }
-    std::wstring GetDppText() const override;
-    std::wstring GetCaption() const override;
-    void StepBack() override;
-    void StepForward() override;
-    void GoToFrame(std::int64_t frame) override;
 
 private:
-    void Load();
+    void Load() override;
 
     std::int32_t side;
     std::int32_t fileCode;

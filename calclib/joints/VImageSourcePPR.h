@@ -29,7 +29,7 @@ public:
 
 private:
     bool Connect();
-    void Load();
+    void Load() override;
     void Fetch(std::uint32_t file, std::uint32_t frame);
 
     std::uint16_t kind;

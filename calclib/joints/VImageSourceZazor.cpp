@@ -79,11 +79,6 @@ std::wstring VImageSourceZazor::GetImageName() const
         aprinfo.GetStationText(x, MoveDirection(), VDistanceText::Omit));
 }
 
-std::wstring VImageSourceZazor::GetDppText() const
-{
-    return InsideRide() ? std::to_wstring(Value(PRM_DPP, index)) : std::wstring();
-}
-
 std::wstring VImageSourceZazor::GetCaption() const
 {
     return GetDirectionText() + L" " + GetPositionText() + L" [" + SideShortText(requestedSide) + L"]";

@@ -19,7 +19,6 @@ public:
 
     std::wstring GetImageName() const override;
     std::wstring GetPositionText() const override { return PositionText(L"Выход за границы проезда"); }
-    std::wstring GetDppText() const override;
     std::wstring GetCaption() const override;
     bool HasRuler() const override { return true; }
     double GetScale() const override { return scale; }
@@ -34,7 +33,7 @@ public:
     std::int32_t GetShift() const { return shift; }
 
 private:
-    void Load();
+    void Load() override;
     std::wstring ShiftKey() const;
 
     bool shiftStep;

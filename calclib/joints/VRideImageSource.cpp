@@ -92,6 +92,38 @@ std::wstring VRideImageSource::PositionText(const wchar_t* outside) const
     return KmPosText(ride->GetAprinfo().GetWayCoord(ride->GetAbsCoord().GetItem(index)));
 }
 
+std::wstring VRideImageSource::GetDppText() const
+{
+    return InsideRide() ? std::to_wstring(Value(PRM_DPP, index)) : std::wstring();
+}
+
+std::wstring VRideImageSource::GetCaption() const
+{
+    return GetDirectionText() + L" " + GetPositionText() + L" " + GetDateText() + L" [" + GetDppText() + L"]";
+}
+
+void VRideImageSource::StepBack()
+{
+    if (index > 0)
+        --index;
+    Load();
+}
+
+void VRideImageSource::StepForward()
+{
+    if (index + 1 < FrameCount())
+        ++index;
+    Load();
+}
+
+void VRideImageSource::GoToFrame(std::int64_t frame)
+{
+    if (frame < 0 || static_cast<std::uint64_t>(frame) >= FrameCount())
+        return;
+    index = static_cast<std::uint64_t>(frame);
+    Load();
+}
+
 std::wstring VRideImageSource::GetDateText() const
 {
     return ride->GetAprinfo().dateRide.FormatDot(VTimeKind::Seconds);

@@ -22,14 +22,25 @@ public:
     // Whether the last load gave the current frame's own picture; after a frame the server lacks, or one outside the
     // ride, the picture held is still an earlier frame's.
     bool LastLoadFound() const { return found; }
+    // The odometer count of the frame; empty outside the ride.
+    std::wstring GetDppText() const override;
     std::wstring GetDateText() const override;
     std::wstring GetDirectionText() const override;
+    // Direction, position, date and "[" odometer count "]".
+    std::wstring GetCaption() const override;
+    // One frame back or forward while one is there, then the frame is loaded again.
+    void StepBack() override;
+    void StepForward() override;
+    // A frame inside the ride is loaded; one outside is ignored.
+    void GoToFrame(std::int64_t frame) override;
     bool HasRuler() const override { return false; }
     double GetScale() const override { return 1.0; }
     bool GetOrientation() const override { return false; }
     void CommitShift() override {}
 
 protected:
+    // Fetches the current frame's picture from the server.
+    virtual void Load() = 0;
     // Raises the null-pointer error without a ride.
     VRideImageSource(std::shared_ptr<VDataSet> ride, std::uint64_t index, std::chrono::milliseconds limit);
 

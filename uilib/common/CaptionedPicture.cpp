@@ -6,6 +6,8 @@
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
 
+#include "calclib/joints/VImageSource.h"
+
 namespace
 {
 constexpr int LINE_HEIGHT = 25;
@@ -44,6 +46,14 @@ wxImage ComposeCaptionedPicture(const wxImage& frame, const std::vector<wxString
         dc.DrawBitmap(wxBitmap(frame), 0, top);
     }
     return canvas.ConvertToImage();
+}
+
+wxImage ComposeSourcePicture(const VImageSource& source)
+{
+    const wxImage frame = DecodePicture(source.GetImageStream());
+    if (!frame.IsOk())
+        return frame;
+    return ComposeCaptionedPicture(frame, {wxString(L"Дата: " + source.GetDateText()), wxString(source.GetCaption())});
 }
 
 std::wstring ChoosePngPath(wxWindow* parent, const std::wstring& defaultName)

@@ -9,6 +9,7 @@
 
 #include <wx/image.h>
 
+class VImageSource;
 class wxWindow;
 
 // Registers the PNG and JPEG handlers of the toolkit once, so that pictures of both formats decode from memory.
@@ -17,6 +18,10 @@ void RegisterPictureHandlers();
 wxImage DecodePicture(const std::vector<std::uint8_t>& bytes);
 // A canvas as wide as the frame with the lines at x = 30, y = 5 + 25 i, and the frame under them.
 wxImage ComposeCaptionedPicture(const wxImage& frame, const std::vector<wxString>& lines);
+
+// The source's current frame under its two lines, "Дата: " and the date, then the caption; invalid when the source
+// holds no picture that decodes.
+wxImage ComposeSourcePicture(const VImageSource& source);
 
 // Asks where to save ("Сохранить файл", default name "<name>.png"); empty when the user cancelled.
 using VPngPathChooser = std::function<std::wstring(wxWindow* parent, const std::wstring& defaultName)>;

@@ -49,14 +49,12 @@ void VImageViewDialog::LoadFrame()
 {
     if (!source)
         return;
-    const wxImage frame = DecodePicture(source->GetImageStream());
-    if (!frame.IsOk())
+    const wxImage picture = ComposeSourcePicture(*source);
+    if (!picture.IsOk())
     {
         Centre(wxBOTH);
         return;
     }
-    const wxImage picture =
-        ComposeCaptionedPicture(frame, {wxString(L"Дата: " + source->GetDateText()), wxString(source->GetCaption())});
     panel->SetImage(picture);
     panel->Paint();
     panel->SetSize(picture.GetSize());
