@@ -2,13 +2,15 @@
 // three sheets draw every kilometre, record its pages, write its kilometre documents and, at the end of data, the
 // combined documents; with the page images for the ride file (SAVE_POLICY_C4F) as the second case. Frames per
 // second (items_per_second) on one core; "realtime" is that against the 333 frames a second of a car at 300 km/h.
-// The kilometres come from the kilometre processor before the measurement.
+// The kilometres come from the kilometre processor before the measurement. GeometrySheetKmPng draws one kilometre
+// of the geometry sheet and writes it as the PNG image for the ride file, nothing else (aim: under 100 ms).
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VSituation.h"
+#include "grlib/sheets/VKESPGeometryGraph.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
 
 namespace
@@ -123,7 +126,34 @@ void SheetStageWithRideFileImages(benchmark::State& state)
 {
     SheetStage(state, true);
 }
+
+void GeometrySheetKmPng(benchmark::State& state)
+{
+    const VRide& ride = Ride();
+    VDetectOptions& options = VDetectOptions::Instance();
+    options.GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+    options.GetVar(L"SAVE_POLICY_GEOMETRY").SetValue(L"нет");
+    const fs::path out = ride.folder / "km_png";
+    fs::create_directories(out);
+    const VKESPKmDataPtr& km = ride.kms.at(ride.kms.size() / 2);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto sheet = std::make_unique<VKESPGeometryGraph>(out.wstring(), out.wstring(), L"ride");
+        state.ResumeTiming();
+        sheet->DrawKm(km, VSituation::Instance());
+        state.PauseTiming();
+        sheet.reset();
+        state.ResumeTiming();
+    }
+    options.GetVar(L"SAVE_POLICY_GEOMETRY").ResetToDefault();
+    options.GetVar(L"SAVE_POLICY_C4F").ResetToDefault();
+    if (!fs::exists(out / "graph"))
+        state.SkipWithError("no kilometre image was written");
+    fs::remove_all(out);
+}
 } // namespace
 
 BENCHMARK(SheetStageDocuments)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(SheetStageWithRideFileImages)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(GeometrySheetKmPng)->Unit(benchmark::kMillisecond);
