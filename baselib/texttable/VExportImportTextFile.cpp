@@ -20,7 +20,9 @@ bool NeedsQuotes(const std::wstring& value, const std::wstring& separator)
            (!separator.empty() && value.find(separator) != std::wstring::npos);
 }
 
-std::wstring Field(const std::wstring& value, const std::wstring& separator)
+} // namespace
+
+std::wstring CsvField(const std::wstring& value, const std::wstring& separator)
 {
     if (!NeedsQuotes(value, separator))
         return value;
@@ -34,6 +36,8 @@ std::wstring Field(const std::wstring& value, const std::wstring& separator)
     return quoted + L'"';
 }
 
+namespace
+{
 using VRecords = std::vector<std::vector<std::wstring>>;
 
 // The records of a column text. Outside quotes a record ends at CR LF (or a lone LF), and every line end
@@ -145,7 +149,7 @@ void VExportImportTextFile::WriteColumns(VTextFileWriter& writer)
 {
     separator = GetListSeparator();
     for (std::size_t i = 0; i < header.size(); ++i)
-        writer << (i == 0 ? L"" : separator) << Field(header[i], separator);
+        writer << (i == 0 ? L"" : separator) << CsvField(header[i], separator);
     writer.WriteLineEnds(1);
     const std::size_t rows = GetRowCount();
     for (std::size_t row = 0; row < rows; ++row)
@@ -156,7 +160,7 @@ void VExportImportTextFile::WriteColumns(VTextFileWriter& writer)
             // empty fields rather than a read past its end.
             const auto column = columns.find(header[i]);
             const bool present = column != columns.end() && row < column->second.size();
-            writer << (i == 0 ? L"" : separator) << (present ? Field(column->second[row], separator) : std::wstring());
+            writer << (i == 0 ? L"" : separator) << (present ? CsvField(column->second[row], separator) : std::wstring());
         }
         writer.WriteLineEnds(1);
     }

@@ -11,6 +11,10 @@
 
 class VTextFileWriter;
 
+// A value of a column text: as it stands, or quoted as above when it holds the separator, a double quote or a line
+// break.
+std::wstring CsvField(const std::wstring& value, const std::wstring& separator);
+
 enum class VTextTableKind : int
 {
     ColumnText = 1,
