@@ -40,7 +40,8 @@ struct VRide
 
 const VRide& Ride()
 {
-    static const VRide ride = [] {
+    static const VRide ride = []
+    {
         VRide made;
         made.folder = fs::temp_directory_path() / ("sheet_stage_bench." + std::to_string(getpid()));
         fs::create_directories(made.folder);
@@ -60,13 +61,14 @@ const VRide& Ride()
         VDataSet data;
         if (!data.Open(file.wstring(), VFileOpenMode::Read))
             throw std::runtime_error("the ride file does not open");
-        for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT,
-                                  PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_WEAR_LEFT, PRM_WEAR_RIGHT,
-                                  PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
+        for (std::int32_t code :
+             {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT,
+              PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_WEAR_LEFT, PRM_WEAR_RIGHT, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
             data.Load(code);
         VSituation::Install(data.GetAprinfo());
         VKESPKmProcessorExperiment processor;
-        const auto take = [&] {
+        const auto take = [&]
+        {
             while (processor.HasData())
             {
                 made.kms.push_back(processor.Front());

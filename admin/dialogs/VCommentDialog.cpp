@@ -53,8 +53,8 @@ void VCommentDialog::OnOK(wxCommandEvent&)
         return;
     if (!saved)
     {
-        ShowErrorMessage(ride->GetLastError().empty() ? L"Не удалось записать комментарий в файл" : ride->GetLastError(),
-                         this);
+        ShowErrorMessage(
+            ride->GetLastError().empty() ? L"Не удалось записать комментарий в файл" : ride->GetLastError(), this);
         return;
     }
     EndModal(wxID_OK);

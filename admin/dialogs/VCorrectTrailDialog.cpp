@@ -111,8 +111,8 @@ wxDateTime ToWx(const VDateTime& value)
         value.day > wxDateTime::GetNumberOfDays(wxDateTime::Month(value.month - 1), value.year) || value.hour > 23 ||
         value.minute > 59 || value.second > 59)
         return wxDateTime::Now();
-    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(value.day), wxDateTime::Month(value.month - 1),
-                      value.year, static_cast<wxDateTime::wxDateTime_t>(value.hour),
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(value.day), wxDateTime::Month(value.month - 1), value.year,
+                      static_cast<wxDateTime::wxDateTime_t>(value.hour),
                       static_cast<wxDateTime::wxDateTime_t>(value.minute),
                       static_cast<wxDateTime::wxDateTime_t>(value.second));
 }
@@ -169,10 +169,10 @@ void VCorrectTrailDialog::BuildControls()
     top->Add(dateBox, 0, wxALL, 5);
 
     values = new VScreenBox(this, L"Формальные параметры", 2);
-    const wchar_t* const texts[] = {L"Номер вагона",     L"Номер дороги",         L"Борт. номер вагона",
-                                    L"Код вагона ЕКАСУИ", L"Производитель вагона", L"Модель вагона",
-                                    L"Начальник смены",  L"Сопровождающие",       L"ID машины",
-                                    L"ID проезда",       L"ID сеанса"};
+    const wchar_t* const texts[] = {
+        L"Номер вагона",  L"Номер дороги",    L"Борт. номер вагона", L"Код вагона ЕКАСУИ", L"Производитель вагона",
+        L"Модель вагона", L"Начальник смены", L"Сопровождающие",     L"ID машины",         L"ID проезда",
+        L"ID сеанса"};
     wxWindowID id = FirstValueId;
     for (const wchar_t* label : texts)
         values->AddTextValue(label, ValueWidth, id++, false);
@@ -193,9 +193,9 @@ void VCorrectTrailDialog::BuildControls()
     rename->Add(newName, 1, wxALL | wxEXPAND, 5);
     rename->Add(generateButton, 0, wxALL, 5);
     other->Add(rename, 0, wxEXPAND);
-    aprinfoCheck = new wxCheckBox(box, AprinfoId,
-                                  wxString::FromUTF8(mainTrack ? "Заменить априорную информацию"
-                                                               : "Замена информации о станции"));
+    aprinfoCheck =
+        new wxCheckBox(box, AprinfoId,
+                       wxString::FromUTF8(mainTrack ? "Заменить априорную информацию" : "Замена информации о станции"));
     // Without a connection there is no passport to take the place from.
     aprinfoCheck->Enable(static_cast<bool>(database));
     other->Add(aprinfoCheck, 0, wxALL, 5);
@@ -245,10 +245,10 @@ void VCorrectTrailDialog::SetPickers(const wxDateTime& value)
 
 void VCorrectTrailDialog::FillValues()
 {
-    const std::wstring texts[] = {ride->GetCarNumber(),    ride->GetRoadNumberText(), ride->GetBoardNumber(),
+    const std::wstring texts[] = {ride->GetCarNumber(),     ride->GetRoadNumberText(), ride->GetBoardNumber(),
                                   ride->GetCarEkasuiCode(), ride->GetCarVendor(),      ride->GetCarModel(),
-                                  ride->GetShiftChief(),   ride->GetCrewNames(),      ride->GetMachineId(),
-                                  ride->GetSessionId(),    ride->GetFragmentGuid()};
+                                  ride->GetShiftChief(),    ride->GetCrewNames(),      ride->GetMachineId(),
+                                  ride->GetSessionId(),     ride->GetFragmentGuid()};
     std::size_t row = 0;
     for (const std::wstring& text : texts)
         values->SetValue(row++, text);
@@ -372,8 +372,8 @@ void VCorrectTrailDialog::OnGenerateName(wxCommandEvent&)
         newName->SetValue(Wx(Selected(directionChoice).substr(0, 5) + L"_" + Selected(wayChoice) + L"_" +
                              FormatBase36(now) + L".c4f"));
     else
-        newName->SetValue(Wx(L"St" + ride->GetStationCodeText() + L"_" + ride->GetWayName() + L"_" +
-                             std::to_wstring(now) + L".s4f"));
+        newName->SetValue(
+            Wx(L"St" + ride->GetStationCodeText() + L"_" + ride->GetWayName() + L"_" + std::to_wstring(now) + L".s4f"));
 }
 
 void VCorrectTrailDialog::OnDirectionSelected(wxCommandEvent&)
@@ -485,8 +485,7 @@ void VCorrectTrailDialog::ApplyDateAndKinds()
         // Both as the header's byte holds them: -1 is stored as 255.
         if ((type & 0xFF) != (oldType & 0xFF))
         {
-            ride->AddHistory(L"Коррекция типа поездки (" + RideKindText(oldType) + L" -> " + RideKindText(type) +
-                             L")");
+            ride->AddHistory(L"Коррекция типа поездки (" + RideKindText(oldType) + L" -> " + RideKindText(type) + L")");
             ride->SetRideType(type);
         }
     }
@@ -536,9 +535,9 @@ void VCorrectTrailDialog::ApplyStationPlace()
     const std::wstring oldPark = ride->GetStretchName();
     const std::wstring oldWay = ride->GetWayName();
     if (code != oldCode || name != oldName || park != oldPark || way != oldWay)
-        ride->AddHistory(L"Коррекция станции/парка/пути (станция " + oldCode + L" - " + oldName + L" парк " +
-                         oldPark + L" путь " + oldWay + L" -> станция " + code + L" - " + name + L" парк " + park +
-                         L" путь " + way + L")");
+        ride->AddHistory(L"Коррекция станции/парка/пути (станция " + oldCode + L" - " + oldName + L" парк " + oldPark +
+                         L" путь " + oldWay + L" -> станция " + code + L" - " + name + L" парк " + park + L" путь " +
+                         way + L")");
     if (park.empty() || way.empty())
     {
         Tell(this, L"Парк и/или путь не заполнен (возможно, в базе отсутствует информация о парках станции)\n "

@@ -31,8 +31,7 @@ wxBitmap CheckPicture(wxWindow* window, bool checked)
     wxMemoryDC dc(bitmap);
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(0, 0, IconSize, IconSize),
-                                         checked ? wxCONTROL_CHECKED : 0);
+    wxRendererNative::Get().DrawCheckBox(window, dc, wxRect(0, 0, IconSize, IconSize), checked ? wxCONTROL_CHECKED : 0);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
 }
@@ -101,8 +100,8 @@ void VOpMarksDialog::VOpMarksListCtrl::OnLeftDown(wxMouseEvent& event)
 }
 
 VOpMarksDialog::VOpMarksDialog(wxWindow* parent, const std::wstring& fileName, const std::wstring& exportFolder)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Корректировка меток оператора"), wxDefaultPosition,
-               wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Корректировка меток оператора"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       fileName(fileName), exportFolder(exportFolder)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -153,10 +152,9 @@ void VOpMarksDialog::FillList()
             continue;
         const double x = coords.GetItem(mark.index);
         const VWayCoord way = ride->GetAprinfo().GetWayCoord(x);
-        const long row = list->InsertItem(list->GetItemCount(),
-                                          wxString(boost::str(boost::wformat(L"%d км %.0f м") % way.km % way.m)),
-                                          mark.flags[0] ? VOpMarksListCtrl::IMAGE_UNCHECKED
-                                                        : VOpMarksListCtrl::IMAGE_CHECKED);
+        const long row = list->InsertItem(
+            list->GetItemCount(), wxString(boost::str(boost::wformat(L"%d км %.0f м") % way.km % way.m)),
+            mark.flags[0] ? VOpMarksListCtrl::IMAGE_UNCHECKED : VOpMarksListCtrl::IMAGE_CHECKED);
         list->SetItem(row, COLUMN_ABS, wxString(AbsText(x)));
         list->SetItem(row, COLUMN_KIND, wxString(mark.GetKindText()));
     }

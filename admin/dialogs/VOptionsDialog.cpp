@@ -80,8 +80,9 @@ bool VOptionsGrid::Validate()
             continue;
         if (!IsAlphaNumeric(Trim(row->GetValueAsString().ToStdWstring())))
         {
-            VMessageBox(wxString::FromUTF8("Идентификатор вагона ЕКАСУИ должен содержать только латинские символы и цифры!"),
-                        wxString::FromUTF8("Ошибка настройки"), wxOK | wxICON_WARNING, this);
+            VMessageBox(
+                wxString::FromUTF8("Идентификатор вагона ЕКАСУИ должен содержать только латинские символы и цифры!"),
+                wxString::FromUTF8("Ошибка настройки"), wxOK | wxICON_WARNING, this);
             return false;
         }
     }
@@ -124,8 +125,7 @@ void FillOptionsGrid(VOptionsGrid& grid)
 }
 
 VOptionsDialog::VOptionsDialog(wxWindow* parent, const std::wstring& title, VOptionSet& edited)
-    : wxDialog(parent, wxID_ANY, Wx(title), wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+    : wxDialog(parent, wxID_ANY, Wx(title), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       edited(edited)
 {
     grid = new VOptionsGrid(this, edited);

@@ -48,8 +48,8 @@ constexpr int FieldWidth = 50;
 struct VStatColumn
 {
     const wchar_t* item;
-    float VStatData::* mean;
-    float VStatData::* deviation; // null for an estimate of one value
+    float VStatData::*mean;
+    float VStatData::*deviation; // null for an estimate of one value
 };
 
 const VStatColumn StatColumns[] = {
@@ -96,7 +96,8 @@ std::wstring Extension(const std::wstring& name)
 // The record lies partly inside the range; one that only touches it at a point does not.
 bool Overlaps(const VStatData& record, const VWayCoord& start, const VWayCoord& end)
 {
-    const bool endsAfterStart = record.end_way.km > start.km || (record.end_way.km == start.km && record.end_way.m > start.m);
+    const bool endsAfterStart =
+        record.end_way.km > start.km || (record.end_way.km == start.km && record.end_way.m > start.m);
     const bool startsBeforeEnd =
         record.start_way.km < end.km || (record.start_way.km == end.km && record.start_way.m < end.m);
     return endsAfterStart && startsBeforeEnd;
@@ -170,9 +171,9 @@ void VSaveTableDialog::BuildControls(const std::wstring& filter)
         sizer->Add(BuildFormat(), 0, wxEXPAND);
 
     auto* output = new wxStaticBoxSizer(wxHORIZONTAL, this, wxString::FromUTF8("Выходной файл"));
-    filePicker = new wxFilePickerCtrl(output->GetStaticBox(), wxID_ANY, Wx(fileName), wxFileSelectorPromptStr,
-                                      Wx(filter), wxDefaultPosition, wxSize(600, -1),
-                                      wxFLP_SAVE | wxFLP_USE_TEXTCTRL | wxFLP_SMALL);
+    filePicker =
+        new wxFilePickerCtrl(output->GetStaticBox(), wxID_ANY, Wx(fileName), wxFileSelectorPromptStr, Wx(filter),
+                             wxDefaultPosition, wxSize(600, -1), wxFLP_SAVE | wxFLP_USE_TEXTCTRL | wxFLP_SMALL);
     filePicker->SetMinSize(wxSize(600, -1));
     output->Add(filePicker, 1, wxEXPAND);
     sizer->Add(output, 1, wxEXPAND);
@@ -198,8 +199,8 @@ wxStaticBoxSizer* VSaveTableDialog::BuildRange()
         for (int part = 0; part < 2; ++part)
         {
             wxTextCtrl*& field = rangeFields[line * 2 + part];
-            field = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FieldWidth, -1),
-                                   wxTE_RIGHT);
+            field =
+                new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FieldWidth, -1), wxTE_RIGHT);
             row->Add(field, 0, wxALL, 1);
             row->Add(new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(part == 0 ? "км" : "м")), 0, wxALL, 1);
         }
@@ -212,8 +213,8 @@ wxStaticBoxSizer* VSaveTableDialog::BuildThinning()
 {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, this, wxString::FromUTF8("Прореживание"));
     wxWindow* parent = box->GetStaticBox();
-    thinningButtons[0] =
-        new wxRadioButton(parent, ThinningNoneId, wxString::FromUTF8("Нет"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    thinningButtons[0] = new wxRadioButton(parent, ThinningNoneId, wxString::FromUTF8("Нет"), wxDefaultPosition,
+                                           wxDefaultSize, wxRB_GROUP);
     thinningButtons[1] = new wxRadioButton(parent, ThinningFramesId, wxString::FromUTF8("По кадрам"));
     thinningButtons[2] = new wxRadioButton(parent, ThinningMetresId, wxString::FromUTF8("По длине (м)"));
     framesField = new wxTextCtrl(parent, wxID_ANY, "1", wxDefaultPosition, wxSize(FieldWidth, -1));

@@ -172,7 +172,9 @@ TEST_F(CorrectTrailDialog, SaveWithoutAChangeWritesNoHistoryLineAndEndsWithOk)
     const std::size_t before = History(path).size();
     auto dialog = Dialog();
     int result = 0;
-    EXPECT_TRUE(Save(*dialog, [] {}, result).empty());
+    EXPECT_TRUE(Save(
+                    *dialog, [] {}, result)
+                    .empty());
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(History(path).size(), before);
     EXPECT_EQ(dialog->GetFilePath(), path.wstring());
@@ -235,9 +237,8 @@ TEST_F(CorrectTrailDialog, ANewNameMustBeAPlainFreeNameInTheRidesFolder)
         std::string name;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{{"../up.c4f", "Недопустимое имя файла"},
-                                           {"", "Недопустимое имя файла"},
-                                           {"other.c4f", "уже существует"}})
+    for (const Case& c : std::vector<Case>{
+             {"../up.c4f", "Недопустимое имя файла"}, {"", "Недопустимое имя файла"}, {"other.c4f", "уже существует"}})
     {
         SCOPED_TRACE(c.name);
         auto dialog = Dialog();

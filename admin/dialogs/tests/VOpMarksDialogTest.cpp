@@ -237,8 +237,8 @@ TEST(ListCtrlExport, TextsAreEscapedInHtmlAndQuotedInSeparatedText)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (std::vector<std::string>{"x" + separator + "y", "say \"hi\" & <b>", ""}));
 
-    EXPECT_FALSE(ExportFileListHtml(*list, (folder.Path() / "no" / "list.csv").wstring(),
-                                    VListExportKind::SeparatedText));
+    EXPECT_FALSE(
+        ExportFileListHtml(*list, (folder.Path() / "no" / "list.csv").wstring(), VListExportKind::SeparatedText));
     frame->Destroy();
     PumpEvents();
 }

@@ -57,7 +57,8 @@ protected:
                                   const VModalDialogRecorder::Answer& answer = {})
     {
         VOptionsDialog dialog(nullptr, L"Настройка расшифровки", set);
-        return RunModal(dialog, [&] { steps(dialog); }, result, answer);
+        return RunModal(
+            dialog, [&] { steps(dialog); }, result, answer);
     }
 
     static void Show(VOptionsDialog& dialog, const char* key, const wxVariant& value)
@@ -118,8 +119,13 @@ TEST_F(OptionsDialog, TheCarIdentifierTakesLatinLettersAndDigitsOnly)
         std::string id;
         bool passes;
     };
-    for (const Case& c : std::vector<Case>{{"", true}, {"ABC123", true}, {"  Vag7  ", true}, {"АБВ", false},
-                                           {"A B", false}, {"A-B", false}, {"A_B", false}})
+    for (const Case& c : std::vector<Case>{{"", true},
+                                           {"ABC123", true},
+                                           {"  Vag7  ", true},
+                                           {"АБВ", false},
+                                           {"A B", false},
+                                           {"A-B", false},
+                                           {"A_B", false}})
     {
         SCOPED_TRACE(c.id);
         set = MakeSet();
