@@ -32,6 +32,17 @@ bool HasInmExtension(const std::wstring& file)
 }
 } // namespace
 
+bool WriteNewRideFile(VDataSet& ride, const std::wstring& file)
+{
+    return ReplaceFile(PathOf(file),
+                       [&](const std::filesystem::path& temporary)
+                       {
+                           const bool saved = ride.CreateFile(TextOf(temporary)) && ride.Save(std::wstring());
+                           ride.CloseFile();
+                           return saved;
+                       });
+}
+
 VSaveChangesAction::VSaveChangesAction(VDrawing* drawing, const std::wstring& name) : drawing(drawing)
 {
     if (drawing == nullptr)
@@ -93,17 +104,10 @@ void VCopyParametersAction::Execute()
 
     VDataSet copy;
     VDataSet::CopyParameters(copy, *dataSet, section, nullptr);
-    const bool inm = HasInmExtension(target);
-    const bool written = ReplaceFile(PathOf(target),
-                                     [&](const std::filesystem::path& temporary)
-                                     {
-                                         if (inm)
-                                             return copy.WriteInmFile(TextOf(temporary), nullptr);
-                                         const bool saved =
-                                             copy.CreateFile(TextOf(temporary)) && copy.Save(std::wstring());
-                                         copy.CloseFile();
-                                         return saved;
-                                     });
+    const bool written = HasInmExtension(target) ? ReplaceFile(PathOf(target),
+                                                               [&](const std::filesystem::path& temporary)
+                                                               { return copy.WriteInmFile(TextOf(temporary), nullptr); })
+                                                 : WriteNewRideFile(copy, target);
     if (!written)
         GetProgramLog().Write(VLogRecord(copy.GetLastError(), LogLevelError));
 }
