@@ -58,14 +58,33 @@ public:
         ++open;
     }
     void Close() override { --open; }
-    void SetRange(std::size_t, unsigned) override {}
-    void SetPosition(std::size_t, unsigned) override {}
+    void SetRange(std::size_t, unsigned value) override { maximum = value; }
+    void SetPosition(std::size_t, unsigned value) override { position = value; }
     void SetMessage(std::size_t, const std::wstring& text) override { messages.push_back(text); }
     bool IsCancelled() override { return false; }
 
     int open = 0;
+    unsigned maximum = 0;
+    unsigned position = 0;
     std::vector<std::wstring> titles;
     std::vector<std::wstring> messages;
+};
+
+// Confirms the folder the test gives unless it is told to refuse.
+class VAnsweringSelectDirDialog : public VAUISelectDirDialog
+{
+public:
+    bool Show() override
+    {
+        ++shown;
+        return confirm;
+    }
+    void SetPath(const std::wstring& value) override { path = value; }
+    std::wstring GetPath() const override { return path; }
+
+    bool confirm = true;
+    std::wstring path;
+    int shown = 0;
 };
 
 // Confirms with the answer unless it is told to refuse.
