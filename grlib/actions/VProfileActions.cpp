@@ -137,8 +137,7 @@ void VDeleteAllLinesAction::Execute()
     dataSet->DeleteAllLines(code);
 }
 
-VSetSlopeType::VSetSlopeType(std::shared_ptr<VSlopeParameterType> provider, std::int32_t code,
-                             const std::wstring& name)
+VSetSlopeType::VSetSlopeType(std::shared_ptr<VSlopeParameterType> provider, std::int32_t code, const std::wstring& name)
     : provider(std::move(provider)), code(code)
 {
     if (!this->provider)

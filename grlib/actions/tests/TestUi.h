@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,21 @@ public:
     std::int64_t selection = -1;
     std::vector<std::wstring> captions;
     std::vector<std::wstring> messages;
+};
+
+// Keeps every caption and source it is asked to show.
+class VRecordingImageView : public VAUIImageView
+{
+public:
+    bool Show(const std::wstring& caption, std::shared_ptr<VImageSource> source) override
+    {
+        captions.push_back(caption);
+        sources.push_back(std::move(source));
+        return true;
+    }
+
+    std::vector<std::wstring> captions;
+    std::vector<std::shared_ptr<VImageSource>> sources;
 };
 
 class VRecordingWebView : public VAUIWebView
