@@ -39,11 +39,11 @@ bool HasCurrentMark(const std::shared_ptr<VStationOperatorMarkData>& marks)
     return marks->IsActive() && marks->GetCurrent() < marks->GetCount();
 }
 
-std::vector<std::wstring> FirstColumn(const VIBDataHandlerParameter& rows)
+std::vector<std::wstring> Column(const VIBDataHandlerParameter& rows, std::size_t column)
 {
     std::vector<std::wstring> texts;
     for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
-        texts.push_back(ReadText(rows, row, 0));
+        texts.push_back(ReadText(rows, row, column));
     return texts;
 }
 
@@ -90,10 +90,7 @@ void VAttachStationObject::Execute()
     database->QueryWithParams(*transaction, (unboundPoints + " order by w.code, p.id").c_str(), params, unbound);
     if (!selectItem)
         NULL_POINTER_ERROR;
-    std::vector<std::wstring> texts;
-    for (std::size_t row = 0; row < unbound.GetRowCount(); ++row)
-        texts.push_back(ReadText(unbound, row, 1));
-    selectItem->SetItems(texts);
+    selectItem->SetItems(Column(unbound, 1));
     if (!selectItem->Show(L"Выбор объекта привязки", L"Путь - Объект - Номер"))
         return;
 
@@ -172,7 +169,7 @@ void VExtractStationWay::Execute()
     database->QueryWithParams(*transaction, (std::string(ways) + " order by w.code").c_str(), park, listed);
     if (!selectItem)
         NULL_POINTER_ERROR;
-    selectItem->SetItems(FirstColumn(listed));
+    selectItem->SetItems(Column(listed, 0));
     if (!selectItem->Show(L"Выбор станционного пути", L"Номер пути"))
         return;
     std::vector<VIBField> params = park;

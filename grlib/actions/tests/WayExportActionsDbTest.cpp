@@ -21,6 +21,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -351,6 +352,19 @@ TEST_F(WayExportActionsDb, AFailedArchiveKeepsTheFilesAndACancelledFolderWritesN
     EXPECT_EQ(Files(), (std::vector<std::string>{"12345-1.zip", "comment.txt", "coordinates.csv", "curves.csv",
                                                  "objects.csv", "profile.csv"}));
     EXPECT_EQ(progress->open, 0) << "closed after the error";
+
+    // A folder that is not there: the first file is refused with its name.
+    selectDir->path = (folder.Path() / "missing").wstring();
+    try
+    {
+        export_.Execute();
+        FAIL() << "nothing can be written";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_NE(error.GetFullText().find(L"profile.csv"), std::wstring::npos) << error.GetFullText();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
     EXPECT_THROW(VExportStationWayAction(database, transaction, nullptr, selectDir, progress, L"", PRM_PROFILE),
                  std::runtime_error);
 }
