@@ -4,7 +4,6 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
-#include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 #include <cmath>
@@ -61,15 +60,6 @@ std::vector<VAprinfoIndexRecord> MakeApproachSections(double begin, double end)
 std::wstring FormatWayCoord(const VWayCoord& coord)
 {
     return std::to_wstring(coord.km) + L":" + std::to_wstring(std::lround(coord.m));
-}
-
-VIBField MakeTextParam(const std::wstring& text)
-{
-    // Parameter values go to the client as they are: in the connection's character set.
-    const std::string narrow = WStringToClient(text);
-    VIBField field;
-    field.Assign(SQL_TEXT, narrow.c_str(), static_cast<int>(narrow.size()));
-    return field;
 }
 
 VIBDataHandlerParameter RunAprinfoQuery(VAprinfo& aprinfo, VIBDatabase& database, VIBTransaction& transaction,

@@ -51,8 +51,6 @@ void AddControlAreaValues(VAprinfoControlAreaRecord record,
                           std::map<std::int32_t, VAprinfoParameter<VAprinfoControlAreaRecord>>& checkSections,
                           std::int32_t type, const VIBDataHandlerParameter& result, std::size_t row, std::size_t column,
                           std::size_t secondColumn);
-// A text parameter, in the connection's character set.
-VIBField MakeTextParam(const std::wstring& text);
 
 // Ends a loader's read transaction after a failure, if it is still open; a failing rollback is not reported over
 // the failure that led to it.

@@ -19,9 +19,9 @@
 #include "calclib/profile/VSlopeList.h"
 #include "calclib/signal/VExcess.h"
 #include "calclib/situation/VCurveCondition.h"
-#include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 
 namespace
@@ -57,14 +57,6 @@ void ProgressOpen(VProgressInterface* progress, const std::wstring& title)
 {
     if (progress != nullptr)
         progress->SetTitle(title);
-}
-
-VIBField TextParameter(const std::wstring& text)
-{
-    const std::string bytes = WStringToClient(text);
-    VIBField field;
-    field.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
-    return field;
 }
 
 // One inner profile mark as a problem of the pattern search: its frame is the one parameter.
@@ -317,7 +309,7 @@ void VDataSet::TransferMeasuredProfile(VIBDatabase& database, VProgressInterface
     try
     {
         database.QueryWithParams(transaction, REFERENCE_PROFILE_QUERY,
-                                 {TextParameter(GetDirectionCodeText()), TextParameter(GetWayName())}, rows);
+                                 {MakeTextParam(GetDirectionCodeText()), MakeTextParam(GetWayName())}, rows);
         database.Commit(transaction);
     }
     catch (...)

@@ -4,7 +4,6 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/version/ProgramVersion.h"
-#include "dblib/dblib/VIBClientText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,15 +14,6 @@
 
 namespace
 {
-VIBField MakeTextField(const std::wstring& text)
-{
-    const std::string bytes = WStringToClient(text);
-    VIBField field;
-    // A size of 0 would make the field measure the text itself, which gives the same 0 for an empty text.
-    field.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
-    return field;
-}
-
 std::string Join(const std::vector<std::string>& parts, const char* separator)
 {
     std::string text;
@@ -145,7 +135,7 @@ bool VDbRowWriter::AddText(const std::string& column, const std::wstring& text)
     if (HasColumn(column))
         return false;
     bound.push_back({column, "?"});
-    values.push_back(MakeTextField(text));
+    values.push_back(MakeTextParam(text));
     valueColumns.push_back(column);
     boundTexts.emplace_back(text);
     return true;
@@ -199,7 +189,7 @@ bool VDbRowWriter::AddDate(const std::string& column, const VDateTime& value)
 {
     if (HasColumn(column))
         return false;
-    return AddBound(column, MakeTextField(StringToWString(FormatSqlDateTime(value))));
+    return AddBound(column, MakeTextParam(StringToWString(FormatSqlDateTime(value))));
 }
 
 bool VDbRowWriter::AddProgramVersionAndDate(const std::string& column)
@@ -232,7 +222,7 @@ bool VDbRowWriter::AddBoundExpression(const std::string& column, const std::stri
     bound.push_back({column, "(" + expression + ")"});
     for (const std::wstring& text : texts)
     {
-        values.push_back(MakeTextField(text));
+        values.push_back(MakeTextParam(text));
         valueColumns.emplace_back();
         boundTexts.emplace_back();
     }
@@ -249,7 +239,7 @@ void VDbRowWriter::LimitTexts(const std::map<std::string, std::size_t>& lengths)
         if (length == lengths.end() || boundTexts[i]->size() <= length->second)
             continue;
         boundTexts[i]->resize(length->second);
-        values[i] = MakeTextField(*boundTexts[i]);
+        values[i] = MakeTextParam(*boundTexts[i]);
     }
 }
 

@@ -5,7 +5,6 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
-#include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDataHandler.h"
 
 #include <algorithm>
@@ -51,11 +50,7 @@ const std::map<std::string, std::size_t>& GetTextColumnLengths(VIBDatabase& data
         if (found != known.end())
             return found->second;
     }
-    std::vector<VIBField> params;
-    const std::string name = WStringToClient(StringToWString(Upper(table)));
-    VIBField field;
-    field.Assign(SQL_TEXT, name.c_str(), static_cast<int>(name.size()));
-    params.push_back(std::move(field));
+    std::vector<VIBField> params{MakeTextParam(StringToWString(Upper(table)))};
     VIBDataHandlerParameter result;
     database.QueryWithParams(transaction,
                              "select rf.rdb$field_name, f.rdb$character_length from rdb$relation_fields rf "

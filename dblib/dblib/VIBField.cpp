@@ -393,3 +393,12 @@ int SqlValueSize(short type, const void* value)
         Unsupported();
     }
 }
+
+VIBField MakeTextParam(const std::wstring& text)
+{
+    const std::string bytes = WStringToClient(text);
+    VIBField field;
+    // A size of 0 makes Assign measure the text, which gives the same 0 for an empty one.
+    field.Assign(SQL_TEXT, bytes.c_str(), static_cast<int>(bytes.size()));
+    return field;
+}

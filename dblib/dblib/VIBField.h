@@ -58,6 +58,10 @@ private:
     std::unique_ptr<short> indicator;
 };
 
+// A text bound as a statement parameter, in the connection's character set (WIN1251); an empty text is a text of
+// length 0.
+VIBField MakeTextParam(const std::wstring& text);
+
 // Bytes of a value of the given type code (used unchanged: 521 is the only nullable code accepted).
 // Refuses varying text and the types this layer does not read.
 int SqlValueSize(short type, const void* value);

@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/joints/VPprClients.h"
 #include "grlib/actions/FileReplacement.h"
+#include "grlib/actions/RequiredParameters.h"
 #include "grlib/actions/UiInterfaces.h"
+#include "grlib/actions/VProgressAdapter.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/providers/VDataProvider.h"
 #include "grlib/providers/VSelectionInfo.h"
@@ -31,6 +38,17 @@ bool HasInmExtension(const std::wstring& file)
     return VFileName(file).HasExtension(L".inm");
 }
 } // namespace
+
+bool WriteNewRideFile(VDataSet& ride, const std::wstring& file)
+{
+    return ReplaceFile(PathOf(file),
+                       [&](const std::filesystem::path& temporary)
+                       {
+                           const bool saved = ride.CreateFile(TextOf(temporary)) && ride.Save(std::wstring());
+                           ride.CloseFile();
+                           return saved;
+                       });
+}
 
 VSaveChangesAction::VSaveChangesAction(VDrawing* drawing, const std::wstring& name) : drawing(drawing)
 {
@@ -93,17 +111,10 @@ void VCopyParametersAction::Execute()
 
     VDataSet copy;
     VDataSet::CopyParameters(copy, *dataSet, section, nullptr);
-    const bool inm = HasInmExtension(target);
-    const bool written = ReplaceFile(PathOf(target),
-                                     [&](const std::filesystem::path& temporary)
-                                     {
-                                         if (inm)
-                                             return copy.WriteInmFile(TextOf(temporary), nullptr);
-                                         const bool saved =
-                                             copy.CreateFile(TextOf(temporary)) && copy.Save(std::wstring());
-                                         copy.CloseFile();
-                                         return saved;
-                                     });
+    const bool written = HasInmExtension(target)
+                             ? ReplaceFile(PathOf(target), [&](const std::filesystem::path& temporary)
+                                           { return copy.WriteInmFile(TextOf(temporary), nullptr); })
+                             : WriteNewRideFile(copy, target);
     if (!written)
         GetProgramLog().Write(VLogRecord(copy.GetLastError(), LogLevelError));
 }
@@ -156,4 +167,65 @@ void VSaveDataStatisticAction::Write(VDataProvider& target, const std::wstring& 
                                      const zel::interval<double>& range)
 {
     target.SaveStatistics(file, range);
+}
+
+VRawPPR::VRawPPR(const std::shared_ptr<VAxes>& axes, std::shared_ptr<VDataSet> dataSet,
+                 std::shared_ptr<VSelectionInfo> selection, std::shared_ptr<VAUISaveFileDialog> saveFile,
+                 std::shared_ptr<VAUIProgressDialog> progress)
+    : axes(axes), dataSet(std::move(dataSet)), selection(std::move(selection)), saveFile(std::move(saveFile)),
+      progress(std::move(progress))
+{
+    if (!this->dataSet || !this->selection)
+        NULL_POINTER_ERROR;
+    SetName(L"Получить данные ППР");
+}
+
+bool VRawPPR::IsEnabled() const
+{
+    return selection->SpanAtLeastOne();
+}
+
+void VRawPPR::Execute()
+{
+    if (axes.expired() || !dataSet->Load(PRM_ABS_COORD))
+        return;
+    const double from = std::min(selection->GetStartX(), selection->GetEndX());
+    const double to = std::min(std::max(selection->GetStartX(), selection->GetEndX()),
+                               from + MAX_RAW_PPR_SECTION::Instance().GetValue());
+    // Ends beyond the ride are taken to its ends, so a stretch that misses the ride holds no frame.
+    const std::uint64_t first = dataSet->GetAbsCoord().FindIndex(from, VClamp::On);
+    const std::uint64_t end = dataSet->GetAbsCoord().FindIndex(to, VClamp::On);
+    if (first >= end || !LoadRequiredParameters(*dataSet, {PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE, PRM_PPR_DPP, PRM_DPP}))
+        return;
+    // Kind 2: the measured points of the cross-section.
+    VPprProfileClient client(dataSet, 2, first);
+    if (!saveFile)
+        return;
+    saveFile->SetWildcard(L"Файлы csv(*.csv)|*.csv");
+    if (!saveFile->Show())
+        return;
+    const std::wstring target = saveFile->GetPath();
+    std::optional<VProgressAdapter> shown;
+    if (progress)
+    {
+        shown.emplace(*progress, L"Сохранение данных ППР");
+        shown->SetRange(0, static_cast<unsigned>(end - first));
+    }
+    const bool written = ReplaceFile(PathOf(target),
+                                     [&](const std::filesystem::path& temporary)
+                                     {
+                                         std::ofstream file(temporary, std::ios::binary);
+                                         for (std::uint64_t i = 0; i < end - first; ++i)
+                                         {
+                                             if (i > 0)
+                                                 client.StepForward();
+                                             file << client.GetText().str() << "\n";
+                                             if (shown)
+                                                 shown->SetPosition(0, static_cast<unsigned>(i));
+                                         }
+                                         file.close();
+                                         return !file.fail();
+                                     });
+    if (!written)
+        LOCATION_ERROR(L"Не удалось записать файл " + target);
 }

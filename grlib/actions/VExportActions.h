@@ -1,8 +1,9 @@
 #pragma once
 
 // The commands that write data out of a drawing: the drawing's changed rides saved, a copy of the selected stretch
-// of a ride into a new ride or measurement file, and the CSV, spectrum and statistics exports of one graph. Every
-// file is written beside its target first and renamed into place, so a failed export leaves the old file.
+// of a ride into a new ride or measurement file, the CSV, spectrum and statistics exports of one graph, and the rail
+// cross-sections of the selected stretch from the PPR machine server. Every file is written beside its target first
+// and renamed into place, so a failed export leaves the old file.
 
 #include <memory>
 #include <string>
@@ -10,11 +11,17 @@
 #include "baselib/types/VRange.h"
 #include "grlib/drawing/VAction.h"
 
+class VAUIProgressDialog;
 class VAUISaveFileDialog;
+class VAxes;
 class VDataProvider;
 class VDataSet;
 class VDrawing;
 class VSelectionInfo;
+
+// Writes a new ride (created in memory, without a file of its own) as the ride file, through a temporary file beside
+// it; false with the ride's error text when it could not, and an older file of that name is then untouched.
+bool WriteNewRideFile(VDataSet& ride, const std::wstring& file);
 
 // Saves every changed ride of the drawing and commits its database edits (the drawing's own saving).
 class VSaveChangesAction : public VAction
@@ -92,4 +99,28 @@ public:
 
 protected:
     void Write(VDataProvider& target, const std::wstring& file, const zel::interval<double>& range) override;
+};
+
+// "Получить данные ППР": one line of the PPR machine's rail cross-section a frame over the selected stretch, from its
+// smaller end and at most MAX_RAW_PPR_SECTION metres long, into the CSV file the user names.
+class VRawPPR : public VAction
+{
+public:
+    // The data set and the selection are required (the null-pointer error); the callbacks may be absent (without a
+    // save-file callback nothing is written).
+    VRawPPR(const std::shared_ptr<VAxes>& axes, std::shared_ptr<VDataSet> dataSet,
+            std::shared_ptr<VSelectionInfo> selection, std::shared_ptr<VAUISaveFileDialog> saveFile,
+            std::shared_ptr<VAUIProgressDialog> progress);
+    // A selection of at least 1 m.
+    bool IsEnabled() const override;
+    // The frames of the ride within the stretch; a stretch beyond the ride's coordinates gives none and nothing is
+    // asked. A missing parameter of the PPR frames is logged and ends the action.
+    void Execute() override;
+
+private:
+    std::weak_ptr<VAxes> axes;
+    std::shared_ptr<VDataSet> dataSet;
+    std::shared_ptr<VSelectionInfo> selection;
+    std::shared_ptr<VAUISaveFileDialog> saveFile;
+    std::shared_ptr<VAUIProgressDialog> progress;
 };

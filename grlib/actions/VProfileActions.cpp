@@ -10,6 +10,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "grlib/actions/UiInterfaces.h"
 #include "grlib/actions/VProgressAdapter.h"
+#include "grlib/providers/VSlopeData.h"
 
 namespace
 {
@@ -134,4 +135,22 @@ bool VDeleteAllLinesAction::IsEnabled() const
 void VDeleteAllLinesAction::Execute()
 {
     dataSet->DeleteAllLines(code);
+}
+
+VSetSlopeType::VSetSlopeType(std::shared_ptr<VSlopeParameterType> provider, std::int32_t code, const std::wstring& name)
+    : provider(std::move(provider)), code(code)
+{
+    if (!this->provider)
+        NULL_POINTER_ERROR;
+    SetName(name);
+}
+
+bool VSetSlopeType::IsEnabled() const
+{
+    return provider->GetType() != code;
+}
+
+void VSetSlopeType::Execute()
+{
+    provider->SetType(code);
 }

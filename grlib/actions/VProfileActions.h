@@ -1,8 +1,9 @@
 #pragma once
 
-// The commands that edit the marking of the longitudinal profile of a ride (PROF_MARKS) and clear the marking of
-// straight lines (LINE_MARKS). The marking algorithms are the data set's; the actions decide when they may run and
-// ask first where marks are lost. Every constructor refuses a missing data set (the null-pointer error).
+// The commands that edit the marking of the longitudinal profile of a ride (PROF_MARKS), clear the marking of
+// straight lines (LINE_MARKS) and switch the slope graphs between the kinds of slope. The marking algorithms are the
+// data set's; the actions decide when they may run and ask first where marks are lost. Every constructor refuses a
+// missing data set (the null-pointer error).
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 class VAUIProgressDialog;
 class VDataSet;
 class VIBDatabase;
+class VSlopeParameterType;
 
 // Replaces the profile marks by the marks found on the profile. The progress callback may be absent.
 class VAutomarkProfileAction : public VAction
@@ -85,5 +87,20 @@ public:
 
 private:
     std::shared_ptr<VDataSet> dataSet;
+    std::int32_t code;
+};
+
+// Switches a slope or height graph to the slope kind of the code (PROFILE_SLOPE_ELEMENT, _KM, _PK or _HPK).
+class VSetSlopeType : public VAction
+{
+public:
+    // The provider is required (the null-pointer error).
+    VSetSlopeType(std::shared_ptr<VSlopeParameterType> provider, std::int32_t code, const std::wstring& name);
+    // The graph shows another kind.
+    bool IsEnabled() const override;
+    void Execute() override;
+
+private:
+    std::shared_ptr<VSlopeParameterType> provider;
     std::int32_t code;
 };

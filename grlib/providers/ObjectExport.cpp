@@ -1,7 +1,6 @@
 #include "grlib/providers/ObjectExport.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "baselib/strlib/Strings.h"
@@ -9,19 +8,8 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/options/OptionFileStorage.h"
 #include "calclib/options/VCalcOptions.h"
+#include "grlib/providers/ProviderTexts.h"
 #include "grlib/providers/VDataProvider.h"
-
-namespace
-{
-
-std::string Fixed(double value, int decimals)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
-} // namespace
 
 void SaveObjectsAsCsv(const VDataProvider& objects, const VAprinfo& aprinfo, const std::wstring& file,
                       const zel::interval<double>& range)
@@ -36,8 +24,8 @@ void SaveObjectsAsCsv(const VDataProvider& objects, const VAprinfo& aprinfo, con
             continue;
         const VWayCoord way = aprinfo.GetWayCoord(x);
         const std::uint64_t flags = objects.GetFlags(i);
-        text += Fixed(x, 2) + ", " + Fixed(way.km, 0) + ", " + Fixed(way.m, 2) + ", " + Fixed(objects.GetSizeX(i), 0) +
-                ", " + Fixed(objects.GetY(i), wholeCentimetres ? 0 : 2) + ", " +
+        text += FixedText(x, 2) + ", " + FixedText(way.km, 0) + ", " + FixedText(way.m, 2) + ", " +
+                FixedText(objects.GetSizeX(i), 0) + ", " + FixedText(objects.GetY(i), wholeCentimetres ? 0 : 2) + ", " +
                 std::to_string(static_cast<std::int32_t>(flags & 0xffffffffu)) + ", " +
                 std::to_string(static_cast<std::int32_t>(flags >> 32)) + ", " + WStringToUtf8(objects.GetLabel(i)) +
                 "\n";

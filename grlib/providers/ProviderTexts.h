@@ -6,3 +6,5 @@
 
 // One number through the pattern, for example FormatNumber(L"%0.2f", 12.5) gives "12.50".
 std::wstring FormatNumber(const wchar_t* pattern, double value);
+// Fixed notation with exactly the decimals (none and no point for 0), for the export files.
+std::string FixedText(double value, int decimals);

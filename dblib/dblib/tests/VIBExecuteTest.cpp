@@ -7,9 +7,12 @@
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBSqlda.h"
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -223,6 +226,28 @@ TEST_F(DirectExecution, ParametersAreCopiedIntoTheStatement)
     catch (const VException& error)
     {
         EXPECT_EQ(WStringToString(error.what()), "Не выделена память под результаты запроса.");
+    }
+}
+
+TEST_F(DirectExecution, TextParametersMatchStoredTextsInTheirCharacterSet)
+{
+    db->ExecuteImmediate(transaction, "insert into t (id, name) values (1, 'Парк А')");
+    db->ExecuteImmediate(transaction, "insert into t (id, name) values (2, '')");
+    db->ExecuteImmediate(transaction, "insert into t (id, name) values (3, 'парк а')");
+    struct Case
+    {
+        std::wstring text;
+        std::int64_t id;
+    };
+    for (const Case& c : std::vector<Case>{{L"Парк А", 1}, {L"", 2}, {L"парк а", 3}, {L"Парк", 0}})
+    {
+        SCOPED_TRACE(WStringToString(c.text));
+        VIBDataHandlerParameter result;
+        db->QueryWithParams(transaction, "select coalesce(max(id), 0), cast(? as varchar(20)) from t where name = ?",
+                            {MakeTextParam(c.text), MakeTextParam(c.text)}, result);
+        ASSERT_EQ(result.GetRowCount(), 1u);
+        EXPECT_EQ(result.GetField(0, 0).GetInt(), c.id);
+        EXPECT_EQ(result.GetField(0, 1).GetText(std::locale::classic()), c.text) << "read back as it was bound";
     }
 }
 

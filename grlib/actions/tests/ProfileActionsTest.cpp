@@ -15,6 +15,7 @@
 #include "calclib/situation/VLineMarkList.h"
 #include "grlib/actions/VProfileActions.h"
 #include "grlib/actions/tests/TestUi.h"
+#include "grlib/providers/VSlopeData.h"
 
 using testkit::VSyntheticRide;
 
@@ -120,4 +121,25 @@ TEST_F(ProfileActions, DeletingTheStraightLinesEmptiesTheirMarking)
     EXPECT_EQ(data->GetLineMarkList().GetCount(), 0u);
     EXPECT_TRUE(data->IsChanged(PRM_LINE_MARKS));
     EXPECT_FALSE(remove.IsEnabled());
+}
+
+TEST_F(ProfileActions, TheSlopeKindActionsSwitchTheGraphToTheirKind)
+{
+    auto slopes = std::make_shared<VSlopeData>(data, PRM_PROFILE_SLOPE_ELEMENT);
+    VSetSlopeType elements(slopes, PRM_PROFILE_SLOPE_ELEMENT, L"Показать уклоны на элементах");
+    VSetSlopeType kilometres(slopes, PRM_PROFILE_SLOPE_KM, L"Показать уклоны на километрах");
+    VSetSlopeType pickets(slopes, PRM_PROFILE_SLOPE_PK, L"Показать уклоны на пикетах");
+    EXPECT_FALSE(elements.IsEnabled()) << "the kind shown";
+    ASSERT_TRUE(pickets.IsEnabled());
+    pickets.Execute();
+    EXPECT_EQ(slopes->GetType(), PRM_PROFILE_SLOPE_PK);
+    EXPECT_FALSE(pickets.IsEnabled());
+    EXPECT_TRUE(elements.IsEnabled());
+    EXPECT_TRUE(kilometres.IsEnabled());
+    ASSERT_GT(slopes->GetCount(), 2u);
+    EXPECT_DOUBLE_EQ(slopes->GetX(2) - slopes->GetX(1), 100) << "a slope a picket";
+    kilometres.Execute();
+    ASSERT_GT(slopes->GetCount(), 2u);
+    EXPECT_DOUBLE_EQ(slopes->GetX(2) - slopes->GetX(1), 1000) << "a slope a kilometre";
+    EXPECT_THROW(VSetSlopeType(nullptr, PRM_PROFILE_SLOPE_KM, L""), std::runtime_error);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,21 @@ public:
     std::vector<std::wstring> messages;
 };
 
+// Keeps every caption and source it is asked to show.
+class VRecordingImageView : public VAUIImageView
+{
+public:
+    bool Show(const std::wstring& caption, std::shared_ptr<VImageSource> source) override
+    {
+        captions.push_back(caption);
+        sources.push_back(std::move(source));
+        return true;
+    }
+
+    std::vector<std::wstring> captions;
+    std::vector<std::shared_ptr<VImageSource>> sources;
+};
+
 class VRecordingWebView : public VAUIWebView
 {
 public:
@@ -58,14 +74,33 @@ public:
         ++open;
     }
     void Close() override { --open; }
-    void SetRange(std::size_t, unsigned) override {}
-    void SetPosition(std::size_t, unsigned) override {}
+    void SetRange(std::size_t, unsigned value) override { maximum = value; }
+    void SetPosition(std::size_t, unsigned value) override { position = value; }
     void SetMessage(std::size_t, const std::wstring& text) override { messages.push_back(text); }
     bool IsCancelled() override { return false; }
 
     int open = 0;
+    unsigned maximum = 0;
+    unsigned position = 0;
     std::vector<std::wstring> titles;
     std::vector<std::wstring> messages;
+};
+
+// Confirms the folder the test gives unless it is told to refuse.
+class VAnsweringSelectDirDialog : public VAUISelectDirDialog
+{
+public:
+    bool Show() override
+    {
+        ++shown;
+        return confirm;
+    }
+    void SetPath(const std::wstring& value) override { path = value; }
+    std::wstring GetPath() const override { return path; }
+
+    bool confirm = true;
+    std::wstring path;
+    int shown = 0;
 };
 
 // Confirms with the answer unless it is told to refuse.
