@@ -19,7 +19,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/Directions.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/aprinfo/VAprinfoDbLoader.h"
+#include "dblib/dblib/VIBField.h"
 #include "calclib/dataset/VDataSet.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
