@@ -46,8 +46,8 @@ VDualImageViewDialog::VDualImageViewDialog(wxWindow* parent, std::shared_ptr<VIm
     rightPanel = new VImagePanel2(this, wxID_ANY, wxDefaultPosition, wxSize(EmptyWidth, EmptyHeight));
     auto button = [this](wxWindowID id, const char* label)
     { return new wxButton(this, id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE); };
-    wxButton* previous = button(ID_PREVIOUS, "Предыдущий кадр");
-    wxButton* next = button(ID_NEXT, "Следующий кадр");
+    previous = button(ID_PREVIOUS, "Предыдущий кадр");
+    next = button(ID_NEXT, "Следующий кадр");
     wxButton* exportLeft = button(ID_EXPORT_LEFT, "Экспорт (лев.сторона)");
     wxButton* exportRight = button(ID_EXPORT_RIGHT, "Экспорт (прав.сторона)");
     wxButton* close = button(wxID_CANCEL, "Закрыть");
@@ -120,10 +120,27 @@ void VDualImageViewDialog::UpdateSide(int side)
 
 void VDualImageViewDialog::OnStep(wxCommandEvent& event)
 {
-    for (const auto& source : {left, right})
-        if (source)
-            event.GetId() == ID_PREVIOUS ? source->StepBack() : source->StepForward();
-    UpdateImages();
+    if (stepping)
+        return;
+    stepping = true;
+    previous->Disable();
+    next->Disable();
+    const bool back = event.GetId() == ID_PREVIOUS;
+    RunOffGuiThread(
+        life,
+        [back, left = left, right = right]
+        {
+            for (const auto& source : {left, right})
+                if (source)
+                    back ? source->StepBack() : source->StepForward();
+        },
+        [this]
+        {
+            stepping = false;
+            previous->Enable();
+            next->Enable();
+            UpdateImages();
+        });
 }
 
 bool VDualImageViewDialog::ExportSide(int side, const std::wstring& path) const
@@ -169,18 +186,17 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
     return nullptr;
 }
 
-void ShowWhenSourcesReady(std::weak_ptr<void> asker, std::function<VImageSourcePair()> make,
-                          std::function<void(const VImageSourcePair&)> show)
+void RunOffGuiThread(std::weak_ptr<void> asker, std::function<void()> work, std::function<void()> done)
 {
     std::thread(
-        [asker = std::move(asker), make = std::move(make), show = std::move(show)]
+        [asker = std::move(asker), work = std::move(work), done = std::move(done)]
         {
-            const VImageSourcePair sources = make();
+            work();
             wxTheApp->CallAfter(
-                [asker, show, sources]
+                [asker, done]
                 {
                     if (!asker.expired())
-                        show(sources);
+                        done();
                 });
         })
         .detach();

@@ -144,6 +144,7 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     if (GetKespConfig().ControlMessages.value)
         commandThread = std::make_unique<VControlPacketReceiver>(GetKespConfig());
     contextMenu.Append(IdCameraImages, L"Получить изображения подвагонной камеры");
+    contextMenu.Append(IdProfileImage, L"Получить изображение профиля рельса");
     ApplyWindowTheme(this);
     Broadcast(MakeOmbrikReportJson(ReportProgramStarted, L"", L"{\"system\": \"1\"}"));
 
@@ -162,6 +163,7 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_MENU, &VKespMainFrame::OnOptions, this, IdExportOptions);
     Bind(wxEVT_MENU, &VKespMainFrame::OnConnectDatabase, this, IdConnectDatabase);
     Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdCameraImages);
+    Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdProfileImage);
     Bind(wxEVT_MENU, &VKespMainFrame::OnStartRide, this, IdStartRide);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowOversteps);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowExpress);
@@ -615,10 +617,12 @@ void VKespMainFrame::OnListRightClick(wxListEvent& event)
     contextList = nullptr;
 }
 
-void VKespMainFrame::OnImages(wxCommandEvent&)
+void VKespMainFrame::OnImages(wxCommandEvent& event)
 {
     if (contextList != nullptr)
-        contextList->ShowCameraImages(contextList->GetSelectedRow());
+        contextList->ShowOverstepImages(
+            event.GetId() == IdProfileImage ? VKespOvrList::ProfileImage : VKespOvrList::CameraImages,
+            contextList->GetSelectedRow());
 }
 
 void VKespMainFrame::OnShowDetails(wxCommandEvent& event)
