@@ -46,7 +46,9 @@
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
 #include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VKespLimExportDialog.h"
 #include "kesp/ui/VKespOvrsDialog.h"
+#include "kesp/ui/VPrintQueue.h"
 #include "kesp/ui/VKespParamInfoPanel.h"
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespSetupDialog.h"
@@ -121,6 +123,9 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
         // The chain's messages come from the ride thread; they are shown on the GUI thread, and the ride goes on.
         [this](const std::wstring& caption, const std::wstring& text)
         { CallAfter([caption, text] { wxMessageBox(text, caption, wxOK | wxICON_ERROR); }); });
+    // The sheets of the rides come from the ride thread; the queue prints them on the GUI thread.
+    printQueue = std::make_unique<VPrintQueue>(L"Путеизмерительная лента");
+    rideControl->SetPrinter(printQueue.get());
     SetTitleFromDatabase();
     database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
     OpenDatabaseAtStart();
@@ -138,6 +143,7 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     RestoreColumnWidths(VFileConfig(ConfigFile(L".kespgeometry")).tree);
     ResetRide(false);
     rideControl->coordServer.Start();
+    limExportDialog = new VKespLimExportDialog(this);
     overstepWindow = new VKespOvrsDialog(this, L"Отступления");
     expressWindow = new VKespOvrsDialog(this, L"Экспресс-оценка");
 
@@ -165,6 +171,7 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdCameraImages);
     Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdProfileImage);
     Bind(wxEVT_MENU, &VKespMainFrame::OnStartRide, this, IdStartRide);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { limExportDialog->Show(); }, IdLimExport);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowOversteps);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowExpress);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &VKespMainFrame::OnListRightClick, this);
@@ -247,6 +254,7 @@ void VKespMainFrame::CreateMenus()
     ride->Append(IdExitCancel, L"&Отменить съезд\tF6");
     ride->AppendSeparator();
     ride->Append(IdSaveNotices, L"&Сохранить уведомления\tF7");
+    ride->Append(IdLimExport, L"&Экспорт ограничений скорости\tF8");
     ride->AppendSeparator();
     ride->Append(IdShowOversteps, L"&Отступления\tF9");
     ride->Append(IdShowExpress, L"&Экспресс-оценка\tF10");
@@ -723,6 +731,8 @@ void VKespMainFrame::WriteRestrictionNotice(const VRideInfoRecord& position, con
     package.latitude = place.latitude.value_or(0) * Degrees;
     package.longitude = place.longitude.value_or(0) * Degrees;
     StoreOverstepPackage(package, noticeFolder);
+    limExportDialog->AddPackage(package);
+    limExportDialog->SetExportFolder(noticeFolder);
 }
 
 void VKespMainFrame::OnConnectDatabase(wxCommandEvent&)

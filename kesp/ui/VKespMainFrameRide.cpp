@@ -34,6 +34,7 @@
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
+#include "kesp/ui/VKespLimExportDialog.h"
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
 #include "kesp/ui/VKespStartRideDialog.h"
@@ -163,6 +164,7 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     paramInfoPanel->Clear();
     rideInfoPanel->Clear();
     zazorList->Clear();
+    limExportDialog->ClearPackages();
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/make_shared.hpp>
 
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
@@ -41,8 +42,10 @@
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/VKespApp.h"
 #include "kesp/ui/VKespKmList.h"
+#include "kesp/ui/VKespLimExportDialog.h"
 #include "kesp/ui/VKespMainFrame.h"
 #include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "kesp/ui/VKespStartRideDialog.h"
@@ -313,6 +316,12 @@ TEST_F(MainFrame, SpeedRestrictionNoticesAreNumberedAcrossTheRunAndWrittenIntoFo
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
             << "the second notice of the same place and second does not replace the first";
     }
+    // The notices wait in the speed-limit export window, which F8 shows.
+    EXPECT_EQ(window.GetLimExportDialog()->GetList()->GetItemCount(), 2);
+    EXPECT_FALSE(window.GetLimExportDialog()->IsShown());
+    wxCommandEvent f8(wxEVT_MENU, VKespMainFrame::IdLimExport);
+    window.ProcessWindowEvent(f8);
+    EXPECT_TRUE(window.GetLimExportDialog()->IsShown());
     VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(L"");
 }
 
@@ -395,6 +404,28 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         for (const fs::path& file : RideFiles())
             fs::remove(file);
     }
+}
+
+TEST_F(MainFrame, TheGeometrySheetsOfARideReachTheWindowsPrintQueue)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    auto description = Describe(SourceInmFast);
+    const fs::path inm = Profile() / "printed.inm";
+    WriteInmFile(inm, Frames());
+    description->source.file = VFileName(inm.wstring());
+    ASSERT_TRUE(DescribeInmSource(description->source));
+    GetKespConfig().PrintingGeometry.value = true;
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    GetKespConfig().PrintingGeometry.value = false;
+    // The test display has no printer: each sheet the queue took says so in the log, and the ride ends as usual.
+    EXPECT_TRUE(WaitFor([&] { return log.Has(LogLevelError, L"Ошибка печати"); }, 10s));
+    EXPECT_EQ(window.GetPrintQueue().GetWaitingCount(), 0u);
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    for (const fs::path& file : RideFiles())
+        fs::remove(file);
 }
 
 TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)
