@@ -10,7 +10,6 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/strlib/VException.h"
-#include "kesp/ui/VKespMainFrame.h"
 #include "uilib/common/ErrorBoxes.h"
 
 std::wstring ScreenSizeMessage(int width, int height)
@@ -43,11 +42,20 @@ bool VKespApp::OnInit()
         return false;
     }
     wxHandleFatalExceptions(false);
+    // Before the window, whose start may wait in a message box; the database client's own handlers are replaced.
+    termination = std::make_unique<VKespTermination>(
+        [this]
+        {
+            if (frame)
+                frame->Terminate();
+        });
+    termination->Install();
     try
     {
         frame = CreateKespMainFrame();
         SetTopWindow(frame);
         frame->Show();
+        termination->WindowBuilt();
     }
     catch (const VException& error)
     {

@@ -522,6 +522,19 @@ void VKespMainFrame::OnClose(wxCloseEvent& event)
             event.Veto();
         return;
     }
+    CloseWindows();
+}
+
+void VKespMainFrame::Terminate()
+{
+    timer.Stop();
+    if (IsRideActive())
+        ResetRide(false);
+    CloseWindows();
+}
+
+void VKespMainFrame::CloseWindows()
+{
     for (wxWindow* child : GetChildren())
         if (child->IsTopLevel())
             child->Close(false);

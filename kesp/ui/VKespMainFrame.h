@@ -134,6 +134,9 @@ public:
     std::int64_t GetNoticeCount() const { return noticeCount; }
     const std::wstring& GetNoticeFolder() const { return noticeFolder; }
     bool IsRideActive() const;
+    // Ends the program as the system asked it to: a running ride is stopped and its ride files are written without
+    // a question, then the window closes with its windows.
+    void Terminate();
     // The port the control packet receiver listens on; 0 without one.
     std::uint16_t GetControlPort() const;
 
@@ -166,6 +169,7 @@ private:
 
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
+    void CloseWindows();
     void OnExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnStartRide(wxCommandEvent& event);
