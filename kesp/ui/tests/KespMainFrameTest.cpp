@@ -28,6 +28,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -43,6 +44,7 @@
 #include "kesp/ui/VKespApp.h"
 #include "kesp/ui/VKespKmList.h"
 #include "kesp/ui/VKespLimExportDialog.h"
+#include "kesp/ui/VKespListCtrl.h"
 #include "kesp/ui/VKespMainFrame.h"
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VPrintQueue.h"
@@ -426,6 +428,46 @@ TEST_F(MainFrame, TheGeometrySheetsOfARideReachTheWindowsPrintQueue)
     EXPECT_TRUE(log.HasStart(L"Записан файл: "));
     for (const fs::path& file : RideFiles())
         fs::remove(file);
+}
+
+TEST_F(MainFrame, ASectionThatAnotherFollowsGetsItsExitMarkBeforeItsEndOrAtItWithAnImmediateChange)
+{
+    VKespMainFrame& window = Open();
+    struct Case
+    {
+        bool immediate;
+        double before; // metres before the section's end
+        const wchar_t* logged;
+    };
+    for (const Case& c : {Case{false, 1000, L"Добавили точку предупреждения о съезде "},
+                          Case{true, 0, L"Добавили точку съезда "}})
+    {
+        SCOPED_TRACE(c.immediate);
+        auto description = Describe(SourceInmFast);
+        description->settings.ImmediateChroute.value = c.immediate;
+        // The way from km 2 to km 5, then on from km 5 to km 11.
+        VRideSection next = description->route.front();
+        next.start = std::make_shared<VWayPoint>(*next.start);
+        next.start->position = VWayCoord(5, 0);
+        description->route.front().end = std::make_shared<VWayPoint>(*next.end);
+        description->route.front().end->position = VWayCoord(5, 0);
+        description->route.push_back(next);
+        const fs::path inm = Profile() / "two-sections.inm";
+        WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
+        description->source.file = VFileName(inm.wstring());
+        ASSERT_TRUE(DescribeInmSource(description->source));
+        VLogCapture log;
+        VModalDialogRecorder recorder(wxID_YES);
+        ASSERT_TRUE(window.PrepareRide(description));
+        const VAprinfo& first = *description->route.front().aprinfo;
+        const double mark = first.GetAbsCoord(VWayCoord(5, 0)) - c.before;
+        EXPECT_EQ(first.GetChrouteAt(mark - 1), 1);
+        EXPECT_EQ(first.GetChrouteAt(mark + 1), -1);
+        EXPECT_TRUE(log.Has(LogLevelInfo, c.logged + FixedText(mark, 2)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        for (const fs::path& file : RideFiles())
+            fs::remove(file);
+    }
 }
 
 TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)
