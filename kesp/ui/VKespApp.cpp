@@ -10,6 +10,8 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/strlib/VException.h"
+#include "kesp/ui/KespAppearance.h"
+#include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
 
 std::wstring ScreenSizeMessage(int width, int height)
@@ -52,6 +54,7 @@ bool VKespApp::OnInit()
     termination->Install();
     try
     {
+        ApplyAppearance(ReadAppearanceSetting());
         frame = CreateKespMainFrame();
         SetTopWindow(frame);
         frame->Show();

@@ -9,6 +9,7 @@
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/fswatcher.h>
+#include <wx/icon.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -39,21 +40,22 @@
 #include "kesp/chain/VOverstepPackage.h"
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/ControlPacketRequest.h"
+#include "kesp/ui/KespIcon.h"
 #include "kesp/ui/KespProgramLog.h"
 #include "kesp/ui/KespStatusTexts.h"
 #include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
-#include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespLimExportDialog.h"
+#include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
-#include "kesp/ui/VPrintQueue.h"
 #include "kesp/ui/VKespParamInfoPanel.h"
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespSetupDialog.h"
 #include "kesp/ui/VKespStartPointConfirmDialog.h"
 #include "kesp/ui/VKespZazorList.h"
+#include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -127,6 +129,7 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     printQueue = std::make_unique<VPrintQueue>(L"Путеизмерительная лента");
     rideControl->SetPrinter(printQueue.get());
     SetTitleFromDatabase();
+    SetIcon(wxIcon(KESP_ICON_XPM));
     database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
     OpenDatabaseAtStart();
     WriteStartLines();

@@ -235,6 +235,7 @@ TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
 {
     VKespMainFrame& window = Open();
     EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Zidezizi duzur [Тестовая]");
+    EXPECT_EQ(window.GetIcon().GetSize(), wxSize(32, 32)) << "the program's own icon";
     EXPECT_TRUE(window.GetDatabase().IsConnected());
     EXPECT_EQ(Status(0), L"Останов");
     wxMenuBar* menu = window.GetMenuBar();
