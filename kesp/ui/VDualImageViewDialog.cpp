@@ -1,5 +1,7 @@
 #include "kesp/ui/VDualImageViewDialog.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <wx/app.h>
@@ -186,18 +188,41 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
     return nullptr;
 }
 
+namespace
+{
+// The work still running off the GUI thread, which the program waits for before it ends.
+std::mutex runningMutex;
+std::condition_variable runningChanged;
+int runningCount = 0;
+} // namespace
+
 void RunOffGuiThread(std::weak_ptr<void> asker, std::function<void()> work, std::function<void()> done)
 {
+    {
+        const std::lock_guard lock(runningMutex);
+        ++runningCount;
+    }
     std::thread(
-        [asker = std::move(asker), work = std::move(work), done = std::move(done)]
+        [asker = std::move(asker), work = std::move(work), done = std::move(done)]() mutable
         {
             work();
+            // What the work holds (the sources with their connections) goes here, before the work counts as ended.
+            work = nullptr;
             wxTheApp->CallAfter(
                 [asker, done]
                 {
                     if (!asker.expired())
                         done();
                 });
+            const std::lock_guard lock(runningMutex);
+            --runningCount;
+            runningChanged.notify_all();
         })
         .detach();
+}
+
+bool WaitForOffGuiWork(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(runningMutex);
+    return runningChanged.wait_for(lock, limit, [] { return runningCount == 0; });
 }

@@ -5,6 +5,7 @@
 // source says "Изображение отсутствует". A step asks the cameras on a thread of its own: the window stays
 // responsive, its step buttons are off until the pictures came, and a window closed meanwhile is simply not drawn.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,3 +83,6 @@ using VImageSourcePair = std::pair<std::shared_ptr<VImageSource>, std::shared_pt
 // hold up the user interface, and then done on the GUI thread, unless the window that asked is gone by then (its
 // token expired). Whatever work and done share is handed over in this order, never touched by both at once.
 void RunOffGuiThread(std::weak_ptr<void> asker, std::function<void()> work, std::function<void()> done);
+// Waits, at most for the limit, until no such work runs any more (and what it held is released): true then. The
+// program's end waits so, before the application goes.
+bool WaitForOffGuiWork(std::chrono::milliseconds limit);

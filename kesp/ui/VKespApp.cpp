@@ -11,6 +11,7 @@
 
 #include "baselib/strlib/VException.h"
 #include "kesp/ui/KespAppearance.h"
+#include "kesp/ui/VDualImageViewDialog.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
 
@@ -106,4 +107,11 @@ bool VKespApp::OnExceptionInMainLoop()
 void VKespApp::OnUnhandledException()
 {
     wxMessageBox(L"Неизвестное исключение. Приложение будет закрыто", L"Ошибка", wxOK | wxICON_ERROR);
+}
+
+int VKespApp::OnExit()
+{
+    // A camera step is a few exchanges of at most five seconds each.
+    WaitForOffGuiWork(std::chrono::seconds(30));
+    return wxApp::OnExit();
 }

@@ -28,6 +28,8 @@ public:
     // Shows the exception that left an event handler; the program goes on.
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // Waits for the picture exchanges still running, which end within their time limits.
+    int OnExit() override;
 
 private:
     // Gone with the window, which the window closes itself.

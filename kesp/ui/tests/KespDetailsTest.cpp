@@ -230,8 +230,10 @@ TEST_F(KespDetails, AStepWaitsForTheCameraOffTheGuiThreadAndAWindowClosedMeanwhi
     left.reset();
     PumpEvents();
     EXPECT_FALSE(watched.expired()) << "the step still holds its source";
+    EXPECT_FALSE(WaitForOffGuiWork(std::chrono::milliseconds(50))) << "the program's end would wait for it";
     hold = false;
-    EXPECT_TRUE(PumpUntil([&] { return watched.expired(); }));
+    EXPECT_TRUE(WaitForOffGuiWork(std::chrono::seconds(10)));
+    EXPECT_TRUE(watched.expired()) << "released before the step counts as ended";
     PumpEvents();
 }
 
