@@ -22,6 +22,7 @@
 
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 #include <wx/statusbr.h>
 
 #include "baselib/folders/VDirectory.h"
@@ -469,6 +470,31 @@ TEST_F(MainFrame, ASectionThatAnotherFollowsGetsItsExitMarkBeforeItsEndOrAtItWit
         for (const fs::path& file : RideFiles())
             fs::remove(file);
     }
+}
+
+TEST_F(MainFrame, TheEndAskedByTheSystemStopsTheRideWritesItsFileWithoutAQuestionAndClosesTheWindow)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+    auto description = Describe(SourceNetwork);
+    description->settings.Sensor.value = L"127.0.0.1";
+    description->settings.SensorPort.value = computer.Port();
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(WaitFor([&] { return window.GetRideControl().distance.Get() > 500; }));
+    const std::size_t asked = recorder.GetDialogs().size();
+    const wxWeakRef<VKespMainFrame> watched(&window);
+    window.Terminate();
+    EXPECT_EQ(recorder.GetDialogs().size(), asked) << "nothing is asked";
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    EXPECT_FALSE(RideFiles().empty());
+    EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
+    PumpEvents();
+    EXPECT_FALSE(watched) << "the window is gone";
+    frame = nullptr;
+    for (const fs::path& file : RideFiles())
+        fs::remove(file);
 }
 
 TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)
