@@ -497,6 +497,46 @@ TEST_F(MainFrame, TheEndAskedByTheSystemStopsTheRideWritesItsFileWithoutAQuestio
         fs::remove(file);
 }
 
+TEST_F(MainFrame, ASectionWithoutSpeedsByOrderIsReportedToTheControlSourceOfAJsonRide)
+{
+    VKespMainFrame& window = Open();
+    ASSERT_TRUE(broadcasts.Receive(10s).has_value()) << "the start report";
+    const auto execute = [&](const char* sql)
+    {
+        VIBTransaction transaction;
+        window.GetDatabase().StartTransaction(transaction);
+        window.GetDatabase().ExecuteSql(transaction, sql);
+        window.GetDatabase().Commit(transaction);
+    };
+    // The passport of this process's database loses its speeds from km 6 on.
+    execute("DELETE FROM apr_speed WHERE start_km = 6");
+    auto description = Describe(SourceInmFast);
+    description->importFormat = L"json";
+    const fs::path inm = Profile() / "json.inm";
+    WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
+    description->source.file = VFileName(inm.wstring());
+    ASSERT_TRUE(DescribeInmSource(description->source));
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    std::string report;
+    while (report.empty())
+    {
+        const auto datagram = broadcasts.Receive(10s);
+        if (!datagram)
+            break;
+        const std::string text(datagram->begin(), datagram->end());
+        if (text.find("Отсутствуют скорости по приказу на участк") != std::string::npos)
+            report = text;
+    }
+    EXPECT_NE(report.find("\"code\": \"-1\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"system\": \"1\", \"siteid\""), std::string::npos) << report;
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    execute("INSERT INTO apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+            "VALUES (1, 6, 0, 12, 500, 120, 80, 80)");
+    for (const fs::path& file : RideFiles())
+        fs::remove(file);
+}
+
 TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)
 {
     VKespMainFrame& window = Open();
