@@ -69,6 +69,7 @@ class VKespRideControl : public threads::basic_thread
     std::wstring tempRoot;
     VRideDirectory directory;
     VKespProcessingChain::VShowMessage show;
+    VDataIn<VRawData>* printer = nullptr;
 
 public:
     using VShowMessage = VKespProcessingChain::VShowMessage;
@@ -103,6 +104,10 @@ public:
     void ConfirmStartPoint(const VAskStartPoint& ask);
     // The position recorded at the coordinate's whole metre; all absent when none was.
     VKespPosition GetPosition(double coord) const;
+
+    // The input that takes the printed pages of the graph sheets of the rides started after this call, on the ride
+    // thread (none: nothing is printed); it must outlive them. Called only while no ride runs.
+    void SetPrinter(VDataIn<VRawData>* input) { printer = input; }
 
     const std::wstring& GetTempRoot() const { return tempRoot; }
     // Where the ride's sections wait for their ride files.

@@ -135,7 +135,7 @@ bool VRideRun::Setup()
     imageServer = LogImageServerAddress();
     notifications = std::make_unique<VNotificationWriter>(description->rideTime);
     chain = std::make_unique<VKespProcessingChain>(control.tempRoot, DescribeDataSource(*description, true),
-                                                   control.directory, control.show);
+                                                   control.directory, control.show, control.printer);
     analyser = std::make_unique<VPositionAnalyser>();
 
     control.linkState.Set(0);

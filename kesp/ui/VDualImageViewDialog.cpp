@@ -1,5 +1,7 @@
 #include "kesp/ui/VDualImageViewDialog.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <wx/app.h>
@@ -46,8 +48,8 @@ VDualImageViewDialog::VDualImageViewDialog(wxWindow* parent, std::shared_ptr<VIm
     rightPanel = new VImagePanel2(this, wxID_ANY, wxDefaultPosition, wxSize(EmptyWidth, EmptyHeight));
     auto button = [this](wxWindowID id, const char* label)
     { return new wxButton(this, id, wxString::FromUTF8(label), wxDefaultPosition, wxDefaultSize, wxBORDER_NONE); };
-    wxButton* previous = button(ID_PREVIOUS, "Предыдущий кадр");
-    wxButton* next = button(ID_NEXT, "Следующий кадр");
+    previous = button(ID_PREVIOUS, "Предыдущий кадр");
+    next = button(ID_NEXT, "Следующий кадр");
     wxButton* exportLeft = button(ID_EXPORT_LEFT, "Экспорт (лев.сторона)");
     wxButton* exportRight = button(ID_EXPORT_RIGHT, "Экспорт (прав.сторона)");
     wxButton* close = button(wxID_CANCEL, "Закрыть");
@@ -120,10 +122,27 @@ void VDualImageViewDialog::UpdateSide(int side)
 
 void VDualImageViewDialog::OnStep(wxCommandEvent& event)
 {
-    for (const auto& source : {left, right})
-        if (source)
-            event.GetId() == ID_PREVIOUS ? source->StepBack() : source->StepForward();
-    UpdateImages();
+    if (stepping)
+        return;
+    stepping = true;
+    previous->Disable();
+    next->Disable();
+    const bool back = event.GetId() == ID_PREVIOUS;
+    RunOffGuiThread(
+        life,
+        [back, left = left, right = right]
+        {
+            for (const auto& source : {left, right})
+                if (source)
+                    back ? source->StepBack() : source->StepForward();
+        },
+        [this]
+        {
+            stepping = false;
+            previous->Enable();
+            next->Enable();
+            UpdateImages();
+        });
 }
 
 bool VDualImageViewDialog::ExportSide(int side, const std::wstring& path) const
@@ -169,19 +188,41 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
     return nullptr;
 }
 
-void ShowWhenSourcesReady(std::weak_ptr<void> asker, std::function<VImageSourcePair()> make,
-                          std::function<void(const VImageSourcePair&)> show)
+namespace
 {
+// The work still running off the GUI thread, which the program waits for before it ends.
+std::mutex runningMutex;
+std::condition_variable runningChanged;
+int runningCount = 0;
+} // namespace
+
+void RunOffGuiThread(std::weak_ptr<void> asker, std::function<void()> work, std::function<void()> done)
+{
+    {
+        const std::lock_guard lock(runningMutex);
+        ++runningCount;
+    }
     std::thread(
-        [asker = std::move(asker), make = std::move(make), show = std::move(show)]
+        [asker = std::move(asker), work = std::move(work), done = std::move(done)]() mutable
         {
-            const VImageSourcePair sources = make();
+            work();
+            // What the work holds (the sources with their connections) goes here, before the work counts as ended.
+            work = nullptr;
             wxTheApp->CallAfter(
-                [asker, show, sources]
+                [asker, done]
                 {
                     if (!asker.expired())
-                        show(sources);
+                        done();
                 });
+            const std::lock_guard lock(runningMutex);
+            --runningCount;
+            runningChanged.notify_all();
         })
         .detach();
+}
+
+bool WaitForOffGuiWork(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(runningMutex);
+    return runningChanged.wait_for(lock, limit, [] { return runningCount == 0; });
 }

@@ -2,8 +2,10 @@
 
 // The two camera pictures of an overstep or a rail gap side by side (left rail, right rail), each with its text
 // lines drawn above it: frame by frame back and forth, each side exportable as a PNG file. A side without an image
-// source says "Изображение отсутствует".
+// source says "Изображение отсутствует". A step asks the cameras on a thread of its own: the window stays
+// responsive, its step buttons are off until the pictures came, and a window closed meanwhile is simply not drawn.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 
 class VImageSource;
 class VImagePanel2;
+class wxButton;
 class wxTextCtrl;
 
 class VDualImageViewDialog : public wxDialog
@@ -38,6 +41,9 @@ public:
     // The side's current picture (lines and image) into the file, of the type its extension names.
     bool ExportSide(int side, const std::wstring& path) const;
 
+    // Whether a step still waits for the cameras.
+    bool IsStepping() const { return stepping; }
+
     wxTextCtrl* GetText(int side) const { return side < 0 ? leftText : rightText; }
     // The side's picture: its text lines over the camera's image.
     VImagePanel2* GetPanel(int side) const { return side < 0 ? leftPanel : rightPanel; }
@@ -56,7 +62,12 @@ private:
     wxTextCtrl* rightText = nullptr;
     VImagePanel2* leftPanel = nullptr;
     VImagePanel2* rightPanel = nullptr;
+    wxButton* previous = nullptr;
+    wxButton* next = nullptr;
     bool built = false;
+    bool stepping = false;
+    // Expires with the window, so that a step that ends after it draws nothing.
+    std::shared_ptr<int> life = std::make_shared<int>();
 };
 
 // The camera source of the rail side (-1 left, 1 right) at the odometer count; null when it cannot be made, with the
@@ -68,8 +79,10 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
 
 using VImageSourcePair = std::pair<std::shared_ptr<VImageSource>, std::shared_ptr<VImageSource>>;
 
-// Runs make on a thread of its own, so that the exchanges with the camera servers (each within its time limit)
-// never hold up the user interface, and then show with the sources on the GUI thread, unless the window that asked
-// is gone by then (its token expired).
-void ShowWhenSourcesReady(std::weak_ptr<void> asker, std::function<VImageSourcePair()> make,
-                          std::function<void(const VImageSourcePair&)> show);
+// Runs work on a thread of its own, so that the exchanges with an image server (each within its time limit) never
+// hold up the user interface, and then done on the GUI thread, unless the window that asked is gone by then (its
+// token expired). Whatever work and done share is handed over in this order, never touched by both at once.
+void RunOffGuiThread(std::weak_ptr<void> asker, std::function<void()> work, std::function<void()> done);
+// Waits, at most for the limit, until no such work runs any more (and what it held is released): true then. The
+// program's end waits so, before the application goes.
+bool WaitForOffGuiWork(std::chrono::milliseconds limit);

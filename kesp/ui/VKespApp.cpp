@@ -10,7 +10,9 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/strlib/VException.h"
-#include "kesp/ui/VKespMainFrame.h"
+#include "kesp/ui/KespAppearance.h"
+#include "kesp/ui/VDualImageViewDialog.h"
+#include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
 
 std::wstring ScreenSizeMessage(int width, int height)
@@ -43,11 +45,21 @@ bool VKespApp::OnInit()
         return false;
     }
     wxHandleFatalExceptions(false);
+    // Before the window, whose start may wait in a message box; the database client's own handlers are replaced.
+    termination = std::make_unique<VKespTermination>(
+        [this]
+        {
+            if (frame)
+                frame->Terminate();
+        });
+    termination->Install();
     try
     {
+        ApplyAppearance(ReadAppearanceSetting());
         frame = CreateKespMainFrame();
         SetTopWindow(frame);
         frame->Show();
+        termination->WindowBuilt();
     }
     catch (const VException& error)
     {
@@ -95,4 +107,11 @@ bool VKespApp::OnExceptionInMainLoop()
 void VKespApp::OnUnhandledException()
 {
     wxMessageBox(L"Неизвестное исключение. Приложение будет закрыто", L"Ошибка", wxOK | wxICON_ERROR);
+}
+
+int VKespApp::OnExit()
+{
+    // A camera step is a few exchanges of at most five seconds each.
+    WaitForOffGuiWork(std::chrono::seconds(30));
+    return wxApp::OnExit();
 }

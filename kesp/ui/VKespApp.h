@@ -1,13 +1,17 @@
 #pragma once
 
 // The application of the on-board program: the screen check and the main window at start-up, the watcher of the
-// config folder when the main loop is first entered, and the handling of exceptions that leave an event handler.
+// config folder when the main loop is first entered, the handling of exceptions that leave an event handler, and the
+// end of the program on SIGTERM and SIGINT.
 
+#include <memory>
 #include <string>
 
 #include <wx/app.h>
+#include <wx/weakref.h>
 
-class VKespMainFrame;
+#include "kesp/ui/VKespMainFrame.h"
+#include "kesp/ui/VKespTermination.h"
 
 // The message for a screen below 1024 x 600 pixels (the width is tested first); empty for a screen that will do.
 std::wstring ScreenSizeMessage(int width, int height);
@@ -24,7 +28,11 @@ public:
     // Shows the exception that left an event handler; the program goes on.
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // Waits for the picture exchanges still running, which end within their time limits.
+    int OnExit() override;
 
 private:
-    VKespMainFrame* frame = nullptr;
+    // Gone with the window, which the window closes itself.
+    wxWeakRef<VKespMainFrame> frame;
+    std::unique_ptr<VKespTermination> termination;
 };

@@ -9,6 +9,7 @@
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/fswatcher.h>
+#include <wx/icon.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
@@ -39,12 +40,14 @@
 #include "kesp/chain/VOverstepPackage.h"
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/ControlPacketRequest.h"
+#include "kesp/ui/KespIcon.h"
 #include "kesp/ui/KespProgramLog.h"
 #include "kesp/ui/KespStatusTexts.h"
 #include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
+#include "kesp/ui/VKespLimExportDialog.h"
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
 #include "kesp/ui/VKespParamInfoPanel.h"
@@ -52,6 +55,7 @@
 #include "kesp/ui/VKespSetupDialog.h"
 #include "kesp/ui/VKespStartPointConfirmDialog.h"
 #include "kesp/ui/VKespZazorList.h"
+#include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -121,7 +125,11 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
         // The chain's messages come from the ride thread; they are shown on the GUI thread, and the ride goes on.
         [this](const std::wstring& caption, const std::wstring& text)
         { CallAfter([caption, text] { wxMessageBox(text, caption, wxOK | wxICON_ERROR); }); });
+    // The sheets of the rides come from the ride thread; the queue prints them on the GUI thread.
+    printQueue = std::make_unique<VPrintQueue>(L"Путеизмерительная лента");
+    rideControl->SetPrinter(printQueue.get());
     SetTitleFromDatabase();
+    SetIcon(wxIcon(KESP_ICON_XPM));
     database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
     OpenDatabaseAtStart();
     WriteStartLines();
@@ -138,12 +146,14 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     RestoreColumnWidths(VFileConfig(ConfigFile(L".kespgeometry")).tree);
     ResetRide(false);
     rideControl->coordServer.Start();
+    limExportDialog = new VKespLimExportDialog(this);
     overstepWindow = new VKespOvrsDialog(this, L"Отступления");
     expressWindow = new VKespOvrsDialog(this, L"Экспресс-оценка");
 
     if (GetKespConfig().ControlMessages.value)
         commandThread = std::make_unique<VControlPacketReceiver>(GetKespConfig());
     contextMenu.Append(IdCameraImages, L"Получить изображения подвагонной камеры");
+    contextMenu.Append(IdProfileImage, L"Получить изображение профиля рельса");
     ApplyWindowTheme(this);
     Broadcast(MakeOmbrikReportJson(ReportProgramStarted, L"", L"{\"system\": \"1\"}"));
 
@@ -162,7 +172,9 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     Bind(wxEVT_MENU, &VKespMainFrame::OnOptions, this, IdExportOptions);
     Bind(wxEVT_MENU, &VKespMainFrame::OnConnectDatabase, this, IdConnectDatabase);
     Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdCameraImages);
+    Bind(wxEVT_MENU, &VKespMainFrame::OnImages, this, IdProfileImage);
     Bind(wxEVT_MENU, &VKespMainFrame::OnStartRide, this, IdStartRide);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { limExportDialog->Show(); }, IdLimExport);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowOversteps);
     Bind(wxEVT_MENU, &VKespMainFrame::OnShowDetails, this, IdShowExpress);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &VKespMainFrame::OnListRightClick, this);
@@ -245,6 +257,7 @@ void VKespMainFrame::CreateMenus()
     ride->Append(IdExitCancel, L"&Отменить съезд\tF6");
     ride->AppendSeparator();
     ride->Append(IdSaveNotices, L"&Сохранить уведомления\tF7");
+    ride->Append(IdLimExport, L"&Экспорт ограничений скорости\tF8");
     ride->AppendSeparator();
     ride->Append(IdShowOversteps, L"&Отступления\tF9");
     ride->Append(IdShowExpress, L"&Экспресс-оценка\tF10");
@@ -512,6 +525,19 @@ void VKespMainFrame::OnClose(wxCloseEvent& event)
             event.Veto();
         return;
     }
+    CloseWindows();
+}
+
+void VKespMainFrame::Terminate()
+{
+    timer.Stop();
+    if (IsRideActive())
+        ResetRide(false);
+    CloseWindows();
+}
+
+void VKespMainFrame::CloseWindows()
+{
     for (wxWindow* child : GetChildren())
         if (child->IsTopLevel())
             child->Close(false);
@@ -615,10 +641,12 @@ void VKespMainFrame::OnListRightClick(wxListEvent& event)
     contextList = nullptr;
 }
 
-void VKespMainFrame::OnImages(wxCommandEvent&)
+void VKespMainFrame::OnImages(wxCommandEvent& event)
 {
     if (contextList != nullptr)
-        contextList->ShowCameraImages(contextList->GetSelectedRow());
+        contextList->ShowOverstepImages(
+            event.GetId() == IdProfileImage ? VKespOvrList::ProfileImage : VKespOvrList::CameraImages,
+            contextList->GetSelectedRow());
 }
 
 void VKespMainFrame::OnShowDetails(wxCommandEvent& event)
@@ -719,6 +747,8 @@ void VKespMainFrame::WriteRestrictionNotice(const VRideInfoRecord& position, con
     package.latitude = place.latitude.value_or(0) * Degrees;
     package.longitude = place.longitude.value_or(0) * Degrees;
     StoreOverstepPackage(package, noticeFolder);
+    limExportDialog->AddPackage(package);
+    limExportDialog->SetExportFolder(noticeFolder);
 }
 
 void VKespMainFrame::OnConnectDatabase(wxCommandEvent&)

@@ -31,6 +31,7 @@ class VIBDatabase;
 class VKespAprInfoPanel;
 class VKespCtrlAreaList;
 class VKespKmList;
+class VKespLimExportDialog;
 class VKespOvrList;
 class VKespOvrsDialog;
 class VKespParamInfoPanel;
@@ -38,6 +39,7 @@ class VKespRideControl;
 class VKespRideInfoPanel;
 class VKespZazorList;
 class VLogViewer;
+class VPrintQueue;
 class wxConfigBase;
 class wxFileConfig;
 class wxListEvent;
@@ -121,8 +123,10 @@ public:
     VKespParamInfoPanel* GetParamInfoPanel() const { return paramInfoPanel; }
     VKespAprInfoPanel* GetAprInfoPanel() const { return aprInfoPanel; }
     VKespOvrsDialog* GetOverstepWindow() const { return overstepWindow; }
+    VKespLimExportDialog* GetLimExportDialog() const { return limExportDialog; }
     VKespOvrsDialog* GetExpressWindow() const { return expressWindow; }
     VKespRideControl& GetRideControl() { return *rideControl; }
+    VPrintQueue& GetPrintQueue() { return *printQueue; }
     VIBDatabase& GetDatabase() { return *database; }
     // Sends the text to the control source without waiting for it.
     void Broadcast(const std::wstring& text);
@@ -130,6 +134,9 @@ public:
     std::int64_t GetNoticeCount() const { return noticeCount; }
     const std::wstring& GetNoticeFolder() const { return noticeFolder; }
     bool IsRideActive() const;
+    // Ends the program as the system asked it to: a running ride is stopped and its ride files are written without
+    // a question, then the window closes with its windows.
+    void Terminate();
     // The port the control packet receiver listens on; 0 without one.
     std::uint16_t GetControlPort() const;
 
@@ -162,6 +169,7 @@ private:
 
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
+    void CloseWindows();
     void OnExit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnStartRide(wxCommandEvent& event);
@@ -179,6 +187,8 @@ private:
     void OnFileSystemEvent(wxFileSystemWatcherEvent& event);
     void OnShowDetails(wxCommandEvent& event);
 
+    // Before the ride control, whose rides print into it, so that it goes after them.
+    std::unique_ptr<VPrintQueue> printQueue;
     std::unique_ptr<VKespRideControl> rideControl;
     std::shared_ptr<VKespRideDescr> rideDescr;
     wxMenu contextMenu;
@@ -205,6 +215,8 @@ private:
     VKespRideInfoPanel* rideInfoPanel = nullptr;
     VKespParamInfoPanel* paramInfoPanel = nullptr;
     VKespAprInfoPanel* aprInfoPanel = nullptr;
+    // The speed-limit export window, hidden until F8.
+    VKespLimExportDialog* limExportDialog = nullptr;
     // The two large overstep windows, "Отступления" and "Экспресс-оценка".
     VKespOvrsDialog* overstepWindow = nullptr;
     VKespOvrsDialog* expressWindow = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <cwchar>
 #include <stdexcept>
 
@@ -14,6 +15,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
@@ -34,6 +36,7 @@
 #include "kesp/ui/VKespAprInfoPanel.h"
 #include "kesp/ui/VKespCtrlAreaList.h"
 #include "kesp/ui/VKespKmList.h"
+#include "kesp/ui/VKespLimExportDialog.h"
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
 #include "kesp/ui/VKespStartRideDialog.h"
@@ -68,6 +71,39 @@ bool IsFileSource(const VKespRideDescr& description)
     return description.sourceKind != SourceNetwork;
 }
 
+// The way leaves the route at the coordinate: the exit-mark index is 1 before it and -1 from it on.
+void SetExitMark(VAprinfo& aprinfo, double coord)
+{
+    constexpr double Farthest = std::numeric_limits<float>::max();
+    aprinfo.chrouteList.Clear();
+    VAprinfoIndexRecord before;
+    before.base = -Farthest;
+    before.end = coord;
+    before.value = 1;
+    aprinfo.chrouteList.Add(before);
+    VAprinfoIndexRecord after;
+    after.base = coord;
+    after.end = Farthest;
+    after.value = -1;
+    aprinfo.chrouteList.Add(after);
+}
+
+// The exit mark of a section that another one follows: at its end when the route changes at once, else 1000 m
+// before the end in the section's direction of travel, so that the operator is warned in time.
+void MarkRouteExit(VAprinfo& aprinfo, const VRideSection& section, bool immediate)
+{
+    const double end = aprinfo.GetAbsCoord(section.end->position);
+    if (immediate)
+    {
+        VLogStream(LogLevelInfo) << L"Добавили точку съезда " << end;
+        SetExitMark(aprinfo, end);
+        return;
+    }
+    const double mark = section.end->position > section.start->position ? end - 1000 : end + 1000;
+    VLogStream(LogLevelInfo) << L"Добавили точку предупреждения о съезде " << mark;
+    SetExitMark(aprinfo, mark);
+}
+
 VKespGapRecord GapRecord(const VKespMessageData& message)
 {
     VKespGapRecord gap;
@@ -95,8 +131,9 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     progress->SetMessage(0, L"Загрузка априорной информации");
     progress->SetRange(0, static_cast<unsigned>(description->route.size()));
     std::wstring passportErrors;
-    for (VRideSection& section : description->route)
+    for (std::size_t i = 0; i < description->route.size(); ++i)
     {
+        VRideSection& section = description->route[i];
         progress->SetMessage(0, L"Загрузка априорной информации: " + section.dirWay->GetText());
         progress->Update();
         auto aprinfo = std::make_shared<VAprinfo>();
@@ -126,6 +163,13 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
             }
             passportErrors.clear();
         }
+        const std::wstring coverageGaps =
+            aprinfo->GetMissingDataReport(VRange(aprinfo->absCoordBase, aprinfo->absCoordEnd));
+        if (description->importFormat == L"json" && !coverageGaps.empty())
+            Broadcast(MakeOmbrikReportJson(ReportError, coverageGaps,
+                                           L"{\"system\": \"1\", " + MakeRouteSiteJson(*section.dirWay) + L"}"));
+        if (i + 1 < description->route.size())
+            MarkRouteExit(*aprinfo, section, description->settings.ImmediateChroute.value);
         section.aprinfo = aprinfo;
         if (aprinfo->kmList.GetCount() == 0)
         {
@@ -163,6 +207,7 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     paramInfoPanel->Clear();
     rideInfoPanel->Clear();
     zazorList->Clear();
+    limExportDialog->ClearPackages();
     return true;
 }
 

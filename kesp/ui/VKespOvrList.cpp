@@ -6,9 +6,14 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/joints/VImageSourcePPR.h"
 #include "calclib/overstep/OverstepText.h"
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "kesp/acquisition/VKespConfig.h"
+#include "uilib/common/VImageViewDialog.h"
 
 VKespOvrList::VKespOvrList(wxWindow* parent, wxWindowID id) : VKespListCtrl(parent, id)
 {
@@ -96,7 +101,39 @@ void VKespOvrList::Clear()
     selectedRow = -1;
 }
 
-bool VKespOvrList::ShowCameraImages(long row)
+namespace
+{
+// The kesp lists hold their oversteps by boost pointers, the image sources take standard ones.
+std::shared_ptr<const VBasicOverstep> SharedOverstep(const VBasicOverstepPtr& overstep)
+{
+    return std::shared_ptr<const VBasicOverstep>(overstep.get(), [keep = overstep](const VBasicOverstep*) {});
+}
+
+std::shared_ptr<VImageSource> MakeProfileSource(const VBasicOverstepPtr& overstep)
+{
+    const std::wstring failure = L"Ошибка при получении изображения подвагонной камеры.";
+    try
+    {
+        // The source bound to an overstep reads nothing of a ride.
+        return std::make_shared<VImageSourcePPR>(std::make_shared<VDataSet>(), 0, SharedOverstep(overstep));
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << failure << L" " << error.GetFullText();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << failure << L" " << StringToWString(error.what());
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << L"Ошибка при получении изображения подвагонной камеры";
+    }
+    return nullptr;
+}
+} // namespace
+
+bool VKespOvrList::ShowOverstepImages(int kind, long row)
 {
     const VBasicOverstepPtr overstep = GetOverstep(row);
     if (!overstep)
@@ -110,6 +147,19 @@ bool VKespOvrList::ShowCameraImages(long row)
         VLogStream(LogLevelError) << L"Для отступления " << description << L" не указано направление движения";
     if (overstep->GetCarOrientation() == 0)
         VLogStream(LogLevelError) << L"Для отступления " << description << L" не указана ориентация вагона";
+    const std::wstring title = L"Отступление: " + description;
+    if (kind == ProfileImage)
+    {
+        auto source = std::make_shared<std::shared_ptr<VImageSource>>();
+        RunOffGuiThread(
+            GetLifeToken(), [source, overstep] { *source = MakeProfileSource(overstep); },
+            [this, source, title]
+            {
+                VImageViewDialog dialog(this, *source, false, false, title);
+                dialog.ShowModal();
+            });
+        return true;
+    }
     const std::int32_t direction = overstep->GetMovementDirection();
     const std::int32_t orientation = overstep->GetCarOrientation();
     const std::uint32_t dpp = overstep->GetDpp();
@@ -120,22 +170,21 @@ bool VKespOvrList::ShowCameraImages(long row)
         (boost::wformat(L"%1% %2% мм %3% Уст: %4% Огр: %5%") % overstep->GetTypeText() % overstep->GetValueText() %
          overstep->GetNoteText() % overstep->GetSpeedsText() % overstep->GetRestrictionSpeedsText())
             .str()};
-    ShowWhenSourcesReady(
+    auto sources = std::make_shared<VImageSourcePair>();
+    RunOffGuiThread(
         GetLifeToken(),
-        [direction, orientation, dpp]
+        [sources, direction, orientation, dpp]
         {
             const wchar_t* failure = L"Ошибка при получении изображения подвагонной камеры.";
             const wchar_t* failureWithoutMessage = L"Ошибка при получении изображения подвагонной камеры";
             // The right camera is asked only when the left one answered.
-            VImageSourcePair sources;
-            sources.first = MakeCameraSource(direction, orientation, -1, dpp, failure, failureWithoutMessage);
-            if (sources.first)
-                sources.second = MakeCameraSource(direction, orientation, 1, dpp, failure, failureWithoutMessage);
-            return sources;
+            sources->first = MakeCameraSource(direction, orientation, -1, dpp, failure, failureWithoutMessage);
+            if (sources->first)
+                sources->second = MakeCameraSource(direction, orientation, 1, dpp, failure, failureWithoutMessage);
         },
-        [this, lines, title = L"Отступление: " + description](const VImageSourcePair& sources)
+        [this, sources, lines, title]
         {
-            VDualImageViewDialog dialog(this, sources.first, sources.second, lines, lines, title);
+            VDualImageViewDialog dialog(this, sources->first, sources->second, lines, lines, title);
             dialog.ShowModal();
         });
     return true;

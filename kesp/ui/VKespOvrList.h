@@ -24,10 +24,16 @@ public:
     std::size_t GetOverstepCount() const { return store.GetCount(); }
     // Every row and every overstep.
     void Clear();
-    // The two camera pictures at the overstep of the row, shown once the cameras have answered (asked off the GUI
+    // The pictures of ShowOverstepImages.
+    enum : int
+    {
+        CameraImages = 0, // the two under-car camera pictures side by side
+        ProfileImage = 1, // the rail-profile picture of the PPR server
+    };
+    // The pictures of the kind at the overstep of the row, shown once the servers have answered (asked off the GUI
     // thread): false, after the box "Неверный индекс отступления", when the row holds no overstep; true otherwise,
     // also when no picture could be had.
-    bool ShowCameraImages(long row);
+    bool ShowOverstepImages(int kind, long row);
 
 private:
     VRowStore<VBasicOverstepPtr> store;

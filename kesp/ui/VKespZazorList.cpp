@@ -120,21 +120,21 @@ void VKespZazorList::ShowGapImages(wxListEvent&)
     std::vector<std::wstring> leftLines{L"Зазор: " + GapText(shown.left) + L" мм", L"Левая нить. " + position};
     std::vector<std::wstring> rightLines{L"Зазор: " + GapText(shown.right) + L" мм", L"Правая нить. " + position};
     wxWindow* owner = GetParent() != nullptr && GetParent()->GetParent() != nullptr ? GetParent()->GetParent() : this;
-    ShowWhenSourcesReady(
+    auto sources = std::make_shared<VImageSourcePair>();
+    RunOffGuiThread(
         GetLifeToken(),
-        [shown]
+        [sources, shown]
         {
-            return VImageSourcePair(
-                MakeCameraSource(shown.moveDirection, shown.carOrientation, -1, shown.dpp,
-                                 L"Ошибка при получении изображения подвагонной камеры (левая нить).",
-                                 L"Ошибка при получении изображения подвагонной камеры (левая нить)."),
-                MakeCameraSource(shown.moveDirection, shown.carOrientation, 1, shown.dpp,
-                                 L"Ошибка при получении изображения подвагонной камеры (правая нить).",
-                                 L"Ошибка при получении изображения подвагонной камеры (правая нить)."));
+            sources->first = MakeCameraSource(shown.moveDirection, shown.carOrientation, -1, shown.dpp,
+                                              L"Ошибка при получении изображения подвагонной камеры (левая нить).",
+                                              L"Ошибка при получении изображения подвагонной камеры (левая нить).");
+            sources->second = MakeCameraSource(shown.moveDirection, shown.carOrientation, 1, shown.dpp,
+                                               L"Ошибка при получении изображения подвагонной камеры (правая нить).",
+                                               L"Ошибка при получении изображения подвагонной камеры (правая нить).");
         },
-        [owner, leftLines, rightLines, title = L"Зазор: " + GetGapTitle(shown)](const VImageSourcePair& sources)
+        [owner, sources, leftLines, rightLines, title = L"Зазор: " + GetGapTitle(shown)]
         {
-            VDualImageViewDialog dialog(owner, sources.first, sources.second, leftLines, rightLines, title);
+            VDualImageViewDialog dialog(owner, sources->first, sources->second, leftLines, rightLines, title);
             dialog.ShowModal();
         });
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -368,6 +369,46 @@ TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
         EXPECT_DOUBLE_EQ(coords.front(), ride.GetCoord(1));
         EXPECT_DOUBLE_EQ(coords.back(), ride.GetCoord(c.frames - 1));
         ExpectRideFile(1, c.frames - 1);
+    }
+}
+
+// The pages of the graph sheets as a printer takes them, on the ride thread.
+class VPageCollector : public VDataIn<VRawData>
+{
+public:
+    void Put(const VRawData& page) override
+    {
+        const std::lock_guard lock(mutex);
+        pages.push_back(page);
+    }
+    std::vector<VRawData> Pages() const
+    {
+        const std::lock_guard lock(mutex);
+        return pages;
+    }
+
+private:
+    mutable std::mutex mutex;
+    std::vector<VRawData> pages;
+};
+
+TEST_F(RideControlTest, TheGraphSheetsOfARideArePrintedByThePrinterGivenBeforeTheStart)
+{
+    const std::filesystem::path inm = folder.Path() / "printed.inm";
+    WriteInmFile(inm, Frames());
+    GetKespConfig().PrintingGeometry.value = true;
+    VPageCollector printer;
+    const auto control = MakeControl();
+    control->SetPrinter(&printer);
+    ASSERT_TRUE(control->StartRide(Replay(inm, SourceInmFast)));
+    Finish(*control, false);
+    const std::vector<VRawData> pages = printer.Pages();
+    ASSERT_FALSE(pages.empty()) << "the kilometre's geometry sheet";
+    for (const VRawData& page : pages)
+    {
+        EXPECT_GT(page.width, 0u);
+        EXPECT_GT(page.height, 0u);
+        EXPECT_EQ(page.Size(), page.width * page.height * 3) << "24-bit RGB pixels";
     }
 }
 

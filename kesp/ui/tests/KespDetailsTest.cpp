@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,14 +25,18 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/joints/VImageSource.h"
+#include "calclib/joints/tests/VTestReplyServer.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
+#include "kesp/chain/VImageSourceZazorKESP.h"
+#include "kesp/chain/tests/CalcOptionsFixture.h"
 #include "kesp/ui/VKespZazorList.h"
 #include "uilib/common/VImagePanel2.h"
+#include "uilib/common/VImageViewDialog.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 
@@ -39,18 +44,21 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// A PNG of the size in one colour.
+VBytes PngBytes(int width, int height, const wxColour& colour)
+{
+    wxImage picture(width, height);
+    picture.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    return EncodeImage(picture, wxBITMAP_TYPE_PNG);
+}
+
 // A picture source that already holds its picture: a PNG of the given size; the steps are counted.
 class VHeldPictureSource : public VImageSource
 {
 public:
     VHeldPictureSource(int width, int height) : VImageSource(std::chrono::milliseconds(100))
     {
-        wxImage picture(width, height);
-        picture.SetRGB(wxRect(0, 0, width, height), 200, 30, 30);
-        wxMemoryOutputStream out;
-        picture.SaveFile(out, wxBITMAP_TYPE_PNG);
-        image.resize(out.GetSize());
-        out.CopyTo(image.data(), image.size());
+        image = PngBytes(width, height, wxColour(200, 30, 30));
     }
     std::wstring GetImageName() const override { return L"zazor_1_left"; }
     std::wstring GetPositionText() const override { return L"Недоступно"; }
@@ -70,6 +78,22 @@ public:
     int steps = 0;
 };
 
+// The frame file of the PPR machine that the overstep names: 2019-05-12 10:33.
+constexpr std::uint32_t FileCode = (2019u << 20) | (5u << 16) | (12u << 11) | (10u << 6) | 33u;
+
+// An overstep of degree 3 found on a frame of the PPR machine.
+class VPprOverstep : public VTestOverstep
+{
+public:
+    VPprOverstep(std::uint32_t file, std::uint32_t frame)
+    {
+        pprFileCode = file;
+        pprKadrCode = frame;
+        degree = 3;
+        wayCoord = VWayCoord(4, 120);
+    }
+};
+
 class KespDetails : public testing::Test
 {
 protected:
@@ -77,6 +101,7 @@ protected:
     {
         EnsureWxStarted();
         StartKespConfig(folder.Wide()).IndicateOvrs.value = 4;
+        VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
         frame = new wxFrame(nullptr, wxID_ANY, "details");
     }
@@ -84,6 +109,13 @@ protected:
     {
         frame->Destroy();
         PumpEvents();
+        VCalcOptions::Instance().SetDefaults();
+    }
+    // The server of the options' prefix ("LEFT_CAMERA_SERVER_", "PPR_SERVER_") is the test's on loopback.
+    static void UseServer(const std::wstring& prefix, const VTestReplyServer& server)
+    {
+        SetCalcOption(prefix + L"ADDRESS", L"127.0.0.1");
+        SetCalcOption(prefix + L"PORT", std::to_wstring(server.Port()));
     }
 
     TempFolder folder;
@@ -126,11 +158,13 @@ TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
     EXPECT_EQ(wxColour(shown.GetRed(10, 254), shown.GetGreen(10, 254), shown.GetBlue(10, 254)), wxColour(200, 30, 30));
     EXPECT_EQ(wxColour(shown.GetRed(5, 2), shown.GetGreen(5, 2), shown.GetBlue(5, 2)), *wxWHITE);
 
-    wxCommandEvent next(wxEVT_BUTTON, VDualImageViewDialog::ID_NEXT);
-    dialog.HandleWindowEvent(next);
-    dialog.HandleWindowEvent(next);
-    wxCommandEvent previous(wxEVT_BUTTON, VDualImageViewDialog::ID_PREVIOUS);
-    dialog.HandleWindowEvent(previous);
+    // Each step ends on the GUI thread after the sources moved.
+    for (int id : {VDualImageViewDialog::ID_NEXT, VDualImageViewDialog::ID_NEXT, VDualImageViewDialog::ID_PREVIOUS})
+    {
+        wxCommandEvent step(wxEVT_BUTTON, id);
+        dialog.HandleWindowEvent(step);
+        ASSERT_TRUE(PumpUntil([&] { return !dialog.IsStepping(); }));
+    }
     EXPECT_EQ(left->steps, 1);
 
     const fs::path file = folder.Path() / "left.png";
@@ -140,6 +174,130 @@ TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
     EXPECT_EQ(saved.GetSize(), wxSize(320, 255));
     // A side without a picture has nothing to export.
     EXPECT_FALSE(dialog.ExportSide(1, (folder.Path() / "right.png").wstring()));
+}
+
+TEST_F(KespDetails, AStepWaitsForTheCameraOffTheGuiThreadAndAWindowClosedMeanwhileIsNotDrawn)
+{
+    std::atomic<bool> hold{false};
+    std::atomic<int> held{0};
+    // Green at the first position asked for, blue at every other one.
+    VTestReplyServer camera(1024,
+                            [&](const VBytes& request)
+                            {
+                                // Held at most three seconds: a step made on the GUI thread fails instead of
+                                // hanging the test.
+                                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                                if (hold)
+                                    for (++held; hold && std::chrono::steady_clock::now() < end;)
+                                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                const bool first = request[36] == (700 & 0xFF) && request[37] == (700 >> 8);
+                                return LengthPrefixed(
+                                    PngBytes(160, 120, first ? wxColour(30, 200, 30) : wxColour(30, 30, 200)));
+                            });
+    const auto bottomColour = [](const VDualImageViewDialog& dialog)
+    {
+        const wxImage& shown = dialog.GetPanel(-1)->GetImage();
+        const int y = shown.GetHeight() - 1;
+        return wxColour(shown.GetRed(5, y), shown.GetGreen(5, y), shown.GetBlue(5, y));
+    };
+    UseServer(L"LEFT_CAMERA_SERVER_", camera);
+    auto left = std::make_shared<VImageSourceZazorKESP>(1, 1, -1, 700);
+    const std::weak_ptr<VImageSource> watched = left;
+    auto* dialog = new VDualImageViewDialog(frame, left, nullptr, {L"Зазор: 12 мм"}, {L"Зазор: -1 мм"}, L"Зазор");
+    EXPECT_EQ(bottomColour(*dialog), wxColour(30, 200, 30));
+    wxWindow* nextButton = dialog->FindWindow(VDualImageViewDialog::ID_NEXT);
+    wxCommandEvent next(wxEVT_BUTTON, VDualImageViewDialog::ID_NEXT);
+
+    hold = true;
+    dialog->HandleWindowEvent(next);
+    // The press returned while the camera holds its answer; the window goes on with its events.
+    ASSERT_TRUE(PumpUntil([&] { return held == 1; }));
+    EXPECT_TRUE(dialog->IsStepping());
+    EXPECT_FALSE(nextButton->IsEnabled());
+    EXPECT_EQ(bottomColour(*dialog), wxColour(30, 200, 30)) << "the picture before stays until the step ends";
+    dialog->HandleWindowEvent(next); // a press while the step runs asks nothing more
+    hold = false;
+    ASSERT_TRUE(PumpUntil([&] { return !dialog->IsStepping(); }));
+    EXPECT_EQ(bottomColour(*dialog), wxColour(30, 30, 200));
+    EXPECT_TRUE(nextButton->IsEnabled());
+    EXPECT_EQ(camera.Requests().size(), 2u);
+
+    // Closed while the camera holds its answer: the step ends with the source and draws nothing.
+    hold = true;
+    dialog->HandleWindowEvent(next);
+    ASSERT_TRUE(PumpUntil([&] { return held == 2; }));
+    dialog->Destroy();
+    left.reset();
+    PumpEvents();
+    EXPECT_FALSE(watched.expired()) << "the step still holds its source";
+    EXPECT_FALSE(WaitForOffGuiWork(std::chrono::milliseconds(50))) << "the program's end would wait for it";
+    hold = false;
+    EXPECT_TRUE(WaitForOffGuiWork(std::chrono::seconds(10)));
+    EXPECT_TRUE(watched.expired()) << "released before the step counts as ended";
+    PumpEvents();
+}
+
+TEST_F(KespDetails, TheRailProfilePictureOfAnOverstepComesFromThePprServerOrTheViewSaysItHasNone)
+{
+    const VBytes picture = PngBytes(200, 100, wxColour(30, 30, 200));
+    VTestReplyServer ppr(8, [&](const VBytes&) { return LengthPrefixed(picture); });
+    std::uint16_t closedPort = 0;
+    {
+        VTestReplyServer gone(8, [](const VBytes&) { return VTestReply{}; });
+        closedPort = gone.Port();
+    }
+    struct Case
+    {
+        const char* name;
+        std::uint16_t port;
+        bool shown;
+    };
+    for (const Case& c : std::vector<Case>{{"served", ppr.Port(), true}, {"no server", closedPort, false}})
+    {
+        SCOPED_TRACE(c.name);
+        SetCalcOption(L"PPR_SERVER_ADDRESS", L"127.0.0.1");
+        SetCalcOption(L"PPR_SERVER_PORT", std::to_wstring(c.port));
+        auto* list = new VKespOvrList(frame, 128);
+        auto overstep = boost::shared_ptr<VPprOverstep>(new VPprOverstep(FileCode, 7));
+        list->AddOverstep(overstep);
+        VLogCapture log;
+        bool source = false;
+        VBytes stream;
+        bool buttonsOn = false;
+        VModalDialogRecorder recorder(
+            [&](wxDialog* dialog)
+            {
+                if (auto* view = dynamic_cast<VImageViewDialog*>(dialog))
+                {
+                    source = view->GetSource() != nullptr;
+                    if (source)
+                        stream = view->GetSource()->GetImageStream();
+                    buttonsOn = view->FindWindow(wxID_SAVEAS)->IsEnabled();
+                }
+                return int(wxID_CANCEL);
+            });
+        EXPECT_TRUE(list->ShowOverstepImages(VKespOvrList::ProfileImage, 0));
+        ASSERT_TRUE(PumpUntil([&] { return recorder.GetDialogs().size() == 1; }));
+        EXPECT_EQ(Utf8(recorder.GetDialogs()[0].title), "Отступление: " + WStringToUtf8(overstep->GetDescription()));
+        EXPECT_EQ(source, c.shown);
+        EXPECT_EQ(buttonsOn, c.shown) << "a view without a source has its buttons off";
+        if (c.shown)
+        {
+            EXPECT_EQ(stream, picture);
+            ASSERT_FALSE(ppr.Requests().empty());
+            const VFrameCodeRequest asked = MakeFrameCodeRequest(FileCode, 7, 0);
+            EXPECT_EQ(ppr.Requests().back(), VBytes(asked.begin(), asked.end()));
+        }
+        else
+        {
+            bool logged = false;
+            for (const std::string& text : log.Texts(LogLevelError))
+                logged |= text.rfind("Ошибка при получении изображения подвагонной камеры. ", 0) == 0;
+            EXPECT_TRUE(logged);
+        }
+        list->Destroy();
+        PumpEvents();
+    }
 }
 
 TEST_F(KespDetails, AGapTitleNamesTheGapsItHoldsCutToWholeMillimetres)
@@ -232,8 +390,8 @@ TEST_F(KespDetails, AnOverstepRowShowsItsCameraPicturesAndASeparatorRowSaysSo)
     list->AddOverstep(overstep);
     VLogCapture log;
     VModalDialogRecorder recorder(wxID_CANCEL);
-    EXPECT_FALSE(list->ShowCameraImages(0));
-    EXPECT_TRUE(list->ShowCameraImages(1));
+    EXPECT_FALSE(list->ShowOverstepImages(VKespOvrList::CameraImages, 0));
+    EXPECT_TRUE(list->ShowOverstepImages(VKespOvrList::CameraImages, 1));
     ASSERT_TRUE(PumpUntil([&] { return recorder.GetDialogs().size() == 2; }));
     EXPECT_EQ(Utf8(recorder.GetDialogs()[0].message), "Неверный индекс отступления");
     EXPECT_EQ(Utf8(recorder.GetDialogs()[1].title), "Отступление: " + WStringToUtf8(overstep->GetDescription()));
@@ -251,7 +409,7 @@ TEST_F(KespDetails, PicturesAskedForByAListThatIsGoneAreNotShown)
     list->AddOverstep(overstep);
     VModalDialogRecorder recorder(wxID_CANCEL);
     VLogCapture log;
-    EXPECT_TRUE(list->ShowCameraImages(0));
+    EXPECT_TRUE(list->ShowOverstepImages(VKespOvrList::CameraImages, 0));
     list->Destroy();
     PumpEvents();
     // The camera's failure is logged once the exchange has ended; no window opens for the list that is gone.

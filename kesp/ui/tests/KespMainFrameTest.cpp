@@ -20,13 +20,16 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/make_shared.hpp>
 
+#include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/weakref.h>
 #include <wx/statusbr.h>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
@@ -41,8 +44,11 @@
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/VKespApp.h"
 #include "kesp/ui/VKespKmList.h"
+#include "kesp/ui/VKespLimExportDialog.h"
+#include "kesp/ui/VKespListCtrl.h"
 #include "kesp/ui/VKespMainFrame.h"
 #include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "kesp/ui/VKespStartRideDialog.h"
@@ -230,6 +236,7 @@ TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
 {
     VKespMainFrame& window = Open();
     EXPECT_EQ(window.GetTitle().ToStdWstring(), L"Zidezizi duzur [Тестовая]");
+    EXPECT_EQ(window.GetIcon().GetSize(), wxSize(32, 32)) << "the program's own icon";
     EXPECT_TRUE(window.GetDatabase().IsConnected());
     EXPECT_EQ(Status(0), L"Останов");
     wxMenuBar* menu = window.GetMenuBar();
@@ -313,6 +320,12 @@ TEST_F(MainFrame, SpeedRestrictionNoticesAreNumberedAcrossTheRunAndWrittenIntoFo
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
             << "the second notice of the same place and second does not replace the first";
     }
+    // The notices wait in the speed-limit export window, which F8 shows.
+    EXPECT_EQ(window.GetLimExportDialog()->GetList()->GetItemCount(), 2);
+    EXPECT_FALSE(window.GetLimExportDialog()->IsShown());
+    wxCommandEvent f8(wxEVT_MENU, VKespMainFrame::IdLimExport);
+    window.ProcessWindowEvent(f8);
+    EXPECT_TRUE(window.GetLimExportDialog()->IsShown());
     VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(L"");
 }
 
@@ -395,6 +408,133 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         for (const fs::path& file : RideFiles())
             fs::remove(file);
     }
+}
+
+TEST_F(MainFrame, TheGeometrySheetsOfARideReachTheWindowsPrintQueue)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    auto description = Describe(SourceInmFast);
+    const fs::path inm = Profile() / "printed.inm";
+    WriteInmFile(inm, Frames());
+    description->source.file = VFileName(inm.wstring());
+    ASSERT_TRUE(DescribeInmSource(description->source));
+    GetKespConfig().PrintingGeometry.value = true;
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    GetKespConfig().PrintingGeometry.value = false;
+    // The test display has no printer: each sheet the queue took says so in the log, and the ride ends as usual.
+    EXPECT_TRUE(WaitFor([&] { return log.Has(LogLevelError, L"Ошибка печати"); }, 10s));
+    EXPECT_EQ(window.GetPrintQueue().GetWaitingCount(), 0u);
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    for (const fs::path& file : RideFiles())
+        fs::remove(file);
+}
+
+TEST_F(MainFrame, ASectionThatAnotherFollowsGetsItsExitMarkBeforeItsEndOrAtItWithAnImmediateChange)
+{
+    VKespMainFrame& window = Open();
+    struct Case
+    {
+        bool immediate;
+        double before; // metres before the section's end
+        const wchar_t* logged;
+    };
+    for (const Case& c : {Case{false, 1000, L"Добавили точку предупреждения о съезде "},
+                          Case{true, 0, L"Добавили точку съезда "}})
+    {
+        SCOPED_TRACE(c.immediate);
+        auto description = Describe(SourceInmFast);
+        description->settings.ImmediateChroute.value = c.immediate;
+        // The way from km 2 to km 5, then on from km 5 to km 11.
+        VRideSection next = description->route.front();
+        next.start = std::make_shared<VWayPoint>(*next.start);
+        next.start->position = VWayCoord(5, 0);
+        description->route.front().end = std::make_shared<VWayPoint>(*next.end);
+        description->route.front().end->position = VWayCoord(5, 0);
+        description->route.push_back(next);
+        const fs::path inm = Profile() / "two-sections.inm";
+        WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
+        description->source.file = VFileName(inm.wstring());
+        ASSERT_TRUE(DescribeInmSource(description->source));
+        VLogCapture log;
+        VModalDialogRecorder recorder(wxID_YES);
+        ASSERT_TRUE(window.PrepareRide(description));
+        const VAprinfo& first = *description->route.front().aprinfo;
+        const double mark = first.GetAbsCoord(VWayCoord(5, 0)) - c.before;
+        EXPECT_EQ(first.GetChrouteAt(mark - 1), 1);
+        EXPECT_EQ(first.GetChrouteAt(mark + 1), -1);
+        EXPECT_TRUE(log.Has(LogLevelInfo, c.logged + FixedText(mark, 2)));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        for (const fs::path& file : RideFiles())
+            fs::remove(file);
+    }
+}
+
+TEST_F(MainFrame, TheEndAskedByTheSystemStopsTheRideWritesItsFileWithoutAQuestionAndClosesTheWindow)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+    auto description = Describe(SourceNetwork);
+    description->settings.Sensor.value = L"127.0.0.1";
+    description->settings.SensorPort.value = computer.Port();
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(WaitFor([&] { return window.GetRideControl().distance.Get() > 500; }));
+    const std::size_t asked = recorder.GetDialogs().size();
+    const wxWeakRef<VKespMainFrame> watched(&window);
+    window.Terminate();
+    EXPECT_EQ(recorder.GetDialogs().size(), asked) << "nothing is asked";
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    EXPECT_FALSE(RideFiles().empty());
+    EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
+    PumpEvents();
+    EXPECT_FALSE(watched) << "the window is gone";
+    frame = nullptr;
+    for (const fs::path& file : RideFiles())
+        fs::remove(file);
+}
+
+TEST_F(MainFrame, ASectionWithoutSpeedsByOrderIsReportedToTheControlSourceOfAJsonRide)
+{
+    VKespMainFrame& window = Open();
+    ASSERT_TRUE(broadcasts.Receive(10s).has_value()) << "the start report";
+    const auto execute = [&](const char* sql)
+    {
+        VIBTransaction transaction;
+        window.GetDatabase().StartTransaction(transaction);
+        window.GetDatabase().ExecuteSql(transaction, sql);
+        window.GetDatabase().Commit(transaction);
+    };
+    // The passport of this process's database loses its speeds from km 6 on.
+    execute("DELETE FROM apr_speed WHERE start_km = 6");
+    auto description = Describe(SourceInmFast);
+    description->importFormat = L"json";
+    const fs::path inm = Profile() / "json.inm";
+    WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
+    description->source.file = VFileName(inm.wstring());
+    ASSERT_TRUE(DescribeInmSource(description->source));
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    std::string report;
+    while (report.empty())
+    {
+        const auto datagram = broadcasts.Receive(10s);
+        if (!datagram)
+            break;
+        const std::string text(datagram->begin(), datagram->end());
+        if (text.find("Отсутствуют скорости по приказу на участк") != std::string::npos)
+            report = text;
+    }
+    EXPECT_NE(report.find("\"code\": \"-1\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"system\": \"1\", \"siteid\""), std::string::npos) << report;
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    execute("INSERT INTO apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+            "VALUES (1, 6, 0, 12, 500, 120, 80, 80)");
+    for (const fs::path& file : RideFiles())
+        fs::remove(file);
 }
 
 TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)

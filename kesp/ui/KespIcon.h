@@ -1,0 +1,43 @@
+#pragma once
+
+// The window icon of the on-board program, 32 x 32 (XPM): two rails over their sleepers.
+
+inline const char* const KESP_ICON_XPM[] = {
+    "32 32 4 1",
+    ". c None",
+    "b c #1F3F7F",
+    "s c #8B5A2B",
+    "r c #D8D8D8",
+    "................................",
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbssssrrssssssssrrssssbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    ".bbbbbbbbbrrbbbbbbbbrrbbbbbbbbb.",
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbb..",
+    "................................"
+};

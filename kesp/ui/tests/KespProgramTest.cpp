@@ -1,0 +1,138 @@
+// The program itself, started as the system starts it, on the test display, with a database setting that no server
+// answers: it waits in the box that says so, and a SIGTERM or a SIGINT then ends it as its exit command does, the
+// box cancelled and the window's settings written. Every wait has a time limit.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// Whether a top-level window of the display has the title.
+bool WindowShown(const std::string& title)
+{
+    FILE* pipe = ::popen("xwininfo -root -tree 2>/dev/null", "r");
+    if (pipe == nullptr)
+        return false;
+    std::string tree;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        tree.append(buffer, n);
+    ::pclose(pipe);
+    return tree.find("\"" + title + "\"") != std::string::npos;
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The program with its profile in the folder: settings that name a database server nobody listens at.
+class KespProgram
+{
+public:
+    explicit KespProgram(const TempFolder& profile) : config(profile.Path() / "Vornek3" / "config")
+    {
+        fs::create_directories(config);
+        std::ofstream(config / ".databases") << "Database=Нет;127.0.0.1/1;/nowhere/tg.fdb;" << profile.Path().string()
+                                             << ";2147483647;2147483647\n";
+        std::ofstream(config / ".realtime")
+            << "Maximized=0\nWindowWidth=1200\nWindowHeight=800\nControlMessages=0\nCoordServerAddress=127.0.0.1\n"
+            << "CoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort=9\n";
+        std::vector<std::string> variables{"HOME=" + profile.Path().string()};
+        for (char** variable = environ; *variable != nullptr; ++variable)
+            if (!std::string(*variable).starts_with("HOME="))
+                variables.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(KESP_PROGRAM), nullptr};
+        started = ::posix_spawn(&pid, KESP_PROGRAM, nullptr, nullptr, argv, envp.data()) == 0;
+    }
+    ~KespProgram()
+    {
+        if (started && !ended)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    bool Started() const { return started; }
+    void Signal(int signal) const { ::kill(pid, signal); }
+    // Whether the program ended within the limit; its wait status in status.
+    bool Ended(std::chrono::milliseconds limit, int& status)
+    {
+        WaitFor([&] { return ended = ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        return ended;
+    }
+    const fs::path& Config() const { return config; }
+
+private:
+    fs::path config;
+    pid_t pid = -1;
+    bool started = false;
+    bool ended = false;
+};
+} // namespace
+
+TEST(KespProgramEnd, ASignalEndsTheProgramWaitingInTheBoxOfItsMissingDatabase)
+{
+    struct Case
+    {
+        int signal;
+        const char* logged;
+    };
+    for (const Case& c : {Case{SIGTERM, "Завершение работы по сигналу 15"}, Case{SIGINT, "Завершение работы по сигналу 2"}})
+    {
+        SCOPED_TRACE(c.signal);
+        TempFolder profile;
+        KespProgram program(profile);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(WaitFor([] { return WindowShown("Ошибка"); }, 60s)) << "the box of the missing database";
+        program.Signal(c.signal);
+        int status = 0;
+        ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(fs::exists(program.Config() / ".kespgeometry")) << "the window's end ran";
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(profile.Path() / "Vornek3" / "log"))
+            log += ReadAll(entry.path());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("Сервер Координат: обработано"), std::string::npos) << "the coordinate server stopped";
+    }
+}
