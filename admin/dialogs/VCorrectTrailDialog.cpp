@@ -19,10 +19,10 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/Directions.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "dblib/dblib/VIBField.h"
 #include "calclib/dataset/VDataSet.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "dblib/dblib/VIBTransactionExit.h"
 #include "grlib/drawing/VScreenBox.h"
@@ -395,9 +395,10 @@ void VCorrectTrailDialog::OnParkSelected(wxCommandEvent&)
 std::wstring VCorrectTrailDialog::RenamedPath()
 {
     namespace fs = std::filesystem;
-    const std::wstring name = Text(newName->GetValue());
-    // A new name stays in the ride's folder: no separators, no way up, nothing hidden behind another ride's name.
-    if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"/\\") != std::wstring::npos)
+    // A new name stays in the ride's folder: the characters a file name cannot hold (separators among them) are
+    // replaced as everywhere in the suite, and no name hides behind another ride's.
+    const std::wstring name = VFileName::SanitizeName(Text(newName->GetValue()));
+    if (name.empty() || name == L"." || name == L"..")
     {
         ShowErrorMessage(L"Недопустимое имя файла: \"" + name + L"\"", this);
         return {};

@@ -155,6 +155,7 @@ void VOpMarksDialog::FillList()
         const long row = list->InsertItem(
             list->GetItemCount(), wxString(boost::str(boost::wformat(L"%d км %.0f м") % way.km % way.m)),
             mark.flags[0] ? VOpMarksListCtrl::IMAGE_UNCHECKED : VOpMarksListCtrl::IMAGE_CHECKED);
+        list->SetItemData(row, static_cast<long>(i));
         list->SetItem(row, COLUMN_ABS, wxString(AbsText(x)));
         list->SetItem(row, COLUMN_KIND, wxString(mark.GetKindText()));
     }
@@ -162,23 +163,13 @@ void VOpMarksDialog::FillList()
 
 void VOpMarksDialog::OnOk(wxCommandEvent&)
 {
-    const VAbsCoordData& coords = ride->GetAbsCoord();
+    // Each row stands for the mark it was made from, also where two marks print the same coordinate.
     VOpMarkList& marks = ride->GetOpMarkList();
     std::size_t changed = 0;
-    for (std::uint64_t i = 0; i < marks.GetCount(); ++i)
+    for (long row = 0; row < list->GetItemCount(); ++row)
     {
-        VOpMark& mark = marks.GetItem(i);
-        if (mark.index >= coords.GetCount())
-            continue;
-        // The first row of the same printed absolute coordinate stands for the mark.
-        const std::wstring abs = AbsText(coords.GetItem(mark.index));
-        long match = wxNOT_FOUND;
-        for (long row = 0; row < list->GetItemCount() && match == wxNOT_FOUND; ++row)
-            if (list->GetItemText(row, COLUMN_ABS).ToStdWstring() == abs)
-                match = row;
-        if (match == wxNOT_FOUND)
-            continue;
-        const bool checked = list->IsChecked(match);
+        VOpMark& mark = marks.GetItem(static_cast<std::uint64_t>(list->GetItemData(row)));
+        const bool checked = list->IsChecked(row);
         if (checked == mark.flags[0])
         {
             mark.flags[0] = !checked;

@@ -2,8 +2,9 @@
 
 // "Корректировка меток оператора": the object marks of one ride file (bridges, radars, separation points,
 // switches, pickets and kilometre posts) listed with a check box each, to switch them on and off, and the list
-// exported as an HTML or CSV table. "ОК" writes the marks back into the ride file when any changed and ends with
-// wxID_OK only when that succeeded; "Отмена" changes nothing.
+// exported as an HTML or CSV table. Each row belongs to its own mark (two marks of one frame are two rows). "ОК"
+// writes the marks back into the ride file when any changed and ends with wxID_OK only when that succeeded;
+// "Отмена" changes nothing.
 
 #include <memory>
 #include <string>

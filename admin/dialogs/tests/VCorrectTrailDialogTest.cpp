@@ -238,7 +238,7 @@ TEST_F(CorrectTrailDialog, ANewNameMustBeAPlainFreeNameInTheRidesFolder)
         std::string message;
     };
     for (const Case& c : std::vector<Case>{
-             {"../up.c4f", "Недопустимое имя файла"}, {"", "Недопустимое имя файла"}, {"other.c4f", "уже существует"}})
+             {"..", "Недопустимое имя файла"}, {"", "Недопустимое имя файла"}, {"other.c4f", "уже существует"}})
     {
         SCOPED_TRACE(c.name);
         auto dialog = Dialog();
@@ -265,14 +265,15 @@ TEST_F(CorrectTrailDialog, ANewNameMustBeAPlainFreeNameInTheRidesFolder)
         [&]
         {
             Check(dialog->GetRenameCheck());
-            Type(dialog->GetNewNameField(), "renamed.c4f");
+            Type(dialog->GetNewNameField(), "../renamed.c4f");
         },
         result);
     ASSERT_EQ(result, wxID_OK);
-    EXPECT_EQ(dialog->GetFilePath(), (folder.Path() / "renamed.c4f").wstring());
+    // A separator in the name is cleaned away: the new path stays in the ride's folder.
+    EXPECT_EQ(dialog->GetFilePath(), (folder.Path() / ".._renamed.c4f").wstring());
     const std::vector<std::wstring> history = History(path);
     ASSERT_FALSE(history.empty());
-    EXPECT_EQ(history.back(), L"Переименование файла (ride.c4f -> renamed.c4f)");
+    EXPECT_EQ(history.back(), L"Переименование файла (ride.c4f -> .._renamed.c4f)");
 }
 
 TEST_F(CorrectTrailDialog, ReplacingThePlaceLoadsThePassportOfTheDatabase)

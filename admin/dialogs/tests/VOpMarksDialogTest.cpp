@@ -138,6 +138,42 @@ TEST_F(OpMarksDialog, AClickOnTheIconTogglesAndOkStoresTheUncheckedMarkOnly)
     EXPECT_FALSE(Dialog()->GetList()->IsChecked(1)) << "the stored mark opens unchecked";
 }
 
+TEST_F(OpMarksDialog, TwoMarksOfOneFrameAreSwitchedApart)
+{
+    // A bridge mark on the frame of the kilometre post 101: two rows of the same coordinate.
+    ride.AddOpMark({1000.0, {1}});
+    ride.Write(path);
+    const auto before = StoredMarks();
+    auto dialog = Dialog();
+    VOpMarksDialog::VOpMarksListCtrl* list = dialog->GetList();
+    long second = -1;
+    for (long row = 1; row < list->GetItemCount() && second < 0; ++row)
+        if (list->GetItemText(row, VOpMarksDialog::COLUMN_ABS) ==
+            list->GetItemText(row - 1, VOpMarksDialog::COLUMN_ABS))
+            second = row;
+    ASSERT_GT(second, 0);
+    const std::string kind = list->GetItemText(second, VOpMarksDialog::COLUMN_KIND).utf8_string();
+    int result = 0;
+    RunModal(
+        *dialog,
+        [&]
+        {
+            Click(list, second, VPart::Icon);
+            Press(dialog->GetOkButton());
+        },
+        result);
+    ASSERT_EQ(result, wxID_OK);
+    const auto after = StoredMarks();
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        if (after[i].first)
+        {
+            ++off;
+            EXPECT_EQ(WStringToUtf8(after[i].second), kind) << "the clicked row's own mark";
+        }
+    EXPECT_EQ(off, 1u);
+}
+
 TEST_F(OpMarksDialog, ToggledTwiceOrCancelledLeavesTheFileAsItWas)
 {
     const std::string bytes = ReadBytes(path);
