@@ -149,7 +149,7 @@ TEST(Transform, StylesheetGivesHtml)
   <xsl:template match="/"><html><body><xsl:for-each select="//row"><p><xsl:value-of select="."/></p></xsl:for-each></body></html></xsl:template>
 </xsl:stylesheet>)";
     const std::string html = TransformToHtml(Report, stylesheet);
-    EXPECT_NE(html.find("<p>Москва</p><p>Петушки</p>"), std::string::npos) << html;
+    EXPECT_EQ(html, "<html><body>\n<p>Москва</p>\n<p>Петушки</p>\n</body></html>\n");
 }
 
 // Nothing that does not parse or compile passes for an empty report, and a stylesheet may neither write files

@@ -212,12 +212,12 @@ TEST_F(ReportBuild, SubstitutionListsChooseTheValue)
 TEST_F(ReportBuild, OutputAttributesAndRemovalFollowTheBuiltDocument)
 {
     const std::wstring path = Write("o.xml", R"(<root><report service="" out_file="%NAME%:%SUB%.xml" protect="%SIGN%"
-  remove_empty="tr;table" ftp_password="%PASSWORD%" open_command="">
-  <parameter name="NAME" value="a"/><parameter name="SUB" value="b"/><parameter name="SIGN" value="1"/>
-  <parameter name="PASSWORD" value="секрет"/>
-</report><table><tr> </tr><tr><td/></tr></table><p> </p><kept>x</kept></root>)");
+  remove_empty="tr;table" ftp_password="%PASSWORD%" open_command=""/>
+<table><tr> </tr><tr><td/></tr></table><p> </p><kept>x</kept></root>)");
     VXMLReportBuilder report(false);
     report.LoadTemplate(path);
+    for (const auto& [name, value] : {std::pair{L"NAME", L"a"}, {L"SUB", L"b"}, {L"SIGN", L"1"}, {L"PASSWORD", L"секрет"}})
+        report.SetParameterValue(name, value);
     const std::string text = Build(report);
     EXPECT_EQ(report.GetOutFile(), L"a_b.xml");
     EXPECT_EQ(report.GetFtpPassword(), L"секрет");
@@ -236,9 +236,9 @@ TEST_F(ReportBuild, OutputAttributesAndRemovalFollowTheBuiltDocument)
 TEST_F(ReportBuild, ReportFileIsHtmlOrXmlInTheReportFolder)
 {
     const std::string stylesheet = R"(<?xml version="1.0" encoding="UTF-8"?>
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:r="urn:r">
   <xsl:output method="html" encoding="UTF-8"/>
-  <report name="Имя" %FOLDER%><parameter name="X" value="икс"/><v>%X%</v></report>
+  <r:data><report name="Имя" %FOLDER%><parameter name="X" value="икс"/><v>%X%</v></report></r:data>
   <xsl:template match="/"><html><body><p><xsl:value-of select="//v"/></p></body></html></xsl:template>
 </xsl:stylesheet>)";
     auto withFolder = [&](const std::string& attributes)
@@ -262,7 +262,7 @@ TEST_F(ReportBuild, ReportFileIsHtmlOrXmlInTheReportFolder)
     ASSERT_TRUE(written);
     EXPECT_TRUE(VerifySignature(written.get()));
 
-    for (const std::string& outside : {std::string("out_folder=\"../elsewhere\""), "out_folder=\"/tmp\""})
+    for (const std::string outside : {"out_folder=\"../elsewhere\"", "out_folder=\"/tmp\""})
     {
         SCOPED_TRACE(outside);
         VXMLReportBuilder escaping(false);
