@@ -204,7 +204,7 @@ void SubstituteIn(xmlNode* node, const std::wstring& lowerName, const std::wstri
             if (changed != text)
                 xmlSetProp(node, attribute->name, X(Narrow(changed).c_str()));
         }
-    else if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_PI_NODE)
+    else if (node->type == XML_TEXT_NODE || node->type == XML_PI_NODE)
     {
         const std::wstring text = Wide(node->content);
         const std::wstring changed = Replace(text, lowerName, value, false);

@@ -2,6 +2,7 @@
 
 #include "calclib/reports/VXMLReportBuilder.h"
 
+#include "baselib/folders/VDirectory.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -309,4 +310,24 @@ TEST_F(ReportBuild, CancelInTheProgressWindowEndsTheBuild)
         EXPECT_EQ(cancel.what(), L"Построение ведомости прервано пользователем");
     }
     EXPECT_EQ(progress.message, L"Долгий");
+}
+
+// The export preview's stylesheet: a file of the template's name in the program's xsl folder, else the template
+// file itself, unbuilt.
+TEST_F(ReportBuild, PreviewStylesheetComesFromTheXslFolderElseTheTemplate)
+{
+    const std::string name = "preview-" + std::to_string(getpid());
+    const std::string text = "<root><report name=\"%X%\"/></root>";
+    VXMLReportBuilder report(false);
+    report.LoadTemplate(Write((name + ".xml").c_str(), text));
+    EXPECT_EQ(report.LoadStylesheetText(), text);
+
+    const std::filesystem::path xslFolder(WStringToString(VDirectory::Instance().GetXslDir().GetFullName()));
+    const bool made = std::filesystem::create_directories(xslFolder);
+    std::ofstream(xslFolder / (name + ".xsl"), std::ios::binary) << "<xsl/>";
+    const std::string stylesheet = report.LoadStylesheetText();
+    std::filesystem::remove(xslFolder / (name + ".xsl"));
+    if (made)
+        std::filesystem::remove(xslFolder);
+    EXPECT_EQ(stylesheet, "<xsl/>");
 }
