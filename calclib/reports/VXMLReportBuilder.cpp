@@ -1,6 +1,5 @@
 #include "calclib/reports/VXMLReportBuilder.h"
 
-#include "baselib/digest/Base64.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
@@ -264,31 +263,6 @@ std::vector<std::wstring> SplitList(const std::wstring& text)
     return items;
 }
 
-unsigned UnsignedAttribute(const xmlNode* node, const char* attribute, unsigned fallback)
-{
-    std::wstring text;
-    if (!Attribute(node, attribute, text))
-        return fallback;
-    if (text.empty() || text.find_first_not_of(L"0123456789") != std::wstring::npos)
-        LOCATION_ERROR(L"Неправильно составлен шаблон. Не число: " + text);
-    return static_cast<unsigned>(std::stoul(text));
-}
-
-std::uint32_t ColourAttribute(const xmlNode* node, const char* attribute, std::uint32_t fallback)
-{
-    std::wstring text;
-    if (!Attribute(node, attribute, text))
-        return fallback;
-    try
-    {
-        return static_cast<std::uint32_t>(std::stoul(text, nullptr, 16));
-    }
-    catch (const std::exception&)
-    {
-        return 0;
-    }
-}
-
 std::wstring FolderText(const VFileName& folder)
 {
     return folder.GetFullName();
@@ -345,33 +319,30 @@ std::filesystem::path ConfinedFolder(const std::wstring& defaultFolder, const st
     return wanted;
 }
 
-std::wstring FileUrl(const std::filesystem::path& path)
-{
-    return L"file://" + StringToWString(path.string());
-}
 } // namespace
 
 // The state of one build: the work document, the read-only transaction of its queries, the picture counter.
 class VXMLReportBuilder::VBuild
 {
 public:
-    VBuild(VXMLReportBuilder& builder, VIBDatabase& database, VProgressInterface* progress)
+    VBuild(VXMLReportBuilder& builder, const boost::shared_ptr<VIBDatabase>& database, VProgressInterface* progress)
         : builder(builder), database(database), progress(progress),
           document(xmlCopyDoc(builder.templateDocument.get(), 1))
     {
         if (!document)
             BAD_ALLOCATION_ERROR;
+        builder.pictures.ResetCounter();
     }
     VBuild(const VBuild&) = delete;
     VBuild& operator=(const VBuild&) = delete;
     // The queries changed nothing: the transaction is only ended.
     ~VBuild()
     {
-        if (transaction.handle == 0)
+        if (transaction->handle == 0)
             return;
         try
         {
-            database.Rollback(transaction);
+            database->Rollback(*transaction);
         }
         catch (const VException& error)
         {
@@ -403,10 +374,10 @@ public:
 
 private:
     // Started by the first query or chart, so that a template without them needs no connection.
-    VIBTransaction& Transaction()
+    const std::shared_ptr<VIBTransaction>& Transaction()
     {
-        if (transaction.handle == 0)
-            database.StartReadOnlyTransaction(transaction);
+        if (transaction->handle == 0)
+            database->StartReadOnlyTransaction(*transaction);
         return transaction;
     }
 
@@ -461,7 +432,7 @@ private:
     void ApplySwitch(const std::wstring& name, const std::wstring& value)
     {
         if (name == L"embed_pictures")
-            builder.embedPictures = value == L"Да";
+            builder.pictures.SetEmbed(value == L"Да");
         else if (name == L"preview")
             builder.previewOn = value == L"Да";
         else if (name == L"system_date_time_format")
@@ -485,7 +456,7 @@ private:
         if (!Attribute(element, "sql", sql))
             LOCATION_ERROR(L"Неправильно составлен шаблон. Атрибут sql обязателен");
         VIBDataHandlerParameter result;
-        database.ExecuteQueryW(Transaction(), sql, result);
+        database->ExecuteQueryW(*Transaction(), sql, result);
         if (element->parent != nullptr)
         {
             std::vector<bool> selection;
@@ -541,42 +512,23 @@ private:
         if (field.IsNull())
             return std::wstring();
         VIBBlobData data;
-        database.ReadBlob(Transaction(), *reinterpret_cast<const ISC_QUAD*>(field.Entry().sqldata), data);
-        if (data.length == 0)
-            return std::wstring();
-        if (builder.embedPictures)
-            return StringToWString(data.ToBase64());
+        database->ReadBlob(*Transaction(), *reinterpret_cast<const ISC_QUAD*>(field.Entry().sqldata), data);
+        const std::string bytes(reinterpret_cast<const char*>(data.data.get()), static_cast<size_t>(data.length));
         const std::wstring extension =
             result.HasColumn(L"mime_type")
                 ? MimeTypeToExtension(result.GetField(row, L"mime_type").GetText(std::locale::classic()))
                 : std::wstring(L"blb");
-        const std::filesystem::path folder = OutFolder() / "blob";
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        const std::filesystem::path file = folder / PictureName(extension);
-        data.SaveToFile(StringToWString(file.string()));
-        return FileUrl(file);
+        return builder.pictures.BlobReference(bytes, extension, OutFolder());
     }
 
     void BuildChart(xmlNode* element)
     {
-        if (!builder.chartRenderer)
-            LOCATION_ERROR(L"Графики ведомости не построены: программа не передала средство рисования");
-        const bool svg = VBuildReportOptions::Instance().GetVar(L"CHART_IMAGE_FORMAT").ValueIs(L"SVG");
-        const std::string mimeType = svg ? "image/svg+xml" : "image/png";
-        const std::string bytes = builder.chartRenderer(ReadChart(element), mimeType, database, Transaction());
-        std::wstring reference;
-        if (builder.embedPictures)
-            reference = (builder.bareChartData ? std::wstring() : L"data:" + StringToWString(mimeType) + L";base64,") +
-                        StringToWString(Base64Encode(bytes));
-        else
-        {
-            const std::filesystem::path file = OutFolder() / PictureName(svg ? L"svg" : L"png");
-            if (!ReplaceFileContents(file.string(), bytes))
-                LOCATION_ERROR(L"Не удалось записать BLOB в файл.");
-            reference = FileUrl(file);
-        }
-        if (element->parent != nullptr && !bytes.empty())
+        const std::wstring mimeType =
+            ChartMimeType(VBuildReportOptions::Instance().GetVar(L"CHART_IMAGE_FORMAT").GetValue());
+        const VChartPicture picture =
+            builder.pictures.BuildChart(*element, mimeType, OutFolder(), database, Transaction());
+        // The graph children describe the chart; the other children are its picture template.
+        if (element->parent != nullptr && !picture.bytes.empty())
             for (xmlNode* child = element->children; child != nullptr; child = child->next)
             {
                 if (NameIsAnyCase(child, "graph"))
@@ -584,59 +536,23 @@ private:
                 xmlNode* copy = xmlDocCopyNode(child, document.get(), 1);
                 if (copy == nullptr)
                     BAD_ALLOCATION_ERROR;
-                Substitute(copy, L"chart", reference);
+                Substitute(copy, L"chart", picture.reference);
                 xmlAddChild(element->parent, copy);
                 ProcessNode(copy);
             }
         Destroy(element);
     }
 
-    static VReportChart ReadChart(const xmlNode* element)
+    std::wstring OutFolder() const
     {
-        VReportChart chart;
-        chart.width = UnsignedAttribute(element, "width", chart.width);
-        chart.height = UnsignedAttribute(element, "height", chart.height);
-        chart.title = AttributeOr(element, "title", L"");
-        const std::pair<const char*, std::optional<bool>*> switches[] = {{"show_x_lines", &chart.showXLines},
-                                                                          {"show_x_coord", &chart.showXCoord},
-                                                                          {"show_y_lines", &chart.showYLines},
-                                                                          {"show_y_coord", &chart.showYCoord}};
-        for (const auto& [attribute, flag] : switches)
-        {
-            std::wstring value;
-            if (Attribute(element, attribute, value))
-                *flag = value == L"1";
-        }
-        for (const xmlNode* child = element->children; child != nullptr; child = child->next)
-        {
-            VReportChartGraph graph;
-            if (!NameIsAnyCase(child, "graph") || !Attribute(child, "sql", graph.sql))
-                continue;
-            graph.type = AttributeOr(child, "type", graph.type);
-            graph.legend = AttributeOr(child, "legend", graph.legend);
-            graph.color = ColourAttribute(child, "color", graph.color);
-            graph.fillColor = ColourAttribute(child, "fill_color", graph.fillColor);
-            chart.graphs.push_back(graph);
-        }
-        return chart;
-    }
-
-    std::filesystem::path OutFolder() const
-    {
-        return ConfinedFolder(builder.defaultOutFolder, builder.templateOutFolder);
-    }
-
-    std::string PictureName(const std::wstring& extension)
-    {
-        return "blob" + std::to_string(pictures++) + "." + WStringToString(extension);
+        return StringToWString(ConfinedFolder(builder.defaultOutFolder, builder.templateOutFolder).string());
     }
 
     VXMLReportBuilder& builder;
-    VIBDatabase& database;
-    VIBTransaction transaction;
+    boost::shared_ptr<VIBDatabase> database;
+    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
     VProgressInterface* progress;
     VXmlDocument document;
-    unsigned pictures = 0;
 };
 
 VXMLReportBuilder::VXMLReportBuilder(bool protect)
@@ -757,7 +673,7 @@ std::string VXMLReportBuilder::BuildReport(const std::wstring& defaultFolder, co
         progress->Step(0);
         progress->Update();
     }
-    VBuild build(*this, *database, progress);
+    VBuild build(*this, database, progress);
     xmlDoc* document = build.Document();
     RemoveComments(document->children);
 
@@ -915,15 +831,4 @@ std::vector<std::pair<std::wstring, std::wstring>> ParseSubstitutionList(const s
         entries.emplace_back(Trim(entry.substr(0, first)), Trim(value));
     }
     return entries;
-}
-
-std::wstring MimeTypeToExtension(const std::wstring& mimeType)
-{
-    if (mimeType == L"image/png")
-        return L"png";
-    if (mimeType == L"image/jpeg")
-        return L"jpeg";
-    if (mimeType == L"image/svg+xml")
-        return L"svg";
-    return std::wstring();
 }

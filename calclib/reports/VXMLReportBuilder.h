@@ -16,7 +16,7 @@
 // Every query of a build runs in one read-only transaction of the builder's own.
 
 #include "calclib/reports/ReportDocument.h"
-#include "calclib/reports/VReportChart.h"
+#include "calclib/reports/VReportPictures.h"
 
 #include <boost/shared_ptr.hpp>
 
@@ -79,8 +79,9 @@ public:
     void SetPreview(const boost::shared_ptr<VPreview>& sink) { preview = sink; }
     void ClearPreview() { preview.reset(); }
     // Embedded charts as bare Base64 without the "data:" prefix (the exports).
-    void SetBareChartData(bool bare) { bareChartData = bare; }
-    void SetChartRenderer(VReportChartRenderer renderer) { chartRenderer = std::move(renderer); }
+    void SetBareChartData(bool bare) { pictures.SetBareChartData(bare); }
+    // The program's drawing of charts (the graph library's RenderReportChart).
+    void SetChartRenderer(VReportChartRenderer renderer) { pictures.SetChartRenderer(std::move(renderer)); }
 
     // Builds the report document and returns it as UTF-8 XML. Errors are runtime errors with the source place;
     // a cancel in the progress window or the preview is VUserException "Построение ведомости прервано
@@ -124,8 +125,7 @@ private:
     bool protect;
     bool removeEmpty = false;
     std::set<std::wstring> removeNames;
-    bool bareChartData = false;
-    bool embedPictures = true;
+    VReportPictures pictures;
     bool previewOn = true;
     std::locale valueLocale;
     std::locale systemLocale;
@@ -134,7 +134,6 @@ private:
     std::vector<xmlNode*> parameters;
     std::map<std::wstring, VSubstitution> callerParameters;
     boost::shared_ptr<VPreview> preview;
-    VReportChartRenderer chartRenderer;
 
     std::wstring templatePath;
     std::wstring name;
@@ -162,6 +161,3 @@ std::map<std::wstring, std::wstring> ParseDelimitedString(const std::wstring& te
 // A substitution list "key=text;key=text": empty entries skipped, runs of "=" one separator, both parts trimmed;
 // an entry that is not one key and one text is std::runtime_error "Ошибка разбора строки: <list>".
 std::vector<std::pair<std::wstring, std::wstring>> ParseSubstitutionList(const std::wstring& text);
-
-// The file extension of a picture's MIME type: "png", "jpeg", "svg", else empty.
-std::wstring MimeTypeToExtension(const std::wstring& mimeType);

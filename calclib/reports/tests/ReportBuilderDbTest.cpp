@@ -238,10 +238,13 @@ TEST_F(ReportDb, ChartsAndBlobsBecomePictureReferences)
 <query sql="select cast('ABC' as blob sub_type binary) as pic%MIME% from rdb$database"><pic>%PIC%</pic></query>
 </report></root>)";
     std::vector<VReportChart> seen;
-    auto renderer = [&seen](const VReportChart& chart, const std::string& mimeType, VIBDatabase&, VIBTransaction&)
+    // Records what the builder read of each chart; the graph library's drawing has tests of its own.
+    auto renderer = [&seen](const VReportChart& chart, const std::wstring& mimeType,
+                            const boost::shared_ptr<VIBDatabase>&, const std::shared_ptr<VIBTransaction>& transaction)
     {
+        EXPECT_NE(transaction->handle, 0u);
         seen.push_back(chart);
-        return "picture " + mimeType;
+        return "picture " + WStringToString(mimeType);
     };
 
     VXMLReportBuilder files(false);
