@@ -137,6 +137,27 @@ TEST_F(ReportDb, SuiteTemplateGivesASignedReportAndItsHtml)
         ADD_FAILURE() << error;
 }
 
+// A parameter's permitted values come from its query before its list; the query must give one column.
+TEST_F(ReportDb, AvailableValuesComeFromTheQueryFirst)
+{
+    VXMLReportBuilder report(false);
+    report.LoadTemplate(Write("values.xml", R"(<root><report>
+<parameter name="A" value="1" avail_list="x;y" avail_query="select code from adm_direction where id in (1, 901) order by code"/>
+<parameter name="B" value="1" avail_query="select code, name from adm_direction"/>
+</report></root>)"));
+    EXPECT_EQ(report.GetAvailableValues(0, Database()), (std::vector<std::wstring>{L"12345", L"23456"}));
+    try
+    {
+        report.GetAvailableValues(1, Database());
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Запрос должен возвращать одно значение", 0), 0u);
+    }
+    EXPECT_EQ(db.GetOpenTransactionCount(), 0u);
+}
+
 // Values of the caller, of the parameters and of outer rows enter a query's SQL as literals, inside quotes or
 // outside; only the program's own fragments enter as they stand.
 TEST_F(ReportDb, ValuesInTheSqlAreLiterals)

@@ -3,6 +3,7 @@
 #include "calclib/reports/VXMLReportBuilder.h"
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -219,7 +220,10 @@ TEST_F(ReportBuild, OutputAttributesAndRemovalFollowTheBuiltDocument)
     report.LoadTemplate(path);
     for (const auto& [name, value] : {std::pair{L"NAME", L"a"}, {L"SUB", L"b"}, {L"SIGN", L"1"}, {L"PASSWORD", L"секрет"}})
         report.SetParameterValue(name, value);
+    VLogCapture log;
     const std::string text = Build(report);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("секрет"), std::string::npos) << line;
     EXPECT_EQ(report.GetOutFile(), L"a_b.xml");
     EXPECT_EQ(report.GetFtpPassword(), L"секрет");
     EXPECT_EQ(report.GetOpenCommand(), L"xdg-open");
