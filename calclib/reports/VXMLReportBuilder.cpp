@@ -99,6 +99,13 @@ std::wstring AttributeOr(const xmlNode* node, const char* attribute, const std::
     return Attribute(node, attribute, value) ? value : fallback;
 }
 
+// A node not yet in a document's tree.
+struct VXmlNodeFree
+{
+    void operator()(xmlNode* node) const { xmlFreeNode(node); }
+};
+using VXmlNode = std::unique_ptr<xmlNode, VXmlNodeFree>;
+
 void Destroy(xmlNode* node)
 {
     xmlUnlinkNode(node);
@@ -466,7 +473,7 @@ private:
                     throw VUserException(Cancelled);
                 selection = builder.preview->GetSelectedRows();
             }
-            std::vector<xmlNode*> copies;
+            std::vector<VXmlNode> copies;
             for (size_t row = 0; row < result.GetRowCount(); ++row)
             {
                 if (row % 10 == 0)
@@ -477,31 +484,28 @@ private:
                     if (IsElement(child))
                         copies.push_back(RowCopy(child, result, row));
             }
-            for (xmlNode* copy : copies)
-            {
-                xmlAddChild(element->parent, copy);
-                ProcessNode(copy);
-            }
+            for (VXmlNode& copy : copies)
+                ProcessNode(xmlAddChild(element->parent, copy.release()));
         }
         Destroy(element);
     }
 
-    xmlNode* RowCopy(xmlNode* rowTemplate, const VIBDataHandlerParameter& result, size_t row)
+    VXmlNode RowCopy(xmlNode* rowTemplate, const VIBDataHandlerParameter& result, size_t row)
     {
-        xmlNode* copy = xmlDocCopyNode(rowTemplate, document.get(), 1);
-        if (copy == nullptr)
+        VXmlNode copy(xmlDocCopyNode(rowTemplate, document.get(), 1));
+        if (!copy)
             BAD_ALLOCATION_ERROR;
         for (size_t column = 0; column < result.GetColumnCount(); ++column)
         {
             const VIBField& field = result.GetField(row, column);
             const std::wstring name = field.GetName();
             if ((field.GetType() & ~1) == SQL_BLOB)
-                Substitute(copy, name, BlobReference(result, row, field));
+                Substitute(copy.get(), name, BlobReference(result, row, field));
             else
             {
-                Substitute(copy, name, field.GetText(builder.valueLocale));
+                Substitute(copy.get(), name, field.GetText(builder.valueLocale));
                 if (builder.percentHash)
-                    Substitute(copy, L"#" + name, field.GetText(builder.systemLocale));
+                    Substitute(copy.get(), L"#" + name, field.GetText(builder.systemLocale));
             }
         }
         return copy;
@@ -513,7 +517,9 @@ private:
             return std::wstring();
         VIBBlobData data;
         database->ReadBlob(*Transaction(), *reinterpret_cast<const ISC_QUAD*>(field.Entry().sqldata), data);
-        const std::string bytes(reinterpret_cast<const char*>(data.data.get()), static_cast<size_t>(data.length));
+        const std::string bytes = data.length == 0 ? std::string()
+                                                   : std::string(reinterpret_cast<const char*>(data.data.get()),
+                                                                 static_cast<size_t>(data.length));
         const std::wstring extension =
             result.HasColumn(L"mime_type")
                 ? MimeTypeToExtension(result.GetField(row, L"mime_type").GetText(std::locale::classic()))
@@ -533,12 +539,11 @@ private:
             {
                 if (NameIsAnyCase(child, "graph"))
                     continue;
-                xmlNode* copy = xmlDocCopyNode(child, document.get(), 1);
-                if (copy == nullptr)
+                VXmlNode copy(xmlDocCopyNode(child, document.get(), 1));
+                if (!copy)
                     BAD_ALLOCATION_ERROR;
-                Substitute(copy, L"chart", picture.reference);
-                xmlAddChild(element->parent, copy);
-                ProcessNode(copy);
+                Substitute(copy.get(), L"chart", picture.reference);
+                ProcessNode(xmlAddChild(element->parent, copy.release()));
             }
         Destroy(element);
     }
