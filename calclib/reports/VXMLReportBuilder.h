@@ -53,6 +53,7 @@ public:
     int GetOrder() const { return order; }
     const std::wstring& GetVersion() const { return version; }
     const std::wstring& GetTemplatePath() const { return templatePath; }
+    // Whether builds sign: the constructor's choice until a build reads the template's "protect".
     bool IsProtected() const { return protect; }
 
     // The elements named exactly "parameter", in document order; indexes from 0, std::runtime_error
