@@ -1,5 +1,8 @@
 #include "baselib/tagtree/HtmlPage.h"
 
+#include <locale>
+#include <sstream>
+
 namespace
 {
 
@@ -62,6 +65,69 @@ std::wstring HtmlCellOpen(VHtmlCellKind kind, std::uint64_t columnSpan, std::uin
 std::wstring HtmlTdOpen(const std::wstring& className)
 {
     return HtmlCellOpen(VHtmlCellKind::Data, 0, 0, className);
+}
+
+std::wstring HtmlTdOpenSpan(std::uint64_t columnSpan, std::uint64_t rowSpan, const std::wstring& className)
+{
+    return HtmlCellOpen(VHtmlCellKind::Data, columnSpan, rowSpan, className);
+}
+
+std::wstring HtmlThOpen(const std::wstring& className)
+{
+    return HtmlCellOpen(VHtmlCellKind::Header, 0, 0, className);
+}
+
+std::wstring HtmlThOpenSpan(std::uint64_t columnSpan, std::uint64_t rowSpan, const std::wstring& className)
+{
+    return HtmlCellOpen(VHtmlCellKind::Header, columnSpan, rowSpan, className);
+}
+
+std::wstring MakeHtmlCell(const std::wstring& className, const std::wstring& content)
+{
+    return HtmlTdOpen(className) + content + HtmlTdClose();
+}
+
+std::wstring HtmlTd(const std::wstring& content)
+{
+    return L"<td>" + content + L"</td>";
+}
+
+std::wstring HtmlTh(const std::wstring& content)
+{
+    return L"<th>" + content + L"</th>";
+}
+
+std::wstring HtmlTdNumber(const std::wstring& className, double value, std::int64_t decimals)
+{
+    std::wostringstream text;
+    text.imbue(std::locale::classic());
+    text.setf(std::ios::fixed, std::ios::floatfield);
+    text.precision(static_cast<std::streamsize>(decimals));
+    text << value;
+    return MakeHtmlCell(className, text.str());
+}
+
+std::wstring HtmlTdInteger(const std::wstring& className, std::int64_t value)
+{
+    return MakeHtmlCell(className, std::to_wstring(value));
+}
+
+std::wstring HtmlEmptyCells(std::uint64_t count)
+{
+    std::wstring text;
+    for (std::uint64_t i = 0; i < count; ++i)
+        text += L"<td>&nbsp;</td>";
+    return text;
+}
+
+std::wstring HtmlStrongOpen(bool flag)
+{
+    return flag ? L"<strong>" : L"";
+}
+
+std::wstring HtmlStrongClose(bool flag)
+{
+    return flag ? L"</strong>" : L"";
 }
 
 std::wstring HtmlEscape(const std::wstring& text)

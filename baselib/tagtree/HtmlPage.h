@@ -34,6 +34,32 @@ std::wstring HtmlPageFooter();
 std::wstring HtmlCellOpen(VHtmlCellKind kind, std::uint64_t columnSpan, std::uint64_t rowSpan,
                           const std::wstring& className);
 std::wstring HtmlTdOpen(const std::wstring& className);
+std::wstring HtmlTdOpenSpan(std::uint64_t columnSpan, std::uint64_t rowSpan, const std::wstring& className);
+std::wstring HtmlThOpen(const std::wstring& className);
+std::wstring HtmlThOpenSpan(std::uint64_t columnSpan, std::uint64_t rowSpan, const std::wstring& className);
+// A data cell of the class holding the content.
+std::wstring MakeHtmlCell(const std::wstring& className, const std::wstring& content);
+// Cells without a class.
+std::wstring HtmlTd(const std::wstring& content);
+std::wstring HtmlTh(const std::wstring& content);
+// The value in fixed notation with exactly that many decimals, a point as the separator and no grouping.
+std::wstring HtmlTdNumber(const std::wstring& className, double value, std::int64_t decimals);
+std::wstring HtmlTdInteger(const std::wstring& className, std::int64_t value);
+// count times "<td>&nbsp;</td>".
+std::wstring HtmlEmptyCells(std::uint64_t count);
+// "<strong>" and "</strong>" when the flag is set, else empty: a value in bold only when its own condition holds.
+std::wstring HtmlStrongOpen(bool flag);
+std::wstring HtmlStrongClose(bool flag);
+inline std::wstring HtmlTrOpen() { return L"<tr>"; }
+inline std::wstring HtmlTrClose() { return L"</tr>"; }
+inline std::wstring HtmlTdClose() { return L"</td>"; }
+inline std::wstring HtmlThClose() { return L"</th>"; }
+inline std::wstring HtmlUlOpen() { return L"<ul>"; }
+inline std::wstring HtmlUlClose() { return L"</ul>"; }
+inline std::wstring HtmlLiOpen() { return L"<li>"; }
+inline std::wstring HtmlLiClose() { return L"</li>"; }
+inline std::wstring HtmlNobrOpen() { return L"<nobr>"; }
+inline std::wstring HtmlNobrClose() { return L"</nobr>"; }
 // The text with & < > " written as character references, for any text that comes from outside the program
 // (database, ride file, user) and goes into a page as content or as a quoted attribute value.
 std::wstring HtmlEscape(const std::wstring& text);

@@ -57,18 +57,19 @@ std::filesystem::path FsPath(const std::wstring& path)
 void WriteListRows(VTextFileWriter& writer, const std::vector<VBasicOverstepPtr>& oversteps)
 {
     const std::wstring td = HtmlTdOpen(L"");
+    const std::wstring tdClose = HtmlTdClose();
     for (const VBasicOverstepPtr& overstep : oversteps)
     {
-        writer << L"<tr>" << td << KmPosText(overstep->GetWayCoord()) << L"</td>";
-        writer << td << HtmlEscape(overstep->GetTypeText()) << L"</td>";
-        writer << td << HtmlEscape(overstep->GetValueText()) << L"</td>";
+        writer << HtmlTrOpen() << td << KmPosText(overstep->GetWayCoord()) << tdClose;
+        writer << td << HtmlEscape(overstep->GetTypeText()) << tdClose;
+        writer << td << HtmlEscape(overstep->GetValueText()) << tdClose;
         writer << td;
         const std::wstring length = overstep->GetLengthText();
         if (!length.empty())
             writer << HtmlEscape(length) << L" м";
-        writer << L"</td>";
-        writer << td << HtmlEscape(overstep->GetRestrictionSpeedsText()) << L"</td>";
-        writer << td << HtmlEscape(overstep->GetCommentText()) << L"</td></tr>";
+        writer << tdClose;
+        writer << td << HtmlEscape(overstep->GetRestrictionSpeedsText()) << tdClose;
+        writer << td << HtmlEscape(overstep->GetCommentText()) << tdClose << HtmlTrClose();
         writer.WriteLineEnds(1);
     }
 }

@@ -95,10 +95,10 @@ void WriteOverstepRow(VTextFileWriter& writer, const VBasicOverstep& overstep, b
         writer.WriteLineEnds(1);
     }
     const std::wstring td = HtmlTdOpen(L"");
-    const std::wstring tdClose = L"</td>";
-    const std::wstring emptyCell = L"<td>&nbsp;</td>";
+    const std::wstring tdClose = HtmlTdClose();
+    const std::wstring emptyCell = HtmlEmptyCells(1);
     const bool excluded = overstep.IsExcluded();
-    writer << L"<tr>" << td << KmPosText(overstep.GetWayCoord()) << tdClose;
+    writer << HtmlTrOpen() << td << KmPosText(overstep.GetWayCoord()) << tdClose;
     writer << td << HtmlEscape(overstep.GetPrefixText()) << tdClose;
     writer << L"<td class=left>" << HtmlEscape(overstep.GetTypeText()) << tdClose;
     writer << td << HtmlEscape(overstep.GetValueText()) << tdClose;

@@ -225,11 +225,22 @@ void VIBDatabase::Disconnect()
 
 VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
 {
+    return Start(transaction, nullptr, 0);
+}
+
+VIBTransaction& VIBDatabase::StartReadOnlyTransaction(VIBTransaction& transaction)
+{
+    static const char block[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+    return Start(transaction, block, sizeof(block));
+}
+
+VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength)
+{
     if (!IsConnected())
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     transaction.handle = 0;
     transaction.executed = false;
-    isc_start_transaction(status, &transaction.handle, 1, &dbHandle, 0, nullptr);
+    isc_start_transaction(status, &transaction.handle, 1, &dbHandle, blockLength, parameterBlock);
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
     openTransactions.insert(transaction.handle);

@@ -70,6 +70,9 @@ public:
 
     // Transactions.
     VIBTransaction& StartTransaction(VIBTransaction& transaction);
+    // A snapshot transaction in which the server refuses every change: for statements that come from outside
+    // the program (report templates).
+    VIBTransaction& StartReadOnlyTransaction(VIBTransaction& transaction);
     // Failures are std::runtime_error; a commit the server refuses leaves the transaction open and in the table,
     // for a rollback or the disconnect to end it.
     void Commit(VIBTransaction& transaction);
@@ -134,6 +137,7 @@ private:
     // The tests attach as if to a server of another version, which this server cannot be made to report.
     friend class VIBDatabaseTestAccess;
 
+    VIBTransaction& Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength);
     void StoreTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
     void AttachV21(VConnectLogging logging);
     void AttachV3(VConnectLogging logging);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <locale>
+#include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
@@ -357,4 +359,61 @@ TEST(HtmlPage, EscapeWritesTheFourMarkupCharactersAsReferences)
 {
     EXPECT_EQ(HtmlEscape(L"ПЧ <a href=\"x\">&amp;</a> 'q'"), L"ПЧ &lt;a href=&quot;x&quot;&gt;&amp;amp;&lt;/a&gt; 'q'");
     EXPECT_EQ(HtmlEscape(L""), L"");
+}
+
+TEST(HtmlPage, CellsAndTagsFollowThePageFormat)
+{
+    struct Case
+    {
+        std::wstring got;
+        std::wstring expected;
+    };
+    const std::vector<Case> cases{
+        {HtmlTdOpenSpan(1, 0, L""), L"<td colspan=1>"},
+        {HtmlTdOpenSpan(0, 0, L"left"), L"<td class=\"left\">"},
+        {HtmlThOpen(L"left"), L"<th class=\"left\">"},
+        {HtmlThOpenSpan(2, 3, L"c"), L"<th class=\"c\" colspan=2 rowspan=3>"},
+        {MakeHtmlCell(L"center", L"a<br>b"), L"<td class=\"center\">a<br>b</td>"},
+        {MakeHtmlCell(L"", L""), L"<td></td>"},
+        {HtmlTd(L"x & y"), L"<td>x & y</td>"},
+        {HtmlTh(L"км"), L"<th>км</th>"},
+        {HtmlTdNumber(L"", 3.14159, 2), L"<td>3.14</td>"},
+        {HtmlTdNumber(L"", 2.7, 0), L"<td>3</td>"},
+        {HtmlTdNumber(L"left", -0.125, 3), L"<td class=\"left\">-0.125</td>"},
+        {HtmlTdNumber(L"", 1234567.5, 1), L"<td>1234567.5</td>"},
+        {HtmlTdInteger(L"", -5), L"<td>-5</td>"},
+        {HtmlTdInteger(L"", 1234567), L"<td>1234567</td>"},
+        {HtmlEmptyCells(0), L""},
+        {HtmlEmptyCells(2), L"<td>&nbsp;</td><td>&nbsp;</td>"},
+        {HtmlStrongOpen(true) + L"7" + HtmlStrongClose(true), L"<strong>7</strong>"},
+        {HtmlStrongOpen(false) + L"7" + HtmlStrongClose(false), L"7"},
+        {HtmlTrOpen() + HtmlThClose() + HtmlTdClose() + HtmlTrClose(), L"<tr></th></td></tr>"},
+        {HtmlUlOpen() + HtmlLiOpen() + HtmlNobrOpen() + HtmlNobrClose() + HtmlLiClose() + HtmlUlClose(),
+         L"<ul><li><nobr></nobr></li></ul>"},
+        {HtmlPageFooter(), L"</body>\n</html>\n"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cases[i].got, cases[i].expected);
+    }
+}
+
+namespace
+{
+// Decimal comma and digit groups, as a Russian locale has them.
+struct CommaPunct : std::numpunct<wchar_t>
+{
+    wchar_t do_decimal_point() const override { return L','; }
+    wchar_t do_thousands_sep() const override { return L' '; }
+    std::string do_grouping() const override { return "\3"; }
+};
+} // namespace
+
+TEST(HtmlPage, NumbersKeepThePointWhateverTheProgramsLocale)
+{
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+    const std::wstring cell = HtmlTdNumber(L"", 12345.678, 2);
+    std::locale::global(previous);
+    EXPECT_EQ(cell, L"<td>12345.68</td>");
 }
