@@ -62,8 +62,8 @@ void AddKeyHandler(VDrawing& drawing, const std::shared_ptr<VAction>& action, st
 
 VParameterDrawing::~VParameterDrawing()
 {
-    if (transaction.handle != 0)
-        database->CommitOrRollback(transaction);
+    if (transaction->handle != 0)
+        database->CommitOrRollback(*transaction);
 }
 
 void VParameterDrawing::LoadDescription(const std::wstring& path)
@@ -95,7 +95,7 @@ void VParameterDrawing::LoadDataSets(const std::vector<VFileName>& files, boost:
         LoadAprinfoFromActiveFile();
     else
         LoadAprinfoFromDatabase();
-    database->StartTransaction(transaction);
+    database->StartTransaction(*transaction);
     transactionChanged = false;
 }
 
@@ -299,9 +299,9 @@ void VParameterDrawing::ApplyChanges()
             LOCATION_ERROR(dataSet->GetLastError());
     if (!transactionChanged)
         return;
-    database->Commit(transaction);
-    transaction = VIBTransaction{};
-    database->StartTransaction(transaction);
+    database->Commit(*transaction);
+    *transaction = VIBTransaction{};
+    database->StartTransaction(*transaction);
     transactionChanged = false;
 }
 

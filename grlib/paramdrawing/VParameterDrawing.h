@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ class VAUISelectDirDialog;
 class VAUISelectItemDialog;
 class VAUIWebView;
 class VAxes;
+class VDataProvider;
 class VDataSet;
+class VElement;
 class VIBDatabase;
 
 // The way chosen in the workstation, or the repair project chosen in the repair program. The section's size
@@ -118,7 +121,7 @@ public:
     // transaction.
     void ApplyChanges() override;
     // The drawing's transaction, for the actions that edit the database; they call MarkTransactionChanged.
-    VIBTransaction& GetTransaction() { return transaction; }
+    VIBTransaction& GetTransaction() { return *transaction; }
     void MarkTransactionChanged() { transactionChanged = true; }
 
     // The context menu: the drawing's own actions (VDrawing::AddAction), then the menu actions of every axes
@@ -140,6 +143,22 @@ public:
     std::shared_ptr<VAxes> CreateAxes(const std::shared_ptr<VArea>& area, const VAxesDescription& entry);
     // Forgets the areas by name and the axes (the build's reset).
     void ClearAreas();
+
+    // The providers of a graph entry's data text "KEYWORD(arguments)", the keyword in any letter case: one per
+    // ride (in ride order, named by the entry's legend), one on the active ride, one per axes for the constant
+    // lines, or one over the drawing's passport data. Possibly none (no rides, or a constant line this axes
+    // already has). Wrong arguments are std::runtime_error "Неверные параметры функции: <data text>", an unknown
+    // keyword "Неопределенная команда: <data text>", a number that does not convert boost::bad_lexical_cast; the
+    // errors of the providers pass through.
+    std::vector<std::shared_ptr<VDataProvider>> CreateProvider(const std::shared_ptr<VAxes>& target,
+                                                               const VStaticGraphDescription& graph);
+    // Forgets the constant-line data texts met so far, so that the next axes gets its own lines.
+    void ClearSingleDataTexts() { singleDataTexts.clear(); }
+    // The element that draws the provider in the axes as the entry's type says (exact keyword), in the current
+    // colours of the entry's two colour lists; an unknown type is std::runtime_error
+    // "Тип графика не поддерживается: <type>".
+    std::shared_ptr<VElement> CreateElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> target,
+                                            const VStaticGraphDescription& graph) const;
     const std::vector<std::shared_ptr<VAxes>>& GetAxes() const { return axes; }
     const std::vector<std::shared_ptr<VAreaSizer>>& GetAreaSizers() const { return areaSizers; }
 
@@ -183,9 +202,12 @@ private:
     std::shared_ptr<VDataSet> activeDataSet;
     std::shared_ptr<VDataSet> referenceDataSet;
     boost::shared_ptr<VIBDatabase> database;
-    VIBTransaction transaction;
+    // Shared with the providers that read the database; the drawing ends it.
+    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
     bool transactionChanged = false;
     std::shared_ptr<VAprinfo> aprinfo;
+    // The data texts of the constant lines of the axes being built.
+    std::set<std::wstring> singleDataTexts;
     std::shared_ptr<VAUISaveFileDialog> saveFileDialog;
     std::shared_ptr<VAUISelectDirDialog> selectDirDialog;
     std::shared_ptr<VAUISelectItemDialog> selectItemDialog;
