@@ -10,6 +10,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/params/SharedConstants.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "grlib/actions/UiInterfaces.h"
 #include "grlib/actions/VViewActions.h"
@@ -357,7 +358,7 @@ std::shared_ptr<VAxes> VParameterDrawing::CreateAxes(const std::shared_ptr<VArea
     auto created = std::make_shared<VAxes>(area, GetDevice());
     created->SetRelative(entry.relative);
     created->SetYLegend(entry.legend_y);
-    created->SetAvailableScalesX(VScaleList());
+    created->SetAvailableScalesX(VScaleList(SCALE_STEPS));
     axes.push_back(created);
     axesActions[created];
 

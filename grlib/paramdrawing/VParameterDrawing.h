@@ -162,6 +162,51 @@ public:
     const std::vector<std::shared_ptr<VAxes>>& GetAxes() const { return axes; }
     const std::vector<std::shared_ptr<VAreaSizer>>& GetAreaSizers() const { return areaSizers; }
 
+    // Layout, paging and file output. The x extent runs 100 m beyond the first and the last point of the rides
+    // (or of the passport data or the chosen way when the description bounds the drawing by the section or no
+    // ride is loaded); a page is the data span of the first axes' area.
+
+    // "Масштаб" exactly: the y scales of the entry, the one it names selected, the middle of the data on the
+    // zero line at half height. Any other method: the fixed y range of min_y and max_y ("auto" or empty: the
+    // data's own bound), fitted later by AutoScaleY.
+    void ApplyScaleY(const VAxesDescription& entry, const std::shared_ptr<VAxes>& target);
+    void SetScaleXAll(double scale);
+    void SetOriginXAll(double x);
+    // The two page strips above and below the areas, and a new current page number (0) shared with the page
+    // number element; the build makes them anew.
+    void CreatePageStrips();
+    const std::shared_ptr<VArea>& GetTopStrip() const { return topStrip; }
+    const std::shared_ptr<VArea>& GetBottomStrip() const { return bottomStrip; }
+    const std::shared_ptr<std::uint64_t>& GetPageNumber() const { return pageNumber; }
+
+    // The areas by their placements within the description's margins, then the strips across the top and the
+    // bottom margin.
+    void Arrange() override;
+    // Every axes with a fixed y range gets the scale that fits it.
+    void AutoScaleY() override;
+    // The view without the cursor layer.
+    void Save(const std::string& path, int kind) override;
+    // SAVE_SVG the whole extent as one picture, SAVE_PDF the extent as pages; the cursor layer hidden. Without
+    // axes (no page length) std::runtime_error.
+    void SavePages(const std::string& path, int kind) override;
+    // Ceiling of the extent over the page length; 0 without axes.
+    std::size_t GetPageCount() const override;
+    // 0 without axes.
+    double GetPageLength() const override;
+    // Scrolls to the page's start; its number + 1 becomes the current page number.
+    void GoToPage(std::size_t page) override;
+    // Of the first axes; 0 without axes.
+    double GetXOrigin() const override;
+    double GetMinX() const override;
+    double GetMaxX() const override;
+    // Inside the extent every axes moves there and the drawing needs a redraw; outside nothing moves and it
+    // needs none.
+    void ScrollTo(double x) override;
+    // The whole extent in one SVG picture as wide as the pages laid side by side.
+    virtual void SaveWholeSVG(const std::string& path);
+    // Page after page of the window's size with their page numbers.
+    virtual void SavePagesPDF(const std::string& path);
+
     // The user-interface callbacks; each replaces the one held.
     void SetSaveFileDialog(std::shared_ptr<VAUISaveFileDialog> value) { saveFileDialog = std::move(value); }
     void SetSelectDirDialog(std::shared_ptr<VAUISelectDirDialog> value) { selectDirDialog = std::move(value); }
@@ -188,7 +233,13 @@ private:
     std::int64_t AskForRide(const std::vector<std::wstring>& items, const std::wstring& caption);
     VAUISelectItemDialog& SelectItemDialog() const;
 
+    // The multi-part outputs need a page length.
+    void RequireAxes() const;
+
     VWayDescriptor way;
+    std::shared_ptr<VArea> topStrip;
+    std::shared_ptr<VArea> bottomStrip;
+    std::shared_ptr<std::uint64_t> pageNumber = std::make_shared<std::uint64_t>(0);
     std::map<std::wstring, std::wstring> substitutions;
     std::map<std::wstring, std::shared_ptr<VArea>> areas;
     std::vector<std::shared_ptr<VAreaSizer>> areaSizers;
