@@ -17,6 +17,8 @@
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/VFrameElements.h"
+#include "grlib/elements/VGraphTextElements.h"
+#include "grlib/providers/VGraphInfo.h"
 
 namespace
 {
@@ -379,6 +381,16 @@ void VParameterDrawing::ClearAreas()
 {
     areas.clear();
     axes.clear();
+}
+
+void VParameterDrawing::AddGraphInfo()
+{
+    const auto info = std::make_shared<VGraphInfo>(description.name, dataSets, GetActiveDataSet(),
+                                                   GetDirectionCodeText(), GetWayName(),
+                                                   DateTimeText(GetActualDate()));
+    const auto gridLines = GetLayer(L"GridLines");
+    gridLines->AddElement(std::make_shared<VGraphHeaderElement>(GetTopStrip(), GetDevice(), info));
+    gridLines->AddElement(std::make_shared<VDataSetsElement>(GetTopStrip(), GetDevice(), info));
 }
 
 std::wstring GetGroupName(const VParameterDrawing& drawing)

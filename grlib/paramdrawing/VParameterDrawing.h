@@ -33,9 +33,13 @@ class VAUISelectDirDialog;
 class VAUISelectItemDialog;
 class VAUIWebView;
 class VAxes;
+class VCoordinatesData;
 class VDataProvider;
 class VDataSet;
 class VElement;
+class VLegendElement;
+class VSelectionInfo;
+class VTrackValueElement;
 class VIBDatabase;
 
 // The way chosen in the workstation, or the repair project chosen in the repair program. The section's size
@@ -144,6 +148,19 @@ public:
     // Forgets the areas by name and the axes (the build's reset).
     void ClearAreas();
 
+    // Makes the drawing of the description anew over the ride files: the layers, page strips and background,
+    // the rides (LoadDataSets), an area with its axes, grids, legend, cursor, track values and selection for every
+    // area entry, the graphs and the tools of each axes, the x scale of the description from the drawing's start,
+    // the drawing's commands and its header. A graph or tool entry that fails is logged (error level) and left
+    // out; the others go on. The failures of the rest (loading, a refused choice of the active ride) leave the
+    // build. The callbacks must be installed first; menus, toolbar and event handlers are not emptied.
+    void Build(const std::vector<VFileName>& files, boost::shared_ptr<VIBDatabase> database,
+               const VWayDescriptor& way);
+    // The graph header and the list of the loaded rides, in the top page strip.
+    void AddGraphInfo();
+    // The range selection of the built drawing, null before the build.
+    const std::shared_ptr<VSelectionInfo>& GetSelection() const { return selection; }
+
     // The providers of a graph entry's data text "KEYWORD(arguments)", the keyword in any letter case: one per
     // ride (in ride order, named by the entry's legend), one on the active ride, one per axes for the constant
     // lines, or one over the drawing's passport data. Possibly none (no rides, or a constant line this axes
@@ -232,6 +249,11 @@ private:
     // Asks the select-item interface; the index of the chosen item, or -1 when the user refused.
     std::int64_t AskForRide(const std::vector<std::wstring>& items, const std::wstring& caption);
     VAUISelectItemDialog& SelectItemDialog() const;
+    void BuildArea(const VAreaDescription& entry);
+    // The providers of the entry, each with its element, legend and track value line and export commands, in
+    // the entry's colours one after another.
+    void AddGraph(const std::shared_ptr<VAxes>& target, const std::shared_ptr<VLegendElement>& legend,
+                  const std::shared_ptr<VTrackValueElement>& trackValue, VStaticGraphDescription& graph);
 
     // The multi-part outputs need a page length.
     void RequireAxes() const;
@@ -257,6 +279,9 @@ private:
     std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
     bool transactionChanged = false;
     std::shared_ptr<VAprinfo> aprinfo;
+    std::shared_ptr<VSelectionInfo> selection;
+    // The kilometres and pickets of the passport data, for the grids and coordinate texts of every axes.
+    std::shared_ptr<VCoordinatesData> coordinates;
     // The data texts of the constant lines of the axes being built.
     std::set<std::wstring> singleDataTexts;
     std::shared_ptr<VAUISaveFileDialog> saveFileDialog;
