@@ -89,13 +89,39 @@ TEST_F(BuildDrawing, ABuildStartsAnewAndEveryAxesGetsItsOwnConstantLines)
     EXPECT_EQ(Elements(*drawing, L"Graph"), 2u);
 }
 
-TEST_F(BuildDrawing, AGraphOverThreeRidesGivesAnElementPerRide)
+TEST_F(BuildDrawing, AGraphOverThreeRidesDrawsEachRideInTheNextColourOfItsEntry)
 {
+    // Each ride has its own widening; the latest ride comes first and takes the first colour.
+    const std::vector<std::pair<std::uint16_t, double>> rides = {{20, 300}, {10, 500}, {3, 700}};
+    const VColour colours[] = {0xff0000ff, 0x0000ffff, 0x008000ff};
+    std::vector<std::filesystem::path> paths;
+    std::vector<testkit::VSyntheticRide> synthetic;
+    for (const auto& [day, at] : rides)
+    {
+        testkit::VSyntheticRide ride;
+        ride.SetKilometres(100, {1000});
+        ride.rideDate = VDateTime(2025, 5, day, 9, 30, 0);
+        ride.AddDefect({PRM_WIDTH, at, 8, 12});
+        synthetic.push_back(ride);
+        paths.push_back(WriteRide("ride" + std::to_string(day) + ".c4f", ride));
+    }
     dialog->answer = 0;
-    const auto drawing =
-        Built(OneArea(GraphEntry("LINE", "PARAMETER(WIDTH)")),
-              {WriteRide("a.c4f", 3), WriteRide("b.c4f", 10), WriteRide("c.c4f", 20)});
+    const auto drawing = Built(OneArea("<static_graph name=\"Ширина\" type=\"LINE\" data_type=\"PARAMETER(WIDTH)\" "
+                                       "color=\"0xff0000ff;0x0000ffff;0x008000ff;0x000000ff\"/>"),
+                               paths);
     EXPECT_EQ(Elements(*drawing, L"Graph"), 3u);
+    VImageBuffer image = Render(*drawing);
+    const geometrydrawing::VPicture picture{image.GetData(), 1000, 600};
+    const VAxes& axes = *drawing->GetAxes().at(0);
+    for (std::size_t i = 0; i < rides.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const double at = rides[i].second;
+        const auto peak = geometrydrawing::OnPicture(axes, at, synthetic[i].Value(PRM_WIDTH, synthetic[i].GetFrame(at)));
+        const std::uint32_t colour = colours[i] >> 8;
+        const int top = picture.TopMost(peak.x, 2, 0, 599, [&](int x, int y) { return picture.At(x, y) == colour; });
+        EXPECT_NEAR(top, peak.y, 2);
+    }
 }
 
 TEST_F(BuildDrawing, AFailingGraphOrToolIsLoggedAndTheOthersAreStillBuilt)
