@@ -170,7 +170,7 @@ TEST_F(BuildDrawing, TheSuitesGeometryDescriptionShowsTheWideningTheKilometrePos
     drawing->SetSelectItemDialog(dialog);
     drawing->Build(Files({path}), db, VWayDescriptor{});
     ASSERT_EQ(drawing->GetAxes().size(), 3u);
-    // Gauge and its norm line, curvature and the curve marking, speed.
+    // Gauge and its norm line, curvature and the curve marking, cross level.
     EXPECT_EQ(Elements(*drawing, L"Graph"), 5u);
 
     VImageBuffer image = Render(*drawing);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The suite's geometry description (tests/data/geometry.xml: gauge with its norm line, curvature with the curve
-// marking, speed) drawn over a test-kit ride with a widening, and where its marks must show on the picture: the
+// marking, cross level) drawn over a test-kit ride with a widening, and where its marks must show on the picture: the
 // peak of the widening, the kilometre post 101 and the first mark of the right curve. Pictures are rows of RGB
 // bytes, as the drawing renders them and as a window capture gives them.
 
