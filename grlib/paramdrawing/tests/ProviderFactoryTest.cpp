@@ -87,6 +87,8 @@ TEST_F(ProviderFactory, EachKeywordGivesItsProviderPerRideOnTheActiveRideOrOnceF
         {L"OPERATOR_MARK()", 3, typeid(VOperatorMarkData)},
         {L"MARK(1f)", 3, typeid(VMarkData)},
         {L"WAY_MARKER(any, 2)", 3, typeid(VWayMarkerData)},
+        // The whole argument text is the expression, its commas and parentheses included.
+        {L"FUNCTION(SUM(WIDTH,WIDTH))", 3, typeid(VParameterFunctionData)},
         {L"CURVE_MARKS", 3, typeid(VCurveMarksData)},
         {L"SIDEWAYS", 3, typeid(VSidewayData)},
         {L"DIFF_WIDTH_OVERSTEPS", 3, typeid(VDiffWidthOverstepData)},
@@ -199,6 +201,18 @@ TEST_F(ProviderFactory, TheMarkMaskReadsInHexadecimalWithOrWithoutItsPrefix)
     EXPECT_GT(count(L"MARK(ffff)"), 0u);
     EXPECT_EQ(count(L"MARK(1f)"), count(L"MARK(0x1F)"));
     EXPECT_EQ(count(L"MARK(0)"), 0u);
+}
+
+TEST_F(ProviderFactory, TheRepairProjectIsTheSubstitutedIdOrThePlaceholderAsItStands)
+{
+    auto drawing = LoadedDrawing(1);
+    const auto axes = NewAxes(*drawing);
+    // A text that is no project number is refused by the provider with the text it was given.
+    EXPECT_EQ(Message([&] { drawing->CreateProvider(axes, Graph(L"REPAIR_HEIGHT")); }),
+              "Некорректный номер проекта ремонта: %REPAIR_ID%");
+    drawing->AddSubstitution(L"%repair_id%", L"12a");
+    EXPECT_EQ(Message([&] { drawing->CreateProvider(axes, Graph(L"REPAIR_PROJECT_SLOPE")); }),
+              "Некорректный номер проекта ремонта: 12a");
 }
 
 TEST(ProviderFactoryWithoutRides, RideKeywordsGiveNothingButCountsAreStillChecked)
