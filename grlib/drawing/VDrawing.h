@@ -87,6 +87,8 @@ public:
     const std::shared_ptr<VDrawingDevice>& GetDevice() const { return device; }
 
 protected:
+    void SetNeedsRedraw(bool value) { needsRedraw = value; }
+
     std::vector<std::shared_ptr<VAction>> ownActions;
     std::vector<std::shared_ptr<VAction>> popupActions;
     std::vector<std::shared_ptr<VAction>> toolActions;

@@ -23,6 +23,8 @@ public:
     bool IsVisible() const { return visible; }
     const std::wstring& GetName() const { return name; }
     std::size_t GetElementCount() const { return elements.size(); }
+    // In the order of adding; out of range: std::out_of_range.
+    const std::shared_ptr<VElement>& GetElement(std::size_t index) const { return elements.at(index); }
     // Sorts the elements by draw order (stable, kept) and draws them from the last to the first.
     void Draw(cairo_t* context);
 

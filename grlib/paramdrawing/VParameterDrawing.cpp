@@ -10,12 +10,15 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/params/SharedConstants.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "grlib/actions/UiInterfaces.h"
 #include "grlib/actions/VViewActions.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/VFrameElements.h"
+#include "grlib/elements/VGraphTextElements.h"
+#include "grlib/providers/VGraphInfo.h"
 
 namespace
 {
@@ -62,8 +65,8 @@ void AddKeyHandler(VDrawing& drawing, const std::shared_ptr<VAction>& action, st
 
 VParameterDrawing::~VParameterDrawing()
 {
-    if (transaction.handle != 0)
-        database->CommitOrRollback(transaction);
+    if (transaction->handle != 0)
+        database->CommitOrRollback(*transaction);
 }
 
 void VParameterDrawing::LoadDescription(const std::wstring& path)
@@ -95,7 +98,7 @@ void VParameterDrawing::LoadDataSets(const std::vector<VFileName>& files, boost:
         LoadAprinfoFromActiveFile();
     else
         LoadAprinfoFromDatabase();
-    database->StartTransaction(transaction);
+    database->StartTransaction(*transaction);
     transactionChanged = false;
 }
 
@@ -299,9 +302,9 @@ void VParameterDrawing::ApplyChanges()
             LOCATION_ERROR(dataSet->GetLastError());
     if (!transactionChanged)
         return;
-    database->Commit(transaction);
-    transaction = VIBTransaction{};
-    database->StartTransaction(transaction);
+    database->Commit(*transaction);
+    *transaction = VIBTransaction{};
+    database->StartTransaction(*transaction);
     transactionChanged = false;
 }
 
@@ -357,7 +360,7 @@ std::shared_ptr<VAxes> VParameterDrawing::CreateAxes(const std::shared_ptr<VArea
     auto created = std::make_shared<VAxes>(area, GetDevice());
     created->SetRelative(entry.relative);
     created->SetYLegend(entry.legend_y);
-    created->SetAvailableScalesX(VScaleList());
+    created->SetAvailableScalesX(VScaleList(SCALE_STEPS));
     axes.push_back(created);
     axesActions[created];
 
@@ -378,6 +381,16 @@ void VParameterDrawing::ClearAreas()
 {
     areas.clear();
     axes.clear();
+}
+
+void VParameterDrawing::AddGraphInfo()
+{
+    const auto info = std::make_shared<VGraphInfo>(description.name, dataSets, GetActiveDataSet(),
+                                                   GetDirectionCodeText(), GetWayName(),
+                                                   DateTimeText(GetActualDate()));
+    const auto gridLines = GetLayer(L"GridLines");
+    gridLines->AddElement(std::make_shared<VGraphHeaderElement>(GetTopStrip(), GetDevice(), info));
+    gridLines->AddElement(std::make_shared<VDataSetsElement>(GetTopStrip(), GetDevice(), info));
 }
 
 std::wstring GetGroupName(const VParameterDrawing& drawing)

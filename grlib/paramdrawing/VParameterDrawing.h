@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,13 @@ class VAUISelectDirDialog;
 class VAUISelectItemDialog;
 class VAUIWebView;
 class VAxes;
+class VCoordinatesData;
+class VDataProvider;
 class VDataSet;
+class VElement;
+class VLegendElement;
+class VSelectionInfo;
+class VTrackValueElement;
 class VIBDatabase;
 
 // The way chosen in the workstation, or the repair project chosen in the repair program. The section's size
@@ -118,7 +125,7 @@ public:
     // transaction.
     void ApplyChanges() override;
     // The drawing's transaction, for the actions that edit the database; they call MarkTransactionChanged.
-    VIBTransaction& GetTransaction() { return transaction; }
+    VIBTransaction& GetTransaction() { return *transaction; }
     void MarkTransactionChanged() { transactionChanged = true; }
 
     // The context menu: the drawing's own actions (VDrawing::AddAction), then the menu actions of every axes
@@ -140,8 +147,82 @@ public:
     std::shared_ptr<VAxes> CreateAxes(const std::shared_ptr<VArea>& area, const VAxesDescription& entry);
     // Forgets the areas by name and the axes (the build's reset).
     void ClearAreas();
+
+    // Makes the drawing of the description anew over the ride files: the layers, page strips and background,
+    // the rides (LoadDataSets), an area with its axes, grids, legend, cursor, track values and selection for every
+    // area entry, the graphs and the tools of each axes, the x scale of the description from the drawing's start,
+    // the drawing's commands and its header. A graph or tool entry that fails is logged (error level) and left
+    // out; the others go on. The failures of the rest (loading, a refused choice of the active ride) leave the
+    // build. The callbacks must be installed first; menus, toolbar and event handlers are not emptied.
+    void Build(const std::vector<VFileName>& files, boost::shared_ptr<VIBDatabase> database,
+               const VWayDescriptor& way);
+    // The graph header and the list of the loaded rides, in the top page strip.
+    void AddGraphInfo();
+    // The range selection of the built drawing, null before the build.
+    const std::shared_ptr<VSelectionInfo>& GetSelection() const { return selection; }
+
+    // The providers of a graph entry's data text "KEYWORD(arguments)", the keyword in any letter case: one per
+    // ride (in ride order, named by the entry's legend), one on the active ride, one per axes for the constant
+    // lines, or one over the drawing's passport data. Possibly none (no rides, or a constant line this axes
+    // already has). Wrong arguments are std::runtime_error "Неверные параметры функции: <data text>", an unknown
+    // keyword "Неопределенная команда: <data text>", a number that does not convert boost::bad_lexical_cast; the
+    // errors of the providers pass through.
+    std::vector<std::shared_ptr<VDataProvider>> CreateProvider(const std::shared_ptr<VAxes>& target,
+                                                               const VStaticGraphDescription& graph);
+    // Forgets the constant-line data texts met so far, so that the next axes gets its own lines.
+    void ClearSingleDataTexts() { singleDataTexts.clear(); }
+    // The element that draws the provider in the axes as the entry's type says (exact keyword), in the current
+    // colours of the entry's two colour lists; an unknown type is std::runtime_error
+    // "Тип графика не поддерживается: <type>".
+    std::shared_ptr<VElement> CreateElement(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> target,
+                                            const VStaticGraphDescription& graph) const;
     const std::vector<std::shared_ptr<VAxes>>& GetAxes() const { return axes; }
     const std::vector<std::shared_ptr<VAreaSizer>>& GetAreaSizers() const { return areaSizers; }
+
+    // Layout, paging and file output. The x extent runs 100 m beyond the first and the last point of the rides
+    // (or of the passport data or the chosen way when the description bounds the drawing by the section or no
+    // ride is loaded); a page is the data span of the first axes' area.
+
+    // "Масштаб" exactly: the y scales of the entry, the one it names selected, the middle of the data on the
+    // zero line at half height. Any other method: the fixed y range of min_y and max_y ("auto" or empty: the
+    // data's own bound), fitted later by AutoScaleY.
+    void ApplyScaleY(const VAxesDescription& entry, const std::shared_ptr<VAxes>& target);
+    void SetScaleXAll(double scale);
+    void SetOriginXAll(double x);
+    // The two page strips above and below the areas, and a new current page number (0) shared with the page
+    // number element; the build makes them anew.
+    void CreatePageStrips();
+    const std::shared_ptr<VArea>& GetTopStrip() const { return topStrip; }
+    const std::shared_ptr<VArea>& GetBottomStrip() const { return bottomStrip; }
+    const std::shared_ptr<std::uint64_t>& GetPageNumber() const { return pageNumber; }
+
+    // The areas by their placements within the description's margins, then the strips across the top and the
+    // bottom margin.
+    void Arrange() override;
+    // Every axes with a fixed y range gets the scale that fits it.
+    void AutoScaleY() override;
+    // The view without the cursor layer.
+    void Save(const std::string& path, int kind) override;
+    // SAVE_SVG the whole extent as one picture, SAVE_PDF the extent as pages; the cursor layer hidden. Without
+    // axes (no page length) std::runtime_error.
+    void SavePages(const std::string& path, int kind) override;
+    // Ceiling of the extent over the page length; 0 without axes.
+    std::size_t GetPageCount() const override;
+    // 0 without axes.
+    double GetPageLength() const override;
+    // Scrolls to the page's start; its number + 1 becomes the current page number.
+    void GoToPage(std::size_t page) override;
+    // Of the first axes; 0 without axes.
+    double GetXOrigin() const override;
+    double GetMinX() const override;
+    double GetMaxX() const override;
+    // Inside the extent every axes moves there and the drawing needs a redraw; outside nothing moves and it
+    // needs none.
+    void ScrollTo(double x) override;
+    // The whole extent in one SVG picture as wide as the pages laid side by side.
+    virtual void SaveWholeSVG(const std::string& path);
+    // Page after page of the window's size with their page numbers.
+    virtual void SavePagesPDF(const std::string& path);
 
     // The user-interface callbacks; each replaces the one held.
     void SetSaveFileDialog(std::shared_ptr<VAUISaveFileDialog> value) { saveFileDialog = std::move(value); }
@@ -168,8 +249,19 @@ private:
     // Asks the select-item interface; the index of the chosen item, or -1 when the user refused.
     std::int64_t AskForRide(const std::vector<std::wstring>& items, const std::wstring& caption);
     VAUISelectItemDialog& SelectItemDialog() const;
+    void BuildArea(const VAreaDescription& entry);
+    // The providers of the entry, each with its element, legend and track value line and export commands, in
+    // the entry's colours one after another.
+    void AddGraph(const std::shared_ptr<VAxes>& target, const std::shared_ptr<VLegendElement>& legend,
+                  const std::shared_ptr<VTrackValueElement>& trackValue, VStaticGraphDescription& graph);
+
+    // The multi-part outputs need a page length.
+    void RequireAxes() const;
 
     VWayDescriptor way;
+    std::shared_ptr<VArea> topStrip;
+    std::shared_ptr<VArea> bottomStrip;
+    std::shared_ptr<std::uint64_t> pageNumber = std::make_shared<std::uint64_t>(0);
     std::map<std::wstring, std::wstring> substitutions;
     std::map<std::wstring, std::shared_ptr<VArea>> areas;
     std::vector<std::shared_ptr<VAreaSizer>> areaSizers;
@@ -183,9 +275,15 @@ private:
     std::shared_ptr<VDataSet> activeDataSet;
     std::shared_ptr<VDataSet> referenceDataSet;
     boost::shared_ptr<VIBDatabase> database;
-    VIBTransaction transaction;
+    // Shared with the providers that read the database; the drawing ends it.
+    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
     bool transactionChanged = false;
     std::shared_ptr<VAprinfo> aprinfo;
+    std::shared_ptr<VSelectionInfo> selection;
+    // The kilometres and pickets of the passport data, for the grids and coordinate texts of every axes.
+    std::shared_ptr<VCoordinatesData> coordinates;
+    // The data texts of the constant lines of the axes being built.
+    std::set<std::wstring> singleDataTexts;
     std::shared_ptr<VAUISaveFileDialog> saveFileDialog;
     std::shared_ptr<VAUISelectDirDialog> selectDirDialog;
     std::shared_ptr<VAUISelectItemDialog> selectItemDialog;

@@ -6,67 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
-#include "grlib/actions/tests/TestUi.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
+#include "grlib/paramdrawing/tests/ParameterDrawingFixture.h"
 
 namespace
 {
-class ParameterDrawingRides : public DbTest
+class ParameterDrawingRides : public ParameterDrawingFixture
 {
-protected:
-    // A short ride of the standard header on the day, written as the file.
-    std::filesystem::path WriteRide(const std::string& name, std::uint16_t day, const std::string& way = "1",
-                                    std::uint16_t km = 100)
-    {
-        testkit::VSyntheticRide ride;
-        ride.SetKilometres(km, {1000});
-        ride.rideDate = VDateTime(2025, 5, day, 9, 30, 0);
-        ride.wayText = way;
-        const auto path = folder.Path() / name;
-        std::filesystem::create_directories(path.parent_path());
-        ride.Write(path);
-        return path;
-    }
-    // A drawing whose description takes the passport from the files.
-    std::unique_ptr<VParameterDrawing> MakeDrawing(std::uint32_t aprinfoSource = 1, int actualDate = 1)
-    {
-        const auto description = folder.Path() / "graph.xml";
-        std::ofstream(description) << "<graphics name=\"Уровень\" aprinfo_source=\"" << aprinfoSource
-                                   << "\" actual_date=\"" << actualDate << "\"><area/></graphics>";
-        auto drawing = std::make_unique<VParameterDrawing>();
-        drawing->LoadDescription(description.wstring());
-        drawing->SetSelectItemDialog(dialog);
-        return drawing;
-    }
-    static std::vector<VFileName> Files(const std::vector<std::filesystem::path>& paths)
-    {
-        std::vector<VFileName> files;
-        for (const auto& path : paths)
-            files.emplace_back(path.wstring());
-        return files;
-    }
-    static std::string Message(const std::function<void()>& run)
-    {
-        try
-        {
-            run();
-        }
-        catch (const std::runtime_error& error)
-        {
-            return error.what();
-        }
-        return {};
-    }
-
-    TempFolder folder;
-    std::shared_ptr<VAnsweringSelectItemDialog> dialog = std::make_shared<VAnsweringSelectItemDialog>();
 };
 } // namespace
 
