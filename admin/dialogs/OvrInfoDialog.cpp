@@ -203,6 +203,11 @@ void VOverstepCorrectionControl::OvrInfoDialog::OnFieldChanged(wxCommandEvent& e
     touched[static_cast<std::size_t>(event.GetId() - ID_KM)] = true;
 }
 
+std::wstring VOverstepCorrectionControl::OvrInfoDialog::GetOrderSpeedsText() const
+{
+    return speeds->GetValueText(ORDER);
+}
+
 int VOverstepCorrectionControl::OvrInfoDialog::GetReason() const
 {
     return reason->GetSelection();

@@ -48,6 +48,8 @@ public:
     int ShowModal() override;
 
     const VOverstepAnalysisPtr& GetRecord() const { return record; }
+    // The read-only "приказ" field.
+    std::wstring GetOrderSpeedsText() const;
     // The selections of the two reason boxes, 0 to 3.
     int GetReason() const;
     int GetPoint() const;

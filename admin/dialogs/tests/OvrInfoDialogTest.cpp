@@ -11,6 +11,7 @@
 #include "admin/dialogs/OverstepCorrectionChoices.h"
 #include "admin/dialogs/OvrInfoDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/geometry/RailwayFormulas.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -156,6 +157,19 @@ TEST_F(OvrInfoDialog, ANewCoordinateMovesThePlaceAndWithALengthTheBounds)
     const VWayCoord target = aprinfo.GetWayCoord(2600);
     const double start = record->GetStart();
     {
+        // A new length alone keeps the bounds and recounts the amount.
+        record->SetType(1);
+        Editor editor(nullptr, VOverstepRideContext::Of(dataSet), record, 3);
+        int result = 0;
+        Submit(
+            editor, [&](Editor& e) { Type(Text(e, Editor::ID_LENGTH), "18"); }, result);
+        ASSERT_EQ(result, wxID_OK);
+        EXPECT_EQ(record->GetLength(), 18);
+        EXPECT_EQ(record->GetAmount(), 5) << "base type 1 of length 18 and degree 3: 4.5 rounds away from zero";
+        EXPECT_EQ(record->GetStart(), start);
+        record->SetType(13);
+    }
+    {
         Editor editor(nullptr, VOverstepRideContext::Of(dataSet), record, 3);
         int result = 0;
         Submit(
@@ -174,6 +188,7 @@ TEST_F(OvrInfoDialog, ANewCoordinateMovesThePlaceAndWithALengthTheBounds)
     EXPECT_NEAR(record->GetDpp(), dataSet.GetUlongParameter(PRM_DPP).GetItem(frame), 1.0);
     EXPECT_EQ(record->GetSpeeds(), aprinfo.GetSpeeds(coordinate));
     EXPECT_EQ(record->GetStart(), start) << "the bounds stay without a new length";
+    EXPECT_EQ(record->GetBpdRadius(), CurvatureFromRadius(aprinfo.GetPassportPlanLine(coordinate)));
 
     Editor editor(nullptr, VOverstepRideContext::Of(dataSet), record, 3);
     int result = 0;
@@ -252,6 +267,14 @@ TEST_F(OvrInfoDialog, TheOrderSpeedButtonShowsTheSpeedsAndWritesNothing)
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     EXPECT_EQ(boxes.GetDialogs()[0].message, wxString::FromUTF8("Некорректное значение координаты отступления"));
     EXPECT_EQ(record->GetExactCoord(), coordinate);
+
+    const VWayCoord way = dataSet.GetAprinfo().GetWayCoord(2600);
+    Type(Text(editor, Editor::ID_KM), std::to_string(way.km));
+    Type(Text(editor, Editor::ID_M), "100");
+    editor.ProcessWindowEvent(press);
+    EXPECT_EQ(editor.GetOrderSpeedsText(),
+              dataSet.GetAprinfo().GetSpeeds(dataSet.GetAprinfo().GetAbsCoord(VWayCoord(way.km, 100))).ToText());
+    EXPECT_EQ(record->GetExactCoord(), coordinate) << "the record gets the coordinate on OK";
 }
 
 TEST(OvrInfoDialogRules, RestrictionTexts)

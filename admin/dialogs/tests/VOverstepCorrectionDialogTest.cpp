@@ -15,6 +15,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -164,6 +165,21 @@ TEST_F(OverstepCorrectionDialog, TheFilterKeepsDegreeFourAndRestrictingOversteps
         EXPECT_EQ(Column(list, 2), c.degrees);
     }
     EXPECT_EQ(list.OnGetItemText(list.GetItemCount() - 1, 0), wxString::FromUTF8("104 км 200 м"));
+}
+
+// Developers see the hash, the number in row and the absolute coordinate of each record.
+TEST_F(OverstepCorrectionDialog, DeveloperModeAddsTheIdentityColumns)
+{
+    const bool before = DEVELOPER_MODE::Instance().GetValue();
+    DEVELOPER_MODE::Mutable().SetValue(true);
+    VOverstepCorrectionDialog dialog(nullptr, dataSet);
+    DEVELOPER_MODE::Mutable().SetValue(before);
+    const Control& list = *dialog.GetList();
+    ASSERT_EQ(list.GetColumnCount(), 16);
+    const VOverstepAnalysis& first = *list.GetRecord(0);
+    EXPECT_EQ(list.OnGetItemText(0, 13), wxString::Format("%llu", static_cast<unsigned long long>(first.GetHash())));
+    EXPECT_EQ(list.OnGetItemText(0, 14), "0");
+    EXPECT_EQ(list.OnGetItemText(0, 15), "300");
 }
 
 TEST_F(OverstepCorrectionDialog, TheReasonDialogStartsAtTheShiftLeadersDecisionAndLogsTheOverstep)
