@@ -25,6 +25,17 @@ bool InWaySection(const VWayCoord& x, const VWaySection& range)
     const bool toEnd = x.km < range.end.km || (x.km == range.end.km && x.m <= range.end.m);
     return fromStart && toEnd;
 }
+
+std::size_t CurrentVersions(const std::vector<VOverstepAnalysisPtr>& versions)
+{
+    return static_cast<std::size_t>(std::count_if(
+        versions.begin(), versions.end(), [](const VOverstepAnalysisPtr& e) { return e->GetNumberInRow() == 0; }));
+}
+
+bool SamePlaceAndType(const VOverstepAnalysis& a, const VOverstepAnalysis& b)
+{
+    return std::round(a.GetExactCoord()) == std::round(b.GetExactCoord()) && a.GetKind() == b.GetKind();
+}
 } // namespace
 
 bool VOverstepCorrectionList::LoadFromRide(VBaseDataFile& file, std::int32_t dataType, std::uint64_t frames)
@@ -84,15 +95,26 @@ bool VOverstepCorrectionList::LoadLegacy(const VDataBlock& block)
 
 void VOverstepCorrectionList::NormaliseVersions()
 {
-    std::vector<VOverstepAnalysisPtr> kept;
-    kept.reserve(entries.size());
+    // The groups are taken before any number changes: the numbers as stored decide which records belong together.
+    std::vector<std::pair<std::size_t, std::size_t>> groups; // records of the overstep, current versions among them
+    groups.reserve(entries.size());
     for (const VOverstepAnalysisPtr& entry : entries)
     {
-        const std::size_t c = CountByHash(entry->GetHash());
+        const std::vector<VOverstepAnalysisPtr> versions = FindVersions(*entry);
+        groups.emplace_back(versions.size(), CurrentVersions(versions));
+    }
+    std::vector<VOverstepAnalysisPtr> kept;
+    kept.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const VOverstepAnalysisPtr& entry = entries[i];
+        const auto [c, currentCount] = groups[i];
         const std::int32_t number = entry->GetNumberInRow();
         if (c == 1)
             entry->SetNumberInRow(0);
-        else if (c == 2)
+        // Oversteps that neither coordinate nor type tell apart keep every record: the chain of versions below is
+        // that of one overstep, and would drop a measured record of the other.
+        else if (c == 2 || currentCount > 1)
             entry->SetNumberInRow(number < 0 ? -1 : 0);
         else if (number == 0)
         {
@@ -162,6 +184,7 @@ void VOverstepCorrectionList::Save(VTagTree& tree) const
 
 void VOverstepCorrectionList::Finish()
 {
+    ++changes;
     Sort();
     loaded = true;
     status.clear();
@@ -191,6 +214,7 @@ bool VOverstepCorrectionList::CopyRange(const VOverstepCorrectionList& other, co
 void VOverstepCorrectionList::Add(const VOverstepAnalysisPtr& record)
 {
     entries.push_back(record);
+    ++changes;
     Reindex();
 }
 
@@ -205,7 +229,11 @@ void VOverstepCorrectionList::Sort()
                       return x < y;
                   if (a->GetNumberInRow() != b->GetNumberInRow())
                       return a->GetNumberInRow() < b->GetNumberInRow();
-                  return a->GetHash() < b->GetHash();
+                  if (a->GetHash() != b->GetHash())
+                      return a->GetHash() < b->GetHash();
+                  if (a->GetKind() != b->GetKind())
+                      return a->GetKind() < b->GetKind();
+                  return a->GetExactCoord() < b->GetExactCoord();
               });
     Reindex();
 }
@@ -233,17 +261,26 @@ std::size_t VOverstepCorrectionList::CountByHash(std::uint64_t hash) const
         entries.begin(), entries.end(), [hash](const VOverstepAnalysisPtr& e) { return e->GetHash() == hash; }));
 }
 
-std::wstring VOverstepCorrectionList::ApplyCorrection(std::uint64_t hash, std::int32_t kind, std::int32_t reason,
-                                                      std::int32_t point, std::wstring& message)
+std::vector<VOverstepAnalysisPtr> VOverstepCorrectionList::FindVersions(const VOverstepAnalysis& overstep) const
+{
+    std::vector<VOverstepAnalysisPtr> found = FindByHash(overstep.GetHash());
+    if (CurrentVersions(found) <= 1)
+        return found;
+    std::erase_if(found, [&](const VOverstepAnalysisPtr& e) { return !SamePlaceAndType(*e, overstep); });
+    return found;
+}
+
+std::wstring VOverstepCorrectionList::ApplyCorrection(const VOverstepAnalysis& overstep, std::int32_t kind,
+                                                      std::int32_t reason, std::int32_t point, std::wstring& message)
 {
     if (kind == 2 || kind == 3)
         return L"Корректировка с коррекцией параметров отступления не поддерживается";
-    const std::vector<VOverstepAnalysisPtr> found = FindByHash(hash);
+    const std::vector<VOverstepAnalysisPtr> found = FindVersions(overstep);
     if (found.empty())
         return L"Отступление не найдено";
     if (kind == 0)
     {
-        RemoveCorrection(hash, message);
+        RemoveCorrection(overstep, message);
         return L"";
     }
     VOverstepAnalysisPtr target;
@@ -259,32 +296,49 @@ std::wstring VOverstepCorrectionList::ApplyCorrection(std::uint64_t hash, std::i
     else
         target = found.back();
     target->SetCorrection(kind, reason, point);
+    ++changes;
     message = L"Произведена коррекция: " + target->GetCorrectionText();
     return L"";
 }
 
-void VOverstepCorrectionList::RemoveCorrection(std::uint64_t hash, std::wstring& message)
+void VOverstepCorrectionList::RemoveCorrection(const VOverstepAnalysis& overstep, std::wstring& message)
 {
-    const std::size_t count = CountByHash(hash);
+    const std::vector<VOverstepAnalysisPtr> versions = FindVersions(overstep);
+    if (versions.empty())
+        return;
+    // The corrected version is the current one behind a measured record, the one ApplyCorrection corrects; without a
+    // measured record every version stays and is reset.
+    const bool measured = std::any_of(versions.begin(), versions.end(),
+                                      [](const VOverstepAnalysisPtr& e) { return e->GetNumberInRow() < 0; });
+    VOverstepAnalysisPtr corrected;
+    if (measured)
+        for (const VOverstepAnalysisPtr& version : versions)
+            if (version->GetNumberInRow() >= 0)
+                corrected = version;
     std::vector<VOverstepAnalysisPtr> kept;
     kept.reserve(entries.size());
     for (const VOverstepAnalysisPtr& entry : entries)
     {
-        if (entry->GetHash() != hash)
+        if (entry == corrected)
+            continue;
+        if (std::find(versions.begin(), versions.end(), entry) == versions.end() ||
+            (measured && entry->GetNumberInRow() >= 0))
         {
             kept.push_back(entry);
             continue;
         }
-        if (count != 1 && entry->GetNumberInRow() >= 0)
-            continue;
         entry->SetCorrection(0, 0, 0);
         entry->SetNumberInRow(0);
-        entry->Include();
+        // An exclusion of its own (a side track, a joint) stays with the measured record; only the one that a
+        // correction made goes.
+        if (entry->GetExclusionReason() == CorrectionExclusionReason)
+            entry->Include();
         entry->ClearEdited();
         message = L"Удалена коррекция: " + entry->GetDescription();
         kept.push_back(entry);
     }
     entries = std::move(kept);
+    ++changes;
     Reindex();
 }
 

@@ -43,7 +43,7 @@ public:
     bool CopyRange(const VOverstepCorrectionList& other, const VWaySection* range);
     // Appends one record, no sort.
     void Add(const VOverstepAnalysisPtr& record);
-    // By the coordinate rounded to the metre, then number in row, then hash.
+    // By the coordinate rounded to the metre, then number in row, then hash, then type code and exact coordinate.
     void Sort();
     // Rebuilds the current view.
     void Reindex();
@@ -51,12 +51,18 @@ public:
     // The records of the hash, in list order.
     std::vector<VOverstepAnalysisPtr> FindByHash(std::uint64_t hash) const;
     std::size_t CountByHash(std::uint64_t hash) const;
-    // Kinds 1, 4 and 5 exclude the current version (made on the first correction) and store the kind; kind 0
-    // removes the correction. The error text, empty on success; message gets the correction's text.
-    std::wstring ApplyCorrection(std::uint64_t hash, std::int32_t kind, std::int32_t reason, std::int32_t point,
-                                 std::wstring& message);
-    // Drops the corrected version and resets the measured record; message untouched when no record has the hash.
-    void RemoveCorrection(std::uint64_t hash, std::wstring& message);
+    // The records of the overstep that the record stands for, in list order: those with its hash; when the hash
+    // has more than one current version (distinct oversteps with equal descriptions), only those at its
+    // coordinate (to the metre) with its type code.
+    std::vector<VOverstepAnalysisPtr> FindVersions(const VOverstepAnalysis& overstep) const;
+    // Corrects the overstep that the record stands for (FindVersions): kinds 1, 4 and 5 exclude the current
+    // version (made on the first correction) and store the kind; kind 0 removes the correction. The error text,
+    // empty on success; message gets the correction's text.
+    std::wstring ApplyCorrection(const VOverstepAnalysis& overstep, std::int32_t kind, std::int32_t reason,
+                                 std::int32_t point, std::wstring& message);
+    // Drops the corrected version and resets the measured record, whose own exclusion stays; a record alone
+    // loses only the exclusion that a correction made. message untouched when the overstep has no record.
+    void RemoveCorrection(const VOverstepAnalysis& overstep, std::wstring& message);
     // The instruction of the first record that carries one; else a warning in the program log and the option.
     std::int32_t GetInstruction() const;
 
@@ -71,6 +77,9 @@ public:
     // The records whose number in row is 0, in list order.
     const std::vector<VOverstepAnalysisPtr>& GetCurrent() const { return current; }
     std::size_t GetCount() const { return entries.size(); }
+    // Counts the changes made through the list since it was made: additions, corrections and their removal,
+    // including those that change a record in place, so that an editor can tell that the list changed.
+    std::uint64_t GetChangeCount() const { return changes; }
 
 private:
     bool LoadLegacy(const VDataBlock& block);
@@ -82,4 +91,5 @@ private:
     std::uint64_t frameCount = 0;
     std::vector<VOverstepAnalysisPtr> entries;
     std::vector<VOverstepAnalysisPtr> current;
+    std::uint64_t changes = 0;
 };

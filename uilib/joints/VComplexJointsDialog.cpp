@@ -499,7 +499,7 @@ bool VComplexJointsDialog::Save()
                 std::wstring message;
                 if (overstep.IsDeferredExclusion())
                 {
-                    const std::wstring error = corrections.ApplyCorrection(overstep.GetHash(), CORRECTION_DELETION,
+                    const std::wstring error = corrections.ApplyCorrection(overstep, CORRECTION_DELETION,
                                                                            REASON_HARDWARE_FAULT, SOURCE_RPS, message);
                     if (!error.empty())
                         VLogStream(LogLevelError) << error;
@@ -507,7 +507,7 @@ bool VComplexJointsDialog::Save()
                 }
                 else if (overstep.IsDeferredUnexclusion())
                 {
-                    corrections.RemoveCorrection(overstep.GetHash(), message);
+                    corrections.RemoveCorrection(overstep, message);
                     ride->MarkChanged(PRM_OVRS3);
                 }
                 if (!message.empty())

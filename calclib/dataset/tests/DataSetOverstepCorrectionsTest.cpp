@@ -57,7 +57,7 @@ TEST_F(DataSetOverstepCorrections, CorrectedListRoundTripThroughTheRideFile)
         list.AddDetected({Detected(1500, 101, 500), Detected(4200, 104, 200), Detected(300, 100, 300)});
         hash = list.GetEntries()[1]->GetHash();
         std::wstring message;
-        ASSERT_EQ(list.ApplyCorrection(hash, 1, 4, 1, message), L"");
+        ASSERT_EQ(list.ApplyCorrection(*list.GetEntries()[1], 1, 4, 1, message), L"");
         dataSet.MarkChanged(PRM_OVRS3);
         ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
         EXPECT_FALSE(dataSet.IsChanged(PRM_OVRS3));

@@ -386,7 +386,7 @@ TEST_F(OverstepsWriter, CorrectedCopyEqualToItsMeasuredRecordIsStoredBesideIt)
         {
             VOverstepCorrectionList& list = stored.GetOverstepCorrectionList();
             std::wstring message;
-            ASSERT_EQ(list.ApplyCorrection(list.GetEntries()[0]->GetHash(), 1, 1, 0, message), L"");
+            ASSERT_EQ(list.ApplyCorrection(*list.GetEntries()[0], 1, 1, 0, message), L"");
         });
     const std::wstring name = file.GetName();
     bool written = false;

@@ -15,6 +15,7 @@
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "calclib/overstep/VOverstepCorrectionList.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 
 namespace
@@ -251,17 +252,19 @@ TEST_F(OverstepCorrectionList, CorrectionsMakeAndDropTheCurrentVersion)
     const std::uint64_t hash = target->GetHash();
     const std::wstring description = target->GetDescription();
 
+    VOverstepAnalysis unknown;
+    unknown.SetCoordinate(VWayCoord(1, 100), 105);
     std::wstring message = L"unchanged";
-    EXPECT_EQ(list.ApplyCorrection(hash, 2, 4, 1, message),
+    EXPECT_EQ(list.ApplyCorrection(*target, 2, 4, 1, message),
               L"Корректировка с коррекцией параметров отступления не поддерживается");
-    EXPECT_EQ(list.ApplyCorrection(hash, 3, 4, 1, message),
+    EXPECT_EQ(list.ApplyCorrection(*target, 3, 4, 1, message),
               L"Корректировка с коррекцией параметров отступления не поддерживается");
-    EXPECT_EQ(list.ApplyCorrection(12345, 1, 4, 1, message), L"Отступление не найдено");
-    EXPECT_EQ(list.ApplyCorrection(12345, 0, 4, 1, message), L"Отступление не найдено");
+    EXPECT_EQ(list.ApplyCorrection(unknown, 1, 4, 1, message), L"Отступление не найдено");
+    EXPECT_EQ(list.ApplyCorrection(unknown, 0, 4, 1, message), L"Отступление не найдено");
     EXPECT_EQ(message, L"unchanged");
     EXPECT_EQ(list.GetCount(), 2u);
 
-    EXPECT_EQ(list.ApplyCorrection(hash, 1, 4, 1, message), L"");
+    EXPECT_EQ(list.ApplyCorrection(*target, 1, 4, 1, message), L"");
     ASSERT_EQ(list.GetCount(), 3u);
     const auto versions = list.FindByHash(hash);
     ASSERT_EQ(versions.size(), 2u);
@@ -276,14 +279,14 @@ TEST_F(OverstepCorrectionList, CorrectionsMakeAndDropTheCurrentVersion)
     EXPECT_EQ(list.GetCurrent().size(), 2u);
 
     // A second correction changes the current version only.
-    EXPECT_EQ(list.ApplyCorrection(hash, 4, 4, 1, message), L"");
+    EXPECT_EQ(list.ApplyCorrection(*target, 4, 4, 1, message), L"");
     EXPECT_EQ(list.GetCount(), 3u);
     EXPECT_EQ(list.FindByHash(hash)[1]->GetCorrectionKind(), 4);
 
     message.clear();
-    list.RemoveCorrection(9999, message);
+    list.RemoveCorrection(unknown, message);
     EXPECT_EQ(message, L"");
-    EXPECT_EQ(list.ApplyCorrection(hash, 0, 0, 0, message), L"");
+    EXPECT_EQ(list.ApplyCorrection(*target, 0, 0, 0, message), L"");
     ASSERT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(list.FindByHash(hash).front(), target);
     EXPECT_EQ(target->GetNumberInRow(), 0);
@@ -306,7 +309,7 @@ TEST_F(OverstepCorrectionList, SavedListReadsBackWithItsVersions)
     restricted->dpp = 4000000000u;
     list.AddDetected({restricted, Detected(500, 510, 2, 500)});
     std::wstring message;
-    ASSERT_EQ(list.ApplyCorrection(list.GetEntries()[0]->GetHash(), 5, 2, 3, message), L"");
+    ASSERT_EQ(list.ApplyCorrection(*list.GetEntries()[0], 5, 2, 3, message), L"");
     ASSERT_TRUE(list.SaveToRide(file, Type));
     file.Close();
     file.Open(Path(), VFileOpenMode::ReadWrite);
@@ -384,4 +387,98 @@ TEST_F(OverstepCorrectionList, CopyRangeSharesTheRecordsInTheWayRange)
     ASSERT_EQ(copy.GetCount(), 3u);
     EXPECT_EQ(copy.GetEntries()[0], source.GetEntries()[0]);
     EXPECT_EQ(copy.GetEntries()[2], source.GetEntries()[2]);
+}
+
+// Two oversteps of one place whose descriptions are equal (the type text does not show the modifier bits) share
+// a hash; a correction of one leaves the other alone, in memory and after the file is read back.
+TEST_F(OverstepCorrectionList, OverstepsWithEqualDescriptionsStayTwo)
+{
+    VOverstepCorrectionList list;
+    list.AddDetected(
+        {Detected(100, 110, 1, 105, 5 | OVERSTEP_FLAG_M), Detected(100, 110, 1, 105, 5 | OVERSTEP_FLAG_IS)});
+    const VOverstepAnalysisPtr first = list.GetEntries()[0];
+    const VOverstepAnalysisPtr second = list.GetEntries()[1];
+    ASSERT_EQ(first->GetHash(), second->GetHash());
+    ASSERT_NE(first->GetKind(), second->GetKind());
+
+    std::wstring message;
+    ASSERT_EQ(list.ApplyCorrection(*second, 1, 4, 1, message), L"");
+    ASSERT_EQ(list.ApplyCorrection(*second, 4, 4, 1, message), L"") << "the second correction finds its copy";
+    const auto check = [&](const VOverstepCorrectionList& l)
+    {
+        ASSERT_EQ(l.GetCount(), 3u);
+        const auto untouched = l.FindVersions(*first);
+        ASSERT_EQ(untouched.size(), 1u);
+        EXPECT_EQ(untouched[0]->GetNumberInRow(), 0);
+        EXPECT_FALSE(untouched[0]->IsCorrected());
+        EXPECT_FALSE(untouched[0]->IsExcluded());
+        const auto corrected = l.FindVersions(*second);
+        ASSERT_EQ(corrected.size(), 2u);
+        EXPECT_EQ(corrected[0]->GetNumberInRow(), -1);
+        EXPECT_EQ(corrected[1]->GetCorrectionKind(), 4);
+        EXPECT_EQ(corrected[1]->GetKind(), second->GetKind());
+    };
+    check(list);
+    ASSERT_TRUE(list.SaveToRide(file, Type));
+    VOverstepCorrectionList read;
+    ASSERT_TRUE(read.LoadFromRide(file, Type, 10));
+    check(read);
+
+    read.RemoveCorrection(*second, message);
+    ASSERT_EQ(read.GetCount(), 2u);
+    EXPECT_EQ(read.GetCurrent().size(), 2u);
+    for (const auto& entry : read.GetEntries())
+        EXPECT_FALSE(entry->IsCorrected());
+}
+
+TEST_F(OverstepCorrectionList, RemovingACorrectionKeepsTheExclusionOfTheMeasuredRecord)
+{
+    auto sideTrack = Detected(100, 110, 1, 105);
+    sideTrack->Exclude(L"Съезд");
+    VOverstepCorrectionList list;
+    list.AddDetected({sideTrack});
+    const VOverstepAnalysisPtr measured = list.GetEntries()[0];
+    std::wstring message;
+    ASSERT_EQ(list.ApplyCorrection(*measured, 4, 1, 2, message), L"");
+    EXPECT_EQ(list.GetEntries()[1]->GetExclusionReason(), L"Произведена коррекция");
+    list.RemoveCorrection(*measured, message);
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(measured->GetExclusionReason(), L"Съезд");
+    EXPECT_FALSE(measured->IsCorrected());
+
+    // A record alone with a correction (its measured record is not in the file) loses the correction's exclusion.
+    VTagTree tree;
+    tree.SetRecordCount(1);
+    tree.SetDouble(L"0.absCoord", 50);
+    tree.SetBool(L"0.isExcluded", true);
+    tree.SetString(L"0.exclReason", L"Произведена коррекция");
+    tree.SetInt(L"0.correction_kind", 1);
+    VOverstepCorrectionList lone;
+    ASSERT_TRUE(lone.Load(tree));
+    lone.RemoveCorrection(*lone.GetEntries()[0], message);
+    EXPECT_FALSE(lone.GetEntries()[0]->IsExcluded());
+    EXPECT_FALSE(lone.GetEntries()[0]->IsCorrected());
+}
+
+// Changes that keep every record where it was still count: an editor compares the count to see them.
+TEST_F(OverstepCorrectionList, InPlaceChangesCount)
+{
+    VOverstepCorrectionList list;
+    list.AddDetected({Detected(100, 110, 1, 105)});
+    const VOverstepAnalysisPtr record = list.GetEntries()[0];
+    std::wstring message;
+    ASSERT_EQ(list.ApplyCorrection(*record, 1, 4, 1, message), L"");
+    std::uint64_t before = list.GetChangeCount();
+    ASSERT_EQ(list.ApplyCorrection(*record, 5, 4, 1, message), L"");
+    EXPECT_GT(list.GetChangeCount(), before) << "a second correction";
+
+    VOverstepCorrectionList lone;
+    lone.AddDetected({Detected(100, 110, 1, 105)});
+    before = lone.GetChangeCount();
+    lone.RemoveCorrection(*lone.GetEntries()[0], message);
+    EXPECT_GT(lone.GetChangeCount(), before) << "clearing a record alone with its hash";
+
+    before = lone.GetChangeCount();
+    EXPECT_EQ(lone.ApplyCorrection(VOverstepAnalysis(), 1, 4, 1, message), L"Отступление не найдено");
+    EXPECT_EQ(lone.GetChangeCount(), before);
 }
