@@ -6,6 +6,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
+#include "grlib/elements/VFrameElements.h"
 #include "grlib/paramdrawing/DrawingCommands.h"
 #include "grlib/paramdrawing/DrawingIcons.h"
 #include "grlib/paramdrawing/tests/ToolDrawingFixture.h"
@@ -188,4 +189,23 @@ TEST_F(PlanTools, WithoutAnActiveRideAToolIsSkippedWithoutAnError)
     EXPECT_EQ(ToolError(L"CURVE_MARKS(CURVE_MARKS)"), "");
     EXPECT_EQ(ToolError(L"UNKNOWN"), "");
     EXPECT_EQ(GraphElementCount(), 0u);
+}
+
+TEST_F(PlanTools, AnyCurvesOnARideWithoutModelCurvesShowsTheMeasuredOnes)
+{
+    const auto render = [&](const wchar_t* tool)
+    {
+        drawing = std::make_shared<VParameterDrawing>();
+        Open({"ride.c4f"}, true);
+        drawing->SetScaleXAll(1000);
+        drawing->GetLayer(L"Background")->AddElement(std::make_shared<VBackgroundElement>(0xffffffff));
+        Tool(tool);
+        const VImageBuffer image = drawing->RenderImage();
+        return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+    };
+    const auto measured = render(L"CURVES");
+    const auto model = render(L"MODEL_CURVES");
+    const auto any = render(L"ANY_CURVES");
+    EXPECT_NE(measured, model) << "the band of the measured curves differs from the empty model band";
+    EXPECT_EQ(any, measured);
 }
