@@ -202,6 +202,32 @@ TEST_F(ParameterDrawingToolsFrame, TheMenuOffersTheDrawingsCurveCommandsAndDelet
     EXPECT_EQ(MarkPixelsAt(Screen("tools-menu-after.png"), column), 0);
 }
 
+TEST_F(ParameterDrawingToolsFrame, PagingDownShowsTheNextPagesMarksWhereThePageLengthPutsThem)
+{
+    ASSERT_GE(Curves().GetCount(), 2u);
+    const wxImage first = Screen("tools-page-1.png");
+    const double firstColumn = MarkColumn(0, 0);
+    ASSERT_GT(MarkPixelsAt(first, firstColumn), 0) << "the first curve on the first page";
+    const double length = drawing->GetPageLength();
+    for (int page = 0; page < 2; ++page)
+    {
+        wxScrollWinEvent event(wxEVT_SCROLLWIN_PAGEDOWN, 0, wxHORIZONTAL);
+        event.SetEventObject(Canvas());
+        Canvas()->GetEventHandler()->ProcessEvent(event);
+    }
+    const wxImage third = Screen("tools-page-3.png");
+    EXPECT_NEAR(drawing->GetXOrigin(), drawing->GetMinX() + 2 * length, 1e-6);
+    // The second curve's marks stand where the origin of the third page puts them, the first curve's are gone.
+    for (std::size_t mark = 0; mark < Curves().GetItem(1).GetPlanMarks().size(); ++mark)
+    {
+        const double column = MarkColumn(1, mark);
+        ASSERT_GT(column, 0);
+        ASSERT_LT(column, Canvas()->GetClientSize().x);
+        EXPECT_GT(MarkPixelsAt(third, column), 0) << "mark " << mark;
+    }
+    EXPECT_EQ(MarkPixelsAt(third, firstColumn), 0);
+}
+
 TEST(ParameterDrawingIcons, EveryToolbarPictureIsA22By22Bitmap)
 {
     EnsureWxStarted();
