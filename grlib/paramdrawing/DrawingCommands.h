@@ -12,6 +12,7 @@
 #include "grlib/drawing/VEvent.h"
 
 class VAction;
+class VActiveObject;
 class VAxes;
 class VDataProvider;
 class VDrawing;
@@ -49,9 +50,9 @@ void AddHotKeys(VDrawing& drawing, const std::shared_ptr<VAction>& action, std::
                 std::initializer_list<VKeyCombination> keys);
 
 // A switch held by Shift: the object is active while Shift is held, inactive when it is released.
-void AddShiftHoldSwitch(VDrawing& drawing, const std::shared_ptr<class VActiveObject>& object);
+void AddShiftHoldSwitch(VDrawing& drawing, const std::shared_ptr<VActiveObject>& object);
 // A switch the other way round: the object is inactive while Shift is held (the mouse then selects a range).
-void AddShiftReleaseSwitch(VDrawing& drawing, const std::shared_ptr<class VActiveObject>& object);
+void AddShiftReleaseSwitch(VDrawing& drawing, const std::shared_ptr<VActiveObject>& object);
 
 // The drawing-level commands: the font size on Ctrl with plus or minus (keys only), a parameter copy per loaded
 // ride in the drawing menu, and the save and cursor buttons.

@@ -23,12 +23,15 @@ VCurvesInfo::VCurvesInfo(std::shared_ptr<VDataSet> dataSet) : dataSet(std::move(
     if (!this->dataSet)
         NULL_POINTER_ERROR;
     model = this->dataSet->Load(PRM_MODEL_CURVES);
+    if (!model)
+        this->dataSet->Load(PRM_CURVE_MARKS);
 }
 
 VCurvesInfo::VCurvesInfo(std::shared_ptr<VDataSet> dataSet, bool model) : dataSet(std::move(dataSet)), model(model)
 {
     if (!this->dataSet)
         NULL_POINTER_ERROR;
+    this->dataSet->Load(GetListCode());
 }
 
 std::int32_t VCurvesInfo::GetListCode() const

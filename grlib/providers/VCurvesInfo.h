@@ -17,8 +17,9 @@ class VCurveList;
 class VCurvesInfo
 {
 public:
-    // The model curves when MODEL_CURVES loads, else the curve marking. "Null pointer" without a ride.
+    // The model curves when MODEL_CURVES loads, else the curve marking (loaded). "Null pointer" without a ride.
     explicit VCurvesInfo(std::shared_ptr<VDataSet> dataSet);
+    // The list of the kind, loaded into the ride.
     VCurvesInfo(std::shared_ptr<VDataSet> dataSet, bool model);
 
     const std::shared_ptr<VDataSet>& GetDataSet() const { return dataSet; }

@@ -146,3 +146,15 @@ TEST_F(DrawingCommands, AGraphGetsTheExportsItsProviderCanWriteAfterTheWebMap)
     ASSERT_TRUE(std::filesystem::exists(target));
     EXPECT_GT(std::filesystem::file_size(target), 1000u);
 }
+
+TEST(DrawingCommandsWithoutRides, ADrawingOfPassportDataOnlyHasNoCopyEntriesButItsSaveAndCursorButtons)
+{
+    VParameterDrawing drawing;
+    drawing.CreateLayers();
+    AddDrawingActions(drawing, std::make_shared<VSelectionInfo>());
+    drawing.UpdateActions(0, 0);
+    EXPECT_EQ(drawing.GetActionCount(), 0u);
+    ASSERT_EQ(drawing.GetToolActionCount(), 2u);
+    EXPECT_EQ(drawing.GetToolAction(0)->GetName(), L"Сохранить изменения");
+    EXPECT_EQ(drawing.GetToolAction(1)->GetName(), L"Показать/скрыть визир");
+}

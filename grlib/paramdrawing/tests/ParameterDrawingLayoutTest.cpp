@@ -11,6 +11,7 @@
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/drawing/VLayer.h"
+#include "grlib/elements/VFrameElements.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "grlib/providers/VVectorData.h"
 
@@ -163,4 +164,24 @@ TEST(ParameterDrawingLayout, TheStandardXScalesAreThoseOfTheGraphAxes)
     EXPECT_EQ(axes->GetScaleX(), 95);
     drawing.SetOriginXAll(1234);
     EXPECT_EQ(drawing.GetXOrigin(), 1234);
+}
+
+TEST(ParameterDrawingLayout, TheSavedViewLeavesOutTheCursorLayerAndGivesItBackItsVisibility)
+{
+    VParameterDrawing drawing;
+    drawing.CreateLayers();
+    drawing.GetLayer(L"Background")->AddElement(std::make_shared<VBackgroundElement>(0xffffffff));
+    // The cursor layer painted red all over: any red in the file would be the cursor's.
+    drawing.GetLayer(L"Dynamic")->AddElement(std::make_shared<VBackgroundElement>(0xff0000ff));
+    drawing.GetLayer(L"Dynamic")->SetVisible(true);
+    drawing.SetSize(40, 30);
+    const auto path = std::filesystem::temp_directory_path() / ("pdl-" + std::to_string(getpid()) + ".png");
+    drawing.Save(path.string(), SAVE_PNG);
+    EXPECT_TRUE(drawing.GetLayer(L"Dynamic")->IsVisible());
+    VCairoSurface image(cairo_image_surface_create_from_png(path.c_str()));
+    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(image.get());
+    const auto* pixel = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get()));
+    EXPECT_EQ(pixel[15 * cairo_image_surface_get_stride(image.get()) / 4 + 20] & 0xffffff, 0xffffffu);
+    std::filesystem::remove(path);
 }

@@ -239,3 +239,21 @@ TEST_F(ParameterDrawingPages, ADrawingBoundByTheSectionTakesItsExtentFromThePass
         EXPECT_NEAR(drawing->GetMaxX(), c.maxX, 0.5);
     }
 }
+
+TEST_F(ParameterDrawingPages, AFileThatCannotBeWrittenLeavesTheViewAsItWas)
+{
+    auto drawing = MakeDrawing(Kilometres(10, 300));
+    drawing->GetLayer(L"Dynamic")->SetVisible(true);
+    drawing->SetOriginXAll(4321);
+    const auto missing = folder.Path() / "нет" / "файла";
+    for (int kind : {SAVE_SVG, SAVE_PDF})
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_THROW(drawing->SavePages(missing.string(), kind), std::runtime_error);
+        EXPECT_EQ(drawing->GetWidth(), 400);
+        EXPECT_EQ(drawing->GetAxes()[0]->GetArea()->GetWidth(), 400);
+        EXPECT_EQ(drawing->GetXOrigin(), 4321);
+        EXPECT_TRUE(drawing->GetLayer(L"Dynamic")->IsVisible());
+        EXPECT_FALSE(drawing->GetLayer(L"PageNumbers")->IsVisible());
+    }
+}

@@ -6,6 +6,8 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
+#include "calclib/situation/VSidewayList.h"
+#include "grlib/elements/VFrameElements.h"
 #include "grlib/paramdrawing/DrawingCommands.h"
 #include "grlib/paramdrawing/DrawingIcons.h"
 #include "grlib/paramdrawing/tests/ToolDrawingFixture.h"
@@ -188,4 +190,53 @@ TEST_F(PlanTools, WithoutAnActiveRideAToolIsSkippedWithoutAnError)
     EXPECT_EQ(ToolError(L"CURVE_MARKS(CURVE_MARKS)"), "");
     EXPECT_EQ(ToolError(L"UNKNOWN"), "");
     EXPECT_EQ(GraphElementCount(), 0u);
+}
+
+TEST_F(PlanTools, AnyCurvesOnARideWithoutModelCurvesShowsTheMeasuredOnes)
+{
+    const auto render = [&](const wchar_t* tool)
+    {
+        drawing = std::make_shared<VParameterDrawing>();
+        Open({"ride.c4f"}, true);
+        drawing->SetScaleXAll(1000);
+        drawing->GetLayer(L"Background")->AddElement(std::make_shared<VBackgroundElement>(0xffffffff));
+        Tool(tool);
+        const VImageBuffer image = drawing->RenderImage();
+        return std::vector<unsigned char>(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3);
+    };
+    const auto measured = render(L"CURVES");
+    const auto model = render(L"MODEL_CURVES");
+    const auto any = render(L"ANY_CURVES");
+    EXPECT_NE(measured, model) << "the band of the measured curves differs from the empty model band";
+    EXPECT_EQ(any, measured);
+}
+
+TEST_F(PlanTools, TheSidewaySectionsAreEditedWhileShiftIsHeld)
+{
+    Open();
+    AddShiftHoldSwitch(*drawing, selection);
+    Tool(L"SIDEWAYS");
+    const auto entry = [&](const std::wstring& name)
+    {
+        MenuNames();
+        for (std::size_t i = 0; i < drawing->GetActionCount(); ++i)
+            if (drawing->GetAction(i)->GetName() == name)
+                return drawing->GetAction(i);
+        return std::shared_ptr<VAction>();
+    };
+    selection->SetStart(500, 0);
+    selection->SetEnd(700, 0);
+    const auto declare = entry(L"Объявить участок съездом на боковой путь");
+    ASSERT_TRUE(declare && declare->IsEnabled());
+    declare->Execute();
+    ASSERT_EQ(Ride().GetSidewayList().GetCount(), 1u);
+    const auto bounds = entry(L"Изменить границы участка");
+    ASSERT_TRUE(bounds);
+    // Once drawn, the section whose border is under the mouse becomes the current one of the provider.
+    drawing->RenderImage();
+    Key(EVENT_KEY_DOWN, ShiftPressed);
+    MoveMouse(axes->XToDevice(500), 200);
+    EXPECT_TRUE(bounds->IsEnabled());
+    Key(EVENT_KEY_UP, ShiftReleased);
+    EXPECT_FALSE(bounds->IsEnabled());
 }
