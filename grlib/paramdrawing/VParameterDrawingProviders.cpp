@@ -15,6 +15,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/options/VCalcOptions.h"
+#include "grlib/actions/VProfileActions.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "grlib/providers/NamedQueries.h"
 #include "grlib/providers/VAbsCoordStepData.h"
@@ -142,10 +143,7 @@ private:
     using VHandler = VProviders (VProviderFactory::*)();
     static const std::unordered_map<std::wstring, VHandler>& Handlers();
 
-    [[noreturn]] void ArgumentError() const
-    {
-        LOCATION_ERROR(L"Неверные параметры функции: " + graph.data_type);
-    }
+    [[noreturn]] void ArgumentError() const { LOCATION_ERROR(L"Неверные параметры функции: " + graph.data_type); }
     void RequireCount(std::size_t count) const
     {
         if (text.arguments.size() != count)
@@ -168,16 +166,15 @@ private:
     }
 
     // One provider per ride, named by the legend with the comment the ride gives.
-    VProviders PerRide(const VRideProvider& make,
-                       const std::function<std::wstring(VDataSet&)>& comment = nullptr) const
+    VProviders PerRide(const VRideProvider& make, const std::function<std::wstring(VDataSet&)>& comment = nullptr) const
     {
         VProviders result;
         const auto& rides = drawing.GetDataSets();
         for (std::size_t i = 0; i < rides.size(); ++i)
         {
             auto provider = make(rides[i]);
-            provider->SetName(drawing.FormatLegend(graph.legend, graph.name, i,
-                                                   comment ? comment(*rides[i]) : std::wstring()));
+            provider->SetName(
+                drawing.FormatLegend(graph.legend, graph.name, i, comment ? comment(*rides[i]) : std::wstring()));
             result.push_back(std::move(provider));
         }
         return result;
@@ -217,30 +214,34 @@ private:
     }
     VProviders Constant()
     {
-        return OncePerAxes(1, [&] {
-            return std::make_shared<VYConstantData>(axes, NumberArgument(text.arguments[0]), graph.name);
-        });
+        return OncePerAxes(
+            1, [&] { return std::make_shared<VYConstantData>(axes, NumberArgument(text.arguments[0]), graph.name); });
     }
     VProviders Range()
     {
-        return OncePerAxes(2, [&] {
-            return std::make_shared<VYRangeData>(axes, NumberArgument(text.arguments[0]),
-                                                 NumberArgument(text.arguments[1]));
-        });
+        return OncePerAxes(2,
+                           [&] {
+                               return std::make_shared<VYRangeData>(axes, NumberArgument(text.arguments[0]),
+                                                                    NumberArgument(text.arguments[1]));
+                           });
     }
     VProviders Option()
     {
-        return OncePerAxes(1, [&] {
-            RequireOption();
-            return std::make_shared<VYOptionData>(axes, text.arguments[0]);
-        });
+        return OncePerAxes(1,
+                           [&]
+                           {
+                               RequireOption();
+                               return std::make_shared<VYOptionData>(axes, text.arguments[0]);
+                           });
     }
     VProviders SymmetricRangeOption()
     {
-        return OncePerAxes(1, [&] {
-            RequireOption();
-            return std::make_shared<VSymmetricYRangeOptionData>(axes, text.arguments[0]);
-        });
+        return OncePerAxes(1,
+                           [&]
+                           {
+                               RequireOption();
+                               return std::make_shared<VSymmetricYRangeOptionData>(axes, text.arguments[0]);
+                           });
     }
     VProviders Parameter()
     {
@@ -251,7 +252,8 @@ private:
         // The plain arrays name their derived kinds in the legend's comment; the others have none.
         bool plain = false;
         return PerRide(
-            [&](const VRidePtr& ride) {
+            [&](const VRidePtr& ride)
+            {
                 auto provider = OwnKindProvider(ride, code);
                 plain = provider == nullptr;
                 return plain ? std::make_shared<VParameterData>(ride, code) : provider;
@@ -294,8 +296,8 @@ private:
     VProviders Function()
     {
         const std::wstring expression = text.argumentText;
-        return PerRide(
-            [&](const VRidePtr& ride) { return std::make_shared<VParameterFunctionData>(ride, expression); });
+        return PerRide([&](const VRidePtr& ride)
+                       { return std::make_shared<VParameterFunctionData>(ride, expression); });
     }
     // The train category reaches the provider cut to 16 bits.
     template <class TProvider> VProviders OfCategory()
@@ -306,16 +308,16 @@ private:
     }
     template <std::int32_t Side> VProviders CurveMarks()
     {
-        return PerRide([](const VRidePtr& ride) { return std::make_shared<VCurveMarksData>(ride, Side, PRM_CURVE_MARKS); });
+        return PerRide([](const VRidePtr& ride)
+                       { return std::make_shared<VCurveMarksData>(ride, Side, PRM_CURVE_MARKS); });
     }
     // Passport sections between the rides' first and last coordinates.
     template <class TProvider, class... TArguments> VProviders AprinfoSections(TArguments... arguments)
     {
         const double from = drawing.GetFirstAbsCoord();
         const double to = drawing.GetLastAbsCoord();
-        return OnActive([&](const VRidePtr& ride) {
-            return std::make_shared<TProvider>(ride->GetAprinfo(), from, to, arguments...);
-        });
+        return OnActive([&](const VRidePtr& ride)
+                        { return std::make_shared<TProvider>(ride->GetAprinfo(), from, to, arguments...); });
     }
     // Bridges and tunnels without their protection zones.
     template <class TProvider> VProviders AprinfoStructures()
@@ -330,10 +332,42 @@ private:
     {
         return OnActive([](const VRidePtr& ride) { return std::make_shared<VLsfNamesData>(ride); });
     }
-    template <class TProvider> VProviders Slope()
+    // The provider and its display modes (code: caption) in the axes' context menu.
+    template <class TProvider> VProviders Slope(std::initializer_list<std::pair<std::int32_t, const wchar_t*>> modes)
     {
         const std::int32_t code = KnownCode();
-        return OnActive([=](const VRidePtr& ride) { return std::make_shared<TProvider>(ride, code); }, true);
+        std::shared_ptr<TProvider> slope;
+        VProviders providers = OnActive(
+            [&](const VRidePtr& ride)
+            {
+                slope = std::make_shared<TProvider>(ride, code);
+                return slope;
+            },
+            true);
+        if (slope)
+            for (const auto& [mode, caption] : modes)
+                drawing.AddAxesAction(std::make_shared<VSetSlopeType>(slope, mode, caption), axes);
+        return providers;
+    }
+    VProviders SlopeOnElements()
+    {
+        return Slope<VSlopeData>({{PRM_PROFILE_SLOPE_ELEMENT, L"Показать уклоны на элементах"},
+                                  {PRM_PROFILE_SLOPE_KM, L"Показать уклоны на километрах"},
+                                  {PRM_PROFILE_SLOPE_PK, L"Показать уклоны на пикетах"},
+                                  {PRM_PROFILE_SLOPE_HPK, L"Показать уклоны на половинах пикетов"}});
+    }
+    VProviders SlopeDifference()
+    {
+        return Slope<VSlopeDiffData>({{PRM_PROFILE_SLOPE_KM, L"Показать на километрах"},
+                                      {PRM_PROFILE_SLOPE_PK, L"Показать на пикетах"},
+                                      {PRM_PROFILE_SLOPE_HPK, L"Показать на половинах пикетов"}});
+    }
+    VProviders Height()
+    {
+        return Slope<VHeightData>({{PRM_PROFILE_SLOPE_ELEMENT, L"Показать оцифровку на элементах"},
+                                   {PRM_PROFILE_SLOPE_KM, L"Показать оцифровку на километрах"},
+                                   {PRM_PROFILE_SLOPE_PK, L"Показать оцифровку на пикетах"},
+                                   {PRM_PROFILE_SLOPE_HPK, L"Показать оцифровку на половинах пикетов"}});
     }
     std::wstring RepairId() const
     {
@@ -346,7 +380,8 @@ private:
     {
         const std::wstring id = RepairId();
         return OnActive(
-            [&](const VRidePtr& ride) -> std::shared_ptr<VDataProvider> {
+            [&](const VRidePtr& ride) -> std::shared_ptr<VDataProvider>
+            {
                 if constexpr (OfActiveRide)
                     return std::make_shared<TProvider>(Database(), *transaction, ride, id);
                 else
@@ -370,9 +405,9 @@ private:
     VProviders StationWayObjects()
     {
         const auto database = drawing.GetDatabase();
-        return PerRide([&](const VRidePtr& ride) {
-            return std::make_shared<VStationWayObjectData>(database, transaction, ride, false, L"-1,0,1");
-        });
+        return PerRide(
+            [&](const VRidePtr& ride)
+            { return std::make_shared<VStationWayObjectData>(database, transaction, ride, false, L"-1,0,1"); });
     }
     VProviders DiffWidthOversteps()
     {
@@ -426,9 +461,9 @@ const std::unordered_map<std::wstring, VProviderFactory::VHandler>& VProviderFac
         {L"LSF_NAMES", &F::LsfNames},
         {L"APR_PROFMARKS", &F::OfRide<VProfileMarkData>},
         {L"PROF_ELEMENTS", &F::OfRide<VProfileElementsData>},
-        {L"SLOPE", &F::Slope<VSlopeData>},
-        {L"SLOPE_DIFF", &F::Slope<VSlopeDiffData>},
-        {L"HEIGHT", &F::Slope<VHeightData>},
+        {L"SLOPE", &F::SlopeOnElements},
+        {L"SLOPE_DIFF", &F::SlopeDifference},
+        {L"HEIGHT", &F::Height},
         {L"REPAIR_HEIGHT", &F::Repair<VRepairHeightData, true>},
         {L"REPAIR_PROJECT_HEIGHT", &F::Repair<VRepairHeightData, false>},
         {L"REPAIR_SLOPE", &F::Repair<VRepairSlopeData, true>},

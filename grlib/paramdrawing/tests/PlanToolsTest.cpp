@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
@@ -36,21 +37,20 @@ TEST_F(PlanTools, CurveMarkingPutsEachCommandInItsPlaceAndNamesTheCopyByTheOther
         Open();
         Tool(std::wstring(L"CURVE_MARKS(") + c.list + L")");
         EXPECT_EQ(GraphElementCount(), 1u);
-        EXPECT_EQ(ToolbarNames(), (std::vector<std::wstring>{L"Удалить все кривые", L"Автоматическая разметка",
-                                                             L"Разметка по паспорту", L"Разметка по нулевым линиям",
-                                                             L"Оптимизация кривых"}));
+        EXPECT_EQ(ToolbarNames(),
+                  (std::vector<std::wstring>{L"Удалить все кривые", L"Автоматическая разметка", L"Разметка по паспорту",
+                                             L"Разметка по нулевым линиям", L"Оптимизация кривых"}));
         const std::vector<const char* const*> icons = {DELETE_ALL_XPM, YELLOW_LIGHTNING_XPM, RED_LIGHTNING_XPM,
                                                        GREEN_LIGHTNING_XPM, BLUE_LIGHTNING_XPM};
         for (std::size_t i = 0; i < icons.size(); ++i)
             EXPECT_EQ(drawing->GetToolAction(i)->GetIcon(), icons[i]) << i;
         EXPECT_EQ(DrawingMenuNames(),
-                  (std::vector<std::wstring>{L"Удалить кривую (Delete)", L"Следующая кривая (Tab)",
-                                             L"Нормализовать кривую (Ctrl+Q)", L"Установить радиусы",
-                                             L"Оптимизировать кривую (Ctrl+W)",
-                                             L"Отменить изменения разметки плана (Ctrl+Z)",
-                                             L"Восстановить разметку кривых"}));
-        EXPECT_EQ(ToolMenuNames(), (std::vector<std::wstring>{c.copy, L"Удалить метку",
-                                                              L"Разметить как кривую большого радиуса"}));
+                  (std::vector<std::wstring>{
+                      L"Удалить кривую (Delete)", L"Следующая кривая (Tab)", L"Нормализовать кривую (Ctrl+Q)",
+                      L"Установить радиусы", L"Оптимизировать кривую (Ctrl+W)",
+                      L"Отменить изменения разметки плана (Ctrl+Z)", L"Восстановить разметку кривых"}));
+        EXPECT_EQ(ToolMenuNames(),
+                  (std::vector<std::wstring>{c.copy, L"Удалить метку", L"Разметить как кривую большого радиуса"}));
     }
 }
 
@@ -166,7 +166,8 @@ TEST_F(PlanTools, RefusedToolsAddNothing)
     };
     const std::vector<Case> cases = {
         {L"CURVE_MARKS", "Неверные параметры функции: CURVE_MARKS"},
-        {L"CURVE_MARKS(CURVE_MARKS, MODEL_CURVES)", "Неверные параметры функции: CURVE_MARKS(CURVE_MARKS, MODEL_CURVES)"},
+        {L"CURVE_MARKS(CURVE_MARKS, MODEL_CURVES)",
+         "Неверные параметры функции: CURVE_MARKS(CURVE_MARKS, MODEL_CURVES)"},
         {L"LEVEL_MARKS()", "Неверные параметры функции: LEVEL_MARKS()"},
         {L"LINE_MARKS(MODEL_CURVES)", "Неверные параметры функции: LINE_MARKS(MODEL_CURVES)"},
         {L"CURVE_MARKS(LEVEL)", "Неверный тип данных: LEVEL. Допустимые типы данных: CURVE_MARKS и MODEL_CURVES"},
@@ -239,4 +240,33 @@ TEST_F(PlanTools, TheSidewaySectionsAreEditedWhileShiftIsHeld)
     EXPECT_TRUE(bounds->IsEnabled());
     Key(EVENT_KEY_UP, ShiftReleased);
     EXPECT_FALSE(bounds->IsEnabled());
+}
+
+TEST_F(PlanTools, TheProfileGraphsOfferTheirDisplayModesInTheAxesMenu)
+{
+    Open();
+    struct Case
+    {
+        std::wstring dataType;
+        std::vector<std::wstring> entries;
+    };
+    const std::vector<Case> cases{
+        {L"SLOPE(PROFILE)",
+         {L"Показать уклоны на элементах", L"Показать уклоны на километрах", L"Показать уклоны на пикетах",
+          L"Показать уклоны на половинах пикетов"}},
+        {L"SLOPE_DIFF(PROFILE)", {L"Показать на километрах", L"Показать на пикетах", L"Показать на половинах пикетов"}},
+        {L"HEIGHT(PROFILE)",
+         {L"Показать оцифровку на элементах", L"Показать оцифровку на километрах", L"Показать оцифровку на пикетах",
+          L"Показать оцифровку на половинах пикетов"}}};
+    std::vector<std::wstring> expected;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToUtf8(c.dataType));
+        VStaticGraphDescription graph;
+        graph.name = L"Профиль";
+        graph.data_type = c.dataType;
+        ASSERT_EQ(drawing->CreateProvider(axes, graph).size(), 1u);
+        expected.insert(expected.end(), c.entries.begin(), c.entries.end());
+        EXPECT_EQ(ToolMenuNames(), expected);
+    }
 }
