@@ -6,6 +6,20 @@
 
 VBackgroundFetch::VBackgroundFetch() : running(std::make_shared<int>(0)) {}
 
+VBackgroundFetch::Post VBackgroundFetch::Poster() const
+{
+    return [owner = std::weak_ptr<int>(running)](std::function<void()> step)
+    {
+        if (wxTheApp != nullptr)
+            wxTheApp->CallAfter(
+                [owner, step = std::move(step)]
+                {
+                    if (!owner.expired())
+                        step();
+                });
+    };
+}
+
 void VBackgroundFetch::Run(std::function<void()> work, Done done)
 {
     ++*running;

@@ -15,6 +15,9 @@ class VBackgroundFetch
 public:
     // What the work raised, or null when it returned.
     using Done = std::function<void(std::exception_ptr error)>;
+    // Called by a work on its thread to run a step on the GUI thread (a message, the progress) before the work's
+    // end, in the order posted; the steps are dropped once the fetcher has gone.
+    using Post = std::function<void(std::function<void()> step)>;
 
     VBackgroundFetch();
     VBackgroundFetch(const VBackgroundFetch&) = delete;
@@ -22,6 +25,8 @@ public:
 
     // Starts the work; done runs on the GUI thread after it, unless the fetcher has gone by then.
     void Run(std::function<void()> work, Done done);
+    // The work's way to post steps; it may be called from any thread.
+    Post Poster() const;
     // Whether a work started here has not had its end handed back yet.
     bool IsBusy() const { return *running > 0; }
 

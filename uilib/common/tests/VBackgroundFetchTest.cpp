@@ -6,6 +6,7 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <wx/app.h>
 
@@ -46,6 +47,27 @@ TEST_F(BackgroundFetch, TheGuiThreadRunsOnWhileTheWorkWaitsAndTheEndComesBackOnI
     EXPECT_TRUE(ended);
     EXPECT_NE(workThread, std::this_thread::get_id());
     EXPECT_EQ(doneThread, std::this_thread::get_id());
+}
+
+TEST_F(BackgroundFetch, PostedStepsRunOnTheGuiThreadInOrderBeforeTheEnd)
+{
+    std::vector<int> order;
+    {
+        VBackgroundFetch fetch;
+        fetch.Run(
+            [&order, post = fetch.Poster()]
+            {
+                for (int i = 1; i <= 3; ++i)
+                    post([&order, i] { order.push_back(i); });
+            },
+            [&](std::exception_ptr) { order.push_back(0); });
+        ASSERT_TRUE(PumpEventsUntil([&] { return !fetch.IsBusy(); }));
+        EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 0}));
+        const VBackgroundFetch::Post late = fetch.Poster();
+        late([&order] { order.push_back(4); });
+    }
+    PumpEventsUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(order.size(), 4u) << "a step posted for a fetcher that has gone is dropped";
 }
 
 TEST_F(BackgroundFetch, WhatTheWorkRaisedIsHandedBack)
