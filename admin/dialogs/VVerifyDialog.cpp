@@ -1,5 +1,6 @@
 #include "admin/dialogs/VVerifyDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +22,8 @@
 
 namespace
 {
+constexpr int BUTTON_WIDTH = 110;
+
 // The result as the grid words it.
 wxString GridStatusText(VVerifyStatus status)
 {
@@ -70,6 +73,9 @@ VVerifyDialog::VVerifyDialog(wxWindow* parent, const std::wstring& rideFile)
     grid->AppendRows(static_cast<int>(tests.GetCount()));
     RefreshGrid(false);
     grid->AutoSize();
+    // The button cells have no value to size them by: they take the width of their column label at least.
+    for (int column : {CALCULATE, CORRECT})
+        grid->SetColSize(column, std::max(grid->GetColSize(column), BUTTON_WIDTH));
     grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &VVerifyDialog::OnGridCellClick, this);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

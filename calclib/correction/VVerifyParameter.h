@@ -13,7 +13,7 @@
 
 class VDataSet;
 
-class VVerifyParameter : public VVerifyFile
+class VVerifyParameter final : public VVerifyFile
 {
 public:
     // The window of shifts searched, frames either way; the correlation leaves out twice as many frames at each end,

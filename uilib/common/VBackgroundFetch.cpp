@@ -22,8 +22,7 @@ VBackgroundFetch::Post VBackgroundFetch::Poster() const
 
 void VBackgroundFetch::Run(std::function<void()> work, Done done)
 {
-    ++*running;
-    std::thread(
+    std::thread worker(
         [owner = std::weak_ptr<int>(running), work = std::move(work), done = std::move(done)]() mutable
         {
             std::exception_ptr error;
@@ -48,6 +47,8 @@ void VBackgroundFetch::Run(std::function<void()> work, Done done)
                             done(error);
                         }
                     });
-        })
-        .detach();
+        });
+    // Counted once the thread runs: a thread that cannot start raises here and leaves the fetcher idle.
+    ++*running;
+    worker.detach();
 }

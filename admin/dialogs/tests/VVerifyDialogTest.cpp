@@ -223,6 +223,29 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
     }
 }
 
+TEST_F(VerifyDialog, ScreenshotShowsTheTestsWithTheirCommentsAndButtons)
+{
+    Write();
+    VVerifyDialog dialog(nullptr, path.wstring());
+    dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
+    dialog.Show();
+    const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "verify_dialog.png").string());
+    ASSERT_TRUE(screen.IsOk());
+    ExpectDrawn(screen, dialog);
+    // Each button's label is drawn inside its cell, which is wide enough for it.
+    wxGrid& grid = *dialog.GetGrid();
+    for (int column : {int(VVerifyDialog::CALCULATE), int(VVerifyDialog::CORRECT)})
+    {
+        SCOPED_TRACE(column);
+        const wxRect cell = grid.CellToRect(DISPLACED_ROW, column);
+        const wxPoint origin = grid.GetGridWindow()->GetScreenPosition() + grid.CalcScrolledPosition(cell.GetTopLeft());
+        const wxRect area = wxRect(origin, cell.GetSize()).Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        ASSERT_FALSE(area.IsEmpty());
+        EXPECT_GT(CountPixelsNear(screen.GetSubImage(area), *wxBLACK, 110), 15);
+        EXPECT_GE(cell.GetWidth(), 80);
+    }
+}
+
 TEST_F(VerifyDialog, ARideFileThatDoesNotOpenBuildsNoDialog)
 {
     EXPECT_ANY_THROW(VVerifyDialog(nullptr, (folder.Path() / "none.c4f").wstring()));
