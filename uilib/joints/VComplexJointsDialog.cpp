@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <stdexcept>
 
 #include <wx/button.h>
@@ -95,12 +94,12 @@ struct VCameraPicture
 };
 } // namespace
 
-// The requests of one camera command: the joints (list index and frame) asked for in turn, the pictures that came,
-// and how many joints are done, which the progress window shows.
+// The requests of one camera command: the joints (list index and frame) asked for in turn, the pictures that came
+// (read on the GUI thread only after the requests' end), and how many joints are done, which the progress window
+// shows meanwhile.
 struct VCameraBatch
 {
     std::vector<std::pair<std::size_t, std::uint64_t>> joints;
-    std::mutex mutex;
     std::vector<VCameraPicture> pictures;
     std::atomic<std::size_t> done{0};
 };
@@ -397,10 +396,7 @@ void VComplexJointsDialog::RequestCameras(std::shared_ptr<VCameraBatch> batch)
                         source->SetFrame(frame);
                     // A frame the camera lacks leaves an earlier frame's picture in the source: not this joint's.
                     if (source->GetImageSize() > 0 && source->LastLoadFound())
-                    {
-                        const std::lock_guard<std::mutex> lock(batch->mutex);
                         batch->pictures.push_back({joint, side, source->GetImageStream()});
-                    }
                 }
                 ++batch->done;
             }
