@@ -188,6 +188,26 @@ TEST_F(VerifyFile, ADisplacedChannelIsFoundCorrectedAndCheckedAgain)
     EXPECT_EQ(test.GetResult().comments, checked) << "an unchanged correlation changes no text";
 }
 
+TEST_F(VerifyFile, ASideOneCorrectionMovesTheReferenceTheOtherWay)
+{
+    auto data = Open(Write("ride.c4f", {{PRM_RICH_LEFT, 10}}));
+    VVerifyParameter test(PRM_RICH_LEFT, PRM_CURV, data, 1);
+    test.Calculate(nullptr, true);
+    ASSERT_EQ(test.GetBestShift(), -10);
+    const float curvature = data->GetParameter(PRM_CURV).GetItem(100);
+    const float alignment = data->GetParameter(PRM_RICH_LEFT).GetItem(100);
+    test.Correct(nullptr);
+    EXPECT_FLOAT_EQ(data->GetParameter(PRM_CURV).GetItem(110), curvature) << "moved 10 frames to the end";
+    EXPECT_FLOAT_EQ(data->GetParameter(PRM_RICH_LEFT).GetItem(100), alignment);
+    EXPECT_TRUE(data->IsChanged(PRM_CURV));
+    EXPECT_FALSE(data->IsChanged(PRM_RICH_LEFT));
+    const VHistory& history = data->GetHistory();
+    ASSERT_GT(history.GetCount(), 0u);
+    EXPECT_EQ(history.GetItem(history.GetCount() - 1).text,
+              L"Фазировка параметра '" + GetParameterDisplayName(PRM_CURV) + L"' относительно '" +
+                  GetParameterDisplayName(PRM_RICH_LEFT) + L"': 10 кадров (10.0 метров)");
+}
+
 TEST_F(VerifyFile, ShortRidesAndShiftsAtTheWindowsEdge)
 {
     struct Case
