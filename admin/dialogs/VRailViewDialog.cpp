@@ -7,6 +7,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/joints/VImageSourceZazor.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VImagePanel2.h"
 
 namespace
@@ -26,8 +27,6 @@ VRailViewDialog::VRailViewDialog(wxWindow* parent, std::shared_ptr<VDataSet> rid
       choosePath(std::move(choosePath))
 {
     RegisterPictureHandlers();
-    leftSource = std::make_shared<VImageSourceZazor>(this->ride, 0, -1, false);
-    rightSource = std::make_shared<VImageSourceZazor>(this->ride, 0, 1, false);
     leftPanel = new VImagePanel2(this);
     rightPanel = new VImagePanel2(this);
     auto* buttons = new wxBoxSizer(wxVERTICAL);
@@ -46,18 +45,60 @@ VRailViewDialog::VRailViewDialog(wxWindow* parent, std::shared_ptr<VDataSet> rid
     sizer->Add(buttons);
     SetSizerAndFit(sizer);
     Centre(wxBOTH);
-    for (auto [panel, source] : {std::pair{leftPanel, leftSource.get()}, std::pair{rightPanel, rightSource.get()}})
-    {
-        panel->SetRulerOn(source->HasRuler());
-        panel->SetScale(source->GetScale());
-        panel->SetHorizontal(source->GetOrientation());
-    }
     Bind(wxEVT_BUTTON, &VRailViewDialog::OnGoToCoordinate, this, ID_GO_TO_COORDINATE);
     Bind(wxEVT_BUTTON, &VRailViewDialog::OnPrevious, this, ID_PREVIOUS);
     Bind(wxEVT_BUTTON, &VRailViewDialog::OnNext, this, ID_NEXT);
     Bind(wxEVT_BUTTON, &VRailViewDialog::OnSaveLeft, this, ID_SAVE_LEFT);
     Bind(wxEVT_BUTTON, &VRailViewDialog::OnSaveRight, this, ID_SAVE_RIGHT);
-    LoadFrames();
+    // The parameters the sources read are loaded here, so that their thread only reads the ride.
+    for (std::int32_t code : {PRM_ABS_COORD, PRM_SPEED, PRM_DPP, PRM_PPR_DPP})
+        this->ride->Load(code);
+    auto made = std::make_shared<std::pair<std::shared_ptr<VImageSourceZazor>, std::shared_ptr<VImageSourceZazor>>>();
+    fetch.Run(
+        [made, ride = this->ride]
+        {
+            made->first = std::make_shared<VImageSourceZazor>(ride, 0, -1, false);
+            made->second = std::make_shared<VImageSourceZazor>(ride, 0, 1, false);
+        },
+        [this, made](std::exception_ptr error)
+        {
+            if (ShowRaised(error, this))
+            {
+                leftSource = made->first;
+                rightSource = made->second;
+                for (auto [panel, source] :
+                     {std::pair{leftPanel, leftSource.get()}, std::pair{rightPanel, rightSource.get()}})
+                {
+                    panel->SetRulerOn(source->HasRuler());
+                    panel->SetScale(source->GetScale());
+                    panel->SetHorizontal(source->GetOrientation());
+                }
+                LoadFrames();
+            }
+            EnableCommands();
+        });
+    EnableCommands();
+}
+
+void VRailViewDialog::EnableCommands()
+{
+    const bool ready = leftSource && rightSource && !fetch.IsBusy();
+    for (wxWindowID id : {ID_GO_TO_COORDINATE, ID_PREVIOUS, ID_NEXT, ID_SAVE_LEFT, ID_SAVE_RIGHT})
+        FindWindow(id)->Enable(ready);
+}
+
+void VRailViewDialog::Fetch(std::function<void()> exchange)
+{
+    if (!leftSource || !rightSource || fetch.IsBusy())
+        return;
+    fetch.Run(std::move(exchange),
+              [this](std::exception_ptr error)
+              {
+                  EnableCommands();
+                  if (ShowRaised(error, this))
+                      LoadFrames();
+              });
+    EnableCommands();
 }
 
 void VRailViewDialog::LoadSide(VImagePanel2* panel, VImageSourceZazor& source)
@@ -82,6 +123,8 @@ void VRailViewDialog::LoadFrames()
 
 void VRailViewDialog::OnGoToCoordinate(wxCommandEvent&)
 {
+    if (!leftSource || !rightSource || fetch.IsBusy())
+        return;
     const VAbsCoordData& coords = ride->GetAbsCoord();
     const auto frame = static_cast<std::uint64_t>(leftSource->GetFrameIndex());
     const VWayCoord start =
@@ -91,31 +134,44 @@ void VRailViewDialog::OnGoToCoordinate(wxCommandEvent&)
         return;
     const double x = ride->GetAprinfo().GetAbsCoord(dialog.GetCoordinate());
     const auto target = static_cast<std::int64_t>(coords.FindIndex(x, VClamp::On));
-    leftSource->GoToFrame(target);
-    rightSource->GoToFrame(target);
-    LoadFrames();
+    Fetch(
+        [left = leftSource, right = rightSource, target]
+        {
+            left->GoToFrame(target);
+            right->GoToFrame(target);
+        });
 }
 
 void VRailViewDialog::OnPrevious(wxCommandEvent&)
 {
-    leftSource->StepBack();
-    rightSource->StepBack();
-    LoadFrames();
+    Fetch(
+        [left = leftSource, right = rightSource]
+        {
+            left->StepBack();
+            right->StepBack();
+        });
 }
 
 void VRailViewDialog::OnNext(wxCommandEvent&)
 {
-    leftSource->StepForward();
-    rightSource->StepForward();
-    LoadFrames();
+    Fetch(
+        [left = leftSource, right = rightSource]
+        {
+            left->StepForward();
+            right->StepForward();
+        });
 }
 
 void VRailViewDialog::OnSaveLeft(wxCommandEvent&)
 {
+    if (!leftSource || fetch.IsBusy())
+        return;
     ExportPicture(this, leftPanel->GetImage(), leftSource->GetImageName(), choosePath);
 }
 
 void VRailViewDialog::OnSaveRight(wxCommandEvent&)
 {
+    if (!rightSource || fetch.IsBusy())
+        return;
     ExportPicture(this, rightPanel->GetImage(), rightSource->GetImageName(), choosePath);
 }

@@ -63,3 +63,13 @@ bool ShowingErrors(wxWindow* parent, const std::function<void()>& action)
     }
     return false;
 }
+
+bool ShowRaised(std::exception_ptr error, wxWindow* parent)
+{
+    return ShowingErrors(parent,
+                         [&]
+                         {
+                             if (error)
+                                 std::rethrow_exception(error);
+                         });
+}

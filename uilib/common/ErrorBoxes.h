@@ -17,3 +17,5 @@ void ShowStdExceptionMessage(const std::exception& error, wxWindow* parent);
 // Runs the action; a VException or std::exception it throws is shown in one of the boxes above over the parent
 // (which may be null) and goes no further. True when the action ended without throwing.
 bool ShowingErrors(wxWindow* parent, const std::function<void()>& action);
+// What a work on another thread raised, shown as ShowingErrors shows it; true when the error is null.
+bool ShowRaised(std::exception_ptr error, wxWindow* parent);

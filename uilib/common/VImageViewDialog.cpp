@@ -4,7 +4,14 @@
 #include <wx/sizer.h>
 
 #include "calclib/joints/VImageSource.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VImagePanel2.h"
+
+namespace
+{
+// The buttons that need a source; "Закрыть" is always there.
+constexpr wxWindowID SOURCE_BUTTONS[] = {wxID_BACKWARD, wxID_FORWARD, wxID_SAVEAS, wxID_OK};
+} // namespace
 
 VImageViewDialog::VImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSource> source, bool withFrameButtons,
                                    bool withOkButton, const std::wstring& title, VPngPathChooser choosePath)
@@ -18,7 +25,6 @@ VImageViewDialog::VImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSourc
     const auto add = [&](wxWindowID id, const char* label, void (VImageViewDialog::*handler)(wxCommandEvent&))
     {
         auto* button = new wxButton(this, id, wxString::FromUTF8(label));
-        button->Enable(this->source != nullptr || id == wxID_CANCEL);
         buttons->Add(button, wxSizerFlags().Expand().Border(wxALL, 5));
         if (handler != nullptr)
             button->Bind(wxEVT_BUTTON, handler, this);
@@ -36,6 +42,7 @@ VImageViewDialog::VImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSourc
     sizer->Add(panel, wxSizerFlags(1).Expand());
     sizer->Add(buttons, wxSizerFlags().Align(wxALIGN_BOTTOM));
     SetSizerAndFit(sizer);
+    EnableButtons();
     if (this->source)
     {
         panel->SetRulerOn(this->source->HasRuler());
@@ -43,6 +50,44 @@ VImageViewDialog::VImageViewDialog(wxWindow* parent, std::shared_ptr<VImageSourc
         LoadFrame();
     }
     Centre(wxBOTH);
+}
+
+void VImageViewDialog::EnableButtons()
+{
+    for (wxWindowID id : SOURCE_BUTTONS)
+        if (wxWindow* button = FindWindow(id))
+            button->Enable(source != nullptr && !fetch.IsBusy());
+}
+
+void VImageViewDialog::FetchSource(VImageSourceMaker make)
+{
+    auto made = std::make_shared<std::shared_ptr<VImageSource>>();
+    fetch.Run([made, make = std::move(make)] { *made = make(); },
+              [this, made](std::exception_ptr error)
+              {
+                  ShowRaised(error, this);
+                  source = *made;
+                  EnableButtons();
+                  if (!source)
+                      return;
+                  panel->SetRulerOn(source->HasRuler());
+                  panel->SetScale(source->GetScale());
+                  LoadFrame();
+              });
+}
+
+void VImageViewDialog::Step(void (VImageSource::*step)())
+{
+    if (!source || fetch.IsBusy())
+        return;
+    fetch.Run([source = source, step] { ((*source).*step)(); },
+              [this](std::exception_ptr error)
+              {
+                  EnableButtons();
+                  if (ShowRaised(error, this))
+                      LoadFrame();
+              });
+    EnableButtons();
 }
 
 void VImageViewDialog::LoadFrame()
@@ -65,29 +110,23 @@ void VImageViewDialog::LoadFrame()
 
 void VImageViewDialog::OnPrevious(wxCommandEvent&)
 {
-    if (!source)
-        return;
-    source->StepBack();
-    LoadFrame();
+    Step(&VImageSource::StepBack);
 }
 
 void VImageViewDialog::OnNext(wxCommandEvent&)
 {
-    if (!source)
-        return;
-    source->StepForward();
-    LoadFrame();
+    Step(&VImageSource::StepForward);
 }
 
 void VImageViewDialog::OnExport(wxCommandEvent&)
 {
-    if (source)
+    if (source && !fetch.IsBusy())
         ExportPicture(this, panel->GetImage(), source->GetImageName(), choosePath);
 }
 
 void VImageViewDialog::OnOk(wxCommandEvent&)
 {
-    if (!source)
+    if (!source || fetch.IsBusy())
         return;
     source->CommitShift();
     EndModal(wxID_OK);

@@ -1,12 +1,12 @@
 #include "uilib/joints/VAvikonDialog.h"
 
 #include <filesystem>
+#include <functional>
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -17,9 +17,11 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
 #include "calclib/joints/JPEG12ToPNG.h"
+#include "calclib/joints/VAvikonClient.h"
 #include "calclib/joints/VPictureList.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VZazor.h"
+#include "uilib/common/ErrorBoxes.h"
 
 namespace
 {
@@ -47,6 +49,82 @@ const wchar_t* GapChannelsText(std::int32_t code)
         return nullptr;
     }
 }
+// What a run shows while it goes on: its messages, its status line, and that the server answered.
+struct VAvikonSteps
+{
+    std::function<void(const std::wstring& text, bool error)> message;
+    std::function<void(const std::wstring& text)> status;
+    std::function<void()> connected;
+};
+
+// On the run's thread: the pictures of the gaps, false after an error (told by a message) that stops the run.
+bool CollectPictures(VAvikonRun& run, const VAvikonSteps& steps)
+{
+    const auto& message = steps.message;
+    VAvikonClient client;
+    message(L"Соединение с сервером: " + run.address + L":" + run.port, false);
+    std::wstring error;
+    if (!client.Connect(run.address, run.port, error))
+    {
+        message(error, true);
+        return false;
+    }
+    steps.connected();
+    message(L"Установка сессии " + run.guid, false);
+    if (!client.SetSession(WStringToUtf8(run.guid), error))
+    {
+        message(error, true);
+        return false;
+    }
+    message(L"Запрос индексов границы сессии", false);
+    std::pair<std::int32_t, std::int32_t> bounds;
+    const bool bounded = client.GetSessionBounds(bounds, error);
+    message(error, !bounded);
+
+    const auto first = static_cast<std::uint32_t>(bounds.first);
+    const auto last = static_cast<std::uint32_t>(bounds.second);
+    std::uint64_t skipped = 0;
+    for (std::size_t i = 0; i < run.entries.size(); ++i)
+    {
+        const VAvikonEntry& entry = run.entries[i];
+        const std::uint32_t sc = entry.sysCoord;
+        if (sc < first || sc > last)
+            ++skipped;
+        else
+        {
+            std::uint8_t channel = 0;
+            std::int32_t frame = 0;
+            std::vector<std::uint8_t> jpeg;
+            std::uint64_t bytes = 0;
+            if (!client.FindFrame(run.orientation == 1 ? 2 : 3, static_cast<std::int32_t>(sc), channel, frame,
+                                  error) ||
+                !client.GetFrame(true, channel, frame, jpeg, bytes, error))
+            {
+                message(error, true);
+                return false;
+            }
+            // A picture that does not convert is not kept: an empty record would stand for the gap's picture.
+            VPicture picture;
+            if (!jpeg.empty() && JPEG12ToPNG(picture, jpeg, static_cast<std::int32_t>(entry.frame), entry.dpp,
+                                             VDateTime::Now(), entry.type))
+            {
+                run.pictures.push_back(std::move(picture));
+                ++run.loaded;
+            }
+            VLogStream(LogLevelInfo) << L"Загрузка изображений: SC Req " << sc << L"; Ans " << frame << L"; Image "
+                                     << jpeg.size() << L" bytes";
+        }
+        steps.status(L"Загрузка изображений: " + std::to_wstring(i * 100 / run.entries.size()) + L"%");
+    }
+    if (skipped > 0)
+    {
+        const std::wstring text = L"Пропущено " + std::to_wstring(skipped) + L" измерений вне границ сессии";
+        VLogStream(LogLevelWarn) << text;
+        message(text, false);
+    }
+    return true;
+}
+
 } // namespace
 
 VAvikonDialog::VAvikonDialog(wxWindow* parent, const std::shared_ptr<VDataSet>& ride)
@@ -89,24 +167,19 @@ void VAvikonDialog::AddMessage(const std::wstring& text, bool error)
     messages->SetItem(row, 1, error ? wxString::FromUTF8("Ошибка") : wxString());
     messages->SetItem(row, 2, wxString(text));
     messages->EnsureVisible(row);
-    // The list repaints while the run goes on; only this dialog takes input meanwhile.
-    wxSafeYield(this, true);
 }
 
 void VAvikonDialog::ShowStatus(const std::wstring& text)
 {
     status->SetValue(wxString(text));
-    wxSafeYield(this, true);
 }
 
 void VAvikonDialog::OnLoadImages(wxCommandEvent&)
 {
-    loadButton->Disable();
     LoadImages();
-    loadButton->Enable();
 }
 
-bool VAvikonDialog::Collect(std::vector<VPicture>& pictures, std::uint64_t& loaded)
+bool VAvikonDialog::PrepareRun(VAvikonRun& run)
 {
     if (!ride->Load(PRM_RA_SYSCOORD) || ride->GetUlongParameter(PRM_RA_SYSCOORD).GetCount() == 0)
     {
@@ -137,111 +210,69 @@ bool VAvikonDialog::Collect(std::vector<VPicture>& pictures, std::uint64_t& load
         AddMessage(L"В файле отсутствует параметр: Зазор правый", true);
         return false;
     }
-    std::int32_t orientation = ride->GetCarOrientation();
-    if (orientation == 0)
+    run.orientation = ride->GetCarOrientation();
+    if (run.orientation == 0)
     {
         VLogStream(LogLevelError)
             << L"Не удалось определить знак скорости, измерения левого и правого каналов могут быть перепутаны местами";
-        orientation = 1;
+        run.orientation = 1;
     }
-    const std::wstring& address = Option(L"AVIKON_SERVER_ADDRESS");
-    const std::wstring& port = Option(L"AVIKON_SERVER_PORT");
-    AddMessage(L"Соединение с сервером: " + address + L":" + port, false);
-    std::wstring error;
-    if (!client.Connect(address, port, error))
-    {
-        AddMessage(error, true);
-        return false;
-    }
-    saveButton->Disable();
-    const std::wstring guid = ride->GetFragmentGuid();
-    AddMessage(L"Установка сессии " + guid, false);
-    if (!client.SetSession(WStringToUtf8(guid), error))
-    {
-        AddMessage(error, true);
-        return false;
-    }
-    AddMessage(L"Запрос индексов границы сессии", false);
-    std::pair<std::int32_t, std::int32_t> bounds;
-    const bool bounded = client.GetSessionBounds(bounds, error);
-    AddMessage(error, !bounded);
-
-    struct VEntry
-    {
-        std::uint64_t frame;
-        std::int32_t type;
-    };
-    std::vector<VEntry> entries;
+    run.address = Option(L"AVIKON_SERVER_ADDRESS");
+    run.port = Option(L"AVIKON_SERVER_PORT");
+    run.guid = ride->GetFragmentGuid();
+    const VUlongParameter& sysCoord = ride->GetUlongParameter(PRM_RA_SYSCOORD);
+    const VUlongParameter& dpp = ride->GetUlongParameter(PRM_DPP);
     for (auto [code, type] : {std::pair{leftCode, LEFT_PICTURE}, std::pair{rightCode, RIGHT_PICTURE}})
     {
         const VZazorList& gaps = ride->GetZazorList(code);
         for (std::uint64_t i = 0; i < gaps.GetCount(); ++i)
-            entries.push_back({gaps.GetItem(i).index, type});
-    }
-    const VUlongParameter& sysCoord = ride->GetUlongParameter(PRM_RA_SYSCOORD);
-    const VUlongParameter& dpp = ride->GetUlongParameter(PRM_DPP);
-    const auto first = static_cast<std::uint32_t>(bounds.first);
-    const auto last = static_cast<std::uint32_t>(bounds.second);
-    std::uint64_t skipped = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-    {
-        const VEntry& entry = entries[i];
-        const std::uint32_t sc = sysCoord.GetItem(entry.frame);
-        if (sc < first || sc > last)
-            ++skipped;
-        else
         {
-            std::uint8_t channel = 0;
-            std::int32_t frame = 0;
-            std::vector<std::uint8_t> jpeg;
-            std::uint64_t bytes = 0;
-            if (!client.FindFrame(orientation == 1 ? 2 : 3, static_cast<std::int32_t>(sc), channel, frame, error) ||
-                !client.GetFrame(true, channel, frame, jpeg, bytes, error))
-            {
-                AddMessage(error, true);
-                return false;
-            }
-            // A picture that does not convert is not kept: an empty record would stand for the gap's picture.
-            VPicture picture;
-            if (!jpeg.empty() && JPEG12ToPNG(picture, jpeg, static_cast<std::int32_t>(entry.frame),
-                                             dpp.GetItem(entry.frame), VDateTime::Now(), entry.type))
-            {
-                pictures.push_back(std::move(picture));
-                ++loaded;
-            }
-            VLogStream(LogLevelInfo) << L"Загрузка изображений: SC Req " << sc << L"; Ans " << frame << L"; Image "
-                                     << jpeg.size() << L" bytes";
+            const std::uint64_t frame = gaps.GetItem(i).index;
+            run.entries.push_back({frame, type, sysCoord.GetItem(frame), dpp.GetItem(frame)});
         }
-        ShowStatus(L"Загрузка изображений: " + std::to_wstring(i * 100 / entries.size()) + L"%");
-    }
-    if (skipped > 0)
-    {
-        const std::wstring text = L"Пропущено " + std::to_wstring(skipped) + L" измерений вне границ сессии";
-        VLogStream(LogLevelWarn) << text;
-        AddMessage(text, false);
     }
     return true;
 }
 
 void VAvikonDialog::LoadImages()
 {
-    std::vector<VPicture> pictures;
-    std::uint64_t loaded = 0;
-    if (!Collect(pictures, loaded))
+    if (fetch.IsBusy())
         return;
-    if (!pictures.empty())
+    auto run = std::make_shared<VAvikonRun>();
+    if (!PrepareRun(*run))
+        return;
+    loadButton->Disable();
+    // The steps run on the GUI thread, and only while the dialog is there.
+    const VBackgroundFetch::Post post = fetch.Poster();
+    const VAvikonSteps steps{
+        [this, post](const std::wstring& text, bool error) { post([this, text, error] { AddMessage(text, error); }); },
+        [this, post](const std::wstring& text) { post([this, text] { ShowStatus(text); }); },
+        [this, post] { post([this] { saveButton->Disable(); }); }};
+    auto completed = std::make_shared<bool>(false);
+    fetch.Run([run, completed, steps] { *completed = CollectPictures(*run, steps); },
+              [this, run, completed](std::exception_ptr error)
+              {
+                  loadButton->Enable();
+                  if (ShowRaised(error, this) && *completed)
+                      Complete(*run);
+              });
+}
+
+void VAvikonDialog::Complete(const VAvikonRun& run)
+{
+    if (!run.pictures.empty())
     {
         VPictureList& list = ride->GetPictureList(PRM_RA_PICTURES);
         list.RemoveType(LEFT_PICTURE);
         list.RemoveType(RIGHT_PICTURE);
-        for (const VPicture& picture : pictures)
+        for (const VPicture& picture : run.pictures)
             list.Add(picture);
         list.loaded = true;
-        AddMessage(L"Добавлено " + std::to_wstring(pictures.size()) + L" изображений", false);
+        AddMessage(L"Добавлено " + std::to_wstring(run.pictures.size()) + L" изображений", false);
         ride->MarkChanged(PRM_RA_PICTURES);
     }
     ShowStatus(L"Операция завершена");
-    const std::wstring total = L"Всего выгружено изображений: " + std::to_wstring(loaded);
+    const std::wstring total = L"Всего выгружено изображений: " + std::to_wstring(run.loaded);
     VLogStream(LogLevelInfo) << total;
     AddMessage(total, false);
     saveButton->Enable();

@@ -1,11 +1,12 @@
 #include "uilib/joints/VComplexJointsDialog.h"
 
+#include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/wupdlock.h>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -83,7 +84,25 @@ std::uint64_t FrameOf(const VComplexJoint& joint)
 {
     return static_cast<std::uint64_t>(std::max<std::int64_t>(joint.GetIndex(), 0));
 }
+
+// A picture a camera gave for a joint's thread, taken on the requests' thread.
+struct VCameraPicture
+{
+    std::size_t joint;
+    std::int32_t side;
+    std::vector<std::uint8_t> data;
+};
 } // namespace
+
+// The requests of one camera command: the joints (list index and frame) asked for in turn, the pictures that came
+// (read on the GUI thread only after the requests' end), and how many joints are done, which the progress window
+// shows meanwhile.
+struct VCameraBatch
+{
+    std::vector<std::pair<std::size_t, std::uint64_t>> joints;
+    std::vector<VCameraPicture> pictures;
+    std::atomic<std::size_t> done{0};
+};
 
 VComplexJointsDialog::VComplexJointsDialog(wxWindow* parent, const std::wstring& rideFile,
                                            boost::shared_ptr<VIBDatabase> database)
@@ -186,6 +205,7 @@ VComplexJointsDialog::VComplexJointsDialog(wxWindow* parent, const std::wstring&
                    ShowSelectedJoint();
                });
     Bind(wxEVT_BUTTON, &VComplexJointsDialog::OnOk, this, wxID_OK);
+    progressTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowProgress(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { RequestPicture(); }, ID_REQUEST_PICTURE);
     Bind(
@@ -333,33 +353,94 @@ bool VComplexJointsDialog::LoadCameraInputs(const wchar_t* failure)
             VLogStream(LogLevelError) << failure << GetParameterDisplayName(code);
             return false;
         }
+    LoadCameraReads();
     return true;
 }
 
-void VComplexJointsDialog::TakePicture(VImageSourceZazor& source, VComplexJoint& joint, std::int32_t side,
-                                       std::uint32_t dpp)
+void VComplexJointsDialog::LoadCameraReads()
 {
-    // A frame the camera lacks leaves an earlier frame's picture in the source: that one is not this joint's.
-    if (source.GetImageSize() == 0 || !source.LastLoadFound())
-        return;
+    for (std::int32_t code : {PRM_SPEED, PRM_DPP, PRM_PPR_DPP})
+        ride->Load(code);
+}
+
+void VComplexJointsDialog::StorePicture(VComplexJoint& joint, std::int32_t side, std::vector<std::uint8_t> data,
+                                        std::uint32_t dpp)
+{
     VPicture picture;
     picture.index = static_cast<std::uint32_t>(FrameOf(joint));
     picture.type = side == -1 ? 1 : 2;
     picture.time = VDateTime::Now();
     picture.dpp = dpp;
-    picture.data = source.GetImageStream();
+    picture.data = std::move(data);
     joint.SetPicture(picture, side);
 }
 
-void VComplexJointsDialog::ShowPicture(VImageSourceZazor& source, VComplexJoint& joint, std::int32_t side)
+void VComplexJointsDialog::RequestCameras(std::shared_ptr<VCameraBatch> batch)
 {
-    TakePicture(source, joint, side, joint.GetDpp());
-    if (joint.HasPicture(side) && source.LastLoadFound())
-        GetPanel(side)->SetImage(joint.GetPicture(side));
+    running = batch;
+    fetch.Run(
+        [batch, ride = ride]
+        {
+            if (batch->joints.empty())
+                return;
+            const std::uint64_t first = batch->joints.front().second;
+            VImageSourceZazor left(ride, first, -1, true);
+            VImageSourceZazor right(ride, first, 1, true);
+            for (std::size_t i = 0; i < batch->joints.size(); ++i)
+            {
+                const auto [joint, frame] = batch->joints[i];
+                for (auto [source, side] : {std::pair{&left, -1}, std::pair{&right, 1}})
+                {
+                    // The sources were made at the first frame and hold its picture already.
+                    if (i > 0)
+                        source->SetFrame(frame);
+                    // A frame the camera lacks leaves an earlier frame's picture in the source: not this joint's.
+                    if (source->GetImageSize() > 0 && source->LastLoadFound())
+                        batch->pictures.push_back({joint, side, source->GetImageStream()});
+                }
+                ++batch->done;
+            }
+        },
+        [this, batch](std::exception_ptr error)
+        {
+            running.reset();
+            progressTimer.Stop();
+            progress.reset();
+            VComplexJointList& joints = ride->GetComplexJointList();
+            for (VCameraPicture& picture : batch->pictures)
+            {
+                VComplexJoint& joint = joints.GetJoint(picture.joint);
+                StorePicture(joint, picture.side, std::move(picture.data), joint.GetDpp());
+            }
+            EnableCommands();
+            list->Refresh();
+            ShowSelectedJointPictures();
+            ShowRaised(error, this);
+        });
+    EnableCommands();
+}
+
+void VComplexJointsDialog::EnableCommands()
+{
+    for (int id : {int(ID_REQUEST_PICTURE), int(ID_REQUEST_ALL), int(ID_REQUEST_OVER_NORM), int(wxID_OK)})
+        FindWindow(id)->Enable(!fetch.IsBusy());
+}
+
+void VComplexJointsDialog::ShowProgress()
+{
+    if (!progress || !running)
+        return;
+    const std::size_t done = running->done;
+    progress->SetPosition(0, static_cast<unsigned>(done));
+    progress->SetMessage(0, L"Запись " + std::to_wstring(std::min(done + 1, running->joints.size())) + L" из " +
+                                std::to_wstring(running->joints.size()));
+    progress->Update();
 }
 
 void VComplexJointsDialog::RequestPicture()
 {
+    if (fetch.IsBusy())
+        return;
     const long row = SelectedRow();
     if (row < 0)
     {
@@ -368,26 +449,16 @@ void VComplexJointsDialog::RequestPicture()
     }
     if (!LoadCameraInputs(L"Не удалось загрузить параметр: "))
         return;
-    VComplexJoint& joint = ride->GetComplexJointList().GetJoint(static_cast<std::size_t>(row));
-    std::unique_ptr<VImageSourceZazor> left;
-    std::unique_ptr<VImageSourceZazor> right;
-    try
-    {
-        left = std::make_unique<VImageSourceZazor>(ride, FrameOf(joint), -1, true);
-        right = std::make_unique<VImageSourceZazor>(ride, FrameOf(joint), 1, true);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, this);
-        return;
-    }
-    ShowPicture(*left, joint, -1);
-    ShowPicture(*right, joint, 1);
-    list->RefreshItem(row);
+    auto batch = std::make_shared<VCameraBatch>();
+    const VComplexJoint& joint = ride->GetComplexJointList().GetJoint(static_cast<std::size_t>(row));
+    batch->joints.emplace_back(static_cast<std::size_t>(row), FrameOf(joint));
+    RequestCameras(std::move(batch));
 }
 
 void VComplexJointsDialog::RequestPictures(bool overNormOnly)
 {
+    if (fetch.IsBusy())
+        return;
     VComplexJointList& joints = ride->GetComplexJointList();
     if (wxMessageBox(wxString::FromUTF8("Удалить уже загруженные изображения?"), wxString::FromUTF8("Вопрос"),
                      wxYES_NO | wxICON_QUESTION, this) == wxYES)
@@ -396,56 +467,41 @@ void VComplexJointsDialog::RequestPictures(bool overNormOnly)
             joint.RemovePicture(-1);
             joint.RemovePicture(1);
         }
-    const wxWindowUpdateLocker frozen(this);
-    std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(
-        1, overNormOnly ? L"Загрузка изображений сверхнорм. зазоров" : L"Загрузка изображений зазоров", false));
-    const long rows = list->GetItemCount();
-    progress->SetRange(0, static_cast<unsigned>(rows));
     if (!LoadCameraInputs(L"Не удалось загрузит параметр: "))
         return;
-    std::unique_ptr<VImageSourceZazor> left;
-    std::unique_ptr<VImageSourceZazor> right;
-    try
-    {
-        const std::uint64_t first = FrameOf(joints.GetJoint(0));
-        left = std::make_unique<VImageSourceZazor>(ride, first, -1, true);
-        right = std::make_unique<VImageSourceZazor>(ride, first, 1, true);
-    }
-    catch (const std::exception& error)
-    {
-        progress.reset();
-        ShowStdExceptionMessage(error, this);
-        return;
-    }
+    auto batch = std::make_shared<VCameraBatch>();
     for (std::size_t i = 0; i < joints.GetCount(); ++i)
-    {
-        VComplexJoint& joint = joints.GetJoint(i);
-        if (overNormOnly && !OverNorm(joint))
-            continue;
-        progress->SetMessage(0, L"Запись " + std::to_wstring(i + 1) + L" из " + std::to_wstring(rows));
-        progress->Step(0);
-        progress->Update();
-        left->SetFrame(FrameOf(joint));
-        ShowPicture(*left, joint, -1);
-        right->SetFrame(FrameOf(joint));
-        ShowPicture(*right, joint, 1);
-    }
+        if (!overNormOnly || OverNorm(joints.GetJoint(i)))
+            batch->joints.emplace_back(i, FrameOf(joints.GetJoint(i)));
+    // The progress window keeps the other windows from input until the requests have ended.
+    progress.reset(CreateProgressWindow(
+        1, overNormOnly ? L"Загрузка изображений сверхнорм. зазоров" : L"Загрузка изображений зазоров", false));
+    progress->SetRange(0, static_cast<unsigned>(batch->joints.size()));
+    RequestCameras(std::move(batch));
+    ShowProgress();
+    progressTimer.Start(100);
 }
 
 void VComplexJointsDialog::BindPicture(std::int32_t side)
 {
+    if (fetch.IsBusy())
+        return;
     const long row = SelectedRow();
     if (row < 0)
         return;
     VComplexJoint& joint = ride->GetComplexJointList().GetJoint(static_cast<std::size_t>(row));
-    const auto source = std::make_shared<VImageSourceZazor>(ride, FrameOf(joint), side, true);
-    VImageViewDialog view(this, source, true, true, L"Просмотр изображений");
+    const std::uint64_t frame = FrameOf(joint);
+    LoadCameraReads();
+    VImageViewDialog view(this, nullptr, true, true, L"Просмотр изображений");
+    view.FetchSource([ride = ride, frame, side] { return std::make_shared<VImageSourceZazor>(ride, frame, side, true); });
     if (view.ShowModal() != wxID_OK)
         return;
-    ride->Load(PRM_DPP);
+    const auto source = std::dynamic_pointer_cast<VImageSourceZazor>(view.GetSource());
+    // A frame the camera lacks leaves an earlier frame's picture in the source: that one is not this joint's.
+    if (!source || source->GetImageSize() == 0 || !source->LastLoadFound())
+        return;
     const VUlongParameter& dpp = ride->GetUlongParameter(PRM_DPP);
-    const std::uint64_t frame = FrameOf(joint);
-    TakePicture(*source, joint, side, frame < dpp.GetCount() ? dpp.GetItem(frame) : joint.GetDpp());
+    StorePicture(joint, side, source->GetImageStream(), frame < dpp.GetCount() ? dpp.GetItem(frame) : joint.GetDpp());
     list->RefreshItem(row);
     ShowSelectedJointPictures();
 }
@@ -531,6 +587,6 @@ bool VComplexJointsDialog::Save()
 
 void VComplexJointsDialog::OnOk(wxCommandEvent&)
 {
-    if (Save())
+    if (!fetch.IsBusy() && Save())
         EndModal(wxID_OK);
 }

@@ -3,21 +3,29 @@
 // "Комплексная оценка стыка": the joints of one ride file with the camera pictures of the selected joint, its
 // information and the defects and kinds of each thread; commands that fetch or bind pictures, exclude a gap from the
 // evaluation or include it again, and set a kind for all joints. The dialog works on its own copy of the ride: the
-// file is written only by "ОК", and the dialog ends with OK only when the ride was saved.
+// file is written only by "ОК", and the dialog ends with OK only when the ride was saved. The camera requests run off
+// the GUI thread: the dialog repaints meanwhile, its other camera commands and "ОК" wait, and the pictures are kept
+// when they have come ("Отмена" meanwhile drops them).
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+
+#include "baselib/progress/VProgressInterface.h"
+#include "uilib/common/VBackgroundFetch.h"
 
 class VComplexJoint;
+struct VCameraBatch;
 class VComplexJointsViewer;
 class VDataSet;
 class VIBDatabase;
 class VImagePanel2;
-class VImageSourceZazor;
 class VJointDefectsProperties;
 class VJointProperties;
 class wxListEvent;
@@ -47,6 +55,8 @@ public:
     void UpdateMenu();
     void ShowSelectedJoint();
     void ShowSelectedJointPictures();
+    // Whether camera requests are under way.
+    bool IsFetching() const { return fetch.IsBusy(); }
     // Writes the joints' pictures, gap flags, corrections, defects and evaluation into the ride file; false, with
     // the error shown, when the file was not written.
     bool Save();
@@ -55,8 +65,14 @@ private:
     long SelectedRow() const;
     // Loads the speed and the PPR codes the gap cameras need; false, logged, when one does not load.
     bool LoadCameraInputs(const wchar_t* failure);
-    void TakePicture(VImageSourceZazor& source, VComplexJoint& joint, std::int32_t side, std::uint32_t dpp);
-    void ShowPicture(VImageSourceZazor& source, VComplexJoint& joint, std::int32_t side);
+    // Loads what the gap-camera sources read of the ride, so that their thread only reads it.
+    void LoadCameraReads();
+    void StorePicture(VComplexJoint& joint, std::int32_t side, std::vector<std::uint8_t> data, std::uint32_t dpp);
+    // Asks both cameras for the batch's joints on a thread, over one connection a side; the pictures that came are
+    // kept on their joints at the end, also after a failure, which is then shown.
+    void RequestCameras(std::shared_ptr<VCameraBatch> batch);
+    void EnableCommands();
+    void ShowProgress();
     void BuildMenu();
     void OnContextMenu(wxListEvent& event);
     void OnOk(wxCommandEvent& event);
@@ -72,4 +88,9 @@ private:
     std::int32_t leftGapCode = 0;
     std::int32_t rightGapCode = 0;
     std::int32_t pictureCode = 0;
+    std::unique_ptr<VProgressInterface> progress;
+    wxTimer progressTimer;
+    std::shared_ptr<VCameraBatch> running;
+    // Last, so that it goes first: ends of requests that come after the dialog was destroyed are dropped.
+    VBackgroundFetch fetch;
 };

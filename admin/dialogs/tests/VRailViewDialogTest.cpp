@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 
 #include <wx/spinctrl.h>
@@ -36,6 +38,8 @@ public:
         return [this](const VBytes& request)
         {
             const std::int32_t count = request[36] | request[37] << 8 | request[38] << 16 | request[39] << 24;
+            if (silent)
+                return VTestReply{{}, true};
             if (!hasPictures)
                 return LengthPrefixed({});
             wxImage image(120, 80 + count % 10);
@@ -46,7 +50,9 @@ public:
     }
 
     wxColour colour;
-    bool hasPictures = true;
+    std::atomic<bool> hasPictures{true};
+    // Answers nothing, as a camera that hangs.
+    std::atomic<bool> silent{false};
 };
 
 class RailViewDialog : public testing::Test
@@ -69,6 +75,12 @@ protected:
         ASSERT_TRUE(dataSet->Load(PRM_APRINFO));
     }
 
+    // The dialog's exchanges with the cameras, run on their thread, have ended.
+    static void WaitForCameras(const VRailViewDialog& dialog)
+    {
+        ASSERT_TRUE(PumpEventsUntil([&] { return !dialog.IsFetching(); }));
+    }
+
     static wxColour CentreColour(const VImagePanel2* panel)
     {
         const wxImage& image = panel->GetImage();
@@ -87,6 +99,7 @@ protected:
 TEST_F(RailViewDialog, EachRailShowsItsCamerasFrameUnderItsCaptions)
 {
     VRailViewDialog dialog(nullptr, dataSet);
+    WaitForCameras(dialog);
     EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Просмотр изображений"));
     EXPECT_EQ(CentreColour(dialog.GetLeftPanel()), *wxBLUE);
     EXPECT_EQ(CentreColour(dialog.GetRightPanel()), *wxGREEN);
@@ -97,6 +110,7 @@ TEST_F(RailViewDialog, EachRailShowsItsCamerasFrameUnderItsCaptions)
     // Only the right camera has the next frame: the left rail keeps its picture.
     left.hasPictures = false;
     Press(static_cast<wxButton*>(dialog.FindWindow(2)));
+    WaitForCameras(dialog);
     EXPECT_EQ(dialog.GetLeftSource()->GetFrameIndex(), 1);
     EXPECT_EQ(CentreColour(dialog.GetLeftPanel()), *wxBLUE);
     EXPECT_EQ(dialog.GetLeftPanel()->GetImage().GetHeight(), 55 + 80 + static_cast<int>(dpp % 10));
@@ -107,6 +121,7 @@ TEST_F(RailViewDialog, EachRailShowsItsCamerasFrameUnderItsCaptions)
 TEST_F(RailViewDialog, ACoordinateBeforeOrBeyondTheRideGoesToItsFirstOrLastFrame)
 {
     VRailViewDialog dialog(nullptr, dataSet);
+    WaitForCameras(dialog);
     const std::uint64_t last = dataSet->GetFrameCount() - 1;
     struct Case
     {
@@ -138,6 +153,7 @@ TEST_F(RailViewDialog, ACoordinateBeforeOrBeyondTheRideGoesToItsFirstOrLastFrame
                 return int(wxID_NONE);
             });
         Press(static_cast<wxButton*>(dialog.FindWindow(0)));
+        WaitForCameras(dialog);
         EXPECT_EQ(dialog.GetLeftSource()->GetFrameIndex(), static_cast<std::int64_t>(expected));
         EXPECT_EQ(dialog.GetRightSource()->GetFrameIndex(), static_cast<std::int64_t>(expected));
     }
@@ -153,12 +169,46 @@ TEST_F(RailViewDialog, SavingWritesTheSidesComposition)
                                offered = name;
                                return saved.wstring();
                            });
+    WaitForCameras(dialog);
     Press(static_cast<wxButton*>(dialog.FindWindow(4)));
     EXPECT_EQ(offered, dialog.GetLeftSource()->GetImageName());
     EXPECT_EQ(offered.substr(0, 3), L"ЛВ_");
     wxImage written(saved.string(), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(written.IsOk());
     EXPECT_EQ(written.GetSize(), dialog.GetLeftPanel()->GetImage().GetSize());
+}
+
+TEST_F(RailViewDialog, ACameraThatHangsHoldsNeitherTheWindowNorItsClosing)
+{
+    right.silent = true;
+    auto* dialog = new VRailViewDialog(nullptr, dataSet);
+    dialog->Show();
+    const auto start = std::chrono::steady_clock::now();
+    PumpEvents();
+    EXPECT_TRUE(dialog->IsFetching());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "the window was not held";
+    for (wxWindowID id : {0, 1, 2, 4, 5})
+        EXPECT_FALSE(dialog->FindWindow(id)->IsEnabled()) << id;
+    EXPECT_TRUE(dialog->FindWindow(wxID_CANCEL)->IsEnabled());
+    dialog->Destroy();
+    PumpEvents();
+    // The exchange ends at its time limit with the window gone, and lets the ride go.
+    const std::weak_ptr<VDataSet> watch = dataSet;
+    dataSet.reset();
+    EXPECT_TRUE(PumpEventsUntil([&] { return watch.expired(); }, IMAGE_EXCHANGE_LIMIT + std::chrono::seconds(2)));
+}
+
+TEST_F(RailViewDialog, ACameraThatCannotBeReachedIsShownAndLeavesOnlyClosing)
+{
+    VCalcOptions::Instance().GetVar(L"LEFT_CAMERA_SERVER_PORT").SetValue(L"1");
+    VModalDialogRecorder boxes;
+    VRailViewDialog dialog(nullptr, dataSet);
+    WaitForCameras(dialog);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_EQ(dialog.GetLeftSource(), nullptr);
+    for (wxWindowID id : {0, 1, 2, 4, 5})
+        EXPECT_FALSE(dialog.FindWindow(id)->IsEnabled()) << id;
 }
 
 TEST_F(RailViewDialog, TheCoordinateFieldsKeepToTheRideAndItsKilometre)

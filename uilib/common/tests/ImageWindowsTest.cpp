@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
@@ -26,7 +27,8 @@ std::vector<std::uint8_t> PngOf(int width, int height, const wxColour& colour)
     return EncodeImage(image, wxBITMAP_TYPE_PNG);
 }
 
-// A source of pictures in memory, one per frame; frame 2 has none.
+// A source of pictures in memory, one per frame; frame 2 has none. With a gate, a step forward waits for it (five
+// seconds at most, as a server's time limit) as for a slow server.
 class VFramesSource : public VImageSource
 {
 public:
@@ -41,12 +43,18 @@ public:
     double GetScale() const override { return 2.0; }
     bool GetOrientation() const override { return false; }
     void StepBack() override { --frame, Show(); }
-    void StepForward() override { ++frame, Show(); }
+    void StepForward() override
+    {
+        if (gate.valid())
+            gate.wait_for(std::chrono::seconds(5));
+        ++frame, Show();
+    }
     void CommitShift() override { ++commits; }
     std::int64_t GetFrameIndex() const override { return frame; }
     void GoToFrame(std::int64_t index) override { frame = index, Show(); }
 
     int commits = 0;
+    std::shared_future<void> gate;
 
 private:
     void Show()
@@ -210,6 +218,7 @@ TEST_F(Owner, TheViewerShowsTheFrameUnderItsCaptionsStepsAndExports)
         wxCommandEvent event(wxEVT_BUTTON, id);
         event.SetEventObject(dialog->FindWindow(id));
         dialog->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
+        ASSERT_TRUE(PumpEventsUntil([&] { return !dialog->IsFetching(); }));
     };
     click(wxID_FORWARD);
     EXPECT_EQ(dialog->GetPanel()->GetImage().GetSize(), wxSize(200, 165));
@@ -243,5 +252,54 @@ TEST_F(Owner, OkCommitsTheShiftAndAViewerWithoutASourceOffersOnlyClosing)
     EXPECT_TRUE(empty.FindWindow(wxID_CANCEL)->IsEnabled());
     EXPECT_EQ(empty.GetPanel()->GetSize(), wxSize(640, 480));
     EXPECT_EQ(CountPixelsNear(Drawn(*empty.GetPanel()), *wxBLACK, 5), 640L * 480L);
+}
+TEST_F(Owner, AStepWaitsOffTheGuiThreadAndTheViewerCanBeClosedMeanwhile)
+{
+    std::promise<void> answer;
+    auto source = std::make_shared<VFramesSource>();
+    source->gate = answer.get_future().share();
+    auto* dialog = new VImageViewDialog(frame, source, true, true, L"Просмотр изображений");
+    dialog->Show();
+    dialog_test::Press(static_cast<wxButton*>(dialog->FindWindow(wxID_FORWARD)));
+    EXPECT_TRUE(dialog->IsFetching()) << "the click returned while the source still waits";
+    for (wxWindowID id : {wxID_BACKWARD, wxID_FORWARD, wxID_SAVEAS, wxID_OK})
+        EXPECT_FALSE(dialog->FindWindow(id)->IsEnabled()) << id;
+    EXPECT_TRUE(dialog->FindWindow(wxID_CANCEL)->IsEnabled());
+    dialog_test::Press(static_cast<wxButton*>(dialog->FindWindow(wxID_OK)));
+    EXPECT_EQ(source->commits, 0) << "nothing is committed while the step runs";
+    answer.set_value();
+    ASSERT_TRUE(PumpEventsUntil([&] { return !dialog->IsFetching(); }));
+    EXPECT_EQ(dialog->GetPanel()->GetImage().GetGreen(100, 100), 255) << "frame 1, shown when it came";
+    EXPECT_TRUE(dialog->FindWindow(wxID_FORWARD)->IsEnabled());
+
+    std::promise<void> never;
+    source->gate = never.get_future().share();
+    dialog_test::Press(static_cast<wxButton*>(dialog->FindWindow(wxID_FORWARD)));
+    dialog->Destroy();
+    PumpEvents();
+    std::weak_ptr<VFramesSource> watch = source;
+    source.reset();
+    never.set_value();
+    EXPECT_TRUE(PumpEventsUntil([&] { return watch.expired(); })) << "the step ended with the viewer gone";
+}
+
+TEST_F(Owner, AViewerWithoutASourceShowsTheOneMadeOffTheGuiThreadOrTheError)
+{
+    auto source = std::make_shared<VFramesSource>();
+    VImageViewDialog viewer(frame, nullptr, true, true, L"Просмотр изображений");
+    viewer.FetchSource([source] { return source; });
+    ASSERT_TRUE(PumpEventsUntil([&] { return !viewer.IsFetching(); }));
+    EXPECT_EQ(viewer.GetSource(), source);
+    EXPECT_EQ(viewer.GetPanel()->GetImage().GetBlue(100, 100), 255);
+    EXPECT_TRUE(viewer.FindWindow(wxID_OK)->IsEnabled());
+
+    VModalDialogRecorder boxes;
+    VImageViewDialog failed(frame, nullptr, true, true, L"Просмотр изображений");
+    failed.FetchSource([]() -> std::shared_ptr<VImageSource> { throw std::runtime_error("connect: Connection refused"); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return !failed.IsFetching(); }));
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].message, "connect: Connection refused");
+    EXPECT_EQ(failed.GetSource(), nullptr);
+    EXPECT_FALSE(failed.FindWindow(wxID_OK)->IsEnabled());
 }
 } // namespace

@@ -93,6 +93,20 @@ void PumpEvents()
     }
 }
 
+bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 VModalDialogRecorder::VModalDialogRecorder(int answer)
     : VModalDialogRecorder(Answer([answer](wxDialog*) { return answer; }))
 {

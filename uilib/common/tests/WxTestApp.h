@@ -3,6 +3,7 @@
 // Test support of the user-interface library: the toolkit started once per test program on the X display
 // of the test run, and a recorder of the modal dialogs that the code under test shows.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,6 +18,9 @@
 void EnsureWxStarted();
 // Runs the pending events and idle handlers until none are left (at most a few rounds).
 void PumpEvents();
+// Runs the pending events until the condition holds (true) or the limit has passed (false): the wait of a test for
+// work that a window does on a thread of its own.
+bool PumpEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 // One modal dialog that was to be shown: its title and, for message boxes, the message and style.
 struct VShownDialog

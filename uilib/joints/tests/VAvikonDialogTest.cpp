@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -63,6 +65,8 @@ public:
     bool boundsFail = false;
     int failAfterFrames = -1;
     bool emptyPictures = false;
+    // GFRM is answered by nothing, as a server that hangs.
+    std::atomic<bool> silentFrames{false};
     VBytes picture = Jpeg();
     VTestReplyServer server;
 
@@ -91,6 +95,8 @@ private:
         }
         else if (code == "GFRM")
         {
+            if (silentFrames)
+                return VTestReply{{}, true};
             if (failAfterFrames == 0)
             {
                 PutI32(reply.bytes, -10);
@@ -160,6 +166,13 @@ protected:
         return frames;
     }
 
+    // Runs "Загрузить изображения" to its end.
+    static void Load(VAvikonDialog& dialog)
+    {
+        dialog.LoadImages();
+        ASSERT_TRUE(PumpEventsUntil([&] { return !dialog.IsLoading(); }));
+    }
+
     std::vector<std::wstring> Rows(const VAvikonDialog& dialog, int column) const
     {
         std::vector<std::wstring> rows;
@@ -195,6 +208,7 @@ TEST_F(AvikonDialog, ACompletedRunReplacesTheLeftAndRightPicturesAndIsSaved)
     VAvikonDialog dialog(nullptr, dataSet);
     EXPECT_EQ(dialog.GetTitle(), wxString(L"AVIKON: ride.c4f [GUID: " + dataSet->GetFragmentGuid() + L"]"));
     dialog_test::Press(dialog.GetLoadButton());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !dialog.IsLoading(); }));
 
     const std::vector<std::uint64_t> left = GapFrames(PRM_ZAZOR_LEFT);
     const std::vector<std::uint64_t> right = GapFrames(PRM_ZAZOR_RIGHT);
@@ -252,7 +266,7 @@ TEST_F(AvikonDialog, GapsOutsideTheSessionAreCountedAndSkipped)
     // The session ends just after the first left gap.
     avikon.last = 5000 + static_cast<std::int32_t>(left[0]);
     VAvikonDialog dialog(nullptr, dataSet);
-    dialog.LoadImages();
+    Load(dialog);
     const std::size_t total = left.size() + GapFrames(PRM_ZAZOR_RIGHT).size();
     std::size_t inside = 0;
     for (std::uint64_t frame : GapFrames(PRM_ZAZOR_RIGHT))
@@ -265,7 +279,7 @@ TEST_F(AvikonDialog, WithoutSessionBoundsEveryGapIsSkippedAndThePicturesStay)
 {
     avikon.boundsFail = true;
     VAvikonDialog dialog(nullptr, dataSet);
-    dialog.LoadImages();
+    Load(dialog);
     EXPECT_TRUE(HasRow(dialog, L"SEND Answer: Сервер вернул ошибку DATA_NOT_FOUND (-6)"));
     const std::vector<std::wstring> status = Rows(dialog, 1);
     EXPECT_EQ(std::count(status.begin(), status.end(), L"Ошибка"), 1);
@@ -278,7 +292,7 @@ TEST_F(AvikonDialog, AFailedRequestStopsTheRunAndChangesNothing)
 {
     avikon.failAfterFrames = 2;
     VAvikonDialog dialog(nullptr, dataSet);
-    dialog.LoadImages();
+    Load(dialog);
     EXPECT_TRUE(HasRow(dialog, L"GFRM Answer: Сервер вернул ошибку INTERNAL (-10)"));
     EXPECT_EQ(TypesOf(dataSet->GetPictureList(PRM_RA_PICTURES)), (std::vector<std::int32_t>{1, 7}));
     EXPECT_FALSE(dialog.GetSaveButton()->IsEnabled()) << "only the close box is left after a failed run";
@@ -289,7 +303,7 @@ TEST_F(AvikonDialog, EmptyPicturesAddNothingButAreLogged)
 {
     avikon.emptyPictures = true;
     VAvikonDialog dialog(nullptr, dataSet);
-    dialog.LoadImages();
+    Load(dialog);
     EXPECT_TRUE(HasRow(dialog, L"Всего выгружено изображений: 0"));
     EXPECT_FALSE(HasRow(dialog, L"Добавлено 0 изображений"));
     const std::vector<std::string> info = log.Texts(LogLevelInfo);
@@ -301,12 +315,29 @@ TEST_F(AvikonDialog, EmptyPicturesAddNothingButAreLogged)
     EXPECT_EQ(TypesOf(dataSet->GetPictureList(PRM_RA_PICTURES)), (std::vector<std::int32_t>{1, 7}));
 }
 
+TEST_F(AvikonDialog, AHangingServerHoldsNeitherTheMessagesNorTheClosing)
+{
+    avikon.silentFrames = true;
+    auto* dialog = new VAvikonDialog(nullptr, dataSet);
+    dialog->Show();
+    dialog->LoadImages();
+    EXPECT_TRUE(dialog->IsLoading());
+    EXPECT_FALSE(dialog->GetLoadButton()->IsEnabled());
+    // The messages of the exchanges before the hanging one come while it hangs.
+    EXPECT_TRUE(PumpEventsUntil([&] { return HasRow(*dialog, L"Запрос индексов границы сессии"); }));
+    EXPECT_TRUE(dialog->IsLoading());
+    dialog->Destroy();
+    PumpEvents();
+    EXPECT_EQ(TypesOf(dataSet->GetPictureList(PRM_RA_PICTURES)), (std::vector<std::int32_t>{1, 7}));
+    EXPECT_FALSE(dataSet->IsChanged(PRM_RA_PICTURES));
+}
+
 TEST_F(AvikonDialog, ARideWithoutASystemCoordinateStopsBeforeConnecting)
 {
     dataSet.reset(); // the file is held exclusively
     dataSet = Open(false);
     VAvikonDialog dialog(nullptr, dataSet);
-    dialog.LoadImages();
+    Load(dialog);
     EXPECT_EQ(Rows(dialog, 2), std::vector<std::wstring>{L"В файле отсутствует системная координата"});
     EXPECT_EQ(Rows(dialog, 1), std::vector<std::wstring>{L"Ошибка"});
     EXPECT_TRUE(dialog.GetSaveButton()->IsEnabled());

@@ -3,6 +3,8 @@
 
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +23,9 @@
 #include "calclib/joints/tests/VTestReplyServer.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VZazor.h"
+#include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/VImagePanel2.h"
+#include "uilib/common/VImageViewDialog.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/joints/JointPropertyGrids.h"
 #include "uilib/joints/VComplexJointsDialog.h"
@@ -46,11 +50,15 @@ public:
         return [this](const VBytes& request)
         {
             const std::int32_t count = request[36] | request[37] << 8 | request[38] << 16 | request[39] << 24;
+            if (silent)
+                return VTestReply{{}, true};
             return lacking ? LengthPrefixed({})
                            : LengthPrefixed(EncodeImage(wxImage(20, 10 + count % 7), wxBITMAP_TYPE_PNG));
         };
     }
-    bool lacking = false;
+    std::atomic<bool> lacking{false};
+    // Answers nothing, as a camera that hangs.
+    std::atomic<bool> silent{false};
 };
 
 class ComplexJointsDialog : public AprinfoDb
@@ -79,6 +87,12 @@ protected:
     std::unique_ptr<VComplexJointsDialog> Dialog()
     {
         return std::make_unique<VComplexJointsDialog>(nullptr, path.wstring(), database);
+    }
+
+    // The camera requests, run on their thread, have ended.
+    static void WaitForCameras(const VComplexJointsDialog& dialog)
+    {
+        ASSERT_TRUE(PumpEventsUntil([&] { return !dialog.IsFetching(); }));
     }
 
     static void Select(VComplexJointsDialog& dialog, long row)
@@ -164,6 +178,73 @@ TEST_F(ComplexJointsDialog, CancelLeavesTheRideFileAsItWas)
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+TEST_F(ComplexJointsDialog, ACameraThatHangsHoldsNeitherTheDialogNorItsCancel)
+{
+    const std::string before = ReadBytes(path);
+    right.silent = true;
+    {
+        auto dialog = Dialog();
+        for (std::int32_t code : {PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE})
+            dialog->GetRide()->GetUlongParameter(code).Create(dialog->GetRide()->GetFrameCount(), 0, 1);
+        Select(*dialog, 0);
+        const auto start = std::chrono::steady_clock::now();
+        dialog->RequestPicture();
+        EXPECT_TRUE(dialog->IsFetching());
+        for (int id : {0, 1, 2, int(wxID_OK)})
+            EXPECT_FALSE(dialog->FindWindow(id)->IsEnabled()) << id;
+        int result = 0;
+        dialog_test::RunModal(
+            *dialog,
+            [&]
+            {
+                dialog_test::Press(static_cast<wxButton*>(dialog->FindWindow(wxID_OK)));
+                EXPECT_TRUE(dialog->IsModal()) << "ОК waits for the request";
+                dialog_test::Press(static_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL)));
+            },
+            result);
+        EXPECT_EQ(result, wxID_CANCEL);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "nothing waited for the camera";
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(ComplexJointsDialog, ABoundPictureIsTheOneTheViewerShowedAtOk)
+{
+    auto dialog = Dialog();
+    for (std::int32_t code : {PRM_PPR_FILE_CODE, PRM_PPR_KADR_CODE})
+        dialog->GetRide()->GetUlongParameter(code).Create(dialog->GetRide()->GetFrameCount(), 0, 1);
+    Select(*dialog, 1);
+    VComplexJoint& joint = dialog->GetRide()->GetComplexJointList().GetJoint(1);
+    wxSize shown;
+    VModalDialogRecorder viewer(
+        [&](wxDialog* opened)
+        {
+            auto* view = dynamic_cast<VImageViewDialog*>(opened);
+            if (view == nullptr)
+                return int(wxID_CANCEL);
+            // The viewer's camera answers on its own thread while the user waits in the viewer's loop.
+            view->CallAfter(
+                [view, &shown]
+                {
+                    EXPECT_TRUE(PumpEventsUntil([&] { return !view->IsFetching(); }));
+                    dialog_test::Press(static_cast<wxButton*>(view->FindWindow(wxID_FORWARD)));
+                    EXPECT_TRUE(PumpEventsUntil([&] { return !view->IsFetching(); }));
+                    shown = view->GetPanel()->GetImage().GetSize();
+                    dialog_test::Press(static_cast<wxButton*>(view->FindWindow(wxID_OK)));
+                });
+            return int(wxID_NONE);
+        });
+    dialog->BindPicture(1);
+    ASSERT_TRUE(joint.HasPicture(1));
+    const std::uint32_t dpp = dialog->GetRide()->GetUlongParameter(PRM_DPP).GetItem(static_cast<std::uint64_t>(joint.GetIndex()));
+    EXPECT_EQ(joint.GetPicture(1).dpp, dpp);
+    const wxImage bound = DecodePicture(joint.GetPicture(1).data);
+    // The shift moved by one step of 5 counts: the camera's picture of dpp + 5, under the viewer's 55-pixel captions.
+    EXPECT_EQ(bound.GetHeight(), 10 + static_cast<int>((dpp + 5) % 7));
+    EXPECT_EQ(shown.GetHeight(), 55 + bound.GetHeight());
+    EXPECT_FALSE(joint.HasPicture(-1));
+}
+
 TEST_F(ComplexJointsDialog, AKindForAllKeepsInsulatedJointsAndUnmeasuredThreads)
 {
     auto dialog = Dialog();
@@ -217,6 +298,7 @@ TEST_F(ComplexJointsDialog, RequestedPicturesAreTheJointsOwnAndOkWritesThem)
     {
         VModalDialogRecorder keep(wxID_NO);
         dialog->RequestPictures(false);
+        WaitForCameras(*dialog);
     }
     for (const VComplexJoint& joint : joints.joints)
     {
@@ -231,6 +313,7 @@ TEST_F(ComplexJointsDialog, RequestedPicturesAreTheJointsOwnAndOkWritesThem)
     joints.GetJoint(1).RemovePicture(1);
     right.lacking = true;
     dialog->RequestPicture();
+    WaitForCameras(*dialog);
     EXPECT_TRUE(joints.GetJoint(1).HasPicture(-1));
     EXPECT_FALSE(joints.GetJoint(1).HasPicture(1));
     EXPECT_TRUE(dialog->GetPanel(-1)->GetImage().IsOk());

@@ -1,0 +1,253 @@
+// The file quality dialog over test-kit ride files whose gauge and plan channels carry one shared irregular signal,
+// the left alignment displaced by 10 frames.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/grid.h>
+
+#include "admin/dialogs/VVerifyDialog.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "uilib/common/tests/DialogDriving.h"
+
+namespace fs = std::filesystem;
+using namespace dialog_test;
+
+namespace
+{
+constexpr int DISPLACED_ROW = 4; // the left alignment against the curvature
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class VerifyDialog : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+        ride.SetStep(1.0);
+        ride.SetKilometres(100, {1000, 1000, 1000});
+    }
+
+    // The ride file with every channel the shared signal plus a small part of its own; the left alignment 10 frames
+    // late. Without the PPR gauge its test cannot load.
+    void Write(bool withPprGauge = true)
+    {
+        for (std::int32_t code : {PRM_WIDTH_FRONT, PRM_WIDTH_BACK})
+            ride.AddChannel(code);
+        if (withPprGauge)
+            ride.AddChannel(PRM_PPR_WIDTH);
+        ride.Write(path);
+        VDataSet data;
+        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        for (std::int32_t code : {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH, PRM_LEVEL, PRM_CURV,
+                                  PRM_RICH_LEFT, PRM_RICH_RIGHT})
+        {
+            if (!data.Load(code))
+                continue;
+            VParameter& channel = data.GetParameter(code);
+            const double late = code == PRM_RICH_LEFT ? 10 : 0;
+            for (std::uint64_t i = 0; i < channel.GetCount(); ++i)
+            {
+                const double x = static_cast<double>(i) - late;
+                channel.GetItem(i) = static_cast<float>(std::sin(x * 0.071) + 0.6 * std::sin(x * 0.193 + 1.0) +
+                                                        0.05 * std::sin(static_cast<double>(i) * (0.3 + 0.01 * code)));
+            }
+            data.MarkChanged(code);
+        }
+        ASSERT_TRUE(data.Save(L""));
+    }
+
+    static wxString Cell(const VVerifyDialog& dialog, int row, int column)
+    {
+        return dialog.GetGrid()->GetCellValue(row, column);
+    }
+
+    TempFolder folder;
+    fs::path path = folder.Path() / "ride.c4f";
+    testkit::VSyntheticRide ride;
+};
+
+TEST_F(VerifyDialog, ACorrectionMadeInTheGridIsSavedIntoTheRideFile)
+{
+    Write();
+    VVerifyDialog dialog(nullptr, path.wstring());
+    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Оценка качества файла "));
+    ASSERT_EQ(dialog.GetGrid()->GetNumberRows(), 6);
+    EXPECT_EQ(dialog.GetGrid()->GetColLabelValue(2), wxString::FromUTF8("Описание результата"));
+    for (int row = 0; row < 6; ++row)
+    {
+        EXPECT_EQ(Cell(dialog, row, VVerifyDialog::RESULT), wxString::FromUTF8("Расчёт не проводился")) << row;
+        EXPECT_TRUE(Cell(dialog, row, VVerifyDialog::COMMENT).StartsWith(
+            wxString::FromUTF8("Первоначальный коэффициент корреляции = ")))
+            << row;
+    }
+    const float late = dialog.GetRide()->GetParameter(PRM_RICH_LEFT).GetItem(100);
+
+    dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CORRECT); // not offered yet: nothing happens
+    EXPECT_FALSE(dialog.GetRide()->IsChanged(PRM_RICH_LEFT));
+    dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
+    EXPECT_EQ(Cell(dialog, DISPLACED_ROW, VVerifyDialog::RESULT), wxString::FromUTF8("Предупреждение"));
+    EXPECT_TRUE(Cell(dialog, DISPLACED_ROW, VVerifyDialog::COMMENT)
+                    .Contains(wxString::FromUTF8("Рекомендуемый сдвиг: -10 (-10 м) кадров\n")));
+    EXPECT_TRUE(dialog.GetTests().GetItem(DISPLACED_ROW).IsCorrectable());
+    dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CORRECT);
+    EXPECT_EQ(Cell(dialog, DISPLACED_ROW, VVerifyDialog::RESULT), wxString::FromUTF8("Расчёт не проводился"));
+    EXPECT_TRUE(Cell(dialog, DISPLACED_ROW, VVerifyDialog::COMMENT)
+                    .Contains(wxString::FromUTF8("Новый коэффициент корреляции = 0.9")));
+    EXPECT_TRUE(dialog.GetTests().GetItem(DISPLACED_ROW).IsPending());
+    EXPECT_FALSE(dialog.GetTests().GetItem(DISPLACED_ROW).IsCorrectable());
+
+    int result = 0;
+    RunModal(
+        dialog, [&] { Press(static_cast<wxButton*>(dialog.FindWindow(wxID_SAVE))); }, result);
+    EXPECT_EQ(result, wxID_OK);
+    VDataSet saved;
+    ASSERT_TRUE(saved.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(saved.Load(PRM_RICH_LEFT));
+    EXPECT_FLOAT_EQ(saved.GetParameter(PRM_RICH_LEFT).GetItem(90), late);
+    ASSERT_TRUE(saved.Load(PRM_HISTORY));
+    const VHistory& history = saved.GetHistory();
+    ASSERT_GT(history.GetCount(), 0u);
+    EXPECT_EQ(history.GetItem(history.GetCount() - 1).text,
+              L"Фазировка параметра '" + GetParameterDisplayName(PRM_RICH_LEFT) + L"' относительно '" +
+                  GetParameterDisplayName(PRM_CURV) + L"': -10 кадров (-10.0 метров)");
+}
+
+TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDialog)
+{
+    Write();
+    const std::string before = ReadBytes(path);
+    {
+        VVerifyDialog dialog(nullptr, path.wstring());
+        dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
+        dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CORRECT);
+        int result = 0;
+        RunModal(
+            dialog, [&] { Press(static_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL))); }, result);
+        EXPECT_EQ(result, wxID_CANCEL);
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+
+    VVerifyDialog dialog(nullptr, path.wstring());
+    dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
+    dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CORRECT);
+    // Another reader holds the file, so it cannot be opened for writing.
+    VDataSet reader;
+    ASSERT_TRUE(reader.Open(path.wstring(), VFileOpenMode::Read));
+    int result = 0;
+    bool stayed = false;
+    const std::vector<VShownDialog> boxes = RunModal(
+        dialog,
+        [&]
+        {
+            Press(static_cast<wxButton*>(dialog.FindWindow(wxID_SAVE)));
+            stayed = dialog.IsModal();
+        },
+        result);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].message.StartsWith(wxString::FromUTF8("Не удалось сохранить файл: "))) << boxes[0].message;
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(VerifyDialog, AChannelThatDoesNotLoadShowsItsTestWithoutCommands)
+{
+    Write(false);
+    VVerifyDialog dialog(nullptr, path.wstring());
+    EXPECT_EQ(Cell(dialog, 2, VVerifyDialog::RESULT), wxString::FromUTF8("Данные не загружены"));
+    EXPECT_FALSE(dialog.GetTests().GetItem(2).IsPending());
+    dialog.ClickCell(2, VVerifyDialog::CALCULATE);
+    EXPECT_EQ(Cell(dialog, 2, VVerifyDialog::RESULT), wxString::FromUTF8("Данные не загружены"));
+    EXPECT_EQ(dialog.GetGrid()->GetGridCursorRow(), 2);
+    EXPECT_EQ(dialog.GetGrid()->GetGridCursorCol(), VVerifyDialog::CALCULATE);
+}
+
+TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
+{
+    Write();
+    VVerifyDialog dialog(nullptr, path.wstring());
+    struct Case
+    {
+        fs::path target;
+        bool written;
+    };
+    for (const Case& c : std::vector<Case>{{folder.Path() / "table.csv", true},
+                                           {folder.Path() / "missing" / "table.csv", false}})
+    {
+        SCOPED_TRACE(c.target.string());
+        wxString offered;
+        int result = 0;
+        const std::vector<VShownDialog> boxes = RunModal(
+            dialog, [&] { Press(static_cast<wxButton*>(dialog.FindWindow(VVerifyDialog::ID_CSV))); }, result,
+            [&](wxDialog* shown)
+            {
+                auto* file = dynamic_cast<wxFileDialog*>(shown);
+                if (file == nullptr)
+                    return int(wxID_OK);
+                offered = file->GetFilename();
+                file->SetDirectory(c.target.parent_path().string());
+                file->SetFilename(c.target.filename().string());
+                return int(wxID_OK);
+            });
+        EXPECT_EQ(offered, "ride_verification.csv");
+        EXPECT_EQ(fs::exists(c.target), c.written);
+        if (c.written)
+        {
+            EXPECT_NE(ReadBytes(c.target).find("Расчёт сдвигов не проводился"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 2u) << "the file dialog and the error";
+        EXPECT_EQ(boxes[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
+        EXPECT_EQ(boxes[1].message, wxString(L"Не удалось сохранить файл: " + c.target.wstring()));
+    }
+}
+
+TEST_F(VerifyDialog, ScreenshotShowsTheTestsWithTheirCommentsAndButtons)
+{
+    Write();
+    VVerifyDialog dialog(nullptr, path.wstring());
+    dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
+    dialog.Show();
+    const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "verify_dialog.png").string());
+    ASSERT_TRUE(screen.IsOk());
+    ExpectDrawn(screen, dialog);
+    // Each button's label is drawn inside its cell, which is wide enough for it.
+    wxGrid& grid = *dialog.GetGrid();
+    for (int column : {int(VVerifyDialog::CALCULATE), int(VVerifyDialog::CORRECT)})
+    {
+        SCOPED_TRACE(column);
+        const wxRect cell = grid.CellToRect(DISPLACED_ROW, column);
+        const wxPoint origin = grid.GetGridWindow()->GetScreenPosition() + grid.CalcScrolledPosition(cell.GetTopLeft());
+        const wxRect area = wxRect(origin, cell.GetSize()).Intersect(wxRect(0, 0, screen.GetWidth(), screen.GetHeight()));
+        ASSERT_FALSE(area.IsEmpty());
+        EXPECT_GT(CountPixelsNear(screen.GetSubImage(area), *wxBLACK, 110), 15);
+        EXPECT_GE(cell.GetWidth(), 80);
+    }
+}
+
+TEST_F(VerifyDialog, ARideFileThatDoesNotOpenBuildsNoDialog)
+{
+    EXPECT_ANY_THROW(VVerifyDialog(nullptr, (folder.Path() / "none.c4f").wstring()));
+}
+} // namespace
