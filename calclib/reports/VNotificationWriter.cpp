@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -101,7 +102,7 @@ bool SavePage(VTextFileWriter& writer, bool force, const std::wstring& folder, c
     const std::wstring path = StringToWString((FsPath(folder) / WStringToString(FileNamePart(name))).string());
     if (writer.SaveToFile(path))
         return true;
-    VLogStream(1) << L"Не удалось записать уведомление " << path;
+    VLogStream(LogLevelError) << L"Не удалось записать уведомление " << path;
     return false;
 }
 
