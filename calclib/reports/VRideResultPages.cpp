@@ -152,10 +152,12 @@ bool EndsWithFoot(const std::wstring& path)
     return end.ends_with("</html>");
 }
 
+constexpr const wchar_t* PAGE_WRITE_ERROR = L"Не удалось записать страницу результатов поездки";
+
 void Append(const VTextFileWriter& writer, const std::wstring& path)
 {
     if (!writer.AppendToFile(path))
-        throw VSIMPLE_EXCEPTION(L"Не удалось записать страницу результатов поездки", path);
+        throw VSIMPLE_EXCEPTION(PAGE_WRITE_ERROR, path);
 }
 
 } // namespace
@@ -198,6 +200,8 @@ void WriteRideResultPage(const VKespMessageData& message, const std::wstring& fo
 
 void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName)
 {
+    // Every page that can be closed is, before the first that could not be is reported.
+    std::wstring failed;
     for (const VRideResultPage& page : RIDE_RESULT_PAGES)
     {
         const std::wstring path = RideResultPagePath(folder, baseName, page);
@@ -208,6 +212,9 @@ void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseNa
         writer.WriteLineEnds(1);
         writer << HtmlPageFooter();
         writer.WriteLineEnds(1);
-        Append(writer, path);
+        if (!writer.AppendToFile(path) && failed.empty())
+            failed = path;
     }
+    if (!failed.empty())
+        throw VSIMPLE_EXCEPTION(PAGE_WRITE_ERROR, failed);
 }

@@ -42,6 +42,6 @@ std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& 
 void WriteRideResultPage(const VKespMessageData& message, const std::wstring& folder, const std::wstring& baseName,
                          VNotificationWriter* notifications);
 
-// Closes every page of the ride that exists and is not closed yet: the end of its table and the page foot. A page
-// that cannot be appended to is the error of WriteRideResultPage.
+// Closes every page of the ride that exists and is not closed yet: the end of its table and the page foot. The
+// pages that can be closed are, then the first that could not be is the error of WriteRideResultPage.
 void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName);

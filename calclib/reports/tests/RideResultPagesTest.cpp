@@ -166,9 +166,11 @@ TEST_F(RideResultPages, APageThatCannotBeWrittenIsAnErrorThatNamesIt)
     EXPECT_EQ(errorOf([&] { WriteRideResultPage(Event(MESSAGE_MARK, L"Пикет"), missing, L"ride", nullptr); }),
               L"Не удалось записать страницу результатов поездки " + missing + L"/ride_marks.html");
     std::filesystem::create_directories(Page(L"_aprinfo_log.html"));
-    EXPECT_NE(errorOf([&] { WriteRideResultPages(folder.Wide(), L"ride"); }), L"");
     EXPECT_NE(errorOf([&] { Write(Event(MESSAGE_APRINFO_EVENT, L"Мост")); }), L"");
-    // The other pages are written as before.
+    // The other pages are written and closed as before, the page that cannot be named in the error.
     Write(Event(MESSAGE_MARK, L"Пикет"));
     EXPECT_EQ(BodyRows(ReadPage(Page(L"_marks.html"))), 1u);
+    EXPECT_EQ(errorOf([&] { WriteRideResultPages(folder.Wide(), L"ride"); }),
+              L"Не удалось записать страницу результатов поездки " + (folder.Path() / "ride_aprinfo_log.html").wstring());
+    EXPECT_TRUE(ReadPage(Page(L"_marks.html")).ends_with(L"</tbody></table>\r\n</body>\r\n</html>\r\n\r\n"));
 }
