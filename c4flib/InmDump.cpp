@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/tagtree/HtmlPage.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/VInmReader.h"
@@ -339,7 +340,9 @@ void WriteInmFileInfoHtml(const VInmReader& reader, VInfoTableForm form, std::wo
     const auto end = [&]() { out << rowEnd << L"\n"; };
     const auto statusRow = [&](const wchar_t* text) { out << text << rowEnd << L"\n"; };
 
-    row(L"Имя файла ") << reader.GetFileName().GetFullName();
+    // The file's name is outside text: escaped in the page.
+    const std::wstring name = reader.GetFileName().GetFullName();
+    row(L"Имя файла ") << (html ? HtmlEscape(name) : name);
     end();
     if (reader.GetStatus() == VInmStatus::NoFileFacts)
     {

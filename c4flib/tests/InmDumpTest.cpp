@@ -139,6 +139,20 @@ TEST_F(InmDump, InformationTableOfALoadedFile)
         EXPECT_NE(text.find(row), std::wstring::npos) << row;
 }
 
+TEST_F(InmDump, TheFileNameIsEscapedInThePageAndKeptInThePlainTable)
+{
+    TempFolder folder;
+    const auto path = folder.Write("a&b.inm", fixture::SmallInm());
+    VInmReader reader;
+    ASSERT_TRUE(reader.Load(path.wstring()));
+    std::wostringstream html;
+    WriteInmFileInfoHtml(reader, VInfoTableForm::Html, html);
+    EXPECT_NE(html.str().find(L"a&amp;b.inm</td></tr>\n"), std::wstring::npos) << WStringToString(html.str());
+    std::wostringstream plain;
+    WriteInmFileInfoHtml(reader, VInfoTableForm::Plain, plain);
+    EXPECT_NE(plain.str().find(L"a&b.inm\n"), std::wstring::npos);
+}
+
 TEST_F(InmDump, InformationTableOfAMissingFileStopsAtItsStatus)
 {
     TempFolder folder;

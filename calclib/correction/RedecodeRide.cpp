@@ -250,11 +250,14 @@ public:
         if (progress)
             progress->SetPosition(1, static_cast<unsigned>(count));
         network.Flush();
+        // The kilometres the end of data releases reach the result pages as those of the ride before them.
         for (; !network.IsEmpty(); network.Pop())
         {
-            TakeKilometre(network.Front(), false);
+            TakeKilometre(network.Front());
+            messages.Put(VKespMessageData::OfKmResult(network.Front()));
             Message(progress, L"Завершение расшифровки [завершено: " + KmProgress(*network.Front()));
         }
+        PumpTo(messages, ends);
         Message(progress, L"Завершение обработки файла");
         if (progress)
             progress->Step(0);
@@ -277,7 +280,7 @@ private:
         for (; network.HasData(); network.Pop())
         {
             const VKESPKmDataPtr km = network.Front();
-            TakeKilometre(km, true);
+            TakeKilometre(km);
             VKespMessageData message = VKespMessageData::OfKmResult(km);
             messages.Put(message);
             Message(progress, L"Расшифровка [завершено: " + KmProgress(*km));
@@ -287,17 +290,12 @@ private:
         position.ShiftFrame();
     }
 
-    // To the overstep collector (and its messages to the message collector while the ride streams), the sheets,
-    // the reports and, in repair-estimate mode, the caller.
-    void TakeKilometre(const VKESPKmDataPtr& km, bool withMessages)
+    // To the overstep collector (and its messages to the message collector), the sheets, the reports and, in
+    // repair-estimate mode, the caller.
+    void TakeKilometre(const VKESPKmDataPtr& km)
     {
         collector.Put(km);
-        if (withMessages)
-            PumpTo(collector, messages);
-        else
-            for (; collector.HasData(); collector.Pop())
-            {
-            }
+        PumpTo(collector, messages);
         sheets->Put(km);
         report.Put(km);
         if (repairMode)

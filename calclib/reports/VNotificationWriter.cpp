@@ -1,8 +1,11 @@
 #include "calclib/reports/VNotificationWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -86,8 +89,9 @@ void WriteListTable(VTextFileWriter& writer, const wchar_t* kindLine, const std:
     writer.WriteLineEnds(1);
 }
 
-// A forced write of a list is marked before the page foot; the page replaces a file of its name.
-void SavePage(VTextFileWriter& writer, bool force, const std::wstring& folder, const std::wstring& name)
+// A forced write of a list is marked before the page foot; the page replaces a file of its name. A page that
+// cannot be written is reported.
+bool SavePage(VTextFileWriter& writer, bool force, const std::wstring& folder, const std::wstring& name)
 {
     if (force)
     {
@@ -95,7 +99,11 @@ void SavePage(VTextFileWriter& writer, bool force, const std::wstring& folder, c
         writer.WriteLineEnds(1);
     }
     writer << HtmlPageFooter();
-    (void)writer.SaveToFile(StringToWString((FsPath(folder) / WStringToString(FileNamePart(name))).string()));
+    const std::wstring path = StringToWString((FsPath(folder) / WStringToString(FileNamePart(name))).string());
+    if (writer.SaveToFile(path))
+        return true;
+    VLogStream(LogLevelError) << L"Не удалось записать уведомление " << path;
+    return false;
 }
 
 } // namespace
@@ -127,6 +135,14 @@ std::wstring VNotificationWriter::CreateNotificationFolder() const
     return folder;
 }
 
+std::size_t VNotificationWriter::GetCollectedCount() const
+{
+    std::size_t count = 0;
+    for (const VDistanceList& list : lists)
+        count += list.oversteps.size();
+    return count;
+}
+
 void VNotificationWriter::AddOverstep(const VBasicOverstepPtr& overstep)
 {
     if (!overstep)
@@ -143,16 +159,29 @@ void VNotificationWriter::AddOverstep(const VBasicOverstepPtr& overstep)
     const VSituation& situation = VSituation::CheckInstance(VSituation::Instance());
     currentDistance = situation.GetAprinfo().GetPchFullName(overstep->GetCoord());
     WriteNotificationsPage(false);
-    collected.push_back(overstep);
-    listDistance = currentDistance;
+    const auto held = std::find_if(lists.begin(), lists.end(),
+                                   [&](const VDistanceList& list) { return list.distance == currentDistance; });
+    if (held == lists.end())
+        lists.push_back(VDistanceList{currentDistance, {overstep}});
+    else
+        held->oversteps.push_back(overstep);
 }
 
 void VNotificationWriter::WriteNotificationsPage(bool force)
 {
-    if (collected.empty())
-        return;
-    if (currentDistance == listDistance && collected.size() < MAX_LIST_SIZE && !force)
-        return;
+    for (auto list = lists.begin(); list != lists.end();)
+    {
+        const bool due = force || list->distance != currentDistance || list->oversteps.size() >= MAX_LIST_SIZE;
+        if (due && WriteList(*list, force))
+            list = lists.erase(list);
+        else
+            ++list;
+    }
+}
+
+bool VNotificationWriter::WriteList(const VDistanceList& list, bool force)
+{
+    const std::vector<VBasicOverstepPtr>& collected = list.oversteps;
     bool gaps = false;
     bool wear = false;
     for (const VBasicOverstepPtr& overstep : collected)
@@ -161,7 +190,7 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
         wear = wear || IsWear(overstep->GetTypeCode());
     }
     if (!gaps && !wear)
-        return;
+        return false;
 
     const VDateTime now = VDateTime::Now();
     const std::wstring folder = CreateNotificationFolder();
@@ -169,9 +198,9 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
     const std::wstring code = HtmlEscape(aprinfo.dirCode);
     const std::wstring dirName = HtmlEscape(aprinfo.dirName);
     const std::wstring wayName = HtmlEscape(aprinfo.wayName);
-    const std::wstring distance = HtmlEscape(listDistance);
+    const std::wstring distance = HtmlEscape(list.distance);
     const std::wstring vps = Option(L"VPS");
-    const std::wstring fileStart = baseName + listDistance + L" доп.пар #" + std::to_wstring(number);
+    const std::wstring fileStart = baseName + list.distance + L" доп.пар #" + std::to_wstring(number);
 
     VTextFileWriter writer(VWriterLocale::Current);
     writer << HtmlPageHeader(code + L"-" + wayName + L" Уведомление № " + std::to_wstring(number), LIST_STYLE,
@@ -201,7 +230,8 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
     writer << L"<p>Начальник СПС ВЕЛТА № " << vps << std::wstring(18, L' ') << Option(L"CHIEF")
            << L" __________________________</p>";
     writer.WriteLineEnds(1);
-    SavePage(writer, force, folder, fileStart + L" уведомление.html");
+    if (!SavePage(writer, force, folder, fileStart + L" уведомление.html"))
+        return false;
 
     writer.ClearBuffer();
     writer << HtmlPageHeader(code + L"-" + wayName + L" Отрывной талон к уведомлению № " + std::to_wstring(number),
@@ -227,17 +257,17 @@ void VNotificationWriter::WriteNotificationsPage(bool force)
     writer.WriteLineEnds(1);
     writer << L"<p>Представитель " << distance << L" _______________________________________________________</p>";
     writer.WriteLineEnds(1);
-    SavePage(writer, force, folder, fileStart + L" отр.талон.html");
-
-    collected.clear();
+    if (!SavePage(writer, force, folder, fileStart + L" отр.талон.html"))
+        return false;
     ++gapCount;
+    return true;
 }
 
 void VNotificationWriter::WriteGeometryNotification(const VBasicOverstepPtr& overstep)
 {
     if (!overstep)
         NULL_POINTER_ERROR;
-    const std::uint64_t number = ++geometryCount;
+    const std::uint64_t number = geometryCount + 1;
     const std::wstring folder = CreateNotificationFolder();
     const VWayCoord& at = overstep->GetWayCoord();
     const std::wstring fileName =
@@ -314,5 +344,6 @@ void VNotificationWriter::WriteGeometryNotification(const VBasicOverstepPtr& ove
     }
     writer << L"</table>";
     writer.WriteLineEnds(1);
-    SavePage(writer, false, folder, fileName);
+    if (SavePage(writer, false, folder, fileName))
+        geometryCount = number;
 }

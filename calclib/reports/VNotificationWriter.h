@@ -5,8 +5,9 @@
 // for each restricting overstep of the main geometry, and lists of the restricting extra oversteps (excess
 // rail gaps, side wear) gathered per track distance, each as a notification page and a coupon page.
 //
-// The writer lives for one ride and is fed by the ride result pages with every overstep they write. Files
-// that cannot be written are lost without notice; the numbering goes on as if they had been written.
+// The writer lives for one ride and is fed by the ride result pages with every overstep they write. A page that
+// cannot be written is reported in the program log ("Не удалось записать уведомление") and takes no number: a
+// list stays held and is tried again at the next write.
 
 #include <cstdint>
 #include <string>
@@ -38,33 +39,45 @@ public:
     }
     void SetRideTime(const VDateTime& date) { checkDate = date; }
 
-    // A restricting main overstep gets its geometry notification; a restricting extra overstep joins the list,
-    // after the list of another track distance was written. The distance is that of the installed track
-    // situation at the overstep.
+    // A restricting main overstep gets its geometry notification; a restricting extra overstep joins the list of
+    // its track distance (that of the installed track situation at the overstep), after the lists that became
+    // due were written.
     void AddOverstep(const VBasicOverstepPtr& overstep);
-    // Writes the collected list when the distance changed, the list is full or the write is forced, and only
-    // when it holds a gap or a side-wear overstep; a forced write marks both pages.
+    // Writes each held list that is due: of another distance than the last overstep's, full, or every list when
+    // forced; and only a list that holds a gap or a side-wear overstep. A forced write marks both pages. A list
+    // that is not written stays under its own distance.
     void WriteNotificationsPage(bool force);
     void WriteGeometryNotification(const VBasicOverstepPtr& overstep);
 
     std::uint64_t GetGeometryCount() const { return geometryCount; }
     std::uint64_t GetGapCount() const { return gapCount; }
-    std::size_t GetCollectedCount() const { return collected.size(); }
+    // The oversteps held in all lists.
+    std::size_t GetCollectedCount() const;
 
     // The sub-folder of the notifications.
     std::wstring GetNotificationFolder() const;
 
 private:
-    // The sub-folder with any missing parents; a folder that cannot be made is not reported.
+    // The oversteps held for one track distance, in the order they came.
+    struct VDistanceList
+    {
+        std::wstring distance;
+        std::vector<VBasicOverstepPtr> oversteps;
+    };
+
+    // The sub-folder with any missing parents; a folder that cannot be made is not reported here (its pages fail).
     std::wstring CreateNotificationFolder() const;
+    // Writes the list as the next gap notification and its coupon; false when the list holds neither gaps nor
+    // wear, or a page could not be written (reported).
+    bool WriteList(const VDistanceList& list, bool force);
 
     std::wstring outputFolder;
     std::wstring baseName;
     VDateTime checkDate;
     VAprinfo aprinfo;
     std::uint64_t geometryCount = 0;
-    std::vector<VBasicOverstepPtr> collected;
+    std::vector<VDistanceList> lists;
     std::uint64_t gapCount = 0;
-    std::wstring listDistance = L"ПЧ-0";
+    // The distance of the last restricting extra overstep.
     std::wstring currentDistance = L"ПЧ-0";
 };

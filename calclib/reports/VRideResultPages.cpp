@@ -1,6 +1,8 @@
 #include "calclib/reports/VRideResultPages.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "baselib/strlib/Strings.h"
@@ -135,6 +137,29 @@ bool FileExists(const std::wstring& path)
     return std::filesystem::exists(std::filesystem::path(WStringToString(path)), error);
 }
 
+// Whether the page already ends with its foot: the end of the html element and nothing but line ends after it.
+bool EndsWithFoot(const std::wstring& path)
+{
+    std::ifstream file(std::filesystem::path(WStringToString(path)), std::ios::binary | std::ios::ate);
+    const std::streamoff size = file.tellg();
+    if (!file || size <= 0)
+        return false;
+    const std::streamoff tail = std::min<std::streamoff>(size, 64);
+    std::string end(static_cast<std::size_t>(tail), '\0');
+    file.seekg(size - tail);
+    file.read(end.data(), tail);
+    end.erase(end.find_last_not_of(" \r\n\t") + 1);
+    return end.ends_with("</html>");
+}
+
+constexpr const wchar_t* PAGE_WRITE_ERROR = L"Не удалось записать страницу результатов поездки";
+
+void Append(const VTextFileWriter& writer, const std::wstring& path)
+{
+    if (!writer.AppendToFile(path))
+        throw VSIMPLE_EXCEPTION(PAGE_WRITE_ERROR, path);
+}
+
 } // namespace
 
 std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& baseName, const VRideResultPage& page)
@@ -170,21 +195,26 @@ void WriteRideResultPage(const VKespMessageData& message, const std::wstring& fo
     default:
         WriteKmRow(writer, *message.kmData, newPage);
     }
-    (void)writer.AppendToFile(path);
+    Append(writer, path);
 }
 
 void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName)
 {
+    // Every page that can be closed is, before the first that could not be is reported.
+    std::wstring failed;
     for (const VRideResultPage& page : RIDE_RESULT_PAGES)
     {
         const std::wstring path = RideResultPagePath(folder, baseName, page);
-        if (!FileExists(path))
+        if (!FileExists(path) || EndsWithFoot(path))
             continue;
         VTextFileWriter writer(VWriterLocale::Current);
         writer << L"</tbody></table>";
         writer.WriteLineEnds(1);
         writer << HtmlPageFooter();
         writer.WriteLineEnds(1);
-        (void)writer.AppendToFile(path);
+        if (!writer.AppendToFile(path) && failed.empty())
+            failed = path;
     }
+    if (!failed.empty())
+        throw VSIMPLE_EXCEPTION(PAGE_WRITE_ERROR, failed);
 }

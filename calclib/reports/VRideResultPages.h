@@ -37,9 +37,11 @@ std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& 
 // results), writing the page head first when the page does not exist; any other kind touches nothing. An
 // overstep goes to the notification writer too when one is given. The head reads the direction and the way
 // of the installed track situation: without one the error of the situation passes to the caller and nothing
-// is written. A page that cannot be appended to loses the row; the next message tries again.
+// is written. A page that cannot be appended to is the error "Не удалось записать страницу результатов поездки"
+// with its path.
 void WriteRideResultPage(const VKespMessageData& message, const std::wstring& folder, const std::wstring& baseName,
                          VNotificationWriter* notifications);
 
-// Closes every page of the ride that exists: the end of its table and the page foot.
+// Closes every page of the ride that exists and is not closed yet: the end of its table and the page foot. The
+// pages that can be closed are, then the first that could not be is the error of WriteRideResultPage.
 void WriteRideResultPages(const std::wstring& folder, const std::wstring& baseName);

@@ -6,12 +6,14 @@
 #include <cmath>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/types/Directions.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -42,6 +44,19 @@ std::int64_t WallClock()
 void Log(int level, const std::wstring& text)
 {
     VLogStream(level) << text;
+}
+
+// A result page that cannot be written costs the ride its row or its foot, not the ride: the error is logged.
+void LoggingPageErrors(const std::function<void()>& write)
+{
+    try
+    {
+        write();
+    }
+    catch (const VException& error)
+    {
+        Log(LogLevelError, L"RideControl: " + error.GetText());
+    }
 }
 
 std::wstring DetectOptionText(const wchar_t* key)
@@ -624,7 +639,8 @@ void VRideRun::HandOverMessages()
         {
             while (!queue.empty())
             {
-                WriteRideResultPage(queue.front(), sectionFolder, baseName, notifications.get());
+                LoggingPageErrors(
+                    [&] { WriteRideResultPage(queue.front(), sectionFolder, baseName, notifications.get()); });
                 messages.push_back(std::move(queue.front()));
                 queue.pop_front();
             }
@@ -636,7 +652,7 @@ void VRideRun::CloseSection()
     chain->FinishRide();
     TakeChainResults();
     HandOverMessages();
-    WriteRideResultPages(sectionFolder, baseName);
+    LoggingPageErrors([&] { WriteRideResultPages(sectionFolder, baseName); });
     chain->FinalizeSections();
 }
 

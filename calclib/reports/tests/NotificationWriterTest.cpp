@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "calclib/detectors/VKespMessageData.h"
 #include "calclib/overstep/VWearOverstep.h"
 #include "calclib/overstep/VZazorOverstep.h"
@@ -190,4 +192,54 @@ TEST_F(NotificationWriter, TheEndOfTheRideWritesWhatIsCollectedUnderTheLastSecti
         second.Path() / WStringToString(L"Уведомления") / WStringToString(L"next ПЧ-12 доп.пар #1 уведомление.html");
     ASSERT_TRUE(std::filesystem::exists(page));
     EXPECT_GE(CountOf(ReadPage(page), L"01.06.2025"), 1u);
+}
+
+TEST_F(NotificationWriter, OverstepsListedUnderOneDistanceStayUnderItAfterAChangeOfDistance)
+{
+    // An extra overstep that is no gap and no wear in distance 12, then a gap in distance 7: the first list
+    // cannot be written alone and stays under 12.
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_EXTRA, 39, 1000));
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_EXTRA, ZAZOR_LEFT_TYPE, 6000));
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(writer->GetCollectedCount(), 2u);
+    // Back in distance 12: the list of 7 is due and written with its one row.
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_EXTRA, WEAR_LEFT_TYPE, 1500));
+    const std::wstring seven = Read(L"ride ПЧ-7 доп.пар #1 уведомление.html");
+    EXPECT_EQ(CountOf(seven, L"<tr><td>101 км "), 1u);
+    EXPECT_EQ(CountOf(seven, L"<td>Заз.лв</td>"), 1u);
+    writer->WriteNotificationsPage(true);
+    const std::wstring twelve = Read(L"ride ПЧ-12 доп.пар #2 уведомление.html");
+    EXPECT_EQ(CountOf(twelve, L"<tr><td>101 км "), 2u);
+    EXPECT_EQ(CountOf(twelve, L"<tr><td>101 км 0 м</td>"), 1u);
+    EXPECT_EQ(CountOf(twelve, L"<tr><td>101 км 500 м</td>"), 1u);
+    EXPECT_EQ(CountOf(twelve, L"<p class=right>Начальнику ПЧ-12\r\n<br>(12)"), 1u);
+    EXPECT_EQ(Files().size(), 4u);
+    EXPECT_EQ(writer->GetCollectedCount(), 0u);
+}
+
+TEST_F(NotificationWriter, ANotificationThatCannotBeWrittenIsReportedAndStaysInItsList)
+{
+    // A file where the sub-folder should be.
+    std::ofstream(folder.Path() / WStringToString(L"Уведомления")) << "x";
+    VLogCapture log;
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_EXTRA, ZAZOR_LEFT_TYPE, 1000));
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_EXTRA, ZAZOR_RIGHT_TYPE, 6000));
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_MAIN, 5, 7000));
+    const std::vector<std::string> errors = log.Texts(1);
+    ASSERT_EQ(errors.size(), 2u);
+    for (const std::string& error : errors)
+        EXPECT_EQ(error.rfind(WStringToString(L"Не удалось записать уведомление "), 0), 0u) << error;
+    EXPECT_EQ(writer->GetCollectedCount(), 2u);
+    EXPECT_EQ(writer->GetGapCount(), 0u);
+    EXPECT_EQ(writer->GetGeometryCount(), 0u);
+
+    // Once the folder can be made, the held lists are written with the first numbers.
+    std::filesystem::remove(folder.Path() / WStringToString(L"Уведомления"));
+    writer->AddOverstep(Restricting(OVERSTEP_GROUP_MAIN, 5, 7000));
+    writer->WriteNotificationsPage(true);
+    EXPECT_EQ(writer->GetGeometryCount(), 1u);
+    EXPECT_EQ(writer->GetGapCount(), 2u);
+    EXPECT_EQ(writer->GetCollectedCount(), 0u);
+    EXPECT_EQ(CountOf(Read(L"ride ПЧ-12 доп.пар #1 уведомление.html"), L"<td>Заз.лв</td>"), 1u);
+    EXPECT_EQ(CountOf(Read(L"ride ПЧ-7 доп.пар #2 уведомление.html"), L"<td>Заз.пр</td>"), 1u);
 }

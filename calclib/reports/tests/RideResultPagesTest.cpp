@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/detectors/VKespMessageData.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/reports/VRideResultPages.h"
@@ -125,4 +127,50 @@ TEST_F(RideResultPages, RideNamesCannotLeaveTheFolder)
         names.push_back(entry.path().filename().wstring());
     EXPECT_EQ(names, std::vector<std::wstring>{L"__a_b_c_marks.html"});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST_F(RideResultPages, ASecondCloseAddsNoSecondFoot)
+{
+    Write(Event(MESSAGE_MARK, L"Пикет"));
+    Write(VKespMessageData::OfOverstep(Grouped(OVERSTEP_GROUP_EXTRA)));
+    WriteRideResultPages(folder.Wide(), L"ride");
+    const std::wstring closed = ReadPage(Page(L"_marks.html"));
+    WriteRideResultPages(folder.Wide(), L"ride");
+    for (const wchar_t* suffix : {L"_marks.html", L"_ovr_extra.html"})
+    {
+        SCOPED_TRACE(suffix);
+        const std::wstring text = ReadPage(Page(suffix));
+        EXPECT_EQ(CountOf(text, L"</tbody></table>"), 1u);
+        EXPECT_EQ(CountOf(text, L"</body>"), 1u);
+        EXPECT_TRUE(text.ends_with(L"</html>\r\n\r\n"));
+    }
+    EXPECT_EQ(ReadPage(Page(L"_marks.html")), closed);
+}
+
+TEST_F(RideResultPages, APageThatCannotBeWrittenIsAnErrorThatNamesIt)
+{
+    const auto errorOf = [](const std::function<void()>& action)
+    {
+        try
+        {
+            action();
+        }
+        catch (const VException& error)
+        {
+            return error.GetText();
+        }
+        return std::wstring();
+    };
+    // A folder that is not there, and a folder standing where the page should be.
+    const std::wstring missing = (folder.Path() / "missing").wstring();
+    EXPECT_EQ(errorOf([&] { WriteRideResultPage(Event(MESSAGE_MARK, L"Пикет"), missing, L"ride", nullptr); }),
+              L"Не удалось записать страницу результатов поездки " + missing + L"/ride_marks.html");
+    std::filesystem::create_directories(Page(L"_aprinfo_log.html"));
+    EXPECT_NE(errorOf([&] { Write(Event(MESSAGE_APRINFO_EVENT, L"Мост")); }), L"");
+    // The other pages are written and closed as before, the page that cannot be named in the error.
+    Write(Event(MESSAGE_MARK, L"Пикет"));
+    EXPECT_EQ(BodyRows(ReadPage(Page(L"_marks.html"))), 1u);
+    EXPECT_EQ(errorOf([&] { WriteRideResultPages(folder.Wide(), L"ride"); }),
+              L"Не удалось записать страницу результатов поездки " + (folder.Path() / "ride_aprinfo_log.html").wstring());
+    EXPECT_TRUE(ReadPage(Page(L"_marks.html")).ends_with(L"</tbody></table>\r\n</body>\r\n</html>\r\n\r\n"));
 }

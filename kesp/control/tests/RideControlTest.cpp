@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -724,6 +725,51 @@ TEST_F(RideControlTest, ADatagramThatCannotBeSentIsLoggedAndTheRideGoesOn)
     // The addressee before it got its datagrams all the same.
     EXPECT_TRUE(datagrams.Receive(1s).has_value());
     EXPECT_EQ(SectionCoords(0).size(), ShortRideFrames);
+}
+
+TEST_F(RideControlTest, AResultPageThatCannotBeWrittenIsLoggedAndTheRideGoesOn)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 0);
+    const auto control = MakeControl();
+    VLogCapture log;
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    // The page of the a-priori events, written at the first frame, becomes a folder that no row can be added to.
+    std::filesystem::path page;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const auto messages = control->messages.Get();
+            if (messages.empty() || messages.front().kind != MESSAGE_SECTION_FOLDER)
+                return false;
+            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(messages.front().text)))
+                if (entry.path().filename().string().ends_with("_aprinfo_log.html"))
+                    page = entry.path();
+            return !page.empty();
+        }));
+    std::filesystem::remove(page);
+    std::filesystem::create_directory(page);
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
+    Finish(*control, true);
+    // At the latest its foot at the end of the section fails; the ride and its other pages are whole.
+    const std::vector<std::string> errors = log.Texts(LogLevelError);
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                            [](const std::string& text)
+                            {
+                                return text.starts_with(
+                                           WStringToUtf8(L"RideControl: Не удалось записать страницу результатов поездки ")) &&
+                                       text.ends_with("_aprinfo_log.html");
+                            }));
+    EXPECT_EQ(SectionCoords(0).size(), RideFrameCount);
+    ExpectRideFile(0, RideFrameCount);
+    bool closed = false;
+    for (const auto& entry : std::filesystem::directory_iterator(page.parent_path()))
+        if (entry.path().filename().string().find("_ovr_") != std::string::npos)
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            closed = closed || text.find("</html>") != std::string::npos;
+        }
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(RideControlTest, WithAnImmediateChangeTheApproachPostsItsMessageAndChangesTheDirectionOnTheSameRecord)
