@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
@@ -59,6 +60,18 @@ inline void Press(wxButton* button)
 inline void Type(wxTextCtrl* text, const std::string& value)
 {
     text->SetValue(wxString::FromUTF8(value));
+}
+
+// Selects the entry of the box as the user would, with the box's selection event.
+inline void Choose(wxComboBox* box, const std::string& text)
+{
+    const int found = box->FindString(wxString::FromUTF8(text), true);
+    ASSERT_NE(found, wxNOT_FOUND) << text;
+    box->SetSelection(found);
+    wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(found);
+    box->HandleWindowEvent(event);
 }
 
 // The pixels of the screen capture that the window covers and that lie near the colour.
