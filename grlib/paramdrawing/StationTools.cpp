@@ -123,19 +123,22 @@ bool AddPicture(const VToolBuilder& tool, const std::wstring& keyword, const VTo
                                                 tool.drawing.GetProgressDialog()));
         return true;
     }
-    // The frames of the whole ride; the action shows the frame under the mouse.
-    const std::uint64_t frames = ride->GetFrameCount();
-    const auto range = std::make_shared<VFrameRange>(0, frames == 0 ? 0 : frames - 1);
+    // Each picture command its own range over the frames of the whole ride; it shows the frame under the mouse.
+    const auto frames = [&ride]
+    {
+        const std::uint64_t count = ride->GetFrameCount();
+        return std::make_shared<VFrameRange>(0, count == 0 ? 0 : count - 1);
+    };
     const std::int32_t side = keyword.ends_with(L"_LEFT") ? -1 : 1;
     std::shared_ptr<VAction> action;
     if (keyword == L"SHOW_PPR")
-        action = std::make_shared<VShowPPR>(axes, ride, mouse, range, view);
+        action = std::make_shared<VShowPPR>(axes, ride, mouse, frames(), view);
     else if (keyword == L"SHOW_LV_LEFT" || keyword == L"SHOW_LV_RIGHT")
-        action = std::make_shared<VShowLV>(axes, ride, mouse, range, view, side);
+        action = std::make_shared<VShowLV>(axes, ride, mouse, frames(), view, side);
     else if (keyword == L"SHOW_JOINT_LEFT" || keyword == L"SHOW_JOINT_RIGHT")
-        action = std::make_shared<VShowJoint>(axes, ride, mouse, range, view, side);
+        action = std::make_shared<VShowJoint>(axes, ride, mouse, frames(), view, side);
     else if (keyword == L"SHOW_ZAZOR_LEFT" || keyword == L"SHOW_ZAZOR_RIGHT")
-        action = std::make_shared<VShowZazor>(axes, ride, mouse, range, view, side, entry.name);
+        action = std::make_shared<VShowZazor>(axes, ride, mouse, frames(), view, side, entry.name);
     else
         return false;
     tool.AxesMenu(action);
