@@ -13,7 +13,8 @@ void AddTool(const VToolSite& site, const VToolDescription& tool)
     if (!site.drawing.GetActiveDataSet())
         return;
     const VFunctionText function = ParseFunctionText(tool.data_type);
-    if (AddPlanTool(site, function, tool) || AddCorrectionTool(site, function, tool))
+    if (AddPlanTool(site, function, tool) || AddCorrectionTool(site, function, tool) ||
+        AddStationTool(site, function, tool))
         return;
     LOCATION_ERROR((boost::wformat(L"Инструмент на поддерживается: %1%") % function.keyword).str());
 }

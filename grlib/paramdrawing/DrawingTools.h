@@ -28,10 +28,10 @@ struct VToolSite
 };
 
 // Builds the tool on the site's axes; nothing without an active ride. Wrong arguments are std::runtime_error
-// "Неверные параметры функции: <data_type>" before anything of the tool is made; an unknown keyword
-// "Инструмент на поддерживается: <keyword>"; a number that does not convert boost::bad_lexical_cast; a hot key
-// that does not parse "Ошибка разбора строки: <key>". Failures of the providers pass through and leave what the
-// tool made before them.
+// "Неверные параметры функции: <data_type>" (of an export only its keyword) before anything of the tool is made;
+// an unknown keyword "Инструмент на поддерживается: <keyword>"; a number that does not convert
+// boost::bad_lexical_cast; a hot key that does not parse "Ошибка разбора строки: <key>". Failures of the providers
+// pass through and leave what the tool made before them.
 void AddTool(const VToolSite& site, const VToolDescription& tool);
 
 // The families of tools, tried in turn by AddTool; each answers false for a keyword that is not its own.
@@ -39,6 +39,9 @@ void AddTool(const VToolSite& site, const VToolDescription& tool);
 bool AddPlanTool(const VToolSite& site, const VFunctionText& function, const VToolDescription& tool);
 // Corrections of the measured parameters and of the coordinates, rail gap edits, the correlation read-outs.
 bool AddCorrectionTool(const VToolSite& site, const VFunctionText& function, const VToolDescription& tool);
+// The station-way editing, the ISUZhT exports of the way and the under-car pictures; these need the drawing's
+// database.
+bool AddStationTool(const VToolSite& site, const VFunctionText& function, const VToolDescription& tool);
 
 // "Неверные параметры функции: <data_type>" unless the tool has one of the argument counts.
 void RequireArguments(const VFunctionText& function, const VToolDescription& tool, std::vector<std::size_t> counts);

@@ -292,7 +292,12 @@ std::wstring VParameterDrawing::FormatLegend(const std::wstring& legend, const s
 bool VParameterDrawing::IsModified() const
 {
     return std::ranges::any_of(dataSets, [](const auto& dataSet) { return !dataSet->GetChangedCodes().empty(); }) ||
-           transactionChanged;
+           TransactionEdited();
+}
+
+bool VParameterDrawing::TransactionEdited() const
+{
+    return transactionChanged || transaction->executed;
 }
 
 void VParameterDrawing::ApplyChanges()
@@ -300,7 +305,7 @@ void VParameterDrawing::ApplyChanges()
     for (const auto& dataSet : dataSets)
         if (!dataSet->GetChangedCodes().empty() && !dataSet->Save(std::wstring()))
             LOCATION_ERROR(dataSet->GetLastError());
-    if (!transactionChanged)
+    if (!TransactionEdited())
         return;
     database->Commit(*transaction);
     *transaction = VIBTransaction{};

@@ -118,14 +118,17 @@ public:
     std::wstring FormatLegend(const std::wstring& legend, const std::wstring& graphName, std::size_t ride,
                               const std::wstring& comment) const;
 
-    // A ride has unsaved changes, or the transaction has database edits.
+    // A ride has unsaved changes, or the transaction has database edits: an edit statement has run in it (the
+    // station-way actions and the operator marks), or an action marked it changed.
     bool IsModified() const override;
     // Saves every changed ride, then commits the transaction when it has edits and starts a new one. A ride that
     // does not save stops it (std::runtime_error with the ride's error text) before the rides after it and the
     // transaction.
     void ApplyChanges() override;
-    // The drawing's transaction, for the actions that edit the database; they call MarkTransactionChanged.
-    VIBTransaction& GetTransaction() { return *transaction; }
+    // The drawing's transaction, shared with the providers and actions that read and edit the database. The
+    // record stays the same object for the drawing's life; a commit starts the next transaction in it.
+    const std::shared_ptr<VIBTransaction>& GetTransaction() const { return transaction; }
+    // For an edit the transaction does not see as one.
     void MarkTransactionChanged() { transactionChanged = true; }
 
     // The context menu: the drawing's own actions (VDrawing::AddAction), then the menu actions of every axes
@@ -257,6 +260,7 @@ private:
 
     // The multi-part outputs need a page length.
     void RequireAxes() const;
+    bool TransactionEdited() const;
 
     VWayDescriptor way;
     std::shared_ptr<VArea> topStrip;

@@ -23,6 +23,13 @@ void VRideRowsData::Query(const std::wstring& statement)
     rows = std::move(fresh);
 }
 
+void VRideRowsData::Query(const std::string& statement, const std::vector<VIBField>& values)
+{
+    VIBDataHandlerParameter fresh;
+    database->QueryWithParams(*transaction, statement.c_str(), values, fresh);
+    rows = std::move(fresh);
+}
+
 void VRideRowsData::Change(const std::string& statement, const std::vector<VIBField>& values)
 {
     database->ExecuteSqlWithParams(*transaction, statement.c_str(), values);

@@ -31,6 +31,8 @@ protected:
 
     // Runs the query in the transaction and replaces the rows; when it fails the error goes on and the rows stay.
     void Query(const std::wstring& statement);
+    // The same with the statement's values bound.
+    void Query(const std::string& statement, const std::vector<VIBField>& values);
     // Runs a statement that changes rows, its values bound.
     void Change(const std::string& statement, const std::vector<VIBField>& values);
 

@@ -7,12 +7,21 @@
 
 #include "grlib/providers/VRideRowsData.h"
 
+// The database row of a ride: the id of the row of its trail table whose FILENAME is the ride's file name.
+struct VRideIdentity
+{
+    // MSR_TRAIL for a ride of a main way, STW_TRAIL otherwise.
+    bool mainWay = false;
+    // Bound as a statement value, never written into a statement's text.
+    std::wstring fileName;
+};
+
 class VStationOperatorMarkData : public VRideRowsData
 {
 public:
-    // The trail: a parenthesised SQL expression of the ride's stw_trail id.
+    // The marks whose STW_TRAIL_ID is the id of the ride's row.
     VStationOperatorMarkData(boost::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
-                             std::shared_ptr<VDataSet> dataSet, std::wstring trail);
+                             std::shared_ptr<VDataSet> dataSet, VRideIdentity ride);
 
     void Load() override;
 
@@ -38,5 +47,8 @@ public:
     static constexpr std::int32_t UserMarkType = 100;
 
 private:
-    std::wstring trail;
+    // The sub-select of the ride's id, with one "?" for the file name.
+    std::string TrailSelect() const;
+
+    VRideIdentity ride;
 };

@@ -106,7 +106,8 @@ TEST_F(StationWayActionsDb, AMarkIsBoundToPointsNotYetBoundInItsRideAndDetachedF
     Sql("insert into stw_opmark_to_point (stw_opmark_id, stw_point_to_object_id) values (20, 12)");
     Sql("insert into stw_opmark_to_point (stw_opmark_id, stw_point_to_object_id) values (30, 13)");
 
-    auto marks = std::make_shared<VStationOperatorMarkData>(database, transaction, dataSet, L"(1)");
+    auto marks = std::make_shared<VStationOperatorMarkData>(database, transaction, dataSet,
+                                                            VRideIdentity{false, L"ride.s4f"});
     VAttachStationObject attach(marks, database, transaction, selectItem, L"230000", L"Парк А", L"3",
                                 L"Привязать метку к объекту");
     VDetachStationObject detach(marks, database, transaction, L"Удалить привязки метки к объектам");

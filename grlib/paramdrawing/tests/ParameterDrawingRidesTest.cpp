@@ -188,14 +188,14 @@ TEST_F(ParameterDrawingRides, ApplyingChangesSavesTheChangedRidesAndRenewsAnEdit
     EXPECT_FALSE(drawing->IsModified());
     EXPECT_GT(historyRecords(), std::max<std::int64_t>(before, 0)) << "the ride file holds the new history record";
 
-    const isc_tr_handle first = drawing->GetTransaction().handle;
+    const isc_tr_handle first = drawing->GetTransaction()->handle;
     const std::size_t open = db->GetOpenTransactionCount();
     drawing->ApplyChanges();
-    EXPECT_EQ(drawing->GetTransaction().handle, first) << "an unedited transaction stays";
+    EXPECT_EQ(drawing->GetTransaction()->handle, first) << "an unedited transaction stays";
     drawing->MarkTransactionChanged();
     EXPECT_TRUE(drawing->IsModified());
     drawing->ApplyChanges();
     EXPECT_FALSE(drawing->IsModified());
-    EXPECT_NE(drawing->GetTransaction().handle, 0u);
+    EXPECT_NE(drawing->GetTransaction()->handle, 0u);
     EXPECT_EQ(db->GetOpenTransactionCount(), open) << "committed and replaced by a new one";
 }

@@ -292,8 +292,7 @@ TEST_F(RideObjects, OperatorMarksOfTheUserAreEditedInTheDrawingsTransaction)
         int runs = 0;
     };
     const auto changed = std::make_shared<Counter>();
-    VStationOperatorMarkData marks(database, transaction, StationRide("ride.s4f"),
-                                   L"(select id from stw_trail where filename='ride.s4f')");
+    VStationOperatorMarkData marks(database, transaction, StationRide("ride.s4f"), VRideIdentity{false, L"ride.s4f"});
     marks.SetChangeAction(changed);
     ASSERT_EQ(marks.GetCount(), 2u);
     EXPECT_FALSE(marks.IsEditable(0));
@@ -328,6 +327,37 @@ TEST_F(RideObjects, OperatorMarksOfTheUserAreEditedInTheDrawingsTransaction)
     marks.DeletePoint(0);
     EXPECT_EQ(marks.GetCount(), 2u);
     EXPECT_EQ(changed->runs, 2);
+}
+
+TEST_F(RideObjects, OperatorMarksFindTheRideByItsBoundFileNameInTheTableOfItsKind)
+{
+    // One name with a quote in both trail tables; the main-way row's id is that of another station ride.
+    const std::wstring name = L"o'mark.s4f";
+    Exec("alter table stw_opmark alter column id restart with 1000");
+    Sql("insert into stw_trail (id, stw_way_id, filename) values (12, 1, 'other.s4f')");
+    Sql("insert into stw_trail (id, stw_way_id, filename) values (13, 1, 'o''mark.s4f')");
+    Sql("insert into msr_trail (id, filename) values (12, 'o''mark.s4f')");
+    Sql("insert into stw_opmark (id, stw_trail_id, enu_opmark_type_id, abscoord) values (40, 12, 100, 500)");
+    Sql("insert into stw_opmark (id, stw_trail_id, enu_opmark_type_id, abscoord) values (41, 13, 100, 600)");
+    const auto ride = StationRide("quoted.s4f");
+    struct Case
+    {
+        bool mainWay;
+        double mark;
+        double inserted;
+    };
+    for (const Case& c : std::vector<Case>{{false, 600, 610}, {true, 500, 510}})
+    {
+        SCOPED_TRACE(c.mainWay ? "main way" : "station way");
+        VStationOperatorMarkData marks(database, transaction, ride, VRideIdentity{c.mainWay, name});
+        ASSERT_EQ(marks.GetCount(), 1u);
+        EXPECT_DOUBLE_EQ(marks.GetX(0), c.mark);
+        marks.InsertPoint(0, c.inserted, 0, 0, 0, L"", 0);
+        ASSERT_EQ(marks.GetCount(), 2u);
+        EXPECT_DOUBLE_EQ(marks.GetX(1), c.inserted);
+    }
+    VStationOperatorMarkData unregistered(database, transaction, ride, VRideIdentity{false, L"o'absent.s4f"});
+    EXPECT_EQ(unregistered.GetCount(), 0u);
 }
 
 TEST_F(RideObjects, AxisDistancesFollowTheDistancePrecision)
@@ -388,8 +418,7 @@ TEST_F(RideObjects, FailedMarkEditRaisesAndKeepsTheMarks)
         int runs = 0;
     };
     const auto changed = std::make_shared<Counter>();
-    VStationOperatorMarkData marks(database, transaction, StationRide("ride.s4f"),
-                                   L"(select id from stw_trail where filename='ride.s4f')");
+    VStationOperatorMarkData marks(database, transaction, StationRide("ride.s4f"), VRideIdentity{false, L"ride.s4f"});
     marks.SetChangeAction(changed);
     ASSERT_EQ(marks.GetCount(), 1u);
     // The drawing's transaction has ended: the server refuses the edit.
