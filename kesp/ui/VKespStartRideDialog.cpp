@@ -28,9 +28,11 @@
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/acquisition/VKespConfig.h"
+#include "kesp/ui/KespAprinfoCheck.h"
 #include "kesp/ui/VKespListCtrl.h"
 #include "kesp/ui/VKespRouteFile.h"
 #include "kesp/ui/VKespUserPointDialog.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/VThemeColours.h"
 
@@ -123,6 +125,7 @@ VKespStartRideDialog::VKespStartRideDialog(wxWindow* parent, boost::shared_ptr<V
     SetSizerAndFit(main);
 
     Bind(wxEVT_BUTTON, &VKespStartRideDialog::OnFind, this, ID_FIND);
+    Bind(wxEVT_BUTTON, &VKespStartRideDialog::OnCheck, this, ID_CHECK);
     Bind(wxEVT_RADIOBOX, &VKespStartRideDialog::OnSourceChanged, this, ID_SOURCE);
     Bind(wxEVT_BUTTON, &VKespStartRideDialog::OnInmFind, this, ID_INM_FIND);
     Bind(wxEVT_TEXT, &VKespStartRideDialog::OnRangeText, this, ID_RANGE_START, ID_RANGE_END);
@@ -867,4 +870,9 @@ void VKespStartRideDialog::SaveRouteFile(const std::wstring& path)
 {
     if (!WriteRouteFile(path, descr->route))
         Tell(L"Не открыть для записи выбранный файл", this);
+}
+
+void VKespStartRideDialog::OnCheck(wxCommandEvent&)
+{
+    ShowingErrors(this, [this] { RunAprinfoCheck(this, database, *descr, workingSection, objects); });
 }

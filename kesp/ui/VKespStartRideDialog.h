@@ -171,6 +171,8 @@ private:
     void OnRouteSave(wxCommandEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // "Проверка": the a-priori checks over the chosen section.
+    void OnCheck(wxCommandEvent& event);
 
     boost::shared_ptr<VIBDatabase> database;
     VTrackObjects& objects;

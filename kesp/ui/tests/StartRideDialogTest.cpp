@@ -23,12 +23,15 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "kesp/acquisition/SideTrackFlag.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
+#include "kesp/ui/KespAprinfoCheck.h"
 #include "kesp/ui/VKespListCtrl.h"
 #include "kesp/ui/VKespStartRideDialog.h"
 #include "kesp/ui/VKespUserPointDialog.h"
@@ -772,5 +775,86 @@ TEST(UserPointDialog, TypedValuesGoIntoTheSharedPointAndCancelPutsItBack)
         EXPECT_EQ(point->position, c.after);
         EXPECT_EQ(dialog.GetData().point, point);
         point->position = VWayCoord(7, 70);
+    }
+}
+
+namespace
+{
+// The rows the section text gives on the suite database.
+VIBDataHandlerParameter SectionRows(const boost::shared_ptr<VIBDatabase>& database, const std::wstring& sql)
+{
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    VIBDataHandlerParameter rows;
+    database->ExecuteQueryW(transaction, sql, rows);
+    database->Rollback(transaction);
+    return rows;
+}
+
+std::shared_ptr<VWayPoint> Point(std::int32_t km, float m)
+{
+    auto point = std::make_shared<VWayPoint>();
+    point->position = VWayCoord(km, m);
+    return point;
+}
+} // namespace
+
+TEST_F(StartRideDialog, TheSectionTextOfTheAprioriCheckPicksTheWayByItsKeyOrItsQuotedCodes)
+{
+    struct Case
+    {
+        std::wstring direction;
+        std::wstring way;
+        std::int64_t id;
+        std::size_t rows;
+    };
+    for (const Case& c : std::vector<Case>{{L"10101", L"1", 11, 1}, {L"10101", L"2", -1, 1}, {L"10'101", L"1", -1, 0}})
+    {
+        SCOPED_TRACE(WStringToUtf8(c.direction + L"/" + c.way));
+        auto way = std::make_shared<VDirWay>();
+        way->directionCode = c.direction;
+        way->wayNumber = c.way;
+        way->wayId = c.id;
+        const VRideSection section(way, Point(101, 12.9f), Point(103, 0));
+        const std::wstring sql = MainWaySectionsSql(section);
+        const VIBDataHandlerParameter rows = SectionRows(database, sql);
+        ASSERT_EQ(rows.GetRowCount(), c.rows) << WStringToUtf8(sql);
+        if (c.rows == 0)
+            continue;
+        EXPECT_EQ(ReadInt(rows, 0, 1), 101);
+        EXPECT_EQ(ReadInt(rows, 0, 2), 12) << "the metres cut towards zero";
+        EXPECT_EQ(ReadInt(rows, 0, 3), 103);
+        EXPECT_EQ(ReadInt(rows, 0, 4), 0);
+    }
+    EXPECT_EQ(MainWaySectionsSql(VRideSection()), L"") << "no way chosen";
+
+    // A route: both ways of the object list, each with its whole range.
+    objects.clear();
+    for (std::int64_t id : {11, 12})
+    {
+        DirWayEntry entry;
+        entry.way = std::make_shared<VDirWay>();
+        entry.way->directionCode = L"10101";
+        entry.way->wayNumber = id == 11 ? L"1" : L"2";
+        entry.way->wayId = id;
+        entry.way->wayRange.start = VWayCoord(100, 0);
+        entry.way->wayRange.end = VWayCoord(105, 0);
+        objects.push_back(entry);
+    }
+    const VIBDataHandlerParameter route = SectionRows(database, RouteWaySectionsSql(objects));
+    EXPECT_EQ(route.GetRowCount(), 2u);
+}
+
+TEST_F(StartRideDialog, TheAprioriCheckNeedsAConnectedDatabase)
+{
+    VKespRideDescr descr;
+    try
+    {
+        RunAprinfoCheck(nullptr, nullptr, descr, VRideSection(), objects);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.what(), L"Отсутствует соединение с базой данных");
     }
 }

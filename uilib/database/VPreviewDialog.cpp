@@ -1,0 +1,13 @@
+#include "uilib/database/VPreviewDialog.h"
+
+#include "uilib/database/VQueryResultsDialog.h"
+
+bool VPreviewDialog::ShowPreview(const std::wstring& title, const VIBDataHandlerParameter& rows,
+                                 const std::wstring& columns)
+{
+    VQueryResultsDialog dialog(parent, wxString(title), rows, columns);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    selection = dialog.GetSelection();
+    return true;
+}
