@@ -1,22 +1,19 @@
 #include "admin/dialogs/VVerifyDialog.h"
 
+#include "admin/dialogs/VSaveTableDialog.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include <wx/button.h>
-#include <wx/filedlg.h>
 #include <wx/grid.h>
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
-#include "baselib/folders/VDirectory.h"
-#include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "calclib/dataset/VDataSet.h"
 #include "uilib/common/ErrorBoxes.h"
-#include "uilib/common/FileDialogPath.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/trees/VReportParametersGrid.h"
 
@@ -42,14 +39,6 @@ wxString CommentText(const VVerifyResult& result)
 
 // Asks where to save the table, proposing "<ride name>_verification.csv" in the report folder; empty when the user
 // cancelled.
-std::wstring ChooseCsvPath(wxWindow* parent, const std::wstring& rideFile)
-{
-    const std::wstring name = std::filesystem::path(rideFile).stem().wstring() + L"_verification.csv";
-    wxFileDialog dialog(parent, wxString::FromUTF8("Сохранить файл"),
-                        wxString(VDirectory::Instance().GetReportDir().GetFullName()), wxString(name),
-                        wxString::FromUTF8("Файлы csv (*.csv)|*.csv"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    return dialog.ShowModal() == wxID_OK ? ChosenFilePath(dialog).ToStdWstring() : std::wstring();
-}
 } // namespace
 
 VVerifyDialog::VVerifyDialog(wxWindow* parent, const std::wstring& rideFile)
@@ -151,13 +140,11 @@ void VVerifyDialog::OnSave(wxCommandEvent&)
 
 void VVerifyDialog::OnSaveCSV(wxCommandEvent&)
 {
-    const std::wstring path = ChooseCsvPath(this, dataSet->GetFileName());
-    if (path.empty())
+    VSaveTableDialog saveTable(this, VSaveTableDialog::KIND_TEXT_TABLE, dataSet->GetFileName(), L"verification.csv",
+                               nullptr);
+    if (saveTable.ShowModal() != wxID_OK)
         return;
+    const std::wstring path = saveTable.GetFileName();
     const bool writable = std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc).is_open();
-    if (writable && tests.SaveCSV(path))
-        return;
-    const std::wstring error = L"Не удалось сохранить файл: " + path;
-    VLogStream(LogLevelError) << error;
-    wxMessageBox(wxString(error), wxString::FromUTF8("Ошибка при построении отчета"), wxOK | wxICON_ERROR, this);
+    saveTable.ReportResult(writable && tests.SaveCSV(path) ? std::wstring() : L"Не удалось сохранить файл: " + path);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
+#include <wx/filepicker.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,8 @@
 #include <wx/grid.h>
 
 #include "admin/dialogs/VVerifyDialog.h"
+#include "admin/dialogs/VSaveTableDialog.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -28,12 +33,6 @@ using namespace dialog_test;
 namespace
 {
 constexpr int DISPLACED_ROW = 4; // the left alignment against the curvature
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class VerifyDialog : public testing::Test
 {
@@ -137,7 +136,7 @@ TEST_F(VerifyDialog, ACorrectionMadeInTheGridIsSavedIntoTheRideFile)
 TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDialog)
 {
     Write();
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     {
         VVerifyDialog dialog(nullptr, path.wstring());
         dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
@@ -147,7 +146,7 @@ TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDi
             dialog, [&] { Press(static_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL))); }, result);
         EXPECT_EQ(result, wxID_CANCEL);
     }
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 
     VVerifyDialog dialog(nullptr, path.wstring());
     dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
@@ -168,7 +167,7 @@ TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDi
     EXPECT_TRUE(stayed);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].message.StartsWith(wxString::FromUTF8("Не удалось сохранить файл: "))) << boxes[0].message;
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(VerifyDialog, AChannelThatDoesNotLoadShowsItsTestWithoutCommands)
@@ -202,22 +201,27 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
             dialog, [&] { Press(static_cast<wxButton*>(dialog.FindWindow(VVerifyDialog::ID_CSV))); }, result,
             [&](wxDialog* shown)
             {
-                auto* file = dynamic_cast<wxFileDialog*>(shown);
-                if (file == nullptr)
+                auto* table = dynamic_cast<VSaveTableDialog*>(shown);
+                if (table == nullptr)
                     return int(wxID_OK);
-                offered = file->GetFilename();
-                file->SetDirectory(c.target.parent_path().string());
-                file->SetFilename(c.target.filename().string());
-                return int(wxID_OK);
+                offered = table->GetFilePicker()->GetPath();
+                table->CallAfter(
+                    [table, &c]
+                    {
+                        table->GetFilePicker()->SetPath(c.target.string());
+                        table->GetOpenCheck()->SetValue(false);
+                        Press(table->GetSaveButton());
+                    });
+                return int(wxID_NONE);
             });
-        EXPECT_EQ(offered, "ride_verification.csv");
+        EXPECT_TRUE(offered.EndsWith("ride_verification.csv")) << offered;
         EXPECT_EQ(fs::exists(c.target), c.written);
         if (c.written)
         {
-            EXPECT_NE(ReadBytes(c.target).find("Расчёт сдвигов не проводился"), std::string::npos);
+            EXPECT_NE(ReadFileBytes(c.target).find("Расчёт сдвигов не проводился"), std::string::npos);
             continue;
         }
-        ASSERT_EQ(boxes.size(), 2u) << "the file dialog and the error";
+        ASSERT_EQ(boxes.size(), 2u) << "the save-table dialog and the error";
         EXPECT_EQ(boxes[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
         EXPECT_EQ(boxes[1].message, wxString(L"Не удалось сохранить файл: " + c.target.wstring()));
     }
