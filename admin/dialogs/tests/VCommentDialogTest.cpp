@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "admin/dialogs/VCommentDialog.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -18,12 +19,6 @@ using namespace dialog_test;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class CommentDialog : public testing::Test
 {
 protected:
@@ -84,7 +79,7 @@ TEST_F(CommentDialog, ATypedCommentIsAddedThenReadBackAndCanBeCleared)
 
 TEST_F(CommentDialog, CancelLeavesTheFileAndAFailedWriteKeepsTheDialogOpen)
 {
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     {
         VCommentDialog dialog(nullptr, path.wstring());
         int result = 0;
@@ -98,7 +93,7 @@ TEST_F(CommentDialog, CancelLeavesTheFileAndAFailedWriteKeepsTheDialogOpen)
             result);
         EXPECT_EQ(result, wxID_CANCEL);
     }
-    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
 
     fs::remove(path);
     std::vector<VShownDialog> boxes;

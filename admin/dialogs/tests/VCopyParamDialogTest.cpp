@@ -14,6 +14,7 @@
 
 #include "admin/dialogs/VCopyParamDialog.h"
 #include "uilib/common/tests/DialogDriving.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VInmReader.h"
@@ -27,12 +28,6 @@ using namespace dialog_test;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A chooser that answers with the path and keeps what it was offered.
 struct VChooser
 {
@@ -227,7 +222,7 @@ TEST_F(CopyParamDialog, AnInmTargetIsWrittenAsAMeasurementFile)
 
 TEST_F(CopyParamDialog, ARefusedTargetOrAFailedCopyKeepsTheDialogOpenWithItsError)
 {
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     struct Case
     {
         const char* name;
@@ -269,7 +264,7 @@ TEST_F(CopyParamDialog, ARefusedTargetOrAFailedCopyKeepsTheDialogOpenWithItsErro
         }
         EXPECT_FALSE(fs::exists(c.target) && c.target != path);
     }
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 
     // A chooser that is cancelled ends nothing.
     VChooser cancelled{fs::path(), {}};

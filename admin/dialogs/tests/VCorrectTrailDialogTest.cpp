@@ -16,6 +16,7 @@
 
 #include "admin/dialogs/VCorrectTrailDialog.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -28,12 +29,6 @@ using namespace dialog_test;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void Check(wxCheckBox* box)
 {
     box->SetValue(true);
@@ -231,7 +226,7 @@ TEST_F(CorrectTrailDialog, ANewNameMustBeAPlainFreeNameInTheRidesFolder)
 {
     Write(folder.Path() / "ride.c4f");
     std::ofstream(folder.Path() / "other.c4f") << "another ride";
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     struct Case
     {
         std::string name;
@@ -254,8 +249,8 @@ TEST_F(CorrectTrailDialog, ANewNameMustBeAPlainFreeNameInTheRidesFolder)
         EXPECT_EQ(result, wxID_ABORT) << "the dialog stays open";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_NE(boxes[0].message.utf8_string().find(c.message), std::string::npos) << boxes[0].message.utf8_string();
-        EXPECT_EQ(ReadBytes(path), bytes);
-        EXPECT_EQ(ReadBytes(folder.Path() / "other.c4f"), "another ride");
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+        EXPECT_EQ(ReadFileBytes(folder.Path() / "other.c4f"), "another ride");
     }
 
     auto dialog = Dialog();
@@ -353,7 +348,7 @@ TEST_F(CorrectTrailDialog, AFailedSaveKeepsTheDialogOpenAndCancelChangesNothing)
         EXPECT_FALSE(fs::exists(path)) << "nothing claims to have written it";
     }
     Write(folder.Path() / "ride.c4f");
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     auto dialog = Dialog();
     int result = 0;
     RunModal(
@@ -365,6 +360,6 @@ TEST_F(CorrectTrailDialog, AFailedSaveKeepsTheDialogOpenAndCancelChangesNothing)
         },
         result);
     EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include "admin/dialogs/VOpMarksDialog.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
@@ -27,12 +28,6 @@ using namespace dialog_test;
 namespace
 {
 constexpr std::size_t FrogFlag = 9;
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 enum class VPart
 {
@@ -176,7 +171,7 @@ TEST_F(OpMarksDialog, TwoMarksOfOneFrameAreSwitchedApart)
 
 TEST_F(OpMarksDialog, ToggledTwiceOrCancelledLeavesTheFileAsItWas)
 {
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     {
         auto dialog = Dialog();
         int result = 0;
@@ -192,7 +187,7 @@ TEST_F(OpMarksDialog, ToggledTwiceOrCancelledLeavesTheFileAsItWas)
             result);
         EXPECT_EQ(result, wxID_OK);
     }
-    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
     auto dialog = Dialog();
     int result = 0;
     RunModal(
@@ -204,7 +199,7 @@ TEST_F(OpMarksDialog, ToggledTwiceOrCancelledLeavesTheFileAsItWas)
         },
         result);
     EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
 }
 
 TEST_F(OpMarksDialog, TheListIsExportedAsTheChosenFilterSays)
@@ -260,7 +255,7 @@ TEST(ListCtrlExport, TextsAreEscapedInHtmlAndQuotedInSeparatedText)
 
     const fs::path html = folder.Path() / "list.html";
     ASSERT_TRUE(ExportFileListHtml(*list, html.wstring(), VListExportKind::Html));
-    const std::string page = ReadBytes(html);
+    const std::string page = ReadFileBytes(html);
     EXPECT_EQ(page.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(page.find("Список файлов в папке"), std::string::npos);
     EXPECT_NE(page.find("A&lt;B"), std::string::npos);

@@ -11,6 +11,7 @@
 #include <wx/propgrid/propgrid.h>
 
 #include "admin/dialogs/VOptionsDialog.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "calclib/options/VOptionVar.h"
 #include "uilib/common/tests/DialogDriving.h"
@@ -20,12 +21,6 @@ using namespace dialog_test;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The options of two sections: a free text, the car's ЕКАСУИ id, a choice and a colour.
 VOptionSet MakeSet(const std::wstring& mode = L"")
 {
@@ -131,7 +126,7 @@ TEST_F(OptionsDialog, TheCarIdentifierTakesLatinLettersAndDigitsOnly)
         set = MakeSet();
         set.LoadFile(file.wstring());
         set.Save(file.wstring());
-        const std::string before = ReadBytes(file);
+        const std::string before = ReadFileBytes(file);
         const std::wstring id = set.GetVar(L"VPS_EKASUI").GetValue();
         int result = 0;
         const auto boxes = Run(
@@ -147,7 +142,7 @@ TEST_F(OptionsDialog, TheCarIdentifierTakesLatinLettersAndDigitsOnly)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title.utf8_string(), "Ошибка настройки");
         EXPECT_EQ(set.GetVar(L"VPS_EKASUI").GetValue(), id);
-        EXPECT_EQ(ReadBytes(file), before);
+        EXPECT_EQ(ReadFileBytes(file), before);
     }
 }
 

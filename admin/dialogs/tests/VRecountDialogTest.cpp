@@ -11,6 +11,7 @@
 
 #include "admin/dialogs/VRecountDialog.h"
 #include "uilib/common/tests/DialogDriving.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -26,12 +27,6 @@ using namespace dialog_test;
 namespace
 {
 constexpr std::uint32_t SysCoordBase = 5000;
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class RecountDialog : public testing::Test
 {
@@ -257,7 +252,7 @@ TEST_F(RecountDialog, ABadNumberOrAParameterThatCannotBeCorrectedSavesNothingAnd
     {
         SCOPED_TRACE(c.name);
         Write(c.history);
-        const std::string before = ReadBytes(path);
+        const std::string before = ReadFileBytes(path);
         VRecountDialog dialog(nullptr, path.wstring());
         int result = 0;
         bool openAfterError = false;
@@ -278,7 +273,7 @@ TEST_F(RecountDialog, ABadNumberOrAParameterThatCannotBeCorrectedSavesNothingAnd
                 set(c.text);
                 Press(dialog.GetSaveButton());
                 openAfterError = dialog.IsModal();
-                unchangedAfterError = ReadBytes(path) == before;
+                unchangedAfterError = ReadFileBytes(path) == before;
                 if (!openAfterError)
                     return;
                 // Mended, the shift is applied once.
@@ -336,7 +331,7 @@ TEST_F(RecountDialog, AFailedSaveShowsTheErrorAndAnotherAttemptAppliesTheCorrect
 
 TEST_F(RecountDialog, CancelLeavesTheFileAlone)
 {
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     VRecountDialog dialog(nullptr, path.wstring());
     int result = 0;
     RunModal(dialog,
@@ -347,7 +342,7 @@ TEST_F(RecountDialog, CancelLeavesTheFileAlone)
              },
              result);
     EXPECT_EQ(result, wxID_CANCEL);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(RecountDialog, ScreenshotShowsTheCoordinateValuesTheGridAndTheButtons)

@@ -18,6 +18,7 @@
 #include "admin/dialogs/VSaveTableDialog.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
@@ -32,12 +33,6 @@ using csv_test::ReadCsv;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void Toggle(wxCheckListBox* list, unsigned item, bool checked)
 {
     list->Check(item, checked);
@@ -270,7 +265,7 @@ TEST_F(SaveTableDialog, TheSaversReportWhatTheyCouldNotDo)
     EXPECT_EQ(dialog->SaveOpMarksTable(file), L"");
     EXPECT_GT(ReadCsv(out.string(), separator).size(), 1u);
     EXPECT_EQ(dialog->SaveAprinfoDump(file), L"");
-    EXPECT_NE(ReadBytes(out).find("Информация об априорных данных"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(out).find("Информация об априорных данных"), std::string::npos);
 
     VModalDialogRecorder boxes;
     EXPECT_TRUE(dialog->ReportResult(L"")) << "nothing to open";

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -62,12 +63,6 @@ private:
     std::vector<std::int32_t>& kms;
     std::vector<std::wstring> names;
 };
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class RedecodeRideTest : public testing::Test
 {
@@ -143,12 +138,12 @@ TEST_F(RedecodeRideTest, ARunWritesItsFilesUnderTheBaseNameAndLeavesTheRideFileA
 {
     ASSERT_TRUE(VDetectOptions::Instance().GetVar(L"APPEND_VPS_TO_FILENAME").SetValue(L"Да"));
     ASSERT_TRUE(VDetectOptions::Instance().GetVar(L"VPS").SetValue(L"ЦНИИ4"));
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     VLogCapture log;
     const VResult result = Run(false, false, false);
     ASSERT_TRUE(result.ok);
     EXPECT_TRUE(log.Has(3, L"Сохранение отступлений не производилось"));
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 
     const fs::path output = NativePath(result.outputFolder);
     EXPECT_TRUE(result.outputFolder.starts_with(VDirectory::Instance().GetSpoolerDir().GetFullName()));
@@ -252,14 +247,14 @@ TEST_F(RedecodeRideTest, AFailedSaveGivesFalseAfterEveryOtherStep)
     // Another reader holds the ride file, so the save cannot take it for writing.
     VDataSet reader;
     ASSERT_TRUE(reader.Open(path.wstring(), VFileOpenMode::Read));
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     VLogCapture log;
     const VResult result = Run(true, false, false);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(log.Has(1, L"Не удалось открыть файл для записи (" + path.wstring() + L")"));
     EXPECT_FALSE(result.oversteps.empty());
     EXPECT_EQ(result.sheetKms.size(), ride.GetKilometres().size());
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     // The tables and the workbooks are written all the same.
     std::size_t written = 0;
     for (const auto& entry : fs::directory_iterator(NativePath(result.outputFolder)))

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/CopyRideRange.h"
@@ -19,12 +20,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class RideFileCorrection : public testing::Test
 {
 protected:
@@ -103,7 +98,7 @@ TEST_F(RideFileCorrection, TheRecountShiftsStretchesOffsetsAndScalesWithHistoryL
 
 TEST_F(RideFileCorrection, ATextThatIsNoNumberChangesNothing)
 {
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     VDataSet data;
     ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
@@ -115,7 +110,7 @@ TEST_F(RideFileCorrection, ATextThatIsNoNumberChangesNothing)
     corrections.rows = {level};
     EXPECT_THROW(RecountRide(data, corrections), std::invalid_argument);
     EXPECT_EQ(data.GetAbsCoord().GetItem(10), first);
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     // Mended, the values apply once.
     corrections.rows.clear();
     ASSERT_TRUE(RecountRide(data, corrections));
@@ -152,7 +147,7 @@ TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange
 {
     VDataSet source;
     ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read));
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     const fs::path link = folder.Path() / "link.c4f";
     fs::create_symlink(path, link);
     const fs::path outside = folder.Path() / "outside.c4f";
@@ -175,7 +170,7 @@ TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CopyRideRange(source, c.target.wstring(), c.range, nullptr), c.error);
     }
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_FALSE(fs::exists(outside));
     EXPECT_EQ(CheckCopyTarget(path.wstring(), (folder.Path() / "new.c4f").wstring()), L"");
 }
@@ -184,7 +179,7 @@ TEST_F(RideFileCorrection, ACorrectionWhoseHistoryDoesNotLoadIsAnErrorBeforeAnyt
 {
     // A ride without its history block: the data set would skip the offset and the save pass for done.
     ride.Write(path);
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     VDataSet data;
     ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
     VRecountCorrections corrections;
@@ -202,7 +197,7 @@ TEST_F(RideFileCorrection, ACorrectionWhoseHistoryDoesNotLoadIsAnErrorBeforeAnyt
         EXPECT_NE(std::string(error.what()).find("История операций"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(data.IsChanged(PRM_ABS_COORD));
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
     // The coordinate alone writes no history line and goes through.
     corrections.rows.clear();
     EXPECT_TRUE(RecountRide(data, corrections));

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -40,12 +41,6 @@ float Signal(std::int64_t i)
 float Own(std::int32_t code, std::uint64_t i)
 {
     return 0.05f * static_cast<float>(std::sin(static_cast<double>(i) * (0.3 + 0.01 * code)));
-}
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class VerifyFile : public testing::Test
@@ -281,7 +276,7 @@ TEST_F(VerifyFile, TheCsvTableHasAResultAndACommentPerTest)
     list.CalculatePending(nullptr, true);
     const fs::path csv = folder.Path() / "verification.csv";
     ASSERT_TRUE(list.SaveCSV(csv.wstring()));
-    const std::string text = ReadBytes(csv);
+    const std::string text = ReadFileBytes(csv);
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(text.find("Название теста"), std::string::npos);
     EXPECT_NE(text.find("Предупреждение"), std::string::npos);
@@ -293,7 +288,7 @@ TEST_F(VerifyFile, TheReportHasARowForAGoodAndADamagedRideAndAnErrorForABrokenOn
 {
     const fs::path good = Write("good.c4f");
     const fs::path damaged = Write("damaged.c4f", {{PRM_RICH_LEFT, 10}});
-    const std::string goodBytes = ReadBytes(good);
+    const std::string goodBytes = ReadFileBytes(good);
     const fs::path page = folder.Path() / "report.html";
     VVerifyReport report(page.wstring());
     std::wstring error;
@@ -302,8 +297,8 @@ TEST_F(VerifyFile, TheReportHasARowForAGoodAndADamagedRideAndAnErrorForABrokenOn
     ASSERT_TRUE(report.AddFile(good.wstring(), nullptr, error)) << WStringToUtf8(error);
     ASSERT_TRUE(report.AddFile(damaged.wstring(), nullptr, error)) << WStringToUtf8(error);
     ASSERT_TRUE(report.Finish());
-    EXPECT_EQ(ReadBytes(good), goodBytes) << "nothing is saved into a ride";
-    const std::wstring html = Utf8ToWString(ReadBytes(page).substr(3));
+    EXPECT_EQ(ReadFileBytes(good), goodBytes) << "nothing is saved into a ride";
+    const std::wstring html = Utf8ToWString(ReadFileBytes(page).substr(3));
     EXPECT_NE(html.find(L"<title>Оценка качества файлов</title>"), std::wstring::npos);
     EXPECT_EQ(html.find(L"<thead>"), html.rfind(L"<thead>")) << "one head";
     const std::size_t goodRow = html.find(L"<td>good.c4f</td>");

@@ -12,6 +12,7 @@
 #include <boost/make_shared.hpp>
 #include <wx/listctrl.h>
 
+#include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -35,12 +36,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A camera with a PNG picture for every odometer count but those it is told to lack.
 class VCamera
 {
@@ -164,7 +159,7 @@ TEST_F(ComplexJointsDialog, ARideWithoutAStoredEvaluationOpensWithTheDefaultOneA
 
 TEST_F(ComplexJointsDialog, CancelLeavesTheRideFileAsItWas)
 {
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     {
         auto dialog = Dialog();
         Select(*dialog, 0);
@@ -175,12 +170,12 @@ TEST_F(ComplexJointsDialog, CancelLeavesTheRideFileAsItWas)
             *dialog, [&] { dialog_test::Press(static_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL))); }, result);
         EXPECT_EQ(result, wxID_CANCEL);
     }
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(ComplexJointsDialog, ACameraThatHangsHoldsNeitherTheDialogNorItsCancel)
 {
-    const std::string before = ReadBytes(path);
+    const std::string before = ReadFileBytes(path);
     right.silent = true;
     {
         auto dialog = Dialog();
@@ -205,7 +200,7 @@ TEST_F(ComplexJointsDialog, ACameraThatHangsHoldsNeitherTheDialogNorItsCancel)
         EXPECT_EQ(result, wxID_CANCEL);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "nothing waited for the camera";
     }
-    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(ReadFileBytes(path), before);
 }
 
 TEST_F(ComplexJointsDialog, ABoundPictureIsTheOneTheViewerShowedAtOk)
