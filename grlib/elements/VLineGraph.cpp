@@ -62,16 +62,12 @@ std::vector<std::uint64_t> VLineGraph::PointsToDraw(const VIndexSpan& span) cons
     withChanges.push_back(indices.front());
     for (std::size_t k = 1; k < indices.size(); ++k)
     {
-        std::uint64_t previousFlags = provider->GetFlags(withChanges.back());
-        for (std::uint64_t i = withChanges.back() + 1; i < indices[k]; ++i)
+        for (std::uint64_t i = provider->FindFlagsChange(withChanges.back(), indices[k]); i < indices[k];
+             i = provider->FindFlagsChange(i, indices[k]))
         {
-            const std::uint64_t flags = provider->GetFlags(i);
-            if (flags == previousFlags)
-                continue;
             if (withChanges.back() != i - 1)
                 withChanges.push_back(i - 1);
             withChanges.push_back(i);
-            previousFlags = flags;
         }
         withChanges.push_back(indices[k]);
     }
