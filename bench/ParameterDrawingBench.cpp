@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "LongRide.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VCalcOptions.h"
@@ -28,14 +29,13 @@
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "grlib/providers/VCoordinatesData.h"
 #include "grlib/providers/VParameterData.h"
-#include "LongRide.h"
 
 namespace
 {
 constexpr double WIDTH = 1920;
 constexpr double HEIGHT = 1080;
-constexpr std::int32_t CODES[] = {PRM_WIDTH,     PRM_LEVEL,      PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT,
-                                  PRM_CURV,      PRM_KURS,       PRM_SPEED,    PRM_LATITUDE,  PRM_LONGITUDE, PRM_WEAR_LEFT};
+constexpr std::int32_t CODES[] = {PRM_WIDTH, PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT,
+                                  PRM_CURV,  PRM_KURS,  PRM_SPEED,    PRM_LATITUDE,  PRM_LONGITUDE, PRM_WEAR_LEFT};
 constexpr std::size_t AREAS = std::size(CODES);
 
 // The long ride opened once with its passport; the drawing of the twelve areas over it.
@@ -104,8 +104,8 @@ void Redraw(benchmark::State& state, double scaleX)
     VRideDrawing& ride = Drawing();
     ride.Zoom(scaleX);
     VCairoSurface surface;
-    StoreSurface(surface, cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(WIDTH),
-                                                     static_cast<int>(HEIGHT)));
+    StoreSurface(surface,
+                 cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(WIDTH), static_cast<int>(HEIGHT)));
     VCairoContext context;
     AttachContext(context, cairo_create(surface.get()));
     for (auto _ : state)

@@ -224,9 +224,14 @@ TEST_F(RideParameterProviders, FlagChangesThroughTheMaskAreThoseOfEveryPointsFla
     width.SetFlags(10, 1);
     const std::uint64_t count = width.GetCount();
     const std::uint64_t run = At(300.5);
-    for (const auto& [from, to] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
-             {0, count}, {9, count}, {10, count}, {11, count}, {run - 3, count}, {run, count}, {run, run + 1},
-             {run + 50, count}, {11, run - 2}, {count - 2, count}})
+    struct Case
+    {
+        std::uint64_t from, to;
+    };
+    const std::vector<Case> cases = {{0, count},       {9, count},        {10, count},    {11, count},
+                                     {run - 3, count}, {run, count},      {run, run + 1}, {run + 50, count},
+                                     {11, run - 2},    {count - 2, count}};
+    for (const auto& [from, to] : cases)
     {
         SCOPED_TRACE(testing::Message() << from << ".." << to);
         EXPECT_EQ(width.FindFlagsChange(from, to), width.VDataProvider::FindFlagsChange(from, to));

@@ -51,8 +51,8 @@ std::vector<fs::path> KmDocuments(const fs::path& out)
 // The first page of the document at 30 dpi as pdftoppm writes it; empty when pdftoppm fails.
 fs::path FirstPagePng(const fs::path& document, const fs::path& prefix)
 {
-    const std::string command = "pdftoppm -r 30 -f 1 -l 1 -singlefile -png '" + document.string() + "' '" +
-                                prefix.string() + "' 2>&1";
+    const std::string command =
+        "pdftoppm -r 30 -f 1 -l 1 -singlefile -png '" + document.string() + "' '" + prefix.string() + "' 2>&1";
     if (std::system(command.c_str()) != 0)
         return {};
     return prefix.string() + ".png";
@@ -101,8 +101,7 @@ protected:
         ride.AddDefect({PRM_PPR_IZN_INT_RIGHT, 1700, 20, 10});
         ride.Write(folder.Path() / "reference.c4f");
         std::vector<std::int32_t> codes = ExtraSheetCodes();
-        for (std::int32_t code :
-             {PRM_LEVEL, PRM_CURV, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT})
+        for (std::int32_t code : {PRM_LEVEL, PRM_CURV, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT})
             codes.push_back(code);
         for (const VKESPKmDataPtr& km : RideKilometres(folder.Path() / "reference.c4f", 3000, {}, codes))
             if (km->km == 101)
