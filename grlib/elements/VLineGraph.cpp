@@ -1,5 +1,6 @@
 #include "grlib/elements/VLineGraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/strlib/VException.h"
@@ -57,21 +58,17 @@ std::vector<std::uint64_t> VLineGraph::PointsToDraw(const VIndexSpan& span) cons
     }
     // Between two kept points the flags may change where no extreme was kept: both points of every change are
     // kept too, so that a run of the second style narrower than a column still shows.
-    std::vector<std::uint64_t> withChanges;
-    withChanges.reserve(indices.size());
-    withChanges.push_back(indices.front());
-    for (std::size_t k = 1; k < indices.size(); ++k)
+    const std::uint64_t first = indices.front();
+    const std::uint64_t last = indices.back();
+    for (std::uint64_t i = provider->FindFlagsChange(first, last + 1); i <= last;
+         i = provider->FindFlagsChange(i, last + 1))
     {
-        for (std::uint64_t i = provider->FindFlagsChange(withChanges.back(), indices[k]); i < indices[k];
-             i = provider->FindFlagsChange(i, indices[k]))
-        {
-            if (withChanges.back() != i - 1)
-                withChanges.push_back(i - 1);
-            withChanges.push_back(i);
-        }
-        withChanges.push_back(indices[k]);
+        indices.push_back(i - 1);
+        indices.push_back(i);
     }
-    return withChanges;
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
 }
 
 void VLineGraph::DrawNormal(cairo_t* context, const VIndexSpan& span)
