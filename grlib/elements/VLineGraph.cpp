@@ -1,12 +1,13 @@
 #include "grlib/elements/VLineGraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/SeriesChunks.h"
-#include "grlib/providers/VDataProvider.h"
+#include "grlib/providers/VXOrderedDataProvider.h"
 
 namespace
 {
@@ -41,20 +42,52 @@ void VLineGraph::Draw(cairo_t* context)
         DrawNormal(context, *span);
 }
 
+std::vector<std::uint64_t> VLineGraph::PointsToDraw(const VIndexSpan& span) const
+{
+    std::vector<std::uint64_t> indices;
+    const auto* ordered = dynamic_cast<const VXOrderedDataProvider*>(provider.get());
+    const double columns = std::floor(axes->GetArea()->GetWidth());
+    if (ordered && columns >= 1)
+        indices = ordered->GetColumnPoints(axes->GetMinX(), axes->GetMaxY(), axes->GetMaxX(), axes->GetMinY(),
+                                           static_cast<std::uint32_t>(columns));
+    if (indices.empty())
+    {
+        for (std::uint64_t i = span.first; i <= span.last; ++i)
+            indices.push_back(i);
+        return indices;
+    }
+    // Between two kept points the flags may change where no extreme was kept: both points of every change are
+    // kept too, so that a run of the second style narrower than a column still shows.
+    const std::uint64_t first = indices.front();
+    const std::uint64_t last = indices.back();
+    for (std::uint64_t i = provider->FindFlagsChange(first, last + 1); i <= last;
+         i = provider->FindFlagsChange(i, last + 1))
+    {
+        indices.push_back(i - 1);
+        indices.push_back(i);
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
 void VLineGraph::DrawNormal(cairo_t* context, const VIndexSpan& span)
 {
+    const std::vector<std::uint64_t> indices = PointsToDraw(span);
     axes->GetArea()->Clip(context, clipSides);
     SetLineWidthMm(context, *axes, width);
     cairo_new_path(context);
-    cairo_move_to(context, axes->XToDevice(provider->GetX(span.first)), axes->YToDevice(provider->GetY(span.first)));
-    std::uint64_t previousFlags = provider->GetFlags(span.first);
-    for (std::uint64_t i = span.first + 1; i <= span.last; ++i)
+    cairo_move_to(context, axes->XToDevice(provider->GetX(indices.front())),
+                  axes->YToDevice(provider->GetY(indices.front())));
+    std::uint64_t previousFlags = provider->GetFlags(indices.front());
+    for (std::size_t k = 1; k < indices.size(); ++k)
     {
+        const std::uint64_t i = indices[k];
         const double x = axes->XToDevice(provider->GetX(i));
         const double y = axes->YToDevice(provider->GetY(i));
         cairo_line_to(context, x, y);
         const std::uint64_t flags = provider->GetFlags(i);
-        if (flags != previousFlags || i == span.last)
+        if (flags != previousFlags || k + 1 == indices.size())
         {
             // One stroke per run of equal flags, so the dash pattern runs on through the run.
             SetStyle(context, previousFlags);
@@ -63,7 +96,7 @@ void VLineGraph::DrawNormal(cairo_t* context, const VIndexSpan& span)
         }
         previousFlags = flags;
     }
-    SetStyle(context, provider->GetFlags(span.last));
+    SetStyle(context, provider->GetFlags(indices.back()));
     cairo_stroke(context);
     cairo_restore(context);
 }

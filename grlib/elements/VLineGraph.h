@@ -29,6 +29,9 @@ public:
     std::vector<VPlanePoint> WrapCrossings(double x0, double y0, double x1, double y1) const;
 
 private:
+    // The points of the span to join, in ascending order: on a provider ordered by x, the extremes of each device
+    // column of the area (GetColumnPoints) and the points where the flags change; otherwise every point.
+    std::vector<std::uint64_t> PointsToDraw(const VIndexSpan& span) const;
     void DrawNormal(cairo_t* context, const VIndexSpan& span);
     void DrawRelative(cairo_t* context, const VIndexSpan& span);
     void SetStyle(cairo_t* context, std::uint64_t flags) const;

@@ -38,6 +38,15 @@ std::vector<std::uint64_t> VDataProvider::GetVisibleRange(double, double, double
     return {0, count - 1};
 }
 
+std::uint64_t VDataProvider::FindFlagsChange(std::uint64_t from, std::uint64_t to) const
+{
+    const std::uint64_t flags = GetFlags(from);
+    for (std::uint64_t i = from + 1; i < to; ++i)
+        if (GetFlags(i) != flags)
+            return i;
+    return to;
+}
+
 void VDataProvider::RunChangeAction()
 {
     if (changeAction && changeAction->IsEnabled())

@@ -76,6 +76,9 @@ public:
     // the first and the last index of an inclusive range. Here every point; the y bounds are used by no
     // provider.
     virtual std::vector<std::uint64_t> GetVisibleRange(double left, double top, double right, double bottom) const;
+    // The first index in (from, to) whose flags differ from those of from; to when there is none. Here by reading
+    // the flags of every point in between.
+    virtual std::uint64_t FindFlagsChange(std::uint64_t from, std::uint64_t to) const;
 
     // The action to run after an edit has changed stored data; replaces the one held.
     virtual void SetChangeAction(const std::shared_ptr<VAction>& action) { changeAction = action; }

@@ -75,6 +75,19 @@ std::uint64_t VParameterData::GetFlags(std::uint64_t index) const
     return parameter->IsCorrupt(index) ? 1 : 0;
 }
 
+std::uint64_t VParameterData::FindFlagsChange(std::uint64_t from, std::uint64_t to) const
+{
+    const VCorruptMaskPtr& mask = parameter->GetMask();
+    if (!mask || mask->empty())
+        return to;
+    if (!parameter->IsCorrupt(from))
+        return std::min<std::uint64_t>(to, mask->find_next(from));
+    std::uint64_t i = from + 1;
+    while (i < to && parameter->IsCorrupt(i))
+        ++i;
+    return i;
+}
+
 double VParameterData::GetMinY() const
 {
     return MinOfMeasured(*parameter);

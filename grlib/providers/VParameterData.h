@@ -27,6 +27,9 @@ public:
     double GetY(std::uint64_t index) const override;
     // 1 for a corrupt point.
     std::uint64_t GetFlags(std::uint64_t index) const override;
+    // Through the corrupt mask: a clear run is skipped a word at a time (up to the next corrupt point, which may lie
+    // beyond to).
+    std::uint64_t FindFlagsChange(std::uint64_t from, std::uint64_t to) const override;
     // Over the values between the first and the last non-zero one; 0 while the parameter is not loaded.
     double GetMinY() const override;
     double GetMaxY() const override;

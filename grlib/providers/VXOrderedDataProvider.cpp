@@ -54,6 +54,20 @@ std::uint64_t LowerBound(const VDataProvider& provider, std::uint64_t from, std:
     return lo;
 }
 
+// LowerBound for an x expected near from: the bracket doubles from there before the bisection, so that the column
+// bounds of a long window read a few neighbouring points each instead of bisecting the rest of the window.
+std::uint64_t NearLowerBound(const VDataProvider& provider, std::uint64_t from, std::uint64_t to, double x)
+{
+    std::uint64_t lo = from;
+    std::uint64_t step = 1;
+    while (lo + step <= to && provider.GetX(lo + step) < x)
+    {
+        lo += step;
+        step *= 2;
+    }
+    return LowerBound(provider, lo, std::min(to, lo + step), x);
+}
+
 } // namespace
 
 double VXOrderedDataProvider::GetMinX() const
@@ -134,8 +148,8 @@ std::vector<std::uint64_t> VXOrderedDataProvider::GetColumnPoints(double left, d
     for (std::uint32_t c = 0; c < columns && from < last; ++c)
     {
         const std::uint64_t to = c + 1 == columns
-                                     ? LowerBound(*this, from, last - 1, std::nextafter(right, PROVIDER_NO_VALUE))
-                                     : LowerBound(*this, from, last - 1, left + width * (c + 1));
+                                     ? NearLowerBound(*this, from, last - 1, std::nextafter(right, PROVIDER_NO_VALUE))
+                                     : NearLowerBound(*this, from, last - 1, left + width * (c + 1));
         if (from < to)
         {
             const VYExtremeIndices found = FindYExtremes(from, to);

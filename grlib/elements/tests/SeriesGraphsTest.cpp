@@ -98,6 +98,25 @@ TEST(LineGraph, OneVisiblePointDrawsNothingAndTwoDrawOneSegment)
     EXPECT_TRUE(canvas.AreaInk(BLUE).Empty());
 }
 
+TEST(LineGraph, TenPointsAColumnKeepTheirPeakAndAFlaggedRunInsideOneColumn)
+{
+    // A point every 0.1 device units over the 200 columns of the area: the line joins the extremes of each column,
+    // and the flagged run 100.3 to 100.6, which holds no extreme of its column, still shows in the second colour.
+    std::vector<VTestPoint> points;
+    for (int i = 0; i <= 2000; ++i)
+    {
+        const double x = i * 0.1;
+        const bool flagged = i >= 1003 && i <= 1006;
+        points.emplace_back(x, i == 1503 ? 40.0 : 0.0, flagged ? 1 : 0);
+    }
+    VGraphTestCanvas canvas;
+    Line(canvas, Points(std::move(points)))->Render(canvas.Context());
+    EXPECT_EQ(canvas.AreaPixel(100, 50), RED);
+    EXPECT_EQ(canvas.AreaPixel(98, 50), BLUE);
+    EXPECT_EQ(canvas.AreaPixel(102, 50), BLUE);
+    EXPECT_LE(canvas.AreaInk(BLUE).top, 10);
+}
+
 TEST(LineGraph, AFlagChangeRestartsTheDashEvenInOneColour)
 {
     // Dashes of 2 mm on, 2 mm off (8 device units each); the first segment is 12 units long, so a dash that ran

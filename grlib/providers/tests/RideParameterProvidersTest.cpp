@@ -216,6 +216,30 @@ TEST_F(RideParameterProviders, SettingFlagsMarksTheCorruptPointsToSave)
     EXPECT_TRUE(empty->IsChanged(PRM_CORRUPT));
 }
 
+TEST_F(RideParameterProviders, FlagChangesThroughTheMaskAreThoseOfEveryPointsFlags)
+{
+    // The corrupt stretch 300 to 301 m and one corrupt frame by hand: from before, inside and after each, up to
+    // the end and to an end before the change, the mask's answer is that of reading every point's flags.
+    VParameterData width(dataSet, PRM_WIDTH);
+    width.SetFlags(10, 1);
+    const std::uint64_t count = width.GetCount();
+    const std::uint64_t run = At(300.5);
+    struct Case
+    {
+        std::uint64_t from, to;
+    };
+    const std::vector<Case> cases = {{0, count},       {9, count},        {10, count},    {11, count},
+                                     {run - 3, count}, {run, count},      {run, run + 1}, {run + 50, count},
+                                     {11, run - 2},    {count - 2, count}};
+    for (const auto& [from, to] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << from << ".." << to);
+        EXPECT_EQ(width.FindFlagsChange(from, to), width.VDataProvider::FindFlagsChange(from, to));
+    }
+    EXPECT_EQ(width.FindFlagsChange(0, count), 10u);
+    EXPECT_EQ(width.FindFlagsChange(10, count), 11u);
+}
+
 TEST_F(RideParameterProviders, CsvHasTheLinesOfThePointsInTheInterval)
 {
     // Frames at 12.25, 12.5, 12.75 and 13 m.

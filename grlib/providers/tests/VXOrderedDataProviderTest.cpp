@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "grlib/drawing/VAction.h"
@@ -264,6 +265,44 @@ TEST(OrderedProvider, ColumnPointsOfALongRideKeepEverySpikeAndStayWithinTwoAColu
             if (spike > visible[0] && spike < visible[1])
                 EXPECT_NE(std::find(indices.begin(), indices.end(), spike), indices.end()) << spike;
     }
+}
+
+TEST(OrderedProvider, ColumnsOfUnevenlySpacedPointsHoldTheExtremesOfTheirOwnPoints)
+{
+    // Points ever further apart (x = i² / 100), so that the columns hold from hundreds of points down to none, with
+    // distinct values; each column's lowest and highest point found by reading every point must be what is kept.
+    std::vector<TestPoint> points;
+    for (std::uint64_t i = 0; i < 20000; ++i)
+        points.push_back({static_cast<double>(i * i) / 100, static_cast<double>(i * 7919 % 20011)});
+    const VTestOrderedProvider provider(points);
+    const double left = 1000.5;
+    const double right = 3000000.5;
+    const std::uint32_t columns = 700;
+    const Range visible = provider.GetVisibleRange(left, 0, right, 0);
+    Range expected = {visible[0]};
+    const double width = (right - left) / columns;
+    for (std::uint32_t c = 0; c < columns; ++c)
+    {
+        const double from = left + width * c;
+        const double to = left + width * (c + 1);
+        std::optional<std::uint64_t> low, high;
+        for (std::uint64_t i = visible[0] + 1; i < visible[1]; ++i)
+            if (points[i].x >= from && (points[i].x < to || (c + 1 == columns && points[i].x <= right)))
+            {
+                if (!low || points[i].y < points[*low].y)
+                    low = i;
+                if (!high || points[i].y > points[*high].y)
+                    high = i;
+            }
+        if (!low)
+            continue;
+        for (std::uint64_t i : {std::min(*low, *high), std::max(*low, *high)})
+            if (expected.back() != i)
+                expected.push_back(i);
+    }
+    if (expected.back() != visible[1])
+        expected.push_back(visible[1]);
+    EXPECT_EQ(provider.GetColumnPoints(left, 0, right, 0, columns), expected);
 }
 
 TEST(OrderedProvider, ValueAtXInterpolatesBetweenNeighboursAndHoldsTheEndsOutside)
