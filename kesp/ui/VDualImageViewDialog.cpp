@@ -1,10 +1,5 @@
 #include "kesp/ui/VDualImageViewDialog.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -20,6 +15,7 @@
 #include "kesp/chain/VImageSourceZazorKESP.h"
 #include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VImagePanel2.h"
 
 namespace
@@ -128,20 +124,20 @@ void VDualImageViewDialog::OnStep(wxCommandEvent& event)
     previous->Disable();
     next->Disable();
     const bool back = event.GetId() == ID_PREVIOUS;
-    RunOffGuiThread(
-        life,
+    fetch.Run(
         [back, left = left, right = right]
         {
             for (const auto& source : {left, right})
                 if (source)
                     back ? source->StepBack() : source->StepForward();
         },
-        [this]
+        [this](std::exception_ptr error)
         {
             stepping = false;
             previous->Enable();
             next->Enable();
-            UpdateImages();
+            if (ShowRaised(error, this))
+                UpdateImages();
         });
 }
 
@@ -186,43 +182,4 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
         VLogStream(LogLevelError) << failureWithoutMessage;
     }
     return nullptr;
-}
-
-namespace
-{
-// The work still running off the GUI thread, which the program waits for before it ends.
-std::mutex runningMutex;
-std::condition_variable runningChanged;
-int runningCount = 0;
-} // namespace
-
-void RunOffGuiThread(std::weak_ptr<void> asker, std::function<void()> work, std::function<void()> done)
-{
-    {
-        const std::lock_guard lock(runningMutex);
-        ++runningCount;
-    }
-    std::thread(
-        [asker = std::move(asker), work = std::move(work), done = std::move(done)]() mutable
-        {
-            work();
-            // What the work holds (the sources with their connections) goes here, before the work counts as ended.
-            work = nullptr;
-            wxTheApp->CallAfter(
-                [asker, done]
-                {
-                    if (!asker.expired())
-                        done();
-                });
-            const std::lock_guard lock(runningMutex);
-            --runningCount;
-            runningChanged.notify_all();
-        })
-        .detach();
-}
-
-bool WaitForOffGuiWork(std::chrono::milliseconds limit)
-{
-    std::unique_lock lock(runningMutex);
-    return runningChanged.wait_for(lock, limit, [] { return runningCount == 0; });
 }

@@ -5,7 +5,6 @@
 // source says "Изображение отсутствует". A step asks the cameras on a thread of its own: the window stays
 // responsive, its step buttons are off until the pictures came, and a window closed meanwhile is simply not drawn.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +13,8 @@
 #include <vector>
 
 #include <wx/dialog.h>
+
+#include "uilib/common/VBackgroundFetch.h"
 
 class VImageSource;
 class VImagePanel2;
@@ -66,8 +67,8 @@ private:
     wxButton* next = nullptr;
     bool built = false;
     bool stepping = false;
-    // Expires with the window, so that a step that ends after it draws nothing.
-    std::shared_ptr<int> life = std::make_shared<int>();
+    // Last, so that a step that ends after the window draws nothing.
+    VBackgroundFetch fetch;
 };
 
 // The camera source of the rail side (-1 left, 1 right) at the odometer count; null when it cannot be made, with the
@@ -78,11 +79,3 @@ std::shared_ptr<VImageSource> MakeCameraSource(std::int32_t moveDirection, std::
                                                const std::wstring& failureWithoutMessage);
 
 using VImageSourcePair = std::pair<std::shared_ptr<VImageSource>, std::shared_ptr<VImageSource>>;
-
-// Runs work on a thread of its own, so that the exchanges with an image server (each within its time limit) never
-// hold up the user interface, and then done on the GUI thread, unless the window that asked is gone by then (its
-// token expired). Whatever work and done share is handed over in this order, never touched by both at once.
-void RunOffGuiThread(std::weak_ptr<void> asker, std::function<void()> work, std::function<void()> done);
-// Waits, at most for the limit, until no such work runs any more (and what it held is released): true then. The
-// program's end waits so, before the application goes.
-bool WaitForOffGuiWork(std::chrono::milliseconds limit);

@@ -14,6 +14,7 @@
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VBackgroundFetch.h"
 
 std::wstring ScreenSizeMessage(int width, int height)
 {
@@ -112,6 +113,6 @@ void VKespApp::OnUnhandledException()
 int VKespApp::OnExit()
 {
     // A camera step is a few exchanges of at most five seconds each.
-    WaitForOffGuiWork(std::chrono::seconds(30));
+    VBackgroundFetch::WaitForAll(std::chrono::seconds(30));
     return wxApp::OnExit();
 }

@@ -16,6 +16,7 @@
 #include <wx/listctrl.h>
 
 #include "baselib/types/VWayCoord.h"
+#include "uilib/common/VBackgroundFetch.h"
 #include "uilib/common/VThemeColours.h"
 
 class VTagTree;
@@ -66,8 +67,8 @@ public:
     void EndBatch();
 
     const VThemeColours& GetColours() const { return colours; }
-    // Expires when the list is destroyed: work finished on another thread checks it before it reaches the list.
-    std::weak_ptr<void> GetLifeToken() const { return life; }
+    // The list's work on other threads: what ends after the list is destroyed does not reach it.
+    VBackgroundFetch& GetFetch() { return fetch; }
 
 protected:
     struct Column
@@ -97,15 +98,15 @@ private:
     void ShowRows();
 
     VThemeColours colours;
-    std::shared_ptr<int> life = std::make_shared<int>(0);
     std::vector<Row> rows;
     int batchDepth = 0;
     long pendingScroll = -1;
+    // Last, so that it goes first.
+    VBackgroundFetch fetch;
 };
 
 // The entries of a list's rows, in row order; separator rows have none.
-template <typename Entry>
-class VRowStore
+template <typename Entry> class VRowStore
 {
 public:
     void Add(long row, Entry entry) { entries.emplace_back(row, std::move(entry)); }

@@ -11,8 +11,9 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/joints/VImageSourcePPR.h"
 #include "calclib/overstep/OverstepText.h"
-#include "kesp/ui/VDualImageViewDialog.h"
 #include "kesp/acquisition/VKespConfig.h"
+#include "kesp/ui/VDualImageViewDialog.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VImageViewDialog.h"
 
 VKespOvrList::VKespOvrList(wxWindow* parent, wxWindowID id) : VKespListCtrl(parent, id)
@@ -66,14 +67,10 @@ void VKespOvrList::AddOverstep(const VBasicOverstepPtr& overstep)
     if (type == 9 || type == 1 || type == 2)
         length += L" (" + overstep->GetAmountText() + L")";
     const std::wstring texts[] = {
-        FixedText(position.m, 0),
-        overstep->GetTypeText(),
-        overstep->GetValueText(),
-        length,
-        overstep->GetDegreeText(),
-        IsInstructionCP617() ? std::wstring(L"-") : overstep->GetPenaltyText(),
-        overstep->GetSpeeds().ToText(),
-        overstep->IsExcluded() ? std::wstring() : overstep->GetRestrictionSpeedsText(),
+        FixedText(position.m, 0),       overstep->GetTypeText(),
+        overstep->GetValueText(),       length,
+        overstep->GetDegreeText(),      IsInstructionCP617() ? std::wstring(L"-") : overstep->GetPenaltyText(),
+        overstep->GetSpeeds().ToText(), overstep->IsExcluded() ? std::wstring() : overstep->GetRestrictionSpeedsText(),
         overstep->GetCommentText(),
     };
     int column = 1;
@@ -151,13 +148,14 @@ bool VKespOvrList::ShowOverstepImages(int kind, long row)
     if (kind == ProfileImage)
     {
         auto source = std::make_shared<std::shared_ptr<VImageSource>>();
-        RunOffGuiThread(
-            GetLifeToken(), [source, overstep] { *source = MakeProfileSource(overstep); },
-            [this, source, title]
-            {
-                VImageViewDialog dialog(this, *source, false, false, title);
-                dialog.ShowModal();
-            });
+        GetFetch().Run([source, overstep] { *source = MakeProfileSource(overstep); },
+                       [this, source, title](std::exception_ptr error)
+                       {
+                           if (!ShowRaised(error, this))
+                               return;
+                           VImageViewDialog dialog(this, *source, false, false, title);
+                           dialog.ShowModal();
+                       });
         return true;
     }
     const std::int32_t direction = overstep->GetMovementDirection();
@@ -171,8 +169,7 @@ bool VKespOvrList::ShowOverstepImages(int kind, long row)
          overstep->GetNoteText() % overstep->GetSpeedsText() % overstep->GetRestrictionSpeedsText())
             .str()};
     auto sources = std::make_shared<VImageSourcePair>();
-    RunOffGuiThread(
-        GetLifeToken(),
+    GetFetch().Run(
         [sources, direction, orientation, dpp]
         {
             const wchar_t* failure = L"Ошибка при получении изображения подвагонной камеры.";
@@ -182,8 +179,10 @@ bool VKespOvrList::ShowOverstepImages(int kind, long row)
             if (sources->first)
                 sources->second = MakeCameraSource(direction, orientation, 1, dpp, failure, failureWithoutMessage);
         },
-        [this, sources, lines, title]
+        [this, sources, lines, title](std::exception_ptr error)
         {
+            if (!ShowRaised(error, this))
+                return;
             VDualImageViewDialog dialog(this, sources->first, sources->second, lines, lines, title);
             dialog.ShowModal();
         });

@@ -9,6 +9,7 @@
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "kesp/ui/VDualImageViewDialog.h"
+#include "uilib/common/ErrorBoxes.h"
 
 VKespZazorList::VKespZazorList(wxWindow* parent, wxWindowID id) : VKespListCtrl(parent, id)
 {
@@ -121,8 +122,7 @@ void VKespZazorList::ShowGapImages(wxListEvent&)
     std::vector<std::wstring> rightLines{L"Зазор: " + GapText(shown.right) + L" мм", L"Правая нить. " + position};
     wxWindow* owner = GetParent() != nullptr && GetParent()->GetParent() != nullptr ? GetParent()->GetParent() : this;
     auto sources = std::make_shared<VImageSourcePair>();
-    RunOffGuiThread(
-        GetLifeToken(),
+    GetFetch().Run(
         [sources, shown]
         {
             sources->first = MakeCameraSource(shown.moveDirection, shown.carOrientation, -1, shown.dpp,
@@ -132,8 +132,10 @@ void VKespZazorList::ShowGapImages(wxListEvent&)
                                                L"Ошибка при получении изображения подвагонной камеры (правая нить).",
                                                L"Ошибка при получении изображения подвагонной камеры (правая нить).");
         },
-        [owner, sources, leftLines, rightLines, title = L"Зазор: " + GetGapTitle(shown)]
+        [owner, sources, leftLines, rightLines, title = L"Зазор: " + GetGapTitle(shown)](std::exception_ptr error)
         {
+            if (!ShowRaised(error, owner))
+                return;
             VDualImageViewDialog dialog(owner, sources->first, sources->second, leftLines, rightLines, title);
             dialog.ShowModal();
         });

@@ -6,6 +6,7 @@
 // finishes by itself with what it holds. So the work must own (by shared pointers) everything it touches and touch no
 // window; the window leaves what a running work uses alone until its end has come (IsBusy).
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ public:
     Post Poster() const;
     // Whether a work started here has not had its end handed back yet.
     bool IsBusy() const { return *running > 0; }
+    // Waits, at most for the limit, until no work of any fetcher runs any more and what the works held is released:
+    // true then. The program's end waits so, before the application goes.
+    static bool WaitForAll(std::chrono::milliseconds limit);
 
 private:
     // The count of works under way; the threads hold it weakly, so its end tells them the window has gone.

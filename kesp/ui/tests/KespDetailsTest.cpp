@@ -39,6 +39,7 @@
 #include "uilib/common/VImageViewDialog.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/common/VBackgroundFetch.h"
 
 namespace fs = std::filesystem;
 
@@ -230,9 +231,9 @@ TEST_F(KespDetails, AStepWaitsForTheCameraOffTheGuiThreadAndAWindowClosedMeanwhi
     left.reset();
     PumpEvents();
     EXPECT_FALSE(watched.expired()) << "the step still holds its source";
-    EXPECT_FALSE(WaitForOffGuiWork(std::chrono::milliseconds(50))) << "the program's end would wait for it";
+    EXPECT_FALSE(VBackgroundFetch::WaitForAll(std::chrono::milliseconds(50))) << "the program's end would wait for it";
     hold = false;
-    EXPECT_TRUE(WaitForOffGuiWork(std::chrono::seconds(10)));
+    EXPECT_TRUE(VBackgroundFetch::WaitForAll(std::chrono::seconds(10)));
     EXPECT_TRUE(watched.expired()) << "released before the step counts as ended";
     PumpEvents();
 }
