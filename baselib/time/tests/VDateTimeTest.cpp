@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -203,9 +204,10 @@ TEST_F(LocalZone, NowIsTheLocalTimeOfTheClockWithItsDayOfWeek)
     // Read the clock on both sides of Now; when they agree to the second, Now must give that second.
     for (int attempt = 0; attempt < 10; ++attempt)
     {
-        const std::time_t before = std::time(nullptr);
+        // The bracket reads the clock Now reads: std::time may run a tick behind it (the coarse clock of the kernel).
+        const std::time_t before = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         const VDateTime now = VDateTime::Now();
-        const std::time_t after = std::time(nullptr);
+        const std::time_t after = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         if (before != after)
             continue;
         std::tm local{};
