@@ -1,6 +1,8 @@
 #include "admin/mainframe/VListModel.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -10,6 +12,7 @@
 
 #include "admin/mainframe/ListCache.h"
 #include "admin/mainframe/RideFileCopy.h"
+#include "admin/mainframe/VDescriptionReader.h"
 #include "admin/mainframe/VListTrails.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
@@ -61,6 +64,31 @@ std::unordered_set<std::wstring> RegisteredNames(const VListTrails& trails)
         names.insert(trail->File.GetName());
     return names;
 }
+
+// Shows the position and the line of a long loop at most every few dozen milliseconds, the first one at once.
+class VProgressPacer
+{
+public:
+    explicit VProgressPacer(VProgressInterface& progress) : progress(progress) {}
+
+    void Show(unsigned position, const std::wstring& line)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown && now - last < Interval)
+            return;
+        shown = true;
+        last = now;
+        progress.SetMessage(0, line);
+        progress.SetPosition(0, position);
+        progress.Update();
+    }
+
+private:
+    static constexpr std::chrono::milliseconds Interval{40};
+    VProgressInterface& progress;
+    std::chrono::steady_clock::time_point last;
+    bool shown = false;
+};
 
 std::wstring CopiedText(std::size_t done, std::size_t count)
 {
@@ -237,30 +265,46 @@ bool VListModel::ScanFolder(VFolderList<List>& files, const std::wstring& folder
     progress->SetMessage(0, checking);
     const std::size_t count = items.size();
     progress->SetRange(0, static_cast<unsigned>(count));
-    const std::unordered_set<std::wstring> registered = RegisteredNames(trails);
-    std::vector<std::size_t> gone;
-    // An item was read again, skipped or missing: the cache no longer holds the list.
-    bool changed = false;
+
+    // Which files are gone and which changed; the changed ones are read on worker threads meanwhile.
+    std::vector<bool> exists(count);
+    std::vector<std::size_t> readOrder(count, NotListed);
+    std::vector<std::function<bool()>> reads;
     for (std::size_t i = 0; i < count; ++i)
     {
-        progress->SetPosition(0, static_cast<unsigned>(i));
-        progress->Update();
-        auto& item = *items[i];
         FileTimes times;
-        if (!StatusOf(item.GetFullName(), times))
+        exists[i] = StatusOf(items[i]->GetFullName(), times);
+        if (exists[i] && (times.lastWriteTime != items[i]->FileModified || times.size != items[i]->FileSize))
+        {
+            readOrder[i] = reads.size();
+            reads.push_back([item = items[i]] { return item->ReadFromFile(); });
+        }
+    }
+    // An item was read again, skipped or missing: the cache no longer holds the list.
+    bool changed = !reads.empty();
+    VDescriptionReader reader(std::move(reads));
+
+    // The window shows the item at hand a few dozen times a second: at every item, its drawing would take longer
+    // than the check itself.
+    VProgressPacer pacer(*progress);
+    const std::unordered_set<std::wstring> registered = RegisteredNames(trails);
+    std::vector<std::size_t> gone;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto& item = *items[i];
+        pacer.Show(static_cast<unsigned>(i), checking);
+        if (!exists[i])
         {
             gone.push_back(i);
             changed = true;
         }
         else
         {
-            if (times.lastWriteTime != item.FileModified || times.size != item.FileSize)
+            if (readOrder[i] != NotListed)
             {
-                changed = true;
-                progress->SetMessage(0, L"Чтение файлов [" + std::to_wstring(i + 1) + L" из " +
-                                            std::to_wstring(count) + L"]: " + item.GetName());
-                progress->Update();
-                if (item.ReadFromFile())
+                const std::wstring reading = L"Чтение файлов [" + std::to_wstring(i + 1) + L" из " +
+                                             std::to_wstring(count) + L"]: " + item.GetName();
+                if (reader.Result(readOrder[i], [&pacer, i, &reading] { pacer.Show(static_cast<unsigned>(i), reading); }))
                     VLogStream(LogLevelInfo) << L"Добавлен файл: " << item.GetFullName();
                 else
                 {
@@ -270,8 +314,6 @@ bool VListModel::ScanFolder(VFolderList<List>& files, const std::wstring& folder
                     // that could not be read for a moment comes back once it can.
                     folderScanTime = 0;
                 }
-                progress->SetMessage(0, checking);
-                progress->Update();
             }
             files.list.SetInBase(i, registered.count(item.GetName()) > 0);
         }

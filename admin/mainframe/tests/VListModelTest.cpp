@@ -14,6 +14,7 @@
 
 #include <boost/make_shared.hpp>
 
+#include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include "admin/mainframe/ListCache.h"
@@ -28,6 +29,8 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +245,43 @@ TEST_F(ListModel, NewFilesAreLookedForOnlyWhenTheFolderTimeMovedOrWhenForced)
     EXPECT_EQ(model.GetMainFiles().GetCount(), 3U);
     ASSERT_TRUE(model.ReadMainWayFiles(Folder(), trails, true));
     EXPECT_EQ(model.GetMainFiles().GetCount(), 4U);
+}
+
+TEST_F(ListModel, NamesDifferingInLetterCaseAreTwoItems)
+{
+    fs::copy_file(data.Path() / "a.c4f", data.Path() / "A.c4f");
+    VListModel model(Folder());
+    ReadBoth(model);
+    EXPECT_EQ(Names(model.GetMainFiles()), (std::vector<std::wstring>{L"A.c4f", L"a.c4f", L"b.c4f", L"c.c4f"}));
+    EXPECT_TRUE(Item(model.GetMainFiles(), L"a.c4f")->IsInBase);
+    EXPECT_FALSE(Item(model.GetMainFiles(), L"A.c4f")->IsInBase);
+}
+
+TEST_F(ListModel, CancelledScanLeavesTheListEmptyAndTheNextOneTakesTheCache)
+{
+    {
+        VListModel first(Folder());
+        ReadBoth(first);
+    }
+    VListModel model(Folder());
+    // The user presses "Отмена" as soon as the progress window takes events, and confirms.
+    VModalDialogRecorder boxes(wxID_YES);
+    wxTheApp->CallAfter(
+        []
+        {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* progress = dynamic_cast<VProgressWindow*>(window))
+                    dialog_test::Press(progress->GetCancelButton());
+        });
+    EXPECT_FALSE(model.ReadMainWayFiles(Folder(), trails, false));
+    EXPECT_EQ(model.GetMainFiles().GetCount(), 0U);
+    EXPECT_FALSE(model.IsMainLoaded());
+    EXPECT_EQ(Cache(MainCache).GetRecordCount(), 3);
+
+    VLogCapture log;
+    ASSERT_TRUE(model.ReadMainWayFiles(Folder(), trails, false));
+    EXPECT_EQ(Names(model.GetMainFiles()), (std::vector<std::wstring>{L"a.c4f", L"b.c4f", L"c.c4f"}));
+    EXPECT_EQ(CountStarting(log.Texts(LogLevelInfo), "Добавлен файл: "), 0U);
 }
 
 TEST_F(ListModel, BrokenCacheIsIgnoredWithALogLine)
