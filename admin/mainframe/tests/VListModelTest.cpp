@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -370,7 +371,9 @@ TEST_F(ListModel, MissingFolderEmptiesTheListAndSaysSoWhenNamed)
         EXPECT_FALSE(model.ReadMainWayFiles(c.folder, trails, false));
         EXPECT_EQ(MessagesOf(boxes.GetDialogs()), c.boxes);
         if (!c.boxes.empty())
+        {
             EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Ошибка"));
+        }
         EXPECT_EQ(model.GetMainFiles().GetCount(), 0U);
         EXPECT_FALSE(model.IsMainLoaded());
     }
@@ -509,38 +512,72 @@ TEST_F(ListModelCopy, CopyInAsksBeforeReplacingAndListsWhatItCopied)
     }
 }
 
-TEST_F(ListModelCopy, FailedReplacingCopyKeepsBothFiles)
+// Writes beyond the first chunk fail (EFBIG) while it lives, as on a full disk: halfway through a copy.
+class VShortFileLimit
 {
-    VListModel model(Folder());
-    ReadBoth(model);
-    const std::string kept = ReadFileBytes(data.Path() / "a.c4f");
-    const std::string copied = ReadFileBytes(source.Path() / "a.c4f");
-    ASSERT_GT(copied.size(), 2 * static_cast<std::size_t>(RideCopyChunk));
+public:
+    VShortFileLimit()
+    {
+        getrlimit(RLIMIT_FSIZE, &before);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = before;
+        limited.rlim_cur = static_cast<rlim_t>(RideCopyChunk + 1000);
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~VShortFileLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldHandler);
+    }
 
-    // Writes beyond the first chunk fail (EFBIG), as on a full disk, halfway through the copy.
+private:
     rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = static_cast<rlim_t>(RideCopyChunk + 1000);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    VModalDialogRecorder boxes(wxID_YES);
-    model.CopyMainFilesIn({L"a.c4f", L"n.c4f"}, Source(), trails, nullptr);
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    void (*oldHandler)(int) = nullptr;
+};
 
-    EXPECT_EQ(ReadFileBytes(data.Path() / "a.c4f"), kept);
-    EXPECT_EQ(ReadFileBytes(source.Path() / "a.c4f"), copied);
-    EXPECT_EQ(Item(model.GetMainFiles(), L"a.c4f")->Section.start.km, 10);
-    // The copy stopped there, silently, and left nothing behind.
-    EXPECT_FALSE(fs::exists(data.Path() / "n.c4f"));
-    EXPECT_FALSE(HasMessageStarting(boxes.GetDialogs(), L"Добавление файлов завершено"));
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(data.Path()))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"_cache_magistrals.tmp", "_cache_stations.tmp", "a.c4f", "b.c4f",
-                                              "c.c4f", "cacheReport.html", "s.s4f"}));
+TEST_F(ListModelCopy, FailedCopyOverAListedFileKeepsBothFiles)
+{
+    struct Case
+    {
+        const char* what;
+        bool shortWrites;
+    };
+    for (const Case& c : std::vector<Case>{{"the destination cannot be written whole", true},
+                                           {"the source has vanished", false}})
+    {
+        SCOPED_TRACE(c.what);
+        SmallRide(80, 7).Write(source.Path() / "a.c4f");
+        VListModel model(Folder());
+        ReadBoth(model);
+        const std::string kept = ReadFileBytes(data.Path() / "a.c4f");
+        const std::string copied = ReadFileBytes(source.Path() / "a.c4f");
+        ASSERT_GT(copied.size(), 2 * static_cast<std::size_t>(RideCopyChunk));
+        if (!c.shortWrites)
+            fs::remove(source.Path() / "a.c4f");
+        VModalDialogRecorder boxes(wxID_YES);
+        {
+            std::optional<VShortFileLimit> limit;
+            if (c.shortWrites)
+                limit.emplace();
+            model.CopyMainFilesIn({L"a.c4f", L"n.c4f"}, Source(), trails, nullptr);
+        }
+
+        EXPECT_EQ(ReadFileBytes(data.Path() / "a.c4f"), kept);
+        if (c.shortWrites)
+        {
+            EXPECT_EQ(ReadFileBytes(source.Path() / "a.c4f"), copied);
+        }
+        EXPECT_EQ(Item(model.GetMainFiles(), L"a.c4f")->Section.start.km, 10);
+        // The copy stopped there, silently, and left nothing behind.
+        EXPECT_FALSE(fs::exists(data.Path() / "n.c4f"));
+        EXPECT_FALSE(HasMessageStarting(boxes.GetDialogs(), L"Добавление файлов завершено"));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(data.Path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"_cache_magistrals.tmp", "_cache_stations.tmp", "a.c4f", "b.c4f",
+                                                  "c.c4f", "cacheReport.html", "s.s4f"}));
+    }
 }
 
 TEST_F(ListModelCopy, CopyingAFolderOntoItselfIsRefused)
