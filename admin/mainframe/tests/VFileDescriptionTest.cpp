@@ -1,8 +1,11 @@
 #include "admin/mainframe/VFileDescription.h"
 #include "admin/mainframe/VListFiles.h"
 #include "admin/mainframe/VListStations.h"
+#include "admin/mainframe/VListTrails.h"
 #include "admin/mainframe/VStationDescription.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -103,7 +106,9 @@ TEST_F(FileDescription, StartsFreshAndReadsTheRideFile)
     EXPECT_EQ(fresh.Section, VWaySection());
 
     SaveCurveMarks();
+    const VLogCapture log;
     VFileDescription read(VFileName(path.wstring()), true);
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"Перечитывается файл: ride.c4f (session_id: " + read.SessionID + L")"));
     FileTimes times;
     ASSERT_TRUE(VFileName(path.wstring()).GetFileTimes(&times));
     EXPECT_EQ(read.FileModified, times.lastWriteTime);
@@ -166,7 +171,9 @@ TEST_F(FileDescription, AFileThatCouldNotBeReadIsReadAgainOnceItCan)
     fs::last_write_time(path, written);
 
     VFileDescription description(VFileName(path.wstring()), false);
+    const VLogCapture log;
     EXPECT_FALSE(description.ReadFromFile());
+    EXPECT_EQ(log.Texts(LogLevelError).size(), 1u) << "the reason is logged as an error";
     EXPECT_FALSE(description.ReadFromFile()) << "a failed read is no current description";
     EXPECT_TRUE(description.Dir.empty());
 
@@ -299,4 +306,26 @@ TEST(FileLists, SetFlagsAndCountsByIndexAndSumTheSizes)
     EXPECT_TRUE(stations.GetItems()[0]->IsInBase);
     EXPECT_EQ(stations.GetItems()[0]->AttachToKnown, 3);
     EXPECT_EQ(stations.GetItems()[0]->AttachCount, 7);
+}
+
+TEST(FileLists, FindAnItemByTheNamePartOfItsFile)
+{
+    VListFiles files;
+    files.PushItem(boost::make_shared<VFileDescription>(VFileName(L"/data/a.c4f"), false));
+    files.PushItem(boost::make_shared<VFileDescription>(VFileName(L"/data/b.c4f"), false));
+    EXPECT_EQ(files.FindByName(L"b.c4f"), 1);
+    EXPECT_EQ(files.FindByName(L"/data/b.c4f"), -1) << "the name part only";
+    EXPECT_EQ(files.FindByName(L"B.c4f"), -1);
+
+    VListStations stations;
+    EXPECT_EQ(stations.FindByName(L"a.s4f"), -1);
+    stations.PushItem(boost::make_shared<VStationDescription>(VFileName(L"/data/a.s4f"), false));
+    EXPECT_EQ(stations.FindByName(L"a.s4f"), 0);
+
+    VListTrails trails;
+    auto ride = boost::make_shared<VTrailDescription>();
+    ride->File = VFileName(std::wstring(), L"О'Нил.c4f");
+    trails.PushItem(boost::make_shared<VTrailDescription>());
+    trails.PushItem(ride);
+    EXPECT_EQ(trails.FindByName(L"О'Нил.c4f"), 1);
 }
