@@ -5,6 +5,7 @@
 // records the size expected and the correction that would make them agree), and the repair of the rich channels'
 // corrupt points from the other rail and the curvature.
 
+#include <cstdint>
 #include <string>
 
 class VDataSet;

@@ -19,6 +19,7 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/VInmReader.h"
+#include "calclib/options/VCalcOptions.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace fs = std::filesystem;
@@ -265,4 +266,40 @@ TEST_F(CsvToInm, TheMenuCommandConvertsTheChosenFileAndShowsItsError)
 
     EXPECT_EQ(run(fs::path(), written).size(), 1u);
     EXPECT_FALSE(written);
+}
+
+TEST_F(CsvToInm, TheShortWaveTestWritesItsPageWhereTheUserChose)
+{
+    EnsureWxStarted();
+    // The page's statistics read the norm bands of the calculation options.
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    const fs::path csv = folder.Write("waves.csv", "0;1;0;0.1;0.2;0.3;0.4;0.5;0.6\n1;2;0;0.2;0.1;0.3;0.4;0.5;0.6\n");
+    auto run = [&](const fs::path& page, bool& written)
+    {
+        std::vector<std::string> proposed;
+        VModalDialogRecorder dialogs(
+            [&](wxDialog* shown)
+            {
+                auto* chooser = dynamic_cast<wxFileDialog*>(shown);
+                if (chooser == nullptr)
+                    return int(wxID_OK);
+                proposed.push_back(chooser->GetFilename().utf8_string());
+                chooser->SetPath(((chooser->GetWindowStyle() & wxFD_OPEN) != 0 ? csv : page).wstring());
+                return int(wxID_OK);
+            });
+        written = ShortWaveTestCommand(nullptr);
+        EXPECT_EQ(proposed, (std::vector<std::string>{"", "waves.csv.html"}));
+        return dialogs.GetDialogs();
+    };
+    bool written = false;
+    const fs::path page = folder.Path() / "waves.html";
+    EXPECT_EQ(run(page, written).size(), 2u);
+    EXPECT_TRUE(written);
+    EXPECT_NE(ReadFileBytes(page).find("Короткие волны"), std::string::npos);
+
+    const auto shown = run(folder.Path() / "missing" / "waves.html", written);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].title.utf8_string(), "Ошибка");
 }

@@ -244,8 +244,8 @@ TEST_F(GpxExportCommand, WritesAGpx11DocumentOfTheRideWithThePassportOfTheDataba
     std::vector<std::string> names;
     for (const xmlNode* point : Children(root, "wpt"))
         names.push_back(Text(Child(point, "name")));
-    // The switch "3" of the passport, then the kilometres the ride of 0 to 9000 m enters on the passport's scale
-    // (1000 m a kilometre from its origin).
+    // The switch "3" of the passport (km 7 m 100), then the start of every kilometre the ride of 0 to 9000 m enters
+    // on the passport's coordinates, which count 1000 m a kilometre from its origin.
     EXPECT_EQ(names,
               (std::vector<std::string>{"3", "0 km", "1 km", "2 km", "3 km", "4 km", "5 km", "6 km", "7 km", "8 km"}));
     // Frames 1 m apart, the default step of 5 m: every sixth frame.
