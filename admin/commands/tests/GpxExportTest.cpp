@@ -90,6 +90,24 @@ std::vector<std::string> Latitudes(const xmlNode* segment)
     return texts;
 }
 
+// What the GPX 1.1 schema asks of a point (wptType): "lat" in [-90, 90] and "lon" in [-180, 180) as decimals, and of
+// these exports nothing but the attributes and, for a waypoint, its name.
+void ExpectGpxPoint(const xmlNode* point, bool named)
+{
+    std::vector<std::string> attributes;
+    for (const xmlAttr* attribute = point->properties; attribute != nullptr; attribute = attribute->next)
+        attributes.push_back(reinterpret_cast<const char*>(attribute->name));
+    EXPECT_EQ(attributes, (std::vector<std::string>{"lat", "lon"}));
+    const double lat = std::stod(Attribute(point, "lat"));
+    const double lon = std::stod(Attribute(point, "lon"));
+    EXPECT_TRUE(-90 <= lat && lat <= 90) << lat;
+    EXPECT_TRUE(-180 <= lon && lon < 180) << lon;
+    std::vector<std::string> children;
+    for (const xmlNode* child : Children(point))
+        children.push_back(Name(child));
+    EXPECT_EQ(children, named ? std::vector<std::string>{"name"} : std::vector<std::string>{});
+}
+
 // Name and latitude of every waypoint.
 std::vector<std::pair<std::string, std::string>> Waypoints(const VDocument& document)
 {
@@ -241,6 +259,23 @@ TEST_F(GpxExportCommand, WritesAGpx11DocumentOfTheRideWithThePassportOfTheDataba
         if (order.empty() || order.back() != Name(child))
             order.push_back(Name(child));
     EXPECT_EQ(order, (std::vector<std::string>{"metadata", "wpt", "trk"}));
+    for (const xmlNode* point : Children(root, "wpt"))
+        ExpectGpxPoint(point, true);
+    std::vector<std::string> tracks;
+    for (const xmlNode* track : Children(root, "trk"))
+    {
+        std::vector<std::string> parts;
+        for (const xmlNode* child : Children(track))
+            parts.push_back(Name(child));
+        EXPECT_EQ(parts, (std::vector<std::string>{"name", "trkseg"}));
+        tracks.push_back(Text(Child(track, "name")));
+        for (const xmlNode* point : Children(Child(track, "trkseg")))
+        {
+            ASSERT_EQ(Name(point), "trkpt");
+            ExpectGpxPoint(point, false);
+        }
+    }
+    EXPECT_EQ(tracks, (std::vector<std::string>{"APR", "GPS", "GYRO"}));
     std::vector<std::string> names;
     for (const xmlNode* point : Children(root, "wpt"))
         names.push_back(Text(Child(point, "name")));
