@@ -2,8 +2,8 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -55,7 +55,8 @@ void StoreWidths(VFrame& frame, double width, bool ppr)
 // The course integrated from the curvature over the frame's way step.
 void AddCourse(VFrame& frame, double wayStep)
 {
-    StoreFloat(frame, InmFrame::Kurs, LoadFloat(frame, InmFrame::Kurs) + LoadFloat(frame, InmFrame::Curv) * wayStep / 50000);
+    StoreFloat(frame, InmFrame::Kurs,
+               LoadFloat(frame, InmFrame::Kurs) + LoadFloat(frame, InmFrame::Curv) * wayStep / 50000);
 }
 
 std::uint8_t TrolleyMark(const std::string& text)
@@ -277,10 +278,10 @@ std::uint64_t ConvertCsvToInm(const std::wstring& csvPath, VCsvLayout layout)
         {
             const std::optional<double> value = ParseNumber(fields[column]);
             if (!value && rules.stopOnBadNumber)
-                throw VSIMPLE_EXCEPTION(L"Ошибка преобразования числа",
-                                        L"строка " + std::to_wstring(lineNumber) + L", поле " +
-                                            std::to_wstring(column) + L": \"" + StringToWString(fields[column]) +
-                                            L"\"");
+                throw VSIMPLE_EXCEPTION(L"Ошибка преобразования числа", L"строка " + std::to_wstring(lineNumber) +
+                                                                            L", поле " + std::to_wstring(column) +
+                                                                            L": \"" + StringToWString(fields[column]) +
+                                                                            L"\"");
             if (!value)
             {
                 parsed = false;

@@ -80,8 +80,8 @@ wxXmlNode* AddTrackSegment(wxXmlNode* root, const wxString& name)
 }
 
 // Frame 0, then every frame farther than the step from the last one written.
-template <class Position> void AddThinnedTrack(wxXmlNode* segment, const VAbsCoordData& coords, double step,
-                                               Position position)
+template <class Position>
+void AddThinnedTrack(wxXmlNode* segment, const VAbsCoordData& coords, double step, Position position)
 {
     const std::uint64_t n = coords.GetCount();
     std::uint64_t last = 0;

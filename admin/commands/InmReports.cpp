@@ -41,8 +41,7 @@ std::string MakeInmInfoPage(const std::wstring& inmPath)
     return WStringToUtf8(page.str());
 }
 
-std::wstring InmCsvProgressMessage(std::uint64_t done, std::uint64_t total, std::int64_t elapsed,
-                                   std::uint64_t bytes)
+std::wstring InmCsvProgressMessage(std::uint64_t done, std::uint64_t total, std::int64_t elapsed, std::uint64_t bytes)
 {
     std::wostringstream text;
     text.imbue(std::locale::classic());

@@ -14,8 +14,7 @@ std::string MakeInmInfoPage(const std::wstring& inmPath);
 
 // The progress message after the frames before `done` were written, of `total`, `elapsed` seconds and `bytes`
 // into the run: "Запись v из u :: p% :: time", with the rate in KiB a second once more than 5 seconds have passed.
-std::wstring InmCsvProgressMessage(std::uint64_t done, std::uint64_t total, std::int64_t elapsed,
-                                   std::uint64_t bytes);
+std::wstring InmCsvProgressMessage(std::uint64_t done, std::uint64_t total, std::int64_t elapsed, std::uint64_t bytes);
 
 // Converts the file into the CSV table, replacing the output only when complete; the number of frames. The progress
 // display may be null. VSimpleException "Не удалось открыть файл " with the input, "Не удалось открыть файл для

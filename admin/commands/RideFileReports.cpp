@@ -122,8 +122,8 @@ std::uint64_t RepairRich(VDataSet& ride)
         const double curvature = ApplyScale07134(ride.GetParameter(PRM_CURV).GetItem(i));
         if (leftCorrupt)
         {
-            leftRail->GetItem(i) = static_cast<float>(rightCorrupt ? curvature
-                                                                   : (rightRail->GetItem(i) + curvature) * 0.5);
+            leftRail->GetItem(i) =
+                static_cast<float>(rightCorrupt ? curvature : (rightRail->GetItem(i) + curvature) * 0.5);
             leftRail->SetCorrupt(i, false);
             ride.MarkChanged(PRM_RICH_LEFT);
         }

@@ -38,12 +38,12 @@ public:
                     {"x", FormatFixed(longitude.GetItem(k) * 180 / Pi, 10)},
                     {"z", FormatFixed(altitude.GetItem(k), 10)}});
     }
-    void AddPointAt(wxXmlNode* parent, double coord) const { AddPoint(parent, NearestPoint(coords, coord, VClamp::On)); }
-
-    bool LatitudeChanged(std::uint64_t j) const
+    void AddPointAt(wxXmlNode* parent, double coord) const
     {
-        return j > 0 && !(latitude.GetItem(j) == latitude.GetItem(j - 1));
+        AddPoint(parent, NearestPoint(coords, coord, VClamp::On));
     }
+
+    bool LatitudeChanged(std::uint64_t j) const { return j > 0 && !(latitude.GetItem(j) == latitude.GetItem(j - 1)); }
 
 private:
     const VAbsCoordData& coords;
@@ -119,9 +119,9 @@ void AddEnd(wxXmlNode* geometry, const wxString& name, double coord, const VApri
             const VAxisPositions& positions)
 {
     const VWayCoord place = aprinfo.GetWayCoord(coord);
-    wxXmlNode* end = AddElement(geometry, name,
-                                {{"km", wxString::Format("%d", place.km)},
-                                 {"metre", FormatFixed(static_cast<double>(place.m), 0)}});
+    wxXmlNode* end =
+        AddElement(geometry, name,
+                   {{"km", wxString::Format("%d", place.km)}, {"metre", FormatFixed(static_cast<double>(place.m), 0)}});
     positions.AddPointAt(end, coord);
 }
 
@@ -156,7 +156,7 @@ void AddIncidents(wxXmlNode* survey, VDataSet& ride, double settled, const VAxis
 bool IsTrackAxisIncidentType(std::int32_t typeCode)
 {
     static const std::unordered_set<std::int32_t> codes = {
-        1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 37, 38, 39,
+        1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 37, 38,   39,
         40, 53, 54, 55, 56, 57, 58, 59, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 92, 1079, 1080};
     return codes.contains(typeCode);
 }

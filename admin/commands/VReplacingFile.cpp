@@ -18,9 +18,7 @@ std::wstring TemporaryName(const std::wstring& target)
 }
 } // namespace
 
-VReplacingFile::VReplacingFile(const std::wstring& target) : target(target), temporary(TemporaryName(target))
-{
-}
+VReplacingFile::VReplacingFile(const std::wstring& target) : target(target), temporary(TemporaryName(target)) {}
 
 VReplacingFile::~VReplacingFile()
 {

@@ -1,9 +1,9 @@
 #include "admin/commands/XmlOutput.h"
 
-#include <cstdio>
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 
 #include <wx/mstream.h>
 

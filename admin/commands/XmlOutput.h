@@ -3,7 +3,9 @@
 // The XML documents of the exports, built whole with the toolkit's document classes and written as UTF-8 under an
 // XML declaration with an indentation step of two blanks; a file is replaced only when the whole text is written.
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <wx/xml/xml.h>
 

@@ -139,9 +139,9 @@ TEST_F(CsvToInm, InfotransAndVniizhtNumberTheirFramesAndDropFaultyRows)
         // empty field are dropped without advancing the frame number.
         std::string mixed = Row(c.fields, 100, ";");
         mixed[mixed.find(';')] = '\t';
-        const fs::path csv = Csv("f.csv", {Row(c.fields, 0, ";"), Row(c.fields - 1, 50, ";"),
-                                           Row(c.fields, 60, ";", {{c.level, "1,5"}}),
-                                           Row(c.fields, 70, ";", {{c.width, ""}}), mixed});
+        const fs::path csv =
+            Csv("f.csv", {Row(c.fields, 0, ";"), Row(c.fields - 1, 50, ";"), Row(c.fields, 60, ";", {{c.level, "1,5"}}),
+                          Row(c.fields, 70, ";", {{c.width, ""}}), mixed});
         ASSERT_EQ(ConvertCsvToInm(csv.wstring(), c.layout), 2u);
         const auto frames = ReadFrames(folder.Path() / "f.inm");
         ASSERT_EQ(frames.size(), 2u);
@@ -170,10 +170,12 @@ TEST_F(CsvToInm, InfotransAndVniizhtNumberTheirFramesAndDropFaultyRows)
 TEST_F(CsvToInm, TrolleyFramesCentreTheirCoordinateAndKeepTheAltitudeAsRecorded)
 {
     // Blank-separated; column 3 the object mark, compared whole and case-sensitively.
-    auto row = [](double x, const std::string& mark)
-    { return Row(18, 0, " ", {{0, std::to_string(x)}, {3, mark}, {7, "30"}, {12, "55.5"}, {13, "37.25"}, {14, "150.5"}}); };
-    const fs::path csv = Csv("t.csv", {row(10, "Strelka"), row(20, "strelka"), "1 2  3", row(40, "Most"),
-                                       Row(18, 0, " ", {{0, ""}})});
+    auto row = [](double x, const std::string& mark) {
+        return Row(18, 0, " ",
+                   {{0, std::to_string(x)}, {3, mark}, {7, "30"}, {12, "55.5"}, {13, "37.25"}, {14, "150.5"}});
+    };
+    const fs::path csv =
+        Csv("t.csv", {row(10, "Strelka"), row(20, "strelka"), "1 2  3", row(40, "Most"), Row(18, 0, " ", {{0, ""}})});
     ASSERT_EQ(ConvertCsvToInm(csv.wstring(), VCsvLayout::Trolley), 3u);
     const auto frames = ReadFrames(folder.Path() / "t.inm");
     ASSERT_EQ(frames.size(), 3u);

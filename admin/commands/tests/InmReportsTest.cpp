@@ -179,8 +179,7 @@ TEST_F(InmCommands, TheInformationCommandSavesThePageAndOpensIt)
     const fs::path inm = WriteInm(folder, "x.inm", 2);
     const fs::path page = folder.Path() / "x.inm.html";
     bool written = false;
-    const auto shown =
-        Run([] { return InmInfoCommand(nullptr, L"touch \"%f.opened\""); }, inm, page, written);
+    const auto shown = Run([] { return InmInfoCommand(nullptr, L"touch \"%f.opened\""); }, inm, page, written);
     ASSERT_TRUE(written);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title.utf8_string(), "Открыть");

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,7 +189,8 @@ TEST_F(RideFileCommands, AFileThatDoesNotOpenIsReportedByBothCommands)
         SCOPED_TRACE(report);
         bool done = true;
         const auto shown = Run(
-            [&] { return report ? BlockReportCommand(nullptr, folder.Wide()) : RichRepairCommand(nullptr, folder.Wide()); },
+            [&]
+            { return report ? BlockReportCommand(nullptr, folder.Wide()) : RichRepairCommand(nullptr, folder.Wide()); },
             broken, done);
         EXPECT_FALSE(done);
         ASSERT_EQ(shown.size(), 2u);

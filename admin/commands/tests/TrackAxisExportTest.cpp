@@ -63,15 +63,18 @@ protected:
         auto excluded = Overstep(300, 306, 1, 2);
         excluded->Exclude(L"исключено");
         // At the settling point (not beyond it), a metre beyond, excluded, of a kind not exported, and of degree 0.
-        writer.GetOverstepCorrectionList().AddDetected({Overstep(147, 153, 1, 2), Overstep(148, 154, 13, 3),
-                                                       excluded, Overstep(400, 406, 23, 2), Overstep(500, 510, 9, 0)});
+        writer.GetOverstepCorrectionList().AddDetected({Overstep(147, 153, 1, 2), Overstep(148, 154, 13, 3), excluded,
+                                                        Overstep(400, 406, 23, 2), Overstep(500, 510, 9, 0)});
         for (std::int32_t code : {PRM_GPS_LATITUDE, PRM_GPS_ALTITUDE, PRM_OVRS3})
             writer.MarkChanged(code);
         ASSERT_TRUE(writer.Save(L"")) << writer.GetLastError();
         frames = n;
     }
 
-    std::string Y(std::uint64_t frame) const { return FormatFixed(ride.Value(PRM_GPS_LATITUDE, frame) * 180 / Pi, 10).ToStdString(); }
+    std::string Y(std::uint64_t frame) const
+    {
+        return FormatFixed(ride.Value(PRM_GPS_LATITUDE, frame) * 180 / Pi, 10).ToStdString();
+    }
 
     TempFolder folder;
     fs::path path = folder.Path() / "ride.c4f";
@@ -105,11 +108,11 @@ TEST_F(TrackAxisExport, TheDocumentHoldsTheRegistrationTheSettledAxisAndTheExpor
     for (const xmlNode* field : Children(registration))
         fields.emplace_back(Name(field), Text(field));
     EXPECT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{{"WagonType", "02"},
-                                                                         {"WagonNum", "ЦНИИ-4"},
-                                                                         {"DateStart", "14.05.2025 09:30:00"},
-                                                                         {"CoordSystem", "ПМСК"},
-                                                                         {"StartSurvey", ""},
-                                                                         {"EndSurvey", ""}}));
+                                                                        {"WagonNum", "ЦНИИ-4"},
+                                                                        {"DateStart", "14.05.2025 09:30:00"},
+                                                                        {"CoordSystem", "ПМСК"},
+                                                                        {"StartSurvey", ""},
+                                                                        {"EndSurvey", ""}}));
 
     const xmlNode* track = Child(Child(survey, "TracksInfrastructure"), "Track");
     ASSERT_NE(track, nullptr);
