@@ -13,6 +13,7 @@
 #include "admin/commands/GpxExport.h"
 #include "admin/commands/XmlOutput.h"
 #include "admin/commands/tests/XmlTestSupport.h"
+#include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -218,6 +219,8 @@ protected:
                     return int(wxID_OK);
                 if (target.empty())
                     return int(wxID_CANCEL);
+                proposed = chooser->GetFilename().ToStdWstring();
+                proposedFolder = chooser->GetDirectory().ToStdWstring();
                 chooser->SetPath(target.wstring());
                 return int(wxID_OK);
             });
@@ -226,7 +229,10 @@ protected:
     }
 
     TempFolder folder;
-    fs::path path = folder.Path() / "ride 12345.c4f";
+    // A name of the file system that a name of the suite may not hold: the proposed name is cleaned.
+    fs::path path = folder.Path() / "ride:12345.c4f";
+    std::wstring proposed;
+    std::wstring proposedFolder;
     testkit::VSyntheticRide ride;
 };
 
@@ -238,6 +244,8 @@ TEST_F(GpxExportCommand, WritesAGpx11DocumentOfTheRideWithThePassportOfTheDataba
     ASSERT_TRUE(written);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title.utf8_string(), "Сохранить как");
+    EXPECT_EQ(proposed, L"ride_12345.gpx");
+    EXPECT_EQ(proposedFolder, VDirectory::Instance().GetReportDir().GetFullName());
 
     const std::string text = ReadFileBytes(target);
     // Declaration, the root's attributes in their order, two blanks a level.
