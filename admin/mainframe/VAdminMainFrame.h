@@ -93,6 +93,9 @@ public:
         IdVerifyDocument = 72,
     };
 
+    // The pane of the program log.
+    static constexpr const wchar_t* LogPaneName = L"LogText";
+
     // The context actions of the lists start at this command id.
     static constexpr int FirstActionId = 10001;
 
@@ -142,23 +145,7 @@ public:
     wxMenu& GetStationListMenu() { return stationListMenu; }
     bool ShowsStationsWithoutParks() const { return showNoParks; }
 
-private:
-    void CreateMenus();
-    void WriteStartLines(const std::vector<std::wstring>& removedLogs);
-    void LoadOptionFiles();
-    void OpenSettings();
-    void CreateToolbar();
-    void ReadTimeFilter();
-    void CreatePanes();
-    void CreatePerspectives();
-    void RestoreSelections();
-    void WriteSettings();
-    void ShowTimeFilter(bool show);
-    wxAuiPaneInfo& Pane(const wxString& name);
-    bool PaneShown(const wxString& name);
-    void TogglePane(const wxString& name);
-    void PopupListMenu(wxWindow* list);
-
+    // The handlers of the frame's events and commands; the menus bind the commands of their items.
     // The frame's own events.
     void OnShow(wxShowEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -205,6 +192,26 @@ private:
     void OnVerifyDocument(wxCommandEvent& event);
     void OnFileQuality(wxCommandEvent& event);
     void OnFileVerificationReport(wxCommandEvent& event);
+
+private:
+    // The steps of the construction.
+    void Build();
+    // Opens the log of this run after removing the outdated logs; their names, or why they stayed in failure.
+    std::vector<std::wstring> OpenLog(std::wstring& failure);
+    void WriteStartLines(const std::vector<std::wstring>& removedLogs, const std::wstring& failure);
+    void CreateMenus();
+    void LoadOptionFiles();
+    void OpenSettings();
+    void CreateToolbar();
+    void ReadTimeFilter();
+    void CreatePanes();
+    void CreatePerspectives();
+    void RestoreSelections();
+    void WriteSettings();
+    void ShowTimeFilter(bool show);
+    wxAuiPaneInfo& Pane(const wxString& name);
+    bool PaneShown(const wxString& name);
+    void TogglePane(const wxString& name);
 
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VListModel> listModel;
