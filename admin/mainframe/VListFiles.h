@@ -1,0 +1,21 @@
+#pragma once
+
+// The model of the list of main-way ride files.
+
+#include "admin/mainframe/VDescriptions.h"
+#include "admin/mainframe/VFileDescription.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+class VListFiles : public VDescriptions<boost::shared_ptr<VFileDescription>>
+{
+public:
+    void SetInBase(std::size_t index, bool flag) override;
+    // Sorts by the key of the list control's column; a column without a key changes nothing.
+    void SortByColumn(std::int32_t column, bool keep);
+    // Bytes of all files of the list.
+    std::int64_t GetTotalSize() const;
+};
