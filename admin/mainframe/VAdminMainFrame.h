@@ -17,6 +17,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+#include <wx/fswatcher.h>
 #include <wx/menu.h>
 
 #include "baselib/folders/VFileName.h"
@@ -36,8 +37,6 @@ class wxComboBox;
 class wxDateEvent;
 class wxDatePickerCtrl;
 class wxFileConfig;
-class wxFileSystemWatcher;
-class wxFileSystemWatcherEvent;
 class wxKeyEvent;
 class wxListEvent;
 class wxMouseEvent;
