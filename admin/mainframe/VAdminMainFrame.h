@@ -206,6 +206,8 @@ private:
     void CreatePanes();
     void CreatePerspectives();
     void RestoreSelections();
+    // What the lists of the layout show at the end of the start.
+    void LogListedRides();
     void WriteSettings();
     void ShowTimeFilter(bool show);
     wxAuiPaneInfo& Pane(const wxString& name);
