@@ -29,4 +29,8 @@ public:
     // Database failures are shown to the user; the items appended so far stay.
     void ReadFromDatabase(VIBDatabase& database, std::int32_t kind, std::wstring& localFolder,
                           VProgressInterface* progress = nullptr);
+
+private:
+    void ReadMainWays(VIBDatabase& database, const std::wstring& localFolder, VProgressInterface* progress);
+    void ReadStationWays(VIBDatabase& database, const std::wstring& localFolder, VProgressInterface* progress);
 };
