@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+class VDataSet;
 class VTagTree;
 
 class VFileDescription : public VFileName
@@ -64,4 +65,8 @@ public:
     std::int32_t CntZazPPRRight = 0;
     std::int32_t CntZazRALeft = 0;
     std::int32_t CntZazRARight = 0;
+
+private:
+    // The fields taken from the open ride file; throws what the data set throws.
+    void ReadFields(VDataSet& data);
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class VDataSet;
 class VTagTree;
 
 class VStationDescription : public VFileName
@@ -42,4 +43,8 @@ public:
     std::int32_t AttachCount = 0;
     std::int32_t CntCurves = 0;
     std::int32_t CntPrfMarks = 0;
+
+private:
+    // The fields taken from the open ride file; throws what the data set throws.
+    void ReadFields(VDataSet& data);
 };

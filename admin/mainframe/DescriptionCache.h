@@ -1,0 +1,49 @@
+#pragma once
+
+// One record of the ride-list cache: the fields of description `index` under the keys "index.Field".
+
+#include "baselib/tagtree/VTagTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class VCacheRecordWriter
+{
+public:
+    VCacheRecordWriter(VTagTree& cache, std::size_t index) : cache(cache), index(index) {}
+
+    void Text(const wchar_t* field, const std::wstring& value) const { cache.SetString(Key(field), value); }
+    void Int(const wchar_t* field, std::int64_t value) const { cache.SetInt(Key(field), value); }
+    void Bool(const wchar_t* field, bool value) const { cache.SetBool(Key(field), value); }
+    void Time(const wchar_t* field, const VDateTime& value) const { cache.SetTime(Key(field), value); }
+    void Coord(const wchar_t* field, const VWayCoord& value) const { cache.SetWayCoord(Key(field), value); }
+
+private:
+    std::wstring Key(const wchar_t* field) const { return MakeIndexedKey(std::wstring(), index, field); }
+
+    VTagTree& cache;
+    std::size_t index;
+};
+
+// A key that is missing or holds another kind of value reads as 0, false, the empty text, the zero date-time or
+// the zero way coordinate.
+class VCacheRecordReader
+{
+public:
+    VCacheRecordReader(const VTagTree& cache, std::size_t index) : cache(cache), index(index) {}
+
+    std::wstring Text(const wchar_t* field) const { return cache.GetString(Key(field), std::wstring()); }
+    std::int64_t Int(const wchar_t* field) const { return cache.GetInt(Key(field), 0); }
+    // Truncated to the 32 bits of the description's field.
+    std::int32_t Int32(const wchar_t* field) const { return static_cast<std::int32_t>(Int(field)); }
+    bool Bool(const wchar_t* field) const { return cache.GetBool(Key(field), false); }
+    VDateTime Time(const wchar_t* field) const { return cache.GetTime(Key(field)); }
+    VWayCoord Coord(const wchar_t* field) const { return cache.GetWayCoord(Key(field)); }
+
+private:
+    std::wstring Key(const wchar_t* field) const { return MakeIndexedKey(std::wstring(), index, field); }
+
+    const VTagTree& cache;
+    std::size_t index;
+};
