@@ -28,6 +28,7 @@ class VIBDatabase;
 class VListModel;
 class VLogViewer;
 class VMenuActionRegistry;
+class VStationDescription;
 class VStationListCtrl;
 class VStationTree;
 class VTrailListCtrl;
@@ -261,3 +262,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Ride maintenance: the operator marks of the station ride bound to track points, those with a height and all,
+// read from the database into its items of the station file list and the station database list; errors are shown.
+void CountOpMarksWithHeight(VAdminMainFrame& frame, const VStationDescription& item);
