@@ -142,6 +142,11 @@ void VListTrails::SetAttachCounts(std::size_t index, std::int32_t toKnown, std::
     items[index]->AttachCount = count;
 }
 
+std::int64_t VListTrails::FindByName(const std::wstring& name) const
+{
+    return FindFirst(name, [](const VTrailDescription& d) { return d.File.GetName(); });
+}
+
 void VListTrails::SortByColumn(std::int32_t column, bool keep)
 {
     if (const Less less = ColumnKey(column))

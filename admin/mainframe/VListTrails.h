@@ -23,6 +23,8 @@ public:
     void SetAttachCounts(std::size_t index, std::int32_t toKnown, std::int32_t count);
     // Sorts by the key of the list control's column; a column without a key changes nothing.
     void SortByColumn(std::int32_t column, bool keep);
+    // The index of the item of the file name part (no folder); -1 when none.
+    std::int64_t FindByName(const std::wstring& name) const;
 
     // Appends the registered rides of the kind (VTrailKind; another value reads none). An empty localFolder is
     // filled once from the workstation's local folder of the database, where the ride files are looked for.
