@@ -120,11 +120,8 @@ TEST_F(RideParameters, ExportSectionsAreTheWaysOfTheRides)
     EXPECT_EQ(rows.GetField(0, L"start_abs").GetInt(), 1001);
     EXPECT_EQ(rows.GetField(0, L"end_abs").GetInt(), 12599);
     EXPECT_EQ(rows.GetField(1, L"adm_way_id").GetInt(), 901);
-    for (const std::wstring& column : columns)
-    {
-        if (column != L"adm_way_id")
-            EXPECT_TRUE(rows.GetField(1, column).IsNull()) << column;
-    }
+    for (size_t column = 1; column < columns.size(); ++column)
+        EXPECT_TRUE(rows.GetField(1, columns[column]).IsNull()) << WStringToString(columns[column]);
 }
 
 // The kilometres of the way that overlap the ride's absolute range, and the sections of one of them; the database
