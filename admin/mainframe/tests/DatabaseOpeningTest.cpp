@@ -67,9 +67,7 @@ void StartInFreshProcess(const fs::path& home, const std::function<bool()>& star
         {
             std::cerr << error.what() << std::endl;
         }
-        ISC_STATUS_ARRAY status{};
         fb_shutdown(0, fb_shutrsn_app_stopped);
-        (void)status;
         std::cerr.flush();
         std::_Exit(code);
     };
