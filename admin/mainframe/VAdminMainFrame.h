@@ -17,6 +17,7 @@
 
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
+#include <wx/fswatcher.h>
 #include <wx/menu.h>
 
 #include "baselib/folders/VFileName.h"
@@ -27,6 +28,7 @@ class VIBDatabase;
 class VListModel;
 class VLogViewer;
 class VMenuActionRegistry;
+class VStationDescription;
 class VStationListCtrl;
 class VStationTree;
 class VTrailListCtrl;
@@ -36,8 +38,6 @@ class wxComboBox;
 class wxDateEvent;
 class wxDatePickerCtrl;
 class wxFileConfig;
-class wxFileSystemWatcher;
-class wxFileSystemWatcherEvent;
 class wxKeyEvent;
 class wxListEvent;
 class wxMouseEvent;
@@ -93,6 +93,9 @@ public:
         IdVerifyDocument = 72,
     };
 
+    // The pane of the program log.
+    static constexpr const wchar_t* LogPaneName = L"LogText";
+
     // The context actions of the lists start at this command id.
     static constexpr int FirstActionId = 10001;
 
@@ -142,23 +145,7 @@ public:
     wxMenu& GetStationListMenu() { return stationListMenu; }
     bool ShowsStationsWithoutParks() const { return showNoParks; }
 
-private:
-    void CreateMenus();
-    void WriteStartLines(const std::vector<std::wstring>& removedLogs);
-    void LoadOptionFiles();
-    void OpenSettings();
-    void CreateToolbar();
-    void ReadTimeFilter();
-    void CreatePanes();
-    void CreatePerspectives();
-    void RestoreSelections();
-    void WriteSettings();
-    void ShowTimeFilter(bool show);
-    wxAuiPaneInfo& Pane(const wxString& name);
-    bool PaneShown(const wxString& name);
-    void TogglePane(const wxString& name);
-    void PopupListMenu(wxWindow* list);
-
+    // The handlers of the frame's events and commands; the menus bind the commands of their items.
     // The frame's own events.
     void OnShow(wxShowEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -205,6 +192,28 @@ private:
     void OnVerifyDocument(wxCommandEvent& event);
     void OnFileQuality(wxCommandEvent& event);
     void OnFileVerificationReport(wxCommandEvent& event);
+
+private:
+    // The steps of the construction.
+    void Build();
+    // Opens the log of this run after removing the outdated logs; their names, or why they stayed in failure.
+    std::vector<std::wstring> OpenLog(std::wstring& failure);
+    void WriteStartLines(const std::vector<std::wstring>& removedLogs, const std::wstring& failure);
+    void CreateMenus();
+    void LoadOptionFiles();
+    void OpenSettings();
+    void CreateToolbar();
+    void ReadTimeFilter();
+    void CreatePanes();
+    void CreatePerspectives();
+    void RestoreSelections();
+    // What the lists of the layout show at the end of the start.
+    void LogListedRides();
+    void WriteSettings();
+    void ShowTimeFilter(bool show);
+    wxAuiPaneInfo& Pane(const wxString& name);
+    bool PaneShown(const wxString& name);
+    void TogglePane(const wxString& name);
 
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VListModel> listModel;
@@ -253,3 +262,7 @@ private:
 
     wxDECLARE_EVENT_TABLE();
 };
+
+// Ride maintenance: the operator marks of the station ride bound to track points, those with a height and all,
+// read from the database into its items of the station file list and the station database list; errors are shown.
+void CountOpMarksWithHeight(VAdminMainFrame& frame, const VStationDescription& item);

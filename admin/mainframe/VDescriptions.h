@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 template <typename T> class VDescriptions
@@ -47,11 +48,20 @@ public:
     // The column of the last sort; -1 when never sorted.
     std::int32_t GetSortColumn() const { return sortState == 0 ? -1 : std::abs(sortState) - 1; }
 
+    void PushItem(const T& item) { items.push_back(item); }
     std::vector<T>& GetItems() { return items; }
     const std::vector<T>& GetItems() const { return items; }
     std::size_t GetCount() const { return items.size(); }
 
 protected:
+    // The index of the first item whose file name part (given by nameOf) equals the name; -1 when none.
+    template <typename NameOf> std::int64_t FindFirst(const std::wstring& name, NameOf nameOf) const
+    {
+        const auto found =
+            std::find_if(items.begin(), items.end(), [&](const T& item) { return nameOf(*item) == name; });
+        return found == items.end() ? -1 : static_cast<std::int64_t>(found - items.begin());
+    }
+
     // SetInBase of the lists whose descriptions carry the registration flag.
     void SetItemInBase(std::size_t index, bool flag)
     {

@@ -58,6 +58,11 @@ void VListFiles::SetInBase(std::size_t index, bool flag)
     SetItemInBase(index, flag);
 }
 
+std::int64_t VListFiles::FindByName(const std::wstring& name) const
+{
+    return FindFirst(name, [](const VFileDescription& d) { return d.GetName(); });
+}
+
 void VListFiles::SortByColumn(std::int32_t column, bool keep)
 {
     if (const Less less = ColumnKey(column))

@@ -48,6 +48,11 @@ void VListStations::SetAttachCounts(std::size_t index, std::int32_t toKnown, std
     items[index]->AttachCount = count;
 }
 
+std::int64_t VListStations::FindByName(const std::wstring& name) const
+{
+    return FindFirst(name, [](const VStationDescription& d) { return d.GetName(); });
+}
+
 void VListStations::SortByColumn(std::int32_t column, bool keep)
 {
     if (const Less less = ColumnKey(column))

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class VListStations : public VDescriptions<boost::shared_ptr<VStationDescription>>
 {
@@ -18,4 +19,6 @@ public:
     void SetAttachCounts(std::size_t index, std::int32_t toKnown, std::int32_t count);
     // Sorts by the key of the list control's column; a column without a key changes nothing.
     void SortByColumn(std::int32_t column, bool keep);
+    // The index of the item of the file name part (no folder); -1 when none.
+    std::int64_t FindByName(const std::wstring& name) const;
 };

@@ -23,10 +23,16 @@ public:
     void SetAttachCounts(std::size_t index, std::int32_t toKnown, std::int32_t count);
     // Sorts by the key of the list control's column; a column without a key changes nothing.
     void SortByColumn(std::int32_t column, bool keep);
+    // The index of the item of the file name part (no folder); -1 when none.
+    std::int64_t FindByName(const std::wstring& name) const;
 
     // Appends the registered rides of the kind (VTrailKind; another value reads none). An empty localFolder is
     // filled once from the workstation's local folder of the database, where the ride files are looked for.
     // Database failures are shown to the user; the items appended so far stay.
     void ReadFromDatabase(VIBDatabase& database, std::int32_t kind, std::wstring& localFolder,
                           VProgressInterface* progress = nullptr);
+
+private:
+    void ReadMainWays(VIBDatabase& database, const std::wstring& localFolder, VProgressInterface* progress);
+    void ReadStationWays(VIBDatabase& database, const std::wstring& localFolder, VProgressInterface* progress);
 };

@@ -8,11 +8,14 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class VIBDataHandlerParameter;
 class VIBDatabase;
+struct VIBTransaction;
 
 // The kinds of registered rides a read asks for; any other value reads none.
 enum VTrailKind : std::int32_t
@@ -21,6 +24,14 @@ enum VTrailKind : std::int32_t
     StationWayTrails = 1,
 };
 
+// The columns of a main-way ride (MSR_TRAIL t with ADM_WAY w and ADM_DIRECTION d) and of a station-way ride
+// (STW_TRAIL st with STW_WAY w, STW_PARK p and ADM_STATION s), in the select lists of both reads.
+extern const char* const MainWayColumns;
+extern const char* const StationWayColumns;
+// Their from clauses; a ride whose way or station has gone from the places is still read, its place columns empty.
+extern const char* const MainWayFrom;
+extern const char* const StationWayFrom;
+
 struct VTrailDescription
 {
     // Fresh fields, then the ride of the file name part of `file` read from the database (main way for kind
@@ -28,6 +39,13 @@ struct VTrailDescription
     // so far stay.
     void ReadFromDatabase(const VFileName& file, const boost::shared_ptr<VIBDatabase>& database,
                           std::int32_t kind);
+
+    // The readers shared with the list of registered rides (VListTrails). The main-way and station-way fields of
+    // a row of MainWayColumns / StationWayColumns, the file left alone.
+    void ReadMainWayRow(const VIBDataHandlerParameter& rows, std::size_t row);
+    void ReadStationWayRow(const VIBDataHandlerParameter& rows, std::size_t row);
+    // The full curves and the bound operator marks of the station ride of the file name part of File.
+    void ReadStationCounts(VIBDatabase& database, VIBTransaction& transaction);
 
     bool IsStation = false;
     std::int64_t Id = 0;

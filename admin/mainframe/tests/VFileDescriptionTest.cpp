@@ -1,6 +1,7 @@
 #include "admin/mainframe/VFileDescription.h"
 #include "admin/mainframe/VListFiles.h"
 #include "admin/mainframe/VListStations.h"
+#include "admin/mainframe/VListTrails.h"
 #include "admin/mainframe/VStationDescription.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -299,4 +300,26 @@ TEST(FileLists, SetFlagsAndCountsByIndexAndSumTheSizes)
     EXPECT_TRUE(stations.GetItems()[0]->IsInBase);
     EXPECT_EQ(stations.GetItems()[0]->AttachToKnown, 3);
     EXPECT_EQ(stations.GetItems()[0]->AttachCount, 7);
+}
+
+TEST(FileLists, FindAnItemByTheNamePartOfItsFile)
+{
+    VListFiles files;
+    files.PushItem(boost::make_shared<VFileDescription>(VFileName(L"/data/a.c4f"), false));
+    files.PushItem(boost::make_shared<VFileDescription>(VFileName(L"/data/b.c4f"), false));
+    EXPECT_EQ(files.FindByName(L"b.c4f"), 1);
+    EXPECT_EQ(files.FindByName(L"/data/b.c4f"), -1) << "the name part only";
+    EXPECT_EQ(files.FindByName(L"B.c4f"), -1);
+
+    VListStations stations;
+    EXPECT_EQ(stations.FindByName(L"a.s4f"), -1);
+    stations.PushItem(boost::make_shared<VStationDescription>(VFileName(L"/data/a.s4f"), false));
+    EXPECT_EQ(stations.FindByName(L"a.s4f"), 0);
+
+    VListTrails trails;
+    auto ride = boost::make_shared<VTrailDescription>();
+    ride->File = VFileName(std::wstring(), L"О'Нил.c4f");
+    trails.PushItem(boost::make_shared<VTrailDescription>());
+    trails.PushItem(ride);
+    EXPECT_EQ(trails.FindByName(L"О'Нил.c4f"), 1);
 }
