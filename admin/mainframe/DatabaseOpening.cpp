@@ -20,6 +20,7 @@
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/database/DatabaseMaintenance.h"
 #include "uilib/database/VUpdateDBDialog.h"
+#include "uilib/trees/VDirectionTree.h"
 
 namespace
 {
@@ -182,7 +183,7 @@ void SettleRoadName(VIBDatabase& database, std::wstring& roadName)
     database.QueryWithParams(transaction, "select adm_road.name from adm_road where adm_road.name = ?",
                              {MakeTextParam(roadName)}, rows);
     if (rows.GetRowCount() == 0)
-        roadName = AllRoads;
+        roadName = VDirectionTree::AllRoads;
 }
 
 std::vector<std::wstring> ReadRoadNames(VIBDatabase& database)

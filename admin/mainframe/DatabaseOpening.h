@@ -17,9 +17,6 @@ class VIBDatabase;
 class wxConfigBase;
 class wxWindow;
 
-// The road filter that passes every road.
-inline constexpr const wchar_t* AllRoads = L"Все дороги";
-
 // The application account: VELTA with the password of the key "ApplicationPassword" of the database descriptions
 // (".databases"), or "TUVX7", the password the database editor gives the account on a server it prepares, when the
 // key is absent. The default is never written into the file.
@@ -50,7 +47,8 @@ void OfferUpdateAndMaintenance(wxWindow* parent, const boost::shared_ptr<VIBData
                                const std::function<void()>& connect);
 
 // Leaves the road name when ADM_ROAD holds a road of that name (asked with the name as a bound parameter), else
-// makes it AllRoads. In a transaction of its own, rolled back on an error, which goes on.
+// makes it VDirectionTree::AllRoads ("Все дороги"). In a transaction of its own, rolled back on an error, which
+// goes on.
 void SettleRoadName(VIBDatabase& database, std::wstring& roadName);
 // The names of ADM_ROAD in the order of the answer, in a transaction of its own.
 std::vector<std::wstring> ReadRoadNames(VIBDatabase& database);

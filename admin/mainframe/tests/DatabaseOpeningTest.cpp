@@ -30,6 +30,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/trees/VDirectionTree.h"
 
 namespace fs = std::filesystem;
 
@@ -350,9 +351,9 @@ TEST_F(DatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverR
         std::wstring settled;
     };
     for (const Case& c : std::vector<Case>{{L"Московская", L"Московская"},
-                                           {L"Северная", AllRoads},
-                                           {L"x' or '1'='1", AllRoads},
-                                           {AllRoads, AllRoads}})
+                                           {L"Северная", VDirectionTree::AllRoads},
+                                           {L"x' or '1'='1", VDirectionTree::AllRoads},
+                                           {VDirectionTree::AllRoads, VDirectionTree::AllRoads}})
     {
         SCOPED_TRACE(WStringToString(c.given));
         std::wstring road = c.given;
