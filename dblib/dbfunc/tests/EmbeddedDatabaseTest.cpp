@@ -116,6 +116,24 @@ TEST(EmbeddedDatabase, IsCreatedWithLocksInTheUsersOwnFolderAndOpensAgain)
     });
 }
 
+TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
+{
+    // The server of the test run keeps its lock files in a folder only its own account and root may write; a
+    // plain user's engine must not need it. Run as root, the scenario becomes the unprivileged user "nobody".
+    constexpr uid_t nobody = 65534;
+    ScratchHome home;
+    const std::string path = (home.Path() / "plain-user.fdb").string();
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
+    RunInFreshProcess(home, "", [&] {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            return Check(false, "became nobody");
+        CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+        return OpensWithCurrentStructure(path) && Check(::geteuid() != 0, "not root");
+    });
+    EXPECT_TRUE(fs::exists(path));
+}
+
 TEST(EmbeddedDatabase, AnExistingFileIsRefusedAndKept)
 {
     ScratchHome home;
