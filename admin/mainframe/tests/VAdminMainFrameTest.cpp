@@ -23,6 +23,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
@@ -85,6 +86,24 @@ UiState AskState(VAdminMainFrame& frame, int id)
     event.Check(false);
     frame.ProcessWindowEvent(event);
     return {event.GetEnabled(), event.GetChecked()};
+}
+
+// The items of the menu from top to bottom: "-" a separator, a submenu's items in brackets after its label.
+std::string Dump(const wxMenu& menu)
+{
+    std::string text;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+    {
+        if (!text.empty())
+            text += "|";
+        if (item->IsSeparator())
+            text += "-";
+        else
+            text += item->GetItemLabel().ToStdString(wxConvUTF8);
+        if (item->GetSubMenu() != nullptr)
+            text += "[" + Dump(*item->GetSubMenu()) + "]";
+    }
+    return text;
 }
 
 void SendCommand(VAdminMainFrame& frame, int id)
@@ -287,13 +306,30 @@ TEST_F(AdminMainFrame, DamagedSettingsGiveTheirDefaultsAndALogLineButNeverAFaile
 
 TEST_F(AdminMainFrame, TheMenusShowOnlyCommandsThatRunAndTheTimeFilterFollowsItsBox)
 {
+    for (const bool developer : {true, false})
+    {
+        SCOPED_TRACE(developer);
+        DEVELOPER_MODE::Mutable().SetValue(developer);
+        VAdminMainFrame& window = Open();
+        std::string titles;
+        for (std::size_t i = 0; i < window.GetMenuBar()->GetMenuCount(); ++i)
+            titles += window.GetMenuBar()->GetMenuLabelText(i).ToStdString(wxConvUTF8) + ";";
+        EXPECT_EQ(titles, developer ? "Файл;Вид;Инструменты;" : "Файл;Вид;");
+        Close();
+    }
     VAdminMainFrame& window = Open();
     wxMenuBar* bar = window.GetMenuBar();
-    ASSERT_GE(bar->GetMenuCount(), 2u);
-    EXPECT_EQ(bar->GetMenuLabelText(0).ToStdString(wxConvUTF8), "Файл");
-    EXPECT_EQ(bar->GetMenuLabelText(1).ToStdString(wxConvUTF8), "Вид");
     const wxMenu* view = bar->GetMenu(1);
-    EXPECT_EQ(view->GetMenuItemCount(), 8u) << "six items and two separators";
+    EXPECT_EQ(Dump(*view), "Главные пути (Alt+A)|Станционные пути (Alt+S)|-|Показать журнал|Показать список поездок в "
+                           "базе|Показать станции без парков|-|Раскладка для широких мониторов");
+    EXPECT_EQ(Dump(window.GetFileListMenu()),
+              "Информация о файле|Обновить список\tCtrl+R|Перечитать папку с файлами|-|Операции над файлами[Удалить "
+              "файлы]|Сохранить как таблицу[Оценка верификации файлов]|Постобработка[Оценка качества файла|Удаление "
+              "пользовательских данных|Переставить местами параметры|-|Обновление географических координат начала "
+              "поездки]|-|Занесение или обновление поездки в БД");
+    EXPECT_EQ(Dump(window.GetTrailListMenu()), "Информация о поездке|Обновление поездки в базе|Обновление списка "
+                                               "поездок в базе|-|Отчетные формы|Экспорт в ЕКАСУИ|Экспорт в ЕКАСУИ по "
+                                               "километрам");
     for (const wxMenu* menu : std::initializer_list<const wxMenu*>{bar->GetMenu(0), view, &window.GetFileListMenu(),
                                                                    &window.GetTrailListMenu(),
                                                                    &window.GetStationListMenu()})
