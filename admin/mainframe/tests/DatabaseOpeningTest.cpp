@@ -28,6 +28,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/trees/VDirectionTree.h"
@@ -75,8 +76,9 @@ void StartInFreshProcess(const fs::path& home, const std::function<bool()>& star
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
-// What a first start does with the descriptions: read or create, then connect and read the structure version.
-bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version)
+// What a start does with the descriptions: read or create, then connect; the structure version and the roads.
+bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::vector<std::wstring>& roads,
+                          const std::wstring& addRoad = {})
 {
     wxFileConfig descriptions(wxString(), wxString(),
                               VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
@@ -87,8 +89,19 @@ bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version)
         return false;
     VIBDatabase database;
     ConnectDescribedDatabase(nullptr, database, ParseDatabaseString(text), account);
+    if (!Check(database.IsConnected() && database.GetServer().empty(), "connected through the engine"))
+        return false;
     version = database.GetDbVersion();
-    return Check(database.IsConnected() && database.GetServer().empty(), "connected through the engine");
+    if (!addRoad.empty())
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values ('99', ?)",
+                                      {MakeTextParam(addRoad)});
+        database.Commit(transaction);
+    }
+    roads = ReadRoadNames(database);
+    return true;
 }
 } // namespace
 
@@ -100,13 +113,14 @@ TEST(FirstRunDatabase, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
         L"Локальная база данных;;" + (home / "Vornek3" / "data" / "vornek3.fdb").wstring() + L";" +
         (home / "Vornek3" / "data").wstring() + L";2147483647;2147483647";
     const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
+    // The first start leaves a road of its own in the database, by which the next start knows it is the same one.
     StartInFreshProcess(home, [&] {
         int version = 0;
-        return OpenFirstRunDatabase(expected, version) && Check(version == 1395, "srv_version") &&
+        std::vector<std::wstring> roads;
+        return OpenFirstRunDatabase(expected, version, roads, L"Первая") && Check(version == 1395, "srv_version") &&
                Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
     });
     ASSERT_TRUE(fs::exists(file));
-    const auto made = fs::last_write_time(file);
     {
         wxFileConfig written(wxString(), wxString(), (home / "Vornek3" / "config" / ".databases").wstring(),
                              wxString(), wxCONFIG_USE_LOCAL_FILE);
@@ -116,9 +130,10 @@ TEST(FirstRunDatabase, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
     }
     StartInFreshProcess(home, [&] {
         int version = 0;
-        return OpenFirstRunDatabase(expected, version) && Check(version == 1395, "srv_version again");
+        std::vector<std::wstring> roads;
+        return OpenFirstRunDatabase(expected, version, roads) && Check(version == 1395, "srv_version again") &&
+               Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
     });
-    EXPECT_EQ(fs::last_write_time(file) >= made, true);
     std::error_code error;
     fs::remove_all(home, error);
 }
