@@ -105,7 +105,7 @@ bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::v
 }
 } // namespace
 
-TEST(FirstRunDatabase, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
+TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
 {
     const fs::path home = fs::temp_directory_path() / Unique("admin-first-run");
     fs::create_directories(home);
@@ -142,7 +142,7 @@ namespace
 {
 // A database of the test server with the service tables and ADM_ROAD, at a structure version, reached through
 // the connection the prompts work on and remade by their close and connect.
-class DatabasePrompts : public ::testing::Test
+class OpenDatabasePrompts : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -231,7 +231,7 @@ protected:
     int connected = 0;
 };
 
-fs::path* DatabasePrompts::home = nullptr;
+fs::path* OpenDatabasePrompts::home = nullptr;
 
 std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
 {
@@ -242,7 +242,7 @@ std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
 }
 } // namespace
 
-TEST_F(DatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
+TEST_F(OpenDatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
 {
     MakeDatabase(1394);
     const auto shown = Prompt({Drive([this](wxDialog* dialog) {
@@ -258,7 +258,7 @@ TEST_F(DatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndA
     EXPECT_EQ(Value("select max(version) from srv_version"), L"1394");
 }
 
-TEST_F(DatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
+TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
 {
     // The program's sql folder of this test holds no alter script: the accepted update fails and says so.
     MakeDatabase(1394);
@@ -281,7 +281,7 @@ TEST_F(DatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStru
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFolder)
+TEST_F(OpenDatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFolder)
 {
     MakeDatabase(1395);
     struct Case
@@ -332,7 +332,7 @@ TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFold
     fs::remove(backup, error);
 }
 
-TEST_F(DatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheDateRecorded)
+TEST_F(OpenDatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheDateRecorded)
 {
     MakeDatabase(1395);
     // The validation interval off, or the first question refused: nothing more happens.
@@ -354,7 +354,7 @@ TEST_F(DatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheD
     EXPECT_TRUE(Prompt({}, 7, 30).empty());
 }
 
-TEST_F(DatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
+TEST_F(OpenDatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
 {
     MakeDatabase(1395);
     Exec("insert into adm_road (id, name) values (1, 'Октябрьская')");

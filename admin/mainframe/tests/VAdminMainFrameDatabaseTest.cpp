@@ -43,7 +43,7 @@ std::map<std::string, std::string> ReadKeys(const fs::path& file)
     return keys;
 }
 
-class FrameDatabase : public ::testing::Test
+class OpenDatabase : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -104,10 +104,10 @@ protected:
     std::unique_ptr<VAdminMainFrame> frame;
 };
 
-TempFolder* FrameDatabase::home = nullptr;
+TempFolder* OpenDatabase::home = nullptr;
 } // namespace
 
-TEST_F(FrameDatabase, OpensTheDescribedDatabaseWithItsCaptionTheRoadItHoldsAndTheRidesOfItsFolder)
+TEST_F(OpenDatabase, OpensTheDescribedDatabaseWithItsCaptionTheRoadItHoldsAndTheRidesOfItsFolder)
 {
     struct Case
     {
@@ -126,7 +126,7 @@ TEST_F(FrameDatabase, OpensTheDescribedDatabaseWithItsCaptionTheRoadItHoldsAndTh
     }
 }
 
-TEST_F(FrameDatabase, AnOldStructureAndAnOverdueBackupArePromptedAtTheOpeningAndTheWindowWorksOn)
+TEST_F(OpenDatabase, AnOldStructureAndAnOverdueBackupArePromptedAtTheOpeningAndTheWindowWorksOn)
 {
     VSuiteDatabase::Instance().Run({"update srv_version set version = 1394 where version = 1395",
                                     "insert into srv_backup (time_backup) values (current_date - 30)"});
