@@ -12,11 +12,22 @@
 
 #include <boost/format.hpp>
 
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+
+#include "admin/mainframe/SwapParamDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "baselib/folders/VDirectory.h"
+#include "admin/mainframe/tests/ListCtrlDriving.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/settings/DeveloperSettings.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/reports/ReportDocument.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -43,7 +54,22 @@ std::map<std::string, std::string> ReadKeys(const fs::path& file)
     return keys;
 }
 
-class FrameDatabase : public ::testing::Test
+void SendCommand(VAdminMainFrame& frame, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
+}
+
+double FirstValue(const std::wstring& ride, std::int32_t code)
+{
+    VDataSet data;
+    EXPECT_TRUE(data.Open(ride, VFileOpenMode::Read));
+    EXPECT_TRUE(data.Load(code));
+    return data.GetDoubleParameter(code).GetItem(0);
+}
+
+class OpenDatabase : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -104,10 +130,10 @@ protected:
     std::unique_ptr<VAdminMainFrame> frame;
 };
 
-TempFolder* FrameDatabase::home = nullptr;
+TempFolder* OpenDatabase::home = nullptr;
 } // namespace
 
-TEST_F(FrameDatabase, OpensTheDescribedDatabaseWithItsCaptionTheRoadItHoldsAndTheRidesOfItsFolder)
+TEST_F(OpenDatabase, OpensTheDescribedDatabaseWithItsCaptionTheRoadItHoldsAndTheRidesOfItsFolder)
 {
     struct Case
     {
@@ -126,7 +152,7 @@ TEST_F(FrameDatabase, OpensTheDescribedDatabaseWithItsCaptionTheRoadItHoldsAndTh
     }
 }
 
-TEST_F(FrameDatabase, AnOldStructureAndAnOverdueBackupArePromptedAtTheOpeningAndTheWindowWorksOn)
+TEST_F(OpenDatabase, AnOldStructureAndAnOverdueBackupArePromptedAtTheOpeningAndTheWindowWorksOn)
 {
     VSuiteDatabase::Instance().Run({"update srv_version set version = 1394 where version = 1395",
                                     "insert into srv_backup (time_backup) values (current_date - 30)"});
@@ -141,4 +167,64 @@ TEST_F(FrameDatabase, AnOldStructureAndAnOverdueBackupArePromptedAtTheOpeningAnd
     EXPECT_EQ(frame->GetFileList()->GetAll().GetCount(), 2u);
     Close();
     EXPECT_EQ(ReadKeys(ConfigFile(".admin"))["SelectedRoad"], "Московская");
+}
+
+TEST_F(OpenDatabase, TheUserDataCommandsWorkOnExactlyOneSelectedRide)
+{
+    Open("Московская");
+    VFileListCtrl& list = *frame->GetFileList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    list_test::SelectRows(list, {0, 1});
+    for (const int id : {VAdminMainFrame::IdDeleteUserData, VAdminMainFrame::IdSwapParameters})
+    {
+        SCOPED_TRACE(id);
+        VModalDialogRecorder boxes(wxID_OK);
+        SendCommand(*frame, id);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        EXPECT_EQ(boxes.GetDialogs()[0].message, wxString(L"Необходимо выделить один файл"));
+    }
+
+    list_test::SelectRows(list, {0});
+    const std::wstring ride = list.GetShown().GetItems()[0]->GetFullName();
+    const double longitude = FirstValue(ride, PRM_GPS_LONGITUDE);
+    VModalDialogRecorder boxes(AnswerInTurn({Drive([](wxDialog* dialog) {
+                                                 auto* swap = dynamic_cast<SwapParamDialog*>(dialog);
+                                                 ASSERT_NE(swap, nullptr);
+                                                 swap->GetBox(0)->SetValue(true);
+                                                 Click(dialog, wxID_OK);
+                                             }),
+                                             Reply(wxID_OK)}));
+    SendCommand(*frame, VAdminMainFrame::IdSwapParameters);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Переставить местами параметры"));
+    EXPECT_EQ(boxes.GetDialogs()[1].message, wxString(L"Операция завершена"));
+    EXPECT_EQ(FirstValue(ride, PRM_GPS_LATITUDE), longitude);
+    EXPECT_EQ(list.GetItemCount(), 2);
+}
+
+TEST_F(OpenDatabase, TheDocumentVerificationCommandWritesItsVerdictToTheLog)
+{
+    const fs::path document = rides.Path() / "report.xml";
+    {
+        VXmlDocument signedDocument = ReadXmlText("<?xml version=\"1.0\"?>\n<report km=\"104\">Ведомость</report>\n");
+        ASSERT_TRUE(signedDocument);
+        SignDocument(signedDocument.get());
+        std::ofstream(document, std::ios::binary) << WriteXmlText(signedDocument.get());
+    }
+    // The tools menu that carries the command is shown in developer mode.
+    DEVELOPER_MODE::Mutable().SetValue(true);
+    Open("Московская");
+    DEVELOPER_MODE::Mutable().SetValue(false);
+    VLogCapture log;
+    VModalDialogRecorder boxes([&document](wxDialog* dialog) {
+        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+        if (chooser == nullptr)
+            return int(wxID_CANCEL);
+        chooser->SetPath(wxString(document.wstring()));
+        return int(wxID_OK);
+    });
+    SendCommand(*frame, VAdminMainFrame::IdVerifyDocument);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"Верификация документа: " + document.wstring()));
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"Ok!"));
 }
