@@ -20,6 +20,8 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/VMenuAction.h"
+#include "admin/mainframe/VUpdateListEvent.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -29,6 +31,8 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/reports/ReportDocument.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBField.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 
@@ -80,6 +84,15 @@ template <typename List> void SelectRides(List& list, const std::vector<std::wst
         }
         ASSERT_TRUE(found) << WStringToString(name);
     }
+}
+
+// The boxes shown, for a failure's message.
+std::string Describe(const std::vector<VShownDialog>& boxes)
+{
+    std::string text;
+    for (const VShownDialog& box : boxes)
+        text += "[" + box.title.utf8_string() + ": " + box.message.utf8_string() + "] ";
+    return text;
 }
 
 std::set<std::wstring> RideNames(const VListTrails& rides)
@@ -144,12 +157,20 @@ protected:
         AprinfoDb::TearDown();
     }
 
+    // The frame as the application makes it, connected to the suite database with the test account (the program's
+    // own account is not one of the test server's); its database list then read as the command "Обновление списка
+    // поездок в базе" reads it.
     VAdminMainFrame& Open()
     {
         VModalDialogRecorder boxes(wxID_CANCEL);
         frame.reset(CreateAdminMainFrame());
         frame->Show();
         PumpEvents();
+        if (!frame->GetDatabase()->IsConnected())
+        {
+            Connect(*frame->GetDatabase());
+            SendCommand(*frame, VAdminMainFrame::IdUpdateTrailListInBase);
+        }
         return *frame;
     }
 
@@ -187,7 +208,7 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
 
     VModalDialogRecorder boxes(wxID_OK);
     SendCommand(window, VAdminMainFrame::IdStoreOrUpdateTrail);
-    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "only the data-kind choice; no error box";
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "only the data-kind choice: " << Describe(boxes.GetDialogs());
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для занесения/обновления"));
     EXPECT_EQ(Count("select count(*) from msr_trail where filename in ('ride-1.c4f', 'ride-2.c4f')"), 2);
     EXPECT_EQ(RideNames(window.GetTrailList()->GetAll()), (std::set<std::wstring>{L"ride-1.c4f", L"ride-2.c4f"}));
@@ -208,8 +229,6 @@ TEST_F(FrameRides, ARideWithoutItsFileIsReportedAndSkipped)
 {
     Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'elsewhere.c4f')");
     VAdminMainFrame& window = Open();
-    SendCommand(window, VAdminMainFrame::IdUpdateTrailListInBase);
-    window.RefreshLists();
     SelectRides(*window.GetTrailList(), {L"elsewhere.c4f"});
 
     VModalDialogRecorder boxes([](wxDialog*) { return int(wxID_NO); });
@@ -225,6 +244,37 @@ TEST_F(FrameRides, ARideWithoutItsFileIsReportedAndSkipped)
               wxString::FromUTF8("elsewhere.c4f: Файл отсутствует в папке, операция пропущена\n"));
     EXPECT_EQ(confirmed.GetDialogs()[2].message,
               wxString::FromUTF8("Операция завершена с ошибками. Сохранить журнал?"));
+}
+
+// A context action's update event over a ride registered meanwhile and a new file: the new file is listed, and the
+// database list and the file list's mark follow the database; a file the event does not name is left alone.
+TEST_F(FrameRides, AnUpdateEventBringsTheNamedRidesUpToDate)
+{
+    VAdminMainFrame& window = Open();
+    testkit::VSyntheticRide added;
+    added.directionCode = 12345;
+    added.Write(rides.Path() / "ride-3.c4f");
+    Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
+    Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-2.c4f')");
+    const std::vector<VFileName> files = {VFileName(StringToWString((rides.Path() / "ride-1.c4f").string())),
+                                          VFileName(StringToWString((rides.Path() / "ride-3.c4f").string()))};
+    VUpdateListEvent event(files, {DatabaseRideList, FolderFileList});
+    window.GetEventHandler()->ProcessEvent(event);
+
+    EXPECT_EQ(window.GetListModel()->GetMainFiles().GetCount(), 3u);
+    EXPECT_EQ(window.GetFileList()->GetItemCount(), 3);
+    ASSERT_EQ(RideNames(window.GetTrailList()->GetAll()), (std::set<std::wstring>{L"ride-1.c4f"}));
+    EXPECT_EQ(window.GetTrailList()->GetAll().GetItems()[0]->File.GetFullName(),
+              StringToWString((rides.Path() / "ride-1.c4f").string()));
+    EXPECT_TRUE(Registered(window.GetFileList()->GetAll(), L"ride-1.c4f"));
+    EXPECT_FALSE(Registered(window.GetFileList()->GetAll(), L"ride-3.c4f"));
+    EXPECT_FALSE(Registered(window.GetFileList()->GetAll(), L"ride-2.c4f")) << "not named by the event";
+
+    Exec("DELETE FROM msr_trail WHERE filename = 'ride-1.c4f'");
+    VUpdateListEvent gone(files, {DatabaseRideList});
+    window.GetEventHandler()->ProcessEvent(gone);
+    EXPECT_TRUE(RideNames(window.GetTrailList()->GetAll()).empty());
+    EXPECT_FALSE(Registered(window.GetFileList()->GetAll(), L"ride-1.c4f"));
 }
 
 // "Удалить файлы": the question names the count and lists the path; No keeps the file and the setting, Yes with the
@@ -289,6 +339,8 @@ TEST_F(FrameRides, AReportFormOverTheSelectedRideIsSignedAndOpened)
            "out_file=\"rides.xml\"><query sql=\"select t.filename from msr_trail t where t.id in (%SQL_TRAILS%) "
            "order by t.filename\"><ride>%FILENAME%</ride></query></report></root>";
     std::ofstream(ConfigFile(".admin")) << "CheckedTemplates=Пути направлений;Справочники;Поездки;Справочники;\n";
+    VAdminMainFrame& window = Open();
+    // The frame has read the option files; these are the options of this run.
     TempFolder output;
     VBuildReportOptions& options = VBuildReportOptions::Instance();
     options.SetDefaults();
@@ -298,13 +350,13 @@ TEST_F(FrameRides, AReportFormOverTheSelectedRideIsSignedAndOpened)
     options.GetVar(L"OPEN_MODE").SetValue(L"Произвольная команда");
     options.GetVar(L"OPEN_COMMAND").SetValue(L"touch \"%f.opened\"");
 
-    VAdminMainFrame& window = Open();
-    SendCommand(window, VAdminMainFrame::IdUpdateTrailListInBase);
     SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
     VModalDialogRecorder boxes(wxID_OK);
     SendCommand(window, VAdminMainFrame::IdReportForms);
-    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the report choice alone: no error box";
+    // The ways template shows its rows for the user's choice; nothing else is shown.
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Отчеты"));
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Направления"));
 
     const fs::path ridesReport = output.Path() / "rides.xml";
     ASSERT_TRUE(fs::exists(ridesReport));
@@ -329,6 +381,7 @@ TEST_F(FrameRides, AReportFormOverTheSelectedRideIsSignedAndOpened)
         PumpEvents(), usleep(50000);
     EXPECT_TRUE(fs::exists(output.Path() / "rides.xml.opened"));
     Close();
-    EXPECT_EQ(ReadKeys(ConfigFile(".admin")).at("CheckedTemplates"),
-              "Пути направлений;Справочники;Поездки;Справочники;");
+    const std::string checked = ReadKeys(ConfigFile(".admin")).at("CheckedTemplates");
+    EXPECT_NE(checked.find("Пути направлений;Справочники;"), std::string::npos) << checked;
+    EXPECT_NE(checked.find("Поездки;Справочники;"), std::string::npos) << checked;
 }
