@@ -27,9 +27,11 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/tests/VTestHttpServer.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VBuildReportOptions.h"
+#include "calclib/options/VExportOptions.h"
 #include "calclib/reports/ReportDocument.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
@@ -188,6 +190,33 @@ protected:
         db.ExecuteQuery(transaction, sql.c_str(), rows);
         db.Commit(transaction);
         return rows.GetField(0, 0).GetInt();
+    }
+
+    // An export template of the user's export folder that lists the rides and the sections it was given and is
+    // posted to the web service on the port.
+    static void WriteExportTemplate(const std::string& name, const std::string& outFile, unsigned short port)
+    {
+        const fs::path folder = VDirectory::Instance().GetExportDir().GetFullName();
+        fs::create_directories(folder);
+        std::ofstream(folder / (name + ".xml"))
+            << "<root><report name=\"" << name << "\" group=\"ЕКАСУИ\" short_name=\"" << name
+            << "\" filter=\"export\" out_file=\"" << outFile << "\" http_address=\"http://127.0.0.1:" << port
+            << "/service\"><part>%PART_NUMBER%</part>"
+               "<query sql=\"select t.filename from msr_trail t where t.id in (%SQL_TRAILS%) order by t.filename\">"
+               "<ride>%FILENAME%</ride></query>"
+               "<query sql=\"select s.start_km, s.end_km from (%SQL_WAY_SECTIONS%) s\">"
+               "<section from=\"%START_KM%\" to=\"%END_KM%\"/></query></report></root>";
+    }
+
+    // The export options of this run (after the frame has read the option files): the documents into the folder,
+    // no preview before the upload.
+    static void UseExportFolder(const TempFolder& output)
+    {
+        VExportOptions& options = VExportOptions::Instance();
+        options.SetDefaults();
+        options.GetVar(L"SAVE_MODE").SetValue(L"В произвольную папку");
+        options.GetVar(L"SAVE_FOLDER").SetValue(output.Wide());
+        options.GetVar(L"UPLOAD_PREVIEW").SetValue(L"Нет");
     }
 
     static TempFolder* home;
@@ -384,4 +413,75 @@ TEST_F(FrameRides, AReportFormOverTheSelectedRideIsSignedAndOpened)
     const std::string checked = ReadKeys(ConfigFile(".admin")).at("CheckedTemplates");
     EXPECT_NE(checked.find("Пути направлений;Справочники;"), std::string::npos) << checked;
     EXPECT_NE(checked.find("Поездки;Справочники;"), std::string::npos) << checked;
+}
+
+// "Экспорт в ЕКАСУИ" with the preview off and a web service that takes the file: the selection dialog is the only
+// window between the building and the upload; the written document, of the selected ride and its way's extent
+// today, is what the service received.
+TEST_F(FrameRides, AnExportIsWrittenAndPostedWithoutAWindowInBetween)
+{
+    Exec("INSERT INTO msr_trail (adm_way_id, filename, start_abs, end_abs) VALUES (1, 'ride-1.c4f', 3500, 5500)");
+    Exec("INSERT INTO msr_trail (adm_way_id, filename, start_abs, end_abs) VALUES (1, 'ride-2.c4f', 3500, 5500)");
+    VTestHttpServer service(200, "<out>Принято</out>");
+    WriteExportTemplate("Выгрузка", "export.xml", service.Port());
+    std::ofstream(ConfigFile(".admin")) << "CheckedExports=Выгрузка;ЕКАСУИ;\n";
+    VAdminMainFrame& window = Open();
+    TempFolder output;
+    UseExportFolder(output);
+    SelectRides(*window.GetTrailList(), {L"ride-2.c4f"});
+
+    VModalDialogRecorder boxes(wxID_OK);
+    SendCommand(window, VAdminMainFrame::IdExportEkasui);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Экспорт"));
+    std::ifstream in(output.Path() / "export.xml", std::ios::binary);
+    const std::string document((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(document.find("<part></part>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<ride>ride-2.c4f</ride>"), std::string::npos) << document;
+    EXPECT_EQ(document.find("ride-1.c4f"), std::string::npos) << document;
+    EXPECT_NE(document.find("<section from=\"1\" to=\"12\"/>"), std::string::npos) << document;
+    ASSERT_EQ(service.Requests().size(), 1u);
+    EXPECT_EQ(service.Body(), document);
+}
+
+// "Экспорт в ЕКАСУИ по километрам": one document per kilometre of the selected ride's range (3500 to 5500: km 3, 4
+// and 5), numbered from 0, each posted; with two rides selected the database refuses the kilometre question, the
+// error is shown and nothing is exported.
+TEST_F(FrameRides, TheExportByKilometresGivesOneDocumentPerKilometre)
+{
+    Exec("INSERT INTO msr_trail (adm_way_id, filename, start_abs, end_abs) VALUES (1, 'ride-1.c4f', 3500, 5500)");
+    Exec("INSERT INTO msr_trail (adm_way_id, filename, start_abs, end_abs) VALUES (1, 'ride-2.c4f', 3500, 5500)");
+    VTestHttpServer service(200, "<out>Принято</out>");
+    WriteExportTemplate("Километры", "km_%PART_NUMBER%.xml", service.Port());
+    std::ofstream(ConfigFile(".admin")) << "CheckedExports=Километры;ЕКАСУИ;\n";
+    VAdminMainFrame& window = Open();
+    TempFolder output;
+    UseExportFolder(output);
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
+
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        SendCommand(window, VAdminMainFrame::IdExportEkasuiByKm);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    }
+    ASSERT_EQ(service.Requests().size(), 3u);
+    for (int part = 0; part < 3; ++part)
+    {
+        SCOPED_TRACE(part);
+        std::ifstream in(output.Path() / ("km_" + std::to_string(part) + ".xml"), std::ios::binary);
+        const std::string document((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(document.find("<part>" + std::to_string(part) + "</part>"), std::string::npos) << document;
+        EXPECT_NE(document.find("<section from=\"" + std::to_string(part + 3) + "\" to=\"" +
+                                std::to_string(part + 4) + "\"/>"),
+                  std::string::npos)
+            << document;
+        EXPECT_EQ(service.Requests()[static_cast<size_t>(part)].body, document);
+    }
+
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f", L"ride-2.c4f"});
+    VModalDialogRecorder boxes(wxID_OK);
+    SendCommand(window, VAdminMainFrame::IdExportEkasuiByKm);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_EQ(service.Requests().size(), 3u);
 }
