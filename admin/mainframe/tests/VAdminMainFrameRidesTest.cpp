@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
+#include <wx/statusbr.h>
 #include <wx/richmsgdlg.h>
 
 #include "admin/mainframe/VAdminApp.h"
@@ -244,12 +245,41 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
     EXPECT_TRUE(Registered(window.GetFileList()->GetAll(), L"ride-1.c4f"));
     EXPECT_TRUE(Registered(window.GetListModel()->GetMainFiles(), L"ride-2.c4f")) << "the model shares the items";
     EXPECT_EQ(window.GetTrailList()->GetItemCount(), 2);
+    const double megabytes = static_cast<double>(fs::file_size(rides.Path() / "ride-1.c4f") +
+                                                 fs::file_size(rides.Path() / "ride-2.c4f")) /
+                             1048576;
+    char sizes[32];
+    std::snprintf(sizes, sizeof sizes, "%.2f", megabytes);
+    EXPECT_EQ(window.GetStatusBar()->GetStatusText(0).utf8_string(), std::string("Всего: ") + sizes + " МБ в 2 файлах");
+    EXPECT_EQ(window.GetStatusBar()->GetStatusText(1).utf8_string(),
+              std::string("В списке: ") + sizes + " МБ в 2 файлах");
+    EXPECT_EQ(window.GetStatusBar()->GetStatusText(2).utf8_string(), "В базе: 2 проездов");
 
     Exec("DELETE FROM msr_trail WHERE filename = 'ride-2.c4f'");
     window.CheckRegistration(window.GetSelectedFilePaths());
     EXPECT_EQ(RideNames(window.GetTrailList()->GetAll()), (std::set<std::wstring>{L"ride-1.c4f"}));
     EXPECT_TRUE(Registered(window.GetFileList()->GetAll(), L"ride-1.c4f"));
     EXPECT_FALSE(Registered(window.GetFileList()->GetAll(), L"ride-2.c4f"));
+}
+
+// The information commands: a ride of the database list in its dialog, an identifier of no information command
+// answered with its number.
+TEST_F(FrameRides, InformationCommandsByIdentifier)
+{
+    Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
+    window.UpdateSelection();
+    VModalDialogRecorder boxes(wxID_CANCEL);
+    window.ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdShowTrailInfo);
+    window.ShowInfo(VAdminMainFrame::MainWays, 77);
+    // The dialog of the ride (it tells itself that this bare row has no results) and the number.
+    const std::vector<VShownDialog>& shown = boxes.GetDialogs();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const VShownDialog& box)
+                            { return box.title == wxString::FromUTF8("Информация о проезде: ride-1.c4f"); }))
+        << Describe(shown);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().message, "Unbound id=77");
 }
 
 // "Обновление поездки в базе" for a registered ride whose file is not in the data folder: nothing is written, the
@@ -484,4 +514,28 @@ TEST_F(FrameRides, TheExportByKilometresGivesOneDocumentPerKilometre)
     ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
     EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
     EXPECT_EQ(service.Requests().size(), 3u);
+}
+
+// "Обновление географических координат начала поездки" over a ride file and one that went away meanwhile: the missing
+// one is told and skipped, the other takes its start from its GPS channels, logged and written into the file.
+TEST_F(FrameRides, StartCoordinatesComeFromTheRidesOwnChannels)
+{
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
+    const fs::path gone = rides.Path() / "ride-1.c4f";
+    const fs::path kept = rides.Path() / "ride-2.c4f";
+    fs::remove(gone);
+    const auto before = fs::last_write_time(kept);
+    std::ifstream original(kept, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(original)), {});
+
+    VLogCapture log;
+    VModalDialogRecorder boxes(wxID_OK);
+    SendCommand(window, VAdminMainFrame::IdUpdateStartCoordinates);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Не удалось открыть для чтения файл " + gone.string());
+    EXPECT_TRUE(log.HasStart(L"ride-2.c4f: ")) << "the source of the start coordinates";
+    std::ifstream saved(kept, std::ios::binary);
+    EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {}), bytes);
+    EXPECT_GE(fs::last_write_time(kept), before);
 }
