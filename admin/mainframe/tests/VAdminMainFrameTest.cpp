@@ -432,3 +432,28 @@ TEST_F(AdminMainFrame, OutdatedLogsOfTheProgramGoAndOneThatCannotGoCostsALogLine
     EXPECT_TRUE(fs::exists(outdated));
     EXPECT_NE(LogText().find("Не удалось удалить устаревшие журналы: "), std::string::npos) << LogText();
 }
+
+TEST_F(AdminMainFrame, TheCommandsOfTheListMenusAreEnabledByTheRowsSelected)
+{
+    VAdminMainFrame& window = Open();
+    ASSERT_EQ(window.GetFileList()->GetItemCount(), 2);
+    struct Case
+    {
+        int selected;
+        int command;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0, VAdminMainFrame::IdShowFileInfo, false}, Case{1, VAdminMainFrame::IdShowFileInfo, true},
+                          Case{2, VAdminMainFrame::IdShowFileInfo, false}, Case{0, VAdminMainFrame::IdDeleteFiles, false},
+                          Case{2, VAdminMainFrame::IdDeleteFiles, true}, Case{1, VAdminMainFrame::IdFileQuality, true},
+                          Case{2, VAdminMainFrame::IdStoreOrUpdateTrail, true},
+                          Case{0, VAdminMainFrame::IdStoreOrUpdateTrail, false},
+                          Case{0, VAdminMainFrame::IdReportForms, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.command << " with " << c.selected << " rows");
+        window.GetFileList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+        for (int row = 0; row < c.selected; ++row)
+            window.GetFileList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        EXPECT_EQ(AskState(window, c.command).enabled, c.enabled);
+    }
+}
