@@ -28,6 +28,7 @@ class VIBDatabase;
 class VListModel;
 class VLogViewer;
 class VMenuActionRegistry;
+class VOptionSet;
 class VStationDescription;
 class VStationListCtrl;
 class VStationTree;
@@ -193,6 +194,21 @@ public:
     void OnFileQuality(wxCommandEvent& event);
     void OnFileVerificationReport(wxCommandEvent& event);
 
+    // File, settings and list commands: the files of the lists, the option sets, the ride's own information.
+    void OnAddFiles(wxCommandEvent& event);
+    void OnCopyFilesTo(wxCommandEvent& event);
+    void OnComment(wxCommandEvent& event);
+    void OnCorrectTrailInfo(wxCommandEvent& event);
+    void OnSaveListAs(wxCommandEvent& event);
+    void OnDatabaseInfo(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnDataServer(wxCommandEvent& event);
+    void OnShowWorkingFolder(wxCommandEvent& event);
+    void OnCalcOptions(wxCommandEvent& event);
+    void OnDetectOptions(wxCommandEvent& event);
+    void OnExportOptions(wxCommandEvent& event);
+    void OnReportOptions(wxCommandEvent& event);
+
 private:
     // The steps of the construction.
     void Build();
@@ -211,6 +227,9 @@ private:
     void LogListedRides();
     void WriteSettings();
     void ShowTimeFilter(bool show);
+    // The option set in its dialog, with the watcher of the settings folder kept from the frame meanwhile: the
+    // dialog writes the file itself, and the frame must not read it back while the dialog is open.
+    void EditOptions(VOptionSet& options, const std::wstring& title);
     wxAuiPaneInfo& Pane(const wxString& name);
     bool PaneShown(const wxString& name);
     void TogglePane(const wxString& name);

@@ -1,0 +1,344 @@
+// The file, settings and list commands of the main window, each run through its handler as the menu runs it, on
+// the frame as the program builds it (the settings folder of the test run, a suite database on the real server, a
+// data folder of two test-kit rides); their dialogs are driven through their events and their results read back
+// from the ride files, the option files and the files written.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/fswatcher.h>
+#include <wx/richmsgdlg.h>
+
+#include "admin/dialogs/VCorrectTrailDialog.h"
+#include "admin/dialogs/VOptionsDialog.h"
+#include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VListModel.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionSet.h"
+#include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+namespace fs = std::filesystem;
+using namespace dialog_test;
+
+namespace
+{
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Check(wxCheckBox* box)
+{
+    box->SetValue(true);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(1);
+    box->HandleWindowEvent(event);
+}
+
+// The steps run inside the modal loop of the first dialog of type D, as the user's input would; every other
+// dialog (file choosers, boxes) is answered by the answer and recorded.
+template <typename D>
+VModalDialogRecorder::Answer Driving(const std::function<void(D&)>& steps, const VModalDialogRecorder::Answer& answer)
+{
+    return [steps, answer](wxDialog* shown)
+    {
+        auto* driven = dynamic_cast<D*>(shown);
+        if (driven == nullptr)
+            return answer ? answer(shown) : int(wxID_OK);
+        driven->CallAfter(
+            [driven, steps]
+            {
+                steps(*driven);
+                if (driven->IsModal())
+                    driven->EndModal(wxID_ABORT);
+            });
+        return int(wxID_NONE);
+    };
+}
+
+// A file chooser answered by the folder, the name and the filter; other dialogs by OK.
+VModalDialogRecorder::Answer ChooseFile(const fs::path& file, int filter = 0, wxString* proposed = nullptr,
+                                        wxString* folder = nullptr)
+{
+    return [=](wxDialog* shown)
+    {
+        auto* chooser = dynamic_cast<wxFileDialog*>(shown);
+        if (chooser == nullptr)
+            return int(wxID_OK);
+        if (proposed != nullptr)
+            *proposed = chooser->GetFilename();
+        if (folder != nullptr)
+            *folder = chooser->GetDirectory();
+        chooser->SetDirectory(file.parent_path().string());
+        chooser->SetFilename(file.filename().string());
+        chooser->SetFilterIndex(filter);
+        return int(wxID_OK);
+    };
+}
+
+bool Mentions(const std::vector<VShownDialog>& boxes, const std::string& text)
+{
+    for (const VShownDialog& box : boxes)
+        if (box.message.utf8_string().find(text) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+class FrameCommands : public AprinfoDb
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The settings and log folders of this process alone, before the folders are first asked for.
+        home = new TempFolder;
+        setenv("HOME", home->Path().c_str(), 1);
+        AprinfoDb::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        AprinfoDb::TearDownTestSuite();
+        delete home;
+        home = nullptr;
+    }
+
+    void SetUp() override
+    {
+        AprinfoDb::SetUp();
+        EnsureWxStarted();
+        const auto settings = VTestDbSettings::FromEnvironment();
+        SetApplicationDbAccount({settings.user, settings.password});
+        for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
+            testkit::VSyntheticRide().Write(rides.Path() / name);
+        fs::remove(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".admin");
+        std::ofstream(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".databases")
+            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
+            << ";2147483647;2147483647\n";
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        frame.reset(CreateAdminMainFrame());
+        frame->Show();
+        PumpEvents();
+    }
+    void TearDown() override
+    {
+        {
+            VModalDialogRecorder boxes(wxID_CANCEL);
+            frame.reset();
+        }
+        AprinfoDb::TearDown();
+    }
+
+    // The handler run as the menu item's event runs it.
+    void Run(void (VAdminMainFrame::*handler)(wxCommandEvent&), int id = wxID_ANY)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame.get());
+        (frame.get()->*handler)(event);
+    }
+
+    void Select(int row)
+    {
+        frame->GetFileList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+        if (row >= 0)
+            frame->GetFileList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+
+    // The names of the main-way files the list model holds.
+    std::set<std::wstring> Listed()
+    {
+        std::set<std::wstring> names;
+        for (const auto& item : frame->GetListModel()->GetMainFiles().GetItems())
+            names.insert(item->GetName());
+        return names;
+    }
+
+    static inline TempFolder* home = nullptr;
+    TempFolder rides;
+    std::unique_ptr<VAdminMainFrame> frame;
+};
+
+TEST_F(FrameCommands, AddedRidesAreCopiedIntoTheDataFolderAndListedWithoutMovingTheWorkingFolder)
+{
+    TempFolder elsewhere;
+    testkit::VSyntheticRide().Write(elsewhere.Path() / "brought.c4f");
+    const fs::path workingFolder = fs::current_path();
+    VModalDialogRecorder dialogs(ChooseFile(elsewhere.Path() / "brought.c4f"));
+    Run(&VAdminMainFrame::OnAddFiles, 22);
+
+    ASSERT_FALSE(dialogs.GetDialogs().empty());
+    EXPECT_EQ(dialogs.GetDialogs().front().title.utf8_string(), "Открыть");
+    EXPECT_EQ(ReadAll(rides.Path() / "brought.c4f"), ReadAll(elsewhere.Path() / "brought.c4f"));
+    EXPECT_TRUE(fs::exists(elsewhere.Path() / "brought.c4f"));
+    EXPECT_EQ(Listed(), (std::set<std::wstring>{L"brought.c4f", L"ride-1.c4f", L"ride-2.c4f"}));
+    EXPECT_EQ(frame->GetFileList()->GetItemCount(), 3);
+    EXPECT_EQ(fs::current_path(), workingFolder);
+}
+
+TEST_F(FrameCommands, ARenameInTheRideInformationNeverReplacesAnotherRide)
+{
+    struct Case
+    {
+        const char* name;
+        // Another ride takes the new name after the dialog checked it, before the command renames.
+        bool taken;
+    };
+    for (const Case& c : {Case{"free", false}, Case{"taken", true}})
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path renamed = rides.Path() / "renamed.c4f";
+        fs::remove(renamed);
+        Select(0);
+        const fs::path original(frame->GetSelectedFilePath());
+        const std::set<std::wstring> before = Listed();
+        const std::string otherRide = "another ride of that name";
+        VModalDialogRecorder dialogs(Driving<VCorrectTrailDialog>(
+            [&](VCorrectTrailDialog& dialog)
+            {
+                Check(dialog.GetRenameCheck());
+                Type(dialog.GetNewNameField(), "renamed.c4f");
+                Press(dialog.GetSaveButton());
+                if (c.taken)
+                    std::ofstream(renamed, std::ios::binary) << otherRide;
+            },
+            {}));
+        Run(&VAdminMainFrame::OnCorrectTrailInfo, 43);
+
+        if (c.taken)
+        {
+            EXPECT_EQ(ReadAll(renamed), otherRide);
+            EXPECT_TRUE(fs::exists(original));
+            EXPECT_EQ(Listed(), before);
+            EXPECT_TRUE(Mentions(dialogs.GetDialogs(), "уже существует"));
+        }
+        else
+        {
+            EXPECT_FALSE(fs::exists(original));
+            std::set<std::wstring> expected = before;
+            expected.erase(original.filename().wstring());
+            expected.insert(L"renamed.c4f");
+            EXPECT_EQ(Listed(), expected);
+            // The moved file is the ride the dialog saved.
+            VDataSet moved;
+            EXPECT_TRUE(moved.Open(renamed.wstring(), VFileOpenMode::Read));
+            // Back to the name the next case starts from.
+            fs::rename(renamed, original);
+            frame->GetListModel()->UpdateMainItem(VFileName(renamed.wstring()), original.wstring());
+            frame->RefreshLists();
+        }
+    }
+}
+
+TEST_F(FrameCommands, TheFileListIsSavedInTheFormOfTheChosenFilterWhateverTheNameEndsIn)
+{
+    struct Case
+    {
+        int filter;
+        bool html;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}})
+    {
+        SCOPED_TRACE(c.filter);
+        const fs::path target = rides.Path() / "list.html";
+        wxString proposed, folder;
+        VModalDialogRecorder dialogs(ChooseFile(target, c.filter, &proposed, &folder));
+        Run(&VAdminMainFrame::OnSaveListAs, 20);
+
+        EXPECT_EQ(proposed.utf8_string().rfind("Тестовая_", 0), 0u) << proposed.utf8_string();
+        EXPECT_EQ(proposed.length(), wxString::FromUTF8("Тестовая_").length() + 12);
+        EXPECT_EQ(folder.ToStdWstring(), VDirectory::Instance().GetReportDir().GetFullName());
+        const std::string text = ReadAll(target);
+        EXPECT_EQ(text.find("<table") != std::string::npos, c.html);
+        EXPECT_NE(text.find("ride-1.c4f"), std::string::npos);
+        EXPECT_NE(text.find("ride-2.c4f"), std::string::npos);
+    }
+}
+
+TEST_F(FrameCommands, AnOptionsDialogKeepsTheWatcherFromTheFrameUntilItEnds)
+{
+    // The watcher is made in a running loop, as the program makes it when its main loop starts.
+    wxGUIEventLoop loop;
+    const wxEventLoopActivator active(&loop);
+    frame->StartOptionsWatcher();
+    const std::wstring detectFile = GetOptionFilePath(L".detectoptions");
+    const std::wstring before = VDetectOptions::Instance().GetVar(L"VPS").GetValue();
+    VOptionSet changed = VDetectOptions::Instance();
+    ASSERT_TRUE(changed.GetVar(L"VPS").SetValue(before + L"-2"));
+    std::wstring whileOpen;
+    VModalDialogRecorder dialogs(Driving<VOptionsDialog>(
+        [&](VOptionsDialog& dialog)
+        {
+            // A file saved from outside while the dialog is open reaches the watcher, not the frame.
+            changed.Save(detectFile);
+            PumpEventsUntil([] { return false; }, std::chrono::milliseconds(1500));
+            whileOpen = VDetectOptions::Instance().GetVar(L"VPS").GetValue();
+            dialog.GetGrid()->SetPropertyValue("GPX_COORDINATES_STEP", wxString("7"));
+            Press(static_cast<wxButton*>(dialog.FindWindow(wxID_OK)));
+        },
+        {}));
+    Run(&VAdminMainFrame::OnCalcOptions, 68);
+
+    ASSERT_FALSE(dialogs.GetDialogs().empty());
+    EXPECT_EQ(dialogs.GetDialogs().front().title.utf8_string(), "Настройка методов расчета");
+    EXPECT_EQ(whileOpen, before);
+    EXPECT_EQ(VCalcOptions::Instance().GetVar(L"GPX_COORDINATES_STEP").GetValue(), L"7");
+    // The file holds the value: a copy set back reads it from there.
+    VOptionSet saved = VCalcOptions::Instance();
+    ASSERT_TRUE(saved.GetVar(L"GPX_COORDINATES_STEP").SetValue(L"5"));
+    saved.LoadFile(GetOptionFilePath(L".calcoptions"));
+    EXPECT_EQ(saved.GetVar(L"GPX_COORDINATES_STEP").GetValue(), L"7");
+    // The frame owns the watcher again: a file saved now is read back.
+    changed.Save(detectFile);
+    EXPECT_TRUE(PumpEventsUntil([&] { return VDetectOptions::Instance().GetVar(L"VPS").GetValue() == before + L"-2"; }));
+}
+
+TEST_F(FrameCommands, TheDeleteKeyReachingTheFrameDeletesOnlyWhatTheListHasSelected)
+{
+    struct Case
+    {
+        int row;
+        std::size_t questions;
+        std::size_t listed;
+    };
+    for (const Case& c : {Case{-1, 0, 2}, Case{0, 1, 1}})
+    {
+        SCOPED_TRACE(c.row);
+        Select(c.row);
+        const std::wstring chosen = c.row < 0 ? std::wstring() : frame->GetSelectedFilePath();
+        VModalDialogRecorder dialogs(wxID_YES);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        key.SetEventObject(frame->GetFileList());
+        key.SetId(VAdminMainFrame::IdFileList);
+        frame->GetFileList()->HandleWindowEvent(key);
+
+        EXPECT_EQ(dialogs.GetDialogs().size(), c.questions);
+        EXPECT_EQ(Listed().size(), c.listed);
+        EXPECT_EQ(frame->GetFileList()->GetItemCount(), static_cast<int>(c.listed));
+        if (!chosen.empty())
+        {
+            EXPECT_FALSE(fs::exists(chosen));
+        }
+    }
+}
