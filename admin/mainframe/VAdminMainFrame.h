@@ -209,6 +209,16 @@ public:
     void OnExportOptions(wxCommandEvent& event);
     void OnReportOptions(wxCommandEvent& event);
 
+    // Database commands over the selected rides.
+    void OnUpdateRidesInDatabase(wxCommandEvent& event);
+    void OnDeleteFileRidesFromDatabase(wxCommandEvent& event);
+    void OnDeleteStationCurves(wxCommandEvent& event);
+
+    // Station-way objects bound to operator marks and their heights from the profile.
+    void OnBindObjects(wxCommandEvent& event);
+    void OnCalcProfile(wxCommandEvent& event);
+    void OnDeleteProfileResults(wxCommandEvent& event);
+
 private:
     // The steps of the construction.
     void Build();

@@ -25,6 +25,9 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/VStationListCtrl.h"
+#include "admin/mainframe/VTrailDescription.h"
+#include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
@@ -33,6 +36,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VOptionSet.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -130,8 +134,15 @@ protected:
         EnsureWxStarted();
         const auto settings = VTestDbSettings::FromEnvironment();
         SetApplicationDbAccount({settings.user, settings.password});
+        Exec("DELETE FROM msr_trail");
         for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
-            testkit::VSyntheticRide().Write(rides.Path() / name);
+        {
+            // A place the test passport knows, so that the rides can be registered.
+            testkit::VSyntheticRide ride;
+            ride.directionCode = 12345;
+            ride.wayText = "1";
+            ride.Write(rides.Path() / name);
+        }
         fs::remove(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".admin");
         std::ofstream(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".databases")
             << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
@@ -163,6 +174,43 @@ protected:
         frame->GetFileList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
         if (row >= 0)
             frame->GetFileList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+
+    void SelectByName(const std::wstring& name)
+    {
+        Select(-1);
+        const auto& shown = frame->GetFileList()->GetShown().GetItems();
+        for (std::size_t row = 0; row < shown.size(); ++row)
+            if (shown[row]->GetName() == name)
+                frame->GetFileList()->SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED,
+                                                   wxLIST_STATE_SELECTED);
+    }
+
+    std::int64_t Count(const std::string& sql)
+    {
+        VIBDataHandlerParameter rows;
+        VIBTransaction transaction;
+        db.StartTransaction(transaction);
+        db.ExecuteQuery(transaction, sql.c_str(), rows);
+        db.Commit(transaction);
+        return rows.GetField(0, 0).GetInt();
+    }
+
+    bool Registered(const std::wstring& name)
+    {
+        for (const auto& file : frame->GetListModel()->GetMainFiles().GetItems())
+            if (file->GetName() == name)
+                return file->IsInBase;
+        ADD_FAILURE() << "not listed";
+        return false;
+    }
+
+    std::set<std::wstring> RidesInDatabaseList()
+    {
+        std::set<std::wstring> names;
+        for (const auto& ride : frame->GetTrailList()->GetAll().GetItems())
+            names.insert(ride->File.GetName());
+        return names;
     }
 
     // The names of the main-way files the list model holds.
@@ -341,4 +389,71 @@ TEST_F(FrameCommands, TheDeleteKeyReachingTheFrameDeletesOnlyWhatTheListHasSelec
             EXPECT_FALSE(fs::exists(chosen));
         }
     }
+}
+
+TEST_F(FrameCommands, ARideDeletedFromTheDatabaseStaysListedAsNotRegisteredAndLeavesTheDatabaseList)
+{
+    ASSERT_TRUE(frame->GetDatabase()->IsConnected());
+    Select(-1);
+    frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        Run(&VAdminMainFrame::OnStoreOrUpdateTrail, VAdminMainFrame::IdStoreOrUpdateTrail);
+    }
+    ASSERT_EQ(Count("select count(*) from msr_trail"), 2);
+    ASSERT_EQ(RidesInDatabaseList(), (std::set<std::wstring>{L"ride-1.c4f", L"ride-2.c4f"}));
+    struct Case
+    {
+        int answer;
+        std::int64_t rows;
+        bool registered;
+        std::set<std::wstring> rides;
+    };
+    for (const Case& c : {Case{wxID_NO, 2, true, {L"ride-1.c4f", L"ride-2.c4f"}}, Case{wxID_YES, 1, false, {L"ride-2.c4f"}}})
+    {
+        SCOPED_TRACE(c.answer);
+        SelectByName(L"ride-1.c4f");
+        VModalDialogRecorder boxes(c.answer);
+        Run(&VAdminMainFrame::OnDeleteFileRidesFromDatabase, 53);
+
+        ASSERT_FALSE(boxes.GetDialogs().empty());
+        EXPECT_EQ(boxes.GetDialogs().front().message.utf8_string(), "Удалить выбранные поездки из базы?");
+        EXPECT_EQ(Count("select count(*) from msr_trail"), c.rows);
+        EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-2.c4f'"), 1);
+        EXPECT_EQ(Registered(L"ride-1.c4f"), c.registered);
+        EXPECT_TRUE(Registered(L"ride-2.c4f"));
+        EXPECT_EQ(RidesInDatabaseList(), c.rides);
+        EXPECT_EQ(Listed(), (std::set<std::wstring>{L"ride-1.c4f", L"ride-2.c4f"}));
+    }
+}
+
+TEST_F(FrameCommands, StationObjectCommandsRefuseOrReportARideThatIsNotRegistered)
+{
+    testkit::VSyntheticRide station;
+    station.SetStationRide(101, L"Тестовая", L"1");
+    station.Write(rides.Path() / "station-1.s4f");
+    frame->ApplyLayout(VAdminMainFrame::StationWays, 0);
+    frame->ReadFolder(1);
+    ASSERT_EQ(frame->GetStationList()->GetItemCount(), 1);
+    struct Case
+    {
+        void (VAdminMainFrame::*handler)(wxCommandEvent&);
+        const char* title;
+        std::string message;
+    };
+    const std::string path = (rides.Path() / "station-1.s4f").string();
+    for (const Case& c : {Case{&VAdminMainFrame::OnBindObjects, "Файл не зарегистрирован",
+                               "Для привязки объектов файл должен быть занесён в базу"},
+                          Case{&VAdminMainFrame::OnCalcProfile, "", path + "\nЗапись о файле отсутствует в базе"}})
+    {
+        SCOPED_TRACE(c.message);
+        frame->GetStationList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        VModalDialogRecorder boxes(wxID_OK);
+        Run(c.handler);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        if (*c.title != '\0')
+            EXPECT_EQ(boxes.GetDialogs()[0].title.utf8_string(), c.title);
+        EXPECT_TRUE(Mentions(boxes.GetDialogs(), c.message)) << boxes.GetDialogs()[0].message.utf8_string();
+    }
+    EXPECT_TRUE(fs::exists(rides.Path() / "station-1.s4f"));
 }
