@@ -219,6 +219,17 @@ public:
     void OnCalcProfile(wxCommandEvent& event);
     void OnDeleteProfileResults(wxCommandEvent& event);
 
+    // Thin ride commands: the selected ride in a dialog of its own, an import, another database.
+    void OnCorrectOpMarks(wxCommandEvent& event);
+    void OnUnderCarCameras(wxCommandEvent& event);
+    void OnImportAvikonImages(wxCommandEvent& event);
+    void OnComplexJoints(wxCommandEvent& event);
+    void OnRecountFile(wxCommandEvent& event);
+    void OnRestoreCourseFromRich(wxCommandEvent& event);
+    void OnCopyParameters(wxCommandEvent& event);
+    void OnImportInm(wxCommandEvent& event);
+    void OnConnectDatabase(wxCommandEvent& event);
+
 private:
     // The steps of the construction.
     void Build();

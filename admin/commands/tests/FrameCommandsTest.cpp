@@ -19,6 +19,7 @@
 #include <wx/fswatcher.h>
 #include <wx/richmsgdlg.h>
 
+#include "admin/dialogs/VCopyParamDialog.h"
 #include "admin/dialogs/VCorrectTrailDialog.h"
 #include "admin/dialogs/VOptionsDialog.h"
 #include "admin/mainframe/VAdminApp.h"
@@ -456,4 +457,30 @@ TEST_F(FrameCommands, StationObjectCommandsRefuseOrReportARideThatIsNotRegistere
         EXPECT_TRUE(Mentions(boxes.GetDialogs(), c.message)) << boxes.GetDialogs()[0].message.utf8_string();
     }
     EXPECT_TRUE(fs::exists(rides.Path() / "station-1.s4f"));
+}
+
+TEST_F(FrameCommands, AParameterCopyIsListedOnlyWhenItLandsInTheDataFolder)
+{
+    TempFolder elsewhere;
+    struct Case
+    {
+        fs::path target;
+        bool listed;
+    };
+    for (const Case& c : {Case{elsewhere.Path() / "copy.c4f", false}, Case{rides.Path() / "copy.c4f", true}})
+    {
+        SCOPED_TRACE(c.target.string());
+        Select(0);
+        const std::set<std::wstring> before = Listed();
+        VModalDialogRecorder dialogs(Driving<VCopyParamDialog>(
+            [](VCopyParamDialog& dialog) { Press(dialog.GetCopyButton()); }, ChooseFile(c.target)));
+        Run(&VAdminMainFrame::OnCopyParameters);
+
+        ASSERT_TRUE(fs::exists(c.target));
+        std::set<std::wstring> expected = before;
+        if (c.listed)
+            expected.insert(L"copy.c4f");
+        EXPECT_EQ(Listed(), expected);
+        EXPECT_EQ(frame->GetFileList()->GetItemCount(), static_cast<int>(expected.size()));
+    }
 }
