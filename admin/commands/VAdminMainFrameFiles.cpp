@@ -9,7 +9,10 @@
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
+#include "admin/commands/CommandSupport.h"
+#include "admin/commands/LsfFileNames.h"
 #include "admin/commands/RideFileRename.h"
+#include "admin/commands/VReplacingFile.h"
 #include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VCorrectTrailDialog.h"
 #include "admin/mainframe/VAdminMainFrame.h"
@@ -94,6 +97,19 @@ void VAdminMainFrame::OnCorrectTrailInfo(wxCommandEvent&)
     else
         listModel->AddFile(file);
     RefreshLists();
+}
+
+void VAdminMainFrame::OnLsfFileNames(wxCommandEvent&)
+{
+    UpdateSelection();
+    // With nothing selected the access fails with the out-of-range error that the main loop shows.
+    const VFileName ride = *listModel->GetMainSelection().GetItems().at(0);
+    const std::wstring path = AskSavePath(this, L"Сохранить как", VDirectory::Instance().GetReportDir().GetFullName(),
+                                          ride.GetBaseName() + L".txt", L"Файлы txt(*.txt)|*.txt");
+    if (path.empty())
+        return;
+    // The list is made whole before the file is replaced.
+    ShowingErrors(this, [&] { WriteWholeFile(path, MakeLsfFileNames(ride)); });
 }
 
 void VAdminMainFrame::OnSaveListAs(wxCommandEvent&)

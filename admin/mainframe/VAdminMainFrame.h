@@ -200,6 +200,7 @@ public:
     void OnComment(wxCommandEvent& event);
     void OnCorrectTrailInfo(wxCommandEvent& event);
     void OnSaveListAs(wxCommandEvent& event);
+    void OnLsfFileNames(wxCommandEvent& event);
     void OnDatabaseInfo(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnDataServer(wxCommandEvent& event);

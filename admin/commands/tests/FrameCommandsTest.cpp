@@ -32,7 +32,10 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/joints/PackedDateTime.h"
+#include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -482,5 +485,43 @@ TEST_F(FrameCommands, AParameterCopyIsListedOnlyWhenItLandsInTheDataFolder)
             expected.insert(L"copy.c4f");
         EXPECT_EQ(Listed(), expected);
         EXPECT_EQ(frame->GetFileList()->GetItemCount(), static_cast<int>(expected.size()));
+    }
+}
+
+TEST_F(FrameCommands, TheLsfNamesOfARideAreItsDistinctPprFileCodesInAscendingOrder)
+{
+    // Two file codes, the later one the greater.
+    const std::uint32_t early = (25u << 26) | (5u << 22) | (14u << 17) | (9u << 12) | (30u << 6);
+    const std::uint32_t late = (25u << 26) | (5u << 22) | (14u << 17) | (10u << 12) | (5u << 6);
+    struct Case
+    {
+        std::vector<std::uint32_t> pattern;
+        std::string lines;
+    };
+    const std::string earlyLine = std::to_string(early) + ", " + WStringToString(PackedDateTimeText(early)) + ".lsf\n";
+    const std::string lateLine = std::to_string(late) + ", " + WStringToString(PackedDateTimeText(late)) + ".lsf\n";
+    for (const Case& c : {Case{{early}, earlyLine}, Case{{late, early, late}, earlyLine + lateLine}})
+    {
+        SCOPED_TRACE(c.lines);
+        SelectByName(L"ride-1.c4f");
+        {
+            VDataSet ride;
+            ASSERT_TRUE(ride.Open((rides.Path() / "ride-1.c4f").wstring(), VFileOpenMode::ReadWrite));
+            ASSERT_TRUE(ride.Load(PRM_ABS_COORD));
+            const std::uint64_t frames = ride.GetAbsCoord().GetCount();
+            VUlongParameter& codes = ride.GetUlongParameter(PRM_PPR_FILE_CODE);
+            codes.Create(frames, 0, 0);
+            for (std::uint64_t i = 0; i < frames; ++i)
+                codes.GetItem(i) = c.pattern[i * c.pattern.size() / frames];
+            ride.MarkChanged(PRM_PPR_FILE_CODE);
+            ASSERT_TRUE(ride.Save(L"")) << WStringToString(ride.GetLastError());
+        }
+        const fs::path target = rides.Path() / "names.txt";
+        wxString proposed;
+        VModalDialogRecorder dialogs(ChooseFile(target, 0, &proposed));
+        Run(&VAdminMainFrame::OnLsfFileNames, 145);
+
+        EXPECT_EQ(proposed.utf8_string(), "ride-1.txt");
+        EXPECT_EQ(ReadAll(target), c.lines);
     }
 }
