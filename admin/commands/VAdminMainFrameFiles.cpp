@@ -22,7 +22,9 @@
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 #include "dblib/dbfunc/DbFunctions.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/DocumentFunctions.h"
@@ -110,6 +112,22 @@ void VAdminMainFrame::OnLsfFileNames(wxCommandEvent&)
         return;
     // The list is made whole before the file is replaced.
     ShowingErrors(this, [&] { WriteWholeFile(path, MakeLsfFileNames(ride)); });
+}
+
+void VAdminMainFrame::OnOverstepTypes(wxCommandEvent&)
+{
+    const std::wstring path = AskSavePath(this, L"Открыть файл...", L"", L"", L"Файлы CSV (*.csv)|*.csv");
+    if (path.empty())
+        return;
+    // A table that cannot be written whole leaves a file of that name as it was.
+    ShowingErrors(this,
+                  [&]
+                  {
+                      VReplacingFile table(path);
+                      if (!WriteOverstepTypeTable(table.GetTemporaryPath()))
+                          throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл " + path, L"");
+                      table.Commit();
+                  });
 }
 
 void VAdminMainFrame::OnSaveListAs(wxCommandEvent&)

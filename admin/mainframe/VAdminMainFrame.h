@@ -201,6 +201,7 @@ public:
     void OnCorrectTrailInfo(wxCommandEvent& event);
     void OnSaveListAs(wxCommandEvent& event);
     void OnLsfFileNames(wxCommandEvent& event);
+    void OnOverstepTypes(wxCommandEvent& event);
     void OnDatabaseInfo(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnDataServer(wxCommandEvent& event);

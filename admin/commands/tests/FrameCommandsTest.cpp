@@ -525,3 +525,41 @@ TEST_F(FrameCommands, TheLsfNamesOfARideAreItsDistinctPprFileCodesInAscendingOrd
         EXPECT_EQ(ReadAll(target), c.lines);
     }
 }
+
+TEST_F(FrameCommands, AnUpdateOfRegisteredRidesSkipsARideWithoutItsFileAndOffersTheLog)
+{
+    Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'elsewhere.c4f')");
+    Run(&VAdminMainFrame::OnUpdateTrailListInBase, VAdminMainFrame::IdUpdateTrailListInBase);
+    VTrailListCtrl& list = *frame->GetTrailList();
+    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    for (std::size_t row = 0; row < list.GetShown().GetCount(); ++row)
+        if (list.GetShown().GetItems()[row]->File.GetName() == L"elsewhere.c4f")
+            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ASSERT_EQ(list.GetSelectedItemCount(), 1);
+
+    VModalDialogRecorder boxes([](wxDialog*) { return int(wxID_NO); });
+    Run(&VAdminMainFrame::OnUpdateRidesInDatabase, 77);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title.utf8_string(), "Операция завершена с ошибками");
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(),
+              "elsewhere.c4f\nФайл отсутствует в папке, операция пропущена\n\n");
+    EXPECT_EQ(boxes.GetDialogs()[1].message.utf8_string(), "Операция завершена с ошибками. Сохранить журнал?");
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'elsewhere.c4f'"), 1);
+}
+
+TEST_F(FrameCommands, TheOverstepTypesAreWrittenAsATableIntoTheChosenFile)
+{
+    const fs::path target = rides.Path() / "types.csv";
+    std::ofstream(target) << "an older table";
+    VModalDialogRecorder dialogs(ChooseFile(target));
+    Run(&VAdminMainFrame::OnOverstepTypes, 131);
+
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << dialogs.GetDialogs().back().message.utf8_string();
+    EXPECT_EQ(dialogs.GetDialogs()[0].title.utf8_string(), "Открыть файл...");
+    std::ifstream table(target);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(table, line); ++lines)
+        EXPECT_NE(line.find(", "), std::string::npos) << line;
+    EXPECT_GT(lines, 10u);
+    EXPECT_EQ(ReadAll(target).find("an older table"), std::string::npos);
+}
