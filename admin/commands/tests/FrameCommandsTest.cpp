@@ -21,6 +21,7 @@
 
 #include "admin/dialogs/VCopyParamDialog.h"
 #include "admin/dialogs/VCorrectTrailDialog.h"
+#include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VOptionsDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
@@ -44,6 +45,7 @@
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
+#include "uilib/database/VOpenBaseDialog.h"
 
 namespace fs = std::filesystem;
 using namespace dialog_test;
@@ -150,6 +152,8 @@ protected:
         fs::remove(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".admin");
         std::ofstream(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".databases")
             << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
+            << ";2147483647;2147483647\n"
+            << "Database1=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
             << ";2147483647;2147483647\n";
         VModalDialogRecorder boxes(wxID_CANCEL);
         frame.reset(CreateAdminMainFrame());
@@ -562,4 +566,48 @@ TEST_F(FrameCommands, TheOverstepTypesAreWrittenAsATableIntoTheChosenFile)
         EXPECT_NE(line.find(", "), std::string::npos) << line;
     EXPECT_GT(lines, 10u);
     EXPECT_EQ(ReadAll(target).find("an older table"), std::string::npos);
+}
+
+TEST_F(FrameCommands, TheCommentOfTheSelectedRideIsWrittenIntoItsFile)
+{
+    SelectByName(L"ride-2.c4f");
+    VModalDialogRecorder dialogs(Driving<VCommentDialog>(
+        [](VCommentDialog& dialog)
+        {
+            Type(dialog.GetText(), "Проезд после ремонта");
+            Press(dialog.GetOkButton());
+        },
+        {}));
+    Run(&VAdminMainFrame::OnComment, 17);
+
+    VCommentDialog reread(nullptr, (rides.Path() / "ride-2.c4f").wstring());
+    EXPECT_EQ(reread.GetText()->GetValue().utf8_string(), "Проезд после ремонта");
+    VCommentDialog other(nullptr, (rides.Path() / "ride-1.c4f").wstring());
+    EXPECT_TRUE(other.GetText()->GetValue().empty());
+}
+
+TEST_F(FrameCommands, AnotherDatabaseIsConnectedOnlyByTheOpenButtonOfTheDatabaseList)
+{
+    struct Case
+    {
+        int button;
+        bool connected;
+    };
+    for (const Case& c : {Case{wxID_CANCEL, false}, Case{wxID_OPEN, true}})
+    {
+        SCOPED_TRACE(c.button);
+        frame->CloseDatabase();
+        ASSERT_FALSE(frame->GetDatabase()->IsConnected());
+        VModalDialogRecorder dialogs(Driving<VOpenBaseDialog>(
+            [&](VOpenBaseDialog& dialog)
+            {
+                ASSERT_GT(dialog.GetList()->GetItemCount(), 0);
+                dialog.GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                Press(static_cast<wxButton*>(dialog.FindWindow(c.button)));
+            },
+            [](wxDialog*) { return int(wxID_CANCEL); }));
+        Run(&VAdminMainFrame::OnConnectDatabase);
+        EXPECT_EQ(frame->GetDatabase()->IsConnected(), c.connected);
+    }
+    EXPECT_EQ(frame->GetFileList()->GetItemCount(), 2);
 }
