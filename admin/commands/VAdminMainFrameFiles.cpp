@@ -168,11 +168,6 @@ void VAdminMainFrame::OnAbout(wxCommandEvent&)
     ShowAboutBox(L"Программа Ворнек");
 }
 
-void VAdminMainFrame::OnDataServer(wxCommandEvent&)
-{
-    wxMessageBox("Under construction", wxString::FromUTF8("Сервер данных"), wxOK, this);
-}
-
 void VAdminMainFrame::OnShowWorkingFolder(wxCommandEvent&)
 {
     ShowingErrors(this,

@@ -204,7 +204,6 @@ public:
     void OnOverstepTypes(wxCommandEvent& event);
     void OnDatabaseInfo(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
-    void OnDataServer(wxCommandEvent& event);
     void OnShowWorkingFolder(wxCommandEvent& event);
     void OnCalcOptions(wxCommandEvent& event);
     void OnDetectOptions(wxCommandEvent& event);
