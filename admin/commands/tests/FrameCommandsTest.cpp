@@ -611,3 +611,22 @@ TEST_F(FrameCommands, AnotherDatabaseIsConnectedOnlyByTheOpenButtonOfTheDatabase
     }
     EXPECT_EQ(frame->GetFileList()->GetItemCount(), 2);
 }
+
+TEST_F(FrameCommands, TheCourseIsRestoredFromTheRichInEverySelectedRideFile)
+{
+    frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    VModalDialogRecorder dialogs;
+    Run(&VAdminMainFrame::OnRestoreCourseFromRich);
+
+    EXPECT_TRUE(dialogs.GetDialogs().empty()) << dialogs.GetDialogs().front().message.utf8_string();
+    for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
+    {
+        SCOPED_TRACE(name);
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open((rides.Path() / name).wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(ride.Load(PRM_HISTORY));
+        ASSERT_GT(ride.GetHistory().GetCount(), 0u);
+        EXPECT_EQ(ride.GetHistory().GetItem(ride.GetHistory().GetCount() - 1).text,
+                  L"Курс и кривизна восстановлены по измерениям рихтовки");
+    }
+}
