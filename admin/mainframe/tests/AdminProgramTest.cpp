@@ -139,8 +139,9 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
         [] { return Output("xwininfo -root -tree 2>/dev/null").find("[Локальная база данных]") != std::string::npos; },
         30s))
         << Output("xwininfo -root -tree 2>/dev/null");
-    // The window has drawn itself: the capture of the screen holds more than the background's one colour.
-    const fs::path capture = home.Path() / "admin-first-run.png";
+    // The window has drawn itself: the capture of the screen holds more than the background's one colour. It stays in
+    // the test's working folder to be looked at.
+    const fs::path capture = fs::current_path() / "admin-first-run.png";
     ASSERT_EQ(std::system(("import -window root " + capture.string()).c_str()), 0);
     const std::string colours = Output("identify -format %k " + capture.string());
     EXPECT_GT(std::atoi(colours.c_str()), 100) << colours;
