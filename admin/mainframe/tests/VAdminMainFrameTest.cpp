@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/dateevt.h>
 #include <wx/datectrl.h>
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
@@ -275,8 +276,12 @@ TEST_F(AdminMainFrame, ALayoutChangedByTheUserComesBackAtTheNextStart)
     SendCommand(window, VAdminMainFrame::IdWideScreenLayout);
     EXPECT_EQ(window.GetLayoutVariant(), 0);
     EXPECT_FALSE(Pane(window, "TrailListCtrl").IsShown()) << "the variant 0 layout as it was left";
+    SendCommand(window, VAdminMainFrame::IdToggleNoParks);
+    EXPECT_FALSE(window.ShowsStationsWithoutParks());
+    EXPECT_FALSE(AskState(window, VAdminMainFrame::IdToggleNoParks).checked);
     Close();
     EXPECT_EQ(ReadKeys(ConfigFile(".admin")).at("ShowLog"), "1");
+    EXPECT_EQ(ReadKeys(ConfigFile(".admin")).at("ShowNoParks"), "0");
 
     VAdminMainFrame& again = Open();
     EXPECT_FALSE(Pane(again, "TrailListCtrl").IsShown());
@@ -352,6 +357,31 @@ TEST_F(AdminMainFrame, TheMenusShowOnlyCommandsThatRunAndTheTimeFilterFollowsIts
     checked.SetInt(1);
     box->HandleWindowEvent(checked);
     EXPECT_TRUE(from->IsShown());
+
+    // The rides of the test kit were measured on 14.05.2025: the dates chosen in the pickers filter the list.
+    auto* to = dynamic_cast<wxDatePickerCtrl*>(window.FindWindow(VAdminMainFrame::IdDateTo));
+    ASSERT_NE(to, nullptr);
+    struct Case
+    {
+        wxDateTime first;
+        wxDateTime last;
+        long rows;
+    };
+    for (const Case& c : {Case{wxDateTime(1, wxDateTime::Jan, 2024), wxDateTime(31, wxDateTime::Dec, 2024), 0},
+                          Case{wxDateTime(1, wxDateTime::May, 2025), wxDateTime(31, wxDateTime::May, 2025), 2}})
+    {
+        SCOPED_TRACE(c.rows);
+        from->SetValue(c.first);
+        to->SetValue(c.last);
+        wxDateEvent changed(to, c.last, wxEVT_DATE_CHANGED);
+        to->HandleWindowEvent(changed);
+        EXPECT_EQ(window.GetFileList()->GetItemCount(), c.rows);
+    }
+    box->SetValue(false);
+    checked.SetInt(0);
+    box->HandleWindowEvent(checked);
+    EXPECT_FALSE(to->IsShown());
+    EXPECT_EQ(window.GetFileList()->GetItemCount(), 2) << "no time limit";
 }
 
 TEST_F(AdminMainFrame, TheKeysThatTheListsHandUpSwitchTheLayoutAndReadTheFolderAgain)
