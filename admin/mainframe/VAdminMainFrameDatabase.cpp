@@ -11,14 +11,11 @@
 #include <wx/fileconf.h>
 
 #include "admin/mainframe/DatabaseOpening.h"
-#include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
