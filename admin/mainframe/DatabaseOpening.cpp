@@ -40,8 +40,9 @@ bool AskYesNo(wxWindow* parent, const std::wstring& text, const wchar_t* title, 
 // The backup folder of the database editor's settings, by default the working folder's backup folder.
 wxString EditorBackupFolder()
 {
-    wxFileConfig editor(wxString(), wxString(), VFileName(VDirectory::Instance().GetConfigDir(), L".brenk").GetFullName(),
-                        wxString(), wxCONFIG_USE_LOCAL_FILE);
+    wxFileConfig editor(wxString(), wxString(),
+                        VFileName(VDirectory::Instance().GetConfigDir(), L".brenk").GetFullName(), wxString(),
+                        wxCONFIG_USE_LOCAL_FILE);
     return editor.Read("Backup_directory", wxString(VDirectory::Instance().GetBackupDir().GetFullName()));
 }
 
