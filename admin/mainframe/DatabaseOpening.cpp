@@ -104,7 +104,17 @@ void RemindOfValidation(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& 
                   L"Начать проверку БД?", wxNO_DEFAULT))
         return;
     close();
-    const bool clean = ValidateDatabase(database, VValidationMode::Offline);
+    bool clean = false;
+    try
+    {
+        clean = ValidateDatabase(database, VValidationMode::Offline);
+    }
+    catch (...)
+    {
+        // A validation refused (a database of another computer) leaves the caller connected again.
+        connect();
+        throw;
+    }
     connect();
     // A validation that did not run or found errors is no validation: the reminder stays until one passes.
     if (clean)

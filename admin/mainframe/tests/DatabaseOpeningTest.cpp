@@ -10,6 +10,7 @@
 #include <iostream>
 #include <locale>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -188,7 +189,8 @@ protected:
     void Connect()
     {
         const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
-        db->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+        const std::string& address = server.empty() ? settings.server : server;
+        db->Connect(address.c_str(), scratch->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
                     VConnectLogging::Quiet);
     }
     void Exec(const std::string& sql)
@@ -237,6 +239,8 @@ protected:
     boost::shared_ptr<VIBDatabase> db;
     int closed = 0;
     int connected = 0;
+    // The server address of the connection; the test server's when empty.
+    std::string server;
 };
 
 fs::path* OpenDatabasePrompts::home = nullptr;
@@ -366,6 +370,20 @@ TEST_F(OpenDatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAnd
     EXPECT_EQ(Value("select count(*) from srv_version where last_check = current_date"), L"1");
     // Validated today: no reminder.
     EXPECT_TRUE(Prompt({}, 7, 30).empty());
+}
+
+TEST_F(OpenDatabasePrompts, AValidationThatCannotRunIsNotRecordedAndLeavesTheConnectionMadeAgain)
+{
+    // The port form names this computer for the connection, but not the service manager the validation uses.
+    server = "127.0.0.1/3050";
+    MakeDatabase(1395);
+    EXPECT_THROW(Prompt({Reply(wxID_YES), Reply(wxID_YES)}, 7, 30), std::runtime_error);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_TRUE(db->IsConnected());
+    EXPECT_EQ(Value("select count(*) from srv_version where last_check is not null"), L"0");
+    // The reminder comes again at the next opening.
+    EXPECT_EQ(Titles(Prompt({Reply(wxID_NO)}, 7, 30)), std::vector<std::wstring>{L"Рекомендуется проверка БД"});
 }
 
 TEST_F(OpenDatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
