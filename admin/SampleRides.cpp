@@ -1,7 +1,8 @@
 // The sample rides of a first run, which scripts/run writes before it starts the workstation: when the ride folder of
-// the database the workstation opens holds no ride yet, two rides made by the test kit are written into it and the
-// test passport of their direction is loaded into the database. The database is the one the workstation would open;
-// on a computer without one, the first-run database is made and registered here as the workstation makes it.
+// the database the workstation opens holds no ride yet, two rides made by the test kit are written into it, and the
+// test passport of their direction is loaded into the database when it holds no direction yet (a new one). The
+// database is the one the workstation would open; on a computer without one, the first-run database is made and
+// registered here as the workstation makes it.
 // No arguments; exit code 0 also when there was nothing to do.
 
 #include <clocale>
@@ -20,6 +21,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 
 namespace fs = std::filesystem;
@@ -38,14 +40,13 @@ bool HoldsRides(const fs::path& folder)
     return false;
 }
 
-// The rides lie on the main way 1 of the direction of the test passport, kilometres 1 to 12 with its long
-// kilometre 5, on two days.
+// The rides lie on the main way 1 (the test kit's own) of the direction of the test passport, kilometres 1 to 12
+// with its long kilometre 5, on two days.
 void WriteRides(const fs::path& folder)
 {
     testkit::VSyntheticRide ride;
     ride.directionCode = 12345;
     ride.directionName = L"Москва - Петушки";
-    ride.wayText = "1";
     ride.SetKilometres(1, {1000, 1000, 1000, 1000, 1099, 1000, 1000, 1000, 1000, 1000, 1000, 500});
     ride.Write(folder / "sample-2025-05-14.c4f");
     ride.rideDate = VDateTime{2025, 6, 2, 11, 15, 0, 0};
@@ -53,7 +54,9 @@ void WriteRides(const fs::path& folder)
     ride.Write(folder / "sample-2025-06-02.c4f");
 }
 
-void LoadPassport(const VRegisteredDatabase& description, const VApplicationDbAccount& account)
+// Loads the passport into a database that holds no direction yet, the new one of a first run; a database with
+// passport data of its own is left as it is. True when it was loaded.
+bool LoadPassport(const VRegisteredDatabase& description, const VApplicationDbAccount& account)
 {
     VIBDatabase database;
     const std::string path = WStringToString(description.path);
@@ -64,9 +67,14 @@ void LoadPassport(const VRegisteredDatabase& description, const VApplicationDbAc
                          account.password.c_str(), VConnectLogging::Quiet);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
-    database.RunSqlFile(transaction, TG_SAMPLE_PASSPORT, VScriptErrors::Stop);
+    VIBDataHandlerParameter directions;
+    database.ExecuteQuery(transaction, "select count(*) from adm_direction", directions);
+    const bool empty = directions.GetRowCount() == 1 && ReadInt(directions, 0, 0) == 0;
+    if (empty)
+        database.RunSqlFile(transaction, TG_SAMPLE_PASSPORT, VScriptErrors::Stop);
     database.Commit(transaction);
     database.Disconnect();
+    return empty;
 }
 
 int Run()
@@ -86,9 +94,10 @@ int Run()
         return 0;
     }
     fs::create_directories(folder);
-    LoadPassport(description, account);
+    const bool loaded = LoadPassport(description, account);
     WriteRides(folder);
-    std::printf("Two sample rides written into %s, their passport loaded into the database\n", folder.c_str());
+    std::printf("Two sample rides written into %s%s\n", folder.c_str(),
+                loaded ? ", their passport loaded into the new database" : "; the database keeps its own passport");
     return 0;
 }
 } // namespace

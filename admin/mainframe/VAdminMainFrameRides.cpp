@@ -112,6 +112,10 @@ bool OpenForChange(VDataSet& ride, const std::wstring& path)
     {
         ride.Open(path, VFileOpenMode::ReadWrite);
     }
+    catch (const VException&)
+    {
+        return false;
+    }
     catch (const std::exception&)
     {
         return false;

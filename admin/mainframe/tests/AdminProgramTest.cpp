@@ -144,4 +144,14 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
     ASSERT_EQ(std::system(("import -window root " + capture.string()).c_str()), 0);
     const std::string colours = Output("identify -format %k " + capture.string());
     EXPECT_GT(std::atoi(colours.c_str()), 100) << colours;
+
+    // The next run of scripts/run finds the rides and writes nothing.
+    Process again(SAMPLE_RIDES_PROGRAM, environment);
+    int status = 0;
+    ASSERT_TRUE(again.Ended(60s, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::size_t rides = 0;
+    for (const auto& entry : fs::directory_iterator(home.Path() / "Vornek3" / "data"))
+        rides += entry.path().extension() == ".c4f" ? 1 : 0;
+    EXPECT_EQ(rides, 2u);
 }

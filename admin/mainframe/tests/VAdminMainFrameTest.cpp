@@ -399,3 +399,61 @@ TEST_F(AdminMainFrame, AChangedOptionFileIsReadAgainWhenTheWatcherReportsIt)
     window.ProcessWindowEvent(modified);
     EXPECT_EQ(VDetectOptions::Instance().GetVar(L"VPS").GetValue(), before + L"-2");
 }
+
+TEST_F(AdminMainFrame, OutdatedLogsOfTheProgramGoAndOneThatCannotGoCostsALogLineNotTheStart)
+{
+    const fs::path logs(VDirectory::Instance().GetLogDir().GetFullName());
+    const fs::path outdated = logs / "admin[20200101.000000.1].log";
+    const fs::path foreign = logs / "kesp[20200101.000000.1].log";
+    const auto writeOld = [](const fs::path& file)
+    {
+        std::ofstream(file) << "old\n";
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24 * 40));
+    };
+    writeOld(outdated);
+    writeOld(foreign);
+    Open();
+    EXPECT_FALSE(fs::exists(outdated));
+    EXPECT_TRUE(fs::exists(foreign)) << "another program's log";
+    EXPECT_NE(LogText().find("Удален устаревший журнал: " + outdated.string()), std::string::npos) << LogText();
+    Close();
+
+    // A log that even root cannot remove: the folder made immutable.
+    writeOld(outdated);
+    if (std::system(("chattr +i " + logs.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr cannot make the log folder immutable here";
+    struct Mutable
+    {
+        fs::path folder;
+        ~Mutable() { (void)std::system(("chattr -i " + folder.string()).c_str()); }
+    } restore{logs};
+    VAdminMainFrame& window = Open();
+    EXPECT_EQ(window.GetLayoutKind(), VAdminMainFrame::MainWays);
+    EXPECT_TRUE(fs::exists(outdated));
+    EXPECT_NE(LogText().find("Не удалось удалить устаревшие журналы: "), std::string::npos) << LogText();
+}
+
+TEST_F(AdminMainFrame, TheCommandsOfTheListMenusAreEnabledByTheRowsSelected)
+{
+    VAdminMainFrame& window = Open();
+    ASSERT_EQ(window.GetFileList()->GetItemCount(), 2);
+    struct Case
+    {
+        int selected;
+        int command;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0, VAdminMainFrame::IdShowFileInfo, false}, Case{1, VAdminMainFrame::IdShowFileInfo, true},
+                          Case{2, VAdminMainFrame::IdShowFileInfo, false}, Case{0, VAdminMainFrame::IdDeleteFiles, false},
+                          Case{2, VAdminMainFrame::IdDeleteFiles, true}, Case{1, VAdminMainFrame::IdFileQuality, true},
+                          Case{2, VAdminMainFrame::IdStoreOrUpdateTrail, true},
+                          Case{0, VAdminMainFrame::IdStoreOrUpdateTrail, false},
+                          Case{0, VAdminMainFrame::IdReportForms, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.command << " with " << c.selected << " rows");
+        window.GetFileList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+        for (int row = 0; row < c.selected; ++row)
+            window.GetFileList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        EXPECT_EQ(AskState(window, c.command).enabled, c.enabled);
+    }
+}
