@@ -231,3 +231,15 @@ TEST_F(OpenDatabase, TheDocumentVerificationCommandWritesItsVerdictToTheLog)
     EXPECT_TRUE(log.Has(LogLevelInfo, L"Верификация документа: " + document.wstring()));
     EXPECT_TRUE(log.Has(LogLevelInfo, L"Ok!"));
 }
+
+TEST_F(OpenDatabase, TheFileQualityCommandShowsTheQualityDialogOfTheSelectedRide)
+{
+    Open("Московская");
+    VFileListCtrl& list = *frame->GetFileList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    list_test::SelectRows(list, {1});
+    VModalDialogRecorder boxes(wxID_CANCEL);
+    SendCommand(*frame, VAdminMainFrame::IdFileQuality);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_TRUE(boxes.GetDialogs()[0].title.StartsWith(L"Оценка качества файла"));
+}
