@@ -160,7 +160,7 @@ void VAdminMainFrame::RefreshLists()
     {
         fileList->GetAll().GetItems() = listModel->GetMainFiles().GetItems();
         const VNamedItemList& sections = directionTree->GetSelectedSections();
-        const int depth = GetTreeItemDepth(*directionTree, directionTree->GetFocusedItem());
+        const int depth = GetTreeItemDepth(*directionTree, directionTree->GetSelection());
         fileList->ApplyFilter(sections, from, to, useDates, depth);
         fileList->StoreSelection();
         trailList->ApplyFilter(0, sections, from, to, useDates, depth, roadSelector->GetValue().ToStdWstring());
@@ -168,7 +168,7 @@ void VAdminMainFrame::RefreshLists()
     else if (layoutKind == StationWays)
     {
         stationList->GetAll().GetItems() = listModel->GetStationFiles().GetItems();
-        const int depth = GetTreeItemDepth(*stationTree, stationTree->GetFocusedItem());
+        const int depth = GetTreeItemDepth(*stationTree, stationTree->GetSelection());
         const std::wstring path = GetTreeSelectionPath(stationTree).ToStdWstring();
         stationList->ApplyFilter(depth, path, useDates, from, to);
         stationList->StoreSelection();

@@ -22,6 +22,7 @@
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VMenuAction.h"
+#include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VUpdateListEvent.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
@@ -538,4 +539,60 @@ TEST_F(FrameRides, StartCoordinatesComeFromTheRidesOwnChannels)
     std::ifstream saved(kept, std::ios::binary);
     EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {}), bytes);
     EXPECT_GE(fs::last_write_time(kept), before);
+}
+
+// The station layout: its registration check and the operator-mark counts of its rides (distinct marks bound to
+// points with a height, and all bound marks), in both station lists; a ride that left STW_TRAIL leaves the station
+// database list and loses its mark, and the main-way lists are not touched.
+TEST_F(FrameRides, StationRidesAreCheckedAndCountedInTheStationLists)
+{
+    for (const char* name : {"st-1.s4f", "st-2.s4f"})
+    {
+        testkit::VSyntheticRide ride;
+        ride.SetStationRide(230000, L"Купавна", L"Парк А");
+        ride.Write(rides.Path() / name);
+    }
+    Exec("DELETE FROM stw_trail");
+    Exec("DELETE FROM stw_point_to_object");
+    Exec("INSERT INTO stw_trail (id, filename) VALUES (5001, 'st-1.s4f')");
+    for (const char* mark : {"6001", "6002", "6003"})
+        Exec(std::string("INSERT INTO stw_opmark (id, stw_trail_id) VALUES (") + mark + ", 5001)");
+    Exec("INSERT INTO stw_point_to_object (id, stw_way_id, km, m, name, height) VALUES (201, 1, 1, 500, 'A', 10)");
+    Exec("INSERT INTO stw_point_to_object (id, stw_way_id, km, m, name) VALUES (202, 1, 1, 600, 'B')");
+    for (const char* link : {"6001, 201", "6001, 202", "6002, 202"})
+        Exec(std::string("INSERT INTO stw_opmark_to_point (stw_opmark_id, stw_point_to_object_id) VALUES (") + link +
+             ")");
+    VAdminMainFrame& window = Open();
+    const size_t mainRides = window.GetTrailList()->GetAll().GetCount();
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        SendCommand(window, VAdminMainFrame::IdStationWays);
+    }
+    ASSERT_EQ(window.GetLayoutKind(), VAdminMainFrame::StationWays);
+    ASSERT_EQ(window.GetStationList()->GetItemCount(), 2);
+    const std::vector<VFileName> files = {VFileName(StringToWString((rides.Path() / "st-1.s4f").string())),
+                                          VFileName(StringToWString((rides.Path() / "st-2.s4f").string()))};
+    VModalDialogRecorder boxes(wxID_OK);
+    window.CheckRegistration(files);
+    window.RefreshLists();
+    EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
+
+    const VListStations& stationFiles = window.GetStationList()->GetAll();
+    const std::int64_t first = stationFiles.FindByName(L"st-1.s4f");
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(stationFiles.GetItems()[first]->IsInBase);
+    EXPECT_EQ(stationFiles.GetItems()[first]->AttachToKnown, 1);
+    EXPECT_EQ(stationFiles.GetItems()[first]->AttachCount, 2);
+    EXPECT_FALSE(stationFiles.GetItems()[stationFiles.FindByName(L"st-2.s4f")]->IsInBase);
+    const VListTrails& stationRides = window.GetStationTrailList()->GetAll();
+    ASSERT_EQ(RideNames(stationRides), (std::set<std::wstring>{L"st-1.s4f"}));
+    EXPECT_EQ(stationRides.GetItems()[0]->AttachToKnown, 1);
+    EXPECT_EQ(stationRides.GetItems()[0]->AttachCount, 2);
+
+    Exec("DELETE FROM stw_trail WHERE id = 5001");
+    window.CheckRegistration(files);
+    EXPECT_TRUE(RideNames(window.GetStationTrailList()->GetAll()).empty());
+    EXPECT_FALSE(stationFiles.GetItems()[stationFiles.FindByName(L"st-1.s4f")]->IsInBase);
+    EXPECT_EQ(window.GetTrailList()->GetAll().GetCount(), mainRides);
+    EXPECT_EQ(window.GetFileList()->GetAll().GetCount(), 2u);
 }
