@@ -44,21 +44,21 @@ using CountField = std::pair<const wchar_t*, std::int32_t VFileDescription::*>;
 
 // The counts of the cache record in the order written: before DirType, and the gaps after the two flags.
 const std::array<CountField, 10> Counts = {{{L"CntCurves", &VFileDescription::CntCurves},
-                                             {L"CntModelCurves", &VFileDescription::CntModelCurves},
-                                             {L"CntOversteps", &VFileDescription::CntOversteps},
-                                             {L"CntPrfMarks", &VFileDescription::CntPrfMarks},
-                                             {L"CntPicStdLeft", &VFileDescription::CntPicStdLeft},
-                                             {L"CntPicStdRight", &VFileDescription::CntPicStdRight},
-                                             {L"CntPicRALeft", &VFileDescription::CntPicRALeft},
-                                             {L"CntPicRARight", &VFileDescription::CntPicRARight},
-                                             {L"CntTrackMsr", &VFileDescription::CntTrackMsr},
-                                             {L"CntPprGraph", &VFileDescription::CntPprGraph}}};
+                                            {L"CntModelCurves", &VFileDescription::CntModelCurves},
+                                            {L"CntOversteps", &VFileDescription::CntOversteps},
+                                            {L"CntPrfMarks", &VFileDescription::CntPrfMarks},
+                                            {L"CntPicStdLeft", &VFileDescription::CntPicStdLeft},
+                                            {L"CntPicStdRight", &VFileDescription::CntPicStdRight},
+                                            {L"CntPicRALeft", &VFileDescription::CntPicRALeft},
+                                            {L"CntPicRARight", &VFileDescription::CntPicRARight},
+                                            {L"CntTrackMsr", &VFileDescription::CntTrackMsr},
+                                            {L"CntPprGraph", &VFileDescription::CntPprGraph}}};
 const std::array<CountField, 6> GapCounts = {{{L"CntZazStdLeft", &VFileDescription::CntZazStdLeft},
-                                               {L"CntZazStdRight", &VFileDescription::CntZazStdRight},
-                                               {L"CntZazPPRLeft", &VFileDescription::CntZazPPRLeft},
-                                               {L"CntZazPPRRight", &VFileDescription::CntZazPPRRight},
-                                               {L"CntZazRALeft", &VFileDescription::CntZazRALeft},
-                                               {L"CntZazRARight", &VFileDescription::CntZazRARight}}};
+                                              {L"CntZazStdRight", &VFileDescription::CntZazStdRight},
+                                              {L"CntZazPPRLeft", &VFileDescription::CntZazPPRLeft},
+                                              {L"CntZazPPRRight", &VFileDescription::CntZazPPRRight},
+                                              {L"CntZazRALeft", &VFileDescription::CntZazRALeft},
+                                              {L"CntZazRARight", &VFileDescription::CntZazRARight}}};
 
 void LogError(const std::wstring& text)
 {

@@ -30,25 +30,44 @@ VListFiles::Less ColumnKey(std::int32_t column)
 {
     switch (column)
     {
-    case 0: return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->IsInBase, b->IsInBase); };
-    case 1: return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->RailDate, b->RailDate); };
-    case 2: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Peregon, b->Peregon); };
-    case 3: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Dir, b->Dir); };
-    case 4: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Way, b->Way); };
-    case 5: return [](const Ptr& a, const Ptr& b) { return a->Section.start < b->Section.start; };
-    case 6: return [](const Ptr& a, const Ptr& b) { return a->Section.end < b->Section.end; };
-    case 7: return [](const Ptr& a, const Ptr& b) { return static_cast<const VFileName&>(*a) < *b; };
-    case 8: return ByCount([](const VFileDescription& d) { return d.TypeOfTrail; });
-    case 9: return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->HavePPR, b->HavePPR); };
-    case 10: return ByCount([](const VFileDescription& d) { return d.CntOversteps; });
-    case 11: return ByCount([](const VFileDescription& d) { return d.CntCurves; });
-    case 12: return ByCount([](const VFileDescription& d) { return d.CntModelCurves; });
-    case 13: return ByCount([](const VFileDescription& d) { return d.CntPrfMarks; });
-    case 14: return ByCount(GapCount);
-    case 15: return ByCount(PictureCount);
-    case 16: return ByCount([](const VFileDescription& d) { return d.CntTrackMsr; });
-    case 17: return ByCount([](const VFileDescription& d) { return d.CntPprGraph; });
-    default: return {};
+    case 0:
+        return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->IsInBase, b->IsInBase); };
+    case 1:
+        return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->RailDate, b->RailDate); };
+    case 2:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Peregon, b->Peregon); };
+    case 3:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Dir, b->Dir); };
+    case 4:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Way, b->Way); };
+    case 5:
+        return [](const Ptr& a, const Ptr& b) { return a->Section.start < b->Section.start; };
+    case 6:
+        return [](const Ptr& a, const Ptr& b) { return a->Section.end < b->Section.end; };
+    case 7:
+        return [](const Ptr& a, const Ptr& b) { return static_cast<const VFileName&>(*a) < *b; };
+    case 8:
+        return ByCount([](const VFileDescription& d) { return d.TypeOfTrail; });
+    case 9:
+        return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->HavePPR, b->HavePPR); };
+    case 10:
+        return ByCount([](const VFileDescription& d) { return d.CntOversteps; });
+    case 11:
+        return ByCount([](const VFileDescription& d) { return d.CntCurves; });
+    case 12:
+        return ByCount([](const VFileDescription& d) { return d.CntModelCurves; });
+    case 13:
+        return ByCount([](const VFileDescription& d) { return d.CntPrfMarks; });
+    case 14:
+        return ByCount(GapCount);
+    case 15:
+        return ByCount(PictureCount);
+    case 16:
+        return ByCount([](const VFileDescription& d) { return d.CntTrackMsr; });
+    case 17:
+        return ByCount([](const VFileDescription& d) { return d.CntPprGraph; });
+    default:
+        return {};
     }
 }
 } // namespace

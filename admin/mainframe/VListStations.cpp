@@ -21,16 +21,26 @@ VListStations::Less ColumnKey(std::int32_t column)
 {
     switch (column)
     {
-    case 0: return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->IsInBase, b->IsInBase); };
-    case 1: return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->RailDate, b->RailDate); };
-    case 3: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->StName, b->StName); };
-    case 4: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Park, b->Park); };
-    case 5: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Way, b->Way); };
-    case 6: return [](const Ptr& a, const Ptr& b) { return static_cast<const VFileName&>(*a) < *b; };
-    case 7: return AttachmentsComeBefore;
-    case 8: return [](const Ptr& a, const Ptr& b) { return a->CntCurves > b->CntCurves; };
-    case 9: return [](const Ptr& a, const Ptr& b) { return a->CntPrfMarks > b->CntPrfMarks; };
-    default: return {};
+    case 0:
+        return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->IsInBase, b->IsInBase); };
+    case 1:
+        return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->RailDate, b->RailDate); };
+    case 3:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->StName, b->StName); };
+    case 4:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Park, b->Park); };
+    case 5:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Way, b->Way); };
+    case 6:
+        return [](const Ptr& a, const Ptr& b) { return static_cast<const VFileName&>(*a) < *b; };
+    case 7:
+        return AttachmentsComeBefore;
+    case 8:
+        return [](const Ptr& a, const Ptr& b) { return a->CntCurves > b->CntCurves; };
+    case 9:
+        return [](const Ptr& a, const Ptr& b) { return a->CntPrfMarks > b->CntPrfMarks; };
+    default:
+        return {};
     }
 }
 } // namespace

@@ -104,35 +104,55 @@ VListTrails::Less ColumnKey(std::int32_t column)
 {
     switch (column)
     {
-    case 0: return FoundFirst;
-    case 1: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->File.GetName(), b->File.GetName()); };
-    case 2: return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Nvps, b->Nvps); };
-    case 3: return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->DateTrail, b->DateTrail); };
-    case 4: return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->DateComp, b->DateComp); };
-    case 5: return FifthColumnComesBefore;
-    case 6: return SixthColumnComesBefore;
-    case 7: return [](const Ptr& a, const Ptr& b) { return a->Section.start < b->Section.start; };
-    case 8: return [](const Ptr& a, const Ptr& b) { return a->Section.end < b->Section.end; };
-    case 9: return Descending([](const VTrailDescription& d) { return d.TypeOfTrail; });
-    case 10: return Descending([](const VTrailDescription& d) { return d.OtstCount; });
-    case 11: return Ascending([](const VTrailDescription& d) { return d.CrvCount; });
-    case 12: return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->CrvOptics, b->CrvOptics); };
-    case 13: return Ascending([](const VTrailDescription& d) { return d.PaspCount; });
-    case 14: return Ascending([](const VTrailDescription& d) { return d.StatCount; });
-    case 15: return Ascending([](const VTrailDescription& d) { return d.ZazCount; });
-    case 16: return Ascending([](const VTrailDescription& d) { return d.ProfCount; });
-    case 17: return Ascending([](const VTrailDescription& d) { return d.JagUskorCount; });
-    case 18: return Ascending([](const VTrailDescription& d) { return d.PrNgrCount; });
-    case 19: return Ascending([](const VTrailDescription& d) { return d.WayMarkerCount; });
-    case 20: return Ascending([](const VTrailDescription& d) { return d.RailGapPicCount; });
-    default: return {};
+    case 0:
+        return FoundFirst;
+    case 1:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->File.GetName(), b->File.GetName()); };
+    case 2:
+        return [](const Ptr& a, const Ptr& b) { return TextComesBefore(a->Nvps, b->Nvps); };
+    case 3:
+        return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->DateTrail, b->DateTrail); };
+    case 4:
+        return [](const Ptr& a, const Ptr& b) { return DateComesBefore(a->DateComp, b->DateComp); };
+    case 5:
+        return FifthColumnComesBefore;
+    case 6:
+        return SixthColumnComesBefore;
+    case 7:
+        return [](const Ptr& a, const Ptr& b) { return a->Section.start < b->Section.start; };
+    case 8:
+        return [](const Ptr& a, const Ptr& b) { return a->Section.end < b->Section.end; };
+    case 9:
+        return Descending([](const VTrailDescription& d) { return d.TypeOfTrail; });
+    case 10:
+        return Descending([](const VTrailDescription& d) { return d.OtstCount; });
+    case 11:
+        return Ascending([](const VTrailDescription& d) { return d.CrvCount; });
+    case 12:
+        return [](const Ptr& a, const Ptr& b) { return FlagComesBefore(a->CrvOptics, b->CrvOptics); };
+    case 13:
+        return Ascending([](const VTrailDescription& d) { return d.PaspCount; });
+    case 14:
+        return Ascending([](const VTrailDescription& d) { return d.StatCount; });
+    case 15:
+        return Ascending([](const VTrailDescription& d) { return d.ZazCount; });
+    case 16:
+        return Ascending([](const VTrailDescription& d) { return d.ProfCount; });
+    case 17:
+        return Ascending([](const VTrailDescription& d) { return d.JagUskorCount; });
+    case 18:
+        return Ascending([](const VTrailDescription& d) { return d.PrNgrCount; });
+    case 19:
+        return Ascending([](const VTrailDescription& d) { return d.WayMarkerCount; });
+    case 20:
+        return Ascending([](const VTrailDescription& d) { return d.RailGapPicCount; });
+    default:
+        return {};
     }
 }
 } // namespace
 
-void VListTrails::SetInBase(std::size_t, bool)
-{
-}
+void VListTrails::SetInBase(std::size_t, bool) {}
 
 void VListTrails::SetAttachCounts(std::size_t index, std::int32_t toKnown, std::int32_t count)
 {
@@ -208,8 +228,7 @@ void VListTrails::ReadMainWays(VIBDatabase& database, const std::wstring& localF
     }
 }
 
-void VListTrails::ReadStationWays(VIBDatabase& database, const std::wstring& localFolder,
-                                  VProgressInterface* progress)
+void VListTrails::ReadStationWays(VIBDatabase& database, const std::wstring& localFolder, VProgressInterface* progress)
 {
     VIBTransaction transaction;
     database.StartTransaction(transaction);

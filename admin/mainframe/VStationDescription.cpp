@@ -49,7 +49,8 @@ void VStationDescription::ReadFields(VDataSet& data)
     StName = data.GetDirectionName();
     Park = data.GetStretchName();
     Way = data.GetWayName();
-    CntCurves = data.Load(PRM_CURVE_MARKS) ? static_cast<std::int32_t>(data.GetCurveList(PRM_CURVE_MARKS).GetCount()) : 0;
+    CntCurves =
+        data.Load(PRM_CURVE_MARKS) ? static_cast<std::int32_t>(data.GetCurveList(PRM_CURVE_MARKS).GetCount()) : 0;
     CntPrfMarks = data.Load(PRM_PROF_MARKS) ? static_cast<std::int32_t>(data.GetProfileMarkList().GetCount()) : 0;
 }
 

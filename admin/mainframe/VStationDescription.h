@@ -22,7 +22,8 @@ public:
     VStationDescription(const VFileName& file, bool readNow);
 
     // Reads the file when its last-write time or size differs from the stored ones. True when the description
-    // is current afterwards; false when the file is missing or could not be read.
+    // is current afterwards; false when the file is missing (nothing changes) or could not be read (the fields
+    // read so far stay, and the next call reads the file again).
     bool ReadFromFile();
     // Record `index` of the list cache under "index.Field" keys. Always true.
     bool WriteCache(VTagTree& cache, std::size_t index) const;

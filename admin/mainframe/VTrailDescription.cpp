@@ -24,10 +24,11 @@ const char* const MainWayColumns =
 const char* const StationWayColumns = "st.filename, st.nvps, st.date_trail, st.date_comp, s.code as station_code, "
                                       "s.name as station_name, p.name as park_name, w.code as way_code";
 
-const char* const MainWayFrom =
-    " from msr_trail t left join adm_way w on t.adm_way_id = w.id left join adm_direction d on w.adm_direction_id = d.id";
-const char* const StationWayFrom = " from stw_trail st left join stw_way w on w.id = st.stw_way_id left join stw_park p "
-                                   "on p.id = w.stw_park_id left join adm_station s on s.id = p.adm_station_id";
+const char* const MainWayFrom = " from msr_trail t left join adm_way w on t.adm_way_id = w.id left join adm_direction "
+                                "d on w.adm_direction_id = d.id";
+const char* const StationWayFrom =
+    " from stw_trail st left join stw_way w on w.id = st.stw_way_id left join stw_park p "
+    "on p.id = w.stw_park_id left join adm_station s on s.id = p.adm_station_id";
 
 namespace
 {

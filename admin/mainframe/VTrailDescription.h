@@ -37,8 +37,7 @@ struct VTrailDescription
     // Fresh fields, then the ride of the file name part of `file` read from the database (main way for kind
     // 0, station way for 1, nothing for another kind). Database failures are shown to the user; the fields read
     // so far stay.
-    void ReadFromDatabase(const VFileName& file, const boost::shared_ptr<VIBDatabase>& database,
-                          std::int32_t kind);
+    void ReadFromDatabase(const VFileName& file, const boost::shared_ptr<VIBDatabase>& database, std::int32_t kind);
 
     // The readers shared with the list of registered rides (VListTrails). The main-way and station-way fields of
     // a row of MainWayColumns / StationWayColumns, the file left alone.

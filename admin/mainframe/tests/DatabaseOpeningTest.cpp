@@ -28,6 +28,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/trees/VDirectionTree.h"
@@ -75,8 +76,9 @@ void StartInFreshProcess(const fs::path& home, const std::function<bool()>& star
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
-// What a first start does with the descriptions: read or create, then connect and read the structure version.
-bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version)
+// What a start does with the descriptions: read or create, then connect; the structure version and the roads.
+bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::vector<std::wstring>& roads,
+                          const std::wstring& addRoad = {})
 {
     wxFileConfig descriptions(wxString(), wxString(),
                               VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
@@ -87,12 +89,23 @@ bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version)
         return false;
     VIBDatabase database;
     ConnectDescribedDatabase(nullptr, database, ParseDatabaseString(text), account);
+    if (!Check(database.IsConnected() && database.GetServer().empty(), "connected through the engine"))
+        return false;
     version = database.GetDbVersion();
-    return Check(database.IsConnected() && database.GetServer().empty(), "connected through the engine");
+    if (!addRoad.empty())
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values ('99', ?)",
+                                      {MakeTextParam(addRoad)});
+        database.Commit(transaction);
+    }
+    roads = ReadRoadNames(database);
+    return true;
 }
 } // namespace
 
-TEST(FirstRunDatabase, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
+TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
 {
     const fs::path home = fs::temp_directory_path() / Unique("admin-first-run");
     fs::create_directories(home);
@@ -100,13 +113,14 @@ TEST(FirstRunDatabase, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
         L"Локальная база данных;;" + (home / "Vornek3" / "data" / "vornek3.fdb").wstring() + L";" +
         (home / "Vornek3" / "data").wstring() + L";2147483647;2147483647";
     const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
+    // The first start leaves a road of its own in the database, by which the next start knows it is the same one.
     StartInFreshProcess(home, [&] {
         int version = 0;
-        return OpenFirstRunDatabase(expected, version) && Check(version == 1395, "srv_version") &&
+        std::vector<std::wstring> roads;
+        return OpenFirstRunDatabase(expected, version, roads, L"Первая") && Check(version == 1395, "srv_version") &&
                Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
     });
     ASSERT_TRUE(fs::exists(file));
-    const auto made = fs::last_write_time(file);
     {
         wxFileConfig written(wxString(), wxString(), (home / "Vornek3" / "config" / ".databases").wstring(),
                              wxString(), wxCONFIG_USE_LOCAL_FILE);
@@ -116,9 +130,10 @@ TEST(FirstRunDatabase, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
     }
     StartInFreshProcess(home, [&] {
         int version = 0;
-        return OpenFirstRunDatabase(expected, version) && Check(version == 1395, "srv_version again");
+        std::vector<std::wstring> roads;
+        return OpenFirstRunDatabase(expected, version, roads) && Check(version == 1395, "srv_version again") &&
+               Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
     });
-    EXPECT_EQ(fs::last_write_time(file) >= made, true);
     std::error_code error;
     fs::remove_all(home, error);
 }
@@ -127,7 +142,7 @@ namespace
 {
 // A database of the test server with the service tables and ADM_ROAD, at a structure version, reached through
 // the connection the prompts work on and remade by their close and connect.
-class DatabasePrompts : public ::testing::Test
+class OpenDatabasePrompts : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -216,7 +231,7 @@ protected:
     int connected = 0;
 };
 
-fs::path* DatabasePrompts::home = nullptr;
+fs::path* OpenDatabasePrompts::home = nullptr;
 
 std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
 {
@@ -227,7 +242,7 @@ std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
 }
 } // namespace
 
-TEST_F(DatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
+TEST_F(OpenDatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
 {
     MakeDatabase(1394);
     const auto shown = Prompt({Drive([this](wxDialog* dialog) {
@@ -243,7 +258,7 @@ TEST_F(DatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndA
     EXPECT_EQ(Value("select max(version) from srv_version"), L"1394");
 }
 
-TEST_F(DatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
+TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
 {
     // The program's sql folder of this test holds no alter script: the accepted update fails and says so.
     MakeDatabase(1394);
@@ -266,7 +281,7 @@ TEST_F(DatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStru
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFolder)
+TEST_F(OpenDatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFolder)
 {
     MakeDatabase(1395);
     struct Case
@@ -317,7 +332,7 @@ TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFold
     fs::remove(backup, error);
 }
 
-TEST_F(DatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheDateRecorded)
+TEST_F(OpenDatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheDateRecorded)
 {
     MakeDatabase(1395);
     // The validation interval off, or the first question refused: nothing more happens.
@@ -339,7 +354,7 @@ TEST_F(DatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheD
     EXPECT_TRUE(Prompt({}, 7, 30).empty());
 }
 
-TEST_F(DatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
+TEST_F(OpenDatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
 {
     MakeDatabase(1395);
     Exec("insert into adm_road (id, name) values (1, 'Октябрьская')");

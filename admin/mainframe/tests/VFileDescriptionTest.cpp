@@ -4,6 +4,8 @@
 #include "admin/mainframe/VListTrails.h"
 #include "admin/mainframe/VStationDescription.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -104,7 +106,9 @@ TEST_F(FileDescription, StartsFreshAndReadsTheRideFile)
     EXPECT_EQ(fresh.Section, VWaySection());
 
     SaveCurveMarks();
+    const VLogCapture log;
     VFileDescription read(VFileName(path.wstring()), true);
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"Перечитывается файл: ride.c4f (session_id: " + read.SessionID + L")"));
     FileTimes times;
     ASSERT_TRUE(VFileName(path.wstring()).GetFileTimes(&times));
     EXPECT_EQ(read.FileModified, times.lastWriteTime);
@@ -167,7 +171,9 @@ TEST_F(FileDescription, AFileThatCouldNotBeReadIsReadAgainOnceItCan)
     fs::last_write_time(path, written);
 
     VFileDescription description(VFileName(path.wstring()), false);
+    const VLogCapture log;
     EXPECT_FALSE(description.ReadFromFile());
+    EXPECT_EQ(log.Texts(LogLevelError).size(), 1u) << "the reason is logged as an error";
     EXPECT_FALSE(description.ReadFromFile()) << "a failed read is no current description";
     EXPECT_TRUE(description.Dir.empty());
 

@@ -61,28 +61,74 @@ TEST(ListSort, EveryColumnOfTheMainWayFileListOrdersByItsKey)
     using D = VFileDescription;
     const std::vector<Case<D>> cases = {
         {0, "registered first", [](D& a, D&) { a.IsInBase = true; }},
-        {1, "later ride first", [](D& a, D& b) { a.RailDate = Date(5); b.RailDate = Date(4); }},
-        {2, "stretch", [](D& a, D& b) { a.Peregon = L"Клин"; b.Peregon = L"клин"; }},
-        {3, "direction, a prefix first", [](D& a, D& b) { a.Dir = L"101"; b.Dir = L"1010"; }},
-        {4, "way", [](D& a, D& b) { a.Way = L"1"; b.Way = L"2"; }},
-        {5, "start metre", [](D& a, D& b) { a.Section.start = {12, 50}; b.Section.start = {12, 300}; }},
-        {6, "end km", [](D& a, D& b) { a.Section.end = {11, 900}; b.Section.end = {12, 0}; }},
-        {7, "path by folder first", [](D& a, D& b) {
+        {1, "later ride first",
+         [](D& a, D& b)
+         {
+             a.RailDate = Date(5);
+             b.RailDate = Date(4);
+         }},
+        {2, "stretch",
+         [](D& a, D& b)
+         {
+             a.Peregon = L"Клин";
+             b.Peregon = L"клин";
+         }},
+        {3, "direction, a prefix first",
+         [](D& a, D& b)
+         {
+             a.Dir = L"101";
+             b.Dir = L"1010";
+         }},
+        {4, "way",
+         [](D& a, D& b)
+         {
+             a.Way = L"1";
+             b.Way = L"2";
+         }},
+        {5, "start metre",
+         [](D& a, D& b)
+         {
+             a.Section.start = {12, 50};
+             b.Section.start = {12, 300};
+         }},
+        {6, "end km",
+         [](D& a, D& b)
+         {
+             a.Section.end = {11, 900};
+             b.Section.end = {12, 0};
+         }},
+        {7, "path by folder first",
+         [](D& a, D& b)
+         {
              static_cast<VFileName&>(a) = VFileName(L"/data/a/z.c4f");
              static_cast<VFileName&>(b) = VFileName(L"/data/b/a.c4f");
          }},
-        {8, "ride type", [](D& a, D& b) { a.TypeOfTrail = -1; b.TypeOfTrail = 3; }},
+        {8, "ride type",
+         [](D& a, D& b)
+         {
+             a.TypeOfTrail = -1;
+             b.TypeOfTrail = 3;
+         }},
         {9, "PPR first", [](D& a, D&) { a.HavePPR = true; }},
-        {10, "oversteps", [](D& a, D& b) { a.CntOversteps = 2; b.CntOversteps = 10; }},
+        {10, "oversteps",
+         [](D& a, D& b)
+         {
+             a.CntOversteps = 2;
+             b.CntOversteps = 10;
+         }},
         {11, "curves", [](D&, D& b) { b.CntCurves = 1; }},
         {12, "model curves", [](D&, D& b) { b.CntModelCurves = 1; }},
         {13, "profile marks", [](D&, D& b) { b.CntPrfMarks = 1; }},
-        {14, "sum of the six gap counts", [](D& a, D& b) {
+        {14, "sum of the six gap counts",
+         [](D& a, D& b)
+         {
              a.CntZazStdLeft = 5;
              b.CntZazPPRRight = 3;
              b.CntZazRARight = 3;
          }},
-        {15, "sum of the four picture counts", [](D& a, D& b) {
+        {15, "sum of the four picture counts",
+         [](D& a, D& b)
+         {
              a.CntPicStdRight = 4;
              b.CntPicStdLeft = 2;
              b.CntPicRALeft = 3;
@@ -99,26 +145,54 @@ TEST(ListSort, EveryColumnOfTheStationFileListOrdersByItsKey)
     using D = VStationDescription;
     const std::vector<Case<D>> cases = {
         {0, "registered first", [](D& a, D&) { a.IsInBase = true; }},
-        {1, "later ride first", [](D& a, D& b) { a.RailDate = Date(5); b.RailDate = Date(1); }},
-        {3, "station", [](D& a, D& b) { a.StName = L"Бор"; b.StName = L"Бордо"; }},
-        {4, "park", [](D& a, D& b) { a.Park = L"А"; b.Park = L"Б"; }},
-        {5, "way", [](D& a, D& b) { a.Way = L"10"; b.Way = L"9"; }},
-        {6, "path", [](D& a, D& b) {
+        {1, "later ride first",
+         [](D& a, D& b)
+         {
+             a.RailDate = Date(5);
+             b.RailDate = Date(1);
+         }},
+        {3, "station",
+         [](D& a, D& b)
+         {
+             a.StName = L"Бор";
+             b.StName = L"Бордо";
+         }},
+        {4, "park",
+         [](D& a, D& b)
+         {
+             a.Park = L"А";
+             b.Park = L"Б";
+         }},
+        {5, "way",
+         [](D& a, D& b)
+         {
+             a.Way = L"10";
+             b.Way = L"9";
+         }},
+        {6, "path",
+         [](D& a, D& b)
+         {
              static_cast<VFileName&>(a) = VFileName(L"/data/a.s4f");
              static_cast<VFileName&>(b) = VFileName(L"/data/b.s4f");
          }},
-        {7, "more marks bound to known objects first", [](D& a, D& b) {
+        {7, "more marks bound to known objects first",
+         [](D& a, D& b)
+         {
              a.AttachToKnown = 3;
              b.AttachToKnown = 1;
              b.AttachCount = 9;
          }},
-        {7, "then more bound marks", [](D& a, D& b) {
+        {7, "then more bound marks",
+         [](D& a, D& b)
+         {
              a.AttachToKnown = b.AttachToKnown = 2;
              a.AttachCount = 6;
              b.AttachCount = 4;
              b.IsInBase = true;
          }},
-        {7, "then registered files", [](D& a, D& b) {
+        {7, "then registered files",
+         [](D& a, D& b)
+         {
              a.AttachToKnown = b.AttachToKnown = 2;
              a.AttachCount = b.AttachCount = 4;
              a.IsInBase = true;
@@ -134,38 +208,88 @@ TEST(ListSort, EveryColumnOfTheDatabaseRideListOrdersByItsKey)
 {
     using D = VTrailDescription;
     const std::vector<Case<D>> cases = {
-        {0, "file found in the local folder first", [](D& a, D& b) {
+        {0, "file found in the local folder first",
+         [](D& a, D& b)
+         {
              a.File = VFileName(L"/data/z.c4f");
              b.File = VFileName(std::wstring(), L"a.c4f");
          }},
-        {1, "file name part", [](D& a, D& b) {
+        {1, "file name part",
+         [](D& a, D& b)
+         {
              a.File = VFileName(L"/z/a.c4f");
              b.File = VFileName(L"/a/b.c4f");
          }},
-        {2, "car", [](D& a, D& b) { a.Nvps = L"ЦНИИ-2"; b.Nvps = L"ЦНИИ-4"; }},
-        {3, "later ride first", [](D& a, D& b) { a.DateTrail = Date(9); b.DateTrail = Date(8); }},
-        {4, "later registration first", [](D& a, D& b) { a.DateComp = Date(9); b.DateComp = Date(8); }},
-        {5, "main way: direction code", [](D& a, D& b) { a.DirCode = L"10101"; b.DirCode = L"20202"; }},
-        {5, "station way: more known marks first", [](D& a, D& b) {
+        {2, "car",
+         [](D& a, D& b)
+         {
+             a.Nvps = L"ЦНИИ-2";
+             b.Nvps = L"ЦНИИ-4";
+         }},
+        {3, "later ride first",
+         [](D& a, D& b)
+         {
+             a.DateTrail = Date(9);
+             b.DateTrail = Date(8);
+         }},
+        {4, "later registration first",
+         [](D& a, D& b)
+         {
+             a.DateComp = Date(9);
+             b.DateComp = Date(8);
+         }},
+        {5, "main way: direction code",
+         [](D& a, D& b)
+         {
+             a.DirCode = L"10101";
+             b.DirCode = L"20202";
+         }},
+        {5, "station way: more known marks first",
+         [](D& a, D& b)
+         {
              a.IsStation = b.IsStation = true;
              a.AttachToKnown = 2;
              b.AttachCount = 8;
          }},
-        {5, "station way: then more marks", [](D& a, D& b) {
+        {5, "station way: then more marks",
+         [](D& a, D& b)
+         {
              a.IsStation = b.IsStation = true;
              a.AttachCount = 8;
              b.AttachCount = 7;
          }},
-        {6, "main way: way code", [](D& a, D& b) { a.WayCode = L"1"; b.WayCode = L"2"; }},
-        {6, "station way: rides with curves first", [](D& a, D& b) {
+        {6, "main way: way code",
+         [](D& a, D& b)
+         {
+             a.WayCode = L"1";
+             b.WayCode = L"2";
+         }},
+        {6, "station way: rides with curves first",
+         [](D& a, D& b)
+         {
              a.IsStation = b.IsStation = true;
              a.CrvCount = 1;
              a.WayCode = L"9";
              b.WayCode = L"0";
          }},
-        {7, "start", [](D& a, D& b) { a.Section.start = {12, 50}; b.Section.start = {12, 300}; }},
-        {8, "end", [](D& a, D& b) { a.Section.end = {3, 0}; b.Section.end = {4, 0}; }},
-        {9, "ride type descending", [](D& a, D& b) { a.TypeOfTrail = 2; b.TypeOfTrail = 1; }},
+        {7, "start",
+         [](D& a, D& b)
+         {
+             a.Section.start = {12, 50};
+             b.Section.start = {12, 300};
+         }},
+        {8, "end",
+         [](D& a, D& b)
+         {
+             a.Section.end = {3, 0};
+             b.Section.end = {4, 0};
+         }},
+        {9, "ride type descending",
+         [](D& a, D& b)
+         {
+             a.TypeOfTrail = 2;
+             b.TypeOfTrail = 1;
+         }},
         {10, "oversteps descending", [](D& a, D&) { a.OtstCount = 7; }},
         {11, "curves", [](D&, D& b) { b.CrvCount = 3; }},
         {12, "optical curves first", [](D& a, D&) { a.CrvOptics = true; }},
@@ -176,7 +300,12 @@ TEST(ListSort, EveryColumnOfTheDatabaseRideListOrdersByItsKey)
         {17, "unbalanced accelerations", [](D&, D& b) { b.JagUskorCount = 1; }},
         {18, "unloaded-side wear", [](D&, D& b) { b.PrNgrCount = 1; }},
         {19, "way markers", [](D&, D& b) { b.WayMarkerCount = 1; }},
-        {20, "gap pictures", [](D& a, D& b) { a.RailGapPicCount = -1; b.RailGapPicCount = 0; }},
+        {20, "gap pictures",
+         [](D& a, D& b)
+         {
+             a.RailGapPicCount = -1;
+             b.RailGapPicCount = 0;
+         }},
     };
     for (const Case<D>& c : cases)
         CheckColumnKey<VListTrails>(c);
