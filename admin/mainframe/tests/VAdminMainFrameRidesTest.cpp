@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
-#include <wx/statusbr.h>
 #include <wx/richmsgdlg.h>
+#include <wx/statusbr.h>
 
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
@@ -23,8 +23,8 @@
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VMenuAction.h"
 #include "admin/mainframe/VStationListCtrl.h"
-#include "admin/mainframe/VUpdateListEvent.h"
 #include "admin/mainframe/VTrailListCtrl.h"
+#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -151,9 +151,8 @@ protected:
         fs::create_directories(ConfigFile("").parent_path());
         fs::remove(ConfigFile(".admin"));
         fs::remove(fs::path(rides.Path()) / "_cache_magistrals.tmp");
-        std::ofstream(ConfigFile(".databases"))
-            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
-            << ";2147483647;2147483647\n";
+        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
+                                                << rides.Path().string() << ";2147483647;2147483647\n";
     }
     void TearDown() override
     {
@@ -246,9 +245,9 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
     EXPECT_TRUE(Registered(window.GetFileList()->GetAll(), L"ride-1.c4f"));
     EXPECT_TRUE(Registered(window.GetListModel()->GetMainFiles(), L"ride-2.c4f")) << "the model shares the items";
     EXPECT_EQ(window.GetTrailList()->GetItemCount(), 2);
-    const double megabytes = static_cast<double>(fs::file_size(rides.Path() / "ride-1.c4f") +
-                                                 fs::file_size(rides.Path() / "ride-2.c4f")) /
-                             1048576;
+    const double megabytes =
+        static_cast<double>(fs::file_size(rides.Path() / "ride-1.c4f") + fs::file_size(rides.Path() / "ride-2.c4f")) /
+        1048576;
     char sizes[32];
     std::snprintf(sizes, sizeof sizes, "%.2f", megabytes);
     EXPECT_EQ(window.GetStatusBar()->GetStatusText(0).utf8_string(), std::string("Всего: ") + sizes + " МБ в 2 файлах");
@@ -263,20 +262,25 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
     EXPECT_FALSE(Registered(window.GetFileList()->GetAll(), L"ride-2.c4f"));
 }
 
-// The information commands: a ride of the database list in its dialog, an identifier of no information command
-// answered with its number.
+// The information commands: the selected ride file in its dialog, a ride of the database list in its dialog, an
+// identifier of no information command answered with its number.
 TEST_F(FrameRides, InformationCommandsByIdentifier)
 {
     Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
     VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-2.c4f"});
     SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
     window.UpdateSelection();
     VModalDialogRecorder boxes(wxID_CANCEL);
+    window.ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdFileList);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    EXPECT_NE(boxes.GetDialogs()[0].title.Find("ride-2.c4f"), wxNOT_FOUND) << Describe(boxes.GetDialogs());
     window.ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdShowTrailInfo);
     window.ShowInfo(VAdminMainFrame::MainWays, 77);
     // The dialog of the ride (it tells itself that this bare row has no results) and the number.
     const std::vector<VShownDialog>& shown = boxes.GetDialogs();
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const VShownDialog& box)
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const VShownDialog& box)
                             { return box.title == wxString::FromUTF8("Информация о проезде: ride-1.c4f"); }))
         << Describe(shown);
     ASSERT_FALSE(shown.empty());
@@ -295,8 +299,8 @@ TEST_F(FrameRides, ARideWithoutItsFileIsReportedAndSkipped)
     SendCommand(window, VAdminMainFrame::IdUpdateTrailInBase);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the data-kind choice answered No ends the command";
 
-    VModalDialogRecorder confirmed(
-        [](wxDialog* shown) { return dynamic_cast<wxMessageDialogBase*>(shown) ? int(wxID_NO) : int(wxID_OK); });
+    VModalDialogRecorder confirmed([](wxDialog* shown)
+                                   { return dynamic_cast<wxMessageDialogBase*>(shown) ? int(wxID_NO) : int(wxID_OK); });
     SendCommand(window, VAdminMainFrame::IdUpdateTrailInBase);
     ASSERT_EQ(confirmed.GetDialogs().size(), 3u);
     EXPECT_EQ(confirmed.GetDialogs()[1].title, wxString::FromUTF8("Операция завершена с ошибками"));
@@ -502,8 +506,8 @@ TEST_F(FrameRides, TheExportByKilometresGivesOneDocumentPerKilometre)
         std::ifstream in(output.Path() / ("km_" + std::to_string(part) + ".xml"), std::ios::binary);
         const std::string document((std::istreambuf_iterator<char>(in)), {});
         EXPECT_NE(document.find("<part>" + std::to_string(part) + "</part>"), std::string::npos) << document;
-        EXPECT_NE(document.find("<section from=\"" + std::to_string(part + 3) + "\" to=\"" +
-                                std::to_string(part + 4) + "\"/>"),
+        EXPECT_NE(document.find("<section from=\"" + std::to_string(part + 3) + "\" to=\"" + std::to_string(part + 4) +
+                                "\"/>"),
                   std::string::npos)
             << document;
         EXPECT_EQ(service.Requests()[static_cast<size_t>(part)].body, document);
