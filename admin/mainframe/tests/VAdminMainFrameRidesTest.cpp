@@ -600,3 +600,58 @@ TEST_F(FrameRides, StationRidesAreCheckedAndCountedInTheStationLists)
     EXPECT_EQ(window.GetTrailList()->GetAll().GetCount(), mainRides);
     EXPECT_EQ(window.GetFileList()->GetAll().GetCount(), 2u);
 }
+
+// The export's checks before the upload: the HTML of the template's stylesheet previewed, the upload going on only
+// with "Продолжить"; a file above the size limit warned of and kept back.
+TEST_F(FrameRides, AnExportIsUploadedOnlyAfterItsPreviewAndWithinItsSize)
+{
+    Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
+    VTestHttpServer service(200, "<out>Принято</out>");
+    const fs::path folder = VDirectory::Instance().GetExportDir().GetFullName();
+    fs::create_directories(folder);
+    std::ofstream(folder / "preview.xml")
+        << "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+           "xmlns:r=\"urn:vornek3:report\"><xsl:output method=\"html\" encoding=\"UTF-8\"/><r:data>"
+           "<report name=\"Просмотр\" group=\"ЕКАСУИ\" filter=\"export\" out_file=\"preview.xml\" "
+           "http_address=\"http://127.0.0.1:"
+        << service.Port()
+        << "/service\"><query sql=\"select t.filename from msr_trail t where t.id in (%SQL_TRAILS%)\">"
+           "<ride>%FILENAME%</ride></query></report></r:data><xsl:template match=\"/\"><html><body>"
+           "<p><xsl:value-of select=\"//report/ride\"/></p></body></html></xsl:template></xsl:stylesheet>";
+    std::ofstream(ConfigFile(".admin")) << "CheckedExports=Просмотр;ЕКАСУИ;\n";
+    VAdminMainFrame& window = Open();
+    TempFolder output;
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
+
+    struct Case
+    {
+        const char* name;
+        const wchar_t* sizeLimit;
+        int previewAnswer;
+        std::vector<std::string> shown;
+        size_t uploads;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed", L"30", wxID_OK, {"Экспорт", "Просмотр"}, 1},
+        {"preview cancelled", L"30", wxID_CANCEL, {"Экспорт", "Просмотр"}, 0},
+        {"too large", L"0", wxID_OK, {"Экспорт", "Внимание"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UseExportFolder(output);
+        VExportOptions::Instance().GetVar(L"UPLOAD_PREVIEW").SetValue(L"Да");
+        VExportOptions::Instance().GetVar(L"MAX_EXPORT_FILE_SIZE").SetValue(c.sizeLimit);
+        const size_t before = service.Requests().size();
+        VModalDialogRecorder boxes(
+            [&](wxDialog* shown)
+            { return shown->GetTitle() == wxString::FromUTF8("Просмотр") ? c.previewAnswer : int(wxID_OK); });
+        SendCommand(window, VAdminMainFrame::IdExportEkasui);
+        std::vector<std::string> titles;
+        for (const VShownDialog& box : boxes.GetDialogs())
+            titles.push_back(box.title.utf8_string());
+        EXPECT_EQ(titles, c.shown) << Describe(boxes.GetDialogs());
+        EXPECT_TRUE(fs::exists(output.Path() / "preview.xml"));
+        EXPECT_EQ(service.Requests().size() - before, c.uploads);
+    }
+}
