@@ -599,6 +599,12 @@ TEST_F(FrameRides, StationRidesAreCheckedAndCountedInTheStationLists)
     EXPECT_FALSE(stationFiles.GetItems()[stationFiles.FindByName(L"st-1.s4f")]->IsInBase);
     EXPECT_EQ(window.GetTrailList()->GetAll().GetCount(), mainRides);
     EXPECT_EQ(window.GetFileList()->GetAll().GetCount(), 2u);
+
+    // Storing rides belongs to the main layout: here the command only redraws and refreshes.
+    window.GetStationList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SendCommand(window, VAdminMainFrame::IdStoreOrUpdateTrail);
+    EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
+    EXPECT_EQ(Count("select count(*) from stw_trail"), 0);
 }
 
 // The export's checks before the upload: the HTML of the template's stylesheet previewed, the upload going on only
