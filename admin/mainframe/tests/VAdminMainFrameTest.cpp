@@ -487,3 +487,20 @@ TEST_F(AdminMainFrame, TheCommandsOfTheListMenusAreEnabledByTheRowsSelected)
         EXPECT_EQ(AskState(window, c.command).enabled, c.enabled);
     }
 }
+
+TEST_F(AdminMainFrame, AnActivatedRowOfTheFileListShowsTheInformationOfItsRide)
+{
+    VAdminMainFrame& window = Open();
+    VFileListCtrl* list = window.GetFileList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    VModalDialogRecorder dialogs(wxID_CANCEL);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, VAdminMainFrame::IdFileList);
+    activated.SetEventObject(list);
+    activated.m_itemIndex = 1;
+    list->HandleWindowEvent(activated);
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
+    const std::wstring title = dialogs.GetDialogs()[0].title.ToStdWstring();
+    EXPECT_EQ(title.find(L"Информация о файле: "), 0u) << title;
+    EXPECT_NE(title.find(list->GetShown().GetItems()[1]->GetName()), std::wstring::npos) << title;
+}
