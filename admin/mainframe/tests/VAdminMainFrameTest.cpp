@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/dateevt.h>
 #include <wx/datectrl.h>
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
 
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
@@ -29,7 +33,9 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VOptionSet.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/trees/VDirectionTree.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 namespace fs = std::filesystem;
@@ -503,4 +509,32 @@ TEST_F(AdminMainFrame, AnActivatedRowOfTheFileListShowsTheInformationOfItsRide)
     const std::wstring title = dialogs.GetDialogs()[0].title.ToStdWstring();
     EXPECT_EQ(title.find(L"Информация о файле: "), 0u) << title;
     EXPECT_NE(title.find(list->GetShown().GetItems()[1]->GetName()), std::wstring::npos) << title;
+}
+
+TEST_F(AdminMainFrame, ARoadChosenOnTheToolbarReloadsTheTreesAndIsRememberedAtTheEnd)
+{
+    VAdminMainFrame& window = Open();
+    wxComboBox* roads = nullptr;
+    for (wxWindow* child : window.GetToolBar()->GetChildren())
+        if (auto* box = dynamic_cast<wxComboBox*>(child))
+            roads = box;
+    ASSERT_NE(roads, nullptr);
+    EXPECT_EQ(roads->GetStringSelection().ToStdString(wxConvUTF8), "Все дороги");
+    VModalDialogRecorder boxes;
+    dialog_test::Choose(roads, "Московская");
+    EXPECT_TRUE(boxes.GetDialogs().empty());
+    // The passport's one direction lies on that road: it is still under the main ways.
+    VDirectionTree* tree = window.GetDirectionTree();
+    std::string texts;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item)
+    {
+        texts += tree->GetItemText(item).ToStdString(wxConvUTF8) + ";";
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+            walk(child);
+    };
+    walk(tree->GetRootItem());
+    EXPECT_NE(texts.find("12345 - Москва - Петушки"), std::string::npos) << texts;
+    Close();
+    EXPECT_EQ(ReadKeys(ConfigFile(".admin")).at("SelectedRoad"), "Московская");
 }
