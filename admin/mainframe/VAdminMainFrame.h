@@ -91,6 +91,19 @@ public:
         IdExportEkasui = 122,
         IdExportEkasuiByKm = 123,
         IdVerifyDocument = 72,
+
+        // Tools and exports of one file.
+        IdExportGpx = 104,
+        IdExportTrackAxis = 114,
+        IdCsvToInmRezoz = 124,
+        IdCsvToInmInfotrans = 125,
+        IdCsvToInmTrolley = 126,
+        IdCsvToInmVniizht = 127,
+        IdShortWaveTest = 146,
+        IdInmInfo = 135,
+        IdInmToCsv = 136,
+        IdBlockReport = 108,
+        IdRichRepair = 134,
     };
 
     // The pane of the program log.
@@ -192,6 +205,16 @@ public:
     void OnVerifyDocument(wxCommandEvent& event);
     void OnFileQuality(wxCommandEvent& event);
     void OnFileVerificationReport(wxCommandEvent& event);
+
+    // Tools and exports of one ride or measurement file (defined with the commands).
+    void OnExportGpx(wxCommandEvent& event);
+    void OnExportTrackAxis(wxCommandEvent& event);
+    void OnCsvToInm(wxCommandEvent& event);
+    void OnShortWaveTest(wxCommandEvent& event);
+    void OnInmInfo(wxCommandEvent& event);
+    void OnInmToCsv(wxCommandEvent& event);
+    void OnBlockReport(wxCommandEvent& event);
+    void OnRichRepair(wxCommandEvent& event);
 
 private:
     // The steps of the construction.

@@ -23,6 +23,7 @@
 #include <wx/treectrl.h>
 
 #include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "baselib/folders/VDirectory.h"
@@ -388,6 +389,22 @@ TEST_F(AdminMainFrame, TheMenusShowOnlyCommandsThatRunAndTheTimeFilterFollowsIts
     box->HandleWindowEvent(checked);
     EXPECT_FALSE(to->IsShown());
     EXPECT_EQ(window.GetFileList()->GetItemCount(), 2) << "no time limit";
+}
+
+// A command that the layer above registers for an item of the table is shown where the table puts it and runs
+// through the menu event; the items beside it that nothing registered stay away.
+TEST_F(AdminMainFrame, ACommandRegisteredForAnItemIsShownAndRunsThroughItsMenuEvent)
+{
+    RegisterAdminCommand(VAdminMainFrame::IdExportGpx, &VAdminMainFrame::OnToggleLog);
+    VAdminMainFrame& window = Open();
+    EXPECT_EQ(Dump(window.GetFileListMenu()),
+              "Информация о файле|Обновить список\tCtrl+R|Перечитать папку с файлами|-|Операции над файлами[Удалить "
+              "файлы]|Сохранить как таблицу[Оценка верификации файлов|-|Экспорт в GPX]|Постобработка[Оценка "
+              "качества файла|Удаление пользовательских данных|Переставить местами параметры|-|Обновление "
+              "географических координат начала поездки]|-|Занесение или обновление поездки в БД");
+    const bool shown = Pane(window, "LogText").IsShown();
+    SendCommand(window, VAdminMainFrame::IdExportGpx);
+    EXPECT_NE(Pane(window, "LogText").IsShown(), shown);
 }
 
 TEST_F(AdminMainFrame, TheKeysThatTheListsHandUpSwitchTheLayoutAndReadTheFolderAgain)
