@@ -193,6 +193,10 @@ public:
     void OnFileQuality(wxCommandEvent& event);
     void OnFileVerificationReport(wxCommandEvent& event);
 
+    // Радиоавионика: the export of the PPR rail gaps and the corrections of one ride's gaps and oversteps.
+    static constexpr int IdExportGapsRA = 150;
+    void OnExportGapsRA(wxCommandEvent& event);
+
 private:
     // The steps of the construction.
     void Build();
