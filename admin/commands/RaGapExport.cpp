@@ -6,6 +6,7 @@
 #include <wx/msgdlg.h>
 
 #include "admin/commands/ProgressScale.h"
+#include "admin/commands/RideOpening.h"
 #include "admin/commands/VReplacingFile.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -27,7 +28,7 @@ void ShowFileError(const std::wstring& text, const std::wstring& title, wxWindow
 // Opens the ride and loads what every row needs; false after the error box of the first that fails.
 bool PrepareRide(VDataSet& ride, const std::wstring& path, wxWindow* parent)
 {
-    if (!ride.Open(path, VFileOpenMode::ReadWrite))
+    if (!OpenRideFile(ride, path, VFileOpenMode::ReadWrite))
     {
         ShowFileError(L"Ошибка: не удалось открыть файл проезда " + path, L"Ошибка", parent);
         return false;
@@ -152,7 +153,8 @@ void ExportPprGapsForRa(const std::vector<VFileName>& files, const std::wstring&
         }
         catch (const VException& error)
         {
-            VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << target.wstring() << L": " << error.what();
+            VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << target.wstring();
+            VLogStream(LogLevelError) << error.what();
             return;
         }
         progress.Step(1);

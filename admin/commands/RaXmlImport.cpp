@@ -13,6 +13,7 @@
 #include <wx/xml/xml.h>
 
 #include "admin/commands/ProgressScale.h"
+#include "admin/commands/RideOpening.h"
 #include "baselib/digest/Base64.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -526,7 +527,7 @@ private:
     {
         const std::wstring path = file.GetFullName();
         VDataSet ride;
-        if (!ride.Open(path, VFileOpenMode::ReadWrite))
+        if (!OpenRideFile(ride, path, VFileOpenMode::ReadWrite))
             return Skip(L"Не удалось открыть файл проезда " + path);
         if (!ride.Load(PRM_ABS_COORD))
             return Skip(L"Не удалось загрузить абсолютную координату из файла " + path);

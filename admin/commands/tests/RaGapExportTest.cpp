@@ -55,14 +55,15 @@ protected:
         return path;
     }
 
-    void Export(const std::vector<fs::path>& rides) const
+    void Export(const std::vector<fs::path>& rides) const { Export(rides, folder.Path() / "export"); }
+    void Export(const std::vector<fs::path>& rides, const fs::path& target) const
     {
         std::vector<VFileName> files;
         for (const fs::path& ride : rides)
             files.emplace_back(ride.wstring());
         std::unique_ptr<VProgressInterface> progress(
             CreateProgressWindow(2, L"Экспорт зазоров ППР в Радиоавионику", false));
-        ExportPprGapsForRa(files, (folder.Path() / "export").wstring(), *progress, nullptr);
+        ExportPprGapsForRa(files, target.wstring(), *progress, nullptr);
     }
 
     TempFolder folder;
@@ -100,18 +101,38 @@ TEST_F(PprGapExport, TheRowsOfTheGapsKeptForEvaluationGoIntoTheFileNamedByTheCle
 
 TEST_F(PprGapExport, ARideWithoutTheSystemCoordinateIsReportedAndTheNextRideWithTheSameSessionReplacesTheFile)
 {
+    const fs::path missing = folder.Path() / "missing.c4f";
     testkit::VSyntheticRide plain;
     const fs::path noSys = folder.Path() / "plain.c4f";
     plain.Write(noSys);
     const fs::path first = WriteRide("first.c4f", L"same", {VZazor(10, 1, 0), VZazor(20, 2, 0)});
     const fs::path second = WriteRide("second.c4f", L"same", {VZazor(30, 3, 0)});
     VModalDialogRecorder boxes;
-    Export({noSys, first, second});
+    Export({missing, noSys, first, second});
 
-    ASSERT_GE(boxes.GetDialogs().size(), 1u);
-    EXPECT_EQ(boxes.GetDialogs()[0].title, L"Ошибка C4F");
-    EXPECT_TRUE(boxes.GetDialogs()[0].message.StartsWith(L"Ошибка: не удалось загрузить"));
+    // The missing file's box, the plain ride's, then those of the missing right gaps of the other two.
+    ASSERT_EQ(boxes.GetDialogs().size(), 4u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title, L"Ошибка");
+    EXPECT_EQ(boxes.GetDialogs()[0].message, L"Ошибка: не удалось открыть файл проезда " + missing.wstring());
+    EXPECT_EQ(boxes.GetDialogs()[1].title, L"Ошибка C4F");
+    EXPECT_EQ(boxes.GetDialogs()[1].message, L"Ошибка: не удалось загрузить системную координату РА из файла " +
+                                                 noSys.wstring());
     EXPECT_EQ(ReadCsv((folder.Path() / "export" / "same.csv").string(), ";"),
               (Rows{{"50030", "100", "6", "0", "0", "3"}}));
+}
+// A CSV file that cannot be created ends the whole export: the later rides are not even opened.
+TEST_F(PprGapExport, ACsvFileThatCannotBeCreatedEndsTheExport)
+{
+    const fs::path blocked = folder.Write("export", "a file where the folder should be");
+    const fs::path first = WriteRide("first.c4f", L"one", {VZazor(10, 1, 0)});
+    const fs::path missing = folder.Path() / "missing.c4f";
+    VModalDialogRecorder boxes;
+    VLogCapture log;
+    Export({first, missing}, blocked);
+    EXPECT_TRUE(log.Has(L"Ошибка создания CSV файла " + (blocked / "one.csv").wstring()));
+    // Only the box of the right gaps of the first ride; none for the ride that is missing.
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].message, L"Ошибка: не удалось правый зазор ППР из файла " + first.wstring());
+    EXPECT_FALSE(log.HasStart(L"Экспорт файла "));
 }
 } // namespace

@@ -141,13 +141,15 @@ TEST_F(RaXmlImport, SleepersBySystemCoordinateReplaceTheEarlierImportAndNameTheX
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
     VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
     WriteXml("ride.xml", "<Proezd><s syskoor=\"70100.7\"/><s syskoor=\"70200\"/><s syskoor=\"10\"/></Proezd>");
+    // A ride file that is not there is a failure of its own; the next ride is still imported.
+    const fs::path missing = folder.Path() / "missing.c4f";
     VModalDialogRecorder boxes;
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
         std::wstring errors;
-        EXPECT_TRUE(ImportRaSleepers({VFileName(ridePath.wstring())}, errors));
-        EXPECT_EQ(errors, L"");
+        EXPECT_TRUE(ImportRaSleepers({VFileName(missing.wstring()), VFileName(ridePath.wstring())}, errors));
+        EXPECT_EQ(errors, L"Не удалось открыть файл проезда " + missing.wstring() + L"\n");
         auto data = Saved({PRM_SLEEPERS});
         using R = std::vector<std::pair<std::uint64_t, float>>;
         EXPECT_EQ(Records(data->GetUgonList(PRM_SLEEPERS)), (R{{100, 0.0f}, {200, 0.0f}}));
