@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "baselib/digest/Base64.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -156,6 +158,28 @@ TEST_F(RaXmlImport, SleepersBySystemCoordinateReplaceTheEarlierImportAndNameTheX
     }
     EXPECT_EQ(LastHistory(), L"Импорт шпал от Радиоавионики (всего 3; доб 2; проп 1)");
     EXPECT_EQ(boxes.GetDialogs().size(), 2u);
+}
+
+// Binding by system coordinate falls back to the track coordinate at the first ride without one, for the rest of the
+// run: the next ride's record binds by its kilometre and metre although its syskoor names frame 500.
+TEST_F(RaXmlImport, ARideWithoutTheSystemCoordinateSwitchesTheRestOfTheRunToTrackCoordinates)
+{
+    VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
+    VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
+    const fs::path plain = folder.Path() / "plain.c4f";
+    ride.Write(plain);
+    WriteXml("plain.xml", "<Proezd><s km=\"100\" m=\"10\" syskoor=\"70001\"/></Proezd>");
+    WriteXml("ride.xml", "<Proezd><s km=\"100\" m=\"20\" syskoor=\"70500\"/></Proezd>");
+    VModalDialogRecorder boxes;
+    VLogCapture log;
+    std::wstring errors;
+    EXPECT_TRUE(ImportRaSleepers({VFileName(plain.wstring()), VFileName(ridePath.wstring())}, errors));
+    EXPECT_EQ(errors, L"Не удалось загрузить системную координату из файла " + plain.wstring() + L"\n");
+    const auto warnings = log.Texts(LogLevelWarn);
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Включен режим привязки к путевой координате!"), 1);
+    using R = std::vector<std::pair<std::uint64_t, float>>;
+    EXPECT_EQ(Records(Saved({PRM_SLEEPERS})->GetUgonList(PRM_SLEEPERS)), (R{{Frame(20), 0.0f}}));
+    EXPECT_TRUE(boxes.GetDialogs().empty());
 }
 
 // A small JPEG of one colour, as the trolley attaches to a joint.
