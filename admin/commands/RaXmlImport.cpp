@@ -1,5 +1,6 @@
 #include "admin/commands/RaXmlImport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>

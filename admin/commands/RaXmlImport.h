@@ -9,8 +9,8 @@
 // the ride held of that kind is replaced, and the ride is saved with a history line.
 //
 // Each appends one line (ending with a line feed) per failed file to errors and is true when at least one record
-// was added and saved over all files. A ride whose XML cannot be used, and a ride whose save failed, is left as it
-// was in its file.
+// was added and saved over all files. A ride whose XML cannot be used is not written at all; a ride whose save
+// failed is such a failed file, and its records do not count as added.
 
 #include <string>
 #include <vector>
