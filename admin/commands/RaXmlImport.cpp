@@ -279,14 +279,23 @@ struct VGapFields
     }
 };
 
-// A JPEG picture of the joint as the PNG of 640 × 480; false when the text is no picture.
+// A JPEG picture of the joint in Base64 as the PNG of 640 × 480; false when the text is no such picture (a joint
+// record keeps its place without one).
 bool MakeJointPicture(const std::wstring& base64, std::vector<std::uint8_t>& png)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         wxImage::AddHandler(new wxJPEGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const std::string bytes = Base64Decode(std::string(base64.begin(), base64.end()));
+    std::string bytes;
+    try
+    {
+        bytes = Base64Decode(std::string(base64.begin(), base64.end()));
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
     wxMemoryInputStream input(bytes.data(), bytes.size());
     wxImage image;
     wxLogNull quiet;

@@ -206,7 +206,8 @@ TEST_F(RaXmlImport, GapsWriteTheJointFieldsTemperaturesAndPicturesOfEachRail)
                               "<j km=\"100\" m=\"10\" syskoor=\"1\" left=\"1\" temp=\"20\" gaptype=\"0\" val=\"-12\" "
                               "nakltype=\"1\" nakl=\"2\" bolt=\"\" skrepl=\"\" shpal=\"\" epur=\"\" sneg=\"1\" "
                               "diffelasticity=\"\"><p pic=\"" + JpegBase64() + "\"/></j>"
-                              "<j km=\"100\" m=\"50\" syskoor=\"2\" left=\"1\" temp=\"150\" gaptype=\"2\" val=\"\"/>"
+                              "<j km=\"100\" m=\"50\" syskoor=\"2\" left=\"1\" temp=\"150\" gaptype=\"2\" val=\"\">"
+                              "<p pic=\"not*base64\"/></j>"
                               "<j km=\"100\" m=\"400\" syskoor=\"" + far + "\" left=\"1\" temp=\"30\" gaptype=\"1\" "
                               "val=\"8\"/>"
                               "<j km=\"100\" m=\"60\" syskoor=\"3\" left=\"0\" temp=\"5\" gaptype=\"0\" val=\"bad\"/>"
@@ -276,6 +277,7 @@ TEST_F(RaXmlImport, GapsWriteTheJointFieldsTemperaturesAndPicturesOfEachRail)
     EXPECT_EQ(image.GetSize(), wxSize(640, 480));
 
     EXPECT_TRUE(log.HasStart(L"Неверная температура [150] ("));
+    EXPECT_TRUE(log.HasStart(L"Неверное изображение стыка ("));
     EXPECT_TRUE(log.HasStart(L"Неверная величина зазора [bad] ("));
     EXPECT_TRUE(log.HasStart(L"Неверная сторона нити [7] ("));
     EXPECT_TRUE(log.HasStart(L"Неверное отсутствие болтов [9] ("));
