@@ -215,6 +215,9 @@ public:
     void OnInmToCsv(wxCommandEvent& event);
     void OnBlockReport(wxCommandEvent& event);
     void OnRichRepair(wxCommandEvent& event);
+    // Радиоавионика: the export of the PPR rail gaps and the corrections of one ride's gaps and oversteps.
+    static constexpr int IdExportGapsRA = 150;
+    void OnExportGapsRA(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
