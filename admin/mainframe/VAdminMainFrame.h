@@ -193,6 +193,11 @@ public:
     void OnFileQuality(wxCommandEvent& event);
     void OnFileVerificationReport(wxCommandEvent& event);
 
+    // Imports of outside measurements into ride files.
+    void OnLoadTrolleyRide(wxCommandEvent& event);
+    void OnLoadTrolleyRideRA(wxCommandEvent& event);
+    void OnLoadAccelerations(wxCommandEvent& event);
+
 private:
     // The steps of the construction.
     void Build();
