@@ -1,5 +1,5 @@
-// The frame's imports of outside measurements into ride files: the rides of measuring trolleys and the accelerations
-// of the Аксиома system.
+// The frame's imports of outside measurements into ride files: the rides of measuring trolleys, the accelerations
+// of the Аксиома system and the PPR file codes of another recording of a ride.
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
@@ -8,6 +8,7 @@
 
 #include "admin/commands/AccelerationsImport.h"
 #include "admin/commands/CommandSupport.h"
+#include "admin/commands/PprFileCodes.h"
 #include "admin/commands/TrolleyRideImport.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
 #include "admin/mainframe/VListModel.h"
@@ -16,6 +17,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
 #include "uilib/trees/VDirectionTree.h"
 
 namespace
@@ -89,5 +91,22 @@ void VAdminMainFrame::OnLoadAccelerations(wxCommandEvent&)
         const std::size_t rows = ImportAccelerations(Database(*this), selected.front().GetFullName(), csvPath);
         VLogStream(LogLevelInfo) << L"Загрузка ускорений (Аксиома): " << selected.front().GetFullName()
                                  << L", строк в пределах проезда: " << rows;
+    });
+}
+
+void VAdminMainFrame::OnLoadPprFileCodes(wxCommandEvent&)
+{
+    const std::wstring source =
+        AskOpenPath(this, L"Открыть", GetListModel()->GetFolder(), L"Файлы поездок(*.c4f)|*.c4f");
+    if (source.empty())
+        return;
+    ShowingErrors(this, [&] {
+        UpdateSelection();
+        std::vector<std::wstring> selected;
+        for (const VFileName& file : GetSelectedFilePaths())
+            selected.push_back(file.GetFullName());
+        const std::wstring receiver = FirstSelectedFile(selected);
+        VProgressWindow progress(1, L"Загрузка кодов файлов ППР", false, this);
+        LoadPprFileCodes(source, receiver, &progress);
     });
 }

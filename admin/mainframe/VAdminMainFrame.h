@@ -197,6 +197,7 @@ public:
     void OnLoadTrolleyRide(wxCommandEvent& event);
     void OnLoadTrolleyRideRA(wxCommandEvent& event);
     void OnLoadAccelerations(wxCommandEvent& event);
+    void OnLoadPprFileCodes(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
