@@ -1,5 +1,6 @@
 // The frame's imports of outside measurements into ride files: the rides of measuring trolleys, the accelerations
-// of the Аксиома system and the PPR file codes of another recording of a ride.
+// of the Аксиома system and the PPR file codes of another recording of a ride; and the rails of measured rides
+// rebuilt in three dimensions.
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
@@ -10,6 +11,7 @@
 #include "admin/commands/CommandSupport.h"
 #include "admin/commands/PprFileCodes.h"
 #include "admin/commands/TrolleyRideImport.h"
+#include "admin/commands/TrolleyXyz.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
 #include "admin/mainframe/VListModel.h"
 #include "baselib/log/VLogStream.h"
@@ -109,4 +111,19 @@ void VAdminMainFrame::OnLoadPprFileCodes(wxCommandEvent&)
         VProgressWindow progress(1, L"Загрузка кодов файлов ППР", false, this);
         LoadPprFileCodes(source, receiver, &progress);
     });
+}
+
+void VAdminMainFrame::OnCalcXyzFromTrolley(wxCommandEvent&)
+{
+    UpdateSelection();
+    const std::wstring referenceFile = AskOpenPath(this, L"Выберите файл с эталонными точками",
+                                                   GetListModel()->GetFolder(), L"Файл CSV (*.csv)|*.csv");
+    // Each ride done keeps its results when a later one fails.
+    ShowingErrors(this, [&] {
+        const std::deque<VPlanePoint> references =
+            referenceFile.empty() ? std::deque<VPlanePoint>() : ReadReferencePoints(referenceFile);
+        for (const VFileName& ride : GetSelectedFilePaths())
+            CalcXyzFromTrolley(ride.GetFullName(), references);
+    });
+    RefreshLists();
 }

@@ -198,6 +198,7 @@ public:
     void OnLoadTrolleyRideRA(wxCommandEvent& event);
     void OnLoadAccelerations(wxCommandEvent& event);
     void OnLoadPprFileCodes(wxCommandEvent& event);
+    void OnCalcXyzFromTrolley(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
