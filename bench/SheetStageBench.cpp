@@ -3,14 +3,14 @@
 // combined documents; with the page images for the ride file (SAVE_POLICY_C4F) as the second case. Frames per
 // second (items_per_second) on one core; "realtime" is that against the 333 frames a second of a car at 300 km/h.
 // The kilometres come from the kilometre processor before the measurement. GeometrySheetKmPng draws one kilometre
-// of the geometry sheet and writes it as the PNG image for the ride file, nothing else (aim: under 100 ms).
+// of the geometry sheet and writes it as the PNG image for the ride file, nothing else (aim: under 100 ms), one
+// sheet drawing the kilometre again and again; png_bytes is the size of one image.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,20 +138,19 @@ void GeometrySheetKmPng(benchmark::State& state)
     const fs::path out = ride.folder / "km_png";
     fs::create_directories(out);
     const VKESPKmDataPtr& km = ride.kms.at(ride.kms.size() / 2);
-    for (auto _ : state)
     {
-        state.PauseTiming();
-        auto sheet = std::make_unique<VKESPGeometryGraph>(out.wstring(), out.wstring(), L"ride");
-        state.ResumeTiming();
-        sheet->DrawKm(km, VSituation::Instance());
-        state.PauseTiming();
-        sheet.reset();
-        state.ResumeTiming();
+        // One sheet draws every kilometre of a ride, as the stage's sheet does.
+        VKESPGeometryGraph sheet(out.wstring(), out.wstring(), L"ride");
+        for (auto _ : state)
+            sheet.DrawKm(km, VSituation::Instance());
     }
     options.GetVar(L"SAVE_POLICY_GEOMETRY").ResetToDefault();
     options.GetVar(L"SAVE_POLICY_C4F").ResetToDefault();
-    if (!fs::exists(out / "graph"))
+    const fs::path images = out / "graph";
+    if (!fs::exists(images) || fs::is_empty(images))
         state.SkipWithError("no kilometre image was written");
+    else
+        state.counters["png_bytes"] = static_cast<double>(fs::directory_iterator(images)->file_size());
     fs::remove_all(out);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <wx/evtloop.h>
+#include <wx/gdicmn.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/uilocale.h>
@@ -28,6 +29,34 @@ void ShowBox(const wxString& text)
 }
 } // namespace
 
+void HandleMainLoopException()
+{
+    try
+    {
+        throw;
+    }
+    catch (const VUserException& error)
+    {
+        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    catch (const wchar_t* text)
+    {
+        ShowBox(text);
+    }
+    catch (const std::wstring& text)
+    {
+        ShowBox(text);
+    }
+}
+
 VAdminMainFrame* CreateAdminMainFrame()
 {
     return new VAdminMainFrame(nullptr, wxID_ANY, wxGetTranslation(L"Управление измерительными данными"),
@@ -48,6 +77,8 @@ bool VAdminApp::OnInit()
         ApplyAppearance(ReadAppearanceSetting());
         frame = CreateAdminMainFrame();
         SetTopWindow(frame);
+        // The whole screen also where no window manager maximises it (a bare X server).
+        frame->SetSize(wxGetClientDisplayRect());
         frame->Show();
         frame->Maximize();
         return true;
@@ -89,29 +120,6 @@ void VAdminApp::OnUnhandledException()
 
 bool VAdminApp::OnExceptionInMainLoop()
 {
-    try
-    {
-        throw;
-    }
-    catch (const VUserException& error)
-    {
-        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    catch (const wchar_t* text)
-    {
-        ShowBox(text);
-    }
-    catch (const std::wstring& text)
-    {
-        ShowBox(text);
-    }
+    HandleMainLoopException();
     return true;
 }

@@ -3,6 +3,7 @@
 // The context actions of the four ride lists of the main window, numbered from a base command identifier: the
 // main-way file list, the main-way ride list, the station-way file list and the station-way ride list.
 
+#include "admin/dialogs/VFileInfoDialog.h"
 #include "admin/mainframe/VMenuActionMap.h"
 
 class VMenuActionRegistry
@@ -11,7 +12,8 @@ public:
     // The main window's base; its actions take the identifiers from it on.
     static constexpr int BaseId = 10001;
 
-    explicit VMenuActionRegistry(int baseId = BaseId);
+    // The file information action runs its dialog with the workstation's commands on one file.
+    explicit VMenuActionRegistry(int baseId = BaseId, VFileInfoCommands fileCommands = {});
 
     VMenuActionMap mainWayFiles;
     VMenuActionMap mainWayRides;

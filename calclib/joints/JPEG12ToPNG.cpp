@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include <png.h>
 #include <turbojpeg.h>
 
+#include "baselib/image/PngWriter.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/joints/DecodeJpeg12.h"
@@ -64,43 +63,6 @@ std::uint8_t TwelveBitToByte(std::uint16_t sample)
 {
     static const double divisor = std::pow(2.0, 0.8);
     return static_cast<std::uint8_t>(std::min(255.0, std::trunc(sample / divisor)));
-}
-
-enum class VPngStatus
-{
-    Written,
-    NoStruct,
-    NoInfo,
-    WriteError,
-};
-
-// Writes the packed 8-bit RGB rows as a PNG into the file. Only plain values live in this frame, so that a
-// libpng error may jump back over it.
-VPngStatus WritePng(std::FILE* file, std::uint32_t w, std::uint32_t h, const std::uint8_t* rgb)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (png == nullptr)
-        return VPngStatus::NoStruct;
-    png_infop info = png_create_info_struct(png);
-    if (info == nullptr)
-    {
-        png_destroy_write_struct(&png, nullptr);
-        return VPngStatus::NoInfo;
-    }
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        return VPngStatus::WriteError;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (std::uint32_t row = 0; row < h; ++row)
-        png_write_row(png, rgb + static_cast<std::size_t>(row) * w * 3);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return VPngStatus::Written;
 }
 
 struct VDecompressorDeleter
@@ -182,7 +144,12 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
         Log(L"Не доступен временный файл", LogLevelError);
         return false;
     }
-    switch (WritePng(file.get(), w, h, rgb.data()))
+    // The pictures are kept in the ride file, so they take the smaller files of the default compression.
+    const VPngRows rows{w, h, std::size_t{w} * 3, rgb.data(), VPngLayout::Rgb};
+    const VPngStatus status = WritePng(rows, VPngCompression::Default,
+                                       [&file](const std::uint8_t* bytes, std::size_t size)
+                                       { return std::fwrite(bytes, 1, size, file.get()) == size; });
+    switch (status)
     {
     case VPngStatus::NoStruct:
         Log(L"Не удалось создать png_struct", LogLevelError);

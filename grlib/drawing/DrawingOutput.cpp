@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "baselib/image/PngWriter.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -97,10 +98,54 @@ VImageOutput::VImageOutput(std::wstring name, double width, double height) : fil
     CheckContextAndSurface(context, surface);
 }
 
+VImageOutput::VImageOutput(std::wstring name, cairo_surface_t* kept) : fileName(std::move(name))
+{
+    StoreSurface(surface, cairo_surface_reference(kept));
+    AttachContext(context, cairo_create(surface.get()));
+    CheckContextAndSurface(context, surface);
+}
+
 void VImageOutput::WritePNG() const
 {
-    if (cairo_surface_write_to_png(surface.get(), WStringToUtf8(fileName).c_str()) != CAIRO_STATUS_SUCCESS)
+    std::ofstream file(WStringToUtf8(fileName), std::ios::binary | std::ios::trunc);
+    if (!file || WriteSurfacePNG(surface.get(), file) != CAIRO_STATUS_SUCCESS)
         LOCATION_ERROR(L"Не удалось записать файл " + fileName);
+    file.close();
+    if (!file)
+        LOCATION_ERROR(L"Не удалось записать файл " + fileName);
+}
+
+cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream)
+{
+    cairo_surface_flush(surface);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+        return cairo_surface_status(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
+        return CAIRO_STATUS_INVALID_FORMAT;
+    const VPngRows rows{static_cast<std::uint32_t>(cairo_image_surface_get_width(surface)),
+                        static_cast<std::uint32_t>(cairo_image_surface_get_height(surface)),
+                        static_cast<std::size_t>(cairo_image_surface_get_stride(surface)),
+                        cairo_image_surface_get_data(surface),
+                        format == CAIRO_FORMAT_RGB24 ? VPngLayout::Rgb24Words : VPngLayout::Argb32Words};
+    const VPngStatus status = WritePng(rows, VPngCompression::Fast,
+                                       [&stream](const std::uint8_t* bytes, std::size_t size)
+                                       {
+                                           stream.write(reinterpret_cast<const char*>(bytes),
+                                                        static_cast<std::streamsize>(size));
+                                           return static_cast<bool>(stream);
+                                       });
+    switch (status)
+    {
+    case VPngStatus::Written:
+        return CAIRO_STATUS_SUCCESS;
+    case VPngStatus::NoStruct:
+    case VPngStatus::NoInfo:
+        return CAIRO_STATUS_NO_MEMORY;
+    case VPngStatus::WriteError:
+        break;
+    }
+    return CAIRO_STATUS_WRITE_ERROR;
 }
 
 VPdfOutput CreatePDFSurface(const std::wstring& path, double width, double height)

@@ -59,6 +59,9 @@ struct VRecordingPage
 struct VImageOutput
 {
     VImageOutput(std::wstring fileName, double width, double height);
+    // A fresh context over a surface that the caller keeps from page to page, so that the memory of a page-sized
+    // surface is taken once; the caller paints the page before drawing on it.
+    VImageOutput(std::wstring fileName, cairo_surface_t* kept);
     cairo_t* GetContext() const { return context.get(); }
     // A file that cannot be written raises a runtime error naming it.
     void WritePNG() const;
@@ -74,6 +77,10 @@ void SetPDFMetadata(VPdfOutput& output, int item, const std::wstring& text);
 // Paints the recorded page into the output and ends the page.
 void FinishPage(VPdfOutput& output, cairo_surface_t* recorded);
 void ShowPage(VPdfOutput& output);
+
+// Writes an RGB24 image surface as an RGB PNG or an ARGB32 one as RGBA (colour no longer premultiplied) into the
+// stream at the fast compression; answers cairo's write-error status when the stream fails, success otherwise.
+cairo_status_t WriteSurfacePNG(cairo_surface_t* surface, std::ostream& stream);
 
 cairo_status_t WriteStreamCallback(void* stream, const unsigned char* data, unsigned int length);
 cairo_status_t ReadStreamCallback(void* stream, unsigned char* data, unsigned int length);

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cmath>
+#include <fstream>
 
 #include "baselib/strlib/VException.h"
 
@@ -68,13 +69,19 @@ VImageBuffer VDrawing::RenderImage()
 void VDrawing::SavePNG(const std::string& path)
 {
     const VCairoSurface surface = DrawRaster(true);
-    CheckCairoStatus(cairo_surface_write_to_png(surface.get(), path.c_str()));
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+        CheckCairoStatus(CAIRO_STATUS_WRITE_ERROR);
+    CheckCairoStatus(WriteSurfacePNG(surface.get(), file));
+    file.close();
+    if (!file)
+        CheckCairoStatus(CAIRO_STATUS_WRITE_ERROR);
 }
 
 void VDrawing::RenderPNG(std::ostream& stream)
 {
     const VCairoSurface surface = DrawRaster(true);
-    CheckCairoStatus(cairo_surface_write_to_png_stream(surface.get(), WriteStreamCallback, &stream));
+    CheckCairoStatus(WriteSurfacePNG(surface.get(), stream));
 }
 
 void VDrawing::SaveSVG(const std::string& path)

@@ -170,7 +170,8 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         const std::wstring path = OutputPath(
             folder, GetTempFileName(static_cast<std::int32_t>(tempImageCounter++), std::to_wstring(km->km)));
         const bool portrait = kmOnly || IsYes(L"PORTRAIT_ORIENTATION_TMP");
-        outputs.image.emplace(path, portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
+        KeepKmImage(portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
+        outputs.image.emplace(path, kmImage.get());
         if (portrait)
             TurnToPortrait(outputs.image->GetContext(), GetHeight());
     }
@@ -195,6 +196,16 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         outputs.image->WritePNG();
     if (outputs.document)
         CompleteDocument(*outputs.document, outputs.documentPath);
+}
+
+void VKESPGraph::KeepKmImage(double width, double height)
+{
+    const int w = static_cast<int>(std::lround(width));
+    const int h = static_cast<int>(std::lround(height));
+    if (kmImage && cairo_image_surface_get_width(kmImage.get()) == w && cairo_image_surface_get_height(kmImage.get()) == h)
+        return;
+    kmImage.reset();
+    StoreSurface(kmImage, cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
 }
 
 void VKESPGraph::DrawPages(const VKESPKmDataPtr& km, const VSituation& situation, VKmOutputs& outputs)

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <locale>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -17,8 +18,8 @@
 #include <boost/make_shared.hpp>
 
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/fileconf.h>
+#include <wx/filedlg.h>
 
 #include <ibase.h>
 
@@ -28,6 +29,7 @@
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 #include "uilib/trees/VDirectionTree.h"
@@ -52,7 +54,8 @@ bool Check(bool condition, const std::string& what)
 // start returns true. It leaves without the toolkit's clean-up, which belongs to the parent's display connection.
 void StartInFreshProcess(const fs::path& home, const std::function<bool()>& start)
 {
-    const auto child = [&] {
+    const auto child = [&]
+    {
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("FIREBIRD_LOCK");
         int code = 1;
@@ -75,50 +78,69 @@ void StartInFreshProcess(const fs::path& home, const std::function<bool()>& star
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
-// What a first start does with the descriptions: read or create, then connect and read the structure version.
-bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version)
+// What a start does with the descriptions: read or create, then connect; the structure version and the roads.
+bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::vector<std::wstring>& roads,
+                          const std::wstring& addRoad = {})
 {
     wxFileConfig descriptions(wxString(), wxString(),
-                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
-                              wxString(), wxCONFIG_USE_LOCAL_FILE);
+                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), wxString(),
+                              wxCONFIG_USE_LOCAL_FILE);
     const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
     const std::wstring text = ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR);
     if (!Check(text == expectedText, "registered " + WStringToString(text)))
         return false;
     VIBDatabase database;
     ConnectDescribedDatabase(nullptr, database, ParseDatabaseString(text), account);
+    if (!Check(database.IsConnected() && database.GetServer().empty(), "connected through the engine"))
+        return false;
     version = database.GetDbVersion();
-    return Check(database.IsConnected() && database.GetServer().empty(), "connected through the engine");
+    if (!addRoad.empty())
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        database.ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values ('99', ?)",
+                                      {MakeTextParam(addRoad)});
+        database.Commit(transaction);
+    }
+    roads = ReadRoadNames(database);
+    return true;
 }
 } // namespace
 
-TEST(FirstRunDatabase, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
+TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
 {
     const fs::path home = fs::temp_directory_path() / Unique("admin-first-run");
     fs::create_directories(home);
-    const std::wstring expected =
-        L"Локальная база данных;;" + (home / "Vornek3" / "data" / "vornek3.fdb").wstring() + L";" +
-        (home / "Vornek3" / "data").wstring() + L";2147483647;2147483647";
+    const std::wstring expected = L"Локальная база данных;;" + (home / "Vornek3" / "data" / "vornek3.fdb").wstring() +
+                                  L";" + (home / "Vornek3" / "data").wstring() + L";2147483647;2147483647";
     const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
-    StartInFreshProcess(home, [&] {
-        int version = 0;
-        return OpenFirstRunDatabase(expected, version) && Check(version == 1395, "srv_version") &&
-               Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
-    });
+    // The first start leaves a road of its own in the database, by which the next start knows it is the same one.
+    StartInFreshProcess(
+        home,
+        [&]
+        {
+            int version = 0;
+            std::vector<std::wstring> roads;
+            return OpenFirstRunDatabase(expected, version, roads, L"Первая") && Check(version == 1395, "srv_version") &&
+                   Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
+        });
     ASSERT_TRUE(fs::exists(file));
-    const auto made = fs::last_write_time(file);
     {
-        wxFileConfig written(wxString(), wxString(), (home / "Vornek3" / "config" / ".databases").wstring(),
-                             wxString(), wxCONFIG_USE_LOCAL_FILE);
+        wxFileConfig written(wxString(), wxString(), (home / "Vornek3" / "config" / ".databases").wstring(), wxString(),
+                             wxCONFIG_USE_LOCAL_FILE);
         EXPECT_EQ(written.Read("Database", wxString()).ToStdWstring(), expected);
         // The account's password stays a setting of the program, not a line of the file.
         EXPECT_FALSE(written.HasEntry("ApplicationPassword"));
     }
-    StartInFreshProcess(home, [&] {
-        int version = 0;
-        return OpenFirstRunDatabase(expected, version) && Check(version == 1395, "srv_version again");
-    });
-    EXPECT_EQ(fs::last_write_time(file) >= made, true);
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(expected, version, roads) &&
+                                   Check(version == 1395, "srv_version again") &&
+                                   Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
+                        });
     std::error_code error;
     fs::remove_all(home, error);
 }
@@ -127,7 +149,7 @@ namespace
 {
 // A database of the test server with the service tables and ADM_ROAD, at a structure version, reached through
 // the connection the prompts work on and remade by their close and connect.
-class DatabasePrompts : public ::testing::Test
+class OpenDatabasePrompts : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -167,8 +189,9 @@ protected:
     void Connect()
     {
         const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
-        db->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
+        const std::string& address = server.empty() ? settings.server : server;
+        db->Connect(address.c_str(), scratch->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
     }
     void Exec(const std::string& sql)
     {
@@ -198,11 +221,13 @@ protected:
         VModalDialogRecorder recorder(AnswerInTurn(std::move(answers)));
         OfferUpdateAndMaintenance(
             nullptr, db, description,
-            [this] {
+            [this]
+            {
                 ++closed;
                 db->Disconnect();
             },
-            [this] {
+            [this]
+            {
                 ++connected;
                 Connect();
             });
@@ -214,9 +239,11 @@ protected:
     boost::shared_ptr<VIBDatabase> db;
     int closed = 0;
     int connected = 0;
+    // The server address of the connection; the test server's when empty.
+    std::string server;
 };
 
-fs::path* DatabasePrompts::home = nullptr;
+fs::path* OpenDatabasePrompts::home = nullptr;
 
 std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
 {
@@ -227,14 +254,16 @@ std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
 }
 } // namespace
 
-TEST_F(DatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
+TEST_F(OpenDatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
 {
     MakeDatabase(1394);
-    const auto shown = Prompt({Drive([this](wxDialog* dialog) {
-        // The dialog is shown while the connection is closed, for the validation it can run.
-        EXPECT_FALSE(db->IsConnected());
-        Click(dialog, wxID_NO);
-    })});
+    const auto shown = Prompt({Drive(
+        [this](wxDialog* dialog)
+        {
+            // The dialog is shown while the connection is closed, for the validation it can run.
+            EXPECT_FALSE(db->IsConnected());
+            Click(dialog, wxID_NO);
+        })});
     EXPECT_EQ(Titles(shown), (std::vector<std::wstring>{L"Требуется обновление базы данных", L"Внимание"}));
     EXPECT_EQ(shown[1].message, wxString(L"Вы используете устаревшую версию базы данных."));
     EXPECT_EQ(closed, 1);
@@ -243,17 +272,19 @@ TEST_F(DatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndA
     EXPECT_EQ(Value("select max(version) from srv_version"), L"1394");
 }
 
-TEST_F(DatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
+TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStructureIsNotOffered)
 {
     // The program's sql folder of this test holds no alter script: the accepted update fails and says so.
     MakeDatabase(1394);
-    auto shown = Prompt({Drive([](wxDialog* dialog) {
-                             auto* update = dynamic_cast<VUpdateDBDialog*>(dialog);
-                             ASSERT_NE(update, nullptr);
-                             update->checkBox->SetValue(false);
-                             update->backupBox->SetValue(false);
-                             Click(dialog, wxID_YES);
-                         }),
+    auto shown = Prompt({Drive(
+                             [](wxDialog* dialog)
+                             {
+                                 auto* update = dynamic_cast<VUpdateDBDialog*>(dialog);
+                                 ASSERT_NE(update, nullptr);
+                                 update->checkBox->SetValue(false);
+                                 update->backupBox->SetValue(false);
+                                 Click(dialog, wxID_YES);
+                             }),
                          Reply(wxID_OK), Reply(wxID_OK)});
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[1].message.StartsWith(L"Отсутствует файл")) << shown[1].message.utf8_string();
@@ -266,7 +297,7 @@ TEST_F(DatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrentStru
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFolder)
+TEST_F(OpenDatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFolder)
 {
     MakeDatabase(1395);
     struct Case
@@ -287,8 +318,9 @@ TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFold
         if (c.reminded)
         {
             EXPECT_EQ(shown[0].title, wxString(L"Рекомендуется резервное копирование"));
-            EXPECT_EQ(shown[0].message,
-                      wxString(L"Выполнить резервное копирование?\nВремя с последнего резервного копирования (8 дней)"));
+            EXPECT_EQ(
+                shown[0].message,
+                wxString(L"Выполнить резервное копирование?\nВремя с последнего резервного копирования (8 дней)"));
             EXPECT_TRUE(shown[0].style & wxYES_NO);
         }
     }
@@ -302,7 +334,8 @@ TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFold
     }
     const std::string backup = folder + "/" + Unique("admin-prompts") + ".fbk";
     wxString offeredFolder;
-    const auto shown = Prompt({Reply(wxID_YES), [&](wxDialog* dialog) {
+    const auto shown = Prompt({Reply(wxID_YES), [&](wxDialog* dialog)
+                               {
                                    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
                                    if (chooser == nullptr)
                                        return int(wxID_CANCEL);
@@ -317,7 +350,7 @@ TEST_F(DatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackupFold
     fs::remove(backup, error);
 }
 
-TEST_F(DatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheDateRecorded)
+TEST_F(OpenDatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheDateRecorded)
 {
     MakeDatabase(1395);
     // The validation interval off, or the first question refused: nothing more happens.
@@ -339,7 +372,21 @@ TEST_F(DatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAndTheD
     EXPECT_TRUE(Prompt({}, 7, 30).empty());
 }
 
-TEST_F(DatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
+TEST_F(OpenDatabasePrompts, AValidationThatCannotRunIsNotRecordedAndLeavesTheConnectionMadeAgain)
+{
+    // The port form names this computer for the connection, but not the service manager the validation uses.
+    server = "127.0.0.1/3050";
+    MakeDatabase(1395);
+    EXPECT_THROW(Prompt({Reply(wxID_YES), Reply(wxID_YES)}, 7, 30), std::runtime_error);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_TRUE(db->IsConnected());
+    EXPECT_EQ(Value("select count(*) from srv_version where last_check is not null"), L"0");
+    // The reminder comes again at the next opening.
+    EXPECT_EQ(Titles(Prompt({Reply(wxID_NO)}, 7, 30)), std::vector<std::wstring>{L"Рекомендуется проверка БД"});
+}
+
+TEST_F(OpenDatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)
 {
     MakeDatabase(1395);
     Exec("insert into adm_road (id, name) values (1, 'Октябрьская')");

@@ -96,7 +96,8 @@ protected:
         SwapParamDialog dialog(nullptr, VFileName(path.wstring()));
         return MessagesOf(RunModal(
             dialog,
-            [&] {
+            [&]
+            {
                 for (const std::size_t group : groups)
                     Check(dialog.GetBox(group));
                 Press(dialog.GetOkButton());
@@ -126,7 +127,8 @@ TEST_F(UserDataDialogs, DeletionOffersTheKindsTheFileHoldsAndRemovesOnlyTheCheck
     int result = 0;
     const auto shown = RunModal(
         dialog,
-        [&] {
+        [&]
+        {
             Check(dialog.GetBox(1));
             Press(dialog.GetOkButton());
         },
@@ -168,7 +170,8 @@ TEST_F(UserDataDialogs, DeletionOfAFileWithoutUserDataOffersNothingAndCancelChan
         int result = 0;
         const auto shown = RunModal(
             dialog,
-            [&] {
+            [&]
+            {
                 if (c.anyKind)
                     Check(dialog.GetBox(1));
                 Press(static_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL)));
@@ -206,10 +209,22 @@ TEST_F(UserDataDialogs, SwapExchangesTheGpsPairSavesTheHistoryAndASecondSwapRest
     const auto history = History();
     ASSERT_GE(history.size(), 2u);
     EXPECT_EQ(history[history.size() - 2], line);
+
+    // No box checked: the unchanged ride is saved and the command ends as done.
+    EXPECT_EQ(Swap({}, result), std::vector<std::wstring>{L"Операция завершена"});
+    EXPECT_EQ(Values(PRM_GPS_LATITUDE), latitude);
+    EXPECT_EQ(History().size(), history.size());
 }
 
 TEST_F(UserDataDialogs, AFailedSwapOfAGroupSavesNothingAndSaysNothing)
 {
+    // The ride records no rail profile channels: their group has nothing to swap.
+    {
+        const auto before = testkit::ReadBlockPayloads(path);
+        int result = 0;
+        EXPECT_TRUE(Swap({2}, result).empty());
+        EXPECT_EQ(testkit::ReadBlockPayloads(path), before);
+    }
     // Without its GPS longitudes the ride's GPS pair cannot swap; the swap of the coordinates done after it in
     // memory is dropped with the data set.
     {

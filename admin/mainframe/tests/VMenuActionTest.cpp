@@ -7,6 +7,9 @@
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VMenuActionRegistry.h"
 #include "admin/mainframe/tests/ListCtrlDriving.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/trees/VNamedItemList.h"
 
@@ -84,7 +87,8 @@ TEST(ActionMenu, TheMainWindowsListsOfferOnlyActionsThatDoSomething)
         const VMenuActionMap* map;
         std::wstring menu;
     };
-    for (const Case& c : std::vector<Case>{{&registry.mainWayFiles, L"Удалить поездки из базы#10005"},
+    for (const Case& c : std::vector<Case>{{&registry.mainWayFiles,
+                                            L"Информация о файле#10001, Удалить поездки из базы#10005"},
                                            {&registry.mainWayRides,
                                             L"Обновить поездки в базе#10006, Удалить поездки из базы#10007"},
                                            {&registry.stationFiles, L""},
@@ -94,11 +98,10 @@ TEST(ActionMenu, TheMainWindowsListsOfferOnlyActionsThatDoSomething)
         BuildActionMenu(*c.map, menu);
         EXPECT_EQ(MenuText(menu), c.menu);
     }
-    for (const int id : {10005, 10006, 10007})
-        EXPECT_EQ(registry.mainWayFiles.Contains(id) ? registry.mainWayFiles.Get(id).GetListsToUpdate()
-                                                     : registry.mainWayRides.Get(id).GetListsToUpdate(),
-                  std::set<int>{DatabaseRideList})
-            << id;
+    for (const VMenuAction* action :
+         {&registry.mainWayFiles.Get(10005), &registry.mainWayRides.Get(10006), &registry.mainWayRides.Get(10007)})
+        EXPECT_EQ(action->GetListsToUpdate(), std::set<int>{DatabaseRideList}) << WStringToString(action->GetName());
+    EXPECT_EQ(registry.mainWayFiles.Get(10001).GetListsToUpdate(), std::set<int>{});
     // The two delete actions are objects of their own.
     EXPECT_NE(&registry.mainWayFiles.Get(10005), &registry.mainWayRides.Get(10007));
 }
@@ -193,6 +196,29 @@ TEST_F(ListAction, AnActionThatDoesNotSuitTheSelectionIsNeitherOfferedNorRun)
     EXPECT_TRUE(updates.empty());
     SelectRows(list, {1});
     EXPECT_TRUE(list.PrepareActionMenu().IsEnabled(Id));
+}
+
+TEST_F(ListAction, FileInformationShowsTheDialogOfTheOneSelectedTestKitRide)
+{
+    TempFolder folder;
+    testkit::VSyntheticRide().Write(folder.Path() / "ride.c4f");
+    VMenuActionRegistry registry;
+    auto& list = *new VFileListCtrl(frame.frame, 73, &registry.mainWayFiles, database);
+    list.GetAll().GetItems() = {File((folder.Path() / "ride.c4f").wstring()), File(L"/data/other.c4f")};
+    list.ApplyFilter(VNamedItemList(), wxDateTime::Now(), wxDateTime::Now(), false, 0);
+    const int infoId = VMenuActionRegistry::BaseId;
+
+    SelectRows(list, {0, 1});
+    EXPECT_FALSE(list.PrepareActionMenu().IsEnabled(infoId)) << "one file at a time";
+    SelectRows(list, {0});
+    ASSERT_TRUE(list.PrepareActionMenu().IsEnabled(infoId));
+    VModalDialogRecorder dialogs;
+    ChooseMenuItem(list, infoId);
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
+    EXPECT_EQ(dialogs.GetDialogs()[0].title, wxString::FromUTF8("Информация о файле: ride.c4f"));
+    PumpEvents();
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_TRUE(updates[0].GetLists().empty());
 }
 
 TEST(UpdateListEvent, ACloneCarriesTheFilesAndTheLists)

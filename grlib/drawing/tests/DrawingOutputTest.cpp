@@ -164,6 +164,43 @@ TEST(DrawingOutput, StreamsCarryPngAndSvgAndAFailedStreamReportsTheWriteError)
     }
 }
 
+TEST(DrawingOutput, PngOfASurfaceHoldsThePixelsOfCairosOwnPng)
+{
+    // Opaque, translucent and clear areas: a translucent pixel is stored with its colour no longer premultiplied.
+    for (const cairo_format_t format : {CAIRO_FORMAT_RGB24, CAIRO_FORMAT_ARGB32})
+    {
+        SCOPED_TRACE(format);
+        VCairoSurface surface(cairo_image_surface_create(format, 61, 37));
+        VCairoContext context(cairo_create(surface.get()));
+        cairo_set_source_rgba(context.get(), 0.9, 0.3, 0.1, 1);
+        cairo_rectangle(context.get(), 2, 2, 30, 20);
+        cairo_fill(context.get());
+        cairo_set_source_rgba(context.get(), 0.2, 0.6, 0.95, 0.37);
+        cairo_arc(context.get(), 35, 20, 15, 0, 6.3);
+        cairo_fill(context.get());
+        cairo_set_source_rgba(context.get(), 0.5, 0.1, 0.7, 0.02);
+        cairo_rectangle(context.get(), 40, 0, 21, 10);
+        cairo_fill(context.get());
+
+        std::ostringstream ours;
+        ASSERT_EQ(WriteSurfacePNG(surface.get(), ours), CAIRO_STATUS_SUCCESS);
+        std::ostringstream cairos;
+        ASSERT_EQ(cairo_surface_write_to_png_stream(surface.get(), WriteStreamCallback, &cairos), CAIRO_STATUS_SUCCESS);
+        std::istringstream oursIn(ours.str());
+        std::istringstream cairosIn(cairos.str());
+        VCairoSurface read(cairo_image_surface_create_from_png_stream(ReadStreamCallback, &oursIn));
+        VCairoSurface expected(cairo_image_surface_create_from_png_stream(ReadStreamCallback, &cairosIn));
+        ASSERT_EQ(cairo_surface_status(read.get()), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_image_surface_get_format(read.get()), cairo_image_surface_get_format(expected.get()));
+        ASSERT_EQ(cairo_image_surface_get_width(read.get()), 61);
+        ASSERT_EQ(cairo_image_surface_get_height(read.get()), 37);
+        const int stride = cairo_image_surface_get_stride(read.get());
+        const std::string a(reinterpret_cast<const char*>(cairo_image_surface_get_data(read.get())), stride * 37);
+        const std::string b(reinterpret_cast<const char*>(cairo_image_surface_get_data(expected.get())), stride * 37);
+        EXPECT_EQ(a, b);
+    }
+}
+
 TEST(DrawingOutput, MultiPagePdfFromRecordedPages)
 {
     const auto path = Scratch("pages.pdf");

@@ -227,6 +227,46 @@ TEST_F(SheetOutput, PortraitRideFileImageTurnsThePage)
     EXPECT_EQ(PixelOf(image.get(), x, y + 20), 0xFFFFFFu);
 }
 
+TEST_F(SheetOutput, EachKilometreImageOfOneSheetEqualsTheImageOfAFreshSheet)
+{
+    // One sheet keeps its image surface from kilometre to kilometre and makes it anew when the orientation
+    // changes; whatever the kilometre before drew must not show.
+    struct Case
+    {
+        std::int32_t km;
+        const wchar_t* portrait;
+    };
+    const std::vector<Case> cases = {{104, L"Нет"}, {101, L"Нет"}, {102, L"Да"}, {103, L"Нет"}};
+    VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+    VTestSheet sheet(Out(), Temp(), L"ride");
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.km);
+        VScopedDetectOption portrait(L"PORTRAIT_ORIENTATION_TMP", c.portrait);
+        // The fresh sheet numbers its page as the kept one does.
+        const std::wstring fresh = (folder.Path() / ("fresh" + std::to_string(i))).wstring();
+        VTestSheet alone(Out(), fresh, L"ride");
+        alone.pageCounter = sheet.pageCounter;
+        sheet.DrawKm(byNumber.at(c.km), VSituation::Instance());
+        alone.DrawKm(byNumber.at(c.km), VSituation::Instance());
+        const std::string name = "T_" + std::to_string(c.km) + "_";
+        const VCairoSurface kept = ReadPng(folder.Path() / "temp" / "graph" / (name + std::to_string(i) + ".tmp"));
+        const VCairoSurface single = ReadPng(std::filesystem::path(fresh) / "graph" / (name + "0.tmp"));
+        ASSERT_TRUE(kept);
+        ASSERT_TRUE(single);
+        const int width = cairo_image_surface_get_width(single.get());
+        const int height = cairo_image_surface_get_height(single.get());
+        ASSERT_EQ(cairo_image_surface_get_width(kept.get()), width);
+        ASSERT_EQ(cairo_image_surface_get_height(kept.get()), height);
+        long differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += PixelOf(kept.get(), x, y) != PixelOf(single.get(), x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(SheetOutput, PrintQueueHoldsThePagesOfAcceptedKilometres)
 {
     struct Case

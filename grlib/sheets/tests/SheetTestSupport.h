@@ -153,6 +153,7 @@ public:
     const VAprinfoBridgeData& Bridges() const { return *bridges; }
 
     using VKESPGraph::operatorMarks;
+    using VKESPGraph::pageCounter;
     using VKESPGraph::passportStatus;
     using VKESPGraph::sideRangesLeft;
     using VKESPGraph::sideRangesRight;
