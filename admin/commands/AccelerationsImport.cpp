@@ -118,9 +118,9 @@ std::size_t ApplyAxiomRows(VDataSet& ride, std::deque<VAxiomRow> rows, const std
     return inside.size();
 }
 
-std::size_t ImportAccelerations(VIBDatabase& database, const std::wstring& ridePath, const std::wstring& csvPath)
+std::size_t ImportAccelerations(VIBDatabase& database, const std::wstring& ridePath, std::deque<VAxiomRow> rows,
+                                const std::wstring& csvPath)
 {
-    std::deque<VAxiomRow> rows = ReadAxiomRows(csvPath);
     VDataSet ride;
     // A ride without its own copy of the passport opens all the same: the passport comes from the database.
     if (!ride.Open(ridePath, VFileOpenMode::ReadWrite) && !ride.IsOpen())

@@ -39,7 +39,8 @@ std::deque<VAxiomRow> ReadAxiomRows(const std::wstring& path);
 // to the history; saving is the caller's. The number of rows within the ride.
 std::size_t ApplyAxiomRows(VDataSet& ride, std::deque<VAxiomRow> rows, const std::wstring& csvPath);
 
-// The import of the command: reads the rows first (a bad file changes nothing), then opens the ride, loads its
-// a-priori data from the database and ABS_COORD, the seven parameters and HISTORY, applies the rows and saves the
-// ride. VSimpleException "Не удалось ..." when the ride cannot be opened, its passport loaded or the ride saved.
-std::size_t ImportAccelerations(VIBDatabase& database, const std::wstring& ridePath, const std::wstring& csvPath);
+// The import of the command with the rows read from the CSV file (so a bad file has changed nothing): opens the ride,
+// loads its a-priori data from the database, ABS_COORD, the seven parameters and HISTORY, applies the rows and saves
+// the ride. VSimpleException "Не удалось ..." when the ride cannot be opened, its passport loaded or the ride saved.
+std::size_t ImportAccelerations(VIBDatabase& database, const std::wstring& ridePath, std::deque<VAxiomRow> rows,
+                                const std::wstring& csvPath);

@@ -82,6 +82,9 @@ void VAdminMainFrame::OnLoadAccelerations(wxCommandEvent&)
     if (csvPath.empty())
         return;
     wxBusyInfo busy(wxString(L"Загрузка ускорений (Аксиома)"), this);
+    std::deque<VAxiomRow> rows;
+    if (!ShowingErrors(this, [&] { rows = ReadAxiomRows(csvPath); }))
+        return;
     UpdateSelection();
     const std::vector<VFileName> selected = GetSelectedFilePaths();
     if (GetLayoutKind() != 0 || selected.size() != 1)
@@ -90,9 +93,10 @@ void VAdminMainFrame::OnLoadAccelerations(wxCommandEvent&)
         return;
     }
     ShowingErrors(this, [&] {
-        const std::size_t rows = ImportAccelerations(Database(*this), selected.front().GetFullName(), csvPath);
-        VLogStream(LogLevelInfo) << L"Загрузка ускорений (Аксиома): " << selected.front().GetFullName()
-                                 << L", строк в пределах проезда: " << rows;
+        const std::wstring ride = selected.front().GetFullName();
+        const std::size_t inside = ImportAccelerations(Database(*this), ride, std::move(rows), csvPath);
+        VLogStream(LogLevelInfo) << L"Загрузка ускорений (Аксиома): " << ride << L", строк в пределах проезда: "
+                                 << inside;
     });
 }
 

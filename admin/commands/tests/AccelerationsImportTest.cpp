@@ -83,7 +83,7 @@ TEST_F(AccelerationsImport, FramesBetweenTheRowsTakeTheLineThroughThemInEitherCs
         // Out of order, one row beyond the ride (dropped), one short line (skipped).
         WriteCsv({Line({1030, 7}, separator), Line({1000, 1}, separator), "1,2,3", Line({1010, 3}, separator),
                   Line({trip.GetLength() + 500, 100}, separator), ""});
-        EXPECT_EQ(ImportAccelerations(db, ridePath.wstring(), csvPath.wstring()), 3u);
+        EXPECT_EQ(ImportAccelerations(db, ridePath.wstring(), ReadAxiomRows(csvPath.wstring()), csvPath.wstring()), 3u);
 
         VDataSet ride;
         ASSERT_TRUE(ride.Open(ridePath.wstring(), VFileOpenMode::Read));
@@ -140,7 +140,7 @@ TEST_F(AccelerationsImport, AnEmptyFieldKeepsItsPlaceAndAnEmptyValueIsABadFileTh
         WriteCsv({Line({1010, 3}, ","), c.line});
         try
         {
-            ImportAccelerations(db, ridePath.wstring(), csvPath.wstring());
+            ImportAccelerations(db, ridePath.wstring(), ReadAxiomRows(csvPath.wstring()), csvPath.wstring());
             ADD_FAILURE() << "imported";
         }
         catch (const VSimpleException& error)

@@ -192,3 +192,23 @@ TEST_F(ImportCommands, AccelerationsAskForExactlyOneSelectedRide)
     EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Необходимо выделить один файл"));
     EXPECT_EQ(ReadFileBytes(rides.Path() / "ride-1.c4f"), before);
 }
+
+TEST_F(ImportCommands, ABadAccelerationsFileIsShownAsAnErrorBeforeTheSelectionIsLookedAt)
+{
+    const fs::path csv = inputs.Path() / "axiom.csv";
+    std::ofstream(csv) << "header\n0,0,2,100,,2,3,4,5,6,40\n";
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {});
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
+                chooser->SetPath(wxString(csv.wstring()));
+            return int(wxID_OK);
+        });
+    RunCommand(window, &VAdminMainFrame::OnLoadAccelerations);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_NE(boxes.GetDialogs()[1].message.utf8_string().find("Ошибка чтения файла ускорений"), std::string::npos)
+        << boxes.GetDialogs()[1].message.utf8_string();
+}
