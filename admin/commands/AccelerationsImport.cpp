@@ -20,8 +20,9 @@ namespace
 constexpr std::size_t AxiomFieldCount = 11;
 constexpr const wchar_t* ReadError = L"Ошибка чтения файла ускорений";
 
-template <class T> T FieldNumber(const std::vector<std::string>& fields, std::size_t index, const std::wstring& path,
-                                 std::size_t lineNumber)
+template <class T>
+T FieldNumber(const std::vector<std::string>& fields, std::size_t index, const std::wstring& path,
+              std::size_t lineNumber)
 {
     if (const std::optional<T> value = ParseNumber<T>(fields[index]))
         return *value;

@@ -117,5 +117,5 @@ template VPprFrameValues<int> GetFrameValues<int>(VPprDataClient&, std::uint16_t
 template VPprFrameValues<float> GetFrameValues<float>(VPprDataClient&, std::uint16_t, std::uint64_t, std::uint64_t);
 template VPprFrameValues<int> FetchFrameValues<int>(std::shared_ptr<VPprDataClient>, std::uint16_t, std::uint64_t,
                                                     std::uint64_t, VProgressInterface&);
-template VPprFrameValues<float> FetchFrameValues<float>(std::shared_ptr<VPprDataClient>, std::uint16_t,
-                                                        std::uint64_t, std::uint64_t, VProgressInterface&);
+template VPprFrameValues<float> FetchFrameValues<float>(std::shared_ptr<VPprDataClient>, std::uint16_t, std::uint64_t,
+                                                        std::uint64_t, VProgressInterface&);

@@ -31,7 +31,10 @@ constexpr std::size_t TrolleyFieldCount = 18;
 // Half the distance between the rails of the Радиоавионика trolley's centre trace, m.
 constexpr double HalfGauge = 0.7;
 
-double Radians(double degrees) { return degrees * Pi / 180; }
+double Radians(double degrees)
+{
+    return degrees * Pi / 180;
+}
 
 // The fields of the maker that must be numbers.
 const std::vector<std::size_t>& UsedFields(VTrolleyMaker maker)
@@ -173,10 +176,16 @@ VWaySection PassportSection(const VWaySectionItem& way)
     return VWaySection(VWayCoord(-100000, 0), VWayCoord(100000, 0));
 }
 
-std::int64_t SecondsNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t SecondsNow()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 // The path as the file system takes it (UTF-8 whatever the process's locale).
-fs::path NativePath(const std::wstring& path) { return fs::path(WStringToString(path)); }
+fs::path NativePath(const std::wstring& path)
+{
+    return fs::path(WStringToString(path));
+}
 
 // The ride file's path in the folder, never one of a file that is there already.
 std::wstring NewRidePath(const std::wstring& folder, const VWaySectionItem& way)
@@ -214,7 +223,10 @@ private:
 };
 } // namespace
 
-std::size_t TrolleyCoordinateField(VTrolleyMaker maker) { return maker == VTrolleyMaker::Ternav ? 0 : 1; }
+std::size_t TrolleyCoordinateField(VTrolleyMaker maker)
+{
+    return maker == VTrolleyMaker::Ternav ? 0 : 1;
+}
 
 std::deque<VTrolleyRecord> ReadTrolleyRecords(const std::wstring& path, VTrolleyMaker maker, bool invert)
 {
@@ -386,7 +398,8 @@ std::wstring ImportTrolleyRide(VIBDatabase& database, const std::wstring& folder
         ride.SetRideDate(VDateTime::Now());
         ride.SetCarNumber(L"Тележка");
         ride.SetDataSourceText(L"Тележка");
-        ride.SetDirectionWay(aprinfo.dirCode, aprinfo.wayName.empty() ? way.wayCode : aprinfo.wayName, aprinfo.dirName, L"");
+        ride.SetDirectionWay(aprinfo.dirCode, aprinfo.wayName.empty() ? way.wayCode : aprinfo.wayName, aprinfo.dirName,
+                             L"");
         if (maker == VTrolleyMaker::Ternav)
             LoadTrolleyRide(records, aprinfo, ride);
         else

@@ -41,11 +41,11 @@ std::deque<VTrolleyRecord> ReadTrolleyRecords(const std::wstring& path, VTrolley
 void LoadTrolleyRide(const std::deque<VTrolleyRecord>& records, const VAprinfo& aprinfo, VDataSet& ride);
 void LoadTrolleyRideRA(const std::deque<VTrolleyRecord>& records, const VAprinfo& aprinfo, VDataSet& ride);
 
-// The import of the command: reads the records, loads the passport of the way as of today (over the way's range of the choice, or the whole way), and writes the ride file
-// "Тележка_<direction>_<way>_<base-36 seconds>.c4f" (cleaned as a file name) into the folder, built under a
-// temporary name and renamed once saved, so no half-written ride stays behind. The path of the new file. A file
-// without usable records is the VSimpleException "Файл не содержит записей проезда тележки", a passport that does
-// not load "Не удалось загрузить априорную информацию" (its status text logged at error level); both before any
-// file is made.
+// The import of the command: reads the records, loads the passport of the way as of today (over the way's range of the
+// choice, or the whole way), and writes the ride file "Тележка_<direction>_<way>_<base-36 seconds>.c4f" (cleaned as a
+// file name) into the folder, built under a temporary name and renamed once saved, so no half-written ride stays
+// behind. The path of the new file. A file without usable records is the VSimpleException "Файл не содержит записей
+// проезда тележки", a passport that does not load "Не удалось загрузить априорную информацию" (its status text logged
+// at error level); both before any file is made.
 std::wstring ImportTrolleyRide(VIBDatabase& database, const std::wstring& folder, const VWaySectionItem& way,
                                const std::wstring& trolleyFile, VTrolleyMaker maker, bool invert);

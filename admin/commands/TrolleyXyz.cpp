@@ -132,8 +132,8 @@ void FitToReferences(const std::wstring& ridePath, const VRailLine& left, const 
     WriteWholeFile(Sibling(ridePath, L"diff_left.csv"), diff.str());
 }
 
-void WriteTable(const std::wstring& ridePath, VDataSet& ride, const VRailLines& rails, const std::vector<double>& richLeft,
-                const std::vector<double>& richRight)
+void WriteTable(const std::wstring& ridePath, VDataSet& ride, const VRailLines& rails,
+                const std::vector<double>& richLeft, const std::vector<double>& richRight)
 {
     const VAbsCoordData& coords = ride.GetAbsCoord();
     const VParameter& curvature = ride.GetParameter(PRM_CURV_FROM_KURS);
@@ -181,8 +181,8 @@ void CalcXyzFromTrolley(const std::wstring& ridePath, const std::deque<VPlanePoi
     VDataSet ride;
     if (!ride.Open(ridePath, VFileOpenMode::ReadWrite) && !ride.IsOpen())
         throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", ridePath + L": " + ride.GetLastError());
-    LoadRideParameters(ride, {PRM_ABS_COORD, PRM_OP_MARKS, PRM_KURS, PRM_WIDTH, PRM_CURV_FROM_KURS, PRM_KREN,
-                              PRM_TANGAGE});
+    LoadRideParameters(ride,
+                       {PRM_ABS_COORD, PRM_OP_MARKS, PRM_KURS, PRM_WIDTH, PRM_CURV_FROM_KURS, PRM_KREN, PRM_TANGAGE});
     const VRailLines rails = DeadReckoning(ride);
     if (!references.empty())
         FitToReferences(ridePath, rails.left, references);

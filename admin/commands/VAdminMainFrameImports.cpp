@@ -47,33 +47,43 @@ void LoadTrolleyRideOf(VAdminMainFrame& frame, VTrolleyMaker maker)
     VWaySectionItem way;
     std::wstring trolleyFile;
     bool invert = false;
-    const bool chosen = ShowingErrors(&frame, [&] {
-        VImportCartTrailDialog dialog(&frame, frame.GetDatabase(), initial, !ternav);
-        if (dialog.ShowModal() != wxID_OK || !dialog.HasSelectedWay())
-            return;
-        way = dialog.GetSelectedWay();
-        trolleyFile = dialog.GetFilePath();
-        invert = dialog.IsInvertCoordinates();
-    });
+    const bool chosen = ShowingErrors(&frame,
+                                      [&]
+                                      {
+                                          VImportCartTrailDialog dialog(&frame, frame.GetDatabase(), initial, !ternav);
+                                          if (dialog.ShowModal() != wxID_OK || !dialog.HasSelectedWay())
+                                              return;
+                                          way = dialog.GetSelectedWay();
+                                          trolleyFile = dialog.GetFilePath();
+                                          invert = dialog.IsInvertCoordinates();
+                                      });
     if (!chosen || trolleyFile.empty())
         return;
     {
         wxBusyInfo busy(wxString(ternav ? L"Загрузка проезда тележки" : L"Загрузка проезда тележки (Радиоавионика)"),
                         &frame);
-        ShowingErrors(&frame, [&] {
-            const std::wstring created = ImportTrolleyRide(Database(frame), frame.GetListModel()->GetFolder(), way,
-                                                           trolleyFile, maker, invert);
-            VLogStream(LogLevelInfo) << L"Загружен проезд тележки: " << created;
-        });
+        ShowingErrors(&frame,
+                      [&]
+                      {
+                          const std::wstring created = ImportTrolleyRide(
+                              Database(frame), frame.GetListModel()->GetFolder(), way, trolleyFile, maker, invert);
+                          VLogStream(LogLevelInfo) << L"Загружен проезд тележки: " << created;
+                      });
     }
     frame.ReadFolder(1);
     frame.RefreshLists();
 }
 } // namespace
 
-void VAdminMainFrame::OnLoadTrolleyRide(wxCommandEvent&) { LoadTrolleyRideOf(*this, VTrolleyMaker::Ternav); }
+void VAdminMainFrame::OnLoadTrolleyRide(wxCommandEvent&)
+{
+    LoadTrolleyRideOf(*this, VTrolleyMaker::Ternav);
+}
 
-void VAdminMainFrame::OnLoadTrolleyRideRA(wxCommandEvent&) { LoadTrolleyRideOf(*this, VTrolleyMaker::Radioavionika); }
+void VAdminMainFrame::OnLoadTrolleyRideRA(wxCommandEvent&)
+{
+    LoadTrolleyRideOf(*this, VTrolleyMaker::Radioavionika);
+}
 
 void VAdminMainFrame::OnLoadAccelerations(wxCommandEvent&)
 {
@@ -92,12 +102,14 @@ void VAdminMainFrame::OnLoadAccelerations(wxCommandEvent&)
         wxMessageBox(wxString(L"Необходимо выделить один файл"));
         return;
     }
-    ShowingErrors(this, [&] {
-        const std::wstring ride = selected.front().GetFullName();
-        const std::size_t inside = ImportAccelerations(Database(*this), ride, std::move(rows), csvPath);
-        VLogStream(LogLevelInfo) << L"Загрузка ускорений (Аксиома): " << ride << L", строк в пределах проезда: "
-                                 << inside;
-    });
+    ShowingErrors(this,
+                  [&]
+                  {
+                      const std::wstring ride = selected.front().GetFullName();
+                      const std::size_t inside = ImportAccelerations(Database(*this), ride, std::move(rows), csvPath);
+                      VLogStream(LogLevelInfo)
+                          << L"Загрузка ускорений (Аксиома): " << ride << L", строк в пределах проезда: " << inside;
+                  });
 }
 
 void VAdminMainFrame::OnLoadPprFileCodes(wxCommandEvent&)
@@ -106,15 +118,17 @@ void VAdminMainFrame::OnLoadPprFileCodes(wxCommandEvent&)
         AskOpenPath(this, L"Открыть", GetListModel()->GetFolder(), L"Файлы поездок(*.c4f)|*.c4f");
     if (source.empty())
         return;
-    ShowingErrors(this, [&] {
-        UpdateSelection();
-        std::vector<std::wstring> selected;
-        for (const VFileName& file : GetSelectedFilePaths())
-            selected.push_back(file.GetFullName());
-        const std::wstring receiver = FirstSelectedFile(selected);
-        VProgressWindow progress(1, L"Загрузка кодов файлов ППР", false, this);
-        LoadPprFileCodes(source, receiver, &progress);
-    });
+    ShowingErrors(this,
+                  [&]
+                  {
+                      UpdateSelection();
+                      std::vector<std::wstring> selected;
+                      for (const VFileName& file : GetSelectedFilePaths())
+                          selected.push_back(file.GetFullName());
+                      const std::wstring receiver = FirstSelectedFile(selected);
+                      VProgressWindow progress(1, L"Загрузка кодов файлов ППР", false, this);
+                      LoadPprFileCodes(source, receiver, &progress);
+                  });
 }
 
 void VAdminMainFrame::OnCalcXyzFromTrolley(wxCommandEvent&)
@@ -123,11 +137,13 @@ void VAdminMainFrame::OnCalcXyzFromTrolley(wxCommandEvent&)
     const std::wstring referenceFile = AskOpenPath(this, L"Выберите файл с эталонными точками",
                                                    GetListModel()->GetFolder(), L"Файл CSV (*.csv)|*.csv");
     // Each ride done keeps its results when a later one fails.
-    ShowingErrors(this, [&] {
-        const std::deque<VPlanePoint> references =
-            referenceFile.empty() ? std::deque<VPlanePoint>() : ReadReferencePoints(referenceFile);
-        for (const VFileName& ride : GetSelectedFilePaths())
-            CalcXyzFromTrolley(ride.GetFullName(), references);
-    });
+    ShowingErrors(this,
+                  [&]
+                  {
+                      const std::deque<VPlanePoint> references =
+                          referenceFile.empty() ? std::deque<VPlanePoint>() : ReadReferencePoints(referenceFile);
+                      for (const VFileName& ride : GetSelectedFilePaths())
+                          CalcXyzFromTrolley(ride.GetFullName(), references);
+                  });
     RefreshLists();
 }

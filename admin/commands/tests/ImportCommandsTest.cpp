@@ -92,9 +92,8 @@ protected:
             ride.Write(rides.Path() / name);
         fs::create_directories(ConfigFile("").parent_path());
         fs::remove(ConfigFile(".admin"));
-        std::ofstream(ConfigFile(".databases"))
-            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
-            << ";2147483647;2147483647\n";
+        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
+                                                << rides.Path().string() << ";2147483647;2147483647\n";
     }
     void TearDown() override
     {

@@ -90,9 +90,14 @@ TEST_F(PprCodesOfAnotherRide, FramesTakeTheCodesOfTheSourceFrameAtOrBeyondTheirC
     }
     // 120 frames: the first 50 with the source's counters, the next 50 one pulse below them (no twin: the next
     // source frame), the last 20 beyond the source's counters (they keep their codes 5 and 6).
-    Write(receiver, 120,
-          [&](std::uint64_t i, std::uint32_t dpp) { return i < 50 ? dpp : i < 100 ? dpp - 1 : lastSource + 100 + i; },
-          [](std::uint64_t) { return std::pair<std::uint32_t, std::uint32_t>{5, 6}; });
+    Write(
+        receiver, 120,
+        [&](std::uint64_t i, std::uint32_t dpp) { return i < 50    ? dpp
+                                                         : i < 100 ? dpp - 1
+                                                                   : lastSource + 100 + i; },
+        [](std::uint64_t) {
+            return std::pair<std::uint32_t, std::uint32_t>{5, 6};
+        });
 
     const std::optional<VPprCodeLoad> first = LoadPprFileCodes(source.wstring(), receiver.wstring(), nullptr);
     ASSERT_TRUE(first);
@@ -137,7 +142,8 @@ TEST_F(PprCodesOfAnotherRide, ARefusalIsLoggedAsAnErrorAndLeavesTheReceiverAsItW
         {"a source without its codes", [&] { Write(source, 50, AsWritten, nullptr); }, source,
          L"В источнике нет необходимых параметров"},
         {"a receiver without PPR_DPP",
-         [&] {
+         [&]
+         {
              Write(source, 50, AsWritten, SourceCodes);
              Write(receiver, 50, AsWritten, nullptr, false);
          },

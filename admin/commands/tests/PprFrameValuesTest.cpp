@@ -156,11 +156,13 @@ TEST_F(PprFrameValues, OneRequestPerFileServesEveryFrameOfThatFileByItsFrameCode
 TEST_F(PprFrameValues, FloatValuesAndBytesBeyondTheLastWholeValue)
 {
     // Ten bytes: two values and two bytes that belong to none.
-    VTestReplyServer server(8, [](const VBytes&) {
-        VBytes data = ValueBytes(std::vector<float>{1.5f, -2.25f});
-        data.insert(data.end(), {0xAB, 0xCD});
-        return LengthPrefixed(data);
-    });
+    VTestReplyServer server(8,
+                            [](const VBytes&)
+                            {
+                                VBytes data = ValueBytes(std::vector<float>{1.5f, -2.25f});
+                                data.insert(data.end(), {0xAB, 0xCD});
+                                return LengthPrefixed(data);
+                            });
     const VPprFrameValues<float> values =
         GetFrameValues<float>(*Client(server, std::vector<std::uint32_t>(10, 5)), 2000, 0, 2);
     const VPprFrameValues<float> expected = {{1.5f, false}, {-2.25f, false}, {0.0f, true}};
@@ -210,17 +212,28 @@ TEST_F(PprFrameValues, AnOversizedLengthIsRefusedAndAFailedExchangeKeepsTheFrame
     cases.push_back({"oversized", LengthPrefixed(VBytes(16, 0), PPR_MAX_ANSWER_LENGTH + 1),
                      L"Ответ сервера ППР длиннее допустимого: 262148"});
     cases.push_back({"announced the largest length, sent four bytes and closed",
-                     [] { VTestReply r = LengthPrefixed(VBytes(4, 0), PPR_MAX_ANSWER_LENGTH); r.close = true; return r; }(),
+                     []
+                     {
+                         VTestReply r = LengthPrefixed(VBytes(4, 0), PPR_MAX_ANSWER_LENGTH);
+                         r.close = true;
+                         return r;
+                     }(),
                      L"read"});
-    cases.push_back({"closed without an answer", [] { VTestReply r; r.close = true; return r; }(), L"read"});
+    cases.push_back({"closed without an answer",
+                     []
+                     {
+                         VTestReply r;
+                         r.close = true;
+                         return r;
+                     }(),
+                     L"read"});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         log.Reset();
         // File 7 answers well; file 8 as the case says.
-        VTestReplyServer server(8, [&](const VBytes& request) {
-            return Decode(request).file == 7 ? AnswerByFile(request) : c.reply;
-        });
+        VTestReplyServer server(8, [&](const VBytes& request)
+                                { return Decode(request).file == 7 ? AnswerByFile(request) : c.reply; });
         const std::shared_ptr<VPprDataClient> client = Client(server, MixedFiles);
         const VPprFrameValues<int> values = GetFrameValues<int>(*client, 1023, 0, 9);
         const VPprFrameValues<int> expected = {{70, false}, {71, false}, {72, false}};
@@ -233,7 +246,13 @@ TEST_F(PprFrameValues, AnOversizedLengthIsRefusedAndAFailedExchangeKeepsTheFrame
 TEST_F(PprFrameValues, TheFetchRunsOffTheCallingThreadWhileTheProgressIsUpdated)
 {
     // A server that never answers holds the request up for the client's time limit.
-    VTestReplyServer server(8, [](const VBytes&) { VTestReply r; r.silent = true; return r; });
+    VTestReplyServer server(8,
+                            [](const VBytes&)
+                            {
+                                VTestReply r;
+                                r.silent = true;
+                                return r;
+                            });
     VCountingProgress progress;
     const VPprFrameValues<int> values =
         FetchFrameValues<int>(Client(server, MixedFiles, std::chrono::milliseconds(400)), 1023, 0, 9, progress);

@@ -28,13 +28,19 @@ constexpr double Pi = 3.141592653589793;
 // The curve of the fixtures: the course (and in the profile the pitch) turns by one radian every Radius metres.
 constexpr double Radius = 1000; // m
 // Chord ends fall on records (a chord end is a record next to its coordinate, not necessarily the nearer one).
-constexpr double Step = 0.1; // m between records
+constexpr double Step = 0.1;  // m between records
 constexpr int Records = 2001; // 200 m
 
-double Degrees(double radians) { return radians * 180 / Pi; }
+double Degrees(double radians)
+{
+    return radians * 180 / Pi;
+}
 
 // The versine of a circle of the radius at a point between chord ends back and front metres away, mm.
-double Versine(double back, double front) { return 1000 * back * front / (2 * Radius); }
+double Versine(double back, double front)
+{
+    return 1000 * back * front / (2 * Radius);
+}
 
 std::vector<std::string> Files(const fs::path& folder)
 {
@@ -52,8 +58,8 @@ protected:
     {
         AprinfoDb::SetUp();
         fs::create_directory(dataFolder);
-        ASSERT_TRUE(passport.LoadDirectionWay(db, way.directionCode, way.wayCode, VWaySection({-100000, 0}, {100000, 0}),
-                                              VDateTime::Now()))
+        ASSERT_TRUE(passport.LoadDirectionWay(db, way.directionCode, way.wayCode,
+                                              VWaySection({-100000, 0}, {100000, 0}), VDateTime::Now()))
             << WStringToUtf8(passport.message);
     }
 
@@ -188,14 +194,14 @@ TEST_F(TrolleyRideImport, ARadioavionikaRideOfACurveGetsItsRailsFromTheCentreTra
         const double s = i * Step;
         lines.push_back(RaLine(i, start + s, Degrees(s / Radius)));
     }
-    lines.insert(lines.begin() + 5, "x1;100;0;0;0;0;1520;0;;0;0;0;;40;0;0;0;0");     // a bad record number
-    lines.insert(lines.begin() + 6, ";100;0;0;0;0;1520;0;;0;0;0;;40;0;0;0;0");       // no record number
-    lines.insert(lines.begin() + 7, "7;100;0;;0;0;1520;0;;0;0;0;;40;0;0;0;0;0");     // an empty offset
+    lines.insert(lines.begin() + 5, "x1;100;0;0;0;0;1520;0;;0;0;0;;40;0;0;0;0"); // a bad record number
+    lines.insert(lines.begin() + 6, ";100;0;0;0;0;1520;0;;0;0;0;;40;0;0;0;0");   // no record number
+    lines.insert(lines.begin() + 7, "7;100;0;;0;0;1520;0;;0;0;0;;40;0;0;0;0;0"); // an empty offset
     Write(lines);
 
-    const auto ride = ReadBack(Import(VTrolleyMaker::Radioavionika),
-                               {PRM_ABS_COORD, PRM_WIDTH, PRM_LATITUDE, PRM_GPS_LONGITUDE, PRM_CURV, PRM_PIT_LEFT,
-                                PRM_RICH_LEFT, PRM_RICH_RIGHT});
+    const auto ride =
+        ReadBack(Import(VTrolleyMaker::Radioavionika), {PRM_ABS_COORD, PRM_WIDTH, PRM_LATITUDE, PRM_GPS_LONGITUDE,
+                                                        PRM_CURV, PRM_PIT_LEFT, PRM_RICH_LEFT, PRM_RICH_RIGHT});
     ASSERT_EQ(ride->GetFrameCount(), static_cast<std::uint64_t>(Records));
     // Inside the passport's range: nothing moves.
     EXPECT_DOUBLE_EQ(ride->GetAbsCoord().GetItem(0), start);
@@ -253,7 +259,8 @@ TEST_F(TrolleyRideImport, AFileWithoutRecordsOrAWayWithoutPassportLeavesNoRideBe
         {"empty fields", [&] { Write({"1;100;;;0;0;1520;0;;0;0;0;;40;0;0;0;0"}); }, VTrolleyMaker::Radioavionika,
          L"Файл не содержит записей проезда тележки"},
         {"a way the database does not know",
-         [&] {
+         [&]
+         {
              Write({TernavLine(1, 0, 0, 0)});
              way.wayCode = L"99";
          },

@@ -30,7 +30,10 @@ constexpr double Radius = 1000; // m, of the curve in plan and in profile
 constexpr double Step = 0.1;    // m between frames: chord ends fall on frames
 constexpr double Length = 200;  // m
 
-double Versine(double back, double front) { return 1000 * back * front / (2 * Radius); }
+double Versine(double back, double front)
+{
+    return 1000 * back * front / (2 * Radius);
+}
 
 std::vector<std::string> Lines(const fs::path& path)
 {
@@ -72,8 +75,8 @@ protected:
             VParameter& angle = ride.GetParameter(code);
             angle.Create(n, 0, 0.0f);
             for (std::uint64_t i = 0; i < n && code != PRM_KREN; ++i)
-                angle.GetItem(i) = static_cast<float>(ride.GetAbsCoord().GetItem(i) / Radius +
-                                                      (code == PRM_KURS ? 1.06 : 0.0));
+                angle.GetItem(i) =
+                    static_cast<float>(ride.GetAbsCoord().GetItem(i) / Radius + (code == PRM_KURS ? 1.06 : 0.0));
             ride.MarkChanged(code);
         }
         ASSERT_TRUE(ride.Save(ridePath.wstring())) << WStringToUtf8(ride.GetLastError());
@@ -136,8 +139,8 @@ TEST_F(TrolleyXyz, TheLeftRailIsFittedOntoReferencePointsInTheDiagnosticFiles)
         const std::vector<double> row = Numbers(table[trip.GetFrame(s) + 1]);
         file << row[2] + 2.6 << ';' << row[3] - 1.4 << ";a;b;c;d\n";
     }
-    file << "1;2;3;4;5;6;7\n"   // seven fields
-         << "1;;2;3;4;5;6\n"    // an empty field keeps its place: seven fields, not six
+    file << "1;2;3;4;5;6;7\n" // seven fields
+         << "1;;2;3;4;5;6\n"  // an empty field keeps its place: seven fields, not six
          << "header\n";
     const fs::path references = folder.Path() / "points.csv";
     std::ofstream(references) << file.str();
