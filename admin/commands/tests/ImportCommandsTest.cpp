@@ -22,8 +22,12 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -50,6 +54,21 @@ void SelectRides(VFileListCtrl& list, const std::set<std::wstring>& names)
     for (size_t row = 0; row < list.GetShown().GetCount(); ++row)
         if (names.count(list.GetShown().GetItems()[row]->GetName()))
             list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+// The file dialog answered by the path (cancelled when empty), other boxes by OK.
+VModalDialogRecorder::Answer Choosing(const fs::path& path)
+{
+    return [path](wxDialog* shown)
+    {
+        auto* chooser = dynamic_cast<wxFileDialog*>(shown);
+        if (chooser == nullptr)
+            return int(wxID_OK);
+        if (path.empty())
+            return int(wxID_CANCEL);
+        chooser->SetPath(wxString(path.wstring()));
+        return int(wxID_OK);
+    };
 }
 
 std::set<std::string> Files(const fs::path& folder)
@@ -210,4 +229,44 @@ TEST_F(ImportCommands, ABadAccelerationsFileIsShownAsAnErrorBeforeTheSelectionIs
     EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
     EXPECT_NE(boxes.GetDialogs()[1].message.utf8_string().find("Ошибка чтения файла ускорений"), std::string::npos)
         << boxes.GetDialogs()[1].message.utf8_string();
+}
+
+TEST_F(ImportCommands, TheRailsOfEachSelectedRideAreRebuiltAndARideThatFailsStopsTheRestOnly)
+{
+    // ride-1 has the gyro's angles (a straight level way); ride-2 has none.
+    {
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open((rides.Path() / "ride-1.c4f").wstring(), VFileOpenMode::ReadWrite));
+        const std::uint64_t n = ride.GetFrameCount();
+        for (std::int32_t code : {PRM_KREN, PRM_TANGAGE})
+        {
+            ride.GetParameter(code).Create(n, 0, 0.0f);
+            ride.MarkChanged(code);
+        }
+        ASSERT_TRUE(ride.Save((rides.Path() / "ride-1.c4f").wstring()));
+    }
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
+    VModalDialogRecorder boxes(Choosing({}));
+    RunCommand(window, &VAdminMainFrame::OnCalcXyzFromTrolley);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u) << "the reference-point file cancelled, then the error of ride-2";
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите файл с эталонными точками"));
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_TRUE(fs::exists(rides.Path() / "ride-1.csv"));
+    EXPECT_FALSE(fs::exists(rides.Path() / "ride-2.csv"));
+    EXPECT_FALSE(fs::exists(rides.Path() / "xy_left.csv"));
+}
+
+TEST_F(ImportCommands, PprCodesFromTheSelectedRideItselfAreRefusedInTheLog)
+{
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    const std::string before = ReadFileBytes(rides.Path() / "ride-1.c4f");
+    VLogCapture log;
+    VModalDialogRecorder boxes(Choosing(rides.Path() / "ride-1.c4f"));
+    RunCommand(window, &VAdminMainFrame::OnLoadPprFileCodes);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the file dialog alone: refusals go to the log";
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Открыть"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Источник и приемник совпадают"));
+    EXPECT_EQ(ReadFileBytes(rides.Path() / "ride-1.c4f"), before);
 }
