@@ -215,9 +215,17 @@ public:
     void OnInmToCsv(wxCommandEvent& event);
     void OnBlockReport(wxCommandEvent& event);
     void OnRichRepair(wxCommandEvent& event);
+
     // Радиоавионика: the export of the PPR rail gaps and the corrections of one ride's gaps and oversteps.
     static constexpr int IdExportGapsRA = 150;
     void OnExportGapsRA(wxCommandEvent& event);
+
+    // Imports of outside measurements into ride files.
+    void OnLoadTrolleyRide(wxCommandEvent& event);
+    void OnLoadTrolleyRideRA(wxCommandEvent& event);
+    void OnLoadAccelerations(wxCommandEvent& event);
+    void OnLoadPprFileCodes(wxCommandEvent& event);
+    void OnCalcXyzFromTrolley(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
