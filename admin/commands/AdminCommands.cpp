@@ -22,6 +22,14 @@ void RegisterAdminCommands()
         {F::IdInmToCsv, &F::OnInmToCsv},
         {F::IdBlockReport, &F::OnBlockReport},
         {F::IdRichRepair, &F::OnRichRepair},
+        // Радиоавионика.
+        {F::IdExportGapsRA, &F::OnExportGapsRA},
+        // Imports of outside measurements.
+        {F::IdLoadTrolleyRide, &F::OnLoadTrolleyRide},
+        {F::IdLoadTrolleyRideRA, &F::OnLoadTrolleyRideRA},
+        {F::IdLoadPprFileCodes, &F::OnLoadPprFileCodes},
+        {F::IdLoadAccelerations, &F::OnLoadAccelerations},
+        {F::IdCalcXyzFromTrolley, &F::OnCalcXyzFromTrolley},
     };
     for (const auto& command : commands)
         RegisterAdminCommand(command.id, command.handler);

@@ -104,6 +104,13 @@ public:
         IdInmToCsv = 136,
         IdBlockReport = 108,
         IdRichRepair = 134,
+
+        // Imports of outside measurements.
+        IdLoadTrolleyRide = 26,
+        IdLoadTrolleyRideRA = 27,
+        IdLoadPprFileCodes = 44,
+        IdLoadAccelerations = 128,
+        IdCalcXyzFromTrolley = 138,
     };
 
     // The pane of the program log.
