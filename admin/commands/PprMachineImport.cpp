@@ -12,6 +12,8 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/types/Directions.h"
+#include "c4flib/VCorruptMask.h"
+#include "c4flib/VDataSetBlocks.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VCalcOptions.h"
@@ -75,6 +77,9 @@ struct VFetched
     VPprFrameValues<float> floats;
     VPprFrameValues<int> ints;
     bool varies = false;
+    // Per target of a float series, the ride's failure flags of its code where the parameter holds a mask of its
+    // own (one the ride lacked and that was created here): the flags are what the file keeps of the corrupt bits.
+    std::vector<VCorruptMaskPtr> flags;
 
     bool IsInt() const { return series->kind == VPprKind::LsfName || series->kind == VPprKind::LsfIndex; }
     std::size_t Size() const { return IsInt() ? ints.size() : floats.size(); }
@@ -139,11 +144,13 @@ void StoreFrame(VDataSet& ride, const VFetched& fetched, std::uint64_t i)
     switch (series.kind)
     {
     case VPprKind::Float:
-        for (std::int32_t code : series.targets)
+        for (std::size_t t = 0; t < series.targets.size(); ++t)
         {
-            VParameter& parameter = ride.GetParameter(code);
+            VParameter& parameter = ride.GetParameter(series.targets[t]);
             parameter.GetItem(i) = fetched.floats[i].first;
             parameter.SetCorrupt(i, fetched.floats[i].second);
+            if (const VCorruptMaskPtr& flags = fetched.flags[t])
+                flags->set(static_cast<std::size_t>(i), fetched.floats[i].second);
         }
         break;
     case VPprKind::LsfName:
@@ -228,9 +235,25 @@ bool FetchAll(const std::shared_ptr<VPprDataClient>& client, bool reversed, std:
     return true;
 }
 
+void ResolveFlags(VDataSet& ride, VFetched& fetched, std::uint64_t frameCount)
+{
+    if (fetched.series->kind != VPprKind::Float)
+        return;
+    for (std::int32_t code : fetched.series->targets)
+    {
+        VCorruptMaskPtr flags = ride.GetCorruptBlocks().GetParameterById(code);
+        if (flags == ride.GetParameter(code).GetMask() || flags->size() != frameCount)
+            flags.reset();
+        fetched.flags.push_back(std::move(flags));
+    }
+}
+
 void StoreAll(VDataSet& ride, std::vector<VFetched>& fetched, std::uint64_t frameCount,
               VProgressInterface& progress)
 {
+    for (VFetched& f : fetched)
+        if (f.varies)
+            ResolveFlags(ride, f, frameCount);
     progress.SetMessage(0, L"Запись данных");
     progress.SetRange(0, static_cast<unsigned>(frameCount));
     progress.SetPosition(0, 0);

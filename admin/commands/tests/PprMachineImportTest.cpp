@@ -319,3 +319,31 @@ TEST_F(PprMachineImport, AnAnswerOutOfBoundsOrASilentServerFailsAndLeavesTheRide
             << errors.back();
     }
 }
+
+TEST_F(PprMachineImport, FramesBeyondTheMachinesAnswerAreStoredAsCorrupt)
+{
+    VCalcOptions::Instance().GetVar(L"SHIFT_ZAZOR_PPR").SetValue(L"Нет");
+    // The machine's file ends after 150 frames: the frames beyond come with the missing flag.
+    std::vector<float> conicity = Ramp(0.001f);
+    conicity.resize(150);
+    floats[1052] = conicity;
+    std::vector<float> gaps = Gaps({{20, 5}});
+    gaps.resize(150);
+    floats[1050] = gaps;
+    WriteRide();
+    VTestReplyServer server(8, [this](const VBytes& request) { return Answer(request); });
+
+    ASSERT_TRUE(Import(server));
+
+    VDataSet ride;
+    ride.Open(path.wstring(), VFileOpenMode::Read);
+    ASSERT_TRUE(ride.Load(PRM_EQUIVALENT_CONICITY));
+    const VParameter& stored = ride.GetParameter(PRM_EQUIVALENT_CONICITY);
+    for (std::uint64_t i : {0u, 149u, 150u, 199u})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored.IsCorrupt(i), i >= 150);
+        EXPECT_FLOAT_EQ(stored.GetItem(i), i >= 150 ? 0.0f : static_cast<float>(i) * 0.001f);
+    }
+    EXPECT_EQ(GapFrames(ride, PRM_PPR_ZAZOR_RIGHT), std::vector<std::int64_t>{20});
+}
