@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -346,4 +347,44 @@ TEST_F(PprMachineImport, FramesBeyondTheMachinesAnswerAreStoredAsCorrupt)
         EXPECT_FLOAT_EQ(stored.GetItem(i), i >= 150 ? 0.0f : static_cast<float>(i) * 0.001f);
     }
     EXPECT_EQ(GapFrames(ride, PRM_PPR_ZAZOR_RIGHT), std::vector<std::int64_t>{20});
+}
+
+TEST_F(PprMachineImport, AConnectionThatCannotBeBuiltIsRaisedWithTheRideFileAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        bool pprCodes;
+        std::wstring address;
+        std::wstring error;
+    };
+    const std::vector<Case> cases = {
+        {"no PPR codes in the ride", false, L"127.0.0.1", L"Не загружены коды lsf."},
+        {"no server address", true, L"", L"Необходимо указать в настройках адрес сервера ППР"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.pprCodes)
+            WriteRide();
+        else
+            trip.Write(path);
+        const std::string before = Bytes(path);
+        VTestReplyServer server(8, [this](const VBytes& request) { return Answer(request); });
+        VCalcOptions::Instance().GetVar(L"PPR_SERVER_ADDRESS").SetValue(c.address);
+        VCalcOptions::Instance().GetVar(L"PPR_SERVER_PORT").SetValue(std::to_wstring(server.Port()));
+
+        try
+        {
+            ImportPprData(VFileName(path.wstring()), progress);
+            ADD_FAILURE() << "no error raised";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(error.what(), WStringToUtf8(c.error));
+        }
+
+        EXPECT_EQ(Bytes(path), before);
+        EXPECT_TRUE(server.Requests().empty());
+    }
 }
