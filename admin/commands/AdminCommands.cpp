@@ -30,6 +30,7 @@ void RegisterAdminCommands()
         {F::IdLoadPprFileCodes, &F::OnLoadPprFileCodes},
         {F::IdLoadAccelerations, &F::OnLoadAccelerations},
         {F::IdCalcXyzFromTrolley, &F::OnCalcXyzFromTrolley},
+        {F::IdLoadPprData, &F::OnLoadPprData},
     };
     for (const auto& command : commands)
         RegisterAdminCommand(command.id, command.handler);

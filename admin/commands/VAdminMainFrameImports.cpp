@@ -1,8 +1,10 @@
 // The frame's imports of outside measurements into ride files: the rides of measuring trolleys, the accelerations
 // of the Аксиома system and the PPR file codes of another recording of a ride; and the rails of measured rides
-// rebuilt in three dimensions.
+// rebuilt in three dimensions; the PPR machine's own results fetched into a ride.
 
 #include "admin/mainframe/VAdminMainFrame.h"
+
+#include <memory>
 
 #include <wx/busyinfo.h>
 #include <wx/msgdlg.h>
@@ -10,6 +12,7 @@
 #include "admin/commands/AccelerationsImport.h"
 #include "admin/commands/CommandSupport.h"
 #include "admin/commands/PprFileCodes.h"
+#include "admin/commands/PprMachineImport.h"
 #include "admin/commands/TrolleyRideImport.h"
 #include "admin/commands/TrolleyXyz.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
@@ -145,5 +148,28 @@ void VAdminMainFrame::OnCalcXyzFromTrolley(wxCommandEvent&)
                       for (const VFileName& ride : GetSelectedFilePaths())
                           CalcXyzFromTrolley(ride.GetFullName(), references);
                   });
+    RefreshLists();
+}
+
+void VAdminMainFrame::OnLoadPprData(wxCommandEvent&)
+{
+    UpdateSelection();
+    const std::vector<VFileName> selected = GetSelectedFilePaths();
+    if (GetLayoutKind() != 0 || selected.size() != 1)
+    {
+        wxMessageBox(wxString(L"Необходимо выделить один файл"));
+        return;
+    }
+    bool imported = false;
+    ShowingErrors(this,
+                  [&]
+                  {
+                      const std::unique_ptr<VProgressInterface> progress(
+                          CreateProgressWindow(1, L"Загрузка данных с машины ППР", false));
+                      imported = ImportPprData(selected.front(), *progress);
+                  });
+    // The import logged why it failed; the list shows the ride's new blocks only after one that succeeded.
+    if (imported)
+        GetListModel()->AddFile(selected.front());
     RefreshLists();
 }

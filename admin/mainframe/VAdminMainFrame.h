@@ -111,6 +111,7 @@ public:
         IdLoadPprFileCodes = 44,
         IdLoadAccelerations = 128,
         IdCalcXyzFromTrolley = 138,
+        IdLoadPprData = 143,
     };
 
     // The pane of the program log.
@@ -233,6 +234,7 @@ public:
     void OnLoadAccelerations(wxCommandEvent& event);
     void OnLoadPprFileCodes(wxCommandEvent& event);
     void OnCalcXyzFromTrolley(wxCommandEvent& event);
+    void OnLoadPprData(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
