@@ -1,5 +1,6 @@
 #include "dblib/dblib/VIBDatabase.h"
 
+#include "baselib/folders/VDirectory.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBException.h"
@@ -11,7 +12,10 @@
 #include <boost/format.hpp>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace
 {
@@ -109,8 +113,8 @@ void VIBDatabase::StoreTexts(const char* newServer, const char* newPath, const c
     dbHandle = 0;
 }
 
-void VIBDatabase::Connect(const char* newServer, const char* newPath, const char* newUser, const char* newPassword,
-                          VConnectLogging logging)
+void VIBDatabase::CheckAccountTexts(const char* newServer, const char* newPath, const char* newUser,
+                                    const char* newPassword)
 {
     if (newServer == nullptr || newPath == nullptr || newUser == nullptr || newPassword == nullptr)
         NULL_POINTER_ERROR;
@@ -118,6 +122,12 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
         throw VSIMPLE_EXCEPTION(L"Длина имени пользователя превышает 128 символов.", StringToWString(newUser));
     if (std::strlen(newPassword) > kMaxPassword)
         throw VSIMPLE_EXCEPTION(L"Длина пароля превышает 32 символов.", L"");
+}
+
+void VIBDatabase::Connect(const char* newServer, const char* newPath, const char* newUser, const char* newPassword,
+                          VConnectLogging logging)
+{
+    CheckAccountTexts(newServer, newPath, newUser, newPassword);
     if (IsConnected())
         Disconnect();
     StoreTexts(newServer, newPath, newUser, newPassword);
@@ -141,6 +151,43 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
     default:
         AttachUnsupported(GetServerVersion(server), logging);
     }
+}
+
+void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, const char* newPassword,
+                                  VConnectLogging logging)
+{
+    CheckAccountTexts("", newPath, newUser, newPassword);
+    if (IsConnected())
+        Disconnect();
+    StoreTexts("", newPath, newUser, newPassword);
+    if (path.empty() || user.empty())
+        throw VSIMPLE_EXCEPTION(L"Не удалось соединиться с базой.", L"Не указан файл базы данных или пользователь.");
+    EmbeddedLockFolder();
+    std::string block = BuildAttachBlockV3(user, password, role, charset);
+    AppendText(block, isc_dpb_config, EmbeddedProviderConfig());
+    // The engine linked into the client is of the client's own version.
+    serverClass = SV_FIREBIRD_3;
+    Attach(block, logging);
+}
+
+std::string EmbeddedProviderConfig()
+{
+    return "Providers = Engine12";
+}
+
+std::string EmbeddedLockFolder()
+{
+    const char* given = std::getenv("FIREBIRD_LOCK");
+    if (given != nullptr && *given != '\0')
+        return given;
+    const std::filesystem::path folder =
+        std::filesystem::path(WStringToString(VDirectory::Instance().GetTempDir().GetFullName())) / "firebird";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // Only this user works with the engine's lock files.
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    ::setenv("FIREBIRD_LOCK", folder.string().c_str(), 0);
+    return std::getenv("FIREBIRD_LOCK");
 }
 
 void VIBDatabase::AttachUnsupported(const std::wstring& version, VConnectLogging logging)

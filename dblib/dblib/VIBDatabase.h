@@ -60,6 +60,12 @@ public:
     // fails (a database without the service tables), the connection is ended and the error raised.
     void Connect(const char* server, const char* path, const char* user, const char* password,
                  VConnectLogging logging = VConnectLogging::Normal);
+    // A database file opened by path alone through the client's embedded engine: in this process, without a
+    // server, whether or not one runs on this computer. The engine trusts the user name (the owner of what it
+    // creates) and checks no password; it keeps its lock files in EmbeddedLockFolder. The same checks as Connect
+    // before anything changes; a refused attach is a VSimpleException with the client's text.
+    void ConnectEmbedded(const char* path, const char* user, const char* password,
+                         VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
     void Disconnect();
     std::string GetConnectionString() const;
@@ -142,6 +148,7 @@ private:
     void AttachV21(VConnectLogging logging);
     void AttachV3(VConnectLogging logging);
     void Attach(const std::string& block, VConnectLogging logging);
+    void CheckAccountTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
     // A server of another version than 2.1 and 3: attached with the 2.1 block, detached, then refused.
     [[noreturn]] void AttachUnsupported(const std::wstring& version, VConnectLogging logging);
 
@@ -166,6 +173,15 @@ int CheckServerVersion(const std::string& server);
 // The class of a version text, and the three characters of its version number.
 int ServerVersionClass(const std::wstring& versionText);
 std::wstring ServerVersionNumber(const std::wstring& versionText);
+
+// The folder of the embedded engine's lock files, a folder of the user's own so that the engine works beside a
+// running server and for a user who is not root: FIREBIRD_LOCK when the environment gives it, otherwise the
+// folder "firebird" of the working temp folder, which is then created and set as FIREBIRD_LOCK before the engine
+// first starts in this process.
+std::string EmbeddedLockFolder();
+// The client's setting that keeps an attach or a create away from every provider but the embedded engine, so that
+// a path alone never reaches a server through the loopback provider.
+std::string EmbeddedProviderConfig();
 
 // The database parameter blocks of the two attach variants, as sent.
 std::string BuildAttachBlockV21(const std::string& user, const std::string& password);

@@ -80,10 +80,12 @@ int VIBDatabase::DaysSinceCheck()
     VIBTransaction transaction;
     StartTransaction(transaction);
     VIBTransactionExit exit(*this, transaction);
+    // last_check is a DATE in the suite's structure: both sides are made timestamps, for the server subtracts no
+    // date from a timestamp.
     const int days = SingleInt(*this, transaction,
-                               L"select cast((cast(current_date as timestamp) - last_check) as integer) from "
-                               L"srv_version where version=(select max(version) from srv_version) and last_check is "
-                               L"not null and last_check != '01-01-1970';")
+                               L"select cast((cast(current_date as timestamp) - cast(last_check as timestamp)) as "
+                               L"integer) from srv_version where version=(select max(version) from srv_version) and "
+                               L"last_check is not null and last_check != '01-01-1970';")
                          .value_or(-1);
     Commit(transaction);
     return days;

@@ -10,7 +10,6 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/strlib/VException.h"
-#include "kesp/ui/KespAppearance.h"
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"

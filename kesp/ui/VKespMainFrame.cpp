@@ -72,7 +72,6 @@ namespace
 {
 constexpr int TimerPeriodMs = 25;
 constexpr const wchar_t* ProgramTitle = L"Zidezizi duzur";
-constexpr const wchar_t* InstructionsSite = L"https://www.velta.ru";
 
 void Log(int level, const std::wstring& text)
 {
@@ -82,14 +81,6 @@ void Log(int level, const std::wstring& text)
 std::wstring ConfigFile(const wchar_t* name)
 {
     return VFileName(VDirectory::Instance().GetConfigDir(), name).GetFullName();
-}
-
-std::wstring Firebird21Notice()
-{
-    return std::wstring(L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей версии подключение к БД "
-                        L"Firebird 2.1 будет невозможно.\nВсе используемые БД необходимо конвертировать в формат "
-                        L"Firebird 3\nв соответствии с инструкцией, опубликованной на сайте ") +
-           InstructionsSite;
 }
 
 bool AskYesNo(const std::wstring& text)

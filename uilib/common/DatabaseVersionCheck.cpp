@@ -41,3 +41,11 @@ bool CheckDatabaseVersion(VIBDatabase& database, VUpgradableDatabase upgradable)
             L"Требуется обновление базы данных", wxICON_ERROR);
     return false;
 }
+
+std::wstring Firebird21Notice()
+{
+    return std::wstring(L"Поддержка Firebird 2.1 скоро будет прекращена.\n\nВ следующей версии подключение к БД "
+                        L"Firebird 2.1 будет невозможно.\nВсе используемые БД необходимо конвертировать в формат "
+                        L"Firebird 3\nв соответствии с инструкцией, опубликованной на сайте ") +
+           SupportSite;
+}

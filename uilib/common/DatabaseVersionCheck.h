@@ -3,6 +3,8 @@
 // The structure version of a database against the one this release works with: the largest VERSION of
 // SRV_VERSION must be 1395; 1000 to 1394 can be upgraded, anything lower is refused.
 
+#include <string>
+
 class VIBDatabase;
 
 inline constexpr int RequiredDatabaseVersion = 1395;
@@ -19,3 +21,8 @@ enum class VUpgradableDatabase
 // new and (with ShowBox) an upgradable one are told to the user in a plain box; the current version is
 // silent. Errors of the version query reach the caller.
 bool CheckDatabaseVersion(VIBDatabase& database, VUpgradableDatabase upgradable);
+
+// The maker's support site, where the instructions for moving a database to Firebird 3 are published.
+inline constexpr const wchar_t* SupportSite = L"https://www.velta.ru";
+// The notice shown when a program connects to a Firebird 2.1 server, ending with the support site.
+std::wstring Firebird21Notice();

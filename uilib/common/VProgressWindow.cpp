@@ -189,3 +189,12 @@ VProgressInterface* CreateProgressWindow(unsigned barCount, const std::wstring& 
 {
     return new VProgressWindow(barCount, title, cancellable);
 }
+
+VProgressFactory ProgressWindows()
+{
+    return [](int bars, const wchar_t* title, VProgressCancel cancel)
+    {
+        return std::unique_ptr<VProgressInterface>(
+            CreateProgressWindow(static_cast<unsigned>(bars), title, cancel == VProgressCancel::Enabled));
+    };
+}

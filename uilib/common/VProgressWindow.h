@@ -61,3 +61,5 @@ private:
 
 // A new progress window on the heap, parent the main frame; the caller deletes it when the operation ends.
 VProgressInterface* CreateProgressWindow(unsigned barCount, const std::wstring& title, bool cancellable);
+// The factory by which the libraries below the user interface open their progress windows: CreateProgressWindow's.
+VProgressFactory ProgressWindows();

@@ -34,15 +34,6 @@ std::string Host(const std::string& address)
     return address.substr(0, address.find('/'));
 }
 
-VProgressFactory ProgressWindows()
-{
-    return [](int bars, const wchar_t* title, VProgressCancel cancel)
-    {
-        return std::unique_ptr<VProgressInterface>(
-            CreateProgressWindow(static_cast<unsigned>(bars), title, cancel == VProgressCancel::Enabled));
-    };
-}
-
 void RecordBackup(VIBDatabase& database, int version, const wxString& file)
 {
     if (version > BackupTableVersion)

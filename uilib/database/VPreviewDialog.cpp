@@ -5,6 +5,8 @@
 bool VPreviewDialog::ShowPreview(const std::wstring& title, const VIBDataHandlerParameter& rows,
                                  const std::wstring& columns)
 {
+    // A cancelled preview leaves no selection behind, not the one of an earlier result.
+    selection.clear();
     VQueryResultsDialog dialog(parent, wxString(title), rows, columns);
     if (dialog.ShowModal() != wxID_OK)
         return false;

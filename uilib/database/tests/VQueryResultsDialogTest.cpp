@@ -2,6 +2,7 @@
 // database on the real server, templates from files of a temporary folder.
 
 #include "uilib/database/VQueryResultsDialog.h"
+#include "uilib/database/VPreviewDialog.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
@@ -79,6 +80,28 @@ TEST(QueryResultsDialog, CaptionsNamingNoColumnShowAnEmptyList)
     EXPECT_EQ(dialog.GetStatus()->GetLabel(), wxString(L"Выбрано 5 из 5"));
     VModalDialogRecorder dialogs(AnswerInTurn({Drive([](wxDialog* shown) { Click(shown, wxID_CANCEL); })}));
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+}
+
+// The report builder's row preview: a confirmed result gives its rows' flags; a cancelled one answers false and
+// leaves no selection, not the rows of the result confirmed before.
+TEST(PreviewDialog, KeepsTheConfirmedRowsAndNoneAfterACancel)
+{
+    const VIBDataHandlerParameter rows = Query(FiveRows);
+    VPreviewDialog preview(nullptr);
+    {
+        VModalDialogRecorder dialogs(AnswerInTurn({Drive(
+            [](wxDialog* shown)
+            {
+                auto* list = dynamic_cast<VQueryResultsDialog*>(shown)->GetList();
+                list->SetItemState(1, 0, wxLIST_STATE_SELECTED);
+                Click(shown, wxID_OK);
+            })}));
+        EXPECT_TRUE(preview.ShowPreview(L"Поездки", rows, L"NAME=Name"));
+    }
+    EXPECT_EQ(preview.GetSelectedRows(), (std::vector<bool>{true, false, true, true, true}));
+    VModalDialogRecorder dialogs(AnswerInTurn({Drive([](wxDialog* shown) { Click(shown, wxID_CANCEL); })}));
+    EXPECT_FALSE(preview.ShowPreview(L"Поездки", rows, L"NAME=Name"));
+    EXPECT_TRUE(preview.GetSelectedRows().empty());
 }
 
 TEST(ReportSelectDialog, RunFollowsTheChecksAndTheGridTheSelection)

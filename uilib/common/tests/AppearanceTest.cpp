@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kesp/ui/KespAppearance.h"
+#include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/tests/WxTestApp.h"
 
-TEST(KespAppearance, DarkAndLightAreToldToGtkAndAnyOtherValueLeavesItsChoice)
+TEST(Appearance, DarkAndLightAreToldToGtkAndAnyOtherValueLeavesItsChoice)
 {
     EnsureWxStarted();
     const bool before = PrefersDarkAppearance();

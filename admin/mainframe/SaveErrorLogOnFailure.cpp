@@ -1,0 +1,51 @@
+#include "admin/mainframe/SaveErrorLogOnFailure.h"
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/strlib/Strings.h"
+#include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/FileDialogPath.h"
+#include "uilib/common/VMessageBox.h"
+
+#include <wx/filedlg.h>
+
+#include <fstream>
+
+namespace
+{
+// In the local code page; false when the file cannot be created or not all of the text reached it.
+bool WriteLog(const std::wstring& path, const std::wstring& errors)
+{
+    std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
+    file << WStringToString(errors);
+    file.close();
+    return !file.fail();
+}
+} // namespace
+
+bool SaveErrorLogOnFailure(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName)
+{
+    if (errors.empty())
+        return true;
+    const wxString title = wxString::FromUTF8("Операция завершена с ошибками");
+    VMessageBox(wxString(errors), title, wxOK | wxICON_ERROR, parent);
+    if (defaultLogName.empty())
+        return false;
+    if (VMessageBox(title + wxString::FromUTF8(". Сохранить журнал?"), title, wxYES_NO | wxICON_ERROR, parent) !=
+        wxID_YES)
+        return false;
+    wxFileDialog dialog(parent, wxString::FromUTF8("Сохранить журнал..."),
+                        wxString(VDirectory::Instance().GetLogDir().GetFullName()), wxString(defaultLogName),
+                        wxString::FromUTF8("Файлы log|*.log"), wxFD_SAVE);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    const std::wstring path = ChosenFilePath(dialog).ToStdWstring();
+    // Opening a log that was not written would look like a saved one.
+    if (!WriteLog(path, errors))
+    {
+        ShowErrorMessage(L"Не удалось сохранить журнал (" + path + L")", parent);
+        return false;
+    }
+    ShowingErrors(parent, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); });
+    return false;
+}

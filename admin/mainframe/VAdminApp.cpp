@@ -1,0 +1,117 @@
+#include "admin/mainframe/VAdminApp.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include <wx/evtloop.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/uilocale.h>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "uilib/common/AppearanceSetting.h"
+#include "uilib/common/ErrorBoxes.h"
+
+namespace
+{
+void ShowBox(const wxString& text)
+{
+    wxMessageBox(text, L"Ошибка", wxOK | wxICON_ERROR);
+}
+
+[[noreturn]] void EndFailedStart()
+{
+    std::exit(AdminStartFailure);
+}
+} // namespace
+
+VAdminMainFrame* CreateAdminMainFrame()
+{
+    return new VAdminMainFrame(nullptr, wxID_ANY, wxGetTranslation(L"Управление измерительными данными"),
+                               wxDefaultPosition, wxDefaultSize,
+                               wxCAPTION | wxBORDER_RAISED | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                                   wxCLOSE_BOX | wxRESIZE_BORDER);
+}
+
+bool VAdminApp::OnInit()
+{
+    std::setlocale(LC_ALL, "");
+    // Numbers are written and read with a decimal point whatever the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    wxUILocale::UseDefault();
+    try
+    {
+        wxHandleFatalExceptions(false);
+        ApplyAppearance(ReadAppearanceSetting());
+        frame = CreateAdminMainFrame();
+        SetTopWindow(frame);
+        frame->Show();
+        frame->Maximize();
+        return true;
+    }
+    catch (const VUserException& error)
+    {
+        ShowErrorMessage(error.what(), nullptr);
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    catch (...)
+    {
+        ShowBox(L"Неизвестное исключение. Приложение будет закрыто");
+    }
+    EndFailedStart();
+}
+
+void VAdminApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    if (loop != nullptr && loop->IsMain() && frame != nullptr)
+        frame->StartOptionsWatcher();
+}
+
+void VAdminApp::OnFatalException()
+{
+    ShowBox(L"Неисправимая ошибка. Приложение будет закрыто");
+}
+
+void VAdminApp::OnUnhandledException()
+{
+    ShowBox(L"Неизвестное исключение. Приложение будет закрыто");
+}
+
+bool VAdminApp::OnExceptionInMainLoop()
+{
+    try
+    {
+        throw;
+    }
+    catch (const VUserException& error)
+    {
+        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    catch (const wchar_t* text)
+    {
+        ShowBox(text);
+    }
+    catch (const std::wstring& text)
+    {
+        ShowBox(text);
+    }
+    return true;
+}

@@ -1,0 +1,268 @@
+#pragma once
+
+// The one top-level window of the workstation: the ride lists of the data folder and of the database beside the
+// direction and station trees, the log pane, the toolbar of the road and time filters, and the menus of the
+// commands. Its construction opens the program log, reads the option files and the settings file ".admin",
+// lays out the panes from the saved perspectives and opens the database; its destruction writes the settings back.
+//
+// The layout kind is 0 (main ways, .c4f files) or 2 (station ways, .s4f files); the variant is 0 (ordinary) or
+// 1 (wide monitors). Both are -1 until the first layout is applied.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+#include <wx/fswatcher.h>
+#include <wx/menu.h>
+
+#include "baselib/folders/VFileName.h"
+
+class VDirectionTree;
+class VFileListCtrl;
+class VIBDatabase;
+class VListModel;
+class VLogViewer;
+class VMenuActionRegistry;
+class VStationDescription;
+class VStationListCtrl;
+class VStationTree;
+class VTrailListCtrl;
+class VUpdateListEvent;
+class wxCheckBox;
+class wxComboBox;
+class wxDateEvent;
+class wxDatePickerCtrl;
+class wxFileConfig;
+class wxKeyEvent;
+class wxListEvent;
+class wxMouseEvent;
+class wxStaticText;
+class wxToolBar;
+class wxTreeEvent;
+
+class VAdminMainFrame : public wxFrame
+{
+public:
+    // Layout kinds.
+    static constexpr int MainWays = 0;
+    static constexpr int StationWays = 2;
+
+    // Window ids of the toolbar controls and the lists, and the command ids of the menus.
+    enum
+    {
+        IdTimeLimit = 8,
+        IdDateFrom = 9,
+        IdDateTo = 10,
+        IdFileList = 73,
+        IdTrailList = 74,
+        IdStationList = 75,
+        IdStationTrailList = 76,
+
+        IdMainWays = 2,
+        IdStationWays = 4,
+        IdExit = 6,
+        IdToggleLog = 11,
+        IdToggleTrailList = 12,
+        IdToggleNoParks = 13,
+        IdWideScreenLayout = 115,
+        IdShowFileInfo = 16,
+        IdRefreshList = 18,
+        IdRereadFolder = 19,
+        IdDeleteFiles = 25,
+        IdFileOperations = 21,
+        IdSaveAsTable = 28,
+        IdPostProcessing = 36,
+        IdStationCurves = 62,
+        IdFileVerificationReport = 67,
+        IdFileQuality = 66,
+        IdDeleteUserData = 97,
+        IdSwapParameters = 100,
+        IdUpdateStartCoordinates = 99,
+        IdStoreOrUpdateTrail = 79,
+        IdShowTrailInfo = 55,
+        IdUpdateTrailInBase = 65,
+        IdUpdateTrailListInBase = 80,
+        IdReportForms = 71,
+        IdExportEkasui = 122,
+        IdExportEkasuiByKm = 123,
+        IdVerifyDocument = 72,
+    };
+
+    // The pane of the program log.
+    static constexpr const wchar_t* LogPaneName = L"LogText";
+
+    // The context actions of the lists start at this command id.
+    static constexpr int FirstActionId = 10001;
+
+    // Returns a complete frame or throws; nothing it opened is left behind on a throw.
+    VAdminMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                    const wxSize& size, long style);
+    // Closes the database and writes the settings back.
+    ~VAdminMainFrame() override;
+
+    // Applies the saved perspective of the kind and variant, after saving the current layout into the entry of
+    // the kind and variant in use; nothing when both equal the ones in use.
+    void ApplyLayout(int kind, int variant);
+    // The watcher of the settings folder, made once when the main loop is first entered.
+    void StartOptionsWatcher();
+
+    // Frame services of the ride commands.
+    void UpdateSelection();
+    void ReadFolder(int force);
+    void ShowListStatistics();
+    void CheckRegistration(const std::vector<VFileName>& files);
+    void RefreshLists();
+    std::wstring GetSelectedFilePath();
+    std::vector<VFileName> GetSelectedFilePaths();
+    void DeleteFiles();
+    void ShowInfo(int kind, int commandId);
+
+    // Database opening: the road name is in-out, the road really selected on return; errors are shown.
+    void OpenDatabase(wxFileConfig& settings, std::wstring& roadName);
+    void ConnectDatabase();
+    void CheckDatabaseStructure();
+    void CloseDatabase();
+
+    int GetLayoutKind() const { return layoutKind; }
+    int GetLayoutVariant() const { return layoutVariant; }
+    wxAuiManager& GetPaneManager() { return paneManager; }
+    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
+    const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
+    VDirectionTree* GetDirectionTree() const { return directionTree; }
+    VStationTree* GetStationTree() const { return stationTree; }
+    VFileListCtrl* GetFileList() const { return fileList; }
+    VTrailListCtrl* GetTrailList() const { return trailList; }
+    VStationListCtrl* GetStationList() const { return stationList; }
+    VTrailListCtrl* GetStationTrailList() const { return stationTrailList; }
+    VLogViewer* GetLogViewer() const { return logViewer; }
+    wxMenu& GetFileListMenu() { return fileListMenu; }
+    wxMenu& GetTrailListMenu() { return trailListMenu; }
+    wxMenu& GetStationListMenu() { return stationListMenu; }
+    bool ShowsStationsWithoutParks() const { return showNoParks; }
+
+    // The handlers of the frame's events and commands; the menus bind the commands of their items.
+    // The frame's own events.
+    void OnShow(wxShowEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnDateChanged(wxDateEvent& event);
+    void OnTimeLimit(wxCommandEvent& event);
+    void OnTreeSelChanged(wxTreeEvent& event);
+    void OnRoadSelected(wxCommandEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+
+    // View and file menus.
+    void OnExit(wxCommandEvent& event);
+    void OnMainWays(wxCommandEvent& event);
+    void OnStationWays(wxCommandEvent& event);
+    void OnToggleLog(wxCommandEvent& event);
+    void OnToggleTrailList(wxCommandEvent& event);
+    void OnToggleNoParks(wxCommandEvent& event);
+    void OnWideScreenLayout(wxCommandEvent& event);
+
+    // Ride maintenance commands.
+    void OnShowInfo(wxCommandEvent& event);
+    void OnRefreshList(wxCommandEvent& event);
+    void OnRereadFolder(wxCommandEvent& event);
+    void OnDeleteFilesCommand(wxCommandEvent& event);
+    void OnStoreOrUpdateTrail(wxCommandEvent& event);
+    void OnUpdateTrailInBase(wxCommandEvent& event);
+    void OnUpdateTrailListInBase(wxCommandEvent& event);
+    void OnUpdateStartCoordinates(wxCommandEvent& event);
+    void OnUpdateList(VUpdateListEvent& event);
+
+    // Reports and exports over the selected rides.
+    void OnReportForms(wxCommandEvent& event);
+    void OnExportEkasui(wxCommandEvent& event);
+    void OnExportEkasuiByKm(wxCommandEvent& event);
+
+    // User data of a ride file.
+    void OnDeleteUserData(wxCommandEvent& event);
+    void OnSwapParameters(wxCommandEvent& event);
+
+    // Verification of documents and ride files.
+    void OnVerifyDocument(wxCommandEvent& event);
+    void OnFileQuality(wxCommandEvent& event);
+    void OnFileVerificationReport(wxCommandEvent& event);
+
+private:
+    // The steps of the construction.
+    void Build();
+    // Opens the log of this run after removing the outdated logs; their names, or why they stayed in failure.
+    std::vector<std::wstring> OpenLog(std::wstring& failure);
+    void WriteStartLines(const std::vector<std::wstring>& removedLogs, const std::wstring& failure);
+    void CreateMenus();
+    void LoadOptionFiles();
+    void OpenSettings();
+    void CreateToolbar();
+    void ReadTimeFilter();
+    void CreatePanes();
+    void CreatePerspectives();
+    void RestoreSelections();
+    // What the lists of the layout show at the end of the start.
+    void LogListedRides();
+    void WriteSettings();
+    void ShowTimeFilter(bool show);
+    wxAuiPaneInfo& Pane(const wxString& name);
+    bool PaneShown(const wxString& name);
+    void TogglePane(const wxString& name);
+
+    boost::shared_ptr<VIBDatabase> database;
+    std::shared_ptr<VListModel> listModel;
+    std::unique_ptr<VMenuActionRegistry> contextActions;
+    wxMenu fileListMenu;
+    wxMenu trailListMenu;
+    wxMenu stationListMenu;
+    wxToolBar* toolbar = nullptr;
+    wxAuiManager paneManager;
+    // The submenu "Постобработка" of the main-way folder-list menu, owned by that menu.
+    wxMenu* postProcessingMenu = nullptr;
+    std::unique_ptr<wxFileConfig> adminSettings;
+    std::unique_ptr<wxFileConfig> reportParameters;
+    std::unique_ptr<wxFileConfig> exportParameters;
+    std::unique_ptr<wxFileConfig> databaseDescriptions;
+    std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
+    VDirectionTree* directionTree = nullptr;
+    VFileListCtrl* fileList = nullptr;
+    VTrailListCtrl* trailList = nullptr;
+    VStationTree* stationTree = nullptr;
+    VStationListCtrl* stationList = nullptr;
+    VTrailListCtrl* stationTrailList = nullptr;
+    std::map<int, wxString> mainPerspectives;
+    std::map<int, wxString> stationPerspectives;
+    int layoutKind = -1;
+    int layoutVariant = -1;
+    bool showNoParks = true;
+    wxCheckBox* timeLimit = nullptr;
+    wxStaticText* fromLabel = nullptr;
+    wxDatePickerCtrl* dateFrom = nullptr;
+    wxStaticText* toLabel = nullptr;
+    wxDatePickerCtrl* dateTo = nullptr;
+    std::wstring lastFolder;
+    std::wstring selectedGraphGroup;
+    std::wstring selectedGraphName;
+    wxComboBox* roadSelector = nullptr;
+    std::wstring databaseName;
+    std::wstring databaseServer;
+    std::wstring databasePath;
+    // The ride-file folder of the database.
+    std::wstring databaseFolder;
+    int backupInterval = 2147483647;
+    int validationInterval = 2147483647;
+    VLogViewer* logViewer = nullptr;
+    std::map<int, std::vector<VFileName>> graphChoices;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Ride maintenance: the operator marks of the station ride bound to track points, those with a height and all,
+// read from the database into its items of the station file list and the station database list; errors are shown.
+void CountOpMarksWithHeight(VAdminMainFrame& frame, const VStationDescription& item);

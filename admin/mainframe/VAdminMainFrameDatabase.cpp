@@ -1,0 +1,114 @@
+// The main window's database: reading its description, connecting, the update offer and maintenance reminders,
+// the road selector, and loading the trees and lists of the database and the folder.
+
+#include "admin/mainframe/VAdminMainFrame.h"
+
+#include <memory>
+
+#include <boost/format.hpp>
+
+#include <wx/combobox.h>
+#include <wx/fileconf.h>
+
+#include "admin/mainframe/DatabaseOpening.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/VStationListCtrl.h"
+#include "admin/mainframe/VTrailListCtrl.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/version/ProgramVersion.h"
+#include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/trees/VDirectionTree.h"
+#include "uilib/trees/VStationTree.h"
+
+namespace
+{
+// Sets the message of the window's line and starts its bar anew at 0 of 100.
+void Restart(VProgressInterface* progress, const wchar_t* message)
+{
+    ProgressSetMessage(progress, 0, message);
+    ProgressSetRange(progress, 0, 100);
+    ProgressSetPosition(progress, 0, 0);
+}
+} // namespace
+
+void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadName)
+{
+    SetApplicationDbAccount(ReadApplicationAccount(settings));
+    std::wstring text;
+    // A first start that cannot make its database goes on without one, as a start with an empty description.
+    ShowingErrors(this, [&] {
+        text = ReadOrCreateDatabaseDescription(settings, GetApplicationDbAccount(),
+                                               WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
+    });
+    const VRegisteredDatabase description = ParseDatabaseString(text);
+    databaseName = description.name;
+    databaseServer = description.server;
+    databasePath = description.path;
+    databaseFolder = description.ridesFolder;
+    backupInterval = description.backupWarnDays;
+    validationInterval = description.checkWarnDays;
+    SetTitle(wxString((boost::wformat(L"Ворнек %s [%s]") % GetProgramVersionAndDate() % databaseName).str()));
+
+    if (!description.GetConnectionString().empty())
+        ShowingErrors(this, [&] {
+            ConnectDatabase();
+            CheckDatabaseStructure();
+            SettleRoadName(*database, roadName);
+        });
+
+    if (database->IsConnected())
+    {
+        roadSelector->Clear();
+        roadSelector->Append(wxString(VDirectionTree::AllRoads));
+        ShowingErrors(this, [&] {
+            for (const std::wstring& road : ReadRoadNames(*database))
+                roadSelector->Append(wxString(road));
+        });
+        if (roadSelector->FindString(wxString(roadName), true) == wxNOT_FOUND)
+            roadName = VDirectionTree::AllRoads;
+        roadSelector->SetStringSelection(wxString(roadName));
+
+        VProgressInterface* window = CreateProgressWindow(1, L"Загрузка направлений", false);
+        const std::unique_ptr<VProgressInterface> progress(window);
+        directionTree->LoadWays(database, true, &window, roadName);
+        Restart(window, L"Загрузка списка поездок");
+        trailList->Reload(*database, window, databaseFolder);
+        Restart(window, L"Загрузка станций");
+        stationTree->LoadStations(database, showNoParks, &window, roadName);
+        Restart(window, L"Загрузка списка поездок");
+        stationTrailList->Reload(*database, window, databaseFolder);
+    }
+
+    listModel->ReadMainWayFiles(databaseFolder, trailList->GetAll(), false);
+    listModel->ReadStationWayFiles(databaseFolder, stationTrailList->GetAll(), false);
+    RefreshLists();
+}
+
+void VAdminMainFrame::ConnectDatabase()
+{
+    VRegisteredDatabase description;
+    description.server = databaseServer;
+    description.path = databasePath;
+    ConnectDescribedDatabase(this, *database, description, GetApplicationDbAccount());
+}
+
+void VAdminMainFrame::CheckDatabaseStructure()
+{
+    VRegisteredDatabase description;
+    description.backupWarnDays = backupInterval;
+    description.checkWarnDays = validationInterval;
+    OfferUpdateAndMaintenance(
+        this, database, description, [this] { CloseDatabase(); }, [this] { ConnectDatabase(); });
+}
+
+void VAdminMainFrame::CloseDatabase()
+{
+    ShowingErrors(this, [this] { database->Disconnect(); });
+}

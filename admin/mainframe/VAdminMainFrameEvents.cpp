@@ -1,0 +1,258 @@
+// The main window's own events: closing, the toolbar's filters, the trees, the right clicks and keys that the
+// lists hand up, the option files changing on disk, the menus' enabled and check states, and the view commands.
+
+#include <memory>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dateevt.h>
+#include <wx/datectrl.h>
+#include <wx/fswatcher.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
+
+#include "admin/mainframe/CommandUpdateRules.h"
+#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VStationListCtrl.h"
+#include "admin/mainframe/VTrailListCtrl.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/trees/VDirectionTree.h"
+#include "uilib/trees/VStationTree.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VAdminMainFrame, wxFrame)
+    EVT_SHOW(VAdminMainFrame::OnShow)
+    EVT_CLOSE(VAdminMainFrame::OnClose)
+    EVT_SIZE(VAdminMainFrame::OnSize)
+    EVT_DATE_CHANGED(VAdminMainFrame::IdDateFrom, VAdminMainFrame::OnDateChanged)
+    EVT_DATE_CHANGED(VAdminMainFrame::IdDateTo, VAdminMainFrame::OnDateChanged)
+    EVT_CHECKBOX(VAdminMainFrame::IdTimeLimit, VAdminMainFrame::OnTimeLimit)
+    EVT_TREE_SEL_CHANGED(wxID_ANY, VAdminMainFrame::OnTreeSelChanged)
+    EVT_COMBOBOX(wxID_ANY, VAdminMainFrame::OnRoadSelected)
+    EVT_RIGHT_DOWN(VAdminMainFrame::OnRightDown)
+    EVT_KEY_DOWN(VAdminMainFrame::OnKeyDown)
+    EVT_FSWATCHER(wxID_ANY, VAdminMainFrame::OnOptionsFileChanged)
+    EVT_UPDATE_UI(VAdminMainFrame::IdMainWays, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VAdminMainFrame::IdStationWays, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VAdminMainFrame::IdToggleLog, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VAdminMainFrame::IdToggleTrailList, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VAdminMainFrame::IdToggleNoParks, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VAdminMainFrame::IdWideScreenLayout, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(37, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(16, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(17, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(38, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(24, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(23, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(25, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(28, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(66, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(36, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(166, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(52, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(53, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(42, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(43, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(87, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(39, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(62, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(55, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(56, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(71, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(122, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(123, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(65, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(77, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(85, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(79, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(108, VAdminMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(128, VAdminMainFrame::OnUpdateUI)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void VAdminMainFrame::OnShow(wxShowEvent&) {}
+
+void VAdminMainFrame::OnSize(wxSizeEvent&)
+{
+    // The pane manager lays the panes out itself; the frame's own sizing would fight it.
+}
+
+void VAdminMainFrame::OnClose(wxCloseEvent& event)
+{
+    // A copy: a child that closes may leave the list of children.
+    const std::vector<wxWindow*> children(GetChildren().begin(), GetChildren().end());
+    for (wxWindow* child : children)
+        child->Close(false);
+    event.Skip();
+}
+
+void VAdminMainFrame::OnDateChanged(wxDateEvent& event)
+{
+    event.Skip();
+    RefreshLists();
+}
+
+void VAdminMainFrame::OnTimeLimit(wxCommandEvent&)
+{
+    ShowTimeFilter(timeLimit->GetValue());
+    RefreshLists();
+}
+
+void VAdminMainFrame::ShowTimeFilter(bool show)
+{
+    for (wxWindow* window : std::initializer_list<wxWindow*>{fromLabel, dateFrom, toLabel, dateTo})
+        window->Show(show);
+    toolbar->Realize();
+}
+
+void VAdminMainFrame::OnTreeSelChanged(wxTreeEvent&)
+{
+    RefreshLists();
+}
+
+void VAdminMainFrame::OnRoadSelected(wxCommandEvent& event)
+{
+    wxStatusBar* status = GetStatusBar();
+    status->Freeze();
+    std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка направлений", true));
+    VProgressInterface* sink = progress.get();
+    const std::wstring road = event.GetString().ToStdWstring();
+    directionTree->LoadWays(database, true, &sink, road);
+    progress->SetMessage(0, L"Загрузка списка поездок");
+    progress->SetRange(0, 100);
+    progress->SetPosition(0, 0);
+    progress->SetMessage(0, L"Загрузка станций");
+    progress->SetRange(0, 100);
+    progress->SetPosition(0, 0);
+    stationTree->LoadStations(database, showNoParks, &sink, road);
+    if (layoutKind == MainWays)
+        directionTree->SetFocus();
+    else if (layoutKind == StationWays)
+        stationTree->SetFocus();
+    status->Thaw();
+    RefreshLists();
+    event.Skip();
+}
+
+void VAdminMainFrame::OnRightDown(wxMouseEvent& event)
+{
+    wxMenu* menu = nullptr;
+    switch (event.GetId())
+    {
+    case IdFileList:
+        menu = &fileListMenu;
+        break;
+    case IdTrailList:
+    case IdStationTrailList:
+        menu = &trailListMenu;
+        break;
+    case IdStationList:
+        menu = &stationListMenu;
+        break;
+    default:
+        break;
+    }
+    auto* list = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (menu != nullptr && list != nullptr && menu->GetMenuItemCount() > 0)
+        list->PopupMenu(menu, event.GetPosition());
+    event.Skip();
+}
+
+void VAdminMainFrame::OnKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_DELETE)
+    {
+        if ((layoutKind == MainWays && fileList->GetSelectedItemCount() > 0) ||
+            (layoutKind == StationWays && stationList->GetSelectedItemCount() > 0))
+            DeleteFiles();
+        return;
+    }
+    if (key == 'R' && event.ControlDown())
+    {
+        ReadFolder(0);
+        return;
+    }
+    if (event.AltDown() && (key == 'A' || key == 'S'))
+    {
+        ApplyLayout(key == 'A' ? MainWays : StationWays, layoutVariant);
+        return;
+    }
+    event.Skip();
+}
+
+void VAdminMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    VFrameUiState state;
+    state.layout = layoutKind;
+    state.mainFilesSelected = static_cast<std::size_t>(fileList->GetSelectedItemCount());
+    state.stationFilesSelected = static_cast<std::size_t>(stationList->GetSelectedItemCount());
+    state.mainTrailsSelected = static_cast<std::size_t>(trailList->GetSelectedItemCount());
+    state.stationTrailsSelected = static_cast<std::size_t>(stationTrailList->GetSelectedItemCount());
+    state.directionSections = directionTree->GetSelectedSections().GetCount();
+    state.logShown = PaneShown(LogPaneName);
+    state.trailListShown = layoutKind == MainWays      ? PaneShown(L"TrailListCtrl")
+                           : layoutKind == StationWays ? PaneShown(L"StTrailListCtrl")
+                                                       : false;
+    state.stationsWithoutParks = showNoParks;
+    state.wideLayout = layoutVariant == 1;
+    const VCommandUiState command = CommandUiState(event.GetId(), state);
+    if (command.enabled)
+        event.Enable(*command.enabled);
+    if (command.checked)
+        event.Check(*command.checked);
+}
+
+void VAdminMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+void VAdminMainFrame::OnMainWays(wxCommandEvent&)
+{
+    ApplyLayout(MainWays, layoutVariant);
+}
+
+void VAdminMainFrame::OnStationWays(wxCommandEvent&)
+{
+    ApplyLayout(StationWays, layoutVariant);
+}
+
+void VAdminMainFrame::OnWideScreenLayout(wxCommandEvent&)
+{
+    ApplyLayout(layoutKind, layoutVariant == 1 ? 0 : 1);
+}
+
+void VAdminMainFrame::OnToggleLog(wxCommandEvent&)
+{
+    TogglePane(LogPaneName);
+}
+
+void VAdminMainFrame::OnToggleTrailList(wxCommandEvent&)
+{
+    if (layoutKind == MainWays)
+        TogglePane(L"TrailListCtrl");
+    else if (layoutKind == StationWays)
+        TogglePane(L"StTrailListCtrl");
+}
+
+void VAdminMainFrame::OnToggleNoParks(wxCommandEvent&)
+{
+    showNoParks = !showNoParks;
+    stationTree->LoadStations(database, showNoParks, nullptr, roadSelector->GetValue().ToStdWstring());
+}
+
+void VAdminMainFrame::OnRereadFolder(wxCommandEvent&)
+{
+    ReadFolder(1);
+}
+
+void VAdminMainFrame::OnDeleteFilesCommand(wxCommandEvent&)
+{
+    DeleteFiles();
+}

@@ -1,0 +1,234 @@
+// The report forms and the exports over the rides selected in the main database list: the templates chosen in the
+// report selection dialog get the rides and the track section as parameters, are built with the database and are
+// delivered: a report opened or shown, an export written and uploaded, whole or one document per kilometre.
+
+#include "admin/mainframe/VAdminMainFrame.h"
+
+#include "admin/mainframe/ReportSelectionParameters.h"
+#include "admin/mainframe/VTrailListCtrl.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "calclib/options/VBuildReportOptions.h"
+#include "calclib/options/VExportOptions.h"
+#include "calclib/reports/ReportDocument.h"
+#include "calclib/reports/VXMLReportBuilder.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionExit.h"
+#include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/database/VPreviewDialog.h"
+#include "uilib/database/VQueryResultsDialog.h"
+#include "uilib/net/ExportUpload.h"
+#include "uilib/reports/VReportPreview.h"
+#include "uilib/reports/VReportView.h"
+#include "uilib/trees/VDirectionTree.h"
+
+#include <boost/make_shared.hpp>
+
+#include <wx/fileconf.h>
+#include <wx/mstream.h>
+
+#include <fstream>
+#include <functional>
+
+namespace
+{
+// What distinguishes the three commands up to the building of a template.
+struct VTemplateCommand
+{
+    const wchar_t* title;
+    const VFileName& programFolder;
+    const VFileName& userFolder;
+    const wchar_t* section;
+    bool sign;
+    const wchar_t* checkedKey;
+    // Exports end at the user's cancel themselves; a report lets it leave the command.
+    bool exports;
+};
+
+using VTemplateRun = std::function<void(VXMLReportBuilder& builder, const std::wstring& folder)>;
+
+// The selection dialog, the output folder and each chosen template in turn; the user's choices are written back
+// after the last template.
+void RunTemplates(wxWindow* frame, const VTemplateCommand& command, const boost::shared_ptr<VIBDatabase>& database,
+                  wxFileConfig& settings, wxFileConfig& parameterValues,
+                  const std::function<std::wstring(wxWindow*)>& askFolder, const VTemplateRun& run)
+{
+    VReportSelectDialog dialog(frame, command.title, command.programFolder.GetFullName(),
+                               command.userFolder.GetFullName(), database, command.section, command.sign);
+    wxString checked;
+    if (settings.Read(command.checkedKey, &checked))
+        dialog.SelectReport(checked.ToStdWstring());
+    dialog.LoadParameters(parameterValues);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::wstring folder = askFolder(frame);
+    if (folder.empty())
+        return;
+    for (const boost::shared_ptr<VXMLReportBuilder>& builder : dialog.GetSelection())
+    {
+        try
+        {
+            // A failed template is told and the next one runs.
+            ShowingErrors(frame, [&] { run(*builder, folder); });
+        }
+        catch (const VUserException& cancel)
+        {
+            if (!command.exports)
+                throw;
+            GetProgramLog().Write(VLogRecord(cancel.what(), LogLevelInfo));
+            return;
+        }
+    }
+    settings.Write(command.checkedKey, wxString(dialog.GetSession()));
+    settings.Flush();
+    dialog.SaveParameters(parameterValues);
+    parameterValues.Flush();
+}
+
+// The rides of the main database list's stored selection, by their ids.
+std::vector<std::int64_t> SelectedRideIds(const VTrailListCtrl& rides)
+{
+    std::vector<std::int64_t> ids;
+    for (const auto& ride : rides.GetSelected().GetItems())
+        ids.push_back(ride->Id);
+    return ids;
+}
+
+// The builder asks the user through the preview while it builds; the preview's parent is the frame.
+void InstallPreview(VXMLReportBuilder& builder, wxWindow* frame)
+{
+    builder.SetPreview(boost::make_shared<VPreviewDialog>(frame));
+}
+
+std::wstring OutputPath(const VXMLReportBuilder& builder)
+{
+    return VFileName(builder.GetOutFolder(), builder.GetOutFile()).GetFullName();
+}
+
+void WriteDocument(const std::wstring& path, const std::string& text)
+{
+    std::ofstream file(WStringToString(path), std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw std::runtime_error(WStringToString(L"Не удалось открыть файл (" + path + L")"));
+    file << text;
+    file.flush();
+    if (!file)
+        throw std::runtime_error(WStringToString(L"Не удалось записать файл (" + path + L")"));
+}
+
+// The export's HTML shown before the upload; true when the user lets it go on (also without a preview).
+bool ConfirmUpload(wxWindow* frame, VXMLReportBuilder& builder, const std::string& document)
+{
+    if (VExportOptions::Instance().GetVar(L"UPLOAD_PREVIEW").GetValue() == L"Нет")
+        return true;
+    const std::string html = TransformToHtml(document, builder.LoadStylesheetText());
+    if (html.empty())
+        return true;
+    wxMemoryInputStream stream(html.data(), html.size());
+    VReportPreview preview(frame, stream, wxString(builder.GetName()));
+    return preview.ShowModal() == wxID_OK;
+}
+
+void Upload(const VXMLReportBuilder& builder, const std::wstring& path, VUploadMessages messages)
+{
+    SendExportFile(path, builder.GetHttpAddress(), builder.GetFtpAddress(), builder.GetFtpDirectory(),
+                   builder.GetFtpUser(), builder.GetFtpPassword(), messages);
+}
+
+std::vector<VKilometrePart> ReadKilometreParts(VIBDatabase& database, const std::vector<std::int64_t>& ids)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const VIBTransactionExit exit(database, transaction);
+    VIBDataHandlerParameter rows;
+    database.ExecuteQueryW(transaction, KilometrePartsSql(ids), rows);
+    std::vector<VKilometrePart> parts;
+    for (size_t row = 0; row < rows.GetRowCount(); ++row)
+        parts.push_back({ReadInt(rows, row, 0), ReadDouble(rows, row, 1), ReadDouble(rows, row, 2)});
+    return parts;
+}
+} // namespace
+
+void VAdminMainFrame::OnReportForms(wxCommandEvent&)
+{
+    const VDirectory& folders = VDirectory::Instance();
+    const VTemplateCommand command{L"Отчеты", folders.GetProgramTemplateDir(), folders.GetTemplateDir(), L"main",
+                                   true,      L"CheckedTemplates",           false};
+    bool selectionTaken = false;
+    RunTemplates(this, command, database, *adminSettings, *reportParameters, GetDocumentsFolder,
+                 [this, &selectionTaken](VXMLReportBuilder& builder, const std::wstring& folder)
+                 {
+                     if (!selectionTaken)
+                         UpdateSelection();
+                     selectionTaken = true;
+                     InstallPreview(builder, this);
+                     VProgressWindow progress(1, L"Формирование отчета", true, this);
+                     ApplyReportParameters(builder,
+                                           ReportFormParameters(SelectedRideIds(*trailList),
+                                                                directionTree->GetWaySectionsSql(),
+                                                                directionTree->GetDescription()));
+                     const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
+                     const std::wstring path =
+                         builder.BuildReportFile(folder, openCommand, database, &progress, 1);
+                     if (!openCommand.empty())
+                         OpenDocumentWithCommand(builder.GetOpenCommand(), path);
+                     else
+                         (new VReportView(this, wxString(L"file://" + path), wxString(builder.GetName())))->Show();
+                 });
+}
+
+void VAdminMainFrame::OnExportEkasui(wxCommandEvent&)
+{
+    const VDirectory& folders = VDirectory::Instance();
+    const VTemplateCommand command{L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export",
+                                   false,      L"CheckedExports",           true};
+    RunTemplates(this, command, database, *adminSettings, *exportParameters, GetExportFolder,
+                 [this](VXMLReportBuilder& builder, const std::wstring& folder)
+                 {
+                     UpdateSelection();
+                     InstallPreview(builder, this);
+                     VProgressWindow progress(1, L"Формирование отчета", true, this);
+                     ApplyReportParameters(builder, ExportParameters(SelectedRideIds(*trailList),
+                                                                     directionTree->GetDescription(),
+                                                                     VExportOptions::Instance()));
+                     builder.SetBareChartData(true);
+                     const std::string document = builder.BuildReport(folder, L"", database, &progress);
+                     const std::wstring path = OutputPath(builder);
+                     WriteDocument(path, document);
+                     if (CheckExportFileSize(path) && ConfirmUpload(this, builder, document))
+                         Upload(builder, path, VUploadMessages::Show);
+                 });
+}
+
+void VAdminMainFrame::OnExportEkasuiByKm(wxCommandEvent&)
+{
+    const VDirectory& folders = VDirectory::Instance();
+    const VTemplateCommand command{L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export",
+                                   false,      L"CheckedExports",           true};
+    RunTemplates(this, command, database, *adminSettings, *exportParameters, GetExportFolder,
+                 [this](VXMLReportBuilder& builder, const std::wstring& folder)
+                 {
+                     UpdateSelection();
+                     InstallPreview(builder, this);
+                     VProgressWindow progress(1, L"Формирование отчета", true, this);
+                     const std::vector<std::int64_t> ids = SelectedRideIds(*trailList);
+                     const std::vector<VKilometrePart> parts = ReadKilometreParts(*database, ids);
+                     for (size_t part = 0; part < parts.size(); ++part)
+                     {
+                         ApplyReportParameters(builder, KilometreExportParameters(ids, directionTree->GetDescription(),
+                                                                                  part, parts[part],
+                                                                                  VExportOptions::Instance()));
+                         builder.SetBareChartData(true);
+                         const std::wstring path = builder.BuildReportFile(folder, L"", database, &progress, 0);
+                         // Only the first kilometre part can ask the user for previews.
+                         builder.ClearPreview();
+                         Upload(builder, path, VUploadMessages::Hide);
+                     }
+                 });
+}

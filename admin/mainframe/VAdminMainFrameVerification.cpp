@@ -1,0 +1,53 @@
+// The checks of documents and ride files: the signature of a saved report document, the quality dialog of one
+// ride file and the quality report over the selected ones.
+
+#include "admin/mainframe/VAdminMainFrame.h"
+
+#include <memory>
+
+#include <wx/filedlg.h>
+
+#include "admin/dialogs/VVerifyDialog.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VerificationCommands.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/progress/ProgressHelpers.h"
+#include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/FileDialogPath.h"
+#include "uilib/common/VProgressWindow.h"
+
+void VAdminMainFrame::OnVerifyDocument(wxCommandEvent&)
+{
+    VerifyChosenDocument(this);
+}
+
+void VAdminMainFrame::OnFileQuality(wxCommandEvent&)
+{
+    UpdateSelection();
+    // With nothing selected the access fails with the out-of-range error that the main loop shows.
+    const std::wstring path = fileList->GetSelected().GetItems().at(0)->GetFullName();
+    VVerifyDialog dialog(this, path);
+    dialog.ShowModal();
+}
+
+void VAdminMainFrame::OnFileVerificationReport(wxCommandEvent&)
+{
+    UpdateSelection();
+    std::vector<VFileName> files;
+    for (const auto& item : fileList->GetSelected().GetItems())
+        files.push_back(*item);
+    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(2, L"Оценка верификации файлов", true));
+    ProgressSetRange(progress.get(), 1, static_cast<unsigned>(12 * files.size()));
+    wxFileDialog chooser(this, wxString::FromUTF8("Сохранить как"),
+                         wxString(VDirectory::Instance().GetReportDir().GetFullName()),
+                         wxString::FromUTF8("Оценка качества"), wxString::FromUTF8("Файлы html|*.html"),
+                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
+    const std::wstring errors = WriteFileQualityReport(files, path, progress.get());
+    if (!errors.empty())
+        ShowErrorMessage(errors, this);
+    OpenDocumentWithCommand(DefaultOpenCommand, path);
+}

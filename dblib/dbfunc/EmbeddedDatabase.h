@@ -1,0 +1,13 @@
+#pragma once
+
+// A suite database that lives in a file of the user's own and is opened through the client's embedded engine (a
+// path with no host): no server needs to be set up or running for it.
+
+#include <string>
+
+// Creates the database file at path through the embedded engine with the default character set UTF8, owned by
+// user, and builds it from create.sql and insert.sql of sqlFolder, each script in a transaction of its own. An
+// existing file is refused and left as it is. When any step fails, the file made so far is removed, so that no
+// half-built database stays behind; the error goes on (a VException, or std::runtime_error for a missing script).
+void CreateEmbeddedDatabase(const std::string& path, const std::string& user, const std::string& password,
+                            const std::string& sqlFolder);

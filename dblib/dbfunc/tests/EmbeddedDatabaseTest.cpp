@@ -1,0 +1,178 @@
+// The embedded suite database on a fresh computer: each scenario runs in a process of its own whose HOME is a
+// scratch folder, as the first start of a program on a computer without the suite's folders, so that the
+// process-wide working folders and the engine's lock folder are those of that start. No server is involved: the
+// database is made and opened through the engine linked into the client.
+
+#include "dblib/dbfunc/EmbeddedDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kUser = "VELTA";
+const char* const kPassword = "TUVX7";
+
+// A scratch folder of its own for one test, removed after it.
+class ScratchHome
+{
+public:
+    ScratchHome()
+        : folder(fs::temp_directory_path() /
+                 ("embedded-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device()())))
+    {
+        fs::create_directories(folder);
+    }
+    ~ScratchHome()
+    {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+    const fs::path& Path() const { return folder; }
+
+private:
+    fs::path folder;
+};
+
+// Runs the scenario in a child process with HOME in the scratch folder and FIREBIRD_LOCK as given (unset when
+// empty); the child exits 0 when the scenario returns true, otherwise 1 after writing why to stderr.
+void RunInFreshProcess(const ScratchHome& home, const std::string& lockFolder, const std::function<bool()>& scenario)
+{
+    const auto child = [&] {
+        ::setenv("HOME", home.Path().c_str(), 1);
+        if (lockFolder.empty())
+            ::unsetenv("FIREBIRD_LOCK");
+        else
+            ::setenv("FIREBIRD_LOCK", lockFolder.c_str(), 1);
+        try
+        {
+            std::exit(scenario() ? 0 : 1);
+        }
+        catch (const VException& error)
+        {
+            std::cerr << WStringToString(error.GetFullText()) << std::endl;
+        }
+        catch (const std::exception& error)
+        {
+            std::cerr << error.what() << std::endl;
+        }
+        std::exit(1);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+}
+
+bool Check(bool condition, const std::string& what)
+{
+    if (!condition)
+        std::cerr << "failed: " << what << std::endl;
+    return condition;
+}
+
+std::string SqlFolder()
+{
+    return TG_SQL_DIR;
+}
+
+bool OpensWithCurrentStructure(const std::string& path)
+{
+    VIBDatabase database;
+    database.ConnectEmbedded(path.c_str(), kUser, kPassword, VConnectLogging::Quiet);
+    return Check(database.IsConnected(), "connected") && Check(database.GetConnectionString() == path, "by path") &&
+           Check(database.GetDbVersion() == 1395, "srv_version is " + std::to_string(database.GetDbVersion()));
+}
+} // namespace
+
+TEST(EmbeddedDatabase, IsCreatedWithLocksInTheUsersOwnFolderAndOpensAgain)
+{
+    ScratchHome home;
+    const std::string path = (home.Path() / "suite.fdb").string();
+    // No lock folder given: the engine's lock files go to the working temp folder of this HOME.
+    RunInFreshProcess(home, "", [&] {
+        CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+        const fs::path locks = home.Path() / "Vornek3" / "temp" / "firebird";
+        return Check(std::getenv("FIREBIRD_LOCK") == locks.string(), "FIREBIRD_LOCK set") &&
+               Check(fs::exists(locks / "fb_init"), "lock files in " + locks.string()) &&
+               OpensWithCurrentStructure(path);
+    });
+    ASSERT_TRUE(fs::exists(path));
+    // A later start with a lock folder of the user's choice opens the same file.
+    const std::string ownLocks = (home.Path() / "own-locks").string();
+    RunInFreshProcess(home, ownLocks, [&] {
+        return OpensWithCurrentStructure(path) && Check(fs::exists(fs::path(ownLocks) / "fb_init"), "own locks");
+    });
+}
+
+TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
+{
+    // The server of the test run keeps its lock files in a folder only its own account and root may write; a
+    // plain user's engine must not need it. Run as root, the scenario becomes the unprivileged user "nobody".
+    constexpr uid_t nobody = 65534;
+    ScratchHome home;
+    const std::string path = (home.Path() / "plain-user.fdb").string();
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
+    RunInFreshProcess(home, "", [&] {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            return Check(false, "became nobody");
+        CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+        return OpensWithCurrentStructure(path) && Check(::geteuid() != 0, "not root");
+    });
+    EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(EmbeddedDatabase, AnExistingFileIsRefusedAndKept)
+{
+    ScratchHome home;
+    const fs::path path = home.Path() / "kept.fdb";
+    std::ofstream(path) << "not a database";
+    RunInFreshProcess(home, "", [&] {
+        try
+        {
+            CreateEmbeddedDatabase(path.string(), kUser, kPassword, SqlFolder());
+        }
+        catch (const VException& error)
+        {
+            return Check(WStringToString(error.what()) == "Файл базы данных уже существует", "message") &&
+                   Check(error.GetDetails() == path.wstring(), "names the file");
+        }
+        return Check(false, "refused");
+    });
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database");
+}
+
+TEST(EmbeddedDatabase, AFailingScriptLeavesNoFile)
+{
+    ScratchHome home;
+    const fs::path scripts = home.Path() / "sql";
+    fs::create_directories(scripts);
+    fs::copy_file(SqlFolder() + "/create.sql", scripts / "create.sql");
+    std::ofstream(scripts / "insert.sql") << "INSERT INTO no_such_table VALUES (1);\n";
+    const fs::path path = home.Path() / "broken.fdb";
+    RunInFreshProcess(home, "", [&] {
+        try
+        {
+            CreateEmbeddedDatabase(path.string(), kUser, kPassword, scripts.string());
+        }
+        catch (const VException&)
+        {
+            return Check(!fs::exists(path), "no file left");
+        }
+        return Check(false, "the failure goes on");
+    });
+    EXPECT_FALSE(fs::exists(path));
+}
