@@ -13,6 +13,13 @@
 
 namespace
 {
+// A pair of which the file does not record both parameters does not swap: the data set would take the missing
+// one as an empty series, swap it and then fail to save it after writing part of the file.
+bool Swap(VDataSet& data, const SwapParamDialog::VPair& pair)
+{
+    return data.HasBlock(pair.first) && data.HasBlock(pair.second) && data.SwapParameters(pair.first, pair.second);
+}
+
 std::wstring PairText(const std::wstring& first, const std::wstring& second)
 {
     return (boost::wformat(L"%s - %s") % first % second).str();
@@ -75,7 +82,7 @@ int SwapParamDialog::ShowModal()
         // Every swap of a group is tried, whatever the others gave.
         bool groupSuccess = true;
         for (const VPair& pair : Groups()[group])
-            groupSuccess = data.SwapParameters(pair.first, pair.second) && groupSuccess;
+            groupSuccess = Swap(data, pair) && groupSuccess;
         success = success && groupSuccess;
     }
     if (success)

@@ -28,6 +28,34 @@ void ShowBox(const wxString& text)
 }
 } // namespace
 
+void HandleMainLoopException()
+{
+    try
+    {
+        throw;
+    }
+    catch (const VUserException& error)
+    {
+        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    catch (const wchar_t* text)
+    {
+        ShowBox(text);
+    }
+    catch (const std::wstring& text)
+    {
+        ShowBox(text);
+    }
+}
+
 VAdminMainFrame* CreateAdminMainFrame()
 {
     return new VAdminMainFrame(nullptr, wxID_ANY, wxGetTranslation(L"Управление измерительными данными"),
@@ -89,29 +117,6 @@ void VAdminApp::OnUnhandledException()
 
 bool VAdminApp::OnExceptionInMainLoop()
 {
-    try
-    {
-        throw;
-    }
-    catch (const VUserException& error)
-    {
-        GetProgramLog().Write(VLogRecord(error.what(), LogLevelInfo));
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    catch (const wchar_t* text)
-    {
-        ShowBox(text);
-    }
-    catch (const std::wstring& text)
-    {
-        ShowBox(text);
-    }
+    HandleMainLoopException();
     return true;
 }

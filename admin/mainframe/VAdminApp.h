@@ -15,6 +15,11 @@ inline constexpr int AdminStartFailure = 3;
 // The main window as the program opens it.
 VAdminMainFrame* CreateAdminMainFrame();
 
+// What becomes of the exception in flight that left an event handler: the user's stop is an info line of the program
+// log, the program's own errors, standard exceptions and thrown texts are shown in the error box; any other kind goes
+// on, which ends the main loop.
+void HandleMainLoopException();
+
 class VAdminApp : public wxApp
 {
 public:

@@ -40,7 +40,9 @@ void Restart(VProgressInterface* progress, const wchar_t* message)
 
 void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadName)
 {
-    SetApplicationDbAccount(ReadApplicationAccount(settings));
+    // An account the program's start has set stays; otherwise the workstation's setting gives it.
+    if (GetApplicationDbAccount().password.empty())
+        SetApplicationDbAccount(ReadApplicationAccount(settings));
     std::wstring text;
     // A first start that cannot make its database goes on without one, as a start with an empty description.
     ShowingErrors(this, [&] {

@@ -112,7 +112,7 @@ std::vector<Item> SettingsMenu()
 std::vector<Item> ToolsMenu()
 {
     return {
-        Command(VAdminMainFrame::IdVerifyDocument, L"Верификация документа", nullptr),
+        Command(VAdminMainFrame::IdVerifyDocument, L"Верификация документа", &VAdminMainFrame::OnVerifyDocument),
         Command(108, L"Информация о файле C4F", nullptr),
         Command(134, L"Заменить сбойные измерения рихтовки", nullptr),
         Command(131, L"Типы отступлений", nullptr),
@@ -144,7 +144,8 @@ std::vector<Item> MainSaveAsTable()
     return {
         Command(29, L"Априорная информация (из файла)", nullptr),
         Command(30, L"Априорная информация (из файла; дамп данных)", nullptr),
-        Command(VAdminMainFrame::IdFileVerificationReport, L"Оценка верификации файлов", nullptr),
+        Command(VAdminMainFrame::IdFileVerificationReport, L"Оценка верификации файлов",
+                &VAdminMainFrame::OnFileVerificationReport),
         Separator,
         Command(31, L"Измеренные параметры", nullptr),
         Command(32, L"ССКО и СССП", nullptr),
@@ -201,10 +202,12 @@ std::vector<Item> MainSaveAsTable()
 std::vector<Item> MainPostProcessing()
 {
     return {
-        Command(VAdminMainFrame::IdFileQuality, L"Оценка качества файла", nullptr),
+        Command(VAdminMainFrame::IdFileQuality, L"Оценка качества файла", &VAdminMainFrame::OnFileQuality),
         Command(42, L"Пересчёт файла", nullptr),
-        Command(VAdminMainFrame::IdDeleteUserData, L"Удаление пользовательских данных", nullptr),
-        Command(VAdminMainFrame::IdSwapParameters, L"Переставить местами параметры", nullptr),
+        Command(VAdminMainFrame::IdDeleteUserData, L"Удаление пользовательских данных",
+                &VAdminMainFrame::OnDeleteUserData),
+        Command(VAdminMainFrame::IdSwapParameters, L"Переставить местами параметры",
+                &VAdminMainFrame::OnSwapParameters),
         Command(43, L"Коррекция информации о поездке", nullptr),
         Command(44, L"Загрузить коды файлов ППР из другого проезда", nullptr),
         Separator,

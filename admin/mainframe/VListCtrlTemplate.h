@@ -10,6 +10,7 @@
 #include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VFileName.h"
 
+#include <wx/event.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -129,16 +130,27 @@ private:
 
     long NextSelected(long row) const { return GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
 
-    // Selects the rows that show the rides of m_selected, and only those.
+    // Selects the rows that show the rides of m_selected, and only those; the first of them takes the focus.
     void SelectStoredRides()
     {
         std::set<std::wstring> rides;
         for (const P& item : m_selected.GetItems())
             rides.insert(RideFile(*item).GetFullName());
-        SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        for (size_t row = 0; row < m_shown.GetCount(); ++row)
-            if (rides.count(RideFile(*m_shown.GetItems()[row]).GetFullName()) != 0)
-                SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        {
+            // No choice of the user: neither the control nor its owner hears of every row on the way.
+            wxEventBlocker quiet(this);
+            SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+            long first = -1;
+            for (size_t row = 0; row < m_shown.GetCount(); ++row)
+                if (rides.count(RideFile(*m_shown.GetItems()[row]).GetFullName()) != 0)
+                {
+                    SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                    if (first == -1)
+                        first = static_cast<long>(row);
+                }
+            if (first != -1)
+                SetItemState(first, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+        }
         StoreSelection();
     }
 

@@ -21,7 +21,6 @@ public:
     // The identifier of the n-th entry in ascending order; std::out_of_range beyond the last.
     int GetIdAt(size_t n) const;
     size_t GetCount() const { return actions.size(); }
-    bool Contains(int id) const { return actions.count(id) != 0; }
     // std::out_of_range for an identifier the map does not hold.
     VMenuAction& Get(int id) const;
     // Runs the action of the identifier with its own copy of the connection.

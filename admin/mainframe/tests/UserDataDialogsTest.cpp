@@ -206,10 +206,22 @@ TEST_F(UserDataDialogs, SwapExchangesTheGpsPairSavesTheHistoryAndASecondSwapRest
     const auto history = History();
     ASSERT_GE(history.size(), 2u);
     EXPECT_EQ(history[history.size() - 2], line);
+
+    // No box checked: the unchanged ride is saved and the command ends as done.
+    EXPECT_EQ(Swap({}, result), std::vector<std::wstring>{L"Операция завершена"});
+    EXPECT_EQ(Values(PRM_GPS_LATITUDE), latitude);
+    EXPECT_EQ(History().size(), history.size());
 }
 
 TEST_F(UserDataDialogs, AFailedSwapOfAGroupSavesNothingAndSaysNothing)
 {
+    // The ride records no rail profile channels: their group has nothing to swap.
+    {
+        const auto before = testkit::ReadBlockPayloads(path);
+        int result = 0;
+        EXPECT_TRUE(Swap({2}, result).empty());
+        EXPECT_EQ(testkit::ReadBlockPayloads(path), before);
+    }
     // Without its GPS longitudes the ride's GPS pair cannot swap; the swap of the coordinates done after it in
     // memory is dropped with the data set.
     {

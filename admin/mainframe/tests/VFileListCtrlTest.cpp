@@ -160,6 +160,8 @@ TEST_F(FileListCtrl, AColumnClickSortsASecondReversesAndTheSelectionStaysOnTheSa
           Described(L"a.c4f", {2025, 1, 1}, L"1", L"1", Section(1, 0, 2, 0))});
     SelectRows(*list, {0, 2});
     ASSERT_EQ(list->GetSelected().GetCount(), 2u) << "the selection follows the rows";
+    int ownerSelections = 0;
+    frame.frame->Bind(wxEVT_LIST_ITEM_SELECTED, [&ownerSelections](wxListEvent&) { ++ownerSelections; });
 
     // "Файл": by path, then reversed, then in its own order again.
     for (const auto& order : std::vector<std::vector<std::wstring>>{
@@ -175,11 +177,38 @@ TEST_F(FileListCtrl, AColumnClickSortsASecondReversesAndTheSelectionStaysOnTheSa
     ClickColumn(*list, 1);
     EXPECT_EQ(ColumnTexts(*list, 7), (std::vector<std::wstring>{L"c.c4f", L"b.c4f", L"a.c4f"}));
     EXPECT_EQ(SelectedRows(*list), (std::vector<long>{1, 2}));
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 1) << "the focus goes with the ride";
     EXPECT_EQ(list->GetSortState(), 2);
     // "КОС" has no order: rows and selection stay.
     ClickColumn(*list, 18);
     EXPECT_EQ(ColumnTexts(*list, 7), (std::vector<std::wstring>{L"c.c4f", L"b.c4f", L"a.c4f"}));
     EXPECT_EQ(SelectedRows(*list), (std::vector<long>{1, 2}));
+    EXPECT_EQ(ownerSelections, 0) << "sorting is no new choice of the user";
+}
+
+TEST_F(FileListCtrl, ARestoredSortSettingOrdersTheRowsAtTheNextFilter)
+{
+    list->GetAll().GetItems() = {Described(L"b.c4f", {2025, 2, 1}, L"1", L"1", Section(1, 0, 2, 0)),
+                                 Described(L"c.c4f", {2025, 3, 1}, L"1", L"1", Section(1, 0, 2, 0)),
+                                 Described(L"a.c4f", {2025, 1, 1}, L"1", L"1", Section(1, 0, 2, 0))};
+    struct Case
+    {
+        std::int32_t setting;
+        std::vector<std::wstring> order;
+    };
+    for (const Case& c : std::vector<Case>{{-2, {L"a.c4f", L"b.c4f", L"c.c4f"}},
+                                           {2, {L"c.c4f", L"b.c4f", L"a.c4f"}},
+                                           {-8, {L"c.c4f", L"b.c4f", L"a.c4f"}}})
+    {
+        SCOPED_TRACE(c.setting);
+        list->SetSortState(c.setting);
+        list->ApplyFilter(VNamedItemList(), AnyDay, AnyDay, false, 0);
+        EXPECT_EQ(ColumnTexts(*list, 7), c.order);
+        EXPECT_EQ(list->GetSortState(), c.setting);
+    }
+    // A click on the remembered column reverses it.
+    ClickColumn(*list, 7);
+    EXPECT_EQ(ColumnTexts(*list, 7), (std::vector<std::wstring>{L"a.c4f", L"b.c4f", L"c.c4f"}));
 }
 
 TEST_F(FileListCtrl, TheTreeSelectionFilterShowsTheFilesOfTheChosenNode)

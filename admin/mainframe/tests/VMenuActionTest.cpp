@@ -7,6 +7,7 @@
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VMenuActionRegistry.h"
 #include "admin/mainframe/tests/ListCtrlDriving.h"
+#include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/trees/VNamedItemList.h"
 
@@ -94,11 +95,9 @@ TEST(ActionMenu, TheMainWindowsListsOfferOnlyActionsThatDoSomething)
         BuildActionMenu(*c.map, menu);
         EXPECT_EQ(MenuText(menu), c.menu);
     }
-    for (const int id : {10005, 10006, 10007})
-        EXPECT_EQ(registry.mainWayFiles.Contains(id) ? registry.mainWayFiles.Get(id).GetListsToUpdate()
-                                                     : registry.mainWayRides.Get(id).GetListsToUpdate(),
-                  std::set<int>{DatabaseRideList})
-            << id;
+    for (const VMenuAction* action :
+         {&registry.mainWayFiles.Get(10005), &registry.mainWayRides.Get(10006), &registry.mainWayRides.Get(10007)})
+        EXPECT_EQ(action->GetListsToUpdate(), std::set<int>{DatabaseRideList}) << WStringToString(action->GetName());
     // The two delete actions are objects of their own.
     EXPECT_NE(&registry.mainWayFiles.Get(10005), &registry.mainWayRides.Get(10007));
 }

@@ -69,6 +69,9 @@ protected:
                          settings.password.c_str(), VConnectLogging::Quiet);
     }
 
+    // The suite database's file on the server.
+    static const std::string& SuitePath() { return Suite()->Path(); }
+
     static void UsePassport(const std::wstring& source)
     {
         VDetectOptions& options = VDetectOptions::Instance();

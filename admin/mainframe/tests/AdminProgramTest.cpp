@@ -1,0 +1,147 @@
+// The program itself on its first run, started on the test display as scripts/run starts it: a fresh profile, the
+// two sample rides that scripts/run writes with their passport in the new database, then the workstation. Its window
+// comes up on the database made at its first start and lists the two rides; the screen is captured to show it.
+// Every wait has a time limit.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Output(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    ::pclose(pipe);
+    return text;
+}
+
+// The environment of this process with HOME in the profile.
+std::vector<std::string> ProfileEnvironment(const fs::path& home)
+{
+    std::vector<std::string> variables{"HOME=" + home.string()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (!std::string(*variable).starts_with("HOME="))
+            variables.emplace_back(*variable);
+    return variables;
+}
+
+class Process
+{
+public:
+    Process(const char* program, std::vector<std::string> environment)
+    {
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(program), nullptr};
+        started = ::posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) == 0;
+    }
+    ~Process()
+    {
+        if (started && !ended)
+        {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return started; }
+    // Whether the program ended within the limit; its wait status in status.
+    bool Ended(std::chrono::milliseconds limit, int& status)
+    {
+        WaitFor([&] { return ended = ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+        return ended;
+    }
+
+private:
+    pid_t pid = -1;
+    bool started = false;
+    bool ended = false;
+};
+
+// Everything the program logged in the profile.
+std::string ProgramLog(const fs::path& home)
+{
+    std::string log;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home / "Vornek3" / "log", error))
+        if (entry.path().filename().string().starts_with("admin["))
+            log += ReadAll(entry.path());
+    return log;
+}
+} // namespace
+
+TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
+{
+    TempFolder home;
+    const std::vector<std::string> environment = ProfileEnvironment(home.Path());
+    {
+        Process samples(SAMPLE_RIDES_PROGRAM, environment);
+        ASSERT_TRUE(samples.Started());
+        int status = 0;
+        ASSERT_TRUE(samples.Ended(120s, status));
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    Process program(ADMIN_PROGRAM, environment);
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor([&] { return ProgramLog(home.Path()).find("Файлов в папке: ") != std::string::npos; }, 120s))
+        << ProgramLog(home.Path());
+    const std::string log = ProgramLog(home.Path());
+    EXPECT_NE(log.find("Файлов в папке: 2,"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[  1|error]"), std::string::npos) << log;
+    // The caption names the database of the first run.
+    ASSERT_TRUE(WaitFor(
+        [] { return Output("xwininfo -root -tree 2>/dev/null").find("[Локальная база данных]") != std::string::npos; },
+        30s))
+        << Output("xwininfo -root -tree 2>/dev/null");
+    // The window has drawn itself: the capture of the screen holds more than the background's one colour.
+    const fs::path capture = home.Path() / "admin-first-run.png";
+    ASSERT_EQ(std::system(("import -window root " + capture.string()).c_str()), 0);
+    const std::string colours = Output("identify -format %k " + capture.string());
+    EXPECT_GT(std::atoi(colours.c_str()), 100) << colours;
+}
