@@ -1,0 +1,491 @@
+// The engineer's road through the commands of the main window, as the program builds it, over a suite database on
+// the real server and a data folder of test-kit rides: a ride re-decoded through the options dialog with its
+// results saved into the file, written into the database with the data choice and deleted there again, its
+// statements written and opened, its maximum speeds by the track geometry, and a graph window over it.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/filepicker.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobox.h>
+
+#include "admin/dialogs/VGraphSelectDialog.h"
+#include "admin/dialogs/VRedetectForm.h"
+#include "admin/dialogs/VSaveTableDialog.h"
+#include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/VTrailListCtrl.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "uilib/common/tests/DialogDriving.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/database/VEditBaseDialog.h"
+#include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/trees/VDirectionTree.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path ConfigFile(const char* name)
+{
+    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
+}
+
+// The command's handler with the event of its menu item, as the menu event calls it.
+void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxCommandEvent&), int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(&frame);
+    (frame.*handler)(event);
+}
+
+// Selects the rows of the list that show the named rides, and only those, as the user's clicks do.
+template <typename List> void SelectRides(List& list, const std::set<std::wstring>& names)
+{
+    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    size_t selected = 0;
+    for (size_t row = 0; row < list.GetShown().GetCount(); ++row)
+    {
+        const auto& item = list.GetShown().GetItems()[row];
+        std::wstring name;
+        if constexpr (std::is_same_v<List, VTrailListCtrl>)
+            name = item->File.GetName();
+        else
+            name = item->GetName();
+        if (names.count(name))
+        {
+            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            ++selected;
+        }
+    }
+    ASSERT_EQ(selected, names.size());
+}
+
+const VFileDescription& Listed(const VListFiles& files, const std::wstring& name)
+{
+    const std::int64_t found = files.FindByName(name);
+    EXPECT_GE(found, 0) << WStringToString(name);
+    return *files.GetItems().at(static_cast<size_t>(found));
+}
+
+std::set<std::wstring> RideNames(const VListTrails& rides)
+{
+    std::set<std::wstring> names;
+    for (const auto& ride : rides.GetItems())
+        names.insert(ride->File.GetName());
+    return names;
+}
+
+// The titles and texts of the boxes shown, for a failure message.
+std::string Describe(const std::vector<VShownDialog>& dialogs)
+{
+    std::string text;
+    for (const VShownDialog& shown : dialogs)
+        text += shown.title.utf8_string() + ": " + shown.message.utf8_string() + "\n";
+    return text;
+}
+
+// Whether a line of the level begins so.
+bool HasLineStarting(const VLogCapture& log, int level, const std::string& start)
+{
+    for (const std::string& text : log.Texts(level))
+        if (text.starts_with(start))
+            return true;
+    return false;
+}
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The file of the folder whose name ends so; empty when there is none.
+fs::path FindEnding(const fs::path& folder, const std::string& ending)
+{
+    if (!fs::exists(folder))
+        return {};
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().ends_with(ending))
+            return entry.path();
+    return {};
+}
+
+// Runs the save-table dialog in its own loop and presses "Сохранить" there, as the user does; other dialogs are
+// answered by the answer given.
+VModalDialogRecorder::Answer SavingTables(int otherAnswer = wxID_OK)
+{
+    return [otherAnswer](wxDialog* shown)
+    {
+        auto* table = dynamic_cast<VSaveTableDialog*>(shown);
+        if (table == nullptr)
+            return otherAnswer;
+        table->CallAfter([table] { dialog_test::Press(table->GetSaveButton()); });
+        return int(wxID_NONE);
+    };
+}
+} // namespace
+
+class RoadCommands : public AprinfoDb
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The settings, log and report folders of this process alone.
+        home = new TempFolder;
+        setenv("HOME", home->Path().c_str(), 1);
+        AprinfoDb::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        AprinfoDb::TearDownTestSuite();
+        delete home;
+        home = nullptr;
+    }
+
+    void SetUp() override
+    {
+        AprinfoDb::SetUp();
+        EnsureWxStarted();
+        Exec("DELETE FROM msr_trail");
+        const auto settings = VTestDbSettings::FromEnvironment();
+        SetApplicationDbAccount({settings.user, settings.password});
+        ride.directionCode = 12345;
+        ride.wayText = "1";
+        // Over kilometres 2 to 10 of the test passport's direction 12345, way 1.
+        ride.SetStep(1);
+        ride.SetKilometres(2, std::vector<double>(9, 1000.0));
+        // A gauge widening of 22 mm over 8 m: an overstep of the gauge.
+        ride.AddDefect({PRM_WIDTH, 2600, 8, 22});
+        for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
+            ride.Write(rides.Path() / name);
+        fs::create_directories(ConfigFile("").parent_path());
+        fs::remove(ConfigFile(".admin"));
+        fs::remove(fs::path(rides.Path()) / "_cache_magistrals.tmp");
+        std::ofstream(ConfigFile(".databases"))
+            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
+            << ";2147483647;2147483647\n";
+    }
+    void TearDown() override
+    {
+        {
+            VModalDialogRecorder boxes(wxID_NO);
+            frame.reset();
+        }
+        VDetectOptions::Instance().SetDefaults();
+        AprinfoDb::TearDown();
+    }
+
+    VAdminMainFrame& Open()
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        frame.reset(CreateAdminMainFrame());
+        frame->Show();
+        PumpEvents();
+        // The test kit records the standard gauge channel only; the evaluation stores its results into the file.
+        VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+        VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+        return *frame;
+    }
+
+    // "Оценка ГРК" over the selected rides against the a-priori data of the ride files, the save question answered.
+    std::vector<VShownDialog> Redecode(VAdminMainFrame& window, int saveAnswer)
+    {
+        VModalDialogRecorder boxes(
+            [saveAnswer](wxDialog* shown)
+            {
+                if (auto* form = dynamic_cast<VRedetectForm*>(shown))
+                {
+                    form->GetSourceBox()->SetSelection(VRedetectForm::RideFile);
+                    return int(wxID_OK);
+                }
+                return saveAnswer;
+            });
+        RunCommand(window, &VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode);
+        return boxes.GetDialogs();
+    }
+
+    std::int64_t Count(const std::string& sql)
+    {
+        VIBDataHandlerParameter rows;
+        VIBTransaction transaction;
+        db.StartTransaction(transaction);
+        db.ExecuteQuery(transaction, sql.c_str(), rows);
+        db.Commit(transaction);
+        return rows.GetField(0, 0).GetInt();
+    }
+
+    static std::size_t StoredOversteps(const fs::path& file)
+    {
+        VDataSet data;
+        EXPECT_TRUE(data.Open(file.wstring(), VFileOpenMode::Read));
+        if (!data.Load(PRM_OVRS3))
+            return 0;
+        return data.GetOverstepCorrectionList().GetEntries().size();
+    }
+
+    static TempFolder* home;
+    TempFolder rides;
+    testkit::VSyntheticRide ride;
+    std::unique_ptr<VAdminMainFrame> frame;
+};
+
+TempFolder* RoadCommands::home = nullptr;
+
+// The road: the ride re-decoded with its results saved into the file and its list item read again; written into
+// the database with the data choice, its oversteps in the result table and the lists showing it registered; a
+// second export of the registered ride refused; then deleted from the database, the lists following.
+TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
+{
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    VLogCapture log;
+    const std::vector<VShownDialog> shown = Redecode(window, wxID_YES);
+    ASSERT_EQ(shown.size(), 2u) << Describe(shown) << "the options and the save question; no passport prompt, no error box";
+    EXPECT_EQ(shown[0].title, wxString::FromUTF8("Оценка ГРК"));
+    EXPECT_EQ(shown[1].title, wxString::FromUTF8("Внимание"));
+    EXPECT_EQ(shown[1].message, wxString::FromUTF8("Сохранить результаты перешифровки?"));
+    EXPECT_TRUE(log.Has(3, L"Перешифровка файла " + (rides.Path() / "ride-1.c4f").wstring()));
+    EXPECT_TRUE(HasLineStarting(log, 3, "Перешифровка 1 файлов заняла "));
+    const std::size_t oversteps = StoredOversteps(rides.Path() / "ride-1.c4f");
+    ASSERT_GT(oversteps, 0u);
+    EXPECT_EQ(StoredOversteps(rides.Path() / "ride-2.c4f"), 0u) << "a ride not selected stays as it was";
+    EXPECT_GT(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").CntOversteps, 0)
+        << "the list item was read again";
+
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the data choice alone: no error box";
+        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для экспорта"));
+    }
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-1.c4f'"), 1);
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-2.c4f'"), 0);
+    EXPECT_GT(Count("select count(*) from msr_oversteps o join msr_trail t on t.id = o.msr_trail_id "
+                    "where t.filename = 'ride-1.c4f'"),
+              0);
+    EXPECT_TRUE(Listed(window.GetFileList()->GetAll(), L"ride-1.c4f").IsInBase);
+    EXPECT_FALSE(Listed(window.GetFileList()->GetAll(), L"ride-2.c4f").IsInBase);
+    EXPECT_EQ(RideNames(window.GetTrailList()->GetAll()), (std::set<std::wstring>{L"ride-1.c4f"}));
+    EXPECT_EQ(window.GetTrailList()->GetItemCount(), 1);
+
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the refusal; no data choice";
+        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Операция не удалась"));
+        EXPECT_EQ(boxes.GetDialogs()[0].message,
+                  wxString::FromUTF8("В списке отсутствуют файлы, не занесенные в базу"));
+    }
+    EXPECT_EQ(Count("select count(*) from msr_trail"), 1);
+
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(wxID_YES);
+        RunCommand(window, &VAdminMainFrame::OnDeleteRidesFromDatabase, VAdminMainFrame::IdDeleteRidesFromDatabase);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        EXPECT_EQ(boxes.GetDialogs()[0].message, wxString::FromUTF8("Удалить выбранные поездки из базы?"));
+    }
+    EXPECT_EQ(Count("select count(*) from msr_trail"), 0);
+    EXPECT_EQ(Count("select count(*) from msr_oversteps"), 0) << "the results go with the ride";
+    EXPECT_FALSE(Listed(window.GetFileList()->GetAll(), L"ride-1.c4f").IsInBase);
+    EXPECT_TRUE(window.GetTrailList()->GetAll().GetItems().empty());
+}
+
+// The save question answered No evaluates the ride and leaves its file as it was; Cancel ends before any ride.
+TEST_F(RoadCommands, WithoutSavingTheRideFileStaysAsItWas)
+{
+    const fs::path file = rides.Path() / "ride-1.c4f";
+    const std::string before = ReadAll(file);
+    VAdminMainFrame& window = Open();
+    for (const int answer : {int(wxID_NO), int(wxID_CANCEL)})
+    {
+        SCOPED_TRACE(answer);
+        SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+        VLogCapture log;
+        EXPECT_EQ(Redecode(window, answer).size(), 2u);
+        EXPECT_EQ(HasLineStarting(log, 3, "Перешифровка 1 файлов заняла "), answer == wxID_NO);
+        EXPECT_TRUE(ReadAll(file) == before);
+        EXPECT_EQ(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").CntOversteps, 0);
+    }
+}
+
+// The statements of the first selected ride: each written by its saver under the dialog's default name in the
+// report folder and opened with the desktop's command; a statement the ride cannot give is an error box and no
+// file.
+TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
+{
+    // The desktop's opener of this test: it notes the file it was given.
+    TempFolder bin;
+    std::ofstream(bin.Path() / "xdg-open") << "#!/bin/sh\ntouch \"$1.opened\"\n";
+    fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+
+    struct Case
+    {
+        void (VAdminMainFrame::*handler)(wxCommandEvent&);
+        int id;
+        std::string ending;
+        std::string content;
+    };
+    const std::vector<Case> cases = {
+        {&VAdminMainFrame::OnStatementAprinfo, VAdminMainFrame::IdStatementAprinfo, "aprinfo_file.html", "Информация об априорных данных"},
+        {&VAdminMainFrame::OnStatementCurveMarks, VAdminMainFrame::IdStatementCurveMarks, "crvmarks.csv", ""},
+        {&VAdminMainFrame::OnStatementParamStats, VAdminMainFrame::IdStatementParamStatsHtml, "mo_sko_params.html", "Ведомость СКО параметров"},
+        {&VAdminMainFrame::OnStatementMeasures, VAdminMainFrame::IdStatementMeasures, "measures.csv", ""},
+        {&VAdminMainFrame::OnStatementOpMarks, VAdminMainFrame::IdStatementOpMarks, "opmarks.csv", ""},
+    };
+    VAdminMainFrame& window = Open();
+    const fs::path reports = VDirectory::Instance().GetReportDir().GetFullName();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ending);
+        SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
+        VModalDialogRecorder boxes(SavingTables());
+        RunCommand(window, c.handler, c.id);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the save dialog alone: no error box";
+        const fs::path written = FindEnding(reports, "ride-1_" + c.ending);
+        ASSERT_FALSE(written.empty()) << "the first selected ride";
+        EXPECT_NE(ReadAll(written).find(c.content), std::string::npos);
+        fs::path opened = written;
+        opened += ".opened";
+        for (int i = 0; i < 100 && !fs::exists(opened); ++i)
+            PumpEvents(), usleep(50000);
+        EXPECT_TRUE(fs::exists(opened));
+    }
+
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    VModalDialogRecorder boxes(SavingTables());
+    RunCommand(window, &VAdminMainFrame::OnStatementZeroLines, VAdminMainFrame::IdStatementZeroLinePlan);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
+    EXPECT_TRUE(FindEnding(reports, "zeroLinePlan.csv").empty()) << "a ride that was never re-decoded has none";
+}
+
+// "Вычисление максимальной скорости на километре по ГРК" against the passport of the database: one line per
+// kilometre with its greatest speed, in the file the save dialog names.
+TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
+{
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    VLogCapture log;
+    VModalDialogRecorder boxes(SavingTables(wxID_YES));
+    RunCommand(window, &VAdminMainFrame::OnMaxSpeedByTrackGeometry, VAdminMainFrame::IdMaxSpeedByTrackGeometry);
+    const fs::path reports = VDirectory::Instance().GetReportDir().GetFullName();
+    const fs::path written = FindEnding(reports, "ride-1_grk_max_spd.csv");
+    ASSERT_FALSE(written.empty()) << testing::PrintToString(log.Lines());
+    const std::string text = ReadAll(written);
+    ASSERT_TRUE(text.starts_with("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
+    // The kilometre, the separator and the speed per line, the kilometres of the ride ascending.
+    std::istringstream lines(text.substr(3));
+    std::vector<std::int32_t> kms;
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream fields(line);
+        std::int32_t km = 0, speed = 0;
+        char separator = 0;
+        ASSERT_TRUE(fields >> km >> separator >> speed) << line;
+        EXPECT_EQ(std::wstring(1, separator), GetListSeparator()) << "the save dialog's separator: " << line;
+        EXPECT_TRUE(speed == -1 || speed > 0) << line;
+        kms.push_back(km);
+    }
+    ASSERT_FALSE(kms.empty());
+    EXPECT_TRUE(std::is_sorted(kms.begin(), kms.end()));
+    // Kilometres of the passport's way, which runs from km 1 to km 12.
+    EXPECT_GE(kms.front(), 1);
+    EXPECT_LE(kms.back(), 12);
+    EXPECT_EQ(std::adjacent_find(kms.begin(), kms.end()), kms.end()) << "one line per kilometre";
+    EXPECT_TRUE(HasLineStarting(log, 3, "Вычисление макс. скорости ГРК для 1 файлов заняло "));
+}
+
+// "Графики параметров": the remembered graph drawn over the selected ride in a window of its own; when the window
+// closes, the ride, changed meanwhile, is read again into the list and the window leaves the table.
+TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
+{
+    const fs::path graphics = VDirectory::Instance().GetGraphicsDir().GetFullName();
+    fs::create_directories(graphics);
+    std::ofstream(graphics / "geometry.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                "<graphics name=\"Геометрия\" group=\"Основные\" filter=\"main\">"
+                                                "<area name=\"a\"/></graphics>\n";
+    std::ofstream(ConfigFile(".admin")) << "SelectedGraphGroup=Основные\nSelectedGraphName=Геометрия\n";
+    VAdminMainFrame& window = Open();
+    VNamedItem way;
+    way.name = L"12345";
+    way.text = L"1";
+    way.range.start = {2, 0};
+    way.range.end = {11, 0};
+    window.GetDirectionTree()->GetSelectedSections().AddItem(way);
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(
+            [](wxDialog* shown)
+            {
+                auto* chooser = dynamic_cast<VGraphSelectDialog*>(shown);
+                if (chooser == nullptr)
+                    return int(wxID_OK);
+                chooser->CallAfter([chooser]
+                                   { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
+                return int(wxID_NONE);
+            });
+        RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the graph chooser alone: no error box";
+    }
+    VDrawingFrame* graph = nullptr;
+    for (wxWindow* child : window.GetChildren())
+        if (auto* found = dynamic_cast<VDrawingFrame*>(child))
+            graph = found;
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->IsShown());
+    EXPECT_EQ(graph->GetTitle(), wxString::FromUTF8("Геометрия"));
+    ASSERT_NE(graph->GetCanvas()->GetDrawing(), nullptr);
+    ASSERT_EQ(window.GetGraphWindows().size(), 1u);
+    EXPECT_EQ(window.GetGraphWindows().begin()->first, graph->GetId());
+    ASSERT_EQ(window.GetGraphWindows().begin()->second.size(), 1u);
+    EXPECT_EQ(window.GetGraphWindows().begin()->second[0].GetName(), L"ride-1.c4f");
+
+    // The ride changes while its graph is open (the drawing holds the file open): a way of its own.
+    ride.wayText = "2";
+    ride.SetKilometres(2, {1000, 1000});
+    TempFolder changed;
+    ride.Write(changed.Path() / "ride-1.c4f");
+    fs::rename(changed.Path() / "ride-1.c4f", rides.Path() / "ride-1.c4f");
+    EXPECT_EQ(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").Way, L"1");
+    {
+        VModalDialogRecorder boxes(wxID_NO);
+        graph->Close();
+        PumpEvents();
+    }
+    EXPECT_TRUE(window.GetGraphWindows().empty());
+    EXPECT_EQ(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").Way, L"2");
+    EXPECT_TRUE(window.IsShown()) << "the close of the graph window is not the main window's";
+}
