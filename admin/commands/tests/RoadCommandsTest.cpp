@@ -18,10 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/filepicker.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
+#include <wx/richmsgdlg.h>
 
+#include "admin/dialogs/VDataExportDialog.h"
 #include "admin/dialogs/VGraphSelectDialog.h"
 #include "admin/dialogs/VRedetectForm.h"
 #include "admin/dialogs/VSaveTableDialog.h"
@@ -260,7 +263,8 @@ TempFolder* RoadCommands::home = nullptr;
 
 // The road: the ride re-decoded with its results saved into the file and its list item read again; written into
 // the database with the data choice, its oversteps in the result table and the lists showing it registered; a
-// second export of the registered ride refused; then deleted from the database, the lists following.
+// second export of the registered ride refused; then its oversteps deleted from the database, and the ride, the
+// lists following.
 TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
 {
     VAdminMainFrame& window = Open();
@@ -307,6 +311,27 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     }
     EXPECT_EQ(Count("select count(*) from msr_trail"), 1);
 
+    // Partly: the oversteps alone go, the ride stays registered.
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(
+            [](wxDialog* shown)
+            {
+                if (auto* kinds = dynamic_cast<VDataExportDialog*>(shown))
+                {
+                    kinds->SetAll(false);
+                    kinds->GetBox(0)->SetValue(true);
+                }
+                return int(wxID_OK);
+            });
+        RunCommand(window, &VAdminMainFrame::OnDeleteDataPartially, VAdminMainFrame::IdDeleteDataPartially);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the data choice alone";
+        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для удаления"));
+    }
+    EXPECT_EQ(Count("select count(*) from msr_oversteps"), 0);
+    EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-1.c4f'"), 1);
+    EXPECT_TRUE(Listed(window.GetFileList()->GetAll(), L"ride-1.c4f").IsInBase);
+
     SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
     {
         VModalDialogRecorder boxes(wxID_YES);
@@ -315,7 +340,6 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
         EXPECT_EQ(boxes.GetDialogs()[0].message, wxString::FromUTF8("Удалить выбранные поездки из базы?"));
     }
     EXPECT_EQ(Count("select count(*) from msr_trail"), 0);
-    EXPECT_EQ(Count("select count(*) from msr_oversteps"), 0) << "the results go with the ride";
     EXPECT_FALSE(Listed(window.GetFileList()->GetAll(), L"ride-1.c4f").IsInBase);
     EXPECT_TRUE(window.GetTrailList()->GetAll().GetItems().empty());
 }
@@ -336,6 +360,73 @@ TEST_F(RoadCommands, WithoutSavingTheRideFileStaysAsItWas)
         EXPECT_TRUE(ReadAll(file) == before);
         EXPECT_EQ(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").CntOversteps, 0);
     }
+}
+
+// Rides whose passport from the database has errors (no order of speeds from km 6 on): the
+// prompt by the detection option and by its answers, the box "Больше не спрашивать." remembering the answer for
+// the rest of the run.
+TEST_F(RoadCommands, FaultyPassportDataAreAskedAboutSkippedOrEvaluated)
+{
+    Exec("DELETE FROM apr_speed WHERE start_km = 6");
+    struct Case
+    {
+        const wchar_t* showWarnings;
+        int answer;
+        bool remember;
+        std::size_t prompts;
+        std::size_t evaluated;
+        std::size_t skipped;
+        bool aborted;
+    };
+    const std::vector<Case> cases = {
+        {L"Да", wxID_NO, true, 1, 0, 2, false},
+        {L"Да", wxID_NO, false, 2, 0, 2, false},
+        {L"Да", wxID_YES, true, 1, 2, 0, false},
+        {L"Да", wxID_YES, false, 2, 2, 0, false},
+        {L"Да", wxID_CANCEL, true, 1, 0, 0, true},
+        {L"Нет", wxID_NO, true, 0, 2, 0, false},
+    };
+    VAdminMainFrame& window = Open();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << WStringToString(c.showWarnings) << " answer " << c.answer << " remember "
+                                        << c.remember);
+        VDetectOptions::Instance().GetVar(L"SHOW_PASSPORT_WARNINGS").SetValue(c.showWarnings);
+        SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
+        std::size_t prompts = 0;
+        wxString details;
+        VLogCapture log;
+        VModalDialogRecorder boxes(
+            [&](wxDialog* shown)
+            {
+                if (dynamic_cast<VRedetectForm*>(shown))
+                    return int(wxID_OK);
+                auto* prompt = dynamic_cast<wxRichMessageDialog*>(shown);
+                if (prompt == nullptr)
+                    return int(wxID_NO);
+                ++prompts;
+                details = prompt->GetDetailedText();
+                EXPECT_TRUE(prompt->IsCheckBoxChecked()) << "ticked at the start";
+                prompt->ShowCheckBox(prompt->GetCheckBoxText(), c.remember);
+                return c.answer;
+            });
+        RunCommand(window, &VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode);
+        EXPECT_EQ(prompts, c.prompts) << Describe(boxes.GetDialogs());
+        if (prompts > 0)
+            EXPECT_TRUE(details.utf8_string().starts_with("Отсутствуют скорости по приказу")) << details;
+        // The container counts a gap of the speeds a warning.
+        EXPECT_TRUE(HasLineStarting(log, 2, "Отсутствуют скорости по приказу")) << "logged whatever the mode";
+        std::size_t evaluated = 0;
+        for (const std::string& text : log.Texts(3))
+            evaluated += text.find(" заняла ") != std::string::npos && text.starts_with("Перешифровка файла ");
+        EXPECT_EQ(evaluated, c.evaluated);
+        const std::vector<std::string> warnings = log.Texts(2);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(warnings.begin(), warnings.end(), "Файл пропущен")), c.skipped);
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Перешифровка отменена"), c.aborted ? 1 : 0);
+        EXPECT_EQ(HasLineStarting(log, 3, "Перешифровка 2 файлов заняла "), !c.aborted);
+    }
+    Exec("INSERT INTO apr_speed (apr_speed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, speed3) "
+         "VALUES (1, 6, 0, 12, 500, 120, 80, 80)");
 }
 
 // The statements of the first selected ride: each written by its saver under the dialog's default name in the
