@@ -580,3 +580,36 @@ TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
     EXPECT_EQ(Listed(window.GetListModel()->GetMainFiles(), L"ride-1.c4f").Way, L"2");
     EXPECT_TRUE(window.IsShown()) << "the close of the graph window is not the main window's";
 }
+
+// A drawing that cannot be built (no way chosen in the direction tree) shows why and closes its window, which leaves
+// the table of graph windows; the main window stays.
+TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
+{
+    const fs::path graphics = VDirectory::Instance().GetGraphicsDir().GetFullName();
+    fs::create_directories(graphics);
+    std::ofstream(graphics / "geometry.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                "<graphics name=\"Геометрия\" group=\"Основные\" filter=\"main\">"
+                                                "<area name=\"a\"/></graphics>\n";
+    std::ofstream(ConfigFile(".admin")) << "SelectedGraphGroup=Основные\nSelectedGraphName=Геометрия\n";
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    VModalDialogRecorder boxes(
+        [](wxDialog* shown)
+        {
+            auto* chooser = dynamic_cast<VGraphSelectDialog*>(shown);
+            if (chooser == nullptr)
+                return int(wxID_OK);
+            chooser->CallAfter([chooser]
+                               { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
+            return int(wxID_NONE);
+        });
+    RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+    PumpEvents();
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
+    EXPECT_EQ(boxes.GetDialogs()[1].style & wxICON_ERROR, wxICON_ERROR) << Describe(boxes.GetDialogs());
+    EXPECT_TRUE(window.GetGraphWindows().empty());
+    for (wxWindow* child : window.GetChildren())
+        if (dynamic_cast<VDrawingFrame*>(child))
+            EXPECT_TRUE(wxPendingDelete.Member(child)) << "the graph window is on its way out";
+    EXPECT_TRUE(window.IsShown());
+}
