@@ -32,6 +32,7 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -612,4 +613,73 @@ TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
         if (dynamic_cast<VDrawingFrame*>(child))
             EXPECT_TRUE(wxPendingDelete.Member(child)) << "the graph window is on its way out";
     EXPECT_TRUE(window.IsShown());
+}
+
+// The station layout: curves of unregistered rides write nothing; every selected station ride is written without
+// a data choice, a ride registered already is told and listed once; deleting takes the rides out of the database
+// and the lists.
+TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
+{
+    Exec("DELETE FROM stw_trail");
+    for (const char* name : {"st-1.s4f", "st-2.s4f"})
+    {
+        testkit::VSyntheticRide station;
+        station.ClearPassport();
+        station.SetKilometres(1, {1000, 1000, 1000});
+        station.SetStationRide(230000, L"Купавна", L"Парк А");
+        station.wayText = "3";
+        station.Write(rides.Path() / name);
+    }
+    VAdminMainFrame& window = Open();
+    RunCommand(window, &VAdminMainFrame::OnStationWays, VAdminMainFrame::IdStationWays);
+    ASSERT_EQ(window.GetStationList()->GetItemCount(), 2);
+    const std::set<std::wstring> both = {L"st-1.s4f", L"st-2.s4f"};
+    const auto registered = [&](const std::wstring& name)
+    {
+        const VListStations& files = window.GetStationList()->GetAll();
+        return files.GetItems().at(static_cast<size_t>(files.FindByName(name)))->IsInBase;
+    };
+
+    SelectRides(*window.GetStationList(), both);
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        RunCommand(window, &VAdminMainFrame::OnExportCurvesToDatabase, VAdminMainFrame::IdExportCurvesToDatabase);
+        EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
+    }
+    EXPECT_EQ(Count("select count(*) from stw_trail"), 0);
+
+    SelectRides(*window.GetStationList(), {L"st-1.s4f"});
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
+    }
+    EXPECT_TRUE(registered(L"st-1.s4f"));
+    EXPECT_FALSE(registered(L"st-2.s4f"));
+
+    SelectRides(*window.GetStationList(), both);
+    {
+        VModalDialogRecorder boxes(wxID_NO);
+        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
+        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Операция завершена с ошибками"));
+        EXPECT_EQ(boxes.GetDialogs()[0].message,
+                  wxString((rides.Path() / "st-1.s4f").wstring() + L"\nЗапись о поездке уже существует\n\n"));
+    }
+    EXPECT_EQ(Count("select count(*) from stw_trail where filename in ('st-1.s4f', 'st-2.s4f')"), 2);
+    EXPECT_TRUE(registered(L"st-1.s4f"));
+    EXPECT_TRUE(registered(L"st-2.s4f"));
+    EXPECT_EQ(RideNames(window.GetStationTrailList()->GetAll()), both);
+    EXPECT_EQ(window.GetStationTrailList()->GetAll().GetCount(), 2u) << "each ride listed once";
+
+    SelectRides(*window.GetStationTrailList(), both);
+    {
+        VModalDialogRecorder boxes(wxID_YES);
+        RunCommand(window, &VAdminMainFrame::OnDeleteRidesFromDatabase, VAdminMainFrame::IdDeleteRidesFromDatabase);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    }
+    EXPECT_EQ(Count("select count(*) from stw_trail"), 0);
+    EXPECT_FALSE(registered(L"st-1.s4f"));
+    EXPECT_FALSE(registered(L"st-2.s4f"));
+    EXPECT_TRUE(window.GetStationTrailList()->GetAll().GetItems().empty());
 }
