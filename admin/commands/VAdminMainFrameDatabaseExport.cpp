@@ -67,8 +67,8 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
         if (dialog.ShowModal() == wxID_OK)
         {
             std::vector<VFileName> written;
-            errors = WriteRideToDatabase(database, files, false, false, dialog.GetSelection(), written,
-                                         ProgressWindows());
+            errors =
+                WriteRideToDatabase(database, files, false, false, dialog.GetSelection(), written, ProgressWindows());
             CheckRegistration(written);
         }
     }
@@ -93,8 +93,7 @@ void VAdminMainFrame::OnExportCurvesToDatabase(wxCommandEvent&)
             files.push_back(*item);
     files = Sorted(std::move(files));
     std::vector<VFileName> written;
-    const std::wstring errors =
-        WriteRideToDatabase(database, files, true, false, {}, written, ProgressWindows());
+    const std::wstring errors = WriteRideToDatabase(database, files, true, false, {}, written, ProgressWindows());
     CheckRegistration(files);
     RefreshLists();
     SaveErrorLogOnFailure(this, errors, L"stdataexport_errors.log");

@@ -58,8 +58,7 @@ std::int64_t SecondsNow()
 VPassportAnswer AskAboutPassport(wxWindow* parent, const std::wstring& details, bool* remember)
 {
     wxRichMessageDialog prompt(
-        parent,
-        wxString::FromUTF8("Паспортные данные содержат ошибки.\nОценка участка может быть некорректной."),
+        parent, wxString::FromUTF8("Паспортные данные содержат ошибки.\nОценка участка может быть некорректной."),
         wxString::FromUTF8("Внимание!"), wxYES_NO | wxCANCEL | wxICON_WARNING | wxCENTRE);
     prompt.ShowDetailedText(wxString(details));
     prompt.SetYesNoCancelLabels(wxString::FromUTF8("Продолжить"), wxString::FromUTF8("Пропустить"),
@@ -132,9 +131,8 @@ void VAdminMainFrame::OnRedecode(wxCommandEvent&)
         return;
     const int source = form.GetSource();
     const bool reverse = form.GetReverse();
-    const int saveAnswer =
-        wxMessageBox(wxString::FromUTF8("Сохранить результаты перешифровки?"), wxString::FromUTF8("Внимание"),
-                     wxYES_NO | wxCANCEL | wxICON_WARNING, this);
+    const int saveAnswer = wxMessageBox(wxString::FromUTF8("Сохранить результаты перешифровки?"),
+                                        wxString::FromUTF8("Внимание"), wxYES_NO | wxCANCEL | wxICON_WARNING, this);
     if (saveAnswer == wxCANCEL)
         return;
     const bool save = saveAnswer == wxYES;
@@ -171,8 +169,8 @@ void VAdminMainFrame::OnRedecode(wxCommandEvent&)
         if (!status.empty())
         {
             GetProgramLog().Write(VLogRecord(status, aprinfo.error ? LogLevelError : LogLevelWarn));
-            VPassportAnswer answer = passportErrors == VPassportErrors::Skip ? VPassportAnswer::Skip
-                                                                             : VPassportAnswer::Continue;
+            VPassportAnswer answer =
+                passportErrors == VPassportErrors::Skip ? VPassportAnswer::Skip : VPassportAnswer::Continue;
             if (passportErrors == VPassportErrors::Ask)
             {
                 bool remember = true;
@@ -265,8 +263,7 @@ void VAdminMainFrame::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
         std::map<std::int32_t, VSpeeds> maxSpeeds;
         if (!CalcMaxSpeedByGRK(ride, aprinfo, &progress, 0, UINT64_MAX, maxSpeeds))
         {
-            VLogStream(LogLevelError) << L"Вычисление макс. скорости ГРК для файла " << path
-                                      << L" завершено с ошибкой";
+            VLogStream(LogLevelError) << L"Вычисление макс. скорости ГРК для файла " << path << L" завершено с ошибкой";
             continue;
         }
         VSaveTableDialog dialog(this, VSaveTableDialog::KIND_TEXT_TABLE, path, L"grk_max_spd.csv", database);

@@ -192,9 +192,8 @@ protected:
         fs::create_directories(ConfigFile("").parent_path());
         fs::remove(ConfigFile(".admin"));
         fs::remove(fs::path(rides.Path()) / "_cache_magistrals.tmp");
-        std::ofstream(ConfigFile(".databases"))
-            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
-            << ";2147483647;2147483647\n";
+        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
+                                                << rides.Path().string() << ";2147483647;2147483647\n";
     }
     void TearDown() override
     {
@@ -272,7 +271,8 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     VLogCapture log;
     const std::vector<VShownDialog> shown = Redecode(window, wxID_YES);
-    ASSERT_EQ(shown.size(), 2u) << Describe(shown) << "the options and the save question; no passport prompt, no error box";
+    ASSERT_EQ(shown.size(), 2u) << Describe(shown)
+                                << "the options and the save question; no passport prompt, no error box";
     EXPECT_EQ(shown[0].title, wxString::FromUTF8("Оценка ГРК"));
     EXPECT_EQ(shown[1].title, wxString::FromUTF8("Внимание"));
     EXPECT_EQ(shown[1].message, wxString::FromUTF8("Сохранить результаты перешифровки?"));
@@ -288,7 +288,8 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     {
         VModalDialogRecorder boxes(wxID_OK);
         RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
-        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the data choice alone: no error box";
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u)
+            << Describe(boxes.GetDialogs()) << "the data choice alone: no error box";
         EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для экспорта"));
     }
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-1.c4f'"), 1);
@@ -379,6 +380,7 @@ TEST_F(RoadCommands, FaultyPassportDataAreAskedAboutSkippedOrEvaluated)
         std::size_t skipped;
         bool aborted;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {L"Да", wxID_NO, true, 1, 0, 2, false},
         {L"Да", wxID_NO, false, 2, 0, 2, false},
@@ -387,6 +389,7 @@ TEST_F(RoadCommands, FaultyPassportDataAreAskedAboutSkippedOrEvaluated)
         {L"Да", wxID_CANCEL, true, 1, 0, 0, true},
         {L"Нет", wxID_NO, true, 0, 2, 0, false},
     };
+    // clang-format on
     VAdminMainFrame& window = Open();
     for (const Case& c : cases)
     {
@@ -447,14 +450,17 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
         void (VAdminMainFrame::*handler)(wxCommandEvent&);
         int id;
         std::string ending;
+        // A text the file holds; empty where the test-kit ride gives an empty table (it has no curve marks).
         std::string content;
     };
     const std::vector<Case> cases = {
-        {&VAdminMainFrame::OnStatementAprinfo, VAdminMainFrame::IdStatementAprinfo, "aprinfo_file.html", "Информация об априорных данных"},
+        {&VAdminMainFrame::OnStatementAprinfo, VAdminMainFrame::IdStatementAprinfo, "aprinfo_file.html",
+         "Информация об априорных данных"},
         {&VAdminMainFrame::OnStatementCurveMarks, VAdminMainFrame::IdStatementCurveMarks, "crvmarks.csv", ""},
-        {&VAdminMainFrame::OnStatementParamStats, VAdminMainFrame::IdStatementParamStatsHtml, "mo_sko_params.html", "Ведомость СКО параметров"},
+        {&VAdminMainFrame::OnStatementParamStats, VAdminMainFrame::IdStatementParamStatsHtml, "mo_sko_params.html",
+         "Ведомость СКО параметров"},
         {&VAdminMainFrame::OnStatementMeasures, VAdminMainFrame::IdStatementMeasures, "measures.csv", ""},
-        {&VAdminMainFrame::OnStatementOpMarks, VAdminMainFrame::IdStatementOpMarks, "opmarks.csv", ""},
+        {&VAdminMainFrame::OnStatementOpMarks, VAdminMainFrame::IdStatementOpMarks, "opmarks.csv", "абс.координата"},
     };
     VAdminMainFrame& window = Open();
     const fs::path reports = VDirectory::Instance().GetReportDir().GetFullName();
@@ -464,7 +470,8 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
         SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
         VModalDialogRecorder boxes(SavingTables());
         RunCommand(window, c.handler, c.id);
-        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the save dialog alone: no error box";
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u)
+            << Describe(boxes.GetDialogs()) << "the save dialog alone: no error box";
         const fs::path written = FindEnding(reports, "ride-1_" + c.ending);
         ASSERT_FALSE(written.empty()) << "the first selected ride";
         EXPECT_NE(ReadAll(written).find(c.content), std::string::npos);
@@ -550,7 +557,8 @@ TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
                 return int(wxID_NONE);
             });
         RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
-        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the graph chooser alone: no error box";
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u)
+            << Describe(boxes.GetDialogs()) << "the graph chooser alone: no error box";
     }
     VDrawingFrame* graph = nullptr;
     for (wxWindow* child : window.GetChildren())
@@ -600,8 +608,7 @@ TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
             auto* chooser = dynamic_cast<VGraphSelectDialog*>(shown);
             if (chooser == nullptr)
                 return int(wxID_OK);
-            chooser->CallAfter([chooser]
-                               { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
+            chooser->CallAfter([chooser] { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
             return int(wxID_NONE);
         });
     RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
