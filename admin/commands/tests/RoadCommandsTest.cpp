@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/filepicker.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
@@ -43,6 +45,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VOptionSet.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
@@ -689,4 +692,39 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     EXPECT_FALSE(registered(L"st-1.s4f"));
     EXPECT_FALSE(registered(L"st-2.s4f"));
     EXPECT_TRUE(window.GetStationTrailList()->GetAll().GetItems().empty());
+}
+
+// While the re-decoding runs, an option file saved meanwhile is not read again, so the run keeps the options it
+// started with; after the command the watcher reports to the main window again.
+TEST_F(RoadCommands, OptionFilesSavedDuringARedecodingAreNotReadAgain)
+{
+    VAdminMainFrame& window = Open();
+    // The watcher listens through the active event loop, as in the program's main loop.
+    wxGUIEventLoop loop;
+    const wxEventLoopActivator active(&loop);
+    window.StartOptionsWatcher();
+    const std::wstring file = GetOptionFilePath(L".detectoptions");
+    const std::wstring before = VDetectOptions::Instance().GetVar(L"VPS").GetValue();
+    const auto saveVps = [&](const std::wstring& value)
+    {
+        VOptionSet changed = VDetectOptions::Instance();
+        ASSERT_TRUE(changed.GetVar(L"VPS").SetValue(value));
+        changed.Save(file);
+    };
+    const auto vps = [] { return VDetectOptions::Instance().GetVar(L"VPS").GetValue(); };
+    {
+        VModalDialogRecorder boxes(
+            [&](wxDialog*)
+            {
+                saveVps(before + L"-2");
+                // A second of the events the watcher hands on.
+                EXPECT_FALSE(PumpEventsUntil([&] { return vps() != before; }, std::chrono::seconds(1)));
+                return int(wxID_CANCEL);
+            });
+        RunCommand(window, &VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    }
+    EXPECT_EQ(vps(), before);
+    saveVps(before + L"-3");
+    EXPECT_TRUE(PumpEventsUntil([&] { return vps() == before + L"-3"; }));
 }

@@ -1,10 +1,10 @@
 // Station rides in the database: registration with the operator marks, refusals, a mark the database refuses,
-// deletion with the park's heights, and the heights of station objects from the ride's profile.
+// deletion with the park's heights or of the record alone, and the heights of station objects from the ride's profile.
 
 #include "calclib/dbwriter/StationRides.h"
-#include "calclib/dbwriter/RideDeletion.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 
