@@ -201,9 +201,12 @@ void VAdminMainFrame::OnRedecode(wxCommandEvent&)
         if (RedecodeRide(save, false, reverse, *ride, aprinfo, &progress, 0, UINT64_MAX, oversteps, kms, images,
                          outputFolder, imageFolder, sheets))
         {
-            // The file is closed first, so that its description reads what was saved.
+            // The file is closed first, so that its description reads what was saved; a station ride's description
+            // lives in the station list.
             ride.reset();
-            if (save)
+            if (save && layoutKind == StationWays)
+                listModel->AddStationFile(file);
+            else if (save)
                 listModel->AddFile(file);
             VLogStream(LogLevelInfo) << L"Перешифровка файла " << path << L" заняла "
                                      << FormatDuration(SecondsNow() - fileStart);

@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -727,4 +728,35 @@ TEST_F(RoadCommands, OptionFilesSavedDuringARedecodingAreNotReadAgain)
     EXPECT_EQ(vps(), before);
     saveVps(before + L"-3");
     EXPECT_TRUE(PumpEventsUntil([&] { return vps() == before + L"-3"; }));
+}
+
+// A station ride re-decoded and saved is read again into the station list; the main-way list does not take it.
+TEST_F(RoadCommands, ARedecodedStationRideStaysInTheStationList)
+{
+    testkit::VSyntheticRide station;
+    station.ClearPassport();
+    station.SetKilometres(1, {1000, 1000, 1000});
+    station.SetStationRide(230000, L"Купавна", L"Парк А");
+    station.wayText = "3";
+    station.Write(rides.Path() / "st-1.s4f");
+    VAdminMainFrame& window = Open();
+    RunCommand(window, &VAdminMainFrame::OnStationWays, VAdminMainFrame::IdStationWays);
+    SelectRides(*window.GetStationList(), {L"st-1.s4f"});
+    const std::int64_t modified = [&]
+    {
+        const VListStations& files = window.GetListModel()->GetStationFiles();
+        return files.GetItems().at(static_cast<size_t>(files.FindByName(L"st-1.s4f")))->FileModified;
+    }();
+    // The file's time moves on by whole seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    VLogCapture log;
+    Redecode(window, wxID_YES);
+    bool evaluated = false;
+    for (const std::string& text : log.Texts(3))
+        evaluated =
+            evaluated || (text.starts_with("Перешифровка файла ") && text.find(" заняла ") != std::string::npos);
+    ASSERT_TRUE(evaluated) << testing::PrintToString(log.Texts(1));
+    EXPECT_EQ(window.GetListModel()->GetMainFiles().FindByName(L"st-1.s4f"), -1);
+    const VListStations& files = window.GetListModel()->GetStationFiles();
+    EXPECT_GT(files.GetItems().at(static_cast<size_t>(files.FindByName(L"st-1.s4f")))->FileModified, modified);
 }
