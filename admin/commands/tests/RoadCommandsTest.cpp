@@ -496,17 +496,31 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
 }
 
 // "Вычисление максимальной скорости на километре по ГРК" against the passport of the database: one line per
-// kilometre with its greatest speed, in the file the save dialog names.
+// kilometre with its greatest speed, in the file the save dialog names; a ride whose dialog is cancelled writes
+// nothing and the next ride follows.
 TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
 {
     VAdminMainFrame& window = Open();
-    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
     VLogCapture log;
-    VModalDialogRecorder boxes(SavingTables(wxID_YES));
+    // The first ride's save dialog is cancelled, the second's saved.
+    std::vector<std::wstring> proposed;
+    const VModalDialogRecorder::Answer save = SavingTables();
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            auto* table = dynamic_cast<VSaveTableDialog*>(shown);
+            if (table == nullptr)
+                return int(wxID_YES);
+            proposed.push_back(table->GetFilePicker()->GetPath().ToStdWstring());
+            return proposed.size() == 1 ? int(wxID_CANCEL) : save(shown);
+        });
     RunCommand(window, &VAdminMainFrame::OnMaxSpeedByTrackGeometry, VAdminMainFrame::IdMaxSpeedByTrackGeometry);
-    const fs::path reports = VDirectory::Instance().GetReportDir().GetFullName();
-    const fs::path written = FindEnding(reports, "ride-1_grk_max_spd.csv");
-    ASSERT_FALSE(written.empty()) << testing::PrintToString(log.Lines());
+    ASSERT_EQ(proposed.size(), 2u) << "a save dialog per ride";
+    EXPECT_FALSE(fs::exists(fs::path(proposed[0]))) << "cancelled";
+    const fs::path written(proposed[1]);
+    ASSERT_TRUE(fs::exists(written)) << testing::PrintToString(log.Texts(1));
+    EXPECT_TRUE(written.filename().string().ends_with("_grk_max_spd.csv"));
     const std::string text = ReadAll(written);
     ASSERT_TRUE(text.starts_with("\xEF\xBB\xBF")) << "UTF-8 with a byte-order mark";
     // The kilometre, the separator and the speed per line, the kilometres of the ride ascending.
@@ -528,7 +542,7 @@ TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
     EXPECT_GE(kms.front(), 1);
     EXPECT_LE(kms.back(), 12);
     EXPECT_EQ(std::adjacent_find(kms.begin(), kms.end()), kms.end()) << "one line per kilometre";
-    EXPECT_TRUE(HasLineStarting(log, 3, "Вычисление макс. скорости ГРК для 1 файлов заняло "));
+    EXPECT_TRUE(HasLineStarting(log, 3, "Вычисление макс. скорости ГРК для 2 файлов заняло "));
 }
 
 // "Графики параметров": the remembered graph drawn over the selected ride in a window of its own; when the window
