@@ -10,6 +10,25 @@ void RegisterAdminCommands()
         int id;
         VAdminCommandHandler handler;
     } commands[] = {
+        // The engineer's road: re-decoding and maximum speed, rides into and out of the database, statements, graphs.
+        {F::IdRedecode, &F::OnRedecode},
+        {F::IdMaxSpeedByTrackGeometry, &F::OnMaxSpeedByTrackGeometry},
+        {F::IdExportToDatabase, &F::OnExportToDatabase},
+        {F::IdExportCurvesToDatabase, &F::OnExportCurvesToDatabase},
+        {F::IdDeleteRidesFromDatabase, &F::OnDeleteRidesFromDatabase},
+        {F::IdDeleteDataPartially, &F::OnDeleteDataPartially},
+        {F::IdStatementAprinfo, &F::OnStatementAprinfo},
+        {F::IdStatementMeasures, &F::OnStatementMeasures},
+        {F::IdStatementSsko, &F::OnStatementMeasures},
+        {F::IdStatementCurveMarks, &F::OnStatementCurveMarks},
+        {F::IdStatementProfileMarks, &F::OnStatementProfileMarks},
+        {F::IdStatementParamStatsCsv, &F::OnStatementParamStats},
+        {F::IdStatementParamStatsHtml, &F::OnStatementParamStats},
+        {F::IdStatementMarkers, &F::OnStatementMarkers},
+        {F::IdStatementOpMarks, &F::OnStatementOpMarks},
+        {F::IdStatementZeroLinePlan, &F::OnStatementZeroLines},
+        {F::IdStatementZeroLineLevel, &F::OnStatementZeroLines},
+        {F::IdShowGraphs, &F::OnShowGraphs},
         // Tools and exports of one file.
         {F::IdExportGpx, &F::OnExportGpx},
         {F::IdExportTrackAxis, &F::OnExportTrackAxis},

@@ -235,6 +235,47 @@ public:
     void OnLoadPprFileCodes(wxCommandEvent& event);
     void OnCalcXyzFromTrolley(wxCommandEvent& event);
     void OnLoadPprData(wxCommandEvent& event);
+    // The engineer's road of commands: re-decoding and maximum speed, rides into and out of the database,
+    // statements of a ride, graph windows.
+    enum
+    {
+        IdShowGraphs = 37,
+        IdRedecode = 85,
+        IdMaxSpeedByTrackGeometry = 137,
+        IdExportToDatabase = 52,
+        IdExportCurvesToDatabase = 59,
+        IdDeleteRidesFromDatabase = 56,
+        IdDeleteDataPartially = 87,
+        IdStatementAprinfo = 29,
+        IdStatementMeasures = 31,
+        IdStatementSsko = 32,
+        IdStatementCurveMarks = 33,
+        IdStatementProfileMarks = 34,
+        IdStatementParamStatsCsv = 35,
+        IdStatementParamStatsHtml = 140,
+        IdStatementMarkers = 83,
+        IdStatementOpMarks = 88,
+        IdStatementZeroLinePlan = 152,
+        IdStatementZeroLineLevel = 153,
+    };
+    void OnRedecode(wxCommandEvent& event);
+    void OnMaxSpeedByTrackGeometry(wxCommandEvent& event);
+    void OnExportToDatabase(wxCommandEvent& event);
+    void OnExportCurvesToDatabase(wxCommandEvent& event);
+    void OnDeleteRidesFromDatabase(wxCommandEvent& event);
+    void OnDeleteDataPartially(wxCommandEvent& event);
+    void OnStatementAprinfo(wxCommandEvent& event);
+    void OnStatementCurveMarks(wxCommandEvent& event);
+    void OnStatementParamStats(wxCommandEvent& event);
+    void OnStatementMarkers(wxCommandEvent& event);
+    void OnStatementMeasures(wxCommandEvent& event);
+    void OnStatementOpMarks(wxCommandEvent& event);
+    void OnStatementProfileMarks(wxCommandEvent& event);
+    void OnStatementZeroLines(wxCommandEvent& event);
+    void OnShowGraphs(wxCommandEvent& event);
+    void OnGraphFilesChanged(wxCloseEvent& event);
+    // The files each open graph window shows, by its window id.
+    const std::map<int, std::vector<VFileName>>& GetGraphWindows() const { return graphChoices; }
 
 private:
     // The steps of the construction.
