@@ -27,17 +27,20 @@
 #include <wx/radiobox.h>
 #include <wx/richmsgdlg.h>
 
+#include "admin/commands/AdminCommands.h"
 #include "admin/dialogs/VDataExportDialog.h"
 #include "admin/dialogs/VGraphSelectDialog.h"
 #include "admin/dialogs/VRedetectForm.h"
 #include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -65,12 +68,15 @@ fs::path ConfigFile(const char* name)
     return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
 }
 
-// The command's handler with the event of its menu item, as the menu event calls it.
+// The command as the user's choice of its menu item runs it: the event of the item reaches the handler that the
+// menus bound for its id, which must be the command's own.
 void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxCommandEvent&), int id)
 {
+    if (handler != &VAdminMainFrame::OnStationWays)
+        EXPECT_TRUE(FindAdminCommand(id) == handler) << "the command registered for the item " << id;
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(&frame);
-    (frame.*handler)(event);
+    EXPECT_TRUE(frame.ProcessWindowEvent(event)) << "no shown menu item binds the command " << id;
 }
 
 // Selects the rows of the list that show the named rides, and only those, as the user's clicks do.
@@ -181,6 +187,7 @@ protected:
     {
         AprinfoDb::SetUp();
         EnsureWxStarted();
+        RegisterAdminCommands();
         Exec("DELETE FROM msr_trail");
         const auto settings = VTestDbSettings::FromEnvironment();
         SetApplicationDbAccount({settings.user, settings.password});
@@ -500,6 +507,8 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
 // nothing and the next ride follows.
 TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
 {
+    // A command of the developer's menu items.
+    DEVELOPER_MODE::Mutable().SetValue(true);
     VAdminMainFrame& window = Open();
     SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
     VLogCapture log;
