@@ -2,6 +2,7 @@
 
 #include <wx/log.h>
 
+#include "admin/commands/AdminCommands.h"
 #include "admin/mainframe/VAdminApp.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VAdminApp);
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     // The toolkit's assertions neither show nor stop anything, and its debug and trace messages are dropped.
     wxDisableAsserts();
     wxLog::SetLogLevel(wxLOG_Info);
+    RegisterAdminCommands();
     return wxEntry(argc, argv);
 }

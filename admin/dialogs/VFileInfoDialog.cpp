@@ -530,7 +530,8 @@ void VFileInfoDialog::WriteToDatabase()
         });
     if (!message.empty())
         VMessageBox(wxString(message), wxMessageBoxCaptionStr, wxOK | wxCENTRE, this);
-    databaseChanged = true;
+    // The caller reloads the database's rides only when the ride went in.
+    databaseChanged = databaseChanged || !written.empty();
 }
 
 void VFileInfoDialog::ShowReportMenu(int id)

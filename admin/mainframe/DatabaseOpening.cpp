@@ -40,8 +40,9 @@ bool AskYesNo(wxWindow* parent, const std::wstring& text, const wchar_t* title, 
 // The backup folder of the database editor's settings, by default the working folder's backup folder.
 wxString EditorBackupFolder()
 {
-    wxFileConfig editor(wxString(), wxString(), VFileName(VDirectory::Instance().GetConfigDir(), L".brenk").GetFullName(),
-                        wxString(), wxCONFIG_USE_LOCAL_FILE);
+    wxFileConfig editor(wxString(), wxString(),
+                        VFileName(VDirectory::Instance().GetConfigDir(), L".brenk").GetFullName(), wxString(),
+                        wxCONFIG_USE_LOCAL_FILE);
     return editor.Read("Backup_directory", wxString(VDirectory::Instance().GetBackupDir().GetFullName()));
 }
 
@@ -103,7 +104,17 @@ void RemindOfValidation(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& 
                   L"Начать проверку БД?", wxNO_DEFAULT))
         return;
     close();
-    const bool clean = ValidateDatabase(database, VValidationMode::Offline);
+    bool clean = false;
+    try
+    {
+        clean = ValidateDatabase(database, VValidationMode::Offline);
+    }
+    catch (...)
+    {
+        // A validation refused (a database of another computer) leaves the caller connected again.
+        connect();
+        throw;
+    }
     connect();
     // A validation that did not run or found errors is no validation: the reminder stays until one passes.
     if (clean)

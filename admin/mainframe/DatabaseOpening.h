@@ -41,7 +41,7 @@ void ConnectDescribedDatabase(wxWindow* parent, VIBDatabase& database, const VRe
 
 // On a connected database: the update offer for an older structure, then the backup and the validation reminders
 // of the description's intervals. close and connect end and remake the caller's connection around the update
-// dialog and the validation; their errors go on.
+// dialog and the validation; their errors go on, as does a validation refused, after the connection is remade.
 void OfferUpdateAndMaintenance(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
                                const VRegisteredDatabase& description, const std::function<void()>& close,
                                const std::function<void()>& connect);

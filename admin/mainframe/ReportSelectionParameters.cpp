@@ -79,8 +79,8 @@ std::wstring KilometrePartsSql(const std::vector<std::int64_t>& ids)
 {
     const std::wstring ride = L" from msr_trail t where " + RidesCondition(ids) + L")";
     return L"select k.km, k.start_abs, k.end_abs from get_km_abs((select t.adm_way_id" + ride +
-           L", current_date) k where not (k.start_abs > (select t.end_abs" + ride + L" or k.end_abs < (select t.start_abs" +
-           ride + L") order by k.km";
+           L", current_date) k where not (k.start_abs > (select t.end_abs" + ride +
+           L" or k.end_abs < (select t.start_abs" + ride + L") order by k.km";
 }
 
 VReportParameters ReportFormParameters(const std::vector<std::int64_t>& ids, const std::wstring& waySectionsSql,
@@ -101,8 +101,8 @@ VReportParameters KilometreExportParameters(const std::vector<std::int64_t>& ids
                                             const std::wstring& sectionsDescription, std::size_t partNumber,
                                             const VKilometrePart& part, const VOptionSet& exportOptions)
 {
-    VReportParameters parameters = CommonParameters(ids, std::to_wstring(partNumber),
-                                                    KilometreWaySectionsSql(ids, part), sectionsDescription);
+    VReportParameters parameters =
+        CommonParameters(ids, std::to_wstring(partNumber), KilometreWaySectionsSql(ids, part), sectionsDescription);
     AddOptions(parameters, exportOptions);
     return parameters;
 }

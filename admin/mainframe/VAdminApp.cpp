@@ -6,6 +6,7 @@
 #include <string>
 
 #include <wx/evtloop.h>
+#include <wx/gdicmn.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/uilocale.h>
@@ -76,6 +77,8 @@ bool VAdminApp::OnInit()
         ApplyAppearance(ReadAppearanceSetting());
         frame = CreateAdminMainFrame();
         SetTopWindow(frame);
+        // The whole screen also where no window manager maximises it (a bare X server).
+        frame->SetSize(wxGetClientDisplayRect());
         frame->Show();
         frame->Maximize();
         return true;

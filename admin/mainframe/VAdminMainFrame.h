@@ -92,6 +92,27 @@ public:
         IdExportEkasui = 122,
         IdExportEkasuiByKm = 123,
         IdVerifyDocument = 72,
+
+        // Tools and exports of one file.
+        IdExportGpx = 104,
+        IdExportTrackAxis = 114,
+        IdCsvToInmRezoz = 124,
+        IdCsvToInmInfotrans = 125,
+        IdCsvToInmTrolley = 126,
+        IdCsvToInmVniizht = 127,
+        IdShortWaveTest = 146,
+        IdInmInfo = 135,
+        IdInmToCsv = 136,
+        IdBlockReport = 108,
+        IdRichRepair = 134,
+
+        // Imports of outside measurements.
+        IdLoadTrolleyRide = 26,
+        IdLoadTrolleyRideRA = 27,
+        IdLoadPprFileCodes = 44,
+        IdLoadAccelerations = 128,
+        IdCalcXyzFromTrolley = 138,
+        IdLoadPprData = 143,
     };
 
     // The pane of the program log.
@@ -230,6 +251,73 @@ public:
     void OnCopyParameters(wxCommandEvent& event);
     void OnImportInm(wxCommandEvent& event);
     void OnConnectDatabase(wxCommandEvent& event);
+    // Tools and exports of one ride or measurement file (defined with the commands).
+    void OnExportGpx(wxCommandEvent& event);
+    void OnExportTrackAxis(wxCommandEvent& event);
+    void OnCsvToInm(wxCommandEvent& event);
+    void OnShortWaveTest(wxCommandEvent& event);
+    void OnInmInfo(wxCommandEvent& event);
+    void OnInmToCsv(wxCommandEvent& event);
+    void OnBlockReport(wxCommandEvent& event);
+    void OnRichRepair(wxCommandEvent& event);
+
+    // Радиоавионика: the export of the PPR rail gaps and the corrections of one ride's gaps and oversteps.
+    static constexpr int IdExportGapsRA = 150;
+    void OnExportGapsRA(wxCommandEvent& event);
+    void OnImportRaBeaconShifts(wxCommandEvent& event);
+    void OnImportRaSleepers(wxCommandEvent& event);
+    void OnImportRaGaps(wxCommandEvent& event);
+    void OnCorrectOversteps(wxCommandEvent& event);
+    void OnCorrectGaps(wxCommandEvent& event);
+
+    // Imports of outside measurements into ride files.
+    void OnLoadTrolleyRide(wxCommandEvent& event);
+    void OnLoadTrolleyRideRA(wxCommandEvent& event);
+    void OnLoadAccelerations(wxCommandEvent& event);
+    void OnLoadPprFileCodes(wxCommandEvent& event);
+    void OnCalcXyzFromTrolley(wxCommandEvent& event);
+    void OnLoadPprData(wxCommandEvent& event);
+    // The engineer's road of commands: re-decoding and maximum speed, rides into and out of the database,
+    // statements of a ride, graph windows.
+    enum
+    {
+        IdShowGraphs = 37,
+        IdRedecode = 85,
+        IdMaxSpeedByTrackGeometry = 137,
+        IdExportToDatabase = 52,
+        IdExportCurvesToDatabase = 59,
+        IdDeleteRidesFromDatabase = 56,
+        IdDeleteDataPartially = 87,
+        IdStatementAprinfo = 29,
+        IdStatementMeasures = 31,
+        IdStatementSsko = 32,
+        IdStatementCurveMarks = 33,
+        IdStatementProfileMarks = 34,
+        IdStatementParamStatsCsv = 35,
+        IdStatementParamStatsHtml = 140,
+        IdStatementMarkers = 83,
+        IdStatementOpMarks = 88,
+        IdStatementZeroLinePlan = 152,
+        IdStatementZeroLineLevel = 153,
+    };
+    void OnRedecode(wxCommandEvent& event);
+    void OnMaxSpeedByTrackGeometry(wxCommandEvent& event);
+    void OnExportToDatabase(wxCommandEvent& event);
+    void OnExportCurvesToDatabase(wxCommandEvent& event);
+    void OnDeleteRidesFromDatabase(wxCommandEvent& event);
+    void OnDeleteDataPartially(wxCommandEvent& event);
+    void OnStatementAprinfo(wxCommandEvent& event);
+    void OnStatementCurveMarks(wxCommandEvent& event);
+    void OnStatementParamStats(wxCommandEvent& event);
+    void OnStatementMarkers(wxCommandEvent& event);
+    void OnStatementMeasures(wxCommandEvent& event);
+    void OnStatementOpMarks(wxCommandEvent& event);
+    void OnStatementProfileMarks(wxCommandEvent& event);
+    void OnStatementZeroLines(wxCommandEvent& event);
+    void OnShowGraphs(wxCommandEvent& event);
+    void OnGraphFilesChanged(wxCloseEvent& event);
+    // The files each open graph window shows, by its window id.
+    const std::map<int, std::vector<VFileName>>& GetGraphWindows() const { return graphChoices; }
 
 private:
     // The steps of the construction.

@@ -11,14 +11,11 @@
 #include <wx/fileconf.h>
 
 #include "admin/mainframe/DatabaseOpening.h"
-#include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
-#include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -45,10 +42,13 @@ void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadNam
         SetApplicationDbAccount(ReadApplicationAccount(settings));
     std::wstring text;
     // A first start that cannot make its database goes on without one, as a start with an empty description.
-    ShowingErrors(this, [&] {
-        text = ReadOrCreateDatabaseDescription(settings, GetApplicationDbAccount(),
-                                               WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
-    });
+    ShowingErrors(this,
+                  [&]
+                  {
+                      text = ReadOrCreateDatabaseDescription(
+                          settings, GetApplicationDbAccount(),
+                          WStringToString(VDirectory::Instance().GetSqlDir().GetFullName()));
+                  });
     const VRegisteredDatabase description = ParseDatabaseString(text);
     databaseName = description.name;
     databaseServer = description.server;
@@ -59,20 +59,24 @@ void VAdminMainFrame::OpenDatabase(wxFileConfig& settings, std::wstring& roadNam
     SetTitle(wxString((boost::wformat(L"Ворнек %s [%s]") % GetProgramVersionAndDate() % databaseName).str()));
 
     if (!description.GetConnectionString().empty())
-        ShowingErrors(this, [&] {
-            ConnectDatabase();
-            CheckDatabaseStructure();
-            SettleRoadName(*database, roadName);
-        });
+        ShowingErrors(this,
+                      [&]
+                      {
+                          ConnectDatabase();
+                          CheckDatabaseStructure();
+                          SettleRoadName(*database, roadName);
+                      });
 
     if (database->IsConnected())
     {
         roadSelector->Clear();
         roadSelector->Append(wxString(VDirectionTree::AllRoads));
-        ShowingErrors(this, [&] {
-            for (const std::wstring& road : ReadRoadNames(*database))
-                roadSelector->Append(wxString(road));
-        });
+        ShowingErrors(this,
+                      [&]
+                      {
+                          for (const std::wstring& road : ReadRoadNames(*database))
+                              roadSelector->Append(wxString(road));
+                      });
         if (roadSelector->FindString(wxString(roadName), true) == wxNOT_FOUND)
             roadName = VDirectionTree::AllRoads;
         roadSelector->SetStringSelection(wxString(roadName));

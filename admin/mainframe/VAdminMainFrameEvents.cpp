@@ -121,7 +121,7 @@ void VAdminMainFrame::OnRoadSelected(wxCommandEvent& event)
     status->Freeze();
     std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Загрузка направлений", true));
     VProgressInterface* sink = progress.get();
-    const std::wstring road = event.GetString().ToStdWstring();
+    const std::wstring road = roadSelector->GetStringSelection().ToStdWstring();
     directionTree->LoadWays(database, true, &sink, road);
     progress->SetMessage(0, L"Загрузка списка поездок");
     progress->SetRange(0, 100);
@@ -244,7 +244,7 @@ void VAdminMainFrame::OnToggleTrailList(wxCommandEvent&)
 void VAdminMainFrame::OnToggleNoParks(wxCommandEvent&)
 {
     showNoParks = !showNoParks;
-    stationTree->LoadStations(database, showNoParks, nullptr, roadSelector->GetValue().ToStdWstring());
+    stationTree->LoadStations(database, showNoParks, nullptr, roadSelector->GetStringSelection().ToStdWstring());
 }
 
 void VAdminMainFrame::OnRereadFolder(wxCommandEvent&)

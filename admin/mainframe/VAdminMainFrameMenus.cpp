@@ -1,19 +1,20 @@
 // The menu bar and the three context menus of the main window, built from one table of items. An item carries
-// the handler of its command; an item without one is not shown, a submenu left empty is not shown either, and
-// separators appear only between shown items. Every command id is bound to its handler once, however many
-// menus carry it.
+// the handler of its command or finds the one the commands layer registered for its id; an item without one is not
+// shown, a submenu left empty is not shown either, and separators appear only between shown items. Every command
+// id is bound to its handler once, however many menus carry it.
 
 #include <memory>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "baselib/settings/DeveloperSettings.h"
 
 namespace
 {
-using Handler = void (VAdminMainFrame::*)(wxCommandEvent&);
+using Handler = VAdminCommandHandler;
 
 enum class Kind
 {
@@ -337,14 +338,15 @@ bool FillMenu(VAdminMainFrame& frame, wxMenu& menu, const std::vector<Item>& ite
             menu.Append(item.id, item.label, submenu.release());
             continue;
         }
-        if (item.handler == nullptr)
+        const Handler handler = item.handler != nullptr ? item.handler : FindAdminCommand(item.id);
+        if (handler == nullptr)
             continue;
         if (separatorDue)
             menu.AppendSeparator();
         separatorDue = false;
         menu.Append(item.id, item.label, wxEmptyString, item.kind == Kind::Check ? wxITEM_CHECK : wxITEM_NORMAL);
         if (bound.insert(item.id).second)
-            frame.Bind(wxEVT_MENU, item.handler, &frame, item.id);
+            frame.Bind(wxEVT_MENU, handler, &frame, item.id);
     }
     return menu.GetMenuItemCount() > 0;
 }

@@ -158,8 +158,9 @@ std::vector<VKilometrePart> ReadKilometreParts(VIBDatabase& database, const std:
 void VAdminMainFrame::OnReportForms(wxCommandEvent&)
 {
     const VDirectory& folders = VDirectory::Instance();
-    const VTemplateCommand command{L"Отчеты", folders.GetProgramTemplateDir(), folders.GetTemplateDir(), L"main",
-                                   true,      L"CheckedTemplates",           false};
+    const VTemplateCommand command{
+        L"Отчеты", folders.GetProgramTemplateDir(), folders.GetTemplateDir(), L"main", true, L"CheckedTemplates",
+        false};
     bool selectionTaken = false;
     RunTemplates(this, command, database, *adminSettings, *reportParameters, GetDocumentsFolder,
                  [this, &selectionTaken](VXMLReportBuilder& builder, const std::wstring& folder)
@@ -169,13 +170,11 @@ void VAdminMainFrame::OnReportForms(wxCommandEvent&)
                      selectionTaken = true;
                      InstallPreview(builder, this);
                      VProgressWindow progress(1, L"Формирование отчета", true, this);
-                     ApplyReportParameters(builder,
-                                           ReportFormParameters(SelectedRideIds(*trailList),
-                                                                directionTree->GetWaySectionsSql(),
-                                                                directionTree->GetDescription()));
+                     ApplyReportParameters(builder, ReportFormParameters(SelectedRideIds(*trailList),
+                                                                         directionTree->GetWaySectionsSql(),
+                                                                         directionTree->GetDescription()));
                      const std::wstring openCommand = VBuildReportOptions::Instance().GetOpenCommand();
-                     const std::wstring path =
-                         builder.BuildReportFile(folder, openCommand, database, &progress, 1);
+                     const std::wstring path = builder.BuildReportFile(folder, openCommand, database, &progress, 1);
                      if (!openCommand.empty())
                          OpenDocumentWithCommand(builder.GetOpenCommand(), path);
                      else
@@ -186,8 +185,8 @@ void VAdminMainFrame::OnReportForms(wxCommandEvent&)
 void VAdminMainFrame::OnExportEkasui(wxCommandEvent&)
 {
     const VDirectory& folders = VDirectory::Instance();
-    const VTemplateCommand command{L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export",
-                                   false,      L"CheckedExports",           true};
+    const VTemplateCommand command{
+        L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export", false, L"CheckedExports", true};
     RunTemplates(this, command, database, *adminSettings, *exportParameters, GetExportFolder,
                  [this](VXMLReportBuilder& builder, const std::wstring& folder)
                  {
@@ -209,8 +208,8 @@ void VAdminMainFrame::OnExportEkasui(wxCommandEvent&)
 void VAdminMainFrame::OnExportEkasuiByKm(wxCommandEvent&)
 {
     const VDirectory& folders = VDirectory::Instance();
-    const VTemplateCommand command{L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export",
-                                   false,      L"CheckedExports",           true};
+    const VTemplateCommand command{
+        L"Экспорт", folders.GetProgramExportDir(), folders.GetExportDir(), L"export", false, L"CheckedExports", true};
     RunTemplates(this, command, database, *adminSettings, *exportParameters, GetExportFolder,
                  [this](VXMLReportBuilder& builder, const std::wstring& folder)
                  {
@@ -221,9 +220,9 @@ void VAdminMainFrame::OnExportEkasuiByKm(wxCommandEvent&)
                      const std::vector<VKilometrePart> parts = ReadKilometreParts(*database, ids);
                      for (size_t part = 0; part < parts.size(); ++part)
                      {
-                         ApplyReportParameters(builder, KilometreExportParameters(ids, directionTree->GetDescription(),
-                                                                                  part, parts[part],
-                                                                                  VExportOptions::Instance()));
+                         ApplyReportParameters(builder,
+                                               KilometreExportParameters(ids, directionTree->GetDescription(), part,
+                                                                         parts[part], VExportOptions::Instance()));
                          builder.SetBareChartData(true);
                          const std::wstring path = builder.BuildReportFile(folder, L"", database, &progress, 0);
                          // Only the first kilometre part can ask the user for previews.

@@ -6,6 +6,7 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 
 #include "admin/dialogs/VDataExportDialog.h"
+#include "admin/dialogs/VFileInfoDialog.h"
 #include "admin/dialogs/VTrailInfoDialog.h"
 #include "admin/mainframe/RideListLookup.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
@@ -53,16 +54,15 @@ const VFileName& RideFileOf(const VTrailDescription& ride)
 }
 
 // Distinct operator marks of the station ride bound to track points: those whose point has a height, and all.
-const char* const OpMarkCountsSql =
-    "select (select count(distinct o.id) from stw_opmark o "
-    "inner join stw_opmark_to_point op on op.stw_opmark_id = o.id "
-    "inner join stw_point_to_object po on po.id = op.stw_point_to_object_id "
-    "where o.stw_trail_id = t.id and po.height is not null), "
-    "(select count(distinct o.id) from stw_opmark o "
-    "inner join stw_opmark_to_point op on op.stw_opmark_id = o.id "
-    "inner join stw_point_to_object po on po.id = op.stw_point_to_object_id "
-    "where o.stw_trail_id = t.id) "
-    "from stw_trail t where t.filename = ?";
+const char* const OpMarkCountsSql = "select (select count(distinct o.id) from stw_opmark o "
+                                    "inner join stw_opmark_to_point op on op.stw_opmark_id = o.id "
+                                    "inner join stw_point_to_object po on po.id = op.stw_point_to_object_id "
+                                    "where o.stw_trail_id = t.id and po.height is not null), "
+                                    "(select count(distinct o.id) from stw_opmark o "
+                                    "inner join stw_opmark_to_point op on op.stw_opmark_id = o.id "
+                                    "inner join stw_point_to_object po on po.id = op.stw_point_to_object_id "
+                                    "where o.stw_trail_id = t.id) "
+                                    "from stw_trail t where t.filename = ?";
 
 // The stored selection of the list as ride files: the files in the folder, and a line of the error log for each
 // ride without a file there.
@@ -127,28 +127,27 @@ bool OpenForChange(VDataSet& ride, const std::wstring& path)
 void CountOpMarksWithHeight(VAdminMainFrame& frame, const VStationDescription& item)
 {
     const boost::shared_ptr<VIBDatabase>& database = frame.GetDatabase();
-    ShowingErrors(
-        &frame,
-        [&]
-        {
-            VIBTransaction transaction;
-            database->StartTransaction(transaction);
-            const VIBTransactionExit exit(*database, transaction);
-            VIBDataHandlerParameter counts;
-            database->QueryWithParams(transaction, OpMarkCountsSql, {MakeTextParam(item.GetName())}, counts);
-            VListStations& files = frame.GetStationList()->GetAll();
-            const std::int64_t file = files.FindByName(item.GetName());
-            if (file < 0 || counts.GetRowCount() == 0)
-                return;
-            const auto withHeight = static_cast<std::int32_t>(counts.GetField(0, 0).GetInt());
-            const auto total = static_cast<std::int32_t>(counts.GetField(0, 1).GetInt());
-            // The shown items are the model's own: the counts reach every list that holds the file.
-            files.SetAttachCounts(static_cast<size_t>(file), withHeight, total);
-            VListTrails& rides = frame.GetStationTrailList()->GetAll();
-            const std::int64_t ride = rides.FindByName(item.GetName());
-            if (ride >= 0)
-                rides.SetAttachCounts(static_cast<size_t>(ride), withHeight, total);
-        });
+    ShowingErrors(&frame,
+                  [&]
+                  {
+                      VIBTransaction transaction;
+                      database->StartTransaction(transaction);
+                      const VIBTransactionExit exit(*database, transaction);
+                      VIBDataHandlerParameter counts;
+                      database->QueryWithParams(transaction, OpMarkCountsSql, {MakeTextParam(item.GetName())}, counts);
+                      VListStations& files = frame.GetStationList()->GetAll();
+                      const std::int64_t file = files.FindByName(item.GetName());
+                      if (file < 0 || counts.GetRowCount() == 0)
+                          return;
+                      const auto withHeight = static_cast<std::int32_t>(counts.GetField(0, 0).GetInt());
+                      const auto total = static_cast<std::int32_t>(counts.GetField(0, 1).GetInt());
+                      // The shown items are the model's own: the counts reach every list that holds the file.
+                      files.SetAttachCounts(static_cast<size_t>(file), withHeight, total);
+                      VListTrails& rides = frame.GetStationTrailList()->GetAll();
+                      const std::int64_t ride = rides.FindByName(item.GetName());
+                      if (ride >= 0)
+                          rides.SetAttachCounts(static_cast<size_t>(ride), withHeight, total);
+                  });
 }
 
 void VAdminMainFrame::RefreshLists()
@@ -160,7 +159,7 @@ void VAdminMainFrame::RefreshLists()
     {
         fileList->GetAll().GetItems() = listModel->GetMainFiles().GetItems();
         const VNamedItemList& sections = directionTree->GetSelectedSections();
-        const int depth = GetTreeItemDepth(*directionTree, directionTree->GetFocusedItem());
+        const int depth = GetTreeItemDepth(*directionTree, directionTree->GetSelection());
         fileList->ApplyFilter(sections, from, to, useDates, depth);
         fileList->StoreSelection();
         trailList->ApplyFilter(0, sections, from, to, useDates, depth, roadSelector->GetValue().ToStdWstring());
@@ -168,7 +167,7 @@ void VAdminMainFrame::RefreshLists()
     else if (layoutKind == StationWays)
     {
         stationList->GetAll().GetItems() = listModel->GetStationFiles().GetItems();
-        const int depth = GetTreeItemDepth(*stationTree, stationTree->GetFocusedItem());
+        const int depth = GetTreeItemDepth(*stationTree, stationTree->GetSelection());
         const std::wstring path = GetTreeSelectionPath(stationTree).ToStdWstring();
         stationList->ApplyFilter(depth, path, useDates, from, to);
         stationList->StoreSelection();
@@ -231,6 +230,32 @@ void VAdminMainFrame::DeleteFiles()
 
 void VAdminMainFrame::ShowInfo(int kind, int commandId)
 {
+    if (commandId == IdShowFileInfo || commandId == IdFileList || commandId == IdStationList)
+    {
+        bool filesChanged = false;
+        bool databaseChanged = false;
+        ShowingErrors(this,
+                      [&]
+                      {
+                          const VFileName file =
+                              kind != MainWays
+                                  ? static_cast<const VFileName&>(*stationList->GetSelected().GetItems().at(0))
+                                  : static_cast<const VFileName&>(*fileList->GetSelected().GetItems().at(0));
+                          VFileInfoDialog dialog(this, file, database);
+                          dialog.ShowModal();
+                          filesChanged = dialog.IsFileChanged();
+                          databaseChanged = dialog.IsDatabaseChanged();
+                      });
+        if (filesChanged)
+            ReadFolder(1);
+        if (databaseChanged)
+        {
+            VProgressWindow progress(1, L"Обновление поездок в базе", false, this);
+            trailList->Reload(*database, &progress, databaseFolder);
+            RefreshLists();
+        }
+        return;
+    }
     if (commandId == IdShowTrailInfo || commandId == IdTrailList || commandId == IdStationTrailList)
     {
         VTrailListCtrl* rides = kind != MainWays ? stationTrailList : trailList;

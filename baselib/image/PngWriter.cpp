@@ -16,6 +16,16 @@ void SinkWrite(png_structp png, png_bytep bytes, png_size_t size)
         png_error(png, "the sink refused the bytes");
 }
 
+// The status tells the caller what failed; libpng's own handlers would print to the standard error stream too.
+[[noreturn]] void QuietError(png_structp png, png_const_charp /*message*/)
+{
+    png_longjmp(png, 1);
+}
+
+void QuietWarning(png_structp /*png*/, png_const_charp /*message*/)
+{
+}
+
 // The sink keeps what it was given; libpng's own flush would take the sink for a FILE.
 void SinkFlush(png_structp /*png*/)
 {
@@ -119,7 +129,7 @@ VPngStatus WriteRows(png_structp png, png_infop info, const VPngRows& rows, VPng
 
 VPngStatus WritePng(const VPngRows& rows, VPngCompression compression, const VPngSink& sink)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (png == nullptr)
         return VPngStatus::NoStruct;
     png_infop info = png_create_info_struct(png);

@@ -29,6 +29,7 @@ std::vector<VIBField> NameParam(const VFileName& file)
 }
 
 const char* const kDeleteRide = "delete from msr_trail where trim(filename) = ?;";
+const char* const kDeleteStationRide = "delete from stw_trail where trim(filename) = ?;";
 
 struct VKindDeletion
 {
@@ -99,6 +100,12 @@ std::wstring DeleteRideRecord(boost::shared_ptr<VIBDatabase> database, const VFi
 {
     Log(L"Удаление проезда " + file.GetName(), LogLevelDebug);
     return DeleteByName(*database, file, kDeleteRide);
+}
+
+std::wstring DeleteStationRideRecord(boost::shared_ptr<VIBDatabase> database, const VFileName& file)
+{
+    Log(L"Удаление станционного проезда " + file.GetName(), LogLevelDebug);
+    return DeleteByName(*database, file, kDeleteStationRide);
 }
 
 std::wstring DeleteStationCurvesOfRide(boost::shared_ptr<VIBDatabase> database, const VFileName& file)

@@ -17,6 +17,8 @@ class VFileName;
 class VProgressInterface;
 
 std::wstring DeleteRideRecord(boost::shared_ptr<VIBDatabase> database, const VFileName& file);
+// The station ride's stw_trail row, the ride found by its file name.
+std::wstring DeleteStationRideRecord(boost::shared_ptr<VIBDatabase> database, const VFileName& file);
 std::wstring DeleteRidesFromDatabase(boost::shared_ptr<VIBDatabase> database, const std::vector<VFileName>& files,
                                      VProgressInterface* progress);
 std::wstring DeleteStationCurvesOfRide(boost::shared_ptr<VIBDatabase> database, const VFileName& file);

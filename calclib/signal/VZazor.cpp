@@ -205,3 +205,25 @@ bool VZazorList::CopyFrom(const VZazorList& source, const VAbsCoordData& sourceC
     frameCount = n;
     return true;
 }
+
+void VZazorList::InterpolateTemperature(VParameter& temperature)
+{
+    if (records.size() < 2)
+        return;
+    SortByIndex();
+    for (std::size_t i = 0; i + 1 < records.size(); ++i)
+    {
+        const auto a = static_cast<std::uint64_t>(records[i].index);
+        const auto b = static_cast<std::uint64_t>(records[i + 1].index);
+        if (b <= a || temperature.IsCorrupt(a))
+            continue;
+        const float first = temperature.GetItem(a);
+        // The slope in single precision, the values along it in double precision.
+        const float slope = (temperature.GetItem(b) - first) / static_cast<float>(b - a);
+        for (std::uint64_t j = a; j < b; ++j)
+        {
+            temperature.GetItem(j) = static_cast<float>(first + static_cast<double>(j - a) * slope);
+            temperature.SetCorrupt(j, false);
+        }
+    }
+}

@@ -16,6 +16,7 @@
 
 class VAbsCoordData;
 class VBaseDataFile;
+class VParameter;
 class VTagTree;
 
 class VZazor
@@ -65,6 +66,11 @@ public:
     // with the list unchanged, when "recCount" is negative or counts more records than the tree could hold.
     bool ReadTags(const VTagTree& tree);
     void WriteTags(VTagTree& tree) const;
+    // Sorts the records by frame index, then fills the temperature (one value per frame) linearly between the
+    // frames of consecutive records, from the first of each pair up to the frame before the second, clearing their
+    // corrupt marks; a pair whose first frame is marked corrupt keeps its frames. Frames before the first record
+    // and after the last keep their values; nothing with fewer than two records.
+    void InterpolateTemperature(VParameter& temperature);
 
 private:
     bool LoadBlock(VBaseDataFile& file, std::int32_t blockType, const VCorruptMaskPtr* mask);

@@ -110,7 +110,8 @@ std::wstring VIBDatabase::GetCharacterSet()
 void VIBDatabase::LogConnectionInfo()
 {
     const std::wstring charsetName = GetCharacterSet();
-    const std::wstring serverVersion = GetServerVersion(server);
+    // A database opened by path alone runs in the client's own engine: no server is asked.
+    const std::wstring serverVersion = server.empty() ? L"встроенный " + GetClientVersion() : GetServerVersion(server);
     const int version = GetDbVersion();
     DbLog(VDbLogLevel::Info,
           boost::str(boost::wformat(L"Соединение с БД: %1%(%2%) Версия сервера: %3% Версия БД: %4%") %

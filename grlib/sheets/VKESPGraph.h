@@ -221,8 +221,8 @@ private:
     void DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs);
     void SetOriginX(double x);
     void SetLayersVisible(bool visible);
-    // The kept surface of the kilometre images made anew only when the image size (device units) changes.
-    void KeepKmImage(double width, double height);
+    // The page for the print queue, drawn onto the kept print surface.
+    VImageBuffer RenderPrintPage();
     // The switches of the kilometre: bands, sections, events and event lines.
     void LoadKmSwitches(const VKESPKmData& km, const VSituation& situation);
     // The metadata and orientation of every document of the sheet; the page turned for portrait.
@@ -234,8 +234,10 @@ private:
     VSheetFileNames names;
     std::deque<VRawData> printQueue;
     std::list<VRecordingPage> recordedPages;
-    // The surface of the kilometre images, kept from one kilometre to the next while its size stays.
+    // The surfaces of the kilometre images and of the print pages, kept from one page to the next while their
+    // size stays.
     VCairoSurface kmImage;
+    VCairoSurface printImage;
     // The switch records of the kilometre that the switch providers point to.
     std::deque<SwitchCardRecord> kmSwitches;
 };

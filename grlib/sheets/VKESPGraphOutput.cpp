@@ -73,6 +73,18 @@ VRawData ToRawData(const VImageBuffer& image)
     return raw;
 }
 
+// Keeps an RGB24 surface of the size (device units, rounded) from page to page, so that the memory of a page-sized
+// surface is taken once; it is made anew only when the size changes.
+void KeepSurface(VCairoSurface& kept, double width, double height)
+{
+    const int w = static_cast<int>(std::lround(width));
+    const int h = static_cast<int>(std::lround(height));
+    if (kept && cairo_image_surface_get_width(kept.get()) == w && cairo_image_surface_get_height(kept.get()) == h)
+        return;
+    kept.reset();
+    StoreSurface(kept, cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+}
+
 } // namespace
 
 // The destinations of one kilometre besides the recorded pages.
@@ -145,7 +157,7 @@ void VKESPGraph::DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs)
     if (printSwitch && IsPrintRequired(km))
     {
         header->duplicate = false;
-        printQueue.push_back(ToRawData(RenderImage()));
+        printQueue.push_back(ToRawData(RenderPrintPage()));
     }
 }
 
@@ -170,7 +182,7 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         const std::wstring path = OutputPath(
             folder, GetTempFileName(static_cast<std::int32_t>(tempImageCounter++), std::to_wstring(km->km)));
         const bool portrait = kmOnly || IsYes(L"PORTRAIT_ORIENTATION_TMP");
-        KeepKmImage(portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
+        KeepSurface(kmImage, portrait ? GetHeight() : GetWidth(), portrait ? GetWidth() : GetHeight());
         outputs.image.emplace(path, kmImage.get());
         if (portrait)
             TurnToPortrait(outputs.image->GetContext(), GetHeight());
@@ -198,14 +210,18 @@ void VKESPGraph::DrawKm(const VKESPKmDataPtr& km, const VSituation& situation)
         CompleteDocument(*outputs.document, outputs.documentPath);
 }
 
-void VKESPGraph::KeepKmImage(double width, double height)
+VImageBuffer VKESPGraph::RenderPrintPage()
 {
-    const int w = static_cast<int>(std::lround(width));
-    const int h = static_cast<int>(std::lround(height));
-    if (kmImage && cairo_image_surface_get_width(kmImage.get()) == w && cairo_image_surface_get_height(kmImage.get()) == h)
-        return;
-    kmImage.reset();
-    StoreSurface(kmImage, cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    KeepSurface(printImage, GetWidth(), GetHeight());
+    // As the screen image: no antialiasing, drawn over the blank of a new surface.
+    VCairoContext context;
+    AttachContext(context, cairo_create(printImage.get()));
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(context.get());
+    cairo_set_operator(context.get(), CAIRO_OPERATOR_OVER);
+    Draw(context.get());
+    CheckContextAndSurface(context, printImage);
+    return VImageBuffer::FromSurface(printImage.get());
 }
 
 void VKESPGraph::DrawPages(const VKESPKmDataPtr& km, const VSituation& situation, VKmOutputs& outputs)

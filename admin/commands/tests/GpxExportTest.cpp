@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/filedlg.h>
@@ -236,6 +237,26 @@ protected:
     testkit::VSyntheticRide ride;
 };
 
+// The schema the exports are checked against refuses what GPX 1.1 refuses.
+TEST(GpxSchema, RefusesAPointOutOfRangeAnElementOutOfOrderAndAnotherVersion)
+{
+    const std::string head = "<?xml version=\"1.0\"?><gpx xmlns=\"http://www.topografix.com/GPX/1/1\" creator=\"t\" ";
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {head + "version=\"1.1\"><wpt lat=\"55.5\" lon=\"37.25\"><name>1</name></wpt></gpx>", true},
+        {head + "version=\"1.1\"><wpt lat=\"90.5\" lon=\"37.25\"/></gpx>", false},
+        {head + "version=\"1.1\"><wpt lat=\"55.5\" lon=\"180\"/></gpx>", false},
+        {head + "version=\"1.1\"><trk><name>A</name></trk><wpt lat=\"1\" lon=\"1\"/></gpx>", false},
+        {head + "version=\"1.0\"></gpx>", false},
+    };
+    for (const auto& [text, valid] : cases)
+    {
+        SCOPED_TRACE(text);
+        const VDocument document = ParseDocument(text);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(SchemaErrors(document.get(), TG_GPX_SCHEMA).empty(), valid);
+    }
+}
+
 TEST_F(GpxExportCommand, WritesAGpx11DocumentOfTheRideWithThePassportOfTheDatabase)
 {
     const fs::path target = folder.Path() / "out.gpx";
@@ -258,6 +279,7 @@ TEST_F(GpxExportCommand, WritesAGpx11DocumentOfTheRideWithThePassportOfTheDataba
 
     const VDocument document = ParseDocument(text);
     ASSERT_NE(document, nullptr);
+    EXPECT_EQ(SchemaErrors(document.get(), TG_GPX_SCHEMA), "");
     const xmlNode* root = xmlDocGetRootElement(document.get());
     ASSERT_NE(root->ns, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(root->ns->href)), "http://www.topografix.com/GPX/1/1");

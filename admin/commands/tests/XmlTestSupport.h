@@ -5,6 +5,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,30 @@ inline VDocument ParseDocument(const std::string& text)
 inline VDocument ReadDocument(const std::filesystem::path& path)
 {
     return ParseDocument(ReadFileBytes(path));
+}
+
+// The messages of validating the document against the schema file: empty when the document is valid.
+inline std::string SchemaErrors(const xmlDoc* document, const std::filesystem::path& schemaFile)
+{
+    std::string messages;
+    // The error's type differs between libxml2 versions (pointer or pointer to const).
+    const auto collect = [](void* sink, auto error) {
+        if (error->message != nullptr)
+            *static_cast<std::string*>(sink) += error->message;
+    };
+    xmlSchemaParserCtxt* parser = xmlSchemaNewParserCtxt(schemaFile.c_str());
+    xmlSchema* schema = xmlSchemaParse(parser);
+    xmlSchemaFreeParserCtxt(parser);
+    if (schema == nullptr)
+        return "the schema " + schemaFile.string() + " cannot be read";
+    xmlSchemaValidCtxt* validation = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(validation, collect, &messages);
+    const int result = xmlSchemaValidateDoc(validation, const_cast<xmlDoc*>(document));
+    xmlSchemaFreeValidCtxt(validation);
+    xmlSchemaFree(schema);
+    if (result != 0 && messages.empty())
+        messages = "invalid (" + std::to_string(result) + ")";
+    return messages;
 }
 
 inline std::string Name(const xmlNode* node)

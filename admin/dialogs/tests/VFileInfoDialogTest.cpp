@@ -1,5 +1,5 @@
 // The ride-file information dialog over test-kit rides: the tree of the scan with its blocks, a damaged file
-// (a block of no size, a block without stamps), the page it saves read back, the commands given by the caller and
+// (a block of no size, a block without stamps) with a compressed block, the page it saves read back, the commands given by the caller and
 // the ids it does not know.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "admin/dialogs/VFileInfoDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "c4flib/VBlockHeader.h"
+#include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/common/tests/DialogDriving.h"
@@ -174,6 +175,11 @@ TEST_F(FileInfoDialog, ADamagedFileShowsWhatItsBlocksLackAndItsPageReadsBack)
         // A block of no size, then one whose header carries neither stamp.
         blocks.InsertBlockAnyType(Header(133, VBlockFlag::Base, 0), text, 0);
         blocks.InsertBlockAnyType(Header(888, VBlockFlag::RecordVersion, sizeof text), text, 1);
+        // And a compressed block of 4000 zero bytes.
+        VDataBlock packed;
+        ASSERT_TRUE(packed.Create(889, VElementType::UnsignedChar, 4000, 4000, 1, 2, VBlockLayout::Records,
+                                  VBlockCompression::Zstd));
+        ASSERT_TRUE(packed.Write(blocks));
         count = blocks.GetBlockCount();
     }
     VFileInfoDialog dialog(nullptr, path, nullptr);
@@ -193,6 +199,18 @@ TEST_F(FileInfoDialog, ADamagedFileShowsWhatItsBlocksLackAndItsPageReadsBack)
               0);
     EXPECT_TRUE(Holds(lines, L"Полный размер данных: 8 байт"));
     EXPECT_TRUE(Holds(lines, L"Версия записи: 0"));
+    const wxTreeItemId compressed = BlockOfType(tree, group, 889);
+    ASSERT_TRUE(compressed.IsOk());
+    const std::vector<std::wstring> packedLines = Children(tree, compressed);
+    const auto stored = std::find_if(packedLines.begin(), packedLines.end(),
+                                     [](const std::wstring& line) { return line.rfind(L"Размер на диске: ", 0) == 0; });
+    ASSERT_NE(stored, packedLines.end());
+    const std::size_t bytes = std::stoul(stored->substr(17));
+    EXPECT_EQ(*stored, L"Размер на диске: " + std::to_wstring(bytes) + L" байт [" + std::to_wstring(bytes * 100 / 4000) +
+                           L"%]");
+    EXPECT_TRUE(Holds(packedLines, L"Алгоритм архивации: zstd"));
+    EXPECT_TRUE(Holds(packedLines, L"Полный размер данных: 4000 байт"));
+    EXPECT_TRUE(Holds(packedLines, L"Тип данных: unsigned char"));
 
     const fs::path target = folder.Path() / "info.html";
     wxString proposed;
@@ -267,6 +285,38 @@ TEST_F(FileInfoDialog, CommandsOfTheCallerRunOnTheFileAndAChangeScansItAgain)
     Press(without.GetButton(VFileInfoDialog::ID_RESCAN));
     EXPECT_TRUE(without.IsFileChanged());
     EXPECT_FALSE(without.IsDatabaseChanged());
+}
+
+TEST_F(FileInfoDialog, AStatementOfItsMenusIsBuiltAndItsErrorShown)
+{
+    testkit::VSyntheticRide ride;
+    const VFileName path = Write(ride, "ride.c4f");
+    std::vector<int> named;
+    std::vector<std::pair<int, std::wstring>> built;
+    VFileInfoCommands commands;
+    commands.reportOutputName = [&](int kind)
+    {
+        named.push_back(kind);
+        return std::wstring(L"curves.html");
+    };
+    commands.buildReport = [&](int kind, const VFileName& file, boost::shared_ptr<VIBDatabase>, const std::wstring&)
+    {
+        built.emplace_back(kind, file.GetFullName());
+        return std::wstring(L"Нет кривых");
+    };
+    VFileInfoDialog dialog(nullptr, path, nullptr, commands);
+    EXPECT_TRUE(dialog.GetButton(VFileInfoDialog::ID_TABLE_CURVES)->IsEnabled());
+    VModalDialogRecorder boxes;
+    wxCommandEvent chosen(wxEVT_MENU, 1012);
+    dialog.GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(named, std::vector<int>{1012});
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0], std::make_pair(1012, path.GetFullName()));
+    // The save dialog, then the box of the failed build.
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
+    EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Нет кривых"));
+    EXPECT_FALSE(dialog.IsFileChanged());
 }
 
 TEST_F(FileInfoDialog, IdsItDoesNotKnowAreNamedInABox)

@@ -139,11 +139,21 @@ TEST(AdminProgram, TheFirstRunOpensTheNewDatabaseWithTheTwoSampleRidesListed)
         [] { return Output("xwininfo -root -tree 2>/dev/null").find("[Локальная база данных]") != std::string::npos; },
         30s))
         << Output("xwininfo -root -tree 2>/dev/null");
-    // The window has drawn itself: the capture of the screen holds more than the background's one colour.
-    const fs::path capture = home.Path() / "admin-first-run.png";
-    ASSERT_EQ(std::system(("import -window root " + capture.string()).c_str()), 0);
-    const std::string colours = Output("identify -format %k " + capture.string());
-    EXPECT_GT(std::atoi(colours.c_str()), 100) << colours;
+    // The window has drawn itself: the capture of the screen holds more than the background's one colour. It stays in
+    // the test's working folder to be looked at.
+    // The window is mapped before it has painted, so the screen is captured again until it shows the window.
+    const fs::path capture = fs::current_path() / "admin-first-run.png";
+    std::string colours;
+    const bool painted = WaitFor(
+        [&]
+        {
+            if (std::system(("import -window root " + capture.string()).c_str()) != 0)
+                return false;
+            colours = Output("identify -format %k " + capture.string());
+            return std::atoi(colours.c_str()) > 100;
+        },
+        30s);
+    EXPECT_TRUE(painted) << "colours on the screen: " << colours;
 
     // The next run of scripts/run finds the rides and writes nothing.
     Process again(SAMPLE_RIDES_PROGRAM, environment);

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <locale>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -17,8 +18,8 @@
 #include <boost/make_shared.hpp>
 
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/fileconf.h>
+#include <wx/filedlg.h>
 
 #include <ibase.h>
 
@@ -53,7 +54,8 @@ bool Check(bool condition, const std::string& what)
 // start returns true. It leaves without the toolkit's clean-up, which belongs to the parent's display connection.
 void StartInFreshProcess(const fs::path& home, const std::function<bool()>& start)
 {
-    const auto child = [&] {
+    const auto child = [&]
+    {
         ::setenv("HOME", home.c_str(), 1);
         ::unsetenv("FIREBIRD_LOCK");
         int code = 1;
@@ -81,8 +83,8 @@ bool OpenFirstRunDatabase(const std::wstring& expectedText, int& version, std::v
                           const std::wstring& addRoad = {})
 {
     wxFileConfig descriptions(wxString(), wxString(),
-                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
-                              wxString(), wxCONFIG_USE_LOCAL_FILE);
+                              VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(), wxString(),
+                              wxCONFIG_USE_LOCAL_FILE);
     const VApplicationDbAccount account = ReadApplicationAccount(descriptions);
     const std::wstring text = ReadOrCreateDatabaseDescription(descriptions, account, TG_SQL_DIR);
     if (!Check(text == expectedText, "registered " + WStringToString(text)))
@@ -109,31 +111,36 @@ TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
 {
     const fs::path home = fs::temp_directory_path() / Unique("admin-first-run");
     fs::create_directories(home);
-    const std::wstring expected =
-        L"Локальная база данных;;" + (home / "Vornek3" / "data" / "vornek3.fdb").wstring() + L";" +
-        (home / "Vornek3" / "data").wstring() + L";2147483647;2147483647";
+    const std::wstring expected = L"Локальная база данных;;" + (home / "Vornek3" / "data" / "vornek3.fdb").wstring() +
+                                  L";" + (home / "Vornek3" / "data").wstring() + L";2147483647;2147483647";
     const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
     // The first start leaves a road of its own in the database, by which the next start knows it is the same one.
-    StartInFreshProcess(home, [&] {
-        int version = 0;
-        std::vector<std::wstring> roads;
-        return OpenFirstRunDatabase(expected, version, roads, L"Первая") && Check(version == 1395, "srv_version") &&
-               Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
-    });
+    StartInFreshProcess(
+        home,
+        [&]
+        {
+            int version = 0;
+            std::vector<std::wstring> roads;
+            return OpenFirstRunDatabase(expected, version, roads, L"Первая") && Check(version == 1395, "srv_version") &&
+                   Check(fs::exists(home / "Vornek3" / "temp" / "firebird" / "fb_init"), "own lock folder");
+        });
     ASSERT_TRUE(fs::exists(file));
     {
-        wxFileConfig written(wxString(), wxString(), (home / "Vornek3" / "config" / ".databases").wstring(),
-                             wxString(), wxCONFIG_USE_LOCAL_FILE);
+        wxFileConfig written(wxString(), wxString(), (home / "Vornek3" / "config" / ".databases").wstring(), wxString(),
+                             wxCONFIG_USE_LOCAL_FILE);
         EXPECT_EQ(written.Read("Database", wxString()).ToStdWstring(), expected);
         // The account's password stays a setting of the program, not a line of the file.
         EXPECT_FALSE(written.HasEntry("ApplicationPassword"));
     }
-    StartInFreshProcess(home, [&] {
-        int version = 0;
-        std::vector<std::wstring> roads;
-        return OpenFirstRunDatabase(expected, version, roads) && Check(version == 1395, "srv_version again") &&
-               Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
-    });
+    StartInFreshProcess(home,
+                        [&]
+                        {
+                            int version = 0;
+                            std::vector<std::wstring> roads;
+                            return OpenFirstRunDatabase(expected, version, roads) &&
+                                   Check(version == 1395, "srv_version again") &&
+                                   Check(roads == std::vector<std::wstring>{L"Первая"}, "the same database");
+                        });
     std::error_code error;
     fs::remove_all(home, error);
 }
@@ -182,8 +189,9 @@ protected:
     void Connect()
     {
         const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
-        db->Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                    settings.password.c_str(), VConnectLogging::Quiet);
+        const std::string& address = server.empty() ? settings.server : server;
+        db->Connect(address.c_str(), scratch->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
+                    VConnectLogging::Quiet);
     }
     void Exec(const std::string& sql)
     {
@@ -213,11 +221,13 @@ protected:
         VModalDialogRecorder recorder(AnswerInTurn(std::move(answers)));
         OfferUpdateAndMaintenance(
             nullptr, db, description,
-            [this] {
+            [this]
+            {
                 ++closed;
                 db->Disconnect();
             },
-            [this] {
+            [this]
+            {
                 ++connected;
                 Connect();
             });
@@ -229,6 +239,8 @@ protected:
     boost::shared_ptr<VIBDatabase> db;
     int closed = 0;
     int connected = 0;
+    // The server address of the connection; the test server's when empty.
+    std::string server;
 };
 
 fs::path* OpenDatabasePrompts::home = nullptr;
@@ -245,11 +257,13 @@ std::vector<std::wstring> Titles(const std::vector<VShownDialog>& shown)
 TEST_F(OpenDatabasePrompts, AnOldStructureIsOfferedTheUpdateWithoutItsConnectionAndARefusalWarns)
 {
     MakeDatabase(1394);
-    const auto shown = Prompt({Drive([this](wxDialog* dialog) {
-        // The dialog is shown while the connection is closed, for the validation it can run.
-        EXPECT_FALSE(db->IsConnected());
-        Click(dialog, wxID_NO);
-    })});
+    const auto shown = Prompt({Drive(
+        [this](wxDialog* dialog)
+        {
+            // The dialog is shown while the connection is closed, for the validation it can run.
+            EXPECT_FALSE(db->IsConnected());
+            Click(dialog, wxID_NO);
+        })});
     EXPECT_EQ(Titles(shown), (std::vector<std::wstring>{L"Требуется обновление базы данных", L"Внимание"}));
     EXPECT_EQ(shown[1].message, wxString(L"Вы используете устаревшую версию базы данных."));
     EXPECT_EQ(closed, 1);
@@ -262,13 +276,15 @@ TEST_F(OpenDatabasePrompts, AnUpdateThatCannotRunEndsWithTheWarningAndTheCurrent
 {
     // The program's sql folder of this test holds no alter script: the accepted update fails and says so.
     MakeDatabase(1394);
-    auto shown = Prompt({Drive([](wxDialog* dialog) {
-                             auto* update = dynamic_cast<VUpdateDBDialog*>(dialog);
-                             ASSERT_NE(update, nullptr);
-                             update->checkBox->SetValue(false);
-                             update->backupBox->SetValue(false);
-                             Click(dialog, wxID_YES);
-                         }),
+    auto shown = Prompt({Drive(
+                             [](wxDialog* dialog)
+                             {
+                                 auto* update = dynamic_cast<VUpdateDBDialog*>(dialog);
+                                 ASSERT_NE(update, nullptr);
+                                 update->checkBox->SetValue(false);
+                                 update->backupBox->SetValue(false);
+                                 Click(dialog, wxID_YES);
+                             }),
                          Reply(wxID_OK), Reply(wxID_OK)});
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[1].message.StartsWith(L"Отсутствует файл")) << shown[1].message.utf8_string();
@@ -302,8 +318,9 @@ TEST_F(OpenDatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackup
         if (c.reminded)
         {
             EXPECT_EQ(shown[0].title, wxString(L"Рекомендуется резервное копирование"));
-            EXPECT_EQ(shown[0].message,
-                      wxString(L"Выполнить резервное копирование?\nВремя с последнего резервного копирования (8 дней)"));
+            EXPECT_EQ(
+                shown[0].message,
+                wxString(L"Выполнить резервное копирование?\nВремя с последнего резервного копирования (8 дней)"));
             EXPECT_TRUE(shown[0].style & wxYES_NO);
         }
     }
@@ -317,7 +334,8 @@ TEST_F(OpenDatabasePrompts, AnOverdueBackupIsRemindedAndRunsIntoTheEditorsBackup
     }
     const std::string backup = folder + "/" + Unique("admin-prompts") + ".fbk";
     wxString offeredFolder;
-    const auto shown = Prompt({Reply(wxID_YES), [&](wxDialog* dialog) {
+    const auto shown = Prompt({Reply(wxID_YES), [&](wxDialog* dialog)
+                               {
                                    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
                                    if (chooser == nullptr)
                                        return int(wxID_CANCEL);
@@ -352,6 +370,20 @@ TEST_F(OpenDatabasePrompts, ANeverValidatedDatabaseIsValidatedOfflineOnTwoYesAnd
     EXPECT_EQ(Value("select count(*) from srv_version where last_check = current_date"), L"1");
     // Validated today: no reminder.
     EXPECT_TRUE(Prompt({}, 7, 30).empty());
+}
+
+TEST_F(OpenDatabasePrompts, AValidationThatCannotRunIsNotRecordedAndLeavesTheConnectionMadeAgain)
+{
+    // The port form names this computer for the connection, but not the service manager the validation uses.
+    server = "127.0.0.1/3050";
+    MakeDatabase(1395);
+    EXPECT_THROW(Prompt({Reply(wxID_YES), Reply(wxID_YES)}, 7, 30), std::runtime_error);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(connected, 1);
+    EXPECT_TRUE(db->IsConnected());
+    EXPECT_EQ(Value("select count(*) from srv_version where last_check is not null"), L"0");
+    // The reminder comes again at the next opening.
+    EXPECT_EQ(Titles(Prompt({Reply(wxID_NO)}, 7, 30)), std::vector<std::wstring>{L"Рекомендуется проверка БД"});
 }
 
 TEST_F(OpenDatabasePrompts, TheRoadFilterKeepsOnlyARoadOfTheDatabaseAndTheNameNeverReachesTheSqlText)

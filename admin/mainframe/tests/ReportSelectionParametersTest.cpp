@@ -36,8 +36,8 @@ protected:
 
     std::int64_t AddRide(const std::string& name, int way, double startAbs, double endAbs)
     {
-        Exec("INSERT INTO msr_trail (adm_way_id, filename, start_abs, end_abs) VALUES (" + std::to_string(way) +
-             ", '" + Quoted(name) + "', " + std::to_string(startAbs) + ", " + std::to_string(endAbs) + ")");
+        Exec("INSERT INTO msr_trail (adm_way_id, filename, start_abs, end_abs) VALUES (" + std::to_string(way) + ", '" +
+             Quoted(name) + "', " + std::to_string(startAbs) + ", " + std::to_string(endAbs) + ")");
         const VIBDataHandlerParameter rows = Query(L"select max(id) from msr_trail");
         return rows.GetField(0, 0).GetInt();
     }
@@ -60,7 +60,10 @@ protected:
         return rows;
     }
 
-    boost::shared_ptr<VIBDatabase> Database() { return boost::shared_ptr<VIBDatabase>(&db, [](VIBDatabase*) {}); }
+    boost::shared_ptr<VIBDatabase> Database()
+    {
+        return boost::shared_ptr<VIBDatabase>(&db, [](VIBDatabase*) {});
+    }
 
     TempFolder folder;
 };
@@ -74,7 +77,8 @@ TEST_F(RideParameters, ReportTemplatesSelectTheChosenRidesByTheirIds)
     AddRide("other.c4f", 1, 1000, 2000);
     const std::int64_t third = AddRide("third.c4f", 901, 1000, 2000);
 
-    const std::string path = folder.Write("rides.xml", R"xml(<root><report name="Поездки" short_name="rides">
+    const std::string path = folder
+                                 .Write("rides.xml", R"xml(<root><report name="Поездки" short_name="rides">
   <query sql="select t.filename from msr_trail t where t.id in (%SQL_TRAILS%) order by t.filename">
     <ride>%FILENAME%</ride></query>
   <query sql="select count(*) as n from (%SQL_WAY_SECTIONS%)"><sections>%N%</sections></query>
@@ -82,7 +86,8 @@ TEST_F(RideParameters, ReportTemplatesSelectTheChosenRidesByTheirIds)
   <query sql="select count(*) as n from msr_trail t where t.filename = %WAY_SECTIONS_DESCRIPTION%">
     <named>%N%</named></query>
   <dates>%START_DATE% %END_DATE%</dates>
-</report></root>)xml").string();
+</report></root>)xml")
+                                 .string();
     VXMLReportBuilder report(false);
     report.LoadTemplate(StringToWString(path));
     ApplyReportParameters(report, ReportFormParameters({quoted, third}, L"select id from adm_way where id in (1, 901)",
@@ -108,7 +113,7 @@ TEST_F(RideParameters, ExportSectionsAreTheWaysOfTheRides)
     const VIBDataHandlerParameter rows = Query(L"select * from (" + ExportWaySectionsSql(ids) + L") order by 1");
     ASSERT_EQ(rows.GetRowCount(), 2u);
     ASSERT_EQ(rows.GetColumnCount(), 7u);
-    const std::vector<std::wstring> columns = {L"adm_way_id", L"start_km", L"start_m", L"end_km",
+    const std::vector<std::wstring> columns = {L"adm_way_id", L"start_km",  L"start_m", L"end_km",
                                                L"end_m",      L"start_abs", L"end_abs"};
     for (const std::wstring& column : columns)
         EXPECT_TRUE(rows.HasColumn(column)) << column;
@@ -161,7 +166,8 @@ TEST_F(RideParameters, ExportsAddEveryExportOption)
     EXPECT_EQ(parameters[0], (VReportParameter{L"PART_NUMBER", L"2", false}));
     EXPECT_EQ(parameters[1].name, L"SQL_WAY_SECTIONS");
     EXPECT_TRUE(parameters[1].fragment);
-    EXPECT_EQ(parameters[3], (VReportParameter{L"SQL_TRAILS", L"select t.id from msr_trail t where t.id in (7)", true}));
+    EXPECT_EQ(parameters[3],
+              (VReportParameter{L"SQL_TRAILS", L"select t.id from msr_trail t where t.id in (7)", true}));
     for (size_t i = 0; i < options.GetVarCount(); ++i)
         EXPECT_EQ(parameters[6 + i],
                   (VReportParameter{options.GetVarAt(i).GetKey(), options.GetVarAt(i).GetValue(), false}));

@@ -60,10 +60,9 @@ protected:
         EnsureWxStarted();
         logDir = VDirectory::Instance().GetLogDir().GetFullName();
         // The desktop's open command: records the arguments it was started with.
-        const fs::path opener = bin.Write("xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" +
-                                                          (bin.Path() / "opened").string() + ".tmp\"\nmv \"" +
-                                                          (bin.Path() / "opened").string() + ".tmp\" \"" +
-                                                          (bin.Path() / "opened").string() + "\"\n");
+        const fs::path opener = bin.Write(
+            "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (bin.Path() / "opened").string() + ".tmp\"\nmv \"" +
+                            (bin.Path() / "opened").string() + ".tmp\" \"" + (bin.Path() / "opened").string() + "\"\n");
         fs::permissions(opener, fs::perms::owner_all);
         path = std::getenv("PATH");
         setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);

@@ -96,7 +96,8 @@ protected:
         SwapParamDialog dialog(nullptr, VFileName(path.wstring()));
         return MessagesOf(RunModal(
             dialog,
-            [&] {
+            [&]
+            {
                 for (const std::size_t group : groups)
                     Check(dialog.GetBox(group));
                 Press(dialog.GetOkButton());
@@ -126,7 +127,8 @@ TEST_F(UserDataDialogs, DeletionOffersTheKindsTheFileHoldsAndRemovesOnlyTheCheck
     int result = 0;
     const auto shown = RunModal(
         dialog,
-        [&] {
+        [&]
+        {
             Check(dialog.GetBox(1));
             Press(dialog.GetOkButton());
         },
@@ -168,7 +170,8 @@ TEST_F(UserDataDialogs, DeletionOfAFileWithoutUserDataOffersNothingAndCancelChan
         int result = 0;
         const auto shown = RunModal(
             dialog,
-            [&] {
+            [&]
+            {
                 if (c.anyKind)
                     Check(dialog.GetBox(1));
                 Press(static_cast<wxButton*>(dialog.FindWindow(wxID_CANCEL)));

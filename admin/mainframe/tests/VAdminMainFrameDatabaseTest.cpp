@@ -19,18 +19,18 @@
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
-#include "baselib/folders/VDirectory.h"
 #include "admin/mainframe/tests/ListCtrlDriving.h"
+#include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSet.h"
-#include "calclib/reports/ReportDocument.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/reports/ReportDocument.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
@@ -99,9 +99,8 @@ protected:
             ride.Write(rides.Path() / name);
         }
         fs::create_directories(ConfigFile(""));
-        std::ofstream(ConfigFile(".databases"))
-            << "Database=Тестовая;" << suite.Settings().server << ";" << suite.Path() << ";"
-            << rides.Path().string() << ";7;30\n";
+        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << suite.Settings().server << ";"
+                                                << suite.Path() << ";" << rides.Path().string() << ";7;30\n";
     }
     void TearDown() override
     {
@@ -156,8 +155,8 @@ TEST_F(OpenDatabase, AnOldStructureAndAnOverdueBackupArePromptedAtTheOpeningAndT
 {
     VSuiteDatabase::Instance().Run({"update srv_version set version = 1394 where version = 1395",
                                     "insert into srv_backup (time_backup) values (current_date - 30)"});
-    const auto shown = Open("Московская", {Drive([](wxDialog* dialog) { Click(dialog, wxID_NO); }), Reply(wxID_OK),
-                                           Reply(wxID_NO)});
+    const auto shown =
+        Open("Московская", {Drive([](wxDialog* dialog) { Click(dialog, wxID_NO); }), Reply(wxID_OK), Reply(wxID_NO)});
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].title, wxString(L"Требуется обновление базы данных"));
     EXPECT_EQ(shown[1].message, wxString(L"Вы используете устаревшую версию базы данных."));
@@ -187,12 +186,14 @@ TEST_F(OpenDatabase, TheUserDataCommandsWorkOnExactlyOneSelectedRide)
     list_test::SelectRows(list, {0});
     const std::wstring ride = list.GetShown().GetItems()[0]->GetFullName();
     const double longitude = FirstValue(ride, PRM_GPS_LONGITUDE);
-    VModalDialogRecorder boxes(AnswerInTurn({Drive([](wxDialog* dialog) {
-                                                 auto* swap = dynamic_cast<SwapParamDialog*>(dialog);
-                                                 ASSERT_NE(swap, nullptr);
-                                                 swap->GetBox(0)->SetValue(true);
-                                                 Click(dialog, wxID_OK);
-                                             }),
+    VModalDialogRecorder boxes(AnswerInTurn({Drive(
+                                                 [](wxDialog* dialog)
+                                                 {
+                                                     auto* swap = dynamic_cast<SwapParamDialog*>(dialog);
+                                                     ASSERT_NE(swap, nullptr);
+                                                     swap->GetBox(0)->SetValue(true);
+                                                     Click(dialog, wxID_OK);
+                                                 }),
                                              Reply(wxID_OK)}));
     SendCommand(*frame, VAdminMainFrame::IdSwapParameters);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
@@ -216,15 +217,29 @@ TEST_F(OpenDatabase, TheDocumentVerificationCommandWritesItsVerdictToTheLog)
     Open("Московская");
     DEVELOPER_MODE::Mutable().SetValue(false);
     VLogCapture log;
-    VModalDialogRecorder boxes([&document](wxDialog* dialog) {
-        auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-        if (chooser == nullptr)
-            return int(wxID_CANCEL);
-        chooser->SetPath(wxString(document.wstring()));
-        return int(wxID_OK);
-    });
+    VModalDialogRecorder boxes(
+        [&document](wxDialog* dialog)
+        {
+            auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
+            if (chooser == nullptr)
+                return int(wxID_CANCEL);
+            chooser->SetPath(wxString(document.wstring()));
+            return int(wxID_OK);
+        });
     SendCommand(*frame, VAdminMainFrame::IdVerifyDocument);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     EXPECT_TRUE(log.Has(LogLevelInfo, L"Верификация документа: " + document.wstring()));
     EXPECT_TRUE(log.Has(LogLevelInfo, L"Ok!"));
+}
+
+TEST_F(OpenDatabase, TheFileQualityCommandShowsTheQualityDialogOfTheSelectedRide)
+{
+    Open("Московская");
+    VFileListCtrl& list = *frame->GetFileList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    list_test::SelectRows(list, {1});
+    VModalDialogRecorder boxes(wxID_CANCEL);
+    SendCommand(*frame, VAdminMainFrame::IdFileQuality);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_TRUE(boxes.GetDialogs()[0].title.StartsWith(L"Оценка качества файла"));
 }

@@ -14,16 +14,17 @@
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
-#include <wx/statusbr.h>
 #include <wx/richmsgdlg.h>
+#include <wx/statusbr.h>
 
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VMenuAction.h"
-#include "admin/mainframe/VUpdateListEvent.h"
+#include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
+#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -150,9 +151,8 @@ protected:
         fs::create_directories(ConfigFile("").parent_path());
         fs::remove(ConfigFile(".admin"));
         fs::remove(fs::path(rides.Path()) / "_cache_magistrals.tmp");
-        std::ofstream(ConfigFile(".databases"))
-            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
-            << ";2147483647;2147483647\n";
+        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
+                                                << rides.Path().string() << ";2147483647;2147483647\n";
     }
     void TearDown() override
     {
@@ -245,9 +245,9 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
     EXPECT_TRUE(Registered(window.GetFileList()->GetAll(), L"ride-1.c4f"));
     EXPECT_TRUE(Registered(window.GetListModel()->GetMainFiles(), L"ride-2.c4f")) << "the model shares the items";
     EXPECT_EQ(window.GetTrailList()->GetItemCount(), 2);
-    const double megabytes = static_cast<double>(fs::file_size(rides.Path() / "ride-1.c4f") +
-                                                 fs::file_size(rides.Path() / "ride-2.c4f")) /
-                             1048576;
+    const double megabytes =
+        static_cast<double>(fs::file_size(rides.Path() / "ride-1.c4f") + fs::file_size(rides.Path() / "ride-2.c4f")) /
+        1048576;
     char sizes[32];
     std::snprintf(sizes, sizeof sizes, "%.2f", megabytes);
     EXPECT_EQ(window.GetStatusBar()->GetStatusText(0).utf8_string(), std::string("Всего: ") + sizes + " МБ в 2 файлах");
@@ -262,20 +262,25 @@ TEST_F(FrameRides, StoredRidesAreRegisteredInBothLists)
     EXPECT_FALSE(Registered(window.GetFileList()->GetAll(), L"ride-2.c4f"));
 }
 
-// The information commands: a ride of the database list in its dialog, an identifier of no information command
-// answered with its number.
+// The information commands: the selected ride file in its dialog, a ride of the database list in its dialog, an
+// identifier of no information command answered with its number.
 TEST_F(FrameRides, InformationCommandsByIdentifier)
 {
     Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
     VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-2.c4f"});
     SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
     window.UpdateSelection();
     VModalDialogRecorder boxes(wxID_CANCEL);
+    window.ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdFileList);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    EXPECT_NE(boxes.GetDialogs()[0].title.Find("ride-2.c4f"), wxNOT_FOUND) << Describe(boxes.GetDialogs());
     window.ShowInfo(VAdminMainFrame::MainWays, VAdminMainFrame::IdShowTrailInfo);
     window.ShowInfo(VAdminMainFrame::MainWays, 77);
     // The dialog of the ride (it tells itself that this bare row has no results) and the number.
     const std::vector<VShownDialog>& shown = boxes.GetDialogs();
-    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const VShownDialog& box)
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                            [](const VShownDialog& box)
                             { return box.title == wxString::FromUTF8("Информация о проезде: ride-1.c4f"); }))
         << Describe(shown);
     ASSERT_FALSE(shown.empty());
@@ -294,8 +299,8 @@ TEST_F(FrameRides, ARideWithoutItsFileIsReportedAndSkipped)
     SendCommand(window, VAdminMainFrame::IdUpdateTrailInBase);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the data-kind choice answered No ends the command";
 
-    VModalDialogRecorder confirmed(
-        [](wxDialog* shown) { return dynamic_cast<wxMessageDialogBase*>(shown) ? int(wxID_NO) : int(wxID_OK); });
+    VModalDialogRecorder confirmed([](wxDialog* shown)
+                                   { return dynamic_cast<wxMessageDialogBase*>(shown) ? int(wxID_NO) : int(wxID_OK); });
     SendCommand(window, VAdminMainFrame::IdUpdateTrailInBase);
     ASSERT_EQ(confirmed.GetDialogs().size(), 3u);
     EXPECT_EQ(confirmed.GetDialogs()[1].title, wxString::FromUTF8("Операция завершена с ошибками"));
@@ -501,8 +506,8 @@ TEST_F(FrameRides, TheExportByKilometresGivesOneDocumentPerKilometre)
         std::ifstream in(output.Path() / ("km_" + std::to_string(part) + ".xml"), std::ios::binary);
         const std::string document((std::istreambuf_iterator<char>(in)), {});
         EXPECT_NE(document.find("<part>" + std::to_string(part) + "</part>"), std::string::npos) << document;
-        EXPECT_NE(document.find("<section from=\"" + std::to_string(part + 3) + "\" to=\"" +
-                                std::to_string(part + 4) + "\"/>"),
+        EXPECT_NE(document.find("<section from=\"" + std::to_string(part + 3) + "\" to=\"" + std::to_string(part + 4) +
+                                "\"/>"),
                   std::string::npos)
             << document;
         EXPECT_EQ(service.Requests()[static_cast<size_t>(part)].body, document);
@@ -538,4 +543,121 @@ TEST_F(FrameRides, StartCoordinatesComeFromTheRidesOwnChannels)
     std::ifstream saved(kept, std::ios::binary);
     EXPECT_NE(std::string((std::istreambuf_iterator<char>(saved)), {}), bytes);
     EXPECT_GE(fs::last_write_time(kept), before);
+}
+
+// The station layout: its registration check and the operator-mark counts of its rides (distinct marks bound to
+// points with a height, and all bound marks), in both station lists; a ride that left STW_TRAIL leaves the station
+// database list and loses its mark, and the main-way lists are not touched.
+TEST_F(FrameRides, StationRidesAreCheckedAndCountedInTheStationLists)
+{
+    for (const char* name : {"st-1.s4f", "st-2.s4f"})
+    {
+        testkit::VSyntheticRide ride;
+        ride.SetStationRide(230000, L"Купавна", L"Парк А");
+        ride.Write(rides.Path() / name);
+    }
+    Exec("DELETE FROM stw_trail");
+    Exec("DELETE FROM stw_point_to_object");
+    Exec("INSERT INTO stw_trail (id, filename) VALUES (5001, 'st-1.s4f')");
+    for (const char* mark : {"6001", "6002", "6003"})
+        Exec(std::string("INSERT INTO stw_opmark (id, stw_trail_id) VALUES (") + mark + ", 5001)");
+    Exec("INSERT INTO stw_point_to_object (id, stw_way_id, km, m, name, height) VALUES (201, 1, 1, 500, 'A', 10)");
+    Exec("INSERT INTO stw_point_to_object (id, stw_way_id, km, m, name) VALUES (202, 1, 1, 600, 'B')");
+    for (const char* link : {"6001, 201", "6001, 202", "6002, 202"})
+        Exec(std::string("INSERT INTO stw_opmark_to_point (stw_opmark_id, stw_point_to_object_id) VALUES (") + link +
+             ")");
+    VAdminMainFrame& window = Open();
+    const size_t mainRides = window.GetTrailList()->GetAll().GetCount();
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        SendCommand(window, VAdminMainFrame::IdStationWays);
+    }
+    ASSERT_EQ(window.GetLayoutKind(), VAdminMainFrame::StationWays);
+    ASSERT_EQ(window.GetStationList()->GetItemCount(), 2);
+    const std::vector<VFileName> files = {VFileName(StringToWString((rides.Path() / "st-1.s4f").string())),
+                                          VFileName(StringToWString((rides.Path() / "st-2.s4f").string()))};
+    VModalDialogRecorder boxes(wxID_OK);
+    window.CheckRegistration(files);
+    window.RefreshLists();
+    EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
+
+    const VListStations& stationFiles = window.GetStationList()->GetAll();
+    const std::int64_t first = stationFiles.FindByName(L"st-1.s4f");
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(stationFiles.GetItems()[first]->IsInBase);
+    EXPECT_EQ(stationFiles.GetItems()[first]->AttachToKnown, 1);
+    EXPECT_EQ(stationFiles.GetItems()[first]->AttachCount, 2);
+    EXPECT_FALSE(stationFiles.GetItems()[stationFiles.FindByName(L"st-2.s4f")]->IsInBase);
+    const VListTrails& stationRides = window.GetStationTrailList()->GetAll();
+    ASSERT_EQ(RideNames(stationRides), (std::set<std::wstring>{L"st-1.s4f"}));
+    EXPECT_EQ(stationRides.GetItems()[0]->AttachToKnown, 1);
+    EXPECT_EQ(stationRides.GetItems()[0]->AttachCount, 2);
+
+    Exec("DELETE FROM stw_trail WHERE id = 5001");
+    window.CheckRegistration(files);
+    EXPECT_TRUE(RideNames(window.GetStationTrailList()->GetAll()).empty());
+    EXPECT_FALSE(stationFiles.GetItems()[stationFiles.FindByName(L"st-1.s4f")]->IsInBase);
+    EXPECT_EQ(window.GetTrailList()->GetAll().GetCount(), mainRides);
+    EXPECT_EQ(window.GetFileList()->GetAll().GetCount(), 2u);
+
+    // Storing rides belongs to the main layout: here the command only redraws and refreshes.
+    window.GetStationList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SendCommand(window, VAdminMainFrame::IdStoreOrUpdateTrail);
+    EXPECT_TRUE(boxes.GetDialogs().empty()) << Describe(boxes.GetDialogs());
+    EXPECT_EQ(Count("select count(*) from stw_trail"), 0);
+}
+
+// The export's checks before the upload: the HTML of the template's stylesheet previewed, the upload going on only
+// with "Продолжить"; a file above the size limit warned of and kept back.
+TEST_F(FrameRides, AnExportIsUploadedOnlyAfterItsPreviewAndWithinItsSize)
+{
+    Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
+    VTestHttpServer service(200, "<out>Принято</out>");
+    const fs::path folder = VDirectory::Instance().GetExportDir().GetFullName();
+    fs::create_directories(folder);
+    std::ofstream(folder / "preview.xml")
+        << "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+           "xmlns:r=\"urn:vornek3:report\"><xsl:output method=\"html\" encoding=\"UTF-8\"/><r:data>"
+           "<report name=\"Просмотр\" group=\"ЕКАСУИ\" filter=\"export\" out_file=\"preview.xml\" "
+           "http_address=\"http://127.0.0.1:"
+        << service.Port()
+        << "/service\"><query sql=\"select t.filename from msr_trail t where t.id in (%SQL_TRAILS%)\">"
+           "<ride>%FILENAME%</ride></query></report></r:data><xsl:template match=\"/\"><html><body>"
+           "<p><xsl:value-of select=\"//report/ride\"/></p></body></html></xsl:template></xsl:stylesheet>";
+    std::ofstream(ConfigFile(".admin")) << "CheckedExports=Просмотр;ЕКАСУИ;\n";
+    VAdminMainFrame& window = Open();
+    TempFolder output;
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
+
+    struct Case
+    {
+        const char* name;
+        const wchar_t* sizeLimit;
+        int previewAnswer;
+        std::vector<std::string> shown;
+        size_t uploads;
+    };
+    const std::vector<Case> cases = {
+        {"confirmed", L"30", wxID_OK, {"Экспорт", "Просмотр"}, 1},
+        {"preview cancelled", L"30", wxID_CANCEL, {"Экспорт", "Просмотр"}, 0},
+        {"too large", L"0", wxID_OK, {"Экспорт", "Внимание"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UseExportFolder(output);
+        VExportOptions::Instance().GetVar(L"UPLOAD_PREVIEW").SetValue(L"Да");
+        VExportOptions::Instance().GetVar(L"MAX_EXPORT_FILE_SIZE").SetValue(c.sizeLimit);
+        const size_t before = service.Requests().size();
+        VModalDialogRecorder boxes(
+            [&](wxDialog* shown)
+            { return shown->GetTitle() == wxString::FromUTF8("Просмотр") ? c.previewAnswer : int(wxID_OK); });
+        SendCommand(window, VAdminMainFrame::IdExportEkasui);
+        std::vector<std::string> titles;
+        for (const VShownDialog& box : boxes.GetDialogs())
+            titles.push_back(box.title.utf8_string());
+        EXPECT_EQ(titles, c.shown) << Describe(boxes.GetDialogs());
+        EXPECT_TRUE(fs::exists(output.Path() / "preview.xml"));
+        EXPECT_EQ(service.Requests().size() - before, c.uploads);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -13,11 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dateevt.h>
 #include <wx/datectrl.h>
 #include <wx/fswatcher.h>
 #include <wx/menu.h>
+#include <wx/toolbar.h>
+#include <wx/treectrl.h>
 
 #include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "baselib/folders/VDirectory.h"
@@ -28,7 +34,9 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VOptionSet.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/trees/VDirectionTree.h"
 #include "uilib/database/VEditBaseDialog.h"
 
 namespace fs = std::filesystem;
@@ -275,8 +283,12 @@ TEST_F(AdminMainFrame, ALayoutChangedByTheUserComesBackAtTheNextStart)
     SendCommand(window, VAdminMainFrame::IdWideScreenLayout);
     EXPECT_EQ(window.GetLayoutVariant(), 0);
     EXPECT_FALSE(Pane(window, "TrailListCtrl").IsShown()) << "the variant 0 layout as it was left";
+    SendCommand(window, VAdminMainFrame::IdToggleNoParks);
+    EXPECT_FALSE(window.ShowsStationsWithoutParks());
+    EXPECT_FALSE(AskState(window, VAdminMainFrame::IdToggleNoParks).checked);
     Close();
     EXPECT_EQ(ReadKeys(ConfigFile(".admin")).at("ShowLog"), "1");
+    EXPECT_EQ(ReadKeys(ConfigFile(".admin")).at("ShowNoParks"), "0");
 
     VAdminMainFrame& again = Open();
     EXPECT_FALSE(Pane(again, "TrailListCtrl").IsShown());
@@ -352,6 +364,47 @@ TEST_F(AdminMainFrame, TheMenusShowOnlyCommandsThatRunAndTheTimeFilterFollowsIts
     checked.SetInt(1);
     box->HandleWindowEvent(checked);
     EXPECT_TRUE(from->IsShown());
+
+    // The rides of the test kit were measured on 14.05.2025: the dates chosen in the pickers filter the list.
+    auto* to = dynamic_cast<wxDatePickerCtrl*>(window.FindWindow(VAdminMainFrame::IdDateTo));
+    ASSERT_NE(to, nullptr);
+    struct Case
+    {
+        wxDateTime first;
+        wxDateTime last;
+        long rows;
+    };
+    for (const Case& c : {Case{wxDateTime(1, wxDateTime::Jan, 2024), wxDateTime(31, wxDateTime::Dec, 2024), 0},
+                          Case{wxDateTime(1, wxDateTime::May, 2025), wxDateTime(31, wxDateTime::May, 2025), 2}})
+    {
+        SCOPED_TRACE(c.rows);
+        from->SetValue(c.first);
+        to->SetValue(c.last);
+        wxDateEvent changed(to, c.last, wxEVT_DATE_CHANGED);
+        to->HandleWindowEvent(changed);
+        EXPECT_EQ(window.GetFileList()->GetItemCount(), c.rows);
+    }
+    box->SetValue(false);
+    checked.SetInt(0);
+    box->HandleWindowEvent(checked);
+    EXPECT_FALSE(to->IsShown());
+    EXPECT_EQ(window.GetFileList()->GetItemCount(), 2) << "no time limit";
+}
+
+// A command that the layer above registers for an item of the table is shown where the table puts it and runs
+// through the menu event; the items beside it that nothing registered stay away.
+TEST_F(AdminMainFrame, ACommandRegisteredForAnItemIsShownAndRunsThroughItsMenuEvent)
+{
+    RegisterAdminCommand(VAdminMainFrame::IdExportGpx, &VAdminMainFrame::OnToggleLog);
+    VAdminMainFrame& window = Open();
+    EXPECT_EQ(Dump(window.GetFileListMenu()),
+              "Информация о файле|Обновить список\tCtrl+R|Перечитать папку с файлами|-|Операции над файлами[Удалить "
+              "файлы]|Сохранить как таблицу[Оценка верификации файлов|-|Экспорт в GPX]|Постобработка[Оценка "
+              "качества файла|Удаление пользовательских данных|Переставить местами параметры|-|Обновление "
+              "географических координат начала поездки]|-|Занесение или обновление поездки в БД");
+    const bool shown = Pane(window, "LogText").IsShown();
+    SendCommand(window, VAdminMainFrame::IdExportGpx);
+    EXPECT_NE(Pane(window, "LogText").IsShown(), shown);
 }
 
 TEST_F(AdminMainFrame, TheKeysThatTheListsHandUpSwitchTheLayoutAndReadTheFolderAgain)
@@ -456,4 +509,49 @@ TEST_F(AdminMainFrame, TheCommandsOfTheListMenusAreEnabledByTheRowsSelected)
             window.GetFileList()->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         EXPECT_EQ(AskState(window, c.command).enabled, c.enabled);
     }
+}
+
+TEST_F(AdminMainFrame, AnActivatedRowOfTheFileListShowsTheInformationOfItsRide)
+{
+    VAdminMainFrame& window = Open();
+    VFileListCtrl* list = window.GetFileList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    list->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    VModalDialogRecorder dialogs(wxID_CANCEL);
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, VAdminMainFrame::IdFileList);
+    activated.SetEventObject(list);
+    activated.m_itemIndex = 1;
+    list->HandleWindowEvent(activated);
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
+    const std::wstring title = dialogs.GetDialogs()[0].title.ToStdWstring();
+    EXPECT_EQ(title.find(L"Информация о файле: "), 0u) << title;
+    EXPECT_NE(title.find(list->GetShown().GetItems()[1]->GetName()), std::wstring::npos) << title;
+}
+
+TEST_F(AdminMainFrame, ARoadChosenOnTheToolbarReloadsTheTreesAndIsRememberedAtTheEnd)
+{
+    VAdminMainFrame& window = Open();
+    wxComboBox* roads = nullptr;
+    for (wxWindow* child : window.GetToolBar()->GetChildren())
+        if (auto* box = dynamic_cast<wxComboBox*>(child))
+            roads = box;
+    ASSERT_NE(roads, nullptr);
+    EXPECT_EQ(roads->GetStringSelection().ToStdString(wxConvUTF8), "Все дороги");
+    VModalDialogRecorder boxes;
+    dialog_test::Choose(roads, "Московская");
+    EXPECT_TRUE(boxes.GetDialogs().empty());
+    // The passport's one direction lies on that road: it is still under the main ways.
+    VDirectionTree* tree = window.GetDirectionTree();
+    std::string texts;
+    std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& item)
+    {
+        texts += tree->GetItemText(item).ToStdString(wxConvUTF8) + ";";
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk(); child = tree->GetNextChild(item, cookie))
+            walk(child);
+    };
+    walk(tree->GetRootItem());
+    EXPECT_NE(texts.find("12345 - Москва - Петушки"), std::string::npos) << texts;
+    Close();
+    EXPECT_EQ(ReadKeys(ConfigFile(".admin")).at("SelectedRoad"), "Московская");
 }

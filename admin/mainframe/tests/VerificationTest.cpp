@@ -27,7 +27,8 @@ namespace
 // Answers the open-file dialog with the file.
 VModalDialogRecorder::Answer Choose(const fs::path& file)
 {
-    return [file](wxDialog* dialog) {
+    return [file](wxDialog* dialog)
+    {
         auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
         if (chooser == nullptr)
             return int(wxID_CANCEL);
@@ -125,8 +126,8 @@ TEST_F(Verification, ARideThatCannotBeEvaluatedIsNamedWithItsErrorAndTheOthersAr
     EXPECT_EQ(errors.rfind(missing.wstring() + L"\n", 0), 0u) << WStringToString(errors);
     EXPECT_NE(ReadFileBytes(page).find("<td>good.c4f</td>"), std::string::npos);
 
-    EXPECT_THROW(WriteFileQualityReport({VFileName(good.wstring())}, (folder.Path() / "no" / "r.html").wstring(),
-                                        nullptr),
-                 VException);
+    EXPECT_THROW(
+        WriteFileQualityReport({VFileName(good.wstring())}, (folder.Path() / "no" / "r.html").wstring(), nullptr),
+        VException);
 }
 } // namespace

@@ -1,9 +1,10 @@
 // Station rides in the database: registration with the operator marks, refusals, a mark the database refuses,
-// deletion with the park's heights, and the heights of station objects from the ride's profile.
+// deletion with the park's heights or of the record alone, and the heights of station objects from the ride's profile.
 
 #include "calclib/dbwriter/StationRides.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dbwriter/RideDeletion.h"
 #include "calclib/dbwriter/StationObjectHeights.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
 
@@ -90,6 +91,25 @@ TEST_F(StationRides, RideIsRegisteredWithItsMarksOnceAndDeleted)
                     "and cast(? as varchar(8)) <> ''",
                     L"x"),
               0);
+    Exec("delete from stw_point_to_object");
+}
+
+// The record alone: the ride goes with its marks, the name compared without trailing blanks, and the park's
+// heights stay; a ride no longer there is no error.
+TEST_F(StationRides, RecordDeletionKeepsTheHeights)
+{
+    const VFileName file = WriteStationRide("record.s4f");
+    ASSERT_EQ(WriteStationRideToDatabase(db, file, nullptr), L"");
+    Exec("update stw_trail set filename = filename || '  ' where filename = 'record.s4f'");
+    Exec("insert into stw_point_to_object (id, stw_way_id, name, height) values (200, 1, 'Светофор Ч', 7.5)");
+    EXPECT_EQ(DeleteStationRideRecord(db, file), L"");
+    EXPECT_EQ(Count("select count(*) from stw_trail where trim(filename) = ?", file.GetName()), 0);
+    EXPECT_EQ(Count("select count(*) from stw_opmark where stw_trail_id not in (select id from stw_trail) "
+                    "and cast(? as varchar(8)) <> ''",
+                    L"x"),
+              0);
+    EXPECT_EQ(Heights("height = 7.5"), 1);
+    EXPECT_EQ(DeleteStationRideRecord(db, file), L"");
     Exec("delete from stw_point_to_object");
 }
 

@@ -15,6 +15,7 @@
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "calclib/params/VAbsCoordData.h"
+#include "calclib/params/VParameter.h"
 #include "calclib/params/tests/TempHome.h"
 #include "calclib/signal/VControlArea.h"
 #include "calclib/signal/VZazor.h"
@@ -229,6 +230,43 @@ TEST(ZazorList, ShiftKeepsTheRecordsInsideTheRide)
         list.Shift(c.delta, 1000);
         EXPECT_EQ(Records(list), c.after);
     }
+}
+
+// Temperatures at the joints 2, 6 and 10 of a rail (unsorted), 0 elsewhere; the frame of a joint marked corrupt keeps
+// its segment as it was.
+TEST(ZazorList, TemperatureRisesLinearlyBetweenConsecutiveJoints)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<std::uint64_t> corrupt;
+        std::vector<float> after;
+    };
+    const std::vector<Case> cases{
+        {"clear", {}, {0, 0, 10, 12.5f, 15, 17.5f, 20, 17.5f, 15, 12.5f, 10, 0}},
+        {"first joint corrupt", {2}, {0, 0, 10, 0, 0, 0, 20, 17.5f, 15, 12.5f, 10, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VParameter temperature;
+        temperature.Create(12, 0, 0.0f);
+        temperature.GetItem(2) = 10;
+        temperature.GetItem(6) = 20;
+        temperature.GetItem(10) = 10;
+        for (std::uint64_t i : c.corrupt)
+            temperature.SetCorrupt(i, true);
+        VZazorList list = ListOf({{10, 3, 0}, {2, 4, 0}, {6, 5, 0}}, 12);
+        list.InterpolateTemperature(temperature);
+        EXPECT_EQ(temperature.GetValues(), c.after);
+        EXPECT_EQ(list.GetItem(0).index, 2) << "sorted by frame";
+        EXPECT_EQ(temperature.IsCorrupt(2), !c.corrupt.empty());
+    }
+    VParameter alone;
+    alone.Create(4, 0, 7.0f);
+    VZazorList one = ListOf({{1, 3, 0}}, 4);
+    one.InterpolateTemperature(alone);
+    EXPECT_EQ(alone.GetValues(), (std::vector<float>{7, 7, 7, 7}));
 }
 
 TEST(ZazorList, RangeQueries)

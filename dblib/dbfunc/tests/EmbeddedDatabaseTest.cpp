@@ -5,9 +5,11 @@
 
 #include "dblib/dbfunc/EmbeddedDatabase.h"
 
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +54,8 @@ private:
 // empty); the child exits 0 when the scenario returns true, otherwise 1 after writing why to stderr.
 void RunInFreshProcess(const ScratchHome& home, const std::string& lockFolder, const std::function<bool()>& scenario)
 {
-    const auto child = [&] {
+    const auto child = [&]
+    {
         ::setenv("HOME", home.Path().c_str(), 1);
         if (lockFolder.empty())
             ::unsetenv("FIREBIRD_LOCK");
@@ -101,19 +104,32 @@ TEST(EmbeddedDatabase, IsCreatedWithLocksInTheUsersOwnFolderAndOpensAgain)
     ScratchHome home;
     const std::string path = (home.Path() / "suite.fdb").string();
     // No lock folder given: the engine's lock files go to the working temp folder of this HOME.
-    RunInFreshProcess(home, "", [&] {
-        CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
-        const fs::path locks = home.Path() / "Vornek3" / "temp" / "firebird";
-        return Check(std::getenv("FIREBIRD_LOCK") == locks.string(), "FIREBIRD_LOCK set") &&
-               Check(fs::exists(locks / "fb_init"), "lock files in " + locks.string()) &&
-               OpensWithCurrentStructure(path);
-    });
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          const fs::path locks = home.Path() / "Vornek3" / "temp" / "firebird";
+                          return Check(std::getenv("FIREBIRD_LOCK") == locks.string(), "FIREBIRD_LOCK set") &&
+                                 Check(fs::exists(locks / "fb_init"), "lock files in " + locks.string()) &&
+                                 OpensWithCurrentStructure(path);
+                      });
     ASSERT_TRUE(fs::exists(path));
-    // A later start with a lock folder of the user's choice opens the same file.
+    // A later start with a lock folder of the user's choice opens the same file, and its connection line names
+    // the engine of the client rather than a server.
     const std::string ownLocks = (home.Path() / "own-locks").string();
-    RunInFreshProcess(home, ownLocks, [&] {
-        return OpensWithCurrentStructure(path) && Check(fs::exists(fs::path(ownLocks) / "fb_init"), "own locks");
-    });
+    RunInFreshProcess(home, ownLocks,
+                      [&]
+                      {
+                          VLogCapture log;
+                          VIBDatabase database;
+                          database.ConnectEmbedded(path.c_str(), kUser, kPassword);
+                          return OpensWithCurrentStructure(path) &&
+                                 Check(fs::exists(fs::path(ownLocks) / "fb_init"), "own locks") &&
+                                 Check(log.HasStart(StringToWString("Соединение с БД: " + path +
+                                                                    "(UTF8) Версия сервера: встроенный ") +
+                                                    GetClientVersion()),
+                                       "the connection line");
+                      });
 }
 
 TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
@@ -125,12 +141,14 @@ TEST(EmbeddedDatabase, AUserWhoIsNotRootMakesAndOpensItBesideTheRunningServer)
     const std::string path = (home.Path() / "plain-user.fdb").string();
     if (::geteuid() == 0)
         ASSERT_EQ(::chown(home.Path().c_str(), nobody, nobody), 0);
-    RunInFreshProcess(home, "", [&] {
-        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-            return Check(false, "became nobody");
-        CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
-        return OpensWithCurrentStructure(path) && Check(::geteuid() != 0, "not root");
-    });
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                              return Check(false, "became nobody");
+                          CreateEmbeddedDatabase(path, kUser, kPassword, SqlFolder());
+                          return OpensWithCurrentStructure(path) && Check(::geteuid() != 0, "not root");
+                      });
     EXPECT_TRUE(fs::exists(path));
 }
 
@@ -139,18 +157,21 @@ TEST(EmbeddedDatabase, AnExistingFileIsRefusedAndKept)
     ScratchHome home;
     const fs::path path = home.Path() / "kept.fdb";
     std::ofstream(path) << "not a database";
-    RunInFreshProcess(home, "", [&] {
-        try
-        {
-            CreateEmbeddedDatabase(path.string(), kUser, kPassword, SqlFolder());
-        }
-        catch (const VException& error)
-        {
-            return Check(WStringToString(error.what()) == "Файл базы данных уже существует", "message") &&
-                   Check(error.GetDetails() == path.wstring(), "names the file");
-        }
-        return Check(false, "refused");
-    });
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          try
+                          {
+                              CreateEmbeddedDatabase(path.string(), kUser, kPassword, SqlFolder());
+                          }
+                          catch (const VException& error)
+                          {
+                              return Check(WStringToString(error.what()) == "Файл базы данных уже существует",
+                                           "message") &&
+                                     Check(error.GetDetails() == path.wstring(), "names the file");
+                          }
+                          return Check(false, "refused");
+                      });
     std::ifstream in(path);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a database");
 }
@@ -163,16 +184,18 @@ TEST(EmbeddedDatabase, AFailingScriptLeavesNoFile)
     fs::copy_file(SqlFolder() + "/create.sql", scripts / "create.sql");
     std::ofstream(scripts / "insert.sql") << "INSERT INTO no_such_table VALUES (1);\n";
     const fs::path path = home.Path() / "broken.fdb";
-    RunInFreshProcess(home, "", [&] {
-        try
-        {
-            CreateEmbeddedDatabase(path.string(), kUser, kPassword, scripts.string());
-        }
-        catch (const VException&)
-        {
-            return Check(!fs::exists(path), "no file left");
-        }
-        return Check(false, "the failure goes on");
-    });
+    RunInFreshProcess(home, "",
+                      [&]
+                      {
+                          try
+                          {
+                              CreateEmbeddedDatabase(path.string(), kUser, kPassword, scripts.string());
+                          }
+                          catch (const VException&)
+                          {
+                              return Check(!fs::exists(path), "no file left");
+                          }
+                          return Check(false, "the failure goes on");
+                      });
     EXPECT_FALSE(fs::exists(path));
 }

@@ -229,8 +229,8 @@ TEST_F(SheetOutput, PortraitRideFileImageTurnsThePage)
 
 TEST_F(SheetOutput, EachKilometreImageOfOneSheetEqualsTheImageOfAFreshSheet)
 {
-    // One sheet keeps its image surface from kilometre to kilometre and makes it anew when the orientation
-    // changes; whatever the kilometre before drew must not show.
+    // One sheet keeps its image and print surfaces from kilometre to kilometre and makes the image's anew when the
+    // orientation changes; whatever the kilometre before drew must not show.
     struct Case
     {
         std::int32_t km;
@@ -238,7 +238,9 @@ TEST_F(SheetOutput, EachKilometreImageOfOneSheetEqualsTheImageOfAFreshSheet)
     };
     const std::vector<Case> cases = {{104, L"Нет"}, {101, L"Нет"}, {102, L"Да"}, {103, L"Нет"}};
     VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+    VScopedDetectOption print(L"PRINT_POLICY_GEOMETRY", L"все");
     VTestSheet sheet(Out(), Temp(), L"ride");
+    sheet.SetPrint(true);
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         const Case& c = cases[i];
@@ -248,8 +250,17 @@ TEST_F(SheetOutput, EachKilometreImageOfOneSheetEqualsTheImageOfAFreshSheet)
         const std::wstring fresh = (folder.Path() / ("fresh" + std::to_string(i))).wstring();
         VTestSheet alone(Out(), fresh, L"ride");
         alone.pageCounter = sheet.pageCounter;
+        alone.SetPrint(true);
         sheet.DrawKm(byNumber.at(c.km), VSituation::Instance());
         alone.DrawKm(byNumber.at(c.km), VSituation::Instance());
+        ASSERT_GT(alone.GetPageCount(), 0u);
+        ASSERT_GE(sheet.GetPageCount(), alone.GetPageCount());
+        // The kilometre's first print page.
+        for (std::size_t page = sheet.GetPageCount(); page > alone.GetPageCount(); --page)
+            sheet.PopPrintPage();
+        EXPECT_EQ(*sheet.FrontPrintPage().pixels, *alone.FrontPrintPage().pixels);
+        while (sheet.GetPageCount() > 0)
+            sheet.PopPrintPage();
         const std::string name = "T_" + std::to_string(c.km) + "_";
         const VCairoSurface kept = ReadPng(folder.Path() / "temp" / "graph" / (name + std::to_string(i) + ".tmp"));
         const VCairoSurface single = ReadPng(std::filesystem::path(fresh) / "graph" / (name + "0.tmp"));

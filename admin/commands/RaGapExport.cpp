@@ -1,0 +1,163 @@
+#include "admin/commands/RaGapExport.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <wx/msgdlg.h>
+
+#include "admin/commands/ProgressScale.h"
+#include "admin/commands/RideOpening.h"
+#include "admin/commands/VReplacingFile.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/VException.h"
+#include "baselib/types/VWayCoord.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/signal/VZazor.h"
+
+namespace
+{
+void ShowFileError(const std::wstring& text, const std::wstring& title, wxWindow* parent)
+{
+    VLogStream(LogLevelError) << text;
+    wxMessageBox(text, title, wxOK | wxICON_ERROR, parent);
+}
+
+// Opens the ride and loads what every row needs; false after the error box of the first that fails.
+bool PrepareRide(VDataSet& ride, const std::wstring& path, wxWindow* parent)
+{
+    if (!OpenRideFile(ride, path, VFileOpenMode::ReadWrite))
+    {
+        ShowFileError(L"Ошибка: не удалось открыть файл проезда " + path, L"Ошибка", parent);
+        return false;
+    }
+    std::wstring failure;
+    if (!ride.Load(PRM_ABS_COORD))
+        failure = L"Ошибка: не удалось загрузить абсолютную координату из файла ";
+    else if (!ride.Load(PRM_APRINFO))
+        failure = L"Ошибка: не удалось загрузить априорную информацию из файла ";
+    else if (ride.Load(PRM_HEADER_ADDON) && ride.GetSessionId().empty())
+        failure = L"Ошибка: не удалось загрузить GUID из файла ";
+    else if (!ride.Load(PRM_RA_SYSCOORD))
+        failure = L"Ошибка: не удалось загрузить системную координату РА из файла ";
+    if (failure.empty())
+        return true;
+    ShowFileError(failure + path, L"Ошибка C4F", parent);
+    return false;
+}
+
+// The gap lists that load, left before right, with their sides.
+std::vector<std::pair<const VZazorList*, std::int32_t>> LoadGapLists(VDataSet& ride, const std::wstring& path,
+                                                                     wxWindow* parent)
+{
+    std::vector<std::pair<const VZazorList*, std::int32_t>> lists;
+    if (ride.Load(PRM_PPR_ZAZOR_LEFT))
+        lists.emplace_back(&ride.GetZazorList(PRM_PPR_ZAZOR_LEFT), -1);
+    else
+        ShowFileError(L"Ошибка: не удалось левый зазор ППР из файла " + path, L"Ошибка C4F", parent);
+    if (ride.Load(PRM_PPR_ZAZOR_RIGHT))
+        lists.emplace_back(&ride.GetZazorList(PRM_PPR_ZAZOR_RIGHT), 1);
+    else
+        ShowFileError(L"Ошибка: не удалось правый зазор ППР из файла " + path, L"Ошибка C4F", parent);
+    return lists;
+}
+
+std::wstring Summary(std::uint64_t total, std::uint64_t added)
+{
+    std::wstring text = L"всего " + std::to_wstring(total) + L"; доб " + std::to_wstring(added);
+    if (total != added)
+        text += L"; проп " + std::to_wstring(total - added);
+    return text;
+}
+
+void ReportRide(const std::wstring& csvName, std::uint64_t total, std::uint64_t added, wxWindow* parent)
+{
+    const std::wstring quoted = L"\"" + csvName + L"\"";
+    if (total == added)
+    {
+        VLogStream(LogLevelInfo) << L"Экспорт файла " << quoted << L" завершен. (" << Summary(total, added) << L")";
+        return;
+    }
+    wxMessageBox(L"Экспорт файла " + quoted + L" завершен с ошибками.\n\nВсего зазоров: " + std::to_wstring(total) +
+                     L"\nДобавлено: " + std::to_wstring(added) + L"\nПропущено: " + std::to_wstring(total - added) +
+                     L"\n\nПодробности см. в журнале ошибок",
+                 L"Экспорт зазоров завершен с ошибками", wxOK | wxICON_WARNING, parent);
+    VLogStream(LogLevelInfo) << L"Экспорт файла " << quoted << L" завершен с ошибками. (" << Summary(total, added)
+                             << L")";
+}
+} // namespace
+
+void ExportGapList(const VZazorList& list, std::int32_t side, VRaGapExport& context)
+{
+    const VUlongParameter& sysCoord = context.ride.GetUlongParameter(PRM_RA_SYSCOORD);
+    for (const VZazor& gap : list.GetRecords())
+    {
+        const std::uint64_t step = context.counter >> context.shift;
+        const std::uint64_t percent = context.range == 0 ? 100 : step * 100 / context.range;
+        context.progress.SetMessage(0, L"Импорт зазоров: " + std::to_wstring(percent) + L"% (" +
+                                           std::to_wstring(context.counter) + L" из " +
+                                           std::to_wstring(context.total) + L")");
+        context.progress.SetPosition(0, static_cast<unsigned>(step));
+        ++context.counter;
+        if (gap.corrupt != 0)
+            continue;
+        const auto frame = static_cast<std::uint64_t>(gap.index);
+        const VWayCoord way = context.ride.GetAprinfo().GetWayCoord(context.ride.GetAbsCoord().GetItem(frame));
+        const double metres = std::trunc(static_cast<double>(way.m));
+        const long millimetres = std::lround((static_cast<double>(way.m) - metres) * 1000.0);
+        context.out << sysCoord.GetItem(frame) << ';' << way.km << ';' << static_cast<long>(metres) << ';'
+                    << millimetres << ';' << (side < 0 ? '0' : '1') << ';' << std::lround(gap.GetValue()) << "\r\n";
+        ++context.added;
+    }
+}
+
+void ExportPprGapsForRa(const std::vector<VFileName>& files, const std::wstring& folder, VProgressInterface& progress,
+                        wxWindow* parent)
+{
+    progress.SetRange(1, static_cast<unsigned>(files.size()));
+    VLogStream(LogLevelInfo) << L"Экспорт в: " << folder;
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        progress.SetPosition(1, static_cast<unsigned>(i));
+        const std::wstring path = files[i].GetFullName();
+        VDataSet ride;
+        if (!PrepareRide(ride, path, parent))
+            continue;
+        const auto lists = LoadGapLists(ride, path, parent);
+        if (lists.empty())
+            continue;
+        std::uint64_t total = 0;
+        for (const auto& [list, side] : lists)
+            total += list->GetCount();
+
+        // The session identifier comes from the ride's content: it names a file only once cleaned.
+        const std::wstring csvName = VFileName::SanitizeName(ride.GetSessionId() + L".csv");
+        const std::filesystem::path target = std::filesystem::path(folder) / csvName;
+        std::uint64_t added = 0;
+        try
+        {
+            std::error_code ignored;
+            std::filesystem::create_directory(folder, ignored);
+            VReplacingFile csv(target.wstring());
+            VRaGapExport context{csv.Stream(), ride, progress};
+            context.total = total;
+            context.shift = ProgressShift(total);
+            context.range = total >> context.shift;
+            progress.SetRange(0, static_cast<unsigned>(context.range));
+            for (const auto& [list, side] : lists)
+                ExportGapList(*list, side, context);
+            csv.Commit();
+            added = context.added;
+        }
+        catch (const VException& error)
+        {
+            VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << target.wstring();
+            VLogStream(LogLevelError) << error.what();
+            return;
+        }
+        progress.Step(1);
+        ReportRide(csvName, total, added, parent);
+    }
+}

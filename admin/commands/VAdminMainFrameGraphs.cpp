@@ -1,0 +1,99 @@
+// The graph windows of the selected rides: a graph description chosen in the graph chooser, drawn over the rides
+// in a window of its own. Graph actions may change the ride files, so each window's files are read again into the
+// lists when it closes.
+
+#include "admin/mainframe/VAdminMainFrame.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "admin/dialogs/VGraphSelectDialog.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/VStationListCtrl.h"
+#include "baselib/folders/VDirectory.h"
+#include "grlib/paramdrawing/VParameterDrawing.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/UiInterfaceDialogs.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/drawing/VDrawingFrame.h"
+#include "uilib/trees/VDirectionTree.h"
+#include "uilib/trees/VStationTree.h"
+
+#include <wx/wupdlock.h>
+
+namespace
+{
+// The way of the first selected item of the tree; std::out_of_range when the tree has none selected.
+VWayDescriptor SelectedWay(const VNamedItemList& selection)
+{
+    const VNamedItem& item = selection.GetItem(0);
+    VWayDescriptor way;
+    way.directionCode = item.name;
+    way.wayCode = item.text;
+    way.section = item.range;
+    return way;
+}
+} // namespace
+
+void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
+{
+    UpdateSelection();
+    std::vector<VFileName> files = GetSelectedFilePaths();
+    std::sort(files.begin(), files.end());
+    const std::wstring kind = layoutKind == MainWays ? L"main" : layoutKind == StationWays ? L"station" : L"";
+    VGraphSelectDialog dialog(this, VDirectory::Instance().GetProgramGraphicsDir().GetFullName(), kind,
+                              selectedGraphName, selectedGraphGroup);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::shared_ptr<VParameterDrawing> drawing = dialog.GetSelectedGraph();
+    selectedGraphName = drawing->GetName();
+    selectedGraphGroup = GetGroupName(*drawing);
+
+    auto* window = new VDrawingFrame(this, wxID_ANY, wxString(drawing->GetName()));
+    Bind(wxEVT_CLOSE_WINDOW, &VAdminMainFrame::OnGraphFilesChanged, this, window->GetId());
+    graphChoices.emplace(window->GetId(), files);
+    InstallUiInterfaces(drawing, window);
+    const bool built = ShowingErrors(this,
+                                     [&]
+                                     {
+                                         const wxWindowUpdateLocker frozen(window);
+                                         const VWayDescriptor way =
+                                             layoutKind == StationWays
+                                                 ? SelectedWay(stationTree->GetSelectedSections())
+                                                 : SelectedWay(directionTree->GetSelectedSections());
+                                         drawing->Build(files, database, way);
+                                     });
+    if (!built)
+    {
+        window->Close(true);
+        return;
+    }
+    window->SetDrawing(drawing);
+    window->Show();
+}
+
+void VAdminMainFrame::OnGraphFilesChanged(wxCloseEvent& event)
+{
+    VProgressWindow progress(1, L"Обновление файлов", false, this);
+    const auto found = graphChoices.find(event.GetId());
+    if (found != graphChoices.end())
+    {
+        progress.SetRange(0, static_cast<unsigned>(found->second.size()));
+        for (const VFileName& file : found->second)
+        {
+            progress.SetMessage(0, file.GetFullName());
+            if (layoutKind == MainWays)
+                listModel->AddFile(file);
+            else if (layoutKind == StationWays && listModel->AddStationFile(file))
+            {
+                const std::int64_t index = listModel->GetStationFiles().FindByName(file.GetName());
+                if (index >= 0)
+                    CountOpMarksWithHeight(*this, *listModel->GetStationFiles().GetItems()[static_cast<size_t>(index)]);
+            }
+            progress.Step(0);
+        }
+        graphChoices.erase(found);
+    }
+    fileList->Refresh();
+}

@@ -1,0 +1,290 @@
+// The frame's evaluation commands over the selected ride files, one file after the other: the re-decoding of the
+// track geometry ("Оценка ГРК"), with the results written back into the ride files on request, and the maximum
+// speed the track geometry permits per kilometre, saved as a CSV table per ride.
+
+#include "admin/mainframe/VAdminMainFrame.h"
+
+#include <ctime>
+#include <map>
+#include <memory>
+
+#include <wx/msgdlg.h>
+#include <wx/richmsgdlg.h>
+
+#include "admin/dialogs/VRedetectForm.h"
+#include "admin/dialogs/VSaveTableDialog.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VListModel.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VTextFileWriter.h"
+#include "baselib/time/VDateTime.h"
+#include "c4flib/VBaseDataFile.h"
+#include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/correction/CalcMaxSpeedByGRK.h"
+#include "calclib/correction/RedecodeRide.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "grlib/sheets/SheetStageFactory.h"
+#include "uilib/common/VProgressWindow.h"
+
+namespace
+{
+// What the passport prompt of a run does with a ride whose passport data have errors.
+enum class VPassportErrors
+{
+    Ask,
+    Continue,
+    Skip,
+};
+
+// The answer to the passport prompt: go on with the ride, skip it, or end the run.
+enum class VPassportAnswer
+{
+    Continue,
+    Skip,
+    Abort,
+};
+
+std::int64_t SecondsNow()
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The question about a ride whose passport data have errors; the box "Больше не спрашивать." when remember is given,
+// ticked at the start, its state on return.
+VPassportAnswer AskAboutPassport(wxWindow* parent, const std::wstring& details, bool* remember)
+{
+    wxRichMessageDialog prompt(
+        parent, wxString::FromUTF8("Паспортные данные содержат ошибки.\nОценка участка может быть некорректной."),
+        wxString::FromUTF8("Внимание!"), wxYES_NO | wxCANCEL | wxICON_WARNING | wxCENTRE);
+    prompt.ShowDetailedText(wxString(details));
+    prompt.SetYesNoCancelLabels(wxString::FromUTF8("Продолжить"), wxString::FromUTF8("Пропустить"),
+                                wxString::FromUTF8("Прервать"));
+    if (remember)
+        prompt.ShowCheckBox(wxString::FromUTF8("Больше не спрашивать."), true);
+    const int answer = prompt.ShowModal();
+    if (remember)
+        *remember = prompt.IsCheckBoxChecked();
+    if (answer == wxID_YES)
+        return VPassportAnswer::Continue;
+    if (answer == wxID_NO)
+        return VPassportAnswer::Skip;
+    return VPassportAnswer::Abort;
+}
+
+void LogPassportSource(const VAprinfo& aprinfo)
+{
+    VLogStream(LogLevelInfo) << L"Режим формирования априорной информации: " << aprinfo.mode << L"; "
+                             << aprinfo.dateComp.FormatDot(VTimeKind::Seconds);
+}
+
+// The selected files of the active layout, taken once before a run.
+std::vector<VFileName> SelectedRides(VListModel& model, int layoutKind)
+{
+    std::vector<VFileName> files;
+    if (layoutKind == VAdminMainFrame::StationWays)
+        for (const auto& item : model.GetStationSelection().GetItems())
+            files.push_back(*item);
+    else
+        for (const auto& item : model.GetMainSelection().GetItems())
+            files.push_back(*item);
+    return files;
+}
+
+std::wstring FileLine(std::size_t n, std::size_t count, const VFileName& file)
+{
+    return L"Файл " + std::to_wstring(n) + L" из " + std::to_wstring(count) + L": " + file.GetName();
+}
+
+// The option-file watcher keeps its events to itself while a command runs, so that option files saved meanwhile are
+// not reloaded; the frame owns them again whatever way the command ends.
+class VWatcherDetachment
+{
+public:
+    VWatcherDetachment(wxFileSystemWatcher* watcher, wxEvtHandler* frame) : watcher(watcher), frame(frame)
+    {
+        if (watcher)
+            watcher->SetOwner(watcher);
+    }
+    ~VWatcherDetachment()
+    {
+        if (watcher)
+            watcher->SetOwner(frame);
+    }
+    VWatcherDetachment(const VWatcherDetachment&) = delete;
+    VWatcherDetachment& operator=(const VWatcherDetachment&) = delete;
+
+private:
+    wxFileSystemWatcher* watcher;
+    wxEvtHandler* frame;
+};
+} // namespace
+
+void VAdminMainFrame::OnRedecode(wxCommandEvent&)
+{
+    const VWatcherDetachment detachment(optionsWatcher.get(), this);
+    VRedetectForm form(this);
+    if (form.ShowModal() != wxID_OK)
+        return;
+    const int source = form.GetSource();
+    const bool reverse = form.GetReverse();
+    const int saveAnswer = wxMessageBox(wxString::FromUTF8("Сохранить результаты перешифровки?"),
+                                        wxString::FromUTF8("Внимание"), wxYES_NO | wxCANCEL | wxICON_WARNING, this);
+    if (saveAnswer == wxCANCEL)
+        return;
+    const bool save = saveAnswer == wxYES;
+
+    VProgressWindow progress(2, L"Оценка ГРК", false, this);
+    progress.SetMessage(0, L"Подготовка списка файлов");
+    UpdateSelection();
+    const std::vector<VFileName> files = SelectedRides(*listModel, layoutKind);
+    progress.SetRange(0, static_cast<unsigned>(files.size()));
+    VPassportErrors passportErrors = VDetectOptions::Instance().GetVar(L"SHOW_PASSPORT_WARNINGS").IsYes()
+                                         ? VPassportErrors::Ask
+                                         : VPassportErrors::Continue;
+    const VSheetStageFactory sheets = MakeSheetStageFactory();
+    const std::int64_t runStart = SecondsNow();
+    for (std::size_t n = 0; n < files.size(); ++n)
+    {
+        const VFileName& file = files[n];
+        const std::wstring path = file.GetFullName();
+        progress.SetMessage(0, FileLine(n + 1, files.size(), file));
+        VLogStream(LogLevelInfo) << L"Перешифровка файла " << path;
+        const std::int64_t fileStart = SecondsNow();
+        auto ride = std::make_shared<VDataSet>();
+        ride->Open(path, VFileOpenMode::Read);
+        progress.SetMessage(1, L"Загрузка априорных данных");
+        if ((source == VRedetectForm::DatabaseOnRideDate && !ride->LoadAprinfoFromDB(*database, VDateTime())) ||
+            (source == VRedetectForm::DatabaseToday && !ride->LoadAprinfoFromDB(*database, VDateTime::Now())))
+        {
+            VLogStream(LogLevelError) << L"Не удалось загрузить априорные данные для файла " << path;
+            progress.Step(0);
+            continue;
+        }
+        VAprinfo& aprinfo = source == VRedetectForm::RideFile ? ride->GetFileAprinfo() : ride->GetAprinfo();
+        const std::wstring status = Trim(aprinfo.message);
+        if (!status.empty())
+        {
+            GetProgramLog().Write(VLogRecord(status, aprinfo.error ? LogLevelError : LogLevelWarn));
+            VPassportAnswer answer =
+                passportErrors == VPassportErrors::Skip ? VPassportAnswer::Skip : VPassportAnswer::Continue;
+            if (passportErrors == VPassportErrors::Ask)
+            {
+                bool remember = true;
+                answer = AskAboutPassport(this, status, &remember);
+                if (remember && answer == VPassportAnswer::Continue)
+                    passportErrors = VPassportErrors::Continue;
+                if (remember && answer == VPassportAnswer::Skip)
+                    passportErrors = VPassportErrors::Skip;
+            }
+            if (answer == VPassportAnswer::Abort)
+            {
+                VLogStream(LogLevelWarn) << L"Перешифровка отменена";
+                fileList->Refresh();
+                return;
+            }
+            if (answer == VPassportAnswer::Skip)
+            {
+                VLogStream(LogLevelWarn) << L"Файл пропущен";
+                progress.Step(0);
+                continue;
+            }
+        }
+        LogPassportSource(aprinfo);
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring outputFolder, imageFolder;
+        if (RedecodeRide(save, false, reverse, *ride, aprinfo, &progress, 0, UINT64_MAX, oversteps, kms, images,
+                         outputFolder, imageFolder, sheets))
+        {
+            // The file is closed first, so that its description reads what was saved; a station ride's description
+            // lives in the station list.
+            ride.reset();
+            if (save && layoutKind == StationWays)
+                listModel->AddStationFile(file);
+            else if (save)
+                listModel->AddFile(file);
+            VLogStream(LogLevelInfo) << L"Перешифровка файла " << path << L" заняла "
+                                     << FormatDuration(SecondsNow() - fileStart);
+        }
+        else
+            VLogStream(LogLevelError) << L"Перешифровка файла " << path << L" завершена с ошибкой";
+    }
+    VLogStream(LogLevelInfo) << L"Перешифровка " << files.size() << L" файлов заняла "
+                             << FormatDuration(SecondsNow() - runStart);
+    fileList->Refresh();
+}
+
+void VAdminMainFrame::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
+{
+    VProgressWindow progress(2, L"Расчет максимальной скорости по ГРК", false, this);
+    progress.SetMessage(0, L"Подготовка списка файлов");
+    UpdateSelection();
+    const std::vector<VFileName> files = SelectedRides(*listModel, layoutKind);
+    progress.SetRange(0, static_cast<unsigned>(files.size()));
+    const std::int64_t runStart = SecondsNow();
+    for (std::size_t n = 0; n < files.size(); ++n)
+    {
+        const VFileName& file = files[n];
+        const std::wstring path = file.GetFullName();
+        progress.SetMessage(0, FileLine(n + 1, files.size(), file));
+        VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path;
+        const std::int64_t fileStart = SecondsNow();
+        auto ride = std::make_shared<VDataSet>();
+        ride->Open(path, VFileOpenMode::Read);
+        progress.SetMessage(1, L"Загрузка априорных данных");
+        if (!ride->LoadAprinfoFromDB(*database, VDateTime()))
+        {
+            VLogStream(LogLevelError) << L"Не удалось загрузить априорные данные для файла " << path;
+            continue;
+        }
+        VAprinfo& aprinfo = ride->GetAprinfo();
+        if (!aprinfo.message.empty())
+        {
+            const std::wstring status = Trim(aprinfo.message);
+            GetProgramLog().Write(VLogRecord(L"Ошибки при построении априорной информации\n" + status,
+                                             aprinfo.error ? LogLevelError : LogLevelWarn));
+            const VPassportAnswer answer = AskAboutPassport(this, status, nullptr);
+            if (answer == VPassportAnswer::Abort)
+            {
+                VLogStream(LogLevelInfo)
+                    << L"Анализ максимальной скорости для выбранных файлов отменен (неполные данные)";
+                return;
+            }
+            if (answer == VPassportAnswer::Skip)
+            {
+                VLogStream(LogLevelInfo) << L"Анализ максимальной скорости для файла " << file.GetName()
+                                         << L" отменен (неполные данные)";
+                continue;
+            }
+        }
+        LogPassportSource(aprinfo);
+        std::map<std::int32_t, VSpeeds> maxSpeeds;
+        if (!CalcMaxSpeedByGRK(ride, aprinfo, &progress, 0, UINT64_MAX, maxSpeeds))
+        {
+            VLogStream(LogLevelError) << L"Вычисление макс. скорости ГРК для файла " << path << L" завершено с ошибкой";
+            continue;
+        }
+        VSaveTableDialog dialog(this, VSaveTableDialog::KIND_TEXT_TABLE, path, L"grk_max_spd.csv", database);
+        if (dialog.ShowModal() != wxID_OK)
+            continue;
+        VTextFileWriter writer(VWriterLocale::Classic);
+        const std::wstring& separator = dialog.ExportDialogGetOptions().separator;
+        for (const auto& [km, speeds] : maxSpeeds)
+        {
+            const VSpeed highest = speeds.GetMaxSpeed();
+            writer << km << separator << (highest.IsSet() ? highest.GetValue() : -1) << L"\n";
+        }
+        const std::wstring& name = dialog.GetFileName();
+        dialog.ReportResult(writer.SaveToFile(name) ? std::wstring() : MakeSaveErrorText(name));
+        VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path << L" заняло "
+                                 << FormatDuration(SecondsNow() - fileStart);
+    }
+    VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для " << files.size() << L" файлов заняло "
+                             << FormatDuration(SecondsNow() - runStart);
+    fileList->Refresh();
+}

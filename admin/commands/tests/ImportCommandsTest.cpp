@@ -1,0 +1,272 @@
+// The import commands of the main window, as the program builds it, over a suite database on the real server and a
+// data folder of test-kit rides: a trolley ride imported through its dialog into a listed ride file, a bad trolley
+// file shown as an error with no ride left behind, and the accelerations refused without exactly one selected ride.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <wx/filedlg.h>
+#include <wx/filepicker.h>
+
+#include "admin/dialogs/VImportCartTrailDialog.h"
+#include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VListModel.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/FileBytes.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path ConfigFile(const char* name)
+{
+    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
+}
+
+void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxCommandEvent&))
+{
+    wxCommandEvent event(wxEVT_MENU, wxID_ANY);
+    event.SetEventObject(&frame);
+    (frame.*handler)(event);
+}
+
+void SelectRides(VFileListCtrl& list, const std::set<std::wstring>& names)
+{
+    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    for (size_t row = 0; row < list.GetShown().GetCount(); ++row)
+        if (names.count(list.GetShown().GetItems()[row]->GetName()))
+            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+// The file dialog answered by the path (cancelled when empty), other boxes by OK.
+VModalDialogRecorder::Answer Choosing(const fs::path& path)
+{
+    return [path](wxDialog* shown)
+    {
+        auto* chooser = dynamic_cast<wxFileDialog*>(shown);
+        if (chooser == nullptr)
+            return int(wxID_OK);
+        if (path.empty())
+            return int(wxID_CANCEL);
+        chooser->SetPath(wxString(path.wstring()));
+        return int(wxID_OK);
+    };
+}
+
+std::set<std::string> Files(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".c4f")
+            names.insert(entry.path().filename().string());
+    return names;
+}
+} // namespace
+
+class ImportCommands : public AprinfoDb
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        home = new TempFolder;
+        setenv("HOME", home->Path().c_str(), 1);
+        AprinfoDb::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        AprinfoDb::TearDownTestSuite();
+        delete home;
+        home = nullptr;
+    }
+
+    void SetUp() override
+    {
+        AprinfoDb::SetUp();
+        EnsureWxStarted();
+        const auto settings = VTestDbSettings::FromEnvironment();
+        SetApplicationDbAccount({settings.user, settings.password});
+        testkit::VSyntheticRide ride;
+        ride.directionCode = 12345;
+        ride.SetStep(1);
+        ride.SetKilometres(2, std::vector<double>(3, 1000.0));
+        for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
+            ride.Write(rides.Path() / name);
+        fs::create_directories(ConfigFile("").parent_path());
+        fs::remove(ConfigFile(".admin"));
+        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
+                                                << rides.Path().string() << ";2147483647;2147483647\n";
+    }
+    void TearDown() override
+    {
+        {
+            VModalDialogRecorder boxes(wxID_NO);
+            frame.reset();
+        }
+        AprinfoDb::TearDown();
+    }
+
+    VAdminMainFrame& Open()
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        frame.reset(CreateAdminMainFrame());
+        frame->Show();
+        PumpEvents();
+        return *frame;
+    }
+
+    // The trolley command with its dialog answered by the trolley file; the dialogs shown.
+    std::vector<VShownDialog> ImportTrolley(VAdminMainFrame& window)
+    {
+        VModalDialogRecorder boxes(
+            [this](wxDialog* shown)
+            {
+                if (auto* dialog = dynamic_cast<VImportCartTrailDialog*>(shown))
+                    dialog->GetFilePicker()->SetPath(wxString(trolleyFile.wstring()));
+                return int(wxID_OK);
+            });
+        RunCommand(window, &VAdminMainFrame::OnLoadTrolleyRide);
+        return boxes.GetDialogs();
+    }
+
+    static TempFolder* home;
+    TempFolder rides;
+    TempFolder inputs;
+    fs::path trolleyFile = inputs.Path() / "trolley.csv";
+    std::unique_ptr<VAdminMainFrame> frame;
+};
+
+TempFolder* ImportCommands::home = nullptr;
+
+TEST_F(ImportCommands, ATrolleyRideBecomesAListedRideFileOfTheDataFolder)
+{
+    {
+        std::ofstream out(trolleyFile);
+        out << "header\n";
+        for (int i = 0; i < 100; ++i)
+            out << 10 + i * 0.5 << " 0 5 Piket 1520 0 0.5 0 0 0 0 0 55.7 37.6 150 0 0 0\n";
+    }
+    VAdminMainFrame& window = Open();
+    const std::vector<VShownDialog> shown = ImportTrolley(window);
+    ASSERT_EQ(shown.size(), 1u) << "the import dialog alone: no error box";
+    EXPECT_EQ(shown[0].title, wxString::FromUTF8("Загрузка проезда тележки"));
+
+    const std::set<std::string> files = Files(rides.Path());
+    ASSERT_EQ(files.size(), 3u);
+    std::wstring created;
+    for (const std::string& name : files)
+        if (name.rfind("Тележка_12345_1_", 0) == 0)
+            created = Utf8ToWString(name);
+    ASSERT_FALSE(created.empty());
+    EXPECT_GE(window.GetListModel()->GetMainFiles().FindByName(created), 0) << "the folder was read again";
+}
+
+TEST_F(ImportCommands, ABadTrolleyFileIsShownAsAnErrorAndLeavesNoRide)
+{
+    std::ofstream(trolleyFile) << "header\nno record here\n";
+    VAdminMainFrame& window = Open();
+    const std::vector<VShownDialog> shown = ImportTrolley(window);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_NE(shown[1].message.utf8_string().find("Файл не содержит записей проезда тележки"), std::string::npos)
+        << shown[1].message.utf8_string();
+    EXPECT_EQ(Files(rides.Path()), (std::set<std::string>{"ride-1.c4f", "ride-2.c4f"}));
+}
+
+TEST_F(ImportCommands, AccelerationsAskForExactlyOneSelectedRide)
+{
+    const fs::path csv = inputs.Path() / "axiom.csv";
+    std::ofstream(csv) << "header\n0,0,2,100,1,2,3,4,5,6,40\n";
+    const std::string before = ReadFileBytes(rides.Path() / "ride-1.c4f");
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
+                chooser->SetPath(wxString(csv.wstring()));
+            return int(wxID_OK);
+        });
+    RunCommand(window, &VAdminMainFrame::OnLoadAccelerations);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите файл CSV"));
+    EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Необходимо выделить один файл"));
+    EXPECT_EQ(ReadFileBytes(rides.Path() / "ride-1.c4f"), before);
+}
+
+TEST_F(ImportCommands, ABadAccelerationsFileIsShownAsAnErrorBeforeTheSelectionIsLookedAt)
+{
+    const fs::path csv = inputs.Path() / "axiom.csv";
+    std::ofstream(csv) << "header\n0,0,2,100,,2,3,4,5,6,40\n";
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {});
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
+                chooser->SetPath(wxString(csv.wstring()));
+            return int(wxID_OK);
+        });
+    RunCommand(window, &VAdminMainFrame::OnLoadAccelerations);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_NE(boxes.GetDialogs()[1].message.utf8_string().find("Ошибка чтения файла ускорений"), std::string::npos)
+        << boxes.GetDialogs()[1].message.utf8_string();
+}
+
+TEST_F(ImportCommands, TheRailsOfEachSelectedRideAreRebuiltAndARideThatFailsStopsTheRestOnly)
+{
+    // ride-1 has the gyro's angles (a straight level way); ride-2 has none.
+    {
+        VDataSet ride;
+        ASSERT_TRUE(ride.Open((rides.Path() / "ride-1.c4f").wstring(), VFileOpenMode::ReadWrite));
+        const std::uint64_t n = ride.GetFrameCount();
+        for (std::int32_t code : {PRM_KREN, PRM_TANGAGE})
+        {
+            ride.GetParameter(code).Create(n, 0, 0.0f);
+            ride.MarkChanged(code);
+        }
+        ASSERT_TRUE(ride.Save((rides.Path() / "ride-1.c4f").wstring()));
+    }
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
+    VModalDialogRecorder boxes(Choosing({}));
+    RunCommand(window, &VAdminMainFrame::OnCalcXyzFromTrolley);
+    ASSERT_EQ(boxes.GetDialogs().size(), 2u) << "the reference-point file cancelled, then the error of ride-2";
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите файл с эталонными точками"));
+    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_TRUE(fs::exists(rides.Path() / "ride-1.csv"));
+    EXPECT_FALSE(fs::exists(rides.Path() / "ride-2.csv"));
+    EXPECT_FALSE(fs::exists(rides.Path() / "xy_left.csv"));
+}
+
+TEST_F(ImportCommands, PprCodesFromTheSelectedRideItselfAreRefusedInTheLog)
+{
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    const std::string before = ReadFileBytes(rides.Path() / "ride-1.c4f");
+    VLogCapture log;
+    VModalDialogRecorder boxes(Choosing(rides.Path() / "ride-1.c4f"));
+    RunCommand(window, &VAdminMainFrame::OnLoadPprFileCodes);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the file dialog alone: refusals go to the log";
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Открыть"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Источник и приемник совпадают"));
+    EXPECT_EQ(ReadFileBytes(rides.Path() / "ride-1.c4f"), before);
+}

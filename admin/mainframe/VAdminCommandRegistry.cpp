@@ -1,0 +1,24 @@
+#include "admin/mainframe/VAdminCommandRegistry.h"
+
+#include <map>
+
+namespace
+{
+// Filled on the GUI thread before the first window exists and only read afterwards.
+std::map<int, VAdminCommandHandler>& Handlers()
+{
+    static std::map<int, VAdminCommandHandler> handlers;
+    return handlers;
+}
+} // namespace
+
+void RegisterAdminCommand(int id, VAdminCommandHandler handler)
+{
+    Handlers()[id] = handler;
+}
+
+VAdminCommandHandler FindAdminCommand(int id)
+{
+    const auto found = Handlers().find(id);
+    return found == Handlers().end() ? nullptr : found->second;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The handlers of the menu commands that the commands layer above the main window defines. The menus show an item
+// that carries no handler of its own only when one is registered under its command id, so the commands register
+// theirs once, before the first main window is made (the program's entry and the tests of the commands do).
+
+#include "admin/mainframe/VAdminMainFrame.h"
+
+using VAdminCommandHandler = void (VAdminMainFrame::*)(wxCommandEvent&);
+
+// Puts the handler under the command id, replacing one registered there before.
+void RegisterAdminCommand(int id, VAdminCommandHandler handler);
+
+// The handler registered under the command id; null when none is.
+VAdminCommandHandler FindAdminCommand(int id);
