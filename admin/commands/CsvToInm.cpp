@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "admin/commands/CommandSupport.h"
+#include "admin/commands/TextFields.h"
 #include "admin/commands/VReplacingFile.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/geometry/RailwayFormulas.h"
@@ -98,20 +98,6 @@ const VLayoutRules& RulesOf(VCsvLayout layout)
         break;
     }
     return vniizht;
-}
-
-// Every separator ends a field: two in a row make an empty one.
-std::vector<std::string> SplitFields(const std::string& line, const char* separators)
-{
-    std::vector<std::string> fields(1);
-    for (char c : line)
-    {
-        if (std::strchr(separators, c) != nullptr)
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    return fields;
 }
 
 std::optional<double> ParseNumber(const std::string& field)
