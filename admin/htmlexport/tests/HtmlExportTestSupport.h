@@ -1,0 +1,27 @@
+#pragma once
+
+// What the statement tests read back: a saved page checked for its byte-order mark and CR LF line ends, the
+// messages of libxml2's HTML parser, and the cell texts of a page's tables.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testkit
+{
+class VSyntheticRide;
+}
+
+// The page without its byte-order mark and with "\n" line ends; a failed expectation when the mark is missing
+// (unless withoutMark) or a line feed stands without its carriage return.
+std::string ReadSavedPage(const std::filesystem::path& path, bool withoutMark = false);
+// The parser's complaints about the page: empty for a page that a browser need not repair.
+std::vector<std::string> HtmlPageErrors(const std::string& page);
+// The rows of the page's table number index (from 0), each the texts of its th and td cells, whitespace trimmed.
+std::vector<std::vector<std::string>> HtmlTableRows(const std::string& page, int index = 0);
+// The number of tables of the page.
+int HtmlTableCount(const std::string& page);
+
+// Writes the ride and evaluates it as the workstation's re-decoding does, with the default options, saving the
+// oversteps, kilometre scores, curves and the rest into the ride file: the ride file of a statement test.
+void WriteEvaluatedRide(const std::filesystem::path& path, const testkit::VSyntheticRide& ride);
