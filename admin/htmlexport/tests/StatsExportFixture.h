@@ -1,0 +1,83 @@
+#pragma once
+
+// The ride of the tests of the tape, side-track, statistics, profile and PPR statements: a test-kit ride in a temp
+// folder, changed where a statement needs a block the kit does not write through the data set's own save, and the
+// saved pages read back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "admin/htmlexport/tests/HtmlExportTestSupport.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/VMappedFile.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "uilib/common/tests/WxTestApp.h"
+
+class VStatsExportTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        // The program's option sets, as a started workstation holds them.
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        ridePath = folder.Path() / "ride.c4f";
+    }
+
+    VFileName Ride() const { return VFileName(ridePath.wstring()); }
+    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+
+    // The written ride opened for writing, changed and saved.
+    void ChangeRide(const std::function<void(VDataSet&)>& change) const
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite)) << data.GetLastError();
+        change(data);
+        ASSERT_TRUE(data.Save(L"")) << data.GetLastError();
+    }
+
+    // A series of the same value at every frame, to be saved with the ride.
+    static void SetSeries(VDataSet& data, std::int32_t code, float value)
+    {
+        VParameter& series = data.GetParameter(code);
+        series.Create(data.GetFrameCount(), 0, value);
+        series.ResetCaches();
+        data.MarkChanged(code);
+    }
+
+    // The saved page, which must parse without a complaint.
+    std::string Page(const std::string& name) const
+    {
+        const std::string text = ReadSavedPage(folder.Path() / name);
+        const std::vector<std::string> errors = HtmlPageErrors(text);
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+        return text;
+    }
+
+    static bool Contains(const std::string& text, const std::string& part)
+    {
+        return text.find(part) != std::string::npos;
+    }
+
+    static std::size_t Count(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    TempFolder folder;
+    std::filesystem::path ridePath;
+    testkit::VSyntheticRide ride;
+};
