@@ -6,7 +6,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/profile/VProfileMarkList.h"
 
-#include <cmath>
+#include <algorithm>
 
 TEST_F(VStatsExportTest, ProfileElementsAreRowsOfTheMarksWithTheElementEndingAtEach)
 {
@@ -24,8 +24,11 @@ TEST_F(VStatsExportTest, ProfileElementsAreRowsOfTheMarksWithTheElementEndingAtE
     ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     ASSERT_TRUE(data.Load(PRM_PROF_MARKS));
+    ASSERT_TRUE(data.Load(PRM_DIFF_PROFILE));
     const VProfileMarkList& marks = data.GetProfileMarkList();
     ASSERT_GE(marks.GetCount(), 2u);
+    const VParameter& deviation = data.GetParameter(PRM_DIFF_PROFILE);
+    double largest = 0;
 
     ASSERT_EQ(WStringToUtf8(ExportProfileElementsOnRailTypesHtml(Ride(), Report("profile.html"), nullptr)), "");
 
@@ -46,8 +49,13 @@ TEST_F(VStatsExportTest, ProfileElementsAreRowsOfTheMarksWithTheElementEndingAtE
             ASSERT_EQ(row.size(), 9u);
             const double length = marks.GetItem(i).x - marks.GetItem(i - 1).x;
             EXPECT_NEAR(std::stod(row[4]), length, 0.5);
+            // The largest deviation from the ideal profile within the element, in whole units.
+            const double expected = deviation.GetMaxAbs(marks.GetItem(i - 1).index, marks.GetItem(i).index);
+            EXPECT_NEAR(std::stod(row[8]), expected, 0.5);
+            largest = std::max(largest, expected);
         }
     }
+    EXPECT_GE(largest, 1.0) << "a ride whose deviations all write as 0 shows nothing";
 }
 
 TEST_F(VStatsExportTest, SlopeChangesAreRowsWithTheirAbsoluteCoordinateInAComment)

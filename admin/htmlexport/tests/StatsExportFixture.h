@@ -8,8 +8,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <vector>
 #include <string>
 
+#include "admin/htmlexport/PprExport.h"
+#include "admin/htmlexport/ProfileExport.h"
+#include "admin/htmlexport/SidewayExport.h"
+#include "admin/htmlexport/StatisticsExport.h"
+#include "admin/htmlexport/TapeImageExport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -18,6 +25,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 class VStatsExportTest : public testing::Test
@@ -81,3 +89,38 @@ protected:
     std::filesystem::path ridePath;
     testkit::VSyntheticRide ride;
 };
+
+// Every statement of these tests as the dispatcher calls it.
+using VDatabasePtr = boost::shared_ptr<VIBDatabase>;
+using VExporter = std::function<std::wstring(const VFileName&, const VFileName&, const VDatabasePtr&)>;
+
+struct VExporterCase
+{
+    const char* name;
+    VExporter run;
+};
+
+inline const std::vector<VExporterCase> Exporters = {
+    {"tape images", ExportTapeImagesHtml},
+    {"side tracks", ExportSidewaysHtml},
+    {"km statistics",
+     [](const VFileName& r, const VFileName& p, const VDatabasePtr& d) {
+         return ExportKmStatisticsHtml(KM_STATISTICS, r, p, d);
+     }},
+    {"picket statistics",
+     [](const VFileName& r, const VFileName& p, const VDatabasePtr& d) {
+         return ExportKmStatisticsHtml(PICKET_STATISTICS, r, p, d);
+     }},
+    {"profile elements", ExportProfileElementsOnRailTypesHtml},
+    {"slope changes", ExportSlopeOnRailTypesHtml},
+    {"PPR statistics", ExportPprStatisticsHtml},
+    {"PPR graphs", ExportPprGraphsHtml},
+};
+
+inline const VExporter& ExporterOf(const std::string& name)
+{
+    for (const VExporterCase& exporter : Exporters)
+        if (name == exporter.name)
+            return exporter.run;
+    throw std::invalid_argument(name);
+}
