@@ -55,8 +55,7 @@ void WriteHeadRow(VTextFileWriter& out, const wchar_t* row)
     out.WriteLineEnds(1);
 }
 
-template <class T>
-void WriteCell(VTextFileWriter& out, const T& value)
+template <class T> void WriteCell(VTextFileWriter& out, const T& value)
 {
     out << L"<td>" << value << L"</td>";
 }
@@ -154,16 +153,16 @@ void WriteCribFillOversteps(VDataSet& data, VTextFileWriter& out)
 std::wstring ExportSleepersBallastHtml(const VFileName& ride, const VFileName& report,
                                        const boost::shared_ptr<VIBDatabase>& database)
 {
-    return ExportBallastTable(L"Экспорт шпал и балласта в таблицу HTML", L"Шпалы и балласт", {PRM_SLEEPER_LIST},
-                              ride, report, database, WriteSleepers);
+    return ExportBallastTable(L"Экспорт шпал и балласта в таблицу HTML", L"Шпалы и балласт", {PRM_SLEEPER_LIST}, ride,
+                              report, database, WriteSleepers);
 }
 
 std::wstring ExportBallastShoulderHtml(const VFileName& ride, const VFileName& report,
                                        const boost::shared_ptr<VIBDatabase>& database)
 {
     return ExportBallastTable(L"Экспорт плеча балластной призмы в таблицу HTML", L"Плечо балластной призмы",
-                              {PRM_BALLAST_ARM_LEFT_OVERSTEPS, PRM_BALLAST_ARM_RIGHT_OVERSTEPS}, ride, report,
-                              database, WriteShoulderOversteps);
+                              {PRM_BALLAST_ARM_LEFT_OVERSTEPS, PRM_BALLAST_ARM_RIGHT_OVERSTEPS}, ride, report, database,
+                              WriteShoulderOversteps);
 }
 
 std::wstring ExportCribFillHtml(const VFileName& ride, const VFileName& report,

@@ -36,9 +36,8 @@ struct VComfortLoad
 
 // The steps the two statements share; the row writer adds the rows of its kind.
 std::wstring ExportComfortTable(const std::wstring& progressTitle, const std::wstring& title,
-                                std::initializer_list<VComfortLoad> loads, bool lineEndAfterRows,
-                                const VFileName& ride, const VFileName& report,
-                                const boost::shared_ptr<VIBDatabase>& database,
+                                std::initializer_list<VComfortLoad> loads, bool lineEndAfterRows, const VFileName& ride,
+                                const VFileName& report, const boost::shared_ptr<VIBDatabase>& database,
                                 const std::function<void(VDataSet&, VTextFileWriter&)>& writeRows)
 {
     VHtmlExport page(progressTitle, 1, L"Загрузка данных");
@@ -132,22 +131,21 @@ double ActualSpeed(VDataSet& data, double from, double to)
 std::wstring ExportCurveComfortHtml(const VFileName& ride, const VFileName& report,
                                     const boost::shared_ptr<VIBDatabase>& database)
 {
-    return ExportComfortTable(L"Экспорт показателя комфорта при прохождении кривых",
-                              L"Превышения порога показателя комфорта при прохождении кривых",
-                              {{PRM_SPEED, L"Не удалось загрузить скорость вагона"},
-                               {PRM_CURVE_MARKS, L"Не удалось загрузить кривые"}},
-                              true, ride, report, database, WriteCurveRows);
+    return ExportComfortTable(
+        L"Экспорт показателя комфорта при прохождении кривых",
+        L"Превышения порога показателя комфорта при прохождении кривых",
+        {{PRM_SPEED, L"Не удалось загрузить скорость вагона"}, {PRM_CURVE_MARKS, L"Не удалось загрузить кривые"}}, true,
+        ride, report, database, WriteCurveRows);
 }
 
 std::wstring ExportComfortExceedancesHtml(const VFileName& ride, const VFileName& report,
                                           const boost::shared_ptr<VIBDatabase>& database)
 {
-    return ExportComfortTable(
-        L"Экспорт превышений порога показателя комфорта при дискретных событиях",
-        L"Превышения порога показателя комфорта при дискретных событиях",
-        {{PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS,
-          L"Не удалось загрузить превышения порога показателя комфорта при дискретных событиях"},
-         {PRM_SPEED, L"Не удалось загрузить скорость вагона"},
-         {PRM_ABS_COORD, L"Не удалось загрузить абсолютную координату"}},
-        false, ride, report, database, WriteExceedanceRows);
+    return ExportComfortTable(L"Экспорт превышений порога показателя комфорта при дискретных событиях",
+                              L"Превышения порога показателя комфорта при дискретных событиях",
+                              {{PRM_COMFORT_INDICATOR_DISCRETE_OVERSTEPS,
+                                L"Не удалось загрузить превышения порога показателя комфорта при дискретных событиях"},
+                               {PRM_SPEED, L"Не удалось загрузить скорость вагона"},
+                               {PRM_ABS_COORD, L"Не удалось загрузить абсолютную координату"}},
+                              false, ride, report, database, WriteExceedanceRows);
 }

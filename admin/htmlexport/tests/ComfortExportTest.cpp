@@ -138,8 +138,7 @@ TEST_F(ComfortExportTest, EveryTransitionCurveIsARowWithItsComfortIndex)
     WriteRide({{PRM_USK_HOR, [](double) { return 0.5f; }}, {PRM_KREN, [](double) { return 0.0f; }}},
               {{2000, 2060, 2360, 2420}, {6300, 6400}});
     std::vector<VRow> rows;
-    ASSERT_EQ(Export(ExportCurveComfortHtml, "Превышения порога показателя комфорта при прохождении кривых", rows),
-              4u);
+    ASSERT_EQ(Export(ExportCurveComfortHtml, "Превышения порога показателя комфорта при прохождении кривых", rows), 4u);
     EXPECT_EQ(rows[0], Header);
     // The kit's car runs at 0.9 of the passenger speed: 108 km/h before 5000 m, 90 after.
     EXPECT_EQ(rows[1], (VRow{"102 км 0 м", "60", "3.17", "108", Text(VSpeeds(120, 80))}));
@@ -169,9 +168,9 @@ TEST_F(ComfortExportTest, EveryComfortOverstepIsARowWithTheCarsSpeed)
         expected = {WStringToUtf8(KmPosText(o.GetWayCoord())), length, value, "90", Text(o.GetSpeeds())};
     }
     std::vector<VRow> rows;
-    ASSERT_EQ(Export(ExportComfortExceedancesHtml, "Превышения порога показателя комфорта при дискретных событиях",
-                     rows),
-              2u);
+    ASSERT_EQ(
+        Export(ExportComfortExceedancesHtml, "Превышения порога показателя комфорта при дискретных событиях", rows),
+        2u);
     EXPECT_EQ(rows[0], Header);
     EXPECT_EQ(rows[1], expected);
     EXPECT_NE(page.find("</tr>\n\n</tbody></table>\n"), std::string::npos);
@@ -184,9 +183,9 @@ TEST_F(ComfortExportTest, ARideWithoutCurvesOrOverstepsGivesAnEmptyBody)
                {PRM_USK_LINEAR, [](double) { return 0.0f; }}},
               {});
     std::vector<VRow> rows;
-    EXPECT_EQ(Export(ExportComfortExceedancesHtml, "Превышения порога показателя комфорта при дискретных событиях",
-                     rows),
-              1u);
+    EXPECT_EQ(
+        Export(ExportComfortExceedancesHtml, "Превышения порога показателя комфорта при дискретных событиях", rows),
+        1u);
 }
 
 TEST_F(ComfortExportTest, FailuresAreTheMessagesOfTheirSteps)

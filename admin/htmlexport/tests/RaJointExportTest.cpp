@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const std::vector<std::string> Header{"kadr",   "syskoor", "km",     "m",      "left",    "zazor",    "temp",
-                                      "gapid",  "gaptype", "nakltype", "speedlimit", "stpros", "pros", "vstup",
-                                      "gstup",  "smatie",  "viplesk", "skrepl", "podkl",   "shpal",    "epur",
-                                      "ballast", "sneg",   "diffelasticity", "pic", "latitude", "longitude",
-                                      "altitude"};
+const std::vector<std::string> Header{"kadr",  "syskoor",  "km",        "m",        "left",       "zazor",
+                                      "temp",  "gapid",    "gaptype",   "nakltype", "speedlimit", "stpros",
+                                      "pros",  "vstup",    "gstup",     "smatie",   "viplesk",    "skrepl",
+                                      "podkl", "shpal",    "epur",      "ballast",  "sneg",       "diffelasticity",
+                                      "pic",   "latitude", "longitude", "altitude"};
 
 class RaJointExportTest : public testing::Test
 {
@@ -116,10 +116,34 @@ TEST_F(RaJointExportTest, EachRecordIsARowOfItsKeysInTheirColumns)
     const auto rows = HtmlTableRows(page);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], Header);
-    const std::vector<std::string> full{"4000", "1",  "2",  "15.50", "0",  "3",  "-12",       "Г-7",
-                                        "4",    "5",  "6",  "<b>просадка & выплеск</b>", "7", "8",
-                                        "9",    "10", "11", "12",    "13", "14", "15",        "16",
-                                        "1",    "17", "pic_0001.jpg", "55.750000", "37.617300", "140.13"};
+    const std::vector<std::string> full{"4000",
+                                        "1",
+                                        "2",
+                                        "15.50",
+                                        "0",
+                                        "3",
+                                        "-12",
+                                        "Г-7",
+                                        "4",
+                                        "5",
+                                        "6",
+                                        "<b>просадка & выплеск</b>",
+                                        "7",
+                                        "8",
+                                        "9",
+                                        "10",
+                                        "11",
+                                        "12",
+                                        "13",
+                                        "14",
+                                        "15",
+                                        "16",
+                                        "1",
+                                        "17",
+                                        "pic_0001.jpg",
+                                        "55.750000",
+                                        "37.617300",
+                                        "140.13"};
     EXPECT_EQ(rows[1], full);
     std::vector<std::string> empty(Header.size(), "\xC2\xA0");
     empty[2] = "0";
