@@ -146,20 +146,22 @@ TEST_F(BallastExportTest, SleepersAreListedWithTheirFillShouldersAndGap)
 
 TEST_F(BallastExportTest, ShoulderOverstepsOfBothSidesAreOneListByCoordinate)
 {
-    WriteChannels({{PRM_BALLAST_ARM_LEFT, {450, 300, {{1500, 1510}, {10400, 10410}}}},
+    WriteChannels({{PRM_BALLAST_ARM_LEFT, {450, 300, {{500, 510}, {1500, 1510}, {10400, 10410}}}},
                    {PRM_BALLAST_ARM_RIGHT, {450, 350, {{1500, 1510}, {2500, 2520}}}}});
     const auto rows = Export(ExportBallastShoulderHtml, "Плечо балластной призмы");
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0], (VRow{"Км", "М", "Скорость", "Шпалы", "Прямая/Кривая,R,м", "Наружный рельс",
                              "Мин. ширина плеча балластной призмы, мм", "Длина", "Сторона"}));
+    // Before the passport's first kilometre: no permitted speed and no sleeper kind.
+    EXPECT_EQ(rows[1], (VRow{"0", "504", "-1", "ЖБШ", "-", "-", "300", "10", "лев."}));
     // The two sides at one place come in either order.
-    std::vector<VRow> first{rows[1], rows[2]};
+    std::vector<VRow> first{rows[2], rows[3]};
     std::sort(first.begin(), first.end());
     EXPECT_EQ(first[0], (VRow{"1", "505", "120", "Дерево", "-", "-", "300", "10", "лев."}));
     EXPECT_EQ(first[1], (VRow{"1", "505", "120", "Дерево", "-", "-", "350", "10", "прав."}));
-    EXPECT_EQ(rows[3], (VRow{"2", "510", "120", "Дерево", "-", "-", "350", "20", "прав."}));
+    EXPECT_EQ(rows[4], (VRow{"2", "510", "120", "Дерево", "-", "-", "350", "20", "прав."}));
     // On the passport curve of kilometre 10.
-    EXPECT_EQ(rows[4], (VRow{"10", "306", "120", "Дерево", "500", "прав.", "300", "10", "лев."}));
+    EXPECT_EQ(rows[5], (VRow{"10", "306", "120", "Дерево", "500", "прав.", "300", "10", "лев."}));
 }
 
 TEST_F(BallastExportTest, CribFillOverstepsAreListedWithTheirFillRadiusAndSleepers)
