@@ -141,7 +141,7 @@ TEST_F(CameraImageExportTest, ARideWithoutPicturesEndsWithTheDataSetsTextAndWrit
 {
     const VFileName report = Report("zazorpic.html");
     const std::wstring result = ExportCameraImagesHtml(Ride(), report, nullptr);
-    EXPECT_NE(result, L"");
+    EXPECT_EQ(result, L"Не загружен параметр: Изображения подвагонных камер (Отсутствует блок данных в файле)");
     EXPECT_FALSE(fs::exists(folder.Path() / "zazorpic.html"));
     EXPECT_EQ(ExportCameraImagesHtml(VFileName((folder.Path() / "none.c4f").wstring()), report, nullptr),
               L"Не доступен локальный файл " + (folder.Path() / "none.c4f").wstring());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "admin/htmlexport/JointExport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
@@ -148,6 +149,9 @@ TEST_F(JointExportTest, EachJointHasARowPerRailAndOneCoordinateCellWhenBothRails
         ASSERT_EQ(row.size(), c.head.size() + 2 + c.tail.size());
         EXPECT_EQ(Cells(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(c.head.size())), c.head);
         EXPECT_EQ(row[c.head.size()], "-");
+        // Every side has the dip the evaluation found or looked for there: its value and length.
+        EXPECT_TRUE(std::regex_match(row[c.head.size() + 1], std::regex("-?[0-9.]+/[0-9.]+")))
+            << row[c.head.size() + 1];
         EXPECT_EQ(Cells(row.end() - static_cast<std::ptrdiff_t>(c.tail.size()), row.end()), c.tail);
     }
     EXPECT_NE(page.find("<td>левая</td><td rowspan=2>" + at(100) + "</td>"), std::string::npos);
@@ -157,7 +161,7 @@ TEST_F(JointExportTest, EachJointHasARowPerRailAndOneCoordinateCellWhenBothRails
 TEST_F(JointExportTest, WithoutTheDatabaseThePassportIsMissingAndNoPageIsWritten)
 {
     StoreJoints();
-    EXPECT_NE(ExportJointEstimateHtml(Ride(), Report("joints.html"), nullptr), L"");
+    EXPECT_EQ(ExportJointEstimateHtml(Ride(), Report("joints.html"), nullptr), L"Отсутствует соединение с БД");
     EXPECT_FALSE(fs::exists(folder.Path() / "joints.html"));
     boost::shared_ptr<VIBDatabase> database(new VIBDatabase);
     Connect(*database);

@@ -48,18 +48,25 @@ protected:
 
 TEST_F(RailExportTest, EachRailShowsTheJointsAtItsEndsAndIsAFaultWhenTheyDoNotBound)
 {
+    // A worn stretch of 7 mm at its peak on the circle of the first curve, where the wear is measured, in the
+    // face wear of both rails (the default wear source), as either may be the worn one.
+    for (std::int32_t code : {PRM_PPR_IZN_INT_LEFT, PRM_PPR_IZN_INT_RIGHT})
+    {
+        ride.AddChannel(code);
+        ride.AddDefect({code, 2097, 10, 7});
+    }
     ride.Write(ridePath);
     // The left joints of the kit lie every 25 m from 10 m, each gap 8 mm, without rail temperature.
-    StoreBlocks(
-        ridePath, {PRM_RAIL_LEN_LEFT},
-        [this](VDataSet& data)
-        {
-            VZazorList& lengths = data.GetZazorList(PRM_RAIL_LEN_LEFT);
-            // A rail length record stands at the rail's end.
-            for (auto [end, length] : {std::pair{35.0, 24.996f}, {60.0, 23.8f}, {85.25, 0.5f}, {110.0, 12.504f}})
-                lengths.Add(VZazor(static_cast<std::int64_t>(ride.GetFrame(end)), length, 0));
-            lengths.loaded = true;
-        });
+    StoreBlocks(ridePath, {PRM_RAIL_LEN_LEFT},
+                [this](VDataSet& data)
+                {
+                    VZazorList& lengths = data.GetZazorList(PRM_RAIL_LEN_LEFT);
+                    // A rail length record stands at the rail's end.
+                    for (auto [end, length] :
+                         {std::pair{35.0, 24.996f}, {60.0, 23.8f}, {85.25, 0.5f}, {110.0, 12.504f}, {2110.0, 25.0f}})
+                        lengths.Add(VZazor(static_cast<std::int64_t>(ride.GetFrame(end)), length, 0));
+                    lengths.loaded = true;
+                });
     const std::string page = Export(&ExportRailLengthsHtml, "rail_length.html");
     EXPECT_NE(page.find("<h3>" + ridePath.string() + "<br>Длины рельсов</h3>"), std::string::npos);
     EXPECT_NE(page.find("<strong>Левая нить:</strong><table><thead><tr>\n<th colspan=\"4\">начало</th>"),
@@ -69,7 +76,7 @@ TEST_F(RailExportTest, EachRailShowsTheJointsAtItsEndsAndIsAFaultWhenTheyDoNotBo
 
     const std::string joint = "Не определено";
     const Rows left = HtmlTableRows(page, 0);
-    ASSERT_EQ(left.size(), 6u);
+    ASSERT_EQ(left.size(), 7u);
     EXPECT_EQ(left[0], (std::vector<std::string>{"начало", "конец", "износ", "длина (м)", "комментарий"}));
     struct Case
     {
@@ -85,6 +92,7 @@ TEST_F(RailExportTest, EachRailShowsTheJointsAtItsEndsAndIsAFaultWhenTheyDoNotBo
          {"100 км 85 м", "8", "-", joint, "100 км 85 м", "8", "-", joint, "-", "-", "0.5", "сбой"}},
         {"a length of 12.504 m",
          {"100 км 97 м", "-", "-", "-", "100 км 110 м", "8", "-", joint, "-", "-", "12.5", "сбой"}},
+        {"a worn rail", {"102 км 85 м", "8", "-", joint, "102 км 110 м", "8", "-", joint, "1", "7", "25", ""}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
@@ -129,7 +137,9 @@ TEST_F(RailExportTest, FailuresEndTheStatementWithTheirTextsAndNoPage)
               L"Не доступен локальный файл " + Ride().GetFullName());
     ride.Write(ridePath);
     // The kit writes no creep beacons.
-    EXPECT_NE(ExportRailCreepHtml(Ride(), Report("rail_movement.html"), nullptr), L"");
+    EXPECT_EQ(ExportRailCreepHtml(Ride(), Report("rail_movement.html"), nullptr),
+              L"Не загружен параметр: Угон плетей бесстыкового пути (по обеим нитям) (Не загружены исходные данные для "
+              L"расчёта)");
     const VFileName unwritable = Report("missing/rail_length.html");
     EXPECT_EQ(ExportRailLengthsHtml(Ride(), unwritable, nullptr),
               L"Не удалось сохранить файл: " + unwritable.GetFullName());
