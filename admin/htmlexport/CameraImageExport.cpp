@@ -111,9 +111,10 @@ std::wstring ExportCameraImagesHtml(const VFileName& ride, const VFileName& repo
     statement.SetMessage(L"Экспорт данных");
     statement.StepRow();
 
-    const VPictureFolder folder{report.GetFullNameWithoutExtension() + L"_images",
-                                HtmlEscape(VFileName(report.GetFullNameWithoutExtension() + L"_images").GetName())};
-    if (!VFileName(folder.path).Exists())
+    const VFileName folderName(report.GetFullNameWithoutExtension() + L"_images");
+    const VPictureFolder folder{folderName.GetFullName(), HtmlEscape(folderName.GetName())};
+    // Whether the folder can be made is not asked: the page links its pictures all the same.
+    if (!folderName.Exists())
         CreateFolders(folder.path);
 
     VDataSet& data = statement.GetData();

@@ -37,9 +37,9 @@ void WriteTableHead(VTextFileWriter& page)
 }
 
 // The value and the length of an overstep at the joint, "-" without one.
-void WriteOverstepCell(VTextFileWriter& page, bool present, const VOverstepAnalysis* overstep)
+void WriteOverstepCell(VTextFileWriter& page, const VOverstepAnalysis* overstep)
 {
-    if (present)
+    if (overstep != nullptr)
         page << L"<td>" << overstep->GetValue() << L"/" << overstep->GetLength() << L"</td>";
     else
         page << HtmlTd(L"-");
@@ -71,10 +71,8 @@ void WriteKindCells(VTextFileWriter& page, const VComplexJoint& joint, std::int3
 void WriteEvaluationCells(VTextFileWriter& page, const VComplexJoint& joint, std::int32_t sideCode)
 {
     const VJointSide& side = joint.GetSide(sideCode);
-    const bool hasGapOverstep = joint.HasMark(sideCode);
-    const bool hasDip = joint.HasEvaluation(sideCode);
-    WriteOverstepCell(page, hasGapOverstep, hasGapOverstep ? &joint.GetGapEvaluation(sideCode) : nullptr);
-    WriteOverstepCell(page, hasDip, hasDip ? &joint.GetEvaluation(sideCode) : nullptr);
+    WriteOverstepCell(page, joint.HasMark(sideCode) ? &joint.GetGapEvaluation(sideCode) : nullptr);
+    WriteOverstepCell(page, joint.HasEvaluation(sideCode) ? &joint.GetEvaluation(sideCode) : nullptr);
     page << HtmlTd(joint.HasJointBarMark(sideCode) && joint.GetJointBarMark(sideCode) ? L"+" : L"-");
     page << L"<td>" << GetMarkTemperature(side) << L"</td>";
     WriteCountCell(page, side.horizontalStep);
