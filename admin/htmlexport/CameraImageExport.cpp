@@ -1,5 +1,6 @@
 #include "admin/htmlexport/CameraImageExport.h"
 
+#include "admin/htmlexport/HtmlPictureFolder.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
@@ -13,14 +14,6 @@
 
 namespace
 {
-// Where the pictures of the page go and how the page links them.
-struct VPictureFolder
-{
-    std::wstring path;
-    // The folder's own name, escaped for the page's attributes.
-    std::wstring linkPrefix;
-};
-
 struct VCameraSide
 {
     std::int32_t side;
@@ -45,7 +38,7 @@ std::wstring PictureExtension(const VPicture& picture)
 
 // The first picture of the side's camera at the frame whose type the page can show, written into the folder and
 // linked in the cell. A picture of another type is logged and passed over.
-void WriteSidePicture(VTextFileWriter& page, const VPictureList& pictures, const VPictureFolder& folder,
+void WriteSidePicture(VTextFileWriter& page, const VPictureList& pictures, const VHtmlPictureFolder& folder,
                       std::int64_t frame, const VCameraSide& camera)
 {
     for (std::uint64_t i = 0; i < pictures.GetCount(); ++i)
@@ -61,18 +54,17 @@ void WriteSidePicture(VTextFileWriter& page, const VPictureList& pictures, const
                                                      LogLevelError));
             continue;
         }
-        // The name is cleaned as every file name of the suite, so that it stays inside the folder.
-        const VFileName file(folder.path, std::to_wstring(picture.dpp) + camera.letter + extension);
+        const std::wstring name = std::to_wstring(picture.dpp) + camera.letter + extension;
         // A picture that cannot be written still keeps its link: the page is the statement, the pictures go with it.
-        SavePictureToFile(picture, file.GetFullName());
-        const std::wstring link = folder.linkPrefix + L"/" + HtmlEscape(file.GetName());
+        folder.Write(picture, name);
+        const std::wstring link = folder.Link(name);
         page << L"<br><a href=\"" << link << L"\"><img src = \"" << link << L"\"></a>";
         return;
     }
 }
 
 void WriteSideCell(VTextFileWriter& page, const VComplexJoint& joint, const VPictureList& pictures,
-                   const VPictureFolder& folder, const VCameraSide& camera)
+                   const VHtmlPictureFolder& folder, const VCameraSide& camera)
 {
     page << HtmlTdOpen(L"left");
     if (joint.HasSide(camera.side))
@@ -111,11 +103,9 @@ std::wstring ExportCameraImagesHtml(const VFileName& ride, const VFileName& repo
     statement.SetMessage(L"Экспорт данных");
     statement.StepRow();
 
-    const VFileName folderName(report.GetFullNameWithoutExtension() + L"_images");
-    const VPictureFolder folder{folderName.GetFullName(), HtmlEscape(folderName.GetName())};
+    const VHtmlPictureFolder folder(report);
     // Whether the folder can be made is not asked: the page links its pictures all the same.
-    if (!folderName.Exists())
-        CreateFolders(folder.path);
+    folder.Create();
 
     VDataSet& data = statement.GetData();
     VTextFileWriter& page = statement.GetPage();
