@@ -103,6 +103,25 @@ TEST_F(VKmScoreExportTest, TheSheetHasASummaryRowPerDistanceTheTotalAndAKilometr
     EXPECT_EQ(second.back()[0], "109");
 }
 
+TEST_F(VKmScoreExportTest, AKilometreOnASideTrackCountsInTheSummaryButHasNoRowAndItsOverstepsNoScore)
+{
+    WriteEvaluatedRide(ridePath, ride);
+    WriteDistances();
+    // All of km 102 with its two widenings.
+    WriteSidewayExits({{2000, 3000}});
+    ASSERT_EQ(WStringToUtf8(ExportPu32Html(Ride(), Report("pu_32.html"), nullptr)), "");
+    const std::string page = ReadReport("pu_32.html");
+    EXPECT_TRUE(HtmlPageErrors(page).empty());
+    const auto summary = HtmlTableRows(page, 0);
+    ASSERT_EQ(summary.size(), 5u);
+    EXPECT_EQ(summary[2][1], "4.000");
+    EXPECT_EQ(summary[4][1], "9.000");
+    const auto first = HtmlTableRows(page, 1);
+    ASSERT_EQ(first.size(), 2u + 4u);
+    for (const auto& row : first)
+        EXPECT_NE(row[0], "102");
+}
+
 TEST_F(VKmScoreExportTest, WithoutOverstepsTheSheetIsWrittenAndTheMissingBlockLogged)
 {
     ride.Write(ridePath);

@@ -98,7 +98,9 @@ TEST_F(VOverstepExportTest, EveryStoredOverstepIsARowAndEachChangeOfKilometreOpe
         {
             EXPECT_EQ(cells[9], std::to_string(record.GetDegree()));
         }
-        EXPECT_EQ(cells[cells.size() - 2].rfind("Абс: ", 0), 0u);
+        const std::string& position = cells[cells.size() - 2];
+        EXPECT_EQ(position.rfind("Абс: ", 0), 0u);
+        EXPECT_EQ(position.find("ДПП: " + std::to_string(record.GetDpp())) != std::string::npos, record.GetDpp() != 0);
         EXPECT_NE(cells.back().find("Хэш: " + std::to_string(record.GetHash())), std::string::npos);
     }
 }
@@ -106,23 +108,86 @@ TEST_F(VOverstepExportTest, EveryStoredOverstepIsARowAndEachChangeOfKilometreOpe
 TEST_F(VOverstepExportTest, TextsOfTheFileAreEscapedAndAnExclusionByHandIsMarked)
 {
     WriteEvaluatedRide(ridePath, ride);
-    {
-        VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_OVRS3));
-        VOverstepCorrectionList& list = data.GetOverstepCorrectionList();
-        ASSERT_FALSE(list.GetEntries().empty());
-        list.GetEntries()[0]->SetComment(L"<b>стр.&</b>");
-        list.GetEntries()[0]->Exclude(L"Ошибка \"ПМО\" <x>");
-        data.MarkChanged(PRM_OVRS3);
-        ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
-    }
+    EditOversteps(
+        [](VOverstepCorrectionList& list)
+        {
+            list.GetEntries()[0]->SetComment(L"<b>стр.&</b>");
+            list.GetEntries()[0]->Exclude(L"Ошибка \"ПМО\" <x>");
+        });
     ASSERT_EQ(WStringToUtf8(ExportOverstepsHtml(Ride(), Report("ovrsteps.html"), nullptr)), "");
     const std::string page = ReadReport("ovrsteps.html");
     EXPECT_TRUE(HtmlPageErrors(page).empty());
     EXPECT_NE(page.find("<td class=\"left\">&lt;b&gt;стр.&amp;&lt;/b&gt;</td>"), std::string::npos);
     EXPECT_NE(page.find("<td class=\"left\">Ошибка &quot;ПМО&quot; &lt;x&gt;<br>[вручную]</td>"), std::string::npos);
     EXPECT_EQ(page.find("<b>стр."), std::string::npos);
+}
+
+TEST_F(VOverstepExportTest, AnOverstepOnASideTrackExitIsExcludedByTheProgramNotByHand)
+{
+    WriteEvaluatedRide(ridePath, ride);
+    WriteSidewayExits({{7480, 7520}});
+    ASSERT_EQ(WStringToUtf8(ExportOverstepsHtml(Ride(), Report("ovrsteps.html"), nullptr)), "");
+    const std::string page = ReadReport("ovrsteps.html");
+    EXPECT_TRUE(HtmlPageErrors(page).empty());
+    EXPECT_NE(page.find("<td class=\"left\">Съезд на боковой путь</td>"), std::string::npos);
+    EXPECT_EQ(page.find("Съезд на боковой путь<br>"), std::string::npos);
+}
+
+TEST_F(VOverstepExportTest, TheValueAndNormCellsFollowTheTypeOfTheOverstep)
+{
+    struct Case
+    {
+        std::uint32_t type;
+        double value;
+        double norm;
+        const char* cells; // the value and norm cells, then the radius cell's opening
+    };
+    const std::vector<Case> cases{
+        {3, 0, 1.5, "<td>&nbsp;</td><td>1.50</td><td>"},       // no value; a norm of two decimals
+        {79, 1234.5, 2000, "<td>12.345</td><td>2000</td><td>"}, // hundredths
+        {25, 7.6, 3, "<td>8</td><td>&nbsp;</td><td>"},          // a type without a norm
+    };
+    WriteEvaluatedRide(ridePath, ride);
+    EditOversteps(
+        [&](VOverstepCorrectionList& list)
+        {
+            ASSERT_GE(list.GetEntries().size(), cases.size());
+            for (std::size_t i = 0; i < cases.size(); ++i)
+            {
+                list.GetEntries()[i]->SetType(cases[i].type);
+                list.GetEntries()[i]->SetValue(cases[i].value);
+                list.GetEntries()[i]->SetNorma(cases[i].norm);
+            }
+        });
+    ASSERT_EQ(WStringToUtf8(ExportOverstepsHtml(Ride(), Report("ovrsteps.html"), nullptr)), "");
+    const std::string page = ReadReport("ovrsteps.html");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        EXPECT_NE(page.find(c.cells), std::string::npos);
+    }
+}
+
+TEST_F(VOverstepExportTest, OnlyTheInstruction436HasThePointsColumn)
+{
+    WriteEvaluatedRide(ridePath, ride);
+    // The oversteps stored again as an evaluation under ЦП-617 stores them.
+    VDetectOptions::Instance().GetVar(L"INSTRUCTION").SetValue(L"ЦП-617");
+    EditOversteps(
+        [](VOverstepCorrectionList& list)
+        {
+            const std::vector<VBasicOverstepPtr> detected(list.GetEntries().begin(), list.GetEntries().end());
+            list = VOverstepCorrectionList();
+            list.AddDetected(detected);
+        });
+    VDetectOptions::Instance().SetDefaults();
+    ASSERT_EQ(WStringToUtf8(ExportOverstepsHtml(Ride(), Report("ovrsteps.html"), nullptr)), "");
+    const std::string page = ReadReport("ovrsteps.html");
+    EXPECT_TRUE(HtmlPageErrors(page).empty());
+    EXPECT_NE(page.find("<strong>Инструкция:</strong> ЦП-617</p>"), std::string::npos);
+    EXPECT_EQ(page.find("<th>баллы</th>"), std::string::npos);
+    for (const auto& row : HtmlTableRows(page))
+        EXPECT_EQ(row.size(), 22u);
 }
 
 TEST_F(VOverstepExportTest, ARideWithoutOverstepsFailsTheTableButNotTheScores)

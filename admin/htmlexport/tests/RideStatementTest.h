@@ -7,16 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VOverstepCorrectionList.h"
+#include "calclib/situation/VSidewayList.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 class VRideStatementTest : public testing::Test
@@ -78,6 +84,33 @@ protected:
         division.pdbCode = L"4";
         aprinfo.divisionList.Add(division);
         ASSERT_TRUE(aprinfo.WriteBlock(data, VAprinfo::BLOCK_TYPE_APRINFO));
+    }
+
+    // Exits to side tracks over the stretches (m), saved with the ride as the operator's marking is.
+    void WriteSidewayExits(std::initializer_list<std::pair<double, double>> stretches)
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+        data.Load(PRM_SIDEWAYS);
+        for (const auto& [from, to] : stretches)
+            data.GetSidewayList().Add({ride.GetFrame(from), ride.GetFrame(to), SIDEWAY_EXIT});
+        // A ride without a marking yet: the list starts empty, as the graph's first marking does.
+        data.GetSidewayList().loaded = true;
+        data.MarkChanged(PRM_SIDEWAYS);
+        ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
+    }
+
+    // The stored oversteps changed as the correction dialog changes them, and saved with the ride.
+    void EditOversteps(const std::function<void(VOverstepCorrectionList&)>& edit)
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Load(PRM_OVRS3));
+        ASSERT_FALSE(data.GetOverstepCorrectionList().GetEntries().empty());
+        edit(data.GetOverstepCorrectionList());
+        data.MarkChanged(PRM_OVRS3);
+        ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
     }
 
     TempFolder folder;
