@@ -101,6 +101,12 @@ TEST_F(VOverstepExportTest, EveryStoredOverstepIsARowAndEachChangeOfKilometreOpe
         const std::string& position = cells[cells.size() - 2];
         EXPECT_EQ(position.rfind("Абс: ", 0), 0u);
         EXPECT_EQ(position.find("ДПП: " + std::to_string(record.GetDpp())) != std::string::npos, record.GetDpp() != 0);
+        // The test kit's ride runs near 56° N, 37.5° E.
+        if (record.GetDpp() != 0)
+        {
+            EXPECT_NE(position.find("Шир: 5"), std::string::npos);
+            EXPECT_NE(position.find("Долг: 37."), std::string::npos);
+        }
         EXPECT_NE(cells.back().find("Хэш: " + std::to_string(record.GetHash())), std::string::npos);
     }
 }
