@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "admin/htmlexport/KmScoreExport.h"
+#include "admin/htmlexport/OverstepExport.h"
 #include "admin/htmlexport/tests/RideStatementTest.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -200,4 +201,43 @@ TEST_F(VKmScoreExportTest, TheEstimateParsesAsXmlWithItsElementsAndKeepsEveryTex
     EXPECT_EQ(Attribute(podr[0], "meh"), "2");
     EXPECT_EQ(Attribute(podr[0], "okol"), "3");
     EXPECT_EQ(Attribute(podr[0], "rab"), "4");
+}
+
+TEST_F(VKmScoreExportTest, ADeletedOverstepIsShownCorrectedAndNeitherItNorItsMeasuredRecordIsScored)
+{
+    WriteEvaluatedRide(ridePath, ride);
+    WriteDistances();
+    EditOversteps(
+        [](VOverstepCorrectionList& list)
+        {
+            for (const VOverstepAnalysisPtr& record : list.GetEntries())
+                if (record->GetTypeCode() == 1 && record->GetWayCoord().km == 107)
+                {
+                    std::wstring message;
+                    ASSERT_EQ(WStringToUtf8(list.ApplyCorrection(*record, 1, 1, 0, message)), "");
+                    return;
+                }
+            FAIL() << "no widening on km 107";
+        });
+
+    ASSERT_EQ(WStringToUtf8(ExportOverstepsHtml(Ride(), Report("ovrsteps.html"), nullptr)), "");
+    const std::string table = ReadReport("ovrsteps.html");
+    EXPECT_TRUE(HtmlPageErrors(table).empty());
+    const std::size_t corrected = table.find("<tr class=selected>");
+    ASSERT_NE(corrected, std::string::npos);
+    EXPECT_NE(table.find("<td>Удаление</td>", corrected), std::string::npos);
+    EXPECT_NE(table.find("Номер: -1"), std::string::npos);
+
+    ASSERT_EQ(WStringToUtf8(ExportKmEstimateXml(Ride(), Report("pu_32.xml"), nullptr)), "");
+    std::vector<std::string> errors;
+    const VXmlDoc doc = ParseXml(ReadReport("pu_32.xml"), errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    std::map<std::string, int> widenings;
+    for (xmlNode* section : Children(xmlDocGetRootElement(doc.get()), "uch"))
+        for (xmlNode* km : Children(section, "uch_km"))
+            for (xmlNode* overstep : Children(km, "otstup"))
+                if (Attribute(overstep, "cod_otstup") == "Уш")
+                    ++widenings[Attribute(km, "num_km")];
+    EXPECT_EQ(widenings["102"], 2);
+    EXPECT_EQ(widenings["107"], 0);
 }
