@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/make_shared.hpp>
+
 #include "admin/htmlexport/AprinfoExport.h"
 #include "admin/htmlexport/tests/RideStatementTest.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDatabase.h"
 
 namespace
 {
@@ -16,12 +19,22 @@ using VAprinfoExportTest = VRideStatementTest;
 TEST_F(VAprinfoExportTest, BothWaysWriteThePassportPageOfTheFileCopyWithoutARideHeading)
 {
     ride.Write(ridePath);
-    for (const int selector : {APRINFO_EXPORT_MAIN_WAY, APRINFO_EXPORT_STATION_WAY})
+    struct Case
     {
-        SCOPED_TRACE(selector);
+        int selector;
+        boost::shared_ptr<VIBDatabase> database; // none, or a connection that is not open
+    };
+    const std::vector<Case> cases{{APRINFO_EXPORT_MAIN_WAY, nullptr},
+                                  {APRINFO_EXPORT_STATION_WAY, nullptr},
+                                  {APRINFO_EXPORT_MAIN_WAY, boost::make_shared<VIBDatabase>()},
+                                  {APRINFO_EXPORT_STATION_WAY, boost::make_shared<VIBDatabase>()}};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
         VLogCapture log;
-        const std::string name = "aprinfo" + std::to_string(selector) + ".html";
-        EXPECT_EQ(WStringToUtf8(ExportAprinfoHtml(selector, Ride(), Report(name), nullptr)), "");
+        const std::string name = "aprinfo" + std::to_string(i) + ".html";
+        EXPECT_EQ(WStringToUtf8(ExportAprinfoHtml(c.selector, Ride(), Report(name), c.database)), "");
         EXPECT_TRUE(log.Has(LogLevelWarn, L"Будет использована априорная информация, сохраненная в файле"));
         const std::string page = ReadReport(name);
         EXPECT_TRUE(HtmlPageErrors(page).empty());

@@ -64,7 +64,7 @@ std::string Attribute(xmlNode* node, const char* name)
     return text;
 }
 
-// The section count of the ride's passport: one per km and distance, the km of the distance change split.
+// The section count of the ride: one per km, as the two distances meet at a km's end.
 int SectionCount(const testkit::VSyntheticRide& ride)
 {
     return static_cast<int>(ride.GetKilometres().size());
