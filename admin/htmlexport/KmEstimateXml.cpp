@@ -363,6 +363,13 @@ void WriteDivisions(VTextFileWriter& out, const VEstimateContext& c)
     }
     WriteLine(out, 1, L"</ball_podr>");
 }
+
+// When the oversteps were evaluated: the time of their block; the header's time for a ride without oversteps.
+VDateTime EvaluationTime(VDataSet& data)
+{
+    const VDateTime time = data.GetBlockTime(PRM_OVRS3);
+    return time.IsNull() ? data.GetFileCreationTime() : time;
+}
 } // namespace
 
 std::wstring ExportKmEstimateXml(const VFileName& ride, const VFileName& report,
@@ -378,7 +385,7 @@ std::wstring ExportKmEstimateXml(const VFileName& ride, const VFileName& report,
     page.SetMessage(L"Экспорт данных");
     VDataSet& data = page.GetData();
     const VEstimateContext context{data, data.GetAprinfo(), *sheet.sections, sheet.instruction,
-                                   data.GetBlockTime(PRM_OVRS3).FormatIsoT()};
+                                   EvaluationTime(data).FormatIsoT()};
     VTextFileWriter& out = page.GetPage();
     out << L"<?xml version=\"1.0\"?>";
     out.WriteLineEnds(1);

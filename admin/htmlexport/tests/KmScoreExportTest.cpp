@@ -241,3 +241,26 @@ TEST_F(VKmScoreExportTest, ADeletedOverstepIsShownCorrectedAndNeitherItNorItsMea
     EXPECT_EQ(widenings["102"], 2);
     EXPECT_EQ(widenings["107"], 0);
 }
+
+TEST_F(VKmScoreExportTest, AnEstimateWithoutOverstepsScoresEveryKilometreAndTakesTheHeadersTime)
+{
+    ride.Write(ridePath);
+    WriteDistances();
+    VLogCapture log;
+    ASSERT_EQ(WStringToUtf8(ExportKmEstimateXml(Ride(), Report("pu_32.xml"), nullptr)), "");
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"В файле отсутствуют отступления"));
+    std::vector<std::string> errors;
+    const VXmlDoc doc = ParseXml(ReadReport("pu_32.xml"), errors);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    const auto checks = Children(root, "proverka");
+    ASSERT_EQ(checks.size(), 2u);
+    const std::string evaluated = Attribute(checks[0], "date_ozen");
+    EXPECT_NE(evaluated.rfind("0000-", 0), 0u) << evaluated;
+    EXPECT_EQ(evaluated.size(), 19u);
+    for (xmlNode* km : Children(Children(root, "ball_km").at(0), "km"))
+    {
+        EXPECT_EQ(Attribute(km, "ozen"), "5");
+        EXPECT_EQ(Attribute(km, "ball"), "0");
+    }
+}
