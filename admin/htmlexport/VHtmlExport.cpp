@@ -156,7 +156,8 @@ bool VHtmlExport::LoadAprinfo(VAprinfoSource source, const boost::shared_ptr<VIB
         switch (source)
         {
         case VAprinfoSource::StationWay:
-            data->LoadAprinfoForExport(connection, data->GetFileName());
+            // The station rides are registered under the ride file's own name, without its folder.
+            data->LoadAprinfoForExport(connection, VFileName(data->GetFileName()).GetName());
             return true;
         case VAprinfoSource::FileOrDatabaseStrict:
         case VAprinfoSource::DatabaseOnly:
