@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,8 @@
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -27,6 +30,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/profile/VJaggyProfile.h"
 #include "calclib/signal/VOverstepList.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -182,45 +186,88 @@ TEST_F(AccelerationExportTest, BodyAccelerationsWithoutAreasGiveAnEmptyTableAndW
     EXPECT_FALSE(fs::exists(folder.Path() / "page.html"));
 }
 
+namespace
+{
+// A faint ripple of the gradient keeps the profile's deviation defined everywhere; a 60 m dip at 5500 m gives
+// vertical accelerations above the norm at 200 km/h.
+float DippedGradient(double x)
+{
+    const double dip = x > 5500 && x < 5560 ? std::sin((x - 5500) / 60 * 6.28318) * 60 : 0.0;
+    return static_cast<float>(0.05 * std::sin(x / 3.7) + dip);
+}
+
+// The largest |value| of the series over the frames of [from, to].
+double MaxAbsBetween(VDataSet& data, std::int32_t code, double from, double to)
+{
+    double result = 0;
+    const VAbsCoordData& coords = data.GetAbsCoord();
+    for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
+        if (coords.GetItem(i) >= from && coords.GetItem(i) <= to)
+            result = std::max(result, std::fabs(static_cast<double>(data.GetParameter(code).GetItem(i))));
+    return result;
+}
+} // namespace
+
 TEST_F(AccelerationExportTest, IrregularityAccelerationsListTheOverstepsWithTheGreatestSpeedAndTheCorrelation)
 {
-    // A high-speed category makes the accelerations in the curves' transitions count; the profile has a short dip.
+    // A high-speed category makes the accelerations count: in the curves' transitions across the track, at the
+    // dip of the profile along it.
     ride.AddCategorySpeed({0, 10100, 4, 200});
-    const std::string page =
-        Export(ExportIrregularityAccelerationsHtml,
-               {{PRM_GRADIENT, [](double x) {
-                     return x > 5500 && x < 5510 ? static_cast<float>(std::sin((x - 5500) / 10 * 6.28318) * 20) : 0.0f;
-                 }}});
+    const std::string page = Export(ExportIrregularityAccelerationsHtml, {{PRM_GRADIENT, DippedGradient}});
     VDataSet data;
     ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ACCELERATION_HORIZONTAL_OVERSTEP));
+    ASSERT_TRUE(data.Load(PRM_ACCELERATION_VERTICAL_OVERSTEP));
     const VOverstepList& horizontal = data.GetOversteps().Get(PRM_ACCELERATION_HORIZONTAL_OVERSTEP);
+    std::vector<VBasicOverstepPtr> oversteps;
+    for (std::size_t i = 0; i < horizontal.GetCount(); ++i)
+        oversteps.push_back(horizontal.GetItem(i));
+    const std::vector<VBasicOverstepPtr>& vertical =
+        data.GetProfileOverstepList(PRM_ACCELERATION_VERTICAL_OVERSTEP).oversteps;
     ASSERT_GT(horizontal.GetCount(), 0u);
+    ASSERT_GT(vertical.size(), 0u);
+    oversteps.insert(oversteps.end(), vertical.begin(), vertical.end());
 
     const auto rows = HtmlTableRows(page);
-    ASSERT_EQ(rows.size(), horizontal.GetCount() + 1);
+    ASSERT_EQ(rows.size(), oversteps.size() + 1);
     EXPECT_EQ(rows[0][2], "величина, м/с2");
-    for (std::size_t i = 0; i < horizontal.GetCount(); ++i)
+    for (std::size_t i = 0; i < oversteps.size(); ++i)
     {
         SCOPED_TRACE(i);
-        const VBasicOverstep& overstep = *horizontal.GetItem(i);
+        const VBasicOverstep& overstep = *oversteps[i];
+        const bool isVertical = i >= horizontal.GetCount();
         const std::vector<std::string>& row = rows[i + 1];
         ASSERT_EQ(row.size(), 7u);
         EXPECT_EQ(row[0], WStringToUtf8(KmPosText(data.GetAprinfo().GetWayCoord(overstep.GetCoord()))));
         EXPECT_EQ(row[1], Fixed(overstep.GetLength(), 2));
         EXPECT_EQ(row[2], Fixed(overstep.GetValue(), 2));
         EXPECT_EQ(row[3], "");
+        // The largest irregularity of the kind between the ends, to the nearest points.
+        const double largest = MaxAbsBetween(data, isVertical ? PRM_JAGGY_PROFILE : PRM_JAGGY_PLAN, overstep.GetStart(),
+                                             overstep.GetEnd());
+        EXPECT_NEAR(std::stod(row[4]), largest, std::max(1.0, largest * 0.05));
         EXPECT_EQ(row[5], "200");
-        EXPECT_EQ(row[6], "гор.");
+        EXPECT_EQ(row[6], isVertical ? "верт." : "гор.");
     }
-    // Horizontal rows end with one line end; the cells break after the coordinate, the degree and the speed.
-    EXPECT_NE(page.find("<td></td>\n<td>"), std::string::npos);
+    // A horizontal row ends with one line end, a vertical one with two and breaks after its length and value too.
     EXPECT_NE(page.find("<td>гор.</td></tr>\n<tr>"), std::string::npos);
-    const double correlation = data.GetParameterCorrelation(PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PLAN);
-    // No vertical acceleration comes of the dip: a coefficient of a series without variation reads 0.00.
-    EXPECT_NE(page.find("</tbody></table>\n\nКорреляция ускорений и неровностей:<br/>Горизонтальные: " +
-                        Fixed(correlation, 2) + "<br/>Вертикальные: 0.00<br/></body>"),
+    EXPECT_NE(page.find("<td>верт.</td></tr>\n\n"), std::string::npos);
+    EXPECT_NE(page.find("<td>" + rows.back()[1] + "</td>\n<td>" + rows.back()[2] + "</td>\n<td></td>\n"),
               std::string::npos);
+    const double across = data.GetParameterCorrelation(PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PLAN);
+    const double along = data.GetParameterCorrelation(PRM_JAGGY_ACCELERATION_VERTICAL, PRM_JAGGY_PROFILE);
+    EXPECT_NE(page.find("</tbody></table>\n\nКорреляция ускорений и неровностей:<br/>Горизонтальные: " +
+                        Fixed(across, 2) + "<br/>Вертикальные: " + Fixed(along, 2) + "<br/></body>"),
+              std::string::npos);
+}
+
+TEST_F(AccelerationExportTest, AnIrregularityAccelerationWithoutVariationHasACoefficientOfZero)
+{
+    // A level profile: its irregularities and the accelerations from them are 0 everywhere, which gives the
+    // coefficient no value.
+    const std::string page = Export(ExportIrregularityAccelerationsHtml, {{PRM_GRADIENT, Step(0, 0, 0, 0)}});
+    EXPECT_NE(page.find("<br/>Вертикальные: 0.00<br/></body>"), std::string::npos);
+    EXPECT_EQ(page.find("nan"), std::string::npos);
 }
 
 TEST_F(AccelerationExportTest, IrregularityAccelerationsNameTheFirstSeriesThatDoesNotLoad)
@@ -290,6 +337,33 @@ TEST_F(AccelerationExportTest, AxleBoxWithoutPeaksCountsNoneAndWithoutItsChannel
     ASSERT_FALSE(data.Load(PRM_USK_BUKS_SUM_LEFT));
     EXPECT_EQ(ExportAxleBoxAccelerationsHtml(Ride(), Report("page.html"), nullptr), data.GetLastError());
     EXPECT_FALSE(fs::exists(folder.Path() / "page.html"));
+}
+
+TEST_F(AccelerationExportTest, AxleBoxPeaksOfARideWithoutSpeedAreWrittenWithSpeedZeroAndTheLoadLogged)
+{
+    ride.Write(ridePath);
+    WriteExtraChannels(ridePath, AxleBox(Spikes({{100.0, 6.5}}), Step(0, 0, 0, 0)));
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.RemoveParameterBlock(PRM_SPEED));
+        ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
+    }
+    std::wstring speedError;
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_FALSE(data.Load(PRM_SPEED));
+        speedError = data.GetLastError();
+    }
+    VLogCapture log;
+    ASSERT_EQ(ExportAxleBoxAccelerationsHtml(Ride(), Report("page.html"), nullptr), L"");
+    EXPECT_TRUE(log.Has(LogLevelWarn, speedError));
+    // Without a database the passport from the database fails; that is logged and the statement goes on.
+    EXPECT_FALSE(log.Texts(LogLevelError).empty());
+    const auto rows = HtmlTableRows(ReadSavedPage(folder.Path() / "page.html"), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"100 км 100 м", "6.50", "0.00", "0", "-"}));
 }
 
 TEST(AxleBoxPeakText, ASideReachingTheThresholdIsEmphasised)
