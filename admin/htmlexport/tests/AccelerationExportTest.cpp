@@ -116,15 +116,10 @@ TEST_F(AccelerationExportTest, EveryStatementNamesAMissingRideAndAPageThatCannot
         VExporter exporter;
     };
     const std::vector<Case> cases{
-        {"body", ExportBodyAccelerationsHtml},
-        {"axle box", ExportAxleBoxAccelerationsHtml},
-        {"impulse", ExportImpulseIrregularitiesHtml},
+        {"body", ExportBodyAccelerationsHtml},        {"irregularity", ExportIrregularityAccelerationsHtml},
+        {"axle box", ExportAxleBoxAccelerationsHtml}, {"impulse", ExportImpulseIrregularitiesHtml},
         {"rail jaggy km", ExportRailJaggyKmHtml},
     };
-    {
-        const std::wstring missing = ExportIrregularityAccelerationsHtml(Ride(), Report("page.html"), nullptr);
-        EXPECT_EQ(missing, L"Не доступен локальный файл " + Ride().GetFullName());
-    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -135,6 +130,7 @@ TEST_F(AccelerationExportTest, EveryStatementNamesAMissingRideAndAPageThatCannot
     std::map<std::int32_t, VChannelShape> channels = AxleBox(Step(0, 0, 0, 0), Step(0, 0, 0, 0));
     channels[PRM_USK_VERT] = Step(0, 0, 0, 0);
     channels[PRM_USK_HOR] = Step(0, 0, 0, 0);
+    channels[PRM_GRADIENT] = Step(0, 0, 0, 0);
     WriteExtraChannels(ridePath, channels);
     const VFileName unwritable = Report("missing/page.html");
     for (const Case& c : cases)

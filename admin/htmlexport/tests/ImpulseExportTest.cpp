@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "admin/htmlexport/ImpulseExport.h"
 #include "admin/htmlexport/tests/ExtraChannels.h"
@@ -39,13 +40,13 @@ protected:
         ride.Write(ridePath);
     }
 
-    // The six PPR irregularity channels at 0.5 mm, the long waves of the right rail with their own shape.
-    void WriteIrregularities(const VChannelShape& longRight)
+    // The six PPR irregularity channels at 0.5 mm, the long waves of each rail with their own shape.
+    void WriteIrregularities(const VChannelShape& longLeft, const VChannelShape& longRight)
     {
         std::map<std::int32_t, VChannelShape> channels;
-        for (std::int32_t code :
-             {PRM_NER_SHORT_LEFT, PRM_NER_SHORT_RIGHT, PRM_NER_MID_LEFT, PRM_NER_MID_RIGHT, PRM_NER_LONG_LEFT})
+        for (std::int32_t code : {PRM_NER_SHORT_LEFT, PRM_NER_SHORT_RIGHT, PRM_NER_MID_LEFT, PRM_NER_MID_RIGHT})
             channels[code] = Step(0.5f, 0.5f, 0, 0);
+        channels[PRM_NER_LONG_LEFT] = longLeft;
         channels[PRM_NER_LONG_RIGHT] = longRight;
         WriteExtraChannels(ridePath, channels);
     }
@@ -66,25 +67,51 @@ protected:
 };
 } // namespace
 
-TEST_F(ImpulseExportTest, AnImpulseOfTheRightRailIsListedAloneInThePlainNumberFormat)
+TEST_F(ImpulseExportTest, ImpulsesAreListedLeftRailFirstInThePlainNumberFormat)
 {
-    // 2.5 mm of the right rail's long waves over 1500-1503 m: above the 2 mm threshold of 120 km/h.
-    WriteIrregularities(Step(0.5f, 2.5f, 1500, 1503));
-    const std::string page = Export(ExportImpulseIrregularitiesHtml);
-    EXPECT_NE(page.find("<title>Импульсные неровности</title>"), std::string::npos);
-    // The paragraph is left to the table.
-    EXPECT_NE(page.find("100 км 0 м - 110 км 0 м\n<table><thead><tr><th>Координата</th>"), std::string::npos);
-    const auto rows = HtmlTableRows(page);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Координата", "Величина (мм)", "Порог (мм)", "Длина (м)", "Нить",
-                                                 "Комментарий"}));
-    ASSERT_EQ(rows[1].size(), 6u);
-    EXPECT_EQ(rows[1][0].rfind("101 км 50", 0), 0u) << rows[1][0];
-    EXPECT_EQ(rows[1][1], "2.5");
-    EXPECT_EQ(rows[1][2], "2");
-    EXPECT_EQ(rows[1][4], "правая");
-    EXPECT_EQ(rows[1][5], "");
-    EXPECT_NE(page.find("</tbody></table>\n</body>"), std::string::npos);
+    // The long waves above the 2 mm threshold of 120 km/h.
+    struct Case
+    {
+        const char* name;
+        VChannelShape left;
+        VChannelShape right;
+        // Way coordinate (its beginning), value and rail of each row.
+        std::vector<std::vector<std::string>> rows;
+    };
+    const VChannelShape plain = Step(0.5f, 0.5f, 0, 0);
+    const std::vector<Case> cases{
+        {"right rail only", plain, Step(0.5f, 2.5f, 1500, 1503), {{"101 км 50", "2.5", "правая"}}},
+        {"both rails",
+         Step(0.5f, 3.0f, 3000, 3002),
+         Step(0.5f, 2.5f, 1500, 1503),
+         {{"103 км ", "3", "левая"}, {"101 км 50", "2.5", "правая"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ride.Write(ridePath);
+        WriteIrregularities(c.left, c.right);
+        const std::string page = Export(ExportImpulseIrregularitiesHtml);
+        EXPECT_NE(page.find("<title>Импульсные неровности</title>"), std::string::npos);
+        // The paragraph is left to the table.
+        EXPECT_NE(page.find("100 км 0 м - 110 км 0 м\n<table><thead><tr><th>Координата</th>"), std::string::npos);
+        EXPECT_NE(page.find("</tbody></table>\n</body>"), std::string::npos);
+        const auto rows = HtmlTableRows(page);
+        ASSERT_EQ(rows.size(), c.rows.size() + 1);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"Координата", "Величина (мм)", "Порог (мм)", "Длина (м)", "Нить",
+                                                     "Комментарий"}));
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const std::vector<std::string>& row = rows[i + 1];
+            ASSERT_EQ(row.size(), 6u);
+            EXPECT_EQ(row[0].rfind(c.rows[i][0], 0), 0u) << row[0];
+            EXPECT_EQ(row[1], c.rows[i][1]);
+            EXPECT_EQ(row[2], "2");
+            EXPECT_EQ(row[4], c.rows[i][2]);
+            EXPECT_EQ(row[5], "");
+        }
+    }
 }
 
 TEST_F(ImpulseExportTest, WithoutImpulsesTheTableIsEmptyWithoutItsHead)
@@ -97,7 +124,7 @@ TEST_F(ImpulseExportTest, WithoutImpulsesTheTableIsEmptyWithoutItsHead)
 
 TEST_F(ImpulseExportTest, EachKilometreGetsItsWaveClassesAndTheIndexOfEachRail)
 {
-    WriteIrregularities(Step(0.5f, 0.5f, 0, 0));
+    WriteIrregularities(Step(0.5f, 0.5f, 0, 0), Step(0.5f, 0.5f, 0, 0));
     const std::string page = Export(ExportRailJaggyKmHtml);
     EXPECT_NE(page.find("<title>Покилометровые характеристики неровностей на поверхности катания</title>"),
               std::string::npos);
