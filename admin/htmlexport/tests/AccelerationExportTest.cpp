@@ -88,24 +88,6 @@ protected:
     testkit::VSyntheticRide ride;
 };
 
-// Axle-box accelerations of each rail given in g, along the X axis only (the reduced value is the axes' norm).
-std::map<std::int32_t, VChannelShape> AxleBox(const VChannelShape& leftG, const VChannelShape& rightG)
-{
-    const auto scaled = [](VChannelShape g) { return [g](double x) { return static_cast<float>(g(x) * 9.81); }; };
-    const VChannelShape zero = Step(0, 0, 0, 0);
-    return {{PRM_USK_BUKS_X_LEFT, scaled(leftG)},   {PRM_USK_BUKS_Y_LEFT, zero},  {PRM_USK_BUKS_Z_LEFT, zero},
-            {PRM_USK_BUKS_X_RIGHT, scaled(rightG)}, {PRM_USK_BUKS_Y_RIGHT, zero}, {PRM_USK_BUKS_Z_RIGHT, zero}};
-}
-
-// g at the listed coordinates (each one frame), 0 elsewhere.
-VChannelShape Spikes(std::map<double, double> spikes)
-{
-    return [spikes](double x)
-    {
-        const auto found = spikes.find(x);
-        return found == spikes.end() ? 0.0f : static_cast<float>(found->second);
-    };
-}
 } // namespace
 
 TEST_F(AccelerationExportTest, EveryStatementNamesAMissingRideAndAPageThatCannotBeWritten)
@@ -127,7 +109,7 @@ TEST_F(AccelerationExportTest, EveryStatementNamesAMissingRideAndAPageThatCannot
                   L"Не доступен локальный файл " + Ride().GetFullName());
     }
     ride.Write(ridePath);
-    std::map<std::int32_t, VChannelShape> channels = AxleBox(Step(0, 0, 0, 0), Step(0, 0, 0, 0));
+    std::map<std::int32_t, VChannelShape> channels = AxleBoxChannels(Step(0, 0, 0, 0), Step(0, 0, 0, 0));
     channels[PRM_USK_VERT] = Step(0, 0, 0, 0);
     channels[PRM_USK_HOR] = Step(0, 0, 0, 0);
     channels[PRM_GRADIENT] = Step(0, 0, 0, 0);
@@ -279,8 +261,9 @@ TEST_F(AccelerationExportTest, AxleBoxPointsCloserThanTheGapJoinOnePeakAndTheLar
 {
     // 100.0 and 101.0 m make one peak at 100.5 m (left 6.5, right 7 g); 103.5 m is 3 m further, a peak of its own
     // with the larger sum (8 + 7.5).
-    const std::string page = Export(ExportAxleBoxAccelerationsHtml, AxleBox(Spikes({{100.0, 6.5}, {103.5, 8.0}}),
-                                                                            Spikes({{101.0, 7.0}, {103.5, 7.5}})));
+    const std::string page =
+        Export(ExportAxleBoxAccelerationsHtml,
+               AxleBoxChannels(Spikes({{100.0, 6.5}, {103.5, 8.0}}), Spikes({{101.0, 7.0}, {103.5, 7.5}})));
     EXPECT_NE(page.find("<strong>Порог отсечки:</strong> 6.000000<br>\n"), std::string::npos);
     EXPECT_NE(page.find("<strong>Количество записей:</strong> 2<br>\n"), std::string::npos);
     EXPECT_NE(page.find("<strong>Средний шаг: </strong> 3.000000</p>\n\n"), std::string::npos);
@@ -308,7 +291,7 @@ TEST_F(AccelerationExportTest, AxleBoxPeaksBeyondAHundredStayOutOfTheTableOfTheL
         const double k = (x - 2000) / 10;
         return x >= 2000 && k < 150 && k == std::floor(k) ? static_cast<float>(6 + 0.01 * k) : 0.0f;
     };
-    const std::string page = Export(ExportAxleBoxAccelerationsHtml, AxleBox(rising, Step(0, 0, 0, 0)));
+    const std::string page = Export(ExportAxleBoxAccelerationsHtml, AxleBoxChannels(rising, Step(0, 0, 0, 0)));
     EXPECT_NE(page.find("<strong>Количество записей:</strong> 150<br>"), std::string::npos);
     EXPECT_NE(page.find("<strong>Средний шаг: </strong> 10.000000</p>"), std::string::npos);
     EXPECT_EQ(HtmlTableRows(page, 0).size(), 151u);
@@ -320,7 +303,8 @@ TEST_F(AccelerationExportTest, AxleBoxPeaksBeyondAHundredStayOutOfTheTableOfTheL
 
 TEST_F(AccelerationExportTest, AxleBoxWithoutPeaksCountsNoneAndWithoutItsChannelsGivesTheDataSetsError)
 {
-    const std::string page = Export(ExportAxleBoxAccelerationsHtml, AxleBox(Step(0, 5.9f, 0, 20000), Step(0, 0, 0, 0)));
+    const std::string page =
+        Export(ExportAxleBoxAccelerationsHtml, AxleBoxChannels(Step(0, 5.9f, 0, 20000), Step(0, 0, 0, 0)));
     EXPECT_NE(page.find("<strong>Количество записей:</strong> 0<br>"), std::string::npos);
     EXPECT_NE(page.find("<strong>Средний шаг: </strong> 0.000000</p>"), std::string::npos);
     EXPECT_EQ(HtmlTableRows(page, 0).size(), 1u);
@@ -338,7 +322,7 @@ TEST_F(AccelerationExportTest, AxleBoxWithoutPeaksCountsNoneAndWithoutItsChannel
 TEST_F(AccelerationExportTest, AxleBoxPeaksOfARideWithoutSpeedAreWrittenWithSpeedZeroAndTheLoadLogged)
 {
     ride.Write(ridePath);
-    WriteExtraChannels(ridePath, AxleBox(Spikes({{100.0, 6.5}}), Step(0, 0, 0, 0)));
+    WriteExtraChannels(ridePath, AxleBoxChannels(Spikes({{100.0, 6.5}}), Step(0, 0, 0, 0)));
     {
         VDataSet data;
         ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
