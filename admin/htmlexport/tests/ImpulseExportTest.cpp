@@ -1,0 +1,158 @@
+// The statements of the rail-surface irregularities on test-kit rides whose PPR irregularity channels are written
+// through the data set: the impulse oversteps of the 1.0 m base in the stream's plain number format, and the
+// kilometre characteristics of the three wave classes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "admin/htmlexport/ImpulseExport.h"
+#include "admin/htmlexport/tests/ExtraChannels.h"
+#include "admin/htmlexport/tests/HtmlExportTestSupport.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "uilib/common/tests/WxTestApp.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class ImpulseExportTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        // The PPR irregularities are the default source of the impulse oversteps and the wave statistics.
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+        ridePath = folder.Path() / "ride.c4f";
+        ride.Write(ridePath);
+    }
+
+    // The six PPR irregularity channels at 0.5 mm, the long waves of each rail with their own shape.
+    void WriteIrregularities(const VChannelShape& longLeft, const VChannelShape& longRight)
+    {
+        std::map<std::int32_t, VChannelShape> channels;
+        for (std::int32_t code : {PRM_NER_SHORT_LEFT, PRM_NER_SHORT_RIGHT, PRM_NER_MID_LEFT, PRM_NER_MID_RIGHT})
+            channels[code] = Step(0.5f, 0.5f, 0, 0);
+        channels[PRM_NER_LONG_LEFT] = longLeft;
+        channels[PRM_NER_LONG_RIGHT] = longRight;
+        WriteExtraChannels(ridePath, channels);
+    }
+
+    std::string Export(std::wstring (*exporter)(const VFileName&, const VFileName&,
+                                                const boost::shared_ptr<VIBDatabase>&))
+    {
+        const VFileName report((folder.Path() / "page.html").wstring());
+        EXPECT_EQ(exporter(VFileName(ridePath.wstring()), report, nullptr), L"");
+        const std::string page = ReadSavedPage(folder.Path() / "page.html");
+        EXPECT_TRUE(HtmlPageErrors(page).empty());
+        return page;
+    }
+
+    TempFolder folder;
+    fs::path ridePath;
+    testkit::VSyntheticRide ride;
+};
+} // namespace
+
+TEST_F(ImpulseExportTest, ImpulsesAreListedLeftRailFirstInThePlainNumberFormat)
+{
+    // The long waves above the 2 mm threshold of 120 km/h.
+    struct Case
+    {
+        const char* name;
+        VChannelShape left;
+        VChannelShape right;
+        // Way coordinate (its beginning), value and rail of each row.
+        std::vector<std::vector<std::string>> rows;
+    };
+    const VChannelShape plain = Step(0.5f, 0.5f, 0, 0);
+    const std::vector<Case> cases{
+        {"right rail only", plain, Step(0.5f, 2.5f, 1500, 1503), {{"101 км 50", "2.5", "правая"}}},
+        {"both rails",
+         Step(0.5f, 3.0f, 3000, 3002),
+         Step(0.5f, 2.5f, 1500, 1503),
+         {{"103 км ", "3", "левая"}, {"101 км 50", "2.5", "правая"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ride.Write(ridePath);
+        WriteIrregularities(c.left, c.right);
+        const std::string page = Export(ExportImpulseIrregularitiesHtml);
+        EXPECT_NE(page.find("<title>Импульсные неровности</title>"), std::string::npos);
+        // The paragraph is left to the table.
+        EXPECT_NE(page.find("100 км 0 м - 110 км 0 м\n<table><thead><tr><th>Координата</th>"), std::string::npos);
+        EXPECT_NE(page.find("</tbody></table>\n</body>"), std::string::npos);
+        const auto rows = HtmlTableRows(page);
+        ASSERT_EQ(rows.size(), c.rows.size() + 1);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"Координата", "Величина (мм)", "Порог (мм)", "Длина (м)", "Нить",
+                                                     "Комментарий"}));
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const std::vector<std::string>& row = rows[i + 1];
+            ASSERT_EQ(row.size(), 6u);
+            EXPECT_EQ(row[0].rfind(c.rows[i][0], 0), 0u) << row[0];
+            EXPECT_EQ(row[1], c.rows[i][1]);
+            EXPECT_EQ(row[2], "2");
+            EXPECT_EQ(row[4], c.rows[i][2]);
+            EXPECT_EQ(row[5], "");
+        }
+    }
+}
+
+TEST_F(ImpulseExportTest, WithoutImpulsesTheTableIsEmptyWithoutItsHead)
+{
+    // The channels are not there at all: the lists stay empty and the page is written all the same.
+    const std::string page = Export(ExportImpulseIrregularitiesHtml);
+    EXPECT_NE(page.find("<table></table>\n"), std::string::npos);
+    EXPECT_EQ(HtmlTableRows(page).size(), 0u);
+}
+
+TEST_F(ImpulseExportTest, EachKilometreGetsItsWaveClassesAndTheIndexOfEachRail)
+{
+    WriteIrregularities(Step(0.5f, 0.5f, 0, 0), Step(0.5f, 0.5f, 0, 0));
+    const std::string page = Export(ExportRailJaggyKmHtml);
+    EXPECT_NE(page.find("<title>Покилометровые характеристики неровностей на поверхности катания</title>"),
+              std::string::npos);
+    const auto rows = HtmlTableRows(page);
+    // Three rows of the head, then the ten kilometres of the ride.
+    ASSERT_EQ(rows.size(), 13u);
+    EXPECT_EQ(rows[0].front(), "Км");
+    EXPECT_EQ(rows[2].back(), "Левая нить");
+    const std::vector<std::string>& first = rows[3];
+    ASSERT_EQ(first.size(), 21u);
+    EXPECT_EQ(first[0], "100");
+    // 0.5 mm lies inside the norm bands of the long and medium waves at 120 km/h, not inside that of the short
+    // ones: a class without data reads 0.00.
+    EXPECT_EQ(first[1], "0.50");
+    EXPECT_EQ(first[2], "0.00");
+    EXPECT_EQ(first[3], "0.50");
+    EXPECT_EQ(first[5], "0.50");
+    EXPECT_EQ(first[7], "0.50");
+    EXPECT_EQ(first[13], "0.00");
+    EXPECT_EQ(first[14], "0.00");
+    EXPECT_EQ(first[18].find('.'), std::string::npos) << first[18];
+    EXPECT_NE(first[19].find('.'), std::string::npos);
+    EXPECT_EQ(rows[12][0], "109");
+}
+
+TEST_F(ImpulseExportTest, WithoutTheWaveStatisticsOnlyTheHeadIsWritten)
+{
+    const std::string page = Export(ExportRailJaggyKmHtml);
+    EXPECT_EQ(HtmlTableRows(page).size(), 3u);
+    EXPECT_NE(page.find("</thead>\n\n<tbody>\n</tbody></table>\n"), std::string::npos);
+}
