@@ -11,13 +11,9 @@
 void LoadAprinfoFromDatabaseOrLog(VHtmlExport& page, const boost::shared_ptr<VIBDatabase>& database)
 {
     page.SetMessage(L"Формирование априорной информации");
-    // Without a database the load fails as with a closed one, and is logged the same way.
-    static VIBDatabase closed;
-    VDataSet& data = page.GetData();
     try
     {
-        if (!data.LoadAprinfoFromDB(database ? *database : closed, VDateTime()))
-            VProgramLog::Instance().Write(VLogRecord(data.GetAprinfo().message, LogLevelError));
+        page.GetData().LoadAprinfoOrUseFile(DatabaseOrClosed(database), VDateTime());
     }
     catch (const std::exception& error)
     {

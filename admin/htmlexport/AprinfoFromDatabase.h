@@ -1,8 +1,8 @@
 #pragma once
 
 // The passport step of the statements that go on without the database: the passport of the ride's main way from
-// the database, a failure of which only goes to the program log; the blocks the statement loads afterwards then
-// take the passport stored in the ride file.
+// the database; when it gives none, the reason goes to the program log and the copy stored in the ride file is
+// used.
 
 #include <boost/shared_ptr.hpp>
 

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <ios>
 
+#include "admin/htmlexport/AprinfoFromDatabase.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VWayCoord.h"
@@ -22,12 +23,6 @@ namespace
 // The passport of the ride from the database. A failure goes to the program log and the rows take the copy the
 // ride file holds: without it their positions and permitted speeds would be those of no passport at all. Without
 // a database the load fails as on a closed one.
-void LoadAprinfoOrLog(VDataSet& data, const boost::shared_ptr<VIBDatabase>& database)
-{
-    VIBDatabase closed;
-    data.LoadAprinfoOrUseFile(database ? *database : closed, VDateTime());
-}
-
 struct VComfortLoad
 {
     std::int32_t code;
@@ -43,9 +38,8 @@ std::wstring ExportComfortTable(const std::wstring& progressTitle, const std::ws
     VHtmlExport page(progressTitle, 1, L"Загрузка данных");
     if (!page.Open(ride))
         return page.GetResult();
-    page.SetMessage(L"Формирование априорной информации");
+    LoadAprinfoFromDatabaseOrLog(page, database);
     VDataSet& data = page.GetData();
-    LoadAprinfoOrLog(data, database);
     for (const VComfortLoad& load : loads)
         if (!page.LoadRequired(load.code, load.message))
             return page.GetResult();

@@ -126,14 +126,6 @@ bool IsUsable(const boost::shared_ptr<VIBDatabase>& database)
 {
     return database && database->IsConnected();
 }
-
-// Without a database the file copy: the loader itself falls back to it when the database gives nothing, but its
-// first try would be logged as a failure of the database.
-VIBDatabase& DatabaseOrClosed(const boost::shared_ptr<VIBDatabase>& database)
-{
-    static VIBDatabase closed;
-    return database ? *database : closed;
-}
 }
 
 bool VHtmlExport::LoadAprinfo(VAprinfoSource source, const boost::shared_ptr<VIBDatabase>& database,
@@ -247,6 +239,12 @@ bool VHtmlExport::Save(const VFileName& report)
     if (page.SaveToFile(report.GetFullName()))
         return true;
     return Fail(MakeSaveErrorText(report.GetFullName()));
+}
+
+VIBDatabase& DatabaseOrClosed(const boost::shared_ptr<VIBDatabase>& database)
+{
+    static VIBDatabase closed;
+    return database ? *database : closed;
 }
 
 std::wstring ExceptionText(const std::exception& error)

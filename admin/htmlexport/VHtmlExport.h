@@ -156,6 +156,10 @@ private:
     std::wstring result;
 };
 
+// The connection, or a closed one when there is none: the passport loaders then fail with their message, as they do
+// over a closed connection.
+VIBDatabase& DatabaseOrClosed(const boost::shared_ptr<VIBDatabase>& database);
+
 // A standard exception's message, from the local code page.
 std::wstring ExceptionText(const std::exception& error);
 
