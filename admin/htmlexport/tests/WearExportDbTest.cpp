@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "admin/htmlexport/PressedSectionExport.h"
 #include "admin/htmlexport/WearExport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
+#include "admin/htmlexport/tests/WearRideBlocks.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -23,7 +25,6 @@
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
-#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -154,15 +155,7 @@ TEST_F(WearExportDb, PressedSectionsListEachOverstepWithItsThresholdSpeedsAndSat
     ride.AddChannel(PRM_WIDTH_BACK);
     ride.AddDefect({PRM_WIDTH_BACK, CURVE_START + 150, 20, -12});
     ride.Write(ridePath);
-    {
-        VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
-        data.MarkChanged(PRM_CURVE_MARKS);
-        data.MarkChanged(PRM_MODEL_CURVES);
-        ASSERT_TRUE(data.Save(L""));
-    }
+    MarkCurves(ridePath, ride);
     struct Case
     {
         std::wstring option;
@@ -205,4 +198,58 @@ TEST_F(WearExportDb, PressedSectionsListEachOverstepWithItsThresholdSpeedsAndSat
         }
     }
     ASSERT_TRUE(VCalcOptions::Instance().GetVar(L"MAX_DIFF_WIDTH").SetValue(L"ЦДИ-436/р"));
+}
+
+TEST_F(WearExportDb, PrNpkValuesAreSummarisedOverEachAreaOfOneRailAndFasteningType)
+{
+    // Rail type "Р65 <т&у>" and fastening type "КБ" from 1 км 0 м to 3 км 0 м; the passport fills the rest of the
+    // way with its default types.
+    for (const char* statement :
+         {"insert into enu_rails_type (id, name, s_name, type_of_rail, rail_head) values (10, 'Р65', 'Р65', "
+          "'Р65 <т&у>', 75)",
+          "insert into enu_brace_type (id, name, s_name, type_of_brace) values (10, 'КБ', 'КБ', 'КБ')",
+          "insert into apr_rails_sections_period (id, adm_way_id, start_date) values (10, 1, '2020-01-01')",
+          "insert into apr_rails_sections (apr_rails_sections_period_id, start_km, start_m, end_km, end_m, "
+          "enu_rails_type_id) values (10, 1, 0, 3, 0, 10)",
+          "insert into apr_rails_brace_period (id, adm_way_id, start_date) values (10, 1, '2020-01-01')",
+          "insert into apr_rails_brace (apr_rails_brace_period_id, start_km, start_m, end_km, end_m, "
+          "enu_brace_type_id) values (10, 1, 0, 3, 0, 10)"})
+        Exec(statement);
+    ride.Write(ridePath);
+    // In radians × 100: a cant of 1/20 on the left, 1/10 (steeper than 1/12) on the right, an inclination of 1/100
+    // (flatter than 1/60) on the left and 1/20 on the right.
+    StoreSeries(ridePath, PRM_PPR_POD_LEFT, [](double) { return 5.0f; });
+    StoreSeries(ridePath, PRM_PPR_POD_RIGHT, [](double) { return 10.0f; });
+    StoreSeries(ridePath, PRM_PPR_NAK_LEFT, [](double) { return 1.0f; });
+    StoreSeries(ridePath, PRM_PPR_NAK_RIGHT, [](double) { return 5.0f; });
+
+    ASSERT_EQ(ExportPrNpkHtml(Ride(), Report("pr_ngr.html"), database), L"");
+    const std::string page = ReadSavedPage(folder.Path() / "pr_ngr.html");
+    EXPECT_TRUE(HtmlPageErrors(page).empty());
+    EXPECT_NE(page.find("<title>Величины ПР/НПК на участках пути</title>"), std::string::npos);
+    EXPECT_NE(page.find("<br>Отладочная ведомость значений ППР на участках типов рельсов/скреплений</h3>\n"),
+              std::string::npos);
+    EXPECT_NE(page.find("<td>Р65 &lt;т&amp;у&gt;</td><td>КБ</td>"), std::string::npos);
+    const auto rows = HtmlTableRows(page);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1].size(), 5u + 4u * 6u);
+    const auto area = std::find_if(rows.begin(), rows.end(), [](const auto& row) { return row[2] == "Р65 <т&у>"; });
+    ASSERT_NE(area, rows.end());
+    const std::vector<std::string>& row = *area;
+    ASSERT_EQ(row.size(), 5u + 4u * 6u);
+    EXPECT_EQ(row[0].rfind("1 км ", 0), 0u) << row[0];
+    EXPECT_EQ(row[1].rfind("3 км ", 0), 0u) << row[1];
+    EXPECT_EQ(row[3], "КБ");
+    EXPECT_EQ(row[4], "120");
+    const std::string length = row[5 + 6 + 4];
+    // min, mean, max, length under 1/60, length over 1/12, corrupt per cent
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 5, row.begin() + 11),
+              (std::vector<std::string>{"5.00", "5.00", "5.00", "0.00", "0.00", "0.00"}));
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 11, row.begin() + 17),
+              (std::vector<std::string>{"10.00", "10.00", "10.00", "0.00", length, "0.00"}));
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 17, row.begin() + 23),
+              (std::vector<std::string>{"1.00", "1.00", "1.00", length, "0.00", "0.00"}));
+    EXPECT_EQ(std::vector<std::string>(row.begin() + 23, row.begin() + 29),
+              (std::vector<std::string>{"5.00", "5.00", "5.00", "0.00", "0.00", "0.00"}));
+    EXPECT_NEAR(std::stod(length), 2000, 1);
 }

@@ -12,14 +12,12 @@
 #include "admin/htmlexport/PressedSectionExport.h"
 #include "admin/htmlexport/WearExport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
+#include "admin/htmlexport/tests/WearRideBlocks.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSet.h"
-#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "calclib/params/VAbsCoordData.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -70,34 +68,6 @@ protected:
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
         ridePath = folder.Path() / "ride.c4f";
-    }
-
-    // Stores a series of the value at each coordinate into the ride file, through the data set's own save.
-    void StoreSeries(std::int32_t code, const std::function<float(double)>& value)
-    {
-        VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        const VAbsCoordData& coords = data.GetAbsCoord();
-        VParameter& series = data.GetParameter(code);
-        series.Create(coords.GetCount(), 1, 0.0f);
-        for (std::uint64_t i = 0; i < coords.GetCount(); ++i)
-            series.GetItem(i) = value(coords.GetItem(i));
-        series.loaded = true;
-        data.MarkChanged(code);
-        ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
-    }
-
-    // Marks the passport curves in the ride file, as the operator's marking stores them.
-    void MarkCurves()
-    {
-        VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
-        data.MarkChanged(PRM_CURVE_MARKS);
-        data.MarkChanged(PRM_MODEL_CURVES);
-        ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
     }
 
     VFileName Ride() const { return VFileName(ridePath.wstring()); }
@@ -186,12 +156,12 @@ TEST_F(WearExportTest, ContinuousWearShowsEveryPicketsVerticalWearOverItsThresho
     ride.AddChannel(PRM_PPR_IZN_INT_LEFT, 3);
     ride.AddChannel(PRM_PPR_IZN_INT_RIGHT, 3);
     WriteEvaluatedRide(ridePath, ride);
-    MarkCurves();
+    MarkCurves(ridePath, ride);
     // Rounded 5, 11 and 14 mm over the first three pickets, then 4 mm, which is not over 4.
-    StoreSeries(PRM_PPR_IZN_VERT_LEFT, [](double x) { return x < 100 ? 5.2f : x < 200 ? 11.0f : x < 300 ? 13.6f : 4.4f; });
-    StoreSeries(PRM_PPR_IZN_VERT_RIGHT, [](double) { return 4.0f; });
-    StoreSeries(PRM_PPR_IZN_LEFT, [](double) { return 6.0f; });
-    StoreSeries(PRM_PPR_IZN_RIGHT, [](double) { return 6.0f; });
+    StoreSeries(ridePath, PRM_PPR_IZN_VERT_LEFT, [](double x) { return x < 100 ? 5.2f : x < 200 ? 11.0f : x < 300 ? 13.6f : 4.4f; });
+    StoreSeries(ridePath, PRM_PPR_IZN_VERT_RIGHT, [](double) { return 4.0f; });
+    StoreSeries(ridePath, PRM_PPR_IZN_LEFT, [](double) { return 6.0f; });
+    StoreSeries(ridePath, PRM_PPR_IZN_RIGHT, [](double) { return 6.0f; });
     ASSERT_EQ(ExportContinuousWearHtml(Ride(), Report("ppr_wear.html"), {}), L"");
     const std::string page = Page("ppr_wear.html");
     EXPECT_TRUE(HtmlPageErrors(page).empty());
@@ -242,7 +212,7 @@ TEST_F(WearExportTest, PressedSectionsOfARideWithoutThemGiveTheWholePageWithAnEm
     ride.AddChannel(PRM_WIDTH_FRONT);
     ride.AddChannel(PRM_WIDTH_BACK);
     WriteEvaluatedRide(ridePath, ride);
-    MarkCurves();
+    MarkCurves(ridePath, ride);
     ASSERT_EQ(ExportPressedSectionsHtml(Ride(), Report("pulled_rails.html"), {}), L"");
     const std::string page = Page("pulled_rails.html");
     EXPECT_TRUE(HtmlPageErrors(page).empty());
