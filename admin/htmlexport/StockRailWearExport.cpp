@@ -9,6 +9,7 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "grlib/drawing/VDrawing.h"
@@ -74,10 +75,10 @@ std::wstring ExportStockRailWearHtml(int selector, const VFileName& ride, const 
     ShowStep(statement, L"Экспорт отчета", 3);
     const VSwitchWearList& list = data.GetSwitchWearList();
     const std::wstring path = report.GetFullName();
-    if (selector == PAGE_SELECTOR)
-        list.SwitchWearReportHtml(path, data.GetAprinfo(), ride.GetName());
-    else
-        list.SwitchWearTableCsv(path, data.GetAprinfo(), ride.GetName());
+    const bool saved = selector == PAGE_SELECTOR ? list.SwitchWearReportHtml(path, data.GetAprinfo(), ride.GetName())
+                                                 : list.SwitchWearTableCsv(path, data.GetAprinfo(), ride.GetName());
+    if (!saved)
+        return MakeSaveErrorText(path);
     if (DEVELOPER_MODE::Instance().GetValue())
         SaveSwitchCards(statement.GetDataPtr(), report);
 

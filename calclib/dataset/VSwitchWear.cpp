@@ -210,7 +210,7 @@ bool VSwitchWearList::Load(const VAprinfo& aprinfo, const std::wstring& car, con
     return true;
 }
 
-void VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo,
+bool VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo,
                                            const std::wstring& heading) const
 {
     VTextFileWriter writer(VWriterLocale::Classic);
@@ -241,10 +241,10 @@ void VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VApri
         writer << L"</tr></table><br>\n";
     }
     writer << HtmlPageFooter();
-    writer.SaveToFile(path);
+    return writer.SaveToFile(path);
 }
 
-void VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo,
+bool VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo,
                                          const std::wstring& /*text*/) const
 {
     const std::wstring separator = GetListSeparator();
@@ -263,5 +263,5 @@ void VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinf
                << WayCoordText(aprinfo, item.GetExtentEnd()) << separator << item.GetSum() / item.GetCount()
                << separator << item.GetMax() << L"\n";
     }
-    writer.SaveToFile(path);
+    return writer.SaveToFile(path);
 }

@@ -130,6 +130,20 @@ TEST_F(WearExportDb, StockRailWearGivesThePageOrTheTableOfTheMeasuredSwitchWithI
     EXPECT_FALSE(fs::exists(folder.Path() / "wear_switch_images"));
 }
 
+TEST_F(WearExportDb, AStockRailWearFileThatCannotBeWrittenNamesItsPath)
+{
+    ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
+    ride.AddChannel(PRM_PPR_IZN_INT_RIGHT, 2.5);
+    ride.Write(ridePath);
+    for (const int selector : {1, 2})
+    {
+        SCOPED_TRACE(selector);
+        const VFileName report = Report("missing/wear_switch.html");
+        EXPECT_EQ(ExportStockRailWearHtml(selector, Ride(), report, database),
+                  L"Не удалось сохранить файл: " + report.GetFullName());
+    }
+}
+
 TEST_F(WearExportDb, InDeveloperModeEachMeasuredSwitchGetsItsCardBesideTheReport)
 {
     ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
