@@ -9,6 +9,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/HtmlPage.h"
+#include "baselib/texttable/VExportImportTextFile.h"
 #include "baselib/types/Directions.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -209,7 +210,7 @@ bool VSwitchWearList::Load(const VAprinfo& aprinfo, const std::wstring& car, con
     return true;
 }
 
-void VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo,
+bool VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo,
                                            const std::wstring& heading) const
 {
     VTextFileWriter writer(VWriterLocale::Classic);
@@ -240,10 +241,10 @@ void VSwitchWearList::SwitchWearReportHtml(const std::wstring& path, const VApri
         writer << L"</tr></table><br>\n";
     }
     writer << HtmlPageFooter();
-    writer.SaveToFile(path);
+    return writer.SaveToFile(path);
 }
 
-void VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo,
+bool VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo,
                                          const std::wstring& /*text*/) const
 {
     const std::wstring separator = GetListSeparator();
@@ -255,10 +256,12 @@ void VSwitchWearList::SwitchWearTableCsv(const std::wstring& path, const VAprinf
         if (item.GetCount() <= 0)
             continue;
         const VAprinfoSwitchRecord& record = item.GetRecord();
-        writer << record.num << separator << SideShortText(record.side) << separator << record.cross_mark << separator
-               << WayCoordText(aprinfo, item.GetExtentStart()) << separator
+        // The passport's texts may hold the separator, a quote or a line break.
+        writer << CsvField(record.num, separator) << separator << SideShortText(record.side) << separator
+               << CsvField(record.cross_mark, separator) << separator << WayCoordText(aprinfo, item.GetExtentStart())
+               << separator
                << WayCoordText(aprinfo, item.GetExtentEnd()) << separator << item.GetSum() / item.GetCount()
                << separator << item.GetMax() << L"\n";
     }
-    writer.SaveToFile(path);
+    return writer.SaveToFile(path);
 }

@@ -77,10 +77,11 @@ public:
               const VAbsCoordData& coords, const VParameter& leftWear, const VParameter& rightWear);
 
     // "Боковой износ рамного рельса стрелочных переводов" of the switches with wear points; heading is the text
-    // above the tables (the ride file name). A file that cannot be written is not reported.
-    void SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& heading) const;
-    // The same switches as a table with the list separator of the user's settings; the third argument is unused.
-    void SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& text) const;
+    // above the tables (the ride file name). False when the file cannot be written.
+    bool SwitchWearReportHtml(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& heading) const;
+    // The same switches as a table with the list separator of the user's settings, a text that holds the separator,
+    // a double quote or a line break quoted; the third argument is unused. False when the file cannot be written.
+    bool SwitchWearTableCsv(const std::wstring& path, const VAprinfo& aprinfo, const std::wstring& text) const;
 
     std::uint64_t GetCount() const { return switches.size(); }
     // std::out_of_range past the count.
