@@ -30,22 +30,10 @@ std::wstring XmlAttributeText(const std::wstring& text)
 {
     std::wstring escaped;
     escaped.reserve(text.size());
-    for (const wchar_t ch : text)
+    for (const wchar_t ch : HtmlEscape(text))
     {
         switch (ch)
         {
-        case L'&':
-            escaped += L"&amp;";
-            break;
-        case L'<':
-            escaped += L"&lt;";
-            break;
-        case L'>':
-            escaped += L"&gt;";
-            break;
-        case L'"':
-            escaped += L"&quot;";
-            break;
         case L'\t':
             escaped += L"&#9;";
             break;

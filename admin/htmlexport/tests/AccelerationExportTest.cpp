@@ -49,22 +49,9 @@ std::string Fixed(double value, int decimals)
     return text;
 }
 
-class AccelerationExportTest : public testing::Test
+class AccelerationExportTest : public VStatementTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureWxStarted();
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
-    }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
-
     // The ride with the channels, then the statement: its result must be empty and its page parse cleanly.
     std::string Export(const VExporter& exporter, const std::map<std::int32_t, VChannelShape>& channels)
     {
@@ -82,10 +69,6 @@ protected:
 
     // The speed the ride was written with at the coordinate, km/h.
     double SpeedAt(double coord) const { return ride.Value(PRM_SPEED, ride.GetFrame(coord)); }
-
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 
 } // namespace

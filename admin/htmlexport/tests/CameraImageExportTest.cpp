@@ -31,20 +31,14 @@ std::vector<std::uint8_t> FileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class CameraImageExportTest : public testing::Test
+class CameraImageExportTest : public VStatementTest
 {
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
+        VStatementTest::SetUp();
         ride.Write(ridePath);
     }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
 
     // Gaps of the left rail at 100 and 300 m, of the right at 100.75 and 500 m: a joint of both rails at frames
     // 400 and 403, a left one and a right one; the pictures as given; the joints evaluated and stored.
@@ -86,10 +80,6 @@ protected:
         picture.data = {static_cast<std::uint8_t>(dpp % 256), 1, 2, 3};
         return picture;
     }
-
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 } // namespace
 

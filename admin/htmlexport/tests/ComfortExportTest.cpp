@@ -39,22 +39,14 @@ using VRow = std::vector<std::string>;
 
 const VRow Header{"координата", "длина (м)", "величина", "скорость вагона (км/ч)", "установленная скорость (км/ч)"};
 
-class ComfortExportTest : public testing::Test
+class ComfortExportTest : public VStatementTest
 {
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
+        VStatementTest::SetUp();
         ride.Write(ridePath);
     }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
 
     std::unique_ptr<VDataSet> Reopen()
     {
@@ -119,9 +111,6 @@ protected:
         return rows.size();
     }
 
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
     std::string page;
 };
 

@@ -22,23 +22,15 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class ConicityExportTest : public testing::Test
+class ConicityExportTest : public VStatementTest
 {
 protected:
     void SetUp() override
     {
-        EnsureWxStarted();
-        VDetectOptions::Instance().SetDefaults();
+        VStatementTest::SetUp();
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
         ride.Write(ridePath);
     }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
 
     // The conicity 0.6 over 3000-3010 m, 0.2 elsewhere: one overstep.
     void StoreConicity()
@@ -56,10 +48,6 @@ protected:
                         series.loaded = true;
                     });
     }
-
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 } // namespace
 

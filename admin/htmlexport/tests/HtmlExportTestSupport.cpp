@@ -19,6 +19,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "uilib/common/tests/WxTestApp.h"
 
 namespace
 {
@@ -133,12 +134,23 @@ int HtmlTableCount(const std::string& page)
     return document == nullptr ? 0 : static_cast<int>(Select(document.get(), nullptr, "//table").size());
 }
 
-void WriteEvaluatedRide(const std::filesystem::path& path, const testkit::VSyntheticRide& ride)
+void UseDefaultOptions()
 {
     VDetectOptions::Instance().SetDefaults();
     VDetectOptions::SetInitialized();
     VCalcOptions::Instance().SetDefaults();
     VCalcOptions::SetInitialized();
+}
+
+void VStatementTest::SetUp()
+{
+    EnsureWxStarted();
+    UseDefaultOptions();
+}
+
+void WriteEvaluatedRide(const std::filesystem::path& path, const testkit::VSyntheticRide& ride)
+{
+    UseDefaultOptions();
     // The synthetic ride records the standard gauge channel only.
     VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
     ride.Write(path);

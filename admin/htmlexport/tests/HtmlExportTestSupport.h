@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace testkit
-{
-class VSyntheticRide;
-}
+#include <gtest/gtest.h>
+
+#include "baselib/folders/VFileName.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
 
 // The page without its byte-order mark and with "\n" line ends; a failed expectation when the mark is missing
 // (unless withoutMark) or a line feed stands without its carriage return.
@@ -25,3 +26,21 @@ int HtmlTableCount(const std::string& page);
 // Writes the ride and evaluates it as the workstation's re-decoding does, with the default options, saving the
 // oversteps, kilometre scores, curves and the rest into the ride file: the ride file of a statement test.
 void WriteEvaluatedRide(const std::filesystem::path& path, const testkit::VSyntheticRide& ride);
+
+// The option sets of a started workstation: detection and calculation at their defaults, initialised.
+void UseDefaultOptions();
+
+// A statement test: the toolkit started, the options at their defaults, and a folder of the test that holds the
+// ride file (written by the test) and the pages.
+class VStatementTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+
+    VFileName Ride() const { return VFileName(ridePath.wstring()); }
+    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+
+    TempFolder folder;
+    std::filesystem::path ridePath = folder.Path() / "ride.c4f";
+    testkit::VSyntheticRide ride;
+};

@@ -25,18 +25,13 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class ImpulseExportTest : public testing::Test
+class ImpulseExportTest : public VStatementTest
 {
 protected:
+    // The PPR irregularities are the default source of the impulse oversteps and the wave statistics.
     void SetUp() override
     {
-        EnsureWxStarted();
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        // The PPR irregularities are the default source of the impulse oversteps and the wave statistics.
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
+        VStatementTest::SetUp();
         ride.Write(ridePath);
     }
 
@@ -54,16 +49,11 @@ protected:
     std::string Export(std::wstring (*exporter)(const VFileName&, const VFileName&,
                                                 const boost::shared_ptr<VIBDatabase>&))
     {
-        const VFileName report((folder.Path() / "page.html").wstring());
-        EXPECT_EQ(exporter(VFileName(ridePath.wstring()), report, nullptr), L"");
+        EXPECT_EQ(exporter(Ride(), Report("page.html"), nullptr), L"");
         const std::string page = ReadSavedPage(folder.Path() / "page.html");
         EXPECT_TRUE(HtmlPageErrors(page).empty());
         return page;
     }
-
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 } // namespace
 

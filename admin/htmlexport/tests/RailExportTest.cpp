@@ -19,18 +19,9 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace
 {
-class RailExportTest : public testing::Test
+class RailExportTest : public VStatementTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureWxStarted();
-        ridePath = folder.Path() / "ride.c4f";
-    }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
-
     std::string Export(decltype(&ExportRailLengthsHtml) exporter, const std::string& name)
     {
         const std::wstring result = exporter(Ride(), Report(name), nullptr);
@@ -39,10 +30,6 @@ protected:
         EXPECT_EQ(HtmlPageErrors(page), std::vector<std::string>{});
         return page;
     }
-
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 } // namespace
 

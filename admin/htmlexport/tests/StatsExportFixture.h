@@ -28,23 +28,9 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/tests/WxTestApp.h"
 
-class VStatsExportTest : public testing::Test
+class VStatsExportTest : public VStatementTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureWxStarted();
-        // The program's option sets, as a started workstation holds them.
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
-    }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
-
     // The written ride opened for writing, changed and saved.
     void ChangeRide(const std::function<void(VDataSet&)>& change) const
     {
@@ -84,10 +70,6 @@ protected:
             ++count;
         return count;
     }
-
-    TempFolder folder;
-    std::filesystem::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 
 // Every statement of these tests as the dispatcher calls it.

@@ -21,21 +21,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class VHtmlExportTest : public testing::Test
+class VHtmlExportTest : public VStatementTest
 {
-protected:
-    void SetUp() override
-    {
-        EnsureWxStarted();
-        ridePath = folder.Path() / "ride.c4f";
-    }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
-
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 } // namespace
 

@@ -57,26 +57,10 @@ const std::vector<VExporterCase>& Exporters()
     return exporters;
 }
 
-class WearExportTest : public testing::Test
+class WearExportTest : public VStatementTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureWxStarted();
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
-    }
-
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
     std::string Page(const std::string& name) const { return ReadSavedPage(folder.Path() / name); }
-
-    TempFolder folder;
-    fs::path ridePath;
-    testkit::VSyntheticRide ride;
 };
 } // namespace
 
