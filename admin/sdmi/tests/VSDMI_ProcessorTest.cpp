@@ -62,6 +62,7 @@ TEST(SdmiProcessor, HeaderTextsOfATestKitRide)
     EXPECT_EQ(h.direction, L"10101");
     EXPECT_EQ(h.way, L"1");
     EXPECT_EQ(h.park, L"");
+    EXPECT_EQ(h.assetnum, L"");
     EXPECT_EQ(h.km_begin, L"100");
     EXPECT_EQ(h.m_begin, L"0");
     EXPECT_EQ(h.km_end, std::to_wstring(bounds.end.km));
@@ -91,6 +92,7 @@ TEST(SdmiProcessor, HeaderAddOnNamesTheCarAndItsCrew)
         {
             data.SetHeaderAddonTexts(L"ВПС_1/2", L"7", L"EK-77", L"ТЕРНАВ", L"М1", L"Иванов", L"Петров, Сидоров");
             data.GetHeaderAddon().SetProgVersion(L"Велта 9.1");
+            data.GetAprinfo().ekasuiWayCode[L"12"] = L"PCH-12-EK";
         });
     VSDMI_Processor processor(test.Path(), test.Output());
     const VSDMI_HeaderTexts& h = processor.context.header;
@@ -100,6 +102,7 @@ TEST(SdmiProcessor, HeaderAddOnNamesTheCarAndItsCrew)
     EXPECT_EQ(h.nachvag, L"Иванов");
     EXPECT_EQ(h.soprov, L"Петров, Сидоров");
     EXPECT_EQ(h.softver, L"Велта 9.1");
+    EXPECT_EQ(h.assetnum, L"PCH-12-EK");
     const VWaySection bounds = processor.dataSet->GetRideBounds();
     const std::wstring suffix =
         L"_100_" + std::to_wstring(bounds.end.km) + L"_ВПС-1-2_0-" + std::to_wstring(std::lround(bounds.end.m));
@@ -315,5 +318,36 @@ TEST(SdmiProcessor, PicturesAreStagedAsJpeg)
         ASSERT_TRUE(back.LoadFile(wxString(processor.stagingFolder + name), wxBITMAP_TYPE_JPEG));
         EXPECT_EQ(back.GetWidth(), 40);
         EXPECT_NEAR(back.GetRed(20, 15), 200, 8);
+    }
+}
+
+TEST(SdmiProcessor, RecordedTimeStartsWhereTheClockFirstMoves)
+{
+    struct Case
+    {
+        std::string name;
+        double movesFrom; // m; beyond the ride: the clock never moves
+        std::wstring km;
+        std::wstring m;
+    };
+    const std::vector<Case> cases{{"moves at 2500 m", 2500, L"102", L"500"}, {"stands still", 1e9, L"", L""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SdmiTestRide test;
+        test.Write(
+            [&](VDataSet& data)
+            {
+                const std::uint64_t count = data.GetFrameCount();
+                VUlongParameter& clock = data.GetUlongParameter(PRM_RIDE_TIME);
+                clock.Create(count, 0, 1000);
+                for (std::uint64_t i = 0; i < count; ++i)
+                    if (test.ride.GetCoord(i) >= c.movesFrom)
+                        clock.GetItem(i) = 1000 + static_cast<std::uint32_t>(i);
+                data.MarkChanged(PRM_RIDE_TIME);
+            });
+        VSDMI_Processor processor(test.Path(), test.Output());
+        EXPECT_EQ(processor.context.header.km_next, c.km);
+        EXPECT_EQ(processor.context.header.m_next, c.m);
     }
 }
