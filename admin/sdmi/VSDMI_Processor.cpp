@@ -134,7 +134,8 @@ VSDMI_Processor::VSDMI_Processor(const std::wstring& rideFile, const std::wstrin
 {
     if (!OpenRide(*dataSet, rideFile))
         Fail(L"Не удалось открыть файл проезда");
-    if (!dataSet->Load(PRM_ABS_COORD))
+    // The middle frame names the track distance: a ride needs one frame at least.
+    if (!dataSet->Load(PRM_ABS_COORD) || dataSet->GetAbsCoord().GetCount() == 0)
         Fail(L"Не удалось загрузить абсолютную координату");
     if (!dataSet->Load(PRM_APRINFO))
         Fail(L"Не удалось загрузить априорную информацию");
