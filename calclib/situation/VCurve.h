@@ -178,6 +178,11 @@ public:
     double GetMarkCoord(VDataSet& dataSet, std::size_t index) const;
     double GetNextMarkCoord(VDataSet& dataSet, std::size_t index) const;
     double GetMarkSpan(VDataSet& dataSet, std::size_t index) const;
+    // Spans between the plan marks: one fewer than the marks, 0 for a curve without marks.
+    std::uint32_t GetMarkSpanCount() const
+    {
+        return planMarks.empty() ? 0 : static_cast<std::uint32_t>(planMarks.size() - 1);
+    }
     double GetLevelMarkSpan(VDataSet& dataSet, std::size_t index) const;
     // Distance between plan and level mark of the index, whole metres.
     double GetMarkOffset(VDataSet& dataSet, std::size_t index) const;

@@ -103,6 +103,18 @@ TEST(Curve, AddMarkKeepsOrderAndTheFirstValueOfAnIndex)
     EXPECT_DOUBLE_EQ(7, curve.GetPlanMarks()[1].value);
 }
 
+TEST(Curve, MarkSpansAreOneFewerThanThePlanMarks)
+{
+    InstallDefaultDetectOptions();
+    VCurve curve;
+    EXPECT_EQ(0u, curve.GetMarkSpanCount());
+    curve.AddPlanMark(10, 0);
+    EXPECT_EQ(0u, curve.GetMarkSpanCount());
+    for (std::uint64_t index : {20u, 30u, 40u})
+        curve.AddPlanMark(index, 0);
+    EXPECT_EQ(3u, curve.GetMarkSpanCount());
+}
+
 TEST(Curve, Consistency)
 {
     InstallDefaultDetectOptions();

@@ -1,0 +1,56 @@
+#include "admin/sdmi/VSDMI_InfoTable.h"
+
+#include "baselib/strlib/VException.h"
+#include "calclib/dataset/VDataSet.h"
+
+void VSDMI_InfoTable::Open(const std::wstring& stagingFolder, const std::wstring& fileName, const std::wstring& header,
+                           const std::wstring& directionText, const std::wstring& wayText, double step)
+{
+    stream = std::make_unique<VSDMI_CSV>(stagingFolder + fileName);
+    if (!*stream)
+    {
+        stream.reset();
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + fileName);
+    }
+    rows = 0;
+    direction = directionText;
+    way = wayText;
+    meanStep = step;
+    *stream << header << L"\n";
+}
+
+void VSDMI_InfoTable::OpenIkarInfo(const std::wstring& stagingFolder, const std::wstring& directionText,
+                                   const std::wstring& wayText, double step)
+{
+    Open(stagingFolder, L"ikarinfo.csv", L"Direction;Way;num;Km;m;sm;deltaT;Spd_n;nextnum;ndat;fname;Lat;Lon;Alt",
+         directionText, wayText, step);
+}
+
+void VSDMI_InfoTable::OpenTapeInfo(const std::wstring& stagingFolder, const std::wstring& directionText,
+                                   const std::wstring& wayText, double step)
+{
+    Open(stagingFolder, L"tapeinfo.csv", L"Direction;Way;num;Km;m;sm;deltaT;normw;iscoord;nextnum;fname;Lat;Lon;Alt",
+         directionText, wayText, step);
+}
+
+void VSDMI_InfoTable::WriteRowStart(const VWayCoord& start)
+{
+    *stream << direction << L";" << way << L";" << rows << L";" << start.km << L";" << FormatSdmi("%0.0f", start.m)
+            << L";0;" << FormatSdmi("%0.1f", meanStep * 100) << L";";
+}
+
+void VSDMI_InfoTable::WriteIkarInfoRow(const std::wstring& fileName, const VWayCoord& start, float speed,
+                                       const VGpsRecord& gps)
+{
+    WriteRowStart(start);
+    *stream << FormatSdmi("%0.2f", speed) << L";" << rows + 1 << L";0;" << fileName << L";"
+            << FormatLatLonAlt(gps, false) << L"\n";
+    ++rows;
+}
+
+void VSDMI_InfoTable::WriteTapeInfoRow(const std::wstring& fileName, const VWayCoord& start, const VGpsRecord& gps)
+{
+    WriteRowStart(start);
+    *stream << L"1520;;" << rows + 1 << L";" << fileName << L";" << FormatLatLonAlt(gps, false) << L"\n";
+    ++rows;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The info table of the binary data-section files of one SDMI part: ikarinfo.csv (ride comfort) or tapeinfo.csv
+// (the GRK tapes), one row for each section file.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "admin/sdmi/VSDMI_CSV.h"
+#include "baselib/types/VWayCoord.h"
+
+struct VGpsRecord;
+
+class VSDMI_InfoTable
+{
+public:
+    // Each creates its file in the staging folder (a path ending in the separator) and writes the header; a file
+    // that cannot be created throws VSimpleException "Ошибка" / "Не удалось создать файл ikarinfo.csv" (or
+    // tapeinfo.csv). meanStep: the ride's mean coordinate step, m.
+    void OpenIkarInfo(const std::wstring& stagingFolder, const std::wstring& direction, const std::wstring& way,
+                      double meanStep);
+    void OpenTapeInfo(const std::wstring& stagingFolder, const std::wstring& direction, const std::wstring& way,
+                      double meanStep);
+    // One row for the section file starting at the way coordinate; speed in km/h.
+    void WriteIkarInfoRow(const std::wstring& fileName, const VWayCoord& start, float speed, const VGpsRecord& gps);
+    void WriteTapeInfoRow(const std::wstring& fileName, const VWayCoord& start, const VGpsRecord& gps);
+    // Flushes and closes the file.
+    void Close() { stream.reset(); }
+
+private:
+    void Open(const std::wstring& stagingFolder, const std::wstring& fileName, const std::wstring& header,
+              const std::wstring& direction, const std::wstring& way, double meanStep);
+    // Direction, way, num, Km, m, sm and deltaT of the next row.
+    void WriteRowStart(const VWayCoord& start);
+
+    std::unique_ptr<VSDMI_CSV> stream;
+    // Rows written so far: num of the next row.
+    std::uint64_t rows = 0;
+    std::wstring direction;
+    std::wstring way;
+    double meanStep = 0;
+};

@@ -1,0 +1,112 @@
+#pragma once
+
+// The SDMI export of one ride: the loaded data set, the output and staging folders, the files staged for the
+// current part, info.xml's export context and what one part writer leaves for the next. The admin command
+// makes one per selected ride, runs the ticked parts and destroys it; the part writers read and change the
+// members directly.
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "admin/sdmi/VSDMI_ExportContext.h"
+#include "baselib/types/VSpeeds.h"
+#include "calclib/situation/VCurveResults.h"
+
+class VCurve;
+class VDataSet;
+struct VPicture;
+
+// The section of repair works that replaces the ride's bounds in info.xml and the packet name while set.
+struct VSDMI_RepairSection
+{
+    bool set = false;
+    std::int32_t startKm = 0;
+    float startM = 0;
+    std::int32_t endKm = 0;
+    float endM = 0;
+};
+
+class VSDMI_Processor
+{
+public:
+    // The ZIP file of a packet cannot be created.
+    static constexpr std::int32_t STATUS_ZIP_NOT_CREATED = 1;
+
+    // A binary data-section file (tape_%d_%d.dat, add_tape_%d_%d.dat, ikar_%d_%d_0.dat).
+    class TapeinfoDat : public std::ofstream
+    {
+    public:
+        using std::ofstream::ofstream;
+    };
+
+    // Opens the ride and gathers its header texts; VSimpleException "Ошибка" when the ride cannot be exported
+    // (no file, no coordinate, no a-priori data, a ride outside the direction without a track distance).
+    VSDMI_Processor(const std::wstring& rideFile, const std::wstring& outputFolder);
+    VSDMI_Processor(const VSDMI_Processor&) = delete;
+    VSDMI_Processor& operator=(const VSDMI_Processor&) = delete;
+
+    void SetEncryption(bool on) { encryption = on; }
+    bool HasStatus(std::int32_t code) const { return statuses.contains(code); }
+
+    // The packet's file name without extension for the part kind ("grk", "prof"…).
+    std::wstring GetPacketName(const std::wstring& kind) const;
+    // Packs the staged files into the packet of the kind in the output folder, replacing one of that name. An
+    // archive that cannot be created is logged and gives status 1; an entry that cannot be added throws
+    // VSimpleException "Ошибка" / "Не удалось добавить файл в ZIP".
+    void WritePacket(const std::wstring& kind);
+    // Stores the picture as a JPEG file of the name in the staging folder and stages it. A picture that does not
+    // decode or save is logged and not staged.
+    void SavePicture(const VPicture& picture, const std::wstring& name);
+    // The ride has side tracks and the frames between the two absolute coordinates touch one.
+    bool TouchesSideway(double start, double end) const;
+
+    // Standard deviation of the parameter about its mean within 50 m either side of the frame; 0 when the window
+    // does not fit into the ride or the parameter does not match ABS_COORD.
+    static double GetParameterSpread(const std::shared_ptr<VDataSet>& dataSet, std::int32_t code, std::uint64_t frame);
+    // The name of a deviation type in the deviation files; empty for a type without one.
+    static const std::wstring& GetDeviationTypeName(std::int32_t type);
+
+    std::shared_ptr<VDataSet> dataSet;
+    // Each ends in the path separator.
+    std::wstring outputFolder;
+    std::wstring stagingFolder;
+    // Names within the staging folder of the current part's files, in the order of the packet.
+    std::vector<std::wstring> stagedFiles;
+    bool encryption = false;
+    VSDMI_ExportContext context{*this};
+    VSDMI_RepairSection repair;
+    std::set<std::int32_t> statuses;
+    // The SIDEWAYS block loaded.
+    bool hasSideways = false;
+    // The overstep types that the deviations file carries.
+    const std::set<std::int32_t> deviationTypes;
+    // Curves (counted from 1) that the curve table left out, for the curve element file.
+    std::set<std::int64_t> leftOutCurves;
+    // The rail-gap and rail-temperature source channels of the left and the right rail.
+    std::int32_t gapSourceLeft = 0;
+    std::int32_t gapSourceRight = 0;
+    std::int32_t temperatureSourceLeft = 0;
+    std::int32_t temperatureSourceRight = 0;
+
+private:
+    void FillHeaderTexts();
+    // The car name of the header add-on, else of the detection options.
+    std::wstring GetCarName() const;
+
+    // The number of the track distance at the middle frame as the a-priori data gives it ("Выход за пределы
+    // направления" outside), and the one that names the packet (the first track distance outside).
+    std::wstring middlePch;
+    std::wstring packetPch;
+};
+
+// The curve's speeds by unbalanced acceleration, by the level ramp (table 0) and by the rate of change of the
+// unbalanced acceleration over the element (-1 the whole curve), merged by MergeCurveSpeedAreas.
+VCurveSpeedAreas GetCurveSpeedAreas(VDataSet& dataSet, const VCurve& curve, VSpeedCategory category,
+                                    std::int64_t element);
+// List b, each area taking the record of c and then of a where that one's speed is lower; VSimpleException
+// "Ошибка поиска Vдп" / "Разные длины векторов скоростей" when the lengths differ.
+VCurveSpeedAreas MergeCurveSpeedAreas(const VCurveSpeedAreas& b, const VCurveSpeedAreas& c, const VCurveSpeedAreas& a);
