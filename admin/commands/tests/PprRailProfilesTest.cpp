@@ -13,7 +13,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "baselib/progress/VProgressInterface.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -27,18 +27,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class VQuietProgress : public VProgressInterface
-{
-public:
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override {}
-    void Step(unsigned) override {}
-    void SetMessage(unsigned, const std::wstring&) override {}
-    void SetTitle(const std::wstring&) override {}
-    bool IsCancelled() override { return false; }
-    void Update() override {}
-};
-
 // A diagram whose bytes name the PPR frame asked for (bytes 4 and 5 of the request).
 VBytes DiagramOf(const VBytes& request)
 {
