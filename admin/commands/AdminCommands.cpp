@@ -1,6 +1,48 @@
 #include "admin/commands/AdminCommands.h"
 
+#include <memory>
+
+#include "admin/commands/PprMachineImport.h"
+#include "admin/commands/PprRailProfiles.h"
+#include "admin/commands/RaXmlImport.h"
+#include "admin/commands/RideCorrections.h"
+#include "admin/commands/StatementKinds.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "uilib/common/VProgressWindow.h"
+
 #include "admin/mainframe/VAdminCommandRegistry.h"
+
+namespace
+{
+// The PPR imports of the file information dialog show their own progress window.
+template <class F>
+bool WithPprProgress(const wchar_t* title, F import)
+{
+    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, title, false));
+    return import(*progress);
+}
+
+VFileInfoCommands FileInfoCommands()
+{
+    VFileInfoCommands commands;
+    commands.correctOversteps = &ApplyOverstepCorrections;
+    commands.correctGaps = &LoadRideDataWithProgress;
+    commands.importPprData = [](const VFileName& file)
+    {
+        return WithPprProgress(L"Загрузка данных с машины ППР",
+                               [&](VProgressInterface& progress) { return ImportPprData(file, progress); });
+    };
+    commands.importPprRailProfiles = [](const VFileName& file)
+    {
+        return WithPprProgress(L"Загрузка диаграмм поперечных сечений рельсов с машины ППР",
+                               [&](VProgressInterface& progress) { return ImportPprRailProfiles(file, progress); });
+    };
+    commands.importRaGaps = &ImportRaGaps;
+    commands.importRaSleepers = &ImportRaSleepers;
+    commands.importRaBeaconShifts = &ImportRaBeaconShifts;
+    return commands;
+}
+} // namespace
 
 void RegisterAdminCommands()
 {
@@ -86,7 +128,14 @@ void RegisterAdminCommands()
         {F::IdLoadAccelerations, &F::OnLoadAccelerations},
         {F::IdCalcXyzFromTrolley, &F::OnCalcXyzFromTrolley},
         {F::IdLoadPprData, &F::OnLoadPprData},
+        {F::IdLoadPprRailProfiles, &F::OnLoadPprRailProfiles},
+        // The table statements of one ride and the dump of its stored passport.
+        {CurveDebugStatementMenu, &F::OnCurveDebugStatement},
+        {30, &F::OnAprinfoDump},
     };
     for (const auto& command : commands)
         RegisterAdminCommand(command.id, command.handler);
+    for (int id : StatementMenuIds())
+        RegisterAdminCommand(id, &F::OnStatement);
+    RegisterFileInfoCommands(FileInfoCommands());
 }

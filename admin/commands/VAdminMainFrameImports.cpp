@@ -13,6 +13,7 @@
 #include "admin/commands/CommandSupport.h"
 #include "admin/commands/PprFileCodes.h"
 #include "admin/commands/PprMachineImport.h"
+#include "admin/commands/PprRailProfiles.h"
 #include "admin/commands/TrolleyRideImport.h"
 #include "admin/commands/TrolleyXyz.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
@@ -151,25 +152,41 @@ void VAdminMainFrame::OnCalcXyzFromTrolley(wxCommandEvent&)
     RefreshLists();
 }
 
-void VAdminMainFrame::OnLoadPprData(wxCommandEvent&)
+namespace
 {
-    UpdateSelection();
-    const std::vector<VFileName> selected = GetSelectedFilePaths();
-    if (GetLayoutKind() != 0 || selected.size() != 1)
+// One of the PPR machine's imports into the first selected main-way ride; the list shows the ride's new blocks only
+// after an import that succeeded (a failed one logged why).
+void LoadFromPprMachine(VAdminMainFrame& frame, const wchar_t* title,
+                        bool (*import)(const VFileName&, VProgressInterface&, std::chrono::milliseconds),
+                        std::chrono::milliseconds limit)
+{
+    frame.UpdateSelection();
+    const std::vector<VFileName> selected = frame.GetSelectedFilePaths();
+    if (frame.GetLayoutKind() != 0 || selected.size() != 1)
     {
         wxMessageBox(wxString(L"Необходимо выделить один файл"));
         return;
     }
     bool imported = false;
-    ShowingErrors(this,
+    ShowingErrors(&frame,
                   [&]
                   {
-                      const std::unique_ptr<VProgressInterface> progress(
-                          CreateProgressWindow(1, L"Загрузка данных с машины ППР", false));
-                      imported = ImportPprData(selected.front(), *progress);
+                      const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, title, false));
+                      imported = import(selected.front(), *progress, limit);
                   });
-    // The import logged why it failed; the list shows the ride's new blocks only after one that succeeded.
     if (imported)
-        GetListModel()->AddFile(selected.front());
-    RefreshLists();
+        frame.GetListModel()->AddFile(selected.front());
+    frame.RefreshLists();
+}
+} // namespace
+
+void VAdminMainFrame::OnLoadPprData(wxCommandEvent&)
+{
+    LoadFromPprMachine(*this, L"Загрузка данных с машины ППР", &ImportPprData, PPR_EXCHANGE_LIMIT);
+}
+
+void VAdminMainFrame::OnLoadPprRailProfiles(wxCommandEvent&)
+{
+    LoadFromPprMachine(*this, L"Загрузка диаграмм поперечных сечений рельсов с машины ППР", &ImportPprRailProfiles,
+                       IMAGE_EXCHANGE_LIMIT);
 }

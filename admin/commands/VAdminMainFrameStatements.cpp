@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "admin/commands/StatementKinds.h"
 #include "admin/dialogs/VSaveTableDialog.h"
+#include "admin/htmlexport/VAdminReport.h"
 #include "c4flib/paramdesc/parameters.h"
 
 namespace
@@ -22,6 +24,13 @@ void SaveStatement(VAdminMainFrame& frame, int kind, const std::wstring& fileNam
     if (dialog.ShowModal() != wxID_OK)
         return;
     dialog.ReportResult(saver ? saver(dialog, VFileName(ride)) : std::wstring());
+}
+
+void SaveReport(VAdminMainFrame& frame, std::int32_t kind)
+{
+    const VAdminReport report(kind, VFileName(frame.GetSelectedFilePath()), frame.GetDatabase());
+    SaveStatement(frame, VSaveTableDialog::KIND_FILE, report.GetOutputName(),
+                  [&report](VSaveTableDialog& dialog, const VFileName&) { return report.Build(dialog.GetFileName()); });
 }
 } // namespace
 
@@ -77,4 +86,21 @@ void VAdminMainFrame::OnStatementZeroLines(wxCommandEvent& event)
     SaveStatement(*this, VSaveTableDialog::KIND_TEXT_TABLE, plan ? L"zeroLinePlan.csv" : L"zeroLineLevel.csv",
                   [plan](VSaveTableDialog& dialog, const VFileName& ride)
                   { return dialog.SaveZeroLineTable(ride, plan ? PRM_ZEROLINE_PLAN : PRM_ZEROLINE_LEVEL); });
+}
+
+void VAdminMainFrame::OnStatement(wxCommandEvent& event)
+{
+    SaveReport(*this, StatementKindOfMenu(event.GetId()));
+}
+
+void VAdminMainFrame::OnCurveDebugStatement(wxCommandEvent&)
+{
+    UpdateSelection();
+    SaveReport(*this, CurveDebugStatementKind);
+}
+
+void VAdminMainFrame::OnAprinfoDump(wxCommandEvent&)
+{
+    SaveStatement(*this, VSaveTableDialog::KIND_FILE, L"aprinfo_dump.html",
+                  [](VSaveTableDialog& dialog, const VFileName& ride) { return dialog.SaveAprinfoFromFileHtml(ride); });
 }

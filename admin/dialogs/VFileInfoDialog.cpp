@@ -23,6 +23,7 @@
 #include "admin/dialogs/VRailViewDialog.h"
 #include "admin/dialogs/VRecountDialog.h"
 #include "admin/dialogs/VSaveTableDialog.h"
+#include "admin/htmlexport/VAdminReport.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
@@ -226,8 +227,6 @@ void VFileInfoDialog::CreateButtons()
     GetButton(ID_CORRECT_OVERSTEPS)->Enable(static_cast<bool>(commands.correctOversteps));
     GetButton(ID_CORRECT_GAPS)->Enable(static_cast<bool>(commands.correctGaps));
     GetButton(ID_IMPORT_MEASUREMENTS)->Enable(commands.HasImports());
-    for (int id : {ID_TABLE_OVERSTEPS, ID_TABLE_CURVES, ID_TABLE_JOINTS, ID_TABLE_OTHER})
-        GetButton(id)->Enable(commands.HasReports());
 }
 
 void VFileInfoDialog::LayOut()
@@ -550,14 +549,14 @@ void VFileInfoDialog::ShowReportMenu(int id)
 void VFileInfoDialog::OnReportMenu(wxCommandEvent& event)
 {
     const int kind = event.GetId();
-    if (kind < FIRST_REPORT_KIND || kind > LAST_REPORT_KIND || !commands.HasReports())
+    if (kind < FIRST_REPORT_KIND || kind > LAST_REPORT_KIND)
     {
         ShowUnknownId("Menu item id ", kind, this);
         return;
     }
-    VSaveTableDialog dialog(this, VSaveTableDialog::KIND_FILE, file.GetFullName(), commands.reportOutputName(kind),
-                            database);
+    const VAdminReport report(kind, file, database);
+    VSaveTableDialog dialog(this, VSaveTableDialog::KIND_FILE, file.GetFullName(), report.GetOutputName(), database);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    dialog.ReportResult(commands.buildReport(kind, file, database, dialog.GetFileName()));
+    dialog.ReportResult(report.Build(dialog.GetFileName()));
 }

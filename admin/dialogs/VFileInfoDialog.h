@@ -41,18 +41,11 @@ struct VFileInfoCommands
     VListImport importRaGaps;
     VListImport importRaSleepers;
     VListImport importRaBeaconShifts;
-    // The table statements of the buttons "Сохранить как таблицу": the output name proposed for a report kind,
-    // and the build of the kind into a file, which answers the error text (empty on success).
-    std::function<std::wstring(int kind)> reportOutputName;
-    std::function<std::wstring(int kind, const VFileName& file, boost::shared_ptr<VIBDatabase> database,
-                               const std::wstring& output)>
-        buildReport;
 
     bool HasImports() const
     {
         return importPprData && importPprRailProfiles && importRaGaps && importRaSleepers && importRaBeaconShifts;
     }
-    bool HasReports() const { return reportOutputName && buildReport; }
 };
 
 class VFileInfoDialog : public wxDialog

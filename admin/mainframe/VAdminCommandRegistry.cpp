@@ -10,6 +10,12 @@ std::map<int, VAdminCommandHandler>& Handlers()
     static std::map<int, VAdminCommandHandler> handlers;
     return handlers;
 }
+
+VFileInfoCommands& FileInfoCommands()
+{
+    static VFileInfoCommands commands;
+    return commands;
+}
 } // namespace
 
 void RegisterAdminCommand(int id, VAdminCommandHandler handler)
@@ -21,4 +27,14 @@ VAdminCommandHandler FindAdminCommand(int id)
 {
     const auto found = Handlers().find(id);
     return found == Handlers().end() ? nullptr : found->second;
+}
+
+void RegisterFileInfoCommands(VFileInfoCommands commands)
+{
+    FileInfoCommands() = std::move(commands);
+}
+
+const VFileInfoCommands& GetFileInfoCommands()
+{
+    return FileInfoCommands();
 }

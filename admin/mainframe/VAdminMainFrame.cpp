@@ -15,6 +15,7 @@
 
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VMenuActionRegistry.h"
 #include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
@@ -82,7 +83,7 @@ bool ParseDecimal(const std::wstring& text, int& value)
 VAdminMainFrame::VAdminMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
                                  const wxSize& size, long style)
     : wxFrame(parent, id, title, position, size, style),
-      contextActions(std::make_unique<VMenuActionRegistry>(FirstActionId))
+      contextActions(std::make_unique<VMenuActionRegistry>(FirstActionId, GetFileInfoCommands()))
 {
     paneManager.SetFlags(wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_TRANSPARENT_HINT | wxAUI_MGR_LIVE_RESIZE);
     MainFrameInstance() = this;

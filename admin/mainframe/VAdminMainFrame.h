@@ -113,6 +113,7 @@ public:
         IdLoadAccelerations = 128,
         IdCalcXyzFromTrolley = 138,
         IdLoadPprData = 143,
+        IdLoadPprRailProfiles = 144,
     };
 
     // The pane of the program log.
@@ -277,6 +278,7 @@ public:
     void OnLoadPprFileCodes(wxCommandEvent& event);
     void OnCalcXyzFromTrolley(wxCommandEvent& event);
     void OnLoadPprData(wxCommandEvent& event);
+    void OnLoadPprRailProfiles(wxCommandEvent& event);
     // The engineer's road of commands: re-decoding and maximum speed, rides into and out of the database,
     // statements of a ride, graph windows.
     enum
@@ -314,6 +316,10 @@ public:
     void OnStatementOpMarks(wxCommandEvent& event);
     void OnStatementProfileMarks(wxCommandEvent& event);
     void OnStatementZeroLines(wxCommandEvent& event);
+    // The table statements of report kinds 1001 to 1051, by the menu id of the kind.
+    void OnStatement(wxCommandEvent& event);
+    void OnCurveDebugStatement(wxCommandEvent& event);
+    void OnAprinfoDump(wxCommandEvent& event);
     void OnShowGraphs(wxCommandEvent& event);
     void OnGraphFilesChanged(wxCloseEvent& event);
     // The files each open graph window shows, by its window id.

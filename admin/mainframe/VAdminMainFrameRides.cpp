@@ -7,6 +7,7 @@
 
 #include "admin/dialogs/VDataExportDialog.h"
 #include "admin/dialogs/VFileInfoDialog.h"
+#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/dialogs/VTrailInfoDialog.h"
 #include "admin/mainframe/RideListLookup.h"
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
@@ -241,7 +242,7 @@ void VAdminMainFrame::ShowInfo(int kind, int commandId)
                               kind != MainWays
                                   ? static_cast<const VFileName&>(*stationList->GetSelected().GetItems().at(0))
                                   : static_cast<const VFileName&>(*fileList->GetSelected().GetItems().at(0));
-                          VFileInfoDialog dialog(this, file, database);
+                          VFileInfoDialog dialog(this, file, database, GetFileInfoCommands());
                           dialog.ShowModal();
                           filesChanged = dialog.IsFileChanged();
                           databaseChanged = dialog.IsDatabaseChanged();

@@ -126,6 +126,8 @@ public:
     // The speeds the track situation gives at the overstep when it was attached; empty before.
     const VSpeeds& GetAprinfoSpeeds() const { return aprinfoSpeeds; }
     virtual void SetRestrictionSpeeds(const VSpeeds& value);
+    // Some category whose restriction lies below the permitted speed, or is there where no speed is permitted.
+    bool RestrictsSpeed() const { return VSpeeds::AnyLower(GetRestrictionSpeeds(), GetSpeeds()); }
     virtual bool IsRestrictedFor(VSpeedCategory category) const;
     // Some category's restriction lies below its set speed; the exclusion is not looked at.
     virtual bool HasRestriction() const;

@@ -15,7 +15,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "baselib/progress/VProgressInterface.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -48,15 +48,9 @@ Request Decode(const VBytes& bytes)
 }
 
 // Counts its updates and the threads it was not updated from.
-class VCountingProgress : public VProgressInterface
+class VCountingProgress : public VQuietProgress
 {
 public:
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override {}
-    void Step(unsigned) override {}
-    void SetMessage(unsigned, const std::wstring&) override {}
-    void SetTitle(const std::wstring&) override {}
-    bool IsCancelled() override { return false; }
     void Update() override
     {
         ++updates;

@@ -17,7 +17,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
-#include "baselib/progress/VProgressInterface.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -34,17 +34,10 @@ constexpr std::uint64_t FRAMES = 200;
 constexpr std::size_t LEFT_JOINT_BAR = 13;
 constexpr std::size_t RIGHT_JOINT_BAR = 14;
 
-class VQuietProgress : public VProgressInterface
+class VTitledProgress : public VQuietProgress
 {
 public:
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override {}
-    void Step(unsigned) override {}
-    void SetMessage(unsigned, const std::wstring&) override {}
     void SetTitle(const std::wstring& text) override { title = text; }
-    bool IsCancelled() override { return false; }
-    void Update() override {}
-
     std::wstring title;
 };
 
@@ -146,7 +139,7 @@ protected:
     VSyntheticRide trip;
     std::map<std::uint16_t, std::vector<float>> floats;
     std::map<std::uint16_t, std::vector<std::int32_t>> ints;
-    VQuietProgress progress;
+    VTitledProgress progress;
     VLogCapture log;
 };
 

@@ -472,6 +472,9 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
          "Ведомость СКО параметров"},
         {&VAdminMainFrame::OnStatementMeasures, VAdminMainFrame::IdStatementMeasures, "measures.csv", ""},
         {&VAdminMainFrame::OnStatementOpMarks, VAdminMainFrame::IdStatementOpMarks, "opmarks.csv", "абс.координата"},
+        {&VAdminMainFrame::OnAprinfoDump, 30, "aprinfo_dump.html", "APRINFO из файла"},
+        // A table statement of a report kind, by its menu id: the passport of the database.
+        {&VAdminMainFrame::OnStatement, 89, "aprinfo_db.html", "</html>"},
     };
     VAdminMainFrame& window = Open();
     const fs::path reports = VDirectory::Instance().GetReportDir().GetFullName();
@@ -494,12 +497,20 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
     }
 
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(SavingTables());
+        RunCommand(window, &VAdminMainFrame::OnStatementZeroLines, VAdminMainFrame::IdStatementZeroLinePlan);
+        ASSERT_EQ(boxes.GetDialogs().size(), 2u);
+        EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
+        EXPECT_TRUE(FindEnding(reports, "zeroLinePlan.csv").empty()) << "a ride that was never re-decoded has none";
+    }
+    // The repair estimation of a ride the repair program never estimated: the exporter's reason, no page.
     VModalDialogRecorder boxes(SavingTables());
-    RunCommand(window, &VAdminMainFrame::OnStatementZeroLines, VAdminMainFrame::IdStatementZeroLinePlan);
+    RunCommand(window, &VAdminMainFrame::OnStatement, 154);
     setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
-    EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
-    EXPECT_TRUE(FindEnding(reports, "zeroLinePlan.csv").empty()) << "a ride that was never re-decoded has none";
+    EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Не доступен параметр: Результат оценки ремонта"));
+    EXPECT_TRUE(FindEnding(reports, "repair.html").empty());
 }
 
 // "Вычисление максимальной скорости на километре по ГРК" against the passport of the database: one line per

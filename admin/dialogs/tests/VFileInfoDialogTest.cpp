@@ -281,7 +281,6 @@ TEST_F(FileInfoDialog, CommandsOfTheCallerRunOnTheFileAndAChangeScansItAgain)
     VFileInfoDialog without(nullptr, path, nullptr);
     EXPECT_FALSE(without.GetButton(VFileInfoDialog::ID_CORRECT_GAPS)->IsEnabled());
     EXPECT_FALSE(without.GetButton(VFileInfoDialog::ID_IMPORT_MEASUREMENTS)->IsEnabled());
-    EXPECT_FALSE(without.GetButton(VFileInfoDialog::ID_TABLE_CURVES)->IsEnabled());
     Press(without.GetButton(VFileInfoDialog::ID_RESCAN));
     EXPECT_TRUE(without.IsFileChanged());
     EXPECT_FALSE(without.IsDatabaseChanged());
@@ -291,31 +290,16 @@ TEST_F(FileInfoDialog, AStatementOfItsMenusIsBuiltAndItsErrorShown)
 {
     testkit::VSyntheticRide ride;
     const VFileName path = Write(ride, "ride.c4f");
-    std::vector<int> named;
-    std::vector<std::pair<int, std::wstring>> built;
-    VFileInfoCommands commands;
-    commands.reportOutputName = [&](int kind)
-    {
-        named.push_back(kind);
-        return std::wstring(L"curves.html");
-    };
-    commands.buildReport = [&](int kind, const VFileName& file, boost::shared_ptr<VIBDatabase>, const std::wstring&)
-    {
-        built.emplace_back(kind, file.GetFullName());
-        return std::wstring(L"Нет кривых");
-    };
-    VFileInfoDialog dialog(nullptr, path, nullptr, commands);
-    EXPECT_TRUE(dialog.GetButton(VFileInfoDialog::ID_TABLE_CURVES)->IsEnabled());
+    VFileInfoDialog dialog(nullptr, path, nullptr);
+    EXPECT_TRUE(dialog.GetButton(VFileInfoDialog::ID_TABLE_OTHER)->IsEnabled());
     VModalDialogRecorder boxes;
-    wxCommandEvent chosen(wxEVT_MENU, 1012);
+    // The repair estimation of a ride that the repair program never estimated.
+    wxCommandEvent chosen(wxEVT_MENU, 1051);
     dialog.GetEventHandler()->ProcessEvent(chosen);
-    EXPECT_EQ(named, std::vector<int>{1012});
-    ASSERT_EQ(built.size(), 1u);
-    EXPECT_EQ(built[0], std::make_pair(1012, path.GetFullName()));
     // The save dialog, then the box of the failed build.
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
-    EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Нет кривых"));
+    EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Не доступен параметр: Результат оценки ремонта"));
     EXPECT_FALSE(dialog.IsFileChanged());
 }
 

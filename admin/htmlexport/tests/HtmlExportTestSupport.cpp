@@ -14,6 +14,7 @@
 #include <boost/algorithm/string/trim.hpp>
 
 #include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/tests/VAprinfoHtmlParse.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -94,19 +95,7 @@ std::string ReadSavedPage(const std::filesystem::path& path, bool withoutMark)
 
 std::vector<std::string> HtmlPageErrors(const std::string& page)
 {
-    std::vector<std::string> errors;
-    xmlSetStructuredErrorFunc(&errors, [](void* context, xmlErrorPtr error) {
-        static_cast<std::vector<std::string>*>(context)->push_back(error->message != nullptr ? error->message : "?");
-    });
-    htmlParserCtxtPtr context = htmlNewParserCtxt();
-    htmlDocPtr document =
-        htmlCtxtReadMemory(context, page.data(), static_cast<int>(page.size()), "page.html", "UTF-8", HTML_PARSE_NONET);
-    if (document == nullptr)
-        errors.push_back("no document");
-    xmlFreeDoc(document);
-    htmlFreeParserCtxt(context);
-    xmlSetStructuredErrorFunc(nullptr, nullptr);
-    return errors;
+    return HtmlParseErrors(page);
 }
 
 std::vector<std::vector<std::string>> HtmlTableRows(const std::string& page, int index)
