@@ -7,6 +7,7 @@
 
 #include "admin/htmlexport/CurveExportFrame.h"
 #include "admin/htmlexport/CurveTables.h"
+#include "admin/htmlexport/CurveWearTables.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -57,9 +58,25 @@ const std::vector<VCurveKind>& CurveKinds()
          LINE_INSTRUCTION | LINE_WEAR_SOURCE | LINE_WIDTH_SOURCE | LINE_EXPERIMENTAL_ANP, &CURVE_TABLE},
         {1, L"Кривые на станционных путях", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {},
          LINE_INSTRUCTION | LINE_WEAR_SOURCE | LINE_WIDTH_SOURCE, &CURVE_TABLE},
+        {2, L"Попикетный износ на кривых", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {PRM_UNI_WEAR, PRM_UNI_WEAR_UNLOADED},
+         LINE_WEAR_SOURCE | LINE_WEAR_ESTIMATE | LINE_WIDTH_SOURCE, &PICKET_WEAR_TABLE},
+        {3, L"Позвеньевой износ на кривых", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {PRM_UNI_WEAR, PRM_UNI_WEAR_UNLOADED},
+         LINE_WEAR_SOURCE | LINE_WIDTH_SOURCE, &LINK_WEAR_TABLE},
+        {4, L"Участки ФПО на кривых", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {}, LINE_INSTRUCTION, &FPO_TABLE},
+        {5, L"Распределение износа на кривых", PRM_CURVE_MARKS, PRM_CURVE_MARKS,
+         {PRM_UNI_WEAR, PRM_UNI_WEAR_UNLOADED}, LINE_WEAR_SOURCE, &WEAR_DISTRIBUTION_TABLE},
+        {6, L"Участки износа, превышающие порог", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {}, LINE_WEAR_SOURCE,
+         &WEAR_THRESHOLD_TABLE},
+        {7, L"Участки износа нерабочей грани упорной нити, превышающие порог", PRM_CURVE_MARKS, PRM_CURVE_MARKS,
+         {PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT}, LINE_EXT_WEAR_THRESHOLD, &OUTER_WEAR_TABLE},
         {8, L"Модельные кривые", PRM_MODEL_CURVES, PRM_MODEL_CURVES, {}, 0, &MODEL_CURVE_TABLE},
         {9, L"Сопряжение кривых", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {}, 0, nullptr, WriteCurveJunctionTable},
+        {10, L"Метки кривых", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {}, 0, &CURVE_MARKS_TABLE},
+        {11, L"Метки модельных кривых", PRM_MODEL_CURVES, PRM_MODEL_CURVES, {}, 0, &CURVE_MARKS_TABLE},
         {12, L"Прямые", PRM_MODEL_CURVES, PRM_CURVE_MARKS, {}, 0, nullptr, WriteStraightTable},
+        {13, L"Участки износа с превышением порогов 5/12/15/20 мм", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {},
+         LINE_WEAR_SOURCE, &WEAR_RANGE_TABLE},
+        {14, L"Пикеты с ограничением скорости", PRM_CURVE_MARKS, PRM_CURVE_MARKS, {}, 0, &PICKET_SPEED_LIMIT_TABLE},
     };
     return kinds;
 }

@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <string>
 
+#include "admin/htmlexport/CurveTableCells.h"
 #include "admin/htmlexport/CurveTables.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -18,7 +19,7 @@ namespace
 void CoordCell(VCurvePage& page, double absCoord)
 {
     page.out << HtmlTdOpen(L"left");
-    WriteWayCoord(page, absCoord);
+    page.out << WayAt(page.data, absCoord);
     page.out << HtmlTdClose();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/htmlexport/CurveTableCells.h"
 #include "admin/htmlexport/CurveTables.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "baselib/geometry/Geodesy.h"
@@ -96,14 +97,14 @@ void WriteSpeedCells(VCurvePage& page, const VCurve& curve, VSpeedCategory categ
     cells.Number(curve.GetMaxAnp(data, &anpPlace, category, element), 2, 0);
     cells.Number(curve.GetMinAnpNormMargin(category, SegmentOf(element)), 2, 0);
     cells.out << cells.Open(L"", 0);
-    WriteWayCoord(page, anpPlace);
+    page.out << WayAt(page.data, anpPlace);
     cells.out << HtmlTdClose();
     SpeedListCell(cells, curve.GetSpeedAreasAnp(data, category, element), false);
     double psiPlace = 0;
     cells.Number(curve.GetMaxPsi(data, &psiPlace, category, element), 2, 0);
     cells.Number(VCurve::GetPsiNormForCategory(category), 2, 0);
     cells.out << cells.Open(L"", 0);
-    WriteWayCoord(page, psiPlace);
+    page.out << WayAt(page.data, psiPlace);
     cells.out << HtmlTdClose();
     SpeedListCell(cells, curve.GetSpeedAreasPsi(data, category, element), false);
     SpeedListCell(cells, curve.GetSpeedAreasRamp(data, category, 0, element), false);
@@ -379,11 +380,6 @@ void WriteCurveRows(VCurvePage& page, const VCurveEntry& entry)
 
 const VCurveTable CURVE_TABLE{WriteCurveHeader, WriteCurveRows};
 
-void WriteWayCoord(VCurvePage& page, double absCoord)
-{
-    page.out << KmPosText(page.data.GetAprinfo().GetWayCoord(absCoord));
-}
-
 void WritePartHeaderCell(VCurvePage& page, std::int64_t element, std::size_t span)
 {
     page.out << HtmlCellOpen(VHtmlCellKind::Header, 0, span, L"") << L"R" << element + 1 << HtmlThClose();
@@ -399,7 +395,7 @@ void WriteCurveLeadCells(VCurvePage& page, const VCurve& curve, std::int64_t ele
         for (int bound : {first, last})
         {
             cells.out << cells.Open(L"", span);
-            WriteWayCoord(page, curve.GetMarkAbsCoord(data, kind, bound, element));
+            page.out << WayAt(page.data, curve.GetMarkAbsCoord(data, kind, bound, element));
             cells.out << HtmlTdClose();
         }
     for (int bound = 0; bound < 4; ++bound)

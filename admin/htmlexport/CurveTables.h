@@ -23,8 +23,6 @@ extern const VCurveTable MODEL_CURVE_TABLE;
 void WriteCurveLeadCells(VCurvePage& page, const VCurve& curve, std::int64_t element, std::size_t span);
 // The header cell that opens the row of circular part element: "R" and its number from 1.
 void WritePartHeaderCell(VCurvePage& page, std::int64_t element, std::size_t span);
-// The way coordinate of an absolute coordinate, "12 км 346 м".
-void WriteWayCoord(VCurvePage& page, double absCoord);
 
 // The junctions of neighbouring curves: header, one body, a row per pair that admits a junction speed.
 void WriteCurveJunctionTable(VCurvePage& page);

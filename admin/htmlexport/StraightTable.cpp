@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/htmlexport/CurveTableCells.h"
 #include "admin/htmlexport/CurveTables.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
@@ -36,7 +37,7 @@ void NumberCell(VTextFileWriter& out, double value, int decimals, std::size_t ro
 void WritePointCells(VCurvePage& page, std::uint64_t frame)
 {
     page.out << HtmlTdOpen(L"");
-    WriteWayCoord(page, page.data.GetAbsCoord().GetItem(frame));
+    page.out << WayAt(page.data, page.data.GetAbsCoord().GetItem(frame));
     page.out << HtmlTdClose();
     const VGpsRecord gps = page.data.GetGpsFlags(frame);
     NumberCell(page.out, gps.latitude * 180 / PI, 6);

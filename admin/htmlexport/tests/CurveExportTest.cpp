@@ -106,23 +106,46 @@ protected:
 
 TEST_F(CurveExportTest, EachKindWritesItsTitleAndOnlyItsOptionLines)
 {
-    WriteMarkedRide();
+    // The wear of the default source, the working face of the PPR profiles, and the outer-face wear that the test
+    // kit does not record, written through the data set.
+    ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
+    ride.AddChannel(PRM_PPR_IZN_INT_RIGHT);
+    WriteMarkedRide(
+        [this](VDataSet& data)
+        {
+            for (std::int32_t code : {PRM_PPR_IZN_EXT_LEFT, PRM_PPR_IZN_EXT_RIGHT})
+            {
+                data.GetParameter(code).Create(ride.GetFrameCount(), 1, 2.0f);
+                data.MarkChanged(code);
+            }
+        });
+    const std::string instruction = "<br><strong>Инструкция:</strong> ЦДИ-436/р\n";
+    const std::string wearSource = "<br><strong>Источник износов:</strong> ППР по рабочей грани\n";
+    const std::string estimate = "<br><strong>Оценка износов:</strong> ЦДИ-436/р\n";
+    const std::string width = "<br><strong>Источник ШК:</strong> стандарт (ШК (стандарт))\n";
+    const std::string threshold = "<br><strong>Порог износа нерабочей грани:</strong> 15 мм\n";
     struct Case
     {
         int selector;
         std::string title;
         std::vector<std::string> lines;
-        std::vector<std::string> absent;
     };
     const std::vector<Case> cases{
-        {0, "Кривые", {"<br><strong>Инструкция:</strong> ЦДИ-436/р\n", "<br><strong>Источник износов:</strong> ",
-                       "<br><strong>Источник ШК:</strong> стандарт ("},
-         {"Экспериментальная"}},
-        {1, "Кривые на станционных путях", {"<br><strong>Инструкция:</strong> ", "<br><strong>Источник ШК:</strong> "},
-         {"Экспериментальная"}},
-        {8, "Модельные кривые", {}, {"<br><strong>"}},
-        {9, "Сопряжение кривых", {}, {"<br><strong>"}},
-        {12, "Прямые", {}, {"<br><strong>"}},
+        {0, "Кривые", {instruction, wearSource, width}},
+        {1, "Кривые на станционных путях", {instruction, wearSource, width}},
+        {2, "Попикетный износ на кривых", {wearSource, estimate, width}},
+        {3, "Позвеньевой износ на кривых", {wearSource, width}},
+        {4, "Участки ФПО на кривых", {instruction}},
+        {5, "Распределение износа на кривых", {wearSource}},
+        {6, "Участки износа, превышающие порог", {wearSource}},
+        {7, "Участки износа нерабочей грани упорной нити, превышающие порог", {threshold}},
+        {8, "Модельные кривые", {}},
+        {9, "Сопряжение кривых", {}},
+        {10, "Метки кривых", {}},
+        {11, "Метки модельных кривых", {}},
+        {12, "Прямые", {}},
+        {13, "Участки износа с превышением порогов 5/12/15/20 мм", {wearSource}},
+        {14, "Пикеты с ограничением скорости", {}},
     };
     for (const Case& c : cases)
     {
@@ -130,12 +153,14 @@ TEST_F(CurveExportTest, EachKindWritesItsTitleAndOnlyItsOptionLines)
         const std::string page = ExportPage(c.selector, "curves.html");
         EXPECT_TRUE(Contains(page, "<title>" + c.title + "</title>"));
         EXPECT_TRUE(Contains(page, "<br>" + c.title + "</h3>\n"));
-        EXPECT_TRUE(Contains(page, "<p><strong>Дата поездки:</strong> 14.05.2025 09:30:00<br>\n"
-                                   "<strong>Границы файла:</strong> 100 км 0 м - "));
+        // The bounds line, the option lines in their order, then the end of the paragraph and the table.
+        std::string head = "<p><strong>Дата поездки:</strong> 14.05.2025 09:30:00<br>\n"
+                           "<strong>Границы файла:</strong> 100 км 0 м - 110 км 0 м\n";
         for (const std::string& line : c.lines)
-            EXPECT_TRUE(Contains(page, line)) << line;
-        for (const std::string& text : c.absent)
-            EXPECT_FALSE(Contains(page, text)) << text;
+            head += line;
+        const std::size_t at = page.find(head);
+        ASSERT_NE(at, std::string::npos) << page.substr(0, 2000);
+        EXPECT_EQ(page.substr(at + head.size(), 14), "</p>\n\n<table>\n");
         EXPECT_EQ(HtmlTableCount(page), 1);
         EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
     }
