@@ -25,6 +25,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VCurveList.h"
+#include "calclib/situation/VLineMarkList.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace fs = std::filesystem;
@@ -356,4 +357,42 @@ TEST_F(CurveExportTest, TheStraightsBetweenTheModelCurvesAreRowsOfTheirOwnGroups
     EXPECT_EQ(rows[3][2], "102 км 420 м");
     EXPECT_EQ(rows[3][6], "106 км 200 м");
     EXPECT_TRUE(Contains(page, "<!-- cur subIndex is 0; next is 0 -->\n<tr><th>1</th>"));
+}
+
+TEST_F(CurveExportTest, ALineMarkSplitsAStraightIntoAGroupWhoseFirstRowSpansTheGroupsDeviation)
+{
+    WriteMarkedRide(
+        [this](VDataSet& data)
+        {
+            VLineMarkList& marks = data.GetLineMarkList();
+            marks.Insert(ride.GetFrame(4000));
+            marks.loaded = true;
+            data.MarkChanged(PRM_LINE_MARKS);
+        });
+    VLogCapture log;
+    const std::string page = ExportPage(12, "lines.html");
+    EXPECT_FALSE(log.Has(LogLevelWarn, L"Не загружена разметка прямых"));
+    const VRows rows = HtmlTableRows(page);
+    ASSERT_EQ(rows.size(), 2u + 4);
+    const std::vector<std::size_t> cells{15, 15, 14, 15};
+    const std::vector<std::string> subIndexes{"0", "0", "1", "0"};
+    for (std::size_t r = 0; r < cells.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(rows[r + 2].size(), cells[r]);
+        EXPECT_EQ(rows[r + 2][1], subIndexes[r]);
+    }
+    // The piece after the mark starts where the first one ends and turns against it.
+    EXPECT_EQ(rows[3][6], "104 км 0 м");
+    EXPECT_EQ(rows[4][2], "104 км 0 м");
+    EXPECT_NE(rows[4][12], "\u00a0");
+    EXPECT_TRUE(Contains(page, "<!-- cur subIndex is 0; next is 1 -->\n<tr><th>2</th>"));
+    EXPECT_TRUE(Contains(page, "<!-- cur subIndex is 1; next is 0 -->\n<tr><th>3</th>"));
+    // The group's deviation cell spans both of its rows; a new body follows the group's last row only.
+    const std::size_t second = page.find("<tr><th>2</th>");
+    const std::size_t third = page.find("<tr><th>3</th>");
+    ASSERT_NE(third, std::string::npos);
+    EXPECT_NE(page.substr(second, third - second).find(" rowspan=2>"), std::string::npos);
+    EXPECT_EQ(page.substr(second, third - second).find("<tbody>"), std::string::npos);
+    EXPECT_NE(page.substr(third, page.find("<tr><th>4</th>") - third).find("</tr><tbody>\n"), std::string::npos);
 }
