@@ -9,6 +9,7 @@
 #include "admin/htmlexport/CurveTables.h"
 #include "admin/htmlexport/CurveWearTables.h"
 #include "admin/htmlexport/VHtmlExport.h"
+#include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -125,14 +126,29 @@ std::wstring LoadMessagesHtml(const VCurveList& curves)
     return lines;
 }
 
+// The database registers a station ride under the name of its file without the folder.
+bool LoadStationAprinfo(VHtmlExport& page, const VFileName& ride, VIBDatabase& database)
+{
+    page.SetMessage(L"Получение априорной информации из базы");
+    try
+    {
+        page.GetData().LoadAprinfoForExport(database, ride.GetName());
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        return page.Fail(ExceptionText(error));
+    }
+}
+
 // Without a usable database the passport is the ride file's copy; the statement of station ways finds it in the
 // database by the ride's file name, the others by the ride's way and date.
-bool LoadCurveAprinfo(VHtmlExport& page, int selector, const boost::shared_ptr<VIBDatabase>& database)
+bool LoadCurveAprinfo(VHtmlExport& page, int selector, const VFileName& ride,
+                      const boost::shared_ptr<VIBDatabase>& database)
 {
-    const bool connected = database && database->IsConnected();
-    const VAprinfoSource source =
-        connected && selector == 1 ? VAprinfoSource::StationWay : VAprinfoSource::FileOrDatabase;
-    return page.LoadAprinfo(source, database);
+    if (selector == 1 && database && database->IsConnected())
+        return LoadStationAprinfo(page, ride, *database);
+    return page.LoadAprinfo(VAprinfoSource::FileOrDatabase, database);
 }
 
 void LoadPlanOrLog(VDataSet& data)
@@ -222,7 +238,7 @@ std::wstring ExportCurvesHtml(int selector, const VFileName& ride, const VFileNa
         return page.GetResult();
     VDataSet& data = page.GetData();
     const std::wstring loadMessages = LoadMessagesHtml(data.GetCurveList(kind->loadedList));
-    if (!LoadCurveAprinfo(page, selector, database))
+    if (!LoadCurveAprinfo(page, selector, ride, database))
         return page.GetResult();
     if (selector == 0 || selector == 12)
         LoadPlanOrLog(data);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -12,6 +11,7 @@
 
 #include "admin/htmlexport/CurveExport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
+#include "admin/htmlexport/tests/MarkedCurveRide.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -20,7 +20,6 @@
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -63,22 +62,9 @@ protected:
         ridePath = folder.Path() / "ride.c4f";
     }
 
-    // The ride with both curve lists following its passport curves in the order along the way; edit may change
-    // the lists before the data set saves them.
     void WriteMarkedRide(const std::function<void(VDataSet&)>& edit = {})
     {
-        ride.Write(ridePath);
-        VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        std::vector<testkit::VSyntheticCurve> curves = ride.GetCurves();
-        std::sort(curves.begin(), curves.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
-        testkit::MarkPassportCurves(data, ride, curves);
-        if (edit)
-            edit(data);
-        data.MarkChanged(PRM_CURVE_MARKS);
-        data.MarkChanged(PRM_MODEL_CURVES);
-        ASSERT_TRUE(data.Save(std::wstring())) << WStringToUtf8(data.GetLastError());
+        WriteMarkedCurveRide(ridePath, ride, edit);
     }
 
     VFileName Ride() const { return VFileName(ridePath.wstring()); }
