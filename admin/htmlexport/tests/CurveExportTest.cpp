@@ -174,13 +174,25 @@ TEST_F(CurveExportTest, FailuresEndTheStatementWithTheirMessageAndWriteNoPage)
          [] { return std::wstring(L"Ошибочный или неподдерживаемый тип отчета 15"); }},
         {"unwritable page", [this] { WriteMarkedRide(); }, 0, "missing/e.html",
          [this] { return L"Не удалось сохранить файл: " + Report("missing/e.html").GetFullName(); }},
+        // The ride records no outer-face wear: the data set says why the first of the two does not load.
+        {"no outer-face wear", [this] { WriteMarkedRide(); }, 7, "f.html",
+         [this]
+         {
+             VDataSet data;
+             data.Open(ridePath.wstring(), VFileOpenMode::Read);
+             data.Load(PRM_ABS_COORD);
+             EXPECT_FALSE(data.Load(PRM_PPR_IZN_EXT_LEFT));
+             return data.GetLastError();
+         }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         c.prepare();
+        const std::wstring expected = c.expected();
+        EXPECT_FALSE(expected.empty());
         EXPECT_EQ(WStringToUtf8(ExportCurvesHtml(c.selector, Ride(), Report(c.report), nullptr)),
-                  WStringToUtf8(c.expected()));
+                  WStringToUtf8(expected));
         EXPECT_FALSE(fs::exists(folder.Path() / c.report));
     }
 }
@@ -225,6 +237,38 @@ TEST_F(CurveExportTest, TheCurveTableGivesEachCurveARowPerPartAndASubRowPerFurth
     EXPECT_TRUE(Contains(page, "<tr><th rowspan=3>R1</th><td rowspan=3>102 км 60 м</td>"));
     EXPECT_TRUE(Contains(page, "<td class=\"left\">груз</td><td class=\"selected\"><b>80</b></td>"));
     EXPECT_TRUE(Contains(page, "<tbody><tr><th rowspan=3>1<br>"));
+}
+
+TEST_F(CurveExportTest, ACurveWithoutSpeedsHasOneRowPerPartWithDashesForItsSpeedsAndEstimates)
+{
+    WriteMarkedRide([](VDataSet& data) { data.GetCurveList(PRM_CURVE_MARKS).GetItem(0).SetSpeeds(VSpeeds()); });
+    const std::string page = ExportPage(0, "curves.html");
+    const VRows rows = HtmlTableRows(page);
+    // The first curve: its curve row and its part row, no sub-rows; the second as before.
+    ASSERT_EQ(rows.size(), 2u + 2 + 6);
+    const std::vector<std::string>& curveRow = rows[2];
+    const std::vector<std::string>& partRow = rows[3];
+    ASSERT_EQ(curveRow.size(), 84u);
+    ASSERT_EQ(partRow.size(), 73u);
+    EXPECT_EQ(std::vector<std::string>(curveRow.begin() + 39, curveRow.begin() + 53),
+              std::vector<std::string>(14, "-"));
+    EXPECT_EQ(std::vector<std::string>(partRow.begin() + 37, partRow.begin() + 51),
+              std::vector<std::string>(14, "-"));
+    // The press-out cells of the curve row are empty, its optimal elevation and acceleration blank; the part
+    // row has no optimal values without a train category.
+    EXPECT_EQ(curveRow[32], "");
+    EXPECT_EQ(curveRow[33], "");
+    EXPECT_EQ(curveRow[55], "\u00a0");
+    EXPECT_EQ(curveRow[56], "\u00a0");
+    EXPECT_EQ(partRow[53], "-");
+    EXPECT_EQ(partRow[54], "-");
+    // The estimate of unbalanced acceleration and the sum need a train category; the others do not.
+    EXPECT_EQ(curveRow[79], "-");
+    EXPECT_EQ(curveRow[80], "-");
+    EXPECT_EQ(curveRow[83], "-");
+    EXPECT_NE(curveRow[75], "-");
+    EXPECT_TRUE(Contains(page, "<tr><th rowspan=1>1<br>(правая)</th>"));
+    EXPECT_TRUE(Contains(page, "<td rowspan=2>"));
 }
 
 TEST_F(CurveExportTest, TheExperimentalCriticalSpeedIsAColumnOfTheCurvePageOnlyWhenItsThresholdIsSet)
@@ -276,26 +320,46 @@ TEST_F(CurveExportTest, TheModelCurveTableHasACellPerPageCategoryInEachGroupAndT
     WriteMarkedRide(
         [](VDataSet& data)
         {
-            VCurveList& models = data.GetCurveList(PRM_MODEL_CURVES);
-            models.GetItem(0).SetComment(L"<b>сдвиг & подъёмка</b>");
-            models.GetItem(1).SetSpeeds(VSpeeds(VSpeed(100), VSpeed(70)));
+            // The first model curve gets a second circular part: its circle split by a short transition of the
+            // same curvature. A status the table does not know reads as not evaluated.
+            VCurve& first = data.GetCurveList(PRM_MODEL_CURVES).GetItem(0);
+            VCurve split;
+            const VCurveMarks plan = first.GetPlanMarks();
+            const VCurveMarks level = first.GetLevelMarks();
+            const std::uint64_t third = (plan[2].index - plan[1].index) / 3;
+            for (const VCurveMark& mark : plan)
+                split.AddPlanMark(mark.index, mark.value);
+            for (const VCurveMark& mark : level)
+                split.AddLevelMark(mark.index, mark.value);
+            split.AddPlanMark(plan[1].index + third, plan[1].value);
+            split.AddPlanMark(plan[1].index + 2 * third, plan[1].value);
+            split.AddLevelMark(level[1].index + third, level[1].value);
+            split.AddLevelMark(level[1].index + 2 * third, level[1].value);
+            split.SetModel(true);
+            first = split;
+            first.SetStatus(7);
+            first.SetComment(L"<b>сдвиг & подъёмка</b>");
+            data.GetCurveList(PRM_MODEL_CURVES).GetItem(1).SetSpeeds(VSpeeds(VSpeed(100), VSpeed(70)));
         });
     const std::string page = ExportPage(8, "model_curves.html");
     const VRows rows = HtmlTableRows(page);
     // The page's categories: passenger, freight and weighted average; every row has its cells for all three.
-    ASSERT_EQ(rows.size(), 2u + 2 * 2);
+    ASSERT_EQ(rows.size(), 2u + 3 + 2);
     EXPECT_EQ(rows[1].size(), 6u + 6 * 3 + 4);
     EXPECT_EQ(rows[1][6], "пасс");
-    EXPECT_EQ(rows[2].size(), 20u + 6 * 3);
-    EXPECT_EQ(rows[3].size(), 19u + 6 * 3);
-    EXPECT_EQ(rows[4].size(), 20u + 6 * 3);
-    EXPECT_EQ(rows[2][0], "1(правая)");
-    EXPECT_EQ(rows[3][0], "R1");
+    const std::vector<std::size_t> cells{20 + 6 * 3, 19 + 6 * 3, 19 + 6 * 3, 20 + 6 * 3, 19 + 6 * 3};
+    const std::vector<std::string> first{"1(правая)", "R1", "R2", "2(левая)", "R1"};
+    for (std::size_t r = 0; r < cells.size(); ++r)
+    {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(rows[r + 2].size(), cells[r]);
+        EXPECT_EQ(rows[r + 2][0], first[r]);
+    }
     EXPECT_EQ(rows[2].back(), "Не оценивалась [<b>сдвиг & подъёмка</b>]");
-    EXPECT_EQ(rows[4].back(), "Не оценивалась");
-    EXPECT_TRUE(Contains(page, "[&lt;b&gt;сдвиг &amp; подъёмка&lt;/b&gt;]</td></tr>\n"));
-    EXPECT_TRUE(Contains(page, "<td rowspan=2>Не оценивалась"));
-    EXPECT_EQ(rows[2][10], "800");
+    EXPECT_EQ(rows[5].back(), "Не оценивалась");
+    EXPECT_TRUE(Contains(page, "<td rowspan=3>Не оценивалась [&lt;b&gt;сдвиг &amp; подъёмка&lt;/b&gt;]</td></tr>\n"));
+    EXPECT_TRUE(Contains(page, "<td rowspan=2>Не оценивалась</td></tr>\n"));
+    EXPECT_EQ(rows[3][10], "800");
 }
 
 TEST_F(CurveExportTest, NeighbouringCurvesCloseEnoughGiveAJunctionRow)
