@@ -1,7 +1,8 @@
 #include "admin/htmlexport/CurveExport.h"
 
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <iomanip>
 #include <set>
 #include <vector>
 

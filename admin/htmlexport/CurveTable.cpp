@@ -161,7 +161,7 @@ void WriteCurveHeader(VCurvePage& page)
         << L"<th>&gt;6</th><th>&gt;10</th><th>&gt;15</th>"
         << L"<th>мин</th><th>ср</th><th>макс</th><th>ско</th><th>% сбоев</th>"
         << L"<th>P</th><th>D</th><th>P</th><th>D</th><th>P</th><th>D</th>"
-        << L"<th>P</th><th>D</th></tr></thead>";
+        << L"<th>P</th><th>D</th></tr></thead>" << L'\n';
 }
 
 void WriteGeometryCells(VCurvePage& page, const VCurve& curve, std::int64_t element, std::size_t span)

@@ -33,7 +33,7 @@ void WriteModelHeader(VCurvePage& page)
     for (int group = 0; group < 6; ++group)
         for (VSpeedCategory category : page.categories)
             out << L"<th>" << SpeedCategoryText(category) << L"</th>";
-    out << L"<th>сред</th><th>макс</th><th>сред</th><th>макс</th></tr></thead>";
+    out << L"<th>сред</th><th>макс</th><th>сред</th><th>макс</th></tr></thead>" << L'\n';
 }
 
 void NumberCell(VTextFileWriter& out, double value, int decimals)

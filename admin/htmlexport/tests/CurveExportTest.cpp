@@ -236,7 +236,7 @@ TEST_F(CurveExportTest, TheCurveTableGivesEachCurveARowPerPartAndASubRowPerFurth
     EXPECT_TRUE(Contains(page, "<td rowspan=6>"));
     EXPECT_TRUE(Contains(page, "<tr><th rowspan=3>R1</th><td rowspan=3>102 км 60 м</td>"));
     EXPECT_TRUE(Contains(page, "<td class=\"left\">груз</td><td class=\"selected\"><b>80</b></td>"));
-    EXPECT_TRUE(Contains(page, "<tbody><tr><th rowspan=3>1<br>"));
+    EXPECT_TRUE(Contains(page, "</tr></thead>\n\n<tbody><tr><th rowspan=3>1<br>"));
 }
 
 TEST_F(CurveExportTest, ACurveWithoutSpeedsHasOneRowPerPartWithDashesForItsSpeedsAndEstimates)
