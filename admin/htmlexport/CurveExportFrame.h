@@ -31,7 +31,8 @@ struct VCurvePage
     const VCurveList& curves;
     // The train categories that occur in the speeds of any curve of the list, in ascending order of code.
     std::vector<VSpeedCategory> categories;
-    // The developer option EXPERIMENTAL_ANP, m/s², read once for the page; it counts when above 0.
+    // The developer option EXPERIMENTAL_ANP, m/s², read once for the page, on the pages that show the
+    // experimental critical speed (0 on the others); it counts when above 0.
     float experimentalAnp = 0;
 
     bool HasExperimentalAnp() const { return experimentalAnp > 0; }
