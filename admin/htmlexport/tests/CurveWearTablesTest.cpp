@@ -19,6 +19,7 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "calclib/situation/VCurveList.h"
 #include "uilib/common/tests/WxTestApp.h"
 
@@ -44,6 +45,8 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
+        // The wear oversteps of the curves come from the detectors, as in the programs.
+        InstallChainCurveWearBuilder();
         ridePath = folder.Path() / "ride.c4f";
         // The default wear source: the working face of the PPR profiles.
         ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
@@ -94,7 +97,9 @@ protected:
         out << L"\n";
         for (std::size_t i = 0; i < list.GetCount(); ++i)
         {
-            const VCurveEntry entry{list.GetItem(i), i + 1};
+            const VCurve& curve = list.GetItem(i);
+            const VCurveEntry entry{curve, i + 1, curve.GetRadiusCount(), curve.GetSpeeds(), 1,
+                                    curve.GetRadiusCount() + 1};
             if (table.keepCurve != nullptr && !table.keepCurve(context, entry))
                 continue;
             out << L"<tbody>";
@@ -144,7 +149,8 @@ void ExpectCells(const VRows& rows, const std::vector<VCellCase>& cases)
 
 TEST_F(CurveWearTablesTest, ThePicketTableCountsTheWearStretchesOfEachRangeAndPrintsNoDecimals)
 {
-    const VRows rows = Body(Page(PICKET_WEAR_TABLE), 2);
+    const std::string page = Page(PICKET_WEAR_TABLE);
+    const VRows rows = Body(page, 2);
     // Five pickets of the first curve (102 km 1 to 5 пк), four of the second.
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0].size(), 28u);
@@ -169,8 +175,15 @@ TEST_F(CurveWearTablesTest, ThePicketTableCountsTheWearStretchesOfEachRangeAndPr
                           {3, 20, "1520"},
                           {3, 23, "-"},
                           {3, 24, "120/80 (120)"},
+                          {3, 25, "50/50 (50)"}, // the 26 mm restrict the speeds
                           {3, 26, "800"},
+                          {1, 25, "120/80 (120)"},
                       });
+    // The restricted picket shows its loaded maximum and its restriction in bold, the others neither.
+    EXPECT_NE(page.find("<td><strong>26</strong></td>"), std::string::npos);
+    EXPECT_NE(page.find("<td><strong>50/50 (50)</strong></td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>13</td>"), std::string::npos);
+    EXPECT_EQ(page.find("<strong>120/80"), std::string::npos);
     for (const auto& row : rows)
         for (const std::string& cell : row)
             EXPECT_EQ(cell.find('.'), std::string::npos) << cell;
