@@ -8,7 +8,7 @@
 //
 //     void WriteFpoHeader(VCurvePage& page) { page.out << L"<thead><tr>" << L'\n' ...; }
 //     void WriteFpoRows(VCurvePage& page, const VCurveEntry& entry) { ... entry.curve.GetFpoAreas(page.data) ... }
-//     const VCurveTable FPO_TABLE{WriteFpoHeader, WriteFpoRows};   // in the family's header: extern const VCurveTable FPO_TABLE;
+//     const VCurveTable FPO_TABLE{WriteFpoHeader, WriteFpoRows};  // declared extern in the family's header
 
 #include <cstddef>
 #include <vector>

@@ -23,11 +23,6 @@ void CoordCell(VCurvePage& page, double absCoord)
     page.out << HtmlTdClose();
 }
 
-void NumberCell(VTextFileWriter& out, double value, int decimals)
-{
-    out << HtmlTdOpen(L"") << std::setprecision(decimals) << value << HtmlTdClose();
-}
-
 // The six cells of one curve: its bounds, its side, and the circular part and the ramp that face the other curve.
 void WriteCurveEnd(VCurvePage& page, const VCurve& curve, std::int64_t part, std::size_t markBeforeRamp,
                    std::size_t transition)
@@ -35,9 +30,9 @@ void WriteCurveEnd(VCurvePage& page, const VCurve& curve, std::int64_t part, std
     CoordCell(page, curve.GetMarkAbsCoord(page.data, 0, 0, -1));
     CoordCell(page, curve.GetMarkAbsCoord(page.data, 0, 3, -1));
     page.out << HtmlTdOpen(L"") << SideText(curve.GetSide()) << HtmlTdClose();
-    NumberCell(page.out, curve.GetMeanRadius(page.data, part), 0);
-    NumberCell(page.out, curve.GetMarkSpan(page.data, markBeforeRamp), 0);
-    NumberCell(page.out, curve.GetLevelRampSlope(page.data, transition), 2);
+    WriteCell(SetDecimals(page.out, 0), curve.GetMeanRadius(page.data, part));
+    WriteCell(SetDecimals(page.out, 0), curve.GetMarkSpan(page.data, markBeforeRamp));
+    WriteCell(SetDecimals(page.out, 2), curve.GetLevelRampSlope(page.data, transition));
 }
 
 void WriteJunctionRow(VCurvePage& page, const VCurve& previous, const VCurve& next, int speed)
@@ -46,9 +41,8 @@ void WriteJunctionRow(VCurvePage& page, const VCurve& previous, const VCurve& ne
     page.out << HtmlTrOpen();
     WriteCurveEnd(page, previous, static_cast<std::int64_t>(parts) - 1, previous.GetPlanMarks().size() - 2, parts);
     WriteCurveEnd(page, next, 0, 0, 0);
-    NumberCell(page.out,
-               next.GetMarkCoord(page.data, 0) - previous.GetMarkCoord(page.data, previous.GetPlanMarks().size() - 1),
-               1);
+    WriteCell(SetDecimals(page.out, 1),
+              next.GetMarkCoord(page.data, 0) - previous.GetMarkCoord(page.data, previous.GetPlanMarks().size() - 1));
     page.out << HtmlTdOpen(L"");
     WriteSpeed(page.out, speed) << HtmlTdClose();
     page.out << HtmlTrClose() << L'\n' << L'\n';
@@ -63,8 +57,7 @@ void WriteCurveJunctionTable(VCurvePage& page)
         << L"<tr><th>начало</th><th>конец</th><th>ориентация</th><th>радиус</th><th>длина<br>переходной</th>"
         << L"<th>ср отв возв</th>" << L'\n'
         << L"<th>начало</th><th>конец</th><th>ориентация</th><th>радиус</th><th>длина<br>переходной</th>"
-        << L"<th>ср отв возв</th></tr>" << L'\n'
-        << L"<tbody>" << L'\n' << L'\n';
+        << L"<th>ср отв возв</th></tr>" << L'\n' << L"<tbody>" << L'\n' << L'\n';
     for (std::size_t i = 1; i < page.curves.GetCount(); ++i)
     {
         const VCurve& previous = page.curves.GetItem(i - 1);

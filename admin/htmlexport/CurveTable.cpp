@@ -122,15 +122,13 @@ void WriteDashCells(VTextFileWriter& out)
 void WriteCurveHeader(VCurvePage& page)
 {
     VTextFileWriter& out = page.out;
-    out << L"<thead><tr>"
-        << L"<th rowspan=2>No.<br>(ориент)</th>"
+    out << L"<thead><tr>" << L"<th rowspan=2>No.<br>(ориент)</th>"
         << L"<th colspan=2>границы план</th><th colspan=2>границы ур</th>"
         << L"<th colspan=4 rowspan=2>ограничивающие метки<br>/&nbsp;&Delta;Анп</th>"
         << L"<th rowspan=2>угол</th><th rowspan=2>t<sub>1</sub></th><th rowspan=2>t<sub>2</sub></th>"
         << L"<th colspan=4>радиус</th><th colspan=5>возв</th><th colspan=5>шк</th><th colspan=6>расх шк</th>"
         << L"<th colspan=2>отжатия</th><th colspan=2>отвод план</th><th colspan=2>отвод ур</th>"
-        << L"<th rowspan=2>&Delta; коорд</th>"
-        << L"<th rowspan=2>Тип скорости</th><th rowspan=2>V<sub>прк</sub></th>"
+        << L"<th rowspan=2>&Delta; коорд</th>" << L"<th rowspan=2>Тип скорости</th><th rowspan=2>V<sub>прк</sub></th>"
         << L"<th colspan=2>a<sub>нп</sub><th colspan=3>a<sub>г</sub></th><th rowspan=2>V<sub>кр</sub></th>"
         << L"<th colspan=3>psi</th><th rowspan=2>V<sub>из</sub></th>"
         << L"<th rowspan=2>V<sub>пр</sub></th><th rowspan=2>V<sub>пр рем</sub></th>"
@@ -138,30 +136,24 @@ void WriteCurveHeader(VCurvePage& page)
         << L"<th rowspan=2>h<sub>опт</sub></th><th rowspan=2>a<sub>опт</sub></th>"
         << L"<th colspan=10>износ нагр</th><th colspan=8>износ ненагр</th>"
         << L"<th colspan=2>план</th><th colspan=2>ур</th><th colspan=2>a<sub>нп</sub></th>"
-        << L"<th colspan=2>коорд</th>"
-        << L"<th rowspan=2>P<sub>сум</sub></th>";
+        << L"<th colspan=2>коорд</th>" << L"<th rowspan=2>P<sub>сум</sub></th>";
     if (page.HasExperimentalAnp())
         out << L"<th rowspan=2>V<sub>кр</sub> эксп</th>";
     out << HtmlTrClose() << L'\n';
-    out << L"<tr><th>нач</th><th>кон</th>"
-        << L"<th>нач</th><th>кон</th>"
+    out << L"<tr><th>нач</th><th>кон</th>" << L"<th>нач</th><th>кон</th>"
         << L"<th>мин</th><th>ср</th><th>макс</th><th>СКО</th>"
         << L"<th>мин</th><th>ср</th><th>ср.факт</th><th>макс</th><th>СКО</th>"
         << L"<th>мин</th><th>ср</th><th>макс</th><th>СКО</th><th>% сбоев</th>"
         << L"<th>перед ср</th><th>перед макс</th><th>% сбоев</th>"
-        << L"<th>задн ср</th><th>задн макс</th><th>% сбоев</th>"
-        << L"<th>отж ср</th><th>отж макс</th>"
-        << L"<th>ср</th><th>макс</th>"
-        << L"<th>ср</th><th>макс</th>"
+        << L"<th>задн ср</th><th>задн макс</th><th>% сбоев</th>" << L"<th>отж ср</th><th>отж макс</th>"
+        << L"<th>ср</th><th>макс</th>" << L"<th>ср</th><th>макс</th>"
         << L"<th>ср</th><th>порог</th><th>макс</th><th>порог</th><th>коорд</th>"
-        << L"<th>макс</th><th>порог</th><th>коорд</th>"
-        << L"<th>&gt;6</th><th>&gt;10</th><th>&gt;15</th>"
-        << L"<th>мин</th><th>ср</th><th>макс</th><th>ско</th>"
-        << L"<th>корр</th><th>% сбоев</th><th>% сбоев корр</th>"
+        << L"<th>макс</th><th>порог</th><th>коорд</th>" << L"<th>&gt;6</th><th>&gt;10</th><th>&gt;15</th>"
+        << L"<th>мин</th><th>ср</th><th>макс</th><th>ско</th>" << L"<th>корр</th><th>% сбоев</th><th>% сбоев корр</th>"
         << L"<th>&gt;6</th><th>&gt;10</th><th>&gt;15</th>"
         << L"<th>мин</th><th>ср</th><th>макс</th><th>ско</th><th>% сбоев</th>"
-        << L"<th>P</th><th>D</th><th>P</th><th>D</th><th>P</th><th>D</th>"
-        << L"<th>P</th><th>D</th></tr></thead>" << L'\n';
+        << L"<th>P</th><th>D</th><th>P</th><th>D</th><th>P</th><th>D</th>" << L"<th>P</th><th>D</th></tr></thead>"
+        << L'\n';
 }
 
 void WriteGeometryCells(VCurvePage& page, const VCurve& curve, std::int64_t element, std::size_t span)
@@ -215,9 +207,8 @@ void WriteRampCells(VCurvePage& page, const VCurve& curve, std::size_t transitio
               << (overFirst ? L"<sup>N</sup>" : L"") << (overSecond ? L"<sup>R</sup>" : L"") << HtmlTdClose();
     cells.out << cells.Open(L"", span) << std::setprecision(2) << curve.GetRampMarkOffset(data, transition) << L" @ "
               << L"<span style=\"white-space:nowrap\">" << KmPosText(curve.GetRampMiddle(data, transition))
-              << L"</span> (L="
-              << static_cast<std::int64_t>(curve.GetRampLength(data, transition))
-              << L", dH=" << curve.GetRampLevelChange(data, transition) << L")" << HtmlTdClose();
+              << L"</span> (L=" << static_cast<std::int64_t>(curve.GetRampLength(data, transition)) << L", dH="
+              << curve.GetRampLevelChange(data, transition) << L")" << HtmlTdClose();
 }
 
 void WriteFirstCategoryCells(VCurvePage& page, const VCurveEntry& entry, std::int64_t element)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/htmlexport/CurveTableCells.h"
 #include "admin/htmlexport/CurveTables.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -19,8 +20,7 @@ void WriteModelHeader(VCurvePage& page)
 {
     VTextFileWriter& out = page.out;
     const std::size_t n = page.categories.size();
-    out << L"<thead><tr>"
-        << L"<th rowspan=2>No.<br>(ориент)</th>"
+    out << L"<thead><tr>" << L"<th rowspan=2>No.<br>(ориент)</th>"
         << L"<th colspan=2>границы план</th><th colspan=2>границы ур</th>"
         << L"<th colspan=4 rowspan=2>ограничивающие метки</th>"
         << L"<th rowspan=2>угол</th><th rowspan=2>радиус</th><th colspan=2>возв</th>"
@@ -34,11 +34,6 @@ void WriteModelHeader(VCurvePage& page)
         for (VSpeedCategory category : page.categories)
             out << L"<th>" << SpeedCategoryText(category) << L"</th>";
     out << L"<th>сред</th><th>макс</th><th>сред</th><th>макс</th></tr></thead>" << L'\n';
-}
-
-void NumberCell(VTextFileWriter& out, double value, int decimals)
-{
-    out << HtmlTdOpen(L"") << std::setprecision(decimals) << value << HtmlTdClose();
 }
 
 void SpeedListCell(VTextFileWriter& out, const VCurveSpeedAreas& areas)
@@ -55,19 +50,19 @@ void WriteModelCells(VCurvePage& page, const VCurve& curve, std::int64_t element
 {
     VDataSet& data = page.data;
     VTextFileWriter& out = page.out;
-    NumberCell(out, curve.GetMeanRadius(data, element), 0);
-    NumberCell(out, curve.GetMeanLevel(data, element), 0);
-    NumberCell(out, curve.GetMeanMeasuredLevel(data, element), 0);
-    NumberCell(out, curve.GetCurvRampSlope(data, transition), 2);
-    NumberCell(out, curve.GetLevelRampSlope(data, transition), 2);
+    WriteCell(SetDecimals(out, 0), curve.GetMeanRadius(data, element));
+    WriteCell(SetDecimals(out, 0), curve.GetMeanLevel(data, element));
+    WriteCell(SetDecimals(out, 0), curve.GetMeanMeasuredLevel(data, element));
+    WriteCell(SetDecimals(out, 2), curve.GetCurvRampSlope(data, transition));
+    WriteCell(SetDecimals(out, 2), curve.GetLevelRampSlope(data, transition));
     for (VSpeedCategory category : page.categories)
         if (curve.HasSpeedArea(data, category, element))
-            NumberCell(out, curve.GetMeanAnp(data, category, element), 2);
+            WriteCell(SetDecimals(out, 2), curve.GetMeanAnp(data, category, element));
         else
             out << L"<td>-</td>";
     for (VSpeedCategory category : page.categories)
         if (curve.HasSpeedArea(data, category, element))
-            NumberCell(out, curve.GetMaxPsi(data, nullptr, category, element), 2);
+            WriteCell(SetDecimals(out, 2), curve.GetMaxPsi(data, nullptr, category, element));
         else
             out << L"<td>-</td>";
     for (VSpeedCategory category : page.categories)
@@ -78,10 +73,10 @@ void WriteModelCells(VCurvePage& page, const VCurve& curve, std::int64_t element
         SpeedListCell(out, curve.GetSpeedAreasPsi(data, category, element));
     for (VSpeedCategory category : page.categories)
         SpeedListCell(out, curve.GetSpeedAreasRamp(data, category, 0, element));
-    NumberCell(out, curve.GetMeanPlanOffset(data, element), 2);
-    NumberCell(out, curve.GetMaxPlanOffset(data, element), 2);
-    NumberCell(out, curve.GetMeanLevelDeviation(data, element), 2);
-    NumberCell(out, curve.GetMaxLevelDeviation(data, element), 2);
+    WriteCell(SetDecimals(out, 2), curve.GetMeanPlanOffset(data, element));
+    WriteCell(SetDecimals(out, 2), curve.GetMaxPlanOffset(data, element));
+    WriteCell(SetDecimals(out, 2), curve.GetMeanLevelDeviation(data, element));
+    WriteCell(SetDecimals(out, 2), curve.GetMaxLevelDeviation(data, element));
 }
 
 void WriteModelRows(VCurvePage& page, const VCurveEntry& entry)

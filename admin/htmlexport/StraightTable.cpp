@@ -27,12 +27,6 @@ bool IsEmpty(const VLine& line)
     return line.startIndex == line.endIndex;
 }
 
-void NumberCell(VTextFileWriter& out, double value, int decimals, std::size_t rowSpan = 0)
-{
-    out << HtmlCellOpen(VHtmlCellKind::Data, 0, rowSpan, L"") << std::setprecision(decimals) << value
-        << HtmlTdClose();
-}
-
 // The way coordinate and the GPS position of a frame; a value the ride does not hold is 0.
 void WritePointCells(VCurvePage& page, std::uint64_t frame)
 {
@@ -40,9 +34,9 @@ void WritePointCells(VCurvePage& page, std::uint64_t frame)
     page.out << WayAt(page.data, page.data.GetAbsCoord().GetItem(frame));
     page.out << HtmlTdClose();
     const VGpsRecord gps = page.data.GetGpsFlags(frame);
-    NumberCell(page.out, gps.latitude * 180 / PI, 6);
-    NumberCell(page.out, gps.longitude * 180 / PI, 6);
-    NumberCell(page.out, gps.altitude, 2);
+    WriteCell(SetDecimals(page.out, 6), gps.latitude * 180 / PI);
+    WriteCell(SetDecimals(page.out, 6), gps.longitude * 180 / PI);
+    WriteCell(SetDecimals(page.out, 2), gps.altitude);
 }
 
 double MaxOffset(VDataSet& data, std::uint64_t from, std::uint64_t to)
@@ -82,9 +76,9 @@ std::wstring PrepareStraights(VDataSet& data)
 void WriteStraightTable(VCurvePage& page)
 {
     VTextFileWriter& out = page.out;
-    out << L"<thead><tr>" << L"<th rowspan=2>No.</th>" << L"<th rowspan=2>subIdx</th>"
-        << L"<th colspan=4>начало</th>" << L"<th colspan=4>конец</th>" << L"<th rowspan=2>длина</th>"
-        << L"<th rowspan=2>уклон</th>" << L"<th rowspan=2>угол перелома</th>" << L"<th colspan=2>макс. откл</th>"
+    out << L"<thead><tr>" << L"<th rowspan=2>No.</th>" << L"<th rowspan=2>subIdx</th>" << L"<th colspan=4>начало</th>"
+        << L"<th colspan=4>конец</th>" << L"<th rowspan=2>длина</th>" << L"<th rowspan=2>уклон</th>"
+        << L"<th rowspan=2>угол перелома</th>" << L"<th colspan=2>макс. откл</th>"
         << L"</tr><tr><th>коорд</th><th>широта</th><th>долгота</th><th>возв</th>"
         << L"<th>коорд</th><th>широта</th><th>долгота</th><th>возв</th>" << L"<th>тек</th><th>сум</th>"
         << L"</tr></thead>" << L"<tbody>";
@@ -110,13 +104,13 @@ void WriteStraightTable(VCurvePage& page)
         out << HtmlTdOpen(L"") << sub << HtmlTdClose();
         WritePointCells(page, line.startIndex);
         WritePointCells(page, line.endIndex);
-        NumberCell(out, coord.GetItem(line.endIndex) - coord.GetItem(line.startIndex), 0);
-        NumberCell(out, VLineList::GetDirection(line, plan), 6);
+        WriteCell(SetDecimals(out, 0), coord.GetItem(line.endIndex) - coord.GetItem(line.startIndex));
+        WriteCell(SetDecimals(out, 6), VLineList::GetDirection(line, plan));
         if (i > 0 && sub != 0)
-            NumberCell(out, lines.GetAngleBetween(plan, i - 1, i), 6);
+            WriteCell(SetDecimals(out, 6), lines.GetAngleBetween(plan, i - 1, i));
         else
             out << HtmlEmptyCells(1);
-        NumberCell(out, MaxOffset(page.data, line.startIndex, line.endIndex), 2);
+        WriteCell(SetDecimals(out, 2), MaxOffset(page.data, line.startIndex, line.endIndex));
         if (sub == 0)
         {
             // The cell spans the rows the group has: its empty straights have none.
@@ -124,7 +118,9 @@ void WriteStraightTable(VCurvePage& page)
                 std::count_if(lines.GetRecords().begin() + static_cast<std::ptrdiff_t>(i),
                               lines.GetRecords().begin() + static_cast<std::ptrdiff_t>(groupEnd),
                               [](const VLine& piece) { return !IsEmpty(piece); }));
-            NumberCell(out, MaxOffset(page.data, line.startIndex, lines.GetItem(groupEnd - 1).endIndex), 2, rows);
+            SetDecimals(out, 2) << HtmlTdOpenSpan(0, rows, L"")
+                                << MaxOffset(page.data, line.startIndex, lines.GetItem(groupEnd - 1).endIndex)
+                                << HtmlTdClose();
         }
         out << HtmlTrClose();
         if (sub >= nextSub)

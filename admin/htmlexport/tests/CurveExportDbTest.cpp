@@ -40,7 +40,10 @@ protected:
     }
 
     // The connection of the fixture, as the workstation hands its own to a statement.
-    boost::shared_ptr<VIBDatabase> Database() { return boost::shared_ptr<VIBDatabase>(&db, [](VIBDatabase*) {}); }
+    boost::shared_ptr<VIBDatabase> Database()
+    {
+        return boost::shared_ptr<VIBDatabase>(&db, [](VIBDatabase*) {});
+    }
 
     TempFolder folder;
     testkit::VSyntheticRide ride;

@@ -164,8 +164,7 @@ TEST_F(CurveExportTest, FailuresEndTheStatementWithTheirMessageAndWriteNoPage)
         std::function<std::wstring()> expected;
     };
     const std::vector<Case> cases{
-        {"missing ride", [] {}, 0, "a.html",
-         [this] { return L"Не доступен локальный файл " + Ride().GetFullName(); }},
+        {"missing ride", [] {}, 0, "a.html", [this] { return L"Не доступен локальный файл " + Ride().GetFullName(); }},
         {"no curve marking", [this] { ride.Write(ridePath); }, 0, "b.html",
          [] { return std::wstring(L"Не удалось загрузить разметку кривых"); }},
         {"no model curves", [this] { ride.Write(ridePath); }, 8, "c.html",
@@ -213,8 +212,8 @@ TEST_F(CurveExportTest, TheCurveTableGivesEachCurveARowPerPartAndASubRowPerFurth
         std::string second;
     };
     const std::vector<Case> cases{
-        {2, 84, "1(правая)", "102 км 0 м"},  {3, 14, "груз", ""},       {4, 14, "ср взв", ""},
-        {5, 73, "R1", "102 км 60 м"},        {6, 14, "груз", ""},       {8, 84, "2(левая)", "106 км 200 м"},
+        {2, 84, "1(правая)", "102 км 0 м"}, {3, 14, "груз", ""}, {4, 14, "ср взв", ""},
+        {5, 73, "R1", "102 км 60 м"},       {6, 14, "груз", ""}, {8, 84, "2(левая)", "106 км 200 м"},
         {11, 73, "R1", "106 км 280 м"},
     };
     for (const Case& c : cases)
@@ -252,8 +251,7 @@ TEST_F(CurveExportTest, ACurveWithoutSpeedsHasOneRowPerPartWithDashesForItsSpeed
     ASSERT_EQ(partRow.size(), 73u);
     EXPECT_EQ(std::vector<std::string>(curveRow.begin() + 39, curveRow.begin() + 53),
               std::vector<std::string>(14, "-"));
-    EXPECT_EQ(std::vector<std::string>(partRow.begin() + 37, partRow.begin() + 51),
-              std::vector<std::string>(14, "-"));
+    EXPECT_EQ(std::vector<std::string>(partRow.begin() + 37, partRow.begin() + 51), std::vector<std::string>(14, "-"));
     // The press-out cells of the curve row are empty, its optimal elevation and acceleration blank; the part
     // row has no optimal values without a train category.
     EXPECT_EQ(curveRow[32], "");
