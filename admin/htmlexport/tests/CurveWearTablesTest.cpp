@@ -6,9 +6,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <regex>
 
+#include "admin/htmlexport/CurveExport.h"
 #include "admin/htmlexport/CurveWearTables.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
@@ -20,6 +22,7 @@
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
+#include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VCurveList.h"
 #include "uilib/common/tests/WxTestApp.h"
 
@@ -37,6 +40,22 @@ std::string Fixed(double value, int decimals)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+// Saves the curve marking and the model curves of the ride's passport curves into its file, with what more the
+// caller writes through the data set.
+void MarkCurves(const fs::path& path, const testkit::VSyntheticRide& ride,
+                const std::function<void(VDataSet&)>& more = {})
+{
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+    testkit::MarkPassportCurves(data, ride, ride.GetCurves());
+    data.MarkChanged(PRM_CURVE_MARKS);
+    data.MarkChanged(PRM_MODEL_CURVES);
+    if (more)
+        more(data);
+    ASSERT_TRUE(data.Save(std::wstring())) << WStringToUtf8(data.GetLastError());
 }
 
 class CurveWearTablesTest : public testing::Test
@@ -58,17 +77,12 @@ protected:
         // The left curve: only its other rail, the left one, worn to 3 mm over a long stretch.
         ride.AddDefect({PRM_PPR_IZN_INT_LEFT, 6500, 200, 3.4f});
         WriteEvaluatedRide(ridePath, ride);
-        VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
-        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
-        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
-        data.MarkChanged(PRM_CURVE_MARKS);
-        data.MarkChanged(PRM_MODEL_CURVES);
         // The outer-face wear the test kit does not record: 18 mm on the left rail over 2200-2230 m, on the
         // right rail over 2300-2340 m, through the data set's own writer.
-        WriteOuterWear(data, PRM_PPR_IZN_EXT_LEFT, 2200, 2230);
-        WriteOuterWear(data, PRM_PPR_IZN_EXT_RIGHT, 2300, 2340);
-        ASSERT_TRUE(data.Save(std::wstring())) << WStringToUtf8(data.GetLastError());
+        MarkCurves(ridePath, ride, [this](VDataSet& data) {
+            WriteOuterWear(data, PRM_PPR_IZN_EXT_LEFT, 2200, 2230);
+            WriteOuterWear(data, PRM_PPR_IZN_EXT_RIGHT, 2300, 2340);
+        });
     }
 
     void WriteOuterWear(VDataSet& data, std::int32_t code, double from, double to)
@@ -80,31 +94,44 @@ protected:
         data.MarkChanged(code);
     }
 
-    // The page of the table over the curves of the list, as the curve walk writes it.
-    std::string Page(const VCurveTable& table, std::int32_t listCode = PRM_CURVE_MARKS)
+    // The saved page of the curve statement of the selector.
+    std::string Page(int selector)
+    {
+        const fs::path report = folder.Path() / ("page" + std::to_string(selector) + ".html");
+        EXPECT_EQ(WStringToUtf8(ExportCurvesHtml(selector, VFileName(ridePath.wstring()),
+                                                 VFileName(report.wstring()), nullptr)),
+                  "");
+        const std::string text = ReadSavedPage(report);
+        EXPECT_EQ(HtmlPageErrors(text), std::vector<std::string>());
+        return text;
+    }
+
+    // The page of a table of the loaded rail's wear, written by the table over the curve page as the walk hands
+    // it over, with the passport loaded before the wear series: they take the thrust rail of each frame from the
+    // passport curves.
+    std::string WearPage(const VCurveTable& table)
     {
         VHtmlExport page(L"", 0, L"");
         EXPECT_TRUE(page.Open(VFileName(ridePath.wstring())));
         EXPECT_TRUE(page.LoadAbsCoord());
-        EXPECT_TRUE(page.LoadRequired(listCode, L"Не удалось загрузить разметку кривых"));
+        EXPECT_TRUE(page.LoadRequired(PRM_CURVE_MARKS, L"Не удалось загрузить разметку кривых"));
         EXPECT_TRUE(page.LoadAprinfo(VAprinfoSource::FileOrDatabase, nullptr));
-        page.WriteHead(L"Кривые");
+        EXPECT_TRUE(page.LoadRequired(PRM_UNI_WEAR, L""));
+        EXPECT_TRUE(page.LoadRequired(PRM_UNI_WEAR_UNLOADED, L""));
+        page.WriteHead(L"Износ");
         VTextFileWriter& out = page.GetPage();
         out << std::fixed << L"<table>\n";
-        const VCurveList& list = page.GetData().GetCurveList(listCode);
+        const VCurveList& list = page.GetData().GetCurveList(PRM_CURVE_MARKS);
         VCurvePage context{page.GetData(), out, list, {}, 0};
         table.writeHeader(context);
-        out << L"\n";
         for (std::size_t i = 0; i < list.GetCount(); ++i)
         {
             const VCurve& curve = list.GetItem(i);
             const VCurveEntry entry{curve, i + 1, curve.GetRadiusCount(), curve.GetSpeeds(), 1,
                                     curve.GetRadiusCount() + 1};
-            if (table.keepCurve != nullptr && !table.keepCurve(context, entry))
-                continue;
             out << L"<tbody>";
             table.writeRows(context, entry);
-            out << L"</tbody>\n\n";
+            out << L"</tbody>\n";
         }
         out << L"</table>\n";
         page.WriteFooter();
@@ -149,7 +176,7 @@ void ExpectCells(const VRows& rows, const std::vector<VCellCase>& cases)
 
 TEST_F(CurveWearTablesTest, ThePicketTableCountsTheWearStretchesOfEachRangeAndPrintsNoDecimals)
 {
-    const std::string page = Page(PICKET_WEAR_TABLE);
+    const std::string page = WearPage(PICKET_WEAR_TABLE);
     const VRows rows = Body(page, 2);
     // Five pickets of the first curve (102 km 1 to 5 пк), four of the second.
     ASSERT_EQ(rows.size(), 10u);
@@ -191,7 +218,7 @@ TEST_F(CurveWearTablesTest, ThePicketTableCountsTheWearStretchesOfEachRangeAndPr
 
 TEST_F(CurveWearTablesTest, TheLinkTableShowsARestrictingWearInBoldAndNoCorruptFramesAsZero)
 {
-    const std::string page = Page(LINK_WEAR_TABLE);
+    const std::string page = WearPage(LINK_WEAR_TABLE);
     const VRows rows = Body(page, 2);
     ASSERT_GE(rows.size(), 18u);
     EXPECT_EQ(rows[0].size(), 17u);
@@ -209,9 +236,24 @@ TEST_F(CurveWearTablesTest, TheLinkTableShowsARestrictingWearInBoldAndNoCorruptF
     EXPECT_NE(page.find("<td>13</td><td>0</td><td>0</td><td>0</td><td>0</td><td>1520</td>"), std::string::npos);
 }
 
+TEST_F(CurveWearTablesTest, WithoutItsGaugeThePicketAndLinkTablesGiveEachCurveItsNumberAlone)
+{
+    // The ride records no PPR gauge.
+    VOptionVar& widthSource = VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE");
+    widthSource.SetValue(L"ППР");
+    for (const int selector : {2, 3})
+    {
+        SCOPED_TRACE(selector);
+        const std::string page = Page(selector);
+        EXPECT_EQ(Body(page, 2), (VRows{{"1"}, {"2"}}));
+        EXPECT_NE(page.find("<tbody><tr><th>1</th></tbody>"), std::string::npos);
+    }
+    widthSource.SetValue(L"стандарт");
+}
+
 TEST_F(CurveWearTablesTest, TheDistributionListsTheClassesUpwardsWithTheMetresAtOrAboveEach)
 {
-    const VRows rows = Body(Page(WEAR_DISTRIBUTION_TABLE), 1);
+    const VRows rows = Body(WearPage(WEAR_DISTRIBUTION_TABLE), 1);
     // The first curve's classes run from (-1, 0] up to (25, 26]; the second curve's thrust rail is not worn.
     ASSERT_EQ(rows.size(), 27u + 1u);
     const std::vector<std::string> first{"1", "102 км 0 м", "102 км 420 м", "2.00", "26.00", "-1", "0", "358", "421"};
@@ -235,7 +277,7 @@ TEST_F(CurveWearTablesTest, TheDistributionListsTheClassesUpwardsWithTheMetresAt
 
 TEST_F(CurveWearTablesTest, TheThresholdTableGivesEachRailItsStretchesOrADashRow)
 {
-    const VRows rows = Body(Page(WEAR_THRESHOLD_TABLE), 1);
+    const VRows rows = Body(Page(6), 1);
     // The first curve: six thresholds over each bump of the thrust rail, four over the 8 mm of the other rail.
     ASSERT_EQ(rows.size(), 16u + 4u);
     EXPECT_EQ(rows[0][3], "Нагруженная (12)");
@@ -263,7 +305,7 @@ TEST_F(CurveWearTablesTest, TheThresholdTableGivesEachRailItsStretchesOrADashRow
 
 TEST_F(CurveWearTablesTest, TheOuterWearTableReadsTheOuterRailOfEachCurve)
 {
-    const VRows rows = Body(Page(OUTER_WEAR_TABLE), 1);
+    const VRows rows = Body(Page(7), 1);
     ASSERT_EQ(rows.size(), 2u);
     // The right curve is read on the left rail only; the left curve's right rail has no wear.
     const std::vector<std::string> right{"1", "102 км 0 м", "102 км 420 м", "18.00", "102 км 200 м", "102 км 200 м",
@@ -275,7 +317,7 @@ TEST_F(CurveWearTablesTest, TheOuterWearTableReadsTheOuterRailOfEachCurve)
 
 TEST_F(CurveWearTablesTest, TheRangeTableSetsBothRailsSideBySideAndLeavesOutACurveWithoutStretches)
 {
-    const VRows rows = Body(Page(WEAR_RANGE_TABLE), 2);
+    const VRows rows = Body(Page(13), 2);
     // Ten stretches of the thrust rail against one of the other rail; the second curve, worn to 3 mm only, is
     // not in the table.
     ASSERT_EQ(rows.size(), 10u);
@@ -292,7 +334,7 @@ TEST_F(CurveWearTablesTest, TheRangeTableSetsBothRailsSideBySideAndLeavesOutACur
 
 TEST_F(CurveWearTablesTest, TheFpoTableCutsAnAreaAtAKilometreStart)
 {
-    const VRows rows = Body(Page(FPO_TABLE), 2);
+    const VRows rows = Body(Page(4), 2);
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_EQ(rows[0].size(), 20u);
     ASSERT_EQ(rows[1].size(), 19u);
@@ -316,10 +358,11 @@ TEST_F(CurveWearTablesTest, TheFpoTableCutsAnAreaAtAKilometreStart)
 
 TEST_F(CurveWearTablesTest, TheMarkTableGivesEachMarkItsPlaceValueAndGpsPosition)
 {
-    for (const std::int32_t list : {PRM_CURVE_MARKS, PRM_MODEL_CURVES})
+    // The curve marks and the marks of the model curves, which follow the same passport curves.
+    for (const int selector : {10, 11})
     {
-        SCOPED_TRACE(list);
-        const VRows rows = Body(Page(CURVE_MARKS_TABLE, list), 2);
+        SCOPED_TRACE(selector);
+        const VRows rows = Body(Page(selector), 2);
         ASSERT_EQ(rows.size(), 8u);
         EXPECT_EQ(rows[0].size(), 11u);
         const std::uint64_t frame = ride.GetFrame(2060);
@@ -341,7 +384,7 @@ TEST_F(CurveWearTablesTest, TheMarkTableGivesEachMarkItsPlaceValueAndGpsPosition
 
 TEST_F(CurveWearTablesTest, TheSpeedLimitTableBoldsEveryPairWhoseAdmissibleSpeedIsBelowTheOrder)
 {
-    const std::string page = Page(PICKET_SPEED_LIMIT_TABLE);
+    const std::string page = Page(14);
     const VRows rows = Body(page, 1);
     ASSERT_EQ(rows.size(), 10u);
     EXPECT_EQ(rows[0][0], "1");
@@ -365,4 +408,23 @@ TEST_F(CurveWearTablesTest, TheSpeedLimitTableBoldsEveryPairWhoseAdmissibleSpeed
     }
     EXPECT_GT(bold, 0u);
     EXPECT_GT(plain, 0u);
+}
+
+TEST(CurveOuterWearStatement, ARideWithoutTheOuterFaceWearIsRefusedWithTheDataSetsErrorAndNoPage)
+{
+    EnsureWxStarted();
+    TempFolder folder;
+    const fs::path path = folder.Path() / "ride.c4f";
+    const testkit::VSyntheticRide ride;
+    ride.Write(path);
+    MarkCurves(path, ride);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+    ASSERT_FALSE(data.Load(PRM_PPR_IZN_EXT_LEFT));
+    ASSERT_FALSE(data.GetLastError().empty());
+    const fs::path report = folder.Path() / "curve_wearovrx.html";
+    EXPECT_EQ(WStringToUtf8(ExportCurvesHtml(7, VFileName(path.wstring()), VFileName(report.wstring()), nullptr)),
+              WStringToUtf8(data.GetLastError()));
+    EXPECT_FALSE(fs::exists(report));
 }
