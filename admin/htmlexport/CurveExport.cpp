@@ -274,12 +274,12 @@ std::wstring ExportCurvesHtml(int selector, const VFileName& ride, const VFileNa
         return L"Ошибочный или неподдерживаемый тип отчета " + std::to_wstring(selector);
     const float experimentalAnp = static_cast<float>(EXPERIMENTAL_ANP::Instance().GetValue());
     VHtmlExport page(ProgressTitle(selector), 1, L"Подготовка данных");
-    if (!page.Open(ride) || !page.LoadAbsCoord() || !LoadCurveList(page, kind->loadedList) ||
-        !LoadRequiredParameters(page, *kind))
+    if (!page.Open(ride) || !page.LoadAbsCoord() || !LoadCurveList(page, kind->loadedList))
         return page.GetResult();
     VDataSet& data = page.GetData();
     const std::wstring loadMessages = LoadMessagesHtml(data.GetCurveList(kind->loadedList));
-    if (!LoadCurveAprinfo(page, selector, ride, database))
+    // The combined wear takes the loaded rail of each frame from the passport curves: it loads after the passport.
+    if (!LoadCurveAprinfo(page, selector, ride, database) || !LoadRequiredParameters(page, *kind))
         return page.GetResult();
     if (selector == 0 || selector == 12)
         LoadPlanOrLog(data);

@@ -269,6 +269,30 @@ TEST_F(CurveExportTest, ACurveWithoutSpeedsHasOneRowPerPartWithDashesForItsSpeed
     EXPECT_TRUE(Contains(page, "<td rowspan=2>"));
 }
 
+TEST_F(CurveExportTest, TheWearOfTheLoadedRailIsThatOfTheOuterRailOfEachCurve)
+{
+    // The right curve's loaded rail is the left one, the left curve's the right one.
+    ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
+    ride.AddChannel(PRM_PPR_IZN_INT_RIGHT);
+    ride.AddDefect({PRM_PPR_IZN_INT_LEFT, 2200, 40, 9.0f});
+    ride.AddDefect({PRM_PPR_IZN_INT_RIGHT, 6500, 40, 12.0f});
+    WriteMarkedRide();
+    // The curve table: columns 62 and 72, the greatest wear of the loaded and of the unloaded rail of the curve.
+    const VRows curves = HtmlTableRows(ExportPage(0, "curves.html"));
+    ASSERT_EQ(curves.size(), 2u + 2 * 6);
+    EXPECT_EQ(curves[2][62], "9");
+    EXPECT_EQ(curves[2][72], "0");
+    EXPECT_EQ(curves[8][62], "12");
+    EXPECT_EQ(curves[8][72], "0");
+    // The wear distribution, whose statement loads the wear before the first curve: the first row of each curve
+    // gives the greatest wear of its loaded rail.
+    std::vector<std::string> maxima;
+    for (const std::vector<std::string>& row : HtmlTableRows(ExportPage(5, "curve_weardgr.html")))
+        if (row.size() == 9 && (row[0] == "1" || row[0] == "2"))
+            maxima.push_back(row[4]);
+    EXPECT_EQ(maxima, (std::vector<std::string>{"9.00", "12.00"}));
+}
+
 TEST_F(CurveExportTest, TheExperimentalCriticalSpeedIsAColumnOfTheCurvePageOnlyWhenItsThresholdIsSet)
 {
     WriteMarkedRide();
