@@ -11,8 +11,6 @@
 #include <regex>
 
 #include "admin/htmlexport/CurveExport.h"
-#include "admin/htmlexport/CurveWearTables.h"
-#include "admin/htmlexport/VHtmlExport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -23,7 +21,6 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
 #include "calclib/options/VDetectOptions.h"
-#include "calclib/situation/VCurveList.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace fs = std::filesystem;
@@ -106,40 +103,6 @@ protected:
         return text;
     }
 
-    // The page of a table of the loaded rail's wear, written by the table over the curve page as the walk hands
-    // it over, with the passport loaded before the wear series: they take the thrust rail of each frame from the
-    // passport curves.
-    std::string WearPage(const VCurveTable& table)
-    {
-        VHtmlExport page(L"", 0, L"");
-        EXPECT_TRUE(page.Open(VFileName(ridePath.wstring())));
-        EXPECT_TRUE(page.LoadAbsCoord());
-        EXPECT_TRUE(page.LoadRequired(PRM_CURVE_MARKS, L"Не удалось загрузить разметку кривых"));
-        EXPECT_TRUE(page.LoadAprinfo(VAprinfoSource::FileOrDatabase, nullptr));
-        EXPECT_TRUE(page.LoadRequired(PRM_UNI_WEAR, L""));
-        EXPECT_TRUE(page.LoadRequired(PRM_UNI_WEAR_UNLOADED, L""));
-        page.WriteHead(L"Износ");
-        VTextFileWriter& out = page.GetPage();
-        out << std::fixed << L"<table>\n";
-        const VCurveList& list = page.GetData().GetCurveList(PRM_CURVE_MARKS);
-        VCurvePage context{page.GetData(), out, list, {}, 0};
-        table.writeHeader(context);
-        for (std::size_t i = 0; i < list.GetCount(); ++i)
-        {
-            const VCurve& curve = list.GetItem(i);
-            const VCurveEntry entry{curve, i + 1, curve.GetRadiusCount(), curve.GetSpeeds(), 1,
-                                    curve.GetRadiusCount() + 1};
-            out << L"<tbody>";
-            table.writeRows(context, entry);
-            out << L"</tbody>\n";
-        }
-        out << L"</table>\n";
-        page.WriteFooter();
-        const std::string text = out.GetBuffer();
-        EXPECT_EQ(HtmlPageErrors(text), std::vector<std::string>());
-        return text;
-    }
-
     // The rows of the page's table after its header rows.
     VRows Body(const std::string& page, std::size_t headerRows)
     {
@@ -176,7 +139,7 @@ void ExpectCells(const VRows& rows, const std::vector<VCellCase>& cases)
 
 TEST_F(CurveWearTablesTest, ThePicketTableCountsTheWearStretchesOfEachRangeAndPrintsNoDecimals)
 {
-    const std::string page = WearPage(PICKET_WEAR_TABLE);
+    const std::string page = Page(2);
     const VRows rows = Body(page, 2);
     // Five pickets of the first curve (102 km 1 to 5 пк), four of the second.
     ASSERT_EQ(rows.size(), 10u);
@@ -218,7 +181,7 @@ TEST_F(CurveWearTablesTest, ThePicketTableCountsTheWearStretchesOfEachRangeAndPr
 
 TEST_F(CurveWearTablesTest, TheLinkTableShowsARestrictingWearInBoldAndNoCorruptFramesAsZero)
 {
-    const std::string page = WearPage(LINK_WEAR_TABLE);
+    const std::string page = Page(3);
     const VRows rows = Body(page, 2);
     ASSERT_GE(rows.size(), 18u);
     EXPECT_EQ(rows[0].size(), 17u);
@@ -253,7 +216,7 @@ TEST_F(CurveWearTablesTest, WithoutItsGaugeThePicketAndLinkTablesGiveEachCurveIt
 
 TEST_F(CurveWearTablesTest, TheDistributionListsTheClassesUpwardsWithTheMetresAtOrAboveEach)
 {
-    const VRows rows = Body(WearPage(WEAR_DISTRIBUTION_TABLE), 1);
+    const VRows rows = Body(Page(5), 1);
     // The first curve's classes run from (-1, 0] up to (25, 26]; the second curve's thrust rail is not worn.
     ASSERT_EQ(rows.size(), 27u + 1u);
     const std::vector<std::string> first{"1", "102 км 0 м", "102 км 420 м", "2.00", "26.00", "-1", "0", "358", "421"};
