@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -117,7 +118,7 @@ protected:
     testkit::VSyntheticRide ride;
 };
 
-// A cell of a body row, by the row's first cells (picket, link start ...) and its column.
+// The text of one cell of the table body: its row (from 0, after the header rows) and its column.
 struct VCellCase
 {
     std::size_t row;
