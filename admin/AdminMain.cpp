@@ -4,6 +4,7 @@
 
 #include "admin/commands/AdminCommands.h"
 #include "admin/mainframe/VAdminApp.h"
+#include "calclib/detectors/VChainCurveWearBuilder.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VAdminApp);
 
@@ -13,5 +14,7 @@ int main(int argc, char** argv)
     wxDisableAsserts();
     wxLog::SetLogLevel(wxLOG_Info);
     RegisterAdminCommands();
+    // The wear oversteps of a marked curve are those the detector chain finds, in the statements as in the chain.
+    InstallChainCurveWearBuilder();
     return wxEntry(argc, argv);
 }

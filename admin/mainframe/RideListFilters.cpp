@@ -10,7 +10,7 @@ bool PassesDateFilter(const VDateTime& rideDate, const wxDateTime& first, const 
         rideDate.day > wxDateTime::GetNumberOfDays(static_cast<wxDateTime::Month>(rideDate.month - 1), rideDate.year))
         return false;
     const wxDateTime day(static_cast<wxDateTime::wxDateTime_t>(rideDate.day),
-                         static_cast<wxDateTime::Month>(rideDate.month - 1), rideDate.year);
+                         static_cast<wxDateTime::Month>(rideDate.month - 1), static_cast<int>(rideDate.year));
     return day.IsValid() && !day.IsEarlierThan(first) && !day.IsLaterThan(last);
 }
 
