@@ -145,7 +145,8 @@ struct VBinder
     {
         const std::wstring text = Attribute(record, L"syskoor");
         double value = 0;
-        if (!ParseNumber(text, value) || value < 0)
+        // The trolley counts its system coordinate in 32 bits: a value outside them (or not a number) is no frame's.
+        if (!ParseNumber(text, value) || !(value >= 0 && value < 4294967296.0))
         {
             Log(LogLevelError, L"Неверная системная координата [" + text + L"] (" + xmlPath + L")");
             return -1;
