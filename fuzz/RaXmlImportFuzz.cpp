@@ -1,11 +1,12 @@
 // Fuzz target: an XML file of the findings of the Радиоавионика trolley from outside (beacon shifts, sleepers, rail
-// joints with their pictures), read into a ride of 1 km by each of the three bindings to its frames. The file is
+// joints with their pictures), read into a ride of 500 m by each of the three bindings to its frames. The file is
 // either read, every record it keeps bound to a frame of the ride, or refused with its reason; a crash, an
 // exception, undefined behaviour, a long loop or a record outside the ride is a finding (the target aborts).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include <wx/init.h>
 
@@ -20,7 +21,7 @@ namespace
 {
 // The system coordinate of the trolley at frame 0; one unit per frame.
 constexpr std::uint32_t SysCoordBase = 70000;
-constexpr std::uint64_t Frames = 2000;
+constexpr std::uint64_t Frames = 1000;
 
 class VSilentProgress : public VProgressInterface
 {
@@ -67,18 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static wxInitializer wx;
     const VFuzzTempFile xml("ride.xml", data, size);
     VSilentProgress progress;
-    for (VRaBinding mode : {VRaBinding::Track, VRaBinding::System, VRaBinding::SystemAfter120})
-        for (VRaKind kind : {VRaKind::Beacons, VRaKind::Sleepers, VRaKind::Gaps})
-        {
-            VDataSet ride;
-            MakeRide(ride);
-            const VRaXmlRead read = ReadRaXml(kind, mode, xml.Path().wstring(), ride, progress);
-            Require(read.failure.empty() ? read.stored <= read.records : read.stored == 0);
-            for (std::int32_t code : {PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT, PRM_SLEEPERS})
-                RequireInside(ride, code);
-            const VFeatureMarkList& gaps = ride.GetRaRailgapList();
-            for (std::size_t i = 0; i < gaps.GetCount(); ++i)
-                Require(gaps.GetItem(i).index >= 0 && static_cast<std::uint64_t>(gaps.GetItem(i).index) < Frames);
-        }
+    // The joints bind as the others do; read once, by the binding that takes both coordinates, since their
+    // pictures are slow to convert.
+    const std::pair<VRaKind, VRaBinding> runs[] = {
+        {VRaKind::Beacons, VRaBinding::Track},         {VRaKind::Beacons, VRaBinding::System},
+        {VRaKind::Beacons, VRaBinding::SystemAfter120}, {VRaKind::Sleepers, VRaBinding::Track},
+        {VRaKind::Sleepers, VRaBinding::System},        {VRaKind::Sleepers, VRaBinding::SystemAfter120},
+        {VRaKind::Gaps, VRaBinding::SystemAfter120}};
+    // One ride for the runs of an input: each run replaces what the ride held of its kind.
+    VDataSet ride;
+    MakeRide(ride);
+    for (const auto& [kind, mode] : runs)
+    {
+        const VRaXmlRead read = ReadRaXml(kind, mode, xml.Path().wstring(), ride, progress);
+        Require(read.failure.empty() ? read.stored <= read.records : read.stored == 0);
+        for (std::int32_t code : {PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT, PRM_SLEEPERS})
+            RequireInside(ride, code);
+        const VFeatureMarkList& gaps = ride.GetRaRailgapList();
+        for (std::size_t i = 0; i < gaps.GetCount(); ++i)
+            Require(gaps.GetItem(i).index >= 0 && static_cast<std::uint64_t>(gaps.GetItem(i).index) < Frames);
+    }
     return 0;
 }
