@@ -30,20 +30,6 @@
 
 namespace
 {
-enum class VBinding
-{
-    Track = 1,
-    System = 2,
-    SystemAfter120 = 3,
-};
-
-enum class VRaKind
-{
-    Beacons,
-    Sleepers,
-    Gaps,
-};
-
 // The texts and rules in which the three imports differ.
 struct VRaKindTexts
 {
@@ -117,14 +103,14 @@ std::vector<const wxXmlNode*> Records(const wxXmlNode& root)
 struct VBinder
 {
     VDataSet& ride;
-    VBinding mode;
+    VRaBinding mode;
     std::wstring xmlPath;
     double start = 0;
 
     // The frame of the record, -1 (logged) when it cannot be bound.
     std::int64_t Bind(const wxXmlNode& record) const
     {
-        if (mode == VBinding::System)
+        if (mode == VRaBinding::System)
             return BySystem(record);
         const std::wstring kmText = Attribute(record, L"km");
         const std::wstring mText = Attribute(record, L"m");
@@ -143,7 +129,7 @@ struct VBinder
             return -1;
         }
         const double abs = ride.GetAprinfo().GetAbsCoord(VWayCoord(static_cast<std::int32_t>(km), static_cast<float>(m)));
-        if (mode == VBinding::SystemAfter120 && std::fabs(abs - start) >= 120.0)
+        if (mode == VRaBinding::SystemAfter120 && std::fabs(abs - start) >= 120.0)
             return BySystem(record);
         const std::uint64_t frame = ride.GetAbsCoord().FindIndex(abs, VClamp::Off);
         if (frame == BAD_INDEX)
@@ -159,7 +145,8 @@ struct VBinder
     {
         const std::wstring text = Attribute(record, L"syskoor");
         double value = 0;
-        if (!ParseNumber(text, value) || value < 0)
+        // The trolley counts its system coordinate in 32 bits: a value outside them (or not a number) is no frame's.
+        if (!ParseNumber(text, value) || !(value >= 0 && value < 4294967296.0))
         {
             Log(LogLevelError, L"Неверная системная координата [" + text + L"] (" + xmlPath + L")");
             return -1;
@@ -486,6 +473,15 @@ std::wstring Percent(const VRaKindTexts& texts, std::uint64_t percent, std::uint
            std::to_wstring(n) + L")";
 }
 
+bool StoreRecord(VRaKind kind, VDataSet& ride, const wxXmlNode& record, const VBinder& binder, VTaken& taken)
+{
+    if (kind == VRaKind::Beacons)
+        return StoreBeacon(ride, record, binder, taken);
+    if (kind == VRaKind::Sleepers)
+        return StoreSleeper(ride, record, binder, taken);
+    return StoreGap(ride, record, binder, taken);
+}
+
 // How the work on one ride ended.
 enum class VRideOutcome
 {
@@ -504,11 +500,11 @@ public:
     {
         const std::wstring type = VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").GetValue();
         if (type == L"Путевая координата")
-            mode = VBinding::Track;
+            mode = VRaBinding::Track;
         else if (type == L"Системная координата")
-            mode = VBinding::System;
+            mode = VRaBinding::System;
         else if (type == L"Системная координата после 120 м")
-            mode = VBinding::SystemAfter120;
+            mode = VRaBinding::SystemAfter120;
         else
         {
             Log(LogLevelError, L"Неизвестный тип привязки координат.");
@@ -545,7 +541,7 @@ private:
             return Skip(L"Не удалось загрузить априорную информацию из файла " + path);
         if (byGuid && ride.Load(PRM_HEADER_ADDON) && ride.GetSessionId().empty())
             return Skip(L"Не удалось загрузить GUID из файла " + path);
-        if (mode != VBinding::Track && !ride.Load(PRM_RA_SYSCOORD))
+        if (mode != VRaBinding::Track && !ride.Load(PRM_RA_SYSCOORD))
         {
             const std::wstring text = L"Не удалось загрузить системную координату из файла " + path;
             if (texts.sysCoordToErrors)
@@ -553,78 +549,20 @@ private:
             else
                 Log(LogLevelError, text);
             Log(LogLevelWarn, L"Включен режим привязки к путевой координате!");
-            mode = VBinding::Track;
+            mode = VRaBinding::Track;
         }
         // The GUID comes from the ride's content: it names a file only once cleaned.
         const std::wstring xmlName = VFileName::SanitizeName((byGuid ? ride.GetSessionId() : file.GetBaseName()) + L".xml");
         const std::wstring xmlPath = (std::filesystem::path(folder) / xmlName).wstring();
         progress->SetMessage(1, texts.fileLine + xmlName);
-        progress->SetMessage(0, L"Подготовка к импорту...");
-
-        wxXmlDocument document;
-        if (!std::filesystem::is_regular_file(xmlPath))
-            return Skip(L"Отсутствует XML-файл " + xmlPath);
-        bool loaded = false;
+        const VRaXmlRead read = ReadRaXml(kind, mode, xmlPath, ride, *progress);
+        if (!read.failure.empty())
         {
-            wxLogNull quiet;
-            loaded = document.Load(xmlPath);
+            Fail(errors, read.failure);
+            return read.badStart && texts.badStartEndsRun ? VRideOutcome::EndRun : VRideOutcome::Skipped;
         }
-        if (!loaded || !document.GetRoot())
-            return Skip(L"Ошибка загрузки XML " + xmlPath);
-        if (!document.GetRoot()->GetName().IsSameAs(L"Proezd", false))
-            return Skip(L"Неверный корневой тэг XML " + xmlPath);
-        const std::vector<const wxXmlNode*> records = Records(*document.GetRoot());
-        if (records.empty())
-            return Skip(texts.emptyRoot + xmlPath);
-
-        VBinder binder{ride, mode, xmlPath};
-        if (mode == VBinding::SystemAfter120)
-        {
-            const std::wstring kmText = Attribute(*records.front(), L"km");
-            const std::wstring mText = Attribute(*records.front(), L"m");
-            long km = 0;
-            double m = 0;
-            std::wstring failure;
-            if (!ParseInt(kmText, km))
-                failure = L"Неверная координата начала файла XML: неверный километр: " + kmText;
-            else if (!ParseNumber(mText, m))
-                failure = L"Неверная координата начала файла XML: неверный метр: " + mText;
-            if (!failure.empty())
-            {
-                Fail(errors, failure + L"(" + xmlPath + L")");
-                return texts.badStartEndsRun ? VRideOutcome::EndRun : VRideOutcome::Skipped;
-            }
-            binder.start = ride.GetAprinfo().GetAbsCoord(VWayCoord(static_cast<std::int32_t>(km), static_cast<float>(m)));
-        }
-
-        ReplaceData(kind, ride);
-        const std::uint64_t n = records.size();
-        const unsigned shift = ProgressShift(n);
-        const std::uint64_t range = n >> shift;
-        progress->SetRange(0, static_cast<unsigned>(range));
-        if (kind != VRaKind::Gaps)
-            progress->SetMessage(0, Percent(texts, 0, 0, n));
-        progress->SetPosition(0, 0);
-        VTaken taken;
-        taken.left.reserve(kind == VRaKind::Sleepers ? n : n / 2);
-        taken.right.reserve(kind == VRaKind::Sleepers ? 0 : n / 2);
-        std::uint64_t k = 0;
-        for (std::uint64_t i = 1; i <= n; ++i)
-        {
-            if (kind == VRaKind::Gaps || i % 100 == 0)
-            {
-                progress->SetMessage(0, Percent(texts, ((i >> shift) * 100) / range, i, n));
-                progress->SetPosition(0, static_cast<unsigned>(i >> shift));
-            }
-            if (Store(ride, *records[i - 1], binder, taken))
-                ++k;
-        }
-        if (kind == VRaKind::Gaps)
-            FinishGaps(ride);
-        else
-            progress->SetMessage(0, Percent(texts, 100, n, n));
-        for (std::int32_t code : ChangedCodes(kind))
-            ride.MarkChanged(code);
+        const std::uint64_t n = read.records;
+        const std::uint64_t k = read.stored;
 
         std::wstring summary = L"всего " + std::to_wstring(n) + L"; доб " + std::to_wstring(k);
         if (n != k)
@@ -643,15 +581,6 @@ private:
         Report(xmlName, n, k, summary);
         added = k;
         return VRideOutcome::Done;
-    }
-
-    bool Store(VDataSet& ride, const wxXmlNode& record, const VBinder& binder, VTaken& taken) const
-    {
-        if (kind == VRaKind::Beacons)
-            return StoreBeacon(ride, record, binder, taken);
-        if (kind == VRaKind::Sleepers)
-            return StoreSleeper(ride, record, binder, taken);
-        return StoreGap(ride, record, binder, taken);
     }
 
     VRideOutcome Skip(const std::wstring& text)
@@ -678,12 +607,89 @@ private:
     VRaKind kind;
     const VRaKindTexts& texts;
     std::wstring& errors;
-    VBinding mode = VBinding::Track;
+    VRaBinding mode = VRaBinding::Track;
     bool byGuid = true;
     std::wstring folder;
     std::unique_ptr<VProgressInterface> progress;
 };
 } // namespace
+
+VRaXmlRead ReadRaXml(VRaKind kind, VRaBinding mode, const std::wstring& xmlPath, VDataSet& ride,
+                     VProgressInterface& progress)
+{
+    const VRaKindTexts& texts = TextsOf(kind);
+    VRaXmlRead read;
+    const auto failed = [&read](const std::wstring& text) {
+        read.failure = text;
+        return read;
+    };
+    progress.SetMessage(0, L"Подготовка к импорту...");
+
+    wxXmlDocument document;
+    if (!std::filesystem::is_regular_file(xmlPath))
+        return failed(L"Отсутствует XML-файл " + xmlPath);
+    bool loaded = false;
+    {
+        wxLogNull quiet;
+        loaded = document.Load(xmlPath);
+    }
+    if (!loaded || !document.GetRoot())
+        return failed(L"Ошибка загрузки XML " + xmlPath);
+    if (!document.GetRoot()->GetName().IsSameAs(L"Proezd", false))
+        return failed(L"Неверный корневой тэг XML " + xmlPath);
+    const std::vector<const wxXmlNode*> records = Records(*document.GetRoot());
+    if (records.empty())
+        return failed(texts.emptyRoot + xmlPath);
+
+    VBinder binder{ride, mode, xmlPath};
+    if (mode == VRaBinding::SystemAfter120)
+    {
+        const std::wstring kmText = Attribute(*records.front(), L"km");
+        const std::wstring mText = Attribute(*records.front(), L"m");
+        long km = 0;
+        double m = 0;
+        std::wstring failure;
+        if (!ParseInt(kmText, km))
+            failure = L"Неверная координата начала файла XML: неверный километр: " + kmText;
+        else if (!ParseNumber(mText, m))
+            failure = L"Неверная координата начала файла XML: неверный метр: " + mText;
+        if (!failure.empty())
+        {
+            read.badStart = true;
+            return failed(failure + L"(" + xmlPath + L")");
+        }
+        binder.start = ride.GetAprinfo().GetAbsCoord(VWayCoord(static_cast<std::int32_t>(km), static_cast<float>(m)));
+    }
+
+    ReplaceData(kind, ride);
+    const std::uint64_t n = read.records = records.size();
+    const unsigned shift = ProgressShift(n);
+    const std::uint64_t range = n >> shift;
+    progress.SetRange(0, static_cast<unsigned>(range));
+    if (kind != VRaKind::Gaps)
+        progress.SetMessage(0, Percent(texts, 0, 0, n));
+    progress.SetPosition(0, 0);
+    VTaken taken;
+    taken.left.reserve(kind == VRaKind::Sleepers ? n : n / 2);
+    taken.right.reserve(kind == VRaKind::Sleepers ? 0 : n / 2);
+    for (std::uint64_t i = 1; i <= n; ++i)
+    {
+        if (kind == VRaKind::Gaps || i % 100 == 0)
+        {
+            progress.SetMessage(0, Percent(texts, ((i >> shift) * 100) / range, i, n));
+            progress.SetPosition(0, static_cast<unsigned>(i >> shift));
+        }
+        if (StoreRecord(kind, ride, *records[i - 1], binder, taken))
+            ++read.stored;
+    }
+    if (kind == VRaKind::Gaps)
+        FinishGaps(ride);
+    else
+        progress.SetMessage(0, Percent(texts, 100, n, n));
+    for (std::int32_t code : ChangedCodes(kind))
+        ride.MarkChanged(code);
+    return read;
+}
 
 bool ImportRaBeaconShifts(const std::vector<VFileName>& files, std::wstring& errors)
 {

@@ -162,6 +162,25 @@ TEST_F(RaXmlImport, SleepersBySystemCoordinateReplaceTheEarlierImportAndNameTheX
 
 // Binding by system coordinate falls back to the track coordinate at the first ride without one, for the rest of the
 // run: the next ride's record binds by its kilometre and metre although its syskoor names frame 500.
+TEST_F(RaXmlImport, ASystemCoordinateBeyondThirtyTwoBitsOrNotANumberIsAnInvalidRecord)
+{
+    VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
+    VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
+    WriteXml("ride.xml", "<Proezd><s syskoor=\"70100\"/><s syskoor=\"1e12\"/><s syskoor=\"4294967296\"/>"
+                         "<s syskoor=\"nan\"/><s syskoor=\"inf\"/></Proezd>");
+    VModalDialogRecorder boxes;
+    VLogCapture log;
+    std::wstring errors;
+    EXPECT_TRUE(ImportRaSleepers({VFileName(ridePath.wstring())}, errors));
+    EXPECT_EQ(errors, L"");
+    auto data = Saved({PRM_SLEEPERS});
+    using R = std::vector<std::pair<std::uint64_t, float>>;
+    EXPECT_EQ(Records(data->GetUgonList(PRM_SLEEPERS)), (R{{100, 0.0f}}));
+    EXPECT_EQ(LastHistory(), L"Импорт шпал от Радиоавионики (всего 5; доб 1; проп 4)");
+    for (const wchar_t* text : {L"1e12", L"4294967296", L"nan", L"inf"})
+        EXPECT_TRUE(log.HasStart(std::wstring(L"Неверная системная координата [") + text + L"] (")) << text;
+}
+
 TEST_F(RaXmlImport, ARideWithoutTheSystemCoordinateSwitchesTheRestOfTheRunToTrackCoordinates)
 {
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
