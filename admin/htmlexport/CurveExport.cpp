@@ -167,28 +167,12 @@ std::wstring LoadMessagesHtml(const VCurveList& curves)
     return lines;
 }
 
-// The database registers a station ride under the name of its file without the folder.
-bool LoadStationAprinfo(VHtmlExport& page, const VFileName& ride, VIBDatabase& database)
-{
-    page.SetMessage(L"Получение априорной информации из базы");
-    try
-    {
-        page.GetData().LoadAprinfoForExport(database, ride.GetName());
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        return page.Fail(ExceptionText(error));
-    }
-}
-
 // Without a usable database the passport is the ride file's copy; the statement of station ways finds it in the
 // database by the ride's file name, the others by the ride's way and date.
-bool LoadCurveAprinfo(VHtmlExport& page, int selector, const VFileName& ride,
-                      const boost::shared_ptr<VIBDatabase>& database)
+bool LoadCurveAprinfo(VHtmlExport& page, int selector, const boost::shared_ptr<VIBDatabase>& database)
 {
     if (selector == 1 && database && database->IsConnected())
-        return LoadStationAprinfo(page, ride, *database);
+        return page.LoadAprinfo(VAprinfoSource::StationWay, database);
     return page.LoadAprinfo(VAprinfoSource::FileOrDatabase, database);
 }
 
@@ -279,7 +263,7 @@ std::wstring ExportCurvesHtml(int selector, const VFileName& ride, const VFileNa
     VDataSet& data = page.GetData();
     const std::wstring loadMessages = LoadMessagesHtml(data.GetCurveList(kind->loadedList));
     // The combined wear takes the loaded rail of each frame from the passport curves: it loads after the passport.
-    if (!LoadCurveAprinfo(page, selector, ride, database) || !LoadRequiredParameters(page, *kind))
+    if (!LoadCurveAprinfo(page, selector, database) || !LoadRequiredParameters(page, *kind))
         return page.GetResult();
     if (selector == 0 || selector == 12)
         LoadPlanOrLog(data);
