@@ -11,7 +11,7 @@
 #include <wx/init.h>
 
 #include "admin/commands/RaXmlImport.h"
-#include "baselib/progress/VProgressInterface.h"
+#include "baselib/progress/tests/VQuietProgress.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/joints/VFeatureMark.h"
@@ -22,18 +22,6 @@ namespace
 // The system coordinate of the trolley at frame 0; one unit per frame.
 constexpr std::uint32_t SysCoordBase = 70000;
 constexpr std::uint64_t Frames = 1000;
-
-class VSilentProgress : public VProgressInterface
-{
-public:
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override {}
-    void Step(unsigned) override {}
-    void SetMessage(unsigned, const std::wstring&) override {}
-    void SetTitle(const std::wstring&) override {}
-    bool IsCancelled() override { return false; }
-    void Update() override {}
-};
 
 // A frame every half metre from 0 m on made-up kilometres of 1000 m.
 void MakeRide(VDataSet& ride)
@@ -67,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The joint pictures go through wxWidgets' image handlers.
     static wxInitializer wx;
     const VFuzzTempFile xml("ride.xml", data, size);
-    VSilentProgress progress;
+    VQuietProgress progress;
     // The joints bind as the others do; read once, by the binding that takes both coordinates, since their
     // pictures are slow to convert.
     const std::pair<VRaKind, VRaBinding> runs[] = {
