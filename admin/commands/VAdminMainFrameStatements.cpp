@@ -28,9 +28,10 @@ void SaveStatement(VAdminMainFrame& frame, int kind, const std::wstring& fileNam
 
 void SaveReport(VAdminMainFrame& frame, std::int32_t kind)
 {
-    const VAdminReport report(kind, VFileName(frame.GetSelectedFilePath()), frame.GetDatabase());
-    SaveStatement(frame, VSaveTableDialog::KIND_FILE, report.GetOutputName(),
-                  [&report](VSaveTableDialog& dialog, const VFileName&) { return report.Build(dialog.GetFileName()); });
+    // The proposed name depends on the kind alone.
+    SaveStatement(frame, VSaveTableDialog::KIND_FILE, VAdminReport(kind, VFileName(), nullptr).GetOutputName(),
+                  [&frame, kind](VSaveTableDialog& dialog, const VFileName& ride)
+                  { return VAdminReport(kind, ride, frame.GetDatabase()).Build(dialog.GetFileName()); });
 }
 } // namespace
 

@@ -248,9 +248,5 @@ std::wstring ExportAxleBoxAccelerationsHtml(const VFileName& ride, const VFileNa
         out << HtmlTrClose();
         out.WriteLineEnds(1);
     }
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }

@@ -40,11 +40,7 @@ std::wstring ExportBallastTable(const std::wstring& progressTitle, const std::ws
     out << L"<table><thead>";
     out.WriteLineEnds(1);
     writeTable(page.GetData(), out);
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }
 
 void WriteHeadRow(VTextFileWriter& out, const wchar_t* row)

@@ -127,9 +127,5 @@ std::wstring ExportCameraImagesHtml(const VFileName& ride, const VFileName& repo
         page.WriteLineEnds(1);
         statement.StepRow();
     }
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

@@ -57,11 +57,7 @@ std::wstring ExportComfortTable(const std::wstring& progressTitle, const std::ws
     writeRows(data, out);
     if (lineEndAfterRows)
         out.WriteLineEnds(1);
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }
 
 void WriteNumberCell(VTextFileWriter& out, double value, int decimals)

@@ -96,9 +96,5 @@ std::wstring ExportConicityOverstepsHtml(const VFileName& ride, const VFileName&
         page << L"</tr>";
         page.WriteLineEnds(1);
     }
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

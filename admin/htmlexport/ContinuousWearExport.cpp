@@ -202,9 +202,5 @@ std::wstring ExportContinuousWearHtml(const VFileName& ride, const VFileName& re
     WriteTableHead(page, columns);
     for (const VPicketWear& record : records)
         WriteRow(page, columns, record);
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

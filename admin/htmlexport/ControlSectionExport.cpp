@@ -94,9 +94,5 @@ std::wstring ExportControlSectionsHtml(const VFileName& ride, const VFileName& r
         if (const auto* overstep = dynamic_cast<const VControlSectionOverstep*>(oversteps.GetItem(i).get()))
             WriteRow(page, data.GetAprinfo(), *overstep);
     }
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

@@ -125,9 +125,5 @@ std::wstring ExportRailJaggyKmHtml(const VFileName& ride, const VFileName& repor
         out << HtmlTrClose();
         out.WriteLineEnds(2);
     }
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }

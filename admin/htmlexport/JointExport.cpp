@@ -134,9 +134,5 @@ std::wstring ExportJointEstimateHtml(const VFileName& ride, const VFileName& rep
     WriteTableHead(page);
     for (const VComplexJoint& joint : joints.joints)
         WriteJointRows(page, joint);
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

@@ -263,9 +263,5 @@ std::wstring ExportOverstepsHtml(const VFileName& ride, const VFileName& report,
         km = overstep->GetWayCoord().km;
         WriteRow(out, data, *overstep, withPoints);
     }
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }

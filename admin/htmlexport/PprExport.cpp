@@ -162,11 +162,7 @@ std::wstring ExportPprStatisticsHtml(const VFileName& ride, const VFileName& rep
     WriteStatisticsHead(out, codes);
     for (const VPPRStatPk& record : records)
         WriteStatisticsRow(out, record);
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }
 
 std::wstring ExportPprGraphsHtml(const VFileName& ride, const VFileName& report,

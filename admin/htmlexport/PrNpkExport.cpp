@@ -81,9 +81,5 @@ std::wstring ExportPrNpkHtml(const VFileName& ride, const VFileName& report,
     WriteTableHead(page);
     for (const VPrNgrAreaDescr& area : statement.GetData().GetPrNgrAreas().GetRecords())
         WriteRow(page, area);
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

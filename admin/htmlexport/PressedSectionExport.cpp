@@ -78,9 +78,5 @@ std::wstring ExportPressedSectionsHtml(const VFileName& ride, const VFileName& r
     for (std::size_t i = 0; i < oversteps.GetCount(); ++i)
         WriteRow(page, data, *oversteps.GetItem(i), threshold);
     page.WriteLineEnds(1);
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

@@ -76,11 +76,7 @@ std::wstring ExportProfileElementsOnRailTypesHtml(const VFileName& ride, const V
         out << L"</tr>";
         out.WriteLineEnds(1);
     }
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }
 
 std::wstring ExportSlopeOnRailTypesHtml(const VFileName& ride, const VFileName& report,
@@ -117,9 +113,5 @@ std::wstring ExportSlopeOnRailTypesHtml(const VFileName& ride, const VFileName& 
             << HtmlTdNumber(L"", change.len, 2) << HtmlTdNumber(L"", change.val, 2) << L"</tr>";
         out.WriteLineEnds(2);
     }
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }

@@ -146,9 +146,5 @@ std::wstring ExportRailCreepHtml(const VFileName& ride, const VFileName& report,
         page << L"</tr>";
         page.WriteLineEnds(1);
     }
-    page << L"</tbody></table>";
-    page.WriteLineEnds(1);
-    statement.WriteFooter();
-    statement.Save(report);
-    return statement.GetResult();
+    return statement.CloseTableAndSave(report);
 }

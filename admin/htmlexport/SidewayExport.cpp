@@ -43,9 +43,5 @@ std::wstring ExportSidewaysHtml(const VFileName& ride, const VFileName& report,
         out.WriteLineEnds(1);
         page.StepRow();
     }
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }

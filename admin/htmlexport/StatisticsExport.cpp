@@ -176,9 +176,5 @@ std::wstring ExportKmStatisticsHtml(int selector, const VFileName& ride, const V
             continue;
         WriteRow(out, record, pickets);
     }
-    out << L"</tbody></table>";
-    out.WriteLineEnds(1);
-    page.WriteFooter();
-    page.Save(report);
-    return page.GetResult();
+    return page.CloseTableAndSave(report);
 }

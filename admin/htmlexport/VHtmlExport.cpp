@@ -1,7 +1,5 @@
 #include "admin/htmlexport/VHtmlExport.h"
 
-#include <new>
-
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -22,13 +20,6 @@ VProgressBox::VProgressBox(VProgressInterface* window) : window(window) {}
 VProgressBox::~VProgressBox()
 {
     delete window;
-}
-
-std::shared_ptr<VProgressBox> MakeSharedProgressBox(VProgressInterface* window)
-{
-    // The box is made first, so a failure to make the shared pointer's control block deletes it, and its window.
-    auto box = std::make_unique<VProgressBox>(window);
-    return std::shared_ptr<VProgressBox>(std::move(box));
 }
 
 VHtmlExport::VHtmlExport(const std::wstring& progressTitle, unsigned barCount, const std::wstring& firstMessage)
@@ -245,6 +236,15 @@ VIBDatabase& DatabaseOrClosed(const boost::shared_ptr<VIBDatabase>& database)
 {
     static VIBDatabase closed;
     return database ? *database : closed;
+}
+
+const std::wstring& VHtmlExport::CloseTableAndSave(const VFileName& report)
+{
+    page << L"</tbody></table>";
+    page.WriteLineEnds(1);
+    WriteFooter();
+    Save(report);
+    return result;
 }
 
 std::wstring ExceptionText(const std::exception& error)

@@ -45,10 +45,6 @@ private:
     VProgressInterface* window;
 };
 
-// The box under shared ownership; when the shared pointer cannot be made the window is closed at once and the
-// allocation failure goes on.
-std::shared_ptr<VProgressBox> MakeSharedProgressBox(VProgressInterface* window);
-
 // Where the passport data of a statement comes from, and what a failure of the load does.
 enum class VAprinfoSource
 {
@@ -148,6 +144,8 @@ public:
     // The page with its byte-order mark under the report's path: "Не удалось сохранить файл: " and the path
     // when it cannot be written.
     bool Save(const VFileName& report);
+    // The end of a table page: "</tbody></table>" and a line end, the footer, then Save; the result.
+    const std::wstring& CloseTableAndSave(const VFileName& report);
 
 private:
     std::unique_ptr<VProgressBox> progress;
