@@ -387,3 +387,19 @@ VCurveSpeedAreas GetCurveSpeedAreas(VDataSet& dataSet, const VCurve& curve, VSpe
                                 curve.GetSpeedAreasRamp(dataSet, category, 0, element),
                                 curve.GetSpeedAreasPsi(dataSet, category, element));
 }
+
+std::wstring SpeedAreasToText(const VCurveSpeedAreas& areas)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        text += (i == 0 ? L"" : L"\\") + SpeedToText(areas[i].speed);
+    return text;
+}
+
+std::wstring JoinSpeedTexts(const std::vector<VSpeed>& speeds)
+{
+    std::wstring text;
+    for (std::size_t i = 0; i < speeds.size(); ++i)
+        text += (i == 0 ? L"" : L"\\") + (speeds[i] == UnsetSpeed ? std::wstring() : SpeedToText(speeds[i]));
+    return text;
+}

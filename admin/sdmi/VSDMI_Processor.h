@@ -70,6 +70,64 @@ public:
     // The name of a deviation type in the deviation files; empty for a type without one.
     static const std::wstring& GetDeviationTypeName(std::int32_t type);
 
+    // The parts: each fills the staging folder, writes info.xml and packs the packet of its kind.
+    void ExportGrk();
+    void ExportGrkFpo();
+    void ExportProfile();
+    void ExportKaps();
+    void ExportCurves();
+    void ExportCurvesFpo();
+    void ExportBallastScan();
+    void ExportRideComfort();
+
+    // The curve table files (curvestable.csv and the curve cards).
+    void WriteCurveTable();
+    void WriteCurveTableFpo();
+
+    // The curve element, picket and wear-section files.
+    void WriteElementCsv();
+    void WriteElementCsvFpo();
+    void WritePickets();
+    void WritePicketsFpo();
+    void WriteWearSections();
+    void WriteWearSectionsFpo();
+
+    // The ballast-scan, beacon and spatial-scanning files. The sides of the ballast arms: -1 the left list, 1 the
+    // right one, 0 both.
+    void WriteBalastWsbpCsv(std::int32_t sides);
+    void WriteBalastHgCsv();
+    void WriteBalastWbpCsv();
+    void WriteBalastWsCsv();
+    void WriteBeaconsCsv();
+    void WriteNotgbrpl();
+    void WritePereezd();
+
+    // The deviation, kilometre and zero-line files.
+    void WriteDeviationsCsv();
+    void WriteDeviationsCsvFpo();
+    void WriteKilometers();
+    void WriteNullLine();
+
+    // The geometry tape files and route.xml. The width code 0 lets the tape choose between the front and the back
+    // gauge.
+    void ProcessTape(std::int32_t widthCode);
+    void WriteTapeDuplicates();
+    void WriteRouteXml();
+
+    // The ride-comfort and profile files.
+    void WriteIkarDeviations();
+    void WriteIkarData();
+    void WriteProfileTapes();
+    void WriteGrlgprofpk();
+    void WriteLSroug();
+
+    // The KAPS files. The side of the rail gaps: -1 the left thread, 1 the right one, 0 both.
+    void WriteSZazor(std::int32_t side);
+    void WriteRails();
+    void WriteUrranSleepers();
+    void WriteUrranWm2();
+    void UnloadParameters(const std::vector<std::int32_t>& codes);
+
     std::shared_ptr<VDataSet> dataSet;
     // Each ends in the path separator.
     std::wstring outputFolder;
@@ -91,6 +149,10 @@ public:
     std::int32_t gapSourceRight = 0;
     std::int32_t temperatureSourceLeft = 0;
     std::int32_t temperatureSourceRight = 0;
+    // Every channel of the additional tape loaded, and its wear channels as WEAR_SOURCE chooses them.
+    bool hasAdditionalTape = false;
+    std::int32_t wearCodeLeft = 0;
+    std::int32_t wearCodeRight = 0;
 
 private:
     void FillHeaderTexts();
@@ -110,3 +172,7 @@ VCurveSpeedAreas GetCurveSpeedAreas(VDataSet& dataSet, const VCurve& curve, VSpe
 // List b, each area taking the record of c and then of a where that one's speed is lower; VSimpleException
 // "Ошибка поиска Vдп" / "Разные длины векторов скоростей" when the lengths differ.
 VCurveSpeedAreas MergeCurveSpeedAreas(const VCurveSpeedAreas& b, const VCurveSpeedAreas& c, const VCurveSpeedAreas& a);
+// The speeds of the areas in order joined by '\\', an unset speed as "-"; empty for no area.
+std::wstring SpeedAreasToText(const VCurveSpeedAreas& areas);
+// The texts of the speeds (SpeedToText, empty for an unset one) joined by '\\'; empty for no speed.
+std::wstring JoinSpeedTexts(const std::vector<VSpeed>& speeds);
