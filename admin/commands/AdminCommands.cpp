@@ -74,6 +74,7 @@ void RegisterAdminCommands()
         // Tools and exports of one file.
         {F::IdExportGpx, &F::OnExportGpx},
         {F::IdExportTrackAxis, &F::OnExportTrackAxis},
+        {F::IdExportSdmi, &F::OnExportSdmi},
         {F::IdCsvToInmRezoz, &F::OnCsvToInm},
         {F::IdCsvToInmInfotrans, &F::OnCsvToInm},
         {F::IdCsvToInmTrolley, &F::OnCsvToInm},

@@ -271,6 +271,10 @@ public:
     void OnCorrectOversteps(wxCommandEvent& event);
     void OnCorrectGaps(wxCommandEvent& event);
 
+    // The export of the selected ride files to ЕКАСУИ СДМИ.
+    static constexpr int IdExportSdmi = 129;
+    void OnExportSdmi(wxCommandEvent& event);
+
     // Imports of outside measurements into ride files.
     void OnLoadTrolleyRide(wxCommandEvent& event);
     void OnLoadTrolleyRideRA(wxCommandEvent& event);

@@ -1,0 +1,91 @@
+#include "admin/commands/SdmiExport.h"
+
+#include <memory>
+
+#include <wx/msgdlg.h>
+
+#include "admin/dialogs/VSDMI_ExportDialog.h"
+#include "admin/sdmi/VSDMI_Processor.h"
+#include "baselib/folders/VFileName.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "uilib/common/VMessageBox.h"
+
+namespace
+{
+// The processor with the ride loaded; null, after the box over the parent, when the ride cannot be exported.
+std::unique_ptr<VSDMI_Processor> LoadSdmiRide(const std::wstring& ride, const std::wstring& folder, wxWindow* parent)
+{
+    try
+    {
+        return std::make_unique<VSDMI_Processor>(ride, folder);
+    }
+    catch (const VSimpleException& e)
+    {
+        VMessageBox(wxString(e.GetDetails()), wxString(e.what()), wxOK | wxICON_ERROR, parent);
+    }
+    catch (const std::exception& e)
+    {
+        VMessageBox(wxString::FromUTF8("СДМИ: Неизвестная ошибка"), wxMessageBoxCaptionStr, wxOK, parent);
+        VLogStream(LogLevelDebug) << L"SDMI: unknown_constructor_error: " << StringToWString(e.what());
+    }
+    return nullptr;
+}
+} // namespace
+
+std::vector<VSdmiExportPart> GetCheckedSdmiParts(const VSDMI_ExportDialog& dialog)
+{
+    const struct
+    {
+        bool checked;
+        VSdmiExportPart part;
+    } parts[] = {
+        {dialog.IsGrkChecked(), {L": ГРК", &VSDMI_Processor::ExportGrk}},
+        {dialog.IsProfileChecked(), {L": Профиль", &VSDMI_Processor::ExportProfile}},
+        {dialog.IsKapsChecked(), {L": КАПС", &VSDMI_Processor::ExportKaps}},
+        {dialog.IsCurvesChecked(), {L": Кривые", &VSDMI_Processor::ExportCurves}},
+        {dialog.IsGrkFpoChecked(), {L": ГРК (ФПО)", &VSDMI_Processor::ExportGrkFpo}},
+        {dialog.IsCurvesFpoChecked(), {L": Кривые (ФПО)", &VSDMI_Processor::ExportCurvesFpo}},
+        {dialog.IsBallastScanChecked(),
+         {L": Пространственное сканирование (ширина балластной призмы)", &VSDMI_Processor::ExportBallastScan}},
+        {dialog.IsRideComfortChecked(), {L": плавность хода", &VSDMI_Processor::ExportRideComfort}},
+    };
+    std::vector<VSdmiExportPart> checked;
+    for (const auto& entry : parts)
+        if (entry.checked)
+            checked.push_back(entry.part);
+    return checked;
+}
+
+std::size_t ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::wstring& folder,
+                              const std::vector<VSdmiExportPart>& parts, bool encryption,
+                              VProgressInterface& progress, wxWindow* parent)
+{
+    std::size_t exported = 0;
+    for (const std::wstring& ride : rides)
+    {
+        const VFileName file(ride);
+        std::unique_ptr<VSDMI_Processor> processor = LoadSdmiRide(ride, folder, parent);
+        if (!processor)
+            continue;
+        processor->SetEncryption(encryption);
+        for (const VSdmiExportPart& part : parts)
+        {
+            progress.SetMessage(0, file.GetName() + part.suffix);
+            progress.Update();
+            (processor.get()->*part.writer)();
+            progress.Step(0);
+            progress.Update();
+        }
+        if (processor->HasStatus(VSDMI_Processor::STATUS_ZIP_NOT_CREATED))
+            VMessageBox(wxString::Format(wxString::FromUTF8("Экспорт файла %s не выполнен: не удалось создать ZIP-файл!"),
+                                         wxString(ride)),
+                        wxMessageBoxCaptionStr, wxOK, parent);
+        processor.reset();
+        ++exported;
+    }
+    return exported;
+}

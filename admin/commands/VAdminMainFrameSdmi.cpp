@@ -1,0 +1,67 @@
+// "Экспорт в ЕКАСУИ СДМИ" over the selected ride files of the active layout: the parts and the encryption from the
+// export dialog, the folder of the packets (remembered in the settings), then every ride and part under one
+// progress window, and a closing message that says whether all, some or none of the rides were exported.
+
+#include "admin/mainframe/VAdminMainFrame.h"
+
+#include <memory>
+
+#include <wx/dirdlg.h>
+#include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+
+#include "admin/commands/SdmiExport.h"
+#include "admin/dialogs/VSDMI_ExportDialog.h"
+#include "baselib/progress/VProgressInterface.h"
+#include "uilib/common/VMessageBox.h"
+#include "uilib/common/VProgressWindow.h"
+
+namespace
+{
+constexpr const wchar_t* FolderKey = L"SDMI_ExportFolder";
+
+void ShowOutcome(std::size_t exported, std::size_t rides, wxWindow* parent)
+{
+    if (exported == 0)
+        VMessageBox(wxString::FromUTF8("Экспорт не выполнен"), L" ", wxOK | wxICON_WARNING, parent);
+    else if (exported < rides)
+        VMessageBox(wxString::FromUTF8("Экспорт выполнен, но не для всех файлов"), L" ", wxOK | wxICON_WARNING,
+                    parent);
+    else
+        VMessageBox(wxString::FromUTF8("Экспорт завершен"), L" ", wxOK | wxICON_INFORMATION, parent);
+}
+} // namespace
+
+void VAdminMainFrame::OnExportSdmi(wxCommandEvent&)
+{
+    UpdateSelection();
+    std::vector<std::wstring> rides;
+    for (const VFileName& file : GetSelectedFilePaths())
+        rides.push_back(file.GetFullName());
+
+    VSDMI_ExportDialog dialog(this, &rides);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    if (dialog.IsNothingChecked())
+    {
+        VMessageBox(wxString::FromUTF8("Необходимо выбрать типы экспортируемых данных."), wxMessageBoxCaptionStr,
+                    wxOK, this);
+        return;
+    }
+    wxDirDialog chooser(this, wxString::FromUTF8("Выберите папку"), adminSettings->Read(FolderKey, wxEmptyString));
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    const std::wstring folder = chooser.GetPath().ToStdWstring();
+    adminSettings->Write(FolderKey, wxString(folder));
+    adminSettings->Flush();
+
+    const std::vector<VSdmiExportPart> parts = GetCheckedSdmiParts(dialog);
+    std::size_t exported = 0;
+    {
+        const std::unique_ptr<VProgressInterface> progress(
+            CreateProgressWindow(1, L"Экспорт в ЕКАСУИ СДМИ", false));
+        progress->SetRange(0, static_cast<unsigned>(parts.size() * rides.size()));
+        exported = ExportRidesToSdmi(rides, folder, parts, dialog.IsEncryptionChecked(), *progress, this);
+    }
+    ShowOutcome(exported, rides.size(), this);
+}

@@ -1,0 +1,364 @@
+// "Экспорт в ЕКАСУИ СДМИ" on the main window as the program builds it, over a suite database on the real server and
+// a data folder of test-kit rides: the parts chosen in the export dialog, the folder of the packets remembered,
+// the packets of every ride read back with libzip, the progress over the rides and parts, and the closing message.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/dirdlg.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <zip.h>
+
+#include "admin/commands/AdminCommands.h"
+#include "admin/dialogs/VSDMI_ExportDialog.h"
+#include "admin/mainframe/VAdminApp.h"
+#include "admin/mainframe/VAdminCommandRegistry.h"
+#include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/sdmi/tests/SdmiTestRide.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "calclib/options/VDetectOptions.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/common/tests/WxTestApp.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path ConfigFile(const char* name)
+{
+    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
+}
+
+// The command as the user's choice of its menu item runs it.
+void RunExport(VAdminMainFrame& frame)
+{
+    EXPECT_TRUE(FindAdminCommand(VAdminMainFrame::IdExportSdmi) == &VAdminMainFrame::OnExportSdmi);
+    wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportSdmi);
+    event.SetEventObject(&frame);
+    EXPECT_TRUE(frame.ProcessWindowEvent(event)) << "no shown menu item binds the command";
+}
+
+void SelectRides(VFileListCtrl& list, const std::set<std::wstring>& names)
+{
+    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    std::size_t selected = 0;
+    for (std::size_t row = 0; row < list.GetShown().GetCount(); ++row)
+        if (names.contains(list.GetShown().GetItems()[row]->GetName()))
+        {
+            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            ++selected;
+        }
+    ASSERT_EQ(selected, names.size());
+}
+
+std::string Describe(const std::vector<VShownDialog>& dialogs)
+{
+    std::string text;
+    for (const VShownDialog& shown : dialogs)
+        text += shown.title.utf8_string() + ": " + shown.message.utf8_string() + "\n";
+    return text;
+}
+
+// The open progress window, null when there is none.
+VProgressWindow* FindProgress()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* progress = dynamic_cast<VProgressWindow*>(window))
+            return progress;
+    return nullptr;
+}
+
+// The entries of a packet in the archive's order, and whether every one is encrypted.
+struct VPacket
+{
+    std::vector<std::string> names;
+    bool encrypted = true;
+};
+
+VPacket ReadPacket(const fs::path& path)
+{
+    VPacket packet;
+    int error = 0;
+    zip_t* zip = zip_open(path.string().c_str(), ZIP_RDONLY, &error);
+    EXPECT_NE(zip, nullptr) << path;
+    if (zip == nullptr)
+        return packet;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+    {
+        zip_stat_t stat;
+        zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
+        packet.names.push_back(stat.name);
+        packet.encrypted = packet.encrypted && stat.encryption_method != ZIP_EM_NONE;
+    }
+    zip_discard(zip);
+    return packet;
+}
+
+// The packets of the folder by the kind in their names ("_prof_"), each kind with the packets of that kind.
+std::map<std::string, std::vector<fs::path>> PacketsByKind(const fs::path& folder)
+{
+    std::map<std::string, std::vector<fs::path>> packets;
+    for (const auto& entry : fs::directory_iterator(folder))
+        for (const char* kind : {"grk", "prof", "kaps", "ctr", "grkfpo", "ctrfpo", "gbrt", "ikar"})
+            if (entry.path().filename().string().find(std::string("_") + kind + "_") != std::string::npos)
+                packets[kind].push_back(entry.path());
+    return packets;
+}
+
+// What the user does in the export dialog: ticks the parts (by their rows) and sets the encryption.
+struct VExportChoice
+{
+    std::vector<unsigned> parts;
+    bool encryption = false;
+    // The folder the folder dialog gives; empty: the dialog is cancelled.
+    fs::path folder;
+};
+
+// What the run showed: the modal dialogs, and at each of them the progress window's text, position and range
+// (empty texts and zeros without a progress window).
+struct VExportRun
+{
+    std::vector<VShownDialog> dialogs;
+    std::vector<std::string> progressTexts;
+    std::vector<int> progressValues;
+    std::vector<int> progressRanges;
+    // The folder the folder dialog started in.
+    std::wstring startFolder;
+};
+
+VExportRun Export(VAdminMainFrame& frame, const VExportChoice& choice)
+{
+    VExportRun run;
+    VModalDialogRecorder boxes(
+        [&](wxDialog* shown)
+        {
+            VProgressWindow* progress = FindProgress();
+            run.progressTexts.push_back(progress ? progress->GetMessageLine(0)->GetLabel().utf8_string() : "");
+            run.progressValues.push_back(progress ? progress->GetGauge(0)->GetValue() : 0);
+            run.progressRanges.push_back(progress ? progress->GetGauge(0)->GetRange() : 0);
+            if (auto* dialog = dynamic_cast<VSDMI_ExportDialog*>(shown))
+            {
+                for (const unsigned part : choice.parts)
+                    dialog->GetParts()->Check(part, true);
+                dialog->GetEncryptionBox()->SetValue(choice.encryption);
+                return int(wxID_OK);
+            }
+            if (auto* chooser = dynamic_cast<wxDirDialog*>(shown))
+            {
+                run.startFolder = chooser->GetPath().ToStdWstring();
+                if (choice.folder.empty())
+                    return int(wxID_CANCEL);
+                chooser->SetPath(choice.folder.wstring());
+                return int(wxID_OK);
+            }
+            return int(wxID_OK);
+        });
+    RunExport(frame);
+    run.dialogs = boxes.GetDialogs();
+    return run;
+}
+
+// The rows of the export dialog.
+constexpr unsigned PartProfile = 1;
+constexpr unsigned PartKaps = 2;
+constexpr unsigned PartRideComfort = 7;
+} // namespace
+
+class SdmiExportCommand : public AprinfoDb
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        home = new TempFolder;
+        setenv("HOME", home->Path().c_str(), 1);
+        AprinfoDb::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        AprinfoDb::TearDownTestSuite();
+        delete home;
+        home = nullptr;
+    }
+
+    void SetUp() override
+    {
+        AprinfoDb::SetUp();
+        EnsureWxStarted();
+        RegisterAdminCommands();
+        const auto settings = VTestDbSettings::FromEnvironment();
+        SetApplicationDbAccount({settings.user, settings.password});
+        fs::create_directories(ConfigFile("").parent_path());
+        fs::remove(ConfigFile(".admin"));
+        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
+                                                << rides.Path().string() << ";2147483647;2147483647\n";
+    }
+    void TearDown() override
+    {
+        {
+            VModalDialogRecorder boxes(wxID_NO);
+            frame.reset();
+        }
+        VDetectOptions::Instance().SetDefaults();
+        AprinfoDb::TearDown();
+    }
+
+    // A test-kit ride with its passport and track distance over kilometres 2 to 10 of the test passport's
+    // direction, under the name in the data folder.
+    void AddRide(const std::string& name)
+    {
+        SdmiTestRide ride;
+        ride.ride.directionCode = 12345;
+        ride.ride.wayText = "1";
+        ride.ride.SetKilometres(2, std::vector<double>(9, 1000.0));
+        ride.Write();
+        fs::copy_file(ride.Path(), rides.Path() / name);
+    }
+
+    // A file of the data folder that is no ride file.
+    void AddBrokenRide(const std::string& name) { std::ofstream(rides.Path() / name) << "not a ride"; }
+
+    VAdminMainFrame& Open()
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        frame.reset(CreateAdminMainFrame());
+        frame->Show();
+        PumpEvents();
+        // The gaps of Радиоавионика are missing from every test-kit ride: the KAPS part shows its boxes.
+        VDetectOptions::Instance().GetVar(L"ZAZOR_SOURCE").SetValue(L"Радиоавионика");
+        return *frame;
+    }
+
+    std::wstring StoredFolder() const
+    {
+        std::ifstream in(ConfigFile(".admin"));
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("SDMI_ExportFolder="))
+                return Utf8ToWString(line.substr(std::string("SDMI_ExportFolder=").size()));
+        return L"";
+    }
+
+    static TempFolder* home;
+    TempFolder rides;
+    TempFolder packets;
+    std::unique_ptr<VAdminMainFrame> frame;
+};
+
+TempFolder* SdmiExportCommand::home = nullptr;
+
+// Three rides of which the second is no ride file, with "Профиль" and "КАПС": the second ride's box, the others'
+// packets of both parts (encrypted), the profile part of a ride before its KAPS part, two steps per ride, the folder
+// remembered and offered the next time, and the closing message that not all rides were exported.
+TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
+{
+    AddRide("ride-1.c4f");
+    AddBrokenRide("ride-2.c4f");
+    AddRide("ride-3.c4f");
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
+    const VExportRun run = Export(window, {{PartKaps, PartProfile}, true, packets.Path()});
+    const std::vector<VShownDialog>& shown = run.dialogs;
+    ASSERT_GE(shown.size(), 4u) << Describe(shown);
+    EXPECT_EQ(shown[0].title.utf8_string(), "Экспорт в ЕКАСУИ СДМИ");
+    EXPECT_EQ(shown[1].message.utf8_string(), "Выберите папку");
+    EXPECT_EQ(StoredFolder(), packets.Path().wstring());
+
+    // The boxes in the order of the run, each with the progress text and position at that moment.
+    std::vector<std::string> order;
+    for (std::size_t i = 2; i + 1 < shown.size(); ++i)
+    {
+        SCOPED_TRACE(shown[i].message.utf8_string());
+        EXPECT_EQ(run.progressRanges[i], 6) << "two parts for each of three rides";
+        if (shown[i].message.utf8_string() == "Не удалось открыть файл проезда")
+        {
+            EXPECT_EQ(shown[i].title.utf8_string(), "Ошибка");
+            EXPECT_NE(shown[i].style & wxICON_ERROR, 0);
+            EXPECT_EQ(run.progressValues[i], 2) << "the first ride's two parts are done";
+            order.push_back("ride-2.c4f");
+        }
+        else if (order.empty() || order.back() != run.progressTexts[i])
+            order.push_back(run.progressTexts[i]);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"ride-1.c4f: Профиль", "ride-1.c4f: КАПС", "ride-2.c4f",
+                                               "ride-3.c4f: Профиль", "ride-3.c4f: КАПС"}));
+    EXPECT_EQ(shown.back().title.utf8_string(), " ");
+    EXPECT_EQ(shown.back().message.utf8_string(), "Экспорт выполнен, но не для всех файлов");
+    EXPECT_NE(shown.back().style & wxICON_WARNING, 0);
+    EXPECT_EQ(FindProgress(), nullptr) << "the progress window is closed before the closing message";
+
+    const auto kinds = PacketsByKind(packets.Path());
+    ASSERT_EQ(kinds.size(), 2u);
+    for (const char* kind : {"prof", "kaps"})
+    {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(kinds.at(kind).size(), 2u) << "one packet per loaded ride";
+        for (const fs::path& path : kinds.at(kind))
+        {
+            const VPacket packet = ReadPacket(path);
+            ASSERT_FALSE(packet.names.empty());
+            EXPECT_EQ(packet.names.back(), "info.xml");
+            EXPECT_TRUE(packet.encrypted);
+        }
+    }
+    const std::vector<std::string> profile = ReadPacket(kinds.at("prof")[0]).names;
+    EXPECT_NE(std::find(profile.begin(), profile.end(), "LSroug.csv"), profile.end());
+
+    // The next run starts in the remembered folder; cancelled there, it exports nothing.
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    const VExportRun again = Export(window, {{PartRideComfort}, false, {}});
+    EXPECT_EQ(again.startFolder, packets.Path().wstring());
+    EXPECT_EQ(again.dialogs.size(), 2u) << Describe(again.dialogs);
+    EXPECT_EQ(PacketsByKind(packets.Path()).count("ikar"), 0u);
+}
+
+// Nothing ticked: the message, and no folder dialog; a cancelled export dialog ends the command at once.
+TEST_F(SdmiExportCommand, NothingTickedOrCancelled)
+{
+    AddRide("ride-1.c4f");
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    const VExportRun run = Export(window, {{}, true, packets.Path()});
+    ASSERT_EQ(run.dialogs.size(), 2u) << Describe(run.dialogs);
+    EXPECT_EQ(run.dialogs[1].message.utf8_string(), "Необходимо выбрать типы экспортируемых данных.");
+    EXPECT_TRUE(fs::is_empty(packets.Path()));
+    EXPECT_EQ(StoredFolder(), L"");
+
+    VModalDialogRecorder boxes(wxID_CANCEL);
+    RunExport(window);
+    EXPECT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+}
+
+// A folder where no packet can be created: the box for each ride, which still counts as exported.
+TEST_F(SdmiExportCommand, PacketsThatCannotBeCreatedAreReportedPerRide)
+{
+    AddRide("ride-1.c4f");
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    const fs::path gone = packets.Path() / "gone";
+    const VExportRun run = Export(window, {{PartRideComfort}, false, gone});
+    ASSERT_GE(run.dialogs.size(), 4u) << Describe(run.dialogs);
+    const VShownDialog& failed = run.dialogs[run.dialogs.size() - 2];
+    EXPECT_EQ(failed.message.ToStdWstring(), L"Экспорт файла " + (rides.Path() / "ride-1.c4f").wstring() +
+                                                 L" не выполнен: не удалось создать ZIP-файл!");
+    EXPECT_EQ(run.dialogs.back().message.utf8_string(), "Экспорт завершен");
+    EXPECT_NE(run.dialogs.back().style & wxICON_INFORMATION, 0);
+    EXPECT_EQ(StoredFolder(), gone.wstring()) << "remembered though the export failed";
+}
