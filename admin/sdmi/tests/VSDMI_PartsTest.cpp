@@ -94,6 +94,15 @@ void ExpectWarningBox(const VShownDialog& box, const std::string& caption, const
     EXPECT_EQ(box.style & (wxCANCEL | wxYES_NO), 0);
 }
 
+// The reason the data set gives when the code does not load from the ride file.
+std::wstring LoadError(const std::wstring& ride, std::int32_t code)
+{
+    VDataSet data;
+    EXPECT_TRUE(data.Open(ride, VFileOpenMode::Read));
+    EXPECT_FALSE(data.Load(code));
+    return data.GetLastError();
+}
+
 // The option's value for the life of the test.
 class VOptionValue
 {
@@ -192,8 +201,7 @@ TEST(SdmiParts, GeometryWithoutOverstepsStillHasTheTapeZeroLinesAndRoute)
     const VLogCapture log;
     const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportGrk);
     ASSERT_EQ(boxes.size(), 1u) << Describe(boxes);
-    ExpectWarningBox(boxes[0], "Ошибка", boxes[0].message.ToStdWstring());
-    EXPECT_FALSE(boxes[0].message.empty());
+    ExpectWarningBox(boxes[0], "Ошибка", LoadError(run.test.Path(), PRM_OVRS3));
     EXPECT_TRUE(log.Has(LogLevelError, AdditionalTapeMissing));
     EXPECT_FALSE(run.processor->hasAdditionalTape);
     EXPECT_EQ(run.processor->wearCodeLeft, PRM_WEAR_LEFT);
@@ -247,8 +255,7 @@ TEST(SdmiParts, GeometryAfterRepairWithoutEstimation)
     const VLogCapture log;
     const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportGrkFpo);
     ASSERT_EQ(boxes.size(), 1u) << Describe(boxes);
-    ExpectWarningBox(boxes[0], "Ошибка загрузки ФПО", boxes[0].message.ToStdWstring());
-    EXPECT_FALSE(boxes[0].message.empty());
+    ExpectWarningBox(boxes[0], "Ошибка загрузки ФПО", LoadError(run.test.Path(), PRM_REPAIR_ESTIMATION));
     EXPECT_TRUE(log.Has(LogLevelError, L"Ошибка загрузки оценки ремонтов"));
     EXPECT_FALSE(run.processor->repair.set);
     const std::vector<std::string> names = run.CheckPacket(L"grkfpo");
@@ -357,7 +364,7 @@ TEST(SdmiParts, CurvePartsWithoutTheirData)
     VPartRun fpo;
     const std::vector<VShownDialog> boxes = fpo.Run(&VSDMI_Processor::ExportCurvesFpo);
     ASSERT_EQ(boxes.size(), 1u) << Describe(boxes);
-    ExpectWarningBox(boxes[0], "Ошибка загрузки ФПО", fpo.Data().GetLastError());
+    ExpectWarningBox(boxes[0], "Ошибка загрузки ФПО", LoadError(fpo.test.Path(), PRM_REPAIR_ESTIMATION));
     EXPECT_TRUE(fpo.Packets().empty());
     EXPECT_TRUE(fpo.processor->stagedFiles.empty());
     EXPECT_FALSE(fpo.processor->repair.set);
