@@ -87,27 +87,27 @@ void TakeRepairSection(VSDMI_Processor& processor)
 // The gauge channel of the tape by WIDTH_SOURCE; 0 lets the tape choose between the front and the back gauge.
 std::int32_t GetTapeWidthCode()
 {
-    const VDetectOptions& options = VDetectOptions::Instance();
-    if (options.ValueIs(L"WIDTH_SOURCE", L"спереди"))
+    const VOptionVar& source = VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE");
+    if (source.ValueIs(L"спереди"))
         return PRM_WIDTH_FRONT;
-    if (options.ValueIs(L"WIDTH_SOURCE", L"сзади"))
+    if (source.ValueIs(L"сзади"))
         return PRM_WIDTH_BACK;
-    if (options.ValueIs(L"WIDTH_SOURCE", L"ППР"))
+    if (source.ValueIs(L"ППР"))
         return PRM_PPR_WIDTH;
-    if (options.ValueIs(L"WIDTH_SOURCE", L"стандарт"))
+    if (source.ValueIs(L"стандарт"))
         return PRM_WIDTH;
     return 0;
 }
 
 void TakeWearCodes(VSDMI_Processor& processor)
 {
-    const VDetectOptions& options = VDetectOptions::Instance();
-    if (options.ValueIs(L"WEAR_SOURCE", L"ППР"))
+    const VOptionVar& source = VDetectOptions::Instance().GetVar(L"WEAR_SOURCE");
+    if (source.ValueIs(L"ППР"))
     {
         processor.wearCodeLeft = PRM_PPR_IZN_LEFT;
         processor.wearCodeRight = PRM_PPR_IZN_RIGHT;
     }
-    else if (options.ValueIs(L"WEAR_SOURCE", L"ППР по рабочей грани"))
+    else if (source.ValueIs(L"ППР по рабочей грани"))
     {
         processor.wearCodeLeft = PRM_PPR_IZN_INT_LEFT;
         processor.wearCodeRight = PRM_PPR_IZN_INT_RIGHT;

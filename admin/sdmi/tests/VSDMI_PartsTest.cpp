@@ -473,8 +473,6 @@ TEST(SdmiParts, ProfileWithoutItsTape)
     EXPECT_EQ(boxes.size(), missing) << Describe(boxes);
     EXPECT_FALSE(Holds(names, "tapes.csv")) << "the test kit records no profile";
     EXPECT_EQ(IndexOf(names, "LSroug.csv"), names.size() - 2);
-    if (Holds(names, "tapes.csv") && Holds(names, "grlgprofpk.csv"))
-        EXPECT_LT(IndexOf(names, "tapes.csv"), IndexOf(names, "grlgprofpk.csv"));
     for (const std::int32_t code : {PRM_JAGGY_PROFILE_OVERSTEP, PRM_IMPULSE_RIGHT_OVERSTEP15, PRM_PROFILE_SLOPE_PK})
         EXPECT_FALSE(run.Data().IsLoaded(code)) << code;
 }
