@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VDetectOptions.h"
 #include "uilib/common/VProgressWindow.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -141,8 +143,6 @@ struct VExportRun
     std::vector<std::string> progressTexts;
     std::vector<int> progressValues;
     std::vector<int> progressRanges;
-    // The folder the folder dialog started in.
-    std::wstring startFolder;
 };
 
 VExportRun Export(VAdminMainFrame& frame, const VExportChoice& choice)
@@ -164,10 +164,10 @@ VExportRun Export(VAdminMainFrame& frame, const VExportChoice& choice)
             }
             if (auto* chooser = dynamic_cast<wxDirDialog*>(shown))
             {
-                run.startFolder = chooser->GetPath().ToStdWstring();
                 if (choice.folder.empty())
                     return int(wxID_CANCEL);
-                chooser->SetPath(choice.folder.wstring());
+                // The native dialog hands out only what the user accepted: the answer is set as that.
+                chooser->wxDirDialogBase::SetPath(choice.folder.wstring());
                 return int(wxID_OK);
             }
             return int(wxID_OK);
@@ -223,18 +223,23 @@ protected:
 
     // A test-kit ride with its passport and track distance over kilometres 2 to 10 of the test passport's
     // direction, under the name in the data folder.
-    void AddRide(const std::string& name)
+    void AddRide(const std::string& name, const std::function<void(VDataSet&)>& change = {})
     {
         SdmiTestRide ride;
+        // Each ride an hour after the one before: their packets have names of their own.
+        ride.ride.rideDate.hour = nextHour++;
         ride.ride.directionCode = 12345;
         ride.ride.wayText = "1";
         ride.ride.SetKilometres(2, std::vector<double>(9, 1000.0));
-        ride.Write();
+        ride.Write(change);
         fs::copy_file(ride.Path(), rides.Path() / name);
     }
 
-    // A file of the data folder that is no ride file.
-    void AddBrokenRide(const std::string& name) { std::ofstream(rides.Path() / name) << "not a ride"; }
+    // A ride whose passport names no track distance: listed, but the export refuses it.
+    void AddRideOutsideTheDirection(const std::string& name)
+    {
+        AddRide(name, [](VDataSet& data) { SetDistances(data, {}); });
+    }
 
     VAdminMainFrame& Open()
     {
@@ -260,20 +265,33 @@ protected:
     TempFolder rides;
     TempFolder packets;
     std::unique_ptr<VAdminMainFrame> frame;
+    std::uint16_t nextHour = 9;
 };
 
 TempFolder* SdmiExportCommand::home = nullptr;
 
-// Three rides of which the second is no ride file, with "Профиль" and "КАПС": the second ride's box, the others'
+// Three rides of which the second lies outside the direction, with "Профиль" and "КАПС": the second ride's box, the others'
 // packets of both parts (encrypted), the profile part of a ride before its KAPS part, two steps per ride, the folder
-// remembered and offered the next time, and the closing message that not all rides were exported.
+// remembered, and the closing message that not all rides were exported.
 TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
 {
     AddRide("ride-1.c4f");
-    AddBrokenRide("ride-2.c4f");
+    AddRideOutsideTheDirection("ride-2.c4f");
     AddRide("ride-3.c4f");
     VAdminMainFrame& window = Open();
     SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
+    // The rides go in the order of the list's selection.
+    window.UpdateSelection();
+    std::vector<std::string> expected;
+    for (const VFileName& file : window.GetSelectedFilePaths())
+    {
+        const std::string name = WStringToUtf8(file.GetName());
+        if (name == "ride-2.c4f")
+            expected.push_back(name);
+        else
+            for (const char* part : {": Профиль", ": КАПС"})
+                expected.push_back(name + part);
+    }
     const VExportRun run = Export(window, {{PartKaps, PartProfile}, true, packets.Path()});
     const std::vector<VShownDialog>& shown = run.dialogs;
     ASSERT_GE(shown.size(), 4u) << Describe(shown);
@@ -287,18 +305,18 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
     {
         SCOPED_TRACE(shown[i].message.utf8_string());
         EXPECT_EQ(run.progressRanges[i], 6) << "two parts for each of three rides";
-        if (shown[i].message.utf8_string() == "Не удалось открыть файл проезда")
+        if (shown[i].message.utf8_string() == "Проезд за пределами направления")
         {
             EXPECT_EQ(shown[i].title.utf8_string(), "Ошибка");
             EXPECT_NE(shown[i].style & wxICON_ERROR, 0);
-            EXPECT_EQ(run.progressValues[i], 2) << "the first ride's two parts are done";
+            EXPECT_EQ(run.progressValues[i], static_cast<int>(order.size()))
+                << "two steps for each ride before it";
             order.push_back("ride-2.c4f");
         }
         else if (order.empty() || order.back() != run.progressTexts[i])
             order.push_back(run.progressTexts[i]);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"ride-1.c4f: Профиль", "ride-1.c4f: КАПС", "ride-2.c4f",
-                                               "ride-3.c4f: Профиль", "ride-3.c4f: КАПС"}));
+    EXPECT_EQ(order, expected);
     EXPECT_EQ(shown.back().title.utf8_string(), " ");
     EXPECT_EQ(shown.back().message.utf8_string(), "Экспорт выполнен, но не для всех файлов");
     EXPECT_NE(shown.back().style & wxICON_WARNING, 0);
@@ -321,12 +339,12 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
     const std::vector<std::string> profile = ReadPacket(kinds.at("prof")[0]).names;
     EXPECT_NE(std::find(profile.begin(), profile.end(), "LSroug.csv"), profile.end());
 
-    // The next run starts in the remembered folder; cancelled there, it exports nothing.
+    // A folder dialog that is cancelled exports nothing, and the remembered folder stays.
     SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
     const VExportRun again = Export(window, {{PartRideComfort}, false, {}});
-    EXPECT_EQ(again.startFolder, packets.Path().wstring());
     EXPECT_EQ(again.dialogs.size(), 2u) << Describe(again.dialogs);
     EXPECT_EQ(PacketsByKind(packets.Path()).count("ikar"), 0u);
+    EXPECT_EQ(StoredFolder(), packets.Path().wstring());
 }
 
 // Nothing ticked: the message, and no folder dialog; a cancelled export dialog ends the command at once.

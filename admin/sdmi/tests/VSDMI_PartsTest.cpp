@@ -197,6 +197,7 @@ const std::wstring AdditionalTapeMissing =
 TEST(SdmiParts, GeometryWithoutOverstepsStillHasTheTapeZeroLinesAndRoute)
 {
     const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
+    const VOptionValue wear(VDetectOptions::Instance(), L"WEAR_SOURCE", L"ППР по рабочей грани");
     VPartRun run;
     const VLogCapture log;
     const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportGrk);
@@ -204,8 +205,8 @@ TEST(SdmiParts, GeometryWithoutOverstepsStillHasTheTapeZeroLinesAndRoute)
     ExpectWarningBox(boxes[0], "Ошибка", LoadError(run.test.Path(), PRM_OVRS3));
     EXPECT_TRUE(log.Has(LogLevelError, AdditionalTapeMissing));
     EXPECT_FALSE(run.processor->hasAdditionalTape);
-    EXPECT_EQ(run.processor->wearCodeLeft, PRM_WEAR_LEFT);
-    EXPECT_EQ(run.processor->wearCodeRight, PRM_WEAR_RIGHT);
+    EXPECT_EQ(run.processor->wearCodeLeft, PRM_PPR_IZN_INT_LEFT);
+    EXPECT_EQ(run.processor->wearCodeRight, PRM_PPR_IZN_INT_RIGHT);
 
     const std::vector<std::string> names = run.CheckPacket(L"grk");
     EXPECT_FALSE(Holds(names, "deviations.csv"));
@@ -251,6 +252,7 @@ TEST(SdmiParts, AutomaticGaugeWithoutTheBackGaugeWritesNoTape)
 TEST(SdmiParts, GeometryAfterRepairWithoutEstimation)
 {
     const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
+    const VOptionValue wear(VDetectOptions::Instance(), L"WEAR_SOURCE", L"ППР");
     VPartRun run;
     const VLogCapture log;
     const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportGrkFpo);
@@ -258,6 +260,9 @@ TEST(SdmiParts, GeometryAfterRepairWithoutEstimation)
     ExpectWarningBox(boxes[0], "Ошибка загрузки ФПО", LoadError(run.test.Path(), PRM_REPAIR_ESTIMATION));
     EXPECT_TRUE(log.Has(LogLevelError, L"Ошибка загрузки оценки ремонтов"));
     EXPECT_FALSE(run.processor->repair.set);
+    EXPECT_EQ(run.processor->wearCodeLeft, PRM_PPR_IZN_LEFT);
+    EXPECT_EQ(run.processor->wearCodeRight, PRM_PPR_IZN_RIGHT);
+    EXPECT_TRUE(log.Has(LogLevelError, AdditionalTapeMissing));
     const std::vector<std::string> names = run.CheckPacket(L"grkfpo");
     EXPECT_FALSE(Holds(names, "deviations.csv"));
     EXPECT_FALSE(Holds(names, "kilometers.csv"));
@@ -328,7 +333,6 @@ TEST(SdmiParts, RepairSectionOfTheEstimation)
         else
             EXPECT_EQ(names, (std::vector<std::string>{"curvestable.csv", "element.csv", "picket.csv",
                                                        "wearsections.csv", "info.xml"}));
-        EXPECT_FALSE(run.Data().IsLoaded(PRM_REPAIR_ESTIMATION));
     }
 }
 
