@@ -20,6 +20,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -391,6 +392,34 @@ TEST(SdmiParts, BallastScanWithoutEitherArm)
                                         "СДМИ: данные пространственного сканирования отсутствуют."}));
     EXPECT_TRUE(run.Packets().empty());
     EXPECT_TRUE(run.processor->stagedFiles.empty());
+}
+
+// Only the right prism arm: one box and one warning, then every ballast file in the packet's order.
+TEST(SdmiParts, BallastScanWithTheRightArmAlone)
+{
+    // The programs read both option sets at start: the arm oversteps are placed by them.
+    VCalcOptions::Instance().SetDefaults();
+    VCalcOptions::SetInitialized();
+    VDetectOptions::SetInitialized();
+    VPartRun run(
+        [](VDataSet& data)
+        {
+            // A shoulder of 450 mm everywhere, wider than the threshold of 400 mm: no overstep.
+            VParameter& arm = data.GetParameter(PRM_BALLAST_ARM_RIGHT);
+            arm.Create(data.GetAbsCoord().GetCount(), 0, 450.0f);
+            arm.ResetCaches();
+            data.MarkChanged(PRM_BALLAST_ARM_RIGHT);
+        });
+    const VLogCapture log;
+    const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportBallastScan);
+    ASSERT_EQ(boxes.size(), 1u) << Describe(boxes);
+    ExpectWarningBox(boxes[0], "Ошибка", LoadError(run.test.Path(), PRM_BALLAST_ARM_LEFT_OVERSTEPS));
+    EXPECT_EQ(log.Texts(LogLevelWarn),
+              std::vector<std::string>{"В файле C4F отсутствует левое плечо балластной призмы (отступления)"});
+    EXPECT_EQ(run.CheckPacket(L"gbrt"),
+              (std::vector<std::string>{"balastwsbp.csv", "balasthg.csv", "balastwbp.csv", "balastws.csv",
+                                        "notgbrpl.csv", "pereezd.csv", "info.xml"}));
+    EXPECT_FALSE(run.Data().IsLoaded(PRM_BALLAST_ARM_RIGHT_OVERSTEPS));
 }
 
 // The test kit records the speed but neither the comfort oversteps nor the accelerations: a box and a warning
