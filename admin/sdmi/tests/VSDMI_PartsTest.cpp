@@ -20,6 +20,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
@@ -337,34 +338,16 @@ TEST(SdmiParts, RepairSectionOfTheEstimation)
     }
 }
 
-// The curve parts on a ride without the repair estimation and, for "Кривые", without a plan: the box, then a "ctr"
-// packet with info.xml alone describing no file; "Кривые (ФПО)" writes nothing.
+// "Кривые" on a ride without curve marks: the box with the data set's reason, no file writer, and a "ctr" packet
+// of info.xml alone describing no file; "Кривые (ФПО)" without a repair estimation: the box and nothing written.
 TEST(SdmiParts, CurvePartsWithoutTheirData)
 {
     VPartRun run;
-    const bool curves = run.Data().Load(PRM_CURVE_MARKS) && run.Data().Load(PRM_PLAN);
-    run.Data().UnloadParameter(PRM_CURVE_MARKS);
-    if (!curves)
-    {
-        const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportCurves);
-        ASSERT_EQ(boxes.size(), 1u) << Describe(boxes);
-        ExpectWarningBox(boxes[0], "Ошибка", run.Data().GetLastError());
-        EXPECT_EQ(run.CheckPacket(L"ctr"), std::vector<std::string>{"info.xml"});
-        EXPECT_TRUE(run.processor->context.GetFiles().empty());
-    }
-    else
-    {
-        EXPECT_TRUE(run.Run(&VSDMI_Processor::ExportCurves).empty());
-        const std::vector<std::string> names = run.CheckPacket(L"ctr");
-        std::vector<std::string> files;
-        for (const std::string& name : names)
-            if (!name.ends_with(".jpg"))
-                files.push_back(name);
-        EXPECT_EQ(files, (std::vector<std::string>{"curvestable.csv", "element.csv", "picket.csv", "wearsections.csv",
-                                                   "info.xml"}));
-    }
-    EXPECT_FALSE(run.Data().IsLoaded(PRM_CURVE_MARKS));
-    EXPECT_FALSE(run.Data().IsLoaded(PRM_PLAN));
+    const std::vector<VShownDialog> shown = run.Run(&VSDMI_Processor::ExportCurves);
+    ASSERT_EQ(shown.size(), 1u) << Describe(shown);
+    ExpectWarningBox(shown[0], "Ошибка", LoadError(run.test.Path(), PRM_CURVE_MARKS));
+    EXPECT_EQ(run.CheckPacket(L"ctr"), std::vector<std::string>{"info.xml"});
+    EXPECT_TRUE(run.processor->context.GetFiles().empty());
 
     VPartRun fpo;
     const std::vector<VShownDialog> boxes = fpo.Run(&VSDMI_Processor::ExportCurvesFpo);
@@ -373,6 +356,29 @@ TEST(SdmiParts, CurvePartsWithoutTheirData)
     EXPECT_TRUE(fpo.Packets().empty());
     EXPECT_TRUE(fpo.processor->stagedFiles.empty());
     EXPECT_FALSE(fpo.processor->repair.set);
+}
+
+// "Кривые" on the marked curves of the test kit: the four files in their order (the curve cards among them, as the
+// curve table stages them), info.xml last, and the curve marks and the plan released.
+TEST(SdmiParts, CurvePartOfMarkedCurves)
+{
+    const testkit::VSyntheticRide kit;
+    VPartRun run(
+        [&kit](VDataSet& data)
+        {
+            testkit::MarkPassportCurves(data, kit, kit.GetCurves());
+            data.MarkChanged(PRM_CURVE_MARKS);
+        });
+    const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportCurves);
+    EXPECT_TRUE(boxes.empty()) << Describe(boxes);
+    std::vector<std::string> files;
+    for (const std::string& name : run.CheckPacket(L"ctr"))
+        if (!name.ends_with(".jpg"))
+            files.push_back(name);
+    EXPECT_EQ(files, (std::vector<std::string>{"curvestable.csv", "element.csv", "picket.csv", "wearsections.csv",
+                                               "info.xml"}));
+    EXPECT_FALSE(run.Data().IsLoaded(PRM_CURVE_MARKS));
+    EXPECT_FALSE(run.Data().IsLoaded(PRM_PLAN));
 }
 
 // The test kit records no ballast prism: two boxes, three warnings, nothing written and no packet.
