@@ -61,8 +61,8 @@ std::vector<VSdmiExportPart> GetCheckedSdmiParts(const VSDMI_ExportDialog& dialo
 }
 
 std::size_t ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::wstring& folder,
-                              const std::vector<VSdmiExportPart>& parts, bool encryption,
-                              VProgressInterface& progress, wxWindow* parent)
+                              const std::vector<VSdmiExportPart>& parts, bool encryption, VProgressInterface& progress,
+                              wxWindow* parent)
 {
     std::size_t exported = 0;
     for (const std::wstring& ride : rides)
@@ -81,9 +81,10 @@ std::size_t ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std:
             progress.Update();
         }
         if (processor->HasStatus(VSDMI_Processor::STATUS_ZIP_NOT_CREATED))
-            VMessageBox(wxString::Format(wxString::FromUTF8("Экспорт файла %s не выполнен: не удалось создать ZIP-файл!"),
-                                         wxString(ride)),
-                        wxMessageBoxCaptionStr, wxOK, parent);
+            VMessageBox(
+                wxString::Format(wxString::FromUTF8("Экспорт файла %s не выполнен: не удалось создать ZIP-файл!"),
+                                 wxString(ride)),
+                wxMessageBoxCaptionStr, wxOK, parent);
         processor.reset();
         ++exported;
     }

@@ -26,5 +26,5 @@ std::vector<VSdmiExportPart> GetCheckedSdmiParts(const VSDMI_ExportDialog& dialo
 // in a box over the parent and skipped; a ride whose packet could not be created is shown too, but counts. The
 // number of rides that were loaded and exported.
 std::size_t ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::wstring& folder,
-                              const std::vector<VSdmiExportPart>& parts, bool encryption,
-                              VProgressInterface& progress, wxWindow* parent);
+                              const std::vector<VSdmiExportPart>& parts, bool encryption, VProgressInterface& progress,
+                              wxWindow* parent);

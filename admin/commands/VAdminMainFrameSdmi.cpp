@@ -25,8 +25,7 @@ void ShowOutcome(std::size_t exported, std::size_t rides, wxWindow* parent)
     if (exported == 0)
         VMessageBox(wxString::FromUTF8("Экспорт не выполнен"), L" ", wxOK | wxICON_WARNING, parent);
     else if (exported < rides)
-        VMessageBox(wxString::FromUTF8("Экспорт выполнен, но не для всех файлов"), L" ", wxOK | wxICON_WARNING,
-                    parent);
+        VMessageBox(wxString::FromUTF8("Экспорт выполнен, но не для всех файлов"), L" ", wxOK | wxICON_WARNING, parent);
     else
         VMessageBox(wxString::FromUTF8("Экспорт завершен"), L" ", wxOK | wxICON_INFORMATION, parent);
 }
@@ -44,8 +43,8 @@ void VAdminMainFrame::OnExportSdmi(wxCommandEvent&)
         return;
     if (dialog.IsNothingChecked())
     {
-        VMessageBox(wxString::FromUTF8("Необходимо выбрать типы экспортируемых данных."), wxMessageBoxCaptionStr,
-                    wxOK, this);
+        VMessageBox(wxString::FromUTF8("Необходимо выбрать типы экспортируемых данных."), wxMessageBoxCaptionStr, wxOK,
+                    this);
         return;
     }
     wxDirDialog chooser(this, wxString::FromUTF8("Выберите папку"), adminSettings->Read(FolderKey, wxEmptyString));
@@ -58,8 +57,7 @@ void VAdminMainFrame::OnExportSdmi(wxCommandEvent&)
     const std::vector<VSdmiExportPart> parts = GetCheckedSdmiParts(dialog);
     std::size_t exported = 0;
     {
-        const std::unique_ptr<VProgressInterface> progress(
-            CreateProgressWindow(1, L"Экспорт в ЕКАСУИ СДМИ", false));
+        const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Экспорт в ЕКАСУИ СДМИ", false));
         progress->SetRange(0, static_cast<unsigned>(parts.size() * rides.size()));
         exported = ExportRidesToSdmi(rides, folder, parts, dialog.IsEncryptionChecked(), *progress, this);
     }

@@ -127,8 +127,7 @@ void LoadAdditionalTape(VSDMI_Processor& processor)
                                      processor.wearCodeLeft, processor.wearCodeRight, PRM_REDUCED_WEAR_LEFT,
                                      PRM_REDUCED_WEAR_RIGHT, PRM_PPR_NAK_LEFT, PRM_PPR_NAK_RIGHT, PRM_SPEED});
     if (!processor.hasAdditionalTape)
-        Log(LogLevelError,
-            L"Ошибка загрузки дополнительных параметров. Лента дополнительных параметров не выгружена.");
+        Log(LogLevelError, L"Ошибка загрузки дополнительных параметров. Лента дополнительных параметров не выгружена.");
 }
 
 // The tape of the geometry parts. With the gauge chosen automatically the speed and both gauges must be there; the
@@ -326,8 +325,8 @@ void VSDMI_Processor::ExportKaps()
 void VSDMI_Processor::ExportProfile()
 {
     BeginPart(*this);
-    const std::vector<std::int32_t> tape{PRM_PROFILE,  PRM_DIFF_PROFILE, PRM_JAGGY_PROFILE, PRM_GRADIENT,
-                                         PRM_CURV,     PRM_PLAN_OFFSET,  PRM_JAGGY_PLAN};
+    const std::vector<std::int32_t> tape{PRM_PROFILE, PRM_DIFF_PROFILE, PRM_JAGGY_PROFILE, PRM_GRADIENT,
+                                         PRM_CURV,    PRM_PLAN_OFFSET,  PRM_JAGGY_PLAN};
     if (LoadAll(*dataSet, tape))
         WriteProfileTapes();
     else
@@ -338,7 +337,7 @@ void VSDMI_Processor::ExportProfile()
     else
         ShowMissing(*this);
     UnloadParameters({PRM_PROFILE_SLOPE_PK});
-    const std::vector<std::int32_t> roughness{PRM_JAGGY_PROFILE_OVERSTEP, PRM_JAGGY_PLAN_OVERSTEP,
+    const std::vector<std::int32_t> roughness{PRM_JAGGY_PROFILE_OVERSTEP,  PRM_JAGGY_PLAN_OVERSTEP,
                                               PRM_IMPULSE_LEFT_OVERSTEP02, PRM_IMPULSE_RIGHT_OVERSTEP02,
                                               PRM_IMPULSE_LEFT_OVERSTEP07, PRM_IMPULSE_RIGHT_OVERSTEP07,
                                               PRM_IMPULSE_LEFT_OVERSTEP15, PRM_IMPULSE_RIGHT_OVERSTEP15};

@@ -270,9 +270,9 @@ protected:
 
 TempFolder* SdmiExportCommand::home = nullptr;
 
-// Three rides of which the second lies outside the direction, with "Профиль" and "КАПС": the second ride's box, the others'
-// packets of both parts (encrypted), the profile part of a ride before its KAPS part, two steps per ride, the folder
-// remembered, and the closing message that not all rides were exported.
+// Three rides of which the second lies outside the direction, with "Профиль" and "КАПС": the second ride's box, the
+// others' packets of both parts (encrypted), the profile part of a ride before its KAPS part, two steps per ride, the
+// folder remembered, and the closing message that not all rides were exported.
 TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
 {
     AddRide("ride-1.c4f");
@@ -309,8 +309,7 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
         {
             EXPECT_EQ(shown[i].title.utf8_string(), "Ошибка");
             EXPECT_NE(shown[i].style & wxICON_ERROR, 0);
-            EXPECT_EQ(run.progressValues[i], static_cast<int>(order.size()))
-                << "two steps for each ride before it";
+            EXPECT_EQ(run.progressValues[i], static_cast<int>(order.size())) << "two steps for each ride before it";
             order.push_back("ride-2.c4f");
         }
         else if (order.empty() || order.back() != run.progressTexts[i])

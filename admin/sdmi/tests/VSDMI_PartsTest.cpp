@@ -123,7 +123,6 @@ private:
     std::wstring before;
 };
 
-
 // One ride exported as the command does it: the processor over a test-kit ride, staging in the test's own folder.
 class VPartRun
 {
