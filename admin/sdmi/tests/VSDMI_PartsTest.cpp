@@ -419,8 +419,10 @@ TEST(SdmiParts, BallastScanWithTheRightArmAlone)
     const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportBallastScan);
     ASSERT_EQ(boxes.size(), 1u) << Describe(boxes);
     ExpectWarningBox(boxes[0], "Ошибка", LoadError(run.test.Path(), PRM_BALLAST_ARM_LEFT_OVERSTEPS));
-    EXPECT_EQ(log.Texts(LogLevelWarn),
-              std::vector<std::string>{"В файле C4F отсутствует левое плечо балластной призмы (отступления)"});
+    // The writers may warn of their own rows: only the part's warnings are counted.
+    EXPECT_TRUE(log.Has(LogLevelWarn, L"В файле C4F отсутствует левое плечо балластной призмы (отступления)"));
+    EXPECT_FALSE(log.Has(LogLevelWarn, L"В файле C4F отсутствует правое плечо балластной призмы (отступления)"));
+    EXPECT_FALSE(log.Has(LogLevelWarn, L"СДМИ: данные пространственного сканирования отсутствуют."));
     EXPECT_EQ(run.CheckPacket(L"gbrt"),
               (std::vector<std::string>{"balastwsbp.csv", "balasthg.csv", "balastwbp.csv", "balastws.csv",
                                         "notgbrpl.csv", "pereezd.csv", "info.xml"}));
