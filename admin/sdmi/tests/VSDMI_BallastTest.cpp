@@ -179,22 +179,25 @@ protected:
 
 TEST_F(SdmiBallast, ShoulderOverstepCellsAndThreadsOfTheCurves)
 {
-    // Left: 1200..1225 m on a straight; 2100..2110 in the R 800 curve, whose outer rail the passport gives as the
-    // left one; 3100..3110 in the R 650.4 curve, with a thread the passport leaves undefined; 4000..4010, which
-    // is excluded. Right: 5200..5220 (kilometre 104 is 1100 m long) with a lowered speed.
+    // Left: 1200..1225 m on a straight; 2100..2110 in the R 800 curve, where the passport gives the left rail as
+    // the rich thread; 3100..3110 in the R 650.4 curve, with a rich thread the passport leaves undefined (0);
+    // 4000..4010, which is excluded. Right: 5200..5220 (kilometre 104 is 1100 m long) with a lowered speed.
     Open({{PRM_BALLAST_ARM_LEFT, {450, 310.4f, {{1200, 1225}, {2100, 2110}, {3100, 3110}, {4000, 4010}}}},
           {PRM_BALLAST_ARM_RIGHT, {450, 250, {{5200, 5220}}}}},
-         [](VDataSet& data)
+         [&](VDataSet& data)
          {
-             VAprinfoIndexRecord thread;
-             thread.base = 2050;
-             thread.end = 2400;
-             thread.value = -1;
-             data.GetAprinfo().threadStraightList.Add(thread);
-             thread.base = 3050;
-             thread.end = 3400;
-             thread.value = 0;
-             data.GetAprinfo().threadStraightList.Add(thread);
+             VAprinfoParameter<VAprinfoIndexRecord>& threads = data.GetAprinfo().threadStraightList;
+             threads.Clear();
+             const std::vector<std::pair<double, std::int32_t>> bounds{
+                 {0, 1}, {2050, -1}, {2400, 1}, {3050, 0}, {3400, 1}, {test.ride.GetLength(), 0}};
+             for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+             {
+                 VAprinfoIndexRecord thread;
+                 thread.base = bounds[i].first;
+                 thread.end = bounds[i + 1].first;
+                 thread.value = bounds[i].second;
+                 threads.Add(thread);
+             }
              data.MarkChanged(PRM_APRINFO);
          });
     LoadArms();
@@ -213,11 +216,11 @@ TEST_F(SdmiBallast, ShoulderOverstepCellsAndThreadsOfTheCurves)
     for (const VRow& row : rows)
         ASSERT_EQ(row.size(), 23u) << WStringToUtf8(row[0]);
 
-    // 1200..1225 m: kilometre 101 from 1000 m; the middle 1212.5 m.
+    // 1200..1225 m: kilometre 101 from 1000 m; the overstep's own coordinate is its middle rounded to the
+    // metre (1213), the middle column the unrounded 1212.5 m in "%0.0f".
     const VRow& first = rows[0];
-    EXPECT_EQ(VRow(first.begin(), first.begin() + 11),
-              (VRow{L"10101", L"1", L"101", L"200", L"101", L"225", L"101", FormatSdmi("%0.0f", 212.5), L"101",
-                    FormatSdmi("%0.0f", 212.5), L"слева"}));
+    EXPECT_EQ(VRow(first.begin(), first.begin() + 11), (VRow{L"10101", L"1", L"101", L"200", L"101", L"225", L"101",
+                                                             L"213", L"101", FormatSdmi("%0.0f", 212.5f), L"слева"}));
     EXPECT_EQ(first[11], L"25.00");
     EXPECT_EQ(first[12], L"310");
     EXPECT_EQ(first[13], L"400");
