@@ -101,6 +101,9 @@ public:
     void WriteBeaconsCsv();
     void WriteNotgbrpl();
     void WritePereezd();
+    // The beacons.csv rows of the creep marks (BEACONS_LEFT or BEACONS_RIGHT) of one thread: -1 left, 0 both,
+    // 1 right.
+    void WriteBeaconRows(std::wostream& stream, const class VUgonList& marks, std::int32_t thread);
 
     // The deviation, kilometre and zero-line files.
     void WriteDeviationsCsv();
