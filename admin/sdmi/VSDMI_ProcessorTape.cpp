@@ -98,9 +98,13 @@ std::optional<wxImage> DecodeDuplicate(const VPicture& picture)
         type = wxBITMAP_TYPE_PNG;
     else if (endsWith(L"jpeg") || endsWith(L"jpg"))
         type = wxBITMAP_TYPE_JPEG;
-    else
-        wxInitAllImageHandlers();
     const wxLogNull quiet;
+    if (type == wxBITMAP_TYPE_ANY)
+    {
+        // Once for the process: a second registration only repeats the handlers.
+        static const bool allHandlers = (wxInitAllImageHandlers(), true);
+        static_cast<void>(allHandlers);
+    }
     wxMemoryInputStream bytes(picture.data.data(), picture.data.size());
     wxImage image;
     if (!image.LoadFile(bytes, type) || !image.IsOk())

@@ -210,6 +210,25 @@ protected:
         processor->stagingFolder = test.Staging();
     }
 
+    // The pickets that the ride file's kilometres get on loading leave the last one 99 m long: here every
+    // kilometre of 1000 m gets ten pickets of 100 m numbered 1 to 10, the kilometre given out of their order.
+    void MakeKilometresStandard(std::int32_t outOfOrder)
+    {
+        for (VAprinfoKmRecord& km : processor->dataSet->GetAprinfo().kmList.GetRecords())
+        {
+            if (km.len != 1000)
+                continue;
+            km.pk.resize(10);
+            for (std::int32_t i = 0; i < 10; ++i)
+            {
+                km.pk[i].pk = i + 1;
+                km.pk[i].len = 100;
+            }
+            if (km.km == outOfOrder)
+                std::swap(km.pk[3].pk, km.pk[4].pk);
+        }
+    }
+
     // Writes route.xml and parses it; the root element.
     const xmlNode* WriteAndParse()
     {
@@ -234,6 +253,7 @@ TEST_F(SdmiRoute, ObjectsOfThePassportOverTheRide)
 {
     test.ride.AddCategorySpeed({0, 5000, 4, 200});
     Open(FillPassport);
+    MakeKilometresStandard(102);
     const VLogCapture log;
     const xmlNode* root = WriteAndParse();
     ASSERT_NE(root, nullptr);
@@ -272,7 +292,8 @@ TEST_F(SdmiRoute, ObjectsOfThePassportOverTheRide)
     EXPECT_EQ(Objects(objects, "RihtLine"),
               (std::vector<VAttributes>{{"Km_beg=100", "Meter_beg=0", "Km_end=104", "Meter_end=1000", "Typ=1"},
                                         {"Km_beg=104", "Meter_beg=1000", endKm, endM, "Typ=2"}}));
-    EXPECT_EQ(Objects(objects, "Nkm"), (std::vector<VAttributes>{{"Km=104", "Meter_beg=0", "Meter_end=1100"}}));
+    EXPECT_EQ(Objects(objects, "Nkm"), (std::vector<VAttributes>{{"Km=102", "Meter_beg=0", "Meter_end=1000"},
+                                                                 {"Km=104", "Meter_beg=0", "Meter_end=1100"}}));
     EXPECT_EQ(Objects(objects, "ISSO"),
               (std::vector<VAttributes>{
                   {"Km=102", "Meter=500", "Km_beg=102", "Meter_beg=495", "Km_end=102", "Meter_end=505", "Typ=переезд"},
@@ -319,6 +340,7 @@ TEST_F(SdmiRoute, ObjectsOfThePassportOverTheRide)
 TEST_F(SdmiRoute, RepairRangeTakesTheObjectsOfTheRepairSection)
 {
     Open(FillPassport);
+    MakeKilometresStandard(0);
     processor->repair = {true, 102, 0, 103, 500};
     const xmlNode* root = WriteAndParse();
     ASSERT_NE(root, nullptr);

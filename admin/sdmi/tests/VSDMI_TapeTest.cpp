@@ -61,7 +61,8 @@ std::vector<std::string> Split(const std::string& text, const std::string& separ
     return parts;
 }
 
-// The ride's kilometres 100 to 109 (104 of 1100 m) each open a section.
+// The files of the sections from firstKm to lastKm of a ride that starts at firstKm. The ride's kilometres 100 to 109
+// (104 of 1100 m) each open a section, and its last frame, at 10100 m, lies on km 110 beyond the passport.
 std::vector<std::wstring> TapeNames(const char* prefix, std::int32_t firstKm, std::int32_t lastKm)
 {
     std::vector<std::wstring> names;
@@ -71,9 +72,11 @@ std::vector<std::wstring> TapeNames(const char* prefix, std::int32_t firstKm, st
 }
 
 // The channels of the additional tape that the test kit does not write, stored through the data set.
-constexpr std::int32_t PPR_CODES[] = {PRM_PPR_POD_LEFT,       PRM_PPR_POD_RIGHT,     PRM_PPR_IZN_VERT_LEFT,
-                                      PRM_PPR_IZN_VERT_RIGHT, PRM_REDUCED_WEAR_LEFT, PRM_REDUCED_WEAR_RIGHT,
+// The reduced wear follows from the PPR vertical and total wear on loading.
+constexpr std::int32_t PPR_CODES[] = {PRM_PPR_POD_LEFT,       PRM_PPR_POD_RIGHT, PRM_PPR_IZN_VERT_LEFT,
+                                      PRM_PPR_IZN_VERT_RIGHT, PRM_PPR_IZN_LEFT,  PRM_PPR_IZN_RIGHT,
                                       PRM_PPR_NAK_LEFT,       PRM_PPR_NAK_RIGHT};
+constexpr std::int32_t REDUCED_WEAR[] = {PRM_REDUCED_WEAR_LEFT, PRM_REDUCED_WEAR_RIGHT};
 
 class SdmiTape : public testing::Test
 {
@@ -117,7 +120,7 @@ TEST_F(SdmiTape, RecordsHoldTheHundredthsOfTheChannelsOneFilePerKilometre)
     processor->ProcessTape(PRM_WIDTH);
 
     std::vector<std::wstring> expected;
-    for (const std::wstring& name : TapeNames("tape_", 100, 109))
+    for (const std::wstring& name : TapeNames("tape_", 100, 110))
         expected.push_back(name);
     expected.push_back(L"tapeinfo.csv");
     EXPECT_EQ(processor->stagedFiles, expected);
@@ -126,7 +129,7 @@ TEST_F(SdmiTape, RecordsHoldTheHundredthsOfTheChannelsOneFilePerKilometre)
     std::uint64_t frame = 0;
     const std::uint64_t frames = Data().GetFrameCount();
     const std::int32_t codes[] = {PRM_LEVEL, PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT};
-    for (const std::wstring& name : TapeNames("tape_", 100, 109))
+    for (const std::wstring& name : TapeNames("tape_", 100, 110))
     {
         const std::string bytes = Staged(name);
         ASSERT_EQ(bytes.size() % TAPE_RECORD, 0u) << WStringToUtf8(name);
@@ -214,9 +217,9 @@ TEST_F(SdmiTape, TapeinfoHasOneRowPerTapeFileAndInfoXmlDescribesThem)
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     std::vector<std::string> lines = Split(text.substr(0, text.size() - 2), "\r\n");
-    ASSERT_EQ(lines.size(), 11u);
+    ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[0], "Direction;Way;num;Km;m;sm;deltaT;normw;iscoord;nextnum;fname;Lat;Lon;Alt");
-    for (std::size_t row = 0; row < 10; ++row)
+    for (std::size_t row = 0; row < 11; ++row)
     {
         const std::vector<std::string> cells = Split(lines[row + 1], ";");
         ASSERT_EQ(cells.size(), 14u) << lines[row + 1];
@@ -253,8 +256,8 @@ TEST_F(SdmiTape, TapeinfoHasOneRowPerTapeFileAndInfoXmlDescribesThem)
     EXPECT_EQ(files[0].columns[0].description, L"Направление/Станция");
 
     const auto& blocks = processor->context.GetFileBlocks();
-    ASSERT_EQ(blocks.size(), 10u);
-    for (std::int32_t km = 100; km <= 109; ++km)
+    ASSERT_EQ(blocks.size(), 11u);
+    for (std::int32_t km = 100; km <= 110; ++km)
     {
         ASSERT_EQ(blocks.at(km).size(), 1u);
         const VSDMI_FileBlockEntry& entry = blocks.at(km)[0];
@@ -302,6 +305,8 @@ TEST_F(SdmiTape, SideTrackFramesHoldNoValueInBothFiles)
     ASSERT_TRUE(processor->hasSideways);
     LoadTape(PRM_WIDTH);
     for (std::int32_t code : PPR_CODES)
+        ASSERT_TRUE(Data().Load(code)) << code;
+    for (std::int32_t code : REDUCED_WEAR)
         ASSERT_TRUE(Data().Load(code)) << code << " " << WStringToUtf8(Data().GetLastError());
     ASSERT_TRUE(Data().Load(PRM_PPR_IZN_INT_LEFT));
     ASSERT_TRUE(Data().Load(PRM_PPR_IZN_INT_RIGHT));
@@ -311,8 +316,8 @@ TEST_F(SdmiTape, SideTrackFramesHoldNoValueInBothFiles)
     processor->ProcessTape(PRM_WIDTH);
 
     std::vector<std::wstring> expected;
-    const std::vector<std::wstring> tapes = TapeNames("tape_", 100, 109);
-    const std::vector<std::wstring> additional = TapeNames("add_tape_", 100, 109);
+    const std::vector<std::wstring> tapes = TapeNames("tape_", 100, 110);
+    const std::vector<std::wstring> additional = TapeNames("add_tape_", 100, 110);
     for (std::size_t k = 0; k < tapes.size(); ++k)
     {
         expected.push_back(tapes[k]);
@@ -406,6 +411,8 @@ TEST_F(SdmiTape, AnAdditionalFileThatCannotBeCreatedIsLeftOut)
         });
     LoadTape(PRM_WIDTH);
     for (std::int32_t code : PPR_CODES)
+        ASSERT_TRUE(Data().Load(code)) << code;
+    for (std::int32_t code : REDUCED_WEAR)
         ASSERT_TRUE(Data().Load(code)) << code;
     ASSERT_TRUE(Data().Load(PRM_WEAR_LEFT));
     ASSERT_TRUE(Data().Load(PRM_WEAR_RIGHT));
@@ -550,4 +557,23 @@ TEST_F(SdmiTape, TapeDuplicatesOfTheRepairKilometres)
     processor->WriteTapeDuplicates();
     EXPECT_EQ(processor->stagedFiles, (std::vector<std::wstring>{L"tapedup_101.jpg", L"tapedup_103.jpg",
                                                                  L"tapedup_104.jpg", L"tapedup_107.jpg"}));
+}
+
+TEST_F(SdmiTape, ClearedNextCoordinateLeavesItOutOfInfoXml)
+{
+    Open();
+    VSDMI_ExportContext& context = processor->context;
+    context.header.km_next = L"101";
+    context.header.m_next = L"250";
+    const std::wstring path = processor->stagingFolder + L"info.xml";
+    context.WriteInfoXml(L"grk", path);
+    EXPECT_NE(ReadBytes(path).find("<km_next>101</km_next>"), std::string::npos);
+    context.ClearNextCoord();
+    EXPECT_TRUE(context.header.km_next.empty());
+    EXPECT_TRUE(context.header.m_next.empty());
+    context.WriteInfoXml(L"grk", path);
+    const std::string xml = ReadBytes(path);
+    EXPECT_EQ(xml.find("km_next"), std::string::npos);
+    EXPECT_EQ(xml.find("m_next"), std::string::npos);
+    EXPECT_NE(xml.find("<km_begin>"), std::string::npos);
 }
