@@ -108,6 +108,7 @@ protected:
             test.ride.AddChannel(code);
         test.ride.AddDefect({PRM_PPR_IZN_INT_LEFT, 2150, 40, 10});
         test.ride.AddDefect({PRM_PPR_IZN_INT_RIGHT, 2300, 40, 4});
+        test.ride.AddDefect({PRM_PPR_IZN_INT_RIGHT, 6450, 40, 2});
         test.Write(
             [&](VDataSet& data)
             {
@@ -342,30 +343,19 @@ TEST_F(SdmiCurveFiles, WearSectionsByThresholdOnBothRails)
     const std::vector<VRow> rows = Read(L"wearsections.csv");
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0], WEAR_HEADER);
-    std::vector<std::wstring> loaded;
-    std::vector<std::wstring> unloaded;
+    VRow lines;
     for (std::size_t i = 1; i < rows.size(); ++i)
-    {
-        const VRow& row = rows[i];
-        SCOPED_TRACE(WStringToUtf8(Join(row)));
-        ASSERT_EQ(row.size(), 9u);
-        // Only the first curve has wear; it turns right, so its loaded rail is the left one.
-        EXPECT_EQ(row[0], L"1");
-        EXPECT_EQ(row[1], L"102");
-        EXPECT_GT(std::stod(row[5]), 20);
-        (row[8] == L"Левая" ? loaded : unloaded).push_back(row[7]);
-        if (row[8] == L"Левая")
-            EXPECT_EQ(row[6], L"10");
-        else
-            EXPECT_EQ(row[8], L"Правая");
-    }
-    // Stepped thresholds from 0; the high ones run shorter than 20 m.
-    ASSERT_GE(loaded.size(), 3u);
-    for (std::size_t i = 0; i < loaded.size(); ++i)
-        EXPECT_EQ(loaded[i], std::to_wstring(i));
-    ASSERT_GE(unloaded.size(), 1u);
-    EXPECT_EQ(unloaded[0], L"0");
-    EXPECT_LT(loaded.size(), 10u);
+        lines.push_back(Join(rows[i]));
+    // The first curve turns right: its loaded rail is the left one, 10 mm of wear over a 40 m bump that stays
+    // above 0 to 4 mm for more than 20 m; its other rail 4 mm. The third curve turns left: its loaded rail is
+    // the right one, 2 mm above 0 mm for 26.5 m only. The second has no wear.
+    const VRow expected{
+        L"1;102;133;102;167;34.0;10;0;Левая", L"1;102;135;102;165;29.5;10;1;Левая",
+        L"1;102;137;102;163;26.5;10;2;Левая", L"1;102;138;102;162;23.5;10;3;Левая",
+        L"1;102;140;102;160;21.0;10;4;Левая", L"1;102;285;102;315;30.5;4;0;Правая",
+        L"1;102;288;102;312;23.0;4;1;Правая", L"3;106;337;106;363;26.5;2;0;Правая",
+    };
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SdmiCurveFiles, EmptyCurveListGivesHeadersThatAreStagedAndDescribed)
