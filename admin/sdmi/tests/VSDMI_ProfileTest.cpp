@@ -75,7 +75,7 @@ protected:
         VDetectOptions::SetInitialized();
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
-        // The gradient (a rise of 2.5 ‰) and the pitch the kit does not write, the marks of its two curves, the
+        // The gradient (a rise of 2.5 ‰, then a fall) and the pitch the kit does not write, the marks of its two curves, the
         // irregularities of the impulse lists and an exit to a side track at 3500-3600 m.
         test.Write(
             [this](VDataSet& data)
@@ -92,6 +92,12 @@ protected:
                     series.ResetCaches();
                     data.MarkChanged(code);
                 }
+                // A fall after 5000 m: the profile marks of the rise and the fall.
+                VParameter& gradient = data.GetParameter(PRM_GRADIENT);
+                for (std::uint64_t i = test.ride.GetFrame(5000); i < n; ++i)
+                    gradient.GetItem(i) = -1.5f;
+                gradient.ResetCaches();
+                ASSERT_TRUE(data.AutomarkProfile(nullptr)) << WStringToUtf8(data.GetLastError());
                 for (const testkit::VSyntheticCurve& c : test.ride.GetCurves())
                 {
                     VCurve curve;
