@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -123,11 +124,50 @@ float Lateral(double x)
     return (x >= 1900 && x <= 2500) || (x >= 6200 && x <= 6500) ? 0.5f : 0;
 }
 
+float Vertical(double x)
+{
+    return x >= 7000 && x <= 7010 ? 3.0f : 0.0f;
+}
+
+// The statistics of a channel's shape over the frames of a deviation as the row states them: the largest absolute
+// value before the last frame, and the mean absolute value of all frames, 0 for a single frame or a range that
+// leaves the frames between the shape's first and last non-zero value.
+struct VRangeStatistics
+{
+    double maxAbs = 0;
+    double meanAbs = 0;
+};
+
+VRangeStatistics Statistics(const testkit::VSyntheticRide& ride, float (*shape)(double), std::uint64_t first,
+                            std::uint64_t last)
+{
+    std::uint64_t firstNonZero = ride.GetFrameCount();
+    std::uint64_t lastNonZero = 0;
+    for (std::uint64_t i = 0; i < ride.GetFrameCount(); ++i)
+        if (shape(ride.GetCoord(i)) != 0)
+        {
+            firstNonZero = std::min(firstNonZero, i);
+            lastNonZero = i;
+        }
+    VRangeStatistics result;
+    double sum = 0;
+    for (std::uint64_t i = first; i <= last; ++i)
+    {
+        const double value = std::fabs(shape(ride.GetCoord(i)));
+        if (i < last)
+            result.maxAbs = std::max(result.maxAbs, value);
+        sum += value;
+    }
+    if (first < last && first >= firstNonZero && last <= lastNonZero)
+        result.meanAbs = sum / static_cast<double>(last - first + 1);
+    return result;
+}
+
 } // namespace
 
 TEST_F(SdmiComfort, DeviationsAreTheComfortOverstepsThenTheTransitionsOfTheCurves)
 {
-    Make({{PRM_USK_VERT, [](double x) { return x >= 7000 && x <= 7010 ? 3.0f : 0.0f; }},
+    Make({{PRM_USK_VERT, Vertical},
           {PRM_USK_HOR, Lateral},
           {PRM_USK_LINEAR, [](double x) { return x >= 7000 && x <= 7010 ? 12.0f : 0.0f; }},
           {PRM_KREN, [](double) { return 0.0f; }}},
@@ -151,12 +191,13 @@ TEST_F(SdmiComfort, DeviationsAreTheComfortOverstepsThenTheTransitionsOfTheCurve
         const VBasicOverstep& o = *oversteps.GetItem(k);
         const VRow& row = rows[1 + k];
         ASSERT_EQ(row.size(), DeviationHeader.size());
-        // The mean of |USK_HOR| over the frames of the overstep, both ends included.
         const std::uint64_t first = data.GetAbsCoord().FindIndex(o.GetStart(), VClamp::Off);
         const std::uint64_t last = data.GetAbsCoord().FindIndex(o.GetEnd(), VClamp::Off);
-        double sum = 0;
+        const VRangeStatistics lateral = Statistics(test.ride, Lateral, first, last);
+        const VRangeStatistics vertical = Statistics(test.ride, Vertical, first, last);
+        double speed = 0;
         for (std::uint64_t i = first; i <= last; ++i)
-            sum += std::fabs(Lateral(test.ride.GetCoord(i)));
+            speed += test.ride.Value(PRM_SPEED, i) / static_cast<double>(last - first + 1);
         const VWayCoord start = aprinfo.GetWayCoord(o.GetStart());
         const VWayCoord end = aprinfo.GetWayCoord(o.GetEnd());
         const VRow expected{L"10101",
@@ -164,10 +205,10 @@ TEST_F(SdmiComfort, DeviationsAreTheComfortOverstepsThenTheTransitionsOfTheCurve
                             Fixed("%.2f", o.GetLength()),
                             L"",
                             Fixed("%.6f", o.GetValue()),
-                            L"4.000000",
-                            Fixed("%.6f", sum / static_cast<double>(last - first + 1)),
-                            L"3.000000",
-                            row[8],
+                            Fixed("%.6f", lateral.maxAbs),
+                            Fixed("%.6f", lateral.meanAbs),
+                            Fixed("%.6f", vertical.maxAbs),
+                            Fixed("%.6f", vertical.meanAbs),
                             L"",
                             L"СТО",
                             L"Pde",
@@ -178,7 +219,7 @@ TEST_F(SdmiComfort, DeviationsAreTheComfortOverstepsThenTheTransitionsOfTheCurve
                             Fixed("%.0f", start.m),
                             std::to_wstring(end.km),
                             Fixed("%.0f", end.m),
-                            L"90",
+                            Fixed("%.0f", speed),
                             row[20],
                             row[21],
                             row[22]};
@@ -311,7 +352,8 @@ TEST_F(SdmiComfort, DataFilesHoldOneRecordPerFrameForEachKilometre)
     processor->WriteIkarData();
 
     std::vector<std::wstring> expectedFiles;
-    for (int k = 0; k < 10; ++k)
+    // The last frame, at 10100 m, begins km 110.
+    for (int k = 0; k < 11; ++k)
         expectedFiles.push_back(L"ikar_" + std::to_wstring(100 + k) + L"_" + std::to_wstring(k) + L"_0.dat");
     std::vector<std::wstring> staged = expectedFiles;
     staged.push_back(L"ikarinfo.csv");
@@ -351,7 +393,7 @@ TEST_F(SdmiComfort, DataFilesHoldOneRecordPerFrameForEachKilometre)
     EXPECT_EQ(Field(fourth, onSideway + 16 * 400), 50);
 
     const std::vector<VRow> info = ReadStagedCsv(Staged(L"ikarinfo.csv"));
-    ASSERT_EQ(info.size(), 11u);
+    ASSERT_EQ(info.size(), 12u);
     EXPECT_EQ(info[0], (VRow{L"Direction", L"Way", L"num", L"Km", L"m", L"sm", L"deltaT", L"Spd_n", L"nextnum", L"ndat",
                              L"fname", L"Lat", L"Lon", L"Alt"}));
     for (std::size_t k = 0; k < expectedFiles.size(); ++k)
@@ -366,7 +408,7 @@ TEST_F(SdmiComfort, DataFilesHoldOneRecordPerFrameForEachKilometre)
     }
 
     const auto& blocks = processor->context.GetFileBlocks();
-    ASSERT_EQ(blocks.size(), 10u);
+    ASSERT_EQ(blocks.size(), 11u);
     ASSERT_EQ(blocks.at(104).size(), 1u);
     const VSDMI_FileBlockEntry& entry = blocks.at(104)[0];
     EXPECT_EQ(entry.name, L"ikar_104_4_0.dat");
