@@ -70,6 +70,7 @@ VIkarRecord MakeRecord(const std::shared_ptr<VDataSet>& dataSet, std::uint64_t i
             spread(PRM_USK_VERT),         field(PRM_SPEED, dataSet->GetParameter(PRM_SPEED).GetItem(i), 10)};
 }
 
+// The columns without descriptions, then Lat, Lon and Alt with theirs.
 void AddCsvColumns(VSDMI_ExportContext& context, std::initializer_list<const wchar_t*> names)
 {
     for (const wchar_t* name : names)
@@ -166,8 +167,7 @@ void VSDMI_Processor::WriteIkarData()
     VSDMI_InfoTable info;
     info.OpenIkarInfo(stagingFolder, dataSet->GetDirectionCodeText(), dataSet->GetWayName(), coords.GetMeanStep());
     const VParameter& speed = dataSet->GetParameter(PRM_SPEED);
-    const bool sideways = hasSideways;
-    const VSidewayList* sidewayList = sideways ? &dataSet->GetSidewayList() : nullptr;
+    const VSidewayList* sideways = hasSideways ? &dataSet->GetSidewayList() : nullptr;
 
     TapeinfoDat file;
     std::wstring fileName;
@@ -197,7 +197,7 @@ void VSDMI_Processor::WriteIkarData()
             ++section;
         }
         previousKm = place.km;
-        if (sideways && sidewayList->IsOnSideway(i))
+        if (sideways != nullptr && sideways->IsOnSideway(i))
         {
             VIkarRecord none;
             none.fill(NO_VALUE);
