@@ -123,6 +123,22 @@ public:
     void WriteProfileTapes();
     void WriteGrlgprofpk();
     void WriteLSroug();
+    // One deviation of ikar_ldeviation.csv: lengths and coordinates in metres (absolute), the kind "Pde;" or
+    // "Pct;" with its separator.
+    struct ComfortDeviation
+    {
+        double length = 0;
+        double value = 0;
+        std::wstring kind;
+        double start = 0;
+        double end = 0;
+        double position = 0;
+    };
+    // The row of the deviation; none (logged) when its start or end lies outside the ride's frames.
+    void WriteComfortDeviationRow(std::wostream& stream, const ComfortDeviation& deviation);
+    // The LSroug.csv rows of one irregularity list of the side (-1 left, 0 both, 1 right): each written with the
+    // list's side, one of another side logged; excluded ones and those touching a side track left out.
+    void WriteIrregularityRows(std::wostream& stream, const class VOverstepList& list, std::int32_t side);
 
     // The KAPS files. The side of the rail gaps: -1 the left thread, 1 the right one, 0 both.
     void WriteSZazor(std::int32_t side);
