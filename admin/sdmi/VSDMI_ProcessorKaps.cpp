@@ -93,23 +93,23 @@ const std::vector<std::wstring> WM2_COLUMNS{L"Direction", L"Way", L"Km", L"m", L
 
 } // namespace
 
-// A joint of one thread: its frame and its position in RA_RAILGAP (the gap id of both files).
-struct VSDMI_RailJoint
-{
-    std::uint64_t frame;
-    std::size_t gapId;
-};
-
 struct VSDMI_Processor::RailJoints
 {
+    // A joint of one thread: its frame and its position in RA_RAILGAP (the gap id of both files).
+    struct Joint
+    {
+        std::uint64_t frame;
+        std::size_t gapId;
+    };
+
     VSDMI_CSV& rails;
     VSDMI_CSV& railgap;
-    std::vector<VSDMI_RailJoint> left;
-    std::vector<VSDMI_RailJoint> right;
+    std::vector<Joint> left;
+    std::vector<Joint> right;
     // Numbers the rails of both threads, the left ones first.
     std::uint16_t railCounter = 0;
 
-    const std::vector<VSDMI_RailJoint>& Of(std::int32_t side) const { return side == -1 ? left : right; }
+    const std::vector<Joint>& Of(std::int32_t side) const { return side == -1 ? left : right; }
 };
 
 void VSDMI_Processor::WriteSZazor(std::int32_t side)
@@ -172,8 +172,8 @@ void VSDMI_Processor::WriteSZazor(std::int32_t side)
 void VSDMI_Processor::WriteRails()
 {
     const VFeatureMarkList& marks = dataSet->GetRaRailgapList();
-    std::vector<VSDMI_RailJoint> left;
-    std::vector<VSDMI_RailJoint> right;
+    std::vector<RailJoints::Joint> left;
+    std::vector<RailJoints::Joint> right;
     for (std::size_t k = 0; k < marks.GetCount(); ++k)
     {
         const VFeatureMark& mark = marks.GetItem(k);
@@ -207,7 +207,7 @@ void VSDMI_Processor::WriteRails()
 
 void VSDMI_Processor::WriteRailRows(RailJoints& joints, std::int32_t side)
 {
-    const std::vector<VSDMI_RailJoint>& list = joints.Of(side);
+    const std::vector<RailJoints::Joint>& list = joints.Of(side);
     if (list.size() < 2)
         return;
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
@@ -232,7 +232,7 @@ void VSDMI_Processor::WriteRailRows(RailJoints& joints, std::int32_t side)
 
 void VSDMI_Processor::WriteRailGapRow(RailJoints& joints, std::int32_t side, std::size_t position)
 {
-    const VSDMI_RailJoint& joint = joints.Of(side).at(position);
+    const RailJoints::Joint& joint = joints.Of(side).at(position);
     const VFeatureMark& mark = dataSet->GetRaRailgapList().GetItem(joint.gapId);
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const double x = dataSet->GetAbsCoord().GetItem(joint.frame);
