@@ -82,7 +82,7 @@ void StoreGaps(VDataSet& data, std::int32_t code, const std::vector<VZazor>& gap
     data.MarkChanged(code);
 }
 
-// A float channel of the same value at every frame, as the Радиоавионика import creates its temperatures.
+// A float channel of the same value at every frame, created as the Радиоавионика import creates its channels.
 void StoreChannel(VDataSet& data, std::int32_t code, float value)
 {
     data.UnloadParameter(code);
@@ -169,7 +169,7 @@ void StoreGapRide(VDataSet& data)
               {VZazor(static_cast<std::int64_t>(FrameAt(5200.25)), 11.6f, 0),
                VZazor(static_cast<std::int64_t>(FrameAt(5225.25)), 0, 0),
                VZazor(static_cast<std::int64_t>(FrameAt(5250.25)), 30, 0)});
-    StoreChannel(data, PRM_RA_TEMP_LEFT, 23.44f);
+    StoreChannel(data, PRM_TEMP_LEFT, 23.44f);
     data.AddSideway(1500, 1530, SIDEWAY_EXIT);
 }
 
@@ -181,9 +181,9 @@ TEST_F(SdmiKaps, GapFileHoldsTheValidGapsOfBothThreads)
     ASSERT_TRUE(processor->hasSideways);
     processor->gapSourceLeft = PRM_RA_ZAZOR_LEFT;
     processor->gapSourceRight = PRM_RA_ZAZOR_RIGHT;
-    processor->temperatureSourceLeft = PRM_RA_TEMP_LEFT;
+    processor->temperatureSourceLeft = PRM_TEMP_LEFT;
     processor->temperatureSourceRight = PRM_TEMP_RIGHT; // not in the ride: no temperature
-    for (const std::int32_t code : {PRM_RA_ZAZOR_LEFT, PRM_RA_ZAZOR_RIGHT, PRM_RA_TEMP_LEFT})
+    for (const std::int32_t code : {PRM_RA_ZAZOR_LEFT, PRM_RA_ZAZOR_RIGHT, PRM_TEMP_LEFT})
         ASSERT_TRUE(processor->dataSet->Load(code)) << code;
     const VLogCapture log;
     processor->WriteSZazor(0);
@@ -424,12 +424,12 @@ TEST_F(SdmiKaps, MetreTableHasOneRowPerWholeMetre)
     Open(
         [](VDataSet& data)
         {
-            StoreChannel(data, PRM_RA_TEMP_LEFT, 23.44f);
+            StoreChannel(data, PRM_TEMP_LEFT, 23.44f);
             data.AddSideway(3500, 3600, SIDEWAY_EXIT);
         });
-    processor->temperatureSourceLeft = PRM_RA_TEMP_LEFT;
-    processor->temperatureSourceRight = PRM_RA_TEMP_RIGHT; // not in the ride
-    ASSERT_TRUE(processor->dataSet->Load(PRM_RA_TEMP_LEFT));
+    processor->temperatureSourceLeft = PRM_TEMP_LEFT;
+    processor->temperatureSourceRight = PRM_TEMP_RIGHT; // not in the ride
+    ASSERT_TRUE(processor->dataSet->Load(PRM_TEMP_LEFT));
     ASSERT_TRUE(processor->dataSet->Load(PRM_SPEED));
     processor->WriteUrranWm2();
 
