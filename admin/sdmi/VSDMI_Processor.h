@@ -146,6 +146,18 @@ public:
     void WriteUrranSleepers();
     void WriteUrranWm2();
     void UnloadParameters(const std::vector<std::int32_t>& codes);
+    // One parameter column of a row: the value at the frame with the decimals when the parameter holds one and
+    // no frame within 8 of it is corrupt, else nothing; then ';', or the line end after the last column. loaded:
+    // the code loaded; without it the column stays empty.
+    void WriteCsvValue(std::wostream& stream, std::int32_t code, std::uint64_t frame, std::int32_t decimals, bool last,
+                       bool loaded);
+    // The joints of RA_RAILGAP of each thread and the open rails.csv and railgap.csv, with the rail counter.
+    struct RailJoints;
+    // The rails.csv rows of the thread (-1 the left one, any other value the right one) and the railgap.csv rows
+    // of its joints; a thread of fewer than two joints writes none.
+    void WriteRailRows(RailJoints& joints, std::int32_t side);
+    // The railgap.csv row of the joint at the position in the thread's list.
+    void WriteRailGapRow(RailJoints& joints, std::int32_t side, std::size_t position);
 
     std::shared_ptr<VDataSet> dataSet;
     // Each ends in the path separator.
