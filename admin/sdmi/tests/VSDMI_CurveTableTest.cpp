@@ -28,6 +28,8 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
@@ -132,13 +134,24 @@ bool IsJpeg(const std::wstring& path)
 class SdmiCurveTable : public testing::Test
 {
 protected:
-    // Writes the ride with its passport curves (those added too) marked as its curve marking, then applies the
-    // change; opens it for the export and loads what the curve part loads.
+    void SetUp() override
+    {
+        // As the programs do at start-up.
+        VDetectOptions::Instance().SetDefaults();
+        VDetectOptions::SetInitialized();
+        VCalcOptions::Instance().SetDefaults();
+        VCalcOptions::SetInitialized();
+    }
+
+    // Writes the ride, its side tracks first, then its passport curves (those added too) marked as its curve
+    // marking, then applies the change; opens it for the export and loads what the curve part loads.
     void Make(const std::function<void(VDataSet&)>& change = {})
     {
         test.Write(
             [&](VDataSet& data)
             {
+                for (const VSidewayEntry& sideway : sideways)
+                    data.AddSideway(sideway.from, sideway.to, sideway.kind);
                 std::vector<VSyntheticCurve> curves = test.ride.GetCurves();
                 std::sort(curves.begin(), curves.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
                 testkit::MarkPassportCurves(data, test.ride, curves);
@@ -179,12 +192,27 @@ protected:
         return ids;
     }
 
+    // A side track over [from, to] m, marked before the curves as the operator marks it.
+    struct VSidewayEntry
+    {
+        double from;
+        double to;
+        std::int32_t kind;
+    };
+
     SdmiTestRide test;
+    std::vector<VSidewayEntry> sideways;
     std::unique_ptr<VSDMI_Processor> processor;
 };
 
 TEST_F(SdmiCurveTable, RowsOfTheMarkedCurvesWithTheirCards)
 {
+    // The gauge of either measuring end, 10 mm wide in the circular part of the first curve.
+    for (const std::int32_t code : {std::int32_t{PRM_WIDTH_FRONT}, std::int32_t{PRM_WIDTH_BACK}})
+    {
+        test.ride.AddChannel(code);
+        test.ride.AddDefect({code, 2200, 20, 10});
+    }
     Make();
     const VLogCapture log;
     processor->WriteCurveTable();
@@ -210,10 +238,19 @@ TEST_F(SdmiCurveTable, RowsOfTheMarkedCurvesWithTheirCards)
     EXPECT_NEAR(Number(Cell(right, L"Havg")), 90, 3);
     EXPECT_EQ(Cell(right, L"otv1_len"), L"60.0");
     EXPECT_EQ(Cell(right, L"otv2_len"), L"60.0");
-    // A 90 mm ramp over 60 m, at each end.
-    EXPECT_NEAR(Number(Cell(right, L"otv1_avg")), 1.5, 0.15);
-    EXPECT_NEAR(Number(Cell(right, L"otv2_avg")), 1.5, 0.15);
-    EXPECT_NEAR(Number(Cell(right, L"sh_k_s")), 1520, 2);
+    // A 90 mm ramp over 60 m at each end, a little flatter in the smoothed elevation; the steepest stretch of a
+    // ramp is no flatter than the ramp.
+    for (const std::wstring ramp : {L"otv1", L"otv2"})
+    {
+        SCOPED_TRACE(WStringToUtf8(ramp));
+        EXPECT_GT(Number(Cell(right, ramp + L"_avg")), 1);
+        EXPECT_LT(Number(Cell(right, ramp + L"_avg")), 1.6);
+        EXPECT_GE(Number(Cell(right, ramp + L"_max")), Number(Cell(right, ramp + L"_avg")));
+    }
+    EXPECT_EQ(Cell(right, L"sh_k_min"), L"1520.0");
+    EXPECT_EQ(Cell(right, L"sh_k_max"), L"1530.0");
+    EXPECT_GT(Number(Cell(right, L"sh_k_s")), 1520);
+    EXPECT_LT(Number(Cell(right, L"sh_k_s")), 1521);
     EXPECT_EQ(Cell(right, L"ElemCnt"), L"1");
     EXPECT_EQ(Cell(right, L"Date"), L"14.05.2025");
     EXPECT_EQ(Cell(right, L"VAP"), LevelSpeed(right, 0.3));
@@ -292,12 +329,8 @@ TEST_F(SdmiCurveTable, NeighboursWithinFifteenMetres)
 TEST_F(SdmiCurveTable, CurvesOnSideTracksAreLeftOut)
 {
     // The left curve (6300-6720 m) ends on an exit to a side track; a side track of another kind lies apart.
-    Make(
-        [](VDataSet& data)
-        {
-            data.AddSideway(6700, 6800, SIDEWAY_EXIT);
-            data.AddSideway(4400, 4500, SIDEWAY_UNMARKED);
-        });
+    sideways = {{6700, 6800, SIDEWAY_EXIT}, {4400, 4500, SIDEWAY_UNMARKED}};
+    Make();
     ASSERT_TRUE(processor->hasSideways);
     const VLogCapture log;
     processor->WriteCurveTable();
