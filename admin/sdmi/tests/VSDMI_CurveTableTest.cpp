@@ -368,6 +368,23 @@ TEST_F(SdmiCurveTable, CurveOfBrokenMarksIsLoggedAndSkipped)
               (std::vector<std::wstring>{L"curve_0.jpg", L"curve_1.jpg", L"curve_3.jpg", L"curvestable.csv"}));
 }
 
+TEST_F(SdmiCurveTable, CurveBeyondThePassportIsLoggedAndSkipped)
+{
+    // The passport ends at 6000 m: the middle of the left curve lies beyond it.
+    Make(
+        [](VDataSet& data)
+        {
+            data.GetAprinfo().absCoordEnd = 6000;
+            data.MarkChanged(PRM_APRINFO);
+        });
+    const VLogCapture log;
+    processor->WriteCurveTable();
+    EXPECT_EQ(Ids(Rows(HEADER)), std::vector<std::wstring>{L"1"});
+    EXPECT_TRUE(log.Has(LogLevelError, L"Кривая №2 лежит за пределами границ пути"));
+    EXPECT_TRUE(processor->leftOutCurves.empty());
+    EXPECT_EQ(processor->stagedFiles, (std::vector<std::wstring>{L"curve_0.jpg", L"curvestable.csv"}));
+}
+
 // A PNG picture of a red square.
 std::vector<std::uint8_t> RedPng()
 {
@@ -432,7 +449,7 @@ TEST_F(SdmiRepairCurveTable, RowsCopiedFromTheRepairEstimate)
     MakeWithEstimate(
         [](VTagTree& tree)
         {
-            tree.SetInt(L"ctrfpo.curvestable.recCount", 2);
+            tree.SetInt(L"ctrfpo.curvestable.recCount", 3);
             tree.SetString(L"ctrfpo.curvestable.0.Direction", L"10101");
             tree.SetString(L"ctrfpo.curvestable.0.way", L"2");
             tree.SetString(L"ctrfpo.curvestable.0.Way", L"не тот ключ");
@@ -456,11 +473,13 @@ TEST_F(SdmiRepairCurveTable, RowsCopiedFromTheRepairEstimate)
             tree.SetString(L"ctrfpo.curvestable.1.Rmin", L"612.3");
             tree.SetDouble(L"ctrfpo.curvestable.1.Rmax", 700.06);
             AddPicture(tree, L"ctrfpo.curvestable.0.image", RedPng());
+            // The third one's picture does not decode.
+            AddPicture(tree, L"ctrfpo.curvestable.2.image", {1, 2, 3});
         });
     const VLogCapture log;
     processor->WriteCurveTableFpo();
     const std::vector<VRow> rows = Rows(REPAIR_HEADER);
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
 
     const VRow& first = rows[0];
     EXPECT_EQ(RepairCell(first, L"Direction"), L"10101");
@@ -499,6 +518,9 @@ TEST_F(SdmiRepairCurveTable, RowsCopiedFromTheRepairEstimate)
     EXPECT_EQ(RepairCell(second, L"Rmax"), L"700.1");
     EXPECT_EQ(RepairCell(second, L"Date"), L"14.05.2025");
     EXPECT_TRUE(log.Has(LogLevelError, L"Отсутствует графическое изображение карточки кривой ФПО №1"));
+    // No row names a picture that the packet lacks.
+    EXPECT_EQ(RepairCell(rows[2], L"image"), L"");
+    EXPECT_TRUE(log.Has(LogLevelError, L"СДМИ: не удалось прочитать изображение curve_2.jpg"));
 
     EXPECT_EQ(processor->stagedFiles, (std::vector<std::wstring>{L"curve_0.jpg", L"curvestable.csv"}));
     EXPECT_TRUE(IsJpeg(processor->stagingFolder + L"curve_0.jpg"));
