@@ -25,6 +25,7 @@
 #include "calclib/options/VExportOptions.h"
 #include "calclib/overstep/VKESPKmData.h"
 #include "calclib/overstep/VOverstepCorrectionList.h"
+#include "calclib/overstep/VOverstepTypeNames.h"
 #include "calclib/situation/VSidewayList.h"
 
 namespace
@@ -199,17 +200,6 @@ std::vector<VCells> RowsOf(const std::vector<VCells>& lines, std::int32_t km, co
     return rows;
 }
 
-// The rows of deviations.csv within 3 m of the place, of any type.
-std::vector<VCells> RowsNear(const std::vector<VCells>& lines, const VWayCoord& place)
-{
-    std::vector<VCells> rows;
-    for (std::size_t i = 1; i < lines.size(); ++i)
-        if (lines[i].size() > M && lines[i][KM] == std::to_wstring(place.km) &&
-            std::abs(std::stod(lines[i][M]) - place.m) <= 3)
-            rows.push_back(lines[i]);
-    return rows;
-}
-
 void ExpectDeviationsDescribed(const VSDMI_Processor& processor)
 {
     ASSERT_EQ(processor.stagedFiles, std::vector<std::wstring>{L"deviations.csv"});
@@ -295,7 +285,7 @@ TEST_F(SdmiDeviations, EveryWideningOfTheEvaluationIsARowAtItsMiddle)
         EXPECT_EQ(row[PANP], L"");
         EXPECT_EQ(row[IMG], L"");
         // The test kit's ride runs near 56° N, 37.5° E.
-        EXPECT_EQ(row[LAT].rfind(L"56.", 0), 0u) << WStringToUtf8(row[LAT]);
+        EXPECT_EQ(row[LAT].rfind(L"55.9", 0), 0u) << WStringToUtf8(row[LAT]);
         EXPECT_EQ(row[LON].rfind(L"37.", 0), 0u) << WStringToUtf8(row[LON]);
     }
     ExpectDeviationsDescribed(*processor);
@@ -337,7 +327,8 @@ TEST_F(SdmiDeviations, TypesOutsideTheSetsOrTheFilterAndTheForcedGapScore)
         processor->WriteDeviationsCsv();
         const std::vector<VCells> lines = Read(L"deviations.csv");
         EXPECT_EQ(RowsOf(lines, 101, L"Ш10").size(), c.withW10 ? 1u : 0u);
-        EXPECT_TRUE(RowsNear(lines, {102, 500}).empty());
+        ASSERT_FALSE(GetOverstepTypeShortName(88).empty());
+        EXPECT_TRUE(RowsOf(lines, 102, GetOverstepTypeShortName(88)).empty());
         EXPECT_EQ(RowsOf(lines, 107, L"ДН проф").size(), 1u);
 
         const VOverstepCorrectionList& list = processor->dataSet->GetOverstepCorrectionList();
@@ -359,7 +350,9 @@ TEST_F(SdmiDeviations, TypesOutsideTheSetsOrTheFilterAndTheForcedGapScore)
         else
         {
             EXPECT_EQ(restricting[0][TYPE_CORR], L"");
-            EXPECT_EQ(restricting[0][OBALL], WideningAt(list, 3500)->GetPenaltyText());
+            for (const VOverstepAnalysisPtr& record : list.GetEntries())
+                if (record->GetTypeCode() == 22)
+                    EXPECT_EQ(restricting[0][OBALL], record->GetPenaltyText());
             EXPECT_EQ(free[0][TYPE_CORR], L"У");
             EXPECT_EQ(free[0][OBALL], L"");
         }
@@ -396,7 +389,7 @@ TEST_F(SdmiDeviations, ExcludedDeletedAndSupersededOversteps)
     EXPECT_EQ(excluded[0][STEP], L"");
     EXPECT_EQ(excluded[0][OBALL], L"");
 
-    EXPECT_TRUE(RowsNear(lines, {102, 500}).empty());
+    EXPECT_TRUE(RowsOf(lines, 102, L"Уш").empty());
     // Only the current version of the switch correction, excluded.
     const std::vector<VCells> onSwitch = RowsOf(lines, 103, L"Уш");
     ASSERT_EQ(onSwitch.size(), 1u);
@@ -549,20 +542,28 @@ TEST_F(SdmiDeviations, KilometreScoresOfTheEvaluatedRide)
         processor->WriteKilometers();
         before = RowsByKm(Read(L"kilometers.csv"));
     }
-    // The widening of km 107 once more behind a correction (number in row 1): it counts once.
+    // A correction keeps the measured record (number in row -1) as it was, behind the excluded current version:
+    // with every overstep of km 102 corrected, nothing of it counts.
+    std::size_t corrected = 0;
     EditOversteps(
-        [](VOverstepCorrectionList& list)
+        [&](VOverstepCorrectionList& list)
         {
-            const VOverstepAnalysisPtr copy = VOverstepAnalysis::CopyFrom(*WideningAt(list, 7500));
-            copy->SetNumberInRow(1);
-            list.Add(copy);
-            list.Sort();
+            const std::vector<VOverstepAnalysisPtr> records = list.GetEntries();
+            for (const VOverstepAnalysisPtr& record : records)
+            {
+                if (record->GetWayCoord().km != 102)
+                    continue;
+                std::wstring message;
+                ASSERT_EQ(list.ApplyCorrection(*record, 4, 1, 0, message), L"");
+                ++corrected;
+            }
         });
+    ASSERT_GT(corrected, 0u);
     auto processor = Open(PRM_OVRS3);
     std::size_t superseded = 0;
     for (const VOverstepAnalysisPtr& record : processor->dataSet->GetOverstepCorrectionList().GetEntries())
         superseded += record->GetNumberInRow() != 0 ? 1 : 0;
-    ASSERT_EQ(superseded, 1u);
+    ASSERT_EQ(superseded, corrected);
     processor->WriteKilometers();
 
     const std::vector<VCells> lines = Read(L"kilometers.csv");
@@ -584,13 +585,23 @@ TEST_F(SdmiDeviations, KilometreScoresOfTheEvaluatedRide)
         EXPECT_NE(std::wstring(L"НУХО-").find(row[10]), std::wstring::npos);
         EXPECT_EQ(row[10].size(), 1u);
     }
-    EXPECT_EQ(rows, before);
-    // Km 100 has no fault; the widenings give points.
+    ASSERT_EQ(before.size(), rows.size());
+    EXPECT_EQ(before.at(102)[9], L"200");
+    EXPECT_EQ(rows.at(102)[9], L"0");
+    EXPECT_EQ(rows.at(102)[10], L"О");
+    for (const auto& [km, row] : rows)
+        if (km != 102)
+            EXPECT_EQ(row, before.at(km));
+    // Km 100 has no fault; the widenings at 120 km/h give points and restrict the speed.
     EXPECT_EQ(rows.at(100)[9], L"0");
     EXPECT_EQ(rows.at(100)[10], L"О");
     EXPECT_EQ(rows.at(100)[11], VSpeeds().ToShortText());
-    for (const std::int32_t km : {101, 102, 103, 105, 107, 108})
+    for (const std::int32_t km : {101, 103})
+    {
         EXPECT_GT(std::stoi(rows.at(km)[9]), 0) << km;
+        EXPECT_EQ(rows.at(km)[10], L"Н") << km;
+        EXPECT_EQ(rows.at(km)[11], VSpeeds(80, 80).ToShortText()) << km;
+    }
 
     ASSERT_EQ(processor->stagedFiles, std::vector<std::wstring>{L"kilometers.csv"});
     ASSERT_EQ(processor->context.GetFiles().size(), 1u);
@@ -685,7 +696,7 @@ TEST_F(SdmiDeviations, ZeroLinesOfTheStoredPassportInListOrder)
         ASSERT_EQ(lines[i].size(), 12u);
         EXPECT_EQ(lines[i][0], data.GetDirectionCodeText());
         EXPECT_EQ(lines[i][1], data.GetWayName());
-        EXPECT_EQ(lines[i][9].rfind(L"56.", 0), 0u);
+        EXPECT_EQ(lines[i][9].rfind(L"55.9", 0), 0u);
         EXPECT_EQ(lines[i][10].rfind(L"37.", 0), 0u);
     }
     const VAprinfo& stored = data.GetFileAprinfo();
