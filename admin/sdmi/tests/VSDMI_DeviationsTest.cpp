@@ -291,6 +291,55 @@ TEST_F(SdmiDeviations, EveryWideningOfTheEvaluationIsARowAtItsMiddle)
     ExpectDeviationsDescribed(*processor);
 }
 
+TEST_F(SdmiDeviations, PlaceFlagsOfCurvesBridgesAndInsulatedJoints)
+{
+    // In the circle of the right curve (2060-2360 m), whose plan zero line the passport gets as a circular part.
+    test.ride.AddDefect({PRM_WIDTH, 2200, 8, 14});
+    WriteEvaluated(
+        [](VDataSet& data)
+        {
+            VAprinfoZLRecord circle;
+            circle.base = 2060;
+            circle.end = 2360;
+            circle.zlType = 3;
+            VAprinfoParameter<VAprinfoZLRecord>& plan = data.GetAprinfo().crvPassport.zlPlanList;
+            plan.Clear();
+            plan.Add(circle);
+            data.MarkChanged(PRM_APRINFO);
+        });
+    // The kind word marks a bridge by bit 24, an insulated joint's zone by bit 25; the type stays 1.
+    EditOversteps(
+        [](VOverstepCorrectionList& list)
+        {
+            WideningAt(list, 3500)->SetType(1 | 1u << 24);
+            WideningAt(list, 5500)->SetType(1 | 1u << 25);
+        });
+    auto processor = Open(PRM_OVRS3);
+    processor->WriteDeviationsCsv();
+    const std::vector<VCells> lines = Read(L"deviations.csv");
+    std::map<double, VCells> byMetre;
+    for (const VCells& row : RowsOf(lines, 102, L"Уш"))
+        byMetre[std::stod(row[M])] = row;
+    ASSERT_EQ(byMetre.size(), 2u);
+    EXPECT_NEAR(byMetre.begin()->first, 200, 3);
+    EXPECT_EQ(byMetre.begin()->second[ISKRIV], L"1");
+    EXPECT_EQ(byMetre.rbegin()->second[ISKRIV], L"0");
+    struct Case
+    {
+        std::int32_t km;
+        const wchar_t* bridge;
+        const wchar_t* joint;
+    };
+    for (const Case& c : std::vector<Case>{{103, L"1", L"0"}, {105, L"0", L"1"}, {107, L"0", L"0"}})
+    {
+        SCOPED_TRACE(c.km);
+        const std::vector<VCells> rows = RowsOf(lines, c.km, L"Уш");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][ISMOST], c.bridge);
+        EXPECT_EQ(rows[0][ISSTK], c.joint);
+    }
+}
+
 TEST_F(SdmiDeviations, TypesOutsideTheSetsOrTheFilterAndTheForcedGapScore)
 {
     // The widenings become oversteps of other types: 53 (main set, not in the filter), 88 (in the filter, in no
