@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -450,7 +449,7 @@ TEST_F(SdmiDeviations, ExcludedDeletedAndSupersededOversteps)
     EXPECT_EQ(RowsOf(lines, 107, L"Уш")[0][ISSTR], L"0");
 }
 
-TEST_F(SdmiDeviations, AnOverstepOnASideTrackExitIsWrittenAsExcludedAndStaysSoForTheKilometres)
+TEST_F(SdmiDeviations, AnOverstepOnASideTrackExitIsWrittenAsExcludedAndStaysSoInTheDataSet)
 {
     WriteEvaluated([](VDataSet& data) { data.AddSideway(7480, 7520, SIDEWAY_EXIT); });
     auto processor = Open(PRM_OVRS3);
