@@ -1,5 +1,6 @@
 #include "admin/sdmi/VSDMI_CSV.h"
 
+#include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/params/SharedConstants.h"
 
@@ -73,4 +74,31 @@ std::wstring FormatLatLonAlt(const VGpsRecord& gps, bool trailingSeparator)
     if (trailingSeparator)
         text += L";";
     return text;
+}
+
+void CheckSdmiFileCreated(const std::wios& stream, const std::wstring& name)
+{
+    if (!stream)
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
+}
+
+void CheckSdmiFileCreated(const std::ios& stream, const std::wstring& name)
+{
+    if (!stream)
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
+}
+
+std::wstring SdmiSideText(std::int32_t side)
+{
+    switch (side)
+    {
+    case -1:
+        return L"Левая";
+    case 0:
+        return L"Обе";
+    case 1:
+        return L"Правая";
+    default:
+        return L"";
+    }
 }

@@ -1,17 +1,14 @@
 #include "admin/sdmi/VSDMI_InfoTable.h"
 
-#include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 
 void VSDMI_InfoTable::Open(const std::wstring& stagingFolder, const std::wstring& fileName, const std::wstring& header,
                            const std::wstring& directionText, const std::wstring& wayText, double step)
 {
-    stream = std::make_unique<VSDMI_CSV>(stagingFolder + fileName);
-    if (!*stream)
-    {
-        stream.reset();
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + fileName);
-    }
+    stream.reset();
+    auto created = std::make_unique<VSDMI_CSV>(stagingFolder + fileName);
+    CheckSdmiFileCreated(*created, fileName);
+    stream = std::move(created);
     rows = 0;
     direction = directionText;
     way = wayText;

@@ -9,7 +9,6 @@
 #include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
@@ -51,17 +50,6 @@ void Log(const std::wstring& text, int level)
     GetProgramLog().Write(VLogRecord(text, level));
 }
 
-// A CSV file of the staging folder, opened or VSimpleException "Ошибка" / "Не удалось создать файл <name>".
-class VStagedCsv : public VSDMI_CSV
-{
-public:
-    VStagedCsv(const VSDMI_Processor& processor, const std::wstring& name) : VSDMI_CSV(processor.stagingFolder + name)
-    {
-        if (!*this)
-            throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
-    }
-};
-
 // The names, each followed by ';', then the position columns and the line end.
 void WriteHeaderLine(std::wostream& stream, const VColumns& columns)
 {
@@ -86,7 +74,8 @@ void StageAndDescribe(VSDMI_Processor& processor, VSDMI_CSV& stream, const std::
 void WriteHeaderOnlyFile(VSDMI_Processor& processor, const std::wstring& name, const std::wstring& object,
                          const VColumns& columns)
 {
-    VStagedCsv stream(processor, name);
+    VSDMI_CSV stream(processor.stagingFolder + name);
+    CheckSdmiFileCreated(stream, name);
     WriteHeaderLine(stream, columns);
     StageAndDescribe(processor, stream, name, L"", object, columns);
 }
@@ -158,28 +147,13 @@ void BalastWsbpCSV(const VBallastRowContext& context, const VOverstepList& list,
             WriteBallastArmRow(context, dynamic_cast<const VBallastArmOverstep&>(*overstep), sideText);
 }
 
-// The thread text of beacons.csv.
-std::wstring ThreadText(std::int32_t thread)
-{
-    switch (thread)
-    {
-    case -1:
-        return L"Левая";
-    case 0:
-        return L"Обе";
-    case 1:
-        return L"Правая";
-    default:
-        return L"";
-    }
-}
-
 } // namespace
 
 void VSDMI_Processor::WriteBalastWsbpCsv(std::int32_t sides)
 {
     const std::wstring name = L"balastwsbp.csv";
-    VStagedCsv stream(*this, name);
+    VSDMI_CSV stream(stagingFolder + name);
+    CheckSdmiFileCreated(stream, name);
     WriteHeaderLine(stream, BALAST_WSBP_COLUMNS);
     const VBallastRowContext rows{*this, dataSet->GetAprinfo(), stream};
     const auto writeSide = [&](std::int32_t side, std::int32_t code, const wchar_t* missing)
@@ -228,7 +202,8 @@ void VSDMI_Processor::WritePereezd()
 void VSDMI_Processor::WriteBeaconsCsv()
 {
     const std::wstring name = L"beacons.csv";
-    VStagedCsv stream(*this, name);
+    VSDMI_CSV stream(stagingFolder + name);
+    CheckSdmiFileCreated(stream, name);
     WriteHeaderLine(stream, BEACONS_COLUMNS);
     const auto writeChannel = [&](std::int32_t code, std::int32_t thread, const wchar_t* missing)
     {
@@ -245,7 +220,7 @@ void VSDMI_Processor::WriteBeaconsCsv()
 
 void VSDMI_Processor::WriteBeaconRows(std::wostream& stream, const VUgonList& marks, std::int32_t thread)
 {
-    const std::wstring threadText = ThreadText(thread);
+    const std::wstring threadText = SdmiSideText(thread);
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     for (const VUgon& mark : marks.GetRecords())

@@ -12,7 +12,6 @@
 #include "admin/sdmi/VSDMI_InfoTable.h"
 #include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
@@ -119,8 +118,7 @@ void VSDMI_Processor::WriteIkarDeviations()
 {
     const std::wstring name = L"ikar_ldeviation.csv";
     VSDMI_CSV stream(stagingFolder + name);
-    if (!stream)
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
+    CheckSdmiFileCreated(stream, name);
     stream << L"Direction;Way;Leng;Stp;Val;Ugr_max;Ugr_avg;Uvr_max;Uvr_avg;Vorg;Typ;Dv;NeedCheck;Corr;Prim;s_km;s_m;"
               L"e_km;e_m;spd;Lat;Lon;Alt\n";
 
@@ -189,8 +187,7 @@ void VSDMI_Processor::WriteIkarData()
             closeSection();
             fileName = FormatSdmi("ikar_%d_", place.km) + FormatSdmi("%d_0.dat", section);
             file.open(WStringToString(stagingFolder + fileName), std::ios::binary | std::ios::trunc);
-            if (!file)
-                throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + fileName);
+            CheckSdmiFileCreated(file, fileName);
             const std::uint64_t start = coords.FindIndex(aprinfo.GetAbsCoord(place), VClamp::On);
             info.WriteIkarInfoRow(fileName, place, std::fabs(speed.GetItem(start)), dataSet->GetGpsFlags(i));
             context.AddFileBlockEntry(place.km, fileName, IKAR_DATA_DESCRIPTION, L"dat", L"Данные");

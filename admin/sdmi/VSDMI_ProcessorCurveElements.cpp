@@ -27,11 +27,6 @@ void LogError(const std::wstring& text)
     GetProgramLog().Write(VLogRecord(text, LogLevelError));
 }
 
-[[noreturn]] void Fail(const std::wstring& details)
-{
-    throw VSIMPLE_EXCEPTION(L"Ошибка", details);
-}
-
 // How a column of a repair estimation record is read and written.
 enum class VStoredKind
 {
@@ -184,14 +179,13 @@ const VSdmiFile WEAR_SECTION_FILE{L"wearsections.csv", L"Участки изно
                                   WearSectionColumns()};
 
 // Creates the file in the staging folder with its header line, lets the rows be written, closes it, then stages and
-// describes it. A file that cannot be created throws with the failure text and leaves nothing staged.
-void WriteStagedFile(VSDMI_Processor& processor, const VSdmiFile& file, const std::wstring& failure,
+// describes it. A file that cannot be created throws with the shown name and leaves nothing staged.
+void WriteStagedFile(VSDMI_Processor& processor, const VSdmiFile& file, const std::wstring& shownName,
                      const std::function<void(VSDMI_CSV&)>& writeRows)
 {
     {
         VSDMI_CSV out(processor.stagingFolder + file.name);
-        if (!out)
-            Fail(failure);
+        CheckSdmiFileCreated(out, shownName);
         for (std::size_t i = 0; i < file.columns.size(); ++i)
             out << (i == 0 ? L"" : L";") << file.columns[i].name;
         out << L"\n";
@@ -437,7 +431,7 @@ const VTagTree& RepairTree(const VSDMI_Processor& processor)
 
 void VSDMI_Processor::WriteElementCsv()
 {
-    WriteStagedFile(*this, ELEMENT_FILE, L"Не удалось создать файл element.csv",
+    WriteStagedFile(*this, ELEMENT_FILE, L"element.csv",
                     [this](VSDMI_CSV& out)
                     {
                         for (const VNumberedCurve& curve : SelectCurves(*this))
@@ -448,13 +442,13 @@ void VSDMI_Processor::WriteElementCsv()
 
 void VSDMI_Processor::WriteElementCsvFpo()
 {
-    WriteStagedFile(*this, ELEMENT_FILE, L"Не удалось создать файл element.csv (ФПО)",
+    WriteStagedFile(*this, ELEMENT_FILE, L"element.csv (ФПО)",
                     [this](VSDMI_CSV& out) { WriteStoredRows(out, RepairTree(*this), L"element", ElementColumns()); });
 }
 
 void VSDMI_Processor::WritePickets()
 {
-    WriteStagedFile(*this, PICKET_FILE, L"Не удалось создать файл picket.csv",
+    WriteStagedFile(*this, PICKET_FILE, L"picket.csv",
                     [this](VSDMI_CSV& out)
                     {
                         for (const VNumberedCurve& numbered : SelectCurves(*this))
@@ -475,13 +469,13 @@ void VSDMI_Processor::WritePickets()
 
 void VSDMI_Processor::WritePicketsFpo()
 {
-    WriteStagedFile(*this, PICKET_FILE, L"Не удалось создать файл picket.csv (ФПО)",
+    WriteStagedFile(*this, PICKET_FILE, L"picket.csv (ФПО)",
                     [this](VSDMI_CSV& out) { WriteStoredRows(out, RepairTree(*this), L"picket", PicketColumns()); });
 }
 
 void VSDMI_Processor::WriteWearSections()
 {
-    WriteStagedFile(*this, WEAR_SECTION_FILE, L"Не удалось создать файл wearsections.csv",
+    WriteStagedFile(*this, WEAR_SECTION_FILE, L"wearsections.csv",
                     [this](VSDMI_CSV& out)
                     {
                         for (const VNumberedCurve& numbered : SelectCurves(*this))
@@ -496,7 +490,7 @@ void VSDMI_Processor::WriteWearSections()
 void VSDMI_Processor::WriteWearSectionsFpo()
 {
     // The detail text is spelled as the receiving side knows it.
-    WriteStagedFile(*this, WEAR_SECTION_FILE, L"Не удалось создать файл wearsecions.csv (ФПО)",
+    WriteStagedFile(*this, WEAR_SECTION_FILE, L"wearsecions.csv (ФПО)",
                     [this](VSDMI_CSV& out)
                     { WriteStoredRows(out, RepairTree(*this), L"wearsections", WearSectionColumns()); });
 }

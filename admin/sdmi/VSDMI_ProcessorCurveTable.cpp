@@ -464,8 +464,7 @@ std::wstring RepairCell(VSDMI_Processor& processor, const VTagTree& tree, std::u
 void VSDMI_Processor::WriteCurveTable()
 {
     VSDMI_CSV out(stagingFolder + CURVE_TABLE);
-    if (!out)
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл curvestable.csv");
+    CheckSdmiFileCreated(out, CURVE_TABLE);
     WriteLine(out, Header());
     const VCurveList& curves = dataSet->GetCurveList(PRM_CURVE_MARKS);
     const std::wstring date = dataSet->GetRideDate().FormatDotDate();
@@ -507,8 +506,7 @@ void VSDMI_Processor::WriteCurveTable()
 void VSDMI_Processor::WriteCurveTableFpo()
 {
     VSDMI_CSV out(stagingFolder + CURVE_TABLE);
-    if (!out)
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл curvestable.csv (ФПО)");
+    CheckSdmiFileCreated(out, CURVE_TABLE + L" (ФПО)");
     WriteLine(out, RepairHeader());
     const VTagTree& tree = dataSet->GetRepairEstimation().tree;
     const std::wstring date = dataSet->GetRideDate().FormatDotDate();

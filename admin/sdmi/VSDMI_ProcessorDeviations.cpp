@@ -7,7 +7,6 @@
 
 #include "admin/sdmi/VSDMI_CSV.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/kmscore/VKmScoreSections.h"
@@ -33,13 +32,6 @@ const wchar_t* const REPAIR_DEVIATIONS = L"grkfpo.deviations";
 bool ExportOptionOn(const wchar_t* key)
 {
     return VExportOptions::Instance().GetVar(key).ValueIs(L"Да");
-}
-
-// A file of the part that could not be created in the staging folder: VSimpleException "Ошибка" with the details.
-void CheckCreated(const VSDMI_CSV& csv, const std::wstring& details)
-{
-    if (!csv)
-        throw VSIMPLE_EXCEPTION(L"Ошибка", details);
 }
 
 // The thread of a deviation with its separator; a side that names none is written and logged as an error.
@@ -183,7 +175,7 @@ struct VZeroLineList
 void VSDMI_Processor::WriteDeviationsCsv()
 {
     VSDMI_CSV csv(stagingFolder + L"deviations.csv");
-    CheckCreated(csv, L"Не удалось создать файл deviations.csv");
+    CheckSdmiFileCreated(csv, L"deviations.csv");
     WriteDeviationsHeader(csv);
     VOverstepCorrectionList& list = dataSet->GetOverstepCorrectionList();
     if (hasSideways)
@@ -207,7 +199,7 @@ void VSDMI_Processor::WriteDeviationsCsv()
 void VSDMI_Processor::WriteDeviationsCsvFpo()
 {
     VSDMI_CSV csv(stagingFolder + L"deviations.csv");
-    CheckCreated(csv, L"Не удалось создать файл deviations.csv (ФПО)");
+    CheckSdmiFileCreated(csv, L"deviations.csv (ФПО)");
     WriteDeviationsHeader(csv);
     const bool ignoreUnsupported = ExportOptionOn(L"SDMI_DEVIATIONS_IGNORE_UNSUPPORTED_BY_SDMI");
     const VTagTree& tree = dataSet->GetRepairEstimation().tree;
@@ -228,7 +220,7 @@ void VSDMI_Processor::WriteDeviationsCsvFpo()
 void VSDMI_Processor::WriteKilometers()
 {
     VSDMI_CSV csv(stagingFolder + L"kilometers.csv");
-    CheckCreated(csv, L"Не удалось создать файл kilometers.csv");
+    CheckSdmiFileCreated(csv, L"kilometers.csv");
     csv << L"Direction;Way;Km;mn;mk;Npch;Npchu;Npd;Npdb;B_val;ozen;speedogr\n";
     const VOverstepCorrectionList& oversteps = dataSet->GetOverstepCorrectionList();
     VAprinfo& aprinfo = dataSet->GetAprinfo();
@@ -270,7 +262,7 @@ void VSDMI_Processor::WriteKilometers()
 void VSDMI_Processor::WriteNullLine()
 {
     VSDMI_CSV csv(stagingFolder + L"nullline.csv");
-    CheckCreated(csv, L"Не удалось создать файл nullline.csv");
+    CheckSdmiFileCreated(csv, L"nullline.csv");
     csv << L"Direction;Way;Km_beg;M_beg;Km_end;M_end;Val_beg;Val_end;Ntype;Lat;Lon;Alt\n";
     const std::wstring direction = dataSet->GetDirectionCodeText();
     const std::wstring way = dataSet->GetWayName();

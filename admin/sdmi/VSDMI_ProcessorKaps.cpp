@@ -9,7 +9,6 @@
 #include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/NumericFunctions.h"
-#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
@@ -27,13 +26,6 @@ constexpr std::uint64_t CORRUPT_NEIGHBOURHOOD = 8;
 void Log(int level, const std::wstring& text)
 {
     GetProgramLog().Write(VLogRecord(text, level));
-}
-
-// A stream that did not open ends the part; files already written stay.
-void CheckCreated(const std::wostream& stream, const std::wstring& name)
-{
-    if (!stream)
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
 }
 
 void WriteHeader(std::wostream& stream, const std::vector<std::wstring>& names)
@@ -116,7 +108,7 @@ void VSDMI_Processor::WriteSZazor(std::int32_t side)
 {
     const std::wstring name = L"s_zazor.csv";
     VSDMI_CSV file(stagingFolder + name);
-    CheckCreated(file, name);
+    CheckSdmiFileCreated(file, name);
     WriteHeader(file, S_ZAZOR_HEADER);
 
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
@@ -186,9 +178,9 @@ void VSDMI_Processor::WriteRails()
     const std::wstring railsName = L"rails.csv";
     const std::wstring railgapName = L"railgap.csv";
     VSDMI_CSV rails(stagingFolder + railsName);
-    CheckCreated(rails, railsName);
+    CheckSdmiFileCreated(rails, railsName);
     VSDMI_CSV railgap(stagingFolder + railgapName);
-    CheckCreated(railgap, railgapName);
+    CheckSdmiFileCreated(railgap, railgapName);
     WriteHeader(rails, RAILS_COLUMNS);
     std::vector<std::wstring> railgapHeader = RAILGAP_COLUMNS;
     railgapHeader.insert(railgapHeader.end(), {L"Lat", L"Lon", L"Alt"});
@@ -252,7 +244,7 @@ void VSDMI_Processor::WriteUrranSleepers()
 {
     const std::wstring name = L"urran_sleepers.csv";
     VSDMI_CSV file(stagingFolder + name);
-    CheckCreated(file, name);
+    CheckSdmiFileCreated(file, name);
     WriteHeader(file, SLEEPERS_HEADER);
     const std::vector<VSleeperRecord>& sleepers = dataSet->GetSleeperList().records;
     if (sleepers.empty())
@@ -279,7 +271,7 @@ void VSDMI_Processor::WriteUrranWm2()
 {
     const std::wstring name = L"urran_wm2.csv";
     VSDMI_CSV file(stagingFolder + name);
-    CheckCreated(file, name);
+    CheckSdmiFileCreated(file, name);
     WriteHeader(file, WM2_HEADER);
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const VAbsCoordData& coords = dataSet->GetAbsCoord();

@@ -9,7 +9,6 @@
 #include "admin/sdmi/VSDMI_CSV.h"
 #include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
@@ -26,34 +25,11 @@ void LogError(const std::wstring& text)
     GetProgramLog().Write(VLogRecord(text, LogLevelError));
 }
 
-// A stream that did not open: VSimpleException "Ошибка" / "Не удалось создать файл <name>".
-void CheckCreated(const VSDMI_CSV& stream, const std::wstring& name)
-{
-    if (!stream)
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
-}
-
 // Columns without a description. The titles that the tables give their columns are not part of info.xml.
 void AddColumns(VSDMI_ExportContext& context, std::initializer_list<const wchar_t*> names)
 {
     for (const wchar_t* name : names)
         context.AddColumn(name);
-}
-
-// "Левая", "Обе", "Правая" for the sides -1, 0 and 1; nothing for another side.
-std::optional<std::wstring> SideText(std::int32_t side)
-{
-    switch (side)
-    {
-    case -1:
-        return L"Левая";
-    case 0:
-        return L"Обе";
-    case 1:
-        return L"Правая";
-    default:
-        return std::nullopt;
-    }
 }
 
 // Way coordinate of the absolute coordinate: "km;m;".
@@ -98,13 +74,13 @@ void WriteOwnSideRows(std::wostream& stream, const VSDMI_Processor& processor, c
     {
         if (IsLeftOut(processor, *overstep))
             continue;
-        std::optional<std::wstring> side = SideText(overstep->GetSide());
-        if (!side)
+        std::wstring side = SdmiSideText(overstep->GetSide());
+        if (side.empty())
         {
             LogError(L"Ошибочная сторона отступления!");
             side = L"ERROR";
         }
-        WriteIrregularityRow(stream, *processor.dataSet, *overstep, *side);
+        WriteIrregularityRow(stream, *processor.dataSet, *overstep, side);
     }
 }
 
@@ -114,7 +90,7 @@ void VSDMI_Processor::WriteProfileTapes()
 {
     const std::wstring name = L"tapes.csv";
     VSDMI_CSV stream(stagingFolder + name);
-    CheckCreated(stream, name);
+    CheckSdmiFileCreated(stream, name);
     stream << L"Direction;Way;km;m;Val;DevLinePr;UnevenPr;Slope;Curvature;DevLinePl;DevEnvelope;UnevenPl\n";
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
@@ -153,7 +129,7 @@ void VSDMI_Processor::WriteGrlgprofpk()
 {
     const std::wstring name = L"grlgprofpk.csv";
     VSDMI_CSV stream(stagingFolder + name);
-    CheckCreated(stream, name);
+    CheckSdmiFileCreated(stream, name);
     stream << L"Direction;Way;km;m;Val;Slope\n";
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
@@ -175,7 +151,7 @@ void VSDMI_Processor::WriteGrlgprofpk()
 
 void VSDMI_Processor::WriteIrregularityRows(std::wostream& stream, const VOverstepList& list, std::int32_t side)
 {
-    const std::wstring sideText = SideText(side).value_or(L"");
+    const std::wstring sideText = SdmiSideText(side);
     for (const VBasicOverstepPtr& overstep : list.oversteps)
     {
         if (IsLeftOut(*this, *overstep))
@@ -190,7 +166,7 @@ void VSDMI_Processor::WriteLSroug()
 {
     const std::wstring name = L"LSroug.csv";
     VSDMI_CSV stream(stagingFolder + name);
-    CheckCreated(stream, name);
+    CheckSdmiFileCreated(stream, name);
     stream << L"Direction;Way;LSSide;Km_beg;M_beg;Km_c;M_c;Km_end;M_end;Lsr;SrType;SrValue;SrPriznak;Vogr;pAnp;"
               L"Lat;Lon;Alt\n";
     if (dataSet->IsLoaded(PRM_JAGGY_PROFILE_OVERSTEP))
