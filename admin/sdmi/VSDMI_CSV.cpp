@@ -1,5 +1,6 @@
 #include "admin/sdmi/VSDMI_CSV.h"
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/params/SharedConstants.h"
@@ -88,7 +89,7 @@ void CheckSdmiFileCreated(const std::ios& stream, const std::wstring& name)
         throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
 }
 
-std::wstring SdmiSideText(std::int32_t side)
+std::wstring SdmiSideText(std::int64_t side)
 {
     switch (side)
     {
@@ -101,4 +102,13 @@ std::wstring SdmiSideText(std::int32_t side)
     default:
         return L"";
     }
+}
+
+std::wstring SdmiOverstepSideText(std::int64_t side)
+{
+    const std::wstring text = SdmiSideText(side);
+    if (!text.empty())
+        return text;
+    GetProgramLog().Write(VLogRecord(L"Ошибочная сторона отступления!", LogLevelError));
+    return L"ERROR";
 }

@@ -31,7 +31,9 @@ void CheckSdmiFileCreated(const std::wios& stream, const std::wstring& name);
 void CheckSdmiFileCreated(const std::ios& stream, const std::wstring& name);
 
 // "Левая", "Обе", "Правая" for the sides -1, 0 and 1; empty for another side.
-std::wstring SdmiSideText(std::int32_t side);
+std::wstring SdmiSideText(std::int64_t side);
+// The side of an overstep as SdmiSideText names it; "ERROR", logged as an error, for a side that names none.
+std::wstring SdmiOverstepSideText(std::int64_t side);
 
 // "lat;lon;alt": latitude and longitude in degrees ("%.6f"), "0" for one that is absent or exactly 0; the
 // altitude in metres ("%.6f") when present, else "0"; a final ';' only when asked for.

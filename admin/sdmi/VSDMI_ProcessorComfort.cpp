@@ -25,32 +25,15 @@ namespace
 
 const std::wstring IKAR_DATA_DESCRIPTION = L"Файл данных по плавности хода";
 
-// The no-value marker of a data record field.
-constexpr std::int16_t NO_VALUE = 32767;
-
 // One 16-byte record of a data file: eight signed 16-bit fields, most significant byte first.
 using VIkarRecord = std::array<std::int16_t, 8>;
 
-// The value times the scale, rounded half away from zero and kept within the 16-bit range below the marker; a
-// value that is not a number has none.
-std::int16_t Scaled(double value, double scale)
-{
-    const double scaled = std::round(value * scale);
-    if (std::isnan(scaled))
-        return NO_VALUE;
-    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, static_cast<double>(NO_VALUE - 1)));
-}
-
 void WriteRecord(std::ofstream& file, const VIkarRecord& record)
 {
-    std::array<char, 16> bytes{};
-    for (std::size_t k = 0; k < record.size(); ++k)
-    {
-        const auto word = static_cast<std::uint16_t>(record[k]);
-        bytes[2 * k] = static_cast<char>(word >> 8);
-        bytes[2 * k + 1] = static_cast<char>(word & 0xFF);
-    }
-    file.write(bytes.data(), bytes.size());
+    std::string bytes;
+    for (const std::int16_t field : record)
+        PutSdmiDataField(bytes, field);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Longitudinal, lateral and vertical acceleration (× 100), the reserved field, the three spreads over 100 m (× 100)
@@ -58,13 +41,13 @@ void WriteRecord(std::ofstream& file, const VIkarRecord& record)
 VIkarRecord MakeRecord(const std::shared_ptr<VDataSet>& dataSet, std::uint64_t i)
 {
     const auto field = [&](std::int32_t code, double value, double scale)
-    { return dataSet->GetParameter(code).IsCorrupt(i) ? NO_VALUE : Scaled(value, scale); };
+    { return dataSet->GetParameter(code).IsCorrupt(i) ? SDMI_NO_VALUE : SdmiDataField(value, scale); };
     const auto acceleration = [&](std::int32_t code)
     { return field(code, dataSet->GetParameter(code).GetItem(i), 100); };
     const auto spread = [&](std::int32_t code)
     { return field(code, VSDMI_Processor::GetParameterSpread(dataSet, code, i), 100); };
     return {acceleration(PRM_USK_LINEAR), acceleration(PRM_USK_HOR),
-            acceleration(PRM_USK_VERT),   NO_VALUE,
+            acceleration(PRM_USK_VERT),   SDMI_NO_VALUE,
             spread(PRM_USK_LINEAR),       spread(PRM_USK_HOR),
             spread(PRM_USK_VERT),         field(PRM_SPEED, dataSet->GetParameter(PRM_SPEED).GetItem(i), 10)};
 }
@@ -197,7 +180,7 @@ void VSDMI_Processor::WriteIkarData()
         if (sideways != nullptr && sideways->IsOnSideway(i))
         {
             VIkarRecord none;
-            none.fill(NO_VALUE);
+            none.fill(SDMI_NO_VALUE);
             WriteRecord(file, none);
         }
         else

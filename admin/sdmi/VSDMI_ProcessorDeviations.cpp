@@ -34,23 +34,6 @@ bool ExportOptionOn(const wchar_t* key)
     return VExportOptions::Instance().GetVar(key).ValueIs(L"Да");
 }
 
-// The thread of a deviation with its separator; a side that names none is written and logged as an error.
-std::wstring SideText(std::int64_t side)
-{
-    switch (side)
-    {
-    case -1:
-        return L"Левая;";
-    case 0:
-        return L"Обе;";
-    case 1:
-        return L"Правая;";
-    default:
-        GetProgramLog().Write(VLogRecord(L"Ошибочная сторона отступления!", LogLevelError));
-        return L"ERROR;";
-    }
-}
-
 bool IsExportedType(VOverstepTypeCode type)
 {
     return MAIN_SCORE_TYPES.contains(type) || CURVE_SCORE_TYPES.contains(type) || EXTRA_SCORE_TYPES.contains(type);
@@ -126,7 +109,8 @@ void WriteOverstepRow(VSDMI_CSV& csv, VDataSet& dataSet, const VOverstepAnalysis
         << (name.empty() ? overstep.GetTypeText() : name) << L";" << static_cast<unsigned>(overstep.GetAmount()) << L";"
         << overstep.GetDegreeText() << L";" << FormatSdmi("%.1f", overstep.GetValue()) << L";"
         << (restricts ? FormatSpeedsForExport(overstep.GetRestrictionSpeeds()) : std::wstring(L"-/-")) << L";"
-        << SideText(overstep.GetSide()) << (excluded ? overstep.GetExclusionReason() : std::wstring()) << L";";
+        << SdmiOverstepSideText(overstep.GetSide()) << L";"
+        << (excluded ? overstep.GetExclusionReason() : std::wstring()) << L";";
     if (forceGapScore && GAP_TYPES.contains(static_cast<VOverstepTypeCode>(type)))
         csv << L"?;" << (restricts ? L"50" : L"20") << L";";
     else
@@ -155,9 +139,10 @@ void WriteRepairRow(VSDMI_CSV& csv, const VTagTree& tree, std::uint64_t i, std::
         << FormatSdmi("%0.0f", tree.GetDouble(key(L"dlen"), 0)) << L";" << (name.empty() ? text(L"dtype") : name)
         << L";" << tree.GetInt(key(L"pdcount"), 0) << L";" << text(L"Step") << L";"
         << FormatSdmi("%.1f", tree.GetDouble(key(L"pampl"), 0)) << L";" << tree.GetSpeeds(key(L"pspeedogr")).ToText()
-        << L";" << SideText(tree.GetInt(key(L"pthread"), 0)) << optional(L"corr") << L";" << optional(L"Type_corr")
-        << L";" << (tree.Contains(key(L"OBall")) ? std::to_wstring(tree.GetInt(key(L"OBall"), 0)) : std::wstring())
-        << L";" << FormatSdmi("%.2f", tree.GetDouble(key(L"norma"), 0)) << L";";
+        << L";" << SdmiOverstepSideText(tree.GetInt(key(L"pthread"), 0)) << L";" << optional(L"corr") << L";"
+        << optional(L"Type_corr") << L";"
+        << (tree.Contains(key(L"OBall")) ? std::to_wstring(tree.GetInt(key(L"OBall"), 0)) : std::wstring()) << L";"
+        << FormatSdmi("%.2f", tree.GetDouble(key(L"norma"), 0)) << L";";
     for (const wchar_t* flag : {L"ismost", L"isstr", L"isstk", L"iskriv"})
         csv << tree.GetInt(key(flag), 0) << L";";
     csv << L";;" << StoredPosition(tree, key(L"Lat")) << L";" << StoredPosition(tree, key(L"Long")) << L";"

@@ -74,13 +74,7 @@ void WriteOwnSideRows(std::wostream& stream, const VSDMI_Processor& processor, c
     {
         if (IsLeftOut(processor, *overstep))
             continue;
-        std::wstring side = SdmiSideText(overstep->GetSide());
-        if (side.empty())
-        {
-            LogError(L"Ошибочная сторона отступления!");
-            side = L"ERROR";
-        }
-        WriteIrregularityRow(stream, *processor.dataSet, *overstep, side);
+        WriteIrregularityRow(stream, *processor.dataSet, *overstep, SdmiOverstepSideText(overstep->GetSide()));
     }
 }
 

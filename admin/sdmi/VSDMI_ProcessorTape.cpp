@@ -25,8 +25,6 @@
 namespace
 {
 
-// The field value that stands for no value.
-constexpr std::int16_t NO_VALUE = 32767;
 // The gauge field holds the deviation from the standard gauge.
 constexpr double NORM_WIDTH = 1520; // mm
 // The longer side of a tape duplicate.
@@ -43,37 +41,18 @@ void Log(const std::wstring& text, int level)
     GetProgramLog().Write(VLogRecord(text, level));
 }
 
-// Hundredths of the value, halves away from zero; a value beyond the field is cut to its ends, keeping
-// 32767 for the no-value mark.
-std::int16_t Hundredths(double value)
-{
-    const double scaled = std::round(value * 100);
-    if (!(scaled > std::numeric_limits<std::int16_t>::min()))
-        return std::numeric_limits<std::int16_t>::min();
-    if (scaled > NO_VALUE - 1)
-        return NO_VALUE - 1;
-    return static_cast<std::int16_t>(scaled);
-}
-
-// Appends the field to the record, most significant byte first.
-void PutField(std::string& record, std::int16_t value)
-{
-    const auto bits = static_cast<std::uint16_t>(value);
-    record.push_back(static_cast<char>(bits >> 8));
-    record.push_back(static_cast<char>(bits & 0xFF));
-}
-
 // The parameter's value at the frame less the offset, or the no-value mark for a frame its mask marks corrupt.
 void PutParameter(std::string& record, const VParameter& parameter, std::uint64_t frame, double offset = 0)
 {
-    PutField(record, parameter.IsCorrupt(frame) ? NO_VALUE : Hundredths(parameter.GetItem(frame) - offset));
+    PutSdmiDataField(record, parameter.IsCorrupt(frame) ? SDMI_NO_VALUE
+                                                        : SdmiDataField(parameter.GetItem(frame) - offset, 100));
 }
 
 std::string NoValueRecord(std::size_t fields)
 {
     std::string record;
     for (std::size_t i = 0; i < fields; ++i)
-        PutField(record, NO_VALUE);
+        PutSdmiDataField(record, SDMI_NO_VALUE);
     return record;
 }
 

@@ -75,8 +75,8 @@ protected:
         VDetectOptions::SetInitialized();
         VCalcOptions::Instance().SetDefaults();
         VCalcOptions::SetInitialized();
-        // The gradient (a rise of 2.5 ‰, then a fall) and the pitch the kit does not write, the marks of its two curves, the
-        // irregularities of the impulse lists and an exit to a side track at 3500-3600 m.
+        // The gradient (a rise of 2.5 ‰, then a fall) and the pitch the kit does not write, the marks of its two
+        // curves, the irregularities of the impulse lists and an exit to a side track at 3500-3600 m.
         test.Write(
             [this](VDataSet& data)
             {
