@@ -26,10 +26,9 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VUgonList.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/signal/VOverstepList.h"
 #include "calclib/situation/VSidewayList.h"
+#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {
@@ -126,10 +125,7 @@ protected:
     void SetUp() override
     {
         // The programs read both option sets at start: the oversteps are placed by them.
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
+        UseDefaultOptions();
         // A curve of R 650.4 whose circle runs from 3060 to 3360 m, besides the kit's R 800 from 2060 to 2360 m.
         test.ride.AddCurve({3000, 60, 300, 60, 650.4, 80, 1});
     }

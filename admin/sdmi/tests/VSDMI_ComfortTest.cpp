@@ -21,12 +21,11 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/signal/VOverstepList.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
+#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {
@@ -56,10 +55,7 @@ class SdmiComfort : public testing::Test
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
     }
 
     // Writes the ride with the channels (each a function of the absolute coordinate) and the curves (each the

@@ -26,6 +26,7 @@
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
+#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {

@@ -28,11 +28,10 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
+#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {
@@ -137,10 +136,7 @@ protected:
     void SetUp() override
     {
         // As the programs do at start-up.
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
     }
 
     // Writes the ride, its side tracks first, then its passport curves (those added too) marked as its curve

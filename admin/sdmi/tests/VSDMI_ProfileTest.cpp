@@ -24,14 +24,13 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VSlopeList.h"
 #include "calclib/signal/VOverstepList.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
+#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {
@@ -71,10 +70,7 @@ class SdmiProfile : public testing::Test
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
         // The gradient (a rise of 2.5 ‰, then a fall) and the pitch the kit does not write, the marks of its two
         // curves, the irregularities of the impulse lists and an exit to a side track at 3500-3600 m.
         test.Write(
