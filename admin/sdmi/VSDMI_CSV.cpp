@@ -1,5 +1,7 @@
 #include "admin/sdmi/VSDMI_CSV.h"
 
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/params/SharedConstants.h"
 
@@ -73,4 +75,40 @@ std::wstring FormatLatLonAlt(const VGpsRecord& gps, bool trailingSeparator)
     if (trailingSeparator)
         text += L";";
     return text;
+}
+
+void CheckSdmiFileCreated(const std::wios& stream, const std::wstring& name)
+{
+    if (!stream)
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
+}
+
+void CheckSdmiFileCreated(const std::ios& stream, const std::wstring& name)
+{
+    if (!stream)
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
+}
+
+std::wstring SdmiSideText(std::int64_t side)
+{
+    switch (side)
+    {
+    case -1:
+        return L"Левая";
+    case 0:
+        return L"Обе";
+    case 1:
+        return L"Правая";
+    default:
+        return L"";
+    }
+}
+
+std::wstring SdmiOverstepSideText(std::int64_t side)
+{
+    const std::wstring text = SdmiSideText(side);
+    if (!text.empty())
+        return text;
+    GetProgramLog().Write(VLogRecord(L"Ошибочная сторона отступления!", LogLevelError));
+    return L"ERROR";
 }

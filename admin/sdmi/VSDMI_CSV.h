@@ -3,6 +3,7 @@
 // The text files of the SDMI export: Windows-1251 without byte-order mark, CR LF line ends, numbers with '.' and
 // no grouping, whatever the user's locale says.
 
+#include <cstdint>
 #include <fstream>
 #include <locale>
 #include <string>
@@ -24,6 +25,15 @@ class VSDMI_CSV : public std::wofstream
 public:
     explicit VSDMI_CSV(const std::wstring& path);
 };
+
+// Throws VSimpleException "Ошибка" / "Не удалось создать файл " and the name when the stream's file did not open.
+void CheckSdmiFileCreated(const std::wios& stream, const std::wstring& name);
+void CheckSdmiFileCreated(const std::ios& stream, const std::wstring& name);
+
+// "Левая", "Обе", "Правая" for the sides -1, 0 and 1; empty for another side.
+std::wstring SdmiSideText(std::int64_t side);
+// The side of an overstep as SdmiSideText names it; "ERROR", logged as an error, for a side that names none.
+std::wstring SdmiOverstepSideText(std::int64_t side);
 
 // "lat;lon;alt": latitude and longitude in degrees ("%.6f"), "0" for one that is absent or exactly 0; the
 // altitude in metres ("%.6f") when present, else "0"; a final ';' only when asked for.

@@ -71,6 +71,12 @@ public:
 
     // Forgets the described files and the file blocks; the header texts stay.
     void Reset();
+    // The ride gives no next point: info.xml then carries neither km_next nor m_next.
+    void ClearNextCoord()
+    {
+        header.km_next.clear();
+        header.m_next.clear();
+    }
     // A new file description after the others; the column operations add to it. A column added before any file
     // since the last reset throws VSimpleException.
     void AddFile(const std::wstring& fileName, const std::wstring& objectDescription, const std::wstring& objectName);

@@ -1,17 +1,17 @@
 #include "admin/sdmi/VSDMI_InfoTable.h"
 
-#include "baselib/strlib/VException.h"
+#include <algorithm>
+#include <cmath>
+
 #include "calclib/dataset/VDataSet.h"
 
 void VSDMI_InfoTable::Open(const std::wstring& stagingFolder, const std::wstring& fileName, const std::wstring& header,
                            const std::wstring& directionText, const std::wstring& wayText, double step)
 {
-    stream = std::make_unique<VSDMI_CSV>(stagingFolder + fileName);
-    if (!*stream)
-    {
-        stream.reset();
-        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + fileName);
-    }
+    stream.reset();
+    auto created = std::make_unique<VSDMI_CSV>(stagingFolder + fileName);
+    CheckSdmiFileCreated(*created, fileName);
+    stream = std::move(created);
     rows = 0;
     direction = directionText;
     way = wayText;
@@ -53,4 +53,19 @@ void VSDMI_InfoTable::WriteTapeInfoRow(const std::wstring& fileName, const VWayC
     WriteRowStart(start);
     *stream << L"1520;;" << rows + 1 << L";" << fileName << L";" << FormatLatLonAlt(gps, false) << L"\n";
     ++rows;
+}
+
+std::int16_t SdmiDataField(double value, double scale)
+{
+    const double scaled = std::round(value * scale);
+    if (std::isnan(scaled))
+        return SDMI_NO_VALUE;
+    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0, static_cast<double>(SDMI_NO_VALUE - 1)));
+}
+
+void PutSdmiDataField(std::string& record, std::int16_t value)
+{
+    const auto bits = static_cast<std::uint16_t>(value);
+    record.push_back(static_cast<char>(bits >> 8));
+    record.push_back(static_cast<char>(bits & 0xFF));
 }

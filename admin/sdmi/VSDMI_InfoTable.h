@@ -12,6 +12,14 @@
 
 struct VGpsRecord;
 
+// The field value of the binary data-section files that stands for no value.
+constexpr std::int16_t SDMI_NO_VALUE = 32767;
+// The value times the scale, rounded half away from zero and kept within the 16-bit field below the no-value mark;
+// a value that is not a number has none.
+std::int16_t SdmiDataField(double value, double scale);
+// Appends the field to the record, most significant byte first.
+void PutSdmiDataField(std::string& record, std::int16_t value);
+
 class VSDMI_InfoTable
 {
 public:

@@ -101,6 +101,9 @@ public:
     void WriteBeaconsCsv();
     void WriteNotgbrpl();
     void WritePereezd();
+    // The beacons.csv rows of the creep marks (BEACONS_LEFT or BEACONS_RIGHT) of one thread: -1 left, 0 both,
+    // 1 right.
+    void WriteBeaconRows(std::wostream& stream, const class VUgonList& marks, std::int32_t thread);
 
     // The deviation, kilometre and zero-line files.
     void WriteDeviationsCsv();
@@ -120,6 +123,22 @@ public:
     void WriteProfileTapes();
     void WriteGrlgprofpk();
     void WriteLSroug();
+    // One deviation of ikar_ldeviation.csv: lengths and coordinates in metres (absolute), the kind "Pde;" or
+    // "Pct;" with its separator.
+    struct ComfortDeviation
+    {
+        double length = 0;
+        double value = 0;
+        std::wstring kind;
+        double start = 0;
+        double end = 0;
+        double position = 0;
+    };
+    // The row of the deviation; none (logged) when its start or end lies outside the ride's frames.
+    void WriteComfortDeviationRow(std::wostream& stream, const ComfortDeviation& deviation);
+    // The LSroug.csv rows of one irregularity list of the side (-1 left, 0 both, 1 right): each written with the
+    // list's side, one of another side logged; excluded ones and those touching a side track left out.
+    void WriteIrregularityRows(std::wostream& stream, const class VOverstepList& list, std::int32_t side);
 
     // The KAPS files. The side of the rail gaps: -1 the left thread, 1 the right one, 0 both.
     void WriteSZazor(std::int32_t side);
@@ -127,6 +146,18 @@ public:
     void WriteUrranSleepers();
     void WriteUrranWm2();
     void UnloadParameters(const std::vector<std::int32_t>& codes);
+    // One parameter column of a row: the value at the frame with the decimals when the parameter holds one and
+    // no frame within 8 of it is corrupt, else nothing; then ';', or the line end after the last column. loaded:
+    // the code loaded; without it the column stays empty.
+    void WriteCsvValue(std::wostream& stream, std::int32_t code, std::uint64_t frame, std::int32_t decimals, bool last,
+                       bool loaded);
+    // The joints of RA_RAILGAP of each thread and the open rails.csv and railgap.csv, with the rail counter.
+    struct RailJoints;
+    // The rails.csv rows of the thread (-1 the left one, any other value the right one) and the railgap.csv rows
+    // of its joints; a thread of fewer than two joints writes none.
+    void WriteRailRows(RailJoints& joints, std::int32_t side);
+    // The railgap.csv row of the joint at the position in the thread's list.
+    void WriteRailGapRow(RailJoints& joints, std::int32_t side, std::size_t position);
 
     std::shared_ptr<VDataSet> dataSet;
     // Each ends in the path separator.

@@ -25,6 +25,7 @@
 #include "admin/dialogs/VOptionsDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VStationListCtrl.h"
@@ -117,29 +118,12 @@ bool Mentions(const std::vector<VShownDialog>& boxes, const std::string& text)
 }
 } // namespace
 
-class FrameCommands : public AprinfoDb
+class FrameCommands : public VAdminFrameFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The settings and log folders of this process alone, before the folders are first asked for.
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
-        AprinfoDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        AprinfoDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override
     {
-        AprinfoDb::SetUp();
-        EnsureWxStarted();
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
+        VAdminFrameFixture::SetUp();
         Exec("DELETE FROM msr_trail");
         for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
         {
@@ -149,24 +133,8 @@ protected:
             ride.wayText = "1";
             ride.Write(rides.Path() / name);
         }
-        fs::remove(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".admin");
-        std::ofstream(fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / ".databases")
-            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
-            << ";2147483647;2147483647\n"
-            << "Database1=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
-            << ";2147483647;2147483647\n";
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
-        PumpEvents();
-    }
-    void TearDown() override
-    {
-        {
-            VModalDialogRecorder boxes(wxID_CANCEL);
-            frame.reset();
-        }
-        AprinfoDb::TearDown();
+        WriteDatabaseList(2);
+        Open();
     }
 
     // The handler run as the menu item's event runs it.
@@ -229,10 +197,6 @@ protected:
             names.insert(item->GetName());
         return names;
     }
-
-    static inline TempFolder* home = nullptr;
-    TempFolder rides;
-    std::unique_ptr<VAdminMainFrame> frame;
 };
 
 TEST_F(FrameCommands, AddedRidesAreCopiedIntoTheDataFolderAndListedWithoutMovingTheWorkingFolder)

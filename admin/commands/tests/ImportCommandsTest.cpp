@@ -19,6 +19,7 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -36,24 +37,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path ConfigFile(const char* name)
-{
-    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
-}
-
 void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxCommandEvent&))
 {
     wxCommandEvent event(wxEVT_MENU, wxID_ANY);
     event.SetEventObject(&frame);
     (frame.*handler)(event);
-}
-
-void SelectRides(VFileListCtrl& list, const std::set<std::wstring>& names)
-{
-    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    for (size_t row = 0; row < list.GetShown().GetCount(); ++row)
-        if (names.count(list.GetShown().GetItems()[row]->GetName()))
-            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
 // The file dialog answered by the path (cancelled when empty), other boxes by OK.
@@ -81,55 +69,19 @@ std::set<std::string> Files(const fs::path& folder)
 }
 } // namespace
 
-class ImportCommands : public AprinfoDb
+class ImportCommands : public VAdminFrameFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
-        AprinfoDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        AprinfoDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override
     {
-        AprinfoDb::SetUp();
-        EnsureWxStarted();
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
+        VAdminFrameFixture::SetUp();
+        closeAnswer = wxID_NO;
         testkit::VSyntheticRide ride;
         ride.directionCode = 12345;
         ride.SetStep(1);
         ride.SetKilometres(2, std::vector<double>(3, 1000.0));
         for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
             ride.Write(rides.Path() / name);
-        fs::create_directories(ConfigFile("").parent_path());
-        fs::remove(ConfigFile(".admin"));
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
-                                                << rides.Path().string() << ";2147483647;2147483647\n";
-    }
-    void TearDown() override
-    {
-        {
-            VModalDialogRecorder boxes(wxID_NO);
-            frame.reset();
-        }
-        AprinfoDb::TearDown();
-    }
-
-    VAdminMainFrame& Open()
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
-        PumpEvents();
-        return *frame;
     }
 
     // The trolley command with its dialog answered by the trolley file; the dialogs shown.
@@ -146,14 +98,9 @@ protected:
         return boxes.GetDialogs();
     }
 
-    static TempFolder* home;
-    TempFolder rides;
     TempFolder inputs;
     fs::path trolleyFile = inputs.Path() / "trolley.csv";
-    std::unique_ptr<VAdminMainFrame> frame;
 };
-
-TempFolder* ImportCommands::home = nullptr;
 
 TEST_F(ImportCommands, ATrolleyRideBecomesAListedRideFileOfTheDataFolder)
 {

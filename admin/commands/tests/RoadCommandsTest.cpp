@@ -34,6 +34,7 @@
 #include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
@@ -63,11 +64,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path ConfigFile(const char* name)
-{
-    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
-}
-
 // The command as the user's choice of its menu item runs it: the event of the item reaches the handler that the
 // menus bound for its id, which must be the command's own.
 void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxCommandEvent&), int id)
@@ -77,28 +73,6 @@ void RunCommand(VAdminMainFrame& frame, void (VAdminMainFrame::*handler)(wxComma
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(&frame);
     EXPECT_TRUE(frame.ProcessWindowEvent(event)) << "no shown menu item binds the command " << id;
-}
-
-// Selects the rows of the list that show the named rides, and only those, as the user's clicks do.
-template <typename List> void SelectRides(List& list, const std::set<std::wstring>& names)
-{
-    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    size_t selected = 0;
-    for (size_t row = 0; row < list.GetShown().GetCount(); ++row)
-    {
-        const auto& item = list.GetShown().GetItems()[row];
-        std::wstring name;
-        if constexpr (std::is_same_v<List, VTrailListCtrl>)
-            name = item->File.GetName();
-        else
-            name = item->GetName();
-        if (names.count(name))
-        {
-            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-            ++selected;
-        }
-    }
-    ASSERT_EQ(selected, names.size());
 }
 
 const VFileDescription& Listed(const VListFiles& files, const std::wstring& name)
@@ -166,31 +140,15 @@ VModalDialogRecorder::Answer SavingTables(int otherAnswer = wxID_OK)
 }
 } // namespace
 
-class RoadCommands : public AprinfoDb
+class RoadCommands : public VAdminFrameFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The settings, log and report folders of this process alone.
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
-        AprinfoDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        AprinfoDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override
     {
-        AprinfoDb::SetUp();
-        EnsureWxStarted();
+        VAdminFrameFixture::SetUp();
         RegisterAdminCommands();
         Exec("DELETE FROM msr_trail");
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
+        closeAnswer = wxID_NO;
         ride.directionCode = 12345;
         ride.wayText = "1";
         // Over kilometres 2 to 10 of the test passport's direction 12345, way 1.
@@ -200,28 +158,17 @@ protected:
         ride.AddDefect({PRM_WIDTH, 2600, 8, 22});
         for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
             ride.Write(rides.Path() / name);
-        fs::create_directories(ConfigFile("").parent_path());
-        fs::remove(ConfigFile(".admin"));
-        fs::remove(fs::path(rides.Path()) / "_cache_magistrals.tmp");
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
-                                                << rides.Path().string() << ";2147483647;2147483647\n";
     }
     void TearDown() override
     {
-        {
-            VModalDialogRecorder boxes(wxID_NO);
-            frame.reset();
-        }
+        Close();
         VDetectOptions::Instance().SetDefaults();
-        AprinfoDb::TearDown();
+        VAdminFrameFixture::TearDown();
     }
 
     VAdminMainFrame& Open()
     {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
-        PumpEvents();
+        VAdminFrameFixture::Open();
         // The test kit records the standard gauge channel only; the evaluation stores its results into the file.
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
         VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
@@ -264,13 +211,8 @@ protected:
         return data.GetOverstepCorrectionList().GetEntries().size();
     }
 
-    static TempFolder* home;
-    TempFolder rides;
     testkit::VSyntheticRide ride;
-    std::unique_ptr<VAdminMainFrame> frame;
 };
-
-TempFolder* RoadCommands::home = nullptr;
 
 // The road: the ride re-decoded with its results saved into the file and its list item read again; written into
 // the database with the data choice, its oversteps in the result table and the lists showing it registered; a
@@ -679,13 +621,14 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     RunCommand(window, &VAdminMainFrame::OnStationWays, VAdminMainFrame::IdStationWays);
     ASSERT_EQ(window.GetStationList()->GetItemCount(), 2);
     const std::set<std::wstring> both = {L"st-1.s4f", L"st-2.s4f"};
+    const std::vector<std::wstring> bothNames(both.begin(), both.end());
     const auto registered = [&](const std::wstring& name)
     {
         const VListStations& files = window.GetStationList()->GetAll();
         return files.GetItems().at(static_cast<size_t>(files.FindByName(name)))->IsInBase;
     };
 
-    SelectRides(*window.GetStationList(), both);
+    SelectRides(*window.GetStationList(), bothNames);
     {
         VModalDialogRecorder boxes(wxID_OK);
         RunCommand(window, &VAdminMainFrame::OnExportCurvesToDatabase, VAdminMainFrame::IdExportCurvesToDatabase);
@@ -702,7 +645,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     EXPECT_TRUE(registered(L"st-1.s4f"));
     EXPECT_FALSE(registered(L"st-2.s4f"));
 
-    SelectRides(*window.GetStationList(), both);
+    SelectRides(*window.GetStationList(), bothNames);
     {
         VModalDialogRecorder boxes(wxID_NO);
         RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
@@ -717,7 +660,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
     EXPECT_EQ(RideNames(window.GetStationTrailList()->GetAll()), both);
     EXPECT_EQ(window.GetStationTrailList()->GetAll().GetCount(), 2u) << "each ride listed once";
 
-    SelectRides(*window.GetStationTrailList(), both);
+    SelectRides(*window.GetStationTrailList(), bothNames);
     {
         VModalDialogRecorder boxes(wxID_YES);
         RunCommand(window, &VAdminMainFrame::OnDeleteRidesFromDatabase, VAdminMainFrame::IdDeleteRidesFromDatabase);

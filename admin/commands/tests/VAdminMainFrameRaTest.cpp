@@ -1,56 +1,33 @@
 // The frame's export of the PPR rail gaps for Радиоавионика on the main window as the program builds it, over a
 // suite database on the real server and a data folder of test-kit rides: the selected rides alone are exported.
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 
 #include <gtest/gtest.h>
 
-#include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
-#include "baselib/folders/VDirectory.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
-#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VZazor.h"
 #include "uilib/common/tests/WxTestApp.h"
-#include "uilib/database/VEditBaseDialog.h"
 
 namespace fs = std::filesystem;
 using csv_test::ReadCsv;
 using csv_test::Rows;
 
-class FrameRaExport : public AprinfoDb
+class FrameRaExport : public VAdminFrameFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The settings and log folders of this process alone.
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
-        AprinfoDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        AprinfoDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override
     {
-        AprinfoDb::SetUp();
-        EnsureWxStarted();
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
+        VAdminFrameFixture::SetUp();
         // Rides of the test passport's direction, each with one PPR gap of the left rail and its session.
         for (const auto& [name, session] : {std::pair{"ride-1.c4f", L"s1"}, std::pair{"ride-2.c4f", L"s2"}})
         {
@@ -75,37 +52,10 @@ protected:
             }
             ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
         }
-        const fs::path config = VDirectory::Instance().GetConfigDir().GetFullName();
-        fs::create_directories(config);
-        fs::remove(config / ".admin");
-        std::ofstream(config / ".databases") << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
-                                             << rides.Path().string() << ";2147483647;2147483647\n";
-    }
-    void TearDown() override
-    {
-        {
-            VModalDialogRecorder boxes(wxID_CANCEL);
-            frame.reset();
-        }
-        AprinfoDb::TearDown();
     }
 
-    VAdminMainFrame& Open()
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
-        PumpEvents();
-        return *frame;
-    }
-
-    static TempFolder* home;
-    TempFolder rides;
     TempFolder output;
-    std::unique_ptr<VAdminMainFrame> frame;
 };
-
-TempFolder* FrameRaExport::home = nullptr;
 
 // Frame 40 lies at 10 m of kilometre 100, frame 80 at 20 m.
 TEST_F(FrameRaExport, TheSelectedRideIsExportedIntoTheFolderOfItsOption)
@@ -114,12 +64,7 @@ TEST_F(FrameRaExport, TheSelectedRideIsExportedIntoTheFolderOfItsOption)
     VCalcOptions::Instance().GetVar(L"RA_EXPORT_ZAZPPR_FOLDER").SetValue(output.Wide());
     VFileListCtrl& list = *window.GetFileList();
     ASSERT_EQ(list.GetItemCount(), 2);
-    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    long row = 0;
-    while (row < list.GetItemCount() && list.GetShown().GetItems()[static_cast<std::size_t>(row)]->GetName() != L"ride-2.c4f")
-        ++row;
-    ASSERT_LT(row, list.GetItemCount());
-    list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SelectRides(list, {L"ride-2.c4f"});
 
     VModalDialogRecorder boxes;
     wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportGapsRA);

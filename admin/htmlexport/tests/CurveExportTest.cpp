@@ -23,6 +23,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VLineMarkList.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -53,10 +54,7 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
         // The test kit records the standard gauge channel only.
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
         ridePath = folder.Path() / "ride.c4f";

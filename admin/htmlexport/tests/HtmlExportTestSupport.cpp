@@ -123,14 +123,6 @@ int HtmlTableCount(const std::string& page)
     return document == nullptr ? 0 : static_cast<int>(Select(document.get(), nullptr, "//table").size());
 }
 
-void UseDefaultOptions()
-{
-    VDetectOptions::Instance().SetDefaults();
-    VDetectOptions::SetInitialized();
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
-}
-
 void VStatementTest::SetUp()
 {
     EnsureWxStarted();

@@ -12,6 +12,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/tests/DefaultOptions.h"
 
 // The page without its byte-order mark and with "\n" line ends; a failed expectation when the mark is missing
 // (unless withoutMark) or a line feed stands without its carriage return.
@@ -26,9 +27,6 @@ int HtmlTableCount(const std::string& page);
 // Writes the ride and evaluates it as the workstation's re-decoding does, with the default options, saving the
 // oversteps, kilometre scores, curves and the rest into the ride file: the ride file of a statement test.
 void WriteEvaluatedRide(const std::filesystem::path& path, const testkit::VSyntheticRide& ride);
-
-// The option sets of a started workstation: detection and calculation at their defaults, initialised.
-void UseDefaultOptions();
 
 // A statement test: the toolkit started, the options at their defaults, and a folder of the test that holds the
 // ride file (written by the test) and the pages.

@@ -20,6 +20,7 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/tests/ListCtrlDriving.h"
+#include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -39,27 +40,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path ConfigFile(const char* name)
-{
-    return fs::path(WStringToString(VDirectory::Instance().GetConfigDir().GetFullName())) / name;
-}
-
-std::map<std::string, std::string> ReadKeys(const fs::path& file)
-{
-    std::map<std::string, std::string> keys;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (const auto equals = line.find('='); equals != std::string::npos)
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-    return keys;
-}
-
-void SendCommand(VAdminMainFrame& frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.ProcessWindowEvent(event);
-}
 
 double FirstValue(const std::wstring& ride, std::int32_t code)
 {

@@ -25,6 +25,7 @@
 #include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "admin/mainframe/VUpdateListEvent.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
@@ -44,52 +45,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path ConfigFile(const char* name)
-{
-    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
-}
-
-std::map<std::string, std::string> ReadKeys(const fs::path& file)
-{
-    std::map<std::string, std::string> keys;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (const auto equals = line.find('='); equals != std::string::npos)
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-    return keys;
-}
-
-void SendCommand(VAdminMainFrame& frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.ProcessWindowEvent(event);
-}
-
-// Selects the rows of the list that show the named rides, and only those, as the user's clicks do.
-template <typename List> void SelectRides(List& list, const std::vector<std::wstring>& names)
-{
-    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    for (const std::wstring& name : names)
-    {
-        bool found = false;
-        for (size_t row = 0; row < list.GetShown().GetCount(); ++row)
-        {
-            const auto& item = list.GetShown().GetItems()[row];
-            if constexpr (std::is_same_v<List, VTrailListCtrl>)
-                found = item->File.GetName() == name;
-            else
-                found = item->GetName() == name;
-            if (found)
-            {
-                list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-                break;
-            }
-        }
-        ASSERT_TRUE(found) << WStringToString(name);
-    }
-}
-
 // The boxes shown, for a failure's message.
 std::string Describe(const std::vector<VShownDialog>& boxes)
 {
@@ -117,30 +72,13 @@ bool Registered(const VListFiles& files, const std::wstring& name)
 }
 } // namespace
 
-class FrameRides : public AprinfoDb
+class FrameRides : public VAdminFrameFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The settings and log folders of this process alone.
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
-        AprinfoDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        AprinfoDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override
     {
-        AprinfoDb::SetUp();
-        EnsureWxStarted();
+        VAdminFrameFixture::SetUp();
         Exec("DELETE FROM msr_trail");
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
         for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
         {
             testkit::VSyntheticRide ride;
@@ -148,16 +86,6 @@ protected:
             ride.wayText = "1";
             ride.Write(rides.Path() / name);
         }
-        fs::create_directories(ConfigFile("").parent_path());
-        fs::remove(ConfigFile(".admin"));
-        fs::remove(fs::path(rides.Path()) / "_cache_magistrals.tmp");
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
-                                                << rides.Path().string() << ";2147483647;2147483647\n";
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        AprinfoDb::TearDown();
     }
 
     // The frame as the application makes it, connected to the suite database with the test account (the program's
@@ -165,22 +93,13 @@ protected:
     // поездок в базе" reads it.
     VAdminMainFrame& Open()
     {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
-        PumpEvents();
+        VAdminFrameFixture::Open();
         if (!frame->GetDatabase()->IsConnected())
         {
             Connect(*frame->GetDatabase());
             SendCommand(*frame, VAdminMainFrame::IdUpdateTrailListInBase);
         }
         return *frame;
-    }
-
-    void Close()
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset();
     }
 
     std::int64_t Count(const std::string& sql)
@@ -219,13 +138,7 @@ protected:
         options.GetVar(L"SAVE_FOLDER").SetValue(output.Wide());
         options.GetVar(L"UPLOAD_PREVIEW").SetValue(L"Нет");
     }
-
-    static TempFolder* home;
-    TempFolder rides;
-    std::unique_ptr<VAdminMainFrame> frame;
 };
-
-TempFolder* FrameRides::home = nullptr;
 
 // "Занесение или обновление поездки в БД" over both files: the data-kind choice, the rides written, the database
 // list holding them and the file list marking them registered; then a ride that left the database loses both.

@@ -25,6 +25,7 @@
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -43,26 +44,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path ConfigFile(const char* name)
-{
-    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
-}
-
 std::string ReadAll(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The keys of a settings file and their values as written.
-std::map<std::string, std::string> ReadKeys(const fs::path& file)
-{
-    std::map<std::string, std::string> keys;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (const auto equals = line.find('='); equals != std::string::npos)
-            keys[line.substr(0, equals)] = line.substr(equals + 1);
-    return keys;
 }
 
 std::string LogText()
@@ -113,72 +98,17 @@ std::string Dump(const wxMenu& menu)
     }
     return text;
 }
-
-void SendCommand(VAdminMainFrame& frame, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(&frame);
-    frame.ProcessWindowEvent(event);
-}
 } // namespace
 
-class AdminMainFrame : public AprinfoDb
+class AdminMainFrame : public VAdminFrameFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The settings and log folders of this process alone, before the folders are first asked for.
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
-        AprinfoDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        AprinfoDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override
     {
-        AprinfoDb::SetUp();
-        EnsureWxStarted();
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
+        VAdminFrameFixture::SetUp();
         for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
             testkit::VSyntheticRide().Write(rides.Path() / name);
-        fs::remove(ConfigFile(".admin"));
-        std::ofstream(ConfigFile(".databases"))
-            << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";" << rides.Path().string()
-            << ";2147483647;2147483647\n";
     }
-    void TearDown() override
-    {
-        frame.reset();
-        AprinfoDb::TearDown();
-    }
-
-    // The frame as the application makes it; the boxes it shows meanwhile are answered and recorded.
-    VAdminMainFrame& Open()
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
-        PumpEvents();
-        shownBoxes = boxes.GetDialogs();
-        return *frame;
-    }
-    // Ends the frame as the program does: the destructor writes the settings.
-    void Close()
-    {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset();
-    }
-
-    static inline TempFolder* home = nullptr;
-    TempFolder rides;
-    std::unique_ptr<VAdminMainFrame> frame;
-    std::vector<VShownDialog> shownBoxes;
 };
 
 TEST_F(AdminMainFrame, AFirstStartShowsTheMainWayPanesAndWritesEveryKeyAtTheEnd)

@@ -17,6 +17,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {
@@ -41,10 +42,7 @@ public:
 
 TEST(CalcMaxSpeedByGRK, AKilometreWithAWideningKeepsLowerSpeedsThanTheCleanOnes)
 {
-    VDetectOptions::Instance().SetDefaults();
-    VDetectOptions::SetInitialized();
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
+    UseDefaultOptions();
     VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
     TempFolder folder;
     testkit::VSyntheticRide ride;

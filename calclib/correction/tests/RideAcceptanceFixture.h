@@ -19,6 +19,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/overstep/VCurveInfoOverstep.h"
 
 namespace rideacceptance
@@ -118,10 +119,7 @@ class RideAcceptanceFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
         // The test kit records the standard gauge channel only.
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
         path = folder.Path() / "ride.c4f";

@@ -17,15 +17,13 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/params/VKespParameter.h"
 #include "calclib/situation/VSituation.h"
 
 inline void ResetChainOptions()
 {
-    VDetectOptions::Instance().SetDefaults();
-    VDetectOptions::SetInitialized();
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
+    UseDefaultOptions();
 }
 
 inline void SetDetectOption(const wchar_t* key, const wchar_t* value)

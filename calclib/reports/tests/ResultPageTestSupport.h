@@ -14,6 +14,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/situation/VSituation.h"
 
@@ -45,10 +46,7 @@ inline std::size_t BodyRows(const std::wstring& page)
 // The passport of the standard synthetic ride as the installed track situation, the options at their defaults.
 inline const VAprinfo& InstallRideSituation(const testkit::VSyntheticRide& ride = testkit::VSyntheticRide())
 {
-    VDetectOptions::Instance().SetDefaults();
-    VDetectOptions::SetInitialized();
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
+    UseDefaultOptions();
     VAprinfo passport;
     ride.FillAprinfo(passport);
     return VSituation::Install(passport).GetAprinfo();

@@ -7,6 +7,7 @@
 #include "calclib/norms/DegreeNormModel.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/overstep/OverstepText.h"
 #include "calclib/situation/VFrameExtractors.h"
 
@@ -24,10 +25,7 @@ class ExtractorOptionChange : public testing::Test
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
         frame.Slot(PRM_LEVEL).value = 7;
         frame.Slot(PRM_LEVEL).corrupt = false;
         frame.Slot(PRM_WIDTH).value = 1524;

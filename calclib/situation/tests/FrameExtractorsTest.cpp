@@ -11,6 +11,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/situation/VFrameExtractors.h"
 
 namespace
@@ -20,10 +21,7 @@ class FrameExtractors : public testing::Test
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
         Set(L"DATE_TIME_SOURCE", L"время начала проезда");
         frame.absCoord = 1234.5;
         frame.baseTime = 1000;

@@ -5,16 +5,14 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/situation/VFrameExtractors.h"
 
 namespace
 {
 TEST(FramePointBase, TakesCoordinateSidewayCountersCodesAndGpsOfTheFrame)
 {
-    VDetectOptions::Instance().SetDefaults();
-    VDetectOptions::SetInitialized();
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
+    UseDefaultOptions();
     ASSERT_TRUE(VDetectOptions::Instance().GetVar(L"DATE_TIME_SOURCE").SetValue(L"время начала проезда"));
 
     VKespParameter frame;

@@ -21,6 +21,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "grlib/elements/CurveCardRenderer.h"
@@ -94,10 +95,7 @@ protected:
     void SetUp() override
     {
         setenv("HOME", folder.Path().c_str(), 1);
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
         ride.SetStep(1.0);
         // Working-face wear of the rails along the first curve.
         for (const std::int32_t code : {std::int32_t{PRM_PPR_IZN_INT_LEFT}, std::int32_t{PRM_PPR_IZN_INT_RIGHT}})

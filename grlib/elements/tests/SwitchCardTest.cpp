@@ -14,6 +14,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "grlib/drawing/VDrawing.h"
 #include "grlib/elements/VSwitchCard.h"
 
@@ -89,10 +90,7 @@ class SwitchCard : public testing::Test
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
     }
 
     // A left switch at 2000 m and a right one at 3000 m, each with face wear of leftWear mm on the left rail and

@@ -8,6 +8,7 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/options/VCalcOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "grlib/drawing/DrawingOutput.h"
 #include "grlib/sheets/SheetStageFactory.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
@@ -25,10 +26,7 @@ class RedecodeSheets : public testing::Test
 protected:
     void SetUp() override
     {
-        VDetectOptions::Instance().SetDefaults();
-        VDetectOptions::SetInitialized();
-        VCalcOptions::Instance().SetDefaults();
-        VCalcOptions::SetInitialized();
+        UseDefaultOptions();
         // The synthetic ride records the standard gauge channel only.
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
         VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
