@@ -21,9 +21,9 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
-#include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace
@@ -187,6 +187,13 @@ public:
     std::unique_ptr<VSDMI_Processor> processor;
 };
 
+// The option sets as a program has them after its start; a test changes what it needs after this.
+class SdmiParts : public testing::Test
+{
+protected:
+    void SetUp() override { UseDefaultOptions(); }
+};
+
 const std::wstring AdditionalTapeMissing =
     L"Ошибка загрузки дополнительных параметров. Лента дополнительных параметров не выгружена.";
 
@@ -195,7 +202,7 @@ const std::wstring AdditionalTapeMissing =
 // A ride that was never evaluated has no oversteps: one box, neither deviations.csv nor kilometers.csv, but the
 // tape of the standard gauge, the zero lines and the route; the tape channels are released, the additional tape
 // (the test kit records no PPR channels) is logged as missing.
-TEST(SdmiParts, GeometryWithoutOverstepsStillHasTheTapeZeroLinesAndRoute)
+TEST_F(SdmiParts, GeometryWithoutOverstepsStillHasTheTapeZeroLinesAndRoute)
 {
     const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
     const VOptionValue wear(VDetectOptions::Instance(), L"WEAR_SOURCE", L"ППР по рабочей грани");
@@ -225,7 +232,7 @@ TEST(SdmiParts, GeometryWithoutOverstepsStillHasTheTapeZeroLinesAndRoute)
 
 // The gauge chosen automatically needs the speed and both gauges, and the test kit records the standard gauge
 // alone: logged, the four-line box, no tape at all, and the packet is made all the same.
-TEST(SdmiParts, AutomaticGaugeWithoutTheBackGaugeWritesNoTape)
+TEST_F(SdmiParts, AutomaticGaugeWithoutTheBackGaugeWritesNoTape)
 {
     const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"авто");
     VPartRun run;
@@ -250,7 +257,7 @@ TEST(SdmiParts, AutomaticGaugeWithoutTheBackGaugeWritesNoTape)
 
 // Without a repair estimation: logged, the box "Ошибка загрузки ФПО" with the data set's reason, no deviations and
 // no tape duplicates, but the tape, the zero lines and the packet named by the ride's bounds.
-TEST(SdmiParts, GeometryAfterRepairWithoutEstimation)
+TEST_F(SdmiParts, GeometryAfterRepairWithoutEstimation)
 {
     const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
     const VOptionValue wear(VDetectOptions::Instance(), L"WEAR_SOURCE", L"ППР");
@@ -277,7 +284,7 @@ TEST(SdmiParts, GeometryAfterRepairWithoutEstimation)
 // The repair section of the estimation: taken when all four bounds are there, into info.xml and the packet name;
 // the geometry part keeps its flag, the curve part clears it after its packet. Without "repair.end.m" nothing is
 // taken and the packet carries the ride's bounds.
-TEST(SdmiParts, RepairSectionOfTheEstimation)
+TEST_F(SdmiParts, RepairSectionOfTheEstimation)
 {
     const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
     struct Case
@@ -339,7 +346,7 @@ TEST(SdmiParts, RepairSectionOfTheEstimation)
 
 // "Кривые" on a ride without curve marks: the box with the data set's reason, no file writer, and a "ctr" packet
 // of info.xml alone describing no file; "Кривые (ФПО)" without a repair estimation: the box and nothing written.
-TEST(SdmiParts, CurvePartsWithoutTheirData)
+TEST_F(SdmiParts, CurvePartsWithoutTheirData)
 {
     VPartRun run;
     const std::vector<VShownDialog> shown = run.Run(&VSDMI_Processor::ExportCurves);
@@ -359,7 +366,7 @@ TEST(SdmiParts, CurvePartsWithoutTheirData)
 
 // "Кривые" on the marked curves of the test kit: the four files in their order (the curve cards among them, as the
 // curve table stages them), info.xml last, and the curve marks and the plan released.
-TEST(SdmiParts, CurvePartOfMarkedCurves)
+TEST_F(SdmiParts, CurvePartOfMarkedCurves)
 {
     const testkit::VSyntheticRide kit;
     VPartRun run(
@@ -381,7 +388,7 @@ TEST(SdmiParts, CurvePartOfMarkedCurves)
 }
 
 // The test kit records no ballast prism: two boxes, three warnings, nothing written and no packet.
-TEST(SdmiParts, BallastScanWithoutEitherArm)
+TEST_F(SdmiParts, BallastScanWithoutEitherArm)
 {
     VPartRun run;
     // What an earlier part left is forgotten even when this one writes nothing.
@@ -400,12 +407,8 @@ TEST(SdmiParts, BallastScanWithoutEitherArm)
 }
 
 // Only the right prism arm: one box and one warning, then every ballast file in the packet's order.
-TEST(SdmiParts, BallastScanWithTheRightArmAlone)
+TEST_F(SdmiParts, BallastScanWithTheRightArmAlone)
 {
-    // The programs read both option sets at start: the arm oversteps are placed by them.
-    VCalcOptions::Instance().SetDefaults();
-    VCalcOptions::SetInitialized();
-    VDetectOptions::SetInitialized();
     VPartRun run(
         [](VDataSet& data)
         {
@@ -431,7 +434,7 @@ TEST(SdmiParts, BallastScanWithTheRightArmAlone)
 
 // The test kit records the speed but neither the comfort oversteps nor the accelerations: a box and a warning
 // for each missing channel, no ride-comfort file, and a packet of info.xml alone; the speed is released.
-TEST(SdmiParts, RideComfortWithoutAccelerations)
+TEST_F(SdmiParts, RideComfortWithoutAccelerations)
 {
     VPartRun run;
     const bool curveMarks = run.Data().Load(PRM_CURVE_MARKS);
@@ -454,7 +457,7 @@ TEST(SdmiParts, RideComfortWithoutAccelerations)
 // The KAPS part by its gap source and the option of the extended Радиоавионика gaps: the standard gaps of the test
 // kit give s_zazor.csv and never rails.csv; the Радиоавионика gaps are missing on both sides (two boxes, two
 // warnings naming the channels, no s_zazor.csv), and their extended data only asked for with the option "Да".
-TEST(SdmiParts, KapsByGapSourceAndOption)
+TEST_F(SdmiParts, KapsByGapSourceAndOption)
 {
     struct Case
     {
@@ -502,7 +505,7 @@ TEST(SdmiParts, KapsByGapSourceAndOption)
 
 // The profile part on a ride whose profile channels are not all there: the box, no tapes.csv, and the files that
 // do not need them in their order.
-TEST(SdmiParts, ProfileWithoutItsTape)
+TEST_F(SdmiParts, ProfileWithoutItsTape)
 {
     VPartRun run;
     const std::vector<VShownDialog> boxes = run.Run(&VSDMI_Processor::ExportProfile);
@@ -519,7 +522,7 @@ TEST(SdmiParts, ProfileWithoutItsTape)
 
 // A packet that cannot be created gives status 1 and the part goes on without an exception; a file that cannot be
 // created ends the part with the writer's exception and without a packet.
-TEST(SdmiParts, FailuresOfPacketAndFiles)
+TEST_F(SdmiParts, FailuresOfPacketAndFiles)
 {
     {
         VPartRun run;
