@@ -17,6 +17,7 @@
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -546,5 +547,42 @@ TEST_F(SdmiParts, FailuresOfPacketAndFiles)
         }
         EXPECT_TRUE(run.Packets().empty());
         EXPECT_FALSE(run.processor->HasStatus(VSDMI_Processor::STATUS_ZIP_NOT_CREATED));
+    }
+}
+
+// The parts of one ride in the command's order: the curves before the repair section is known carry the ride's
+// bounds, both parts after repair works the repaired stretch, and the ride comfort after them the ride's bounds
+// again; every packet holds only the files of its own part.
+TEST_F(SdmiParts, PartsOfOneRideInTheirOrder)
+{
+    const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
+    VPartRun run(
+        [](VDataSet& data)
+        {
+            VTagTree& tree = data.GetRepairEstimation().tree;
+            tree.SetInt(L"repair.start.km", 101);
+            tree.SetDouble(L"repair.start.m", 0);
+            tree.SetInt(L"repair.end.km", 102);
+            tree.SetDouble(L"repair.end.m", 500);
+            data.MarkChanged(PRM_REPAIR_ESTIMATION);
+        });
+    for (auto part : {&VSDMI_Processor::ExportCurves, &VSDMI_Processor::ExportGrkFpo, &VSDMI_Processor::ExportCurvesFpo,
+                      &VSDMI_Processor::ExportRideComfort})
+        static_cast<void>(run.Run(part));
+    std::vector<std::string> packets = run.Packets();
+    std::sort(packets.begin(), packets.end());
+    ASSERT_EQ(packets.size(), 4u);
+    for (const std::string& packet : packets)
+    {
+        SCOPED_TRACE(packet);
+        const bool repaired =
+            packet.find("_grkfpo_") != std::string::npos || packet.find("_ctrfpo_") != std::string::npos;
+        EXPECT_EQ(packet.find("_101_102_") != std::string::npos, repaired);
+        const std::vector<std::string> names = Names(ReadPacket(run.test.Output() + L"/" + Utf8ToWString(packet)));
+        EXPECT_EQ(names.back(), "info.xml");
+        if (packet.find("_ikar_") != std::string::npos)
+            EXPECT_EQ(names, std::vector<std::string>{"info.xml"});
+        if (packet.find("_ctr_") != std::string::npos)
+            EXPECT_EQ(names, std::vector<std::string>{"info.xml"}) << "no curve marks";
     }
 }
