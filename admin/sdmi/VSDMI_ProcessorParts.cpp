@@ -5,7 +5,6 @@
 
 #include "admin/sdmi/VSDMI_Processor.h"
 
-#include <initializer_list>
 #include <vector>
 
 #include <wx/msgdlg.h>
