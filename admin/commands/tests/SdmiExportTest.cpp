@@ -28,6 +28,7 @@
 #include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -45,11 +46,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-fs::path ConfigFile(const char* name)
-{
-    return fs::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
-}
-
 // The command as the user's choice of its menu item runs it.
 void RunExport(VAdminMainFrame& frame)
 {
@@ -57,19 +53,6 @@ void RunExport(VAdminMainFrame& frame)
     wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportSdmi);
     event.SetEventObject(&frame);
     EXPECT_TRUE(frame.ProcessWindowEvent(event)) << "no shown menu item binds the command";
-}
-
-void SelectRides(VFileListCtrl& list, const std::set<std::wstring>& names)
-{
-    list.SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-    std::size_t selected = 0;
-    for (std::size_t row = 0; row < list.GetShown().GetCount(); ++row)
-        if (names.contains(list.GetShown().GetItems()[row]->GetName()))
-        {
-            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-            ++selected;
-        }
-    ASSERT_EQ(selected, names.size());
 }
 
 std::string Describe(const std::vector<VShownDialog>& dialogs)
@@ -183,42 +166,20 @@ constexpr unsigned PartKaps = 2;
 constexpr unsigned PartRideComfort = 7;
 } // namespace
 
-class SdmiExportCommand : public AprinfoDb
+class SdmiExportCommand : public VAdminFrameFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        home = new TempFolder;
-        setenv("HOME", home->Path().c_str(), 1);
-        AprinfoDb::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        AprinfoDb::TearDownTestSuite();
-        delete home;
-        home = nullptr;
-    }
-
     void SetUp() override
     {
-        AprinfoDb::SetUp();
-        EnsureWxStarted();
+        VAdminFrameFixture::SetUp();
         RegisterAdminCommands();
-        const auto settings = VTestDbSettings::FromEnvironment();
-        SetApplicationDbAccount({settings.user, settings.password});
-        fs::create_directories(ConfigFile("").parent_path());
-        fs::remove(ConfigFile(".admin"));
-        std::ofstream(ConfigFile(".databases")) << "Database=Тестовая;" << settings.server << ";" << SuitePath() << ";"
-                                                << rides.Path().string() << ";2147483647;2147483647\n";
+        closeAnswer = wxID_NO;
     }
     void TearDown() override
     {
-        {
-            VModalDialogRecorder boxes(wxID_NO);
-            frame.reset();
-        }
+        Close();
         VDetectOptions::Instance().SetDefaults();
-        AprinfoDb::TearDown();
+        VAdminFrameFixture::TearDown();
     }
 
     // A test-kit ride with its passport and track distance over kilometres 2 to 10 of the test passport's
@@ -243,10 +204,7 @@ protected:
 
     VAdminMainFrame& Open()
     {
-        VModalDialogRecorder boxes(wxID_CANCEL);
-        frame.reset(CreateAdminMainFrame());
-        frame->Show();
-        PumpEvents();
+        VAdminFrameFixture::Open();
         // The gaps of Радиоавионика are missing from every test-kit ride: the KAPS part shows its boxes.
         VDetectOptions::Instance().GetVar(L"ZAZOR_SOURCE").SetValue(L"Радиоавионика");
         return *frame;
@@ -261,14 +219,10 @@ protected:
         return L"";
     }
 
-    static TempFolder* home;
-    TempFolder rides;
     TempFolder packets;
-    std::unique_ptr<VAdminMainFrame> frame;
     std::uint16_t nextHour = 9;
 };
 
-TempFolder* SdmiExportCommand::home = nullptr;
 
 // Three rides of which the second lies outside the direction, with "Профиль" and "КАПС": the second ride's box, the
 // others' packets of both parts (encrypted), the profile part of a ride before its KAPS part, two steps per ride, the
