@@ -26,9 +26,9 @@
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
 #include "calclib/dataset/VUgonList.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/signal/VOverstepList.h"
 #include "calclib/situation/VSidewayList.h"
-#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {

@@ -21,11 +21,11 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/signal/VOverstepList.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
-#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {
@@ -53,10 +53,7 @@ const VRow DeviationHeader{L"Direction", L"Way",  L"Leng", L"Stp", L"Val",      
 class SdmiComfort : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        UseDefaultOptions();
-    }
+    void SetUp() override { UseDefaultOptions(); }
 
     // Writes the ride with the channels (each a function of the absolute coordinate) and the curves (each the
     // coordinates of its plan and level marks), then applies the change; the processor stages in the test's folder.

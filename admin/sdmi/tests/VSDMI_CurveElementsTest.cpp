@@ -24,9 +24,9 @@
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
-#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include <wx/mstream.h>
 
 #include "admin/sdmi/VSDMI_Processor.h"
+#include "admin/sdmi/tests/SdmiFileReading.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -28,10 +29,10 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
-#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {
@@ -64,16 +65,10 @@ VRow Split(const std::wstring& line)
     return cells;
 }
 
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream in(WStringToString(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The lines of a Windows-1251 file, each of which must end in CR LF.
 std::vector<std::wstring> ReadLines(const std::wstring& path)
 {
-    const std::wstring text = Cp1251ToWString(ReadBytes(path));
+    const std::wstring text = Cp1251ToWString(ReadStagedBytes(path));
     std::vector<std::wstring> lines;
     std::size_t from = 0;
     while (from < text.size())
@@ -109,14 +104,6 @@ std::wstring LevelSpeed(const VRow& row, double acceleration)
     return std::to_wstring(under <= 0 ? -1 : std::lround(std::sqrt(under)));
 }
 
-std::vector<std::wstring> ColumnNames(const VSDMI_FileDescription& file)
-{
-    std::vector<std::wstring> names;
-    for (const VSDMI_Column& column : file.columns)
-        names.push_back(column.name);
-    return names;
-}
-
 std::wstring Description(const VSDMI_FileDescription& file, const std::wstring& column)
 {
     for (const VSDMI_Column& c : file.columns)
@@ -127,7 +114,7 @@ std::wstring Description(const VSDMI_FileDescription& file, const std::wstring& 
 
 bool IsJpeg(const std::wstring& path)
 {
-    return ReadBytes(path).starts_with("\xFF\xD8");
+    return ReadStagedBytes(path).starts_with("\xFF\xD8");
 }
 
 class SdmiCurveTable : public testing::Test

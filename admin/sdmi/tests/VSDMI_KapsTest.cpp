@@ -13,6 +13,7 @@
 
 #include "admin/sdmi/VSDMI_CSV.h"
 #include "admin/sdmi/VSDMI_Processor.h"
+#include "admin/sdmi/tests/SdmiFileReading.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -116,14 +117,6 @@ VFeatureMark Joint(double coord, bool left)
     mark.index = static_cast<std::int64_t>(FrameAt(coord));
     VFeatureMark::WriteLeft(mark, left);
     return mark;
-}
-
-std::vector<std::wstring> ColumnNames(const VSDMI_FileDescription& file)
-{
-    std::vector<std::wstring> names;
-    for (const VSDMI_Column& column : file.columns)
-        names.push_back(column.name);
-    return names;
 }
 
 std::wstring Gps(VSDMI_Processor& processor, std::uint64_t frame)

@@ -12,6 +12,7 @@
 
 #include "admin/sdmi/VSDMI_Processor.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
+#include "admin/sdmi/tests/SdmiXmlReading.h"
 #include "baselib/digest/PacketPassword.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -23,14 +24,6 @@ namespace
 
 using VXmlDoc = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
 
-std::string Text(const xmlNode* node)
-{
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    return text;
-}
-
 std::string Attribute(const xmlNode* node, const char* name)
 {
     xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
@@ -39,23 +32,6 @@ std::string Attribute(const xmlNode* node, const char* name)
     std::string text = reinterpret_cast<const char*>(value);
     xmlFree(value);
     return text;
-}
-
-std::vector<const xmlNode*> Children(const xmlNode* node)
-{
-    std::vector<const xmlNode*> result;
-    for (const xmlNode* child = node->children; child != nullptr; child = child->next)
-        if (child->type == XML_ELEMENT_NODE)
-            result.push_back(child);
-    return result;
-}
-
-std::vector<std::string> Names(const std::vector<const xmlNode*>& nodes)
-{
-    std::vector<std::string> names;
-    for (const xmlNode* node : nodes)
-        names.push_back(reinterpret_cast<const char*>(node->name));
-    return names;
 }
 
 const xmlNode* Child(const xmlNode* node, const std::string& name)

@@ -11,6 +11,7 @@
 #include <wx/mstream.h>
 
 #include "admin/sdmi/VSDMI_Processor.h"
+#include "admin/sdmi/tests/SdmiFileReading.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
@@ -37,12 +38,6 @@ std::wstring ConstructionError(const std::wstring& path, const std::wstring& out
         return e.GetDetails();
     }
     return L"";
-}
-
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream in(WStringToString(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -311,7 +306,7 @@ TEST(SdmiProcessor, PicturesAreStagedAsJpeg)
             continue;
         }
         ASSERT_EQ(processor.stagedFiles, std::vector<std::wstring>{name});
-        const std::string bytes = ReadBytes(processor.stagingFolder + name);
+        const std::string bytes = ReadStagedBytes(processor.stagingFolder + name);
         ASSERT_GT(bytes.size(), 2u);
         EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
         wxImage back;

@@ -24,13 +24,13 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
+#include "calclib/options/tests/DefaultOptions.h"
 #include "calclib/profile/VJaggyProfile.h"
 #include "calclib/profile/VSlopeList.h"
 #include "calclib/signal/VOverstepList.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
-#include "calclib/options/tests/DefaultOptions.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "admin/sdmi/VSDMI_CSV.h"
 #include "admin/sdmi/VSDMI_Processor.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
+#include "admin/sdmi/tests/SdmiXmlReading.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -28,31 +29,6 @@ constexpr double RADIUS_FACTOR = 1.4017381553125878;
 std::string Name(const xmlNode* node)
 {
     return reinterpret_cast<const char*>(node->name);
-}
-
-std::string Text(const xmlNode* node)
-{
-    xmlChar* content = xmlNodeGetContent(node);
-    std::string text = content != nullptr ? reinterpret_cast<const char*>(content) : "";
-    xmlFree(content);
-    return text;
-}
-
-std::vector<const xmlNode*> Children(const xmlNode* node)
-{
-    std::vector<const xmlNode*> result;
-    for (const xmlNode* child = node->children; child != nullptr; child = child->next)
-        if (child->type == XML_ELEMENT_NODE)
-            result.push_back(child);
-    return result;
-}
-
-std::vector<std::string> Names(const std::vector<const xmlNode*>& nodes)
-{
-    std::vector<std::string> names;
-    for (const xmlNode* node : nodes)
-        names.push_back(Name(node));
-    return names;
 }
 
 const xmlNode* Child(const xmlNode* node, const std::string& name)

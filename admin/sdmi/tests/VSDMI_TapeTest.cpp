@@ -12,6 +12,7 @@
 #include <wx/mstream.h>
 
 #include "admin/sdmi/VSDMI_Processor.h"
+#include "admin/sdmi/tests/SdmiFileReading.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -27,12 +28,6 @@ namespace
 constexpr std::size_t TAPE_RECORD = 12;
 constexpr std::size_t ADDITIONAL_RECORD = 22;
 constexpr std::int16_t NO_VALUE = 32767;
-
-std::string ReadBytes(const std::wstring& path)
-{
-    std::ifstream in(WStringToString(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Field k of record r, big-endian.
 std::int16_t Field(const std::string& bytes, std::size_t recordSize, std::uint64_t r, std::size_t k)
@@ -102,7 +97,7 @@ protected:
         }
     }
 
-    std::string Staged(const std::wstring& name) const { return ReadBytes(processor->stagingFolder + name); }
+    std::string Staged(const std::wstring& name) const { return ReadStagedBytes(processor->stagingFolder + name); }
 
     VDataSet& Data() { return *processor->dataSet; }
 
@@ -567,12 +562,12 @@ TEST_F(SdmiTape, ClearedNextCoordinateLeavesItOutOfInfoXml)
     context.header.m_next = L"250";
     const std::wstring path = processor->stagingFolder + L"info.xml";
     context.WriteInfoXml(L"grk", path);
-    EXPECT_NE(ReadBytes(path).find("<km_next>101</km_next>"), std::string::npos);
+    EXPECT_NE(ReadStagedBytes(path).find("<km_next>101</km_next>"), std::string::npos);
     context.ClearNextCoord();
     EXPECT_TRUE(context.header.km_next.empty());
     EXPECT_TRUE(context.header.m_next.empty());
     context.WriteInfoXml(L"grk", path);
-    const std::string xml = ReadBytes(path);
+    const std::string xml = ReadStagedBytes(path);
     EXPECT_EQ(xml.find("km_next"), std::string::npos);
     EXPECT_EQ(xml.find("m_next"), std::string::npos);
     EXPECT_NE(xml.find("<km_begin>"), std::string::npos);
