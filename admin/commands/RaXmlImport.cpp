@@ -26,6 +26,7 @@
 #include "calclib/joints/VPictureList.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/signal/VZazor.h"
+#include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/VProgressWindow.h"
 
 namespace
@@ -270,10 +271,7 @@ struct VGapFields
 // record keeps its place without one).
 bool MakeJointPicture(const std::wstring& base64, std::vector<std::uint8_t>& png)
 {
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        wxImage::AddHandler(new wxJPEGHandler);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
+    RegisterPictureHandlers();
     std::string bytes;
     try
     {

@@ -24,6 +24,7 @@
 #include "calclib/overstep/KmInstruction.h"
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VSidewayList.h"
+#include "uilib/common/CaptionedPicture.h"
 
 namespace
 {
@@ -297,10 +298,7 @@ void VSDMI_Processor::WritePacket(const std::wstring& kind)
 
 void VSDMI_Processor::SavePicture(const VPicture& picture, const std::wstring& name)
 {
-    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)
-        wxImage::AddHandler(new wxJPEGHandler);
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxImage::AddHandler(new wxPNGHandler);
+    RegisterPictureHandlers();
     wxBitmapType type = wxBITMAP_TYPE_ANY;
     if (EndsWith(picture.comment, L"png"))
         type = wxBITMAP_TYPE_PNG;

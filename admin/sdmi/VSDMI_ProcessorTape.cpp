@@ -21,6 +21,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/situation/VSidewayList.h"
+#include "uilib/common/CaptionedPicture.h"
 
 namespace
 {
@@ -80,7 +81,9 @@ std::optional<wxImage> DecodeDuplicate(const VPicture& picture)
     const wxLogNull quiet;
     if (type == wxBITMAP_TYPE_ANY)
     {
-        // Once for the process: a second registration only repeats the handlers.
+        // Once for the process: a second registration only repeats the handlers. They are released with the two
+        // formats' own.
+        RegisterPictureHandlers();
         static const bool allHandlers = (wxInitAllImageHandlers(), true);
         static_cast<void>(allHandlers);
     }
@@ -226,10 +229,7 @@ void VSDMI_Processor::ProcessTape(std::int32_t widthCode)
 
 void VSDMI_Processor::WriteTapeDuplicates()
 {
-    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)
-        wxImage::AddHandler(new wxJPEGHandler);
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxImage::AddHandler(new wxPNGHandler);
+    RegisterPictureHandlers();
 
     std::int32_t first = repair.startKm;
     std::int32_t last = repair.endKm;

@@ -66,10 +66,7 @@ VDualImageViewDialog::VDualImageViewDialog(wxWindow* parent, std::shared_ptr<VIm
     main->Add(buttons, wxSizerFlags(0).Right());
     SetSizer(main);
 
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxImage::AddHandler(new wxPNGHandler);
-    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)
-        wxImage::AddHandler(new wxJPEGHandler);
+    RegisterPictureHandlers();
     main->SetSizeHints(this);
     built = true;
     UpdateImages();

@@ -15,8 +15,21 @@ constexpr int TOP = 5;
 constexpr int LEFT = 30;
 } // namespace
 
+namespace
+{
+// Constructed at the first registration, so destroyed before the toolkit's own tables.
+struct VPictureHandlers
+{
+    VPictureHandlers() = default;
+    VPictureHandlers(const VPictureHandlers&) = delete;
+    VPictureHandlers& operator=(const VPictureHandlers&) = delete;
+    ~VPictureHandlers() { wxImage::CleanUpHandlers(); }
+};
+} // namespace
+
 void RegisterPictureHandlers()
 {
+    static const VPictureHandlers release;
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
     if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)

@@ -12,7 +12,9 @@
 class VImageSource;
 class wxWindow;
 
-// Registers the PNG and JPEG handlers of the toolkit once, so that pictures of both formats decode from memory.
+// Registers the PNG and JPEG handlers of the toolkit once, so that pictures of both formats decode from memory. The
+// toolkit's handlers are released at the end of the program, also where no application object runs (the tests, the
+// writers of a command line) to release them.
 void RegisterPictureHandlers();
 // The frame decoded from its bytes (PNG or JPEG, told by the data); invalid when they are neither.
 wxImage DecodePicture(const std::vector<std::uint8_t>& bytes);

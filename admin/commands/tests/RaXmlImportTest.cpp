@@ -24,6 +24,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/params/VHistory.h"
 #include "calclib/signal/VZazor.h"
+#include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace fs = std::filesystem;
@@ -206,8 +207,7 @@ std::string JpegBase64()
 {
     wxImage image(32, 24);
     image.SetRGB(wxRect(0, 0, 32, 24), 200, 40, 40);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
-        wxImage::AddHandler(new wxJPEGHandler);
+    RegisterPictureHandlers();
     wxMemoryOutputStream out;
     EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_JPEG));
     std::string bytes(out.GetSize(), '\0');

@@ -33,6 +33,7 @@
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
 #include "calclib/situation/VSidewayList.h"
+#include "uilib/common/CaptionedPicture.h"
 
 namespace
 {
@@ -371,8 +372,7 @@ TEST_F(SdmiCurveTable, CurveBeyondThePassportIsLoggedAndSkipped)
 // A PNG picture of a red square.
 std::vector<std::uint8_t> RedPng()
 {
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxImage::AddHandler(new wxPNGHandler);
+    RegisterPictureHandlers();
     wxImage image(40, 30);
     image.SetRGB(wxRect(0, 0, 40, 30), 200, 30, 30);
     wxMemoryOutputStream out;

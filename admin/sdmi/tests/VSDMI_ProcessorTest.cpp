@@ -22,6 +22,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/situation/VSidewayList.h"
+#include "uilib/common/CaptionedPicture.h"
 
 namespace
 {
@@ -258,8 +259,7 @@ TEST(SdmiProcessor, CurveSpeedsTakeTheLowestOfTheThreeLists)
 
 TEST(SdmiProcessor, PicturesAreStagedAsJpeg)
 {
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxJPEGHandler);
+    RegisterPictureHandlers();
     wxImage image(40, 30);
     image.SetRGB(wxRect(0, 0, 40, 30), 200, 30, 30);
     const auto encode = [&](wxBitmapType type)

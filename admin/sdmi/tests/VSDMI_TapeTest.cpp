@@ -21,6 +21,7 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/situation/VSidewayList.h"
+#include "uilib/common/CaptionedPicture.h"
 
 namespace
 {
@@ -480,10 +481,7 @@ private:
 
 VPicture Encoded(int width, int height, wxBitmapType type, const std::wstring& name)
 {
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-        wxImage::AddHandler(new wxPNGHandler);
-    if (wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr)
-        wxImage::AddHandler(new wxJPEGHandler);
+    RegisterPictureHandlers();
     wxImage image(width, height);
     image.SetRGB(wxRect(0, 0, width, height), 30, 160, 90);
     wxMemoryOutputStream out;
