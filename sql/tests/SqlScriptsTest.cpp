@@ -37,22 +37,6 @@ std::string& ScriptFailure()
     return failure;
 }
 
-void RunScript(VIBDatabase& database, const char* name)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    try
-    {
-        database.RunSqlFile(transaction, std::string(TG_SQL_DIR) + "/" + name, VScriptErrors::Stop);
-        database.Commit(transaction);
-    }
-    catch (const VException& error)
-    {
-        database.Rollback(transaction);
-        ScriptFailure() += std::string(name) + ": " + WStringToString(error.GetFullText()) + "\n";
-    }
-}
-
 class SqlScripts : public ::testing::Test
 {
 protected:
@@ -62,19 +46,12 @@ protected:
         std::setlocale(LC_CTYPE, "C.UTF-8");
         try
         {
-            SuiteDatabase() = std::make_unique<VScratchDatabase>("sql-scripts", VScratchCharset::Utf8);
             const auto settings = VTestDbSettings::FromEnvironment();
             // Connecting asks the server's version through the service manager as the administrator.
             SetServiceAdminAccount({settings.user, settings.password});
-            VIBDatabase database;
-            database.Connect(settings.server.c_str(), SuiteDatabase()->Path().c_str(), settings.user.c_str(),
-                             settings.password.c_str(), VConnectLogging::Quiet);
-            RunScript(database, "create.sql");
-            RunScript(database, "insert.sql");
-        }
-        catch (const VException& error)
-        {
-            ScriptFailure() += WStringToString(error.GetFullText());
+            SuiteDatabase() = std::make_unique<VScratchDatabase>(
+                "sql-scripts", VScratchCharset::Utf8,
+                std::vector<std::string>{TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
         }
         catch (const std::exception& error)
         {

@@ -26,23 +26,15 @@ protected:
         std::setlocale(LC_CTYPE, "C.UTF-8");
         try
         {
-            Suite() = std::make_unique<VScratchDatabase>("stats-export", VScratchCharset::Utf8);
             const auto settings = VTestDbSettings::FromEnvironment();
             SetServiceAdminAccount({settings.user, settings.password});
-            VIBDatabase database;
-            database.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
-                             settings.password.c_str(), VConnectLogging::Quiet);
-            for (const char* script : {TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"})
-            {
-                VIBTransaction transaction;
-                database.StartTransaction(transaction);
-                database.RunSqlFile(transaction, script, VScriptErrors::Stop);
-                database.Commit(transaction);
-            }
+            Suite() = std::make_unique<VScratchDatabase>(
+                "stats-export", VScratchCharset::Utf8,
+                std::vector<std::string>{TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
         }
-        catch (const VException& error)
+        catch (const std::exception& error)
         {
-            Failure() = WStringToString(error.GetFullText());
+            Failure() = error.what();
         }
     }
     static void TearDownTestSuite() { Suite().reset(); }

@@ -26,25 +26,13 @@ protected:
         Failure().clear();
         try
         {
-            Suite() = std::make_unique<VScratchDatabase>("aprinfo-loaders", VScratchCharset::Utf8);
             const auto settings = VTestDbSettings::FromEnvironment();
             SetServiceAdminAccount({settings.user, settings.password});
-            VIBDatabase database;
-            database.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
-                             settings.password.c_str(), VConnectLogging::Quiet);
-            for (const std::string& script :
-                 {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql",
-                  std::string(TG_APRINFO_DATA_DIR) + "/passport.sql"})
-            {
-                VIBTransaction transaction;
-                database.StartTransaction(transaction);
-                database.RunSqlFile(transaction, script, VScriptErrors::Stop);
-                database.Commit(transaction);
-            }
-        }
-        catch (const VException& error)
-        {
-            Failure() += WStringToString(error.GetFullText());
+            Suite() = std::make_unique<VScratchDatabase>(
+                "aprinfo-loaders", VScratchCharset::Utf8,
+                std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql",
+                                         std::string(TG_SQL_DIR) + "/insert.sql",
+                                         std::string(TG_APRINFO_DATA_DIR) + "/passport.sql"});
         }
         catch (const std::exception& error)
         {

@@ -1,16 +1,25 @@
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 
+#include "baselib/digest/Sha1.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBService.h"
 
+#include <array>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace
@@ -58,6 +67,140 @@ void ThrowOnFailure(const ISC_STATUS* status, const std::string& what)
     if (StatusFailed(status))
         throw std::runtime_error(what + ": " + StatusVectorToText(status));
 }
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Names the template of a set of scripts: their contents, their order and the character set. A change of any
+// script makes a new template; the way the template is made is part of the name too.
+std::string TemplateName(VScratchCharset charset, const std::vector<std::string>& scripts)
+{
+    Sha1 digest;
+    auto add = [&digest](const std::string& text)
+    {
+        for (const char c : text)
+            digest.AddByte(static_cast<std::uint8_t>(c));
+        digest.AddByte(0);
+    };
+    add("nbackup-0/1");
+    add(charset == VScratchCharset::Utf8 ? "UTF8" : "WIN1251");
+    for (const std::string& script : scripts)
+        add(ReadWholeFile(script));
+    return "template-" + digest.Finish();
+}
+
+// An exclusive lock of a file in the scratch folder, held while the object lives: the test processes that start
+// together build a template once.
+class VScratchLock
+{
+public:
+    explicit VScratchLock(const std::string& path) : descriptor(::open(path.c_str(), O_RDONLY | O_CREAT, 0666))
+    {
+        if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0)
+        {
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw std::runtime_error("cannot lock " + path);
+        }
+    }
+    VScratchLock(const VScratchLock&) = delete;
+    VScratchLock& operator=(const VScratchLock&) = delete;
+    ~VScratchLock() { ::close(descriptor); }
+
+private:
+    int descriptor;
+};
+
+void RunScripts(const VTestDbSettings& settings, const std::string& path, const std::vector<std::string>& scripts)
+{
+    VIBDatabase database;
+    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                     VConnectLogging::Quiet);
+    for (const std::string& script : scripts)
+    {
+        VIBTransaction transaction;
+        database.StartTransaction(transaction);
+        try
+        {
+            database.RunSqlFile(transaction, script, VScriptErrors::Stop);
+            database.Commit(transaction);
+        }
+        catch (...)
+        {
+            database.Rollback(transaction);
+            throw;
+        }
+    }
+}
+
+void AppendServicePath(std::string& block, char tag, const std::string& path)
+{
+    block += tag;
+    block += static_cast<char>(path.size() & 0xFF);
+    block += static_cast<char>((path.size() >> 8) & 0xFF);
+    block += path;
+}
+
+// Runs a request on the server's service manager and waits until the service has finished.
+void RunService(const VTestDbSettings& settings, const std::string& request, const std::string& what)
+{
+    VIBService service;
+    service.Attach(settings.server, settings.user, settings.password);
+    VIBStatusVector status{};
+    isc_service_start(status, &service.serviceHandle, &service.reservedHandle,
+                      static_cast<unsigned short>(request.size()), request.data());
+    ThrowOnFailure(status, what);
+    for (;;)
+    {
+        const char item[] = {isc_info_svc_line};
+        std::array<char, 512> answer{};
+        isc_service_query(status, &service.serviceHandle, &service.reservedHandle, 0, nullptr, sizeof(item), item,
+                          static_cast<unsigned short>(answer.size()), answer.data());
+        ThrowOnFailure(status, what);
+        const VServiceOutputLine line = ParseServiceOutputLine(answer.data(), answer.size());
+        if (line.state == VServiceOutputState::End)
+            break;
+        if (line.state == VServiceOutputState::Unexpected)
+            throw std::runtime_error(what + ": the service's output broke off");
+    }
+    service.Detach();
+}
+
+// The physical copy of the template, built when there is none. The copy's name is unique: the server of
+// Firebird 3 stops accepting connections after a backup that found its file already there.
+std::string TemplateCopy(const VTestDbSettings& settings, VScratchCharset charset,
+                         const std::vector<std::string>& scripts)
+{
+    const std::string base = settings.scratch + "/" + TemplateName(charset, scripts);
+    const VScratchLock lock(base + ".lock");
+    const std::string ready = base + ".ready";
+    if (std::ifstream marker{ready})
+    {
+        std::string copy;
+        if (std::getline(marker, copy) && std::filesystem::exists(copy))
+            return copy;
+    }
+    const VScratchDatabase source("template", charset);
+    RunScripts(settings, source.Path(), scripts);
+    const std::string copy = base + "-" + UniqueSuffix() + ".nbk";
+    std::string request(1, static_cast<char>(isc_action_svc_nbak));
+    AppendServicePath(request, isc_spb_dbname, source.Path());
+    AppendServicePath(request, isc_spb_nbk_file, copy);
+    request += static_cast<char>(isc_spb_nbk_level);
+    request.append(4, '\0');
+    RunService(settings, request, "copy the template " + source.Path());
+    // The copy is named only once it is whole.
+    const std::string written = ready + "." + UniqueSuffix();
+    std::ofstream(written) << copy << '\n';
+    if (std::rename(written.c_str(), ready.c_str()) != 0)
+        throw std::runtime_error("cannot write " + ready);
+    return copy;
+}
 } // namespace
 
 VTestDbSettings VTestDbSettings::FromEnvironment()
@@ -79,6 +222,24 @@ VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset char
     ThrowOnFailure(status, "create database " + path);
     isc_detach_database(status, &handle);
     ThrowOnFailure(status, "detach " + path);
+}
+
+VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset charset,
+                                   const std::vector<std::string>& scripts)
+    : settings(VTestDbSettings::FromEnvironment()), path(settings.scratch + "/" + name + "-" + UniqueSuffix() + ".fdb")
+{
+    try
+    {
+        const std::string copy = TemplateCopy(settings, charset, scripts);
+        std::string request(1, static_cast<char>(isc_action_svc_nrest));
+        AppendServicePath(request, isc_spb_dbname, path);
+        AppendServicePath(request, isc_spb_nbk_file, copy);
+        RunService(settings, request, "restore " + copy + " as " + path);
+    }
+    catch (const VException& error)
+    {
+        throw std::runtime_error(WStringToString(error.GetFullText()));
+    }
 }
 
 VScratchDatabase::~VScratchDatabase()

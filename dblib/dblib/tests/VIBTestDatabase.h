@@ -35,7 +35,15 @@ enum class VScratchCharset
 class VScratchDatabase
 {
 public:
+    // An empty database.
     explicit VScratchDatabase(const std::string& name, VScratchCharset charset = VScratchCharset::Win1251);
+    // A database with what the scripts make, each script run in a transaction of its own that stops at its first
+    // error (std::runtime_error with the server's text). The first test process to ask for a set of scripts builds
+    // a template database from them and keeps its physical copy (nbackup level 0) in the scratch folder, named
+    // after the scripts' contents; every database asked for later is restored from that copy, which takes the
+    // server a tenth of a second where the scripts take seconds. The copies are alike, down to what the scripts
+    // drew at random. The scratch folder is the server's local folder that scripts/services makes.
+    VScratchDatabase(const std::string& name, VScratchCharset charset, const std::vector<std::string>& scripts);
     VScratchDatabase(const VScratchDatabase&) = delete;
     VScratchDatabase& operator=(const VScratchDatabase&) = delete;
     ~VScratchDatabase();

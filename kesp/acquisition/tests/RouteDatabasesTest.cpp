@@ -149,25 +149,22 @@ protected:
 private:
     static std::unique_ptr<VScratchDatabase> MakeSuiteDatabase(const std::string& name, const PassportWay& way)
     {
-        auto database = std::make_unique<VScratchDatabase>(name, VScratchCharset::Utf8);
+        auto database = std::make_unique<VScratchDatabase>(
+            name, VScratchCharset::Utf8,
+            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
         const auto settings = VTestDbSettings::FromEnvironment();
         VIBDatabase connection;
         connection.Connect(settings.server.c_str(), database->Path().c_str(), settings.user.c_str(),
                            settings.password.c_str(), VConnectLogging::Quiet);
-        for (const std::string& script :
-             {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"})
-        {
-            VIBTransaction transaction;
-            connection.StartTransaction(transaction);
-            connection.RunSqlFile(transaction, script, VScriptErrors::Stop);
-            connection.Commit(transaction);
-        }
         const std::string km = std::to_string(way.startKm) + ", 0, " + std::to_string(way.endKm) + ", 0";
         VIBTransaction transaction;
         connection.StartTransaction(transaction);
         connection.RunSqlScript(
             transaction,
-            Utf8ToWString(std::string("INSERT INTO adm_direction (id, code, name, enu_dir_type_id) VALUES (901, '") +
+            // The databases are copies of one template: each gets an identifier of its own, as a database made
+            // by the scripts has.
+            Utf8ToWString(std::string("UPDATE srv_db_info SET db_id = REPLACE(UUID_TO_CHAR(GEN_UUID()), '-', '');\n"
+                                      "INSERT INTO adm_direction (id, code, name, enu_dir_type_id) VALUES (901, '") +
                           way.code + "', '" + way.name +
                           "', 0);\n"
                           "INSERT INTO adm_way (id, adm_direction_id, code) VALUES (901, 901, '1');\n"

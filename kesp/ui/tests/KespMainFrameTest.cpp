@@ -105,19 +105,11 @@ public:
 private:
     PassportDatabase()
     {
-        scratch = std::make_unique<VScratchDatabase>("kesp-main-window", VScratchCharset::Utf8);
         SetServiceAdminAccount({settings.user, settings.password});
-        VIBDatabase database;
-        database.Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                         settings.password.c_str(), VConnectLogging::Quiet);
-        for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",
-                                          std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)})
-        {
-            VIBTransaction transaction;
-            database.StartTransaction(transaction);
-            database.RunSqlFile(transaction, script, VScriptErrors::Stop);
-            database.Commit(transaction);
-        }
+        scratch = std::make_unique<VScratchDatabase>(
+            "kesp-main-window", VScratchCharset::Utf8,
+            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql",
+                                     std::string(TG_PASSPORT_SQL)});
     }
     std::unique_ptr<VScratchDatabase> scratch;
 };

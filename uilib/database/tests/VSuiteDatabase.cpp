@@ -47,25 +47,6 @@ void Click(wxWindow* window, int id)
     button->GetEventHandler()->ProcessEvent(event);
 }
 
-namespace
-{
-void RunScript(VIBDatabase& database, const std::string& path)
-{
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    try
-    {
-        database.RunSqlFile(transaction, path, VScriptErrors::Stop);
-        database.Commit(transaction);
-    }
-    catch (...)
-    {
-        database.Rollback(transaction);
-        throw;
-    }
-}
-} // namespace
-
 VSuiteDatabase& VSuiteDatabase::Instance()
 {
     static VSuiteDatabase database;
@@ -80,16 +61,9 @@ VSuiteDatabase::VSuiteDatabase()
     {
         settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});
-        scratch = std::make_unique<VScratchDatabase>("uilib", VScratchCharset::Utf8);
-        VIBDatabase database;
-        database.Connect(settings.server.c_str(), scratch->Path().c_str(), settings.user.c_str(),
-                         settings.password.c_str(), VConnectLogging::Quiet);
-        RunScript(database, std::string(TG_SQL_DIR) + "/create.sql");
-        RunScript(database, std::string(TG_SQL_DIR) + "/insert.sql");
-    }
-    catch (const VException& error)
-    {
-        failure = WStringToString(error.GetFullText());
+        scratch = std::make_unique<VScratchDatabase>(
+            "uilib", VScratchCharset::Utf8,
+            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
     }
     catch (const std::exception& error)
     {

@@ -1,0 +1,104 @@
+// Scratch databases built from scripts: the first of a set of scripts is built by running them, the later ones are
+// restored from the template's copy, and each is a database of its own.
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+class ScratchFromScripts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+    }
+
+    std::string Script(const std::string& name, const std::string& text) const
+    {
+        return folder.Write(name, text).string();
+    }
+
+    // The rows of the table t, each value as text.
+    std::vector<std::wstring> Rows(const VScratchDatabase& database) const
+    {
+        VIBDatabase connection;
+        connection.Connect(settings.server.c_str(), database.Path().c_str(), settings.user.c_str(),
+                           settings.password.c_str(), VConnectLogging::Quiet);
+        VIBTransaction transaction;
+        connection.StartTransaction(transaction);
+        VIBDataHandlerParameter rows;
+        connection.ExecuteQuery(transaction, "select a from t order by a", rows);
+        connection.Rollback(transaction);
+        std::vector<std::wstring> values;
+        for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+            values.push_back(ReadText(rows, row, 0));
+        return values;
+    }
+
+    void Insert(const VScratchDatabase& database, int value) const
+    {
+        VIBDatabase connection;
+        connection.Connect(settings.server.c_str(), database.Path().c_str(), settings.user.c_str(),
+                           settings.password.c_str(), VConnectLogging::Quiet);
+        VIBTransaction transaction;
+        connection.StartTransaction(transaction);
+        connection.ExecuteImmediate(transaction, ("insert into t (a) values (" + std::to_string(value) + ")").c_str());
+        connection.Commit(transaction);
+    }
+
+    VTestDbSettings settings;
+    TempFolder folder;
+};
+
+TEST_F(ScratchFromScripts, EachDatabaseOfOneSetOfScriptsIsACopyOfItsOwn)
+{
+    const std::vector<std::string> scripts = {Script("create.sql", "create table t (a integer);\n"),
+                                              Script("insert.sql", "insert into t (a) values (7);\n")};
+    const VScratchDatabase first("scratch-first", VScratchCharset::Utf8, scripts);
+    const VScratchDatabase second("scratch-second", VScratchCharset::Utf8, scripts);
+    EXPECT_NE(first.Path(), second.Path());
+    Insert(first, 8);
+    EXPECT_EQ(Rows(first), (std::vector<std::wstring>{L"7", L"8"}));
+    EXPECT_EQ(Rows(second), (std::vector<std::wstring>{L"7"})) << "a copy does not share the rows of another";
+}
+
+TEST_F(ScratchFromScripts, ChangedScriptsMakeANewTemplate)
+{
+    const std::string create = Script("create.sql", "create table t (a integer);\n");
+    const VScratchDatabase before("scratch-before", VScratchCharset::Utf8,
+                                  {create, Script("insert.sql", "insert into t (a) values (1);\n")});
+    const VScratchDatabase after("scratch-after", VScratchCharset::Utf8,
+                                 {create, Script("insert.sql", "insert into t (a) values (2);\n")});
+    EXPECT_EQ(Rows(before), (std::vector<std::wstring>{L"1"}));
+    EXPECT_EQ(Rows(after), (std::vector<std::wstring>{L"2"}));
+}
+
+TEST_F(ScratchFromScripts, AFailingScriptIsReportedWithTheServersText)
+{
+    const std::vector<std::string> scripts = {Script("create.sql", "create table t (a integer);\n"),
+                                              Script("insert.sql", "insert into no_such_table (a) values (1);\n")};
+    std::string thrown;
+    try
+    {
+        VScratchDatabase database("scratch-failing", VScratchCharset::Utf8, scripts);
+    }
+    catch (const std::runtime_error& error)
+    {
+        thrown = error.what();
+    }
+    EXPECT_NE(thrown.find("NO_SUCH_TABLE"), std::string::npos) << thrown;
+    EXPECT_THROW(VScratchDatabase("scratch-failing", VScratchCharset::Utf8, scripts), std::runtime_error)
+        << "no template was kept from the failed run";
+}
+} // namespace
