@@ -10,6 +10,7 @@
 #include "admin/commands/VReplacingFile.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VWayCoord.h"
@@ -134,13 +135,13 @@ void ExportPprGapsForRa(const std::vector<VFileName>& files, const std::wstring&
 
         // The session identifier comes from the ride's content: it names a file only once cleaned.
         const std::wstring csvName = VFileName::SanitizeName(ride.GetSessionId() + L".csv");
-        const std::filesystem::path target = std::filesystem::path(folder) / csvName;
+        const std::filesystem::path target = platform::ToPath(folder) / platform::ToPath(csvName);
         std::uint64_t added = 0;
         try
         {
             std::error_code ignored;
-            std::filesystem::create_directory(folder, ignored);
-            VReplacingFile csv(target.wstring());
+            std::filesystem::create_directory(platform::ToPath(folder), ignored);
+            VReplacingFile csv(platform::ToWide(target));
             VRaGapExport context{csv.Stream(), ride, progress};
             context.total = total;
             context.shift = ProgressShift(total);
@@ -153,7 +154,7 @@ void ExportPprGapsForRa(const std::vector<VFileName>& files, const std::wstring&
         }
         catch (const VException& error)
         {
-            VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << target.wstring();
+            VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << platform::ToWide(target);
             VLogStream(LogLevelError) << error.what();
             return;
         }

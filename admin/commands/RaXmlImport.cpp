@@ -18,6 +18,7 @@
 #include "baselib/digest/Base64.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -512,7 +513,7 @@ public:
         progress->SetRange(1, static_cast<unsigned>(files.size()));
         progress->SetPosition(1, 0);
         byGuid = VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").GetValue() == L"Да";
-        folder = VCalcOptions::Instance().GetVar(texts.folderKey).GetValue();
+        folder = VCalcOptions::Instance().UseFolder(texts.folderKey);
         std::uint64_t total = 0;
         for (std::size_t i = 0; i < files.size(); ++i)
         {
@@ -551,7 +552,7 @@ private:
         }
         // The GUID comes from the ride's content: it names a file only once cleaned.
         const std::wstring xmlName = VFileName::SanitizeName((byGuid ? ride.GetSessionId() : file.GetBaseName()) + L".xml");
-        const std::wstring xmlPath = (std::filesystem::path(folder) / xmlName).wstring();
+        const std::wstring xmlPath = platform::ToWide(platform::ToPath(folder) / platform::ToPath(xmlName));
         progress->SetMessage(1, texts.fileLine + xmlName);
         const VRaXmlRead read = ReadRaXml(kind, mode, xmlPath, ride, *progress);
         if (!read.failure.empty())
@@ -624,7 +625,7 @@ VRaXmlRead ReadRaXml(VRaKind kind, VRaBinding mode, const std::wstring& xmlPath,
     progress.SetMessage(0, L"Подготовка к импорту...");
 
     wxXmlDocument document;
-    if (!std::filesystem::is_regular_file(xmlPath))
+    if (!std::filesystem::is_regular_file(platform::ToPath(xmlPath)))
         return failed(L"Отсутствует XML-файл " + xmlPath);
     bool loaded = false;
     {

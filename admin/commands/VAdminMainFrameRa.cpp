@@ -64,8 +64,7 @@ void VAdminMainFrame::OnExportGapsRA(wxCommandEvent&)
             CreateProgressWindow(2, L"Экспорт зазоров ППР в Радиоавионику", false));
         UpdateSelection();
         const std::vector<VFileName> files = GetSelectedFilePaths();
-        ExportPprGapsForRa(files, VCalcOptions::Instance().GetVar(L"RA_EXPORT_ZAZPPR_FOLDER").GetValue(), *progress,
-                           this);
+        ExportPprGapsForRa(files, VCalcOptions::Instance().UseFolder(L"RA_EXPORT_ZAZPPR_FOLDER"), *progress, this);
     });
 }
 

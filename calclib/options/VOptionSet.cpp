@@ -1,6 +1,7 @@
 #include "calclib/options/VOptionSet.h"
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/VException.h"
@@ -45,6 +46,13 @@ void WriteVar(std::ostream& output, const VOptionVar& var, VLineEnd lineEnd)
 bool IsBlank(const std::string& line)
 {
     return line.find_first_not_of(" \t") == std::string::npos;
+}
+
+// A path of the other operating system, kept by option files written there: nothing that names it exists here.
+bool IsDrivePath(const VOptionVar& var, const std::wstring& value)
+{
+    const bool path = var.GetKind() == VOptionKind::Folder || var.GetKind() == VOptionKind::File;
+    return path && IsDriveSpec(value.substr(0, 2));
 }
 
 std::wstring LowerCase(std::wstring text)
@@ -200,6 +208,14 @@ std::wstring VOptionSet::GetSaveFolder() const
     return GetVar(L"SAVE_FOLDER").GetValue();
 }
 
+std::wstring VOptionSet::UseFolder(const std::wstring& key) const
+{
+    const std::wstring& folder = GetVar(key).GetValue();
+    if (!folder.empty())
+        CreateFolders(folder);
+    return folder;
+}
+
 std::string VOptionSet::GetText(VLineEnd lineEnd) const
 {
     std::ostringstream output;
@@ -268,6 +284,15 @@ void VOptionSet::ReadText(std::istream& input, const std::wstring& source)
                 continue;
             }
             value = *opened;
+        }
+        if (IsDrivePath(var, value))
+        {
+            VLogStream(LogLevelWarn) << boost::wformat(
+                                            L"Файл конфигурации %1%: путь Windows %2% параметра %3% недопустим, "
+                                            L"взято значение по умолчанию %4%.") %
+                                            source % value % key % var.GetDefault();
+            var.ResetToDefault();
+            continue;
         }
         if (!var.SetValue(value))
             VLogStream(LogLevelWarn) << boost::wformat(

@@ -73,10 +73,15 @@ public:
     std::wstring ExpandVariables(const std::wstring& text) const;
     // The folder for saved documents by SAVE_MODE and SAVE_FOLDER.
     std::wstring GetSaveFolder() const;
+    // The folder a folder option names, created with its missing parents when it is not there yet. The users of
+    // the option ask for it where they read or write there, so the folder appears on its first use; one that cannot
+    // be created is passed over, and the reading or writing there fails with its own message.
+    std::wstring UseFolder(const std::wstring& key) const;
 
     // The option text of every variable in list order.
     std::string GetText(VLineEnd lineEnd) const;
-    // Reads option text; source names the text in the log lines about lines it leaves out.
+    // Reads option text; source names the text in the log lines about lines it leaves out. A folder or file option
+    // that names a path on a drive letter ("D:\...") gets its default, with a log line.
     void ReadText(std::istream& input, const std::wstring& source);
 
 protected:

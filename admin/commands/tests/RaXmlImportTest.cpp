@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/image.h>
@@ -15,6 +16,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -335,6 +337,29 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         EXPECT_TRUE(ReadFileBytes(ridePath) == before);
     }
     EXPECT_TRUE(boxes.GetDialogs().empty());
+}
+
+// An import at the default folder of its kind makes that folder, for the user to put the XML files in, and looks
+// for the ride's XML there.
+TEST_F(RaXmlImport, EachImportAtItsDefaultFolderMakesTheFolderAndLooksThere)
+{
+    using VImport = bool (*)(const std::vector<VFileName>&, std::wstring&);
+    const std::pair<VImport, const wchar_t*> imports[] = {
+        {&ImportRaBeaconShifts, L"RA_BEACONS_XML_FOLDER"},
+        {&ImportRaSleepers, L"RA_SLEEPERS_XML_FOLDER"},
+        {&ImportRaGaps, L"RA_ZAZ_XML_FOLDER"},
+    };
+    VCalcOptions& options = VCalcOptions::Instance();
+    options.SetDefaults();
+    for (const auto& [import, key] : imports)
+    {
+        SCOPED_TRACE(WStringToUtf8(key));
+        const fs::path defaultFolder = platform::ToPath(options.GetVar(key).GetDefault());
+        std::wstring errors;
+        EXPECT_FALSE(import({VFileName(ridePath.wstring())}, errors));
+        EXPECT_EQ(errors, L"Отсутствует XML-файл " + platform::ToWide(defaultFolder / "3f2a-ride.xml") + L"\n");
+        EXPECT_TRUE(fs::is_directory(defaultFolder));
+    }
 }
 
 TEST_F(RaXmlImport, ABadStartCoordinateEndsTheGapRunBeforeTheNextRideButSkipsOnlyItsRideOfSleepers)

@@ -9,6 +9,7 @@
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -72,5 +73,21 @@ TEST_F(FrameRaExport, TheSelectedRideIsExportedIntoTheFolderOfItsOption)
     EXPECT_TRUE(boxes.GetDialogs().empty());
     EXPECT_FALSE(fs::exists(output.Path() / "s1.csv"));
     EXPECT_EQ(ReadCsv((output.Path() / "s2.csv").string(), ";"),
+              (Rows{{"90040", "100", "10", "0", "0", "9"}, {"90080", "100", "20", "0", "1", "9"}}));
+}
+
+// At its default the option names a folder of the suite's data folder that is made at the first export.
+TEST_F(FrameRaExport, AtTheDefaultOptionTheRideIsExportedIntoTheDataFolderMadeForIt)
+{
+    VAdminMainFrame& window = Open();
+    VCalcOptions::Instance().SetDefaults();
+    const fs::path folder = platform::ToPath(VCalcOptions::Instance().GetVar(L"RA_EXPORT_ZAZPPR_FOLDER").GetValue());
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+
+    VModalDialogRecorder boxes;
+    wxCommandEvent event(wxEVT_MENU, VAdminMainFrame::IdExportGapsRA);
+    window.OnExportGapsRA(event);
+    EXPECT_TRUE(boxes.GetDialogs().empty());
+    EXPECT_EQ(ReadCsv((folder / "s1.csv").string(), ";"),
               (Rows{{"90040", "100", "10", "0", "0", "9"}, {"90080", "100", "20", "0", "1", "9"}}));
 }

@@ -5,13 +5,19 @@
 
 #include "calclib/options/OptionFileStorage.h"
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -97,12 +103,16 @@ TEST(CalcOptionsTable, HoldsItsNinetyTwoOptions)
                             L"LEFT_JOINT_SHIFT_NEGATIVE", L"RIGHT_JOINT_SERVER_ADDRESS", L"RIGHT_JOINT_SERVER_PORT",
                             L"RIGHT_JOINT_SHIFT_POSITIVE", L"RIGHT_JOINT_SHIFT_NEGATIVE"})
         EXPECT_TRUE(options.HasVar(key)) << WStringToUtf8(key);
-    for (const auto* key :
-         {L"RA_ZAZ_XML_FOLDER", L"RA_SLEEPERS_XML_FOLDER", L"RA_BEACONS_XML_FOLDER", L"RA_EXPORT_ZAZPPR_FOLDER"})
+    // The exchange folders of Радиоавионика default to folders of the suite's data folder in the user's home.
+    const fs::path data = fs::path(std::getenv("HOME")) / "Vornek3" / "ekasui" / "data";
+    for (const auto& [key, name] :
+         {std::pair{L"RA_ZAZ_XML_FOLDER", "zazor"}, std::pair{L"RA_SLEEPERS_XML_FOLDER", "sleepers"},
+          std::pair{L"RA_BEACONS_XML_FOLDER", "beacons"}, std::pair{L"RA_EXPORT_ZAZPPR_FOLDER", "export"}})
     {
+        SCOPED_TRACE(name);
         const VOptionVar& folder = options.GetVar(key);
         EXPECT_EQ(VOptionKind::Folder, folder.GetKind());
-        EXPECT_EQ(L'\\', folder.GetDefault().back());
+        EXPECT_EQ(data / name, platform::ToPath(folder.GetDefault()));
     }
     // The titles write "c XML" with the Latin letter.
     EXPECT_NE(std::wstring::npos, options.GetVar(L"RA_ZAZ_XML_FOLDER").GetTitle().find(L"\x0063 XML"));
