@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -57,7 +58,7 @@ VBenchRide& Ride(int kilometres)
     synthetic.AddSpeed({0, kilometres * 1000.0, 120, 80});
     const auto path = ride->folder.Path() / "ride.c4f";
     synthetic.Write(path);
-    ride->dataSet.Open(path.wstring(), VFileOpenMode::Read);
+    ride->dataSet.Open(platform::ToWide(path), VFileOpenMode::Read);
     ride->dataSet.Load(PRM_ABS_COORD);
     Fill(*ride, PRM_COURSE, [](const testkit::VSyntheticRide& s, std::uint64_t i) { return s.Value(PRM_KURS, i); });
     Fill(*ride, PRM_CURV_FROM_KURS,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
@@ -54,7 +55,7 @@ public:
         folder = std::filesystem::temp_directory_path() / ("tg-dataset-bench-" + std::to_string(random()));
         std::filesystem::create_directories(folder);
         VMainFile file;
-        file.Open(Path().wstring(), VFileOpenMode::Create);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Create);
         le::Store<std::uint32_t>(file.GetUserHeader() + VRideHeaderLayout::DirectionCode, 24601);
         std::vector<double> coords(FRAME_COUNT);
         for (std::uint64_t i = 0; i < FRAME_COUNT; ++i)
@@ -106,7 +107,7 @@ void BM_RawBlockReads(benchmark::State& state)
     for (auto _ : state)
     {
         VBaseDataFile file;
-        file.Open(ride.Path().wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
         // The blocks that the loads below read after Open: the channels and the main fault flags.
         std::vector<std::int32_t> types{13};
         for (std::int32_t code : Channels())
@@ -130,7 +131,7 @@ void BM_DataSetLoadMeasured(benchmark::State& state)
         // Opening is measured on its own below.
         state.PauseTiming();
         VDataSet dataSet;
-        dataSet.Open(ride.Path().wstring(), VFileOpenMode::Read);
+        dataSet.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
         state.ResumeTiming();
         for (std::int32_t code : Channels())
             if (!dataSet.Load(code))
@@ -146,7 +147,7 @@ void BM_DataSetReloadLoaded(benchmark::State& state)
 {
     BenchRide& ride = Ride();
     VDataSet dataSet;
-    dataSet.Open(ride.Path().wstring(), VFileOpenMode::Read);
+    dataSet.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read);
     for (std::int32_t code : Channels())
         dataSet.Load(code);
     for (auto _ : state)
@@ -161,7 +162,7 @@ void BM_DataSetOpen(benchmark::State& state)
     for (auto _ : state)
     {
         VDataSet dataSet;
-        benchmark::DoNotOptimize(dataSet.Open(ride.Path().wstring(), VFileOpenMode::Read));
+        benchmark::DoNotOptimize(dataSet.Open(platform::ToWide(ride.Path()), VFileOpenMode::Read));
     }
 }
 BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
@@ -174,7 +175,7 @@ void BM_DataSetSaveOneChanged(benchmark::State& state)
         state.PauseTiming();
         std::filesystem::copy_file(ride.Path(), ride.CopyPath(), std::filesystem::copy_options::overwrite_existing);
         auto dataSet = std::make_shared<VDataSet>();
-        dataSet->Open(ride.CopyPath().wstring(), VFileOpenMode::Read);
+        dataSet->Open(platform::ToWide(ride.CopyPath()), VFileOpenMode::Read);
         dataSet->Load(PRM_LEVEL);
         dataSet->GetParameter(PRM_LEVEL).AddToValues(1.0f);
         dataSet->MarkChanged(PRM_LEVEL);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "kesp/acquisition/DecodeMeasurementFrame.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
@@ -86,7 +87,7 @@ void BM_FastReplay(benchmark::State& state)
     WriteInmFile(file, RideStream(9));
     VFrameSource source;
     source.kind = VFrameSourceKind::FastFile;
-    source.file = file.wstring();
+    source.file = platform::ToWide(file);
     source.lastFrame = LONG_RIDE_FRAMES - 1;
     for (auto _ : state)
     {

@@ -18,6 +18,7 @@
 
 #include "DbBenchSupport.h"
 #include "LongRide.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/options/VCalcOptions.h"
@@ -36,14 +37,14 @@ const VFileName& MarkedRide()
     {
         const std::filesystem::path path = longride::RideFile();
         VDataSet data;
-        if (!data.Open(path.wstring(), VFileOpenMode::ReadWrite) || !data.Load(PRM_ABS_COORD))
+        if (!data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite) || !data.Load(PRM_ABS_COORD))
             throw std::runtime_error("the ride file does not open");
         testkit::MarkPassportCurves(data, longride::Ride(), longride::Ride().GetCurves());
         data.MarkChanged(PRM_CURVE_MARKS);
         data.MarkChanged(PRM_MODEL_CURVES);
         if (!data.Save(std::wstring()))
             throw std::runtime_error("the marked ride does not save");
-        return VFileName(path.wstring());
+        return VFileName(platform::ToWide(path));
     }();
     return file;
 }
@@ -53,7 +54,7 @@ void GraphOpen(benchmark::State& state)
     static const benchsupport::VDbBenchSuite suite("graph-open");
     VCalcOptions::SetInitialized();
     const std::vector<VFileName> files{MarkedRide()};
-    const std::wstring description = std::filesystem::path(TG_GEOMETRY_DESCRIPTION).wstring();
+    const std::wstring description = platform::ToWide(std::filesystem::path(TG_GEOMETRY_DESCRIPTION));
     const boost::shared_ptr<VIBDatabase> database = suite.Connect();
     std::int64_t pixels = 0;
     for (auto _ : state)

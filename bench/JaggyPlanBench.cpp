@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -36,7 +37,7 @@ void BM_JaggyPlanSeries(benchmark::State& state)
     {
         state.PauseTiming();
         VDataSet dataSet;
-        dataSet.Open(RidePath().wstring(), VFileOpenMode::Read);
+        dataSet.Open(platform::ToWide(RidePath()), VFileOpenMode::Read);
         dataSet.Load(PRM_PLAN_OFFSET);
         dataSet.Load(PRM_PLAN_ELEM_LIST);
         state.ResumeTiming();
@@ -52,7 +53,7 @@ void BM_JaggyPlanOversteps(benchmark::State& state)
     {
         state.PauseTiming();
         VDataSet dataSet;
-        dataSet.Open(RidePath().wstring(), VFileOpenMode::Read);
+        dataSet.Open(platform::ToWide(RidePath()), VFileOpenMode::Read);
         dataSet.Load(PRM_JAGGY_ACCELERATION_HORIZONTAL);
         dataSet.Load(PRM_MODEL_PLAN_ELEM_LIST);
         state.ResumeTiming();

@@ -19,6 +19,7 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/ui/VKespOvrList.h"
@@ -41,7 +42,7 @@ bool StartToolkit()
         const std::filesystem::path folder =
             std::filesystem::temp_directory_path() / ("kesp-lists-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        StartKespConfig(folder.wstring()).IndicateOvrs.value = 4;
+        StartKespConfig(platform::ToWide(folder)).IndicateOvrs.value = 4;
         return true;
     }();
     return started;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "ostif/VLogData.h"
 
 namespace
@@ -77,7 +78,7 @@ public:
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;
 
-    std::wstring Wide() const { return path.wstring(); }
+    std::wstring Wide() const { return platform::ToWide(path); }
 
 private:
     std::filesystem::path path;

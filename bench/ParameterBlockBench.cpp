@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -56,7 +57,7 @@ public:
     {
         file.Close();
         std::filesystem::remove(Path());
-        file.Open(Path().wstring(), VFileOpenMode::Create);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Create);
         return file;
     }
     VBaseDataFile& File() { return file; }

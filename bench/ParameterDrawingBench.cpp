@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LongRide.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/options/VCalcOptions.h"
@@ -46,7 +47,7 @@ struct VRideDrawing
         VDetectOptions::SetInitialized();
         VCalcOptions::SetInitialized();
         dataSet = std::make_shared<VDataSet>();
-        if (!dataSet->Open(longride::RideFile().wstring(), VFileOpenMode::Read))
+        if (!dataSet->Open(platform::ToWide(longride::RideFile()), VFileOpenMode::Read))
             throw std::runtime_error("the ride file does not open");
         dataSet->Load(PRM_APRINFO);
         coordinates = std::make_shared<VCoordinatesData>(dataSet->GetAprinfo(),

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "LongRide.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/RideParameterLoads.h"
 #include "calclib/dataset/VDataSet.h"
@@ -56,7 +57,7 @@ void BM_ProcessingChain(benchmark::State& state)
 {
     SetOptions();
     VDataSet data;
-    if (!data.Open(RideFile().wstring(), VFileOpenMode::Read) || !LoadRequiredParameters(data))
+    if (!data.Open(platform::ToWide(RideFile()), VFileOpenMode::Read) || !LoadRequiredParameters(data))
     {
         state.SkipWithError("the ride file does not open");
         return;
@@ -73,7 +74,7 @@ void BM_ProcessingChain(benchmark::State& state)
     for (auto _ : state)
     {
         const double before = ResidentKilobytes();
-        VKespProcessingChain chain((Folder() / "temp").wstring(), L"сеть", Directory());
+        VKespProcessingChain chain(platform::ToWide(Folder() / "temp"), L"сеть", Directory());
         chain.Build(aprinfo, description, 0);
         for (std::uint64_t i = 0; i < data.GetFrameCount(); ++i)
         {
@@ -109,7 +110,7 @@ void BM_RideFileAtStop(benchmark::State& state)
     for (auto _ : state)
     {
         const std::vector<VWrittenRideFile> written =
-            WriteRideFiles(directory, (Folder() / "files").wstring(), (Folder() / "files").wstring());
+            WriteRideFiles(directory, platform::ToWide(Folder() / "files"), platform::ToWide(Folder() / "files"));
         if (written.empty() || !written.front().written)
         {
             state.SkipWithError("the ride file was not written");

@@ -1,6 +1,7 @@
 // Messages per second through the program log, which opens and closes its file for every message.
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@ VProgramLog& BenchLog()
     static VProgramLog log;
     static const bool opened = [] {
         const auto path = std::filesystem::temp_directory_path() / ("tg-bench-log-" + std::to_string(getpid()) + ".log");
-        log.Open(path.wstring(), LogLevelInfo);
+        log.Open(platform::ToWide(path), LogLevelInfo);
         return true;
     }();
     (void)opened;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -38,7 +39,7 @@ struct LongRide
         path = std::filesystem::temp_directory_path() / ("tg-bench-columns-" + std::to_string(getpid()) + ".c4f");
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
-        dataSet->Open(path.wstring(), VFileOpenMode::Read);
+        dataSet->Open(platform::ToWide(path), VFileOpenMode::Read);
         width = std::make_unique<VParameterData>(dataSet, PRM_WIDTH);
     }
     ~LongRide()

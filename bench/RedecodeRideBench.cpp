@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "LongRide.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -53,7 +54,7 @@ void RunRedecode(benchmark::State& state, bool repairMode)
     for (auto _ : state)
     {
         VDataSet data;
-        if (!data.Open(RideFile().wstring(), VFileOpenMode::Read))
+        if (!data.Open(platform::ToWide(RideFile()), VFileOpenMode::Read))
         {
             state.SkipWithError("the ride file does not open");
             return;

@@ -21,6 +21,7 @@
 
 #include <zstd.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/BlockCrc32.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
@@ -80,7 +81,7 @@ bool WriteChannel(VBaseDataFile& file, std::int32_t dataType, const std::vector<
 void WriteRide(const std::filesystem::path& path, std::int32_t count)
 {
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(path), VFileOpenMode::Create);
     for (std::int32_t i = 0; i < count; ++i)
         WriteChannel(file, FirstType + i, Channels()[static_cast<std::size_t>(i)]);
 }
@@ -126,7 +127,7 @@ void BM_OpenRideScan(benchmark::State& state)
     for (auto _ : state)
     {
         VBaseDataFile file;
-        file.Open(Ride().wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(Ride()), VFileOpenMode::Read);
         benchmark::DoNotOptimize(file.GetBlockCount());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
@@ -161,7 +162,7 @@ double DecompressEveryFrame(std::uint8_t* target)
 void BM_ReadEveryBlock(benchmark::State& state)
 {
     VBaseDataFile file;
-    file.Open(Ride().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Ride()), VFileOpenMode::Read);
     std::unique_ptr<std::uint8_t[]> target(new std::uint8_t[BlockBytes]);
     double zstdSeconds = 0;
     double readSeconds = 0;
@@ -278,7 +279,7 @@ void BM_SaveChangedBlock(benchmark::State& state)
     const std::filesystem::path path = BenchFile("tg-bench-save.c4f");
     WriteRide(path, count);
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     state.counters["file_MB"] = static_cast<double>(file.GetFileSize()) / 1e6;
     for (auto _ : state)
     {

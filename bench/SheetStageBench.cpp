@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -59,7 +60,7 @@ const VRide& Ride()
         const fs::path file = made.folder / "ride.c4f";
         synthetic.Write(file);
         VDataSet data;
-        if (!data.Open(file.wstring(), VFileOpenMode::Read))
+        if (!data.Open(platform::ToWide(file), VFileOpenMode::Read))
             throw std::runtime_error("the ride file does not open");
         for (std::int32_t code :
              {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT, PRM_PIT_RIGHT,
@@ -102,9 +103,9 @@ void SheetStage(benchmark::State& state, bool rideFileImages)
         const fs::path images = ride.folder / "images";
         fs::create_directories(out);
         {
-            VKESPGraphProcessor stage(out.wstring(), images.wstring(), L"ride", VDateTime(2025, 5, 14, 9, 30),
-                                      L" перешифровка [ride.c4f]", L"01.02.2025", L"раб", L"ЦНИИ-4", L"ВНИИЖТ",
-                                      L"ЦНИИ-4");
+            VKESPGraphProcessor stage(platform::ToWide(out), platform::ToWide(images), L"ride",
+                                      VDateTime(2025, 5, 14, 9, 30), L" перешифровка [ride.c4f]", L"01.02.2025", L"раб",
+                                      L"ЦНИИ-4", L"ВНИИЖТ", L"ЦНИИ-4");
             for (const VKESPKmDataPtr& km : ride.kms)
                 stage.Put(km);
             stage.Flush();
@@ -140,7 +141,7 @@ void GeometrySheetKmPng(benchmark::State& state)
     const VKESPKmDataPtr& km = ride.kms.at(ride.kms.size() / 2);
     {
         // One sheet draws every kilometre of a ride, as the stage's sheet does.
-        VKESPGeometryGraph sheet(out.wstring(), out.wstring(), L"ride");
+        VKESPGeometryGraph sheet(platform::ToWide(out), platform::ToWide(out), L"ride");
         for (auto _ : state)
             sheet.DrawKm(km, VSituation::Instance());
     }

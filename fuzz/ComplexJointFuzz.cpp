@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/joints/VComplexJoint.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const VFuzzTempFile ride("joints.c4f", nullptr, 0);
     VBaseDataFile file;
-    file.Open(ride.Path().wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(ride.Path()), VFileOpenMode::Create);
     if (WriteFuzzBlock(file, GetParameterDataType(PRM_COMPLEX_JOINTS), data, size))
     {
         VComplexJointList list;

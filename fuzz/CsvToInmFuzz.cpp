@@ -13,6 +13,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include "admin/commands/CsvToInm.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VInmFrame.h"
 #include "calclib/dataset/VRailJaggyKm.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const VFuzzTempFile csv("ride.csv", data, size);
     const VFuzzTempFile inm("ride.inm", nullptr, 0);
     const VFuzzTempFile page("ride.html", nullptr, 0);
-    if (InmPathOf(csv.Path().wstring()) != inm.Path().wstring())
+    if (InmPathOf(platform::ToWide(csv.Path())) != platform::ToWide(inm.Path()))
         std::abort();
     for (VCsvLayout layout : {VCsvLayout::Rezoz, VCsvLayout::Infotrans, VCsvLayout::Trolley, VCsvLayout::Vniizht})
     {
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(inm.Path(), std::ios::binary | std::ios::trunc) << "old";
         try
         {
-            const std::uint64_t frames = ConvertCsvToInm(csv.Path().wstring(), layout);
+            const std::uint64_t frames = ConvertCsvToInm(platform::ToWide(csv.Path()), layout);
             if (fs::file_size(inm.Path()) != frames * InmFrame::Size)
                 std::abort();
         }
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     try
     {
-        WriteWaveTableHtml(csv.Path().wstring(), page.Path().wstring());
+        WriteWaveTableHtml(platform::ToWide(csv.Path()), platform::ToWide(page.Path()));
     }
     catch (const boost::bad_lexical_cast&)
     {

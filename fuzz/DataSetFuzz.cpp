@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VDataSet dataSet;
     try
     {
-        if (!dataSet.Open(input.Path().wstring(), VFileOpenMode::Read))
+        if (!dataSet.Open(platform::ToWide(input.Path()), VFileOpenMode::Read))
             return 0;
     }
     catch (const VException&)

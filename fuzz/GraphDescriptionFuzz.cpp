@@ -8,6 +8,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include "baselib/platform/WidePaths.h"
 #include "fuzz/VFuzzTempFile.h"
 #include "grlib/drawing/VGraphDescription.h"
 
@@ -17,15 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VGraphDescription description;
     try
     {
-        ReadGraphDescription(description, input.Path().wstring());
+        ReadGraphDescription(description, platform::ToWide(input.Path()));
     }
     catch (const boost::bad_lexical_cast&)
     {
         return 0;
     }
     const VFuzzTempFile written("graph-written.xml", nullptr, 0);
-    WriteGraphDescription(description, written.Path().wstring());
+    WriteGraphDescription(description, platform::ToWide(written.Path()));
     VGraphDescription again;
-    ReadGraphDescription(again, written.Path().wstring());
+    ReadGraphDescription(again, platform::ToWide(written.Path()));
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "admin/htmlexport/HtmlPictureFolder.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VPicture.h"
 #include "fuzz/VFuzzTempFile.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const VFuzzTempFile pages("pages");
     const std::wstring name = Utf8ToWString(std::string(reinterpret_cast<const char*>(data), size));
-    const VHtmlPictureFolder folder(VFileName((pages.Path() / "statement.html").wstring()));
+    const VHtmlPictureFolder folder(VFileName(platform::ToWide(pages.Path() / "statement.html")));
     Require(folder.Create());
     VPicture picture;
     picture.data = {0x89, 'P', 'N', 'G'};

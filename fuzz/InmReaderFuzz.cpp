@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/InmDump.h"
 #include "c4flib/VInmReader.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     VInmReader reader;
-    reader.Load(path.wstring());
+    reader.Load(platform::ToWide(path));
     std::wostringstream table;
     WriteInmFileInfoHtml(reader, VInfoTableForm::Html, table);
     for (std::size_t at = 0; at + 512 <= size; at += 512)

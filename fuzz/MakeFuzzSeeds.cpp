@@ -17,6 +17,7 @@
 #include <wx/wfstream.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
@@ -35,8 +36,8 @@
 #include "calclib/options/VExportOptions.h"
 #include "calclib/overstep/VOverstepAnalysis.h"
 #include "calclib/overstep/VOverstepCorrectionList.h"
-#include "grlib/drawing/VGraphDescription.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "grlib/drawing/VGraphDescription.h"
 
 namespace fs = std::filesystem;
 using testkit::VSyntheticRide;
@@ -98,7 +99,7 @@ void WriteChangedRide(const VSyntheticRide& ride, const fs::path& path, const st
     fs::create_directories(path.parent_path());
     ride.Write(path);
     VDataSet dataSet;
-    if (!dataSet.Open(path.wstring(), VFileOpenMode::ReadWrite))
+    if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite))
         throw std::runtime_error("the ride does not open");
     change(dataSet);
     if (!dataSet.Save(L""))
@@ -176,7 +177,7 @@ void DataSetSeeds(const fs::path& corpus)
         const fs::path path = dataSet / "options_undefined_cp1251_byte.c4f";
         ride.Write(path);
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         const std::string text = "\xC2\xCF\xD1=\x98\xCB\n";
         VDataBlock block;
         std::uint64_t position = 0;
@@ -236,8 +237,8 @@ void StationRideSeeds(const fs::path& corpus)
          {corpus / "data_set_fuzz" / "station_ride.s4f", corpus / "way_marker_fuzz" / "station_ride.s4f"})
     {
         VStationRideFileInfo info;
-        info.measurementFile = VFileName(inm.wstring());
-        info.targetFile = VFileName(target.wstring());
+        info.measurementFile = VFileName(platform::ToWide(inm));
+        info.targetFile = VFileName(platform::ToWide(target));
         info.roadCode = L"17";
         info.stationCode = L"2000";
         info.stationName = L"Бологое";
@@ -254,7 +255,7 @@ template <class T> void OptionFile(const fs::path& path)
 {
     fs::create_directories(path.parent_path());
     T options;
-    options.Save(path.wstring());
+    options.Save(platform::ToWide(path));
     std::cout << path.string() << ": " << fs::file_size(path) << " bytes\n";
 }
 
@@ -292,7 +293,7 @@ void TagTreeSeeds(const fs::path& corpus)
     const fs::path folder = corpus / "tag_tree_fuzz";
     WriteBytes(folder / "every_kind_block.bin", TagTreeFuzzBlock(EveryKindOfTag()));
     fs::create_directories(folder);
-    EveryKindOfTag().SaveToFile((folder / "every_kind_file.bin").wstring());
+    EveryKindOfTag().SaveToFile(platform::ToWide(folder / "every_kind_file.bin"));
     std::cout << (folder / "every_kind_file.bin").string() << "\n";
 }
 
@@ -317,7 +318,7 @@ void ComplexJointSeeds(const fs::path& corpus)
     const fs::path ride = fs::temp_directory_path() / "fuzz-seeds-joints.c4f";
     {
         VBaseDataFile file;
-        file.Open(ride.wstring(), VFileOpenMode::Create);
+        file.Open(platform::ToWide(ride), VFileOpenMode::Create);
         VComplexJointList list;
         for (std::uint32_t dpp : {1200u, 5400u})
         {
@@ -345,7 +346,7 @@ void LogSeeds(const fs::path& corpus)
     fs::create_directories(path.parent_path());
     fs::remove(path);
     VProgramLog log;
-    log.Open(path.wstring(), 100);
+    log.Open(platform::ToWide(path), 100);
     log.Write(VLogRecord(L"Программа запущена", 3));
     log.Write(VLogRecord(L"Ошибка открытия файла\nвторая строка сообщения", 1));
     log.Write(VLogRecord(L"Нет соединения с БД", 2));
@@ -375,7 +376,7 @@ void GraphSeeds(const fs::path& corpus)
     level.rel_size = 50;
     level.axes.scale_method = L"Масштаб";
     description.AddArea(level);
-    WriteGraphDescription(description, path.wstring());
+    WriteGraphDescription(description, platform::ToWide(path));
     std::cout << path.string() << ": " << fs::file_size(path) << " bytes\n";
 }
 
@@ -400,7 +401,7 @@ void RegistrySeeds(const fs::path& corpus)
         config.Write("Database", wxString(main.GetText()));
         config.Write("Database1", wxString(main.GetText()));
         config.Write("Database2", wxString(archive.GetText()));
-        wxFileOutputStream out(path.wstring());
+        wxFileOutputStream out(platform::ToWide(path));
         config.Save(out);
     }
     std::cout << path.string() << ": " << fs::file_size(path) << " bytes\n";

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -25,7 +26,7 @@ template <class T> void ReadInto(const std::wstring& file)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const VFuzzTempFile input("options", data, size);
-    const std::wstring file = input.Path().wstring();
+    const std::wstring file = platform::ToWide(input.Path());
     ReadInto<VCalcOptions>(file);
     ReadInto<VDetectOptions>(file);
     ReadInto<VExportOptions>(file);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "baselib/platform/WidePaths.h"
 #include "fuzz/VFuzzTempFile.h"
 #include "ostif/VLogData.h"
 
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(folder.Path() / "admin[20240229.131415.77].log", std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     VLogData logs;
-    logs.LoadFolder(folder.Path().wstring(), nullptr);
+    logs.LoadFolder(platform::ToWide(folder.Path()), nullptr);
     logs.Filter(true, true, false, true, true);
     logs.Search(L"ошибка", nullptr);
     logs.FindShownPosition(L"admin", L"20240229.131415.77", 1);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
 #include "calclib/overstep/VOverstepCorrectionList.h"
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const VFuzzTempFile ride("corrections.c4f", nullptr, 0);
     VBaseDataFile file;
-    file.Open(ride.Path().wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(ride.Path()), VFileOpenMode::Create);
     constexpr std::int32_t type = VOverstepCorrectionList::BLOCK_TYPE;
     if (WriteFuzzBlock(file, type, data, size))
     {

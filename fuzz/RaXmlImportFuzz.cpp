@@ -11,6 +11,7 @@
 #include <wx/init.h>
 
 #include "admin/commands/RaXmlImport.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MakeRide(ride);
     for (const auto& [kind, mode] : runs)
     {
-        const VRaXmlRead read = ReadRaXml(kind, mode, xml.Path().wstring(), ride, progress);
+        const VRaXmlRead read = ReadRaXml(kind, mode, platform::ToWide(xml.Path()), ride, progress);
         Require(read.failure.empty() ? read.stored <= read.records : read.stored == 0);
         for (std::int32_t code : {PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT, PRM_SLEEPERS})
             RequireInside(ride, code);

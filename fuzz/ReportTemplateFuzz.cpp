@@ -9,6 +9,7 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/make_shared.hpp>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -21,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VXMLReportBuilder report(true);
     try
     {
-        report.LoadTemplate(input.Path().wstring());
+        report.LoadTemplate(platform::ToWide(input.Path()));
         const std::string built =
-            report.BuildReport(output.Path().wstring(), L"", boost::make_shared<VIBDatabase>(), nullptr);
+            report.BuildReport(platform::ToWide(output.Path()), L"", boost::make_shared<VIBDatabase>(), nullptr);
         const VXmlDocument document = ReadXmlText(built);
         if (!document || (report.IsProtected() && !VerifySignature(document.get())))
             __builtin_trap();

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VDataSetBlocks.h"
@@ -48,7 +49,7 @@ void ReadEveryBlock(VBaseDataFile& file)
 void WriteEveryBlockBack(const std::filesystem::path& copy)
 {
     VBaseDataFile file;
-    file.Open(copy.wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(copy), VFileOpenMode::ReadWrite);
     std::vector<std::uint32_t> types;
     for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
         types.push_back(file.GetEntry(i)->copy.GetDataType());
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
         ReadEveryBlock(file);
     }
     catch (const VException&)
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try
     {
         VMainFile ride;
-        ride.Open(path.wstring(), VFileOpenMode::Read);
+        ride.Open(platform::ToWide(path), VFileOpenMode::Read);
         VDataSetBlocks masks;
         masks.Load(ride);
         VRideInfoFields info;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -16,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const VFuzzTempFile input("measurements.inm", data, size);
     const VFuzzTempFile output("station.s4f", nullptr, 0);
     VStationRideFileInfo info;
-    info.measurementFile = VFileName(input.Path().wstring());
-    info.targetFile = VFileName(output.Path().wstring());
+    info.measurementFile = VFileName(platform::ToWide(input.Path()));
+    info.targetFile = VFileName(platform::ToWide(output.Path()));
     info.roadCode = L"17";
     info.stationCode = L"2000";
     info.stationName = L"Бологое";
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Without a ride written the target stays the empty file made here, which opens as no ride.
         ImportMeasurementsToS4F(info, L"ЦНИИ-2");
         VDataSet ride;
-        if (ride.Open(output.Path().wstring(), VFileOpenMode::Read))
+        if (ride.Open(platform::ToWide(output.Path()), VFileOpenMode::Read))
         {
             ride.Load(PRM_ABS_COORD);
             ride.Load(PRM_APRINFO);

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const VFuzzTempFile ride("tags.c4f", nullptr, 0);
         VBaseDataFile file;
-        file.Open(ride.Path().wstring(), VFileOpenMode::Create);
+        file.Open(platform::ToWide(ride.Path()), VFileOpenMode::Create);
         VTagTree tree;
         if (WriteFuzzBlock(file, AnyTagTreeType, data, size))
         {
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const VFuzzTempFile input("tags.bin", data, size);
     VTagTree tree;
-    tree.ReadFile(input.Path().wstring());
+    tree.ReadFile(platform::ToWide(input.Path()));
     CheckForms(tree);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "admin/commands/AccelerationsImport.h"
 #include "admin/commands/TrolleyRideImport.h"
 #include "admin/commands/TrolleyXyz.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
@@ -56,7 +57,7 @@ void ReadAccelerations(const std::wstring& path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const VFuzzTempFile input("trolley.csv", data, size);
-    const std::wstring path = input.Path().wstring();
+    const std::wstring path = platform::ToWide(input.Path());
     ReadTrolley(path, VTrolleyMaker::Ternav, false);
     ReadTrolley(path, VTrolleyMaker::Radioavionika, false);
     ReadTrolley(path, VTrolleyMaker::Radioavionika, true);

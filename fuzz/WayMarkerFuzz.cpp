@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try
     {
         VDataSet dataSet;
-        if (dataSet.Open(input.Path().wstring(), VFileOpenMode::Read))
+        if (dataSet.Open(platform::ToWide(input.Path()), VFileOpenMode::Read))
             dataSet.Load(PRM_WAY_MARKERS_DEVIATION);
     }
     catch (const VException&)

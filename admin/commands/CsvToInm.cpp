@@ -15,6 +15,7 @@
 #include "admin/commands/VReplacingFile.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
@@ -237,12 +238,12 @@ private:
 
 std::wstring InmPathOf(const std::wstring& csvPath)
 {
-    return std::filesystem::path(csvPath).replace_extension(L"inm").wstring();
+    return platform::ToWide(platform::ToPath(csvPath).replace_extension("inm"));
 }
 
 std::uint64_t ConvertCsvToInm(const std::wstring& csvPath, VCsvLayout layout)
 {
-    std::ifstream in(std::filesystem::path(csvPath), std::ios::binary);
+    std::ifstream in(platform::ToPath(csvPath), std::ios::binary);
     if (!in.is_open())
         throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл", csvPath);
     const VLayoutRules& rules = RulesOf(layout);

@@ -9,6 +9,7 @@
 #include "admin/commands/VReplacingFile.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -76,7 +77,7 @@ std::uint64_t ConvertInmToCsv(const std::wstring& inmPath, const std::wstring& c
             if (progress == nullptr)
                 return;
             std::error_code ignored;
-            const auto bytes = std::filesystem::file_size(std::filesystem::path(output.GetTemporaryPath()), ignored);
+            const auto bytes = std::filesystem::file_size(platform::ToPath(output.GetTemporaryPath()), ignored);
             progress->SetMessage(0, InmCsvProgressMessage(before, total, Seconds() - start,
                                                           ignored ? 0 : static_cast<std::uint64_t>(bytes)));
             progress->SetPosition(0, static_cast<unsigned>(before));
@@ -85,7 +86,7 @@ std::uint64_t ConvertInmToCsv(const std::wstring& inmPath, const std::wstring& c
         });
     if (!complete)
     {
-        if (!std::filesystem::exists(std::filesystem::path(output.GetTemporaryPath())))
+        if (!std::filesystem::exists(platform::ToPath(output.GetTemporaryPath())))
             throw VSIMPLE_EXCEPTION(L"Не удалось открыть файл для записи " + csvPath, L"");
         throw VSIMPLE_EXCEPTION(L"Не удалось прочитать файл", inmPath);
     }

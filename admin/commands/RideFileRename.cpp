@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
 namespace
@@ -34,7 +35,7 @@ int MoveWithoutReplacing(const std::filesystem::path& from, const std::filesyste
 
 std::wstring RenameRideFile(const std::wstring& from, const std::wstring& to)
 {
-    const int error = MoveWithoutReplacing(from, to);
+    const int error = MoveWithoutReplacing(platform::ToPath(from), platform::ToPath(to));
     if (error == 0)
         return std::wstring();
     if (error == EEXIST)

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -27,14 +28,14 @@ VReplacingFile::~VReplacingFile()
     if (stream.is_open())
         stream.close();
     std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(temporary), ignored);
+    std::filesystem::remove(platform::ToPath(temporary), ignored);
 }
 
 std::ofstream& VReplacingFile::Stream()
 {
     if (!stream.is_open())
     {
-        stream.open(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
+        stream.open(platform::ToPath(temporary), std::ios::binary | std::ios::trunc);
         if (!stream.is_open())
             throw VSIMPLE_EXCEPTION(L"Не удалось создать файл", target);
     }
@@ -52,7 +53,7 @@ void VReplacingFile::Commit()
             throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", target);
     }
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary), std::filesystem::path(target), error);
+    std::filesystem::rename(platform::ToPath(temporary), platform::ToPath(target), error);
     if (error)
         throw VSIMPLE_EXCEPTION(L"Не удалось сохранить файл", target + L": " + StringToWString(error.message()));
     committed = true;

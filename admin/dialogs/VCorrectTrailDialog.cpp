@@ -16,6 +16,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/Directions.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -185,7 +186,7 @@ void VCorrectTrailDialog::BuildControls()
     wxWindow* box = other->GetStaticBox();
     auto* rename = new wxBoxSizer(wxHORIZONTAL);
     renameCheck = new wxCheckBox(box, RenameId, wxString::FromUTF8("Переименовать файл"));
-    newName = new wxTextCtrl(box, wxID_ANY, Wx(std::filesystem::path(filePath).filename().wstring()));
+    newName = new wxTextCtrl(box, wxID_ANY, Wx(platform::ToWide(platform::ToPath(filePath).filename())));
     generateButton = new wxButton(box, GenerateId, wxString::FromUTF8("Сгенерировать"));
     newName->Enable(false);
     generateButton->Enable(false);
@@ -403,15 +404,15 @@ std::wstring VCorrectTrailDialog::RenamedPath()
         ShowErrorMessage(L"Недопустимое имя файла: \"" + name + L"\"", this);
         return {};
     }
-    const fs::path current(filePath);
-    const fs::path renamed = current.parent_path() / name;
+    const fs::path current(platform::ToPath(filePath));
+    const fs::path renamed = current.parent_path() / platform::ToPath(name);
     std::error_code error;
     if (renamed != current && fs::exists(renamed, error))
     {
-        ShowErrorMessage(L"Файл " + renamed.wstring() + L" уже существует", this);
+        ShowErrorMessage(L"Файл " + platform::ToWide(renamed) + L" уже существует", this);
         return {};
     }
-    return renamed.wstring();
+    return platform::ToWide(renamed);
 }
 
 void VCorrectTrailDialog::ApplyHeaderTexts()
@@ -546,7 +547,7 @@ void VCorrectTrailDialog::ApplyStationPlace()
         return;
     }
     ride->SetStationWay(code, name, park, way);
-    if (ride->LoadStationAprinfoFromDB(*database, std::filesystem::path(filePath).filename().wstring()))
+    if (ride->LoadStationAprinfoFromDB(*database, platform::ToWide(platform::ToPath(filePath).filename())))
         ride->MarkChanged(PRM_APRINFO);
     else
         Tell(this, ride->GetAprinfo().message);
@@ -559,7 +560,7 @@ void VCorrectTrailDialog::ApplyPlace()
     else
         ApplyStationPlace();
     ride->AddHistory(L"Замена априорной информации. Файл исходной БД - " +
-                     std::filesystem::path(StringToWString(database->GetPath())).filename().wstring());
+                     platform::ToWide(platform::ToPath(StringToWString(database->GetPath())).filename()));
 }
 
 bool VCorrectTrailDialog::ApplyCorrections(std::wstring& renamedPath)
@@ -576,8 +577,8 @@ bool VCorrectTrailDialog::ApplyCorrections(std::wstring& renamedPath)
     ApplyHeaderTexts();
     ApplyDateAndKinds();
     if (renameCheck->IsChecked())
-        ride->AddHistory(L"Переименование файла (" + std::filesystem::path(filePath).filename().wstring() + L" -> " +
-                         std::filesystem::path(renamedPath).filename().wstring() + L")");
+        ride->AddHistory(L"Переименование файла (" + platform::ToWide(platform::ToPath(filePath).filename()) + L" -> " +
+                         platform::ToWide(platform::ToPath(renamedPath).filename()) + L")");
     if (aprinfoCheck->IsChecked())
         ApplyPlace();
     return true;

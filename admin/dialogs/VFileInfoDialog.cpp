@@ -25,6 +25,7 @@
 #include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/htmlexport/VAdminReport.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -392,12 +393,12 @@ void VFileInfoDialog::CorrectRideInformation()
         {
             // The correction dialog answers a plain name in the ride's own folder; a file that took the name
             // since is not replaced.
-            const std::filesystem::path target(dialog.GetFilePath());
+            const std::filesystem::path target(platform::ToPath(dialog.GetFilePath()));
             std::error_code failed;
             if (std::filesystem::exists(target, failed))
                 failed = std::make_error_code(std::errc::file_exists);
             else
-                std::filesystem::rename(std::filesystem::path(file.GetFullName()), target, failed);
+                std::filesystem::rename(platform::ToPath(file.GetFullName()), target, failed);
             if (failed)
                 ShowErrorMessage(L"Не удалось переименовать файл " + file.GetFullName() + L": " +
                                      StringToWString(failed.message()),

@@ -11,6 +11,7 @@
 #include <wx/renderer.h>
 #include <wx/sizer.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "uilib/common/DocumentFunctions.h"
@@ -195,7 +196,7 @@ void VOpMarksDialog::OnOk(wxCommandEvent&)
 
 void VOpMarksDialog::OnExport(wxCommandEvent&)
 {
-    const std::wstring proposed = std::filesystem::path(fileName).stem().wstring() + L"_opmarks";
+    const std::wstring proposed = platform::ToWide(platform::ToPath(fileName).stem()) + L"_opmarks";
     wxFileDialog chooser(this, wxString::FromUTF8("Сохранить"), wxString(exportFolder), wxString(proposed),
                          wxString::FromUTF8("Файлы html(*.html)|*.html|Файлы csv(*.csv)|*.csv"),
                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

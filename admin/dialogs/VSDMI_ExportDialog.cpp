@@ -9,6 +9,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -111,7 +112,7 @@ VSDMI_ExportDialog::VSettingsConfirmationDialog::VSettingsConfirmationDialog(wxW
         if (car.vendor.empty())
             car.vendor = optionVendor;
         const int row = static_cast<int>(i);
-        const std::wstring texts[] = {std::filesystem::path(file).filename().wstring(),
+        const std::wstring texts[] = {platform::ToWide(platform::ToPath(file).filename()),
                                       car.vendor,
                                       car.name,
                                       car.ekasuiCode,

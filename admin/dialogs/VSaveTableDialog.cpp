@@ -21,6 +21,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -110,7 +111,7 @@ VSaveTableDialog::VSaveTableDialog(wxWindow* parent, int kind, const std::wstrin
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       kind(kind), ride(std::make_shared<VDataSet>()), database(std::move(database))
 {
-    const std::wstring stem = std::filesystem::path(ridePath).stem().wstring();
+    const std::wstring stem = platform::ToWide(platform::ToPath(ridePath).stem());
     fileName = VFileName(VDirectory::Instance().GetReportDir(), stem + L"_" + nameSuffix).GetFullName();
     options.separator = GetListSeparator();
     const std::wstring extension = Extension(nameSuffix);
@@ -309,7 +310,7 @@ void VSaveTableDialog::OnSave(wxCommandEvent&)
 {
     const std::wstring path = filePicker->GetPath().ToStdWstring();
     std::error_code error;
-    if (!path.empty() && std::filesystem::exists(path, error) &&
+    if (!path.empty() && std::filesystem::exists(platform::ToPath(path), error) &&
         VMessageBox(wxString::FromUTF8("Файл с заданным именем уже существует. Заменить?"),
                     wxString::FromUTF8("Сохранение"), wxYES_NO, this) == wxID_NO)
         return;

@@ -1,6 +1,7 @@
 #include "admin/dialogs/VVerifyDialog.h"
 
 #include "admin/dialogs/VSaveTableDialog.h"
+#include "baselib/platform/WidePaths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -145,6 +146,6 @@ void VVerifyDialog::OnSaveCSV(wxCommandEvent&)
     if (saveTable.ShowModal() != wxID_OK)
         return;
     const std::wstring path = saveTable.GetFileName();
-    const bool writable = std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc).is_open();
+    const bool writable = std::ofstream(platform::ToPath(path), std::ios::binary | std::ios::trunc).is_open();
     saveTable.ReportResult(writable && tests.SaveCSV(path) ? std::wstring() : L"Не удалось сохранить файл: " + path);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VInmFrame.h"
@@ -102,7 +103,7 @@ std::string SmallInm()
 void WriteSmallRide(const std::filesystem::path& path)
 {
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(path), VFileOpenMode::Create);
     std::uint8_t* ride = file.GetUserHeader();
     le::Store(ride + 0, static_cast<std::uint32_t>(RideFrames));
     le::StoreDateTime(ride + 4, BlockTime);

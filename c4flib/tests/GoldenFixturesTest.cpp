@@ -3,13 +3,14 @@
 #include <cstring>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VInmReader.h"
 #include "c4flib/VMainFile.h"
 #include "c4flib/tests/C4fFixtures.h"
-#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/tests/RideFileOracle.h"
 
 namespace
@@ -28,7 +29,7 @@ std::wstring OpenError(VBaseDataFile& file, const std::filesystem::path& path)
 {
     try
     {
-        file.Open(path.wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
     }
     catch (const VException& error)
     {
@@ -55,7 +56,7 @@ TEST(GoldenFixtures, CommittedRideFileReadsAsAStationRide)
     EXPECT_EQ(blocks.back().offset + 128 + blocks.back().storedLength, bytes.size());
 
     VMainFile ride;
-    ride.Open((Data / "small_ride.s4f").wstring(), VFileOpenMode::Read);
+    ride.Open(platform::ToWide(Data / "small_ride.s4f"), VFileOpenMode::Read);
     EXPECT_EQ(le::U32(ride.GetUserHeader() + VRideHeaderLayout::StationCode), fixture::StationCode);
     VDataBlock coords;
     ASSERT_TRUE(coords.LoadByType(ride, 11, VPayloadUse::InPlace));
@@ -72,7 +73,7 @@ TEST(GoldenFixtures, DamagedRideFilesGiveTheirErrors)
 {
     {
         VMainFile ride;
-        ride.Open((Data / "small_ride_crc_mismatch.s4f").wstring(), VFileOpenMode::Read);
+        ride.Open(platform::ToWide(Data / "small_ride_crc_mismatch.s4f"), VFileOpenMode::Read);
         VLogCapture log;
         VDataBlock coords;
         EXPECT_FALSE(coords.LoadByType(ride, 11, VPayloadUse::Copy));
@@ -90,7 +91,7 @@ TEST(GoldenFixtures, DamagedRideFilesGiveTheirErrors)
     }
     {
         VMainFile ride;
-        ride.Open((Data / "small_ride_cut_last_block.s4f").wstring(), VFileOpenMode::Read);
+        ride.Open(platform::ToWide(Data / "small_ride_cut_last_block.s4f"), VFileOpenMode::Read);
         EXPECT_EQ(ride.GetBlockCount(), 3u);
         EXPECT_THROW(ride.GetBlock(2), VException);
         VDataBlock coords;
@@ -188,7 +189,7 @@ TEST(GoldenFixtures, CommittedMeasurementFileIsTheGeneratedOne)
 {
     EXPECT_EQ(oracle::ReadFile(Data / "small_ride.inm"), fixture::SmallInm());
     VInmReader reader;
-    ASSERT_TRUE(reader.Load((Data / "small_ride_trailing_bytes.inm").wstring()));
+    ASSERT_TRUE(reader.Load(platform::ToWide(Data / "small_ride_trailing_bytes.inm")));
     EXPECT_EQ(reader.GetFrameCount(), fixture::InmFrames);
     EXPECT_EQ(reader.GetFirst().index, 3);
     EXPECT_EQ(reader.GetLast().index, 37);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/InmDump.h"
 #include "c4flib/LittleEndian.h"
@@ -117,7 +118,7 @@ TEST_F(InmDump, InformationTableOfALoadedFile)
     TempFolder folder;
     const auto path = folder.Write("f.inm", fixture::SmallInm());
     VInmReader reader;
-    ASSERT_TRUE(reader.Load(path.wstring()));
+    ASSERT_TRUE(reader.Load(platform::ToWide(path)));
     std::wostringstream html;
     WriteInmFileInfoHtml(reader, VInfoTableForm::Html, html);
     const std::wstring text = html.str();
@@ -144,7 +145,7 @@ TEST_F(InmDump, TheFileNameIsEscapedInThePageAndKeptInThePlainTable)
     TempFolder folder;
     const auto path = folder.Write("a&b.inm", fixture::SmallInm());
     VInmReader reader;
-    ASSERT_TRUE(reader.Load(path.wstring()));
+    ASSERT_TRUE(reader.Load(platform::ToWide(path)));
     std::wostringstream html;
     WriteInmFileInfoHtml(reader, VInfoTableForm::Html, html);
     EXPECT_NE(html.str().find(L"a&amp;b.inm</td></tr>\n"), std::wstring::npos) << WStringToString(html.str());
@@ -157,7 +158,7 @@ TEST_F(InmDump, InformationTableOfAMissingFileStopsAtItsStatus)
 {
     TempFolder folder;
     VInmReader reader;
-    reader.Load((folder.Path() / "missing.inm").wstring());
+    reader.Load(platform::ToWide(folder.Path() / "missing.inm"));
     std::wostringstream plain;
     WriteInmFileInfoHtml(reader, VInfoTableForm::Plain, plain);
     const std::wstring text = plain.str();
@@ -170,7 +171,7 @@ TEST_F(InmDump, ConversionWritesOneLinePerFrame)
     const auto inm = folder.Write("f.inm", fixture::SmallInm() + std::string(100, 'x'));
     const auto csv = folder.Path() / "f.csv";
     std::vector<std::uint64_t> reports;
-    ASSERT_TRUE(ConvertInmFileToCsv(inm.wstring(), csv.wstring(),
+    ASSERT_TRUE(ConvertInmFileToCsv(platform::ToWide(inm), platform::ToWide(csv),
                                     [&](std::uint64_t done, std::uint64_t total)
                                     {
                                         EXPECT_EQ(total, fixture::InmFrames);
@@ -185,7 +186,7 @@ TEST_F(InmDump, ConversionWritesOneLinePerFrame)
     EXPECT_EQ(lines, fixture::InmFrames + 1);
     EXPECT_EQ(bytes.substr(3, 13), "kadrNum; absC");
 
-    EXPECT_FALSE(ConvertInmFileToCsv((folder.Path() / "missing.inm").wstring(), csv.wstring(), nullptr));
+    EXPECT_FALSE(ConvertInmFileToCsv(platform::ToWide(folder.Path() / "missing.inm"), platform::ToWide(csv), nullptr));
     EXPECT_EQ(oracle::ReadFile(csv), "\xEF\xBB\xBF");
 }
 
@@ -207,7 +208,7 @@ TEST_F(InmDump, FileOfEachFrameVersionReadsWithItsBoundsStatisticsAndDump)
         const auto inm = folder.Write("f.inm", bytes);
 
         VInmReader reader;
-        ASSERT_TRUE(reader.Load(inm.wstring()));
+        ASSERT_TRUE(reader.Load(platform::ToWide(inm)));
         EXPECT_EQ(reader.GetVersion(), version);
         EXPECT_EQ(reader.GetFirst().index, 3);
         EXPECT_EQ(reader.GetLast().index, 37);
@@ -221,7 +222,7 @@ TEST_F(InmDump, FileOfEachFrameVersionReadsWithItsBoundsStatisticsAndDump)
                   version > 3);
 
         const auto csv = folder.Path() / "f.csv";
-        ASSERT_TRUE(ConvertInmFileToCsv(inm.wstring(), csv.wstring(), nullptr));
+        ASSERT_TRUE(ConvertInmFileToCsv(platform::ToWide(inm), platform::ToWide(csv), nullptr));
         std::string text = oracle::ReadFile(csv);
         ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
         std::wistringstream lines(Utf8ToWString(text.substr(3)));

@@ -4,10 +4,11 @@
 #include <filesystem>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VMainFile.h"
-#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/tests/RideFileOracle.h"
 
 namespace
@@ -33,7 +34,7 @@ std::wstring OpenError(VBaseDataFile& file, const std::filesystem::path& path, V
 {
     try
     {
-        file.Open(path.wstring(), mode);
+        file.Open(platform::ToWide(path), mode);
     }
     catch (const VException& error)
     {
@@ -58,7 +59,7 @@ protected:
     {
         const auto path = Path();
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::Create);
+        file.Open(platform::ToWide(path), VFileOpenMode::Create);
         le::Store(file.GetUserHeader() + VRideHeaderLayout::DirectionCode, directionCode);
         le::Store(file.GetUserHeader() + VRideHeaderLayout::StationCode, stationCode);
         for (const auto& [type, payload] : blocks)
@@ -74,10 +75,10 @@ TEST_F(RideFile, NewFileIsExactlyTheFileHeader)
 {
     {
         VBaseDataFile file;
-        file.Open(Path().wstring(), VFileOpenMode::Create);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Create);
         EXPECT_TRUE(file.IsOpen());
         EXPECT_EQ(file.GetBlockCount(), 0u);
-        EXPECT_EQ(file.GetFileName(), Path().wstring());
+        EXPECT_EQ(file.GetFileName(), platform::ToWide(Path()));
     }
     EXPECT_EQ(oracle::ReadFile(Path()), oracle::FileHeader());
 }
@@ -101,7 +102,7 @@ TEST_F(RideFile, MissingOrLockedFileFailsToOpen)
 
     const auto path = MakeFile({{AbsCoordType, "x"}});
     VBaseDataFile writer;
-    writer.Open(path.wstring(), VFileOpenMode::ReadWrite);
+    writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     VBaseDataFile second;
     EXPECT_EQ(OpenError(second, path, VFileOpenMode::ReadWrite), L"Не удалось открыть файл");
 }
@@ -128,7 +129,7 @@ TEST_F(RideFile, AppendedBlocksLieBackToBackAsTheOracleReadsThem)
     }
 
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     ASSERT_EQ(file.GetBlockCount(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
     {
@@ -147,7 +148,7 @@ TEST_F(RideFile, MarkerBytesInsideAPayloadAreNotABlock)
     const auto path = MakeFile({{AbsCoordType, payload}, {AprinfoType, "tail"}});
 
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     ASSERT_EQ(file.GetBlockCount(), 2u);
     EXPECT_EQ(Payload(file.GetBlock(0)), payload);
     EXPECT_EQ(Payload(file.GetBlock(1)), "tail");
@@ -165,7 +166,7 @@ TEST_F(RideFile, ScanFindsTheNextHeaderAfterADamagedLength)
 
         VLogCapture log;
         VBaseDataFile file;
-        file.Open(Path().wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
         ASSERT_EQ(file.GetBlockCount(), 2u);
         EXPECT_EQ(file.GetEntry(1)->offset, 1088u + 128 + 200);
         EXPECT_EQ(Payload(file.GetBlock(1)), "abc");
@@ -182,7 +183,7 @@ TEST_F(RideFile, ScanSkipsBytesThatAreNoBlockBeforeTheFirstHeader)
     bytes += oracle::BlockHeader(AbsCoordType, 2, 0xE0, 0, 0, 0, 0) + "ok";
     oracle::WriteFile(Path(), bytes);
     VBaseDataFile file;
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     ASSERT_EQ(file.GetBlockCount(), 1u);
     EXPECT_EQ(file.GetEntry(0)->offset, 1088u + 77);
 }
@@ -195,7 +196,7 @@ TEST_F(RideFile, HeaderAtTheEndOfAScanWindowIsFound)
     bytes += oracle::BlockHeader(AbsCoordType, 0, 0xE0, 0, 0, 0, 0);
     oracle::WriteFile(Path(), bytes);
     VBaseDataFile file;
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     ASSERT_EQ(file.GetBlockCount(), 1u);
     EXPECT_EQ(file.GetEntry(0)->offset, headerAt);
 }
@@ -207,7 +208,7 @@ TEST_F(RideFile, RecordsThatDoNotMakeTheDataLengthAreLogged)
     oracle::WriteFile(Path(), bytes);
     VLogCapture log;
     VBaseDataFile file;
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     EXPECT_EQ(file.GetBlockCount(), 1u);
     EXPECT_TRUE(log.Has(L"Размер данных 20 != размер записи 8 * число записей 3"));
 }
@@ -216,7 +217,7 @@ TEST_F(RideFile, EmptyBlockAtTheVeryEndIsFound)
 {
     const auto path = MakeFile({{AbsCoordType, "12345678"}, {AprinfoType, ""}});
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     ASSERT_EQ(file.GetBlockCount(), 2u);
     EXPECT_EQ(file.GetEntry(1)->offset + 128, file.GetFileSize());
     const VBlockEntry* last = file.GetBlock(1);
@@ -229,7 +230,7 @@ TEST_F(RideFile, BlockCutShortByTheEndOfTheFileIsListedButNotLoaded)
     std::string bytes = oracle::FileHeader() + oracle::BlockHeader(AbsCoordType, 1000, 0xE0, 0, 0, 0, 0) + "short";
     oracle::WriteFile(Path(), bytes);
     VBaseDataFile file;
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     ASSERT_EQ(file.GetBlockCount(), 1u);
     try
     {
@@ -259,7 +260,7 @@ TEST_F(RideFile, BlockCutInsideItsHeaderIsListedAndLogged)
     oracle::WriteFile(Path(), bytes);
     VLogCapture log;
     VBaseDataFile file;
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     EXPECT_TRUE(log.Has(L"Некорректные данные заголовка блока данных для типа данных 10"));
     EXPECT_TRUE(log.Has(L"Фактический размер заголовка блока данных 50 меньше 128"));
     ASSERT_EQ(file.GetBlockCount(), 2u);
@@ -284,7 +285,7 @@ TEST_F(RideFile, FindBlockCountsBlocksOfOneTypeInFileOrder)
 {
     const auto path = MakeFile({{AprinfoType, "a"}, {AbsCoordType, "first"}, {AbsCoordType, "second"}});
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     EXPECT_EQ(file.FindBlock(AbsCoordType, 0), 1);
     EXPECT_EQ(file.FindBlock(AbsCoordType, 1), 2);
     EXPECT_EQ(file.FindBlock(AbsCoordType, 2), -1);
@@ -295,7 +296,7 @@ TEST_F(RideFile, MainFileNeverAddsASecondBlockOfAType)
 {
     const auto path = MakeFile({{AbsCoordType, "coords"}}, 0, 7);
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     const std::uint64_t size = file.GetFileSize();
     // Refused, and said so: nothing was written.
     EXPECT_FALSE(file.AppendBlock(MakeHeader(AbsCoordType, 3), reinterpret_cast<const std::uint8_t*>("new")));
@@ -311,7 +312,7 @@ TEST_F(RideFile, DeletingABlockClosesItsGapAndKeepsTheOrder)
 {
     const auto path = MakeFile({{1, "one"}, {2, "two two"}, {3, "three"}, {4, "four"}});
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     const std::uint64_t size = file.GetFileSize();
 
     file.DeleteBlock(4);
@@ -338,7 +339,7 @@ TEST_F(RideFile, InsertingInFrontOfTheFirstBlockMovesAllOthers)
 {
     const auto path = MakeFile({{1, "one"}, {2, "two"}});
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     file.InsertBlock(MakeHeader(9, 4), reinterpret_cast<const std::uint8_t*>("zero"), 0);
     ASSERT_EQ(file.GetBlockCount(), 3u);
     EXPECT_EQ(file.GetEntry(0)->offset, 1088u);
@@ -351,7 +352,7 @@ TEST_F(RideFile, InsertRefusesANullPayload)
 {
     const auto path = MakeFile({});
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     EXPECT_THROW(file.AppendBlock(MakeHeader(1, 0), nullptr), std::runtime_error);
 }
 
@@ -361,7 +362,7 @@ TEST_F(RideFile, BlockThatWouldPassTwoGigabytesIsRefusedBeforeAnythingMoves)
     const std::string before = oracle::ReadFile(path);
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         const std::uint8_t* rideHeader = file.GetUserHeader();
         const std::string small = "x";
         // In front of the first block (the whole tail would move) and at the end.
@@ -423,7 +424,7 @@ TEST_F(RideFile, IdentityTextsCountLikeTheirCodes)
     const auto path = MakeFile({{AbsCoordType, "c"}});
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         std::memcpy(file.GetUserHeader() + VRideHeaderLayout::StationCodeText, "2000", 5);
     }
     VMainFile ride;

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/version/ProgramVersion.h"
@@ -11,7 +13,6 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
-#include "baselib/log/tests/VLogCapture.h"
 #include "c4flib/tests/RideFileOracle.h"
 
 namespace
@@ -46,12 +47,12 @@ class DataBlock : public ::testing::Test
 protected:
     std::filesystem::path Path() const { return folder.Path() / "ride.c4f"; }
 
-    void CreateFile() { file.Open(Path().wstring(), VFileOpenMode::Create); }
+    void CreateFile() { file.Open(platform::ToWide(Path()), VFileOpenMode::Create); }
 
     void Reopen(VFileOpenMode mode = VFileOpenMode::ReadWrite)
     {
         file.Close();
-        file.Open(Path().wstring(), mode);
+        file.Open(platform::ToWide(Path()), mode);
     }
 
     // Writes one block of the bytes, lets damage change the stored file and opens it for reading.
@@ -66,7 +67,7 @@ protected:
         std::string bytes = oracle::ReadFile(Path());
         damage(bytes);
         oracle::WriteFile(Path(), bytes);
-        file.Open(Path().wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     }
 
     void ExpectRefusedLoad(VDataBlock& read)
@@ -189,7 +190,7 @@ TEST_F(DataBlock, BlockReadInPlaceIsWrittenBackWhole)
         block.SetCompressed(c.compression);
         VBaseDataFile copy;
         if (c.otherFile)
-            copy.Open((folder.Path() / "copy.c4f").wstring(), VFileOpenMode::Create);
+            copy.Open(platform::ToWide(folder.Path() / "copy.c4f"), VFileOpenMode::Create);
         VBaseDataFile& target = c.otherFile ? copy : file;
         ASSERT_TRUE(block.Write(target));
         // The buffer keeps its bytes after the file it was read from has changed.
@@ -231,7 +232,7 @@ TEST_F(DataBlock, ZeroChecksumIsNotTested)
     oracle::WriteFile(Path(), oracle::FileHeader() +
                                   oracle::BlockHeader(7, static_cast<std::uint32_t>(payload.size()), 0xE0, 0, 0, 0, 0) +
                                   payload);
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     VDataBlock read;
     ASSERT_TRUE(read.LoadByType(file, 7, VPayloadUse::Copy));
     EXPECT_EQ(Bytes(read), payload);
@@ -266,7 +267,7 @@ TEST_F(DataBlock, FrameDeclaringMoreThanItCanHoldIsRefused)
     frame += size + std::string("\x01\x00\x00", 3);
     oracle::WriteFile(Path(), oracle::FileHeader() + oracle::BlockHeader(7, 16, 0xE0 | 0x800, 0, 0, 0, 0) + frame);
 
-    file.Open(Path().wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
     VDataBlock read;
     EXPECT_FALSE(read.LoadByType(file, 7, VPayloadUse::Copy));
     EXPECT_EQ(read.GetStatusText(), L"Ошибка распаковки ZSTD");
@@ -307,7 +308,7 @@ TEST_F(DataBlock, WritingOverABlockCutInsideItsHeaderLeavesTheNewBlockLast)
     const std::string whole = oracle::ReadFile(Path());
     oracle::WriteFile(Path(), whole.substr(0, whole.size() - 400 - 128 + 70));
 
-    file.Open(Path().wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
     ASSERT_EQ(file.GetBlockCount(), 2u);
     VDataBlock replacement;
     MakeBlock(replacement, 10, Pattern(96), VBlockCompression::Plain);
@@ -333,7 +334,7 @@ TEST_F(DataBlock, MainFileReplacesItsOneBlockOfAType)
     file.Close();
 
     VMainFile ride;
-    ride.Open(Path().wstring(), VFileOpenMode::ReadWrite);
+    ride.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
     VDataBlock replacement;
     MakeBlock(replacement, AbsCoordType, Pattern(96), VBlockCompression::Plain);
     ASSERT_TRUE(replacement.Write(ride));
@@ -355,7 +356,7 @@ TEST_F(DataBlock, FailedWriteKeepsTheBlockItWasToReplace)
     oracle::WriteFile(Path(), bytes);
     std::filesystem::resize_file(Path(), bytes.size() + hugeLength);
 
-    file.Open(Path().wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(Path()), VFileOpenMode::ReadWrite);
     ASSERT_EQ(file.GetBlockCount(), 2u);
     VDataBlock replacement;
     MakeBlock(replacement, AbsCoordType, Pattern(8 * 1024 * 1024), VBlockCompression::Plain);

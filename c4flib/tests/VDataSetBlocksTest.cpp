@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataSetBlocks.h"
-#include "c4flib/tests/RideFileOracle.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "c4flib/tests/RideFileOracle.h"
 
 namespace
 {
@@ -49,7 +50,7 @@ std::vector<std::uint32_t> Words(const std::string& payload)
 class DataSetBlocks : public ::testing::Test
 {
 protected:
-    void SetUp() override { file.Open(Path().wstring(), VFileOpenMode::Create); }
+    void SetUp() override { file.Open(platform::ToWide(Path()), VFileOpenMode::Create); }
     std::filesystem::path Path() const { return folder.Path() / "ride.s4f"; }
 
     std::string Mask(std::int32_t code) const { return Bits(*blocks.GetParameterById(code)); }
@@ -125,7 +126,7 @@ TEST_F(DataSetBlocks, RecordCountBeyondTheStoredWordsIsRefused)
     {
         SCOPED_TRACE(damaged);
         file.Close();
-        file.Open(Path().wstring(), VFileOpenMode::Create);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Create);
         WriteFlags(file, damaged, {1u << 1, 1u << 1});
         if (damaged != MainFlags)
             WriteFlags(file, MainFlags, {0, 0});
@@ -133,7 +134,7 @@ TEST_F(DataSetBlocks, RecordCountBeyondTheStoredWordsIsRefused)
         std::string bytes = oracle::ReadFile(Path());
         oracle::PutU32(bytes, 1088 + 16, 1000);
         oracle::WriteFile(Path(), bytes);
-        file.Open(Path().wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(Path()), VFileOpenMode::Read);
         VDataSetBlocks loaded;
         EXPECT_FALSE(loaded.Load(file));
         EXPECT_EQ(loaded.GetStatusText(), L"Некорректный блок данных");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/VInmReader.h"
@@ -32,7 +33,7 @@ TEST(InmReader, FrameCountIgnoresABrokenLastFrame)
         TempFolder folder;
         const auto path = folder.Write("f.inm", std::string(size, '\0'));
         VInmReader reader;
-        ASSERT_TRUE(reader.Load(path.wstring()));
+        ASSERT_TRUE(reader.Load(platform::ToWide(path)));
         EXPECT_EQ(reader.GetFrameCount(), frames);
         EXPECT_EQ(reader.GetFileSize(), size);
         EXPECT_EQ(reader.GetStatus(), VInmStatus::Ok);
@@ -44,7 +45,7 @@ TEST(InmReader, BoundsAreTheOuterFramesWithAValidCoordinate)
     TempFolder folder;
     const auto path = folder.Write("f.inm", fixture::SmallInm());
     VInmReader reader;
-    ASSERT_TRUE(reader.Load(path.wstring()));
+    ASSERT_TRUE(reader.Load(platform::ToWide(path)));
     const VInmFrameBounds& first = reader.GetFirst();
     const VInmFrameBounds& last = reader.GetLast();
     EXPECT_EQ(first.index, 3);
@@ -71,7 +72,7 @@ TEST(InmReader, StatisticsCoverTheFramesBetweenTheBounds)
     TempFolder folder;
     const auto path = folder.Write("f.inm", fixture::SmallInm());
     VInmReader reader;
-    ASSERT_TRUE(reader.Load(path.wstring()));
+    ASSERT_TRUE(reader.Load(platform::ToWide(path)));
     ASSERT_TRUE(reader.HasStatistics());
     EXPECT_EQ(reader.GetStatistic(VInmReader::WidthStandard).samples.size(), 35u);
     // PPR gauges of exactly 1400 and 1600 are no measurements.
@@ -88,7 +89,7 @@ TEST(InmReader, EarlyRideTimeFallsBackToTheFileTime)
     TempFolder folder;
     const auto path = folder.Write("f.inm", Frame(10.0, 999999999) + Frame(11.0, 999999999));
     VInmReader reader;
-    ASSERT_TRUE(reader.Load(path.wstring()));
+    ASSERT_TRUE(reader.Load(platform::ToWide(path)));
     EXPECT_EQ(reader.GetRideTime(), reader.GetLastWriteTime());
     EXPECT_GT(reader.GetRideTime(), 1000000000);
 }
@@ -98,7 +99,7 @@ TEST(InmReader, FileWithoutValidCoordinatesHasNoBounds)
     TempFolder folder;
     const auto path = folder.Write("f.inm", Frame(0.0) + Frame(-1.0) + Frame(std::nan("")) + Frame(2.5e7));
     VInmReader reader;
-    ASSERT_TRUE(reader.Load(path.wstring()));
+    ASSERT_TRUE(reader.Load(platform::ToWide(path)));
     EXPECT_EQ(reader.GetFirst().index, -1);
     EXPECT_EQ(reader.GetLast().index, -1);
     EXPECT_EQ(reader.GetVersion(), 0u);
@@ -109,7 +110,7 @@ TEST(InmReader, MissingFileSetsItsStatus)
 {
     TempFolder folder;
     VInmReader reader;
-    EXPECT_FALSE(reader.Load((folder.Path() / "missing.inm").wstring()));
+    EXPECT_FALSE(reader.Load(platform::ToWide(folder.Path() / "missing.inm")));
     EXPECT_EQ(reader.GetStatus(), VInmStatus::NoFileFacts);
     EXPECT_FALSE(reader.ReadBounds());
     EXPECT_FALSE(reader.GatherStatistics());
@@ -155,7 +156,7 @@ TEST(InmFrameBlock, ReadsWholeFramesAtAPosition)
     TempFolder folder;
     const auto path = folder.Write("f.inm", fixture::SmallInm());
     VInmReader reader;
-    ASSERT_TRUE(reader.Open(VFileName(path.wstring())));
+    ASSERT_TRUE(reader.Open(VFileName(platform::ToWide(path))));
     VInmFrameBlock block;
     ASSERT_TRUE(block.Read(reader.GetStream(), 30, 10));
     EXPECT_EQ(block.GetFrameCount(), 10u);

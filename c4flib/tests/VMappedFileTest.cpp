@@ -6,8 +6,9 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
-#include "c4flib/VMappedFile.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
+#include "c4flib/VMappedFile.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ void CheckEditedFile(std::uint64_t size, std::uint64_t sizeAfter, Edit edit, Cha
     const auto path = folder.Write("f.bin", before);
     {
         VMappedFile file;
-        ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(edit(file));
         EXPECT_EQ(file.GetSize(), sizeAfter);
     }
@@ -49,7 +50,7 @@ TEST(MappedFile, CreatedFileIsEmptyAndUnmappedUntilItsSizeIsSet)
     TempFolder folder;
     const auto path = folder.Path() / "new.c4f";
     VMappedFile file;
-    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::Create));
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::Create));
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(file.GetSize(), 0u);
     EXPECT_EQ(file.MapView(0, 1), nullptr);
@@ -69,7 +70,7 @@ TEST(MappedFile, OpeningAMissingFileFailsWithTheSystemError)
     for (VFileOpenMode mode : {VFileOpenMode::Read, VFileOpenMode::ReadWrite})
     {
         VMappedFile file;
-        EXPECT_FALSE(file.Open((folder.Path() / "missing.c4f").wstring(), mode));
+        EXPECT_FALSE(file.Open(platform::ToWide(folder.Path() / "missing.c4f"), mode));
         EXPECT_FALSE(file.IsOpen());
         EXPECT_EQ(file.GetLastError(), static_cast<std::uint32_t>(ENOENT));
         EXPECT_FALSE(VMappedFile::SystemErrorText(file.GetLastError()).empty());
@@ -93,7 +94,7 @@ TEST(MappedFile, ViewsOutsideTheFileOrOffTheGranularityFail)
     TempFolder folder;
     const auto path = folder.Write("f.bin", Pattern(100));
     VMappedFile file;
-    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_EQ(file.MapView(0, 101), nullptr);
     EXPECT_EQ(file.MapView(1, 10), nullptr);
     std::uint8_t* view = file.MapView(0, 100);
@@ -171,7 +172,7 @@ TEST(MappedFile, CutRangeRefusesAnEmptyOrOutsideRange)
     TempFolder folder;
     const auto path = folder.Write("f.bin", Pattern(5000));
     VMappedFile file;
-    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
     VLogCapture log;
     EXPECT_FALSE(file.CutRange(100, 100));
     EXPECT_TRUE(log.Has(L"Delete block: Target >= Source || Source > FileSize"));
@@ -187,7 +188,7 @@ TEST(MappedFile, SizeChangesWaitUntilEveryViewIsReleased)
     TempFolder folder;
     const auto path = folder.Write("f.bin", Pattern(5000));
     VMappedFile file;
-    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
     std::uint8_t* view = file.MapView(0, 100);
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(file.SetSize(10));
@@ -201,11 +202,11 @@ TEST(MappedFile, AWriterHoldsTheFileExclusively)
     TempFolder folder;
     const auto path = folder.Write("f.bin", Pattern(3000));
     VMappedFile writer;
-    ASSERT_TRUE(writer.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
     for (VFileOpenMode mode : {VFileOpenMode::Read, VFileOpenMode::ReadWrite, VFileOpenMode::Create})
     {
         VMappedFile second;
-        EXPECT_FALSE(second.Open(path.wstring(), mode));
+        EXPECT_FALSE(second.Open(platform::ToWide(path), mode));
         EXPECT_NE(second.GetLastError(), 0u);
     }
     writer.Close();
@@ -214,10 +215,10 @@ TEST(MappedFile, AWriterHoldsTheFileExclusively)
 
     VMappedFile reader1;
     VMappedFile reader2;
-    EXPECT_TRUE(reader1.Open(path.wstring(), VFileOpenMode::Read));
-    EXPECT_TRUE(reader2.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_TRUE(reader1.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_TRUE(reader2.Open(platform::ToWide(path), VFileOpenMode::Read));
     VMappedFile blockedWriter;
-    EXPECT_FALSE(blockedWriter.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    EXPECT_FALSE(blockedWriter.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
 }
 
 TEST(MappedFile, CreateReplacesAnExistingFile)
@@ -225,7 +226,7 @@ TEST(MappedFile, CreateReplacesAnExistingFile)
     TempFolder folder;
     const auto path = folder.Write("f.bin", Pattern(3000));
     VMappedFile file;
-    ASSERT_TRUE(file.Open(path.wstring(), VFileOpenMode::Create));
+    ASSERT_TRUE(file.Open(platform::ToWide(path), VFileOpenMode::Create));
     EXPECT_EQ(file.GetSize(), 0u);
     file.Close();
     EXPECT_EQ(std::filesystem::file_size(path), 0u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -32,7 +33,7 @@ void WritePairs(VBaseDataFile& file, const std::vector<std::pair<std::wstring, s
 class RideInfoFields : public ::testing::Test
 {
 protected:
-    void SetUp() override { file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create); }
+    void SetUp() override { file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create); }
 
     TempFolder folder;
     VBaseDataFile file;
@@ -85,7 +86,7 @@ TEST_F(RideInfoFields, SavedBlockHoldsThePairsInKeyOrder)
     EXPECT_EQ(blocks[0].payload.substr(8, 3), "VPS");
     EXPECT_EQ(blocks[0].payload.substr(19, 5), "abcde");
 
-    file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::ReadWrite);
     fields.SetVpsModel(L"ЭРА");
     fields.SetMachineId(L"m1");
     ASSERT_TRUE(fields.Save(file, RideInfoType));
@@ -107,7 +108,7 @@ TEST_F(RideInfoFields, DamagedPairListKeepsThePairsBeforeIt)
     oracle::PutU32(bytes, 1088 + 76, 0);
     oracle::WriteFile(folder.Path() / "ride.c4f", bytes);
 
-    file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read);
     VRideInfoFields fields;
     EXPECT_FALSE(fields.Load(file, RideInfoType));
     EXPECT_EQ(fields.GetVps(), L"car");

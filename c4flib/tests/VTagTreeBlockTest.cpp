@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VBaseDataFile.h"
@@ -27,7 +28,7 @@ VTagTree SampleTree()
 class TagTreeBlock : public testing::Test
 {
 protected:
-    std::wstring Path() const { return (folder.Path() / "ride.c4f").wstring(); }
+    std::wstring Path() const { return platform::ToWide(folder.Path() / "ride.c4f"); }
 
     TempFolder folder;
     VBaseDataFile file;

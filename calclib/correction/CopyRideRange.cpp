@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -27,7 +28,8 @@ VWaySection WholeKilometres(VDataSet& source, std::int32_t firstKm, std::int32_t
 std::wstring CheckCopyTarget(const std::wstring& sourceFile, const std::wstring& target)
 {
     std::error_code error;
-    if (target == sourceFile || std::filesystem::equivalent(target, sourceFile, error))
+    if (target == sourceFile ||
+        std::filesystem::equivalent(platform::ToPath(target), platform::ToPath(sourceFile), error))
         return L"Имя копируемого файла не должно совпадать с именем исходного";
     return {};
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -29,12 +30,12 @@ bool VVerifyReport::AddFile(const std::wstring& rideFile, VProgressInterface* si
     }
     catch (const VException& raised)
     {
-        error = std::filesystem::path(rideFile).filename().wstring() + L": " + raised.GetFullText();
+        error = platform::ToWide(platform::ToPath(rideFile).filename()) + L": " + raised.GetFullText();
         return false;
     }
     catch (const std::exception& raised)
     {
-        error = std::filesystem::path(rideFile).filename().wstring() + L": " + Utf8ToWString(raised.what());
+        error = platform::ToWide(platform::ToPath(rideFile).filename()) + L": " + Utf8ToWString(raised.what());
         return false;
     }
     list.CalculatePending(sink, true);
@@ -49,7 +50,7 @@ bool VVerifyReport::AddFile(const std::wstring& rideFile, VProgressInterface* si
         headWritten = true;
     }
     writer << L"<tr>\n";
-    writer << L"<td>" << HtmlEscape(std::filesystem::path(rideFile).filename().wstring()) << L"</td>";
+    writer << L"<td>" << HtmlEscape(platform::ToWide(platform::ToPath(rideFile).filename())) << L"</td>";
     writer << L"<td>" << list.GetDateText() << L"</td>";
     writer << L"<td>" << HtmlEscape(dataSet->GetCarNumber()) << L"</td>";
     for (std::uint64_t i = 0; i < list.GetCount(); ++i)

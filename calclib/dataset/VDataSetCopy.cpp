@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/LittleEndian.h"
-#include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetCodes.h"
@@ -76,7 +77,7 @@ void CopyValues(VTemplateParameter<T>& to, const VTemplateParameter<T>& from, st
 
 std::wstring FileNameOnly(const std::wstring& path)
 {
-    return std::filesystem::path(path).filename().wstring();
+    return platform::ToWide(platform::ToPath(path).filename());
 }
 } // namespace
 

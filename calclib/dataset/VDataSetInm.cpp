@@ -10,6 +10,7 @@
 #include <fstream>
 #include <utility>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
@@ -245,7 +246,7 @@ std::uint8_t* VDataSet::MakeInmFrame(std::uint8_t* frame, std::uint64_t index, s
 
 bool VDataSet::WriteInmFile(const std::wstring& path, VProgressInterface* progress)
 {
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::ToPath(path), std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     if (!IsLoaded(PRM_ABS_COORD))

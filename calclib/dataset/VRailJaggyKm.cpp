@@ -11,6 +11,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "baselib/tagtree/HtmlPage.h"
 
@@ -164,7 +165,7 @@ bool WriteWaveTableHtml(const std::wstring& csvPath, const std::wstring& pagePat
     VRailJaggyKm km(L"", 0, 1000);
     VRailJaggyStatistics statistics;
     std::uint64_t lines = 0;
-    std::ifstream csv(std::filesystem::path(csvPath), std::ios::binary);
+    std::ifstream csv(platform::ToPath(csvPath), std::ios::binary);
     // The bands of the table rows for 61 to 100 km/h; the columns after the frame and its position are short,
     // medium and long waves, left before right, as the results are.
     const VSpeed speed(100);

@@ -3,6 +3,7 @@
 #include <boost/format.hpp>
 #include <filesystem>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/params/SharedConstants.h"
 #include "grlib/actions/VDataActions.h"
@@ -54,7 +55,7 @@ void AddDrawingActions(VParameterDrawing& drawing, const std::shared_ptr<VSelect
         drawing.AddAction(std::make_shared<VCopyParametersAction>(
             ride, selection, drawing.GetSaveFileDialog(),
             WithName(L"Копировать параметры в новый файл [%s]",
-                     std::filesystem::path(ride->GetFileName()).filename().wstring())));
+                     platform::ToWide(platform::ToPath(ride->GetFileName()).filename()))));
     drawing.AddToolbarAction(std::make_shared<VSaveChangesAction>(&drawing, L"Сохранить изменения"), SAVE_XPM);
     drawing.AddToolbarAction(std::make_shared<VSetLayerVisible>(drawing.GetLayer(L"Dynamic"), L"Показать/скрыть визир"),
                              CURSOR_XPM);

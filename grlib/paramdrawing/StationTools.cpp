@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 #include "grlib/actions/VDataActions.h"
@@ -33,7 +34,7 @@ const wchar_t* const ALL_SIDES = L"-1,0,1";
 
 std::wstring FileName(const VDataSet& ride)
 {
-    return std::filesystem::path(ride.GetFileName()).filename().wstring();
+    return platform::ToWide(platform::ToPath(ride.GetFileName()).filename());
 }
 
 void AddExtraction(const VToolBuilder& tool)

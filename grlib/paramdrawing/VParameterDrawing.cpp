@@ -6,6 +6,7 @@
 #include <boost/format.hpp>
 #include <filesystem>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -30,7 +31,7 @@ constexpr std::int32_t KEY_DOWN = 317;
 
 std::wstring FileNameOf(const VDataSet& dataSet)
 {
-    return std::filesystem::path(dataSet.GetFileName()).filename().wstring();
+    return platform::ToWide(platform::ToPath(dataSet.GetFileName()).filename());
 }
 
 std::wstring DateTimeText(const VDateTime& time)

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -519,7 +520,7 @@ VProviders VProviderFactory::Query()
     const auto& rides = drawing.GetDataSets();
     for (std::size_t i = 0; i < rides.size(); ++i)
     {
-        const std::wstring fileName = std::filesystem::path(rides[i]->GetFileName()).filename().wstring();
+        const std::wstring fileName = platform::ToWide(platform::ToPath(rides[i]->GetFileName()).filename());
         queries.emplace(ReplacePlaceholder(sql, L"TRAIL_ID", L" (" + TrailIdSelect(stationRides, fileName) + L") "),
                         drawing.FormatLegend(graph.legend, graph.name, i, {}));
     }

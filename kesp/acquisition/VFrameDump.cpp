@@ -4,6 +4,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/InmDump.h"
 #include "c4flib/VInmFrame.h"
@@ -58,7 +59,7 @@ bool VFrameDump::OpenCsv(std::span<const std::uint8_t> frames, const std::wstrin
         return true;
     if (folder.empty())
         return false;
-    const std::filesystem::path path = std::filesystem::path(folder) / "inm.csv";
+    const std::filesystem::path path = platform::ToPath(folder) / "inm.csv";
     std::error_code error;
     const bool fresh = std::filesystem::file_size(path, error) == 0 || error;
     csvFile.open(path, std::ios::binary | std::ios::app);
@@ -89,7 +90,7 @@ void VFrameDump::WriteRaw(std::span<const std::uint8_t> frames, const std::wstri
 {
     if (!rawFile.is_open())
     {
-        rawFile.open(std::filesystem::path(folder) / "inmdump.inm", std::ios::binary | std::ios::app);
+        rawFile.open(platform::ToPath(folder) / "inmdump.inm", std::ios::binary | std::ios::app);
         if (!rawFile.is_open())
             return;
     }

@@ -1,6 +1,7 @@
 #include "kesp/acquisition/VKespConfig.h"
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "kesp/acquisition/ControlSource.h"
@@ -137,11 +138,11 @@ VKespConfig& GetKespConfig()
 
 VKespConfig& StartKespConfig(const std::wstring& configFolder)
 {
-    const std::filesystem::path folder(configFolder);
+    const std::filesystem::path folder(platform::ToPath(configFolder));
     VKespConfig& settings = VKespConfig::Instance();
-    settings = VKespConfig(std::make_shared<VFileConfig>((folder / ".realtime").wstring()));
+    settings = VKespConfig(std::make_shared<VFileConfig>(platform::ToWide(folder / ".realtime")));
     VKespConfig::SetInitialized();
-    settings.LoadDatabase((folder / ".databases").wstring());
+    settings.LoadDatabase(platform::ToWide(folder / ".databases"));
     return settings;
 }
 

@@ -18,6 +18,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
@@ -202,7 +203,7 @@ public:
     void Run()
     {
         const VFrameSource& source = owner.source;
-        file.open(std::filesystem::path(source.file), std::ios::binary);
+        file.open(platform::ToPath(source.file), std::ios::binary);
         if (!file.is_open())
         {
             VLogStream(LogLevelError) << FilePrefix << L"не удалось открыть файл " << source.file;

@@ -10,6 +10,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 
 namespace fs = std::filesystem;
 
@@ -43,23 +44,23 @@ std::vector<std::wstring> RotateLegacyLog(const std::wstring& logFolder, const s
                                           const std::wstring& name)
 {
     std::vector<std::wstring> removed;
-    const fs::path legacy = fs::path(logFolder) / name;
+    const fs::path legacy = platform::ToPath(logFolder) / platform::ToPath(name);
     std::error_code error;
     if (!fs::is_regular_file(legacy, error))
         return removed;
     std::int64_t written = 0;
     if (!LastWriteTime(legacy, written))
         return removed;
-    fs::create_directories(backupFolder, error);
-    fs::rename(legacy, fs::path(backupFolder) / (name + LegacyLogStamp(written)), error);
+    fs::create_directories(platform::ToPath(backupFolder), error);
+    fs::rename(legacy, platform::ToPath(backupFolder) / platform::ToPath(name + LegacyLogStamp(written)), error);
     if (error)
-        GetProgramLog().Write(VLogRecord(L"Не удалось перенести журнал " + legacy.wstring(), LogLevelError));
+        GetProgramLog().Write(VLogRecord(L"Не удалось перенести журнал " + platform::ToWide(legacy), LogLevelError));
 
     const std::wstring cutOff = name + LegacyLogStamp(written - BackupKeepSeconds);
     for (const VFileName& backup : ListFolderFiles(backupFolder, name + L".*"))
     {
-        const std::wstring fileName = fs::path(backup.GetFullName()).filename().wstring();
-        if (fileName < cutOff && fs::remove(backup.GetFullName(), error))
+        const std::wstring fileName = platform::ToWide(platform::ToPath(backup.GetFullName()).filename());
+        if (fileName < cutOff && fs::remove(platform::ToPath(backup.GetFullName()), error))
             removed.push_back(backup.GetFullName());
     }
     return removed;

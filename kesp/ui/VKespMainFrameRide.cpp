@@ -1,6 +1,7 @@
 // The ride operations of the main window: preparing and starting a ride, the timer that follows it, the saving of
 // its ride files, the reset to the stopped state, and the requests of the control source.
 
+#include "baselib/platform/WidePaths.h"
 #include "kesp/ui/VKespMainFrame.h"
 
 #include <algorithm>
@@ -540,7 +541,7 @@ void VKespMainFrame::RemoveRideFolders()
         // declined to save; an unfinished one holds nothing a ride file could be made of.
         const bool unsaved = std::find(finalized.begin(), finalized.end(), index) != finalized.end();
         if (unsaved && !saveDeclined)
-            Log(LogLevelError, L"Данные участка сохранены в " + directory.TempSectionFolder(index).wstring());
+            Log(LogLevelError, L"Данные участка сохранены в " + platform::ToWide(directory.TempSectionFolder(index)));
         else
             directory.RemoveTempSection(index);
     }

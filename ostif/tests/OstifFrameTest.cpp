@@ -14,6 +14,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "ostif/VOstifApp.h"
 #include "ostif/VOstifFrame.h"
 #include "ostif/tests/LogFolderFixture.h"
@@ -107,9 +108,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(profileReady);
-        ASSERT_EQ(VDirectory::Instance().GetLogDir().GetFullName(), (Profile().path / "Vornek3" / "log").wstring());
+        ASSERT_EQ(VDirectory::Instance().GetLogDir().GetFullName(),
+                  platform::ToWide(Profile().path / "Vornek3" / "log"));
         std::error_code ignored;
-        fs::remove(fs::path(VOstifFrame::GetSettingsPath()), ignored);
+        fs::remove(platform::ToPath(VOstifFrame::GetSettingsPath()), ignored);
     }
     void TearDown() override { CloseFrame(); }
 
@@ -361,7 +363,7 @@ TEST_F(OstifFrame, AnUnreadableLogIsListedWithoutRecordsAndSaysSo)
     EXPECT_EQ(panel->GetLogList()->GetItemText(0, 1).utf8_string(), "0");
     EXPECT_EQ(panel->GetRecordList()->GetItemCount(), 0);
     EXPECT_EQ(panel->GetRecordText()->GetValue().ToStdWstring(),
-              L"Не удалось прочитать файл журнала " + (folder.Path() / "admin[20240102.000000.1].log").wstring());
+              L"Не удалось прочитать файл журнала " + platform::ToWide(folder.Path() / "admin[20240102.000000.1].log"));
     // Another log takes the message away.
     panel->ShowLog(1);
     EXPECT_EQ(panel->GetRecordList()->GetItemCount(), 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "ostif/ReadFileText.h"
 
@@ -27,13 +28,13 @@ TEST(ReadFileText, DecodesUtf8UpToTheFirstNul)
     {
         SCOPED_TRACE(c.bytes);
         const auto path = folder.Write("file.log", c.bytes);
-        EXPECT_EQ(ReadFileText(path.wstring()), c.text);
+        EXPECT_EQ(ReadFileText(platform::ToWide(path)), c.text);
     }
 }
 
 TEST(ReadFileText, MissingFileGivesNothing)
 {
     TempFolder folder;
-    EXPECT_FALSE(TryReadFileText((folder.Path() / "none.log").wstring()).has_value());
-    EXPECT_EQ(ReadFileText((folder.Path() / "none.log").wstring()), L"");
+    EXPECT_FALSE(TryReadFileText(platform::ToWide(folder.Path() / "none.log")).has_value());
+    EXPECT_EQ(ReadFileText(platform::ToWide(folder.Path() / "none.log")), L"");
 }

@@ -7,6 +7,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "ostif/VLogData.h"
 #include "ostif/tests/LogFolderFixture.h"
@@ -126,7 +127,7 @@ TEST(LogData, MissingFolderGivesNoLogs)
 {
     TempFolder folder;
     VLogData data;
-    data.LoadFolder((folder.Path() / "none").wstring(), nullptr);
+    data.LoadFolder(platform::ToWide(folder.Path() / "none"), nullptr);
     EXPECT_TRUE(data.GetAllLogs().empty());
 }
 
@@ -154,7 +155,8 @@ TEST(LogData, UnreadableFolderIsSkippedAndUnreadableFileIsALogThatSaysSo)
     EXPECT_EQ(data.GetAllLogs().size(), 2u);
     const VLogData::Log& locked = *data.GetGroup(0)[1];
     EXPECT_TRUE(locked.records.empty());
-    EXPECT_EQ(locked.readError, L"Не удалось прочитать файл журнала " + (folder.Path() / "admin[locked].log").wstring());
+    EXPECT_EQ(locked.readError,
+              L"Не удалось прочитать файл журнала " + platform::ToWide(folder.Path() / "admin[locked].log"));
     EXPECT_TRUE(data.GetGroup(0)[0]->readError.empty());
     EXPECT_EQ(data.GetGroup(0)[0]->records.size(), 1u);
     const std::vector<std::string> warnings = capture.Texts(LogLevelWarn);

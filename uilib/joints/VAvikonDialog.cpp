@@ -10,6 +10,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/VDateTime.h"
 #include "baselib/types/VPicture.h"
@@ -129,7 +130,7 @@ bool CollectPictures(VAvikonRun& run, const VAvikonSteps& steps)
 
 VAvikonDialog::VAvikonDialog(wxWindow* parent, const std::shared_ptr<VDataSet>& ride)
     : wxDialog(parent, wxID_ANY,
-               wxString(L"AVIKON: " + std::filesystem::path(ride->GetFileName()).filename().wstring() + L" [GUID: " +
+               wxString(L"AVIKON: " + platform::ToWide(platform::ToPath(ride->GetFileName()).filename()) + L" [GUID: " +
                         ride->GetFragmentGuid() + L"]")),
       ride(ride)
 {

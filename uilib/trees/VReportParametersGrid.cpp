@@ -3,6 +3,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 
+#include <wx/dc.h>
 #include <wx/renderer.h>
 
 wxBEGIN_EVENT_TABLE(VReportParametersGrid, wxGrid) EVT_GRID_CELL_CHANGED(VReportParametersGrid::OnCellChanged)

@@ -1,6 +1,7 @@
 // The accelerations of the Аксиома system loaded into a test-kit ride with the passport of a suite database: the
 // CSV forms the rows come in, the interpolation between rows bound to frames, and a bad file that changes nothing.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -38,7 +39,7 @@ protected:
         trip.directionCode = 12345;
         trip.Write(ridePath);
         VDataSet ride;
-        ASSERT_TRUE(ride.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(ride.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         ASSERT_TRUE(ride.LoadAprinfoFromDB(db, VDateTime()));
         passport = ride.GetAprinfo();
     }
@@ -83,10 +84,12 @@ TEST_F(AccelerationsImport, FramesBetweenTheRowsTakeTheLineThroughThemInEitherCs
         // Out of order, one row beyond the ride (dropped), one short line (skipped).
         WriteCsv({Line({1030, 7}, separator), Line({1000, 1}, separator), "1,2,3", Line({1010, 3}, separator),
                   Line({trip.GetLength() + 500, 100}, separator), ""});
-        EXPECT_EQ(ImportAccelerations(db, ridePath.wstring(), ReadAxiomRows(csvPath.wstring()), csvPath.wstring()), 3u);
+        EXPECT_EQ(ImportAccelerations(db, platform::ToWide(ridePath), ReadAxiomRows(platform::ToWide(csvPath)),
+                                      platform::ToWide(csvPath)),
+                  3u);
 
         VDataSet ride;
-        ASSERT_TRUE(ride.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(ride.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         for (std::int32_t code : AxiomCodes())
             ASSERT_TRUE(ride.Load(code)) << code;
         const VParameter& ax = ride.GetParameter(PRM_AXIOM_AX);
@@ -140,7 +143,8 @@ TEST_F(AccelerationsImport, AnEmptyFieldKeepsItsPlaceAndAnEmptyValueIsABadFileTh
         WriteCsv({Line({1010, 3}, ","), c.line});
         try
         {
-            ImportAccelerations(db, ridePath.wstring(), ReadAxiomRows(csvPath.wstring()), csvPath.wstring());
+            ImportAccelerations(db, platform::ToWide(ridePath), ReadAxiomRows(platform::ToWide(csvPath)),
+                                platform::ToWide(csvPath));
             ADD_FAILURE() << "imported";
         }
         catch (const VSimpleException& error)

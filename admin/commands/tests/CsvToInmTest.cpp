@@ -15,6 +15,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
@@ -32,7 +33,7 @@ constexpr double Pi = 3.141592653589793;
 std::vector<std::vector<std::uint8_t>> ReadFrames(const fs::path& path)
 {
     VInmReader reader;
-    EXPECT_TRUE(reader.Open(VFileName(path.wstring())));
+    EXPECT_TRUE(reader.Open(VFileName(platform::ToWide(path))));
     VInmFrameBlock block;
     const std::uint64_t count = reader.GetFrameCount();
     std::vector<std::vector<std::uint8_t>> frames;
@@ -90,7 +91,7 @@ TEST_F(CsvToInm, RezozFramesTakeTheirColumnsAndIntegrateTheCourse)
 {
     // CR LF line ends and an empty line in the middle, which yields no frame.
     const fs::path csv = folder.Write("rezoz.csv", "h\r\n" + Row(13, 0, ";") + "\r\n\r\n" + Row(13, 1, ";") + "\r\n");
-    ASSERT_EQ(ConvertCsvToInm(csv.wstring(), VCsvLayout::Rezoz), 2u);
+    ASSERT_EQ(ConvertCsvToInm(platform::ToWide(csv), VCsvLayout::Rezoz), 2u);
     const auto frames = ReadFrames(folder.Path() / "rezoz.inm");
     ASSERT_EQ(frames.size(), 2u);
     double course = 0;
@@ -142,7 +143,7 @@ TEST_F(CsvToInm, InfotransAndVniizhtNumberTheirFramesAndDropFaultyRows)
         const fs::path csv =
             Csv("f.csv", {Row(c.fields, 0, ";"), Row(c.fields - 1, 50, ";"), Row(c.fields, 60, ";", {{c.level, "1,5"}}),
                           Row(c.fields, 70, ";", {{c.width, ""}}), mixed});
-        ASSERT_EQ(ConvertCsvToInm(csv.wstring(), c.layout), 2u);
+        ASSERT_EQ(ConvertCsvToInm(platform::ToWide(csv), c.layout), 2u);
         const auto frames = ReadFrames(folder.Path() / "f.inm");
         ASSERT_EQ(frames.size(), 2u);
         for (std::size_t k = 0; k < 2; ++k)
@@ -176,7 +177,7 @@ TEST_F(CsvToInm, TrolleyFramesCentreTheirCoordinateAndKeepTheAltitudeAsRecorded)
     };
     const fs::path csv =
         Csv("t.csv", {row(10, "Strelka"), row(20, "strelka"), "1 2  3", row(40, "Most"), Row(18, 0, " ", {{0, ""}})});
-    ASSERT_EQ(ConvertCsvToInm(csv.wstring(), VCsvLayout::Trolley), 3u);
+    ASSERT_EQ(ConvertCsvToInm(platform::ToWide(csv), VCsvLayout::Trolley), 3u);
     const auto frames = ReadFrames(folder.Path() / "t.inm");
     ASSERT_EQ(frames.size(), 3u);
     const std::vector<double> coords = {1486.667, 1496.667, 1516.667};
@@ -205,7 +206,7 @@ TEST_F(CsvToInm, AHeaderAloneGivesAnEmptyFile)
     for (VCsvLayout layout : {VCsvLayout::Rezoz, VCsvLayout::Infotrans, VCsvLayout::Trolley, VCsvLayout::Vniizht})
     {
         const fs::path csv = Csv("h.csv", {});
-        ASSERT_EQ(ConvertCsvToInm(csv.wstring(), layout), 0u);
+        ASSERT_EQ(ConvertCsvToInm(platform::ToWide(csv), layout), 0u);
         EXPECT_TRUE(fs::exists(folder.Path() / "h.inm"));
         EXPECT_EQ(fs::file_size(folder.Path() / "h.inm"), 0u);
     }
@@ -220,7 +221,7 @@ TEST_F(CsvToInm, ARezozNumberThatDoesNotParseFailsAndLeavesTheOldFileAsItWas)
     const fs::path csv = Csv("r.csv", {Row(13, 0, ";"), bad});
     try
     {
-        ConvertCsvToInm(csv.wstring(), VCsvLayout::Rezoz);
+        ConvertCsvToInm(platform::ToWide(csv), VCsvLayout::Rezoz);
         ADD_FAILURE() << "no error";
     }
     catch (const VException& error)
@@ -245,7 +246,7 @@ TEST_F(CsvToInm, TheMenuCommandConvertsTheChosenFileAndShowsItsError)
                 auto* chooser = dynamic_cast<wxFileDialog*>(shown);
                 if (chooser == nullptr)
                     return int(wxID_OK);
-                chooser->SetPath(chosen.wstring());
+                chooser->SetPath(platform::ToWide(chosen));
                 return chosen.empty() ? int(wxID_CANCEL) : int(wxID_OK);
             });
         written = ConvertCsvToInmCommand(nullptr, VCsvLayout::Rezoz);
@@ -287,7 +288,7 @@ TEST_F(CsvToInm, TheShortWaveTestWritesItsPageWhereTheUserChose)
                 if (chooser == nullptr)
                     return int(wxID_OK);
                 proposed.push_back(chooser->GetFilename().utf8_string());
-                chooser->SetPath(((chooser->GetWindowStyle() & wxFD_OPEN) != 0 ? csv : page).wstring());
+                chooser->SetPath(platform::ToWide((chooser->GetWindowStyle() & wxFD_OPEN) != 0 ? csv : page));
                 return int(wxID_OK);
             });
         written = ShortWaveTestCommand(nullptr);

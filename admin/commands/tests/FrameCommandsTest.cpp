@@ -19,26 +19,27 @@
 #include <wx/fswatcher.h>
 #include <wx/richmsgdlg.h>
 
+#include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VCopyParamDialog.h"
 #include "admin/dialogs/VCorrectTrailDialog.h"
-#include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VOptionsDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
-#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailDescription.h"
 #include "admin/mainframe/VTrailListCtrl.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
-#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
-#include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/VDataSet.h"
-#include "calclib/joints/PackedDateTime.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
+#include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/joints/PackedDateTime.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VOptionSet.h"
@@ -230,7 +231,7 @@ TEST_F(FrameCommands, ARenameInTheRideInformationNeverReplacesAnotherRide)
         const fs::path renamed = rides.Path() / "renamed.c4f";
         fs::remove(renamed);
         Select(0);
-        const fs::path original(frame->GetSelectedFilePath());
+        const fs::path original(platform::ToPath(frame->GetSelectedFilePath()));
         const std::set<std::wstring> before = Listed();
         const std::string otherRide = "another ride of that name";
         VModalDialogRecorder dialogs(Driving<VCorrectTrailDialog>(
@@ -256,15 +257,15 @@ TEST_F(FrameCommands, ARenameInTheRideInformationNeverReplacesAnotherRide)
         {
             EXPECT_FALSE(fs::exists(original));
             std::set<std::wstring> expected = before;
-            expected.erase(original.filename().wstring());
+            expected.erase(platform::ToWide(original.filename()));
             expected.insert(L"renamed.c4f");
             EXPECT_EQ(Listed(), expected);
             // The moved file is the ride the dialog saved.
             VDataSet moved;
-            EXPECT_TRUE(moved.Open(renamed.wstring(), VFileOpenMode::Read));
+            EXPECT_TRUE(moved.Open(platform::ToWide(renamed), VFileOpenMode::Read));
             // Back to the name the next case starts from.
             fs::rename(renamed, original);
-            frame->GetListModel()->UpdateMainItem(VFileName(renamed.wstring()), original.wstring());
+            frame->GetListModel()->UpdateMainItem(VFileName(platform::ToWide(renamed)), platform::ToWide(original));
             frame->RefreshLists();
         }
     }
@@ -358,7 +359,7 @@ TEST_F(FrameCommands, TheDeleteKeyReachingTheFrameDeletesOnlyWhatTheListHasSelec
         EXPECT_EQ(frame->GetFileList()->GetItemCount(), static_cast<int>(c.listed));
         if (!chosen.empty())
         {
-            EXPECT_FALSE(fs::exists(chosen));
+            EXPECT_FALSE(fs::exists(platform::ToPath(chosen)));
         }
     }
 }
@@ -474,7 +475,7 @@ TEST_F(FrameCommands, TheLsfNamesOfARideAreItsDistinctPprFileCodesInAscendingOrd
         SelectByName(L"ride-1.c4f");
         {
             VDataSet ride;
-            ASSERT_TRUE(ride.Open((rides.Path() / "ride-1.c4f").wstring(), VFileOpenMode::ReadWrite));
+            ASSERT_TRUE(ride.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
             ASSERT_TRUE(ride.Load(PRM_ABS_COORD));
             const std::uint64_t frames = ride.GetAbsCoord().GetCount();
             VUlongParameter& codes = ride.GetUlongParameter(PRM_PPR_FILE_CODE);
@@ -544,9 +545,9 @@ TEST_F(FrameCommands, TheCommentOfTheSelectedRideIsWrittenIntoItsFile)
         {}));
     Run(&VAdminMainFrame::OnComment, 17);
 
-    VCommentDialog reread(nullptr, (rides.Path() / "ride-2.c4f").wstring());
+    VCommentDialog reread(nullptr, platform::ToWide(rides.Path() / "ride-2.c4f"));
     EXPECT_EQ(reread.GetText()->GetValue().utf8_string(), "Проезд после ремонта");
-    VCommentDialog other(nullptr, (rides.Path() / "ride-1.c4f").wstring());
+    VCommentDialog other(nullptr, platform::ToWide(rides.Path() / "ride-1.c4f"));
     EXPECT_TRUE(other.GetText()->GetValue().empty());
 }
 
@@ -587,7 +588,7 @@ TEST_F(FrameCommands, TheCourseIsRestoredFromTheRichInEverySelectedRideFile)
     {
         SCOPED_TRACE(name);
         VDataSet ride;
-        ASSERT_TRUE(ride.Open((rides.Path() / name).wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(ride.Open(platform::ToWide(rides.Path() / name), VFileOpenMode::Read));
         ASSERT_TRUE(ride.Load(PRM_HISTORY));
         ASSERT_GT(ride.GetHistory().GetCount(), 0u);
         EXPECT_EQ(ride.GetHistory().GetItem(ride.GetHistory().GetCount() - 1).text,

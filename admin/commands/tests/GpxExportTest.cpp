@@ -2,6 +2,7 @@
 // their position source, the number form), and the menu command on a test-kit ride with the passport of a suite
 // database, its file read back and checked against the structure of GPX 1.1.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -222,10 +223,10 @@ protected:
                     return int(wxID_CANCEL);
                 proposed = chooser->GetFilename().ToStdWstring();
                 proposedFolder = chooser->GetDirectory().ToStdWstring();
-                chooser->SetPath(target.wstring());
+                chooser->SetPath(platform::ToWide(target));
                 return int(wxID_OK);
             });
-        written = ExportGpx(nullptr, {path.wstring()}, db, VCalcOptions::Instance());
+        written = ExportGpx(nullptr, {platform::ToWide(path)}, db, VCalcOptions::Instance());
         return dialogs.GetDialogs();
     }
 

@@ -25,6 +25,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
@@ -54,7 +55,7 @@ VModalDialogRecorder::Answer Choosing(const fs::path& path)
             return int(wxID_OK);
         if (path.empty())
             return int(wxID_CANCEL);
-        chooser->SetPath(wxString(path.wstring()));
+        chooser->SetPath(wxString(platform::ToWide(path)));
         return int(wxID_OK);
     };
 }
@@ -91,7 +92,7 @@ protected:
             [this](wxDialog* shown)
             {
                 if (auto* dialog = dynamic_cast<VImportCartTrailDialog*>(shown))
-                    dialog->GetFilePicker()->SetPath(wxString(trolleyFile.wstring()));
+                    dialog->GetFilePicker()->SetPath(wxString(platform::ToWide(trolleyFile)));
                 return int(wxID_OK);
             });
         RunCommand(window, &VAdminMainFrame::OnLoadTrolleyRide);
@@ -148,7 +149,7 @@ TEST_F(ImportCommands, AccelerationsAskForExactlyOneSelectedRide)
         [&](wxDialog* shown)
         {
             if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
-                chooser->SetPath(wxString(csv.wstring()));
+                chooser->SetPath(wxString(platform::ToWide(csv)));
             return int(wxID_OK);
         });
     RunCommand(window, &VAdminMainFrame::OnLoadAccelerations);
@@ -168,7 +169,7 @@ TEST_F(ImportCommands, ABadAccelerationsFileIsShownAsAnErrorBeforeTheSelectionIs
         [&](wxDialog* shown)
         {
             if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
-                chooser->SetPath(wxString(csv.wstring()));
+                chooser->SetPath(wxString(platform::ToWide(csv)));
             return int(wxID_OK);
         });
     RunCommand(window, &VAdminMainFrame::OnLoadAccelerations);
@@ -183,14 +184,14 @@ TEST_F(ImportCommands, TheRailsOfEachSelectedRideAreRebuiltAndARideThatFailsStop
     // ride-1 has the gyro's angles (a straight level way); ride-2 has none.
     {
         VDataSet ride;
-        ASSERT_TRUE(ride.Open((rides.Path() / "ride-1.c4f").wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(ride.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
         const std::uint64_t n = ride.GetFrameCount();
         for (std::int32_t code : {PRM_KREN, PRM_TANGAGE})
         {
             ride.GetParameter(code).Create(n, 0, 0.0f);
             ride.MarkChanged(code);
         }
-        ASSERT_TRUE(ride.Save((rides.Path() / "ride-1.c4f").wstring()));
+        ASSERT_TRUE(ride.Save(platform::ToWide(rides.Path() / "ride-1.c4f")));
     }
     VAdminMainFrame& window = Open();
     SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});

@@ -19,6 +19,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/HtmlPage.h"
@@ -92,7 +93,7 @@ TEST(InmToCsv, WritesOneLineAFrameInBlocksOf1024AndLogsTheRun)
     const fs::path csv = folder.Path() / "ride.inm.csv";
     VMessages progress;
     VLogCapture log;
-    ASSERT_EQ(ConvertInmToCsv(inm.wstring(), csv.wstring(), &progress), 2500u);
+    ASSERT_EQ(ConvertInmToCsv(platform::ToWide(inm), platform::ToWide(csv), &progress), 2500u);
     EXPECT_EQ(progress.range, 2500u);
     EXPECT_EQ(progress.positions, (std::vector<unsigned>{0, 1024, 2048, 2500}));
     // The message before the first block and one after each block, its frames and percentage up to the time.
@@ -114,7 +115,7 @@ TEST(InmToCsv, WritesOneLineAFrameInBlocksOf1024AndLogsTheRun)
     EXPECT_EQ(CountLines(text), 2501u);
     EXPECT_EQ(text.substr(3 + header.size(), 13), "0; 1.000000; ");
     EXPECT_NE(text.rfind("\n2499; 2500.000000; "), std::string::npos);
-    EXPECT_TRUE(log.HasStart(L"Экспорт измерений в файл " + csv.wstring() + L" (2500 записей) занял "));
+    EXPECT_TRUE(log.HasStart(L"Экспорт измерений в файл " + platform::ToWide(csv) + L" (2500 записей) занял "));
 }
 
 TEST(InmToCsv, AnEmptyFileGivesTheHeaderAndAMissingOneKeepsAnOldTable)
@@ -123,13 +124,14 @@ TEST(InmToCsv, AnEmptyFileGivesTheHeaderAndAMissingOneKeepsAnOldTable)
     const fs::path empty = WriteInm(folder, "empty.inm", 0);
     const fs::path csv = folder.Path() / "out.csv";
     VLogCapture log;
-    EXPECT_EQ(ConvertInmToCsv(empty.wstring(), csv.wstring(), nullptr), 0u);
+    EXPECT_EQ(ConvertInmToCsv(platform::ToWide(empty), platform::ToWide(csv), nullptr), 0u);
     const std::string header = ReadFileBytes(csv);
     EXPECT_EQ(CountLines(header), 1u);
-    EXPECT_TRUE(log.HasStart(L"Экспорт измерений в файл " + csv.wstring() + L" (0 записей)"));
+    EXPECT_TRUE(log.HasStart(L"Экспорт измерений в файл " + platform::ToWide(csv) + L" (0 записей)"));
 
     log.Reset();
-    EXPECT_THROW(ConvertInmToCsv((folder.Path() / "missing.inm").wstring(), csv.wstring(), nullptr), VException);
+    EXPECT_THROW(ConvertInmToCsv(platform::ToWide(folder.Path() / "missing.inm"), platform::ToWide(csv), nullptr),
+                 VException);
     EXPECT_EQ(ReadFileBytes(csv), header);
     EXPECT_FALSE(log.HasStart(L"Экспорт измерений"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
@@ -139,8 +141,8 @@ TEST(InmInfoPage, HoldsTheInformationTableOfTheFileInAPage)
 {
     TempFolder folder;
     const fs::path inm = WriteInm(folder, "a&b.inm", 3);
-    const std::string page = MakeInmInfoPage(inm.wstring());
-    EXPECT_NE(page.find("<title>" + WStringToUtf8(HtmlEscape(inm.wstring()))), std::string::npos);
+    const std::string page = MakeInmInfoPage(platform::ToWide(inm));
+    EXPECT_NE(page.find("<title>" + WStringToUtf8(HtmlEscape(platform::ToWide(inm)))), std::string::npos);
     EXPECT_NE(page.find("<table><tbody>\n"), std::string::npos);
     EXPECT_NE(page.find("Всего кадров в файле </th><td>3</td></tr>"), std::string::npos) << page;
     EXPECT_NE(page.find("</tbody></table>\n</body>"), std::string::npos);
@@ -163,7 +165,7 @@ protected:
                     return int(wxID_OK);
                 const bool opening = (chooser->GetWindowStyle() & wxFD_OPEN) != 0;
                 proposed.push_back(chooser->GetFilename().utf8_string());
-                chooser->SetPath((opening ? input : output).wstring());
+                chooser->SetPath(platform::ToWide(opening ? input : output));
                 return int(wxID_OK);
             });
         written = command();
@@ -185,7 +187,7 @@ TEST_F(InmCommands, TheInformationCommandSavesThePageAndOpensIt)
     EXPECT_EQ(shown[0].title.utf8_string(), "Открыть");
     EXPECT_EQ(shown[1].title.utf8_string(), "Сохранить отчет...");
     EXPECT_EQ(proposed.back(), "x.inm.html");
-    EXPECT_EQ(ReadFileBytes(page), MakeInmInfoPage(inm.wstring()));
+    EXPECT_EQ(ReadFileBytes(page), MakeInmInfoPage(platform::ToWide(inm)));
     EXPECT_TRUE(PumpEventsUntil([&] { return fs::exists(folder.Path() / "x.inm.html.opened"); }));
 
     // A page that cannot be written: the box, nothing opened.

@@ -14,6 +14,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -38,7 +39,7 @@ protected:
         trip.SetKilometres(100, {static_cast<double>(frames - 1)});
         trip.Write(path);
         VDataSet ride;
-        ASSERT_TRUE(ride.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(ride.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(ride.Load(PRM_DPP));
         ASSERT_EQ(ride.GetFrameCount(), frames);
         VUlongParameter& dpp = ride.GetUlongParameter(PRM_DPP);
@@ -61,7 +62,7 @@ protected:
             ride.MarkChanged(PRM_PPR_FILE_CODE);
             ride.MarkChanged(PRM_PPR_KADR_CODE);
         }
-        ASSERT_TRUE(ride.Save(path.wstring())) << WStringToUtf8(ride.GetLastError());
+        ASSERT_TRUE(ride.Save(platform::ToWide(path))) << WStringToUtf8(ride.GetLastError());
     }
 
     static std::pair<std::uint32_t, std::uint32_t> SourceCodes(std::uint64_t i)
@@ -84,7 +85,7 @@ TEST_F(PprCodesOfAnotherRide, FramesTakeTheCodesOfTheSourceFrameAtOrBeyondTheirC
     std::uint32_t lastSource = 0;
     {
         VDataSet ride;
-        ASSERT_TRUE(ride.Open(source.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(ride.Open(platform::ToWide(source), VFileOpenMode::Read));
         ASSERT_TRUE(ride.Load(PRM_DPP));
         lastSource = ride.GetUlongParameter(PRM_DPP).GetLast();
     }
@@ -99,7 +100,8 @@ TEST_F(PprCodesOfAnotherRide, FramesTakeTheCodesOfTheSourceFrameAtOrBeyondTheirC
             return std::pair<std::uint32_t, std::uint32_t>{5, 6};
         });
 
-    const std::optional<VPprCodeLoad> first = LoadPprFileCodes(source.wstring(), receiver.wstring(), nullptr);
+    const std::optional<VPprCodeLoad> first =
+        LoadPprFileCodes(platform::ToWide(source), platform::ToWide(receiver), nullptr);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->loads, 100u);
     EXPECT_EQ(first->matches, 0u);
@@ -108,7 +110,7 @@ TEST_F(PprCodesOfAnotherRide, FramesTakeTheCodesOfTheSourceFrameAtOrBeyondTheirC
     EXPECT_TRUE(log.Has(LogLevelInfo, first->text));
 
     VDataSet ride;
-    ASSERT_TRUE(ride.Open(receiver.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(ride.Open(platform::ToWide(receiver), VFileOpenMode::Read));
     ASSERT_TRUE(ride.Load(PRM_PPR_FILE_CODE) && ride.Load(PRM_PPR_KADR_CODE) && ride.Load(PRM_HISTORY));
     const VUlongParameter& files = ride.GetUlongParameter(PRM_PPR_FILE_CODE);
     const VUlongParameter& frames = ride.GetUlongParameter(PRM_PPR_KADR_CODE);
@@ -122,7 +124,8 @@ TEST_F(PprCodesOfAnotherRide, FramesTakeTheCodesOfTheSourceFrameAtOrBeyondTheirC
     EXPECT_EQ(ride.GetHistory().GetItem(ride.GetHistory().GetCount() - 1).text, first->text);
     ride.CloseFile();
 
-    const std::optional<VPprCodeLoad> again = LoadPprFileCodes(source.wstring(), receiver.wstring(), nullptr);
+    const std::optional<VPprCodeLoad> again =
+        LoadPprFileCodes(platform::ToWide(source), platform::ToWide(receiver), nullptr);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->matches, again->loads);
     EXPECT_EQ(again->loads, 100u);
@@ -156,7 +159,7 @@ TEST_F(PprCodesOfAnotherRide, ARefusalIsLoggedAsAnErrorAndLeavesTheReceiverAsItW
         c.prepare();
         const std::string before = ReadFileBytes(receiver);
         log.Reset();
-        EXPECT_FALSE(LoadPprFileCodes(c.sourcePath.wstring(), receiver.wstring(), nullptr));
+        EXPECT_FALSE(LoadPprFileCodes(platform::ToWide(c.sourcePath), platform::ToWide(receiver), nullptr));
         EXPECT_TRUE(log.Has(LogLevelError, c.error));
         EXPECT_EQ(ReadFileBytes(receiver), before);
     }

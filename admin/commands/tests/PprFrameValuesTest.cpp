@@ -15,6 +15,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -83,7 +84,7 @@ protected:
         const std::filesystem::path path = folder.Path() / "ride.c4f";
         trip.Write(path);
         auto ride = std::make_shared<VDataSet>();
-        EXPECT_TRUE(ride->Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(ride->GetLastError());
+        EXPECT_TRUE(ride->Open(platform::ToWide(path), VFileOpenMode::Read)) << WStringToUtf8(ride->GetLastError());
         const std::uint64_t count = ride->GetFrameCount();
         EXPECT_EQ(count, fileCodes.size());
         VUlongParameter& files = ride->GetUlongParameter(PRM_PPR_FILE_CODE);

@@ -17,6 +17,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -96,7 +97,7 @@ protected:
     {
         trip.Write(path);
         VDataSet ride;
-        ASSERT_TRUE(ride.Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(ride.GetLastError());
+        ASSERT_TRUE(ride.Open(platform::ToWide(path), VFileOpenMode::Read)) << WStringToUtf8(ride.GetLastError());
         ASSERT_EQ(ride.GetFrameCount(), FRAMES);
         VUlongParameter& files = ride.GetUlongParameter(PRM_PPR_FILE_CODE);
         VUlongParameter& frames = ride.GetUlongParameter(PRM_PPR_KADR_CODE);
@@ -106,14 +107,14 @@ protected:
             frames.GetItem(i) = static_cast<std::uint32_t>(i);
         ride.MarkChanged(PRM_PPR_FILE_CODE);
         ride.MarkChanged(PRM_PPR_KADR_CODE);
-        ASSERT_TRUE(ride.Save(path.wstring())) << WStringToUtf8(ride.GetLastError());
+        ASSERT_TRUE(ride.Save(platform::ToWide(path))) << WStringToUtf8(ride.GetLastError());
     }
 
     bool Import(const VTestReplyServer& server, std::chrono::milliseconds limit = PPR_EXCHANGE_LIMIT)
     {
         VCalcOptions::Instance().GetVar(L"PPR_SERVER_ADDRESS").SetValue(L"127.0.0.1");
         VCalcOptions::Instance().GetVar(L"PPR_SERVER_PORT").SetValue(std::to_wstring(server.Port()));
-        return ImportPprData(VFileName(path.wstring()), progress, limit);
+        return ImportPprData(VFileName(platform::ToWide(path)), progress, limit);
     }
 
     std::vector<std::wstring> History(VDataSet& ride)
@@ -172,7 +173,7 @@ TEST_F(PprMachineImport, StoresTheVaryingSeriesAndLeavesTheConstantOnesUnwritten
     EXPECT_EQ(progress.title, L"Загрузка данных с машины ППР");
 
     VDataSet ride;
-    ride.Open(path.wstring(), VFileOpenMode::Read);
+    ride.Open(platform::ToWide(path), VFileOpenMode::Read);
     for (std::int32_t code : {PRM_NER_SHORT_RIGHT, PRM_NER_MID_RIGHT, PRM_NER_LONG_RIGHT})
         ExpectSeries(ride, code, Ramp(0.5f));
     ExpectSeries(ride, PRM_EQUIVALENT_CONICITY, Ramp(0.001f));
@@ -206,7 +207,7 @@ TEST_F(PprMachineImport, AReversedCarAsksForTheOtherRailsSeries)
     ASSERT_TRUE(Import(server));
 
     VDataSet ride;
-    ride.Open(path.wstring(), VFileOpenMode::Read);
+    ride.Open(platform::ToWide(path), VFileOpenMode::Read);
     ExpectSeries(ride, PRM_NER_SHORT_LEFT, Ramp(0.5f));
     ExpectSeries(ride, PRM_NER_LONG_RIGHT, Ramp(-0.25f));
 }
@@ -255,7 +256,7 @@ TEST_F(PprMachineImport, PhasesTheGapsOntoTheJointBarsAndTheOtherSeriesByTheMean
         ASSERT_TRUE(Import(server));
 
         VDataSet ride;
-        ride.Open(path.wstring(), VFileOpenMode::Read);
+        ride.Open(platform::ToWide(path), VFileOpenMode::Read);
         EXPECT_EQ(GapFrames(ride, PRM_PPR_ZAZOR_RIGHT), c.rightAfter);
         if (c.left.empty())
             EXPECT_FALSE(ride.HasBlock(PRM_PPR_ZAZOR_LEFT));
@@ -330,7 +331,7 @@ TEST_F(PprMachineImport, FramesBeyondTheMachinesAnswerAreStoredAsCorrupt)
     ASSERT_TRUE(Import(server));
 
     VDataSet ride;
-    ride.Open(path.wstring(), VFileOpenMode::Read);
+    ride.Open(platform::ToWide(path), VFileOpenMode::Read);
     ASSERT_TRUE(ride.Load(PRM_EQUIVALENT_CONICITY));
     const VParameter& stored = ride.GetParameter(PRM_EQUIVALENT_CONICITY);
     for (std::uint64_t i : {0u, 149u, 150u, 199u})
@@ -369,7 +370,7 @@ TEST_F(PprMachineImport, AConnectionThatCannotBeBuiltIsRaisedWithTheRideFileAsIt
 
         try
         {
-            ImportPprData(VFileName(path.wstring()), progress);
+            ImportPprData(VFileName(platform::ToWide(path)), progress);
             ADD_FAILURE() << "no error raised";
         }
         catch (const std::runtime_error& error)

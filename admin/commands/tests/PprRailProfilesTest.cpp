@@ -13,6 +13,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/tests/VQuietProgress.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -68,7 +69,7 @@ protected:
     {
         ride.Write(path);
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
         ASSERT_TRUE(data.Load(PRM_ABS_COORD));
         const std::uint64_t count = data.GetFrameCount();
         data.GetUlongParameter(PRM_PPR_FILE_CODE).Create(count, 0, 7);
@@ -95,7 +96,7 @@ protected:
         VCalcOptions::Instance().GetVar(L"PPR_SERVER_ADDRESS").SetValue(L"127.0.0.1");
         VCalcOptions::Instance().GetVar(L"PPR_SERVER_PORT").SetValue(std::to_wstring(server.Port()));
         VQuietProgress progress;
-        return ImportPprRailProfiles(VFileName(path.wstring()), progress);
+        return ImportPprRailProfiles(VFileName(platform::ToWide(path)), progress);
     }
 
     TempFolder folder;
@@ -114,7 +115,7 @@ TEST_F(PprRailProfiles, EachCircleGetsTheDiagramOfItsWorstWearAndANewImportRepla
     ASSERT_TRUE(Import(server)) << "a second import";
 
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_PPR_GRAPH));
     const VPictureList& diagrams = data.GetPictureList(PRM_PPR_GRAPH);
     ASSERT_EQ(diagrams.GetCount(), worst.size()) << "one a circle, the first import's replaced";

@@ -8,6 +8,7 @@
 #include "admin/commands/RaGapExport.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -38,7 +39,7 @@ protected:
         const fs::path path = folder.Path() / name;
         ride.Write(path);
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         data.SetHeaderAddonIds(L"machine", session, session);
         data.MarkChanged(PRM_HEADER_ADDON);
         VUlongParameter& sys = data.GetUlongParameter(PRM_RA_SYSCOORD);
@@ -60,10 +61,10 @@ protected:
     {
         std::vector<VFileName> files;
         for (const fs::path& ride : rides)
-            files.emplace_back(ride.wstring());
+            files.emplace_back(platform::ToWide(ride));
         std::unique_ptr<VProgressInterface> progress(
             CreateProgressWindow(2, L"Экспорт зазоров ППР в Радиоавионику", false));
-        ExportPprGapsForRa(files, target.wstring(), *progress, nullptr);
+        ExportPprGapsForRa(files, platform::ToWide(target), *progress, nullptr);
     }
 
     TempFolder folder;
@@ -89,7 +90,7 @@ TEST_F(PprGapExport, TheRowsOfTheGapsKeptForEvaluationGoIntoTheFileNamedByTheCle
 
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(boxes.GetDialogs()[0].title, L"Ошибка C4F");
-    EXPECT_EQ(boxes.GetDialogs()[0].message, L"Ошибка: не удалось правый зазор ППР из файла " + ride.wstring());
+    EXPECT_EQ(boxes.GetDialogs()[0].message, L"Ошибка: не удалось правый зазор ППР из файла " + platform::ToWide(ride));
     EXPECT_EQ(boxes.GetDialogs()[1].title, L"Экспорт зазоров завершен с ошибками");
     EXPECT_EQ(boxes.GetDialogs()[1].message,
               L"Экспорт файла \"2025_05_14_a.csv\" завершен с ошибками.\n\nВсего зазоров: 3\nДобавлено: 2\n"
@@ -113,10 +114,10 @@ TEST_F(PprGapExport, ARideWithoutTheSystemCoordinateIsReportedAndTheNextRideWith
     // The missing file's box, the plain ride's, then those of the missing right gaps of the other two.
     ASSERT_EQ(boxes.GetDialogs().size(), 4u);
     EXPECT_EQ(boxes.GetDialogs()[0].title, L"Ошибка");
-    EXPECT_EQ(boxes.GetDialogs()[0].message, L"Ошибка: не удалось открыть файл проезда " + missing.wstring());
+    EXPECT_EQ(boxes.GetDialogs()[0].message, L"Ошибка: не удалось открыть файл проезда " + platform::ToWide(missing));
     EXPECT_EQ(boxes.GetDialogs()[1].title, L"Ошибка C4F");
-    EXPECT_EQ(boxes.GetDialogs()[1].message, L"Ошибка: не удалось загрузить системную координату РА из файла " +
-                                                 noSys.wstring());
+    EXPECT_EQ(boxes.GetDialogs()[1].message,
+              L"Ошибка: не удалось загрузить системную координату РА из файла " + platform::ToWide(noSys));
     EXPECT_EQ(ReadCsv((folder.Path() / "export" / "same.csv").string(), ";"),
               (Rows{{"50030", "100", "6", "0", "0", "3"}}));
 }
@@ -129,10 +130,11 @@ TEST_F(PprGapExport, ACsvFileThatCannotBeCreatedEndsTheExport)
     VModalDialogRecorder boxes;
     VLogCapture log;
     Export({first, missing}, blocked);
-    EXPECT_TRUE(log.Has(L"Ошибка создания CSV файла " + (blocked / "one.csv").wstring()));
+    EXPECT_TRUE(log.Has(L"Ошибка создания CSV файла " + platform::ToWide(blocked / "one.csv")));
     // Only the box of the right gaps of the first ride; none for the ride that is missing.
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
-    EXPECT_EQ(boxes.GetDialogs()[0].message, L"Ошибка: не удалось правый зазор ППР из файла " + first.wstring());
+    EXPECT_EQ(boxes.GetDialogs()[0].message,
+              L"Ошибка: не удалось правый зазор ППР из файла " + platform::ToWide(first));
     EXPECT_FALSE(log.HasStart(L"Экспорт файла "));
 }
 } // namespace

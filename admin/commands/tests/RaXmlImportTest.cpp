@@ -56,7 +56,7 @@ protected:
     {
         ride.Write(path);
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         data.SetHeaderAddonIds(L"machine", guid, guid);
         data.MarkChanged(PRM_HEADER_ADDON);
         VUlongParameter& sys = data.GetUlongParameter(PRM_RA_SYSCOORD);
@@ -77,7 +77,7 @@ protected:
     std::unique_ptr<VDataSet> Saved(std::initializer_list<std::int32_t> codes) const
     {
         auto data = std::make_unique<VDataSet>();
-        EXPECT_TRUE(data->Open(ridePath.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data->Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         for (std::int32_t code : codes)
             EXPECT_TRUE(data->Load(code)) << code << ": " << WStringToUtf8(data->GetLastError());
         return data;
@@ -121,7 +121,7 @@ TEST_F(RaXmlImport, BeaconShiftsByTrackCoordinateFillBothListsAndReportTheSkippe
     VModalDialogRecorder boxes;
     VLogCapture log;
     std::wstring errors;
-    EXPECT_TRUE(ImportRaBeaconShifts({VFileName(ridePath.wstring())}, errors));
+    EXPECT_TRUE(ImportRaBeaconShifts({VFileName(platform::ToWide(ridePath))}, errors));
     EXPECT_EQ(errors, L"");
 
     auto data = Saved({PRM_BEACONS_LEFT, PRM_BEACONS_RIGHT});
@@ -153,8 +153,9 @@ TEST_F(RaXmlImport, SleepersBySystemCoordinateReplaceTheEarlierImportAndNameTheX
     {
         SCOPED_TRACE(run);
         std::wstring errors;
-        EXPECT_TRUE(ImportRaSleepers({VFileName(missing.wstring()), VFileName(ridePath.wstring())}, errors));
-        EXPECT_EQ(errors, L"Не удалось открыть файл проезда " + missing.wstring() + L"\n");
+        EXPECT_TRUE(
+            ImportRaSleepers({VFileName(platform::ToWide(missing)), VFileName(platform::ToWide(ridePath))}, errors));
+        EXPECT_EQ(errors, L"Не удалось открыть файл проезда " + platform::ToWide(missing) + L"\n");
         auto data = Saved({PRM_SLEEPERS});
         using R = std::vector<std::pair<std::uint64_t, float>>;
         EXPECT_EQ(Records(data->GetUgonList(PRM_SLEEPERS)), (R{{100, 0.0f}, {200, 0.0f}}));
@@ -174,7 +175,7 @@ TEST_F(RaXmlImport, ASystemCoordinateBeyondThirtyTwoBitsOrNotANumberIsAnInvalidR
     VModalDialogRecorder boxes;
     VLogCapture log;
     std::wstring errors;
-    EXPECT_TRUE(ImportRaSleepers({VFileName(ridePath.wstring())}, errors));
+    EXPECT_TRUE(ImportRaSleepers({VFileName(platform::ToWide(ridePath))}, errors));
     EXPECT_EQ(errors, L"");
     auto data = Saved({PRM_SLEEPERS});
     using R = std::vector<std::pair<std::uint64_t, float>>;
@@ -195,8 +196,8 @@ TEST_F(RaXmlImport, ARideWithoutTheSystemCoordinateSwitchesTheRestOfTheRunToTrac
     VModalDialogRecorder boxes;
     VLogCapture log;
     std::wstring errors;
-    EXPECT_TRUE(ImportRaSleepers({VFileName(plain.wstring()), VFileName(ridePath.wstring())}, errors));
-    EXPECT_EQ(errors, L"Не удалось загрузить системную координату из файла " + plain.wstring() + L"\n");
+    EXPECT_TRUE(ImportRaSleepers({VFileName(platform::ToWide(plain)), VFileName(platform::ToWide(ridePath))}, errors));
+    EXPECT_EQ(errors, L"Не удалось загрузить системную координату из файла " + platform::ToWide(plain) + L"\n");
     const auto warnings = log.Texts(LogLevelWarn);
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Включен режим привязки к путевой координате!"), 1);
     using R = std::vector<std::pair<std::uint64_t, float>>;
@@ -239,7 +240,7 @@ TEST_F(RaXmlImport, GapsWriteTheJointFieldsTemperaturesAndPicturesOfEachRail)
     VModalDialogRecorder boxes;
     VLogCapture log;
     std::wstring errors;
-    EXPECT_TRUE(ImportRaGaps({VFileName(ridePath.wstring())}, errors));
+    EXPECT_TRUE(ImportRaGaps({VFileName(platform::ToWide(ridePath))}, errors));
     EXPECT_EQ(errors, L"");
 
     auto data = Saved({PRM_RA_ZAZOR_LEFT, PRM_RA_ZAZOR_RIGHT, PRM_RA_RAILGAP, PRM_RA_PICTURES});
@@ -316,7 +317,7 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
         std::string xml; // empty: no file
         std::wstring error;
     };
-    const std::wstring xmlPath = (folder.Path() / "3f2a-ride.xml").wstring();
+    const std::wstring xmlPath = platform::ToWide(folder.Path() / "3f2a-ride.xml");
     const std::vector<Case> cases{
         {"missing", "", L"Отсутствует XML-файл " + xmlPath},
         {"not XML", "<Proezd><unclosed></Proezd>", L"Ошибка загрузки XML " + xmlPath},
@@ -328,11 +329,11 @@ TEST_F(RaXmlImport, AnXmlThatCannotBeUsedIsAFailureAndLeavesTheRideFileAsItWas)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        fs::remove(xmlPath);
+        fs::remove(platform::ToPath(xmlPath));
         if (!c.xml.empty())
             WriteXml("3f2a-ride.xml", c.xml);
         std::wstring errors;
-        EXPECT_FALSE(ImportRaGaps({VFileName(ridePath.wstring())}, errors));
+        EXPECT_FALSE(ImportRaGaps({VFileName(platform::ToWide(ridePath))}, errors));
         EXPECT_EQ(errors, c.error + L"\n");
         EXPECT_TRUE(ReadFileBytes(ridePath) == before);
     }
@@ -356,7 +357,7 @@ TEST_F(RaXmlImport, EachImportAtItsDefaultFolderMakesTheFolderAndLooksThere)
         SCOPED_TRACE(WStringToUtf8(key));
         const fs::path defaultFolder = platform::ToPath(options.GetVar(key).GetDefault());
         std::wstring errors;
-        EXPECT_FALSE(import({VFileName(ridePath.wstring())}, errors));
+        EXPECT_FALSE(import({VFileName(platform::ToWide(ridePath))}, errors));
         EXPECT_EQ(errors, L"Отсутствует XML-файл " + platform::ToWide(defaultFolder / "3f2a-ride.xml") + L"\n");
         EXPECT_TRUE(fs::is_directory(defaultFolder));
     }
@@ -369,14 +370,14 @@ TEST_F(RaXmlImport, ABadStartCoordinateEndsTheGapRunBeforeTheNextRideButSkipsOnl
     WriteXml("3f2a-ride.xml", "<Proezd><j km=\"x\" m=\"1\" syskoor=\"1\" left=\"1\" val=\"3\"/></Proezd>");
     WriteXml("second.xml", "<Proezd><j km=\"100\" m=\"1\" syskoor=\"1\" left=\"1\" val=\"3\"/></Proezd>");
     const std::string before = ReadFileBytes(second);
-    const std::vector<VFileName> files{VFileName(ridePath.wstring()), VFileName(second.wstring())};
+    const std::vector<VFileName> files{VFileName(platform::ToWide(ridePath)), VFileName(platform::ToWide(second))};
     VModalDialogRecorder boxes;
 
     std::wstring errors;
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата после 120 м");
     EXPECT_FALSE(ImportRaGaps(files, errors));
     EXPECT_EQ(errors, L"Неверная координата начала файла XML: неверный километр: x(" +
-                          (folder.Path() / "3f2a-ride.xml").wstring() + L")\n");
+                          platform::ToWide(folder.Path() / "3f2a-ride.xml") + L")\n");
     EXPECT_TRUE(ReadFileBytes(second) == before);
     // The sleeper import skips only that ride.
     WriteXml("second.xml", "<Proezd><s km=\"100\" m=\"1\" syskoor=\"70004\"/></Proezd>");

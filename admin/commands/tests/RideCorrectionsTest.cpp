@@ -13,6 +13,7 @@
 #include "admin/dialogs/VZazorDialog.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -35,12 +36,12 @@ protected:
         ride.Write(path);
     }
 
-    VFileName File() const { return VFileName(path.wstring()); }
+    VFileName File() const { return VFileName(platform::ToWide(path)); }
 
     std::unique_ptr<VDataSet> Stored(std::initializer_list<std::int32_t> codes) const
     {
         auto stored = std::make_unique<VDataSet>();
-        EXPECT_TRUE(stored->Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(stored->Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code : codes)
             EXPECT_TRUE(stored->Load(code)) << code;
         return stored;
@@ -101,7 +102,7 @@ TEST_F(RideCorrections, AGapDialogConfirmedWithoutChangesOrARideWithoutGapsLeave
     }
     {
         VDataSet writer;
-        ASSERT_TRUE(writer.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(writer.RemoveParameterBlock(PRM_ZAZOR_LEFT));
         ASSERT_TRUE(writer.RemoveParameterBlock(PRM_ZAZOR_RIGHT));
     }
@@ -121,7 +122,7 @@ protected:
     {
         RideCorrections::SetUp();
         VDataSet writer;
-        ASSERT_TRUE(writer.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::Read));
         std::vector<boost::shared_ptr<VBasicOverstep>> oversteps;
         for (double coord : {300.0, 1500.0, 2400.0})
         {

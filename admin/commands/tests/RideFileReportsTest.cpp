@@ -20,6 +20,7 @@
 #include "baselib/geometry/RailwayFormulas.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
@@ -77,7 +78,7 @@ protected:
                 if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
                 {
                     startFolder = chooser->GetDirectory().utf8_string();
-                    chooser->SetPath(file.wstring());
+                    chooser->SetPath(platform::ToWide(file));
                 }
                 return int(wxID_OK);
             });
@@ -101,8 +102,8 @@ TEST_F(RideFileCommands, TheBlockReportShowsTheHeaderAndEveryBlockOfAHealthyFile
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title.utf8_string(), "Открыть");
     EXPECT_EQ(startFolder, folder.Path().string());
-    EXPECT_EQ(shown[1].title.ToStdWstring(), path.wstring());
-    const std::wstring report = MakeBlockReport(path.wstring());
+    EXPECT_EQ(shown[1].title.ToStdWstring(), platform::ToWide(path));
+    const std::wstring report = MakeBlockReport(platform::ToWide(path));
     EXPECT_EQ(shown[1].message.ToStdWstring(), report);
 
     const std::vector<std::string> lines = Lines(report);
@@ -114,7 +115,7 @@ TEST_F(RideFileCommands, TheBlockReportShowsTheHeaderAndEveryBlockOfAHealthyFile
     EXPECT_EQ(lines[8], "");
 
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     std::size_t compressed = 0;
     for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
     {
@@ -142,7 +143,7 @@ TEST_F(RideFileCommands, ABlockWhoseRecordsDisagreeWithItsSizeGetsTheExpectedSiz
     std::string name;
     {
         VMainFile file;
-        file.Open(path.wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
         for (std::size_t i = 0; i < file.GetBlockCount() && offset == 0; ++i)
         {
             const VBlockEntry& entry = *file.GetEntry(i);
@@ -169,7 +170,7 @@ TEST_F(RideFileCommands, ABlockWhoseRecordsDisagreeWithItsSizeGetsTheExpectedSiz
         file.seekp(static_cast<std::streamoff>(offset + 16));
         file.write(reinterpret_cast<const char*>(count), 4);
     }
-    const std::vector<std::string> section = Section(Lines(MakeBlockReport(path.wstring())), name);
+    const std::vector<std::string> section = Section(Lines(MakeBlockReport(platform::ToWide(path))), name);
     const std::uint64_t expected = (records + 5) * recordSize;
     std::ostringstream ratio;
     ratio << static_cast<double>(expected) / static_cast<double>(size);
@@ -212,7 +213,7 @@ TEST_F(RideFileCommands, TheRichRepairReplacesCorruptPointsFromTheOtherRailAndTh
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Рихтовка исправлена"));
 
     VDataSet repaired;
-    ASSERT_TRUE(repaired.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(repaired.Open(platform::ToWide(path), VFileOpenMode::Read));
     for (std::int32_t code : {PRM_RICH_LEFT, PRM_RICH_RIGHT, PRM_CURV})
         ASSERT_TRUE(repaired.Load(code)) << repaired.GetLastError();
     const VParameter& left = repaired.GetParameter(PRM_RICH_LEFT);
@@ -263,7 +264,7 @@ TEST_F(RideFileCommands, ARideWithoutRichChannelsIsSavedUnchangedAndTheRepairSti
     ride.Write(path);
     {
         VDataSet writer;
-        writer.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         ASSERT_TRUE(writer.RemoveParameterBlock(PRM_RICH_LEFT));
         ASSERT_TRUE(writer.RemoveParameterBlock(PRM_RICH_RIGHT));
     }

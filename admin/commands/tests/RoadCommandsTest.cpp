@@ -34,16 +34,17 @@
 #include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminCommandRegistry.h"
-#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
+#include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
-#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
@@ -205,7 +206,7 @@ protected:
     static std::size_t StoredOversteps(const fs::path& file)
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(file.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(file), VFileOpenMode::Read));
         if (!data.Load(PRM_OVRS3))
             return 0;
         return data.GetOverstepCorrectionList().GetEntries().size();
@@ -229,7 +230,7 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     EXPECT_EQ(shown[0].title, wxString::FromUTF8("Оценка ГРК"));
     EXPECT_EQ(shown[1].title, wxString::FromUTF8("Внимание"));
     EXPECT_EQ(shown[1].message, wxString::FromUTF8("Сохранить результаты перешифровки?"));
-    EXPECT_TRUE(log.Has(3, L"Перешифровка файла " + (rides.Path() / "ride-1.c4f").wstring()));
+    EXPECT_TRUE(log.Has(3, L"Перешифровка файла " + platform::ToWide(rides.Path() / "ride-1.c4f")));
     EXPECT_TRUE(HasLineStarting(log, 3, "Перешифровка 1 файлов заняла "));
     const std::size_t oversteps = StoredOversteps(rides.Path() / "ride-1.c4f");
     ASSERT_GT(oversteps, 0u);
@@ -419,7 +420,7 @@ TEST_F(RoadCommands, StatementsAreWrittenAndOpened)
         {&VAdminMainFrame::OnStatement, 89, "aprinfo_db.html", "</html>"},
     };
     VAdminMainFrame& window = Open();
-    const fs::path reports = VDirectory::Instance().GetReportDir().GetFullName();
+    const fs::path reports = platform::ToPath(VDirectory::Instance().GetReportDir().GetFullName());
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.ending);
@@ -479,8 +480,8 @@ TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
         });
     RunCommand(window, &VAdminMainFrame::OnMaxSpeedByTrackGeometry, VAdminMainFrame::IdMaxSpeedByTrackGeometry);
     ASSERT_EQ(proposed.size(), 2u) << "a save dialog per ride";
-    EXPECT_FALSE(fs::exists(fs::path(proposed[0]))) << "cancelled";
-    const fs::path written(proposed[1]);
+    EXPECT_FALSE(fs::exists(platform::ToPath(proposed[0]))) << "cancelled";
+    const fs::path written(platform::ToPath(proposed[1]));
     ASSERT_TRUE(fs::exists(written)) << testing::PrintToString(log.Texts(1));
     EXPECT_TRUE(written.filename().string().ends_with("_grk_max_spd.csv"));
     const std::string text = ReadAll(written);
@@ -511,7 +512,7 @@ TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
 // closes, the ride, changed meanwhile, is read again into the list and the window leaves the table.
 TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
 {
-    const fs::path graphics = VDirectory::Instance().GetGraphicsDir().GetFullName();
+    const fs::path graphics = platform::ToPath(VDirectory::Instance().GetGraphicsDir().GetFullName());
     fs::create_directories(graphics);
     std::ofstream(graphics / "geometry.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                                 "<graphics name=\"Геометрия\" group=\"Основные\" filter=\"main\">"
@@ -574,7 +575,7 @@ TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
 // the table of graph windows; the main window stays.
 TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
 {
-    const fs::path graphics = VDirectory::Instance().GetGraphicsDir().GetFullName();
+    const fs::path graphics = platform::ToPath(VDirectory::Instance().GetGraphicsDir().GetFullName());
     fs::create_directories(graphics);
     std::ofstream(graphics / "geometry.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                                 "<graphics name=\"Геометрия\" group=\"Основные\" filter=\"main\">"
@@ -652,7 +653,7 @@ TEST_F(RoadCommands, StationRidesGoIntoTheDatabaseAndOutAgain)
         ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
         EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Операция завершена с ошибками"));
         EXPECT_EQ(boxes.GetDialogs()[0].message,
-                  wxString((rides.Path() / "st-1.s4f").wstring() + L"\nЗапись о поездке уже существует\n\n"));
+                  wxString(platform::ToWide(rides.Path() / "st-1.s4f") + L"\nЗапись о поездке уже существует\n\n"));
     }
     EXPECT_EQ(Count("select count(*) from stw_trail where filename in ('st-1.s4f', 'st-2.s4f')"), 2);
     EXPECT_TRUE(registered(L"st-1.s4f"));

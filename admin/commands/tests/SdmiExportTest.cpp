@@ -34,6 +34,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
@@ -150,7 +151,7 @@ VExportRun Export(VAdminMainFrame& frame, const VExportChoice& choice)
                 if (choice.folder.empty())
                     return int(wxID_CANCEL);
                 // The native dialog hands out only what the user accepted: the answer is set as that.
-                chooser->wxDirDialogBase::SetPath(choice.folder.wstring());
+                chooser->wxDirDialogBase::SetPath(platform::ToWide(choice.folder));
                 return int(wxID_OK);
             }
             return int(wxID_OK);
@@ -193,7 +194,7 @@ protected:
         ride.ride.wayText = "1";
         ride.ride.SetKilometres(2, std::vector<double>(9, 1000.0));
         ride.Write(change);
-        fs::copy_file(ride.Path(), rides.Path() / name);
+        fs::copy_file(platform::ToPath(ride.Path()), rides.Path() / name);
     }
 
     // A ride whose passport names no track distance: listed, but the export refuses it.
@@ -251,7 +252,7 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
     ASSERT_GE(shown.size(), 4u) << Describe(shown);
     EXPECT_EQ(shown[0].title.utf8_string(), "Экспорт в ЕКАСУИ СДМИ");
     EXPECT_EQ(shown[1].message.utf8_string(), "Выберите папку");
-    EXPECT_EQ(StoredFolder(), packets.Path().wstring());
+    EXPECT_EQ(StoredFolder(), platform::ToWide(packets.Path()));
 
     // The boxes in the order of the run, each with the progress text and position at that moment.
     std::vector<std::string> order;
@@ -297,7 +298,7 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
     const VExportRun again = Export(window, {{PartRideComfort}, false, {}});
     EXPECT_EQ(again.dialogs.size(), 2u) << Describe(again.dialogs);
     EXPECT_EQ(PacketsByKind(packets.Path()).count("ikar"), 0u);
-    EXPECT_EQ(StoredFolder(), packets.Path().wstring());
+    EXPECT_EQ(StoredFolder(), platform::ToWide(packets.Path()));
 }
 
 // Nothing ticked: the message, and no folder dialog; a cancelled export dialog ends the command at once.
@@ -327,9 +328,9 @@ TEST_F(SdmiExportCommand, PacketsThatCannotBeCreatedAreReportedPerRide)
     const VExportRun run = Export(window, {{PartRideComfort}, false, gone});
     ASSERT_GE(run.dialogs.size(), 4u) << Describe(run.dialogs);
     const VShownDialog& failed = run.dialogs[run.dialogs.size() - 2];
-    EXPECT_EQ(failed.message.ToStdWstring(), L"Экспорт файла " + (rides.Path() / "ride-1.c4f").wstring() +
+    EXPECT_EQ(failed.message.ToStdWstring(), L"Экспорт файла " + platform::ToWide(rides.Path() / "ride-1.c4f") +
                                                  L" не выполнен: не удалось создать ZIP-файл!");
     EXPECT_EQ(run.dialogs.back().message.utf8_string(), "Экспорт завершен");
     EXPECT_NE(run.dialogs.back().style & wxICON_INFORMATION, 0);
-    EXPECT_EQ(StoredFolder(), gone.wstring()) << "remembered though the export failed";
+    EXPECT_EQ(StoredFolder(), platform::ToWide(gone)) << "remembered though the export failed";
 }

@@ -16,6 +16,7 @@
 #include "admin/commands/tests/XmlTestSupport.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/version/ProgramVersion.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -49,7 +50,7 @@ protected:
         ride.SetStep(1.0);
         ride.Write(path);
         VDataSet writer;
-        ASSERT_TRUE(writer.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(writer.Load(PRM_ABS_COORD));
         ASSERT_TRUE(writer.Load(PRM_GPS_LATITUDE));
         const std::uint64_t n = writer.GetFrameCount();
@@ -86,7 +87,7 @@ protected:
 TEST_F(TrackAxisExport, TheDocumentHoldsTheRegistrationTheSettledAxisAndTheExportedIncidents)
 {
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     LoadTrackAxisInputs(dataSet);
     const VDocument document =
         ParseDocument(XmlDocumentText(*MakeTrackAxisDocument(dataSet, VDateTime(2026, 1, 2, 3, 4, 5, 0), nullptr)));
@@ -151,7 +152,7 @@ TEST_F(TrackAxisExport, TheCommandWritesTheChosenFileWholeAndKeepsAnOldOneOnFail
             [&](wxDialog* shown)
             {
                 if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
-                    chooser->SetPath(target.wstring());
+                    chooser->SetPath(platform::ToWide(target));
                 return int(wxID_OK);
             });
         written = ExportTrackAxis(nullptr, selected);
@@ -164,13 +165,13 @@ TEST_F(TrackAxisExport, TheCommandWritesTheChosenFileWholeAndKeepsAnOldOneOnFail
     EXPECT_EQ(shown[0].message.utf8_string().find("Необходимо выделить один файл"), 0u) << shown[0].message;
 
     const fs::path broken = folder.Write("broken.c4f", "not a ride");
-    shown = run({broken.wstring()}, written);
+    shown = run({platform::ToWide(broken)}, written);
     EXPECT_FALSE(written);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title.utf8_string(), "Сохранить как");
     EXPECT_EQ(ReadFileBytes(target), "old");
 
-    shown = run({path.wstring()}, written);
+    shown = run({platform::ToWide(path)}, written);
     EXPECT_TRUE(written);
     EXPECT_EQ(shown.size(), 1u);
     const std::string text = ReadFileBytes(target);

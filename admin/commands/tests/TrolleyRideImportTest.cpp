@@ -2,6 +2,7 @@
 // file forms, the coordinates placed in the passport range, the rails rebuilt from the angles (a curve of known
 // radius gives the versine of its chords) and a bad file that leaves no ride behind.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <cmath>
@@ -73,7 +74,7 @@ protected:
 
     std::wstring Import(VTrolleyMaker maker, bool invert = false)
     {
-        return ImportTrolleyRide(db, dataFolder.wstring(), way, trolleyPath.wstring(), maker, invert);
+        return ImportTrolleyRide(db, platform::ToWide(dataFolder), way, platform::ToWide(trolleyPath), maker, invert);
     }
 
     // The ride read back with the codes loaded.

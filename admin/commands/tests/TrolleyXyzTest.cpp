@@ -15,6 +15,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -67,7 +68,7 @@ protected:
         trip.Write(ridePath);
         // The course turns by 1/R a metre (the survey's plane is turned by 1.06 rad), the pitch likewise; no roll.
         VDataSet ride;
-        ASSERT_TRUE(ride.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(ride.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(ride.Load(PRM_ABS_COORD));
         const std::uint64_t n = ride.GetFrameCount();
         for (std::int32_t code : {PRM_KURS, PRM_TANGAGE, PRM_KREN})
@@ -79,7 +80,7 @@ protected:
                     static_cast<float>(ride.GetAbsCoord().GetItem(i) / Radius + (code == PRM_KURS ? 1.06 : 0.0));
             ride.MarkChanged(code);
         }
-        ASSERT_TRUE(ride.Save(ridePath.wstring())) << WStringToUtf8(ride.GetLastError());
+        ASSERT_TRUE(ride.Save(platform::ToWide(ridePath))) << WStringToUtf8(ride.GetLastError());
     }
 
     TempFolder folder;
@@ -90,7 +91,7 @@ protected:
 
 TEST_F(TrolleyXyz, TheRailsOfACurveGiveTheVersinesOfTheirChordsAndATableBesideTheRide)
 {
-    CalcXyzFromTrolley(ridePath.wstring(), {});
+    CalcXyzFromTrolley(platform::ToWide(ridePath), {});
 
     const std::vector<std::string> table = Lines(folder.Path() / "ride.csv");
     const std::uint64_t n = trip.GetFrameCount();
@@ -110,7 +111,7 @@ TEST_F(TrolleyXyz, TheRailsOfACurveGiveTheVersinesOfTheirChordsAndATableBesideTh
     EXPECT_FALSE(fs::exists(folder.Path() / "xy_left.csv")) << "no fit without reference points";
 
     VDataSet ride;
-    ASSERT_TRUE(ride.Open(ridePath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(ride.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
     for (std::int32_t code : {PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT})
         ASSERT_TRUE(ride.Load(code)) << code;
     const std::uint64_t mid = n / 2;
@@ -130,7 +131,7 @@ TEST_F(TrolleyXyz, TheRailsOfACurveGiveTheVersinesOfTheirChordsAndATableBesideTh
 
 TEST_F(TrolleyXyz, TheLeftRailIsFittedOntoReferencePointsInTheDiagnosticFiles)
 {
-    CalcXyzFromTrolley(ridePath.wstring(), {});
+    CalcXyzFromTrolley(platform::ToWide(ridePath), {});
     const std::vector<std::string> table = Lines(folder.Path() / "ride.csv");
     // Surveyed points: the left rail at five places, 2.6 m east and 1.4 m south of where the ride puts it.
     std::ostringstream file;
@@ -145,10 +146,10 @@ TEST_F(TrolleyXyz, TheLeftRailIsFittedOntoReferencePointsInTheDiagnosticFiles)
     const fs::path references = folder.Path() / "points.csv";
     std::ofstream(references) << file.str();
 
-    const std::deque<VPlanePoint> points = ReadReferencePoints(references.wstring());
+    const std::deque<VPlanePoint> points = ReadReferencePoints(platform::ToWide(references));
     ASSERT_EQ(points.size(), 5u);
     VLogCapture log;
-    CalcXyzFromTrolley(ridePath.wstring(), points);
+    CalcXyzFromTrolley(platform::ToWide(ridePath), points);
 
     const std::vector<std::string> errors = log.Texts(LogLevelError);
     ASSERT_EQ(errors.size(), 2u);
@@ -171,7 +172,7 @@ TEST_F(TrolleyXyz, AReferenceFileWithAPointThatIsNoNumberIsAnError)
         std::ofstream(references) << "1;2;a;b;c;d\n" << line << "\n";
         try
         {
-            ReadReferencePoints(references.wstring());
+            ReadReferencePoints(platform::ToWide(references));
             ADD_FAILURE() << "read";
         }
         catch (const VSimpleException& error)

@@ -37,7 +37,7 @@ protected:
             const fs::path path = rides.Path() / name;
             ride.Write(path);
             VDataSet data;
-            ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+            ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
             data.SetHeaderAddonIds(L"machine", session, session);
             data.MarkChanged(PRM_HEADER_ADDON);
             VUlongParameter& sys = data.GetUlongParameter(PRM_RA_SYSCOORD);

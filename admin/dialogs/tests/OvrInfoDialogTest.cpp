@@ -12,6 +12,7 @@
 #include "admin/dialogs/OvrInfoDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -32,7 +33,7 @@ protected:
     {
         EnsureWxStarted();
         ride.Write(folder.Path() / "ride.c4f");
-        ASSERT_TRUE(dataSet.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_DPP})
             ASSERT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
         auto detected = MakeTestOverstep(1497, 1503, 30, 6);

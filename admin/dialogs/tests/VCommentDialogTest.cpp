@@ -9,6 +9,7 @@
 #include "admin/dialogs/VCommentDialog.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -32,7 +33,7 @@ protected:
     // Runs the dialog, types the text and presses "ОК"; the modal result.
     int Comment(const std::string& typed, std::vector<VShownDialog>* boxes = nullptr)
     {
-        VCommentDialog dialog(nullptr, path.wstring());
+        VCommentDialog dialog(nullptr, platform::ToWide(path));
         int result = 0;
         const auto shown = RunModal(
             dialog,
@@ -50,7 +51,7 @@ protected:
     std::wstring Stored()
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         return data.Load(PRM_COMMENT) ? data.GetComment().text : L"<none>";
     }
 
@@ -62,7 +63,7 @@ protected:
 TEST_F(CommentDialog, ATypedCommentIsAddedThenReadBackAndCanBeCleared)
 {
     {
-        VCommentDialog dialog(nullptr, path.wstring());
+        VCommentDialog dialog(nullptr, platform::ToWide(path));
         EXPECT_EQ(dialog.GetTitle().utf8_string(), "Комментарий");
         EXPECT_EQ(dialog.GetSize(), wxSize(460, 330));
         EXPECT_TRUE(dialog.GetText()->IsEmpty());
@@ -70,7 +71,7 @@ TEST_F(CommentDialog, ATypedCommentIsAddedThenReadBackAndCanBeCleared)
     EXPECT_EQ(Comment("Проезд после ремонта\nпуть 1"), wxID_OK);
     EXPECT_EQ(Stored(), L"Проезд после ремонта\nпуть 1");
     {
-        VCommentDialog dialog(nullptr, path.wstring());
+        VCommentDialog dialog(nullptr, platform::ToWide(path));
         EXPECT_EQ(dialog.GetText()->GetValue().utf8_string(), "Проезд после ремонта\nпуть 1");
     }
     EXPECT_EQ(Comment(""), wxID_OK);
@@ -81,7 +82,7 @@ TEST_F(CommentDialog, CancelLeavesTheFileAndAFailedWriteKeepsTheDialogOpen)
 {
     const std::string bytes = ReadFileBytes(path);
     {
-        VCommentDialog dialog(nullptr, path.wstring());
+        VCommentDialog dialog(nullptr, platform::ToWide(path));
         int result = 0;
         RunModal(
             dialog,

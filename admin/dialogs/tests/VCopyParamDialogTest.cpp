@@ -13,15 +13,16 @@
 #include <wx/valtext.h>
 
 #include "admin/dialogs/VCopyParamDialog.h"
-#include "uilib/common/tests/DialogDriving.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VInmReader.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/RecountRide.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "uilib/common/tests/DialogDriving.h"
 
 namespace fs = std::filesystem;
 using namespace dialog_test;
@@ -39,7 +40,7 @@ struct VChooser
         return [this](wxWindow*, const std::wstring& proposed, const std::wstring& wildcard)
         {
             offered.emplace_back(proposed, wildcard);
-            return answer.wstring();
+            return platform::ToWide(answer);
         };
     }
 };
@@ -83,7 +84,7 @@ protected:
     std::unique_ptr<VDataSet> Copied(const fs::path& copy)
     {
         auto data = std::make_unique<VDataSet>();
-        EXPECT_TRUE(data->Open(copy.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data->GetLastError());
+        EXPECT_TRUE(data->Open(platform::ToWide(copy), VFileOpenMode::Read)) << WStringToUtf8(data->GetLastError());
         for (std::int32_t code : {PRM_ABS_COORD, PRM_WIDTH, PRM_HISTORY})
             EXPECT_TRUE(data->Load(code)) << code << " " << WStringToUtf8(data->GetLastError());
         return data;
@@ -100,12 +101,12 @@ TEST_F(CopyParamDialog, TheFieldsStartAtTheRideBoundsAndTheVariantSwitchesThem)
 {
     {
         VDataSet shifted;
-        ASSERT_TRUE(shifted.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(shifted.Open(platform::ToWide(path), VFileOpenMode::Read));
         VRecountCorrections corrections;
         corrections.shift = L"0,4";
         ASSERT_TRUE(RecountRide(shifted, corrections));
     }
-    VCopyParamDialog dialog(nullptr, path.wstring());
+    VCopyParamDialog dialog(nullptr, platform::ToWide(path));
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Копирование параметров в новый файл");
     // The ride runs from 0.4 m (km 100) to 10 100.4 m (km 110, 0.4 m; km 104 is 1100 m long): the start metre
     // rounded down, the end metre up.
@@ -160,7 +161,7 @@ TEST_F(CopyParamDialog, TheChosenRangeIsCopiedIntoTheTarget)
     {
         SCOPED_TRACE(c.name);
         VChooser chooser{folder.Path() / (std::string(c.name) + ".c4f"), {}};
-        VCopyParamDialog dialog(nullptr, path.wstring(), chooser.Get());
+        VCopyParamDialog dialog(nullptr, platform::ToWide(path), chooser.Get());
         int result = 0;
         const std::vector<VShownDialog> boxes = Copy(
             dialog,
@@ -177,9 +178,9 @@ TEST_F(CopyParamDialog, TheChosenRangeIsCopiedIntoTheTarget)
         EXPECT_TRUE(boxes.empty()) << boxes.front().message.utf8_string();
         EXPECT_FALSE(stayedOpen);
         EXPECT_EQ(result, wxID_OK);
-        EXPECT_EQ(dialog.GetTarget().GetFullName(), chooser.answer.wstring());
+        EXPECT_EQ(dialog.GetTarget().GetFullName(), platform::ToWide(chooser.answer));
         ASSERT_EQ(chooser.offered.size(), 1U);
-        EXPECT_EQ(chooser.offered[0].first, (folder.Path() / "copy_of_ride").wstring());
+        EXPECT_EQ(chooser.offered[0].first, platform::ToWide(folder.Path() / "copy_of_ride"));
         EXPECT_EQ(chooser.offered[0].second, L"Файлы поездок(*.c4f)|*.c4f|Измерения(*.inm)|*.inm");
 
         const std::unique_ptr<VDataSet> copy = Copied(chooser.answer);
@@ -199,7 +200,7 @@ TEST_F(CopyParamDialog, TheChosenRangeIsCopiedIntoTheTarget)
 TEST_F(CopyParamDialog, AnInmTargetIsWrittenAsAMeasurementFile)
 {
     VChooser chooser{folder.Path() / "cut.inm", {}};
-    VCopyParamDialog dialog(nullptr, path.wstring(), chooser.Get());
+    VCopyParamDialog dialog(nullptr, platform::ToWide(path), chooser.Get());
     int result = 0;
     Copy(
         dialog,
@@ -213,7 +214,7 @@ TEST_F(CopyParamDialog, AnInmTargetIsWrittenAsAMeasurementFile)
         result);
     EXPECT_EQ(result, wxID_OK);
     VInmReader inm;
-    ASSERT_TRUE(inm.Load(chooser.answer.wstring()));
+    ASSERT_TRUE(inm.Load(platform::ToWide(chooser.answer)));
     EXPECT_NEAR(static_cast<double>(inm.GetFrameCount()), 501, 2);
     // The measurement file counts the coordinate as the kilometre × 1000 plus the metre.
     EXPECT_NEAR(inm.GetFirst().absCoord, 101000, 1);
@@ -242,7 +243,7 @@ TEST_F(CopyParamDialog, ARefusedTargetOrAFailedCopyKeepsTheDialogOpenWithItsErro
     {
         SCOPED_TRACE(c.name);
         VChooser chooser{c.target, {}};
-        VCopyParamDialog dialog(nullptr, path.wstring(), chooser.Get());
+        VCopyParamDialog dialog(nullptr, platform::ToWide(path), chooser.Get());
         int result = 0;
         const std::vector<VShownDialog> boxes = Copy(
             dialog,
@@ -268,7 +269,7 @@ TEST_F(CopyParamDialog, ARefusedTargetOrAFailedCopyKeepsTheDialogOpenWithItsErro
 
     // A chooser that is cancelled ends nothing.
     VChooser cancelled{fs::path(), {}};
-    VCopyParamDialog dialog(nullptr, path.wstring(), cancelled.Get());
+    VCopyParamDialog dialog(nullptr, platform::ToWide(path), cancelled.Get());
     int result = 0;
     EXPECT_TRUE(Copy(dialog, [] {}, result).empty());
     EXPECT_TRUE(stayedOpen);
@@ -293,22 +294,22 @@ TEST_F(CopyParamDialog, TheFileDialogProposesTheCopyNameAndTheRideFilterFirst)
         file->SetFilename(target.filename().string());
         return int(wxID_OK);
     };
-    VCopyParamDialog dialog(nullptr, s4f.wstring());
+    VCopyParamDialog dialog(nullptr, platform::ToWide(s4f));
     int result = 0;
     Copy(dialog, [] {}, result, answer);
     EXPECT_EQ(result, wxID_OK);
     ASSERT_EQ(offered.size(), 4U);
     EXPECT_EQ(offered[0].utf8_string(), "Сохранить как...");
-    EXPECT_EQ(offered[1].ToStdWstring(), (folder.Path() / "").wstring());
+    EXPECT_EQ(offered[1].ToStdWstring(), platform::ToWide(folder.Path() / ""));
     EXPECT_EQ(offered[2].utf8_string(), "copy_of_Ride1");
     EXPECT_EQ(offered[3].utf8_string(), "Файлы поездок(*.s4f)|*.s4f|Измерения(*.inm)|*.inm");
-    EXPECT_EQ(dialog.GetTarget().GetFullName(), target.wstring());
+    EXPECT_EQ(dialog.GetTarget().GetFullName(), platform::ToWide(target));
     EXPECT_GT(Copied(target)->GetAbsCoord().GetCount(), 10000U);
 }
 
 TEST_F(CopyParamDialog, ScreenshotShowsTheVariantsTheBoundsAndTheButtons)
 {
-    VCopyParamDialog dialog(nullptr, path.wstring());
+    VCopyParamDialog dialog(nullptr, platform::ToWide(path));
     dialog.Show();
     const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "copy_param_dialog.png").string());
     ASSERT_TRUE(screen.IsOk());

@@ -1,6 +1,7 @@
 // The ride information correction dialog over test-kit ride files and a suite database with the test passport,
 // driven through its controls inside its own modal loop; what it saved is read back from the ride file.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -72,7 +73,7 @@ protected:
 
     std::unique_ptr<VCorrectTrailDialog> Dialog()
     {
-        return std::make_unique<VCorrectTrailDialog>(nullptr, VFileName(path.wstring()), database);
+        return std::make_unique<VCorrectTrailDialog>(nullptr, VFileName(platform::ToWide(path)), database);
     }
 
     // Runs the dialog with the steps and then presses "Сохранить"; the message boxes it showed.
@@ -96,7 +97,7 @@ protected:
     std::unique_ptr<VDataSet> Saved(const fs::path& file)
     {
         auto data = std::make_unique<VDataSet>();
-        EXPECT_TRUE(data->Open(file.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data->Open(platform::ToWide(file), VFileOpenMode::Read));
         return data;
     }
 
@@ -172,7 +173,7 @@ TEST_F(CorrectTrailDialog, SaveWithoutAChangeWritesNoHistoryLineAndEndsWithOk)
                     .empty());
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(History(path).size(), before);
-    EXPECT_EQ(dialog->GetFilePath(), path.wstring());
+    EXPECT_EQ(dialog->GetFilePath(), platform::ToWide(path));
 }
 
 TEST_F(CorrectTrailDialog, EachChangedValueIsStoredWithItsHistoryLine)
@@ -265,7 +266,7 @@ TEST_F(CorrectTrailDialog, ANewNameMustBeAPlainFreeNameInTheRidesFolder)
         result);
     ASSERT_EQ(result, wxID_OK);
     // A separator in the name is cleaned away: the new path stays in the ride's folder.
-    EXPECT_EQ(dialog->GetFilePath(), (folder.Path() / ".._renamed.c4f").wstring());
+    EXPECT_EQ(dialog->GetFilePath(), platform::ToWide(folder.Path() / ".._renamed.c4f"));
     const std::vector<std::wstring> history = History(path);
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back(), L"Переименование файла (ride.c4f -> .._renamed.c4f)");

@@ -9,6 +9,7 @@
 #include <wx/checkbox.h>
 
 #include "admin/dialogs/VDataExportDialog.h"
+#include "baselib/platform/WidePaths.h"
 #include "uilib/common/tests/DialogDriving.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ protected:
         return dialog.GetSelection();
     }
 
-    fs::path settings = DataExportSettingsPath();
+    fs::path settings = platform::ToPath(DataExportSettingsPath());
 };
 
 TEST_F(DataExportDialog, TheFirstRememberedChoiceIsEverythingAndAnUntickedKindStaysUnticked)

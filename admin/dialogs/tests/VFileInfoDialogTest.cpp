@@ -17,6 +17,7 @@
 
 #include "admin/dialogs/VFileInfoDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBlockHeader.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
@@ -84,7 +85,7 @@ protected:
     {
         const fs::path path = folder.Path() / name;
         ride.Write(path);
-        return VFileName(path.wstring());
+        return VFileName(platform::ToWide(path));
     }
 
     TempFolder folder;

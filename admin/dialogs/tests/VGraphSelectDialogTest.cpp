@@ -14,6 +14,7 @@
 
 #include "admin/dialogs/VGraphSelectDialog.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/trees/VGraphTreeCtrl.h"
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
-        user = VDirectory::Instance().GetGraphicsDir().GetFullName();
+        user = platform::ToPath(VDirectory::Instance().GetGraphicsDir().GetFullName());
         fs::remove_all(user);
         fs::create_directories(user);
         std::ofstream(user / "geometry.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"

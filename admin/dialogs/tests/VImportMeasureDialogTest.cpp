@@ -10,6 +10,7 @@
 #include "admin/dialogs/VImportMeasureDialog.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -24,13 +25,13 @@ namespace
 void AddCounter(const fs::path& path, std::int32_t code)
 {
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
     VUlongParameter& values = data.GetUlongParameter(code);
     values.Create(data.GetFrameCount(), 0, 0);
     for (std::uint64_t i = 0; i < values.GetCount(); ++i)
         values.GetItem(i) = static_cast<std::uint32_t>(i);
     data.MarkChanged(code);
-    ASSERT_TRUE(data.Save(path.wstring())) << WStringToUtf8(data.GetLastError());
+    ASSERT_TRUE(data.Save(platform::ToWide(path))) << WStringToUtf8(data.GetLastError());
 }
 
 TEST(ImportMeasureDialog, OnlyTheMeasurementsTheRideCanTakeAreOfferedAndTicked)
@@ -56,7 +57,7 @@ TEST(ImportMeasureDialog, OnlyTheMeasurementsTheRideCanTakeAreOfferedAndTicked)
         ride.Write(path);
         for (std::int32_t code : c.codes)
             AddCounter(path, code);
-        VImportMeasureDialog dialog(nullptr, VFileName(path.wstring()));
+        VImportMeasureDialog dialog(nullptr, VFileName(platform::ToWide(path)));
         EXPECT_EQ(dialog.GetTitle().utf8_string(), "Импорт измерений");
         for (wxCheckBox* box : {dialog.pprMeasures, dialog.pprDiagrams})
         {
@@ -66,7 +67,7 @@ TEST(ImportMeasureDialog, OnlyTheMeasurementsTheRideCanTakeAreOfferedAndTicked)
         for (wxCheckBox* box : {dialog.raGaps, dialog.raSleepers, dialog.raBeaconShifts})
             EXPECT_EQ(IsChosen(box), c.ra);
     }
-    VImportMeasureDialog missing(nullptr, VFileName((folder.Path() / "missing.c4f").wstring()));
+    VImportMeasureDialog missing(nullptr, VFileName(platform::ToWide(folder.Path() / "missing.c4f")));
     EXPECT_FALSE(missing.raGaps->IsEnabled());
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The station ride import dialog over a suite database with the test passport and a road the fixture adds: its
 // station (a name with quotes) has a park with two ways and a park without ways; a second station has no park.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <fstream>
@@ -41,7 +42,7 @@ protected:
 
     std::unique_ptr<VImportStationTrailDialog> Dialog()
     {
-        return std::make_unique<VImportStationTrailDialog>(nullptr, &db, L"/data", rides.Path().wstring());
+        return std::make_unique<VImportStationTrailDialog>(nullptr, &db, L"/data", platform::ToWide(rides.Path()));
     }
 
     // Answers the measurement-file chooser with the path, or cancels it when the path is empty.
@@ -99,7 +100,7 @@ TEST_F(ImportStationTrailDialog, TheCascadeOffersStationsWithParksAndFormsTheNam
     EXPECT_EQ(settings.park, L"Парк 'Б'");
     EXPECT_EQ(settings.way, L"2");
     EXPECT_EQ(settings.measurementFile.GetFullName(), L"/data/meas/ride.inm");
-    EXPECT_EQ(std::filesystem::path(settings.targetFile.GetFullName()).parent_path(), rides.Path());
+    EXPECT_EQ(platform::ToPath(settings.targetFile.GetFullName()).parent_path(), rides.Path());
     EXPECT_EQ(settings.targetFile.GetName().rfind(L"St230100_2_", 0), 0u) << settings.targetFile.GetName();
     EXPECT_EQ(dialog->GetNameField()->GetValue().ToStdWstring(), settings.targetFile.GetName());
 }
@@ -138,7 +139,7 @@ TEST_F(ImportStationTrailDialog, ASecondNameInTheSameSecondSkipsTheFileOfTheFirs
         {
             Choose(dialog->GetRoadBox(), Road);
             first = dialog->GetImport().targetFile.GetName();
-            std::ofstream(rides.Path() / first) << "ride";
+            std::ofstream(rides.Path() / platform::ToPath(first)) << "ride";
             Choose(dialog->GetWayBox(), "1");
             second = dialog->GetImport().targetFile.GetName();
             // Cancelling the chooser keeps no file and leaves OK disabled.

@@ -14,6 +14,7 @@
 #include "admin/dialogs/VOpMarksDialog.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -62,14 +63,14 @@ protected:
 
     std::unique_ptr<VOpMarksDialog> Dialog()
     {
-        return std::make_unique<VOpMarksDialog>(nullptr, path.wstring(), folder.Path().wstring());
+        return std::make_unique<VOpMarksDialog>(nullptr, platform::ToWide(path), platform::ToWide(folder.Path()));
     }
 
     // The flag 0 of every mark the file holds, in list order, with the kinds.
     std::vector<std::pair<bool, std::wstring>> StoredMarks()
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_TRUE(data.Load(PRM_OP_MARKS));
         std::vector<std::pair<bool, std::wstring>> marks;
         for (std::uint64_t i = 0; i < data.GetOpMarkList().GetCount(); ++i)
@@ -234,7 +235,7 @@ TEST_F(OpMarksDialog, TheListIsExportedAsTheChosenFilterSays)
     EXPECT_EQ(offered[0].utf8_string(), "Сохранить");
     EXPECT_EQ(offered[1].utf8_string(), "ride_opmarks");
     EXPECT_EQ(offered[2].utf8_string(), "Файлы html(*.html)|*.html|Файлы csv(*.csv)|*.csv");
-    EXPECT_EQ(dialog->GetExportFolder(), out.parent_path().wstring());
+    EXPECT_EQ(dialog->GetExportFolder(), platform::ToWide(out.parent_path()));
     const csv_test::Rows rows = csv_test::ReadCsv(out.string(), WStringToUtf8(GetListSeparator()));
     ASSERT_EQ(rows.size(), 13u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Коорд.", "Абс. коорд.", "Тип метки", ""}));
@@ -254,7 +255,7 @@ TEST(ListCtrlExport, TextsAreEscapedInHtmlAndQuotedInSeparatedText)
     list->SetItem(0, 1, "say \"hi\" & <b>");
 
     const fs::path html = folder.Path() / "list.html";
-    ASSERT_TRUE(ExportFileListHtml(*list, html.wstring(), VListExportKind::Html));
+    ASSERT_TRUE(ExportFileListHtml(*list, platform::ToWide(html), VListExportKind::Html));
     const std::string page = ReadFileBytes(html);
     EXPECT_EQ(page.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(page.find("Список файлов в папке"), std::string::npos);
@@ -263,13 +264,13 @@ TEST(ListCtrlExport, TextsAreEscapedInHtmlAndQuotedInSeparatedText)
     EXPECT_EQ(page.find("<b>"), std::string::npos);
 
     const fs::path csv = folder.Path() / "list.csv";
-    ASSERT_TRUE(ExportFileListHtml(*list, csv.wstring(), VListExportKind::SeparatedText));
+    ASSERT_TRUE(ExportFileListHtml(*list, platform::ToWide(csv), VListExportKind::SeparatedText));
     const csv_test::Rows rows = csv_test::ReadCsv(csv.string(), separator);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (std::vector<std::string>{"x" + separator + "y", "say \"hi\" & <b>", ""}));
 
     EXPECT_FALSE(
-        ExportFileListHtml(*list, (folder.Path() / "no" / "list.csv").wstring(), VListExportKind::SeparatedText));
+        ExportFileListHtml(*list, platform::ToWide(folder.Path() / "no" / "list.csv"), VListExportKind::SeparatedText));
     frame->Destroy();
     PumpEvents();
 }

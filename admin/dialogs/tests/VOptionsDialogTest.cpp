@@ -13,6 +13,7 @@
 #include "admin/dialogs/VOptionsDialog.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/options/VOptionVar.h"
 #include "uilib/common/tests/DialogDriving.h"
 
@@ -43,8 +44,8 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
-        set.LoadFile(file.wstring());
-        set.Save(file.wstring());
+        set.LoadFile(platform::ToWide(file));
+        set.Save(platform::ToWide(file));
     }
 
     // Runs the editor with the steps inside its loop; the boxes it showed.
@@ -102,7 +103,7 @@ TEST_F(OptionsDialog, SaveStoresTrimmedValuesAndColoursInHtmlNotation)
     EXPECT_EQ(set.GetVar(L"MODE").GetValue(), L"Нет");
     EXPECT_EQ(set.GetVar(L"COLOR").GetValue(), L"#FF8000");
     VOptionSet stored = MakeSet();
-    stored.Load(file.wstring());
+    stored.Load(platform::ToWide(file));
     EXPECT_EQ(stored.GetVar(L"NAME").GetValue(), L"ЦНИИ-4");
     EXPECT_EQ(stored.GetVar(L"MODE").GetValue(), L"Нет");
 }
@@ -124,8 +125,8 @@ TEST_F(OptionsDialog, TheCarIdentifierTakesLatinLettersAndDigitsOnly)
     {
         SCOPED_TRACE(c.id);
         set = MakeSet();
-        set.LoadFile(file.wstring());
-        set.Save(file.wstring());
+        set.LoadFile(platform::ToWide(file));
+        set.Save(platform::ToWide(file));
         const std::string before = ReadFileBytes(file);
         const std::wstring id = set.GetVar(L"VPS_EKASUI").GetValue();
         int result = 0;
@@ -148,7 +149,7 @@ TEST_F(OptionsDialog, TheCarIdentifierTakesLatinLettersAndDigitsOnly)
 
 TEST_F(OptionsDialog, AFileThatCannotBeWrittenLeavesTheSetAsItWas)
 {
-    set.LoadFile((folder.Path() / "missing" / ".detectoptions").wstring());
+    set.LoadFile(platform::ToWide(folder.Path() / "missing" / ".detectoptions"));
     int result = 0;
     const auto boxes = Run(
         [&](VOptionsDialog& dialog)
@@ -169,7 +170,7 @@ TEST_F(OptionsDialog, ImportExportAndDefaultsWorkOnTheCopyOnly)
     const fs::path imported = folder.Path() / "imported.txt";
     VOptionSet other = MakeSet(L"Чушь");
     other.GetVar(L"NAME").SetValue(L"из файла");
-    other.Save(imported.wstring());
+    other.Save(platform::ToWide(imported));
     const fs::path exported = folder.Path() / "exported.txt";
     const auto choose = [](const fs::path& path)
     {
@@ -209,7 +210,7 @@ TEST_F(OptionsDialog, ImportExportAndDefaultsWorkOnTheCopyOnly)
         },
         result, choose(exported));
     VOptionSet written = MakeSet();
-    written.Load(exported.wstring());
+    written.Load(platform::ToWide(exported));
     EXPECT_EQ(written.GetVar(L"VPS_EKASUI").GetValue(), L"не латиница") << "export writes what the grid shows";
     EXPECT_EQ(set.GetVar(L"VPS_EKASUI").GetValue(), L"");
 }

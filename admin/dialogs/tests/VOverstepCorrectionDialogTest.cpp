@@ -15,6 +15,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -48,7 +49,7 @@ protected:
         ride.Write(path);
         {
             VDataSet writer;
-            ASSERT_TRUE(writer.Open(path.wstring(), VFileOpenMode::Read));
+            ASSERT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::Read));
             // A restricting overstep of a type the list does not correct, degree 2, 3, none and 1.
             auto restricting = Detected(4200, 104, 200, 500, 1);
             restricting->speeds = VSpeeds(120, 80);
@@ -65,7 +66,7 @@ protected:
     // As the opening command loads a ride for the dialog.
     void Open(VDataSet& target) const
     {
-        ASSERT_TRUE(target.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(target.Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_OVRS3, PRM_APRINFO, PRM_ABS_COORD, PRM_DPP})
             ASSERT_TRUE(target.Load(code)) << target.GetLastError();
         // A ride the history of which is still empty has no block of it.

@@ -12,6 +12,7 @@
 #include "admin/dialogs/VRailViewDialog.h"
 #include "admin/dialogs/VWayCoordinateDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -71,7 +72,7 @@ protected:
         }
         ride.Write(folder.Path() / "ride.c4f");
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
         ASSERT_TRUE(dataSet->Load(PRM_APRINFO));
     }
 
@@ -167,7 +168,7 @@ TEST_F(RailViewDialog, SavingWritesTheSidesComposition)
                            [&](wxWindow*, const std::wstring& name)
                            {
                                offered = name;
-                               return saved.wstring();
+                               return platform::ToWide(saved);
                            });
     WaitForCameras(dialog);
     Press(static_cast<wxButton*>(dialog.FindWindow(4)));

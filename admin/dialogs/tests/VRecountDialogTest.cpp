@@ -10,9 +10,9 @@
 #include <wx/grid.h>
 
 #include "admin/dialogs/VRecountDialog.h"
-#include "uilib/common/tests/DialogDriving.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/RecountRide.h"
@@ -20,6 +20,7 @@
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "grlib/drawing/VScreenBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/common/tests/DialogDriving.h"
 
 namespace fs = std::filesystem;
 using namespace dialog_test;
@@ -44,22 +45,22 @@ protected:
         if (!history)
             return;
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         data.AddHistoryOfKind(VOperationRecord::CREATED_BY_PROGRAM, L"Файл создан");
-        ASSERT_TRUE(data.Save(path.wstring())) << WStringToUtf8(data.GetLastError());
+        ASSERT_TRUE(data.Save(platform::ToWide(path))) << WStringToUtf8(data.GetLastError());
     }
 
     // The system coordinate of the joint inspection, SysCoordBase + frame.
     void AddSystemCoordinate()
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         VUlongParameter& values = data.GetUlongParameter(PRM_RA_SYSCOORD);
         values.Create(data.GetFrameCount(), 0, 0);
         for (std::uint64_t i = 0; i < values.GetCount(); ++i)
             values.GetItem(i) = SysCoordBase + static_cast<std::uint32_t>(i);
         data.MarkChanged(PRM_RA_SYSCOORD);
-        ASSERT_TRUE(data.Save(path.wstring())) << WStringToUtf8(data.GetLastError());
+        ASSERT_TRUE(data.Save(platform::ToWide(path))) << WStringToUtf8(data.GetLastError());
     }
 
     static int Row(wxGrid* grid, std::int32_t code)
@@ -80,7 +81,7 @@ protected:
     std::unique_ptr<VDataSet> Saved(std::initializer_list<std::int32_t> codes)
     {
         auto data = std::make_unique<VDataSet>();
-        EXPECT_TRUE(data->Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code : codes)
             EXPECT_TRUE(data->Load(code)) << code << " " << WStringToUtf8(data->GetLastError());
         return data;
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(RecountDialog, TheRowsAreTheFilesCorrectableParametersAndTheValuesStartNeutral)
 {
-    VRecountDialog dialog(nullptr, path.wstring());
+    VRecountDialog dialog(nullptr, platform::ToWide(path));
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Пересчёт файла с поправками");
     EXPECT_EQ(dialog.GetMinSize(), wxSize(480, 640));
     EXPECT_EQ(dialog.GetSaveButton()->GetId(), wxID_OK);
@@ -125,7 +126,7 @@ TEST_F(RecountDialog, TheRowsAreTheFilesCorrectableParametersAndTheValuesStartNe
     wxGrid* grid = dialog.GetGrid();
     EXPECT_EQ(grid->GetColLabelValue(1).utf8_string(), "Смещение");
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     const std::vector<VRecountRow> rows = RecountRows(data);
     ASSERT_EQ(grid->GetNumberRows(), static_cast<int>(rows.size()));
     ASSERT_GE(rows.size(), 10U);
@@ -149,7 +150,7 @@ TEST_F(RecountDialog, SaveShiftsStretchesAndCorrectsWithHistoryLines)
     AddSystemCoordinate();
     const std::uint64_t frames = ride.GetFrameCount();
     const double span = ride.GetCoord(frames - 1) - ride.GetCoord(0);
-    VRecountDialog dialog(nullptr, path.wstring());
+    VRecountDialog dialog(nullptr, platform::ToWide(path));
     EXPECT_TRUE(dialog.GetCoordinateBox()->GetValueBox(VRecountDialog::VALUE_SYSCOORD)->GetTextBox()->IsEnabled());
     int result = 0;
     const std::vector<VShownDialog> boxes = RunModal(
@@ -208,7 +209,7 @@ TEST_F(RecountDialog, SaveShiftsStretchesAndCorrectsWithHistoryLines)
 TEST_F(RecountDialog, AllValuesLeftNeutralSaveNothingAndEndWithOk)
 {
     const std::size_t before = HistoryTexts().size();
-    VRecountDialog dialog(nullptr, path.wstring());
+    VRecountDialog dialog(nullptr, platform::ToWide(path));
     int result = 0;
     EXPECT_TRUE(RunModal(dialog, [&] { Press(dialog.GetSaveButton()); }, result).empty());
     EXPECT_EQ(result, wxID_OK);
@@ -216,7 +217,7 @@ TEST_F(RecountDialog, AllValuesLeftNeutralSaveNothingAndEndWithOk)
     EXPECT_EQ(Saved({PRM_ABS_COORD})->GetAbsCoord().GetItem(100), ride.GetCoord(100));
 
     // Without the system coordinate block its value is never applied, whatever it holds.
-    VRecountDialog second(nullptr, path.wstring());
+    VRecountDialog second(nullptr, platform::ToWide(path));
     const std::vector<VShownDialog> boxes = RunModal(second,
              [&]
              {
@@ -253,7 +254,7 @@ TEST_F(RecountDialog, ABadNumberOrAParameterThatCannotBeCorrectedSavesNothingAnd
         SCOPED_TRACE(c.name);
         Write(c.history);
         const std::string before = ReadFileBytes(path);
-        VRecountDialog dialog(nullptr, path.wstring());
+        VRecountDialog dialog(nullptr, platform::ToWide(path));
         int result = 0;
         bool openAfterError = false;
         bool unchangedAfterError = false;
@@ -295,9 +296,9 @@ TEST_F(RecountDialog, ABadNumberOrAParameterThatCannotBeCorrectedSavesNothingAnd
 
 TEST_F(RecountDialog, AFailedSaveShowsTheErrorAndAnotherAttemptAppliesTheCorrectionsOnce)
 {
-    VRecountDialog dialog(nullptr, path.wstring());
+    VRecountDialog dialog(nullptr, platform::ToWide(path));
     auto reader = std::make_unique<VDataSet>();
-    ASSERT_TRUE(reader->Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reader->Open(platform::ToWide(path), VFileOpenMode::Read));
     int result = 0;
     bool openAfterError = false;
     const std::vector<VShownDialog> boxes = RunModal(
@@ -332,7 +333,7 @@ TEST_F(RecountDialog, AFailedSaveShowsTheErrorAndAnotherAttemptAppliesTheCorrect
 TEST_F(RecountDialog, CancelLeavesTheFileAlone)
 {
     const std::string before = ReadFileBytes(path);
-    VRecountDialog dialog(nullptr, path.wstring());
+    VRecountDialog dialog(nullptr, platform::ToWide(path));
     int result = 0;
     RunModal(dialog,
              [&]
@@ -347,7 +348,7 @@ TEST_F(RecountDialog, CancelLeavesTheFileAlone)
 
 TEST_F(RecountDialog, ScreenshotShowsTheCoordinateValuesTheGridAndTheButtons)
 {
-    VRecountDialog dialog(nullptr, path.wstring());
+    VRecountDialog dialog(nullptr, platform::ToWide(path));
     dialog.Show();
     const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "recount_dialog.png").string());
     ASSERT_TRUE(screen.IsOk());

@@ -9,6 +9,7 @@
 
 #include "admin/dialogs/VSDMI_ExportDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -35,14 +36,15 @@ protected:
         const auto named = folder.Path() / "named.c4f";
         ride.Write(named);
         VDataSet data;
-        ASSERT_TRUE(data.Open(named.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(named), VFileOpenMode::Read));
         data.GetHeaderAddon().SetVps(L"ВИКС");
         data.GetHeaderAddon().Set(VRideInfoKey::VpsEkasui, L"AB12");
         data.MarkChanged(PRM_HEADER_ADDON);
-        ASSERT_TRUE(data.Save(named.wstring()));
+        ASSERT_TRUE(data.Save(platform::ToWide(named)));
         data.CloseFile();
         ride.Write(folder.Path() / "plain.c4f");
-        files = {named.wstring(), (folder.Path() / "plain.c4f").wstring(), (folder.Path() / "gone.c4f").wstring()};
+        files = {platform::ToWide(named), platform::ToWide(folder.Path() / "plain.c4f"),
+                 platform::ToWide(folder.Path() / "gone.c4f")};
     }
 
     // Runs the export dialog: the steps, then "Экспорт", and the confirmation answered by the button.

@@ -1,6 +1,7 @@
 // The save-table dialog over a test-kit ride and a suite database with the test passport: its controls by kind,
 // the tables it writes itself (read back as CSV) and the savers the callers use.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <cmath>
@@ -67,7 +68,7 @@ protected:
 
     std::unique_ptr<VSaveTableDialog> Dialog(int kind, const std::wstring& suffix)
     {
-        return std::make_unique<VSaveTableDialog>(nullptr, kind, path.wstring(), suffix, database);
+        return std::make_unique<VSaveTableDialog>(nullptr, kind, platform::ToWide(path), suffix, database);
     }
 
     // Saves into the file with the steps run first; the boxes shown.
@@ -108,7 +109,7 @@ TEST_F(SaveTableDialog, AFileOfTheCallerShowsOnlyTheOpeningChoiceAndKeepsTheList
     const fs::path out = folder.Path() / "out.html";
     EXPECT_TRUE(Save(*dialog, out, result).empty());
     EXPECT_EQ(result, wxID_OK);
-    EXPECT_EQ(dialog->GetFileName(), out.wstring());
+    EXPECT_EQ(dialog->GetFileName(), platform::ToWide(out));
     EXPECT_EQ(dialog->ExportDialogGetOptions().separator, GetListSeparator());
 }
 
@@ -148,7 +149,7 @@ TEST_F(SaveTableDialog, TheParameterTableTakesItsRangeListAndThinningFromTheDial
     auto dialog = Dialog(VSaveTableDialog::KIND_PARAMETERS, L"measures.csv");
     // The ride's extent on the passport of the database, the start metre rounded down, the end one up.
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     ASSERT_TRUE(data.LoadAprinfoFromDB(*database, VDateTime()));
     const VWaySection bounds = data.GetRideBounds();
@@ -252,7 +253,7 @@ TEST_F(SaveTableDialog, TheSaversReportWhatTheyCouldNotDo)
     int result = 0;
     Save(*dialog, out, result, [&] { dialog->GetOpenCheck()->SetValue(false); });
     ASSERT_EQ(result, wxID_OK);
-    const VFileName file(path.wstring());
+    const VFileName file(platform::ToWide(path));
 
     const std::string separator = WStringToUtf8(GetListSeparator());
     EXPECT_EQ(dialog->SaveWayMarkerTable(file), L"");
@@ -281,6 +282,7 @@ TEST_F(SaveTableDialog, ASaverIntoAMissingFolderNamesThePath)
     int result = 0;
     Save(*dialog, out, result);
     ASSERT_EQ(result, wxID_OK);
-    EXPECT_EQ(dialog->SaveOpMarksTable(VFileName(path.wstring())), L"Не удалось сохранить файл: " + out.wstring());
+    EXPECT_EQ(dialog->SaveOpMarksTable(VFileName(platform::ToWide(path))),
+              L"Не удалось сохранить файл: " + platform::ToWide(out));
 }
 } // namespace

@@ -15,10 +15,11 @@
 #include <wx/filedlg.h>
 #include <wx/grid.h>
 
-#include "admin/dialogs/VVerifyDialog.h"
 #include "admin/dialogs/VSaveTableDialog.h"
+#include "admin/dialogs/VVerifyDialog.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -58,7 +59,7 @@ protected:
             ride.AddChannel(PRM_PPR_WIDTH);
         ride.Write(path);
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         for (std::int32_t code : {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH, PRM_LEVEL, PRM_CURV,
                                   PRM_RICH_LEFT, PRM_RICH_RIGHT})
         {
@@ -90,7 +91,7 @@ protected:
 TEST_F(VerifyDialog, ACorrectionMadeInTheGridIsSavedIntoTheRideFile)
 {
     Write();
-    VVerifyDialog dialog(nullptr, path.wstring());
+    VVerifyDialog dialog(nullptr, platform::ToWide(path));
     EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Оценка качества файла "));
     ASSERT_EQ(dialog.GetGrid()->GetNumberRows(), 6);
     EXPECT_EQ(dialog.GetGrid()->GetColLabelValue(2), wxString::FromUTF8("Описание результата"));
@@ -122,7 +123,7 @@ TEST_F(VerifyDialog, ACorrectionMadeInTheGridIsSavedIntoTheRideFile)
         dialog, [&] { Press(static_cast<wxButton*>(dialog.FindWindow(wxID_SAVE))); }, result);
     EXPECT_EQ(result, wxID_OK);
     VDataSet saved;
-    ASSERT_TRUE(saved.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(saved.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(saved.Load(PRM_RICH_LEFT));
     EXPECT_FLOAT_EQ(saved.GetParameter(PRM_RICH_LEFT).GetItem(90), late);
     ASSERT_TRUE(saved.Load(PRM_HISTORY));
@@ -138,7 +139,7 @@ TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDi
     Write();
     const std::string before = ReadFileBytes(path);
     {
-        VVerifyDialog dialog(nullptr, path.wstring());
+        VVerifyDialog dialog(nullptr, platform::ToWide(path));
         dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
         dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CORRECT);
         int result = 0;
@@ -148,12 +149,12 @@ TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDi
     }
     EXPECT_EQ(ReadFileBytes(path), before);
 
-    VVerifyDialog dialog(nullptr, path.wstring());
+    VVerifyDialog dialog(nullptr, platform::ToWide(path));
     dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
     dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CORRECT);
     // Another reader holds the file, so it cannot be opened for writing.
     VDataSet reader;
-    ASSERT_TRUE(reader.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reader.Open(platform::ToWide(path), VFileOpenMode::Read));
     int result = 0;
     bool stayed = false;
     const std::vector<VShownDialog> boxes = RunModal(
@@ -173,7 +174,7 @@ TEST_F(VerifyDialog, CancelAfterACorrectionLeavesTheFileAndAFailedSaveKeepsTheDi
 TEST_F(VerifyDialog, AChannelThatDoesNotLoadShowsItsTestWithoutCommands)
 {
     Write(false);
-    VVerifyDialog dialog(nullptr, path.wstring());
+    VVerifyDialog dialog(nullptr, platform::ToWide(path));
     EXPECT_EQ(Cell(dialog, 2, VVerifyDialog::RESULT), wxString::FromUTF8("Данные не загружены"));
     EXPECT_FALSE(dialog.GetTests().GetItem(2).IsPending());
     dialog.ClickCell(2, VVerifyDialog::CALCULATE);
@@ -185,7 +186,7 @@ TEST_F(VerifyDialog, AChannelThatDoesNotLoadShowsItsTestWithoutCommands)
 TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
 {
     Write();
-    VVerifyDialog dialog(nullptr, path.wstring());
+    VVerifyDialog dialog(nullptr, platform::ToWide(path));
     struct Case
     {
         fs::path target;
@@ -223,14 +224,14 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
         }
         ASSERT_EQ(boxes.size(), 2u) << "the save-table dialog and the error";
         EXPECT_EQ(boxes[1].title, wxString::FromUTF8("Ошибка при построении отчета"));
-        EXPECT_EQ(boxes[1].message, wxString(L"Не удалось сохранить файл: " + c.target.wstring()));
+        EXPECT_EQ(boxes[1].message, wxString(L"Не удалось сохранить файл: " + platform::ToWide(c.target)));
     }
 }
 
 TEST_F(VerifyDialog, ScreenshotShowsTheTestsWithTheirCommentsAndButtons)
 {
     Write();
-    VVerifyDialog dialog(nullptr, path.wstring());
+    VVerifyDialog dialog(nullptr, platform::ToWide(path));
     dialog.ClickCell(DISPLACED_ROW, VVerifyDialog::CALCULATE);
     dialog.Show();
     const wxImage screen = CaptureScreenImage((fs::path(UILIB_TEST_OUTPUT_DIR) / "verify_dialog.png").string());
@@ -252,6 +253,6 @@ TEST_F(VerifyDialog, ScreenshotShowsTheTestsWithTheirCommentsAndButtons)
 
 TEST_F(VerifyDialog, ARideFileThatDoesNotOpenBuildsNoDialog)
 {
-    EXPECT_ANY_THROW(VVerifyDialog(nullptr, (folder.Path() / "none.c4f").wstring()));
+    EXPECT_ANY_THROW(VVerifyDialog(nullptr, platform::ToWide(folder.Path() / "none.c4f")));
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "admin/dialogs/VZazorDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -23,7 +24,7 @@ protected:
     {
         EnsureWxStarted();
         ride.Write(folder.Path() / "ride.c4f");
-        ASSERT_TRUE(dataSet.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_ABS_COORD, PRM_APRINFO, PRM_ZAZOR_LEFT})
             ASSERT_TRUE(dataSet.Load(code));
         VZazorList& gaps = dataSet.GetZazorListLeft();

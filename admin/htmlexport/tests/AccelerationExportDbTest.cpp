@@ -2,6 +2,7 @@
 // database's kilometres (kilometre 5 is 1099 m long there), and a ride the database does not know is logged and
 // takes the passport of its file.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -44,8 +45,8 @@ protected:
     {
         ride.Write(path);
         WriteExtraChannels(path, AxleBoxChannels(Spikes({{6200.0, 7.0}}), Step(0, 0, 0, 0)));
-        const VFileName report((folder.Path() / "usk_buks.html").wstring());
-        EXPECT_EQ(ExportAxleBoxAccelerationsHtml(VFileName(path.wstring()), report, database), L"");
+        const VFileName report(platform::ToWide(folder.Path() / "usk_buks.html"));
+        EXPECT_EQ(ExportAxleBoxAccelerationsHtml(VFileName(platform::ToWide(path)), report, database), L"");
         const auto rows = HtmlTableRows(ReadSavedPage(folder.Path() / "usk_buks.html"), 0);
         EXPECT_EQ(rows.size(), 2u);
         return rows.size() == 2 ? rows[1][0] : "";

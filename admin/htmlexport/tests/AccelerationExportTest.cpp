@@ -21,6 +21,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -176,7 +177,7 @@ TEST_F(AccelerationExportTest, IrregularityAccelerationsListTheOverstepsWithTheG
     ride.AddCategorySpeed({0, 10100, 4, 200});
     const std::string page = Export(ExportIrregularityAccelerationsHtml, {{PRM_GRADIENT, DippedGradient}});
     VDataSet data;
-    ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ACCELERATION_HORIZONTAL_OVERSTEP));
     ASSERT_TRUE(data.Load(PRM_ACCELERATION_VERTICAL_OVERSTEP));
     const VOverstepList& horizontal = data.GetOversteps().Get(PRM_ACCELERATION_HORIZONTAL_OVERSTEP);
@@ -296,7 +297,7 @@ TEST_F(AccelerationExportTest, AxleBoxWithoutPeaksCountsNoneAndWithoutItsChannel
     fs::remove(folder.Path() / "page.html");
     ride.Write(ridePath);
     VDataSet data;
-    ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
     ASSERT_FALSE(data.Load(PRM_USK_BUKS_SUM_LEFT));
     EXPECT_EQ(ExportAxleBoxAccelerationsHtml(Ride(), Report("page.html"), nullptr), data.GetLastError());
     EXPECT_FALSE(fs::exists(folder.Path() / "page.html"));
@@ -308,14 +309,14 @@ TEST_F(AccelerationExportTest, AxleBoxPeaksOfARideWithoutSpeedAreWrittenWithSpee
     WriteExtraChannels(ridePath, AxleBoxChannels(Spikes({{100.0, 6.5}}), Step(0, 0, 0, 0)));
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data.RemoveParameterBlock(PRM_SPEED));
         ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
     }
     std::wstring speedError;
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         ASSERT_FALSE(data.Load(PRM_SPEED));
         speedError = data.GetLastError();
     }

@@ -2,6 +2,7 @@
 // ballast channels and the sleepers are written through the data set's own save, the passport comes from the
 // database only. Rows and cells against the records and oversteps the data set finds, and the failures.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <algorithm>
@@ -62,13 +63,13 @@ protected:
         Connect(*database);
     }
 
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     void WriteChannels(const std::map<std::int32_t, VChannel>& channels)
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         const std::uint64_t n = data.GetFrameCount();
         for (const auto& [code, channel] : channels)
         {
@@ -91,7 +92,7 @@ protected:
     void WriteSleepers(const std::vector<double>& coords)
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         ASSERT_TRUE(data.Load(PRM_ABS_COORD));
         VUgonList& list = data.GetUgonList(PRM_SLEEPERS);
         for (double x : coords)
@@ -206,7 +207,7 @@ TEST_F(BallastExportTest, FailuresAreTheMessagesOfTheirSteps)
     std::wstring noSleepers;
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         VIBDatabase closed;
         ASSERT_FALSE(data.LoadAprinfoFromDB(closed, VDateTime()));
         noPassport = data.GetAprinfo().message;
@@ -217,7 +218,7 @@ TEST_F(BallastExportTest, FailuresAreTheMessagesOfTheirSteps)
         noSleepers = data.GetLastError();
     }
     ASSERT_FALSE(noPassport.empty());
-    const VFileName absent((folder.Path() / "absent.c4f").wstring());
+    const VFileName absent(platform::ToWide(folder.Path() / "absent.c4f"));
     const VFileName unwritable = Report("missing/page.html");
     const struct
     {

@@ -14,6 +14,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/joints/VComplexJoint.h"
@@ -133,6 +134,6 @@ TEST_F(CameraImageExportTest, ARideWithoutPicturesEndsWithTheDataSetsTextAndWrit
     const std::wstring result = ExportCameraImagesHtml(Ride(), report, nullptr);
     EXPECT_EQ(result, L"Не загружен параметр: Изображения подвагонных камер (Отсутствует блок данных в файле)");
     EXPECT_FALSE(fs::exists(folder.Path() / "zazorpic.html"));
-    EXPECT_EQ(ExportCameraImagesHtml(VFileName((folder.Path() / "none.c4f").wstring()), report, nullptr),
-              L"Не доступен локальный файл " + (folder.Path() / "none.c4f").wstring());
+    EXPECT_EQ(ExportCameraImagesHtml(VFileName(platform::ToWide(folder.Path() / "none.c4f")), report, nullptr),
+              L"Не доступен локальный файл " + platform::ToWide(folder.Path() / "none.c4f"));
 }

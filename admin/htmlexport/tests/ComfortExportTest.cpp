@@ -17,6 +17,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VSpeeds.h"
 #include "baselib/types/VWayCoord.h"
@@ -51,7 +52,7 @@ protected:
     std::unique_ptr<VDataSet> Reopen()
     {
         auto data = std::make_unique<VDataSet>();
-        EXPECT_TRUE(data->Open(ridePath.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data->GetLastError());
+        EXPECT_TRUE(data->Open(platform::ToWide(ridePath), VFileOpenMode::Read)) << WStringToUtf8(data->GetLastError());
         return data;
     }
 
@@ -179,7 +180,7 @@ TEST_F(ComfortExportTest, ARideWithoutCurvesOrOverstepsGivesAnEmptyBody)
 
 TEST_F(ComfortExportTest, FailuresAreTheMessagesOfTheirSteps)
 {
-    const VFileName absent((folder.Path() / "absent.c4f").wstring());
+    const VFileName absent(platform::ToWide(folder.Path() / "absent.c4f"));
     const struct
     {
         std::string name;

@@ -12,6 +12,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -81,8 +82,8 @@ TEST_F(ConicityExportTest, EachOverstepShowsItsPlaceValueThresholdPositionAndGau
 TEST_F(ConicityExportTest, FailuresOfTheRideItsOverstepsAndThePageEndTheStatementWithTheirTexts)
 {
     const VFileName report = Report("equiv_conicity.html");
-    EXPECT_EQ(ExportConicityOverstepsHtml(VFileName((folder.Path() / "none.c4f").wstring()), report, nullptr),
-              L"Не доступен локальный файл " + (folder.Path() / "none.c4f").wstring());
+    EXPECT_EQ(ExportConicityOverstepsHtml(VFileName(platform::ToWide(folder.Path() / "none.c4f")), report, nullptr),
+              L"Не доступен локальный файл " + platform::ToWide(folder.Path() / "none.c4f"));
     // The kit writes no conicity channel.
     EXPECT_EQ(ExportConicityOverstepsHtml(Ride(), report, nullptr),
               L"Не загружены отступления эквивалентной конусности");

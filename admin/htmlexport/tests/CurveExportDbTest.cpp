@@ -2,6 +2,7 @@
 // of the main way by the ride's direction, way and date, the curve page of station ways by the ride's station
 // way; a database that does not know the ride leaves the page to the copy stored in the ride file.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -79,9 +80,9 @@ TEST_F(CurveExportDb, TheStatementFindsThePassportByItsWayOrFallsBackToTheFileCo
             ride.SetStationRide(230000, L"Купавна", L"Парк А");
         const std::filesystem::path path = folder.Path() / c.file;
         WriteMarkedCurveRide(path, ride);
-        const VFileName report((folder.Path() / "curves.html").wstring());
+        const VFileName report(platform::ToWide(folder.Path() / "curves.html"));
         VLogCapture log;
-        EXPECT_EQ(ExportCurvesHtml(c.selector, VFileName(path.wstring()), report, Database()), L"");
+        EXPECT_EQ(ExportCurvesHtml(c.selector, VFileName(platform::ToWide(path)), report, Database()), L"");
         if (c.reason.empty())
             EXPECT_FALSE(log.Has(LogLevelWarn, FallbackText));
         else

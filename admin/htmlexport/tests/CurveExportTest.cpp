@@ -16,6 +16,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -65,8 +66,8 @@ protected:
         WriteMarkedCurveRide(ridePath, ride, edit);
     }
 
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     // The saved page of the selector, after a check that the export succeeded and that the page parses.
     std::string ExportPage(int selector, const std::string& name)
@@ -176,7 +177,7 @@ TEST_F(CurveExportTest, FailuresEndTheStatementWithTheirMessageAndWriteNoPage)
          [this]
          {
              VDataSet data;
-             data.Open(ridePath.wstring(), VFileOpenMode::Read);
+             data.Open(platform::ToWide(ridePath), VFileOpenMode::Read);
              data.Load(PRM_ABS_COORD);
              EXPECT_FALSE(data.Load(PRM_PPR_IZN_EXT_LEFT));
              return data.GetLastError();

@@ -15,6 +15,7 @@
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -46,7 +47,7 @@ void MarkCurves(const fs::path& path, const testkit::VSyntheticRide& ride,
                 const std::function<void(VDataSet&)>& more = {})
 {
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     testkit::MarkPassportCurves(data, ride, ride.GetCurves());
     data.MarkChanged(PRM_CURVE_MARKS);
@@ -96,8 +97,8 @@ protected:
     std::string Page(int selector)
     {
         const fs::path report = folder.Path() / ("page" + std::to_string(selector) + ".html");
-        EXPECT_EQ(WStringToUtf8(ExportCurvesHtml(selector, VFileName(ridePath.wstring()),
-                                                 VFileName(report.wstring()), nullptr)),
+        EXPECT_EQ(WStringToUtf8(ExportCurvesHtml(selector, VFileName(platform::ToWide(ridePath)),
+                                                 VFileName(platform::ToWide(report)), nullptr)),
                   "");
         const std::string text = ReadSavedPage(report);
         EXPECT_EQ(HtmlPageErrors(text), std::vector<std::string>());
@@ -383,12 +384,13 @@ TEST(CurveOuterWearStatement, ARideWithoutTheOuterFaceWearIsRefusedWithTheDataSe
     ride.Write(path);
     MarkCurves(path, ride);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     ASSERT_FALSE(data.Load(PRM_PPR_IZN_EXT_LEFT));
     ASSERT_FALSE(data.GetLastError().empty());
     const fs::path report = folder.Path() / "curve_wearovrx.html";
-    EXPECT_EQ(WStringToUtf8(ExportCurvesHtml(7, VFileName(path.wstring()), VFileName(report.wstring()), nullptr)),
+    EXPECT_EQ(WStringToUtf8(
+                  ExportCurvesHtml(7, VFileName(platform::ToWide(path)), VFileName(platform::ToWide(report)), nullptr)),
               WStringToUtf8(data.GetLastError()));
     EXPECT_FALSE(fs::exists(report));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -9,7 +10,7 @@
 void WriteExtraChannels(const std::filesystem::path& ride, const std::map<std::int32_t, VChannelShape>& channels)
 {
     VDataSet data;
-    ASSERT_TRUE(data.Open(ride.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
+    ASSERT_TRUE(data.Open(platform::ToWide(ride), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
     const std::uint64_t n = data.GetFrameCount();
     const VAbsCoordData& coords = data.GetAbsCoord();
     for (const auto& [code, shape] : channels)

@@ -13,6 +13,7 @@
 
 #include <boost/algorithm/string/trim.hpp>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/tests/VAprinfoHtmlParse.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -136,7 +137,7 @@ void WriteEvaluatedRide(const std::filesystem::path& path, const testkit::VSynth
     VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
     ride.Write(path);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
     VAprinfo aprinfo;
     ride.FillAprinfo(aprinfo);
     // The run's output folder is named after the way and the second: a way of the test and the process keeps

@@ -11,6 +11,7 @@
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/tests/DefaultOptions.h"
 
@@ -35,8 +36,8 @@ class VStatementTest : public testing::Test
 protected:
     void SetUp() override;
 
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     TempFolder folder;
     std::filesystem::path ridePath = folder.Path() / "ride.c4f";

@@ -11,6 +11,7 @@
 #include "admin/htmlexport/tests/StoredBlocks.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfoDbLoader.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
@@ -38,8 +39,8 @@ protected:
         ride.Write(ridePath);
     }
 
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     // Left gaps at 100, 300 and 700 m, right ones at 100, 500 and 701 m: a joint of both rails at one frame, a
     // left one, a right one and one of both rails 1 m apart. The left side of the first joint has no count of its
@@ -100,7 +101,7 @@ TEST_F(JointExportTest, EachJointHasARowPerRailAndOneCoordinateCellWhenBothRails
     EXPECT_EQ(rows[1].size(), 13u);
     // The places of the sides by the passport of the database, as the statement takes it.
     VDataSet passport;
-    ASSERT_TRUE(passport.Open(ridePath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(passport.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
     ASSERT_TRUE(passport.LoadAprinfoFromDB(*database, VDateTime()));
     const auto at = [&passport](double x)
     { return WStringToUtf8(FormatWayCoord(passport.GetAprinfo().GetWayCoord(x))); };
@@ -165,7 +166,7 @@ TEST_F(JointExportTest, WithoutTheDatabaseThePassportIsMissingAndNoPageIsWritten
     EXPECT_FALSE(fs::exists(folder.Path() / "joints.html"));
     boost::shared_ptr<VIBDatabase> database(new VIBDatabase);
     Connect(*database);
-    EXPECT_EQ(
-        ExportJointEstimateHtml(VFileName((folder.Path() / "none.c4f").wstring()), Report("joints.html"), database),
-        L"Не доступен локальный файл " + (folder.Path() / "none.c4f").wstring());
+    EXPECT_EQ(ExportJointEstimateHtml(VFileName(platform::ToWide(folder.Path() / "none.c4f")), Report("joints.html"),
+                                      database),
+              L"Не доступен локальный файл " + platform::ToWide(folder.Path() / "none.c4f"));
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -22,7 +23,7 @@ inline void WriteMarkedCurveRide(const std::filesystem::path& path, const testki
 {
     ride.Write(path);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     std::vector<testkit::VSyntheticCurve> curves = ride.GetCurves();
     std::sort(curves.begin(), curves.end(), [](const auto& a, const auto& b) { return a.start < b.start; });

@@ -11,6 +11,7 @@
 #include "admin/htmlexport/KmScoreExport.h"
 #include "admin/htmlexport/OverstepExport.h"
 #include "admin/htmlexport/tests/RideStatementTest.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VWayCoord.h"
 #include "calclib/overstep/KmInstruction.h"
@@ -58,7 +59,7 @@ TEST_F(VOverstepExportTest, EveryStoredOverstepIsARowAndEachChangeOfKilometreOpe
     std::int32_t instruction = 0;
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         ASSERT_TRUE(data.Load(PRM_OVRS3));
         records = data.GetOverstepCorrectionList().GetEntries();
         instruction = data.GetOverstepCorrectionList().GetInstruction();
@@ -207,8 +208,8 @@ TEST_F(VOverstepExportTest, EveryStatementOfTheFamilyNamesAMissingRideAndAnOutpu
 {
     WriteEvaluatedRide(ridePath, ride);
     WriteDistances();
-    const VFileName missing((folder.Path() / "none.c4f").wstring());
-    const VFileName unwritable((folder.Path() / "no-folder" / "out.html").wstring());
+    const VFileName missing(platform::ToWide(folder.Path() / "none.c4f"));
+    const VFileName unwritable(platform::ToWide(folder.Path() / "no-folder" / "out.html"));
     for (const VExporterCase& c : FamilyCases())
     {
         SCOPED_TRACE(c.name);

@@ -17,6 +17,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -51,7 +52,7 @@ protected:
         return path;
     }
 
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     TempFolder folder;
     boost::shared_ptr<VIBDatabase> database;
@@ -82,7 +83,7 @@ xmlNode* FirstDescendant(xmlNode* node, const char* name)
 
 TEST_F(VOvrsStatementsDbTest, TheMainWayPageShowsThePassportOfTheDatabase)
 {
-    const VFileName ride(WriteMainRide().wstring());
+    const VFileName ride(platform::ToWide(WriteMainRide()));
     VLogCapture log;
     ASSERT_EQ(WStringToUtf8(ExportAprinfoHtml(APRINFO_EXPORT_MAIN_WAY, ride, Report("aprinfo.html"), database)), "");
     EXPECT_FALSE(log.Has(LogLevelWarn, L"Будет использована априорная информация, сохраненная в файле"));
@@ -95,7 +96,7 @@ TEST_F(VOvrsStatementsDbTest, TheMainWayPageShowsThePassportOfTheDatabase)
 TEST_F(VOvrsStatementsDbTest, TheSheetAndTheEstimateScoreByTheDistancesAndDivisionsOfTheDatabase)
 {
     Exec("UPDATE adm_road SET name = 'Москов<ская> & \"Т\"' WHERE id = 1");
-    const VFileName ride(WriteMainRide().wstring());
+    const VFileName ride(platform::ToWide(WriteMainRide()));
 
     ASSERT_EQ(WStringToUtf8(ExportPu32Html(ride, Report("pu_32.html"), database)), "");
     const std::string page = ReadSavedPage(folder.Path() / "pu_32.html");

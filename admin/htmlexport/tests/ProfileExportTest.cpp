@@ -2,6 +2,7 @@
 
 #include "admin/htmlexport/ProfileExport.h"
 #include "admin/htmlexport/tests/StatsExportFixture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/profile/VProfileMarkList.h"
@@ -21,7 +22,7 @@ TEST_F(VStatsExportTest, ProfileElementsAreRowsOfTheMarksWithTheElementEndingAtE
         ASSERT_TRUE(data.AutomarkProfile(nullptr)) << WStringToUtf8(data.GetLastError());
     });
     VDataSet data;
-    ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     ASSERT_TRUE(data.Load(PRM_PROF_MARKS));
     ASSERT_TRUE(data.Load(PRM_DIFF_PROFILE));

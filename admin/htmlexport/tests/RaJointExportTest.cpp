@@ -13,6 +13,7 @@
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -40,14 +41,14 @@ protected:
         ride.Write(ridePath);
     }
 
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     // Stores the records as the joint import does, through the data set.
     void WriteRecords(const std::vector<VFeatureMark>& records)
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
         for (const VFeatureMark& record : records)
             data.GetRaRailgapList().Add(record);
         data.GetRaRailgapList().loaded = true;
@@ -169,12 +170,12 @@ TEST_F(RaJointExportTest, FailuresAreTheMessagesOfTheirSteps)
     std::wstring missingBlock;
     {
         VDataSet probe;
-        ASSERT_TRUE(probe.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(probe.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         ASSERT_FALSE(probe.Load(PRM_RA_RAILGAP));
         missingBlock = probe.GetLastError();
     }
 
-    const VFileName absent((folder.Path() / "absent.c4f").wstring());
+    const VFileName absent(platform::ToWide(folder.Path() / "absent.c4f"));
     EXPECT_EQ(ExportRaJointsHtml(absent, Report("a.html")), L"Не доступен локальный файл " + absent.GetFullName());
     EXPECT_EQ(ExportRaJointsHtml(Ride(), Report("b.html")), missingBlock);
     EXPECT_FALSE(fs::exists(folder.Path() / "b.html"));

@@ -15,6 +15,7 @@
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -40,8 +41,8 @@ protected:
         ride.AddDefect({PRM_WIDTH, 7500, 8, 14});
     }
 
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
     std::string ReadReport(const std::string& name) const { return ReadSavedPage(folder.Path() / name); }
 
     static VAprinfoDistRecord Distance(double from, double to, std::int32_t road, const std::wstring& code)
@@ -61,7 +62,7 @@ protected:
     void WriteDistances(bool onTheRide = true)
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite));
         VAprinfo aprinfo;
         ASSERT_TRUE(aprinfo.LoadFromFileBlock(data, data.GetRideDate(), VAprinfo::BLOCK_TYPE_APRINFO));
         aprinfo.pchList.Clear();
@@ -90,7 +91,7 @@ protected:
     void WriteSidewayExits(std::initializer_list<std::pair<double, double>> stretches)
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data.Load(PRM_ABS_COORD));
         data.Load(PRM_SIDEWAYS);
         for (const auto& [from, to] : stretches)
@@ -105,7 +106,7 @@ protected:
     void EditOversteps(const std::function<void(VOverstepCorrectionList&)>& edit)
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data.Load(PRM_OVRS3));
         ASSERT_FALSE(data.GetOverstepCorrectionList().GetEntries().empty());
         edit(data.GetOverstepCorrectionList());

@@ -5,6 +5,7 @@
 
 #include "admin/htmlexport/StatisticsExport.h"
 #include "admin/htmlexport/tests/StatsExportFixture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VWayCoord.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -51,7 +52,7 @@ TEST_F(VStatsExportTest, StatisticsRowsHoldTheRecordsWithComputedPointsUnderThei
         ASSERT_EQ(WStringToUtf8(ExportKmStatisticsHtml(test.selector, Ride(), Report("stat.html"), nullptr)), "");
 
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         ASSERT_TRUE(data.Load(PRM_STATISTICS));
         const VStatList& list = test.selector == PICKET_STATISTICS ? data.GetStatistics().pickets
                                                                   : data.GetStatistics().kms;

@@ -8,6 +8,7 @@
 #include <boost/make_shared.hpp>
 
 #include "admin/htmlexport/tests/StatsExportFixture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -71,7 +72,7 @@ TEST_F(VStatsExportDbTest, OnlyThePprStatisticsNeedThePassportOfTheDatabase)
     ride.AddChannel(PRM_PPR_WIDTH);
     ride.Write(ridePath);
     VDataSet data;
-    ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
     ASSERT_FALSE(data.LoadAprinfoFromDB(*database, VDateTime()));
     const std::wstring loaderText = data.GetAprinfo().message;
     ASSERT_FALSE(loaderText.empty());

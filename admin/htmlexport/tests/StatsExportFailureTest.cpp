@@ -2,6 +2,7 @@
 // page left behind.
 
 #include "admin/htmlexport/tests/StatsExportFixture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 
@@ -21,7 +22,7 @@ TEST_F(VStatsExportTest, AStatementWithoutItsBlockEndsWithTheBlocksMessage)
     ride.Write(ridePath);
     // The kit writes no gradient, the source of the profile and of its slope changes.
     VDataSet data;
-    ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
     ASSERT_FALSE(data.Load(PRM_JAGGY_PROFILE));
     struct VCase
     {

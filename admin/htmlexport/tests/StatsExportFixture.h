@@ -20,6 +20,7 @@
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VMappedFile.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -35,7 +36,7 @@ protected:
     void ChangeRide(const std::function<void(VDataSet&)>& change) const
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite)) << data.GetLastError();
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite)) << data.GetLastError();
         change(data);
         ASSERT_TRUE(data.Save(L"")) << data.GetLastError();
     }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/VDataSet.h"
 
@@ -18,7 +19,7 @@ inline void StoreBlocks(const std::filesystem::path& ride, std::initializer_list
                         const std::function<void(VDataSet&)>& fill)
 {
     VDataSet data;
-    ASSERT_TRUE(data.Open(ride.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
+    ASSERT_TRUE(data.Open(platform::ToWide(ride), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
     fill(data);
     for (std::int32_t code : codes)
         data.MarkChanged(code);

@@ -7,6 +7,7 @@
 
 #include "admin/htmlexport/VAdminReport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -27,7 +28,7 @@ protected:
 
     std::wstring Build(std::int32_t kind, const fs::path& output) const
     {
-        return VAdminReport(kind, Ride(), nullptr).Build(output.wstring());
+        return VAdminReport(kind, Ride(), nullptr).Build(platform::ToWide(output));
     }
 };
 } // namespace
@@ -59,7 +60,7 @@ TEST_F(VAdminReportTest, TheRepairEstimationIsItsStoredTreeAsAPageWithoutByteOrd
     EXPECT_FALSE(fs::exists(folder.Path() / "repair.html"));
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite));
         VTagTree& tree = data.GetRepairEstimation().tree;
         tree.SetString(L"grk.note", L"участок <после ремонта>");
         tree.SetInt(L"grk.deviations.recCount", 3);

@@ -18,6 +18,7 @@
 #include "admin/htmlexport/tests/WearRideBlocks.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VWayCoord.h"
@@ -63,8 +64,8 @@ protected:
         AprinfoDb::TearDown();
     }
 
-    VFileName Ride() const { return VFileName(ridePath.wstring()); }
-    VFileName Report(const std::string& name) const { return VFileName((folder.Path() / name).wstring()); }
+    VFileName Ride() const { return VFileName(platform::ToWide(ridePath)); }
+    VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     TempFolder folder;
     fs::path ridePath;
@@ -185,7 +186,7 @@ TEST_F(WearExportDb, PressedSectionsListEachOverstepWithItsThresholdSpeedsAndSat
 
         // The rows are the data set's own oversteps, their length and value cut to whole millimetres and metres.
         VDataSet data;
-        ASSERT_TRUE(data.Open(ridePath.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
         data.LoadAprinfoOrUseFile(*database, VDateTime());
         ASSERT_TRUE(data.Load(PRM_ABS_COORD) && data.Load(PRM_DIFF_WIDTH_OVERSTEP)) << WStringToUtf8(data.GetLastError());
         const VOverstepList& oversteps = data.GetOversteps().diffWidth;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -19,7 +20,7 @@ inline void StoreSeries(const std::filesystem::path& path, std::int32_t code,
                         const std::function<float(double)>& value)
 {
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     const VAbsCoordData& coords = data.GetAbsCoord();
     VParameter& series = data.GetParameter(code);
@@ -35,7 +36,7 @@ inline void StoreSeries(const std::filesystem::path& path, std::int32_t code,
 inline void MarkCurves(const std::filesystem::path& path, const testkit::VSyntheticRide& ride)
 {
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << WStringToUtf8(data.GetLastError());
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     testkit::MarkPassportCurves(data, ride, ride.GetCurves());
     data.MarkChanged(PRM_CURVE_MARKS);

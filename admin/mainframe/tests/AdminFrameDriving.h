@@ -16,11 +16,12 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 
 // The settings file of the name in the user's settings folder.
 inline std::filesystem::path ConfigFile(const char* name)
 {
-    return std::filesystem::path(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
+    return platform::ToPath(VDirectory::Instance().GetConfigDir().GetFullName()) / name;
 }
 
 // The menu command of the id sent to the frame, as the choice of its item sends it; whether a handler took it.

@@ -25,6 +25,7 @@
 
 #include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
@@ -111,8 +112,9 @@ TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
 {
     const fs::path home = fs::temp_directory_path() / Unique("admin-first-run");
     fs::create_directories(home);
-    const std::wstring expected = L"Локальная база данных;;" + (home / "Vornek3" / "data" / "vornek3.fdb").wstring() +
-                                  L";" + (home / "Vornek3" / "data").wstring() + L";2147483647;2147483647";
+    const std::wstring expected = L"Локальная база данных;;" +
+                                  platform::ToWide(home / "Vornek3" / "data" / "vornek3.fdb") + L";" +
+                                  platform::ToWide(home / "Vornek3" / "data") + L";2147483647;2147483647";
     const fs::path file = home / "Vornek3" / "data" / "vornek3.fdb";
     // The first start leaves a road of its own in the database, by which the next start knows it is the same one.
     StartInFreshProcess(
@@ -126,8 +128,8 @@ TEST(EmbeddedFirstRun, IsCreatedRegisteredAndOpenedAgainWithoutAServer)
         });
     ASSERT_TRUE(fs::exists(file));
     {
-        wxFileConfig written(wxString(), wxString(), (home / "Vornek3" / "config" / ".databases").wstring(), wxString(),
-                             wxCONFIG_USE_LOCAL_FILE);
+        wxFileConfig written(wxString(), wxString(), platform::ToWide(home / "Vornek3" / "config" / ".databases"),
+                             wxString(), wxCONFIG_USE_LOCAL_FILE);
         EXPECT_EQ(written.Read("Database", wxString()).ToStdWstring(), expected);
         // The account's password stays a setting of the program, not a line of the file.
         EXPECT_FALSE(written.HasEntry("ApplicationPassword"));

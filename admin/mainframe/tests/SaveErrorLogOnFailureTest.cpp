@@ -18,6 +18,7 @@
 #include "admin/mainframe/SaveErrorLogOnFailure.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/tests/WxTestApp.h"
 
@@ -58,7 +59,7 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
-        logDir = VDirectory::Instance().GetLogDir().GetFullName();
+        logDir = platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName());
         // The desktop's open command: records the arguments it was started with.
         const fs::path opener = bin.Write(
             "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + (bin.Path() / "opened").string() + ".tmp\"\nmv \"" +

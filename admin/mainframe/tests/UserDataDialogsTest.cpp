@@ -12,6 +12,7 @@
 #include "admin/mainframe/DelUserDataDialog.h"
 #include "admin/mainframe/SwapParamDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
@@ -57,7 +58,7 @@ protected:
     void MarkCurves()
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data.Load(PRM_ABS_COORD));
         std::vector<VSyntheticCurve> curves = ride.GetCurves();
         std::sort(curves.begin(), curves.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
@@ -70,7 +71,7 @@ protected:
     std::vector<double> Values(std::int32_t code)
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_TRUE(data.Load(code)) << data.GetLastError();
         const VDoubleParameter& values = data.GetDoubleParameter(code);
         std::vector<double> result;
@@ -82,7 +83,7 @@ protected:
     std::vector<std::wstring> History()
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         data.Load(PRM_HISTORY);
         std::vector<std::wstring> lines;
         for (std::uint64_t i = 0; i < data.GetHistory().GetCount(); ++i)
@@ -93,7 +94,7 @@ protected:
     // Runs the swap dialog with the boxes of the groups checked and OK pressed.
     std::vector<std::wstring> Swap(std::initializer_list<std::size_t> groups, int& result)
     {
-        SwapParamDialog dialog(nullptr, VFileName(path.wstring()));
+        SwapParamDialog dialog(nullptr, VFileName(platform::ToWide(path)));
         return MessagesOf(RunModal(
             dialog,
             [&]
@@ -114,7 +115,7 @@ TEST_F(UserDataDialogs, DeletionOffersTheKindsTheFileHoldsAndRemovesOnlyTheCheck
 {
     MarkCurves();
     const auto before = testkit::ReadBlockPayloads(path);
-    DelUserDataDialog dialog(nullptr, VFileName(path.wstring()));
+    DelUserDataDialog dialog(nullptr, VFileName(platform::ToWide(path)));
     EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Данные пользователя"));
     for (std::size_t kind = 0; kind < DelUserDataDialog::Kinds().size(); ++kind)
     {
@@ -161,7 +162,7 @@ TEST_F(UserDataDialogs, DeletionOfAFileWithoutUserDataOffersNothingAndCancelChan
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        DelUserDataDialog dialog(nullptr, VFileName(c.file.wstring()));
+        DelUserDataDialog dialog(nullptr, VFileName(platform::ToWide(c.file)));
         bool anyEnabled = false;
         for (std::size_t kind = 0; kind < DelUserDataDialog::Kinds().size(); ++kind)
             anyEnabled = anyEnabled || dialog.GetBox(kind)->IsEnabled();
@@ -189,7 +190,7 @@ TEST_F(UserDataDialogs, SwapExchangesTheGpsPairSavesTheHistoryAndASecondSwapRest
     const std::vector<double> longitude = Values(PRM_GPS_LONGITUDE);
     ASSERT_NE(latitude, longitude);
     {
-        SwapParamDialog dialog(nullptr, VFileName(path.wstring()));
+        SwapParamDialog dialog(nullptr, VFileName(platform::ToWide(path)));
         EXPECT_EQ(dialog.GetBox(0)->GetLabel().ToStdWstring(),
                   GetParameterDisplayName(PRM_GPS_LATITUDE) + L" - " + GetParameterDisplayName(PRM_GPS_LONGITUDE));
         EXPECT_EQ(dialog.GetBox(2)->GetLabel().ToStdWstring(), L"ППР левая нить - ППР правая нить");
@@ -229,7 +230,7 @@ TEST_F(UserDataDialogs, AFailedSwapOfAGroupSavesNothingAndSaysNothing)
     // memory is dropped with the data set.
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data.RemoveParameterBlock(PRM_GPS_LONGITUDE));
         data.CloseFile();
     }

@@ -19,12 +19,13 @@
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
 #include "admin/mainframe/VFileListCtrl.h"
-#include "admin/mainframe/tests/ListCtrlDriving.h"
 #include "admin/mainframe/tests/AdminFrameDriving.h"
+#include "admin/mainframe/tests/ListCtrlDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
@@ -203,12 +204,12 @@ TEST_F(OpenDatabase, TheDocumentVerificationCommandWritesItsVerdictToTheLog)
             auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
             if (chooser == nullptr)
                 return int(wxID_CANCEL);
-            chooser->SetPath(wxString(document.wstring()));
+            chooser->SetPath(wxString(platform::ToWide(document)));
             return int(wxID_OK);
         });
     SendCommand(*frame, VAdminMainFrame::IdVerifyDocument);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
-    EXPECT_TRUE(log.Has(LogLevelInfo, L"Верификация документа: " + document.wstring()));
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"Верификация документа: " + platform::ToWide(document)));
     EXPECT_TRUE(log.Has(LogLevelInfo, L"Ok!"));
 }
 

@@ -30,6 +30,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/VTestHttpServer.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -116,7 +117,7 @@ protected:
     // posted to the web service on the port.
     static void WriteExportTemplate(const std::string& name, const std::string& outFile, unsigned short port)
     {
-        const fs::path folder = VDirectory::Instance().GetExportDir().GetFullName();
+        const fs::path folder = platform::ToPath(VDirectory::Instance().GetExportDir().GetFullName());
         fs::create_directories(folder);
         std::ofstream(folder / (name + ".xml"))
             << "<root><report name=\"" << name << "\" group=\"ЕКАСУИ\" short_name=\"" << name
@@ -308,7 +309,7 @@ TEST_F(FrameRides, AReportFormOverTheSelectedRideIsSignedAndOpened)
 {
     Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
     Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-2.c4f')");
-    const fs::path templates = VDirectory::Instance().GetTemplateDir().GetFullName();
+    const fs::path templates = platform::ToPath(VDirectory::Instance().GetTemplateDir().GetFullName());
     fs::create_directories(templates);
     fs::copy_file(TG_REPORT_TEMPLATE_DIR "/ways.xml", templates / "ways.xml", fs::copy_options::overwrite_existing);
     std::ofstream(templates / "rides.xml")
@@ -526,7 +527,7 @@ TEST_F(FrameRides, AnExportIsUploadedOnlyAfterItsPreviewAndWithinItsSize)
 {
     Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
     VTestHttpServer service(200, "<out>Принято</out>");
-    const fs::path folder = VDirectory::Instance().GetExportDir().GetFullName();
+    const fs::path folder = platform::ToPath(VDirectory::Instance().GetExportDir().GetFullName());
     fs::create_directories(folder);
     std::ofstream(folder / "preview.xml")
         << "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "

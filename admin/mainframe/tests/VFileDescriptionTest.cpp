@@ -6,6 +6,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -79,7 +80,7 @@ protected:
     void SaveCurveMarks() const
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data.Load(PRM_ABS_COORD));
         testkit::MarkPassportCurves(data, ride, ride.GetCurves());
         data.MarkChanged(PRM_CURVE_MARKS);
@@ -95,8 +96,8 @@ protected:
 
 TEST_F(FileDescription, StartsFreshAndReadsTheRideFile)
 {
-    const VFileDescription fresh(VFileName(path.wstring()), false);
-    EXPECT_EQ(fresh.GetFullName(), path.wstring());
+    const VFileDescription fresh(VFileName(platform::ToWide(path)), false);
+    EXPECT_EQ(fresh.GetFullName(), platform::ToWide(path));
     EXPECT_EQ(fresh.FileModified, 0);
     EXPECT_EQ(fresh.FileSize, 0);
     EXPECT_EQ(fresh.TypeOfTrail, -1);
@@ -107,10 +108,10 @@ TEST_F(FileDescription, StartsFreshAndReadsTheRideFile)
 
     SaveCurveMarks();
     const VLogCapture log;
-    VFileDescription read(VFileName(path.wstring()), true);
+    VFileDescription read(VFileName(platform::ToWide(path)), true);
     EXPECT_TRUE(log.Has(LogLevelDebug, L"Перечитывается файл: ride.c4f (session_id: " + read.SessionID + L")"));
     FileTimes times;
-    ASSERT_TRUE(VFileName(path.wstring()).GetFileTimes(&times));
+    ASSERT_TRUE(VFileName(platform::ToWide(path)).GetFileTimes(&times));
     EXPECT_EQ(read.FileModified, times.lastWriteTime);
     EXPECT_EQ(read.FileSize, static_cast<std::int64_t>(fs::file_size(path)));
     EXPECT_TRUE(read.RailDate.FormatIsoDate() == L"2025-05-14" && read.RailDate.FormatTime() == L"09:30:15");
@@ -133,7 +134,7 @@ TEST_F(FileDescription, StartsFreshAndReadsTheRideFile)
 
 TEST_F(FileDescription, ReadsTheFileAgainOnlyWhenItsTimeOrSizeChanged)
 {
-    VFileDescription description(VFileName(path.wstring()), true);
+    VFileDescription description(VFileName(platform::ToWide(path)), true);
     ASSERT_EQ(description.CntCurves, 0);
     description.Peregon = L"не из файла";
 
@@ -155,7 +156,7 @@ TEST_F(FileDescription, ReadsTheFileAgainOnlyWhenItsTimeOrSizeChanged)
 
 TEST_F(FileDescription, AMissingFileGivesFalseAndChangesNothing)
 {
-    VFileDescription description(VFileName(path.wstring()), true);
+    VFileDescription description(VFileName(platform::ToWide(path)), true);
     const VFileDescription before = description;
     fs::remove(path);
     EXPECT_FALSE(description.ReadFromFile());
@@ -170,7 +171,7 @@ TEST_F(FileDescription, AFileThatCouldNotBeReadIsReadAgainOnceItCan)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(bytes.size(), '\0');
     fs::last_write_time(path, written);
 
-    VFileDescription description(VFileName(path.wstring()), false);
+    VFileDescription description(VFileName(platform::ToWide(path)), false);
     const VLogCapture log;
     EXPECT_FALSE(description.ReadFromFile());
     EXPECT_EQ(log.Texts(LogLevelError).size(), 1u) << "the reason is logged as an error";
@@ -188,7 +189,7 @@ TEST_F(FileDescription, AFileThatCouldNotBeReadIsReadAgainOnceItCan)
 TEST_F(FileDescription, ACacheRecordGivesBackTheDescriptionWithoutOpeningTheFile)
 {
     SaveCurveMarks();
-    VFileDescription written(VFileName(path.wstring()), true);
+    VFileDescription written(VFileName(platform::ToWide(path)), true);
     written.IsInBase = true;
     ASSERT_FALSE(written.SessionID.empty() && written.MachineId.empty() && written.Dir.empty());
     VTagTree cache;
@@ -213,7 +214,7 @@ TEST_F(FileDescription, ACacheRecordGivesBackTheDescriptionWithoutOpeningTheFile
     restored.SetFolder(folder.Wide());
     EXPECT_TRUE(restored.ReadFromFile());
     EXPECT_EQ(restored.Peregon, L"из кэша");
-    EXPECT_EQ(restored.GetFullName(), path.wstring());
+    EXPECT_EQ(restored.GetFullName(), platform::ToWide(path));
 }
 
 TEST(FileDescriptionCache, KeysMissingFromARecordReadAsZero)
@@ -248,7 +249,7 @@ TEST(StationDescription, ReadsAStationRideAndGivesItBackFromTheCache)
     EXPECT_EQ(fresh.FileSize, 0);
     EXPECT_TRUE(fresh.StName.empty());
 
-    VStationDescription read(VFileName(path.wstring()), true);
+    VStationDescription read(VFileName(platform::ToWide(path)), true);
     EXPECT_EQ(read.FileSize, static_cast<std::int64_t>(fs::file_size(path)));
     EXPECT_EQ(read.StCode, L"7001");
     EXPECT_EQ(read.StName, L"Подсолнечная");

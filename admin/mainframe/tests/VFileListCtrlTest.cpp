@@ -9,6 +9,7 @@
 #include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/tests/ListCtrlDriving.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/texttable/tests/CsvReader.h"
 #include "baselib/types/Directions.h"
@@ -34,7 +35,7 @@ FilePtr RideFile(const TempFolder& folder, const std::string& name, const VDateT
     ride.directionCode = direction;
     ride.wayText = way;
     ride.Write(folder.Path() / name);
-    return boost::make_shared<VFileDescription>(VFileName((folder.Path() / name).wstring()), true);
+    return boost::make_shared<VFileDescription>(VFileName(platform::ToWide(folder.Path() / name)), true);
 }
 
 FilePtr Described(const std::wstring& name, const VDateTime& date, const std::wstring& dir, const std::wstring& way,
@@ -339,7 +340,7 @@ TEST_F(FileListCtrl, SavedAsCsvTheListReadsBackWithItsQuotedFields)
     Show({quoted, Described(L"b.c4f", {2025, 5, 2}, L"2", L"1", Section(3, 0, 4, 0))});
     TempFolder folder;
     const std::filesystem::path path = folder.Path() / "list.csv";
-    ASSERT_TRUE(ExportFileListHtml(*list, path.wstring(), VListExportKind::SeparatedText));
+    ASSERT_TRUE(ExportFileListHtml(*list, platform::ToWide(path), VListExportKind::SeparatedText));
     const csv_test::Rows rows = csv_test::ReadCsv(path.string(), WStringToString(GetListSeparator()));
     ASSERT_EQ(rows.size(), 3u);
     ASSERT_EQ(rows[0].size(), 20u) << "every field is followed by the separator";
@@ -386,7 +387,8 @@ TEST_F(StationListCtrl, ShowsTheCellsOfATestKitStationRide)
     ride.SetStationRide(123, L"Узловая", L"П1");
     ride.wayText = "5";
     ride.Write(folder.Path() / "station.s4f");
-    auto file = boost::make_shared<VStationDescription>(VFileName((folder.Path() / "station.s4f").wstring()), true);
+    auto file =
+        boost::make_shared<VStationDescription>(VFileName(platform::ToWide(folder.Path() / "station.s4f")), true);
     file->AttachToKnown = 2;
     file->AttachCount = 3;
     list->GetAll().GetItems() = {file};

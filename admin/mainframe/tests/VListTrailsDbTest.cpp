@@ -1,6 +1,7 @@
 #include "admin/mainframe/VListTrails.h"
 #include "admin/mainframe/VTrailDescription.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
@@ -122,7 +123,7 @@ TEST_F(TrailList, MainWayRidesComeNewestFirstWithTheirRoadsAndCounts)
     EXPECT_EQ(newer.WayCode, L"2");
     EXPECT_EQ(newer.Id, 11);
 
-    EXPECT_EQ(older.File.GetFullName(), (folder.Path() / "older.c4f").wstring());
+    EXPECT_EQ(older.File.GetFullName(), platform::ToWide(folder.Path() / "older.c4f"));
     EXPECT_EQ(Sorted(older.Roads), (std::vector<std::wstring>{L"17", L"18"}));
     EXPECT_FALSE(older.IsStation);
     EXPECT_EQ(older.Id, 10);

@@ -8,6 +8,7 @@
 #include "admin/mainframe/VMenuActionRegistry.h"
 #include "admin/mainframe/tests/ListCtrlDriving.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -204,7 +205,7 @@ TEST_F(ListAction, FileInformationShowsTheDialogOfTheOneSelectedTestKitRide)
     testkit::VSyntheticRide().Write(folder.Path() / "ride.c4f");
     VMenuActionRegistry registry;
     auto& list = *new VFileListCtrl(frame.frame, 73, &registry.mainWayFiles, database);
-    list.GetAll().GetItems() = {File((folder.Path() / "ride.c4f").wstring()), File(L"/data/other.c4f")};
+    list.GetAll().GetItems() = {File(platform::ToWide(folder.Path() / "ride.c4f")), File(L"/data/other.c4f")};
     list.ApplyFilter(VNamedItemList(), wxDateTime::Now(), wxDateTime::Now(), false, 0);
     const int infoId = VMenuActionRegistry::BaseId;
 

@@ -13,6 +13,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -32,7 +33,7 @@ VModalDialogRecorder::Answer Choose(const fs::path& file)
         auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
         if (chooser == nullptr)
             return int(wxID_CANCEL);
-        chooser->SetPath(wxString(file.wstring()));
+        chooser->SetPath(wxString(platform::ToWide(file)));
         return int(wxID_OK);
     };
 }
@@ -77,7 +78,7 @@ TEST_F(Verification, ASignedDocumentIsOkAndFailsAfterOneChangedAttribute)
         SignDocument(document.get());
         std::ofstream(file, std::ios::binary) << WriteXmlText(document.get());
     }
-    const std::wstring head = L"Верификация документа: " + file.wstring();
+    const std::wstring head = L"Верификация документа: " + platform::ToWide(file);
     EXPECT_EQ(Verify(file), (std::vector<std::wstring>{head, L"Ok!"}));
 
     Replace(file, "value=\"12\"", "value=\"13\"");
@@ -105,7 +106,7 @@ TEST_F(Verification, TheQualityReportOfOneRideHasItsHeadAndOneRowAndCountsTheFil
     const fs::path page = folder.Path() / "quality.html";
     VProgressWindow progress(2, L"Оценка верификации файлов", true);
     progress.SetRange(1, 12);
-    EXPECT_EQ(WriteFileQualityReport({VFileName(rideFile.wstring())}, page.wstring(), &progress), L"");
+    EXPECT_EQ(WriteFileQualityReport({VFileName(platform::ToWide(rideFile))}, platform::ToWide(page), &progress), L"");
     EXPECT_EQ(progress.GetMessageLine(1)->GetLabel(), wxString::FromUTF8("Файл 1 из 1"));
     const std::wstring html = Utf8ToWString(ReadFileBytes(page).substr(3));
     EXPECT_NE(html.find(L"<thead>"), std::wstring::npos);
@@ -121,13 +122,13 @@ TEST_F(Verification, ARideThatCannotBeEvaluatedIsNamedWithItsErrorAndTheOthersAr
     ride.Write(good);
     const fs::path missing = folder.Path() / "missing.c4f";
     const fs::path page = folder.Path() / "report.html";
-    const std::wstring errors =
-        WriteFileQualityReport({VFileName(missing.wstring()), VFileName(good.wstring())}, page.wstring(), nullptr);
-    EXPECT_EQ(errors.rfind(missing.wstring() + L"\n", 0), 0u) << WStringToString(errors);
+    const std::wstring errors = WriteFileQualityReport(
+        {VFileName(platform::ToWide(missing)), VFileName(platform::ToWide(good))}, platform::ToWide(page), nullptr);
+    EXPECT_EQ(errors.rfind(platform::ToWide(missing) + L"\n", 0), 0u) << WStringToString(errors);
     EXPECT_NE(ReadFileBytes(page).find("<td>good.c4f</td>"), std::string::npos);
 
-    EXPECT_THROW(
-        WriteFileQualityReport({VFileName(good.wstring())}, (folder.Path() / "no" / "r.html").wstring(), nullptr),
-        VException);
+    EXPECT_THROW(WriteFileQualityReport({VFileName(platform::ToWide(good))},
+                                        platform::ToWide(folder.Path() / "no" / "r.html"), nullptr),
+                 VException);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 
@@ -29,7 +30,7 @@ void SetDistances(VDataSet& data, const std::vector<SdmiDistance>& distances)
 
 void SdmiTestRide::Write(const std::function<void(VDataSet&)>& change)
 {
-    ride.Write(Path());
+    ride.Write(platform::ToPath(Path()));
     VDataSet data;
     ASSERT_TRUE(data.Open(Path(), VFileOpenMode::ReadWrite));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));

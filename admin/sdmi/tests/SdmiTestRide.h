@@ -8,6 +8,7 @@
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 
 class VDataSet;
@@ -19,11 +20,11 @@ public:
 
     // Writes the ride, its passport with one track distance (12) over the whole ride, then applies the change.
     void Write(const std::function<void(VDataSet&)>& change = {});
-    std::wstring Path() const { return (folder.Path() / "ride.c4f").wstring(); }
+    std::wstring Path() const { return platform::ToWide(folder.Path() / "ride.c4f"); }
     // An existing folder for the packets, without the separator at its end.
-    std::wstring Output() const { return (folder.Path() / "out").wstring(); }
+    std::wstring Output() const { return platform::ToWide(folder.Path() / "out"); }
     // A staging folder of this test alone, with the separator at its end.
-    std::wstring Staging() const { return (folder.Path() / "staging").wstring() + L"/"; }
+    std::wstring Staging() const { return platform::ToWide(folder.Path() / "staging") + L"/"; }
 
     testkit::VSyntheticRide ride;
     TempFolder folder;

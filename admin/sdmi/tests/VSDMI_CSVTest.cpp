@@ -12,6 +12,7 @@
 #include "admin/sdmi/VSDMI_CSV.h"
 #include "admin/sdmi/VSDMI_InfoTable.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
@@ -53,7 +54,7 @@ TEST(SdmiCsv, FileIsWindows1251WithCrLfAndNoByteOrderMark)
     {
         // What the user's locale would do to numbers must not reach the file.
         const GlobalLocale russian(std::locale(std::locale::classic(), new VRussianPunctuation));
-        VSDMI_CSV csv(path.wstring());
+        VSDMI_CSV csv(platform::ToWide(path));
         ASSERT_TRUE(csv);
         csv << L"Направление;Путь;Км;Lat;Lon;Alt\n";
         csv << L"Тверь;;" << 1234567 << L";" << 0.5 << L";" << FormatSdmi("%.1f", 2.25) << L";" << 12.3456789 << L"\n";
@@ -70,11 +71,11 @@ TEST(SdmiCsv, OpeningTruncatesAndAFailedOpenOnlyFailsTheStream)
     TempFolder folder;
     const std::filesystem::path path = folder.Write("a.csv", "an older and longer content");
     {
-        VSDMI_CSV csv(path.wstring());
+        VSDMI_CSV csv(platform::ToWide(path));
         csv << L"x\n";
     }
     EXPECT_EQ(ReadBytes(path), "x\r\n");
-    const VSDMI_CSV missing((folder.Path() / "no" / "a.csv").wstring());
+    const VSDMI_CSV missing(platform::ToWide(folder.Path() / "no" / "a.csv"));
     EXPECT_FALSE(missing);
 }
 

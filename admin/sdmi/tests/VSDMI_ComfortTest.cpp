@@ -17,6 +17,7 @@
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -438,7 +439,7 @@ TEST_F(SdmiComfort, FilesThatCannotBeCreated)
     };
 
     // A data file of the name of a folder: the files before it stay staged.
-    std::filesystem::create_directory(std::filesystem::path(Staged(L"ikar_101_1_0.dat")));
+    std::filesystem::create_directory(platform::ToPath(Staged(L"ikar_101_1_0.dat")));
     EXPECT_EQ(details([&] { processor->WriteIkarData(); }), L"Не удалось создать файл ikar_101_1_0.dat");
     EXPECT_EQ(processor->stagedFiles, std::vector<std::wstring>{L"ikar_100_0_0.dat"});
     EXPECT_EQ(ReadStagedBytes(Staged(L"ikar_100_0_0.dat")).size(), 16u * 4000);

@@ -23,6 +23,7 @@
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/tagtree/tests/TagBytes.h"
@@ -561,7 +562,7 @@ TEST_F(SdmiCurveTable, FileThatCannotBeCreated)
         }
         EXPECT_TRUE(processor->stagedFiles.empty());
         EXPECT_TRUE(processor->context.GetFiles().empty());
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(processor->stagingFolder)));
+        EXPECT_FALSE(std::filesystem::exists(platform::ToPath(processor->stagingFolder)));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -526,7 +527,7 @@ TEST_F(SdmiKaps, FileThatCannotBeCreatedEndsThePart)
     {
         SCOPED_TRACE(WStringToUtf8(c.blocked));
         // A folder of the file's name stands where the file should go.
-        const std::filesystem::path blocked = std::filesystem::path(test.Staging()) / c.blocked;
+        const std::filesystem::path blocked = platform::ToPath(test.Staging()) / platform::ToPath(c.blocked);
         std::filesystem::create_directory(blocked);
         processor->stagedFiles.clear();
         processor->context.Reset();

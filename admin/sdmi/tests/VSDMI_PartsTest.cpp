@@ -17,6 +17,7 @@
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -154,7 +155,7 @@ public:
     std::vector<std::string> Packets() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(test.Output()))
+        for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(test.Output())))
             names.push_back(entry.path().filename().string());
         return names;
     }

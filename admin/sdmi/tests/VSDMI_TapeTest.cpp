@@ -16,6 +16,7 @@
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VFieldTags.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -379,7 +380,7 @@ TEST_F(SdmiTape, FilesThatCannotBeCreated)
 
     // A tape file in the way: the files before it stay listed, tapeinfo.csv is not described.
     processor->stagingFolder = staging;
-    std::filesystem::create_directory(std::filesystem::path(staging) / "tape_102_2.dat");
+    std::filesystem::create_directory(platform::ToPath(staging) / "tape_102_2.dat");
     try
     {
         processor->ProcessTape(PRM_WIDTH);
@@ -415,7 +416,7 @@ TEST_F(SdmiTape, AnAdditionalFileThatCannotBeCreatedIsLeftOut)
     processor->hasAdditionalTape = true;
     processor->wearCodeLeft = PRM_WEAR_LEFT;
     processor->wearCodeRight = PRM_WEAR_RIGHT;
-    std::filesystem::create_directory(std::filesystem::path(processor->stagingFolder) / "add_tape_100_0.dat");
+    std::filesystem::create_directory(platform::ToPath(processor->stagingFolder) / "add_tape_100_0.dat");
     const VLogCapture log;
     processor->ProcessTape(PRM_WIDTH);
     EXPECT_TRUE(log.Has(LogLevelError, L"Ошибка: Не удалось создать файл add_tape.dat"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "baselib/platform/WidePaths.h"
+
 // A fresh folder per test under the system's temporary folder, removed with everything in it at the end.
 
 #include <filesystem>
@@ -26,7 +28,7 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path; }
-    std::wstring Wide() const { return path.wstring(); }
+    std::wstring Wide() const { return platform::ToWide(path); }
 
     std::filesystem::path Write(const std::string& name, const std::string& bytes) const
     {

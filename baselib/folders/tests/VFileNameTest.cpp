@@ -13,6 +13,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 
 namespace fs = std::filesystem;
 
@@ -148,7 +149,7 @@ TEST(FileName, FileSystemQueries)
 {
     TempFolder temp;
     const fs::path file = temp.Write("ride.c4f", "12345");
-    const VFileName name(file.wstring());
+    const VFileName name(platform::ToWide(file));
     EXPECT_TRUE(name.Exists());
     EXPECT_EQ(name.GetFileSize(), 5);
     FileTimes times;
@@ -215,7 +216,7 @@ TEST(FileName, RemoveOldLogsTakesOnlyOutdatedLogsOfThePrefix)
 
     const std::vector<std::wstring> removed = RemoveOldLogs(VFileName(temp.Wide()), L"admin");
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0], oldAdmin.wstring());
+    EXPECT_EQ(removed[0], platform::ToWide(oldAdmin));
     EXPECT_FALSE(fs::exists(oldAdmin));
     EXPECT_TRUE(fs::exists(recentAdmin));
     EXPECT_TRUE(fs::exists(oldRepair));
@@ -230,7 +231,7 @@ TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
     const fs::path trash = temp.Path() / "data" / "Trash";
 
     const fs::path first = temp.Write("ride 1.c4f", "first");
-    ASSERT_TRUE(VFileName(first.wstring()).MoveToRecycleBin());
+    ASSERT_TRUE(VFileName(platform::ToWide(first)).MoveToRecycleBin());
     EXPECT_FALSE(fs::exists(first));
     EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f"), "first");
     const std::string info = ReadFileBytes(trash / "info" / "ride 1.c4f.trashinfo");
@@ -239,7 +240,7 @@ TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
 
     // A second file of the same name is kept beside the first, not over it.
     const fs::path second = temp.Write("ride 1.c4f", "second");
-    ASSERT_TRUE(VFileName(second.wstring()).MoveToRecycleBin());
+    ASSERT_TRUE(VFileName(platform::ToWide(second)).MoveToRecycleBin());
     EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f"), "first");
     EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f.2"), "second");
     EXPECT_TRUE(fs::exists(trash / "info" / "ride 1.c4f.2.trashinfo"));
@@ -257,7 +258,7 @@ TEST(FileName, RecycleBinFallsBackToRemovalWithoutATrash)
     const std::string trashHome = (temp.Path() / "blocked").string();
     setenv("XDG_DATA_HOME", trashHome.c_str(), 1);
     const fs::path file = temp.Write("ride.c4f", "data");
-    EXPECT_TRUE(VFileName(file.wstring()).MoveToRecycleBin());
+    EXPECT_TRUE(VFileName(platform::ToWide(file)).MoveToRecycleBin());
     EXPECT_FALSE(fs::exists(file));
     unsetenv("XDG_DATA_HOME");
 }

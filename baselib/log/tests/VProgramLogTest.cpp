@@ -13,6 +13,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 
 namespace
 {
@@ -217,7 +218,7 @@ TEST(ProgramLog, AProgramRunOpensAStampedFileAfterRemovingOutdatedLogs)
 
     const std::vector<std::wstring> removed = OpenProgramLog(L"brenk", LogLevelDebug);
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(removed[0], outdated.wstring());
+    EXPECT_EQ(removed[0], platform::ToWide(outdated));
     WriteRemovedLogs(removed);
 
     std::vector<std::filesystem::path> logs;

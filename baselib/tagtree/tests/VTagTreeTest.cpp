@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/HtmlPage.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -93,7 +94,7 @@ VTagTree AllKinds()
 class TagTreeFile : public testing::Test
 {
 protected:
-    std::wstring Path(const char* name) const { return (folder.Path() / name).wstring(); }
+    std::wstring Path(const char* name) const { return platform::ToWide(folder.Path() / name); }
     std::string Read(const char* name) const
     {
         std::ifstream in(folder.Path() / name, std::ios::binary);

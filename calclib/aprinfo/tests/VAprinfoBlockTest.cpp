@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -424,7 +425,7 @@ TEST(AprinfoBlock, WritingStoresTheTagFormAndRetiresTheOlderBlock)
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("aprinfo-write-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const std::wstring path = (folder / "ride.c4f").wstring();
+    const std::wstring path = platform::ToWide(folder / "ride.c4f");
     {
         VBaseDataFile file;
         file.Open(path, VFileOpenMode::Create);

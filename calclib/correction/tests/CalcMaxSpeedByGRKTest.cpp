@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -52,7 +53,7 @@ TEST(CalcMaxSpeedByGRK, AKilometreWithAWideningKeepsLowerSpeedsThanTheCleanOnes)
     const auto path = folder.Path() / "ride.c4f";
     ride.Write(path);
     auto data = std::make_shared<VDataSet>();
-    ASSERT_TRUE(data->Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));
     VAprinfo aprinfo;
     ride.FillAprinfo(aprinfo);
     VLines progress;

@@ -14,6 +14,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSet.h"
@@ -110,7 +111,7 @@ protected:
                 std::int32_t direction = 1)
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << data.GetLastError();
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
         data.SetMoveDirection(direction);
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
@@ -219,7 +220,7 @@ TEST_F(RedecodeRideTest, SaveModeStoresOverstepsTapeImagesZeroLinesAndAHistoryLi
     EXPECT_TRUE(log.Has(3, L"Добавлено изображений путеизмерительной ленты: 3"));
 
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_OVRS3)) << data.GetLastError();
     EXPECT_EQ(data.GetOverstepCorrectionList().GetEntries().size(), result.oversteps.size());
     ASSERT_TRUE(data.Load(PRM_TRACKMEASURE)) << data.GetLastError();
@@ -244,12 +245,12 @@ TEST_F(RedecodeRideTest, AFailedSaveGivesFalseAfterEveryOtherStep)
 {
     // Another reader holds the ride file, so the save cannot take it for writing.
     VDataSet reader;
-    ASSERT_TRUE(reader.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reader.Open(platform::ToWide(path), VFileOpenMode::Read));
     const std::string before = ReadFileBytes(path);
     VLogCapture log;
     const VResult result = Run(true, false, false);
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(log.Has(1, L"Не удалось открыть файл для записи (" + path.wstring() + L")"));
+    EXPECT_TRUE(log.Has(1, L"Не удалось открыть файл для записи (" + platform::ToWide(path) + L")"));
     EXPECT_FALSE(result.oversteps.empty());
     EXPECT_EQ(result.sheetKms.size(), ride.GetKilometres().size());
     EXPECT_EQ(ReadFileBytes(path), before);
@@ -293,7 +294,7 @@ TEST(TapeImages, OnlyNamesOfThreePartsAreTapeImagesInLetterAndNumberOrder)
     fs::create_directories(graph);
     for (const char* name : {"G_12_3.tmp", "G_12.tmp", "G_12_3_4.tmp", "X_5_1", "G_11_10.tmp", "G_x_1.tmp"})
         std::ofstream(graph / name) << "x";
-    const auto images = ReadTapeImages(folder.Path().wstring());
+    const auto images = ReadTapeImages(platform::ToWide(folder.Path()));
     ASSERT_EQ(images.size(), 3U);
     EXPECT_EQ(images[0].letter, L"G");
     EXPECT_EQ(images[0].km, 12);

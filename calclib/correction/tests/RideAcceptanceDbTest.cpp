@@ -2,6 +2,7 @@
 // rows, its kilometres are scored from the passport of the database, and a ride that passport does not cover is
 // refused with an error instead of being reported written.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/tests/DbWriterTestFixture.h"
@@ -41,7 +42,7 @@ protected:
         const std::filesystem::path path = folder / name;
         ride.Write(path);
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         std::vector<VBasicOverstepPtr> oversteps;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSet.h"
@@ -151,7 +152,7 @@ protected:
     VRun RedecodeFile(const std::filesystem::path& file)
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(file.wstring(), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
+        EXPECT_TRUE(data.Open(platform::ToWide(file), VFileOpenMode::Read)) << WStringToUtf8(data.GetLastError());
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         // The output folders are named to the second and removed after the test: each test has a way of its own,

@@ -20,6 +20,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/RedecodeRide.h"
@@ -283,7 +284,7 @@ TEST_F(RideAcceptance, AWorkbookThatCannotBeWrittenFailsTheRun)
             fs::create_directories(fs::path(WStringToUtf8(folder + L"/" + base + kind)));
         outputs.push_back(folder);
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         aprinfo.wayName = way;

@@ -9,12 +9,13 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/CopyRideRange.h"
 #include "calclib/correction/RecountRide.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
-#include "baselib/strlib/Strings.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +36,9 @@ protected:
     {
         ride.Write(path);
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         data.AddHistoryOfKind(VOperationRecord::CREATED_BY_PROGRAM, L"Файл создан");
-        ASSERT_TRUE(data.Save(path.wstring())) << WStringToUtf8(data.GetLastError());
+        ASSERT_TRUE(data.Save(platform::ToWide(path))) << WStringToUtf8(data.GetLastError());
     }
 
     VRecountRow Row(VDataSet& data, std::int32_t code)
@@ -70,7 +71,7 @@ TEST_F(RideFileCorrection, TheRecountShiftsStretchesOffsetsAndScalesWithHistoryL
         Write();
         {
             VDataSet data;
-            ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+            ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
             VRecountCorrections corrections;
             corrections.shift = c.shift;
             corrections.stretch = c.stretch;
@@ -82,7 +83,7 @@ TEST_F(RideFileCorrection, TheRecountShiftsStretchesOffsetsAndScalesWithHistoryL
             ASSERT_TRUE(RecountRide(data, corrections)) << data.GetLastError();
         }
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_ABS_COORD, PRM_LEVEL, PRM_WIDTH, PRM_HISTORY})
             ASSERT_TRUE(data.Load(code)) << code << " " << WStringToUtf8(data.GetLastError());
         EXPECT_NEAR(data.GetAbsCoord().GetItem(10), c.coordAt10, 1e-6);
@@ -100,7 +101,7 @@ TEST_F(RideFileCorrection, ATextThatIsNoNumberChangesNothing)
 {
     const std::string before = ReadFileBytes(path);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_ABS_COORD));
     const double first = data.GetAbsCoord().GetItem(10);
     VRecountCorrections corrections;
@@ -119,10 +120,10 @@ TEST_F(RideFileCorrection, ATextThatIsNoNumberChangesNothing)
 
 TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)
 {
-    EXPECT_EQ(ProposedCopyName(path.wstring()), (folder.Path() / "copy_of_ride").wstring());
+    EXPECT_EQ(ProposedCopyName(platform::ToWide(path)), platform::ToWide(folder.Path() / "copy_of_ride"));
     VDataSet source;
-    ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read));
-    EXPECT_EQ(CopyRideRange(source, path.wstring(), WholeKilometres(source, 101, 102), nullptr),
+    ASSERT_TRUE(source.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_EQ(CopyRideRange(source, platform::ToWide(path), WholeKilometres(source, 101, 102), nullptr),
               L"Имя копируемого файла не должно совпадать с именем исходного");
 
     // Km 101 and 102 of the ride: from 1000 m to 3000 m.
@@ -130,23 +131,23 @@ TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)
     EXPECT_EQ(range.start.km, 101);
     EXPECT_EQ(range.end.km, 102);
     const fs::path copy = folder.Path() / "copy.c4f";
-    EXPECT_EQ(CopyRideRange(source, copy.wstring(), range, nullptr), L"");
+    EXPECT_EQ(CopyRideRange(source, platform::ToWide(copy), range, nullptr), L"");
     VDataSet copied;
-    ASSERT_TRUE(copied.Open(copy.wstring(), VFileOpenMode::Read)) << copied.GetLastError();
+    ASSERT_TRUE(copied.Open(platform::ToWide(copy), VFileOpenMode::Read)) << copied.GetLastError();
     ASSERT_TRUE(copied.Load(PRM_ABS_COORD) && copied.Load(PRM_WIDTH));
     ASSERT_GT(copied.GetFrameCount(), 1900U);
     EXPECT_LT(copied.GetFrameCount(), 2100U);
     EXPECT_NEAR(copied.GetAbsCoord().GetItem(0), 1000, 1);
 
     const fs::path inm = folder.Path() / "copy.inm";
-    EXPECT_EQ(CopyRideRange(source, inm.wstring(), range, nullptr), L"");
+    EXPECT_EQ(CopyRideRange(source, platform::ToWide(inm), range, nullptr), L"");
     EXPECT_GT(fs::file_size(inm), 0U);
 }
 
 TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange)
 {
     VDataSet source;
-    ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(source.Open(platform::ToWide(path), VFileOpenMode::Read));
     const std::string before = ReadFileBytes(path);
     const fs::path link = folder.Path() / "link.c4f";
     fs::create_symlink(path, link);
@@ -168,11 +169,11 @@ TEST_F(RideFileCorrection, ACopyNeverOverwritesItsSourceNorPassesOffAnEmptyRange
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CopyRideRange(source, c.target.wstring(), c.range, nullptr), c.error);
+        EXPECT_EQ(CopyRideRange(source, platform::ToWide(c.target), c.range, nullptr), c.error);
     }
     EXPECT_EQ(ReadFileBytes(path), before);
     EXPECT_FALSE(fs::exists(outside));
-    EXPECT_EQ(CheckCopyTarget(path.wstring(), (folder.Path() / "new.c4f").wstring()), L"");
+    EXPECT_EQ(CheckCopyTarget(platform::ToWide(path), platform::ToWide(folder.Path() / "new.c4f")), L"");
 }
 
 TEST_F(RideFileCorrection, ACorrectionWhoseHistoryDoesNotLoadIsAnErrorBeforeAnythingChanges)
@@ -181,7 +182,7 @@ TEST_F(RideFileCorrection, ACorrectionWhoseHistoryDoesNotLoadIsAnErrorBeforeAnyt
     ride.Write(path);
     const std::string before = ReadFileBytes(path);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     VRecountCorrections corrections;
     corrections.shift = L"10";
     VRecountRow level = Row(data, PRM_LEVEL);

@@ -13,6 +13,7 @@
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/VVerifyFileList.h"
@@ -67,7 +68,7 @@ protected:
         const fs::path path = folder.Path() / name;
         ride.Write(path);
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         for (std::int32_t code : CHANNELS)
         {
             EXPECT_TRUE(data.Load(code)) << code;
@@ -85,7 +86,7 @@ protected:
     std::shared_ptr<VDataSet> Open(const fs::path& path)
     {
         auto data = std::make_shared<VDataSet>();
-        EXPECT_TRUE(data->Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));
         return data;
     }
 
@@ -275,7 +276,7 @@ TEST_F(VerifyFile, TheCsvTableHasAResultAndACommentPerTest)
     list.Load(Open(Write("ride.c4f", {{PRM_RICH_LEFT, 10}})), nullptr);
     list.CalculatePending(nullptr, true);
     const fs::path csv = folder.Path() / "verification.csv";
-    ASSERT_TRUE(list.SaveCSV(csv.wstring()));
+    ASSERT_TRUE(list.SaveCSV(platform::ToWide(csv)));
     const std::string text = ReadFileBytes(csv);
     EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(text.find("Название теста"), std::string::npos);
@@ -290,12 +291,12 @@ TEST_F(VerifyFile, TheReportHasARowForAGoodAndADamagedRideAndAnErrorForABrokenOn
     const fs::path damaged = Write("damaged.c4f", {{PRM_RICH_LEFT, 10}});
     const std::string goodBytes = ReadFileBytes(good);
     const fs::path page = folder.Path() / "report.html";
-    VVerifyReport report(page.wstring());
+    VVerifyReport report(platform::ToWide(page));
     std::wstring error;
-    EXPECT_FALSE(report.AddFile((folder.Path() / "none.c4f").wstring(), nullptr, error));
+    EXPECT_FALSE(report.AddFile(platform::ToWide(folder.Path() / "none.c4f"), nullptr, error));
     EXPECT_NE(error.find(L"none.c4f"), std::wstring::npos);
-    ASSERT_TRUE(report.AddFile(good.wstring(), nullptr, error)) << WStringToUtf8(error);
-    ASSERT_TRUE(report.AddFile(damaged.wstring(), nullptr, error)) << WStringToUtf8(error);
+    ASSERT_TRUE(report.AddFile(platform::ToWide(good), nullptr, error)) << WStringToUtf8(error);
+    ASSERT_TRUE(report.AddFile(platform::ToWide(damaged), nullptr, error)) << WStringToUtf8(error);
     ASSERT_TRUE(report.Finish());
     EXPECT_EQ(ReadFileBytes(good), goodBytes) << "nothing is saved into a ride";
     const std::wstring html = Utf8ToWString(ReadFileBytes(page).substr(3));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
 
@@ -11,7 +12,7 @@ std::map<std::uint32_t, std::vector<std::uint8_t>> ReadBlockPayloads(const std::
 {
     std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
     VBaseDataFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     std::vector<std::uint32_t> types;
     for (std::size_t i = 0; i < file.GetBlockCount(); ++i)
         types.push_back(file.GetEntry(i)->copy.GetDataType());

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
@@ -678,7 +679,7 @@ void VSyntheticRide::WriteGaps(VBaseDataFile& file, std::int32_t code, std::int3
 void VSyntheticRide::Write(const std::filesystem::path& path) const
 {
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(path), VFileOpenMode::Create);
     WriteHeader(file);
     WriteChannels(file);
     WriteFlags(file);

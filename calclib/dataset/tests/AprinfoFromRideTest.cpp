@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VDataBlock.h"
 #include "c4flib/VMainFile.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -27,7 +28,7 @@ protected:
     void AddDamagedNewerBlock()
     {
         VMainFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VDataBlock block;
         ASSERT_TRUE(block.Create(VAprinfo::BLOCK_TYPE_APRINFO_2, VElementType::UserDefined, 16, 1, 16, 1,
                                  VBlockLayout::Records, VBlockCompression::Plain));
@@ -44,7 +45,7 @@ protected:
 TEST_F(AprinfoFromRide, TheRideFilesBlockFillsTheContainerOnce)
 {
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     VAprinfo aprinfo(2);
     ASSERT_TRUE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO)) << aprinfo.message;
     EXPECT_TRUE(aprinfo.isLoaded);
@@ -64,7 +65,7 @@ TEST_F(AprinfoFromRide, AMissingBlockLeavesTheBlockCodeAndAnUnreadableOneSetsIt)
 {
     {
         VMainFile file;
-        file.Open(path.wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
         VAprinfo aprinfo;
         aprinfo.blockParamCode = 5;
         EXPECT_FALSE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO_2));
@@ -74,7 +75,7 @@ TEST_F(AprinfoFromRide, AMissingBlockLeavesTheBlockCodeAndAnUnreadableOneSetsIt)
     }
     AddDamagedNewerBlock();
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     VAprinfo aprinfo;
     EXPECT_FALSE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO_2));
     EXPECT_EQ(aprinfo.message, L"Некорректная версия или размер записи");

@@ -9,6 +9,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -39,7 +40,7 @@ protected:
         VCalcOptions::SetInitialized();
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }
 
     std::uint64_t At(double x) const { return ride.GetFrame(x); }
@@ -185,7 +186,7 @@ TEST_F(DataSetAnp, ClimbingSpeedOnTheLevelRamp)
 
     // Without LEVEL there is nothing to climb.
     VDataSet other;
-    ASSERT_TRUE(other.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(other.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(other.Load(PRM_ABS_COORD));
     VClimbingSpeed climbing;
     EXPECT_FALSE(climbing.Load(other));

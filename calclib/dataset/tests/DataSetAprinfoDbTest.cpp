@@ -1,5 +1,6 @@
 // The working a-priori data of a ride from a scratch suite database, and the fall-back to the file's copy.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ protected:
     {
         const std::filesystem::path path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(target.Open(path.wstring(), VFileOpenMode::Read)) << target.GetLastError();
+        ASSERT_TRUE(target.Open(platform::ToWide(path), VFileOpenMode::Read)) << target.GetLastError();
     }
 
     TempFolder folder;

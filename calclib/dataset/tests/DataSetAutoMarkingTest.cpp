@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -70,7 +71,7 @@ protected:
     {
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
     }
 
@@ -464,7 +465,7 @@ TEST_F(ZeroLineMarking, ZeroLinesAreSavedWithTheRide)
     VDataSet writable;
     try
     {
-        ASSERT_TRUE(writable.Open(other.wstring(), VFileOpenMode::ReadWrite)) << writable.GetLastError();
+        ASSERT_TRUE(writable.Open(platform::ToWide(other), VFileOpenMode::ReadWrite)) << writable.GetLastError();
     }
     catch (const VException& e)
     {
@@ -477,7 +478,7 @@ TEST_F(ZeroLineMarking, ZeroLinesAreSavedWithTheRide)
     writable.CloseFile();
 
     VDataSet reread;
-    ASSERT_TRUE(reread.Open(other.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reread.Open(platform::ToWide(other), VFileOpenMode::Read));
     ASSERT_TRUE(reread.Load(PRM_ZEROLINE_LEVEL)) << reread.GetLastError();
     const VPointList& got = reread.GetZeroLine(PRM_ZEROLINE_LEVEL).GetPoints();
     ASSERT_EQ(got.size(), points.size());
@@ -500,7 +501,7 @@ TEST_F(ZeroLineMarking, ZeroLineOverAbsoluteCoordinatesBeforeZero)
     ride.Write(other);
     {
         VDataSet writable;
-        ASSERT_TRUE(writable.Open(other.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(writable.Open(platform::ToWide(other), VFileOpenMode::ReadWrite));
         const double c = ride.PassportCurvature(2200) / 1.4017381553125878;
         const VPointList points{{-2200, 0}, {-200, 0}, {-140, c}, {160, c}, {220, 0}, {7900, 0}};
         VDataBlock block;
@@ -513,7 +514,7 @@ TEST_F(ZeroLineMarking, ZeroLineOverAbsoluteCoordinatesBeforeZero)
         writable.CloseFile();
     }
     VDataSet shifted;
-    ASSERT_TRUE(shifted.Open(other.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(shifted.Open(platform::ToWide(other), VFileOpenMode::Read));
     shifted.ShiftCoordinates(-2200);
     ASSERT_TRUE(shifted.Load(PRM_DPP));
     shifted.MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);

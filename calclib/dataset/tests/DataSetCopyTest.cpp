@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
-#include "c4flib/VMainFile.h"
 #include "c4flib/VInmFrame.h"
+#include "c4flib/VMainFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -53,7 +54,7 @@ protected:
         ride.AddCorrupt({PRM_LEVEL, 2000, 2010});
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read)) << source.GetLastError();
+        ASSERT_TRUE(source.Open(platform::ToWide(path), VFileOpenMode::Read)) << source.GetLastError();
     }
 
     // Kilometre 101 metre 200 (1200 m) to kilometre 102 metre 500 (2500 m) of the standard passport.
@@ -77,11 +78,11 @@ TEST_F(DataSetCopy, StretchBecomesANewRideFile)
     EXPECT_NE(copy.GetLastError().find(GetParameterDisplayName(PRM_COMMENT) + L" ("), std::wstring::npos);
 
     const std::filesystem::path target = folder.Path() / "copy_of_ride.c4f";
-    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.CreateFile(platform::ToWide(target)));
     ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
 
     VDataSet stored;
-    ASSERT_TRUE(stored.Open(target.wstring(), VFileOpenMode::Read)) << stored.GetLastError();
+    ASSERT_TRUE(stored.Open(platform::ToWide(target), VFileOpenMode::Read)) << stored.GetLastError();
     EXPECT_EQ(stored.GetFrameCount(), b - a + 1);
     EXPECT_EQ(stored.GetHeaderFrameCount(), b - a + 1);
     EXPECT_EQ(stored.GetCarNumber(), ride.carNumber);
@@ -167,7 +168,7 @@ TEST_F(DataSetCopy, UnreadableFlagBlockIsReplacedByAnEmptyOne)
     {
         // A flag block that claims more records than its payload holds.
         VMainFile file;
-        file.Open(damagedPath.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(damagedPath), VFileOpenMode::ReadWrite);
         const std::uint64_t frames = ride.GetFrameCount();
         VDataBlock block;
         ASSERT_TRUE(block.Create(GetParameterDataType(PRM_CORRUPT_BLOCK), VElementType::UnsignedInt, frames * 4,
@@ -178,7 +179,7 @@ TEST_F(DataSetCopy, UnreadableFlagBlockIsReplacedByAnEmptyOne)
         ASSERT_TRUE(block.Write(file));
     }
     VDataSet damaged;
-    ASSERT_TRUE(damaged.Open(damagedPath.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(damaged.Open(platform::ToWide(damagedPath), VFileOpenMode::Read));
     ASSERT_FALSE(damaged.Load(PRM_CORRUPT));
     VDataSet copy;
     VDataSet::CopyParameters(copy, damaged, Range, nullptr);
@@ -234,15 +235,15 @@ TEST_F(DataSetCopy, GapListWithoutRecordsInTheRangeIsNotWritten)
 TEST_F(DataSetCopy, BlockByBlockCopyWritesTheSameStretch)
 {
     VDataSet copy;
-    VDataSet::CopyParametersToNewFile(copy, path.wstring(), Range, nullptr);
+    VDataSet::CopyParametersToNewFile(copy, platform::ToWide(path), Range, nullptr);
     const std::uint64_t a = ride.GetFrame(1200);
     const std::uint64_t b = ride.GetFrame(2500);
     const std::filesystem::path target = folder.Path() / "blocks.c4f";
-    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.CreateFile(platform::ToWide(target)));
     ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
 
     VDataSet stored;
-    ASSERT_TRUE(stored.Open(target.wstring(), VFileOpenMode::Read)) << stored.GetLastError();
+    ASSERT_TRUE(stored.Open(platform::ToWide(target), VFileOpenMode::Read)) << stored.GetLastError();
     ASSERT_EQ(stored.GetFrameCount(), b - a + 1);
     for (std::int32_t code : {PRM_ABS_COORD, PRM_WIDTH, PRM_SPEED, PRM_DPP, PRM_GPS_LATITUDE})
     {
@@ -280,7 +281,7 @@ TEST_F(DataSetCopy, BlockByBlockCopyOfARideWithoutAprioriDataWritesNothing)
     const std::filesystem::path barePath = folder.Path() / "bare.c4f";
     bare.Write(barePath);
     VDataSet copy;
-    VDataSet::CopyParametersToNewFile(copy, barePath.wstring(), Range, nullptr);
+    VDataSet::CopyParametersToNewFile(copy, platform::ToWide(barePath), Range, nullptr);
     EXPECT_TRUE(copy.GetChangedCodes().empty());
 }
 
@@ -291,7 +292,7 @@ TEST_F(DataSetCopy, MeasurementFileHoldsOneFrameAPoint)
     const std::uint64_t a = ride.GetFrame(1200);
     const std::uint64_t count = copy.GetAbsCoord().GetCount();
     const std::filesystem::path inm = folder.Path() / "copy.inm";
-    ASSERT_TRUE(copy.WriteInmFile(inm.wstring(), nullptr));
+    ASSERT_TRUE(copy.WriteInmFile(platform::ToWide(inm), nullptr));
     const std::vector<std::uint8_t> bytes = ReadBytes(inm);
     ASSERT_EQ(bytes.size(), count * InmFrame::Size);
 
@@ -335,7 +336,7 @@ TEST_F(DataSetCopy, MeasurementFileOfABackwardRideStartsWithTheLastFrame)
     copy.SetMoveDirection(0);
     const std::uint64_t count = copy.GetAbsCoord().GetCount();
     const std::filesystem::path inm = folder.Path() / "back.inm";
-    ASSERT_TRUE(copy.WriteInmFile(inm.wstring(), nullptr));
+    ASSERT_TRUE(copy.WriteInmFile(platform::ToWide(inm), nullptr));
     const std::vector<std::uint8_t> bytes = ReadBytes(inm);
     ASSERT_EQ(bytes.size(), count * InmFrame::Size);
     const std::uint8_t* first = bytes.data();
@@ -366,7 +367,7 @@ TEST_F(DataSetCopy, FrameListsGiveMinusOneWhereTheyHaveNoRecord)
 
 TEST_F(DataSetCopy, MeasurementFileThatCannotBeOpenedIsFalse)
 {
-    EXPECT_FALSE(source.WriteInmFile((folder.Path() / "missing" / "x.inm").wstring(), nullptr));
+    EXPECT_FALSE(source.WriteInmFile(platform::ToWide(folder.Path() / "missing" / "x.inm"), nullptr));
 }
 
 TEST_F(DataSetCopy, CoordinateRecountShiftsAndStretches)

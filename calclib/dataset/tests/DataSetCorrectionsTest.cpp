@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -24,12 +25,12 @@ protected:
         ride.Write(path);
         // The on-board program starts every ride file's history with its creation record.
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VHistory created;
         created.Add(VOperationRecord::CREATED_BY_PROGRAM, L"Запись поездки 1.0");
         ASSERT_TRUE(created.Save(file));
         file.Close();
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }
 
     std::wstring LastHistoryText()
@@ -74,7 +75,7 @@ TEST_F(DataSetCorrections, ScaleAndZeroCorrectionChangeEveryValueAndRecordTheirL
     {
         SCOPED_TRACE(c.factor);
         VDataSet fresh;
-        ASSERT_TRUE(fresh.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(fresh.Open(platform::ToWide(path), VFileOpenMode::Read));
         fresh.ScaleParameter(PRM_WIDTH, c.factor);
         EXPECT_TRUE(fresh.IsChanged(PRM_WIDTH));
         EXPECT_TRUE(fresh.IsChanged(PRM_HISTORY));
@@ -95,12 +96,12 @@ TEST_F(DataSetCorrections, ScaledParameterAndHistorySurviveSaving)
     dataSet.CloseFile();
     {
         VDataSet changed;
-        ASSERT_TRUE(changed.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(changed.Open(platform::ToWide(path), VFileOpenMode::Read));
         changed.ScaleParameter(PRM_LEVEL, 0.5);
         ASSERT_TRUE(changed.Save(L"")) << changed.GetLastError();
     }
     VDataSet reopened;
-    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reopened.Load(PRM_LEVEL));
     ASSERT_TRUE(reopened.Load(PRM_HISTORY));
     const std::uint64_t frame = ride.GetFrame(2200);
@@ -255,7 +256,7 @@ TEST_F(DataSetCorrections, GapListsAreSwappedAndTheSwapIsSaved)
     dataSet.CloseFile();
     {
         VDataSet changed;
-        ASSERT_TRUE(changed.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(changed.Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(changed.Load(PRM_ZAZOR_LEFT)) << changed.GetLastError();
         const VZazorList& left = changed.GetZazorList(PRM_ZAZOR_LEFT);
         const auto joints = ride.GetJointFrames(-1);
@@ -269,7 +270,7 @@ TEST_F(DataSetCorrections, GapListsAreSwappedAndTheSwapIsSaved)
         ASSERT_TRUE(changed.Save(L"")) << changed.GetLastError();
     }
     VDataSet reopened;
-    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reopened.Load(PRM_ZAZOR_LEFT));
     ASSERT_TRUE(reopened.Load(PRM_ZAZOR_RIGHT));
     const auto rightJoints = ride.GetJointFrames(1);

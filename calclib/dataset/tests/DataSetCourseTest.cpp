@@ -7,6 +7,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/Geodesy.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/DataSetNumerics.h"
 #include "calclib/dataset/VCourse.h"
@@ -25,7 +26,7 @@ protected:
     {
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_KURS)) << dataSet.GetLastError();
     }
     void TearDown() override { VCalcOptions::Instance().GetVar(L"USE_CONVERGENCE").SetValue(L"Нет"); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -55,7 +56,7 @@ protected:
         ride.SetStep(2.0);
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }
 
     // The whole ride: a section from before its start to beyond its end.
@@ -81,7 +82,7 @@ TEST_F(DataSetExport, CsvHasHeaderRowAndOneRowPerFrame)
     EXPECT_EQ(rows, ride.GetFrameCount());
 
     const std::filesystem::path csv = folder.Path() / "ride.csv";
-    ASSERT_TRUE(writer.SaveToFile(csv.wstring()));
+    ASSERT_TRUE(writer.SaveToFile(platform::ToWide(csv)));
     std::ifstream in(csv, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GE(bytes.size(), 3u);

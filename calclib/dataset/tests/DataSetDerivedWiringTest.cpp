@@ -7,6 +7,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -29,7 +30,7 @@ protected:
     std::unique_ptr<VDataSet> Reopen(const std::filesystem::path& file)
     {
         auto dataSet = std::make_unique<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(file.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(file), VFileOpenMode::Read)) << dataSet->GetLastError();
         return dataSet;
     }
 
@@ -78,7 +79,7 @@ TEST_F(DataSetDerivedWiring, SdmiCurvatureOfEachRail)
 TEST_F(DataSetDerivedWiring, SdmiCurvatureWithoutItsRichFails)
 {
     auto dataSet = std::make_unique<VDataSet>();
-    ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::ReadWrite)) << dataSet->GetLastError();
+    ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << dataSet->GetLastError();
     ASSERT_TRUE(dataSet->RemoveParameterBlock(PRM_RICH_LEFT));
     EXPECT_FALSE(dataSet->Load(PRM_KRIV_L_F_SDMI));
     EXPECT_EQ(dataSet->GetLastError().rfind(L"Не загружен параметр: " + GetParameterDisplayName(PRM_RICH_LEFT), 0), 0u)
@@ -213,9 +214,10 @@ TEST_F(DataSetDerivedWiring, BlockByBlockCopyTakesTheStoredListsOfTheStretch)
         ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
     }
     VDataSet copy;
-    VDataSet::CopyParametersToNewFile(copy, path.wstring(), VWaySection(VWayCoord(101, 0), VWayCoord(102, 0)), nullptr);
+    VDataSet::CopyParametersToNewFile(copy, platform::ToWide(path), VWaySection(VWayCoord(101, 0), VWayCoord(102, 0)),
+                                      nullptr);
     const std::filesystem::path target = folder.Path() / "copy_of_ride.c4f";
-    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.CreateFile(platform::ToWide(target)));
     ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
 
     auto stored = Reopen(target);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -53,7 +54,7 @@ protected:
     std::unique_ptr<VDataSet> Reopen()
     {
         auto dataSet = std::make_unique<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         return dataSet;
     }
 
@@ -165,9 +166,9 @@ TEST_F(DataSetLists, CopiedStretchTakesTheListsThatLieInIt)
     EXPECT_NE(destination.GetLastError().find(GetParameterDisplayName(PRM_PROF_MARKS)), std::wstring::npos);
 
     const std::filesystem::path copy = folder.Path() / "copy.c4f";
-    ASSERT_TRUE(destination.Save(copy.wstring())) << destination.GetLastError();
+    ASSERT_TRUE(destination.Save(platform::ToWide(copy))) << destination.GetLastError();
     VDataSet reread;
-    ASSERT_TRUE(reread.Open(copy.wstring(), VFileOpenMode::Read)) << reread.GetLastError();
+    ASSERT_TRUE(reread.Open(platform::ToWide(copy), VFileOpenMode::Read)) << reread.GetLastError();
     ASSERT_TRUE(reread.Load(PRM_CURVE_MARKS)) << reread.GetLastError();
     EXPECT_EQ(reread.GetCurveList(PRM_CURVE_MARKS).GetCount(), 1u);
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -33,7 +34,7 @@ protected:
         VCalcOptions::SetInitialized();
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
         VCurve curve;
         for (double x : {2000.0, 2060.0, 2360.0, 2420.0})
@@ -156,7 +157,7 @@ TEST_F(DataSetMarking, SeriesOfTheMarking)
 
     // Without curve marks in the file the level zero line is still computed.
     VDataSet bare;
-    ASSERT_TRUE(bare.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(bare.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_TRUE(bare.Load(PRM_LEVEL_ZLINE)) << bare.GetLastError();
     EXPECT_FALSE(bare.IsLoaded(PRM_CURVE_MARKS));
 }
@@ -212,7 +213,7 @@ TEST_F(DataSetMarking, CopyAndDeleteCurves)
     // The edited marking is written by the next save.
     ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
     VDataSet reread;
-    ASSERT_TRUE(reread.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reread.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reread.Load(PRM_MODEL_CURVES)) << reread.GetLastError();
     ASSERT_TRUE(reread.Load(PRM_LINE_MARKS) || reread.GetLineMarkList().GetCount() == 0);
     EXPECT_EQ(reread.GetCurveList(PRM_MODEL_CURVES).GetCount(), 1u);
@@ -220,7 +221,7 @@ TEST_F(DataSetMarking, CopyAndDeleteCurves)
 TEST_F(DataSetMarking, SituationIsBuiltFromTheLoadedPassport)
 {
     VDataSet fresh;
-    ASSERT_TRUE(fresh.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(fresh.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_FALSE(fresh.Load(PRM_SITUATION));
     EXPECT_EQ(fresh.GetLastError(), MakeNotLoadedText(PRM_SITUATION, L"Не загружена априорная информация"));
     EXPECT_FALSE(fresh.IsLoaded(PRM_APRINFO));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -42,7 +43,7 @@ TEST_F(DataSetOverstepCorrections, CorrectedListRoundTripThroughTheRideFile)
     std::uint64_t hash = 0;
     {
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_FALSE(dataSet.Load(PRM_OVRS3));
         EXPECT_EQ(dataSet.GetLastError(), L"Не загружен параметр: Отступления (Отсутствует блок данных в файле)");
 
@@ -64,7 +65,7 @@ TEST_F(DataSetOverstepCorrections, CorrectedListRoundTripThroughTheRideFile)
     }
 
     VDataSet stored;
-    ASSERT_TRUE(stored.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(stored.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(stored.Load(PRM_OVRS3)) << stored.GetLastError();
     const VOverstepCorrectionList& list = stored.GetOverstepCorrectionList();
     EXPECT_EQ(list.GetFrameCount(), ride.GetFrameCount());
@@ -91,7 +92,7 @@ TEST_F(DataSetOverstepCorrections, CopiesTakeTheOverstepsOfTheRange)
 {
     {
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
         dataSet.GetOverstepCorrectionList().AddDetected(
             {Detected(300, 100, 300), Detected(1500, 101, 500), Detected(2400, 102, 400), Detected(4200, 104, 200)});
         dataSet.MarkChanged(PRM_OVRS3);
@@ -100,22 +101,22 @@ TEST_F(DataSetOverstepCorrections, CopiesTakeTheOverstepsOfTheRange)
     const VWaySection range(VWayCoord(101, 200), VWayCoord(102, 500));
 
     VDataSet source;
-    ASSERT_TRUE(source.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(source.Open(platform::ToWide(path), VFileOpenMode::Read));
     VDataSet copy;
     VDataSet::CopyParameters(copy, source, range, nullptr);
     EXPECT_TRUE(copy.IsChanged(PRM_OVRS3));
     ASSERT_EQ(copy.GetOverstepCorrectionList().GetCount(), 2u);
     EXPECT_EQ(copy.GetOverstepCorrectionList().GetEntries()[0]->GetWayCoord().km, 101);
     const std::filesystem::path target = folder.Path() / "copy.c4f";
-    ASSERT_TRUE(copy.CreateFile(target.wstring()));
+    ASSERT_TRUE(copy.CreateFile(platform::ToWide(target)));
     ASSERT_TRUE(copy.Save(L"")) << copy.GetLastError();
     VDataSet reread;
-    ASSERT_TRUE(reread.Open(target.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reread.Open(platform::ToWide(target), VFileOpenMode::Read));
     ASSERT_TRUE(reread.Load(PRM_OVRS3)) << reread.GetLastError();
     EXPECT_EQ(reread.GetOverstepCorrectionList().GetCount(), 2u);
 
     VDataSet blockCopy;
-    VDataSet::CopyParametersToNewFile(blockCopy, path.wstring(), range, nullptr);
+    VDataSet::CopyParametersToNewFile(blockCopy, platform::ToWide(path), range, nullptr);
     EXPECT_TRUE(blockCopy.IsChanged(PRM_OVRS3));
     EXPECT_EQ(blockCopy.GetOverstepCorrectionList().GetCount(), 2u);
 }

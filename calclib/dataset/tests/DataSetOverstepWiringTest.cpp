@@ -9,6 +9,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -50,7 +51,7 @@ protected:
     std::unique_ptr<VDataSet> Reopen()
     {
         auto dataSet = std::make_unique<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         return dataSet;
     }
 

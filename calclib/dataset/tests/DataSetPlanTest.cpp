@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -38,7 +39,7 @@ protected:
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_KURS));
         VParameter& kurs = dataSet.GetParameter(PRM_KURS);
         const double begin = BumpAt - BumpLength / 2;
@@ -73,7 +74,7 @@ protected:
 TEST_F(DataSetPlan, OffsetOfTheModelPlanShowsTheSwing)
 {
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(dataSet.Load(PRM_MODEL_PLAN_OFFSET)) << dataSet.GetLastError();
     for (std::int32_t code : {PRM_PLAN, PRM_MODEL_IDEAL_PLAN, PRM_MODEL_PLAN_ELEM_LIST, PRM_MODEL_CURVES})
         EXPECT_TRUE(dataSet.IsLoaded(code)) << code;
@@ -104,7 +105,7 @@ TEST_F(DataSetPlan, OffsetOfTheModelPlanShowsTheSwing)
 TEST_F(DataSetPlan, WithoutMarkingTheIdealPlanIsTheChordOfTheRide)
 {
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(dataSet.Load(PRM_PLAN_OFFSET)) << dataSet.GetLastError();
     const VPlan& plan = dataSet.GetPlan();
     const VIdealPlan& ideal = dataSet.GetIdealPlan(PRM_IDEAL_PLAN);
@@ -130,7 +131,7 @@ TEST_F(DataSetPlan, ModelIdealPlanNeedsTheModelCurves)
 {
     ride.Write(path);
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_FALSE(dataSet.Load(PRM_MODEL_IDEAL_PLAN));
     EXPECT_EQ(dataSet.GetLastError().rfind(L"Не загружен параметр: " + GetParameterDisplayName(PRM_MODEL_CURVES), 0),
               0u)

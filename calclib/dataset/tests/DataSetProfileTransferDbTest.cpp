@@ -1,6 +1,7 @@
 // The profile marks of a ride taken from the element starts of the reference rides of its way in a scratch
 // suite database.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -46,7 +47,7 @@ protected:
         ride.directionCode = directionCode;
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
         VParameter& profile = dataSet.GetParameter(PRM_PROFILE);
         profile.Create(ride.GetFrameCount(), 0, 0.0f);

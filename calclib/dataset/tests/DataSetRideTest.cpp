@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
 #include <cstddef>
@@ -43,7 +44,7 @@ protected:
 TEST_F(DataSetRide, MeasuredChannelsLoadAsWritten)
 {
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     EXPECT_EQ(dataSet.GetCarOrientation(), 1);
     EXPECT_EQ(dataSet.GetCarNumber(), ride.carNumber);
     EXPECT_EQ(dataSet.GetFrameCount(), ride.GetFrameCount());
@@ -95,7 +96,7 @@ TEST_F(DataSetRide, RoundTripKeepsEveryBlockButTheChangedOne)
     const auto before = testkit::ReadBlockPayloads(path);
     {
         auto dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
             dataSet->Load(code);
         dataSet->GetParameter(PRM_PIT_RIGHT).AddToValues(1.5f);
@@ -119,7 +120,7 @@ TEST_F(DataSetRide, RoundTripKeepsEveryBlockButTheChangedOne)
         }
     }
     VDataSet reopened;
-    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reopened.Load(PRM_PIT_RIGHT));
     EXPECT_NEAR(reopened.GetParameter(PRM_PIT_RIGHT).GetItem(100), ride.Value(PRM_PIT_RIGHT, 100) + 1.5, 1e-3);
     EXPECT_EQ(reopened.GetHeaderFrameCount(), ride.GetFrameCount());
@@ -142,7 +143,7 @@ TEST_F(DataSetRide, SeriesShorterThanTheCoordinateFailItsOverstepLoads)
 {
     {
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         for (std::int32_t code : {PRM_WIDTH, PRM_LEVEL})
         {
             ASSERT_TRUE(dataSet.Load(code));
@@ -157,7 +158,7 @@ TEST_F(DataSetRide, SeriesShorterThanTheCoordinateFailItsOverstepLoads)
     VDetectOptions::SetInitialized();
     VCalcOptions::SetInitialized();
     VDataSet damaged;
-    ASSERT_TRUE(damaged.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(damaged.Open(platform::ToWide(path), VFileOpenMode::Read));
     for (std::int32_t code : {PRM_STATISTICS, PRM_CONTROL_SECTION_OVERSTEP})
     {
         SCOPED_TRACE(code);
@@ -184,14 +185,14 @@ TEST_F(DataSetRide, FilteredSdmiCurvatureNeedsAStepItCanFilterWith)
         if (c.lastNotANumber)
         {
             VDataSet dataSet;
-            ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::ReadWrite));
+            ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
             VAbsCoordData& coords = dataSet.GetAbsCoord();
             coords.GetItem(coords.GetCount() - 1) = std::numeric_limits<double>::quiet_NaN();
             dataSet.MarkChanged(PRM_ABS_COORD);
             ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
         }
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_FALSE(dataSet.Load(PRM_KRIV_L_F_SDMI));
         EXPECT_NE(dataSet.GetLastError().find(L"не позволяет построить фильтр"), std::wstring::npos)
             << dataSet.GetLastError();
@@ -199,7 +200,7 @@ TEST_F(DataSetRide, FilteredSdmiCurvatureNeedsAStepItCanFilterWith)
     // The standard step of 0.25 m filters.
     ride.Write(path);
     VDataSet standard;
-    ASSERT_TRUE(standard.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(standard.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_TRUE(standard.Load(PRM_KRIV_R_F_SDMI)) << standard.GetLastError();
 }
 
@@ -208,7 +209,7 @@ TEST_F(DataSetRide, OptionsWithAByteCp1251LeavesUndefinedLoad)
 {
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         const std::string text = "VPS=\x98\xD6\n";
         VDataBlock block;
         std::uint64_t position = 0;
@@ -218,7 +219,7 @@ TEST_F(DataSetRide, OptionsWithAByteCp1251LeavesUndefinedLoad)
         ASSERT_TRUE(block.Write(file));
     }
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(dataSet.Load(PRM_OPTIONS)) << dataSet.GetLastError();
     EXPECT_EQ(dataSet.GetOptionsText().text, L"VPS=\uFFFDЦ\n");
 }

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetLists.h"
@@ -34,7 +35,7 @@ protected:
     std::unique_ptr<VDataSet> Reopen()
     {
         auto dataSet = std::make_unique<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         return dataSet;
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/RideFileBlocks.h"
 
 #include <cmath>
@@ -63,7 +64,7 @@ struct VRideContent
 void WriteRide(const std::filesystem::path& path, const VRideContent& content = {})
 {
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(path), VFileOpenMode::Create);
     std::uint8_t* header = file.GetUserHeader();
     le::StoreDateTime(header + H::StartTime, VDateTime(2025, 6, 1, 9, 30, 0, 0));
     if (content.aprinfo)
@@ -141,7 +142,7 @@ protected:
     VDataSetPtr OpenRide(const VRideContent& content = {})
     {
         auto dataSet = std::make_shared<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(Ride(content).wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(Ride(content)), VFileOpenMode::Read)) << dataSet->GetLastError();
         return dataSet;
     }
 
@@ -236,7 +237,7 @@ TEST_F(DataSet, StartCoordinatesAndDateChangeComeFromTheSeries)
     const std::filesystem::path path = Ride();
     {
         VMainFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         // Local times that pass midnight between frames 19 and 20.
         std::tm midnight{};
         midnight.tm_year = 125;
@@ -250,7 +251,7 @@ TEST_F(DataSet, StartCoordinatesAndDateChangeComeFromTheSeries)
         WriteSeries(file, GetParameterDataType(PRM_LOCAL_TIME), times, VElementType::UnsignedInt);
     }
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_EQ(dataSet.GetDateChangeIndex(), 20u);
 
     std::wstring text;
@@ -270,7 +271,7 @@ TEST_F(DataSet, CreatedFileTakesTheSavedSeries)
 {
     const std::filesystem::path path = folder / "new.c4f";
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.CreateFile(path.wstring())) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.CreateFile(platform::ToWide(path))) << dataSet.GetLastError();
     EXPECT_EQ(dataSet.GetOpenMode(), static_cast<int>(VFileOpenMode::Create));
     ASSERT_TRUE(dataSet.SetStationWay(L"2000", L"Станция", L"Парк 1", L"5"));
     dataSet.GetAbsCoord().Create(Frames, 1, 0.0);
@@ -285,12 +286,12 @@ TEST_F(DataSet, CreatedFileTakesTheSavedSeries)
     ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
 
     VDataSet reopened;
-    reopened.Open(path.wstring(), VFileOpenMode::Read);
+    reopened.Open(platform::ToWide(path), VFileOpenMode::Read);
     EXPECT_EQ(reopened.GetStationCodeText(), L"2000");
     EXPECT_EQ(reopened.GetHeaderFrameCount(), Frames);
     ASSERT_TRUE(reopened.Load(PRM_LEVEL)) << reopened.GetLastError();
     EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(Frames - 1), 4.0f);
-    EXPECT_FALSE(VDataSet().CreateFile((folder / "no" / "such.c4f").wstring()));
+    EXPECT_FALSE(VDataSet().CreateFile(platform::ToWide(folder / "no" / "such.c4f")));
 }
 
 TEST_F(DataSet, RideBoundsRefuseImplausibleCoordinates)
@@ -322,11 +323,11 @@ TEST_F(DataSet, CreepListsLoadInFrameOrder)
             VUgon{frames[i], static_cast<float>(i), false}.WriteTags(tree, i, L"");
         tree.SetRecordCount(static_cast<std::int64_t>(frames.size()));
         VMainFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         ASSERT_TRUE(VTagTreeBlock::SaveToDataFile(tree, file, GetParameterDataType(code)));
     }
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     for (const std::int32_t code : dataset_codes::UgonCodes)
     {
         SCOPED_TRACE(code);
@@ -348,19 +349,19 @@ TEST_F(DataSet, OpenOnAnotherFileOrAfterAFailureDoesNotReportSuccess)
     station.aprinfo = false;
     const std::filesystem::path path = Ride(station);
     VDataSet dataSet;
-    EXPECT_FALSE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_FALSE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_EQ(dataSet.GetLastError().rfind(L"Не загружен параметр: Априорная информация", 0), 0u);
     EXPECT_TRUE(dataSet.IsOpen());
     // The retry finds the a-priori data still missing.
-    EXPECT_FALSE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    EXPECT_FALSE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     // The rest of the ride loads.
     EXPECT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
 
     const std::filesystem::path other = folder / "other.c4f";
     WriteRide(other);
-    EXPECT_FALSE(dataSet.Open(other.wstring(), VFileOpenMode::Read));
-    EXPECT_NE(dataSet.GetLastError().find(path.wstring()), std::wstring::npos);
-    EXPECT_EQ(dataSet.GetFileName(), path.wstring());
+    EXPECT_FALSE(dataSet.Open(platform::ToWide(other), VFileOpenMode::Read));
+    EXPECT_NE(dataSet.GetLastError().find(platform::ToWide(path)), std::wstring::npos);
+    EXPECT_EQ(dataSet.GetFileName(), platform::ToWide(path));
 }
 
 // Every code of the parameter table has a row: it loads, fails for want of its block or an input, or is one of
@@ -463,13 +464,13 @@ TEST_F(DataSet, FaultFlagsShorterThanTheChannelLeaveEveryFrameReadable)
     const std::filesystem::path path = Ride();
     {
         VMainFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         std::vector<std::uint32_t> faults(Frames / 2, 0);
         faults[3] = 1u << 2;
         WriteSeries(file, 13, faults, VElementType::UnsignedInt);
     }
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     VLogCapture log;
     ASSERT_TRUE(dataSet.Load(PRM_LEVEL)) << dataSet.GetLastError();
     EXPECT_TRUE(log.Has(LogLevelWarn,
@@ -524,7 +525,7 @@ TEST_F(DataSet, UnloadFollowsItsFixedLists)
 TEST_F(DataSet, RemoveParameterBlockDeletesOnlyAReadableBlock)
 {
     auto dataSet = std::make_shared<VDataSet>();
-    ASSERT_TRUE(dataSet->Open(Ride().wstring(), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(dataSet->Open(platform::ToWide(Ride()), VFileOpenMode::ReadWrite));
     ASSERT_TRUE(dataSet->Load(PRM_KREN));
     EXPECT_FALSE(dataSet->RemoveParameterBlock(PRM_PIT_LEFT));
     EXPECT_TRUE(dataSet->RemoveParameterBlock(PRM_KREN));
@@ -541,7 +542,7 @@ TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
     const auto before = testkit::ReadBlockPayloads(path);
     {
         auto dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code = 1; code < PARAMETER_CODE_COUNT; ++code)
             dataSet->Load(code);
         VParameter& level = dataSet->GetParameter(PRM_LEVEL);
@@ -569,7 +570,7 @@ TEST_F(DataSet, RoundTripChangesOnlyTheChangedBlock)
     EXPECT_NE(after.at(levelType), before.at(levelType));
 
     VDataSet reopened;
-    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reopened.Load(PRM_LEVEL));
     EXPECT_FLOAT_EQ(reopened.GetParameter(PRM_LEVEL).GetItem(3), 103.0f);
     // The fault bit of the level survives: the mask was not written, the fault block was left alone.
@@ -583,7 +584,7 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
     const std::filesystem::path path = Ride();
     {
         VMainFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         const auto damaged = [&file](std::int32_t code, std::uint64_t records, std::uint64_t recordSize)
         {
             VDataBlock block;
@@ -601,7 +602,7 @@ TEST_F(DataSet, DamagedBlocksFailAloneAndLeaveTheFileAsItWas)
     const auto sizeBefore = std::filesystem::file_size(path);
     {
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_PIT_LEFT, PRM_RICH_LEFT})
         {
             SCOPED_TRACE(code);
@@ -623,7 +624,7 @@ TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
     const std::filesystem::path path = Ride();
     {
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(dataSet.Load(PRM_OP_MARKS)) << dataSet.GetLastError();
         ASSERT_EQ(dataSet.GetOpMarkList().GetCount(), 1u);
         VOpMark post;
@@ -634,7 +635,7 @@ TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
         ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
     }
     VDataSet reopened;
-    ASSERT_TRUE(reopened.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reopened.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reopened.Load(PRM_OP_MARKS));
     ASSERT_EQ(reopened.GetOpMarkList().GetCount(), 2u);
     EXPECT_EQ(reopened.GetOpMarkList().GetItem(1).index, 30u);
@@ -645,7 +646,7 @@ TEST_F(DataSet, ChangedMarkListIsSavedAndReadBack)
 TEST_F(DataSet, SaveKeepsWhatItCannotWrite)
 {
     VDataSet fresh;
-    const std::wstring bad = (folder / "missing" / "ride.c4f").wstring();
+    const std::wstring bad = platform::ToWide(folder / "missing" / "ride.c4f");
     fresh.MarkChanged(PRM_LEVEL);
     EXPECT_FALSE(fresh.Save(bad));
     EXPECT_EQ(fresh.GetLastError(), L"Не удалось создать файл(" + bad + L")");
@@ -686,12 +687,12 @@ TEST_F(DataSet, HeaderTextsStayWithinTheirFields)
     WriteRide(path);
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         std::memset(file.GetUserHeader() + H::CarNumber, 'N', 16);
         file.GetUserHeader()[H::CarNumber + 16] = 'X';
     }
     VDataSet full;
-    ASSERT_TRUE(full.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(full.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_EQ(full.GetCarNumber(), std::wstring(16, L'N'));
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VFrameRecordSource.h"
@@ -26,7 +27,7 @@ protected:
         ride.AddOpMark({1234, {1, 3}});
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }
 
     // Puts a float series of a constant value into the data set as a loaded code.
@@ -147,7 +148,7 @@ TEST_F(FrameRecord, MagneticGapAndRailLengthShareTheirBit)
     for (std::int32_t code : {PRM_MAG_ZAZOR_LEFT, PRM_RAIL_LEN_LEFT})
     {
         VDataSet other;
-        ASSERT_TRUE(other.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(other.Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(other.Load(PRM_ABS_COORD));
         other.GetZazorList(code).Add(VZazor(50, 7.0f, 1));
         other.MarkChanged(code);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VFunctionParser.h"
@@ -34,8 +35,8 @@ protected:
         ride.AddCurve({300, 40, 200, 40, 700, 60, 1});
         ride.AddDefect({PRM_WIDTH, 900, 8, 14});
         ride.AddCorrupt({PRM_WIDTH, 1500, 1502});
-        path = new std::wstring((folder->Path() / "ride.c4f").wstring());
-        ride.Write(*path);
+        path = new std::wstring(platform::ToWide(folder->Path() / "ride.c4f"));
+        ride.Write(platform::ToPath(*path));
     }
 
     static void TearDownTestSuite()

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VDataBlock.h"
@@ -65,12 +66,12 @@ protected:
     {
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     }
     void Reopen()
     {
         file.Close();
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     }
     std::uint64_t Frames() const { return ride.GetFrameCount(); }
 

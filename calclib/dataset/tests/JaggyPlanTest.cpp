@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
@@ -47,7 +48,7 @@ protected:
         if (write)
             ride.Write(path);
         auto dataSet = std::make_unique<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         EXPECT_TRUE(dataSet->Load(PRM_ABS_COORD));
         return dataSet;
     }
@@ -58,7 +59,7 @@ protected:
     {
         ride.Write(path);
         VDataSet marked;
-        ASSERT_TRUE(marked.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(marked.Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(marked.Load(PRM_ABS_COORD));
         VCurve curve;
         for (double x : {start, start + 60, start + 360, start + 420})
@@ -116,7 +117,7 @@ TEST(JaggyPlanOptions, DetectionOptionsNeverFilledFailTheLoad)
     const std::filesystem::path path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(dataSet.Load(PRM_PLAN_OFFSET)) << dataSet.GetLastError();
     EXPECT_FALSE(dataSet.Load(PRM_JAGGY_PLAN_OVERSTEP));
     const std::wstring start =
@@ -209,7 +210,7 @@ TEST_F(JaggyPlan, SeriesFollowsThePlanOffsetAwayFromCurvesAndSideways)
         SCOPED_TRACE(onCurves);
         VDetectOptions::Instance().GetVar(L"JAGGY_PLAN_ON_CURVES").SetValue(onCurves);
         VDataSet dataSet;
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(dataSet.Load(PRM_JAGGY_PLAN)) << dataSet.GetLastError();
         for (std::int32_t code : {PRM_PLAN_OFFSET, PRM_PLAN_ELEM_LIST, PRM_COURSE})
             EXPECT_TRUE(dataSet.IsLoaded(code)) << code;
@@ -334,7 +335,7 @@ TEST_F(JaggyPlan, MissingCourseLeavesItsOwnError)
     ride.Write(path);
     {
         VDataSet writable;
-        ASSERT_TRUE(writable.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(writable.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(writable.RemoveParameterBlock(PRM_KURS));
     }
     const auto dataSet = Open(false);

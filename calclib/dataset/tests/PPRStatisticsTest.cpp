@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetOversteps.h"
@@ -40,7 +41,7 @@ protected:
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_APRINFO)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_CORRUPT));
     }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VImpulseOverstep.h"
 #include "calclib/dataset/VRailJaggyKm.h"
 #include "calclib/options/VCalcOptions.h"
@@ -47,7 +48,7 @@ TEST(RailJaggyKm, WaveTablePageOfAnAmplitudeFile)
              << "2;0.25;0.0;0.3;0.6;0.5;0.5;1.0;0.1\r\n";
     }
     const std::filesystem::path page = folder.Path() / "jaggy_test.html";
-    ASSERT_TRUE(WriteWaveTableHtml(csv.wstring(), page.wstring()));
+    ASSERT_TRUE(WriteWaveTableHtml(platform::ToWide(csv), platform::ToWide(page)));
     std::ifstream written(page, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     // Long, medium, short waves: right mean and SKO, left mean and SKO, Max, passes; then the index of each rail.

@@ -11,6 +11,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/RailwayFormulas.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -48,7 +49,7 @@ protected:
         ride.AddDefect({PRM_PIT_LEFT, 2500, 8, 14});
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }
 
     TempFolder folder;
@@ -123,7 +124,7 @@ TEST(SkoReportMarked, CurveRowsAreTakenAboutTheMarkedCurves)
     const std::filesystem::path path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
     testkit::MarkPassportCurves(dataSet, ride, ride.GetCurves());
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -68,8 +69,8 @@ protected:
     void SetUp() override
     {
         inm = folder.Path() / "ride.inm";
-        info.measurementFile = VFileName(inm.wstring());
-        info.targetFile = VFileName((folder.Path() / "station.s4f").wstring());
+        info.measurementFile = VFileName(platform::ToWide(inm));
+        info.targetFile = VFileName(platform::ToWide(folder.Path() / "station.s4f"));
         info.roadCode = L"17";
         info.stationCode = L"2000";
         info.stationName = L"Бологое";
@@ -134,10 +135,10 @@ TEST_F(StationRideImport, RefusedFiles)
     EXPECT_FALSE(info.targetFile.Exists());
     EXPECT_EQ(Import(MakeFrames(150, [](std::size_t) { return 5.0; })), L"Файл не содержит корректных измерений");
     EXPECT_FALSE(info.targetFile.Exists());
-    info.measurementFile = VFileName((folder.Path() / "missing.inm").wstring());
+    info.measurementFile = VFileName(platform::ToWide(folder.Path() / "missing.inm"));
     EXPECT_EQ(ImportMeasurementsToS4F(info, L""), L"Файл не доступен");
     // 100 frames are enough.
-    info.measurementFile = VFileName(inm.wstring());
+    info.measurementFile = VFileName(platform::ToWide(inm));
     EXPECT_EQ(Import(MakeFrames(100, ascending)), L"");
     EXPECT_TRUE(info.targetFile.Exists());
 }
@@ -155,7 +156,7 @@ TEST_F(StationRideImport, DamagedCoordinatesAreLeftOutOrRefused)
         ASSERT_TRUE(ride.Open(info.targetFile.GetFullName(), VFileOpenMode::Read));
         EXPECT_EQ(ride.GetFrameCount(), 197u);
     }
-    std::filesystem::remove(info.targetFile.GetFullName());
+    std::filesystem::remove(platform::ToPath(info.targetFile.GetFullName()));
 
     struct Case
     {
@@ -196,19 +197,20 @@ TEST_F(StationRideImport, StationRideFileNameNeedsThePlace)
 {
     const VFileName before = info.targetFile;
     info.way.clear();
-    info.MakeStationRideFileName(folder.Path().wstring());
+    info.MakeStationRideFileName(platform::ToWide(folder.Path()));
     EXPECT_EQ(info.targetFile.GetFullName(), before.GetFullName());
 
     info.way = L"3";
-    info.MakeStationRideFileName(folder.Path().wstring());
+    info.MakeStationRideFileName(platform::ToWide(folder.Path()));
     const std::wstring name = info.targetFile.GetName();
     EXPECT_EQ(name.rfind(L"St2000_3_", 0), 0u) << name;
     EXPECT_TRUE(info.targetFile.HasExtension(L".s4f"));
-    EXPECT_EQ(VFileName(info.targetFile.GetPath(), L"x").GetPath(), VFileName(folder.Path().wstring(), L"x").GetPath());
+    EXPECT_EQ(VFileName(info.targetFile.GetPath(), L"x").GetPath(),
+              VFileName(platform::ToWide(folder.Path()), L"x").GetPath());
     // A taken name is skipped.
-    std::ofstream(std::filesystem::path(info.targetFile.GetFullName())).put('x');
+    std::ofstream(platform::ToPath(info.targetFile.GetFullName())).put('x');
     const std::wstring taken = info.targetFile.GetName();
-    info.MakeStationRideFileName(folder.Path().wstring());
+    info.MakeStationRideFileName(platform::ToWide(folder.Path()));
     EXPECT_NE(info.targetFile.GetName(), taken);
 }
 } // namespace

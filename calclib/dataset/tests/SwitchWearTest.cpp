@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -82,7 +83,7 @@ protected:
             ride.AddCorrupt({PRM_PPR_IZN_INT_LEFT, 2000, 2002});
         }
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_APRINFO)) << dataSet.GetLastError();
     }
 
@@ -235,7 +236,7 @@ TEST_F(SwitchWear, PageAndTableShowTheSwitchesWithWear)
     ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
     ride.AddChannel(PRM_PPR_IZN_INT_RIGHT);
     ride.Write(path);
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     ASSERT_TRUE(dataSet.Load(PRM_APRINFO)) << dataSet.GetLastError();
     ASSERT_TRUE(dataSet.Load(PRM_PPR_IZN_INT_RIGHT)) << dataSet.GetLastError();
     // 2.6 mm over the right switch but 3.2 mm at its first frame: a mean and a maximum that the page rounds.
@@ -252,7 +253,7 @@ TEST_F(SwitchWear, PageAndTableShowTheSwitchesWithWear)
     ASSERT_LT(mean, 2.61);
 
     const std::filesystem::path page = folder.Path() / "page.html";
-    list.SwitchWearReportHtml(page.wstring(), dataSet.GetAprinfo(), L"ride<1>.c4f");
+    list.SwitchWearReportHtml(platform::ToWide(page), dataSet.GetAprinfo(), L"ride<1>.c4f");
     const std::string html = ReadFile(page);
     ASSERT_EQ(html.substr(0, 3), "\xEF\xBB\xBF");
     for (const std::string& piece :
@@ -275,7 +276,7 @@ TEST_F(SwitchWear, PageAndTableShowTheSwitchesWithWear)
     EXPECT_EQ(html.find("rail_switch0"), std::string::npos);
 
     const std::filesystem::path table = folder.Path() / "table.csv";
-    list.SwitchWearTableCsv(table.wstring(), dataSet.GetAprinfo(), L"");
+    list.SwitchWearTableCsv(platform::ToWide(table), dataSet.GetAprinfo(), L"");
     const std::string s = WStringToUtf8(GetListSeparator());
     const std::string expected = "\xEF\xBB\xBFНомер" + s + "Ориентация" + s + "Марка крестовины" + s + "Начало" + s +
                                  "Конец" + s + "Средний износ" + s + "Максимальный износ\r\n" + "2<>" + s + "прав." +

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
@@ -160,7 +161,7 @@ TEST(UklonList, MissingSlopeFailsWithText)
     const auto path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << data.GetLastError();
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
     VUklonList list;
     EXPECT_FALSE(list.Load(data));
     EXPECT_EQ(list.message, L"Необходимый параметр не загружен");

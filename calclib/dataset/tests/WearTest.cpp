@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VPicketWear.h"
@@ -36,7 +37,7 @@ protected:
         ride.AddCorrupt({PRM_WIDTH, 3000, 3010});
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_APRINFO)) << dataSet.GetLastError();
     }
     void TearDown() override

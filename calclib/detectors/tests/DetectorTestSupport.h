@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -79,7 +80,7 @@ inline std::vector<VPoint> ReadChannel(const testkit::VSyntheticRide& ride, std:
     const std::filesystem::path path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet data;
-    data.Open(path.wstring(), VFileOpenMode::Read);
+    data.Open(platform::ToWide(path), VFileOpenMode::Read);
     if (!data.Load(PRM_ABS_COORD) || !data.Load(code))
         throw std::runtime_error("the synthetic ride does not load");
     std::vector<VPoint> points;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
@@ -45,7 +46,7 @@ inline std::vector<VKespParameterPtr> ReadFrames(const testkit::VSyntheticRide& 
     const std::filesystem::path path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet data;
-    if (!data.Open(path.wstring(), VFileOpenMode::Read) || !data.Load(PRM_ABS_COORD))
+    if (!data.Open(platform::ToWide(path), VFileOpenMode::Read) || !data.Load(PRM_ABS_COORD))
         throw std::runtime_error("the synthetic ride does not open");
     for (std::int32_t code : codes)
         if (!data.Load(code))

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/detectors/VChainDetectorFactory.h"
 #include "calclib/detectors/VZazorOverstepDetector.h"
@@ -30,7 +31,7 @@ std::vector<VRailGapSample> GapSamples(const VSyntheticRide& ride, std::int32_t 
     const std::filesystem::path path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet data;
-    data.Open(path.wstring(), VFileOpenMode::Read);
+    data.Open(platform::ToWide(path), VFileOpenMode::Read);
     if (!data.Load(PRM_ABS_COORD) || !data.Load(code))
         throw std::runtime_error("the synthetic ride does not load");
     const VZazorList& joints = data.GetZazorList(code);

@@ -6,6 +6,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -33,7 +34,7 @@ protected:
     std::unique_ptr<VDataSet> Open()
     {
         auto dataSet = std::make_unique<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         for (std::int32_t code :
              {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_OP_MARKS})
             EXPECT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
@@ -178,7 +179,7 @@ TEST_F(ComplexJointEvaluation, StoredRecordsAndDefectsComeBackWithTheJoints)
         ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
     }
     VDataSet stored;
-    ASSERT_TRUE(stored.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(stored.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(stored.Load(PRM_COMPLEX_JOINTS)) << stored.GetLastError();
     const VComplexJoint& first = stored.GetComplexJointList().GetJoint(0);
     EXPECT_EQ(first.GetSide(-1).jointKind, 2);
@@ -208,8 +209,8 @@ TEST_F(ComplexJointEvaluation, StoredRecordsAndDefectsComeBackWithTheJoints)
 
     // The copy block by block keeps the stored records within the odometer range of the copy.
     VDataSet blockCopy;
-    VDataSet::CopyParametersToNewFile(blockCopy, path.wstring(), VWaySection(VWayCoord(100, 0), VWayCoord(100, 500)),
-                                      nullptr);
+    VDataSet::CopyParametersToNewFile(blockCopy, platform::ToWide(path),
+                                      VWaySection(VWayCoord(100, 0), VWayCoord(100, 500)), nullptr);
     EXPECT_TRUE(blockCopy.IsChanged(PRM_COMPLEX_JOINTS));
     EXPECT_EQ(blockCopy.GetComplexJointList().storedRecords.size(), 40u);
     EXPECT_EQ(blockCopy.GetComplexJointList().storedRecords.front().fasteningKind[0], 7);
@@ -236,7 +237,7 @@ TEST_F(ComplexJointEvaluation, ImpulseIrregularitiesAtAnEvaluatedJointAreLeftOut
         ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
     }
     VDataSet stored;
-    ASSERT_TRUE(stored.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(stored.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(stored.Load(PRM_IMPULSE_LEFT_OVERSTEP10)) << stored.GetLastError();
     EXPECT_TRUE(stored.IsLoaded(PRM_COMPLEX_JOINTS));
     const VOverstepList& found = stored.GetOversteps().Get(PRM_IMPULSE_LEFT_OVERSTEP10);
@@ -248,7 +249,7 @@ TEST_F(ComplexJointEvaluation, FailuresOfTheEvaluation)
 {
     {
         VDataSet fresh;
-        ASSERT_TRUE(fresh.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(fresh.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_FALSE(fresh.Load(PRM_COMPLEX_JOINTS));
         EXPECT_EQ(fresh.GetLastError(),
                   L"Не загружен параметр: Комплексная оценка стыка (В файле отсутствует комплексная оценка стыка)");
@@ -282,7 +283,7 @@ TEST_F(ComplexJointEvaluation, StoredBlockOfAnotherTagFails)
 {
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VDataBlock block;
         ASSERT_TRUE(block.Create(237, VElementType::UserDefined, 256, 2, 128, 0, VBlockLayout::Records,
                                  VBlockCompression::Plain));
@@ -308,7 +309,7 @@ TEST_F(ComplexJointEvaluation, RetriedLoadReadsTheStoredRecordsOnce)
         ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
     }
     VDataSet stored;
-    ASSERT_TRUE(stored.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(stored.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(stored.Load(PRM_DPP));
     VUlongParameter& dpp = stored.GetUlongParameter(PRM_DPP);
     const std::vector<std::uint32_t> counts(dpp.GetValues().begin(), dpp.GetValues().end());

@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/joints/VFeatureMark.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -95,7 +96,7 @@ TEST(FeatureMarkList, SaveAndLoadKeepEveryKeyOfEveryRecord)
     ride.SetKilometres(1, {100});
     ride.Write(path);
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+    file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
 
     VFeatureMarkList missing;
     EXPECT_FALSE(missing.Load(file));

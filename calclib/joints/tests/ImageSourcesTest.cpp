@@ -13,6 +13,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -75,7 +76,8 @@ protected:
         const std::filesystem::path path = folder.Path() / "ride.c4f";
         ride.Write(path);
         auto dataSet = std::make_shared<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << WStringToUtf8(dataSet->GetLastError());
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))
+            << WStringToUtf8(dataSet->GetLastError());
         EXPECT_TRUE(dataSet->Load(PRM_APRINFO));
         EXPECT_TRUE(dataSet->Load(PRM_DPP));
         const std::uint64_t count = dataSet->GetFrameCount();

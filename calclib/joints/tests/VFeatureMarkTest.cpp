@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VTagTreeBlock.h"
 #include "calclib/joints/VFeatureMark.h"
@@ -50,7 +51,7 @@ TEST(FeatureMark, ListKeepsEveryKeyThroughTheRideFile)
 {
     TempFolder folder;
     VBaseDataFile file;
-    file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create);
 
     VFeatureMarkList list;
     list.Add(Joint(10, 8));
@@ -87,7 +88,7 @@ TEST(FeatureMark, MissingBlockLeavesTheListAsItWas)
 {
     TempFolder folder;
     VBaseDataFile file;
-    file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create);
+    file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create);
     VFeatureMarkList list;
     list.Add(Joint(1, 1));
     EXPECT_FALSE(list.Load(file));

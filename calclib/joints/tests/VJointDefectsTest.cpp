@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -17,7 +18,7 @@ namespace
 class JointDefects : public testing::Test
 {
 protected:
-    void SetUp() override { file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create); }
+    void SetUp() override { file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create); }
 
     TempFolder folder;
     VBaseDataFile file;

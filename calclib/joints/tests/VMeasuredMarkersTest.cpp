@@ -9,6 +9,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/PlaneGeometry.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VWayMarkerCollectors.h"
 #include "calclib/dataset/VDataSet.h"
@@ -28,7 +29,7 @@ protected:
         VDetectOptions::SetInitialized();
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }
 
     std::vector<VWayMarker> OfType(std::int32_t type)
@@ -100,7 +101,7 @@ TEST_F(MeasuredMarkers, AMarkFarFromEveryKilometreStartGivesNoPostAndTwoMarksOfO
     const auto other = folder.Path() / "short.c4f";
     ride.Write(other);
     VDataSet shortRide;
-    ASSERT_TRUE(shortRide.Open(other.wstring(), VFileOpenMode::Read)) << shortRide.GetLastError();
+    ASSERT_TRUE(shortRide.Open(platform::ToWide(other), VFileOpenMode::Read)) << shortRide.GetLastError();
     ASSERT_TRUE(shortRide.Load(PRM_WAY_MARKERS));
     std::vector<std::int64_t> ids;
     for (const VWayMarker& marker : shortRide.GetWayMarkerList().GetMarkers())
@@ -122,7 +123,7 @@ TEST_F(MeasuredMarkers, KilometrePostsUpToTheLastKilometreNumber)
     const auto other = folder.Path() / "last.c4f";
     ride.Write(other);
     VDataSet lastKms;
-    ASSERT_TRUE(lastKms.Open(other.wstring(), VFileOpenMode::Read)) << lastKms.GetLastError();
+    ASSERT_TRUE(lastKms.Open(platform::ToWide(other), VFileOpenMode::Read)) << lastKms.GetLastError();
     ASSERT_TRUE(lastKms.Load(PRM_WAY_MARKERS)) << lastKms.GetLastError();
     std::vector<std::int64_t> ids;
     for (const VWayMarker& marker : lastKms.GetWayMarkerList().GetMarkers())

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/tagtree/VFieldTags.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -28,7 +29,7 @@ VPicture MakePicture(std::uint32_t index, std::uint32_t dpp, std::int32_t type, 
 class PictureList : public testing::Test
 {
 protected:
-    void SetUp() override { file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create); }
+    void SetUp() override { file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create); }
 
     TempFolder folder;
     VBaseDataFile file;

@@ -11,6 +11,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/kmscore/VRideEvaluation.h"
@@ -50,7 +51,7 @@ VEvaluatedRide Evaluate(const testkit::VSyntheticRide& ride, std::uint64_t first
     const auto path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet data;
-    if (!data.Open(path.wstring(), VFileOpenMode::Read))
+    if (!data.Open(platform::ToWide(path), VFileOpenMode::Read))
         throw std::runtime_error("the ride file does not open");
     for (std::int32_t code : testkit::VSyntheticRide::MeasuredCodes())
         data.Load(code);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/kmscore/VKmRater.h"
 #include "calclib/kmscore/tests/KmTestSupport.h"
@@ -24,7 +25,7 @@ protected:
         ride.AddCorrupt({PRM_WIDTH, 2000, 2400});
         const auto path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_LEVEL, PRM_CURV, PRM_WIDTH, PRM_PIT_LEFT,
                                   PRM_PIT_RIGHT, PRM_RICH_LEFT, PRM_RICH_RIGHT})
             ASSERT_TRUE(dataSet.Load(code)) << code;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/kmscore/VRideEvaluation.h"
@@ -49,7 +50,7 @@ protected:
         ride.AddDefect({PRM_WIDTH, 2600, 8, 22});
         const auto path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << data.GetLastError();
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
         for (std::int32_t code : testkit::VSyntheticRide::MeasuredCodes())
             data.Load(code);
         ASSERT_TRUE(data.Load(PRM_ABS_COORD));
@@ -150,7 +151,7 @@ TEST(RideEvaluationEnd, ARunOfClosedJointsOpenAtTheEndOfTheRideIsJudged)
     const auto path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     for (std::int32_t code : testkit::VSyntheticRide::MeasuredCodes())
         data.Load(code);
     VAprinfo aprinfo;

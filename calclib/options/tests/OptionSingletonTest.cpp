@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 
@@ -20,7 +21,7 @@ TEST(OptionSingleton, IsUsableOnlyAfterItsFileWasInstalled)
 {
     const fs::path folder = fs::temp_directory_path() / ("option-singleton-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    const fs::path file = folder / VCalcOptions::OptionFileName;
+    const fs::path file = folder / platform::ToPath(VCalcOptions::OptionFileName);
     std::ofstream(file, std::ios::binary) << "// План : x\r\nMIN_CURVE_LENGTH=40\r\n";
 
     EXPECT_EQ(L"25", VCalcOptions::Instance().GetVar(L"MIN_CURVE_LENGTH").GetValue());

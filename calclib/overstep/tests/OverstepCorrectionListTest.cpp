@@ -8,6 +8,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
@@ -36,7 +37,7 @@ class OverstepCorrectionList : public testing::Test
 protected:
     void SetUp() override { file.Open(Path(), VFileOpenMode::Create); }
     void TearDown() override { file.Close(); }
-    std::wstring Path() const { return (folder.Path() / "ride.c4f").wstring(); }
+    std::wstring Path() const { return platform::ToWide(folder.Path() / "ride.c4f"); }
 
     // A block of fixed records of the given size, filled by fill(record index, bytes).
     template <typename Fill>

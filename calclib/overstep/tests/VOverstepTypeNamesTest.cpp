@@ -1,4 +1,5 @@
 #include "calclib/overstep/VOverstepTypeNames.h"
+#include "baselib/platform/WidePaths.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 
@@ -40,7 +41,7 @@ TEST(OverstepTypeNames, FlagTextsFollowBitOrderAndBaseTypeIsTheLow16Bits)
 TEST(OverstepTypeNames, TableFileHasOneLinePerEntryInCodeOrder)
 {
     TempFolder folder;
-    const std::wstring path = (folder.Path() / "types.csv").wstring();
+    const std::wstring path = platform::ToWide(folder.Path() / "types.csv");
     ASSERT_TRUE(WriteOverstepTypeTable(path));
     std::ifstream in(folder.Path() / "types.csv");
     std::string line;
@@ -58,5 +59,5 @@ TEST(OverstepTypeNames, TableFileHasOneLinePerEntryInCodeOrder)
 TEST(OverstepTypeNames, TableFileInAMissingFolderFails)
 {
     TempFolder folder;
-    EXPECT_FALSE(WriteOverstepTypeTable((folder.Path() / "no" / "types.csv").wstring()));
+    EXPECT_FALSE(WriteOverstepTypeTable(platform::ToWide(folder.Path() / "no" / "types.csv")));
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VDataBlock.h"
@@ -16,7 +17,7 @@ namespace
 class History : public ::testing::Test
 {
 protected:
-    void SetUp() override { file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create); }
+    void SetUp() override { file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create); }
 
     // The stored payload of the HISTORY block.
     std::string StoredPayload()

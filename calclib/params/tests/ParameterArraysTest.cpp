@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/VBlockHeader.h"
 #include "c4flib/VDataBlock.h"
@@ -38,7 +39,7 @@ public:
 class ParameterArrays : public ::testing::Test
 {
 protected:
-    void SetUp() override { file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create); }
+    void SetUp() override { file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create); }
 
     void WriteBlock(std::int32_t dataType, std::int32_t elementType, const std::string& bytes,
                     std::uint64_t recordCount, std::uint64_t recordSize)

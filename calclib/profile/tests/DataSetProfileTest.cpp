@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -29,7 +30,7 @@ protected:
     void WriteGradient()
     {
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VParameter gradient;
         gradient.Create(ride.GetFrameCount(), 0, 10.0f);
         ASSERT_TRUE(gradient.Save(file, GetParameterDataType(PRM_GRADIENT)));
@@ -45,7 +46,7 @@ protected:
 TEST_F(DataSetProfile, LoadsThePassportCoordinatesAndGradientAndIntegrates)
 {
     WriteGradient();
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     ASSERT_TRUE(dataSet.Load(PRM_PROFILE)) << dataSet.GetLastError();
     EXPECT_TRUE(dataSet.IsLoaded(PRM_ABS_COORD));
     EXPECT_TRUE(dataSet.IsLoaded(PRM_GRADIENT));
@@ -61,7 +62,7 @@ TEST_F(DataSetProfile, LoadsThePassportCoordinatesAndGradientAndIntegrates)
 
 TEST_F(DataSetProfile, FailsWithoutGradientAndPitch)
 {
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     EXPECT_FALSE(dataSet.Load(PRM_PROFILE));
     EXPECT_NE(dataSet.GetLastError().find(L"Необходимый параметр не загружен"), std::wstring::npos)
         << dataSet.GetLastError();

@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/profile/VSlopeList.h"
 
 #include <gtest/gtest.h>
@@ -215,7 +216,7 @@ protected:
         synthetic.SetKilometres(100, {1000, 1000});
         path = folder.Path() / "ride.c4f";
         synthetic.Write(path);
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         synthetic.FillAprinfo(aprinfo);
         coords.Create(2001, 0, 0.0);
         for (std::uint64_t i = 0; i < coords.GetCount(); ++i)

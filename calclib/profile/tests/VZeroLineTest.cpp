@@ -1,4 +1,5 @@
 #include "calclib/profile/VZeroLine.h"
+#include "baselib/platform/WidePaths.h"
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -292,7 +293,7 @@ TEST(ZeroLine, EveryChangeGivesANewRevisionAndACopyCarriesItsSources)
 TEST(ZeroLine, SavedBlockLoadsBackAsSaved)
 {
     const TempFolder folder;
-    const std::wstring path = (folder.Path() / "ride.c4f").wstring();
+    const std::wstring path = platform::ToWide(folder.Path() / "ride.c4f");
     const VPointList points = Sentinelled({{0, 0}, {10, 5.5}, {20, 5.5}, {30, 0}});
     {
         VBaseDataFile file;

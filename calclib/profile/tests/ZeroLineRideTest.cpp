@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/profile/VZeroLineVariants.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -51,7 +52,8 @@ TEST(ZeroLineRide, TheLevelLineOfEachCurveIsChosenAmongFactAndPassport)
     const testkit::VSyntheticRide synthetic;
     synthetic.Write(folder.Path() / "ride.c4f");
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read))
+        << dataSet.GetLastError();
     ASSERT_TRUE(dataSet.Load(PRM_LEVEL) && dataSet.Load(PRM_CURV) && dataSet.Load(PRM_APRINFO));
 
     VZeroLine line =

@@ -10,6 +10,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/reports/RideEventLog.h"
@@ -49,7 +50,7 @@ protected:
         const auto path = folder.Path() / "ride.c4f";
         ride.Write(path);
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_TRUE(data.Load(PRM_APRINFO) && data.Load(PRM_ABS_COORD) && data.Load(PRM_OP_MARKS));
         const VSituation& situation = VSituation::Install(data.GetAprinfo());
         VPositionAnalyser analyser;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/detectors/VOverstepCollector.h"
 #include "calclib/detectors/VWidenOverstepDetector436.h"
@@ -57,7 +58,7 @@ protected:
         const auto path = folder.Path() / "ride.c4f";
         ride.Write(path);
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_SPEED, PRM_WIDTH})
             ASSERT_TRUE(data.Load(code)) << code;
         VAprinfo aprinfo = data.GetAprinfo();
@@ -106,7 +107,10 @@ protected:
         WriteRideResultPages(pages.Wide(), L"ride");
     }
 
-    std::wstring Page(const wchar_t* suffix) const { return ReadPage(pages.Path() / (L"ride" + std::wstring(suffix))); }
+    std::wstring Page(const wchar_t* suffix) const
+    {
+        return ReadPage(pages.Path() / platform::ToPath(L"ride" + std::wstring(suffix)));
+    }
 
     VSyntheticRide ride;
     TempFolder folder;
@@ -141,7 +145,7 @@ TEST_F(ResultChain, OverstepsAndKilometresOfTheRideBecomeRowsOfTheirPages)
     EXPECT_TRUE(geometry.ends_with(L"</tbody></table>\r\n</body>\r\n</html>\r\n\r\n"));
     std::size_t otherRows = 0;
     for (const wchar_t* suffix : {L"_ovr_express.html", L"_ovr_extra.html", L"_ovr_service.html"})
-        if (std::filesystem::exists(pages.Path() / (L"ride" + std::wstring(suffix))))
+        if (std::filesystem::exists(pages.Path() / platform::ToPath(L"ride" + std::wstring(suffix))))
             otherRows += BodyRows(Page(suffix));
     EXPECT_EQ(otherRows, collected.size() - static_cast<std::size_t>(main));
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/detectors/VKespMessageData.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
@@ -28,7 +29,10 @@ protected:
     void SetUp() override { InstallRideSituation(); }
 
     void Write(const VKespMessageData& message) { WriteRideResultPage(message, folder.Wide(), L"ride", nullptr); }
-    std::filesystem::path Page(const wchar_t* suffix) const { return folder.Path() / (L"ride" + std::wstring(suffix)); }
+    std::filesystem::path Page(const wchar_t* suffix) const
+    {
+        return folder.Path() / platform::ToPath(L"ride" + std::wstring(suffix));
+    }
 
     TempFolder folder;
 };
@@ -120,11 +124,11 @@ TEST_F(RideResultPages, RideNamesCannotLeaveTheFolder)
 {
     const std::filesystem::path inner = folder.Path() / "inner";
     std::filesystem::create_directories(inner);
-    WriteRideResultPage(Event(MESSAGE_MARK, L"Пикет"), inner.wstring(), L"../a/b:c", nullptr);
-    WriteRideResultPages(inner.wstring(), L"../a/b:c");
+    WriteRideResultPage(Event(MESSAGE_MARK, L"Пикет"), platform::ToWide(inner), L"../a/b:c", nullptr);
+    WriteRideResultPages(platform::ToWide(inner), L"../a/b:c");
     std::vector<std::wstring> names;
     for (const auto& entry : std::filesystem::directory_iterator(inner))
-        names.push_back(entry.path().filename().wstring());
+        names.push_back(platform::ToWide(entry.path().filename()));
     EXPECT_EQ(names, std::vector<std::wstring>{L"__a_b_c_marks.html"});
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
@@ -162,7 +166,7 @@ TEST_F(RideResultPages, APageThatCannotBeWrittenIsAnErrorThatNamesIt)
         return std::wstring();
     };
     // A folder that is not there, and a folder standing where the page should be.
-    const std::wstring missing = (folder.Path() / "missing").wstring();
+    const std::wstring missing = platform::ToWide(folder.Path() / "missing");
     EXPECT_EQ(errorOf([&] { WriteRideResultPage(Event(MESSAGE_MARK, L"Пикет"), missing, L"ride", nullptr); }),
               L"Не удалось записать страницу результатов поездки " + missing + L"/ride_marks.html");
     std::filesystem::create_directories(Page(L"_aprinfo_log.html"));
@@ -171,6 +175,7 @@ TEST_F(RideResultPages, APageThatCannotBeWrittenIsAnErrorThatNamesIt)
     Write(Event(MESSAGE_MARK, L"Пикет"));
     EXPECT_EQ(BodyRows(ReadPage(Page(L"_marks.html"))), 1u);
     EXPECT_EQ(errorOf([&] { WriteRideResultPages(folder.Wide(), L"ride"); }),
-              L"Не удалось записать страницу результатов поездки " + (folder.Path() / "ride_aprinfo_log.html").wstring());
+              L"Не удалось записать страницу результатов поездки " +
+                  platform::ToWide(folder.Path() / "ride_aprinfo_log.html"));
     EXPECT_TRUE(ReadPage(Page(L"_marks.html")).ends_with(L"</tbody></table>\r\n</body>\r\n</html>\r\n\r\n"));
 }

@@ -12,6 +12,7 @@
 
 #include "baselib/digest/Base64.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/VReportPictures.h"
@@ -136,7 +137,7 @@ TEST(ReportPictures, PicturesAsFilesAreNumberedInProcessingOrderBesideTheOutput)
     VReportPictures pictures;
     pictures.SetEmbed(false);
     const std::filesystem::path out = folder.Path();
-    const auto url = [](const std::filesystem::path& path) { return L"file://" + path.wstring(); };
+    const auto url = [](const std::filesystem::path& path) { return L"file://" + platform::ToWide(path); };
 
     EXPECT_EQ(pictures.ChartReference(PNG_BYTES, MIME_PNG, folder.Wide()), url(out / "blob0.png"));
     EXPECT_EQ(pictures.ChartReference("<svg/>", MIME_SVG, folder.Wide()), url(out / "blob1.svg"));
@@ -174,7 +175,7 @@ TEST(ReportPictures, APictureThatCannotBeWrittenStopsTheBuildAndCountsNothing)
     folder.Write("taken", "x");
     VReportPictures pictures;
     pictures.SetEmbed(false);
-    const std::wstring taken = (folder.Path() / "taken").wstring();
+    const std::wstring taken = platform::ToWide(folder.Path() / "taken");
     EXPECT_EQ(ErrorOf([&] { pictures.ChartReference(PNG_BYTES, MIME_PNG, taken); }), L"Не удалось записать BLOB в файл.");
     EXPECT_EQ(ErrorOf([&] { pictures.BlobReference(PNG_BYTES, L"png", taken); }), L"Не удалось записать BLOB в файл.");
     EXPECT_EQ(pictures.GetCounter(), 0u);

@@ -8,6 +8,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
@@ -30,7 +31,7 @@ constexpr std::int32_t CONTROL_AREA_BLOCK = 157;
 class RailLists : public ::testing::Test
 {
 protected:
-    void SetUp() override { file.Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Create); }
+    void SetUp() override { file.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Create); }
 
     void WriteBlock(std::int32_t dataType, std::int32_t elementType, const std::vector<std::uint8_t>& bytes,
                     std::uint64_t recordCount, std::uint64_t recordSize)

@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VCurve.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
         synthetic.AddSpeed({0, 2000, 120, 80});
         const auto path = folder.Path() / "ride.c4f";
         synthetic.Write(path);
-        ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));
         Fill(PRM_COURSE, [&](std::uint64_t i) { return synthetic.Value(PRM_KURS, i); });
         Fill(PRM_CURV_FROM_KURS, [&](std::uint64_t i) { return synthetic.PassportCurvature(synthetic.GetCoord(i)); });

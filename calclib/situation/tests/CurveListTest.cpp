@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VCurveList.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ protected:
         ride.ClearPassport();
         ride.SetKilometres(1, {100});
         ride.Write(path);
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         FillCoords(coords, 1000, 0);
     }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -67,7 +68,7 @@ protected:
         const std::filesystem::path path = folder.Path() / ("ride" + std::to_string(++opened) + ".c4f");
         ride.Write(path);
         dataSet = std::make_unique<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_APRINFO)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
         frames = dataSet->GetAbsCoord().GetCount();

@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VCurve.h"
 
 #include <gtest/gtest.h>
@@ -226,7 +227,7 @@ TEST(Curve, RoundLevelToTableFromTheMeasuredLevel)
     const auto path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read)) << dataSet.GetLastError();
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
 
     // Circle from 160 m to 460 m at 1 m a frame.
     VCurve curve = MakeCurve({}, {{100, 0}, {200, 1}, {400, 1}, {520, 0}});

@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VPlanElemList.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +246,7 @@ protected:
         ride.ClearPassport();
         ride.SetKilometres(1, {100});
         ride.Write(path);
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     }
 
     void WriteBlock(std::uint32_t version, std::uint64_t recordSize, std::uint64_t count,

@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VSidewayList.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -27,7 +28,7 @@ protected:
         ride.ClearPassport();
         ride.SetKilometres(1, {100});
         ride.Write(path);
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     }
 
     // A block of the sideway type with the given record size and count over the bytes.

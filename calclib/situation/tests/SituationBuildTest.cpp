@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VSituation.h"
 
 #include "SituationTestSupport.h"
@@ -43,7 +44,7 @@ TEST(SituationBuild, InMemoryPassportAndTheRidesBlockGiveTheSameSituation)
     const std::filesystem::path path = folder.Path() / "ride.c4f";
     ride.Write(path);
     VMainFile file;
-    file.Open(path.wstring(), VFileOpenMode::Read);
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
     VAprinfo fromFile;
     ASSERT_TRUE(fromFile.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO)) << fromFile.message;
 

@@ -10,6 +10,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/situation/VSituation.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
@@ -207,7 +208,7 @@ TEST_F(SituationZeroLines, CsvListsTheInnerPointsWithWayCoordinatesAndTags)
 {
     TempFolder folder;
     const std::filesystem::path empty = folder.Path() / "empty.csv";
-    ASSERT_TRUE(situation.WritePlanZeroLineCsv(empty.wstring()));
+    ASSERT_TRUE(situation.WritePlanZeroLineCsv(platform::ToWide(empty)));
     EXPECT_EQ(ReadAll(empty), "\n");
 
     VZeroLine& line = situation.GetLevelZeroLineRef();
@@ -215,12 +216,12 @@ TEST_F(SituationZeroLines, CsvListsTheInnerPointsWithWayCoordinatesAndTags)
     points.insert(points.begin() + 1, {{1500.4, 12.345}, {2999.5, -60}});
     line.SetTag(1500.4, 7);
     const std::filesystem::path level = folder.Path() / "level.csv";
-    ASSERT_TRUE(situation.WriteLevelZeroLineCsv(level.wstring()));
+    ASSERT_TRUE(situation.WriteLevelZeroLineCsv(platform::ToWide(level)));
     EXPECT_EQ(ReadAll(level), "2:500, 1500.40, 12.35, 7\n3:1000, 2999.50, -60.00, 0\n\n");
 
     // A line given as bare points has no sentinels to leave out.
     situation.SetPlanZeroLine({{100, 1}, {200, 2}});
-    ASSERT_TRUE(situation.WritePlanZeroLineCsv(empty.wstring()));
+    ASSERT_TRUE(situation.WritePlanZeroLineCsv(platform::ToWide(empty)));
     EXPECT_EQ(ReadAll(empty), "1:100, 100.00, 1.00, 0\n1:200, 200.00, 2.00, 0\n\n");
 }
 
@@ -229,17 +230,17 @@ TEST_F(SituationZeroLines, ACsvFileThatCannotBeOpenedIsAnError)
     TempFolder folder;
     VLogCapture log;
     const std::filesystem::path path = folder.Path() / "missing" / "level.csv";
-    EXPECT_FALSE(situation.WriteLevelZeroLineCsv(path.wstring()));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось открыть файл " + path.wstring()));
+    EXPECT_FALSE(situation.WriteLevelZeroLineCsv(platform::ToWide(path)));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Не удалось открыть файл " + platform::ToWide(path)));
 }
 
 TEST_F(SituationZeroLines, CsvPathsKeepTheRideNameInTheFolder)
 {
     situation.SetOutputBaseName(L"../ride/1");
-    const std::filesystem::path plan(situation.GetZeroLineCsvPath(L"/out", true));
+    const std::filesystem::path plan(platform::ToPath(situation.GetZeroLineCsvPath(L"/out", true)));
     EXPECT_EQ(plan.parent_path(), "/out");
     EXPECT_EQ(plan.filename().string().substr(plan.filename().string().size() - 9), "_plan.csv");
-    EXPECT_EQ(std::filesystem::path(situation.GetZeroLineCsvPath(L"/out", false)).parent_path(), "/out");
+    EXPECT_EQ(platform::ToPath(situation.GetZeroLineCsvPath(L"/out", false)).parent_path(), "/out");
 }
 
 } // namespace

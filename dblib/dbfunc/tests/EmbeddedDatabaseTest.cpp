@@ -4,6 +4,7 @@
 // database is made and opened through the engine linked into the client.
 
 #include "dblib/dbfunc/EmbeddedDatabase.h"
+#include "baselib/platform/WidePaths.h"
 
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/strlib/Strings.h"
@@ -168,7 +169,7 @@ TEST(EmbeddedDatabase, AnExistingFileIsRefusedAndKept)
                           {
                               return Check(WStringToString(error.what()) == "Файл базы данных уже существует",
                                            "message") &&
-                                     Check(error.GetDetails() == path.wstring(), "names the file");
+                                     Check(error.GetDetails() == platform::ToWide(path), "names the file");
                           }
                           return Check(false, "refused");
                       });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -35,7 +36,7 @@ protected:
         ride.Write(path);
         // The on-board program starts every ride file's history with its creation record.
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VHistory created;
         created.Add(VOperationRecord::CREATED_BY_PROGRAM, L"Запись поездки 1.0");
         ASSERT_TRUE(created.Save(file));
@@ -51,7 +52,7 @@ protected:
     std::shared_ptr<VDataSet> Open(VFileOpenMode mode) const
     {
         auto opened = std::make_shared<VDataSet>();
-        EXPECT_TRUE(opened->Open(path.wstring(), mode)) << opened->GetLastError();
+        EXPECT_TRUE(opened->Open(platform::ToWide(path), mode)) << opened->GetLastError();
         EXPECT_TRUE(opened->Load(PRM_ABS_COORD));
         return opened;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
@@ -58,7 +59,7 @@ protected:
         if (marked)
         {
             VDataSet data;
-            EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+            EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
             EXPECT_TRUE(data.Load(PRM_ABS_COORD));
             std::vector<VSyntheticCurve> curves = ride.GetCurves();
             std::sort(curves.begin(), curves.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
@@ -74,7 +75,7 @@ protected:
     std::shared_ptr<VDataSet> Open(VFileOpenMode mode, bool marked = true)
     {
         auto data = std::make_shared<VDataSet>();
-        EXPECT_TRUE(data->Open(path.wstring(), mode)) << data->GetLastError();
+        EXPECT_TRUE(data->Open(platform::ToWide(path), mode)) << data->GetLastError();
         EXPECT_TRUE(data->Load(PRM_ABS_COORD));
         EXPECT_EQ(data->Load(PRM_CURVE_MARKS), marked) << data->GetLastError();
         return data;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
@@ -39,7 +40,7 @@ protected:
         ride.Write(path);
         {
             VDataSet data;
-            ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+            ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
             ASSERT_TRUE(data.Load(PRM_ABS_COORD));
             testkit::MarkPassportCurves(data, ride, ride.GetCurves());
             data.MarkChanged(PRM_CURVE_MARKS);
@@ -52,7 +53,7 @@ protected:
     std::shared_ptr<VDataSet> Open(VFileOpenMode mode) const
     {
         auto opened = std::make_shared<VDataSet>();
-        EXPECT_TRUE(opened->Open(path.wstring(), mode)) << opened->GetLastError();
+        EXPECT_TRUE(opened->Open(platform::ToWide(path), mode)) << opened->GetLastError();
         EXPECT_TRUE(opened->Load(PRM_ABS_COORD));
         EXPECT_TRUE(opened->Load(PRM_CURVE_MARKS));
         EXPECT_TRUE(opened->Load(PRM_MODEL_CURVES));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -161,7 +162,7 @@ TEST(DataActions, MarkingAFrameCorruptAndBackLeavesTheSavedRideAsItWas)
     auto read = [&]
     {
         VDataSet dataSet;
-        EXPECT_TRUE(dataSet.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_TRUE(dataSet.Load(PRM_CORRUPT));
         std::vector<std::uint64_t> flags;
         VParameterData points(std::shared_ptr<VDataSet>(&dataSet, [](VDataSet*) {}), PRM_WIDTH);
@@ -176,7 +177,7 @@ TEST(DataActions, MarkingAFrameCorruptAndBackLeavesTheSavedRideAsItWas)
 
     {
         auto dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         auto points = std::make_shared<VParameterData>(dataSet, PRM_WIDTH);
         points->SetCurrent(frame);
         VSetActiveFlagsAction corrupt(points, 1, L"Отметить как сбой");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -59,7 +60,7 @@ protected:
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
         data = std::make_shared<VDataSet>();
-        ASSERT_TRUE(data->Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(data->Load(PRM_ABS_COORD));
         selection->SetStart(2000, 0);
         selection->SetEnd(1000, 0);
@@ -77,7 +78,7 @@ protected:
 TEST_F(ExportActions, AGraphExportWritesTheSelectionOrTheWholeRangeAndAFailureKeepsTheOldFile)
 {
     const auto csv = folder.Path() / "width.csv";
-    saveFile->answer = csv.wstring();
+    saveFile->answer = platform::ToWide(csv);
     auto width = std::make_shared<VParameterData>(data, PRM_WIDTH);
     VSaveDataAsCSVAction export_(width, selection, saveFile, L"Сохранить в CSV [Ширина]");
     export_.Execute();
@@ -105,14 +106,14 @@ TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
 {
     VCopyParametersAction copy(data, selection, saveFile, L"Копировать параметры в новый файл [ride]");
     ASSERT_TRUE(copy.IsEnabled());
-    EXPECT_EQ(copy.ProposedName(), (folder.Path() / "copy_of_ride").wstring());
+    EXPECT_EQ(copy.ProposedName(), platform::ToWide(folder.Path() / "copy_of_ride"));
 
     const auto ridePath = folder.Path() / "part.c4f";
     const auto inmPath = folder.Path() / "part.inm";
     for (const auto& target : {ridePath, inmPath})
     {
         SCOPED_TRACE(target.string());
-        saveFile->answer = target.wstring();
+        saveFile->answer = platform::ToWide(target);
         copy.Execute();
         EXPECT_EQ(saveFile->proposed, copy.ProposedName());
         EXPECT_TRUE(std::filesystem::exists(target));
@@ -121,7 +122,7 @@ TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
     EXPECT_EQ(std::filesystem::file_size(inmPath) % 512, 0u) << "frames of 512 bytes";
 
     VDataSet part;
-    ASSERT_TRUE(part.Open(ridePath.wstring(), VFileOpenMode::Read)) << part.GetLastError();
+    ASSERT_TRUE(part.Open(platform::ToWide(ridePath), VFileOpenMode::Read)) << part.GetLastError();
     ASSERT_TRUE(part.Load(PRM_ABS_COORD));
     const VAbsCoordData& coords = part.GetAbsCoord();
     EXPECT_NEAR(coords.GetItem(0), 1000, 0.5);

@@ -16,6 +16,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -94,7 +95,7 @@ protected:
     static std::shared_ptr<VDataSet> Open(const std::filesystem::path& file, bool pprCounts)
     {
         auto opened = std::make_shared<VDataSet>();
-        EXPECT_TRUE(opened->Open(file.wstring(), VFileOpenMode::Read)) << opened->GetLastError();
+        EXPECT_TRUE(opened->Open(platform::ToWide(file), VFileOpenMode::Read)) << opened->GetLastError();
         EXPECT_TRUE(opened->Load(PRM_APRINFO));
         const std::uint64_t count = opened->GetFrameCount();
         const auto fill = [&](std::int32_t code, std::uint32_t base, bool index)
@@ -226,7 +227,7 @@ TEST_F(ImageServerActions, AMissingParameterShowsNothingAndGoneAxesDoNothing)
     ride.Write(uncounted);
     {
         VDataSet file;
-        ASSERT_TRUE(file.Open(uncounted.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(file.Open(platform::ToWide(uncounted), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(file.RemoveParameterBlock(PRM_DPP));
     }
     VShowZazor gap(fixture.axes, Open(uncounted, true), mouse, frames, view, -1, L"");
@@ -249,7 +250,7 @@ TEST_F(ImageServerActions, TheRawPprExportWritesALineAFrameOverTheStretchFromIts
     auto saveFile = std::make_shared<VAnsweringSaveFileDialog>();
     auto progress = std::make_shared<VRecordingProgressDialog>();
     const auto csv = folder.Path() / "ppr.csv";
-    saveFile->answer = csv.wstring();
+    saveFile->answer = platform::ToWide(csv);
     VRawPPR raw(fixture.axes, dataSet, selection, saveFile, progress);
     EXPECT_EQ(raw.GetName(), L"Получить данные ППР");
     selection->SetStart(700, 0);

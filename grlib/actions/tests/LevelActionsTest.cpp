@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
@@ -40,7 +41,7 @@ protected:
         ride.AddCurve({.start = 3200, .radius = 800, .level = 90, .levelShift = 20});
         ride.Write(path);
         data = std::make_shared<VDataSet>();
-        ASSERT_TRUE(data->Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data->Load(PRM_ABS_COORD));
         testkit::MarkPassportCurves(*data, ride, ride.GetCurves());
     }

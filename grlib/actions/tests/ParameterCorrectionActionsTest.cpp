@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -36,7 +37,7 @@ protected:
         ride.Write(path);
         // The on-board program starts every ride file's history with its creation record.
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VHistory created;
         created.Add(VOperationRecord::CREATED_BY_PROGRAM, L"Запись поездки 1.0");
         ASSERT_TRUE(created.Save(file));
@@ -48,7 +49,7 @@ protected:
     std::shared_ptr<VDataSet> Open() const
     {
         auto opened = std::make_shared<VDataSet>();
-        EXPECT_TRUE(opened->Open(path.wstring(), VFileOpenMode::ReadWrite)) << opened->GetLastError();
+        EXPECT_TRUE(opened->Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << opened->GetLastError();
         for (std::int32_t code : {PRM_ABS_COORD, PRM_CORRUPT, PRM_WIDTH, PRM_PPR_WIDTH, PRM_ZAZOR_LEFT, PRM_HISTORY})
             EXPECT_TRUE(opened->Load(code)) << opened->GetLastError();
         return opened;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -36,7 +37,7 @@ protected:
     std::shared_ptr<VDataSet> Open(VFileOpenMode mode) const
     {
         auto opened = std::make_shared<VDataSet>();
-        EXPECT_TRUE(opened->Open(path.wstring(), mode)) << opened->GetLastError();
+        EXPECT_TRUE(opened->Open(platform::ToWide(path), mode)) << opened->GetLastError();
         EXPECT_TRUE(opened->Load(PRM_ABS_COORD));
         VParameter& profile = opened->GetParameter(PRM_PROFILE);
         profile.Create(ride.GetFrameCount(), 0, 0.0f);

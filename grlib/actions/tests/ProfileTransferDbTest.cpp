@@ -1,5 +1,6 @@
 // The transfer of the profile marking from the reference rides of the way in a scratch suite database.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <memory>
@@ -41,7 +42,7 @@ protected:
         if (!std::filesystem::exists(path))
             ride.Write(path);
         auto data = std::make_shared<VDataSet>();
-        EXPECT_TRUE(data->Open(path.wstring(), mode)) << data->GetLastError();
+        EXPECT_TRUE(data->Open(platform::ToWide(path), mode)) << data->GetLastError();
         EXPECT_TRUE(data->Load(PRM_ABS_COORD));
         VParameter& profile = data->GetParameter(PRM_PROFILE);
         profile.Create(ride.GetFrameCount(), 0, 0.0f);

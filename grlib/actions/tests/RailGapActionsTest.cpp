@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -30,7 +31,7 @@ protected:
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VHistory created;
         created.Add(VOperationRecord::CREATED_BY_PROGRAM, L"Запись поездки 1.0");
         ASSERT_TRUE(created.Save(file));
@@ -42,7 +43,7 @@ protected:
     std::shared_ptr<VDataSet> Open() const
     {
         auto opened = std::make_shared<VDataSet>();
-        EXPECT_TRUE(opened->Open(path.wstring(), VFileOpenMode::ReadWrite)) << opened->GetLastError();
+        EXPECT_TRUE(opened->Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << opened->GetLastError();
         for (std::int32_t code : {PRM_ABS_COORD, PRM_ZAZOR_LEFT, PRM_HISTORY, PRM_OP_MARKS})
             EXPECT_TRUE(opened->Load(code)) << opened->GetLastError();
         return opened;

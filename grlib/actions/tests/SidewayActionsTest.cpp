@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -34,7 +35,7 @@ protected:
         sideways.reset();
         data.reset();
         data = std::make_shared<VDataSet>();
-        ASSERT_TRUE(data->Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data->Load(PRM_ABS_COORD));
         sideways = std::make_shared<VSidewayData>(data);
     }

@@ -2,6 +2,7 @@
 // station 230000 Купавна) in a scratch suite database: object bindings of its operator marks made and removed in the
 // drawing's transaction, and the selected stretch cut into a ride file of another way of the park.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <boost/make_shared.hpp>
@@ -45,7 +46,7 @@ protected:
         const auto path = folder.Path() / "ride.s4f";
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
     }
     void TearDown() override
@@ -175,7 +176,7 @@ TEST_F(StationWayActionsDb, TheSelectionIsCutIntoARideFileOfTheChosenWay)
     EXPECT_TRUE(before <= time && time <= after) << name;
 
     VDataSet way;
-    ASSERT_TRUE(way.Open(files[0].wstring(), VFileOpenMode::Read)) << way.GetLastError();
+    ASSERT_TRUE(way.Open(platform::ToWide(files[0]), VFileOpenMode::Read)) << way.GetLastError();
     EXPECT_TRUE(way.IsStationRide());
     EXPECT_EQ(way.GetStationCodeText(), L"230000");
     EXPECT_EQ(way.GetDirectionName(), L"Купавна");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -175,7 +176,7 @@ TEST(ViewActions, TheMapShowsTheGpsPositionOfTheFrameUnderTheMouse)
     const auto path = folder.Path() / "ride.c4f";
     ride.Write(path);
     auto dataSet = std::make_shared<VDataSet>();
-    ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read));
 
     ViewFixture fixture;
     // 10 m of track per device unit: the area shows 0 to 2000 m.

@@ -2,6 +2,7 @@
 // 10 km over way 1 of direction 12345 (a frame every 10 m, one curve at 2000 m) and the station ride "ride.s4f" of
 // way 3 of park "Парк А" of station 230000. The files are read back, loose and out of the archive.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <zip.h>
@@ -109,7 +110,7 @@ protected:
         Connect(*database);
         database->StartTransaction(*transaction);
         std::filesystem::create_directory(out);
-        selectDir->path = out.wstring();
+        selectDir->path = platform::ToWide(out);
     }
     void TearDown() override
     {
@@ -131,14 +132,14 @@ protected:
         ride.Write(path);
         {
             VBaseDataFile file;
-            file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+            file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
             VParameter gradient;
             gradient.Create(ride.GetFrameCount(), 0, 10.0f);
             EXPECT_TRUE(gradient.Save(file, GetParameterDataType(PRM_GRADIENT)));
             file.Close();
         }
         auto dataSet = std::make_shared<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         EXPECT_TRUE(dataSet->Load(PRM_ABS_COORD));
         dataSet->GetAprinfo().Assign(dataSet->GetFileAprinfo());
         return dataSet;
@@ -354,7 +355,7 @@ TEST_F(WayExportActionsDb, AFailedArchiveKeepsTheFilesAndACancelledFolderWritesN
     EXPECT_EQ(progress->open, 0) << "closed after the error";
 
     // A folder that is not there: the first file is refused with its name.
-    selectDir->path = (folder.Path() / "missing").wstring();
+    selectDir->path = platform::ToWide(folder.Path() / "missing");
     try
     {
         export_.Execute();

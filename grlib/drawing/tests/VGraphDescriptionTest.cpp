@@ -1,6 +1,7 @@
 // Graph descriptions written to and read from XML files of a temporary folder.
 
 #include "grlib/drawing/VGraphDescription.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -25,7 +26,7 @@ protected:
         folder = std::filesystem::temp_directory_path() /
                  ("graph-description-" + std::to_string(getpid()) + "-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder);
-        path = (folder / "g.xml").wstring();
+        path = platform::ToWide(folder / "g.xml");
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -316,7 +317,7 @@ TEST_F(GraphDescriptionFile, MissingOrMalformedFileLeavesDescriptionAlone)
         EXPECT_TRUE(description.areas.empty()) << text;
     }
     VGraphDescription description;
-    EXPECT_NO_THROW(ReadGraphDescription(description, (folder / "none.xml").wstring()));
+    EXPECT_NO_THROW(ReadGraphDescription(description, platform::ToWide(folder / "none.xml")));
     EXPECT_EQ(description.filter, L"main");
 }
 
@@ -413,7 +414,7 @@ TEST_F(GraphDescriptionFile, BadValueKeepsWhatWasReadBeforeIt)
 
 TEST_F(GraphDescriptionFile, WriteIntoMissingFolderFails)
 {
-    EXPECT_THROW(WriteGraphDescription(Sample(), (folder / "no" / "g.xml").wstring()), VException);
+    EXPECT_THROW(WriteGraphDescription(Sample(), platform::ToWide(folder / "no" / "g.xml")), VException);
 }
 
 TEST(GraphDescriptionRecord, SetDefaultsKeepsListsAndName)

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -105,7 +106,8 @@ protected:
         }
         const std::filesystem::path path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << WStringToString(dataSet->GetLastError());
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))
+            << WStringToString(dataSet->GetLastError());
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
         // The passport curves marked as curves and as model curves.
         testkit::MarkPassportCurves(*dataSet, ride, ride.GetCurves());

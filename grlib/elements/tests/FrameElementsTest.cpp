@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "grlib/elements/ElementFonts.h"
@@ -14,8 +15,8 @@
 #include "grlib/elements/VGraphTextElements.h"
 #include "grlib/elements/VHeaderElements.h"
 #include "grlib/elements/VLegendElement.h"
-#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 
 namespace
 {
@@ -302,7 +303,7 @@ TEST(FrameElements, RideLinesShowTheCurrentRideInBold)
     {
         ride.Write(folder.Path() / name);
         rides.push_back(std::make_shared<VDataSet>());
-        ASSERT_TRUE(rides.back()->Open((folder.Path() / name).wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(rides.back()->Open(platform::ToWide(folder.Path() / name), VFileOpenMode::Read));
     }
     auto area = MakeTestArea(10, 10, 700, 120);
     auto device = MakeTestDevice();

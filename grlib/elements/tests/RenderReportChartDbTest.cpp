@@ -14,6 +14,7 @@
 
 #include "baselib/digest/Base64.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/elements/RenderReportChart.h"
@@ -104,8 +105,8 @@ TEST_F(ReportChart, ChartsAsFilesLieInTheOutputFolderWithTheirTypesExtension)
     pictures.SetEmbed(false);
     const VChartPicture svg = Build(CHART, L"SVG", folder.Wide());
     const VChartPicture png = Build(CHART, L"PNG", folder.Wide());
-    EXPECT_EQ(svg.reference, L"file://" + (folder.Path() / "blob0.svg").wstring());
-    EXPECT_EQ(png.reference, L"file://" + (folder.Path() / "blob1.png").wstring());
+    EXPECT_EQ(svg.reference, L"file://" + platform::ToWide(folder.Path() / "blob0.svg"));
+    EXPECT_EQ(png.reference, L"file://" + platform::ToWide(folder.Path() / "blob1.png"));
     std::ifstream in(folder.Path() / "blob0.svg", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), svg.bytes);
 }

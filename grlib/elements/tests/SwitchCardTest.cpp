@@ -9,6 +9,7 @@
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -112,7 +113,7 @@ protected:
         const std::filesystem::path ridePath = folder.Path() / (name + ".c4f");
         ride.Write(ridePath);
         auto dataSet = std::make_shared<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(ridePath.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(ridePath), VFileOpenMode::Read)) << dataSet->GetLastError();
         EXPECT_TRUE(dataSet->Load(PRM_APRINFO)) << dataSet->GetLastError();
         EXPECT_TRUE(dataSet->Load(PRM_RAIL_SWITCHES)) << dataSet->GetLastError();
         VSwitchCard card(dataSet, index);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -62,7 +63,7 @@ protected:
         ride.Write(path);
         {
             VDataSet writer;
-            EXPECT_TRUE(writer.Open(path.wstring(), VFileOpenMode::ReadWrite)) << writer.GetLastError();
+            EXPECT_TRUE(writer.Open(platform::ToWide(path), VFileOpenMode::ReadWrite)) << writer.GetLastError();
             VPictureList& list = writer.GetPictureList(PRM_PICTURES);
             for (const StoredPicture& stored : pictures)
             {
@@ -77,7 +78,7 @@ protected:
             EXPECT_TRUE(writer.Save(L"")) << writer.GetLastError();
         }
         auto dataSet = std::make_shared<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         return dataSet;
     }
 

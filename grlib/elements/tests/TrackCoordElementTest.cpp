@@ -5,13 +5,14 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/geometry/Geodesy.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "grlib/drawing/VEvent.h"
 #include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/VTrackElements.h"
-#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/elements/tests/ElementTestProviders.h"
+#include "grlib/elements/tests/VTestCanvas.h"
 #include "grlib/providers/VMousePositionData.h"
 
 namespace
@@ -24,7 +25,7 @@ protected:
         ride.SetStep(1.0);
         const auto path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         for (std::int32_t code : {PRM_ABS_COORD, PRM_DPP})
             ASSERT_TRUE(dataSet->Load(code)) << dataSet->GetLastError();
         ride.FillAprinfo(dataSet->GetAprinfo());

@@ -8,6 +8,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "grlib/drawing/VLayer.h"
 #include "grlib/drawing/tests/PictureFiles.h"
 #include "grlib/paramdrawing/tests/GeometryDrawingChecks.h"
@@ -166,7 +167,7 @@ TEST_F(BuildDrawing, TheSuitesGeometryDescriptionShowsTheWideningTheKilometrePos
     std::wstring error;
     ASSERT_TRUE(geometrydrawing::WriteMarkedRide(ride, path, error)) << WStringToUtf8(error);
     auto drawing = std::make_unique<VParameterDrawing>();
-    drawing->LoadDescription(geometrydrawing::DESCRIPTION.wstring());
+    drawing->LoadDescription(platform::ToWide(geometrydrawing::DESCRIPTION));
     drawing->SetSelectItemDialog(dialog);
     drawing->Build(Files({path}), db, VWayDescriptor{});
     ASSERT_EQ(drawing->GetAxes().size(), 3u);

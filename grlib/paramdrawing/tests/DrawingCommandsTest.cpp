@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -123,7 +124,7 @@ TEST_F(DrawingCommands, AGraphGetsTheExportsItsProviderCanWriteAfterTheWebMap)
 {
     const auto saveFile = std::make_shared<VAnsweringSaveFileDialog>();
     const auto target = folder.Path() / "width.csv";
-    saveFile->answer = target.wstring();
+    saveFile->answer = platform::ToWide(target);
     drawing->SetSaveFileDialog(saveFile);
     Open();
     AddWebMapAction(*drawing, axes, mouse);

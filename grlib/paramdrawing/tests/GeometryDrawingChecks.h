@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
@@ -42,7 +43,7 @@ inline bool WriteMarkedRide(const testkit::VSyntheticRide& ride, const std::file
 {
     ride.Write(path);
     VDataSet data;
-    if (!data.Open(path.wstring(), VFileOpenMode::ReadWrite) || !data.Load(PRM_ABS_COORD))
+    if (!data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite) || !data.Load(PRM_ABS_COORD))
     {
         error = data.GetLastError();
         return false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -60,7 +61,7 @@ protected:
         const auto description = folder.Path() / "graph.xml";
         std::ofstream(description) << xml;
         auto drawing = std::make_unique<VParameterDrawing>();
-        drawing->LoadDescription(description.wstring());
+        drawing->LoadDescription(platform::ToWide(description));
         drawing->SetSelectItemDialog(dialog);
         return drawing;
     }
@@ -68,7 +69,7 @@ protected:
     {
         std::vector<VFileName> files;
         for (const auto& path : paths)
-            files.emplace_back(path.wstring());
+            files.emplace_back(platform::ToWide(path));
         return files;
     }
     // The text of the std::runtime_error the call raises; empty when it raises none.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/drawing/VLayer.h"
@@ -23,7 +24,7 @@ std::unique_ptr<VParameterDrawing> DescribedDrawing(const std::string& root, con
     const auto path = std::filesystem::temp_directory_path() / ("pdl-" + std::to_string(getpid()) + ".xml");
     std::ofstream(path) << "<graphics name=\"Г\" " << root << ">" << areas << "</graphics>";
     auto drawing = std::make_unique<VParameterDrawing>();
-    drawing->LoadDescription(path.wstring());
+    drawing->LoadDescription(platform::ToWide(path));
     std::filesystem::remove(path);
     drawing->SetResolution(101.6, 101.6);
     drawing->CreateLayers();

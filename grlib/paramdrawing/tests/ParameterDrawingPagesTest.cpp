@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
@@ -45,8 +46,8 @@ protected:
         std::ofstream(description) << "<graphics name=\"Г\" aprinfo_source=\"1\" left_margin=\"0\" top_margin=\"0\" "
                                    << extra << "><area name=\"А\"/></graphics>";
         auto drawing = std::make_unique<VParameterDrawing>();
-        drawing->LoadDescription(description.wstring());
-        drawing->LoadDataSets({VFileName(file.wstring())}, db, VWayDescriptor{});
+        drawing->LoadDescription(platform::ToWide(description));
+        drawing->LoadDataSets({VFileName(platform::ToWide(file))}, db, VWayDescriptor{});
         drawing->SetResolution(101.6, 101.6);
         drawing->CreateLayers();
         drawing->CreatePageStrips();

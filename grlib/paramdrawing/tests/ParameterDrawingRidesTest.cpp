@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -59,7 +60,7 @@ TEST_F(ParameterDrawingRides, OfTwoRidesTheReferenceIsTheOneThatIsNotActiveAndOn
     // Latest first; the passport from the file asked for the active ride.
     const auto& rides = drawing->GetDataSets();
     ASSERT_EQ(rides.size(), 2u);
-    EXPECT_EQ(std::filesystem::path(rides[0]->GetFileName()).filename(), "newer.c4f");
+    EXPECT_EQ(platform::ToPath(rides[0]->GetFileName()).filename(), "newer.c4f");
     ASSERT_EQ(dialog->captions.size(), 1u);
     EXPECT_EQ(dialog->captions[0], L"Выбор активного файла");
     EXPECT_EQ(dialog->messages[0], L"Загруженные файлы");
@@ -178,7 +179,7 @@ TEST_F(ParameterDrawingRides, ApplyingChangesSavesTheChangedRidesAndRenewsAnEdit
     const auto historyRecords = [&]
     {
         VDataSet saved;
-        EXPECT_TRUE(saved.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(saved.Open(platform::ToWide(path), VFileOpenMode::Read));
         return saved.GetBlockRecordCount(PRM_HISTORY);
     };
     const std::int64_t before = historyRecords();

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -48,7 +49,7 @@ protected:
         const auto description = folder.Path() / "graph.xml";
         std::ofstream(description) << "<graphics name=\"Г\" aprinfo_source=\"1\" left_margin=\"0\" top_margin=\"0\">"
                                       "<area name=\"А\"/></graphics>";
-        drawing->LoadDescription(description.wstring());
+        drawing->LoadDescription(platform::ToWide(description));
         drawing->SetSelectItemDialog(selectItem);
         drawing->SetProgressDialog(std::make_shared<VRecordingProgressDialog>());
         testkit::VSyntheticRide ride;
@@ -61,7 +62,7 @@ protected:
         ride.Write(path);
         VWayDescriptor way;
         way.directionCode = directionCode;
-        drawing->LoadDataSets({VFileName(path.wstring())}, database, way);
+        drawing->LoadDataSets({VFileName(platform::ToWide(path))}, database, way);
         drawing->CreateLayers();
         drawing->CreatePageStrips();
         const auto& entry = drawing->GetDescription().areas.front();

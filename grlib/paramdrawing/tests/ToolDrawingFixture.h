@@ -12,12 +12,13 @@
 #include <fstream>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
-#include "calclib/options/VCalcOptions.h"
-#include "calclib/options/VDetectOptions.h"
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "grlib/actions/tests/TestUi.h"
 #include "grlib/drawing/VArea.h"
@@ -42,7 +43,7 @@ protected:
         const auto description = folder.Path() / "graph.xml";
         std::ofstream(description) << "<graphics name=\"Г\" aprinfo_source=\"1\" left_margin=\"0\" top_margin=\"0\">"
                                       "<area name=\"А\"/></graphics>";
-        drawing->LoadDescription(description.wstring());
+        drawing->LoadDescription(platform::ToWide(description));
         drawing->SetSelectItemDialog(selectItem);
         drawing->SetInputDialog(input);
         drawing->SetProgressDialog(progress);
@@ -57,7 +58,7 @@ protected:
             ride.Write(path);
             if (marked)
                 MarkCurves(ride, path);
-            files.emplace_back(path.wstring());
+            files.emplace_back(platform::ToWide(path));
         }
         drawing->LoadDataSets(files, db, VWayDescriptor{});
         drawing->CreateLayers();
@@ -73,7 +74,7 @@ protected:
     static void MarkCurves(const testkit::VSyntheticRide& ride, const std::filesystem::path& path)
     {
         VDataSet data;
-        ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
         ASSERT_TRUE(data.Load(PRM_ABS_COORD));
         std::vector<testkit::VSyntheticCurve> curves = ride.GetCurves();
         std::ranges::sort(curves, [](const auto& a, const auto& b) { return a.start < b.start; });

@@ -1,6 +1,7 @@
 // A parameter drawing given its description file.
 
 #include "grlib/paramdrawing/VParameterDrawing.h"
+#include "baselib/platform/WidePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,13 @@ TEST(ParameterDrawingDescription, NameGroupAndFilterComeFromTheFile)
     EXPECT_EQ(drawing.GetName(), L"");
     EXPECT_EQ(drawing.GetFilter(), L"main");
     EXPECT_EQ(GetGroupName(drawing), L"Прочие");
-    drawing.LoadDescription(path.wstring());
+    drawing.LoadDescription(platform::ToWide(path));
     const VDrawing& base = drawing;
     EXPECT_EQ(base.GetName(), L"Уровень");
     EXPECT_EQ(GetGroupName(drawing), L"Пути");
     EXPECT_EQ(drawing.GetFilter(), L"station, main");
     EXPECT_EQ(drawing.GetDescription().areas.size(), 1u);
-    EXPECT_EQ(drawing.GetDescriptionFile(), path.wstring());
+    EXPECT_EQ(drawing.GetDescriptionFile(), platform::ToWide(path));
     std::filesystem::remove(path);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
@@ -155,7 +156,7 @@ protected:
         const std::filesystem::path path = folder.Path() / "ride.c4f";
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
     }
 

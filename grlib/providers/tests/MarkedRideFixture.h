@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -30,7 +31,7 @@ protected:
         ride.SetStep(1.0);
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << dataSet->GetLastError();
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));
         VCurveList& curves = dataSet->GetCurveList(PRM_CURVE_MARKS);
         curves.Append(MakeCurve({2000, 2060, 2360, 2420}, 62.5, 90));

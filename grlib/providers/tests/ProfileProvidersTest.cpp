@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/VBaseDataFile.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -36,7 +37,7 @@ protected:
         ride.Write(path);
         {
             VBaseDataFile file;
-            file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+            file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
             VParameter gradient;
             gradient.Create(ride.GetFrameCount(), 0, 10.0f);
             for (std::uint64_t i = At(400); i < ride.GetFrameCount(); ++i)
@@ -45,7 +46,8 @@ protected:
             file.Close();
         }
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << WStringToString(dataSet->GetLastError());
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))
+            << WStringToString(dataSet->GetLastError());
         ASSERT_TRUE(dataSet->Load(PRM_PROFILE)) << WStringToString(dataSet->GetLastError());
         dataSet->Load(PRM_PROF_MARKS);
         VProfileMarkList& marks = dataSet->GetProfileMarkList();

@@ -3,6 +3,7 @@
 // 7199, the station axis of Купавна at 7599, a crossing over 9199 .. 9219, a bridge over 3000 .. 3150; the
 // station ride "ride.s4f" of way 3 of park "Парк А" with its end marks at 0 and 1000).
 
+#include "baselib/platform/WidePaths.h"
 #include "grlib/providers/VMainWayObjectData.h"
 #include "grlib/providers/VStationAxisDistancesData.h"
 #include "grlib/providers/VStationOperatorMarkData.h"
@@ -84,14 +85,15 @@ protected:
         ride.Write(path);
         {
             VBaseDataFile file;
-            file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+            file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
             VParameter gradient;
             gradient.Create(ride.GetFrameCount(), 0, 10.0f);
             EXPECT_TRUE(gradient.Save(file, GetParameterDataType(PRM_GRADIENT)));
             file.Close();
         }
         auto dataSet = std::make_shared<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << WStringToString(dataSet->GetLastError());
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))
+            << WStringToString(dataSet->GetLastError());
         return dataSet;
     }
 
@@ -197,7 +199,7 @@ TEST_F(RideObjects, ObjectExportTakesThePointsOfTheInterval)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.firstFields.size());
-        objects.SaveAsCSV((folder.Path() / "objects.csv").wstring(), c.range);
+        objects.SaveAsCSV(platform::ToWide(folder.Path() / "objects.csv"), c.range);
         const std::vector<std::string> lines = Lines("objects.csv");
         ASSERT_EQ(lines.size(), c.firstFields.size() + 1);
         EXPECT_EQ(lines[0], "Координата, Км, М, Длина, Профиль, Тип, Сторона, Название");
@@ -206,7 +208,7 @@ TEST_F(RideObjects, ObjectExportTakesThePointsOfTheInterval)
     }
 
     ASSERT_TRUE(VCalcOptions::Instance().GetVar(L"EXPORT_PROFILE_PRECISION_CM").SetValue(L"Нет"));
-    objects.SaveAsCSV((folder.Path() / "objects.csv").wstring(), zel::interval<double>(7199, 7199, true, true));
+    objects.SaveAsCSV(platform::ToWide(folder.Path() / "objects.csv"), zel::interval<double>(7199, 7199, true, true));
     const VWayCoord way = ride->GetAprinfo().GetWayCoord(7199);
     char expected[200];
     std::snprintf(expected, sizeof expected, "7199.00, %d, %.2f, 0, %.2f, 0, 1, 3;пк 61+0", way.km,
@@ -214,7 +216,7 @@ TEST_F(RideObjects, ObjectExportTakesThePointsOfTheInterval)
     EXPECT_EQ(Lines("objects.csv").at(1), expected);
 
     ASSERT_TRUE(VCalcOptions::Instance().GetVar(L"EXPORT_PROFILE_PRECISION_CM").SetValue(L"Да"));
-    objects.SaveAsCSV((folder.Path() / "objects.csv").wstring(), zel::interval<double>(7199, 7199, true, true));
+    objects.SaveAsCSV(platform::ToWide(folder.Path() / "objects.csv"), zel::interval<double>(7199, 7199, true, true));
     std::snprintf(expected, sizeof expected, "7199.00, %d, %.2f, 0, %.0f, 0, 1, 3;пк 61+0", way.km,
                   static_cast<double>(way.m), Profile(*ride, 7199));
     EXPECT_EQ(Lines("objects.csv").at(1), expected);
@@ -223,7 +225,7 @@ TEST_F(RideObjects, ObjectExportTakesThePointsOfTheInterval)
 TEST_F(RideObjects, ObjectExportThatCannotWriteSaysSo)
 {
     VMainWayObjectData objects(database, transaction, MainRide());
-    EXPECT_THROW(objects.SaveAsCSV((folder.Path() / "missing" / "objects.csv").wstring(),
+    EXPECT_THROW(objects.SaveAsCSV(platform::ToWide(folder.Path() / "missing" / "objects.csv"),
                                    zel::interval<double>(0, 1e6, true, true)),
                  VSimpleException);
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -45,7 +46,8 @@ protected:
         const std::filesystem::path path = folder.Path() / "ride.c4f";
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read)) << WStringToString(dataSet->GetLastError());
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))
+            << WStringToString(dataSet->GetLastError());
     }
 
     std::uint64_t At(double x) const { return ride.GetFrame(x); }
@@ -58,7 +60,7 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
-    std::wstring FilePath(const std::string& name) const { return (folder.Path() / name).wstring(); }
+    std::wstring FilePath(const std::string& name) const { return platform::ToWide(folder.Path() / name); }
 
     TempFolder folder;
     testkit::VSyntheticRide ride;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "grlib/providers/VCurveMarksData.h"
 #include "grlib/providers/tests/MarkedRideFixture.h"
@@ -151,7 +152,7 @@ TEST_F(CurveMarksData, MoveStoresTheValueNormalisesAndMarksTheListChanged)
     // Written by the next save.
     ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
     VDataSet reread;
-    ASSERT_TRUE(reread.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reread.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reread.Load(PRM_ABS_COORD));
     ASSERT_TRUE(reread.Load(PRM_CURVE_MARKS)) << reread.GetLastError();
     ASSERT_EQ(reread.GetCurveList(PRM_CURVE_MARKS).GetCount(), 2u);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "grlib/providers/VLineMarkData.h"
 #include "grlib/providers/tests/MarkedRideFixture.h"
 
@@ -108,7 +109,7 @@ TEST_F(LineMarkData, DeleteAllIsWrittenBySave)
 
     ASSERT_TRUE(dataSet->Save(L"")) << dataSet->GetLastError();
     VDataSet reread;
-    ASSERT_TRUE(reread.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(reread.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(reread.Load(PRM_ABS_COORD));
     reread.Load(PRM_LINE_MARKS);
     EXPECT_EQ(reread.GetLineMarkList().GetCount(), 0u);

@@ -1,6 +1,7 @@
 // The profile of a repair project on a suite database with the test passport: the design marks of a project as
 // straight elements, the same marks placed on a test-kit ride with its measured profile, and the failures.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -61,13 +62,13 @@ protected:
         ride.SetStep(1.0);
         ride.Write(path);
         VBaseDataFile file;
-        file.Open(path.wstring(), VFileOpenMode::ReadWrite);
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         VParameter gradient;
         gradient.Create(ride.GetFrameCount(), 0, 10.0f);
         EXPECT_TRUE(gradient.Save(file, GetParameterDataType(PRM_GRADIENT)));
         file.Close();
         auto dataSet = std::make_shared<VDataSet>();
-        EXPECT_TRUE(dataSet->Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read));
         return dataSet;
     }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "calclib/situation/VSituationOverstepLookups.h"
@@ -186,8 +187,8 @@ protected:
         return ReadPng(folder.Path() / "temp" / "graph" / imageName);
     }
 
-    std::wstring Out() const { return (folder.Path() / "out").wstring(); }
-    std::wstring Temp() const { return (folder.Path() / "temp").wstring(); }
+    std::wstring Out() const { return platform::ToWide(folder.Path() / "out"); }
+    std::wstring Temp() const { return platform::ToWide(folder.Path() / "temp"); }
 
     VScopedDetectOption gaugeSource{L"WIDTH_SOURCE", L"стандарт"};
     TempFolder folder;

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -51,7 +52,7 @@ protected:
     bool Run()
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read)) << data.GetLastError();
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
         // The output folders are named to the second: each test has a way of its own, so that the tests, which
@@ -107,7 +108,7 @@ TEST_F(RedecodeSheets, TheSheetsWriteTheirDocumentsAndTheRideFileKeepsTheirPages
     EXPECT_EQ(kmDocuments, 9u);
 
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_TRACKMEASURE)) << data.GetLastError();
     const VPictureList& pictures = data.GetTrackMeasureList();
     // Each sheet's page of each kilometre: geometry (3), extra (4), extra 2230 (5).
@@ -124,7 +125,7 @@ TEST_F(RedecodeSheets, AStoredGeometryPageShowsItsHeaderAndStrips)
 {
     ASSERT_TRUE(Run());
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(data.Load(PRM_TRACKMEASURE)) << data.GetLastError();
     const VPictureList& pictures = data.GetTrackMeasureList();
     const VPicture* geometry = nullptr;

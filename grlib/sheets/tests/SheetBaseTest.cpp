@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
 namespace
@@ -22,7 +23,7 @@ protected:
 
 TEST_F(SheetBase, FileNamesPutLabelFirstAndNumberSecond)
 {
-    const VTestSheet sheet(folder.Path().wstring(), L"", L"X");
+    const VTestSheet sheet(platform::ToWide(folder.Path()), L"", L"X");
     EXPECT_EQ(sheet.GetDocumentFileName(), L"X.pdf");
     EXPECT_EQ(sheet.GetPageFileName(2, L"12"), L"X_12_2.pdf");
     EXPECT_EQ(sheet.GetPageImageFileName(2, L"12"), L"X_12_2.png");
@@ -31,7 +32,7 @@ TEST_F(SheetBase, FileNamesPutLabelFirstAndNumberSecond)
 
 TEST_F(SheetBase, PageIsLandscapeA4At300Dpi)
 {
-    const VTestSheet sheet(folder.Path().wstring(), L"", L"X");
+    const VTestSheet sheet(platform::ToWide(folder.Path()), L"", L"X");
     EXPECT_NEAR(sheet.GetWidth(), 3507.874, 1e-3);
     EXPECT_NEAR(sheet.GetHeight(), 2480.315, 1e-3);
     EXPECT_EQ(sheet.GetPageCount(), 0u);
@@ -48,7 +49,7 @@ TEST_F(SheetBase, LargeLeftMarginMovesTheLeftEdgesHalfACentimetre)
     {
         SCOPED_TRACE(testing::Message() << c.left);
         VScopedDetectOption margin(L"LARGE_LEFT_MARGIN", c.largeMargin);
-        const VTestSheet sheet(folder.Path().wstring(), L"", L"X");
+        const VTestSheet sheet(platform::ToWide(folder.Path()), L"", L"X");
         const double page = sheet.GetWidth();
         EXPECT_EQ(sheet.Header().GetX(), std::floor(c.left * UNITS));
         EXPECT_EQ(sheet.Header().GetY(), 0);

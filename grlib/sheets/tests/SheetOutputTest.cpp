@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "baselib/platform/WidePaths.h"
 #include "grlib/sheets/tests/PdfPages.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
@@ -25,8 +26,8 @@ protected:
             byNumber[km->km] = km;
     }
 
-    std::wstring Out() const { return (folder.Path() / "out").wstring(); }
-    std::wstring Temp() const { return (folder.Path() / "temp").wstring(); }
+    std::wstring Out() const { return platform::ToWide(folder.Path() / "out"); }
+    std::wstring Temp() const { return platform::ToWide(folder.Path() / "temp"); }
 
     TempFolder folder;
     std::vector<VKESPKmDataPtr> kms;
@@ -110,7 +111,7 @@ TEST_F(SheetOutput, EveryKilometreGoesToItsOwnDocumentAndTheCombinedOne)
         SCOPED_TRACE(c.kmDocuments);
         const TempFolder out;
         VScopedDetectOption save(L"SAVE_POLICY_GEOMETRY", c.savePolicy);
-        VTestSheet sheet(out.Path().wstring(), L"", L"ride");
+        VTestSheet sheet(platform::ToWide(out.Path()), L"", L"ride");
         for (std::int32_t km : {101, 104, 105})
             sheet.DrawKm(byNumber.at(km), VSituation::Instance());
         sheet.WriteCombinedDocument();
@@ -142,7 +143,7 @@ TEST_F(SheetOutput, CombinedDocumentIsWrittenWithoutPages)
 
 TEST_F(SheetOutput, ADocumentThatCannotBeWrittenIsAnError)
 {
-    VTestSheet sheet((folder.Path() / "missing").wstring(), L"", L"ride");
+    VTestSheet sheet(platform::ToWide(folder.Path() / "missing"), L"", L"ride");
     sheet.DrawKm(byNumber.at(101), VSituation::Instance());
     std::filesystem::remove_all(folder.Path() / "missing");
     try
@@ -169,7 +170,7 @@ TEST_F(SheetOutput, RideFileImagesOnlyWhenAskedAndWithAFolder)
         SCOPED_TRACE(testing::Message() << c.withFolder << c.written);
         const TempFolder temp;
         VScopedDetectOption save(L"SAVE_POLICY_C4F", c.saveC4f);
-        VTestSheet sheet(Out(), c.withFolder ? temp.Path().wstring() : L"", L"ride");
+        VTestSheet sheet(Out(), c.withFolder ? platform::ToWide(temp.Path()) : L"", L"ride");
         sheet.DrawKm(byNumber.at(101), VSituation::Instance());
         EXPECT_EQ(std::filesystem::exists(temp.Path() / "graph" / "T_101_0.tmp"), c.written);
     }
@@ -247,7 +248,7 @@ TEST_F(SheetOutput, EachKilometreImageOfOneSheetEqualsTheImageOfAFreshSheet)
         SCOPED_TRACE(c.km);
         VScopedDetectOption portrait(L"PORTRAIT_ORIENTATION_TMP", c.portrait);
         // The fresh sheet numbers its page as the kept one does.
-        const std::wstring fresh = (folder.Path() / ("fresh" + std::to_string(i))).wstring();
+        const std::wstring fresh = platform::ToWide(folder.Path() / ("fresh" + std::to_string(i)));
         VTestSheet alone(Out(), fresh, L"ride");
         alone.pageCounter = sheet.pageCounter;
         alone.SetPrint(true);
@@ -263,7 +264,7 @@ TEST_F(SheetOutput, EachKilometreImageOfOneSheetEqualsTheImageOfAFreshSheet)
             sheet.PopPrintPage();
         const std::string name = "T_" + std::to_string(c.km) + "_";
         const VCairoSurface kept = ReadPng(folder.Path() / "temp" / "graph" / (name + std::to_string(i) + ".tmp"));
-        const VCairoSurface single = ReadPng(std::filesystem::path(fresh) / "graph" / (name + "0.tmp"));
+        const VCairoSurface single = ReadPng(platform::ToPath(fresh) / "graph" / (name + "0.tmp"));
         ASSERT_TRUE(kept);
         ASSERT_TRUE(single);
         const int width = cairo_image_surface_get_width(single.get());
@@ -369,7 +370,7 @@ TEST_F(SheetOutput, CombinedDocumentOrdersThePagesByPicketAndDirection)
         SCOPED_TRACE(testing::Message() << c.fallingKm << c.reversed);
         const TempFolder out;
         VScopedDetectOption sorting(L"PAGE_SORTING", c.sorting);
-        VTestSheet sheet(out.Path().wstring(), L"", L"ride");
+        VTestSheet sheet(platform::ToWide(out.Path()), L"", L"ride");
         sheet.DrawKm(c.fallingKm ? falling : rising, VSituation::Instance());
         sheet.WriteCombinedDocument();
         std::vector<std::string> recorded;

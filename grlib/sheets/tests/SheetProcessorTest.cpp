@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/options/VCalcOptions.h"
 #include "grlib/sheets/SheetStageFactory.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
@@ -33,9 +34,9 @@ protected:
     std::unique_ptr<VKESPGraphProcessor> Processor() const { return Processor(Out()); }
     static std::unique_ptr<VKESPGraphProcessor> Processor(const std::filesystem::path& out)
     {
-        return std::make_unique<VKESPGraphProcessor>(out.wstring(), L"", L"ride", VDateTime(2025, 5, 14, 9, 30),
-                                                     L" перешифровка [ride.c4f]", L"01.02.2025", L"раб",
-                                                     L"ЦНИИ-4", L"ВНИИЖТ", L"ЦНИИ-4");
+        return std::make_unique<VKESPGraphProcessor>(platform::ToWide(out), L"", L"ride", VDateTime(2025, 5, 14, 9, 30),
+                                                     L" перешифровка [ride.c4f]", L"01.02.2025", L"раб", L"ЦНИИ-4",
+                                                     L"ВНИИЖТ", L"ЦНИИ-4");
     }
 
     // The page images of the output, drained.
@@ -179,7 +180,7 @@ TEST_F(SheetProcessor, PrintPagesLeaveByTheOrderOfTheSheets)
 TEST_F(SheetProcessor, TheFactoryBuildsTheStageOfTheSetup)
 {
     VSheetStageSetup setup;
-    setup.outputFolder = Out().wstring();
+    setup.outputFolder = platform::ToWide(Out());
     setup.baseName = L"stage";
     // As the re-decoding writes the ride header's date and time.
     setup.rideDateTime = VDateTime(2025, 5, 14, 9, 30, 15).FormatDot(VTimeKind::Seconds);
@@ -204,8 +205,8 @@ TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
     km->frames.push_back(VKESPKmData::VFramePtr(new VKmFrameRecord{1000, 0, 0}));
     try
     {
-        VKESPGraphProcessor processor(out.Path().wstring(), L"", L"ride", VDateTime(2025, 5, 14, 9, 30), L"t", L"d",
-                                      L"раб", L"1", L"м", L"м");
+        VKESPGraphProcessor processor(platform::ToWide(out.Path()), L"", L"ride", VDateTime(2025, 5, 14, 9, 30), L"t",
+                                      L"d", L"раб", L"1", L"м", L"м");
         processor.Put(km);
         FAIL() << "no error";
     }

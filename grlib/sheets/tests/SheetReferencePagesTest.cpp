@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/VKESPExtraGraph2230.h"
@@ -131,7 +132,7 @@ TEST_F(SheetReferencePages, EachSheetsFirstPageMatchesItsReference)
         SCOPED_TRACE(kind.name);
         const fs::path out = folder.Path() / kind.name;
         VScopedDetectOption save(kind.savePolicy, L"все");
-        kind.make(out.wstring())->DrawKm(kilometre, VSituation::Instance());
+        kind.make(platform::ToWide(out))->DrawKm(kilometre, VSituation::Instance());
         const std::vector<fs::path> documents = KmDocuments(out);
         ASSERT_EQ(documents.size(), 1u);
         const fs::path page = FirstPagePng(documents.front(), folder.Path() / kind.name);

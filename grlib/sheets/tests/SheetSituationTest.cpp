@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
 #include "grlib/sheets/tests/SheetTestSupport.h"
 
@@ -37,7 +38,7 @@ protected:
     // The sheet with the kilometre loaded.
     std::unique_ptr<VTestSheet> Loaded(std::int32_t km)
     {
-        auto sheet = std::make_unique<VTestSheet>(folder.Path().wstring(), L"", L"ride");
+        auto sheet = std::make_unique<VTestSheet>(platform::ToWide(folder.Path()), L"", L"ride");
         sheet->LoadKm(kms.at(km), VSituation::Instance());
         return sheet;
     }
@@ -223,7 +224,7 @@ TEST_F(SheetSituation, WayMarkerBindingsAndMovedJointsOfTheKilometreBecomePointE
     situation.DescribeJointPosition(1703, -1);
     ASSERT_EQ(situation.GetJointMessageCount(), 1u);
 
-    VTestSheet sheet(folder.Path().wstring(), L"", L"ride");
+    VTestSheet sheet(platform::ToWide(folder.Path()), L"", L"ride");
     sheet.LoadKm(kms.at(101), situation);
     std::vector<VEventCase> points;
     for (const VEventCase& event : EventsOf(sheet.Events()))

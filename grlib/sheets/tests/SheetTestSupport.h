@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/kmscore/VKmRater.h"
 #include "calclib/kmscore/tests/KmTestSupport.h"
-#include "calclib/overstep/VKmCorruptOverstep.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/overstep/VKmCorruptOverstep.h"
 #include "grlib/drawing/tests/PictureFiles.h"
 #include "grlib/elements/VFrameElements.h"
 #include "grlib/elements/VGraphTextElements.h"
@@ -37,7 +38,7 @@ inline std::vector<VKESPKmDataPtr> RideKilometres(const std::filesystem::path& f
                                                                                             PRM_OP_MARKS})
 {
     VDataSet dataSet;
-    if (!dataSet.Open(file.wstring(), VFileOpenMode::Read))
+    if (!dataSet.Open(platform::ToWide(file), VFileOpenMode::Read))
         throw std::runtime_error("the ride file does not open");
     for (std::int32_t code : codes)
         dataSet.Load(code);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "grlib/sheets/VKESPExtraGraph2230.h"
 #include "grlib/sheets/tests/ExtraSheetTestSupport.h"
@@ -111,7 +112,7 @@ TEST_F(VExtra2230Sheet, GapSticksStandAtTheJointsByTheScale)
         SCOPED_TRACE(c.metresPerCm);
         VScopedDetectOption scale(L"SCALE", c.scale);
         const TempFolder out;
-        VProbe2230 sheet(out.Path().wstring(), Temp(), L"ride");
+        VProbe2230 sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         const VCairoSurface page = DrawPage(sheet, 101, "E_101_0.tmp");
         ASSERT_TRUE(page);
         for (const auto& [strip, axesIndex] : {std::pair{PlacedBox(57, 8, 98), GAP_RIGHT_AXES},
@@ -190,7 +191,7 @@ TEST_F(VExtra2230Sheet, LimitLabelsFollowTheInstructionOfTheBuild)
     {
         VScopedDetectOption scoped(L"INSTRUCTION", instruction);
         const TempFolder out;
-        VKESPExtraGraph2230 sheet(out.Path().wstring(), Temp(), L"ride");
+        VKESPExtraGraph2230 sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         VScopedDetectOption keep(L"INSTRUCTION", L"ЦДИ-436/р");
         const VCairoSurface page = DrawPage(sheet, 101, "E_101_0.tmp");
         std::vector<std::vector<std::uint32_t>> rows;

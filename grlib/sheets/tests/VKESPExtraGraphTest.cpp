@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "grlib/sheets/VKESPExtraGraph.h"
 #include "grlib/sheets/tests/ExtraSheetTestSupport.h"
@@ -50,7 +51,7 @@ TEST_F(VExtraSheet, StripsStandInTheirPlacesAndTheGapStripsFollowTheInstruction)
         SCOPED_TRACE(testing::Message() << (instruction[0] == L'Ц' && instruction[1] == L'П' ? "ЦП-617" : "436"));
         VScopedDetectOption scoped(L"INSTRUCTION", instruction);
         const TempFolder out;
-        VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+        VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         const VCairoSurface page = DrawPage(sheet, 101, "X_101_0.tmp");
         ASSERT_TRUE(page);
         for (const Row& row : rows)
@@ -74,7 +75,7 @@ TEST_F(VExtraSheet, WithoutTheGaugeDifferenceStripTheOthersAreTaller)
 {
     SHOW_DIFF_WIDTH::Mutable().SetValue(false);
     const TempFolder out;
-    VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+    VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
     SHOW_DIFF_WIDTH::Mutable().SetValue(true);
     const VCairoSurface page = DrawPage(sheet, 101, "X_101_0.tmp");
     ASSERT_TRUE(page);
@@ -102,7 +103,7 @@ TEST_F(VExtraSheet, TheScaleOptionSetsTheTrackAndGaugeScalesOfThePage)
         SCOPED_TRACE(testing::Message() << c.metresPerCm << " " << c.gaugePerCm);
         VScopedDetectOption scale(L"SCALE", c.scale);
         const TempFolder out;
-        VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+        VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         const VCairoSurface page = DrawPage(sheet, 101, "X_101_0.tmp");
         ASSERT_TRUE(page);
         const VAxes& axes = sheet.Axes(SITUATION_AXES);
@@ -165,7 +166,7 @@ TEST_F(VExtraSheet, ANegativeLimitIsLabelledWithItsAbsoluteValue)
     {
         VScopedDetectOption scoped(L"INSTRUCTION", instruction);
         const TempFolder out;
-        VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+        VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         const VCairoSurface page = DrawPage(sheet, 101, "X_101_0.tmp");
         ASSERT_TRUE(page);
         // The plan strip: 150 per cm around its middle, so the lines lie 1/3 cm above and below it.
@@ -201,7 +202,7 @@ TEST_F(VExtraSheet, ThePlanStripShowsTheHorizontalAccelerationWhereThePassportHa
         VSituation::Install(aprinfo);
         VScopedDetectOption apply(L"APPLY_PLAN_PROFILE_OVERSTEPS", L"Да");
         const TempFolder out;
-        VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+        VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         return DrawPage(sheet, 101, "X_101_0.tmp");
     };
     const VCairoSurface plan = draw(false);
@@ -235,7 +236,7 @@ TEST_F(VExtraSheet, CorruptStretchesShowOnlyWhenAskedFor)
     {
         VScopedDetectOption corrupt(L"SHOW_CORRUPT_GRAPH", show);
         const TempFolder out;
-        VProbeExtra sheet(out.Path().wstring(), Temp(), L"ride");
+        VProbeExtra sheet(platform::ToWide(out.Path()), Temp(), L"ride");
         const VCairoSurface page = DrawPage(sheet, 101, "X_101_0.tmp");
         ASSERT_TRUE(page);
         // The gauge-difference channel needs the front and back gauges that this ride lacks: all of it corrupt.

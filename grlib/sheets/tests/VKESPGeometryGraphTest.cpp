@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -140,7 +141,7 @@ protected:
     // The pages of the kilometre as the sheet queues them for printing.
     std::vector<VRawData> Pages(const VKESPKmDataPtr& km)
     {
-        VKESPGeometryGraph sheet((folder.Path() / "out").wstring(), L"", L"ride");
+        VKESPGeometryGraph sheet(platform::ToWide(folder.Path() / "out"), L"", L"ride");
         sheet.SetPrint(true);
         sheet.DrawKm(km, VSituation::Instance());
         std::vector<VRawData> pages;
@@ -483,7 +484,7 @@ TEST_F(GeometrySheet, InstructionTextMarksHighSpeedKilometresUnderCp617)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
         VScopedDetectOption instruction(L"INSTRUCTION", c.instruction);
         km->speeds = c.speeds;
-        VKESPGeometryGraph sheet(folder.Path().wstring(), L"", L"ride");
+        VKESPGeometryGraph sheet(platform::ToWide(folder.Path()), L"", L"ride");
         sheet.LoadKm(km, VSituation::Instance());
         EXPECT_EQ(sheet.GetHeader().instruction, c.text);
     }
@@ -492,7 +493,7 @@ TEST_F(GeometrySheet, InstructionTextMarksHighSpeedKilometresUnderCp617)
 // The names of the sheet's documents and page images.
 TEST_F(GeometrySheet, FileNamesCarryTheSheetsMark)
 {
-    const VKESPGeometryGraph sheet(folder.Path().wstring(), L"", L"X");
+    const VKESPGeometryGraph sheet(platform::ToWide(folder.Path()), L"", L"X");
     EXPECT_EQ(sheet.GetDocumentFileName(), L"X_ГРК.pdf");
     EXPECT_EQ(sheet.GetPageFileName(2, L"12"), L"X_ГРК_12_(2).pdf");
     EXPECT_EQ(sheet.GetPageImageFileName(2, L"12"), L"X_ГРК_12_(2).png");

@@ -1,4 +1,5 @@
 #include "kesp/acquisition/ConfigTextLoaders.h"
+#include "baselib/platform/WidePaths.h"
 #include "kesp/acquisition/VFileConfig.h"
 
 #include "baselib/folders/tests/FileBytes.h"
@@ -168,14 +169,14 @@ TEST(ConfigTextLoaders, ReadFileTextStopsAtZeroAndDecodesUtf8)
 {
     TempFolder folder;
     const auto file = folder.Write("t.ini", std::string("a=\xD0\xBF\r\nb=\xFF\n") + '\0' + "c=1\n");
-    EXPECT_EQ(ReadFileText(file.wstring()), L"a=п\r\nb=\uFFFD\n");
-    EXPECT_EQ(ReadFileText((folder.Path() / "missing").wstring()), L"");
+    EXPECT_EQ(ReadFileText(platform::ToWide(file)), L"a=п\r\nb=\uFFFD\n");
+    EXPECT_EQ(ReadFileText(platform::ToWide(folder.Path() / "missing")), L"");
 }
 
 TEST(VFileConfig, SaveWritesSortedKeysAndReadsBackTheSameEntries)
 {
     TempFolder folder;
-    const std::wstring path = (folder.Path() / ".realtime").wstring();
+    const std::wstring path = platform::ToWide(folder.Path() / ".realtime");
     {
         VFileConfig config(path);
         EXPECT_EQ(config.tree.GetSize(), 1u) << "a missing file loads as an empty text";
@@ -201,14 +202,14 @@ TEST(VFileConfig, RejectedFileIsLoggedAndNeverOverwritten)
     const std::string broken = "Maximized=0\nMaximized=1\n";
     const auto file = folder.Write(".realtime", broken);
     VLogCapture log;
-    VFileConfig config(file.wstring());
-    EXPECT_TRUE(log.HasStart(L"Ошибка импорта файла " + file.wstring() + L": ")) << "error line";
+    VFileConfig config(platform::ToWide(file));
+    EXPECT_TRUE(log.HasStart(L"Ошибка импорта файла " + platform::ToWide(file) + L": ")) << "error line";
     EXPECT_EQ(log.Texts(LogLevelError).size(), 1u);
     config.tree.SetString(L"Maximized", L"1");
     EXPECT_FALSE(config.Save());
     EXPECT_EQ(ReadFileBytes(file), broken);
 
-    VFileConfig empty((folder.Path() / "none").wstring());
+    VFileConfig empty(platform::ToWide(folder.Path() / "none"));
     empty.tree.Clear();
     EXPECT_FALSE(empty.Save()) << "an empty tree writes nothing";
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "none"));

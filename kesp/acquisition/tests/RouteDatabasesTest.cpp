@@ -1,4 +1,5 @@
 #include "kesp/acquisition/RouteDatabases.h"
+#include "baselib/platform/WidePaths.h"
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -111,14 +112,14 @@ protected:
     {
         folder.Write(".databases.current", "Database=" + currentDatabase + "\n");
         VKespConfig& settings = StartKespConfig(folder.Wide());
-        settings.LoadDatabase((folder.Path() / ".databases.current").wstring());
+        settings.LoadDatabase(platform::ToWide(folder.Path() / ".databases.current"));
         auto description = std::make_shared<VKespRideDescr>();
         description->settings = settings;
         description->route = std::move(route);
         return description;
     }
 
-    std::wstring DatabasesFile() const { return (folder.Path() / ".databases").wstring(); }
+    std::wstring DatabasesFile() const { return platform::ToWide(folder.Path() / ".databases"); }
 
     std::string Registered(const std::string& name, const VScratchDatabase& database) const
     {

@@ -1,4 +1,5 @@
 #include "kesp/acquisition/VKespConfig.h"
+#include "baselib/platform/WidePaths.h"
 
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -15,7 +16,7 @@ namespace
 {
 std::shared_ptr<VFileConfig> StoreWith(const TempFolder& folder, const std::string& text)
 {
-    return std::make_shared<VFileConfig>(folder.Write(".realtime", text).wstring());
+    return std::make_shared<VFileConfig>(platform::ToWide(folder.Write(".realtime", text)));
 }
 
 bool FileHasLine(const std::string& bytes, const std::string& line)
@@ -130,17 +131,18 @@ TEST(VKespConfig, CurrentDatabaseComesFromTheDatabasesFile)
     TempFolder folder;
     VKespConfig settings;
     const auto databases = folder.Write(".databases", "Database=Дорога;localhost;/data/road.fdb;/rides\n");
-    settings.LoadDatabase(databases.wstring());
+    settings.LoadDatabase(platform::ToWide(databases));
     EXPECT_TRUE(settings.Database.found);
     EXPECT_EQ(settings.database->name, L"Дорога");
     EXPECT_EQ(settings.database->path, L"/data/road.fdb");
     EXPECT_EQ(settings.database->ridesFolder, L"/rides");
 
-    settings.LoadDatabase(folder.Write("other", "Database1=x;y;z;w\n").wstring());
+    settings.LoadDatabase(platform::ToWide(folder.Write("other", "Database1=x;y;z;w\n")));
     EXPECT_FALSE(settings.Database.found);
     EXPECT_EQ(settings.database->path, L"/data/road.fdb") << "a missing key keeps the previous description";
 
-    EXPECT_THROW(settings.LoadDatabase(folder.Write("bad", "Database=only;two\n").wstring()), std::runtime_error);
+    EXPECT_THROW(settings.LoadDatabase(platform::ToWide(folder.Write("bad", "Database=only;two\n"))),
+                 std::runtime_error);
 }
 
 TEST(VKespConfig, ProcessWideSettingsOnlyAfterStartUp)

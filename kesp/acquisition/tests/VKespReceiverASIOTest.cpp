@@ -15,6 +15,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/InmDump.h"
 #include "c4flib/VInmFrame.h"
@@ -74,7 +75,7 @@ protected:
     {
         VFrameSource source;
         source.kind = kind;
-        source.file = path.wstring();
+        source.file = platform::ToWide(path);
         source.firstFrame = first;
         source.lastFrame = last;
         source.recordTime = 1700000000;
@@ -263,7 +264,7 @@ TEST_F(ReceiverTest, TheNetworkDumpsWaitForTheFolder)
     source.maxBufferedCsvLines = 5;
     ASSERT_TRUE(receiver.Start(source));
     Frames frames = Collect(receiver, 10);
-    receiver.SetDumpFolder(folder.wstring());
+    receiver.SetDumpFolder(platform::ToWide(folder));
     const Frames rest = Collect(receiver, stream.size() - frames.size());
     ASSERT_EQ(frames.size() + rest.size(), stream.size());
     receiver.Stop();
@@ -451,7 +452,7 @@ TEST_F(ReceiverTest, AFileShorterThanItsDescriptionEndsWithItsLastWholeFrame)
         out.write(reinterpret_cast<const char*>(frames[0].data()), 256);
     }
     VKespReceiverASIO receiver;
-    receiver.SetDumpFolder(folder.wstring());
+    receiver.SetDumpFolder(platform::ToWide(folder));
     ASSERT_TRUE(receiver.Start(File(VFrameSourceKind::FastFile, file, 10, 99)));
     ASSERT_TRUE(WaitFor([&] { return log.Has(LogLevelInfo, L"FileReceiver: завершение работы"); }));
     EXPECT_TRUE(receiver.endOfFile.is_set());

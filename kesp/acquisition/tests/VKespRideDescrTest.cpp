@@ -3,6 +3,7 @@
 #define BOOST_BIND_GLOBAL_PLACEHOLDERS
 
 #include "kesp/acquisition/VKespRideDescr.h"
+#include "baselib/platform/WidePaths.h"
 #include "kesp/acquisition/ControlSource.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -164,7 +165,7 @@ TEST(VKespRideDescr, MeasurementFileIsDescribedAndLogged)
 
     VKespRideDescr description;
     description.sourceKind = SourceInmFast;
-    description.source.file = VFileName(path.wstring());
+    description.source.file = VFileName(platform::ToWide(path));
     VLogCapture log;
     ASSERT_TRUE(DescribeInmSource(description.source));
     const VRideDataSource& source = description.source;
@@ -181,10 +182,10 @@ TEST(VKespRideDescr, MeasurementFileIsDescribedAndLogged)
     EXPECT_EQ(source.rideDate.ToTimeT(), 1700000020);
     EXPECT_TRUE(log.Has(LogLevelInfo, L"ride.inm: INM; вер. 9, 5 кадров, расшифровка с #1 (1000 м) до #3 (1250 м)"));
     EXPECT_EQ(DescribeDataSource(description, true), L" файл [ride.inm]");
-    EXPECT_EQ(DescribeDataSource(description, false), L" файл [" + path.wstring() + L"] 3 кадров");
+    EXPECT_EQ(DescribeDataSource(description, false), L" файл [" + platform::ToWide(path) + L"] 3 кадров");
 
     const VRideDataSource before = source;
-    description.source.file = VFileName((folder.Path() / "missing.inm").wstring());
+    description.source.file = VFileName(platform::ToWide(folder.Path() / "missing.inm"));
     EXPECT_FALSE(DescribeInmSource(description.source));
     EXPECT_EQ(description.source.lastFrame, before.lastFrame) << "a failed read changes nothing";
 }
@@ -195,7 +196,7 @@ TEST(VKespRideDescr, OneFrameFileHasNoLengthPerFrameOrTick)
     const auto path = folder.Write("one.inm", InmFrameBytes(0, 0, 0, 9) + InmFrameBytes(500.0, 7, 0, 9));
     VRideDataSource source;
     ResetDataSourceInfo(source);
-    source.file = VFileName(path.wstring());
+    source.file = VFileName(platform::ToWide(path));
     ASSERT_TRUE(DescribeInmSource(source));
     EXPECT_EQ(source.firstFrame, source.lastFrame);
     EXPECT_EQ(source.metresPerFrame, 0.0);

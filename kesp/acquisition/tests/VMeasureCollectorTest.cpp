@@ -11,6 +11,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
@@ -235,7 +236,7 @@ TEST(MeasureCollector, TransfersTheReceiversFramesWithoutLosingOneAndHoldsBackAF
         VKespReceiverASIO receiver;
         VFrameSource source;
         source.kind = VFrameSourceKind::FastFile;
-        source.file = file.wstring();
+        source.file = platform::ToWide(file);
         source.lastFrame = Count - 1;
         source.recordTime = 1700000000;
         ASSERT_TRUE(receiver.Start(source));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/correction/RideParameterLoads.h"
@@ -106,7 +107,7 @@ protected:
     ChainRun RunChain(const std::filesystem::path& rides)
     {
         VDataSet data;
-        EXPECT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
         EXPECT_TRUE(LoadRequiredParameters(data));
         LoadEvaluationParameters(data, true);
         VAprinfo aprinfo;
@@ -114,7 +115,7 @@ protected:
         aprinfo.wayName = Utf8ToWString(testing::UnitTest::GetInstance()->current_test_info()->name());
 
         ChainRun run;
-        VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть", VRideDirectory(rides, getpid()),
+        VKespProcessingChain chain(platform::ToWide(folder.Path() / "temp"), L"сеть", VRideDirectory(rides, getpid()),
                                    [&](const std::wstring& caption, const std::wstring& text)
                                    { run.messages.push_back(caption + L": " + text); });
         chain.Build(aprinfo, Description(), 0);
@@ -239,14 +240,14 @@ TEST_F(ProcessingChain, TheRideFileWrittenAtStopHoldsTheRideAndRedecodesToTheCha
         const VRideDirectory directory(rides, getpid());
         const std::filesystem::path files = folder.Path() / (backwards ? "files-back" : "files-along");
         std::filesystem::create_directories(files);
-        const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, files.wstring(), L"");
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(directory, platform::ToWide(files), L"");
         ASSERT_EQ(written.size(), 1u);
         ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
         EXPECT_TRUE(directory.ListTempSections(false).empty());
         EXPECT_NE(written[0].text.find(L"\"system\": \"1\""), std::wstring::npos) << WStringToUtf8(written[0].text);
 
         VDataSet original;
-        ASSERT_TRUE(original.Open(path.wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(original.Open(platform::ToWide(path), VFileOpenMode::Read));
         ASSERT_TRUE(original.Load(PRM_ABS_COORD) && original.Load(PRM_WIDTH));
         VDataSet file;
         ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
@@ -305,7 +306,7 @@ TEST_F(ProcessingChain, ASectionWhoseRideFileIsNotWrittenKeepsItsData)
         const VRideDirectory directory(rides, getpid());
         std::vector<std::wstring> captions;
         const std::vector<VWrittenRideFile> written =
-            WriteRideFiles(directory, (blocked / "sub").wstring(), c.fallback.wstring(),
+            WriteRideFiles(directory, platform::ToWide(blocked / "sub"), platform::ToWide(c.fallback),
                            [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
         ASSERT_EQ(written.size(), 1u);
         EXPECT_EQ(written[0].written, c.written);
@@ -330,7 +331,7 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
     ride.AddSpeed({0, ride.GetLength(), 120, 80});
     ride.Write(path);
     VDataSet data;
-    ASSERT_TRUE(data.Open(path.wstring(), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
     ASSERT_TRUE(LoadRequiredParameters(data));
     LoadEvaluationParameters(data, true);
     VAprinfo aprinfo;
@@ -342,7 +343,7 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
         SCOPED_TRACE(WStringToUtf8(position));
         VDetectOptions::Instance().GetVar(L"SAVE_CORRECTED_COORDINATE").SetValue(position);
         const std::filesystem::path rides = folder.Path() / ("rides " + WStringToUtf8(position));
-        VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть", VRideDirectory(rides, getpid()));
+        VKespProcessingChain chain(platform::ToWide(folder.Path() / "temp"), L"сеть", VRideDirectory(rides, getpid()));
         const VKespRideDescr description = Description();
         for (std::uint64_t section = 0; section < 3; ++section)
         {
@@ -378,7 +379,7 @@ TEST_F(ProcessingChain, SectionsFollowTheBuildsAndEveryFrameIsRecordedWhereverTh
 TEST_F(ProcessingChain, AChainWithoutASectionRefusesFramesWithAnError)
 {
     std::vector<std::wstring> captions;
-    VKespProcessingChain chain((folder.Path() / "temp").wstring(), L"сеть",
+    VKespProcessingChain chain(platform::ToWide(folder.Path() / "temp"), L"сеть",
                                VRideDirectory(folder.Path() / "rides", getpid()),
                                [&](const std::wstring& caption, const std::wstring&) { captions.push_back(caption); });
     chain.ProcessFrame(VKespParameter());
@@ -423,7 +424,7 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
     VFileName name;
     std::uint32_t frames = 0;
     std::wstring text;
-    ASSERT_TRUE(WriteFile(directory, 0, name, (folder.Path() / "files").wstring(), L"", frames, text))
+    ASSERT_TRUE(WriteFile(directory, 0, name, platform::ToWide(folder.Path() / "files"), L"", frames, text))
         << WStringToUtf8(text);
     EXPECT_EQ(frames, n);
 
@@ -450,7 +451,7 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
     // Sections that start within one second have one name: the second file takes the next second's name
     // instead of replacing the first.
     VFileName again;
-    ASSERT_TRUE(WriteFile(directory, 0, again, (folder.Path() / "files").wstring(), L"", frames, text));
+    ASSERT_TRUE(WriteFile(directory, 0, again, platform::ToWide(folder.Path() / "files"), L"", frames, text));
     EXPECT_NE(again.GetFullName(), name.GetFullName());
     EXPECT_TRUE(std::filesystem::exists(WStringToUtf8(name.GetFullName())));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VWayMarkerCollectors.h"
@@ -12,7 +13,7 @@ RideFrames::RideFrames(const testkit::VSyntheticRide& source, std::initializer_l
 {
     const std::filesystem::path path = folder.Path() / "ride.c4f";
     ride.Write(path);
-    if (!dataSet.Open(path.wstring(), VFileOpenMode::Read))
+    if (!dataSet.Open(platform::ToWide(path), VFileOpenMode::Read))
         ADD_FAILURE() << "the ride file does not open";
     if (!dataSet.Load(PRM_ABS_COORD))
         ADD_FAILURE() << "no coordinates";

@@ -27,6 +27,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -112,8 +113,8 @@ protected:
         VCoordServerSettings server;
         server.address = L"127.0.0.1";
         server.port = 0;
-        auto control = std::make_unique<VKespRideControl>(root.empty() ? tempRoot().wstring() : root, server,
-                                                          Directory());
+        auto control =
+            std::make_unique<VKespRideControl>(root.empty() ? platform::ToWide(tempRoot()) : root, server, Directory());
         EXPECT_TRUE(control->coordServer.Start());
         return control;
     }
@@ -132,7 +133,7 @@ protected:
     std::shared_ptr<VKespRideDescr> Replay(const std::filesystem::path& inm, std::int32_t kind)
     {
         auto description = Describe(kind);
-        description->source.file = VFileName(inm.wstring());
+        description->source.file = VFileName(platform::ToWide(inm));
         EXPECT_TRUE(DescribeInmSource(description->source));
         return description;
     }
@@ -193,7 +194,7 @@ protected:
     {
         const std::filesystem::path files = folder.Path() / "ride files";
         std::filesystem::create_directories(files);
-        const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), files.wstring(), L"");
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), platform::ToWide(files), L"");
         ASSERT_EQ(written.size(), 1u);
         ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
         EXPECT_EQ(written[0].frameCount, count);
@@ -312,7 +313,7 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     const auto messages = control->messages.Get();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.front().kind, MESSAGE_SECTION_FOLDER);
-    EXPECT_TRUE(std::filesystem::is_directory(messages.front().text));
+    EXPECT_TRUE(std::filesystem::is_directory(platform::ToPath(messages.front().text)));
     // The chain's results reached the user interface and the result pages of the section.
     for (const std::int32_t kind : {MESSAGE_OVERSTEP, MESSAGE_KM_RESULT})
     {
@@ -321,7 +322,7 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
                                 [&](const VKespMessageData& m) { return m.kind == kind; }));
     }
     std::vector<std::string> pages;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(messages.front().text)))
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
         if (entry.path().extension() == ".html")
             pages.push_back(entry.path().filename().string());
     EXPECT_TRUE(std::any_of(pages.begin(), pages.end(),
@@ -474,7 +475,7 @@ TEST_F(RideControlTest, ARideThatCannotBeginFailsItsStartWithTheReasonInTheLog)
          [&]
          {
              auto description = Describe(SourceInmFast);
-             description->source.file = VFileName((folder.Path() / "missing.inm").wstring());
+             description->source.file = VFileName(platform::ToWide(folder.Path() / "missing.inm"));
              description->source.firstFrame = 0;
              description->source.lastFrame = 10;
              return description;
@@ -488,7 +489,7 @@ TEST_F(RideControlTest, ARideThatCannotBeginFailsItsStartWithTheReasonInTheLog)
     {
         SCOPED_TRACE(c.name);
         VLogCapture log;
-        const auto control = MakeControl(c.rootIsFile ? (blocked / "temp").wstring() : std::wstring());
+        const auto control = MakeControl(c.rootIsFile ? platform::ToWide(blocked / "temp") : std::wstring());
         EXPECT_FALSE(control->StartRide(c.describe()));
         EXPECT_TRUE(log.HasStart(c.line));
         control->StopRide();
@@ -691,7 +692,7 @@ TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSo
         description->settings.BroadcastAddress.value = L"127.0.0.1";
         description->settings.BroadcastPort.value = broadcasts.GetPort();
         description->settings.database = std::make_shared<VRegisteredDatabase>();
-        description->settings.database->ridesFolder = rideFiles.wstring();
+        description->settings.database->ridesFolder = platform::ToWide(rideFiles);
         ASSERT_TRUE(control->StartRide(description));
         Finish(*control, false);
 
@@ -699,7 +700,7 @@ TEST_F(RideControlTest, ARideOfTheControlSourceAnnouncesItsSectionToTheControlSo
         ASSERT_TRUE(datagram.has_value());
         const std::wstring text = Utf8ToWString(std::string(datagram->begin(), datagram->end()));
         EXPECT_NE(text.find(c.mark), std::wstring::npos) << WStringToUtf8(text);
-        EXPECT_NE(text.find(rideFiles.wstring()), std::wstring::npos) << WStringToUtf8(text);
+        EXPECT_NE(text.find(platform::ToWide(rideFiles)), std::wstring::npos) << WStringToUtf8(text);
         EXPECT_NE(text.find(L".c4f"), std::wstring::npos) << WStringToUtf8(text);
         const VClientInfo ids = Directory().ReadSectionIds(0);
         EXPECT_FALSE(ids.sessionId.empty());
@@ -741,7 +742,7 @@ TEST_F(RideControlTest, AResultPageThatCannotBeWrittenIsLoggedAndTheRideGoesOn)
             const auto messages = control->messages.Get();
             if (messages.empty() || messages.front().kind != MESSAGE_SECTION_FOLDER)
                 return false;
-            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(messages.front().text)))
+            for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(messages.front().text)))
                 if (entry.path().filename().string().ends_with("_aprinfo_log.html"))
                     page = entry.path();
             return !page.empty();

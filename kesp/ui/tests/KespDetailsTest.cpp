@@ -23,23 +23,24 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/joints/VImageSource.h"
 #include "calclib/joints/tests/VTestReplyServer.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
 #include "kesp/acquisition/VKespConfig.h"
+#include "kesp/chain/VImageSourceZazorKESP.h"
+#include "kesp/chain/tests/CalcOptionsFixture.h"
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespOvrsDialog.h"
-#include "kesp/chain/VImageSourceZazorKESP.h"
-#include "kesp/chain/tests/CalcOptionsFixture.h"
 #include "kesp/ui/VKespZazorList.h"
+#include "uilib/common/VBackgroundFetch.h"
 #include "uilib/common/VImagePanel2.h"
 #include "uilib/common/VImageViewDialog.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
-#include "uilib/common/VBackgroundFetch.h"
 
 namespace fs = std::filesystem;
 
@@ -169,12 +170,12 @@ TEST_F(KespDetails, TheTwoPictureViewDrawsItsLinesOverThePictureStepsAndExports)
     EXPECT_EQ(left->steps, 1);
 
     const fs::path file = folder.Path() / "left.png";
-    ASSERT_TRUE(dialog.ExportSide(-1, file.wstring()));
+    ASSERT_TRUE(dialog.ExportSide(-1, platform::ToWide(file)));
     wxImage saved;
-    ASSERT_TRUE(saved.LoadFile(wxString(file.wstring()), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(saved.LoadFile(wxString(platform::ToWide(file)), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(saved.GetSize(), wxSize(320, 255));
     // A side without a picture has nothing to export.
-    EXPECT_FALSE(dialog.ExportSide(1, (folder.Path() / "right.png").wstring()));
+    EXPECT_FALSE(dialog.ExportSide(1, platform::ToWide(folder.Path() / "right.png")));
 }
 
 TEST_F(KespDetails, AStepWaitsForTheCameraOffTheGuiThreadAndAWindowClosedMeanwhileIsNotDrawn)

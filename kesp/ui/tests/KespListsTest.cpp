@@ -14,6 +14,7 @@
 #include <wx/frame.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "calclib/overstep/tests/OverstepTestSupport.h"
@@ -410,11 +411,12 @@ TEST_F(KespLists, ColumnWidthsAreSavedAndRestoredFromTheFirstMissingKeyOn)
     saved->SetColumnWidth(1, 10);
     const fs::path file = folder.Path() / ".kespgeometry";
     {
-        wxFileConfig config(wxEmptyString, wxEmptyString, file.wstring(), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+        wxFileConfig config(wxEmptyString, wxEmptyString, platform::ToWide(file), wxEmptyString,
+                            wxCONFIG_USE_LOCAL_FILE);
         SaveListColumnWidths(*saved, config, L"KmList");
         config.Flush();
     }
-    VFileConfig geometry(file.wstring());
+    VFileConfig geometry(platform::ToWide(file));
     EXPECT_EQ(GetTextRef(geometry.tree, L"KmList_0"), L"77");
     EXPECT_EQ(GetTextRef(geometry.tree, L"KmList_9"), L"200");
 

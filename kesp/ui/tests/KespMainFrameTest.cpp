@@ -28,14 +28,15 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/options/VExportOptions.h"
+#include "calclib/reports/VRideInfoRecord.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
-#include "calclib/options/VExportOptions.h"
-#include "calclib/reports/VRideInfoRecord.h"
 #include "kesp/acquisition/VKespConfig.h"
 #include "kesp/acquisition/VKespRideDescr.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
@@ -48,10 +49,10 @@
 #include "kesp/ui/VKespListCtrl.h"
 #include "kesp/ui/VKespMainFrame.h"
 #include "kesp/ui/VKespOvrList.h"
+#include "kesp/ui/VKespStartRideDialog.h"
 #include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
-#include "kesp/ui/VKespStartRideDialog.h"
 #include <wx/radiobox.h>
 #include <wx/treectrl.h>
 
@@ -121,7 +122,7 @@ protected:
     {
         Profile();
         EnsureWxStarted();
-        config = fs::path(VDirectory::Instance().GetConfigDir().GetFullName());
+        config = platform::ToPath(VDirectory::Instance().GetConfigDir().GetFullName());
         rides = Profile() / "rides";
         fs::create_directories(config);
         fs::create_directories(rides);
@@ -241,7 +242,7 @@ TEST_F(MainFrame, StartsConnectedStoppedAndAnnouncesItself)
         EXPECT_TRUE(menu->IsEnabled(id)) << id;
     // The run has a log file of its own, named by the start time and the process id.
     std::string startLines;
-    for (const auto& entry : fs::directory_iterator(VDirectory::Instance().GetLogDir().GetFullName()))
+    for (const auto& entry : fs::directory_iterator(platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName())))
         if (entry.path().filename().string().starts_with("kesp[") &&
             entry.path().filename().string().ends_with("." + std::to_string(getpid()) + "].log"))
         {
@@ -287,7 +288,7 @@ TEST_F(MainFrame, ColumnWidthsComeFromTheGeometryFileAndGoBackToIt)
     EXPECT_NE(saved.find("AprObjs_0="), std::string::npos) << saved;
 
     // The window's size goes back into the settings at exit.
-    const VKespConfig reread(std::make_shared<VFileConfig>((config / ".realtime").wstring()));
+    const VKespConfig reread(std::make_shared<VFileConfig>(platform::ToWide(config / ".realtime")));
     EXPECT_FALSE(reread.Maximized.value);
     EXPECT_EQ(reread.WindowWidth.value, width);
 }
@@ -296,7 +297,7 @@ TEST_F(MainFrame, SpeedRestrictionNoticesAreNumberedAcrossTheRunAndWrittenIntoFo
 {
     VKespMainFrame& window = Open();
     const fs::path root = Profile() / "notices";
-    ASSERT_TRUE(VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(root.wstring()));
+    ASSERT_TRUE(VExportOptions::Instance().GetVar(L"REALTIME_LOCAL_DIRECTORY").SetValue(platform::ToWide(root)));
     VRideInfoRecord position;
     position.dirCode = L"12345";
     position.wayName = L"1";
@@ -345,7 +346,7 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         {
             const fs::path inm = Profile() / "ride.inm";
             WriteInmFile(inm, Frames());
-            description->source.file = VFileName(inm.wstring());
+            description->source.file = VFileName(platform::ToWide(inm));
             ASSERT_TRUE(DescribeInmSource(description->source));
         }
         // Every question is answered yes: go on with the passport, stop, save.
@@ -409,7 +410,7 @@ TEST_F(MainFrame, TheGeometrySheetsOfARideReachTheWindowsPrintQueue)
     auto description = Describe(SourceInmFast);
     const fs::path inm = Profile() / "printed.inm";
     WriteInmFile(inm, Frames());
-    description->source.file = VFileName(inm.wstring());
+    description->source.file = VFileName(platform::ToWide(inm));
     ASSERT_TRUE(DescribeInmSource(description->source));
     GetKespConfig().PrintingGeometry.value = true;
     VModalDialogRecorder recorder(wxID_YES);
@@ -448,7 +449,7 @@ TEST_F(MainFrame, ASectionThatAnotherFollowsGetsItsExitMarkBeforeItsEndOrAtItWit
         description->route.push_back(next);
         const fs::path inm = Profile() / "two-sections.inm";
         WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
-        description->source.file = VFileName(inm.wstring());
+        description->source.file = VFileName(platform::ToWide(inm));
         ASSERT_TRUE(DescribeInmSource(description->source));
         VLogCapture log;
         VModalDialogRecorder recorder(wxID_YES);
@@ -506,7 +507,7 @@ TEST_F(MainFrame, ASectionWithoutSpeedsByOrderIsReportedToTheControlSourceOfAJso
     description->importFormat = L"json";
     const fs::path inm = Profile() / "json.inm";
     WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
-    description->source.file = VFileName(inm.wstring());
+    description->source.file = VFileName(platform::ToWide(inm));
     ASSERT_TRUE(DescribeInmSource(description->source));
     VModalDialogRecorder recorder(wxID_YES);
     ASSERT_TRUE(window.PrepareRide(description));
@@ -573,7 +574,7 @@ TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
                     chosen.SetInt(SourceInmFast);
                     chosen.SetEventObject(source);
                     source->HandleWindowEvent(chosen);
-                    dialog->ChooseInmFile(inm.wstring());
+                    dialog->ChooseInmFile(platform::ToWide(inm));
                     driven = true;
                     dialog_test::Press(dialog->GetButton(wxID_OK));
                 });
@@ -609,7 +610,7 @@ TEST_F(MainFrame, APassportThatDoesNotLoadIsToldAndTheOperatorChooses)
         description->route.front().dirWay->directionCode = L"99999";
         const fs::path inm = Profile() / "unknown-way.inm";
         WriteInmFile(inm, RideFrames(ride, 0, 400, 9));
-        description->source.file = VFileName(inm.wstring());
+        description->source.file = VFileName(platform::ToWide(inm));
         ASSERT_TRUE(DescribeInmSource(description->source));
         VModalDialogRecorder recorder(c.answer);
         EXPECT_EQ(window.PrepareRide(description), c.started);

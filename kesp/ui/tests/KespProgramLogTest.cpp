@@ -1,4 +1,5 @@
 #include "kesp/ui/KespProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 
 #include <sys/time.h>
 
@@ -33,22 +34,23 @@ TEST(KespProgramLog, OldSingleLogMovesToTheBackupsAndOldBackupsGo)
     WriteAt(logs / "kesp.log", Written);
     const std::wstring tooOld = L"kesp.log" + LegacyLogStamp(Written - 2600001);
     const std::wstring keptOld = L"kesp.log" + LegacyLogStamp(Written - 2600000);
-    WriteAt(backups / tooOld, 0);
-    WriteAt(backups / keptOld, 0);
+    WriteAt(backups / platform::ToPath(tooOld), 0);
+    WriteAt(backups / platform::ToPath(keptOld), 0);
     WriteAt(backups / "other.log.20000101_000000", 0);
 
-    const std::vector<std::wstring> removed = RotateLegacyLog(logs.wstring(), backups.wstring(), L"kesp.log");
+    const std::vector<std::wstring> removed =
+        RotateLegacyLog(platform::ToWide(logs), platform::ToWide(backups), L"kesp.log");
 
-    EXPECT_EQ(removed, std::vector<std::wstring>{(backups / tooOld).wstring()});
+    EXPECT_EQ(removed, std::vector<std::wstring>{platform::ToWide(backups / platform::ToPath(tooOld))});
     EXPECT_FALSE(fs::exists(logs / "kesp.log"));
-    EXPECT_TRUE(fs::exists(backups / (L"kesp.log" + LegacyLogStamp(Written))));
-    EXPECT_TRUE(fs::exists(backups / keptOld));
+    EXPECT_TRUE(fs::exists(backups / platform::ToPath(L"kesp.log" + LegacyLogStamp(Written))));
+    EXPECT_TRUE(fs::exists(backups / platform::ToPath(keptOld)));
     EXPECT_TRUE(fs::exists(backups / "other.log.20000101_000000"));
 
     // A second start finds no single log and leaves every backup alone, however old.
-    WriteAt(backups / tooOld, 0);
-    EXPECT_TRUE(RotateLegacyLog(logs.wstring(), backups.wstring(), L"kesp.log").empty());
-    EXPECT_TRUE(fs::exists(backups / tooOld));
+    WriteAt(backups / platform::ToPath(tooOld), 0);
+    EXPECT_TRUE(RotateLegacyLog(platform::ToWide(logs), platform::ToWide(backups), L"kesp.log").empty());
+    EXPECT_TRUE(fs::exists(backups / platform::ToPath(tooOld)));
 }
 
 TEST(KespProgramLog, BackupFolderIsMadeWhenMissing)
@@ -56,6 +58,6 @@ TEST(KespProgramLog, BackupFolderIsMadeWhenMissing)
     TempFolder folder;
     WriteAt(folder.Path() / "kesp.log", Written);
     const fs::path backups = folder.Path() / "logbackup";
-    RotateLegacyLog(folder.Wide(), backups.wstring(), L"kesp.log");
-    EXPECT_TRUE(fs::exists(backups / (L"kesp.log" + LegacyLogStamp(Written))));
+    RotateLegacyLog(folder.Wide(), platform::ToWide(backups), L"kesp.log");
+    EXPECT_TRUE(fs::exists(backups / platform::ToPath(L"kesp.log" + LegacyLogStamp(Written))));
 }

@@ -21,6 +21,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -448,7 +449,7 @@ TEST_F(StartRideDialog, ARouteIsBuiltFromTheObjectTreeEditedAndSavedToAFileThatL
             EXPECT_EQ(Status(dialog), "Ok");
             EXPECT_FALSE(dialog.GetDirectionBox()->IsEnabled());
 
-            dialog.SaveRouteFile(routeFile.wstring());
+            dialog.SaveRouteFile(platform::ToWide(routeFile));
             // "Удалить с конца" reopens a closed section, a second press removes it; "Удалить с начала".
             Press(dialog.GetButton(VKespStartRideDialog::ID_DELETE_LAST));
             EXPECT_EQ(dialog.GetRideDescr()->route.back().end->kind, PointNotGiven);
@@ -458,7 +459,7 @@ TEST_F(StartRideDialog, ARouteIsBuiltFromTheObjectTreeEditedAndSavedToAFileThatL
             EXPECT_EQ(Status(dialog), "Маршрут пуст");
             // The user point moves on; the file puts it back.
             Entry(objects, L"10101", L"2").userPoint->position = VWayCoord(0, 0);
-            dialog.LoadRouteFile(routeFile.wstring());
+            dialog.LoadRouteFile(platform::ToWide(routeFile));
             ASSERT_EQ(dialog.GetRideDescr()->route.size(), 2U);
             EXPECT_EQ(Status(dialog), "Ok");
             Press(dialog.GetButton(wxID_OK));
@@ -581,14 +582,14 @@ TEST_F(StartRideDialog, RouteFileLinesThatDoNotFitAreToldAndTheOthersLoad)
                 const fs::path file = folder.Path() / "case.MCH";
                 std::ofstream(file, std::ios::binary) << WStringToCp1251(Utf8ToWString(c.text));
                 VModalDialogRecorder recorder(wxID_OK);
-                dialog.LoadRouteFile(file.wstring());
+                dialog.LoadRouteFile(platform::ToWide(file));
                 std::vector<std::string> messages;
                 for (const VShownDialog& box : recorder.GetDialogs())
                     messages.push_back(Utf8(box.message));
                 EXPECT_EQ(messages, c.messages);
                 EXPECT_EQ(dialog.GetRideDescr()->route.size(), c.sections);
             }
-            dialog.LoadRouteFile((folder.Path() / "missing.MCH").wstring());
+            dialog.LoadRouteFile(platform::ToWide(folder.Path() / "missing.MCH"));
         });
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(Utf8(boxes[0].message), "Не удалось прочитать выбранный файл");
@@ -619,14 +620,14 @@ TEST_F(StartRideDialog, TheDataSourceIsAMeasurementFileShownWithItsRangeStepAndD
             EXPECT_FALSE(dialog.GetInmPathBox()->IsEnabled());
             Choose(dialog.GetSourceBox(), 2);
             EXPECT_FALSE(dialog.IsTimerRunning());
-            dialog.ChooseInmFile((folder.Path() / "absent.inm").wstring());
+            dialog.ChooseInmFile(platform::ToWide(folder.Path() / "absent.inm"));
             EXPECT_EQ(Status(dialog), "Файл не существует");
             EXPECT_EQ(dialog.GetInmBox()->GetValueText(0), L"");
             EXPECT_EQ(Utf8(dialog.GetInmPathBox()->GetValue()), (folder.Path() / "absent.inm").string());
-            dialog.ChooseInmFile(other.wstring());
+            dialog.ChooseInmFile(platform::ToWide(other));
             EXPECT_EQ(Status(dialog), "Файл не опознан как INM");
 
-            dialog.ChooseInmFile(inm.wstring());
+            dialog.ChooseInmFile(platform::ToWide(inm));
             EXPECT_EQ(Status(dialog), "Ok");
             const VRideDataSource& info = dialog.GetRideDescr()->source;
             ASSERT_GT(info.metresPerFrame, 0);

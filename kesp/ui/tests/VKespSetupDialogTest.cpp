@@ -1,4 +1,5 @@
 #include "kesp/ui/VKespSetupDialog.h"
+#include "baselib/platform/WidePaths.h"
 
 #include <filesystem>
 
@@ -92,7 +93,7 @@ TEST_F(SetupDialog, OkStoresAndSavesTheValues)
     EXPECT_TRUE(settings.StartSwitch.value);
 
     // What was saved is what a new start reads.
-    const VKespConfig reread(std::make_shared<VFileConfig>(SettingsFile().wstring()));
+    const VKespConfig reread(std::make_shared<VFileConfig>(platform::ToWide(SettingsFile())));
     EXPECT_EQ(reread.Recv4.value, L"10.0.0.4");
     EXPECT_TRUE(reread.ControlMessages.value);
     EXPECT_EQ(reread.ChrouteButton.value, 4);

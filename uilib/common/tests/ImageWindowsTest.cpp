@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/joints/VImageSource.h"
 #include "uilib/common/CaptionedPicture.h"
 #include "uilib/common/VImagePanel2.h"
@@ -200,7 +201,7 @@ TEST_F(Owner, TheViewerShowsTheFrameUnderItsCaptionsStepsAndExports)
                                         [&](wxWindow*, const std::wstring& name)
                                         {
                                             offeredName = name;
-                                            return saved.wstring();
+                                            return platform::ToWide(saved);
                                         });
     const wxImage& shown = dialog->GetPanel()->GetImage();
     ASSERT_TRUE(shown.IsOk());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "grlib/paramdrawing/tests/GeometryDrawingChecks.h"
 #include "grlib/paramdrawing/tests/ParameterDrawingFixture.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -22,7 +23,7 @@ protected:
         const auto path = folder.Path() / "ride.c4f";
         std::wstring error;
         ASSERT_TRUE(geometrydrawing::WriteMarkedRide(ride, path, error)) << WStringToUtf8(error);
-        drawing->LoadDescription(geometrydrawing::DESCRIPTION.wstring());
+        drawing->LoadDescription(platform::ToWide(geometrydrawing::DESCRIPTION));
         drawing->SetSelectItemDialog(dialog);
         drawing->Build(Files({path}), db, VWayDescriptor{});
         frame = new VDrawingFrame(nullptr, wxID_ANY, wxString::FromUTF8("Геометрия"), wxPoint(0, 0));

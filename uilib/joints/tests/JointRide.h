@@ -12,6 +12,7 @@
 #include <wx/frame.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -41,7 +42,7 @@ protected:
     {
         ride.Write(folder.Path() / "ride.c4f");
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open((folder.Path() / "ride.c4f").wstring(), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
             ASSERT_TRUE(dataSet->Load(code));
         for (auto [list, places] :

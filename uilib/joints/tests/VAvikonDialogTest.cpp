@@ -15,6 +15,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/types/VPicture.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -135,7 +136,8 @@ protected:
     std::shared_ptr<VDataSet> Open(bool withSystemCoordinate = true)
     {
         auto opened = std::make_shared<VDataSet>();
-        EXPECT_TRUE(opened->Open(path.wstring(), VFileOpenMode::ReadWrite)) << WStringToUtf8(opened->GetLastError());
+        EXPECT_TRUE(opened->Open(platform::ToWide(path), VFileOpenMode::ReadWrite))
+            << WStringToUtf8(opened->GetLastError());
         if (withSystemCoordinate)
         {
             VUlongParameter& sc = opened->GetUlongParameter(PRM_RA_SYSCOORD);

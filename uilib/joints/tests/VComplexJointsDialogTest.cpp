@@ -1,6 +1,7 @@
 // The complex joint evaluation dialog over a test-kit ride file and a suite database with the test passport, with
 // the rail-gap cameras of both sides as servers on loopback.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <atomic>
@@ -81,7 +82,7 @@ protected:
 
     std::unique_ptr<VComplexJointsDialog> Dialog()
     {
-        return std::make_unique<VComplexJointsDialog>(nullptr, path.wstring(), database);
+        return std::make_unique<VComplexJointsDialog>(nullptr, platform::ToWide(path), database);
     }
 
     // The camera requests, run on their thread, have ended.
@@ -99,7 +100,7 @@ protected:
     std::shared_ptr<VDataSet> Saved()
     {
         auto saved = std::make_shared<VDataSet>();
-        EXPECT_TRUE(saved->Open(path.wstring(), VFileOpenMode::Read));
+        EXPECT_TRUE(saved->Open(platform::ToWide(path), VFileOpenMode::Read));
         return saved;
     }
 

@@ -3,6 +3,7 @@
 
 #include "uilib/trees/VGraphSetupDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "grlib/drawing/VGraphDescription.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -64,14 +65,15 @@ protected:
         second.axes.scale_method = L"Масштаб";
         description.AddArea(second);
         const fs::path path = folder.Path() / name;
-        WriteGraphDescription(description, path.wstring());
+        WriteGraphDescription(description, platform::ToWide(path));
         return path;
     }
 
     VGraphSetupDialog& Open(const fs::path& file, const wxString& filter = "main")
     {
-        dialog = std::make_unique<VGraphSetupDialog>(nullptr, wxString(folder.Path().wstring()),
-                                                     file.empty() ? wxString() : wxString(file.wstring()), filter);
+        dialog =
+            std::make_unique<VGraphSetupDialog>(nullptr, wxString(platform::ToWide(folder.Path())),
+                                                file.empty() ? wxString() : wxString(platform::ToWide(file)), filter);
         dialog->Show();
         PumpEvents();
         return *dialog;
@@ -387,7 +389,7 @@ TEST_F(GraphSetup, OkChecksOnlyTheLastArea)
         VModalDialogRecorder boxes;
         Click(Find<wxWindow>(wxID_OK));
         VGraphDescription stored;
-        ReadGraphDescription(stored, file.wstring());
+        ReadGraphDescription(stored, platform::ToWide(file));
         if (c.saved)
         {
             EXPECT_TRUE(boxes.GetDialogs().empty());
@@ -415,7 +417,7 @@ TEST_F(GraphSetup, NewDescriptionIsSavedUnderItsNameAndAsksBeforeReplacing)
     Click(Find<wxWindow>(wxID_OK));
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     VGraphDescription stored;
-    ReadGraphDescription(stored, (folder.Path() / "A_B_1.xml").wstring());
+    ReadGraphDescription(stored, platform::ToWide(folder.Path() / "A_B_1.xml"));
     EXPECT_EQ(stored.name, L"A/B:1");
     EXPECT_EQ(stored.filter, L"main");
 
@@ -456,7 +458,7 @@ TEST_F(GraphSetup, DescriptionThatCannotBeReadIsReportedAndOpensWithTheStartingV
     Click(Find<wxWindow>(wxID_OK));
     EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
     VGraphDescription stored;
-    ReadGraphDescription(stored, file.wstring());
+    ReadGraphDescription(stored, platform::ToWide(file));
     EXPECT_DOUBLE_EQ(stored.left_margin, 15);
 }
 
@@ -464,7 +466,7 @@ TEST_F(GraphSetup, DescriptionThatCannotBeWrittenSaysSoAndStaysOpen)
 {
     const fs::path file = folder.Path() / "gone" / "sample.xml";
     fs::create_directories(file.parent_path());
-    WriteGraphDescription(VGraphDescription(), file.wstring());
+    WriteGraphDescription(VGraphDescription(), platform::ToWide(file));
     Open(file);
     fs::remove_all(file.parent_path());
     dialog->SetReturnCode(0);

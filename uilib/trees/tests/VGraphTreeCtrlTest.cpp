@@ -2,14 +2,15 @@
 // (beside the test program) and the user's graphics folder (below a home of this test process).
 
 #include "uilib/trees/VGraphTreeCtrl.h"
-#include "uilib/trees/VGraphSetupDialog.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/tests/WxTestApp.h"
+#include "uilib/trees/VGraphSetupDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_F(GraphTree, OnlyGraphsCanBeSelected)
     tree->SelectItem(graph);
     ASSERT_TRUE(tree->HasSelectedGraph());
     EXPECT_EQ(tree->GetSelectedDrawing()->GetName(), L"Уровень");
-    EXPECT_EQ(static_cast<VTreeItemGraph*>(tree->GetItemData(graph))->file, (program / "a.xml").wstring());
+    EXPECT_EQ(static_cast<VTreeItemGraph*>(tree->GetItemData(graph))->file, platform::ToWide(program / "a.xml"));
     tree->SelectItem(Find(tree, "Пути", ""));
     EXPECT_EQ(tree->GetSelection(), graph);
     EXPECT_TRUE(tree->HasSelectedGraph());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
@@ -29,7 +30,7 @@ protected:
     {
         path = folder.Path() / "ride.c4f";
         ride.Write(path);
-        file.Open(path.wstring(), VFileOpenMode::Read);
+        file.Open(platform::ToWide(path), VFileOpenMode::Read);
     }
 
     TempFolder folder;
@@ -198,10 +199,10 @@ TEST_F(SyntheticRide, WithoutTheAprinfoBlockTheMainTrackRideIsRefused)
     ride.SetWriteAprinfo(false);
     path = folder.Path() / "ride.c4f";
     ride.Write(path);
-    EXPECT_THROW(file.Open(path.wstring(), VFileOpenMode::Read), VSimpleException);
+    EXPECT_THROW(file.Open(platform::ToWide(path), VFileOpenMode::Read), VSimpleException);
 
     VBaseDataFile container;
-    container.Open(path.wstring(), VFileOpenMode::Read);
+    container.Open(platform::ToWide(path), VFileOpenMode::Read);
     VAprinfo aprinfo;
     EXPECT_FALSE(aprinfo.LoadFromFileBlock(container, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO));
     EXPECT_EQ(aprinfo.message, L"Отсутствует блок данных в файле");
