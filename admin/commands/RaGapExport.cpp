@@ -8,6 +8,7 @@
 #include "admin/commands/ProgressScale.h"
 #include "admin/commands/RideOpening.h"
 #include "admin/commands/VReplacingFile.h"
+#include "admin/commands/VRideBatch.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
@@ -26,12 +27,21 @@ void ShowFileError(const std::wstring& text, const std::wstring& title, wxWindow
     wxMessageBox(text, title, wxOK | wxICON_ERROR, parent);
 }
 
-// Opens the ride and loads what every row needs; false after the error box of the first that fails.
-bool PrepareRide(VDataSet& ride, const std::wstring& path, wxWindow* parent)
+// A ride that cannot be exported: its line in the log, counted, and the error box.
+void FailRide(VRideBatch& batch, const VFileName& file, const std::wstring& text, const std::wstring& title,
+              wxWindow* parent)
 {
+    batch.Fail(file, text);
+    wxMessageBox(text, title, wxOK | wxICON_ERROR, parent);
+}
+
+// Opens the ride and loads what every row needs; false after the error box of the first that fails.
+bool PrepareRide(VDataSet& ride, const VFileName& file, wxWindow* parent, VRideBatch& batch)
+{
+    const std::wstring path = file.GetFullName();
     if (!OpenRideFile(ride, path, VFileOpenMode::ReadWrite))
     {
-        ShowFileError(L"Ошибка: не удалось открыть файл проезда " + path, L"Ошибка", parent);
+        FailRide(batch, file, L"Ошибка: не удалось открыть файл проезда " + path, L"Ошибка", parent);
         return false;
     }
     std::wstring failure;
@@ -45,7 +55,7 @@ bool PrepareRide(VDataSet& ride, const std::wstring& path, wxWindow* parent)
         failure = L"Ошибка: не удалось загрузить системную координату РА из файла ";
     if (failure.empty())
         return true;
-    ShowFileError(failure + path, L"Ошибка C4F", parent);
+    FailRide(batch, file, failure + path, L"Ошибка C4F", parent);
     return false;
 }
 
@@ -88,6 +98,51 @@ void ReportRide(const std::wstring& csvName, std::uint64_t total, std::uint64_t 
     VLogStream(LogLevelInfo) << L"Экспорт файла " << quoted << L" завершен с ошибками. (" << Summary(total, added)
                              << L")";
 }
+
+// The CSV file of one ride; false when it cannot be written, which ends the export.
+bool ExportRideGaps(const VFileName& file, const std::wstring& folder, VProgressInterface& progress, wxWindow* parent,
+                    VRideBatch& batch)
+{
+    const std::wstring path = file.GetFullName();
+    VDataSet ride;
+    if (!PrepareRide(ride, file, parent, batch))
+        return true;
+    const auto lists = LoadGapLists(ride, path, parent);
+    if (lists.empty())
+        return true;
+    std::uint64_t total = 0;
+    for (const auto& [list, side] : lists)
+        total += list->GetCount();
+
+    // The session identifier comes from the ride's content: it names a file only once cleaned.
+    const std::wstring csvName = VFileName::SanitizeName(ride.GetSessionId() + L".csv");
+    const std::filesystem::path target = platform::ToPath(folder) / platform::ToPath(csvName);
+    std::uint64_t added = 0;
+    try
+    {
+        std::error_code ignored;
+        std::filesystem::create_directory(platform::ToPath(folder), ignored);
+        VReplacingFile csv(platform::ToWide(target));
+        VRaGapExport context{csv.Stream(), ride, progress};
+        context.total = total;
+        context.shift = ProgressShift(total);
+        context.range = total >> context.shift;
+        progress.SetRange(0, static_cast<unsigned>(context.range));
+        for (const auto& [list, side] : lists)
+            ExportGapList(*list, side, context);
+        csv.Commit();
+        added = context.added;
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << platform::ToWide(target);
+        VLogStream(LogLevelError) << error.what();
+        return false;
+    }
+    progress.Step(1);
+    ReportRide(csvName, total, added, parent);
+    return true;
+}
 } // namespace
 
 void ExportGapList(const VZazorList& list, std::int32_t side, VRaGapExport& context)
@@ -119,46 +174,14 @@ void ExportPprGapsForRa(const std::vector<VFileName>& files, const std::wstring&
 {
     progress.SetRange(1, static_cast<unsigned>(files.size()));
     VLogStream(LogLevelInfo) << L"Экспорт в: " << folder;
+    VRideBatch batch(L"Экспорт зазоров ППР из файла ", L" не выполнен");
     for (std::size_t i = 0; i < files.size(); ++i)
     {
         progress.SetPosition(1, static_cast<unsigned>(i));
-        const std::wstring path = files[i].GetFullName();
-        VDataSet ride;
-        if (!PrepareRide(ride, path, parent))
-            continue;
-        const auto lists = LoadGapLists(ride, path, parent);
-        if (lists.empty())
-            continue;
-        std::uint64_t total = 0;
-        for (const auto& [list, side] : lists)
-            total += list->GetCount();
-
-        // The session identifier comes from the ride's content: it names a file only once cleaned.
-        const std::wstring csvName = VFileName::SanitizeName(ride.GetSessionId() + L".csv");
-        const std::filesystem::path target = platform::ToPath(folder) / platform::ToPath(csvName);
-        std::uint64_t added = 0;
-        try
-        {
-            std::error_code ignored;
-            std::filesystem::create_directory(platform::ToPath(folder), ignored);
-            VReplacingFile csv(platform::ToWide(target));
-            VRaGapExport context{csv.Stream(), ride, progress};
-            context.total = total;
-            context.shift = ProgressShift(total);
-            context.range = total >> context.shift;
-            progress.SetRange(0, static_cast<unsigned>(context.range));
-            for (const auto& [list, side] : lists)
-                ExportGapList(*list, side, context);
-            csv.Commit();
-            added = context.added;
-        }
-        catch (const VException& error)
-        {
-            VLogStream(LogLevelError) << L"Ошибка создания CSV файла " << platform::ToWide(target);
-            VLogStream(LogLevelError) << error.what();
+        bool goOn = true;
+        batch.Run(files[i], [&] { goOn = ExportRideGaps(files[i], folder, progress, parent, batch); });
+        if (!goOn)
             return;
-        }
-        progress.Step(1);
-        ReportRide(csvName, total, added, parent);
     }
+    batch.LogClosing(L"Экспорт зазоров ППР завершен");
 }

@@ -35,7 +35,8 @@ struct VRaGapExport
 void ExportGapList(const VZazorList& list, std::int32_t side, VRaGapExport& context);
 
 // The CSV file of each ride in the folder (created when missing, its last level only). A ride that cannot be opened
-// or lacks a needed parameter gets an error box over the parent and is skipped; a CSV file that cannot be written
-// is logged and ends the export. Line 1 of the progress counts the files.
+// or lacks a needed parameter gets an error box over the parent and is skipped, a ride whose export throws is
+// logged and skipped, and the closing line counts and names them; a CSV file that cannot be written is logged and
+// ends the export. Line 1 of the progress counts the files.
 void ExportPprGapsForRa(const std::vector<VFileName>& files, const std::wstring& folder, VProgressInterface& progress,
                         wxWindow* parent);

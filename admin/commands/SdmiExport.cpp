@@ -16,7 +16,7 @@
 
 namespace
 {
-// The processor with the ride loaded; null, after the box over the parent, when the ride cannot be exported.
+// The processor with the ride loaded; what it throws is shown in a box over the parent and goes on to the caller.
 std::unique_ptr<VSDMI_Processor> LoadSdmiRide(const std::wstring& ride, const std::wstring& folder, wxWindow* parent)
 {
     try
@@ -26,13 +26,34 @@ std::unique_ptr<VSDMI_Processor> LoadSdmiRide(const std::wstring& ride, const st
     catch (const VSimpleException& e)
     {
         VMessageBox(wxString(e.GetDetails()), wxString(e.what()), wxOK | wxICON_ERROR, parent);
+        throw;
     }
     catch (const std::exception& e)
     {
         VMessageBox(wxString::FromUTF8("СДМИ: Неизвестная ошибка"), wxMessageBoxCaptionStr, wxOK, parent);
         VLogStream(LogLevelDebug) << L"SDMI: unknown_constructor_error: " << StringToWString(e.what());
+        throw;
     }
-    return nullptr;
+}
+
+// The parts of one ride, one progress step each.
+void ExportRide(const VFileName& file, const std::wstring& folder, const std::vector<VSdmiExportPart>& parts,
+                bool encryption, VProgressInterface& progress, wxWindow* parent)
+{
+    std::unique_ptr<VSDMI_Processor> processor = LoadSdmiRide(file.GetFullName(), folder, parent);
+    processor->SetEncryption(encryption);
+    for (const VSdmiExportPart& part : parts)
+    {
+        progress.SetMessage(0, file.GetName() + part.suffix);
+        progress.Update();
+        (processor.get()->*part.writer)();
+        progress.Step(0);
+        progress.Update();
+    }
+    if (processor->HasStatus(VSDMI_Processor::STATUS_ZIP_NOT_CREATED))
+        VMessageBox(wxString::Format(wxString::FromUTF8("Экспорт файла %s не выполнен: не удалось создать ZIP-файл!"),
+                                     wxString(file.GetFullName())),
+                    wxMessageBoxCaptionStr, wxOK, parent);
 }
 } // namespace
 
@@ -60,33 +81,15 @@ std::vector<VSdmiExportPart> GetCheckedSdmiParts(const VSDMI_ExportDialog& dialo
     return checked;
 }
 
-std::size_t ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::wstring& folder,
-                              const std::vector<VSdmiExportPart>& parts, bool encryption, VProgressInterface& progress,
-                              wxWindow* parent)
+VRideBatch ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::wstring& folder,
+                             const std::vector<VSdmiExportPart>& parts, bool encryption, VProgressInterface& progress,
+                             wxWindow* parent)
 {
-    std::size_t exported = 0;
+    VRideBatch batch(L"Экспорт файла ", L" в ЕКАСУИ СДМИ не выполнен");
     for (const std::wstring& ride : rides)
     {
         const VFileName file(ride);
-        std::unique_ptr<VSDMI_Processor> processor = LoadSdmiRide(ride, folder, parent);
-        if (!processor)
-            continue;
-        processor->SetEncryption(encryption);
-        for (const VSdmiExportPart& part : parts)
-        {
-            progress.SetMessage(0, file.GetName() + part.suffix);
-            progress.Update();
-            (processor.get()->*part.writer)();
-            progress.Step(0);
-            progress.Update();
-        }
-        if (processor->HasStatus(VSDMI_Processor::STATUS_ZIP_NOT_CREATED))
-            VMessageBox(
-                wxString::Format(wxString::FromUTF8("Экспорт файла %s не выполнен: не удалось создать ZIP-файл!"),
-                                 wxString(ride)),
-                wxMessageBoxCaptionStr, wxOK, parent);
-        processor.reset();
-        ++exported;
+        batch.Run(file, [&] { ExportRide(file, folder, parts, encryption, progress, parent); });
     }
-    return exported;
+    return batch;
 }

@@ -3,9 +3,10 @@
 // The export of rides to ЕКАСУИ СДМИ: one processor per ride, the chosen parts run on it in their fixed order
 // with one progress step each. What the packets hold is the processor's.
 
-#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "admin/commands/VRideBatch.h"
 
 class VProgressInterface;
 class VSDMI_ExportDialog;
@@ -23,8 +24,8 @@ struct VSdmiExportPart
 std::vector<VSdmiExportPart> GetCheckedSdmiParts(const VSDMI_ExportDialog& dialog);
 
 // Exports every ride into the folder, one progress step per ride and part. A ride that cannot be loaded is shown
-// in a box over the parent and skipped; a ride whose packet could not be created is shown too, but counts. The
-// number of rides that were loaded and exported.
-std::size_t ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::wstring& folder,
-                              const std::vector<VSdmiExportPart>& parts, bool encryption, VProgressInterface& progress,
-                              wxWindow* parent);
+// in a box over the parent, logged and skipped, as is a ride whose export throws; a ride whose packet could not be
+// created is shown too, but counts as exported. The rides that failed.
+VRideBatch ExportRidesToSdmi(const std::vector<std::wstring>& rides, const std::wstring& folder,
+                             const std::vector<VSdmiExportPart>& parts, bool encryption, VProgressInterface& progress,
+                             wxWindow* parent);

@@ -16,6 +16,7 @@
 #include "admin/commands/PprRailProfiles.h"
 #include "admin/commands/TrolleyRideImport.h"
 #include "admin/commands/TrolleyXyz.h"
+#include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VImportCartTrailDialog.h"
 #include "admin/mainframe/VListModel.h"
 #include "baselib/log/VLogStream.h"
@@ -140,15 +141,16 @@ void VAdminMainFrame::OnCalcXyzFromTrolley(wxCommandEvent&)
     UpdateSelection();
     const std::wstring referenceFile = AskOpenPath(this, L"Выберите файл с эталонными точками",
                                                    GetListModel()->GetFolder(), L"Файл CSV (*.csv)|*.csv");
-    // Each ride done keeps its results when a later one fails.
-    ShowingErrors(this,
-                  [&]
-                  {
-                      const std::deque<VPlanePoint> references =
-                          referenceFile.empty() ? std::deque<VPlanePoint>() : ReadReferencePoints(referenceFile);
-                      for (const VFileName& ride : GetSelectedFilePaths())
-                          CalcXyzFromTrolley(ride.GetFullName(), references);
-                  });
+    std::deque<VPlanePoint> references;
+    if (referenceFile.empty() || ShowingErrors(this, [&] { references = ReadReferencePoints(referenceFile); }))
+    {
+        // A ride that fails is logged and the next goes on; each ride done keeps its results.
+        VRideBatch batch(L"Расчет координат XYZ для файла ", L" завершен с ошибкой");
+        for (const VFileName& ride : GetSelectedFilePaths())
+            batch.Run(ride, [&] { CalcXyzFromTrolley(ride.GetFullName(), references); });
+        if (batch.GetFailedCount() > 0)
+            ShowErrorMessage(batch.Report(), this);
+    }
     RefreshLists();
 }
 

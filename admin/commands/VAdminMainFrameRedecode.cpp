@@ -1,6 +1,7 @@
 // The frame's evaluation commands over the selected ride files, one file after the other: the re-decoding of the
 // track geometry ("Оценка ГРК"), with the results written back into the ride files on request, and the maximum
-// speed the track geometry permits per kilometre, saved as a CSV table per ride.
+// speed the track geometry permits per kilometre, saved as a CSV table per ride. A ride that cannot be opened or
+// evaluated is logged and counted, and the run goes on with the next; the closing line tells how many failed.
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
@@ -11,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/richmsgdlg.h>
 
+#include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VRedetectForm.h"
 #include "admin/dialogs/VSaveTableDialog.h"
 #include "admin/mainframe/VFileListCtrl.h"
@@ -121,6 +123,168 @@ private:
     wxFileSystemWatcher* watcher;
     wxEvtHandler* frame;
 };
+
+// What the user chose for a re-decoding run.
+struct VRedecodeChoices
+{
+    int source = VRedetectForm::RideFile;
+    bool reverse = false;
+    bool save = false;
+};
+
+// The re-decoding of the selected rides one after the other, the answer to the passport prompt kept from ride to
+// ride.
+class VRedecodeRun
+{
+public:
+    VRedecodeRun(VAdminMainFrame& frame, const VRedecodeChoices& choices, VProgressWindow& progress, VRideBatch& batch)
+        : frame(frame), choices(choices), progress(progress), batch(batch), sheets(MakeSheetStageFactory()),
+          passportErrors(VDetectOptions::Instance().GetVar(L"SHOW_PASSPORT_WARNINGS").IsYes()
+                             ? VPassportErrors::Ask
+                             : VPassportErrors::Continue)
+    {
+    }
+
+    // One ride re-decoded, skipped or failed; false when the user ends the run at the passport prompt.
+    bool Redecode(const VFileName& file)
+    {
+        const std::wstring path = file.GetFullName();
+        VLogStream(LogLevelInfo) << L"Перешифровка файла " << path;
+        const std::int64_t fileStart = SecondsNow();
+        auto ride = std::make_shared<VDataSet>();
+        ride->Open(path, VFileOpenMode::Read);
+        progress.SetMessage(1, L"Загрузка априорных данных");
+        const int source = choices.source;
+        if ((source == VRedetectForm::DatabaseOnRideDate &&
+             !ride->LoadAprinfoFromDB(*frame.GetDatabase(), VDateTime())) ||
+            (source == VRedetectForm::DatabaseToday &&
+             !ride->LoadAprinfoFromDB(*frame.GetDatabase(), VDateTime::Now())))
+        {
+            batch.Fail(file, L"Не удалось загрузить априорные данные для файла " + path);
+            return true;
+        }
+        VAprinfo& aprinfo = source == VRedetectForm::RideFile ? ride->GetFileAprinfo() : ride->GetAprinfo();
+        const std::wstring status = Trim(aprinfo.message);
+        if (!status.empty())
+        {
+            GetProgramLog().Write(VLogRecord(status, aprinfo.error ? LogLevelError : LogLevelWarn));
+            const VPassportAnswer answer = AnswerAboutPassport(status);
+            if (answer == VPassportAnswer::Abort)
+            {
+                VLogStream(LogLevelWarn) << L"Перешифровка отменена";
+                return false;
+            }
+            if (answer == VPassportAnswer::Skip)
+            {
+                VLogStream(LogLevelWarn) << L"Файл пропущен";
+                return true;
+            }
+        }
+        LogPassportSource(aprinfo);
+        std::vector<VBasicOverstepPtr> oversteps;
+        std::vector<VKESPKmDataPtr> kms;
+        std::vector<VPicture> images;
+        std::wstring outputFolder, imageFolder;
+        if (!RedecodeRide(choices.save, false, choices.reverse, *ride, aprinfo, &progress, 0, UINT64_MAX, oversteps,
+                          kms, images, outputFolder, imageFolder, sheets))
+        {
+            batch.Fail(file, L"Перешифровка файла " + path + L" завершена с ошибкой");
+            return true;
+        }
+        // The file is closed first, so that its description reads what was saved; a station ride's description
+        // lives in the station list.
+        ride.reset();
+        if (choices.save && frame.GetLayoutKind() == VAdminMainFrame::StationWays)
+            frame.GetListModel()->AddStationFile(file);
+        else if (choices.save)
+            frame.GetListModel()->AddFile(file);
+        VLogStream(LogLevelInfo) << L"Перешифровка файла " << path << L" заняла "
+                                 << FormatDuration(SecondsNow() - fileStart);
+        return true;
+    }
+
+private:
+    // The prompt by the run's answer so far; the box "Больше не спрашивать." keeps an answer for the rest of the run.
+    VPassportAnswer AnswerAboutPassport(const std::wstring& status)
+    {
+        if (passportErrors == VPassportErrors::Skip)
+            return VPassportAnswer::Skip;
+        if (passportErrors == VPassportErrors::Continue)
+            return VPassportAnswer::Continue;
+        bool remember = true;
+        const VPassportAnswer answer = AskAboutPassport(&frame, status, &remember);
+        if (remember && answer == VPassportAnswer::Continue)
+            passportErrors = VPassportErrors::Continue;
+        if (remember && answer == VPassportAnswer::Skip)
+            passportErrors = VPassportErrors::Skip;
+        return answer;
+    }
+
+    VAdminMainFrame& frame;
+    const VRedecodeChoices choices;
+    VProgressWindow& progress;
+    VRideBatch& batch;
+    const VSheetStageFactory sheets;
+    VPassportErrors passportErrors;
+};
+
+// The maximum speeds of one ride by kilometre, into the CSV file its save dialog names; false when the user ends
+// the run at the passport prompt.
+bool SaveMaxSpeeds(VAdminMainFrame& frame, const VFileName& file, VProgressWindow& progress, VRideBatch& batch)
+{
+    const std::wstring path = file.GetFullName();
+    VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path;
+    const std::int64_t fileStart = SecondsNow();
+    auto ride = std::make_shared<VDataSet>();
+    ride->Open(path, VFileOpenMode::Read);
+    progress.SetMessage(1, L"Загрузка априорных данных");
+    if (!ride->LoadAprinfoFromDB(*frame.GetDatabase(), VDateTime()))
+    {
+        batch.Fail(file, L"Не удалось загрузить априорные данные для файла " + path);
+        return true;
+    }
+    VAprinfo& aprinfo = ride->GetAprinfo();
+    if (!aprinfo.message.empty())
+    {
+        const std::wstring status = Trim(aprinfo.message);
+        GetProgramLog().Write(VLogRecord(L"Ошибки при построении априорной информации\n" + status,
+                                         aprinfo.error ? LogLevelError : LogLevelWarn));
+        const VPassportAnswer answer = AskAboutPassport(&frame, status, nullptr);
+        if (answer == VPassportAnswer::Abort)
+        {
+            VLogStream(LogLevelInfo) << L"Анализ максимальной скорости для выбранных файлов отменен (неполные данные)";
+            return false;
+        }
+        if (answer == VPassportAnswer::Skip)
+        {
+            VLogStream(LogLevelInfo) << L"Анализ максимальной скорости для файла " << file.GetName()
+                                     << L" отменен (неполные данные)";
+            return true;
+        }
+    }
+    LogPassportSource(aprinfo);
+    std::map<std::int32_t, VSpeeds> maxSpeeds;
+    if (!CalcMaxSpeedByGRK(ride, aprinfo, &progress, 0, UINT64_MAX, maxSpeeds))
+    {
+        batch.Fail(file, L"Вычисление макс. скорости ГРК для файла " + path + L" завершено с ошибкой");
+        return true;
+    }
+    VSaveTableDialog dialog(&frame, VSaveTableDialog::KIND_TEXT_TABLE, path, L"grk_max_spd.csv", frame.GetDatabase());
+    if (dialog.ShowModal() != wxID_OK)
+        return true;
+    VTextFileWriter writer(VWriterLocale::Classic);
+    const std::wstring& separator = dialog.ExportDialogGetOptions().separator;
+    for (const auto& [km, speeds] : maxSpeeds)
+    {
+        const VSpeed highest = speeds.GetMaxSpeed();
+        writer << km << separator << (highest.IsSet() ? highest.GetValue() : -1) << L"\n";
+    }
+    const std::wstring& name = dialog.GetFileName();
+    dialog.ReportResult(writer.SaveToFile(name) ? std::wstring() : MakeSaveErrorText(name));
+    VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path << L" заняло "
+                             << FormatDuration(SecondsNow() - fileStart);
+    return true;
+}
 } // namespace
 
 void VAdminMainFrame::OnRedecode(wxCommandEvent&)
@@ -129,93 +293,38 @@ void VAdminMainFrame::OnRedecode(wxCommandEvent&)
     VRedetectForm form(this);
     if (form.ShowModal() != wxID_OK)
         return;
-    const int source = form.GetSource();
-    const bool reverse = form.GetReverse();
+    VRedecodeChoices choices;
+    choices.source = form.GetSource();
+    choices.reverse = form.GetReverse();
     const int saveAnswer = wxMessageBox(wxString::FromUTF8("Сохранить результаты перешифровки?"),
                                         wxString::FromUTF8("Внимание"), wxYES_NO | wxCANCEL | wxICON_WARNING, this);
     if (saveAnswer == wxCANCEL)
         return;
-    const bool save = saveAnswer == wxYES;
+    choices.save = saveAnswer == wxYES;
 
     VProgressWindow progress(2, L"Оценка ГРК", false, this);
     progress.SetMessage(0, L"Подготовка списка файлов");
     UpdateSelection();
     const std::vector<VFileName> files = SelectedRides(*listModel, layoutKind);
     progress.SetRange(0, static_cast<unsigned>(files.size()));
-    VPassportErrors passportErrors = VDetectOptions::Instance().GetVar(L"SHOW_PASSPORT_WARNINGS").IsYes()
-                                         ? VPassportErrors::Ask
-                                         : VPassportErrors::Continue;
-    const VSheetStageFactory sheets = MakeSheetStageFactory();
+    VRideBatch batch(L"Перешифровка файла ", L" завершена с ошибкой");
+    VRedecodeRun run(*this, choices, progress, batch);
     const std::int64_t runStart = SecondsNow();
     for (std::size_t n = 0; n < files.size(); ++n)
     {
-        const VFileName& file = files[n];
-        const std::wstring path = file.GetFullName();
-        progress.SetMessage(0, FileLine(n + 1, files.size(), file));
-        VLogStream(LogLevelInfo) << L"Перешифровка файла " << path;
-        const std::int64_t fileStart = SecondsNow();
-        auto ride = std::make_shared<VDataSet>();
-        ride->Open(path, VFileOpenMode::Read);
-        progress.SetMessage(1, L"Загрузка априорных данных");
-        if ((source == VRedetectForm::DatabaseOnRideDate && !ride->LoadAprinfoFromDB(*database, VDateTime())) ||
-            (source == VRedetectForm::DatabaseToday && !ride->LoadAprinfoFromDB(*database, VDateTime::Now())))
+        progress.SetMessage(0, FileLine(n + 1, files.size(), files[n]));
+        bool goOn = true;
+        batch.Run(files[n], [&] { goOn = run.Redecode(files[n]); });
+        // A ride skipped or failed moves the bar on too.
+        progress.SetPosition(0, static_cast<unsigned>(n + 1));
+        if (!goOn)
         {
-            VLogStream(LogLevelError) << L"Не удалось загрузить априорные данные для файла " << path;
-            progress.Step(0);
-            continue;
+            fileList->Refresh();
+            return;
         }
-        VAprinfo& aprinfo = source == VRedetectForm::RideFile ? ride->GetFileAprinfo() : ride->GetAprinfo();
-        const std::wstring status = Trim(aprinfo.message);
-        if (!status.empty())
-        {
-            GetProgramLog().Write(VLogRecord(status, aprinfo.error ? LogLevelError : LogLevelWarn));
-            VPassportAnswer answer =
-                passportErrors == VPassportErrors::Skip ? VPassportAnswer::Skip : VPassportAnswer::Continue;
-            if (passportErrors == VPassportErrors::Ask)
-            {
-                bool remember = true;
-                answer = AskAboutPassport(this, status, &remember);
-                if (remember && answer == VPassportAnswer::Continue)
-                    passportErrors = VPassportErrors::Continue;
-                if (remember && answer == VPassportAnswer::Skip)
-                    passportErrors = VPassportErrors::Skip;
-            }
-            if (answer == VPassportAnswer::Abort)
-            {
-                VLogStream(LogLevelWarn) << L"Перешифровка отменена";
-                fileList->Refresh();
-                return;
-            }
-            if (answer == VPassportAnswer::Skip)
-            {
-                VLogStream(LogLevelWarn) << L"Файл пропущен";
-                progress.Step(0);
-                continue;
-            }
-        }
-        LogPassportSource(aprinfo);
-        std::vector<VBasicOverstepPtr> oversteps;
-        std::vector<VKESPKmDataPtr> kms;
-        std::vector<VPicture> images;
-        std::wstring outputFolder, imageFolder;
-        if (RedecodeRide(save, false, reverse, *ride, aprinfo, &progress, 0, UINT64_MAX, oversteps, kms, images,
-                         outputFolder, imageFolder, sheets))
-        {
-            // The file is closed first, so that its description reads what was saved; a station ride's description
-            // lives in the station list.
-            ride.reset();
-            if (save && layoutKind == StationWays)
-                listModel->AddStationFile(file);
-            else if (save)
-                listModel->AddFile(file);
-            VLogStream(LogLevelInfo) << L"Перешифровка файла " << path << L" заняла "
-                                     << FormatDuration(SecondsNow() - fileStart);
-        }
-        else
-            VLogStream(LogLevelError) << L"Перешифровка файла " << path << L" завершена с ошибкой";
     }
-    VLogStream(LogLevelInfo) << L"Перешифровка " << files.size() << L" файлов заняла "
-                             << FormatDuration(SecondsNow() - runStart);
+    batch.LogClosing(L"Перешифровка " + std::to_wstring(files.size()) + L" файлов заняла " +
+                     FormatDuration(SecondsNow() - runStart));
     fileList->Refresh();
 }
 
@@ -226,65 +335,17 @@ void VAdminMainFrame::OnMaxSpeedByTrackGeometry(wxCommandEvent&)
     UpdateSelection();
     const std::vector<VFileName> files = SelectedRides(*listModel, layoutKind);
     progress.SetRange(0, static_cast<unsigned>(files.size()));
+    VRideBatch batch(L"Вычисление макс. скорости ГРК для файла ", L" завершено с ошибкой");
     const std::int64_t runStart = SecondsNow();
     for (std::size_t n = 0; n < files.size(); ++n)
     {
-        const VFileName& file = files[n];
-        const std::wstring path = file.GetFullName();
-        progress.SetMessage(0, FileLine(n + 1, files.size(), file));
-        VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path;
-        const std::int64_t fileStart = SecondsNow();
-        auto ride = std::make_shared<VDataSet>();
-        ride->Open(path, VFileOpenMode::Read);
-        progress.SetMessage(1, L"Загрузка априорных данных");
-        if (!ride->LoadAprinfoFromDB(*database, VDateTime()))
-        {
-            VLogStream(LogLevelError) << L"Не удалось загрузить априорные данные для файла " << path;
-            continue;
-        }
-        VAprinfo& aprinfo = ride->GetAprinfo();
-        if (!aprinfo.message.empty())
-        {
-            const std::wstring status = Trim(aprinfo.message);
-            GetProgramLog().Write(VLogRecord(L"Ошибки при построении априорной информации\n" + status,
-                                             aprinfo.error ? LogLevelError : LogLevelWarn));
-            const VPassportAnswer answer = AskAboutPassport(this, status, nullptr);
-            if (answer == VPassportAnswer::Abort)
-            {
-                VLogStream(LogLevelInfo)
-                    << L"Анализ максимальной скорости для выбранных файлов отменен (неполные данные)";
-                return;
-            }
-            if (answer == VPassportAnswer::Skip)
-            {
-                VLogStream(LogLevelInfo) << L"Анализ максимальной скорости для файла " << file.GetName()
-                                         << L" отменен (неполные данные)";
-                continue;
-            }
-        }
-        LogPassportSource(aprinfo);
-        std::map<std::int32_t, VSpeeds> maxSpeeds;
-        if (!CalcMaxSpeedByGRK(ride, aprinfo, &progress, 0, UINT64_MAX, maxSpeeds))
-        {
-            VLogStream(LogLevelError) << L"Вычисление макс. скорости ГРК для файла " << path << L" завершено с ошибкой";
-            continue;
-        }
-        VSaveTableDialog dialog(this, VSaveTableDialog::KIND_TEXT_TABLE, path, L"grk_max_spd.csv", database);
-        if (dialog.ShowModal() != wxID_OK)
-            continue;
-        VTextFileWriter writer(VWriterLocale::Classic);
-        const std::wstring& separator = dialog.ExportDialogGetOptions().separator;
-        for (const auto& [km, speeds] : maxSpeeds)
-        {
-            const VSpeed highest = speeds.GetMaxSpeed();
-            writer << km << separator << (highest.IsSet() ? highest.GetValue() : -1) << L"\n";
-        }
-        const std::wstring& name = dialog.GetFileName();
-        dialog.ReportResult(writer.SaveToFile(name) ? std::wstring() : MakeSaveErrorText(name));
-        VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для файла " << path << L" заняло "
-                                 << FormatDuration(SecondsNow() - fileStart);
+        progress.SetMessage(0, FileLine(n + 1, files.size(), files[n]));
+        bool goOn = true;
+        batch.Run(files[n], [&] { goOn = SaveMaxSpeeds(*this, files[n], progress, batch); });
+        if (!goOn)
+            return;
     }
-    VLogStream(LogLevelInfo) << L"Вычисление макс. скорости ГРК для " << files.size() << L" файлов заняло "
-                             << FormatDuration(SecondsNow() - runStart);
+    batch.LogClosing(L"Вычисление макс. скорости ГРК для " + std::to_wstring(files.size()) + L" файлов заняло " +
+                     FormatDuration(SecondsNow() - runStart));
     fileList->Refresh();
 }

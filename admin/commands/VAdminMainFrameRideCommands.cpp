@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 #include <wx/string.h>
 
+#include "admin/commands/VRideBatch.h"
 #include "admin/dialogs/VCopyParamDialog.h"
 #include "admin/dialogs/VImportStationTrailDialog.h"
 #include "admin/dialogs/VOpMarksDialog.h"
@@ -127,22 +128,25 @@ void VAdminMainFrame::OnRecountFile(wxCommandEvent&)
 void VAdminMainFrame::OnRestoreCourseFromRich(wxCommandEvent&)
 {
     UpdateSelection();
-    // Stops at the first ride that cannot be opened or saved; the rides before it stay saved.
+    // A ride that cannot be opened or saved is logged and the next goes on; the failed ones are shown at the end.
+    VRideBatch batch(L"Восстановление кривизны и курса по рихтовке в файле ", L" завершено с ошибкой");
     for (const VFileName& file : GetSelectedFilePaths())
-    {
-        VDataSet ride;
-        if (!ride.Open(file.GetFullName(), VFileOpenMode::ReadWrite))
-        {
-            ShowErrorMessage(file.GetFullName() + L"\n" + ride.GetLastError(), this);
-            return;
-        }
-        ride.RestoreCourseFromRich();
-        if (!ride.Save(L""))
-        {
-            ShowErrorMessage(file.GetFullName() + L"\n" + ride.GetLastError(), this);
-            return;
-        }
-    }
+        batch.Run(file,
+                  [&]
+                  {
+                      const std::wstring path = file.GetFullName();
+                      VDataSet ride;
+                      if (!ride.Open(path, VFileOpenMode::ReadWrite))
+                      {
+                          batch.Fail(file, L"Не удалось открыть файл " + path + L": " + ride.GetLastError());
+                          return;
+                      }
+                      ride.RestoreCourseFromRich();
+                      if (!ride.Save(L""))
+                          batch.Fail(file, L"Не удалось сохранить файл " + path + L": " + ride.GetLastError());
+                  });
+    if (batch.GetFailedCount() > 0)
+        ShowErrorMessage(batch.Report(), this);
 }
 
 void VAdminMainFrame::OnCopyParameters(wxCommandEvent&)

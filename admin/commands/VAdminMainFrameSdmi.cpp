@@ -1,6 +1,7 @@
 // "Экспорт в ЕКАСУИ СДМИ" over the selected ride files of the active layout: the parts and the encryption from the
 // export dialog, the folder of the packets (remembered in the settings), then every ride and part under one
-// progress window, and a closing message that says whether all, some or none of the rides were exported.
+// progress window, and a closing message that says whether all, some or none of the rides were exported and which
+// failed.
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
@@ -20,12 +21,15 @@ namespace
 {
 constexpr const wchar_t* FolderKey = L"SDMI_ExportFolder";
 
-void ShowOutcome(std::size_t exported, std::size_t rides, wxWindow* parent)
+// The closing message: whether all, some or none of the rides were exported, with the rides that failed.
+void ShowOutcome(const VRideBatch& failed, std::size_t rides, wxWindow* parent)
 {
-    if (exported == 0)
-        VMessageBox(wxString::FromUTF8("Экспорт не выполнен"), L" ", wxOK | wxICON_WARNING, parent);
-    else if (exported < rides)
-        VMessageBox(wxString::FromUTF8("Экспорт выполнен, но не для всех файлов"), L" ", wxOK | wxICON_WARNING, parent);
+    const wxString summary = failed.GetFailedCount() == 0 ? wxString() : L"\n" + wxString(failed.Summary());
+    if (failed.GetFailedCount() == rides)
+        VMessageBox(wxString::FromUTF8("Экспорт не выполнен") + summary, L" ", wxOK | wxICON_WARNING, parent);
+    else if (failed.GetFailedCount() > 0)
+        VMessageBox(wxString::FromUTF8("Экспорт выполнен, но не для всех файлов") + summary, L" ",
+                    wxOK | wxICON_WARNING, parent);
     else
         VMessageBox(wxString::FromUTF8("Экспорт завершен"), L" ", wxOK | wxICON_INFORMATION, parent);
 }
@@ -55,11 +59,11 @@ void VAdminMainFrame::OnExportSdmi(wxCommandEvent&)
     adminSettings->Flush();
 
     const std::vector<VSdmiExportPart> parts = GetCheckedSdmiParts(dialog);
-    std::size_t exported = 0;
+    const VRideBatch failed = [&]
     {
         const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Экспорт в ЕКАСУИ СДМИ", false));
         progress->SetRange(0, static_cast<unsigned>(parts.size() * rides.size()));
-        exported = ExportRidesToSdmi(rides, folder, parts, dialog.IsEncryptionChecked(), *progress, this);
-    }
-    ShowOutcome(exported, rides.size(), this);
+        return ExportRidesToSdmi(rides, folder, parts, dialog.IsEncryptionChecked(), *progress, this);
+    }();
+    ShowOutcome(failed, rides.size(), this);
 }

@@ -33,6 +33,7 @@
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -594,4 +595,34 @@ TEST_F(FrameCommands, TheCourseIsRestoredFromTheRichInEverySelectedRideFile)
         EXPECT_EQ(ride.GetHistory().GetItem(ride.GetHistory().GetCount() - 1).text,
                   L"Курс и кривизна восстановлены по измерениям рихтовки");
     }
+}
+
+// The first ride of the selection cut short after it was listed: the other is restored all the same, and the box at
+// the end counts and names the one that failed.
+TEST_F(FrameCommands, ARideThatCannotBeOpenedLeavesTheCourseOfTheOthersRestored)
+{
+    frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    frame->UpdateSelection();
+    const std::vector<VFileName> selected = frame->GetSelectedFilePaths();
+    ASSERT_EQ(selected.size(), 2u);
+    const fs::path cut = platform::ToPath(selected[0].GetFullName());
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    VModalDialogRecorder dialogs;
+    VLogCapture log;
+    Run(&VAdminMainFrame::OnRestoreCourseFromRich);
+
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
+    EXPECT_EQ(dialogs.GetDialogs()[0].title, wxString::FromUTF8("Ошибка"));
+    const std::wstring failed =
+        L"Восстановление кривизны и курса по рихтовке в файле " + selected[0].GetFullName() + L" завершено с ошибкой: ";
+    EXPECT_TRUE(dialogs.GetDialogs()[0].message.ToStdWstring().starts_with(L"Не удалось обработать файлов: 1 (" +
+                                                                           selected[0].GetName() + L")\n" + failed))
+        << dialogs.GetDialogs()[0].message.utf8_string();
+    EXPECT_TRUE(log.HasStart(failed));
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(selected[1].GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(ride.Load(PRM_HISTORY));
+    ASSERT_GT(ride.GetHistory().GetCount(), 0u);
+    EXPECT_EQ(ride.GetHistory().GetItem(ride.GetHistory().GetCount() - 1).text,
+              L"Курс и кривизна восстановлены по измерениям рихтовки");
 }

@@ -179,29 +179,41 @@ TEST_F(ImportCommands, ABadAccelerationsFileIsShownAsAnErrorBeforeTheSelectionIs
         << boxes.GetDialogs()[1].message.utf8_string();
 }
 
-TEST_F(ImportCommands, TheRailsOfEachSelectedRideAreRebuiltAndARideThatFailsStopsTheRestOnly)
+// A ride that fails is logged and the run goes on with the next; the box at the end counts and names it.
+TEST_F(ImportCommands, TheRailsOfEachSelectedRideAreRebuiltAndARideThatFailsIsNamedAtTheEnd)
 {
-    // ride-1 has the gyro's angles (a straight level way); ride-2 has none.
+    // ride-1 and ride-3 have the gyro's angles (a straight level way); ride-2, between them, has none.
+    fs::copy_file(rides.Path() / "ride-1.c4f", rides.Path() / "ride-3.c4f");
+    for (const char* name : {"ride-1.c4f", "ride-3.c4f"})
     {
         VDataSet ride;
-        ASSERT_TRUE(ride.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
+        const std::wstring path = platform::ToWide(rides.Path() / name);
+        ASSERT_TRUE(ride.Open(path, VFileOpenMode::ReadWrite));
         const std::uint64_t n = ride.GetFrameCount();
         for (std::int32_t code : {PRM_KREN, PRM_TANGAGE})
         {
             ride.GetParameter(code).Create(n, 0, 0.0f);
             ride.MarkChanged(code);
         }
-        ASSERT_TRUE(ride.Save(platform::ToWide(rides.Path() / "ride-1.c4f")));
+        ASSERT_TRUE(ride.Save(path));
     }
     VAdminMainFrame& window = Open();
-    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
     VModalDialogRecorder boxes(Choosing({}));
+    VLogCapture log;
     RunCommand(window, &VAdminMainFrame::OnCalcXyzFromTrolley);
     ASSERT_EQ(boxes.GetDialogs().size(), 2u) << "the reference-point file cancelled, then the error of ride-2";
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите файл с эталонными точками"));
     EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Ошибка"));
+    const std::wstring failed =
+        L"Расчет координат XYZ для файла " + platform::ToWide(rides.Path() / "ride-2.c4f") + L" завершен с ошибкой: ";
+    EXPECT_TRUE(boxes.GetDialogs()[1].message.ToStdWstring().starts_with(
+        L"Не удалось обработать файлов: 1 (ride-2.c4f)\n" + failed))
+        << boxes.GetDialogs()[1].message.utf8_string();
+    EXPECT_TRUE(log.HasStart(failed));
     EXPECT_TRUE(fs::exists(rides.Path() / "ride-1.csv"));
     EXPECT_FALSE(fs::exists(rides.Path() / "ride-2.csv"));
+    EXPECT_TRUE(fs::exists(rides.Path() / "ride-3.csv"));
     EXPECT_FALSE(fs::exists(rides.Path() / "xy_left.csv"));
 }
 

@@ -100,6 +100,7 @@ TEST_F(PprGapExport, TheRowsOfTheGapsKeptForEvaluationGoIntoTheFileNamedByTheCle
         EXPECT_EQ(entry.path().filename(), "2025_05_14_a.csv");
 }
 
+// The rides that cannot be exported are named and counted in the closing line.
 TEST_F(PprGapExport, ARideWithoutTheSystemCoordinateIsReportedAndTheNextRideWithTheSameSessionReplacesTheFile)
 {
     const fs::path missing = folder.Path() / "missing.c4f";
@@ -109,7 +110,9 @@ TEST_F(PprGapExport, ARideWithoutTheSystemCoordinateIsReportedAndTheNextRideWith
     const fs::path first = WriteRide("first.c4f", L"same", {VZazor(10, 1, 0), VZazor(20, 2, 0)});
     const fs::path second = WriteRide("second.c4f", L"same", {VZazor(30, 3, 0)});
     VModalDialogRecorder boxes;
+    VLogCapture log;
     Export({missing, noSys, first, second});
+    EXPECT_TRUE(log.Has(L"Экспорт зазоров ППР завершен. Не удалось обработать файлов: 2 (missing.c4f, plain.c4f)"));
 
     // The missing file's box, the plain ride's, then those of the missing right gaps of the other two.
     ASSERT_EQ(boxes.GetDialogs().size(), 4u);

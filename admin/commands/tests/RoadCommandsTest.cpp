@@ -508,6 +508,94 @@ TEST_F(RoadCommands, MaximumSpeedsAreSavedPerKilometre)
     EXPECT_TRUE(HasLineStarting(log, 3, "Вычисление макс. скорости ГРК для 2 файлов заняло "));
 }
 
+// Three rides, the middle one cut short after the test kit wrote it: the re-decoding with its results saved and the
+// maximum speeds by kilometre go on past it, so that the first and third rides are evaluated and saved; the middle
+// one is named in its error line and, counted, in the closing line of the run.
+TEST_F(RoadCommands, ARideCutShortIsNamedAndCountedAndTheRunGoesOn)
+{
+    ride.Write(rides.Path() / "ride-3.c4f");
+    // The maximum speeds are a command of the developer's menu items.
+    DEVELOPER_MODE::Mutable().SetValue(true);
+    VAdminMainFrame& window = Open();
+    // Cut once listed: the list does not show a ride file that does not read.
+    const fs::path cut = rides.Path() / "ride-2.c4f";
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    struct Case
+    {
+        void (VAdminMainFrame::*handler)(wxCommandEvent&);
+        int id;
+        // The cut ride's error line: the start, its path, the end before the error's text.
+        std::wstring failedStart;
+        std::wstring failedEnd;
+        std::string closingStart;
+    };
+    const std::vector<Case> cases = {
+        {&VAdminMainFrame::OnRedecode, VAdminMainFrame::IdRedecode, L"Перешифровка файла ", L" завершена с ошибкой: ",
+         "Перешифровка 3 файлов заняла "},
+        {&VAdminMainFrame::OnMaxSpeedByTrackGeometry, VAdminMainFrame::IdMaxSpeedByTrackGeometry,
+         L"Вычисление макс. скорости ГРК для файла ", L" завершено с ошибкой: ",
+         "Вычисление макс. скорости ГРК для 3 файлов заняло "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.closingStart);
+        SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f", L"ride-3.c4f"});
+        VLogCapture log;
+        // The options from the ride files, the results saved, each table saved where its dialog proposes.
+        std::vector<std::wstring> tables;
+        const VModalDialogRecorder::Answer save = SavingTables();
+        VModalDialogRecorder boxes(
+            [&](wxDialog* shown)
+            {
+                if (auto* form = dynamic_cast<VRedetectForm*>(shown))
+                {
+                    form->GetSourceBox()->SetSelection(VRedetectForm::RideFile);
+                    return int(wxID_OK);
+                }
+                if (auto* table = dynamic_cast<VSaveTableDialog*>(shown))
+                {
+                    tables.push_back(table->GetFilePicker()->GetPath().ToStdWstring());
+                    return save(shown);
+                }
+                return int(wxID_YES);
+            });
+        RunCommand(window, c.handler, c.id);
+
+        const std::wstring failed = c.failedStart + platform::ToWide(cut) + c.failedEnd;
+        // The file layer's text: a cut block leaves the ride without a block it must have.
+        EXPECT_TRUE(HasLineStarting(log, 1, WStringToUtf8(failed + L"Неверный тип файла " + platform::ToWide(cut))))
+            << testing::PrintToString(log.Texts(1));
+        std::size_t closing = 0;
+        for (const std::string& text : log.Texts(2))
+            closing +=
+                text.starts_with(c.closingStart) && text.ends_with(". Не удалось обработать файлов: 1 (ride-2.c4f)");
+        EXPECT_EQ(closing, 1u) << testing::PrintToString(log.Texts(2));
+
+        if (c.id == VAdminMainFrame::IdRedecode)
+        {
+            EXPECT_EQ(boxes.GetDialogs().size(), 2u)
+                << Describe(boxes.GetDialogs()) << "the options and the save question; no error box";
+            for (const wchar_t* name : {L"ride-1.c4f", L"ride-3.c4f"})
+            {
+                EXPECT_GT(StoredOversteps(rides.Path() / platform::ToPath(name)), 0u) << WStringToUtf8(name);
+                EXPECT_GT(Listed(window.GetListModel()->GetMainFiles(), name).CntOversteps, 0)
+                    << "the list item was read again";
+            }
+        }
+        else
+        {
+            // A table for each of the other two rides, written.
+            std::set<std::string> names;
+            for (const std::wstring& table : tables)
+            {
+                EXPECT_TRUE(fs::exists(platform::ToPath(table))) << WStringToUtf8(table);
+                names.insert(platform::ToPath(table).filename().string());
+            }
+            EXPECT_EQ(names, (std::set<std::string>{"ride-1_grk_max_spd.csv", "ride-3_grk_max_spd.csv"}));
+        }
+    }
+}
+
 // "Графики параметров": the remembered graph drawn over the selected ride in a window of its own; when the window
 // closes, the ride, changed meanwhile, is read again into the list and the window leaves the table.
 TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)

@@ -224,10 +224,10 @@ protected:
     std::uint16_t nextHour = 9;
 };
 
-
 // Three rides of which the second lies outside the direction, with "Профиль" and "КАПС": the second ride's box, the
 // others' packets of both parts (encrypted), the profile part of a ride before its KAPS part, two steps per ride, the
-// folder remembered, and the closing message that not all rides were exported.
+// folder remembered, the second ride's error line in the log, and the closing message that not all rides were
+// exported, naming the one that failed.
 TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
 {
     AddRide("ride-1.c4f");
@@ -247,6 +247,7 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
             for (const char* part : {": Профиль", ": КАПС"})
                 expected.push_back(name + part);
     }
+    VLogCapture log;
     const VExportRun run = Export(window, {{PartKaps, PartProfile}, true, packets.Path()});
     const std::vector<VShownDialog>& shown = run.dialogs;
     ASSERT_GE(shown.size(), 4u) << Describe(shown);
@@ -272,7 +273,11 @@ TEST_F(SdmiExportCommand, RidesAreExportedPartByPartAndAFailedRideIsSkipped)
     }
     EXPECT_EQ(order, expected);
     EXPECT_EQ(shown.back().title.utf8_string(), " ");
-    EXPECT_EQ(shown.back().message.utf8_string(), "Экспорт выполнен, но не для всех файлов");
+    EXPECT_EQ(shown.back().message.utf8_string(),
+              "Экспорт выполнен, но не для всех файлов\nНе удалось обработать файлов: 1 (ride-2.c4f)");
+    EXPECT_TRUE(log.HasStart(L"Экспорт файла " + platform::ToWide(rides.Path() / "ride-2.c4f") +
+                             L" в ЕКАСУИ СДМИ не выполнен: Ошибка Проезд за пределами направления"))
+        << testing::PrintToString(log.Texts(1));
     EXPECT_NE(shown.back().style & wxICON_WARNING, 0);
     EXPECT_EQ(FindProgress(), nullptr) << "the progress window is closed before the closing message";
 
