@@ -269,6 +269,17 @@ TEST_F(CsvToInm, TheMenuCommandConvertsTheChosenFileAndShowsItsError)
 
     EXPECT_EQ(run(fs::path(), written).size(), 1u);
     EXPECT_FALSE(written);
+
+    // A ride of Cyrillic name in a Cyrillic folder: its file beside it under the same name.
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directory(rides);
+    const fs::path cyrillic = Csv("Поездки 1/Тележка 1_12345_1_поездка.csv", {Row(13, 0, ";")});
+    EXPECT_EQ(run(cyrillic, written).size(), 1u);
+    EXPECT_TRUE(written);
+    const auto frames = ReadFrames(rides / "Тележка 1_12345_1_поездка.inm");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_DOUBLE_EQ(D(frames[0], InmFrame::AbsCoord), 1 + 2906.6);
+    EXPECT_EQ(std::distance(fs::directory_iterator(rides), fs::directory_iterator()), 2);
 }
 
 TEST_F(CsvToInm, TheShortWaveTestWritesItsPageWhereTheUserChose)

@@ -349,3 +349,21 @@ TEST_F(GpxExportCommand, AFailedExportOrACancelLeavesAnExistingFileAsItWas)
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
 }
+
+TEST_F(GpxExportCommand, ARideWithACyrillicNameInACyrillicFolderGivesItsDocumentUnderTheChosenName)
+{
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directory(rides);
+    path = rides / "Тележка 1_12345_1_поездка.c4f";
+    ride.Write(path);
+    const fs::path target = rides / "Тележка 1_12345_1_поездка.gpx";
+    bool written = false;
+    Export(target, written);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(proposed, L"Тележка 1_12345_1_поездка.gpx");
+    const VDocument document = ParseDocument(ReadFileBytes(target));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(SchemaErrors(document.get(), TG_GPX_SCHEMA), "");
+    EXPECT_EQ(Children(Track(document, "GPS"), "trkpt").size(), (ride.GetFrameCount() - 1) / 6 + 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(rides), fs::directory_iterator()), 2);
+}

@@ -211,3 +211,28 @@ TEST_F(InmCommands, TheConversionCommandWritesTheTableUnderItsProgressWindow)
     EXPECT_EQ(proposed.back(), "y.inm.csv");
     EXPECT_EQ(CountLines(ReadFileBytes(csv)), 1031u);
 }
+
+TEST_F(InmCommands, BothCommandsWriteUnderTheNamesOfACyrillicRideInACyrillicFolder)
+{
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directory(rides);
+    const fs::path inm = WriteInm(folder, "Поездки 1/Тележка 1_12345_1_поездка.inm", 3);
+    const fs::path page = rides / "Тележка 1_12345_1_поездка.inm.html";
+    bool written = false;
+    Run([] { return InmInfoCommand(nullptr, L"touch \"%f.opened\""); }, inm, page, written);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(proposed.back(), "Тележка 1_12345_1_поездка.inm.html");
+    const std::string text = ReadFileBytes(page);
+    EXPECT_NE(text.find("<title>" + WStringToUtf8(HtmlEscape(platform::ToWide(inm)))), std::string::npos);
+    EXPECT_NE(text.find("Всего кадров в файле </th><td>3</td></tr>"), std::string::npos);
+    EXPECT_TRUE(PumpEventsUntil([&] { return fs::exists(rides / "Тележка 1_12345_1_поездка.inm.html.opened"); }));
+
+    const fs::path csv = rides / "Тележка 1_12345_1_поездка.inm.csv";
+    Run([] { return InmToCsvCommand(nullptr); }, inm, csv, written);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(proposed.back(), "Тележка 1_12345_1_поездка.inm.csv");
+    const std::string table = ReadFileBytes(csv);
+    EXPECT_EQ(CountLines(table), 4u);
+    EXPECT_NE(table.rfind("\n2; 3.000000; "), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(rides), fs::directory_iterator()), 4);
+}

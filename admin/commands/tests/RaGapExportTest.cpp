@@ -124,6 +124,21 @@ TEST_F(PprGapExport, ARideWithoutTheSystemCoordinateIsReportedAndTheNextRideWith
     EXPECT_EQ(ReadCsv((folder.Path() / "export" / "same.csv").string(), ";"),
               (Rows{{"50030", "100", "6", "0", "0", "3"}}));
 }
+
+TEST_F(PprGapExport, ACyrillicRideInACyrillicFolderGoesIntoTheFileOfItsCyrillicSessionInACyrillicFolder)
+{
+    fs::create_directory(folder.Path() / "Поездки 1");
+    const fs::path ride =
+        WriteRide("Поездки 1/Тележка 1_12345_1_поездка.c4f", L"Сеанс 1/поездка", {VZazor(618, 12.6f, 0)});
+    VModalDialogRecorder boxes;
+    const fs::path target = folder.Path() / "Зазоры для РА";
+    Export({ride}, target);
+    const fs::path csv = target / "Сеанс 1_поездка.csv";
+    ASSERT_TRUE(fs::exists(csv));
+    EXPECT_EQ(ReadCsv(csv.string(), ";"), (Rows{{"50618", "100", "123", "600", "0", "13"}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 1);
+}
+
 // A CSV file that cannot be created ends the whole export: the later rides are not even opened.
 TEST_F(PprGapExport, ACsvFileThatCannotBeCreatedEndsTheExport)
 {

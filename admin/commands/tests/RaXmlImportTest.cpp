@@ -164,6 +164,27 @@ TEST_F(RaXmlImport, SleepersBySystemCoordinateReplaceTheEarlierImportAndNameTheX
     EXPECT_EQ(boxes.GetDialogs().size(), 2u);
 }
 
+TEST_F(RaXmlImport, ACyrillicRideTakesTheXmlOfItsNameFromACyrillicFolder)
+{
+    const fs::path xmlFolder = folder.Path() / "Шпалы РА 1";
+    fs::create_directory(xmlFolder);
+    fs::create_directory(folder.Path() / "Поездки 1");
+    VCalcOptions::Instance().GetVar(L"RA_SLEEPERS_XML_FOLDER").SetValue(platform::ToWide(xmlFolder));
+    VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
+    VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
+    ridePath = folder.Path() / "Поездки 1" / "Тележка 1_12345_1_поездка.c4f";
+    WriteRide(ridePath, L"3f2a-ride");
+    WriteXml("Шпалы РА 1/Тележка 1_12345_1_поездка.xml", "<Proezd><s syskoor=\"70100\"/></Proezd>");
+    VModalDialogRecorder boxes;
+    std::wstring errors;
+    EXPECT_TRUE(ImportRaSleepers({VFileName(platform::ToWide(ridePath))}, errors));
+    EXPECT_EQ(errors, L"");
+    auto data = Saved({PRM_SLEEPERS});
+    using R = std::vector<std::pair<std::uint64_t, float>>;
+    EXPECT_EQ(Records(data->GetUgonList(PRM_SLEEPERS)), (R{{100, 0.0f}}));
+    EXPECT_EQ(LastHistory(), L"Импорт шпал от Радиоавионики (всего 1; доб 1)");
+}
+
 // Binding by system coordinate falls back to the track coordinate at the first ride without one, for the rest of the
 // run: the next ride's record binds by its kilometre and metre although its syskoor names frame 500.
 TEST_F(RaXmlImport, ASystemCoordinateBeyondThirtyTwoBitsOrNotANumberIsAnInvalidRecord)

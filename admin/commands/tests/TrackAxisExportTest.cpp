@@ -178,3 +178,30 @@ TEST_F(TrackAxisExport, TheCommandWritesTheChosenFileWholeAndKeepsAnOldOneOnFail
     EXPECT_EQ(text.substr(0, text.find("<Title")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root>\n  ");
     EXPECT_NE(ParseDocument(text), nullptr);
 }
+
+TEST_F(TrackAxisExport, TheCommandOnACyrillicRideInACyrillicFolderWritesTheChosenCyrillicFile)
+{
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directory(rides);
+    const fs::path cyrillic = rides / "Тележка 1_12345_1_поездка.c4f";
+    fs::copy_file(path, cyrillic);
+    const fs::path target = rides / "Тележка 1_12345_1_поездка.xml";
+    std::wstring proposed;
+    VModalDialogRecorder dialogs(
+        [&](wxDialog* shown)
+        {
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
+            {
+                proposed = chooser->GetFilename().ToStdWstring();
+                chooser->SetPath(platform::ToWide(target));
+            }
+            return int(wxID_OK);
+        });
+    EXPECT_TRUE(ExportTrackAxis(nullptr, {platform::ToWide(cyrillic)}));
+    EXPECT_EQ(proposed, L"Тележка 1_12345_1_поездка.xml");
+    const VDocument document = ParseDocument(ReadFileBytes(target));
+    ASSERT_NE(document, nullptr);
+    const xmlNode* root = xmlDocGetRootElement(document.get());
+    EXPECT_EQ(Name(root), "Root");
+    EXPECT_EQ(std::distance(fs::directory_iterator(rides), fs::directory_iterator()), 2);
+}
