@@ -290,8 +290,8 @@ TEST_F(CopyParamDialog, TheFileDialogProposesTheCopyNameAndTheRideFilterFirst)
             return int(wxID_OK);
         offered = {file->GetMessage(), file->GetDirectory(), file->GetFilename(), file->GetWildcard()};
         EXPECT_TRUE(file->HasFlag(wxFD_SAVE) && file->HasFlag(wxFD_OVERWRITE_PROMPT));
-        file->SetDirectory(target.parent_path().string());
-        file->SetFilename(target.filename().string());
+        file->SetDirectory(wxString(platform::ToWide(target.parent_path())));
+        file->SetFilename(wxString(platform::ToWide(target.filename())));
         return int(wxID_OK);
     };
     VCopyParamDialog dialog(nullptr, platform::ToWide(s4f));

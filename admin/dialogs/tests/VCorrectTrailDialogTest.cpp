@@ -272,6 +272,31 @@ TEST_F(CorrectTrailDialog, ANewNameMustBeAPlainFreeNameInTheRidesFolder)
     EXPECT_EQ(history.back(), L"Переименование файла (ride.c4f -> .._renamed.c4f)");
 }
 
+TEST_F(CorrectTrailDialog, ACyrillicNameWithASpaceIsShownAndRenamedInItsFolder)
+{
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directories(rides);
+    Write(rides / "Тележка 1_12345_1_поездка.c4f");
+    auto dialog = Dialog();
+    EXPECT_EQ(dialog->GetNewNameField()->GetValue().utf8_string(), "Тележка 1_12345_1_поездка.c4f");
+    int result = 0;
+    const auto boxes = Save(
+        *dialog,
+        [&]
+        {
+            Check(dialog->GetRenameCheck());
+            Type(dialog->GetNewNameField(), "Тележка 2_12345_1_поездка.c4f");
+        },
+        result);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(result, wxID_OK);
+    EXPECT_EQ(dialog->GetFilePath(), platform::ToWide(rides / "Тележка 2_12345_1_поездка.c4f"));
+    // The dialog saves in place; the caller moves the file.
+    const std::vector<std::wstring> history = History(path);
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back(), L"Переименование файла (Тележка 1_12345_1_поездка.c4f -> Тележка 2_12345_1_поездка.c4f)");
+}
+
 TEST_F(CorrectTrailDialog, ReplacingThePlaceLoadsThePassportOfTheDatabase)
 {
     ride.directionCode = 54321;

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
+#include "admin/dialogs/VCorrectTrailDialog.h"
 #include "admin/dialogs/VFileInfoDialog.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
@@ -223,8 +226,8 @@ TEST_F(FileInfoDialog, ADamagedFileShowsWhatItsBlocksLackAndItsPageReadsBack)
             if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
             {
                 proposed = chooser->GetFilename();
-                chooser->SetDirectory(target.parent_path().string());
-                chooser->SetFilename(target.filename().string());
+                chooser->SetDirectory(wxString(platform::ToWide(target.parent_path())));
+                chooser->SetFilename(wxString(platform::ToWide(target.filename())));
             }
             return int(wxID_OK);
         });
@@ -285,6 +288,41 @@ TEST_F(FileInfoDialog, CommandsOfTheCallerRunOnTheFileAndAChangeScansItAgain)
     Press(without.GetButton(VFileInfoDialog::ID_RESCAN));
     EXPECT_TRUE(without.IsFileChanged());
     EXPECT_FALSE(without.IsDatabaseChanged());
+}
+
+TEST_F(FileInfoDialog, TheCorrectionRenamesTheRideToACyrillicNameWithASpace)
+{
+    fs::create_directories(folder.Path() / "Поездки 1");
+    testkit::VSyntheticRide ride;
+    const VFileName path = Write(ride, "Поездки 1/Тележка 1_12345_1_поездка.c4f");
+    const fs::path renamed = folder.Path() / "Поездки 1" / "Тележка 2_12345_1_поездка.c4f";
+    VFileInfoDialog dialog(nullptr, path, nullptr);
+    // The correction dialog renames and saves inside its own loop.
+    VModalDialogRecorder boxes(
+        [](wxDialog* shown)
+        {
+            auto* correction = dynamic_cast<VCorrectTrailDialog*>(shown);
+            if (correction == nullptr)
+                return int(wxID_OK);
+            correction->CallAfter(
+                [correction]
+                {
+                    correction->GetRenameCheck()->SetValue(true);
+                    Type(correction->GetNewNameField(), "Тележка 2_12345_1_поездка.c4f");
+                    Press(correction->GetSaveButton());
+                    if (correction->IsModal())
+                        correction->EndModal(wxID_ABORT);
+                });
+            return int(wxID_NONE);
+        });
+    Press(dialog.GetButton(VFileInfoDialog::ID_CORRECT_INFO));
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the correction dialog alone";
+    EXPECT_TRUE(fs::exists(renamed));
+    EXPECT_FALSE(fs::exists(platform::ToPath(path.GetFullName())));
+    EXPECT_EQ(dialog.GetTree()->GetItemText(dialog.GetTree()->GetRootItem()).ToStdWstring(),
+              platform::ToWide(renamed));
+    EXPECT_EQ(dialog.GetTitle(), wxString::FromUTF8("Информация о файле: Тележка 2_12345_1_поездка.c4f"));
+    EXPECT_TRUE(dialog.IsDatabaseChanged());
 }
 
 TEST_F(FileInfoDialog, AStatementOfItsMenusIsBuiltAndItsErrorShown)

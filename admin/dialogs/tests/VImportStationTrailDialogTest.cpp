@@ -54,8 +54,8 @@ protected:
             if (chooser == nullptr || path.empty())
                 return int(wxID_CANCEL);
             EXPECT_EQ(chooser->GetWildcard(), wxString::FromUTF8("Файлы INM (*.inm)|*.inm"));
-            chooser->SetDirectory(path.parent_path().string());
-            chooser->SetFilename(path.filename().string());
+            chooser->SetDirectory(wxString(platform::ToWide(path.parent_path())));
+            chooser->SetFilename(wxString(platform::ToWide(path.filename())));
             return int(wxID_OK);
         };
     }

@@ -205,41 +205,58 @@ TEST_F(OpMarksDialog, ToggledTwiceOrCancelledLeavesTheFileAsItWas)
 
 TEST_F(OpMarksDialog, TheListIsExportedAsTheChosenFilterSays)
 {
-    const fs::path out = folder.Path() / "exported.csv";
-    auto dialog = Dialog();
-    std::vector<wxString> offered;
-    const VModalDialogRecorder::Answer answer = [&](wxDialog* shown)
+    struct Case
     {
-        auto* file = dynamic_cast<wxFileDialog*>(shown);
-        if (file == nullptr)
-            return int(wxID_OK);
-        offered = {file->GetMessage(), file->GetFilename(), file->GetWildcard()};
-        file->SetDirectory(out.parent_path().string());
-        file->SetFilename(out.filename().string());
-        file->SetFilterIndex(1);
-        return int(wxID_OK);
+        std::string rides;
+        std::string name;
+        std::string reports;
     };
-    int result = 0;
-    const auto boxes = RunModal(
-        *dialog,
-        [&]
+    // A Russian user's ride: a Cyrillic name, folders with a space.
+    for (const Case& c : {Case{"", "ride.c4f", ""}, Case{"Поездки 1", "Тележка 1_12345_1_поездка.c4f", "Отчёты 1"}})
+    {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder.Path() / c.rides);
+        path = folder.Path() / c.rides / c.name;
+        ride.Write(path);
+        const std::string stem = c.name.substr(0, c.name.size() - 4);
+        const fs::path out = folder.Path() / c.reports / (stem + "_opmarks.csv");
+        fs::create_directories(out.parent_path());
+        auto dialog = Dialog();
+        std::vector<wxString> offered;
+        const VModalDialogRecorder::Answer answer = [&](wxDialog* shown)
         {
-            Press(dialog->GetExportButton());
-            dialog->EndModal(wxID_CANCEL);
-        },
-        result, answer);
-    // The file dialog, and on a machine without a desktop the opener's failure; never a failed save.
-    for (const VShownDialog& box : boxes)
-        EXPECT_EQ(box.message.utf8_string().find("Не удалось сохранить"), std::string::npos);
-    ASSERT_EQ(offered.size(), 3u);
-    EXPECT_EQ(offered[0].utf8_string(), "Сохранить");
-    EXPECT_EQ(offered[1].utf8_string(), "ride_opmarks");
-    EXPECT_EQ(offered[2].utf8_string(), "Файлы html(*.html)|*.html|Файлы csv(*.csv)|*.csv");
-    EXPECT_EQ(dialog->GetExportFolder(), platform::ToWide(out.parent_path()));
-    const csv_test::Rows rows = csv_test::ReadCsv(out.string(), WStringToUtf8(GetListSeparator()));
-    ASSERT_EQ(rows.size(), 13u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"Коорд.", "Абс. коорд.", "Тип метки", ""}));
-    EXPECT_EQ(rows[1], (std::vector<std::string>{"100 км 0 м", "0.00", "км столб", ""}));
+            auto* file = dynamic_cast<wxFileDialog*>(shown);
+            if (file == nullptr)
+                return int(wxID_OK);
+            offered = {file->GetMessage(), file->GetFilename(), file->GetWildcard()};
+            file->SetDirectory(wxString(platform::ToWide(out.parent_path())));
+            file->SetFilename(file->GetFilename() + ".csv");
+            file->SetFilterIndex(1);
+            return int(wxID_OK);
+        };
+        int result = 0;
+        const auto boxes = RunModal(
+            *dialog,
+            [&]
+            {
+                Press(dialog->GetExportButton());
+                dialog->EndModal(wxID_CANCEL);
+            },
+            result, answer);
+        // The file dialog, and on a machine without a desktop the opener's failure; never a failed save.
+        for (const VShownDialog& box : boxes)
+            EXPECT_EQ(box.message.utf8_string().find("Не удалось сохранить"), std::string::npos);
+        ASSERT_EQ(offered.size(), 3u);
+        EXPECT_EQ(offered[0].utf8_string(), "Сохранить");
+        EXPECT_EQ(offered[1].utf8_string(), stem + "_opmarks");
+        EXPECT_EQ(offered[2].utf8_string(), "Файлы html(*.html)|*.html|Файлы csv(*.csv)|*.csv");
+        EXPECT_EQ(dialog->GetExportFolder(), platform::ToWide(out.parent_path()));
+        ASSERT_TRUE(fs::exists(out));
+        const csv_test::Rows rows = csv_test::ReadCsv(out.string(), WStringToUtf8(GetListSeparator()));
+        ASSERT_EQ(rows.size(), 13u);
+        EXPECT_EQ(rows[0], (std::vector<std::string>{"Коорд.", "Абс. коорд.", "Тип метки", ""}));
+        EXPECT_EQ(rows[1], (std::vector<std::string>{"100 км 0 м", "0.00", "км столб", ""}));
+    }
 }
 
 TEST(ListCtrlExport, TextsAreEscapedInHtmlAndQuotedInSeparatedText)

@@ -179,8 +179,8 @@ TEST_F(OptionsDialog, ImportExportAndDefaultsWorkOnTheCopyOnly)
             auto* chooser = dynamic_cast<wxFileDialog*>(shown);
             if (chooser == nullptr)
                 return int(wxID_OK);
-            chooser->SetDirectory(path.parent_path().string());
-            chooser->SetFilename(path.filename().string());
+            chooser->SetDirectory(wxString(platform::ToWide(path.parent_path())));
+            chooser->SetFilename(wxString(platform::ToWide(path.filename())));
             return int(wxID_OK);
         };
     };

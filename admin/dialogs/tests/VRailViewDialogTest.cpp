@@ -174,7 +174,7 @@ TEST_F(RailViewDialog, SavingWritesTheSidesComposition)
     Press(static_cast<wxButton*>(dialog.FindWindow(4)));
     EXPECT_EQ(offered, dialog.GetLeftSource()->GetImageName());
     EXPECT_EQ(offered.substr(0, 3), L"ЛВ_");
-    wxImage written(saved.string(), wxBITMAP_TYPE_PNG);
+    wxImage written(wxString(platform::ToWide(saved)), wxBITMAP_TYPE_PNG);
     ASSERT_TRUE(written.IsOk());
     EXPECT_EQ(written.GetSize(), dialog.GetLeftPanel()->GetImage().GetSize());
 }

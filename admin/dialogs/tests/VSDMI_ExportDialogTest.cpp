@@ -1,7 +1,9 @@
-// The SDMI export part choice and the settings confirmation over test-kit rides, one of which names its car in
-// its header add-on, and a file that is not there.
+// The SDMI export part choice and the settings confirmation over test-kit rides, two of which name their car in
+// the header add-on (one with a Cyrillic name in a folder with a space), and a file that is not there.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
@@ -34,17 +36,27 @@ protected:
         options.GetVar(L"VPS_EKASUI").SetValue(L"ВАГ-1");
         VDetectOptions::SetInitialized();
         const auto named = folder.Path() / "named.c4f";
-        ride.Write(named);
-        VDataSet data;
-        ASSERT_TRUE(data.Open(platform::ToWide(named), VFileOpenMode::Read));
-        data.GetHeaderAddon().SetVps(L"ВИКС");
-        data.GetHeaderAddon().Set(VRideInfoKey::VpsEkasui, L"AB12");
-        data.MarkChanged(PRM_HEADER_ADDON);
-        ASSERT_TRUE(data.Save(platform::ToWide(named)));
-        data.CloseFile();
+        WriteNamed(named, L"ВИКС", L"AB12");
         ride.Write(folder.Path() / "plain.c4f");
+        // A ride of a Russian user: a Cyrillic name in a folder with a space.
+        std::filesystem::create_directories(folder.Path() / "Поездки 1");
+        const auto cyrillic = folder.Path() / "Поездки 1" / "Тележка 1_12345_1_поездка.c4f";
+        WriteNamed(cyrillic, L"ВИКС-2", L"CD34");
         files = {platform::ToWide(named), platform::ToWide(folder.Path() / "plain.c4f"),
-                 platform::ToWide(folder.Path() / "gone.c4f")};
+                 platform::ToWide(folder.Path() / "gone.c4f"), platform::ToWide(cyrillic)};
+    }
+
+    // The kit ride whose header add-on names the car and its code.
+    void WriteNamed(const std::filesystem::path& path, const std::wstring& car, const std::wstring& code)
+    {
+        ride.Write(path);
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+        data.GetHeaderAddon().SetVps(car);
+        data.GetHeaderAddon().Set(VRideInfoKey::VpsEkasui, code);
+        data.MarkChanged(PRM_HEADER_ADDON);
+        ASSERT_TRUE(data.Save(platform::ToWide(path)));
+        data.CloseFile();
     }
 
     // Runs the export dialog: the steps, then "Экспорт", and the confirmation answered by the button.
@@ -118,7 +130,7 @@ TEST_F(SdmiExportDialog, TheConfirmationShowsTheCarOfEachRideAndMarksACodeThatIs
 {
     Confirmation confirmation(nullptr, &files);
     const wxGrid& grid = *confirmation.GetGrid();
-    ASSERT_EQ(grid.GetNumberRows(), 3);
+    ASSERT_EQ(grid.GetNumberRows(), 4);
     ASSERT_EQ(grid.GetNumberCols(), 7);
     EXPECT_EQ(grid.GetColLabelValue(Confirmation::COLUMN_EKASUI), wxString::FromUTF8("ID вагона"));
     struct Row
@@ -130,8 +142,9 @@ TEST_F(SdmiExportDialog, TheConfirmationShowsTheCarOfEachRideAndMarksACodeThatIs
     };
     const std::vector<Row> rows{{"named.c4f", "ВИКС", "AB12", false},
                                 {"plain.c4f", "ЦНИИ-4", "ВАГ-1", true},
-                                {"gone.c4f", "ЦНИИ-4", "ВАГ-1", true}};
-    for (int row = 0; row < 3; ++row)
+                                {"gone.c4f", "ЦНИИ-4", "ВАГ-1", true},
+                                {"Тележка 1_12345_1_поездка.c4f", "ВИКС-2", "CD34", false}};
+    for (int row = 0; row < 4; ++row)
     {
         SCOPED_TRACE(row);
         const Row& expected = rows[static_cast<std::size_t>(row)];

@@ -80,7 +80,7 @@ protected:
             dialog,
             [&]
             {
-                dialog.GetFilePicker()->SetPath(file.string());
+                dialog.GetFilePicker()->SetPath(wxString(platform::ToWide(file)));
                 if (steps)
                     steps();
                 Press(dialog.GetSaveButton());
@@ -243,6 +243,59 @@ TEST_F(SaveTableDialog, TheStatisticsTableOfKilometresWithTheEstimatesOnly)
         ASSERT_EQ(rows[i].size(), 4u);
         EXPECT_EQ(rows[i][3], "") << "every cell is followed by the separator";
         EXPECT_EQ(std::stoi(rows[i][0]), 99 + static_cast<int>(i));
+    }
+}
+
+TEST_F(SaveTableDialog, ARideWithACyrillicNameInAFolderWithASpaceGetsItsStatementAndTable)
+{
+    // The kit ride's own passport, its kilometres 100 to 109.
+    ride = testkit::VSyntheticRide();
+    database.reset();
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directories(rides);
+    path = rides / "Тележка 1_12345_1_поездка.c4f";
+    ride.Write(path);
+    struct Case
+    {
+        int kind;
+        std::wstring suffix;
+        // The caller's saver; none where the dialog writes its own table.
+        std::function<std::wstring(VSaveTableDialog&, const VFileName&)> save;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {VSaveTableDialog::KIND_FILE, L"mo_sko_params.html",
+         [](VSaveTableDialog& dialog, const VFileName& file) { return dialog.SaveSkoReport(file, 2); },
+         "Ведомость СКО параметров"},
+        {VSaveTableDialog::KIND_STATISTICS, L"ssko.csv", nullptr, "км,пк,Уровень МО,"},
+    };
+    const fs::path reports = folder.Path() / "Отчёты 1";
+    fs::create_directories(reports);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToUtf8(c.suffix));
+        auto dialog = Dialog(c.kind, c.suffix);
+        const std::wstring name = L"Тележка 1_12345_1_поездка_" + c.suffix;
+        const VFileName proposed(VDirectory::Instance().GetReportDir(), name);
+        EXPECT_EQ(dialog->GetFileName(), proposed.GetFullName());
+        EXPECT_EQ(dialog->GetFilePicker()->GetPath().ToStdWstring(), proposed.GetFullName());
+
+        const fs::path out = reports / platform::ToPath(name);
+        int result = 0;
+        const auto boxes = Save(*dialog, out, result,
+                                [&]
+                                {
+                                    dialog->GetOpenCheck()->SetValue(false);
+                                    if (dialog->GetFormatCheck() != nullptr)
+                                        dialog->GetFormatCheck()->SetValue(false);
+                                });
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(result, wxID_OK);
+        EXPECT_EQ(dialog->GetFileName(), platform::ToWide(out));
+        if (c.save)
+            EXPECT_EQ(c.save(*dialog, VFileName(platform::ToWide(path))), L"");
+        ASSERT_TRUE(fs::exists(rides.parent_path() / "Отчёты 1" / (WStringToUtf8(name))));
+        EXPECT_NE(ReadFileBytes(out).find(c.text), std::string::npos);
     }
 }
 

@@ -1,6 +1,7 @@
 // The ride information dialog over rides that the fixture registers in a suite database with the test
 // passport: the tree it fills, a ride it cannot find, and the page it saves, read back from the file.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 
 #include <filesystem>
@@ -131,8 +132,8 @@ TEST_F(TrailInfoDialog, SavesTheTreeAsAnEscapedPageOrSaysWhyNot)
                 if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
                 {
                     proposed = chooser->GetFilename();
-                    chooser->SetDirectory(c.target.parent_path().string());
-                    chooser->SetFilename(c.target.filename().string());
+                    chooser->SetDirectory(wxString(platform::ToWide(c.target.parent_path())));
+                    chooser->SetFilename(wxString(platform::ToWide(c.target.filename())));
                 }
                 return int(wxID_OK);
             });

@@ -209,7 +209,7 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
                 table->CallAfter(
                     [table, &c]
                     {
-                        table->GetFilePicker()->SetPath(c.target.string());
+                        table->GetFilePicker()->SetPath(wxString(platform::ToWide(c.target)));
                         table->GetOpenCheck()->SetValue(false);
                         Press(table->GetSaveButton());
                     });
