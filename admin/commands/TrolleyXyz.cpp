@@ -1,7 +1,6 @@
 #include "admin/commands/TrolleyXyz.h"
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/numeric/Optimization.h"
 #include "baselib/numeric/VReferencePointFit.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -158,7 +158,7 @@ void WriteTable(const std::wstring& ridePath, VDataSet& ride, const VRailLines& 
 
 std::deque<VPlanePoint> ReadReferencePoints(const std::wstring& path)
 {
-    std::ifstream in{std::filesystem::path(WStringToString(path)), std::ios::binary};
+    std::ifstream in{platform::ToPath(path), std::ios::binary};
     if (!in)
         throw VSIMPLE_EXCEPTION(ReferenceError, path);
     std::deque<VPlanePoint> points;

@@ -288,10 +288,13 @@ TEST_F(CsvToInm, TheShortWaveTestWritesItsPageWhereTheUserChose)
     // The page's statistics read the norm bands of the calculation options.
     VCalcOptions::Instance().SetDefaults();
     VCalcOptions::SetInitialized();
-    const fs::path csv = folder.Write("waves.csv", "0;1;0;0.1;0.2;0.3;0.4;0.5;0.6\n1;2;0;0.2;0.1;0.3;0.4;0.5;0.6\n");
-    auto run = [&](const fs::path& page, bool& written)
+    const std::string waves = "0;1;0;0.1;0.2;0.3;0.4;0.5;0.6\n1;2;0;0.2;0.1;0.3;0.4;0.5;0.6\n";
+    const fs::path csv = folder.Write("waves.csv", waves);
+    // The page's chooser is offered the folder and the name of the file chosen.
+    auto run = [](const fs::path& source, const fs::path& page, bool& written)
     {
         std::vector<std::string> proposed;
+        std::string offeredFolder;
         VModalDialogRecorder dialogs(
             [&](wxDialog* shown)
             {
@@ -299,21 +302,35 @@ TEST_F(CsvToInm, TheShortWaveTestWritesItsPageWhereTheUserChose)
                 if (chooser == nullptr)
                     return int(wxID_OK);
                 proposed.push_back(chooser->GetFilename().utf8_string());
-                chooser->SetPath(platform::ToWide((chooser->GetWindowStyle() & wxFD_OPEN) != 0 ? csv : page));
+                const bool opening = (chooser->GetWindowStyle() & wxFD_OPEN) != 0;
+                if (!opening)
+                    offeredFolder = chooser->GetDirectory().utf8_string();
+                chooser->SetPath(platform::ToWide(opening ? source : page));
                 return int(wxID_OK);
             });
         written = ShortWaveTestCommand(nullptr);
-        EXPECT_EQ(proposed, (std::vector<std::string>{"", "waves.csv.html"}));
+        EXPECT_EQ(proposed, (std::vector<std::string>{"", source.filename().string() + ".html"}));
+        EXPECT_EQ(fs::path(offeredFolder), source.parent_path() / "");
         return dialogs.GetDialogs();
     };
     bool written = false;
     const fs::path page = folder.Path() / "waves.html";
-    EXPECT_EQ(run(page, written).size(), 2u);
+    EXPECT_EQ(run(csv, page, written).size(), 2u);
     EXPECT_TRUE(written);
     EXPECT_NE(ReadFileBytes(page).find("Короткие волны"), std::string::npos);
 
-    const auto shown = run(folder.Path() / "missing" / "waves.html", written);
+    const auto shown = run(csv, folder.Path() / "missing" / "waves.html", written);
     EXPECT_FALSE(written);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2].title.utf8_string(), "Ошибка");
+
+    // A ride of Cyrillic name in a Cyrillic folder: its page beside it under the name offered.
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directory(rides);
+    const fs::path cyrillic = folder.Write("Поездки 1/Тележка 1_12345_1_поездка.csv", waves);
+    const fs::path cyrillicPage = rides / "Тележка 1_12345_1_поездка.csv.html";
+    EXPECT_EQ(run(cyrillic, cyrillicPage, written).size(), 2u);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(ReadFileBytes(cyrillicPage), ReadFileBytes(page));
+    EXPECT_EQ(std::distance(fs::directory_iterator(rides), fs::directory_iterator()), 2);
 }

@@ -3,6 +3,7 @@
 // data folder of two test-kit rides); their dialogs are driven through their events and their results read back
 // from the ride files, the option files and the files written.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -104,11 +106,32 @@ VModalDialogRecorder::Answer ChooseFile(const fs::path& file, int filter = 0, wx
             *proposed = chooser->GetFilename();
         if (folder != nullptr)
             *folder = chooser->GetDirectory();
-        chooser->SetDirectory(file.parent_path().string());
-        chooser->SetFilename(file.filename().string());
+        chooser->SetDirectory(wxString::FromUTF8(file.parent_path().string()));
+        chooser->SetFilename(wxString::FromUTF8(file.filename().string()));
         chooser->SetFilterIndex(filter);
         return int(wxID_OK);
     };
+}
+
+// The PPR file codes of the ride's frames, the pattern spread evenly over them.
+void WritePprFileCodes(const fs::path& path, const std::vector<std::uint32_t>& pattern)
+{
+    VDataSet ride;
+    ASSERT_TRUE(ride.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+    ASSERT_TRUE(ride.Load(PRM_ABS_COORD));
+    const std::uint64_t frames = ride.GetAbsCoord().GetCount();
+    VUlongParameter& codes = ride.GetUlongParameter(PRM_PPR_FILE_CODE);
+    codes.Create(frames, 0, 0);
+    for (std::uint64_t i = 0; i < frames; ++i)
+        codes.GetItem(i) = pattern[i * pattern.size() / frames];
+    ride.MarkChanged(PRM_PPR_FILE_CODE);
+    ASSERT_TRUE(ride.Save(L"")) << WStringToString(ride.GetLastError());
+}
+
+// The line of the LSF file names that a PPR file code gives.
+std::string LsfLine(std::uint32_t code)
+{
+    return std::to_string(code) + ", " + WStringToString(PackedDateTimeText(code)) + ".lsf\n";
 }
 
 bool Mentions(const std::vector<VShownDialog>& boxes, const std::string& text)
@@ -468,24 +491,14 @@ TEST_F(FrameCommands, TheLsfNamesOfARideAreItsDistinctPprFileCodesInAscendingOrd
         std::vector<std::uint32_t> pattern;
         std::string lines;
     };
-    const std::string earlyLine = std::to_string(early) + ", " + WStringToString(PackedDateTimeText(early)) + ".lsf\n";
-    const std::string lateLine = std::to_string(late) + ", " + WStringToString(PackedDateTimeText(late)) + ".lsf\n";
+    const std::string earlyLine = LsfLine(early);
+    const std::string lateLine = LsfLine(late);
     for (const Case& c : {Case{{early}, earlyLine}, Case{{late, early, late}, earlyLine + lateLine}})
     {
         SCOPED_TRACE(c.lines);
         SelectByName(L"ride-1.c4f");
-        {
-            VDataSet ride;
-            ASSERT_TRUE(ride.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
-            ASSERT_TRUE(ride.Load(PRM_ABS_COORD));
-            const std::uint64_t frames = ride.GetAbsCoord().GetCount();
-            VUlongParameter& codes = ride.GetUlongParameter(PRM_PPR_FILE_CODE);
-            codes.Create(frames, 0, 0);
-            for (std::uint64_t i = 0; i < frames; ++i)
-                codes.GetItem(i) = c.pattern[i * c.pattern.size() / frames];
-            ride.MarkChanged(PRM_PPR_FILE_CODE);
-            ASSERT_TRUE(ride.Save(L"")) << WStringToString(ride.GetLastError());
-        }
+        WritePprFileCodes(rides.Path() / "ride-1.c4f", c.pattern);
+        ASSERT_FALSE(HasFatalFailure());
         const fs::path target = rides.Path() / "names.txt";
         wxString proposed;
         VModalDialogRecorder dialogs(ChooseFile(target, 0, &proposed));
@@ -494,6 +507,37 @@ TEST_F(FrameCommands, TheLsfNamesOfARideAreItsDistinctPprFileCodesInAscendingOrd
         EXPECT_EQ(proposed.utf8_string(), "ride-1.txt");
         EXPECT_EQ(ReadAll(target), c.lines);
     }
+}
+
+TEST_F(FrameCommands, TheLsfNamesOfARideWithACyrillicNameBroughtFromACyrillicFolderGoUnderItsName)
+{
+    TempFolder elsewhere;
+    const fs::path folder = elsewhere.Path() / "Поездки 1";
+    fs::create_directory(folder);
+    testkit::VSyntheticRide ride;
+    ride.directionCode = 12345;
+    ride.wayText = "1";
+    ride.Write(folder / "Тележка 1_12345_1_поездка.c4f");
+    {
+        VModalDialogRecorder dialogs(ChooseFile(folder / "Тележка 1_12345_1_поездка.c4f"));
+        Run(&VAdminMainFrame::OnAddFiles, 22);
+    }
+    const fs::path brought = rides.Path() / "Тележка 1_12345_1_поездка.c4f";
+    ASSERT_TRUE(fs::exists(brought));
+    const std::uint32_t code = (25u << 26) | (5u << 22) | (14u << 17) | (9u << 12) | (30u << 6);
+    WritePprFileCodes(brought, {code});
+    ASSERT_FALSE(HasFatalFailure());
+    SelectByName(L"Тележка 1_12345_1_поездка.c4f");
+
+    const fs::path target = folder / "Тележка 1_12345_1_поездка.txt";
+    wxString proposed;
+    VModalDialogRecorder dialogs(ChooseFile(target, 0, &proposed));
+    Run(&VAdminMainFrame::OnLsfFileNames, 145);
+
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << dialogs.GetDialogs().back().message.utf8_string();
+    EXPECT_EQ(proposed.utf8_string(), "Тележка 1_12345_1_поездка.txt");
+    EXPECT_EQ(ReadAll(target), LsfLine(code));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
 }
 
 TEST_F(FrameCommands, AnUpdateOfRegisteredRidesSkipsARideWithoutItsFileAndOffersTheLog)
@@ -519,19 +563,27 @@ TEST_F(FrameCommands, AnUpdateOfRegisteredRidesSkipsARideWithoutItsFileAndOffers
 
 TEST_F(FrameCommands, TheOverstepTypesAreWrittenAsATableIntoTheChosenFile)
 {
-    const fs::path target = rides.Path() / "types.csv";
-    std::ofstream(target) << "an older table";
-    VModalDialogRecorder dialogs(ChooseFile(target));
-    Run(&VAdminMainFrame::OnOverstepTypes, 131);
+    // Also a Cyrillic name in a Cyrillic folder, where the table is the only file left.
+    TempFolder elsewhere;
+    const fs::path folder = elsewhere.Path() / "Поездки 1";
+    fs::create_directory(folder);
+    for (const fs::path& target : {rides.Path() / "types.csv", folder / "Типы отступлений.csv"})
+    {
+        SCOPED_TRACE(target.string());
+        std::ofstream(target) << "an older table";
+        VModalDialogRecorder dialogs(ChooseFile(target));
+        Run(&VAdminMainFrame::OnOverstepTypes, 131);
 
-    ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << dialogs.GetDialogs().back().message.utf8_string();
-    EXPECT_EQ(dialogs.GetDialogs()[0].title.utf8_string(), "Открыть файл...");
-    std::ifstream table(target);
-    std::size_t lines = 0;
-    for (std::string line; std::getline(table, line); ++lines)
-        EXPECT_NE(line.find(", "), std::string::npos) << line;
-    EXPECT_GT(lines, 10u);
-    EXPECT_EQ(ReadAll(target).find("an older table"), std::string::npos);
+        ASSERT_EQ(dialogs.GetDialogs().size(), 1u) << dialogs.GetDialogs().back().message.utf8_string();
+        EXPECT_EQ(dialogs.GetDialogs()[0].title.utf8_string(), "Открыть файл...");
+        std::ifstream table(target);
+        std::size_t lines = 0;
+        for (std::string line; std::getline(table, line); ++lines)
+            EXPECT_NE(line.find(", "), std::string::npos) << line;
+        EXPECT_GT(lines, 10u);
+        EXPECT_EQ(ReadAll(target).find("an older table"), std::string::npos);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(FrameCommands, TheCommentOfTheSelectedRideIsWrittenIntoItsFile)

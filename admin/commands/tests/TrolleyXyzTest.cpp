@@ -83,6 +83,18 @@ protected:
         ASSERT_TRUE(ride.Save(platform::ToWide(ridePath))) << WStringToUtf8(ride.GetLastError());
     }
 
+    // Surveyed points of the left rail at five places, 2.6 m east and 1.4 m south of where the table puts it.
+    std::string SurveyedPoints(const std::vector<std::string>& table) const
+    {
+        std::ostringstream file;
+        for (double s : {20.0, 60.0, 100.0, 140.0, 180.0})
+        {
+            const std::vector<double> row = Numbers(table[trip.GetFrame(s) + 1]);
+            file << row[2] + 2.6 << ';' << row[3] - 1.4 << ";a;b;c;d\n";
+        }
+        return file.str();
+    }
+
     TempFolder folder;
     fs::path ridePath = folder.Path() / "ride.c4f";
     testkit::VSyntheticRide trip;
@@ -133,14 +145,9 @@ TEST_F(TrolleyXyz, TheLeftRailIsFittedOntoReferencePointsInTheDiagnosticFiles)
 {
     CalcXyzFromTrolley(platform::ToWide(ridePath), {});
     const std::vector<std::string> table = Lines(folder.Path() / "ride.csv");
-    // Surveyed points: the left rail at five places, 2.6 m east and 1.4 m south of where the ride puts it.
     std::ostringstream file;
-    for (double s : {20.0, 60.0, 100.0, 140.0, 180.0})
-    {
-        const std::vector<double> row = Numbers(table[trip.GetFrame(s) + 1]);
-        file << row[2] + 2.6 << ';' << row[3] - 1.4 << ";a;b;c;d\n";
-    }
-    file << "1;2;3;4;5;6;7\n" // seven fields
+    file << SurveyedPoints(table)
+         << "1;2;3;4;5;6;7\n" // seven fields
          << "1;;2;3;4;5;6\n"  // an empty field keeps its place: seven fields, not six
          << "header\n";
     const fs::path references = folder.Path() / "points.csv";
@@ -161,6 +168,37 @@ TEST_F(TrolleyXyz, TheLeftRailIsFittedOntoReferencePointsInTheDiagnosticFiles)
     EXPECT_EQ(Lines(folder.Path() / "xy_left.csv").size(), trip.GetFrameCount());
     // The table keeps the unfitted line.
     EXPECT_EQ(Lines(folder.Path() / "ride.csv"), table);
+}
+
+TEST_F(TrolleyXyz, ARideWithACyrillicNameInACyrillicFolderGetsItsTableAndItsFitBesideIt)
+{
+    const fs::path rides = folder.Path() / "Поездки 1";
+    fs::create_directory(rides);
+    const fs::path ride = rides / "Тележка 1_12345_1_поездка.c4f";
+    fs::copy_file(ridePath, ride);
+    CalcXyzFromTrolley(platform::ToWide(ride), {});
+    const std::vector<std::string> table = Lines(rides / "Тележка 1_12345_1_поездка.csv");
+    ASSERT_EQ(table.size(), trip.GetFrameCount() + 1);
+    EXPECT_EQ(table[0].substr(0, 18), "abscoord (m), mark");
+
+    const fs::path references = rides / "Эталонные точки 1.csv";
+    std::ofstream(references) << SurveyedPoints(table);
+    const std::deque<VPlanePoint> points = ReadReferencePoints(platform::ToWide(references));
+    ASSERT_EQ(points.size(), 5u);
+    VLogCapture log;
+    CalcXyzFromTrolley(platform::ToWide(ride), points);
+    const std::vector<std::string> diff = Lines(rides / "diff_left.csv");
+    ASSERT_EQ(diff.size(), 5u);
+    for (const std::string& distance : diff)
+        EXPECT_LT(std::stod(distance), 0.3);
+    EXPECT_EQ(Lines(rides / "xy_left.csv").size(), trip.GetFrameCount());
+    EXPECT_EQ(std::distance(fs::directory_iterator(rides), fs::directory_iterator()), 5);
+
+    VDataSet reread;
+    ASSERT_TRUE(reread.Open(platform::ToWide(ride), VFileOpenMode::Read));
+    ASSERT_TRUE(reread.Load(PRM_RICH_LEFT));
+    EXPECT_NEAR(reread.GetParameter(PRM_RICH_LEFT).GetItem(trip.GetFrameCount() / 2),
+                Numbers(table[trip.GetFrameCount() / 2 + 1])[9], 0.01);
 }
 
 TEST_F(TrolleyXyz, AReferenceFileWithAPointThatIsNoNumberIsAnError)
