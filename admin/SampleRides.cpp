@@ -16,6 +16,7 @@
 
 #include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -87,7 +88,7 @@ int Run()
     const VRegisteredDatabase description = ParseDatabaseString(ReadOrCreateDatabaseDescription(
         descriptions, account, WStringToString(folders.GetSqlDir().GetFullName())));
     descriptions.Flush();
-    const fs::path folder(WStringToString(description.ridesFolder));
+    const fs::path folder(platform::ToPath(description.ridesFolder));
     if (HoldsRides(folder))
     {
         std::printf("The ride folder %s holds rides already: no sample rides written\n", folder.c_str());

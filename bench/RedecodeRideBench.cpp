@@ -83,7 +83,7 @@ void RunRedecode(benchmark::State& state, bool repairMode)
         oversteps = overstepsOut.size();
         state.PauseTiming();
         std::error_code error;
-        fs::remove_all(fs::path(WStringToString(output)), error);
+        fs::remove_all(platform::ToPath(output), error);
         RemoveRecalcFolder(imageFolder);
         state.ResumeTiming();
     }

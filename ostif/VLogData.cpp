@@ -8,6 +8,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "ostif/ReadFileText.h"
@@ -30,7 +31,7 @@ void LogSkipped(const std::wstring& what, const fs::path& path, const std::error
 std::vector<std::wstring> CollectFiles(const std::wstring& folder)
 {
     std::vector<std::wstring> paths;
-    std::vector<fs::path> pending{fs::path(WStringToString(folder))};
+    std::vector<fs::path> pending{platform::ToPath(folder)};
     bool top = true;
     while (!pending.empty())
     {

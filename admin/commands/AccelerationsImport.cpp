@@ -8,6 +8,7 @@
 #include "admin/commands/TextFields.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/geometry/PlaneGeometry.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -59,7 +60,7 @@ const std::array<std::int32_t, 7>& AxiomCodes()
 
 std::deque<VAxiomRow> ReadAxiomRows(const std::wstring& path)
 {
-    std::ifstream in{std::filesystem::path(WStringToString(path)), std::ios::binary};
+    std::ifstream in{platform::ToPath(path), std::ios::binary};
     if (!in)
         throw VSIMPLE_EXCEPTION(ReadError, path);
     std::deque<VAxiomRow> rows;

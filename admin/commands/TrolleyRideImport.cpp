@@ -13,6 +13,7 @@
 #include "baselib/geometry/PlaneGeometry.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -184,7 +185,7 @@ std::int64_t SecondsNow()
 // The path as the file system takes it (UTF-8 whatever the process's locale).
 fs::path NativePath(const std::wstring& path)
 {
-    return fs::path(WStringToString(path));
+    return platform::ToPath(path);
 }
 
 // The ride file's path in the folder, never one of a file that is there already.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/HtmlPage.h"
 #include "baselib/types/VPicture.h"
@@ -31,7 +32,7 @@ bool VHtmlPictureFolder::Create() const
 bool VHtmlPictureFolder::Write(const VPicture& picture, const std::wstring& name) const
 {
     const VFileName file(path, VFileName::SanitizeName(name));
-    return SavePictureToFile(picture, std::filesystem::path(WStringToString(file.GetFullName())));
+    return SavePictureToFile(picture, platform::ToPath(file.GetFullName()));
 }
 
 std::wstring VHtmlPictureFolder::Link(const std::wstring& name) const

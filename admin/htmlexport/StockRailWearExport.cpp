@@ -6,6 +6,7 @@
 #include "admin/htmlexport/VHtmlExport.h"
 #include "admin/htmlexport/WearExport.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
@@ -34,7 +35,7 @@ void ShowStep(VHtmlExport& statement, const std::wstring& message, unsigned posi
 // The pictures are not referenced by the statement, so a card that cannot be saved is left out unreported.
 void SaveSwitchCards(const std::shared_ptr<VDataSet>& data, const VFileName& report)
 {
-    const std::filesystem::path folder(WStringToString(report.GetFullNameWithoutExtension() + L"_images"));
+    const std::filesystem::path folder(platform::ToPath(report.GetFullNameWithoutExtension() + L"_images"));
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const VSwitchWearList& list = data->GetSwitchWearList();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/time/VDateTime.h"
@@ -19,7 +20,7 @@ namespace
 {
 fs::path NativePath(const std::wstring& path)
 {
-    return fs::path(WStringToString(path));
+    return platform::ToPath(path);
 }
 
 bool CopyBytes(const fs::path& from, const fs::path& to, VProgressInterface* progress)

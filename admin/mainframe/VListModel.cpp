@@ -17,6 +17,7 @@
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
@@ -113,8 +114,8 @@ void MoveToHell(const VFileName& file, const std::wstring& folder)
     const VFileName hell(folder, L"Hell");
     hell.CreateFolder();
     std::error_code error;
-    const fs::path from(WStringToString(file.GetFullName()));
-    fs::copy_file(from, fs::path(WStringToString(VFileName(hell, file.GetName()).GetFullName())),
+    const fs::path from(platform::ToPath(file.GetFullName()));
+    fs::copy_file(from, platform::ToPath(VFileName(hell, file.GetName()).GetFullName()),
                   fs::copy_options::overwrite_existing, error);
     if (!error)
         fs::remove(from, error);

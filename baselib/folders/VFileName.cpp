@@ -14,6 +14,7 @@
 
 #include "baselib/folders/FreedesktopTrash.h"
 #include "baselib/platform/PlatformPaths.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/time/VDateTime.h"
@@ -125,7 +126,7 @@ std::vector<VFileName> ListMatchingFiles(const std::wstring& folderText, const s
                                          Accept accept)
 {
     std::vector<VFileName> result;
-    const fs::path folder(WStringToString(folderText));
+    const fs::path folder(platform::ToPath(folderText));
     std::error_code error;
     if (!IsWalkableFolder(folder, error))
     {
@@ -416,7 +417,7 @@ bool IsDriveSpec(const std::wstring& text)
 
 bool CreateFolders(const std::wstring& path)
 {
-    const fs::path folder(WStringToString(path));
+    const fs::path folder(platform::ToPath(path));
     std::error_code error;
     fs::create_directories(folder, error);
     return fs::is_directory(folder, error);
@@ -491,7 +492,7 @@ std::vector<std::wstring> RemoveOldLogs(const VFileName& folder, const std::wstr
     std::vector<std::wstring> removed;
     for (const VFileName& file : ListFolderFiles(folder.GetFullName(), prefix + L"*.log"))
     {
-        const fs::path path(WStringToString(file.GetFullName()));
+        const fs::path path(platform::ToPath(file.GetFullName()));
         std::error_code error;
         const std::int64_t written = LastWriteSeconds(path, error);
         if (error)

@@ -9,6 +9,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VTextFileWriter.h"
 
@@ -72,7 +73,7 @@ void VProgramLog::Open(const std::wstring& newPath, int newThreshold)
     std::lock_guard<std::mutex> lock(mutex);
     path = newPath;
     threshold = newThreshold;
-    const std::filesystem::path file(WStringToString(path));
+    const std::filesystem::path file(platform::ToPath(path));
     std::error_code error;
     // A folder or a link counts as existing: the log never writes over what is there.
     const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);

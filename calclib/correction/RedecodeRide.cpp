@@ -1,4 +1,5 @@
 #include "calclib/correction/RedecodeRide.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/correction/RideParameterLoads.h"
 
 #include <unistd.h>
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 // File-system paths of wide texts, in the local code page, whatever the stream locale of the process.
 fs::path NativePath(const std::wstring& path)
 {
-    return fs::path(WStringToString(path));
+    return platform::ToPath(path);
 }
 
 std::wstring WidePath(const fs::path& path)

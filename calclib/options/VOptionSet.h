@@ -73,7 +73,7 @@ public:
     std::wstring ExpandVariables(const std::wstring& text) const;
     // The folder for saved documents by SAVE_MODE and SAVE_FOLDER.
     std::wstring GetSaveFolder() const;
-    // The folder a folder option names, created with its missing parents when it is not there yet. The users of
+    // The folder a folder option names; a missing folder is created together with its missing parents. The users of
     // the option ask for it where they read or write there, so the folder appears on its first use; one that cannot
     // be created is passed over, and the reading or writing there fails with its own message.
     std::wstring UseFolder(const std::wstring& key) const;

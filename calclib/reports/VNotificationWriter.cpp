@@ -6,6 +6,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -54,7 +55,7 @@ bool IsWear(int type)
 
 std::filesystem::path FsPath(const std::wstring& path)
 {
-    return std::filesystem::path(WStringToString(path));
+    return platform::ToPath(path);
 }
 
 void WriteListRows(VTextFileWriter& writer, const std::vector<VBasicOverstepPtr>& oversteps)

@@ -6,6 +6,7 @@
 
 #include "baselib/digest/Base64.h"
 #include "baselib/folders/VFileName.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
@@ -154,7 +155,7 @@ std::wstring VReportPictures::BlobReference(const std::string& bytes, const std:
         return L"";
     if (embedPictures)
         return StringToWString(Base64Encode(bytes));
-    const std::wstring folder = StringToWString((std::filesystem::path(WStringToString(outFolder)) / "blob").string());
+    const std::wstring folder = StringToWString((platform::ToPath(outFolder) / "blob").string());
     if (!CreateFolders(folder))
         throw VSIMPLE_EXCEPTION(L"Не удалось записать BLOB в файл.", folder);
     return WritePicture(bytes, folder, extension);
@@ -164,8 +165,7 @@ std::wstring VReportPictures::WritePicture(const std::string& bytes, const std::
                                            const std::wstring& extension)
 {
     const std::filesystem::path path = std::filesystem::absolute(
-        std::filesystem::path(WStringToString(folder)) /
-        WStringToString(L"blob" + std::to_wstring(counter) + L"." + extension));
+        platform::ToPath(folder) / WStringToString(L"blob" + std::to_wstring(counter) + L"." + extension));
     WriteBytes(path, bytes);
     ++counter;
     return FileUrl(StringToWString(path.string()));

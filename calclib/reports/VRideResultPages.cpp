@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/strlib/VTextFileWriter.h"
@@ -134,13 +135,13 @@ void WriteKmRow(VTextFileWriter& writer, const VKESPKmData& km, bool newPage)
 bool FileExists(const std::wstring& path)
 {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(WStringToString(path)), error);
+    return std::filesystem::exists(platform::ToPath(path), error);
 }
 
 // Whether the page already ends with its foot: the end of the html element and nothing but line ends after it.
 bool EndsWithFoot(const std::wstring& path)
 {
-    std::ifstream file(std::filesystem::path(WStringToString(path)), std::ios::binary | std::ios::ate);
+    std::ifstream file(platform::ToPath(path), std::ios::binary | std::ios::ate);
     const std::streamoff size = file.tellg();
     if (!file || size <= 0)
         return false;
@@ -164,8 +165,7 @@ void Append(const VTextFileWriter& writer, const std::wstring& path)
 
 std::wstring RideResultPagePath(const std::wstring& folder, const std::wstring& baseName, const VRideResultPage& page)
 {
-    const std::filesystem::path path =
-        std::filesystem::path(WStringToString(folder)) / WStringToString(FileNamePart(baseName + page.suffix));
+    const std::filesystem::path path = platform::ToPath(folder) / WStringToString(FileNamePart(baseName + page.suffix));
     return StringToWString(path.string());
 }
 

@@ -3,6 +3,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/profiler/Profiler.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
@@ -310,7 +311,7 @@ std::filesystem::path NativePath(const std::wstring& path)
     for (wchar_t& c : text)
         if (c == L'\\')
             c = L'/';
-    return std::filesystem::path(WStringToString(text));
+    return platform::ToPath(text);
 }
 
 // The folder inside the default folder: a relative folder below it, an absolute one only when it lies in it.

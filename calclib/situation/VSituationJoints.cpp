@@ -1,5 +1,6 @@
 // Switch and insulated-joint positions measured during a ride, and the switch table of a re-decoding as CSV.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VSituation.h"
 
 #include "baselib/log/VProgramLog.h"
@@ -83,8 +84,8 @@ const std::deque<double>& VSituation::GetJointDetections(std::int32_t side) cons
 
 std::wstring VSituation::GetSwitchesCsvPath(const std::wstring& folder) const
 {
-    const std::filesystem::path path = std::filesystem::path(WStringToString(folder)) /
-                                       WStringToString(FileNamePart(outputBaseName) + L"_switches.csv");
+    const std::filesystem::path path =
+        platform::ToPath(folder) / WStringToString(FileNamePart(outputBaseName) + L"_switches.csv");
     return StringToWString(path.string());
 }
 

@@ -1,5 +1,6 @@
 // The level and plan zero lines of the curves measured during a ride, and their CSV files of a re-decoding.
 
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VSituation.h"
 
 #include "baselib/log/VLogStream.h"
@@ -200,6 +201,6 @@ bool VSituation::WritePlanZeroLineCsv(const std::wstring& path) const
 std::wstring VSituation::GetZeroLineCsvPath(const std::wstring& folder, bool plan) const
 {
     const std::wstring name = FileNamePart(outputBaseName) + (plan ? L"_plan.csv" : L"_level.csv");
-    const std::filesystem::path path = std::filesystem::path(WStringToString(folder)) / WStringToString(name);
+    const std::filesystem::path path = platform::ToPath(folder) / WStringToString(name);
     return StringToWString(path.string());
 }

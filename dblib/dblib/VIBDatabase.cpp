@@ -1,6 +1,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBException.h"
@@ -181,7 +182,7 @@ std::string EmbeddedLockFolder()
     if (given != nullptr && *given != '\0')
         return given;
     const std::filesystem::path folder =
-        std::filesystem::path(WStringToString(VDirectory::Instance().GetTempDir().GetFullName())) / "firebird";
+        platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()) / "firebird";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     // Only this user works with the engine's lock files.

@@ -13,6 +13,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/LittleEndian.h"
@@ -94,7 +95,7 @@ VRideDirectory VRideDirectory::OfProcess()
 
 fs::path VRideDirectory::PrivateRoot()
 {
-    const fs::path folder(WStringToString(VDirectory::Instance().GetTempDir().GetFullName()));
+    const fs::path folder(platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName()));
     MakePrivate(folder);
     return folder;
 }

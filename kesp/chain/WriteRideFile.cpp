@@ -15,6 +15,7 @@
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "baselib/version/ProgramVersion.h"
@@ -393,7 +394,7 @@ void WriteTapePictures(VSectionWrite& w)
             continue;
         }
         VPicture picture;
-        if (!LoadPictureFromFile(picture, fs::path(WStringToString(image.path)), L"", image.number,
+        if (!LoadPictureFromFile(picture, platform::ToPath(image.path), L"", image.number,
                                  static_cast<std::uint32_t>(image.km), VDateTime::Now(), type))
         {
             VLogStream(LogLevelError) << L"Не удалось загрузить изображение из файла " << image.path;
@@ -585,7 +586,7 @@ VFileName UnusedRideFileName(const std::wstring& folder, const VAprinfo& aprinfo
     {
         VFileName name = MakeRideFileName(folder, aprinfo, time);
         std::error_code error;
-        if (!fs::exists(fs::path(WStringToString(name.GetFullName())), error))
+        if (!fs::exists(platform::ToPath(name.GetFullName()), error))
             return name;
     }
 }

@@ -33,6 +33,7 @@ class CheckPathsTest(unittest.TestCase):
             "const auto file = fs::path{L\"a.csv\"};",
             "const auto file = folder / L\"a.csv\";",
             "target.replace_extension(L\"inm\");",
+            "const fs::path file(WStringToString(name));",
         ]
         for line in cases:
             with self.subTest(line=line):

@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VBuildReportOptions.h"
@@ -128,7 +129,7 @@ int OptionValueToInt(const VOptionVar& var)
 bool CheckExportFileSize(const std::wstring& path)
 {
     std::error_code error;
-    const std::filesystem::path file(WStringToString(path));
+    const std::filesystem::path file(platform::ToPath(path));
     if (!std::filesystem::exists(file, error))
         LOCATION_ERROR(boost::str(boost::wformat(L"Файл %1% не существует.") % path));
     const VExportOptions& options = VExportOptions::Instance();

@@ -7,6 +7,7 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/VImageViewDialog.h"
 #include "uilib/common/VProgressWindow.h"
@@ -202,7 +203,7 @@ bool VWebView::Show(const std::wstring& address)
         if (path.empty() || (address.find(L"://") != std::wstring::npos && !address.starts_with(L"file://")))
             return false;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(WStringToString(path)), error))
+        if (!std::filesystem::is_regular_file(platform::ToPath(path), error))
             return false;
     }
     // Whether a browser could be started is not the caller's concern; the toolkit's complaint stays out of

@@ -27,6 +27,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -129,7 +130,7 @@ protected:
     VTagTree Cache(const wchar_t* name) const
     {
         VTagTree tree;
-        EXPECT_TRUE(tree.ReadFile(StringToWString((data.Path() / fs::path(WStringToString(name))).string())));
+        EXPECT_TRUE(tree.ReadFile(StringToWString((data.Path() / platform::ToPath(name)).string())));
         return tree;
     }
 

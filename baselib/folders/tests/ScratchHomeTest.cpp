@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ TEST(TestRun, HomeAndUserFoldersAreAScratchFolder)
         EXPECT_TRUE(IsBelow(folder, home)) << folder;
     }
     // The suite's own tree is made in the scratch home at its first use.
-    const fs::path root(WStringToString(VDirectory::Instance().GetRootDir().GetFullName()));
+    const fs::path root(platform::ToPath(VDirectory::Instance().GetRootDir().GetFullName()));
     EXPECT_TRUE(IsBelow(root, home)) << root;
     EXPECT_TRUE(fs::is_directory(root / "log"));
 }

@@ -30,7 +30,7 @@ namespace
 {
 fs::path NativePath(const std::wstring& path)
 {
-    return fs::path(WStringToString(path));
+    return platform::ToPath(path);
 }
 std::wstring WidePath(const fs::path& path)
 {

@@ -1,6 +1,7 @@
 // Report templates as the template lists read them, from files of a temporary folder.
 
 #include "calclib/reports/VXMLReportBuilder.h"
+#include "baselib/platform/WidePaths.h"
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -326,7 +327,7 @@ TEST_F(ReportBuild, PreviewStylesheetComesFromTheXslFolderElseTheTemplate)
     report.LoadTemplate(Write((name + ".xml").c_str(), text));
     EXPECT_EQ(report.LoadStylesheetText(), text);
 
-    const std::filesystem::path xslFolder(WStringToString(VDirectory::Instance().GetXslDir().GetFullName()));
+    const std::filesystem::path xslFolder(platform::ToPath(VDirectory::Instance().GetXslDir().GetFullName()));
     const bool made = std::filesystem::create_directories(xslFolder);
     std::ofstream(xslFolder / (name + ".xsl"), std::ios::binary) << "<xsl/>";
     const std::string stylesheet = report.LoadStylesheetText();

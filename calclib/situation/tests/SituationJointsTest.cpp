@@ -1,3 +1,4 @@
+#include "baselib/platform/WidePaths.h"
 #include "calclib/situation/VSituation.h"
 
 #include "SituationTestSupport.h"
@@ -76,7 +77,7 @@ TEST(SituationJoints, TheSwitchCsvListsTheMeasuredSwitches)
     VSituation situation = VSituation::Build(StandardPassport());
     situation.SetOutputBaseName(L"ride");
     const std::wstring path = situation.GetSwitchesCsvPath(StringToWString(folder.Path().string()));
-    EXPECT_EQ(folder.Path() / "ride_switches.csv", std::filesystem::path(WStringToString(path)));
+    EXPECT_EQ(folder.Path() / "ride_switches.csv", platform::ToPath(path));
     ASSERT_TRUE(situation.WriteSwitchesCsv(path));
     EXPECT_EQ(CSV_HEADER + "\n", ReadFile(WStringToString(path)));
 
@@ -103,7 +104,7 @@ TEST(SituationJoints, TheSwitchCsvNameKeepsTheOutputBaseNameInsideTheFolder)
     for (const std::wstring& name : {std::wstring(L"../../etc/ride"), std::wstring(L"a\\..\\b"), std::wstring(L"..")})
     {
         situation.SetOutputBaseName(name);
-        const std::filesystem::path path(WStringToString(situation.GetSwitchesCsvPath(L"/tmp/out")));
+        const std::filesystem::path path(platform::ToPath(situation.GetSwitchesCsvPath(L"/tmp/out")));
         EXPECT_EQ(std::filesystem::path("/tmp/out"), path.parent_path());
         EXPECT_EQ(std::string::npos, path.filename().string().find(".."));
     }

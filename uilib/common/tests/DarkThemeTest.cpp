@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/VThemeColours.h"
@@ -22,7 +23,7 @@ namespace
 {
 std::filesystem::path ConfigFolder()
 {
-    return std::filesystem::path(WStringToString(VDirectory::Instance().GetConfigDir().GetFullName()));
+    return platform::ToPath(VDirectory::Instance().GetConfigDir().GetFullName());
 }
 
 class ProfileWithDarkTheme : public testing::Environment

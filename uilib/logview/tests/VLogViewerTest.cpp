@@ -16,6 +16,7 @@
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/logview/LogArchive.h"
@@ -49,7 +50,7 @@ const testing::Environment* const environment = testing::AddGlobalTestEnvironmen
 
 std::filesystem::path Folder(const VFileName& folder)
 {
-    return std::filesystem::path(WStringToString(folder.GetFullName()));
+    return platform::ToPath(folder.GetFullName());
 }
 
 void Write(const std::filesystem::path& path, const std::string& text, std::chrono::hours age = {})
