@@ -5,7 +5,6 @@
 // registered here as the workstation makes it.
 // No arguments; exit code 0 also when there was nothing to do.
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "admin/mainframe/DatabaseOpening.h"
 #include "baselib/folders/VDirectory.h"
+#include "baselib/platform/PlatformLocale.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -105,8 +105,7 @@ int Run()
 
 int main()
 {
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    platform::UseUserLocale();
     wxInitializer toolkit;
     if (!toolkit.IsOk())
         return 1;

@@ -5,6 +5,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "baselib/platform/PlatformLocale.h"
 #include "baselib/strlib/VException.h"
 #include "ostif/VOstifFrame.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -18,6 +19,7 @@ wxFrame* CreateOstifFrame()
 
 bool VOstifApp::OnInit()
 {
+    platform::UseUserLocale();
     try
     {
         wxHandleFatalExceptions(false);

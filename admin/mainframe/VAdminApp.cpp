@@ -1,6 +1,5 @@
 #include "admin/mainframe/VAdminApp.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -12,6 +11,7 @@
 #include <wx/uilocale.h>
 
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/PlatformLocale.h"
 #include "baselib/strlib/VException.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -67,10 +67,8 @@ VAdminMainFrame* CreateAdminMainFrame()
 
 bool VAdminApp::OnInit()
 {
-    std::setlocale(LC_ALL, "");
-    // Numbers are written and read with a decimal point whatever the user's locale.
-    std::setlocale(LC_NUMERIC, "C");
     wxUILocale::UseDefault();
+    platform::UseUserLocale();
     try
     {
         wxHandleFatalExceptions(false);

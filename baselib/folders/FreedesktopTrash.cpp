@@ -18,30 +18,6 @@ namespace platform
 {
 namespace
 {
-// Every byte but the unreserved ones and "/" as %XX, as the Path key of a .trashinfo wants it.
-std::string EncodeTrashPath(const std::string& path)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string result;
-    for (const char c : path)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-        if (plain)
-        {
-            result += c;
-        }
-        else
-        {
-            result += '%';
-            result += Hex[byte >> 4];
-            result += Hex[byte & 0x0F];
-        }
-    }
-    return result;
-}
-
 bool WriteAll(int descriptor, std::string_view bytes)
 {
     while (!bytes.empty())
@@ -109,7 +85,7 @@ VTrashResult MoveToTrash(const std::string& path)
     if (!std::filesystem::is_directory(filesDir, error) || !std::filesystem::is_directory(infoDir, error))
         return VTrashResult::NoTrash;
 
-    const std::string record = "[Trash Info]\nPath=" + EncodeTrashPath(source.string()) +
+    const std::string record = "[Trash Info]\nPath=" + PercentEncodePath(source.string()) +
                                "\nDeletionDate=" + WStringToString(VDateTime::Now().FormatIsoT()) + "\n";
     const std::string trashName = ReserveTrashName(infoDir, source.filename().string(), record);
     if (trashName.empty())

@@ -18,4 +18,19 @@ std::wstring ListSeparator()
     freelocale(user);
     return comma ? L";" : L",";
 }
+
+void UseUserLocale()
+{
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+    UseUtf8CodeSet();
+}
+
+void UseUtf8CodeSet()
+{
+    const char* codeSet = nl_langinfo(CODESET);
+    if (codeSet != nullptr && (std::strcmp(codeSet, "UTF-8") == 0 || std::strcmp(codeSet, "utf8") == 0))
+        return;
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+}
 }

@@ -8,4 +8,12 @@ namespace platform
 {
 // ";" when the decimal point of the user's numeric locale is ",", else ",".
 std::wstring ListSeparator();
+
+// The locale of a program of the suite: the user's own, but numbers are written and read with a decimal point whatever
+// the user's settings, and texts and file names are UTF-8 (UseUtf8CodeSet).
+void UseUserLocale();
+// Where the code set of the character handling is not UTF-8 (a bare "C" or "POSIX" session), takes "C.UTF-8" for it:
+// the database client and the file system receive Cyrillic file names in the code set of the process, and ASCII holds
+// none of them.
+void UseUtf8CodeSet();
 }

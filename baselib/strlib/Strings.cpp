@@ -462,6 +462,29 @@ std::int32_t LexicalCastToInt(const std::wstring& text) { return boost::lexical_
 
 std::wstring GetListSeparator() { return platform::ListSeparator(); }
 
+std::string PercentEncodePath(const std::string& path)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string result;
+    for (const char c : path)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain)
+        {
+            result += c;
+        }
+        else
+        {
+            result += '%';
+            result += Hex[byte >> 4];
+            result += Hex[byte & 0x0F];
+        }
+    }
+    return result;
+}
+
 std::wstring Trim(const std::wstring& text)
 {
     static const wchar_t* const blanks = L" \t\n\v\f\r";

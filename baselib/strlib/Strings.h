@@ -59,6 +59,8 @@ std::int32_t LexicalCastToInt(const std::wstring& text);
 std::wstring GetListSeparator();
 
 std::wstring Trim(const std::wstring& text);
+// Every byte but the unreserved ones of a URL and "/" as %XX: the path of a file URL and of a trash record.
+std::string PercentEncodePath(const std::string& path);
 // True when every character is an ASCII letter or digit; true for an empty text.
 bool IsAlphaNumeric(const std::wstring& text);
 // Whether word occurs in text as a whole word (bounded by white space or the ends).

@@ -173,19 +173,5 @@ std::wstring VReportPictures::WritePicture(const std::string& bytes, const std::
 
 std::wstring FileUrl(const std::wstring& path)
 {
-    static const char* const hex = "0123456789ABCDEF";
-    std::wstring url = L"file://";
-    for (const unsigned char byte : WStringToUtf8(path))
-    {
-        const bool alphanumeric = (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-        if (alphanumeric || byte == '/' || byte == '-' || byte == '.' || byte == '_' || byte == '~')
-            url += static_cast<wchar_t>(byte);
-        else
-        {
-            url += L'%';
-            url += static_cast<wchar_t>(hex[byte >> 4]);
-            url += static_cast<wchar_t>(hex[byte & 0x0F]);
-        }
-    }
-    return url;
+    return L"file://" + Utf8ToWString(PercentEncodePath(WStringToUtf8(path)));
 }

@@ -1,6 +1,5 @@
 #include "kesp/ui/VKespApp.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <exception>
 
@@ -9,6 +8,7 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
+#include "baselib/platform/PlatformLocale.h"
 #include "baselib/strlib/VException.h"
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "uilib/common/AppearanceSetting.h"
@@ -35,8 +35,7 @@ VKespMainFrame* CreateKespMainFrame()
 bool VKespApp::OnInit()
 {
     wxDisableAsserts();
-    std::setlocale(LC_ALL, "");
-    std::setlocale(LC_NUMERIC, "C");
+    platform::UseUserLocale();
     const wxRect display = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
     const std::wstring tooSmall = ScreenSizeMessage(display.GetWidth(), display.GetHeight());
     if (!tooSmall.empty())

@@ -68,7 +68,7 @@ protected:
     }
 
     TempFolder folder;
-    fs::path ridePath = folder.Path() / "ride.c4f";
+    fs::path ridePath = folder.Path() / testkit::RideFileName;
     fs::path csvPath = folder.Path() / "axiom 2025.csv";
     testkit::VSyntheticRide trip;
     VAprinfo passport;

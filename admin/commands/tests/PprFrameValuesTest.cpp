@@ -81,7 +81,7 @@ protected:
     {
         VCalcOptions::Instance().GetVar(L"PPR_SERVER_ADDRESS").SetValue(L"127.0.0.1");
         VCalcOptions::Instance().GetVar(L"PPR_SERVER_PORT").SetValue(std::to_wstring(server.Port()));
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         trip.Write(path);
         auto ride = std::make_shared<VDataSet>();
         EXPECT_TRUE(ride->Open(platform::ToWide(path), VFileOpenMode::Read)) << WStringToUtf8(ride->GetLastError());

@@ -136,7 +136,7 @@ protected:
     }
 
     TempFolder folder;
-    std::filesystem::path path = folder.Path() / "ride.c4f";
+    std::filesystem::path path = folder.Path() / testkit::RideFileName;
     VSyntheticRide trip;
     std::map<std::uint16_t, std::vector<float>> floats;
     std::map<std::uint16_t, std::vector<std::int32_t>> ints;

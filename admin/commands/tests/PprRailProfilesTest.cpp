@@ -101,7 +101,7 @@ protected:
 
     TempFolder folder;
     testkit::VSyntheticRide ride;
-    fs::path path = folder.Path() / "ride.c4f";
+    fs::path path = folder.Path() / testkit::RideFileName;
     // The coordinates of the worst wear of each curve, m.
     std::vector<double> worst;
 };

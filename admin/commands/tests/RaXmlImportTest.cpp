@@ -46,7 +46,7 @@ protected:
         options.SetDefaults();
         for (const wchar_t* key : {L"RA_BEACONS_XML_FOLDER", L"RA_SLEEPERS_XML_FOLDER", L"RA_ZAZ_XML_FOLDER"})
             options.GetVar(key).SetValue(folder.Wide());
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
         WriteRide(ridePath, L"3f2a-ride");
     }
     void TearDown() override { VCalcOptions::Instance().SetDefaults(); }

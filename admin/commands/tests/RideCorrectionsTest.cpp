@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
     }
 

@@ -96,7 +96,7 @@ protected:
     }
 
     TempFolder folder;
-    fs::path ridePath = folder.Path() / "ride.c4f";
+    fs::path ridePath = folder.Path() / testkit::RideFileName;
     testkit::VSyntheticRide trip;
 };
 } // namespace

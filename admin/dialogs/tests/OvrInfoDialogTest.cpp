@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
-        ride.Write(folder.Path() / "ride.c4f");
-        ASSERT_TRUE(dataSet.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
+        ride.Write(folder.Path() / testkit::RideFileName);
+        ASSERT_TRUE(dataSet.Open(platform::ToWide(folder.Path() / testkit::RideFileName), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_APRINFO, PRM_ABS_COORD, PRM_DPP})
             ASSERT_TRUE(dataSet.Load(code)) << dataSet.GetLastError();
         auto detected = MakeTestOverstep(1497, 1503, 30, 6);

@@ -56,7 +56,7 @@ protected:
     }
 
     TempFolder folder;
-    fs::path path = folder.Path() / "ride.c4f";
+    fs::path path = folder.Path() / testkit::RideFileName;
     testkit::VSyntheticRide ride;
 };
 

@@ -70,9 +70,9 @@ protected:
             VCalcOptions::Instance().GetVar(std::wstring(prefix) + L"ADDRESS").SetValue(L"127.0.0.1");
             VCalcOptions::Instance().GetVar(std::wstring(prefix) + L"PORT").SetValue(std::to_wstring(server->Port()));
         }
-        ride.Write(folder.Path() / "ride.c4f");
+        ride.Write(folder.Path() / testkit::RideFileName);
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(folder.Path() / testkit::RideFileName), VFileOpenMode::Read));
         ASSERT_TRUE(dataSet->Load(PRM_APRINFO));
     }
 

@@ -98,7 +98,7 @@ protected:
 
     TempFolder folder;
     testkit::VSyntheticRide ride;
-    fs::path path = folder.Path() / "ride.c4f";
+    fs::path path = folder.Path() / testkit::RideFileName;
 };
 } // namespace
 

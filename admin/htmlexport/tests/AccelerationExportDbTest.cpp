@@ -37,7 +37,7 @@ protected:
         ride.SetStep(1.0);
         ride.SetKilometres(2, std::vector<double>(9, 1000.0));
         ride.directionCode = 12345;
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
     }
 
     // The way position of the peak's row.

@@ -57,7 +57,7 @@ protected:
         VCalcOptions::SetInitialized();
         ride.SetKilometres(2, std::vector<double>(11, 1000.0));
         ride.directionCode = 12345;
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
         ride.Write(ridePath);
         database = boost::make_shared<VIBDatabase>();
         Connect(*database);

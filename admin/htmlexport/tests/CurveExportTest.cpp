@@ -58,7 +58,7 @@ protected:
         UseDefaultOptions();
         // The test kit records the standard gauge channel only.
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
     }
 
     void WriteMarkedRide(const std::function<void(VDataSet&)>& edit = {})

@@ -65,7 +65,7 @@ protected:
         EnsureWxStarted();
         // The wear oversteps of the curves come from the detectors, as in the programs.
         InstallChainCurveWearBuilder();
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
         // The default wear source: the working face of the PPR profiles.
         ride.AddChannel(PRM_PPR_IZN_INT_LEFT);
         ride.AddChannel(PRM_PPR_IZN_INT_RIGHT);
@@ -379,7 +379,7 @@ TEST(CurveOuterWearStatement, ARideWithoutTheOuterFaceWearIsRefusedWithTheDataSe
 {
     EnsureWxStarted();
     TempFolder folder;
-    const fs::path path = folder.Path() / "ride.c4f";
+    const fs::path path = folder.Path() / testkit::RideFileName;
     const testkit::VSyntheticRide ride;
     ride.Write(path);
     MarkCurves(path, ride);

@@ -40,6 +40,6 @@ protected:
     VFileName Report(const std::string& name) const { return VFileName(platform::ToWide(folder.Path() / name)); }
 
     TempFolder folder;
-    std::filesystem::path ridePath = folder.Path() / "ride.c4f";
+    std::filesystem::path ridePath = folder.Path() / testkit::RideFileName;
     testkit::VSyntheticRide ride;
 };

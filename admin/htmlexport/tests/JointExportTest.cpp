@@ -35,7 +35,7 @@ protected:
         ride.SetStep(1.0);
         ride.SetKilometres(2, std::vector<double>(9, 1000.0));
         ride.directionCode = 12345;
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
         ride.Write(ridePath);
     }
 

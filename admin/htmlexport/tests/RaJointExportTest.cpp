@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         EnsureWxStarted();
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
         ride.Write(ridePath);
     }
 

@@ -35,7 +35,7 @@ protected:
         // As the workstation has them when it starts.
         VDetectOptions::Instance().SetDefaults();
         VDetectOptions::SetInitialized();
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
         ride.AddDefect({PRM_WIDTH, 2500, 8, 14});
         ride.AddDefect({PRM_WIDTH, 2700, 8, 16});
         ride.AddDefect({PRM_WIDTH, 7500, 8, 14});

@@ -56,7 +56,7 @@ protected:
                        .level = 100, .orientation = 1});
         ride.directionCode = 12345;
         ride.directionName = L"Москва - Петушки";
-        ridePath = folder.Path() / "ride.c4f";
+        ridePath = folder.Path() / testkit::RideFileName;
     }
     void TearDown() override
     {

@@ -107,7 +107,7 @@ protected:
     }
 
     TempFolder folder;
-    fs::path path = folder.Path() / "ride.c4f";
+    fs::path path = folder.Path() / testkit::RideFileName;
     VSyntheticRide ride;
 };
 

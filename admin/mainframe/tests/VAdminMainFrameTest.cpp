@@ -30,6 +30,7 @@
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -385,7 +386,7 @@ TEST_F(AdminMainFrame, AChangedOptionFileIsReadAgainWhenTheWatcherReportsIt)
 
 TEST_F(AdminMainFrame, OutdatedLogsOfTheProgramGoAndOneThatCannotGoCostsALogLineNotTheStart)
 {
-    const fs::path logs(VDirectory::Instance().GetLogDir().GetFullName());
+    const fs::path logs = platform::ToPath(VDirectory::Instance().GetLogDir().GetFullName());
     const fs::path outdated = logs / "admin[20200101.000000.1].log";
     const fs::path foreign = logs / "kesp[20200101.000000.1].log";
     const auto writeOld = [](const fs::path& file)
@@ -403,12 +404,12 @@ TEST_F(AdminMainFrame, OutdatedLogsOfTheProgramGoAndOneThatCannotGoCostsALogLine
 
     // A log that even root cannot remove: the folder made immutable.
     writeOld(outdated);
-    if (std::system(("chattr +i " + logs.string() + " 2>/dev/null").c_str()) != 0)
+    if (std::system(("chattr +i '" + logs.string() + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "chattr cannot make the log folder immutable here";
     struct Mutable
     {
         fs::path folder;
-        ~Mutable() { (void)std::system(("chattr -i " + folder.string()).c_str()); }
+        ~Mutable() { (void)std::system(("chattr -i '" + folder.string() + "'").c_str()); }
     } restore{logs};
     VAdminMainFrame& window = Open();
     EXPECT_EQ(window.GetLayoutKind(), VAdminMainFrame::MainWays);

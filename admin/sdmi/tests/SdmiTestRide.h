@@ -20,7 +20,9 @@ public:
 
     // Writes the ride, its passport with one track distance (12) over the whole ride, then applies the change.
     void Write(const std::function<void(VDataSet&)>& change = {});
-    std::wstring Path() const { return platform::ToWide(folder.Path() / "ride.c4f"); }
+    // The ride is named as a trolley ride of a Russian user is: Cyrillic letters and a space.
+    std::filesystem::path File() const { return folder.Path() / "Тележка 1_12345_1.c4f"; }
+    std::wstring Path() const { return platform::ToWide(File()); }
     // An existing folder for the packets, without the separator at its end.
     std::wstring Output() const { return platform::ToWide(folder.Path() / "out"); }
     // A staging folder of this test alone, with the separator at its end.

@@ -142,7 +142,7 @@ protected:
     // The ride evaluated, with its track distance, then the change.
     void WriteEvaluated(const std::function<void(VDataSet&)>& change = {})
     {
-        WriteEvaluatedRide(test.Path(), test.ride);
+        WriteEvaluatedRide(test.File(), test.ride);
         Change(
             [&](VDataSet& data)
             {

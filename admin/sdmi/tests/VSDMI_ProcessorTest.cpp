@@ -133,7 +133,7 @@ TEST(SdmiProcessor, RidesThatCannotBeExported)
          [](SdmiTestRide& t)
          {
              t.ride.SetWriteAprinfo(false);
-             t.ride.Write(t.Path());
+             t.ride.Write(t.File());
          },
          L"Не удалось открыть файл проезда"},
         {"no track distance", [](SdmiTestRide& t) { t.Write([](VDataSet& data) { SetDistances(data, {}); }); },

@@ -1,6 +1,7 @@
 // The test script gives every test of a run a scratch home: the suite's folders, settings and logs of whoever
-// runs the tests are never written.
+// runs the tests are never written. Its folders are named as a Russian user's are, with Cyrillic letters and a space.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,26 @@ bool IsBelow(const fs::path& path, const fs::path& folder)
     const std::string root = fs::weakly_canonical(folder).string();
     return inside.size() > root.size() && inside.compare(0, root.size(), root) == 0 && inside[root.size()] == '/';
 }
+
+bool HasCyrillicLetterAndSpace(const std::string& path)
+{
+    const std::wstring text = StringToWString(path);
+    const bool cyrillic = std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x410 && c <= 0x44F; });
+    return cyrillic && text.find(L' ') != std::wstring::npos;
+}
 } // namespace
+
+TEST(TestRun, TheScratchFoldersHaveCyrillicNamesWithASpace)
+{
+    for (const char* name : {"HOME", "TMPDIR", "TG_DB_SCRATCH"})
+    {
+        SCOPED_TRACE(name);
+        const char* folder = std::getenv(name);
+        ASSERT_NE(folder, nullptr);
+        EXPECT_TRUE(HasCyrillicLetterAndSpace(folder)) << folder;
+    }
+    EXPECT_TRUE(HasCyrillicLetterAndSpace(fs::temp_directory_path().string()));
+}
 
 TEST(TestRun, HomeAndUserFoldersAreAScratchFolder)
 {

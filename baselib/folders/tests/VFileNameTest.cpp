@@ -14,6 +14,7 @@
 #include "baselib/folders/tests/FileBytes.h"
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 
 namespace fs = std::filesystem;
 
@@ -235,7 +236,8 @@ TEST(FileName, RecycleBinMovesTheFileIntoTheUserTrash)
     EXPECT_FALSE(fs::exists(first));
     EXPECT_EQ(ReadFileBytes(trash / "files" / "ride 1.c4f"), "first");
     const std::string info = ReadFileBytes(trash / "info" / "ride 1.c4f.trashinfo");
-    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + (temp.Path() / "ride%201.c4f").string() + "\nDeletionDate=", 0), 0u)
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + PercentEncodePath(temp.Path().string()) + "/ride%201.c4f\nDeletionDate=", 0),
+              0u)
         << info;
 
     // A second file of the same name is kept beside the first, not over it.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 
 TEST(Platform, ProgramDirHoldsTheRunningTest)
 {
@@ -32,4 +34,23 @@ TEST(Platform, ListSeparatorFollowsTheDecimalPoint)
         setenv("LC_ALL", saved.c_str(), 1);
     else
         unsetenv("LC_ALL");
+}
+
+TEST(Platform, AProgramTakesUtf8TextsAndADecimalPointInEverySession)
+{
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    for (const char* session : {"C", "POSIX", "C.UTF-8"})
+    {
+        SCOPED_TRACE(session);
+        setenv("LC_ALL", session, 1);
+        platform::UseUserLocale();
+        EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+        EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+    }
+    if (old)
+        setenv("LC_ALL", saved.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
 }

@@ -50,7 +50,7 @@ TEST(CalcMaxSpeedByGRK, AKilometreWithAWideningKeepsLowerSpeedsThanTheCleanOnes)
     ride.SetStep(1);
     // 26 mm over the 1520 mm gauge on km 103: a degree-3 widening from 60 km/h up.
     ride.AddDefect({PRM_WIDTH, 3500, 10, 26});
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     auto data = std::make_shared<VDataSet>();
     ASSERT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));

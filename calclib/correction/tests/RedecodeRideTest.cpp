@@ -76,7 +76,7 @@ protected:
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
         ride.SetStep(1);
         ride.AddDefect({PRM_WIDTH, 2600, 8, 22});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
     }
     void TearDown() override

@@ -123,7 +123,7 @@ protected:
         UseDefaultOptions();
         // The test kit records the standard gauge channel only.
         VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
     }
     void TearDown() override
     {

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         ride.SetStep(1);
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         Write();
     }
 

@@ -11,7 +11,7 @@
 //   VSyntheticRide ride;                                   // the standard 10 km passport
 //   ride.AddDefect({PRM_WIDTH, 2500, 8, 14});              // 14 mm widening, 8 m long, centred at 2500 m
 //   ride.AddCorrupt({PRM_LEVEL, 3000, 3010});
-//   ride.Write(folder / "ride.c4f");
+//   ride.Write(folder / RideFileName);
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +25,9 @@ class VBaseDataFile;
 
 namespace testkit
 {
+
+// The file name the tests give a ride: a trolley ride's, with Cyrillic letters and a space, as a Russian user's are.
+inline constexpr const char* RideFileName = "Тележка 1_12345_1.c4f";
 
 // A kilometre of the passport; a standard one is 1000 m long.
 struct VSyntheticKm

@@ -20,7 +20,7 @@ protected:
         ride.ClearPassport();
         ride.SetKilometres(200, {1000, 950});
         ride.AddSpeed({0, 1950, 80, 60});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
     }
 

@@ -43,7 +43,7 @@ protected:
 
     void Open(VDataSet& target)
     {
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(target.Open(platform::ToWide(path), VFileOpenMode::Read)) << target.GetLastError();
     }

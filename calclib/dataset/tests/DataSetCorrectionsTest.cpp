@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ride.AddCorrupt({PRM_RICH_LEFT, 1000, 1010});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         // The on-board program starts every ride file's history with its creation record.
         VBaseDataFile file;

@@ -24,7 +24,7 @@ class DataSetCourse : public testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_KURS)) << dataSet.GetLastError();

@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         ride.SetStep(2.0);
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }

@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         VDetectOptions::SetInitialized();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
     }
 
@@ -221,7 +221,7 @@ protected:
         ride.ClearPassport();
         ride.SetKilometres(100, std::vector<double>(6, 1000));
         ride.AddSpeed({0, 6000, 150, 80});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         auto dataSet = Reopen();
         const std::uint64_t n = dataSet->GetFrameCount();

@@ -28,7 +28,7 @@ class DataSetOverstepCorrections : public testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
     }
 

@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         VDetectOptions::SetInitialized();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         VDataSet dataSet;
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();

@@ -45,7 +45,7 @@ protected:
     void Open(std::uint32_t directionCode)
     {
         ride.directionCode = directionCode;
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));

@@ -21,7 +21,7 @@ protected:
     {
         VDetectOptions::Instance().SetDefaults();
         VDetectOptions::SetInitialized();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }

@@ -32,7 +32,7 @@ protected:
     {
         ride.AddDefect({PRM_PIT_LEFT, 2500, 8, 14});
         ride.AddCorrupt({PRM_LEVEL, 3000, 3010});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
     }
 

@@ -25,7 +25,7 @@ protected:
     {
         ride.AddCorrupt({PRM_LEVEL, 3000, 3010});
         ride.AddOpMark({1234, {1, 3}});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }

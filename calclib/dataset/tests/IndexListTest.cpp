@@ -64,7 +64,7 @@ class IndexList : public ::testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
     }

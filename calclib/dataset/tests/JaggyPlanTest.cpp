@@ -40,7 +40,7 @@ protected:
         ride.AddBridge({1000, 1100});
         ride.AddStation({7800, 8800, 8300, L"Станция", 1234});
         ride.AddSwitch({8200, -1, L"1"});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
     }
 
     std::unique_ptr<VDataSet> Open(bool write = true)
@@ -114,7 +114,7 @@ TEST(JaggyPlanOptions, DetectionOptionsNeverFilledFailTheLoad)
         GTEST_SKIP() << "the detection options are filled in this process";
     TempFolder folder;
     VSyntheticRide ride;
-    const std::filesystem::path path = folder.Path() / "ride.c4f";
+    const std::filesystem::path path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet dataSet;
     ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read));

@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         VDetectOptions::Instance().SetDefaults();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
         ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();

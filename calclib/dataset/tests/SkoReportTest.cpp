@@ -47,7 +47,7 @@ protected:
         ride.SetStep(1.0);
         ride.directionName = L"Москва <Тверь> & Ко";
         ride.AddDefect({PRM_PIT_LEFT, 2500, 8, 14});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
     }
@@ -121,7 +121,7 @@ TEST(SkoReportMarked, CurveRowsAreTakenAboutTheMarkedCurves)
     ride.SetStep(1.0);
     ride.AddDefect({PRM_LEVEL, 2200, 20, 25});
     ride.AddDefect({PRM_CURV, 6450, 30, 40});
-    const std::filesystem::path path = folder.Path() / "ride.c4f";
+    const std::filesystem::path path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet dataSet;
     ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();

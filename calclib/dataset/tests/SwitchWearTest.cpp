@@ -57,7 +57,7 @@ protected:
     {
         VDetectOptions::Instance().SetDefaults();
         SetCorrectionDistance(L"5");
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
     }
     void TearDown() override { VDetectOptions::Instance().SetDefaults(); }
 

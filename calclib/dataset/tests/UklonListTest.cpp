@@ -158,7 +158,7 @@ TEST(UklonList, MissingSlopeFailsWithText)
     TempFolder folder;
     VSyntheticRide ride;
     ride.SetStep(2.0);
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet data;
     ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();

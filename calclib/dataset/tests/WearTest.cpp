@@ -35,7 +35,7 @@ protected:
         ride.AddDefect({PRM_WEAR_LEFT, RIGHT_CURVE, 60, 6});
         ride.AddDefect({PRM_WEAR_RIGHT, LEFT_CURVE, 60, 8});
         ride.AddCorrupt({PRM_WIDTH, 3000, 3010});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_APRINFO)) << dataSet.GetLastError();

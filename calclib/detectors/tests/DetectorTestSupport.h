@@ -77,7 +77,7 @@ inline testkit::VSyntheticRide StraightRide()
 inline std::vector<VPoint> ReadChannel(const testkit::VSyntheticRide& ride, std::int32_t code, double ripple = 0.3)
 {
     TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "ride.c4f";
+    const std::filesystem::path path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet data;
     data.Open(platform::ToWide(path), VFileOpenMode::Read);

@@ -43,7 +43,7 @@ inline std::vector<VKespParameterPtr> ReadFrames(const testkit::VSyntheticRide& 
                                                  std::initializer_list<std::int32_t> codes)
 {
     TempFolder folder;
-    const std::filesystem::path path = folder.Path() / "ride.c4f";
+    const std::filesystem::path path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet data;
     if (!data.Open(platform::ToWide(path), VFileOpenMode::Read) || !data.Load(PRM_ABS_COORD))

@@ -90,7 +90,7 @@ TEST(FeatureMarkList, TreeWithoutRecordCountLoadsEmptyAndNotLoaded)
 TEST(FeatureMarkList, SaveAndLoadKeepEveryKeyOfEveryRecord)
 {
     TempFolder folder;
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     testkit::VSyntheticRide ride;
     ride.ClearPassport();
     ride.SetKilometres(1, {100});

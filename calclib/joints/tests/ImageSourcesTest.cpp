@@ -73,7 +73,7 @@ protected:
     // The test-kit ride with PPR and linear-camera codes on every frame: frame i is frame i of its files.
     std::shared_ptr<VDataSet> Ride()
     {
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         auto dataSet = std::make_shared<VDataSet>();
         EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))

@@ -68,7 +68,7 @@ protected:
     // The test-kit ride with frame codes file/index for every frame; the frames given repeat their predecessor.
     std::shared_ptr<VDataSet> Ride(const std::vector<std::uint64_t>& repeated = {}, bool withFrameCodes = true)
     {
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         auto dataSet = std::make_shared<VDataSet>();
         EXPECT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))

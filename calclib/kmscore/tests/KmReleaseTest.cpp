@@ -48,7 +48,7 @@ struct VEvaluatedRide
 VEvaluatedRide Evaluate(const testkit::VSyntheticRide& ride, std::uint64_t firstFrame = 0)
 {
     TempFolder folder;
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet data;
     if (!data.Open(platform::ToWide(path), VFileOpenMode::Read))

@@ -48,7 +48,7 @@ protected:
         InstallDefaultDetectOptions();
         VCalcOptions::SetInitialized();
         ride.AddDefect({PRM_WIDTH, 2600, 8, 22});
-        const auto path = folder.Path() / "ride.c4f";
+        const auto path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read)) << data.GetLastError();
         for (std::int32_t code : testkit::VSyntheticRide::MeasuredCodes())
@@ -148,7 +148,7 @@ TEST(RideEvaluationEnd, ARunOfClosedJointsOpenAtTheEndOfTheRideIsJudged)
     for (std::size_t i = joints.size() - 5; i < joints.size(); ++i)
         ride.AddDefect({PRM_ZAZOR_LEFT, ride.GetCoord(joints[i]), 1, 0});
     TempFolder folder;
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet data;
     ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));

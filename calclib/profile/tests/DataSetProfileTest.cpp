@@ -21,7 +21,7 @@ protected:
         VCalcOptions::Instance().SetDefaults();
         for (const wchar_t* key : {L"USE_GPS_ALTITUDE", L"USE_GNSS_ALTITUDE", L"USE_PROFILE_REFERENCE_POINTS"})
             ASSERT_TRUE(VCalcOptions::Instance().GetVar(key).SetValue(L"Нет"));
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
     }
     void TearDown() override { VCalcOptions::Instance().SetDefaults(); }

@@ -214,7 +214,7 @@ protected:
     {
         synthetic.ClearPassport();
         synthetic.SetKilometres(100, {1000, 1000});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         synthetic.Write(path);
         file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
         synthetic.FillAprinfo(aprinfo);

@@ -50,9 +50,9 @@ TEST(ZeroLineRide, TheLevelLineOfEachCurveIsChosenAmongFactAndPassport)
     VProgramLog::Instance().SetLevel(LogLevelDebug);
     TempFolder folder;
     const testkit::VSyntheticRide synthetic;
-    synthetic.Write(folder.Path() / "ride.c4f");
+    synthetic.Write(folder.Path() / testkit::RideFileName);
     VDataSet dataSet;
-    ASSERT_TRUE(dataSet.Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read))
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(folder.Path() / testkit::RideFileName), VFileOpenMode::Read))
         << dataSet.GetLastError();
     ASSERT_TRUE(dataSet.Load(PRM_LEVEL) && dataSet.Load(PRM_CURV) && dataSet.Load(PRM_APRINFO));
 

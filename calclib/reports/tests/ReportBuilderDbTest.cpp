@@ -9,8 +9,11 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/reports/VPreview.h"
+#include "calclib/reports/VReportPictures.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDataHandler.h"
 
@@ -275,7 +278,7 @@ TEST_F(ReportDb, ChartsAndBlobsBecomePictureReferences)
     files.LoadTemplate(Write("files.xml", text));
     files.SetChartRenderer(renderer);
     const std::string built = files.BuildReport(Folder(), L"", Database(), nullptr);
-    const std::string base = "file://" + folder.Path().string();
+    const std::string base = WStringToUtf8(FileUrl(platform::ToWide(folder.Path())));
     EXPECT_NE(built.find("<img src=\"" + base + "/blob0.png\"/>"), std::string::npos) << built;
     EXPECT_NE(built.find("<img src=\"" + base + "/blob1.png\"/>"), std::string::npos) << built;
     EXPECT_NE(built.find("<pic>" + base + "/blob/blob2.blb</pic>"), std::string::npos) << built;

@@ -137,7 +137,7 @@ TEST(ReportPictures, PicturesAsFilesAreNumberedInProcessingOrderBesideTheOutput)
     VReportPictures pictures;
     pictures.SetEmbed(false);
     const std::filesystem::path out = folder.Path();
-    const auto url = [](const std::filesystem::path& path) { return L"file://" + platform::ToWide(path); };
+    const auto url = [](const std::filesystem::path& path) { return FileUrl(platform::ToWide(path)); };
 
     EXPECT_EQ(pictures.ChartReference(PNG_BYTES, MIME_PNG, folder.Wide()), url(out / "blob0.png"));
     EXPECT_EQ(pictures.ChartReference("<svg/>", MIME_SVG, folder.Wide()), url(out / "blob1.svg"));

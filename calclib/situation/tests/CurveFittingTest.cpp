@@ -48,7 +48,7 @@ protected:
         curve.start = 600;
         synthetic.AddCurve(curve);
         synthetic.AddSpeed({0, 2000, 120, 80});
-        const auto path = folder.Path() / "ride.c4f";
+        const auto path = folder.Path() / testkit::RideFileName;
         synthetic.Write(path);
         ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();
         ASSERT_TRUE(dataSet.Load(PRM_ABS_COORD));

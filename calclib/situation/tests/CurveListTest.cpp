@@ -112,7 +112,7 @@ protected:
     void SetUp() override
     {
         InstallDefaultDetectOptions();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         testkit::VSyntheticRide ride;
         ride.ClearPassport();
         ride.SetKilometres(1, {100});

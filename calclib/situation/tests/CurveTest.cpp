@@ -224,7 +224,7 @@ TEST(Curve, RoundLevelToTableFromTheMeasuredLevel)
     synthetic.start = 100;
     synthetic.level = 92.5f;
     ride.AddCurve(synthetic);
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     VDataSet dataSet;
     ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet.GetLastError();

@@ -23,7 +23,7 @@ class SidewayFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         testkit::VSyntheticRide ride;
         ride.ClearPassport();
         ride.SetKilometres(1, {100});

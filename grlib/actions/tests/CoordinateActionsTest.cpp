@@ -32,7 +32,7 @@ class CoordinateActions : public testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         // The on-board program starts every ride file's history with its creation record.
         VBaseDataFile file;

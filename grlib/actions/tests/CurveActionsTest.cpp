@@ -49,7 +49,7 @@ protected:
         // A measured curvature is never exactly 0 at the ride's ends.
         ride.AddDefect({PRM_CURV, 5, 10, 0.5f});
         ride.AddDefect({PRM_CURV, ride.GetLength() - 5, 10, 0.5f});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
     }
 
     // The ride file, its curve marking following the passport curves when asked, opened for editing.

@@ -36,7 +36,7 @@ protected:
     {
         VDetectOptions::SetInitialized();
         VCalcOptions::SetInitialized();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         {
             VDataSet data;

@@ -156,7 +156,7 @@ TEST(DataActions, MarkingAFrameCorruptAndBackLeavesTheSavedRideAsItWas)
     testkit::VSyntheticRide ride;
     ride.SetKilometres(100, {1000, 1000});
     ride.AddCorrupt({PRM_WIDTH, 300, 310});
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
 
     auto read = [&]

@@ -57,7 +57,7 @@ class ExportActions : public testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         data = std::make_shared<VDataSet>();
         ASSERT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));

@@ -126,7 +126,7 @@ protected:
     static constexpr std::uint32_t FileCode = (2019u << 20) | (5u << 16) | (12u << 11) | (10u << 6) | 33u;
 
     TempFolder folder;
-    std::filesystem::path path = folder.Path() / "ride.c4f";
+    std::filesystem::path path = folder.Path() / testkit::RideFileName;
     testkit::VSyntheticRide ride;
     std::shared_ptr<VDataSet> dataSet;
     ViewFixture fixture;

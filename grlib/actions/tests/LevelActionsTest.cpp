@@ -30,7 +30,7 @@ protected:
     {
         VDetectOptions::SetInitialized();
         VCalcOptions::SetInitialized();
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.ClearPassport();
         ride.SetKilometres(100, {1000, 1000, 1000, 1000});
         ride.AddSpeed({0, 4000, 120, 80});

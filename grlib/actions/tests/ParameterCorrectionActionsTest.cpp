@@ -31,7 +31,7 @@ class ParameterCorrections : public testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.AddChannel(PRM_PPR_WIDTH, 3);
         ride.AddCheckSection({1, 3000, 3025, 1522, 1});
         ride.Write(path);

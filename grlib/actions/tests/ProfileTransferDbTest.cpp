@@ -52,7 +52,7 @@ protected:
     }
 
     TempFolder folder;
-    std::filesystem::path path = folder.Path() / "ride.c4f";
+    std::filesystem::path path = folder.Path() / testkit::RideFileName;
     VSyntheticRide ride;
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VRecordingProgressDialog> progress = std::make_shared<VRecordingProgressDialog>();

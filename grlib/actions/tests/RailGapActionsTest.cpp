@@ -28,7 +28,7 @@ class RailGapActions : public testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         VBaseDataFile file;
         file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);

@@ -25,7 +25,7 @@ class SidewayActions : public testing::Test
 protected:
     void SetUp() override
     {
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         Open();
     }

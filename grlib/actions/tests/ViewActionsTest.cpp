@@ -173,7 +173,7 @@ TEST(ViewActions, TheMapShowsTheGpsPositionOfTheFrameUnderTheMouse)
     TempFolder folder;
     testkit::VSyntheticRide ride;
     ride.SetKilometres(100, {1000});
-    const auto path = folder.Path() / "ride.c4f";
+    const auto path = folder.Path() / testkit::RideFileName;
     ride.Write(path);
     auto dataSet = std::make_shared<VDataSet>();
     ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read));

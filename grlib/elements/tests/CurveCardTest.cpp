@@ -104,7 +104,7 @@ protected:
             ride.AddChannel(code);
             ride.AddDefect({code, 2210, 400, 8});
         }
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))
             << WStringToString(dataSet->GetLastError());

@@ -17,6 +17,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "calclib/reports/VReportPictures.h"
 #include "grlib/elements/RenderReportChart.h"
 
 namespace
@@ -105,8 +106,8 @@ TEST_F(ReportChart, ChartsAsFilesLieInTheOutputFolderWithTheirTypesExtension)
     pictures.SetEmbed(false);
     const VChartPicture svg = Build(CHART, L"SVG", folder.Wide());
     const VChartPicture png = Build(CHART, L"PNG", folder.Wide());
-    EXPECT_EQ(svg.reference, L"file://" + platform::ToWide(folder.Path() / "blob0.svg"));
-    EXPECT_EQ(png.reference, L"file://" + platform::ToWide(folder.Path() / "blob1.png"));
+    EXPECT_EQ(svg.reference, FileUrl(platform::ToWide(folder.Path() / "blob0.svg")));
+    EXPECT_EQ(png.reference, FileUrl(platform::ToWide(folder.Path() / "blob1.png")));
     std::ifstream in(folder.Path() / "blob0.svg", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), svg.bytes);
 }

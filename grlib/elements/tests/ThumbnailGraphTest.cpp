@@ -59,7 +59,7 @@ protected:
     // Stores the pictures in the ride file and opens it again, as a ride with pictures is read.
     std::shared_ptr<VDataSet> RideWith(const std::vector<StoredPicture>& pictures)
     {
-        const auto path = folder.Path() / "ride.c4f";
+        const auto path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         {
             VDataSet writer;

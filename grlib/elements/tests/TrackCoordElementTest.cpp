@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ride.SetStep(1.0);
-        const auto path = folder.Path() / "ride.c4f";
+        const auto path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         for (std::int32_t code : {PRM_ABS_COORD, PRM_DPP})

@@ -40,7 +40,7 @@ protected:
     {
         testkit::VSyntheticRide ride;
         ride.SetKilometres(100, kilometres);
-        const auto file = folder.Path() / "ride.c4f";
+        const auto file = folder.Path() / testkit::RideFileName;
         ride.Write(file);
         const auto description = folder.Path() / "graph.xml";
         std::ofstream(description) << "<graphics name=\"Г\" aprinfo_source=\"1\" left_margin=\"0\" top_margin=\"0\" "

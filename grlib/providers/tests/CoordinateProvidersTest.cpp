@@ -153,7 +153,7 @@ class RideFrame : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
         ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();

@@ -29,7 +29,7 @@ protected:
         VDetectOptions::SetInitialized();
         VCalcOptions::SetInitialized();
         ride.SetStep(1.0);
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read)) << dataSet->GetLastError();
         ASSERT_TRUE(dataSet->Load(PRM_ABS_COORD));

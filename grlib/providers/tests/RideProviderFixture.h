@@ -43,7 +43,7 @@ protected:
     void Open(const testkit::VSyntheticRide& synthetic)
     {
         ride = synthetic;
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         dataSet = std::make_shared<VDataSet>();
         ASSERT_TRUE(dataSet->Open(platform::ToWide(path), VFileOpenMode::Read))

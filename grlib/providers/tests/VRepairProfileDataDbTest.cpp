@@ -58,7 +58,7 @@ protected:
         for (const wchar_t* key : {L"USE_GPS_ALTITUDE", L"USE_GNSS_ALTITUDE", L"USE_PROFILE_REFERENCE_POINTS"})
             EXPECT_TRUE(VCalcOptions::Instance().GetVar(key).SetValue(L"Нет"));
         VCalcOptions::SetInitialized();
-        const std::filesystem::path path = folder.Path() / "ride.c4f";
+        const std::filesystem::path path = folder.Path() / testkit::RideFileName;
         ride.SetStep(1.0);
         ride.Write(path);
         VBaseDataFile file;

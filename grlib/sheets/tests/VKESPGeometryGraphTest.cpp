@@ -117,7 +117,7 @@ protected:
         ride.AddDefect({PRM_PIT_LEFT, 2300, 10, 8});
         ride.AddDefect({PRM_WIDTH, 2600, 8, 14});
         ride.AddDefect({PRM_LEVEL, 2800, 10, 20});
-        path = folder.Path() / "ride.c4f";
+        path = folder.Path() / testkit::RideFileName;
         ride.Write(path);
         // The passport as the oversteps of a test place themselves on it.
         VAprinfo aprinfo;

@@ -178,10 +178,11 @@ TEST(OpenDocumentWithCommand, RunsTheProgramWithThePathAsOneArgument)
     const std::filesystem::path target = folder.path / "отчёт; $(rm -rf x).html";
     const std::wstring path = StringToWString(target.string());
     const std::wstring copyFolder = StringToWString(folder.path.string());
-    OpenDocumentWithCommand(L"touch \"%f\" " + copyFolder + L"/second-%f", path);
+    OpenDocumentWithCommand(L"touch \"%f\" \"" + copyFolder + L"/second-%f\"", path);
     EXPECT_TRUE(WaitForFile(target));
     EXPECT_TRUE(WaitForFile(folder.path / "second-%f"));
-    EXPECT_TRUE(log.Has(LogLevelDebug, L"Выполнение команды: touch \"" + path + L"\" " + copyFolder + L"/second-%f"));
+    EXPECT_TRUE(log.Has(LogLevelDebug, L"Выполнение команды: touch \"" + path + L"\" \"" + copyFolder +
+                                           L"/second-%f\""));
     VProgramLog::Instance().SetLevel(LogLevelInfo);
 }
 

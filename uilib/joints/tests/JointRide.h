@@ -40,9 +40,9 @@ protected:
     // The ride with these gaps in place of its own, and its joints evaluated.
     void Evaluate(const VGapPlaces& left, const VGapPlaces& right)
     {
-        ride.Write(folder.Path() / "ride.c4f");
+        ride.Write(folder.Path() / testkit::RideFileName);
         dataSet = std::make_shared<VDataSet>();
-        ASSERT_TRUE(dataSet->Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
+        ASSERT_TRUE(dataSet->Open(platform::ToWide(folder.Path() / testkit::RideFileName), VFileOpenMode::Read));
         for (std::int32_t code : {PRM_DPP, PRM_APRINFO, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT})
             ASSERT_TRUE(dataSet->Load(code));
         for (auto [list, places] :

@@ -105,7 +105,7 @@ protected:
     }
 
     TempFolder folder;
-    fs::path path = folder.Path() / "ride.c4f";
+    fs::path path = folder.Path() / testkit::RideFileName;
     testkit::VSyntheticRide ride;
     boost::shared_ptr<VIBDatabase> database;
     VCamera left;
