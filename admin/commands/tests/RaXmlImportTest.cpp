@@ -145,7 +145,7 @@ TEST_F(RaXmlImport, SleepersBySystemCoordinateReplaceTheEarlierImportAndNameTheX
 {
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
     VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
-    WriteXml("ride.xml", "<Proezd><s syskoor=\"70100.7\"/><s syskoor=\"70200\"/><s syskoor=\"10\"/></Proezd>");
+    WriteXml("Тележка 1_12345_1.xml", "<Proezd><s syskoor=\"70100.7\"/><s syskoor=\"70200\"/><s syskoor=\"10\"/></Proezd>");
     // A ride file that is not there is a failure of its own; the next ride is still imported.
     const fs::path missing = folder.Path() / "missing.c4f";
     VModalDialogRecorder boxes;
@@ -191,7 +191,7 @@ TEST_F(RaXmlImport, ASystemCoordinateBeyondThirtyTwoBitsOrNotANumberIsAnInvalidR
 {
     VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
     VCalcOptions::Instance().GetVar(L"RA_XMLNAME_GUID").SetValue(L"Нет");
-    WriteXml("ride.xml", "<Proezd><s syskoor=\"70100\"/><s syskoor=\"1e12\"/><s syskoor=\"4294967296\"/>"
+    WriteXml("Тележка 1_12345_1.xml", "<Proezd><s syskoor=\"70100\"/><s syskoor=\"1e12\"/><s syskoor=\"4294967296\"/>"
                          "<s syskoor=\"nan\"/><s syskoor=\"inf\"/></Proezd>");
     VModalDialogRecorder boxes;
     VLogCapture log;
@@ -213,7 +213,7 @@ TEST_F(RaXmlImport, ARideWithoutTheSystemCoordinateSwitchesTheRestOfTheRunToTrac
     const fs::path plain = folder.Path() / "plain.c4f";
     ride.Write(plain);
     WriteXml("plain.xml", "<Proezd><s km=\"100\" m=\"10\" syskoor=\"70001\"/></Proezd>");
-    WriteXml("ride.xml", "<Proezd><s km=\"100\" m=\"20\" syskoor=\"70500\"/></Proezd>");
+    WriteXml("Тележка 1_12345_1.xml", "<Proezd><s km=\"100\" m=\"20\" syskoor=\"70500\"/></Proezd>");
     VModalDialogRecorder boxes;
     VLogCapture log;
     std::wstring errors;

@@ -105,7 +105,7 @@ TEST_F(TrolleyXyz, TheRailsOfACurveGiveTheVersinesOfTheirChordsAndATableBesideTh
 {
     CalcXyzFromTrolley(platform::ToWide(ridePath), {});
 
-    const std::vector<std::string> table = Lines(folder.Path() / "ride.csv");
+    const std::vector<std::string> table = Lines(folder.Path() / "Тележка 1_12345_1.csv");
     const std::uint64_t n = trip.GetFrameCount();
     ASSERT_EQ(table.size(), n + 1);
     EXPECT_EQ(table[0], "abscoord (m), marks, x_left (m), y_left (m), z_left (m), x_right (m), y_right (m), "
@@ -144,7 +144,7 @@ TEST_F(TrolleyXyz, TheRailsOfACurveGiveTheVersinesOfTheirChordsAndATableBesideTh
 TEST_F(TrolleyXyz, TheLeftRailIsFittedOntoReferencePointsInTheDiagnosticFiles)
 {
     CalcXyzFromTrolley(platform::ToWide(ridePath), {});
-    const std::vector<std::string> table = Lines(folder.Path() / "ride.csv");
+    const std::vector<std::string> table = Lines(folder.Path() / "Тележка 1_12345_1.csv");
     std::ostringstream file;
     file << SurveyedPoints(table)
          << "1;2;3;4;5;6;7\n" // seven fields
@@ -167,7 +167,7 @@ TEST_F(TrolleyXyz, TheLeftRailIsFittedOntoReferencePointsInTheDiagnosticFiles)
         EXPECT_LT(std::stod(distance), 0.3);
     EXPECT_EQ(Lines(folder.Path() / "xy_left.csv").size(), trip.GetFrameCount());
     // The table keeps the unfitted line.
-    EXPECT_EQ(Lines(folder.Path() / "ride.csv"), table);
+    EXPECT_EQ(Lines(folder.Path() / "Тележка 1_12345_1.csv"), table);
 }
 
 TEST_F(TrolleyXyz, ARideWithACyrillicNameInACyrillicFolderGetsItsTableAndItsFitBesideIt)

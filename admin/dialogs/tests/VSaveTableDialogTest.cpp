@@ -102,7 +102,7 @@ TEST_F(SaveTableDialog, AFileOfTheCallerShowsOnlyTheOpeningChoiceAndKeepsTheList
     EXPECT_EQ(dialog->GetParameterList(), nullptr);
     ASSERT_NE(dialog->GetOpenCheck(), nullptr);
     EXPECT_TRUE(dialog->GetOpenCheck()->IsChecked());
-    const VFileName expected(VDirectory::Instance().GetReportDir(), L"ride_aprinfo_dump.html");
+    const VFileName expected(VDirectory::Instance().GetReportDir(), L"Тележка 1_12345_1_aprinfo_dump.html");
     EXPECT_EQ(dialog->GetFilePicker()->GetPath().ToStdWstring(), expected.GetFullName());
 
     int result = 0;

@@ -215,7 +215,7 @@ TEST_F(VerifyDialog, TheCsvTableGoesWhereTheUserSaysOrTheErrorIsShown)
                     });
                 return int(wxID_NONE);
             });
-        EXPECT_TRUE(offered.EndsWith("ride_verification.csv")) << offered;
+        EXPECT_TRUE(offered.EndsWith(L"Тележка 1_12345_1_verification.csv")) << offered;
         EXPECT_EQ(fs::exists(c.target), c.written);
         if (c.written)
         {

@@ -120,7 +120,7 @@ TEST_F(RideFileCorrection, ATextThatIsNoNumberChangesNothing)
 
 TEST_F(RideFileCorrection, ARangeIsCopiedIntoANewRideOrMeasurementFile)
 {
-    EXPECT_EQ(ProposedCopyName(platform::ToWide(path)), platform::ToWide(folder.Path() / "copy_of_ride"));
+    EXPECT_EQ(ProposedCopyName(platform::ToWide(path)), platform::ToWide(folder.Path() / "copy_of_Тележка 1_12345_1"));
     VDataSet source;
     ASSERT_TRUE(source.Open(platform::ToWide(path), VFileOpenMode::Read));
     EXPECT_EQ(CopyRideRange(source, platform::ToWide(path), WholeKilometres(source, 101, 102), nullptr),

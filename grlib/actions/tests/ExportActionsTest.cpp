@@ -106,7 +106,7 @@ TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
 {
     VCopyParametersAction copy(data, selection, saveFile, L"Копировать параметры в новый файл [ride]");
     ASSERT_TRUE(copy.IsEnabled());
-    EXPECT_EQ(copy.ProposedName(), platform::ToWide(folder.Path() / "copy_of_ride"));
+    EXPECT_EQ(copy.ProposedName(), platform::ToWide(folder.Path() / "copy_of_Тележка 1_12345_1"));
 
     const auto ridePath = folder.Path() / "part.c4f";
     const auto inmPath = folder.Path() / "part.inm";
