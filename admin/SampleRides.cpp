@@ -1,8 +1,9 @@
 // The sample rides of a first run, which scripts/run writes before it starts the workstation: when the ride folder of
-// the database the workstation opens holds no ride yet, two rides made by the test kit are written into it, and the
-// test passport of their direction is loaded into the database when it holds no direction yet (a new one). The
-// database is the one the workstation would open; on a computer without one, the first-run database is made and
-// registered here as the workstation makes it.
+// the database the workstation opens holds no ride yet, the two sample rides of the test kit (recording-car rides
+// over the whole way of the test passport) are written into it, and the test passport of their direction is loaded
+// into the database when it holds no direction yet (a new one). It prints the folder, each ride written and
+// whether the passport was loaded or the database kept its own. The database is the one the workstation would open;
+// on a computer without one, the first-run database is made and registered here as the workstation makes it.
 // No arguments; exit code 0 also when there was nothing to do.
 
 #include <cstdio>
@@ -19,8 +20,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
-#include "c4flib/paramdesc/parameters.h"
-#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -41,18 +41,15 @@ bool HoldsRides(const fs::path& folder)
     return false;
 }
 
-// The rides lie on the main way 1 (the test kit's own) of the direction of the test passport, kilometres 1 to 12
-// with its long kilometre 5, on two days.
+// The two sample rides of the test kit, each written and named on the output.
 void WriteRides(const fs::path& folder)
 {
-    testkit::VSyntheticRide ride;
-    ride.directionCode = 12345;
-    ride.directionName = L"Москва - Петушки";
-    ride.SetKilometres(1, {1000, 1000, 1000, 1000, 1099, 1000, 1000, 1000, 1000, 1000, 1000, 500});
-    ride.Write(folder / "sample-2025-05-14.c4f");
-    ride.rideDate = VDateTime{2025, 6, 2, 11, 15, 0, 0};
-    ride.AddDefect({PRM_WIDTH, 2500, 8, 14});
-    ride.Write(folder / "sample-2025-06-02.c4f");
+    for (const testkit::VSampleRide& sample : testkit::SampleRides())
+    {
+        const fs::path path = folder / sample.fileName;
+        sample.ride.Write(path);
+        std::printf("Sample ride written: %s\n", path.c_str());
+    }
 }
 
 // Loads the passport into a database that holds no direction yet, the new one of a first run; a database with
@@ -89,16 +86,17 @@ int Run()
         descriptions, account, WStringToString(folders.GetSqlDir().GetFullName())));
     descriptions.Flush();
     const fs::path folder(platform::ToPath(description.ridesFolder));
+    std::printf("Ride folder: %s\n", folder.c_str());
     if (HoldsRides(folder))
     {
-        std::printf("The ride folder %s holds rides already: no sample rides written\n", folder.c_str());
+        std::printf("The ride folder holds rides already: no sample rides written\n");
         return 0;
     }
     fs::create_directories(folder);
     const bool loaded = LoadPassport(description, account);
+    std::printf(loaded ? "The test passport loaded into the new database\n"
+                       : "The database keeps its own passport: the test passport not loaded\n");
     WriteRides(folder);
-    std::printf("Two sample rides written into %s%s\n", folder.c_str(),
-                loaded ? ", their passport loaded into the new database" : "; the database keeps its own passport");
     return 0;
 }
 } // namespace

@@ -140,8 +140,9 @@ void WriteExclusionCell(VTextFileWriter& page, const VOverstepAnalysis& overstep
     }
     const std::wstring& reason = overstep.GetExclusionReason();
     page << HtmlTdOpen(L"left") << (reason.empty() ? std::wstring(L"Причина не указана") : HtmlEscape(reason));
-    // The side-track exits are excluded by the program itself, here: they are no exclusion by hand.
-    if (reason != VSidewayList::EXCLUSION_REASON)
+    // The side-track exits and the kilometres left out of the evaluation are excluded by the program itself: they
+    // are no exclusion by hand.
+    if (reason != VSidewayList::EXCLUSION_REASON && reason != KM_EXCLUDED_REASON)
         page << L"<br>[вручную]";
     page << L"</td>";
 }

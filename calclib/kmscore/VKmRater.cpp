@@ -43,6 +43,13 @@ bool HasCorruptGeometry(const VKespParameter& frame)
            VWidthExtractor{}.Extract(frame).corrupt || VRichExtractor{-1}.Extract(frame).corrupt ||
            VRichExtractor{1}.Extract(frame).corrupt || VLevelExtractor{}.Extract(frame).corrupt;
 }
+
+// A marker of the kilometre dated as the kilometre is, by its first frame (no time without frames).
+VBasicOverstepPtr Dated(VKmMarkerOverstep* marker, const VKESPKmData& km)
+{
+    marker->SetTime(km.GetFrameCount() == 0 ? 0 : km.GetFrame(0)->time);
+    return VBasicOverstepPtr(marker);
+}
 } // namespace
 
 VKmRater::VKmRater(const VSituation& situation, const VOverstepSituation& overstepSituation)
@@ -96,8 +103,7 @@ void VKmRater::MarkKilometre(VKESPKmData& km) const
                 for (const VBasicOverstepPtr& overstep : km.oversteps)
                     if (EXCLUDED_KM_GROUPS.contains(overstep->GetGroup()))
                         overstep->Exclude(KM_EXCLUDED_REASON);
-            km.oversteps.push_back(
-                VBasicOverstepPtr(new VKmCorruptOverstep(km.absStart, km.absEnd, overstepSituation)));
+            km.oversteps.push_back(Dated(new VKmCorruptOverstep(km.absStart, km.absEnd, overstepSituation), km));
         }
     }
     // The kilometre's own frames on a side track, gathered once: most kilometres have none.
@@ -119,5 +125,5 @@ void VKmRater::MarkKilometre(VKESPKmData& km) const
     // A kilometre has set speeds when it holds a passenger or freight speed; the other categories alone do not
     // rate it.
     if (!km.speeds.HasPassFreightSpeed())
-        km.oversteps.push_back(VBasicOverstepPtr(new VKmNoSpeedsOverstep(km.absStart, km.absEnd, overstepSituation)));
+        km.oversteps.push_back(Dated(new VKmNoSpeedsOverstep(km.absStart, km.absEnd, overstepSituation), km));
 }

@@ -18,6 +18,8 @@ public:
     std::wstring GetPositionText() const override;
     std::wstring GetValueText() const override;
     std::wstring GetLengthText() const override;
+    // The kilometre's time (s since 1970), which the scoring gives the marker: it has no frame of its own.
+    void SetTime(double seconds) { position.time = seconds; }
 
 protected:
     // Over [start, end] of the kilometre at the coordinate; the situation texts and flags of the place attached.

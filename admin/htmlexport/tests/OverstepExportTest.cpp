@@ -129,6 +129,16 @@ TEST_F(VOverstepExportTest, TextsOfTheFileAreEscapedAndAnExclusionByHandIsMarked
     EXPECT_EQ(page.find("<b>стр."), std::string::npos);
 }
 
+TEST_F(VOverstepExportTest, AnOverstepOfAKilometreLeftOutOfTheEvaluationIsExcludedByTheProgramNotByHand)
+{
+    WriteEvaluatedRide(ridePath, ride);
+    EditOversteps([](VOverstepCorrectionList& list) { list.GetEntries()[0]->Exclude(KM_EXCLUDED_REASON); });
+    ASSERT_EQ(WStringToUtf8(ExportOverstepsHtml(Ride(), Report("ovrsteps.html"), nullptr)), "");
+    const std::string page = ReadReport("ovrsteps.html");
+    EXPECT_NE(page.find("<td class=\"left\">Км исключен из оценки</td>"), std::string::npos);
+    EXPECT_EQ(page.find("[вручную]"), std::string::npos);
+}
+
 TEST_F(VOverstepExportTest, AnOverstepOnASideTrackExitIsExcludedByTheProgramNotByHand)
 {
     WriteEvaluatedRide(ridePath, ride);

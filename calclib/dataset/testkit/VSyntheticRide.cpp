@@ -32,6 +32,10 @@ constexpr double GAUGE = 1520;             // mm
 constexpr float JOINT_GAP = 8;             // mm
 constexpr double RAIL_LENGTH = 25;         // m
 constexpr double EARTH_RADIUS = 6371000;   // m
+constexpr double GRAVITY = 9.81;           // m/s²
+constexpr double RAIL_AXES = 1600;         // mm, the distance of the rails' axes that the level is taken over
+constexpr double GPS_EPOCH = 315964800;    // s since 1970 of the start of the GPS week count
+constexpr double GPS_WEEK = 604800;        // s
 constexpr std::int32_t DEFAULT_SPEED = 60; // km/h where the passport gives none
 constexpr std::uint32_t DPP_START = 1000;
 constexpr std::uint32_t DPP_PER_FRAME = 2;
@@ -64,8 +68,9 @@ constexpr VFlagBit ADDITIONAL_FLAG_BITS[] = {
     {PRM_PPR_WIDTH, 0}, {PRM_PPR_IZN_INT_LEFT, 7}, {PRM_PPR_IZN_INT_RIGHT, 8}};
 
 // The channels a test may add.
-constexpr std::int32_t ADDABLE_CHANNELS[] = {PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH, PRM_PPR_IZN_INT_LEFT,
-                                             PRM_PPR_IZN_INT_RIGHT};
+constexpr std::int32_t ADDABLE_CHANNELS[] = {PRM_WIDTH_FRONT,       PRM_WIDTH_BACK, PRM_PPR_WIDTH, PRM_PPR_IZN_INT_LEFT,
+                                             PRM_PPR_IZN_INT_RIGHT, PRM_USK_VERT,   PRM_USK_HOR,   PRM_USK_LINEAR,
+                                             PRM_RIDE_TIME,         PRM_LOCAL_TIME, PRM_GPS_TIME};
 
 const VFlagBit* FindAdditionalFlagBit(std::int32_t code)
 {
@@ -192,6 +197,7 @@ void VSyntheticRide::ClearPassport()
     curves.clear();
     speeds.clear();
     categorySpeeds.clear();
+    gauges.clear();
     switches.clear();
     bridges.clear();
     stations.clear();
@@ -213,6 +219,12 @@ void VSyntheticRide::AddChannel(std::int32_t code, float offset)
         addedChannels.push_back({code, offset});
 }
 
+void VSyntheticRide::SetOrigin(double start, float metre)
+{
+    origin = start;
+    firstMetre = metre;
+}
+
 void VSyntheticRide::SetKilometres(std::int32_t firstKm, std::vector<double> lengths)
 {
     kms.clear();
@@ -228,14 +240,19 @@ double VSyntheticRide::GetLength() const
     return length;
 }
 
+double VSyntheticRide::GetEnd() const
+{
+    return origin + GetLength() - firstMetre;
+}
+
 std::uint64_t VSyntheticRide::GetFrameCount() const
 {
-    return static_cast<std::uint64_t>(std::floor(GetLength() / step)) + 1;
+    return static_cast<std::uint64_t>(std::floor((GetEnd() - origin) / step)) + 1;
 }
 
 std::uint64_t VSyntheticRide::GetFrame(double coord) const
 {
-    const double frame = std::round(coord / step);
+    const double frame = std::round((coord - origin) / step);
     if (frame <= 0)
         return 0;
     return std::min(static_cast<std::uint64_t>(frame), GetFrameCount() - 1);
@@ -244,7 +261,7 @@ std::uint64_t VSyntheticRide::GetFrame(double coord) const
 std::vector<VSyntheticOpMark> VSyntheticRide::GetOpMarks() const
 {
     std::vector<VSyntheticOpMark> marks;
-    double base = 0;
+    double base = origin;
     for (const VSyntheticKm& km : kms)
     {
         marks.push_back({base, {KM_POST_FLAG}});
@@ -264,8 +281,8 @@ std::vector<VSyntheticOpMark> VSyntheticRide::GetOpMarks() const
 std::vector<std::uint64_t> VSyntheticRide::GetJointFrames(std::int32_t side) const
 {
     std::vector<std::uint64_t> frames;
-    const double first = side < 0 ? 10 : 15;
-    for (double x = first; x <= GetLength(); x += RAIL_LENGTH)
+    const double first = origin + (side < 0 ? 10 : 15);
+    for (double x = first; x <= GetEnd(); x += RAIL_LENGTH)
         frames.push_back(GetFrame(x));
     return frames;
 }
@@ -313,12 +330,59 @@ double VSyntheticRide::PassportLevel(double coord) const
     return level;
 }
 
+double VSyntheticRide::PassportGauge(double coord) const
+{
+    const auto straight = [this](double x)
+    {
+        for (const VSyntheticGauge& g : gauges)
+            if (x >= g.from && x < g.to)
+                return static_cast<double>(g.gauge);
+        return GAUGE;
+    };
+    for (const VSyntheticCurve& c : curves)
+    {
+        const double t = coord - c.start;
+        if (t < 0 || coord >= c.End())
+            continue;
+        if (t < c.transitionIn)
+            return straight(c.start) + (c.gauge - straight(c.start)) * t / c.transitionIn;
+        if (t < c.transitionIn + c.circle)
+            return c.gauge;
+        return straight(c.End()) + (c.gauge - straight(c.End())) * (c.End() - coord) / c.transitionOut;
+    }
+    return straight(coord);
+}
+
 double VSyntheticRide::CourseAt(double coord) const
 {
     double course = startCourse;
     for (const VSyntheticCurve& c : curves)
         course += c.orientation / c.radius * CurveIntegral(c, coord);
     return course;
+}
+
+double VSyntheticRide::SpeedAt(double coord) const
+{
+    double speed = DEFAULT_SPEED;
+    for (const VSyntheticSpeed& s : speeds)
+        if (coord >= s.from && coord < s.to)
+            speed = std::round(0.9 * s.passenger);
+    return speed;
+}
+
+double VSyntheticRide::ElapsedAt(double coord) const
+{
+    // The speed is constant between the ends of the passport's speed sections.
+    std::vector<double> ends{origin, coord};
+    for (const VSyntheticSpeed& s : speeds)
+        for (double x : {s.from, s.to})
+            if (x > origin && x < coord)
+                ends.push_back(x);
+    std::sort(ends.begin(), ends.end());
+    double seconds = 0;
+    for (std::size_t i = 1; i < ends.size(); ++i)
+        seconds += (ends[i] - ends[i - 1]) / (SpeedAt(ends[i - 1]) / 3.6);
+    return seconds;
 }
 
 double VSyntheticRide::AddedOffset(std::int32_t code) const
@@ -354,15 +418,8 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_DPP:
         return DPP_START + DPP_PER_FRAME * static_cast<double>(backwards ? GetFrameCount() - 1 - frame : frame);
     case PRM_SPEED:
-    {
-        value = DEFAULT_SPEED;
-        for (const VSyntheticSpeed& s : speeds)
-        {
-            if (x >= s.from && x < s.to)
-                value = std::round(0.9 * s.passenger);
-        }
+        value = SpeedAt(x);
         break;
-    }
     case PRM_KURS:
         value = CourseAt(x);
         break;
@@ -373,12 +430,12 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
         value = PassportCurvature(x);
         break;
     case PRM_WIDTH:
-        value = GAUGE;
+        value = PassportGauge(x);
         break;
     case PRM_WIDTH_FRONT:
     case PRM_WIDTH_BACK:
     case PRM_PPR_WIDTH:
-        value = GAUGE + AddedOffset(code);
+        value = PassportGauge(x) + AddedOffset(code);
         break;
     case PRM_RICH_LEFT:
     case PRM_RICH_RIGHT:
@@ -393,13 +450,27 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
     case PRM_PPR_IZN_INT_RIGHT:
         value = AddedOffset(code);
         break;
+    case PRM_USK_VERT:
+    case PRM_USK_LINEAR:
+        break;
+    case PRM_USK_HOR:
+    {
+        const double speed = SpeedAt(x) / 3.6;
+        value = speed * speed * PassportCurvature(x) / CURVATURE_SCALE - GRAVITY * PassportLevel(x) / RAIL_AXES;
+        break;
+    }
+    case PRM_RIDE_TIME:
+    case PRM_LOCAL_TIME:
+        return std::floor(static_cast<double>(rideDate.ToTimeT()) + ElapsedAt(x));
+    case PRM_GPS_TIME:
+        return std::fmod(static_cast<double>(rideDate.ToTimeT()) - GPS_EPOCH + ElapsedAt(x), GPS_WEEK);
     case PRM_LATITUDE:
     case PRM_GPS_LATITUDE:
-        value = startLatitude + x * std::cos(startCourse) / EARTH_RADIUS;
+        value = startLatitude + (x - origin) * std::cos(startCourse) / EARTH_RADIUS;
         break;
     case PRM_LONGITUDE:
     case PRM_GPS_LONGITUDE:
-        value = startLongitude + x * std::sin(startCourse) / (EARTH_RADIUS * std::cos(startLatitude));
+        value = startLongitude + (x - origin) * std::sin(startCourse) / (EARTH_RADIUS * std::cos(startLatitude));
         break;
     case PRM_ZAZOR_LEFT:
     case PRM_ZAZOR_RIGHT:
@@ -413,7 +484,6 @@ double VSyntheticRide::Value(std::int32_t code, std::uint64_t frame) const
 void VSyntheticRide::FillAprinfo(VAprinfo& a) const
 {
     a.Clear();
-    const double length = GetLength();
     const std::int32_t firstKm = kms.empty() ? 0 : kms.front().km;
     const std::int32_t lastKm = kms.empty() ? 0 : kms.back().km;
     if (stationCode != 0)
@@ -430,12 +500,12 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
     a.wayName = Utf8ToWString(wayText);
     a.dateRide = rideDate;
     a.dateComp = rideDate;
-    a.absCoordBase = 0;
-    a.absCoordEnd = length;
-    a.section = VWaySection(VWayCoord(firstKm, 0),
+    a.absCoordBase = origin;
+    a.absCoordEnd = GetEnd();
+    a.section = VWaySection(VWayCoord(firstKm, firstMetre),
                             VWayCoord(lastKm, kms.empty() ? 0.f : static_cast<float>(kms.back().length)));
 
-    double base = 0;
+    double base = origin;
     for (const VSyntheticKm& km : kms)
     {
         VAprinfoKmRecord record;
@@ -443,7 +513,7 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
         record.base = base;
         record.end = base + km.length;
         record.len = static_cast<float>(km.length);
-        record.start_m = 0;
+        record.start_m = firstMetre;
         record.BuildPickets();
         a.kmList.Add(record);
         base += km.length;
@@ -488,12 +558,21 @@ void VSyntheticRide::FillAprinfo(VAprinfo& a) const
         }
         VAprinfoPlanRadius radius;
         radius.radius = c.radius;
+        radius.width = c.gauge;
         plan.radius.push_back(radius);
         VAprinfoLevelRadius levelRadius;
         levelRadius.level = c.level;
         level.radius.push_back(levelRadius);
         a.crvPassport.curvePlanList.Add(plan);
         a.crvPassport.curveLevelList.Add(level);
+    }
+    for (const VSyntheticGauge& g : gauges)
+    {
+        VAprinfoIndexRecord record;
+        record.base = g.from;
+        record.end = g.to;
+        record.value = static_cast<std::int32_t>(g.gauge);
+        a.nwidthStraightList.Add(record);
     }
     for (const VSyntheticBridge& b : bridges)
     {
@@ -555,7 +634,7 @@ void VSyntheticRide::WriteHeader(VBaseDataFile& file) const
     if (!kms.empty())
     {
         le::Store(header + Extent + 4, kms.front().km);
-        le::Store(header + Extent + 8, 0.f);
+        le::Store(header + Extent + 8, firstMetre);
         le::Store(header + Extent + 12, kms.back().km);
         le::Store(header + Extent + 16, static_cast<float>(kms.back().length));
     }
@@ -578,7 +657,7 @@ void VSyntheticRide::WriteChannels(VBaseDataFile& file) const
             continue;
         const std::int32_t dataType = GetParameterDataType(code);
         bool written = false;
-        if (code == PRM_ABS_COORD || code == PRM_GPS_LATITUDE || code == PRM_GPS_LONGITUDE)
+        if (code == PRM_ABS_COORD || code == PRM_GPS_LATITUDE || code == PRM_GPS_LONGITUDE || code == PRM_GPS_TIME)
         {
             VTemplateParameter<double> values;
             values.Create(n, 1, 0.0);
@@ -586,7 +665,7 @@ void VSyntheticRide::WriteChannels(VBaseDataFile& file) const
                 values.GetItem(i) = Value(code, i);
             written = values.Save(file, dataType);
         }
-        else if (code == PRM_DPP)
+        else if (code == PRM_DPP || code == PRM_RIDE_TIME || code == PRM_LOCAL_TIME)
         {
             VTemplateParameter<std::uint32_t> values;
             values.Create(n, 1, 0u);

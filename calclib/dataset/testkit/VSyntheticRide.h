@@ -5,8 +5,9 @@
 // with defects placed where a test asks, written as a real ride file through the ride-file library, the way the car
 // writes one: the ride header, the a-priori block, the coordinate, flag, mark and channel blocks.
 //
-// Coordinates are absolute metres from the start of the first kilometre; frame i lies at i × step. The
-// channel values follow from the passport alone, so a test can compute what it expects with Value().
+// Coordinates are absolute metres, 0 at the start of the first kilometre unless SetOrigin places it elsewhere;
+// frame i lies at GetStart() + i × step. The channel values follow from the passport alone, so a test can compute
+// what it expects with Value().
 //
 //   VSyntheticRide ride;                                   // the standard 10 km passport
 //   ride.AddDefect({PRM_WIDTH, 2500, 8, 14});              // 14 mm widening, 8 m long, centred at 2500 m
@@ -43,16 +44,17 @@ struct VSyntheticKm
 // level ramp can reach into the plan's circle or the level's circle into a plan transition.
 struct VSyntheticCurve
 {
-    double start = 0;             // m, start of the first transition
-    double transitionIn = 60;     // m
-    double circle = 300;          // m
-    double transitionOut = 60;    // m
-    double radius = 800;          // m
-    float level = 90;             // mm on the circle
-    std::int32_t orientation = 1; // 1 right, -1 left: the sign of curvature and level
+    double start = 0;              // m, start of the first transition
+    double transitionIn = 60;      // m
+    double circle = 300;           // m
+    double transitionOut = 60;     // m
+    double radius = 800;           // m
+    float level = 90;              // mm on the circle
+    std::int32_t orientation = 1;  // 1 right, -1 left: the sign of curvature and level
     double levelTransitionIn = 0;  // m, 0: the plan's
     double levelTransitionOut = 0; // m, 0: the plan's
     double levelShift = 0;         // m
+    float gauge = 1520;            // mm, the passport's gauge on the circle, reached over the transitions
 
     double End() const { return start + transitionIn + circle + transitionOut; }
     // The level ramps: the first from LevelStart over LevelIn, the second over LevelOut up to LevelEnd.
@@ -60,6 +62,14 @@ struct VSyntheticCurve
     double LevelEnd() const { return End() + levelShift; }
     double LevelIn() const { return levelTransitionIn != 0 ? levelTransitionIn : transitionIn; }
     double LevelOut() const { return levelTransitionOut != 0 ? levelTransitionOut : transitionOut; }
+};
+
+// A straight section over [from, to) whose passport gauge is other than 1520 mm; the track is laid to it.
+struct VSyntheticGauge
+{
+    double from = 0;
+    double to = 0;
+    float gauge = 1520; // mm
 };
 
 // Passport speeds over [from, to), km/h.
@@ -161,6 +171,7 @@ public:
     void SetKilometres(std::int32_t firstKm, std::vector<double> lengths);
     void AddCurve(const VSyntheticCurve& curve) { curves.push_back(curve); }
     void AddSpeed(const VSyntheticSpeed& speed) { speeds.push_back(speed); }
+    void AddGauge(const VSyntheticGauge& gauge) { gauges.push_back(gauge); }
     void AddCategorySpeed(const VSyntheticCategorySpeed& speed) { categorySpeeds.push_back(speed); }
     void AddSwitch(const VSyntheticSwitch& value) { switches.push_back(value); }
     void AddBridge(const VSyntheticBridge& value) { bridges.push_back(value); }
@@ -172,8 +183,17 @@ public:
     // Writes one more channel of those the default ride leaves out, its corrupt frames in the flag word the format
     // gives it: the front, back and PPR gauge WIDTH_FRONT, WIDTH_BACK and PPR_WIDTH (the nominal 1520 mm), the face
     // wear PPR_IZN_INT_LEFT and PPR_IZN_INT_RIGHT (0 mm), each plus the offset (mm: a channel out of its
-    // calibration reads so much more everywhere) and its defects. std::invalid_argument for another code.
+    // calibration reads so much more everywhere) and its defects; the accelerations USK_VERT and USK_LINEAR (0) and
+    // USK_HOR (the unbalanced lateral acceleration of the passport's curves at the measured speed, m/s²); the
+    // times of the frame RIDE_TIME (the measuring computer's) and LOCAL_TIME (the recording computer's), seconds
+    // since 1970 from the ride date on at the measured speed, and GPS_TIME, the same instant in seconds of the GPS
+    // week. std::invalid_argument for another code.
     void AddChannel(std::int32_t code, float offset = 0);
+    // The kilometres where a database passport puts them: the first begins at the absolute coordinate origin and
+    // every kilometre counts its metres from firstMetre (the database's passports begin a kilometre at metre 1);
+    // the frames run from the first kilometre's metre firstMetre to the last one's metre of its length, as the
+    // header's extent says. The default ride has 0 and 0.
+    void SetOrigin(double origin, float firstMetre);
     // Without the a-priori block the file is a ride the library refuses; for tests of that case.
     void SetWriteAprinfo(bool write) { writeAprinfo = write; }
     void SetStep(double metres) { step = metres; }
@@ -191,9 +211,13 @@ public:
     }
 
     double GetStep() const { return step; }
+    // The length of the kilometres.
     double GetLength() const;
+    // The coordinates of the first and the last frame.
+    double GetStart() const { return origin; }
+    double GetEnd() const;
     std::uint64_t GetFrameCount() const;
-    double GetCoord(std::uint64_t frame) const { return static_cast<double>(frame) * step; }
+    double GetCoord(std::uint64_t frame) const { return origin + static_cast<double>(frame) * step; }
     // The frame nearest the coordinate, clamped to the ride.
     std::uint64_t GetFrame(double coord) const;
     const std::vector<VSyntheticKm>& GetKilometres() const { return kms; }
@@ -211,6 +235,8 @@ public:
     // passport at the coordinate, before defects.
     double PassportCurvature(double coord) const;
     double PassportLevel(double coord) const;
+    // The passport's gauge at the coordinate (mm): 1520 but on the gauge sections and the curves.
+    double PassportGauge(double coord) const;
 
     // The passport as the a-priori data of the ride.
     void FillAprinfo(VAprinfo& aprinfo) const;
@@ -235,6 +261,9 @@ private:
     double DefectAt(std::int32_t code, std::uint64_t frame) const;
     double AddedOffset(std::int32_t code) const;
     double CourseAt(double coord) const;
+    double SpeedAt(double coord) const;
+    // Seconds since the ride's start at the coordinate, driven at the measured speed.
+    double ElapsedAt(double coord) const;
     void WriteHeader(VBaseDataFile& file) const;
     void WriteChannels(VBaseDataFile& file) const;
     void WriteFlags(VBaseDataFile& file) const;
@@ -242,11 +271,14 @@ private:
     void WriteGaps(VBaseDataFile& file, std::int32_t code, std::int32_t side) const;
 
     double step = 0.25;
+    double origin = 0;
+    float firstMetre = 0;
     bool backwards = false;
     bool writeAprinfo = true;
     std::vector<VSyntheticKm> kms;
     std::vector<VSyntheticCurve> curves;
     std::vector<VSyntheticSpeed> speeds;
+    std::vector<VSyntheticGauge> gauges;
     std::vector<VSyntheticCategorySpeed> categorySpeeds;
     std::vector<VSyntheticSwitch> switches;
     std::vector<VSyntheticBridge> bridges;

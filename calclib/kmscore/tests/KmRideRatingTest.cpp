@@ -101,6 +101,12 @@ TEST_F(KmRideRating, Instruction436)
     EXPECT_EQ(corrupt.GetScoreText(1), L"Оценка км прекращена ");
     ASSERT_FALSE(corrupt.oversteps.empty());
     EXPECT_EQ(corrupt.oversteps.front()->GetExclusionReason(), L"Км исключен из оценки");
+    // The marker is dated as the kilometre's frames are, not 1970.
+    const VBasicOverstep& marker = *corrupt.oversteps.back();
+    EXPECT_EQ(marker.GetTypeCode(), KM_CORRUPT_TYPE);
+    ASSERT_GT(corrupt.GetFrameCount(), 0u);
+    EXPECT_GT(corrupt.GetFrame(0)->time, 0);
+    EXPECT_EQ(marker.GetTime(), corrupt.GetFrame(0)->time);
     EXPECT_EQ(kms.at(103)->GetKmRating(), 5);
 }
 
@@ -131,6 +137,7 @@ TEST_F(KmRideRating, KmWithoutSetSpeedsGetsItsMarker)
     const auto kms = Rate();
     ASSERT_EQ(kms.size(), 4u);
     EXPECT_TRUE(kms.at(103)->HasNoSpeedsMarker());
+    EXPECT_EQ(kms.at(103)->oversteps.back()->GetTime(), kms.at(103)->GetFrame(0)->time);
     EXPECT_EQ(kms.at(103)->GetKmRating(), 0);
     EXPECT_EQ(kms.at(103)->GetRestrictionText(MainTypeCodes()), L"не заданы установленные скорости ");
     EXPECT_FALSE(kms.at(101)->HasNoSpeedsMarker());

@@ -13,6 +13,7 @@
 #include "c4flib/VTagTreeBlock.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/dataset/testkit/RecordingCarRide.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/params/VAbsCoordData.h"
 #include "calclib/params/VOpMark.h"
@@ -360,4 +361,60 @@ TEST_F(SyntheticRide, AddedChannelsReadBackWithTheirOffsetDefectsAndCorruptBits)
         EXPECT_EQ(word(3010.25) & (1u << c.bit), 0u);
     }
     EXPECT_THROW(ride.AddChannel(PRM_LEVEL), std::invalid_argument);
+}
+
+TEST_F(SyntheticRide, ARecordingCarRideOnTheKilometresOfADatabaseKeepsItsCoordinatesTimesAndGauge)
+{
+    // Kilometres 1 and 2 begin at metre 1 from 1001 m, as the database gives them; km 2 is 500 m long, so the
+    // frames run from km 1 m 1 (1001 m) to km 2 m 500 (2500 m). no passport speed on km 1, 120 km/h on km 2.
+    ride = testkit::RecordingCarRide();
+    ride.ClearPassport();
+    ride.SetStep(1);
+    ride.SetKilometres(1, {1000, 500});
+    ride.SetOrigin(1001, 1);
+    ride.AddSpeed({2001, 2501, 120, 80});
+    ride.AddGauge({2201, 2301, 1530});
+    ride.AddCurve({2350, 20, 40, 20, 500, 100, 1, 0, 0, 0, 1535});
+    Open();
+    EXPECT_EQ(ride.GetFrameCount(), 1500u);
+    EXPECT_EQ(le::I32(file.GetUserHeader() + VRideHeaderLayout::Extent + 4), 1);
+    EXPECT_FLOAT_EQ(le::F32(file.GetUserHeader() + VRideHeaderLayout::Extent + 8), 1);
+    EXPECT_FLOAT_EQ(le::F32(file.GetUserHeader() + VRideHeaderLayout::Extent + 16), 500);
+    for (std::int32_t code : testkit::RecordingCarChannels())
+        EXPECT_GE(file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0), 0) << code;
+    VAbsCoordData coords;
+    ASSERT_TRUE(coords.Load(file, GetParameterDataType(PRM_ABS_COORD)));
+    EXPECT_DOUBLE_EQ(coords.GetItem(0), 1001);
+    EXPECT_DOUBLE_EQ(coords.GetLast(), 2500);
+
+    VAprinfo aprinfo;
+    ASSERT_TRUE(aprinfo.LoadFromFileBlock(file, ride.rideDate, VAprinfo::BLOCK_TYPE_APRINFO)) << aprinfo.message;
+    EXPECT_EQ(KmPosText(aprinfo.GetWayCoord(1001)), L"1 км 1 м");
+    EXPECT_EQ(KmPosText(aprinfo.GetWayCoord(2500)), L"2 км 500 м");
+    EXPECT_DOUBLE_EQ(aprinfo.absCoordEnd, 2500);
+    ASSERT_EQ(aprinfo.nwidthStraightList.GetCount(), 1u);
+    EXPECT_EQ(aprinfo.nwidthStraightList.GetItem(0).value, 1530);
+
+    // Every gauge channel is laid to the passport's gauge; the frame times count from the ride date at the
+    // measured speed: 1000 m at 60 km/h (where the passport gives no speed), then 108 km/h.
+    const double start = static_cast<double>(ride.rideDate.ToTimeT());
+    const struct
+    {
+        double at;
+        double gauge;
+        double seconds;
+    } points[] = {{1001, 1520, 0}, {2001, 1520, 60.0}, {2251, 1530, 60.0 + 250 / 30.0},
+                  {2380, 1535, 60.0 + 379 / 30.0}};
+    for (const auto& point : points)
+    {
+        SCOPED_TRACE(point.at);
+        const std::uint64_t frame = ride.GetFrame(point.at);
+        for (std::int32_t code : {PRM_WIDTH, PRM_WIDTH_FRONT, PRM_WIDTH_BACK, PRM_PPR_WIDTH})
+            EXPECT_DOUBLE_EQ(ride.Value(code, frame), point.gauge) << code;
+        EXPECT_DOUBLE_EQ(ride.Value(PRM_RIDE_TIME, frame), std::floor(start + point.seconds));
+        EXPECT_DOUBLE_EQ(ride.Value(PRM_LOCAL_TIME, frame), std::floor(start + point.seconds));
+    }
+    // On the circle the lateral acceleration is the unbalanced one: 30² / 500 − 9.81 · 100 / 1600 m/s².
+    EXPECT_NEAR(ride.Value(PRM_USK_HOR, ride.GetFrame(2380)), 900.0 / 500 - 9.81 * 100 / 1600, 1e-4);
+    EXPECT_DOUBLE_EQ(ride.Value(PRM_USK_HOR, ride.GetFrame(1500)), 0);
 }
