@@ -1,14 +1,13 @@
 #include "admin/mainframe/VFileDescription.h"
 
 #include "admin/mainframe/DescriptionCache.h"
+#include "admin/mainframe/RideDamage.h"
 #include "baselib/log/VProgramLog.h"
-#include "baselib/strlib/VException.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 
 #include <array>
-#include <exception>
 #include <memory>
 #include <utility>
 
@@ -59,11 +58,6 @@ const std::array<CountField, 6> GapCounts = {{{L"CntZazStdLeft", &VFileDescripti
                                               {L"CntZazPPRRight", &VFileDescription::CntZazPPRRight},
                                               {L"CntZazRALeft", &VFileDescription::CntZazRALeft},
                                               {L"CntZazRARight", &VFileDescription::CntZazRARight}}};
-
-void LogError(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelError));
-}
 } // namespace
 
 VFileDescription::VFileDescription() = default;
@@ -83,25 +77,16 @@ bool VFileDescription::ReadFromFile()
         return true;
     FileModified = times.lastWriteTime;
     FileSize = times.size;
-    try
-    {
-        auto data = std::make_unique<VDataSet>();
-        data->Open(GetFullName(), VFileOpenMode::Read);
-        ReadFields(*data);
+    Damage = ReadingDamage(
+        [this]
+        {
+            auto data = std::make_unique<VDataSet>();
+            data->Open(GetFullName(), VFileOpenMode::Read);
+            ReadFields(*data);
+        },
+        true);
+    if (!IsDamaged())
         return true;
-    }
-    catch (const VException& error)
-    {
-        LogError(error.GetFullText());
-    }
-    catch (const std::exception& error)
-    {
-        LogError(CharsToWString(error.what()));
-    }
-    catch (...)
-    {
-        LogError(L"Неизвестное исключение");
-    }
     // Not current: the next refresh reads the file again, so that a file that could not be read for a while
     // (still being copied, held by another program) gets its description once it can.
     FileModified = 0;

@@ -24,8 +24,9 @@ public:
 
     // Reads the file when its last-write time or size differs from the stored ones. True when the description
     // is current afterwards; false when the file is missing (nothing changes) or could not be read (the fields
-    // read so far stay, and the next call reads the file again).
+    // read so far stay, Damage tells why, and the next call reads the file again).
     bool ReadFromFile();
+    bool IsDamaged() const { return !Damage.empty(); }
     // Record `index` of the list cache under "index.Field" keys. Always true.
     bool WriteCache(VTagTree& cache, std::size_t index) const;
     // Fills the fields from record `index`; the path becomes the bare cached file name. Always true.
@@ -66,6 +67,9 @@ public:
     std::int32_t CntZazPPRRight = 0;
     std::int32_t CntZazRALeft = 0;
     std::int32_t CntZazRARight = 0;
+    // Why the file could not be read at its last reading ("Файл поврежден: неверный тип файла"); empty for a file
+    // that could. Not cached: the file of a damaged row is read again at the next scan.
+    std::wstring Damage;
 
 private:
     // The fields taken from the open ride file; throws what the data set throws.

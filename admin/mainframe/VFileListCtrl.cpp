@@ -39,7 +39,8 @@ std::wstring CellText(const VFileDescription& file, long column)
     case 1:
         return file.RailDate.FormatDotDate();
     case 2:
-        return file.Peregon;
+        // A damaged file has no stretch to show: its row says what is wrong with it.
+        return file.IsDamaged() ? file.Damage : file.Peregon;
     case 3:
         return file.Dir;
     case 4:
@@ -115,7 +116,8 @@ void VFileListCtrl::ApplyFilter(const VNamedItemList& selection, const wxDateTim
 {
     m_shown.GetItems().clear();
     for (const auto& file : m_all.GetItems())
-        if (PassesDateFilter(file->RailDate, first, last, useDates) && SuitsSelection(*file, selection, depth))
+        if (file->IsDamaged() ||
+            (PassesDateFilter(file->RailDate, first, last, useDates) && SuitsSelection(*file, selection, depth)))
             m_shown.GetItems().push_back(file);
     ShowFiltered();
 }

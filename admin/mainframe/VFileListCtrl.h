@@ -19,7 +19,8 @@ public:
     wxString OnGetItemText(long row, long column) const override;
 
     // The files of m_all that suit the node of the tree of main ways at the depth (its way sections and direction
-    // kind in selection) and, with useDates, whose ride day lies from first to last.
+    // kind in selection) and, with useDates, whose ride day lies from first to last; a damaged file, which has
+    // neither place nor day, under every node.
     void ApplyFilter(const VNamedItemList& selection, const wxDateTime& first, const wxDateTime& last,
                      bool useDates, int depth);
 };

@@ -4,11 +4,13 @@
 // items of the selected rows and every item before filtering. The control sorts on a column click, selects all
 // rows on Ctrl+A, hands Delete, Ctrl+R and Alt+A/D/S and its right clicks to its ancestors, and runs the context
 // actions of its map on the files of the selected rows, telling its owner afterwards which lists to bring up to
-// date. The selection follows the rides, not the row numbers, through sorting and filtering.
+// date. The selection follows the rides, not the row numbers, through sorting and filtering. The row of a ride file
+// that could not be read shows in the colour of errors.
 
 #include "admin/mainframe/VMenuActionMap.h"
 #include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VFileName.h"
+#include "uilib/common/VThemeColours.h"
 
 #include <wx/event.h>
 #include <wx/listctrl.h>
@@ -41,6 +43,7 @@ public:
         Bind(wxEVT_LIST_ITEM_SELECTED, &VListCtrlTemplate::OnSelectionChanged, this);
         Bind(wxEVT_LIST_ITEM_DESELECTED, &VListCtrlTemplate::OnSelectionChanged, this);
         Bind(wxEVT_LIST_COL_CLICK, &VListCtrlTemplate::OnColumnClick, this);
+        m_damagedRow.SetTextColour(VThemeColours(this).GetColour(0));
         if (m_actions == nullptr)
             return;
         BuildActionMenu(*m_actions, m_menu);
@@ -49,6 +52,18 @@ public:
     }
 
     wxString OnGetItemText(long row, long column) const override = 0;
+
+    // The row of a damaged ride file in the colour of errors; the toolkit's own for the others.
+    wxItemAttr* OnGetItemAttr(long row) const override
+    {
+        if constexpr (requires(const D& item) { item.IsDamaged(); })
+        {
+            const D* item = ShownItem(row);
+            if (item != nullptr && item->IsDamaged())
+                return &m_damagedRow;
+        }
+        return nullptr;
+    }
 
     // The owner refills it and then applies the filter.
     M& GetAll() { return m_all; }
@@ -120,6 +135,8 @@ protected:
     boost::shared_ptr<VIBDatabase> m_database;
 
 private:
+    mutable wxItemAttr m_damagedRow;
+
     static const VFileName& RideFile(const D& item)
     {
         if constexpr (std::is_base_of_v<VFileName, D>)

@@ -96,6 +96,18 @@ std::wstring CopiedText(std::size_t done, std::size_t count)
     return L"Скопировано " + std::to_wstring(done) + L" из " + std::to_wstring(count) + L" файлов";
 }
 
+// The closing message of copying files in, with the files refused, one a line: name, " - " and the damage.
+std::wstring AddedText(const std::vector<std::wstring>& refused)
+{
+    std::wstring text = L"Добавление файлов завершено";
+    if (refused.empty())
+        return text;
+    text += L"\n\nНе добавлены поврежденные файлы: " + std::to_wstring(refused.size());
+    for (const std::wstring& line : refused)
+        text += L"\n" + line;
+    return text;
+}
+
 std::wstring ReplaceQuestion(const std::wstring& name)
 {
     return L"Файл с именем \"" + name + L"\" уже существует  в папке. Заменить?";
@@ -305,16 +317,12 @@ bool VListModel::ScanFolder(VFolderList<List>& files, const std::wstring& folder
             {
                 const std::wstring reading = L"Чтение файлов [" + std::to_wstring(i + 1) + L" из " +
                                              std::to_wstring(count) + L"]: " + item.GetName();
+                // A file that cannot be read stays listed, marked with its damage; the next scan reads it again,
+                // so that a file that could not be read for a moment gets its description once it can.
                 if (reader.Result(readOrder[i], [&pacer, i, &reading] { pacer.Show(static_cast<unsigned>(i), reading); }))
                     VLogStream(LogLevelInfo) << L"Добавлен файл: " << item.GetFullName();
                 else
-                {
-                    VLogStream(LogLevelInfo) << L"Пропущен файл: " << item.GetFullName();
-                    gone.push_back(i);
-                    // The file stays in the folder: the next scan looks for it again as a new file, so that a file
-                    // that could not be read for a moment comes back once it can.
-                    folderScanTime = 0;
-                }
+                    VLogStream(LogLevelInfo) << L"Пропущен файл: " << item.GetFullName() << L": " << item.Damage;
             }
             files.list.SetInBase(i, registered.count(item.GetName()) > 0);
         }
@@ -391,6 +399,7 @@ void VListModel::CopyFilesIn(VFolderList<List>& files, const std::vector<std::ws
     progress->SetMessage(1, CopiedText(0, count));
     const std::unordered_set<std::wstring> registered = RegisteredNames(trails);
     auto& items = files.list.GetItems();
+    std::vector<std::wstring> refused;
     bool stopped = false;
     for (std::size_t i = 0; i < count && !stopped; ++i)
     {
@@ -404,6 +413,15 @@ void VListModel::CopyFilesIn(VFolderList<List>& files, const std::vector<std::ws
         bool copied = false;
         try
         {
+            // A file the list could not read is not copied in: it is named in the closing message.
+            Description checked(source, true);
+            if (checked.IsDamaged())
+            {
+                refused.push_back(names[i] + L" - " + checked.Damage);
+                progress->SetMessage(1, CopiedText(i + 1, count));
+                progress->SetPosition(1, static_cast<unsigned>(i + 1));
+                continue;
+            }
             FileTimes sourceTimes;
             FileTimes destinationTimes;
             if (StatusOf(source.GetFullName(), sourceTimes) && StatusOf(destination.GetFullName(), destinationTimes))
@@ -453,7 +471,8 @@ void VListModel::CopyFilesIn(VFolderList<List>& files, const std::vector<std::ws
     progress->SetMessage(0, L"Запись в кэш-файл");
     FinishFolderChange(files);
     if (!stopped)
-        VMessageBox(wxString(L"Добавление файлов завершено"), wxString(L"Копирование"), wxOK | wxCENTRE, parent);
+        VMessageBox(wxString(AddedText(refused)), wxString(L"Копирование"),
+                    wxOK | wxCENTRE | (refused.empty() ? 0 : wxICON_WARNING), parent);
 }
 
 template <typename List>

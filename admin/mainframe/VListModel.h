@@ -38,13 +38,15 @@ public:
     explicit VListModel(const std::wstring& folder);
 
     // Brings the list up to date with the folder (its cache, new files, changed and removed files); true when
-    // the list is complete, false when the folder is missing or the user cancelled. The main-way list is then
-    // ordered by the ride date. Force looks for new files even when the folder's time has not moved.
+    // the list is complete, false when the folder is missing or the user cancelled. A file that cannot be read
+    // stays listed, marked damaged, and is read again at the next scan. The main-way list is then ordered by the
+    // ride date. Force looks for new files even when the folder's time has not moved.
     bool ReadMainWayFiles(const std::wstring& folder, const VListTrails& trails, bool force);
     bool ReadStationWayFiles(const std::wstring& folder, const VListTrails& trails, bool force);
 
     // Copies the named files of the source folder into the data folder and lists them; a file of the same name
-    // is replaced only when the user says so, and only once the new copy is whole.
+    // is replaced only when the user says so, and only once the new copy is whole. A file that cannot be read as
+    // the list reads it is not copied; the closing message names it with its damage.
     void CopyMainFilesIn(const std::vector<std::wstring>& names, const std::wstring& sourceFolder,
                          const VListTrails& trails, wxWindow* parent);
     void CopyStationFilesIn(const std::vector<std::wstring>& names, const std::wstring& sourceFolder,

@@ -1,6 +1,7 @@
 #include "admin/mainframe/VStationDescription.h"
 
 #include "admin/mainframe/DescriptionCache.h"
+#include "admin/mainframe/RideDamage.h"
 #include "baselib/tagtree/VTagTree.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -26,20 +27,21 @@ bool VStationDescription::ReadFromFile()
         return true;
     FileModified = times.lastWriteTime;
     FileSize = times.size;
-    try
-    {
-        auto data = std::make_unique<VDataSet>();
-        data->Open(GetFullName(), VFileOpenMode::Read);
-        ReadFields(*data);
+    // Unlike a main-way file, the reason of a station-way file goes to its row only, not to the log.
+    Damage = ReadingDamage(
+        [this]
+        {
+            auto data = std::make_unique<VDataSet>();
+            data->Open(GetFullName(), VFileOpenMode::Read);
+            ReadFields(*data);
+        },
+        false);
+    if (!IsDamaged())
         return true;
-    }
-    catch (...)
-    {
-        // Not current: the next refresh reads the file again, once it can be read.
-        FileModified = 0;
-        FileSize = 0;
-        return false;
-    }
+    // Not current: the next refresh reads the file again, once it can be read.
+    FileModified = 0;
+    FileSize = 0;
+    return false;
 }
 
 void VStationDescription::ReadFields(VDataSet& data)

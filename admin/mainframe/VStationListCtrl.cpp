@@ -31,7 +31,8 @@ std::wstring CellText(const VStationDescription& file, long column)
     case 2:
         return file.StCode;
     case 3:
-        return file.StName;
+        // A damaged file has no station to show: its row says what is wrong with it.
+        return file.IsDamaged() ? file.Damage : file.StName;
     case 4:
         return file.Park;
     case 5:
@@ -71,8 +72,8 @@ void VStationListCtrl::ApplyFilter(int depth, const std::wstring& path, bool use
     const std::vector<std::wstring> parts = SplitStationPath(path);
     m_shown.GetItems().clear();
     for (const auto& file : m_all.GetItems())
-        if (PassesDateFilter(file->RailDate, first, last, useDates) &&
-            MatchesStationPath(depth, parts, file->StCode, file->StName, file->Park, file->Way))
+        if (file->IsDamaged() || (PassesDateFilter(file->RailDate, first, last, useDates) &&
+                                  MatchesStationPath(depth, parts, file->StCode, file->StName, file->Park, file->Way)))
             m_shown.GetItems().push_back(file);
     ShowFiltered();
 }

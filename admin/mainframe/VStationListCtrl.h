@@ -20,7 +20,8 @@ public:
     wxString OnGetItemText(long row, long column) const override;
 
     // The files of m_all under the node of the tree of station ways at the depth, given as its path (the node's
-    // text first, then its ancestors', joined by ";"), and with useDates whose ride day lies from first to last.
+    // text first, then its ancestors', joined by ";"), and with useDates whose ride day lies from first to last; a
+    // damaged file, which has neither place nor day, under every node.
     void ApplyFilter(int depth, const std::wstring& path, bool useDates, const wxDateTime& first,
                      const wxDateTime& last);
 };

@@ -20,6 +20,7 @@
 #include <wx/filedlg.h>
 #include <wx/fswatcher.h>
 #include <wx/richmsgdlg.h>
+#include <wx/statusbr.h>
 
 #include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VCopyParamDialog.h"
@@ -239,6 +240,47 @@ TEST_F(FrameCommands, AddedRidesAreCopiedIntoTheDataFolderAndListedWithoutMoving
     EXPECT_EQ(Listed(), (std::set<std::wstring>{L"brought.c4f", L"ride-1.c4f", L"ride-2.c4f"}));
     EXPECT_EQ(frame->GetFileList()->GetItemCount(), 3);
     EXPECT_EQ(fs::current_path(), workingFolder);
+}
+
+// A ride cut short and a file of another kind in the data folder when it is read again: both stay in the list, their
+// rows marked with their damage, and the status bar counts the files as the list shows them.
+TEST_F(FrameCommands, DamagedRidesAreListedMarkedAndCountedAsTheListShowsThem)
+{
+    const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
+    std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
+    std::ofstream(rides.Path() / "other.c4f", std::ios::binary) << std::string(ride.size(), 'x');
+    frame->ReadFolder(1);
+
+    const VFileListCtrl& list = *frame->GetFileList();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    std::set<std::wstring> marked;
+    for (long row = 0; row < list.GetItemCount(); ++row)
+        if (list.OnGetItemAttr(row) != nullptr)
+        {
+            marked.insert(list.GetItemText(row, 7).ToStdWstring());
+            EXPECT_EQ(list.GetItemText(row, 2).ToStdWstring(), L"Файл поврежден: неверный тип файла");
+        }
+    EXPECT_EQ(marked, (std::set<std::wstring>{L"cut.c4f", L"other.c4f"}));
+    for (int field : {0, 1})
+        EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(field).EndsWith(wxString::FromUTF8(" МБ в 4 файлах")))
+            << frame->GetStatusBar()->GetStatusText(field).utf8_string();
+}
+
+// "Добавить файл(ы)" with a ride cut short: nothing is copied or listed, and the closing message names the file.
+TEST_F(FrameCommands, AnAddedDamagedRideIsRefusedAndNamedInTheClosingMessage)
+{
+    TempFolder elsewhere;
+    const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
+    std::ofstream(elsewhere.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
+    VModalDialogRecorder dialogs(ChooseFile(elsewhere.Path() / "cut.c4f"));
+    Run(&VAdminMainFrame::OnAddFiles, 22);
+
+    EXPECT_FALSE(fs::exists(rides.Path() / "cut.c4f"));
+    EXPECT_TRUE(Mentions(dialogs.GetDialogs(), "Добавление файлов завершено\n\nНе добавлены поврежденные файлы: 1\n"
+                                               "cut.c4f - Файл поврежден: неверный тип файла"));
+    EXPECT_EQ(Listed(), (std::set<std::wstring>{L"ride-1.c4f", L"ride-2.c4f"}));
+    EXPECT_EQ(frame->GetFileList()->GetItemCount(), 2);
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).EndsWith(wxString::FromUTF8(" МБ в 2 файлах")));
 }
 
 TEST_F(FrameCommands, ARenameInTheRideInformationNeverReplacesAnotherRide)
@@ -628,6 +670,34 @@ TEST_F(FrameCommands, AnotherDatabaseIsConnectedOnlyByTheOpenButtonOfTheDatabase
         EXPECT_EQ(frame->GetDatabase()->IsConnected(), c.connected);
     }
     EXPECT_EQ(frame->GetFileList()->GetItemCount(), 2);
+}
+
+// A damaged row among the selected rides reaches the command, which skips it with its message and restores the others.
+TEST_F(FrameCommands, ADamagedRowOfTheSelectionIsSkippedWithItsMessageAndTheOthersAreRestored)
+{
+    const std::string ride = ReadAll(rides.Path() / "ride-1.c4f");
+    std::ofstream(rides.Path() / "cut.c4f", std::ios::binary) << ride.substr(0, ride.size() / 2);
+    frame->ReadFolder(1);
+    ASSERT_EQ(frame->GetFileList()->GetItemCount(), 3);
+    frame->GetFileList()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    VModalDialogRecorder dialogs;
+    Run(&VAdminMainFrame::OnRestoreCourseFromRich);
+
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
+    EXPECT_TRUE(
+        dialogs.GetDialogs()[0].message.ToStdWstring().starts_with(L"Не удалось обработать файлов: 1 (cut.c4f)\n"))
+        << dialogs.GetDialogs()[0].message.utf8_string();
+    EXPECT_NE(dialogs.GetDialogs()[0].message.Find(wxString::FromUTF8("Неверный тип файла")), wxNOT_FOUND);
+    for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
+    {
+        SCOPED_TRACE(name);
+        VDataSet restored;
+        ASSERT_TRUE(restored.Open(platform::ToWide(rides.Path() / name), VFileOpenMode::Read));
+        ASSERT_TRUE(restored.Load(PRM_HISTORY));
+        ASSERT_GT(restored.GetHistory().GetCount(), 0u);
+        EXPECT_EQ(restored.GetHistory().GetItem(restored.GetHistory().GetCount() - 1).text,
+                  L"Курс и кривизна восстановлены по измерениям рихтовки");
+    }
 }
 
 TEST_F(FrameCommands, TheCourseIsRestoredFromTheRichInEverySelectedRideFile)

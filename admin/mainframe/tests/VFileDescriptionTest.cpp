@@ -186,6 +186,45 @@ TEST_F(FileDescription, AFileThatCouldNotBeReadIsReadAgainOnceItCan)
     EXPECT_EQ(description.FileSize, static_cast<std::int64_t>(bytes.size()));
 }
 
+// A ride file cut short and a file of another kind (a tag tree such as the list's cache) under a ride's name: the
+// description says why in the words of its row, the reason without its details and source place, while the log
+// keeps the error's full text; once the file reads again, the damage is gone.
+TEST_F(FileDescription, ADamagedFileNamesTheReasonWithoutItsSourcePlace)
+{
+    const std::string bytes = ReadBytes(path);
+    VTagTree other;
+    other.SetInt(L"cacheVersion", 20);
+    const fs::path otherPath = folder.Path() / "other.tmp";
+    ASSERT_TRUE(other.SaveToFile(platform::ToWide(otherPath)));
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        std::wstring damage;
+        std::wstring error;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", bytes.substr(0, bytes.size() / 2), L"Файл поврежден: неверный тип файла", L"Неверный тип файла"},
+        {"another kind of file", ReadBytes(otherPath), L"Файл поврежден: не удалось прочитать заголовок файла",
+         L"Не удалось прочитать заголовок файла"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        const VLogCapture log;
+        VFileDescription description(VFileName(platform::ToWide(path)), true);
+        EXPECT_TRUE(description.IsDamaged());
+        EXPECT_EQ(description.Damage, c.damage);
+        EXPECT_TRUE(log.HasStart(c.error + L" " + platform::ToWide(path) + L" VBaseDataFile.cpp:"));
+
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        EXPECT_TRUE(description.ReadFromFile());
+        EXPECT_FALSE(description.IsDamaged());
+        EXPECT_EQ(description.Dir, L"10101");
+    }
+}
+
 TEST_F(FileDescription, ACacheRecordGivesBackTheDescriptionWithoutOpeningTheFile)
 {
     SaveCurveMarks();
@@ -280,6 +319,7 @@ TEST(StationDescription, ReadsAStationRideAndGivesItBackFromTheCache)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "no ride";
     EXPECT_FALSE(read.ReadFromFile());
     EXPECT_EQ(read.FileSize, 0);
+    EXPECT_TRUE(read.Damage.starts_with(L"Файл поврежден: ")) << WStringToString(read.Damage);
     EXPECT_EQ(read.StName, L"Подсолнечная");
 }
 

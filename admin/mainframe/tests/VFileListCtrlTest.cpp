@@ -2,6 +2,8 @@
 // of hand-made descriptions: the cells at known rows, sorting by a column click with the selection kept on the same
 // rides, the filters by the trees and by the dates, the keys and right clicks, and the list saved as CSV.
 
+#include <filesystem>
+
 #include <boost/make_shared.hpp>
 
 #include "admin/mainframe/VFileListCtrl.h"
@@ -19,6 +21,7 @@
 #include "uilib/trees/VNamedItemList.h"
 
 using namespace list_test;
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -272,6 +275,51 @@ TEST_F(FileListCtrl, TheDateFilterTakesTheClosedRangeAndHidesZeroDates)
     EXPECT_EQ(list->GetItemCount(), 6);
 }
 
+// A test-kit ride cut short beside a whole one: its row says what is wrong with the file where the stretch would be,
+// is drawn in the colour of errors, and stays on show whatever node and days the filters choose, having neither.
+TEST_F(FileListCtrl, ADamagedFileShowsItsDamageInTheColourOfErrorsUnderEveryFilter)
+{
+    TempFolder folder;
+    const FilePtr whole = RideFile(folder, "whole.c4f", {2025, 5, 14, 9, 30, 0, 0}, 10101, "1");
+    const fs::path cut = folder.Path() / "cut.c4f";
+    testkit::VSyntheticRide().Write(cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    const FilePtr damaged = boost::make_shared<VFileDescription>(VFileName(platform::ToWide(cut)), true);
+    Show({whole, damaged});
+    ASSERT_EQ(ColumnTexts(*list, 7), (std::vector<std::wstring>{L"whole.c4f", L"cut.c4f"}));
+    EXPECT_EQ(list->GetItemText(1, 2).ToStdWstring(), L"Файл поврежден: неверный тип файла");
+    EXPECT_EQ(list->GetItemText(1, 3).ToStdWstring(), L"");
+    ASSERT_NE(list->OnGetItemAttr(1), nullptr);
+    EXPECT_EQ(list->OnGetItemAttr(1)->GetTextColour(), wxColour(192, 0, 0));
+    EXPECT_EQ(list->OnGetItemAttr(0), nullptr);
+
+    struct Case
+    {
+        const char* what;
+        VNamedItemList selection;
+        int depth;
+        bool useDates;
+        std::vector<std::wstring> shown;
+    };
+    const std::vector<Case> cases = {
+        {"the ride's way section",
+         WaySelection(L"10101", L"1", Section(100, 0, 101, 0)),
+         3,
+         false,
+         {L"whole.c4f", L"cut.c4f"}},
+        {"another direction", WaySelection(L"B", L"1", Section(100, 0, 101, 0)), 2, false, {L"cut.c4f"}},
+        {"station ways", WaySelection(L"10101", L"1", Section(100, 0, 101, 0), 1), 1, false, {L"cut.c4f"}},
+        {"other days", VNamedItemList(), 0, true, {L"cut.c4f"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        list->ApplyFilter(c.selection, wxDateTime(1, wxDateTime::Jan, 2024), wxDateTime(2, wxDateTime::Jan, 2024),
+                          c.useDates, c.depth);
+        EXPECT_EQ(ColumnTexts(*list, 7), c.shown);
+    }
+}
+
 TEST_F(FileListCtrl, AFilterKeepsTheOrderAndTheSelectedRidesThatStayShown)
 {
     list->GetAll().GetItems() = {
@@ -400,6 +448,24 @@ TEST_F(StationListCtrl, ShowsTheCellsOfATestKitStationRide)
                                                 L"2/3",  L"-",          L"-"};
     for (int column = 0; column < 10; ++column)
         EXPECT_EQ(list->GetItemText(0, column).ToStdWstring(), expected[static_cast<size_t>(column)]) << column;
+}
+
+TEST_F(StationListCtrl, ADamagedFileShowsItsDamageInTheColourOfErrorsUnderEveryNode)
+{
+    TempFolder folder;
+    const fs::path cut = folder.Path() / "cut.s4f";
+    testkit::VSyntheticRide ride;
+    ride.SetStationRide(123, L"Узловая", L"П1");
+    ride.Write(cut);
+    fs::resize_file(cut, 1000);
+    list->GetAll().GetItems() = {Station(L"p1.s4f", L"123", L"Узловая", L"П1", L"1"),
+                                 boost::make_shared<VStationDescription>(VFileName(platform::ToWide(cut)), true)};
+    list->ApplyFilter(1, L"123 - Другая", false, AnyDay, AnyDay);
+    ASSERT_EQ(ColumnTexts(*list, 6), std::vector<std::wstring>{L"cut.s4f"});
+    EXPECT_TRUE(list->GetItemText(0, 3).StartsWith(wxString::FromUTF8("Файл поврежден: ")))
+        << list->GetItemText(0, 3).utf8_string();
+    ASSERT_NE(list->OnGetItemAttr(0), nullptr);
+    EXPECT_EQ(list->OnGetItemAttr(0)->GetTextColour(), wxColour(192, 0, 0));
 }
 
 TEST_F(StationListCtrl, ThePathOfTheStationTreeNodeChoosesTheFiles)

@@ -392,8 +392,9 @@ TEST_F(ListModel, TransientlyUnreadableFileIsReadAgainLater)
 
     VLogCapture log;
     ASSERT_TRUE(model.ReadMainWayFiles(Folder(), trails, false));
-    EXPECT_TRUE(log.Has(LogLevelInfo, L"Пропущен файл: " + Folder() + L"/b.c4f"));
-    EXPECT_EQ(Names(model.GetMainFiles()), (std::vector<std::wstring>{L"a.c4f", L"c.c4f"}));
+    EXPECT_TRUE(log.HasStart(L"Пропущен файл: " + Folder() + L"/b.c4f: Файл поврежден: "));
+    EXPECT_EQ(Names(model.GetMainFiles()), (std::vector<std::wstring>{L"a.c4f", L"b.c4f", L"c.c4f"}));
+    EXPECT_TRUE(Item(model.GetMainFiles(), L"b.c4f")->IsDamaged());
     EXPECT_TRUE(fs::exists(ride));
 
     // Whole again, in place: the folder's time has not moved, and still the file comes back.
@@ -402,6 +403,30 @@ TEST_F(ListModel, TransientlyUnreadableFileIsReadAgainLater)
     ASSERT_TRUE(model.ReadMainWayFiles(Folder(), trails, false));
     EXPECT_EQ(Names(model.GetMainFiles()), (std::vector<std::wstring>{L"a.c4f", L"b.c4f", L"c.c4f"}));
     EXPECT_EQ(Item(model.GetMainFiles(), L"b.c4f")->Section.start.km, 20);
+    EXPECT_FALSE(Item(model.GetMainFiles(), L"b.c4f")->IsDamaged());
+}
+
+// A ride cut short and a file of another kind among the rides: both stay listed, each kind in its list, marked with
+// their damage, and so does a later start that takes the cache.
+TEST_F(ListModel, DamagedFilesStayListedMarkedWithTheirDamage)
+{
+    const std::string ride = ReadFileBytes(data.Path() / "c.c4f");
+    data.Write("cut.c4f", ride.substr(0, ride.size() / 2));
+    data.Write("other.s4f", ReadFileBytes(data.Path() / "a.c4f").substr(0, 100));
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start == 0 ? "first read" : "from the cache");
+        VListModel model(Folder());
+        ReadBoth(model);
+
+        ASSERT_EQ(Names(model.GetMainFiles()), (std::vector<std::wstring>{L"a.c4f", L"b.c4f", L"c.c4f", L"cut.c4f"}));
+        ASSERT_EQ(Names(model.GetStationFiles()), (std::vector<std::wstring>{L"other.s4f", L"s.s4f"}));
+        EXPECT_EQ(Item(model.GetMainFiles(), L"cut.c4f")->Damage, L"Файл поврежден: неверный тип файла");
+        EXPECT_TRUE(Item(model.GetStationFiles(), L"other.s4f")->Damage.starts_with(L"Файл поврежден: "));
+        EXPECT_FALSE(Item(model.GetMainFiles(), L"c.c4f")->IsDamaged());
+        EXPECT_FALSE(Item(model.GetStationFiles(), L"s.s4f")->IsDamaged());
+        EXPECT_EQ(Cache(MainCache).GetRecordCount(), 4);
+    }
 }
 
 TEST_F(ListModel, AddFileReadsANewFileOrRereadsTheListedOne)
@@ -425,7 +450,7 @@ TEST_F(ListModel, AddFileReadsANewFileOrRereadsTheListedOne)
     EXPECT_FALSE(model.AddFile(VFileName(Folder(), L"f.c4f")));
     VLogCapture log;
     ASSERT_TRUE(model.ReadMainWayFiles(Folder(), trails, false));
-    EXPECT_TRUE(log.Has(LogLevelInfo, L"Пропущен файл: " + Folder() + L"/f.c4f"));
+    EXPECT_TRUE(log.HasStart(L"Пропущен файл: " + Folder() + L"/f.c4f: "));
 }
 
 TEST_F(ListModel, UpdateItemFollowsARenamedFile)
@@ -511,6 +536,31 @@ TEST_F(ListModelCopy, CopyInAsksBeforeReplacingAndListsWhatItCopied)
         EXPECT_EQ(Cache(MainCache).GetRecordCount(), c.newCopied ? 4 : 3);
         EXPECT_EQ(model.GetFolderScanTime(), LastWrite(data.Path()));
     }
+}
+
+// Among the files to add, a ride cut short and a file of another kind: neither is copied, the good one is, and the
+// closing message names the two with their damage.
+TEST_F(ListModelCopy, CopyInRefusesDamagedFilesAndNamesThemAtTheEnd)
+{
+    const std::string ride = ReadFileBytes(source.Path() / "n.c4f");
+    source.Write("cut.c4f", ride.substr(0, ride.size() / 2));
+    source.Write("other.c4f", std::string(ride.size(), 'x'));
+    VListModel model(Folder());
+    ReadBoth(model);
+    VModalDialogRecorder boxes(wxID_OK);
+    model.CopyMainFilesIn({L"cut.c4f", L"n.c4f", L"other.c4f"}, Source(), trails, nullptr);
+
+    EXPECT_EQ(ReadFileBytes(data.Path() / "n.c4f"), ride);
+    EXPECT_FALSE(fs::exists(data.Path() / "cut.c4f"));
+    EXPECT_FALSE(fs::exists(data.Path() / "other.c4f"));
+    EXPECT_EQ(Names(model.GetMainFiles()), (std::vector<std::wstring>{L"a.c4f", L"b.c4f", L"c.c4f", L"n.c4f"}));
+    EXPECT_EQ(Cache(MainCache).GetRecordCount(), 4);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Копирование"));
+    EXPECT_EQ(boxes.GetDialogs()[0].message.ToStdWstring(),
+              L"Добавление файлов завершено\n\nНе добавлены поврежденные файлы: 2\n"
+              L"cut.c4f - Файл поврежден: неверный тип файла\n"
+              L"other.c4f - Файл поврежден: неверный тип файла");
 }
 
 // Writes beyond the first chunk fail (EFBIG) while it lives, as on a full disk: halfway through a copy.

@@ -1,0 +1,11 @@
+#pragma once
+
+// The damage of a ride file that a ride list could not read: the text that its row shows.
+
+#include <functional>
+#include <string>
+
+// Runs the reading of a ride file. Empty when it went through; else "Файл поврежден: " and the reason of the error,
+// its first letter small, without the error's details and source place (e.g. "Файл поврежден: неверный тип
+// файла"). With logErrors the full text of the error goes to the program log as an error.
+std::wstring ReadingDamage(const std::function<void()>& read, bool logErrors);
