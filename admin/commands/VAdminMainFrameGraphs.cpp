@@ -1,6 +1,6 @@
 // The graph windows of the selected rides: a graph description chosen in the graph chooser, drawn over the rides
-// in a window of its own. Graph actions may change the ride files, so each window's files are read again into the
-// lists when it closes.
+// (on the way chosen in the tree, or on the rides' own way) in a window of its own. Graph actions may change the
+// ride files, so each window's files are read again into the lists when it closes.
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "admin/dialogs/VGraphSelectDialog.h"
+#include "admin/mainframe/VFileDescription.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VStationListCtrl.h"
@@ -34,6 +35,25 @@ VWayDescriptor SelectedWay(const VNamedItemList& selection)
     way.section = item.range;
     return way;
 }
+
+// The way of the selected rides: the first one's direction and way over the kilometres of them all (rides of
+// other ways are refused by the drawing). No way without rides.
+VWayDescriptor RidesWay(const VListFiles& rides)
+{
+    VWayDescriptor way;
+    if (rides.GetItems().empty())
+        return way;
+    const VFileDescription& first = *rides.GetItems().front();
+    way.directionCode = first.Dir;
+    way.wayCode = first.Way;
+    way.section = VWaySection(first.Section.start, first.Section.start);
+    for (const auto& ride : rides.GetItems())
+    {
+        way.section.start = std::min({way.section.start, ride->Section.start, ride->Section.end});
+        way.section.end = std::max({way.section.end, ride->Section.start, ride->Section.end});
+    }
+    return way;
+}
 } // namespace
 
 void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
@@ -58,10 +78,13 @@ void VAdminMainFrame::OnShowGraphs(wxCommandEvent&)
                                      [&]
                                      {
                                          const wxWindowUpdateLocker frozen(window);
+                                         // The main layout takes the way chosen in the direction tree when
+                                         // it names one, else the rides' own.
                                          const VWayDescriptor way =
-                                             layoutKind == StationWays
-                                                 ? SelectedWay(stationTree->GetSelectedSections())
-                                                 : SelectedWay(directionTree->GetSelectedSections());
+                                             layoutKind == StationWays ? SelectedWay(stationTree->GetSelectedSections())
+                                             : directionTree->GetSelectedSections().GetCount() == 1
+                                                 ? SelectedWay(directionTree->GetSelectedSections())
+                                                 : RidesWay(fileList->GetSelected());
                                          drawing->Build(files, database, way);
                                      });
     if (!built)

@@ -72,8 +72,9 @@ std::optional<bool> Enabled(int command, const VFrameUiState& frame)
         return frame.layout == MainLayout && frame.mainTrailsSelected >= 1;
     switch (command)
     {
-    case 37: // "Графики параметров"
-        return frame.layout == StationLayout || (frame.layout == MainLayout && frame.directionSections == 1);
+    case 37: // "Графики параметров": over the selected rides' own way, or the way chosen in the direction tree
+        return frame.layout == StationLayout ||
+               (frame.layout == MainLayout && (frame.mainFilesSelected >= 1 || frame.directionSections == 1));
     case 55: // "Информация о поездке"
         return TrailsSelected(frame) == 1;
     case 56: // "Удаление поездок из базы"

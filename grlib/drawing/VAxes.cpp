@@ -177,6 +177,12 @@ void VAxes::FitScaleY(double a, double b)
         scalesY, GetAreaHeight(), [this](double y) { return YToDevice(y); }, a, b);
 }
 
+void VAxes::FitScaleYToRange()
+{
+    const double widening = maxY == minY ? std::max(1.0, std::abs(minY) * 0.01) : 0.0;
+    FitScaleY(minY - widening, maxY + widening);
+}
+
 void VAxes::SelectFittingScale(VScaleList& scales, double extent, const std::function<double(double)>& toDevice,
                                double a, double b)
 {

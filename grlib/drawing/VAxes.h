@@ -78,6 +78,8 @@ public:
     void SetMinY(double value) { minY = value; }
     void SetMaxY(double value) { maxY = value; }
     bool HasYRange() const { return !relative && maxY > minY; }
+    // A fixed range of one value, as the data range of a constant channel is.
+    bool HasSingleValueY() const { return !relative && maxY == minY; }
 
     // The data drawn on these axes, source of the data ranges.
     void AddDataProvider(std::shared_ptr<VDataProvider> provider);
@@ -103,7 +105,9 @@ public:
     // largest when none does).
     void FitScaleX(double a, double b);
     void FitScaleY(double a, double b);
-    void FitScaleYToRange() { FitScaleY(minY, maxY); }
+    // A range of one value is widened to 1 either side of it, or 1 % of it when that is more, so that its line
+    // runs along the middle of the area.
+    void FitScaleYToRange();
     void FitScaleYToData() { FitScaleY(GetDataMinY(), GetDataMaxY()); }
     // Over the smallest minimum x and the largest maximum x of the providers.
     void FitScaleXToData();

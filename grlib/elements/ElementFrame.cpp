@@ -47,6 +47,13 @@ void SetBaseFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face)
     SetFont(context, face, axes.GetBaseFontSize());
 }
 
+bool PictureReachesDownTo(cairo_t* context, double y)
+{
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(context, &left, &top, &right, &bottom);
+    return bottom >= y;
+}
+
 void ShowTextTurnedUp(cairo_t* context, double x, double y, const std::wstring& text)
 {
     cairo_save(context);

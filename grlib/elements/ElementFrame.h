@@ -44,6 +44,10 @@ void SetDashMm(cairo_t* context, const VAxes& axes, const VDash& dash);
 void SetBaseFont(cairo_t* context, const VDrawingDevice& device, cairo_font_face_t* face);
 void SetBaseFont(cairo_t* context, const VAxes& axes, cairo_font_face_t* face);
 
+// Whether the picture (its clip) reaches down to y in the current user coordinates: the texts written under an
+// area have room there unless the area ends at the picture's bottom edge.
+bool PictureReachesDownTo(cairo_t* context, double y);
+
 // A text turned a quarter anticlockwise, reading upward from its start at (x, y).
 void ShowTextTurnedUp(cairo_t* context, double x, double y, const std::wstring& text);
 // A text turned a quarter clockwise, reading downward from its start at (x, y).

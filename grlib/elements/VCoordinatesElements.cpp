@@ -120,17 +120,25 @@ void VCoordinatesTextElement::Draw(cairo_t* context)
         const bool kilometres = ShowsKilometres(*axes);
         const bool pickets = ShowsPickets(*axes);
         SetSourceColour(context, BLACK_COLOUR);
-        // A tick down from the base line at x, and the text beside it: starting gap after x, or ending gap
-        // before it.
+        // The texts hang down from the base line; below an area that ends at the picture's bottom edge they
+        // would be lost, so there they stand on the base line, inside the area.
+        SetBaseFont(context, *axes, GetFontArialBold());
+        cairo_text_extents_t digit;
+        TextExtents(context, L"0", &digit);
+        const bool upwards =
+            textPosition == COORD_TEXT_BELOW && !PictureReachesDownTo(context, base + digit.height + gap);
+        // A tick from the base line at x, and the text beside it: starting gap after x, or ending gap before it.
         const auto mark = [&](double x, double tick, cairo_font_face_t* face, const std::wstring& text, bool textAfter)
         {
+            const double length = axes->CmToDeviceY(tick);
             cairo_move_to(context, x, base);
-            cairo_line_to(context, x, base + axes->CmToDeviceY(tick));
+            cairo_line_to(context, x, upwards ? base - length : base + length);
             cairo_stroke(context);
             SetBaseFont(context, *axes, face);
             cairo_text_extents_t extents;
             TextExtents(context, text, &extents);
-            cairo_move_to(context, textAfter ? x + gap : x - gap - extents.width, base + extents.height + gap);
+            cairo_move_to(context, textAfter ? x + gap : x - gap - extents.width,
+                          upwards ? base - gap : base + extents.height + gap);
             ShowText(context, text);
         };
         for (std::uint64_t i = range[0]; i <= range[1]; ++i)

@@ -12,7 +12,8 @@
 #include "grlib/drawing/VElement.h"
 #include "grlib/providers/VCoordinatesData.h"
 
-// Text position of VCoordinatesTextElement: below the area; any other value puts the texts at its top edge.
+// Text position of VCoordinatesTextElement: below the area (just inside its bottom edge when the picture ends
+// there); any other value puts the texts at its top edge.
 inline constexpr int COORD_TEXT_BELOW = 5;
 
 class VCoordinatesGridElement : public VElement

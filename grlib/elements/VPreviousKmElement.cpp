@@ -7,6 +7,7 @@
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/elements/ElementFonts.h"
+#include "grlib/elements/ElementFrame.h"
 #include "grlib/elements/TrackBandFrame.h"
 #include "grlib/providers/VDataProvider.h"
 
@@ -33,8 +34,11 @@ void VPreviousKmElement::Draw(cairo_t* context)
     SetBaseFont(context, *axes, GetFontArialBold());
     cairo_text_extents_t extents;
     TextExtents(context, text, &extents);
+    // Under the bottom edge, or just above it when the picture ends there.
+    const double height = axes->GetArea()->GetHeight();
+    const double below = height + axes->CmToDeviceY(0.1) + extents.height;
     cairo_move_to(context, -extents.width - axes->CmToDeviceX(0.1),
-                  axes->GetArea()->GetHeight() + axes->CmToDeviceY(0.1) + extents.height);
+                  PictureReachesDownTo(context, below) ? below : height - axes->CmToDeviceY(0.1));
     ShowText(context, text);
     cairo_restore(context);
 }

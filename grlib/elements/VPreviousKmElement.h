@@ -1,7 +1,8 @@
 #pragma once
 
 // The kilometre in force at the left edge of a graph: the label of the last whole kilometre that starts before
-// the window, written in bold right-aligned left of the area and under its bottom edge.
+// the window, written in bold right-aligned left of the area and under its bottom edge (just above it when the
+// picture ends there).
 
 #include <memory>
 

@@ -6,7 +6,9 @@
 #include <boost/format.hpp>
 #include <filesystem>
 
+#include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
@@ -66,8 +68,22 @@ void AddKeyHandler(VDrawing& drawing, const std::shared_ptr<VAction>& action, st
 
 VParameterDrawing::~VParameterDrawing()
 {
-    if (transaction->handle != 0)
+    // A connection closed before the drawing went (the main window closes its database before its graph
+    // windows) rolled the transaction back already. Nothing leaves the destructor: a failing rollback is logged.
+    if (transaction->handle == 0 || !database->IsConnected())
+        return;
+    try
+    {
         database->CommitOrRollback(*transaction);
+    }
+    catch (const VException& error)
+    {
+        GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
+    }
+    catch (const std::exception& error)
+    {
+        GetProgramLog().Write(VLogRecord(CharsToWString(error.what()), LogLevelError));
+    }
 }
 
 void VParameterDrawing::LoadDescription(const std::wstring& path)

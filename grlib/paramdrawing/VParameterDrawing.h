@@ -67,7 +67,8 @@ class VParameterDrawing : public VDrawing
 {
 public:
     VParameterDrawing() = default;
-    // Commits the open transaction (a commit the server refuses is logged and rolled back).
+    // Commits the open transaction (a commit the server refuses is logged and rolled back); a closed connection
+    // has ended it already. Throws nothing.
     ~VParameterDrawing() override;
 
     // Stores the path and reads the description from it (see ReadGraphDescription: a file that is no readable
@@ -202,7 +203,8 @@ public:
     // The areas by their placements within the description's margins, then the strips across the top and the
     // bottom margin.
     void Arrange() override;
-    // Every axes with a fixed y range gets the scale that fits it.
+    // Every axes with a fixed y range gets the scale that fits it; a range of one value (a constant channel)
+    // centres the axes on that value.
     void AutoScaleY() override;
     // The view without the cursor layer.
     void Save(const std::string& path, int kind) override;

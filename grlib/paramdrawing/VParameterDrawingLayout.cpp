@@ -131,7 +131,7 @@ void VParameterDrawing::Arrange()
 void VParameterDrawing::AutoScaleY()
 {
     for (const auto& entry : axes)
-        if (entry->HasYRange())
+        if (entry->HasYRange() || entry->HasSingleValueY())
             entry->FitScaleYToRange();
 }
 

@@ -55,6 +55,7 @@
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
@@ -659,8 +660,8 @@ TEST_F(RoadCommands, AGraphWindowShowsTheRideAndItsCloseUpdatesTheList)
     EXPECT_TRUE(window.IsShown()) << "the close of the graph window is not the main window's";
 }
 
-// A drawing that cannot be built (no way chosen in the direction tree) shows why and closes its window, which leaves
-// the table of graph windows; the main window stays.
+// A drawing that cannot be built (rides of two ways) shows why and closes its window, which leaves the table of
+// graph windows; the main window stays.
 TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
 {
     const fs::path graphics = platform::ToPath(VDirectory::Instance().GetGraphicsDir().GetFullName());
@@ -669,8 +670,10 @@ TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
                                                 "<graphics name=\"Геометрия\" group=\"Основные\" filter=\"main\">"
                                                 "<area name=\"a\"/></graphics>\n";
     std::ofstream(ConfigFile(".admin")) << "SelectedGraphGroup=Основные\nSelectedGraphName=Геометрия\n";
+    ride.wayText = "2";
+    ride.Write(rides.Path() / "ride-2.c4f");
     VAdminMainFrame& window = Open();
-    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f", L"ride-2.c4f"});
     VModalDialogRecorder boxes(
         [](wxDialog* shown)
         {
@@ -684,11 +687,66 @@ TEST_F(RoadCommands, AGraphThatCannotBeBuiltClosesItsWindow)
     PumpEvents();
     ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
     EXPECT_EQ(boxes.GetDialogs()[1].style & wxICON_ERROR, wxICON_ERROR) << Describe(boxes.GetDialogs());
+    EXPECT_TRUE(Describe(boxes.GetDialogs()).find("Выделены файлы, которые относятся к разным путям") !=
+                std::string::npos)
+        << Describe(boxes.GetDialogs());
     EXPECT_TRUE(window.GetGraphWindows().empty());
     for (wxWindow* child : window.GetChildren())
         if (dynamic_cast<VDrawingFrame*>(child))
             EXPECT_TRUE(wxPendingDelete.Member(child)) << "the graph window is on its way out";
     EXPECT_TRUE(window.IsShown());
+}
+
+// A new user selects a ride in the file list and nothing in the direction tree: "Графики параметров" in the
+// list's menu is enabled, and the graph is drawn over the ride's own way with its passport from the database.
+TEST_F(RoadCommands, AGraphOfASelectedRideNeedsNoWayChosenInTheTree)
+{
+    const fs::path graphics = platform::ToPath(VDirectory::Instance().GetGraphicsDir().GetFullName());
+    fs::create_directories(graphics);
+    std::ofstream(graphics / "geometry.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                "<graphics name=\"Геометрия\" group=\"Основные\" filter=\"main\">"
+                                                "<area name=\"a\"/></graphics>\n";
+    std::ofstream(ConfigFile(".admin")) << "SelectedGraphGroup=Основные\nSelectedGraphName=Геометрия\n";
+    VAdminMainFrame& window = Open();
+    ASSERT_EQ(window.GetDirectionTree()->GetSelectedSections().GetCount(), 0u);
+    const auto graphsEnabled = [&]
+    {
+        window.GetFileListMenu().UpdateUI(&window);
+        const wxMenuItem* item = window.GetFileListMenu().FindItem(VAdminMainFrame::IdShowGraphs);
+        return item != nullptr && item->IsEnabled();
+    };
+    SelectRides(*window.GetFileList(), {});
+    EXPECT_FALSE(graphsEnabled()) << "neither a ride nor a way";
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    EXPECT_TRUE(graphsEnabled());
+    {
+        VModalDialogRecorder boxes(
+            [](wxDialog* shown)
+            {
+                auto* chooser = dynamic_cast<VGraphSelectDialog*>(shown);
+                if (chooser == nullptr)
+                    return int(wxID_OK);
+                chooser->CallAfter([chooser]
+                                   { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
+                return int(wxID_NONE);
+            });
+        RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs()) << "the graph chooser alone";
+    }
+    std::shared_ptr<VParameterDrawing> drawing;
+    for (wxWindow* child : window.GetChildren())
+        if (auto* graph = dynamic_cast<VDrawingFrame*>(child))
+            drawing = std::dynamic_pointer_cast<VParameterDrawing>(graph->GetCanvas()->GetDrawing());
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->GetDataSets().size(), 1u);
+    // Direction 12345, way 1, from the ride's first frame at kilometre 2 to its last, where kilometre 11 begins.
+    const VWayDescriptor& way = drawing->GetWayDescriptor();
+    EXPECT_EQ(way.directionCode, L"12345");
+    EXPECT_EQ(way.wayCode, L"1");
+    EXPECT_EQ(way.section.start, VWayCoord(2, 0));
+    EXPECT_EQ(way.section.end, VWayCoord(11, 0));
+    ASSERT_TRUE(drawing->GetAprinfo());
+    EXPECT_TRUE(drawing->GetAprinfo()->isLoaded);
 }
 
 // The station layout: curves of unregistered rides write nothing; every selected station ride is written without

@@ -44,6 +44,8 @@ TEST(CommandUpdateRules, EnabledBySelectionOfTheActiveLists)
     oneSection.directionSections = 1;
     VFrameUiState twoSections = Main(0, 0);
     twoSections.directionSections = 2;
+    VFrameUiState twoRides = Main(2, 0);
+    twoRides.directionSections = 2;
     const std::vector<Case> cases = {
         {"file info with one file", 16, Main(1, 0), true},
         {"file info with two files", 16, Main(2, 0), false},
@@ -61,6 +63,9 @@ TEST(CommandUpdateRules, EnabledBySelectionOfTheActiveLists)
         {"graphs in the station layout", 37, Station(0, 0), true},
         {"graphs, one direction section", 37, oneSection, true},
         {"graphs, two direction sections", 37, twoSections, false},
+        {"graphs, a ride without a way in the tree", 37, Main(1, 0), true},
+        {"graphs, rides under a direction of two ways", 37, twoRides, true},
+        {"graphs, neither a ride nor a way", 37, Main(0, 3), false},
         {"ride info, one ride", 55, Station(0, 1), true},
         {"ride info, two rides", 55, Main(0, 2), false},
         {"delete rides, two rides", 56, Main(0, 2), true},

@@ -1,10 +1,11 @@
 #pragma once
 
-// Reading back what a drawing wrote: the pixels of a PNG file and the page count of a PDF file.
+// Reading back what a drawing wrote: the pixels of a PNG file, the page count and the texts of a PDF file.
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,4 +51,19 @@ inline int PdfPageCount(const std::filesystem::path& path)
         return -1;
     const std::size_t count = text.find("/Count ", at);
     return count == std::string::npos ? -1 : std::stoi(text.substr(count + 7));
+}
+
+// The texts of a PDF file as a PDF reader extracts them (pdftotext); empty when it reads nothing.
+inline std::string PdfText(const std::filesystem::path& path)
+{
+    const std::string command = "pdftotext -q '" + path.string() + "' -";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, read);
+        pclose(pipe);
+    }
+    return text;
 }

@@ -300,6 +300,23 @@ TEST(Axes, FittingCentresTheRangeOnTheSmallestScaleThatShowsIt)
              a.FitScaleYToRange();
          },
          0.01, 0, 20, 10},
+        {"y to a fixed range of one value: 1 % of it either side",
+         [](VAxes& a)
+         {
+             a.SetMinY(1520);
+             a.SetMaxY(1520);
+             a.FitScaleYToRange();
+         },
+         0.01, 0, 20, 1520},
+        {"y to a fixed range of one small value: 1 either side",
+         [](VAxes& a)
+         {
+             a.SetAvailableScalesY(VScaleList(L"0.5;1;2"));
+             a.SetMinY(-0.5);
+             a.SetMaxY(-0.5);
+             a.FitScaleYToRange();
+         },
+         0.01, 0, 1, -0.5},
         {"empty list only centres",
          [](VAxes& a)
          {
@@ -356,11 +373,17 @@ TEST(Axes, FixedRangeExistsOnlyWhenMaxIsAboveMinAndTheAxesAreNotRelative)
 {
     AxesFixture f(100, 100);
     EXPECT_FALSE(f.axes->HasYRange());
+    EXPECT_FALSE(f.axes->HasSingleValueY());
     f.axes->SetMinY(1);
     f.axes->SetMaxY(1);
     EXPECT_FALSE(f.axes->HasYRange());
+    EXPECT_TRUE(f.axes->HasSingleValueY()) << "a constant channel's range";
+    f.axes->SetRelative(true);
+    EXPECT_FALSE(f.axes->HasSingleValueY());
+    f.axes->SetRelative(false);
     f.axes->SetMaxY(2);
     EXPECT_TRUE(f.axes->HasYRange());
+    EXPECT_FALSE(f.axes->HasSingleValueY());
     f.axes->SetRelative(true);
     EXPECT_FALSE(f.axes->HasYRange());
 }

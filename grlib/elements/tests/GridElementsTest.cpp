@@ -331,6 +331,33 @@ TEST(GridElements, CoordinateTextsLabelTheShownKilometresBelowTheArea)
     EXPECT_EQ(reversed.CountInk(0, 50, 2799, 119), 0); // text position other than 5: at the top edge
 }
 
+// An area that ends at the picture's bottom edge has no room under it: the ticks rise from its bottom edge and
+// the numbers stand on a line 0.1 cm above it.
+TEST(GridElements, CoordinateTextsStandInsideTheAreaWhereThePictureEndsUnderIt)
+{
+    auto coordinates = Kilometres();
+    auto axes = MakeTestAxes(MakeTestArea(0, 0, 300, 50), MakeTestDevice(), 1500, 1, -150);
+    VTestCanvas image(300, 50);
+    VCoordinatesTextElement(coordinates, axes, COORD_TEXT_BELOW).Render(image.Context());
+    const auto expected = DrawReference(
+        300, 50,
+        [&](cairo_t* context)
+        {
+            SetFont(context, GetFontArialBold(), 25);
+            for (const auto& [x, text] : std::vector<std::pair<double, std::wstring>>{{0, L"4"}, {1000, L"5"}})
+            {
+                const double d = axes->XToDevice(x);
+                cairo_move_to(context, d, 50);
+                cairo_line_to(context, d, 10);
+                cairo_stroke(context);
+                cairo_move_to(context, d + 10, 40);
+                ShowText(context, text);
+            }
+        });
+    EXPECT_GT(image.CountInk(0, 0, 299, 49), 0);
+    EXPECT_EQ(image.CountDifferences(*expected), 0);
+}
+
 TEST(GridElements, ScaleBarsShowACentimetreOfEachAxis)
 {
     auto area = MakeTestArea(0, 0, 300, 300);

@@ -505,6 +505,21 @@ TEST(TrackBands, PreviousKmShowsTheLastWholeKilometreStartingBeforeTheWindow)
     }
 }
 
+// A band that ends at the picture's bottom edge: the label stands on a line 0.1 cm above that edge.
+TEST(TrackBands, PreviousKmStandsAboveTheBottomEdgeWhereThePictureEndsThere)
+{
+    const auto kilometres =
+        Objects({{0, 500, Flags(3), L"4"}, {500, 1000, Flags(0), L"125"}, {1500, 1000, Flags(4), L"126"}});
+    Band band(100, 800, 350);
+    VPreviousKmElement previous(band.axes, kilometres);
+    band.Render(previous);
+    const VInkBox box = band.Ink();
+    ASSERT_FALSE(box.Empty());
+    const cairo_text_extents_t text = band.Measure(L"125", GetFontArialBold());
+    EXPECT_NEAR(box.right + 1, 100 - 10 + text.x_bearing, 1);
+    EXPECT_NEAR(box.bottom + 1, 400 - 10 + text.height + text.y_bearing, 2);
+}
+
 TEST(TrackBands, PlanLinesAreDimensionedAndLabelledWhereTheLabelFits)
 {
     Band band;

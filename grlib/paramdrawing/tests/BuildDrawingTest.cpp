@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/format.hpp>
+#include <cairo-pdf.h>
+
 #include <cstdlib>
+#include <sstream>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -37,6 +41,15 @@ protected:
         drawing.AutoScaleY();
         return drawing.RenderImage();
     }
+    // The suite's geometry description over the ride file.
+    std::unique_ptr<VParameterDrawing> Geometry(const std::filesystem::path& ride)
+    {
+        auto drawing = std::make_unique<VParameterDrawing>();
+        drawing->LoadDescription(platform::ToWide(geometrydrawing::DESCRIPTION));
+        drawing->SetSelectItemDialog(dialog);
+        drawing->Build(Files({ride}), db, VWayDescriptor{});
+        return drawing;
+    }
     static std::size_t Elements(const VParameterDrawing& drawing, const wchar_t* layer)
     {
         return drawing.GetLayer(layer)->GetElementCount();
@@ -49,6 +62,13 @@ std::string OneArea(const std::string& entries)
     return "<graphics name=\"Проба\" aprinfo_source=\"1\" scale_x=\"100\"><area name=\"Ширина\"><axes "
            "show_x_lines=\"0\" show_x_coord=\"0\" show_y_lines=\"0\" show_locator=\"0\">" +
            entries + "</axes></area></graphics>";
+}
+
+// The words of a text, as separated by blanks and line ends.
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
 std::string GraphEntry(const std::string& type, const std::string& dataType)
@@ -197,4 +217,102 @@ TEST_F(BuildDrawing, TheSuitesGeometryDescriptionShowsTheWideningTheKilometrePos
     EXPECT_GT(CountInk(page.get(), 0, 0, cairo_image_surface_get_width(page.get()) - 1,
                        cairo_image_surface_get_height(page.get()) - 1),
               1000);
+}
+
+// The gauge area and the cross-level area show the coordinates: the number of every kilometre stands beside its
+// line under the gauge area, and inside the bottom edge of the cross-level area, which ends at the picture's
+// bottom edge where no text under it would show.
+TEST_F(BuildDrawing, EveryAxesShowingTheCoordinatesLabelsItsKilometresDownToThePicturesBottomEdge)
+{
+    auto drawing = Geometry(WriteRide("ride.c4f", geometrydrawing::Ride()));
+    VImageBuffer image = Render(*drawing);
+    const geometrydrawing::VPicture picture{image.GetData(), 1000, 600};
+    const auto ink = [&](int x, int y) { return picture.IsGreyInk(x, y); };
+    // Kilometres 101 to 104 of the test passport begin at 1000, 2000, 3000 and 4000 m.
+    const double starts[] = {1000, 2000, 3000, 4000};
+    for (const std::size_t index : {0u, 2u})
+    {
+        const VAxes& axes = *drawing->GetAxes().at(index);
+        const int bottom = static_cast<int>(axes.GetArea()->GetY() + axes.GetArea()->GetHeight());
+        const bool lowest = bottom >= 600;
+        EXPECT_EQ(lowest, index == 2u);
+        for (const double start : starts)
+        {
+            SCOPED_TRACE(std::to_string(index) + " at " + std::to_string(start));
+            const double line = geometrydrawing::OnPicture(axes, start, 0).x;
+            // The number's box: from 3 px right of the line, 12 px high, under the edge or above it.
+            const int top = lowest ? bottom - 14 : bottom + 2;
+            EXPECT_GT(picture.Count(line + 16, top + 6, 6, ink), 10) << "no number right of the kilometre line";
+        }
+    }
+
+    // A PDF reader finds each number twice, once under each of the two axes.
+    const auto pdf = folder.Path() / "view.pdf";
+    drawing->Save(pdf.string(), SAVE_PDF);
+    const std::vector<std::string> words = Words(PdfText(pdf));
+    for (const char* number : {"101", "102", "103", "104"})
+        EXPECT_EQ(std::ranges::count(words, std::string(number)), 2) << number;
+}
+
+// The test kit's gauge is 1520 mm all along a ride without defects: its own range of one value centres the axes
+// on it, so that the line runs along the middle of the area instead of far outside it.
+TEST_F(BuildDrawing, AConstantChannelDrawsItsLineAlongTheMiddleOfItsAxes)
+{
+    const auto drawing = Built(OneArea("<static_graph name=\"Ширина\" type=\"LINE\" data_type=\"PARAMETER(WIDTH)\" "
+                                       "color=\"0xff0000ff\"/>"),
+                               {WriteRide("a.c4f", 10)});
+    VImageBuffer image = Render(*drawing);
+    const geometrydrawing::VPicture picture{image.GetData(), 1000, 600};
+    const VAxes& axes = *drawing->GetAxes().at(0);
+    EXPECT_EQ(axes.GetOriginY(), 1520);
+    EXPECT_GT(axes.GetScaleY(), 0.01) << "a range around the value, not the finest scale";
+    const VArea& area = *axes.GetArea();
+    const double middle = area.GetY() + area.GetHeight() / 2;
+    // Over the ride's kilometre, from 100 m to 900 m, the red line crosses every column within a pixel of the
+    // middle.
+    for (double x = 100; x <= 900; x += 100)
+    {
+        SCOPED_TRACE(x);
+        const auto at = geometrydrawing::OnPicture(axes, x, 1520);
+        EXPECT_NEAR(at.y, middle, 1);
+        const int row = picture.TopMost(at.x, 0, static_cast<int>(area.GetY()),
+                                        static_cast<int>(area.GetY() + area.GetHeight()) - 1,
+                                        [&](int px, int py) { return picture.IsReddish(px, py); });
+        EXPECT_NEAR(row, middle, 1);
+    }
+}
+
+// With the visor shown (the toolbar's "Показать/скрыть визир"), the mouse over the gauge area shows the way
+// coordinate there and the gauge value, as a PDF reader reads the drawn picture.
+TEST_F(BuildDrawing, TheVisorShowsTheWayCoordinateAndTheValueUnderTheMouse)
+{
+    auto drawing = Geometry(WriteRide("ride.c4f", geometrydrawing::Ride()));
+    Render(*drawing);
+    std::shared_ptr<VAction> visor;
+    for (std::size_t i = 0; i < drawing->GetToolActionCount(); ++i)
+        if (drawing->GetToolAction(i)->GetName() == L"Показать/скрыть визир")
+            visor = drawing->GetToolAction(i);
+    ASSERT_TRUE(visor);
+    visor->Execute();
+    ASSERT_TRUE(drawing->GetLayer(L"Dynamic")->IsVisible());
+    // Over kilometre 102, away from the widening.
+    const VAxes& gauge = *drawing->GetAxes().at(0);
+    const auto at = geometrydrawing::OnPicture(gauge, 2300, 1525);
+    VMouseEvent motion(EVENT_MOUSE_MOTION, at.x, at.y);
+    EXPECT_TRUE(drawing->ProcessEvent(motion)) << "a motion repaints";
+
+    const auto pdf = folder.Path() / "visor.pdf";
+    {
+        const VCairoSurface surface(cairo_pdf_surface_create(pdf.c_str(), 1000, 600));
+        cairo_t* context = cairo_create(surface.get());
+        drawing->Draw(context);
+        cairo_destroy(context);
+    }
+    const std::string text = PdfText(pdf);
+    // Kilometre 102 begins at 2000 m; the mouse stands where the pixel column of 2300 m lies.
+    const double x = gauge.DeviceToX(at.x - gauge.GetArea()->GetX());
+    EXPECT_NEAR(x, 2300, 10);
+    const std::string coordinate = (boost::format("102 км %0.0f м") % (x - 2000)).str();
+    EXPECT_NE(text.find(coordinate), std::string::npos) << coordinate << " in " << text;
+    EXPECT_NE(text.find("1520.00"), std::string::npos) << text;
 }

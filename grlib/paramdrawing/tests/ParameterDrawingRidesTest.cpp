@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <boost/make_shared.hpp>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
@@ -20,6 +24,22 @@ class ParameterDrawingRides : public ParameterDrawingFixture
 {
 };
 } // namespace
+
+// The workstation closes its database before its graph windows go: the drawing that outlives the connection
+// goes away without a word (its transaction ended with the connection) instead of ending the program.
+TEST_F(ParameterDrawingRides, ADrawingThatOutlivesItsConnectionGoesAwayQuietly)
+{
+    const auto path = WriteRide("a.c4f", 10);
+    const auto closing = boost::make_shared<VIBDatabase>();
+    Connect(*closing);
+    auto drawing = MakeDrawing();
+    drawing->LoadDataSets(Files({path}), closing, VWayDescriptor{});
+    ASSERT_NE(drawing->GetTransaction()->handle, 0u);
+    closing->Disconnect();
+    VLogCapture log;
+    drawing.reset();
+    EXPECT_TRUE(log.Texts(LogLevelError).empty());
+}
 
 TEST_F(ParameterDrawingRides, OneRideIsActiveAndReferenceWithoutAskingAndTheTransactionEndsWithTheDrawing)
 {
