@@ -5,10 +5,10 @@
 
 #include <wx/msgdlg.h>
 
-#include "baselib/platform/PlatformLocale.h"
 #include "baselib/strlib/VException.h"
 #include "ostif/VOstifFrame.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/ProgramLocale.h"
 
 wxFrame* CreateOstifFrame()
 {
@@ -19,7 +19,7 @@ wxFrame* CreateOstifFrame()
 
 bool VOstifApp::OnInit()
 {
-    platform::UseUserLocale();
+    UseProgramLocale();
     try
     {
         wxHandleFatalExceptions(false);

@@ -65,7 +65,7 @@ void VAdminMainFrame::OnUpdateRidesInDatabase(wxCommandEvent&)
     fileList->Refresh();
     trailList->Refresh();
     RefreshLists();
-    SaveErrorLogOnFailure(this, errors, L"dataupd_errors.log");
+    ReportDatabaseWrite(this, errors, L"dataupd_errors.log");
 }
 
 void VAdminMainFrame::OnDeleteFileRidesFromDatabase(wxCommandEvent&)

@@ -64,13 +64,14 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
             return;
         }
         VDataExportDialog dialog(this, L"Выберите данные для экспорта", false);
-        if (dialog.ShowModal() == wxID_OK)
+        if (dialog.ShowModal() != wxID_OK)
         {
-            std::vector<VFileName> written;
-            errors =
-                WriteRideToDatabase(database, files, false, false, dialog.GetSelection(), written, ProgressWindows());
-            CheckRegistration(written);
+            RefreshLists();
+            return;
         }
+        std::vector<VFileName> written;
+        errors = WriteRideToDatabase(database, files, false, false, dialog.GetSelection(), written, ProgressWindows());
+        CheckRegistration(written);
     }
     else if (layoutKind == StationWays)
     {
@@ -79,7 +80,11 @@ void VAdminMainFrame::OnExportToDatabase(wxCommandEvent&)
         CheckRegistration(files);
     }
     RefreshLists();
-    SaveErrorLogOnFailure(this, errors, L"dataexport_errors.log");
+    // The main-way write ends with its closing message also when nothing failed.
+    if (layoutKind == MainWays)
+        ReportDatabaseWrite(this, errors, L"dataexport_errors.log");
+    else
+        SaveErrorLogOnFailure(this, errors, L"dataexport_errors.log");
 }
 
 void VAdminMainFrame::OnExportCurvesToDatabase(wxCommandEvent&)

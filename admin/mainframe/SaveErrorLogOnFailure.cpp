@@ -23,6 +23,15 @@ bool WriteLog(const std::wstring& path, const std::wstring& errors)
 }
 } // namespace
 
+bool ReportDatabaseWrite(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName)
+{
+    if (!errors.empty())
+        return SaveErrorLogOnFailure(parent, errors, defaultLogName);
+    const wxString done = wxString::FromUTF8("Операция завершена");
+    VMessageBox(done, done, wxOK | wxICON_INFORMATION, parent);
+    return true;
+}
+
 bool SaveErrorLogOnFailure(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName)
 {
     if (errors.empty())

@@ -12,3 +12,7 @@ class wxWindow;
 // the saved file is opened with the desktop's application (a file that cannot be written is told, not opened).
 // False whenever there were errors.
 bool SaveErrorLogOnFailure(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName = {});
+
+// The end of a write of rides into the database: without errors the box "Операция завершена" says that it is done
+// (what the rides did not hold is in the program log as information); with errors as SaveErrorLogOnFailure.
+bool ReportDatabaseWrite(wxWindow* parent, const std::wstring& errors, const std::wstring& defaultLogName);

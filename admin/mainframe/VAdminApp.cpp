@@ -8,13 +8,12 @@
 #include <wx/gdicmn.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
-#include <wx/uilocale.h>
 
 #include "baselib/log/VProgramLog.h"
-#include "baselib/platform/PlatformLocale.h"
 #include "baselib/strlib/VException.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/ProgramLocale.h"
 
 namespace
 {
@@ -67,8 +66,7 @@ VAdminMainFrame* CreateAdminMainFrame()
 
 bool VAdminApp::OnInit()
 {
-    wxUILocale::UseDefault();
-    platform::UseUserLocale();
+    UseProgramLocale();
     try
     {
         wxHandleFatalExceptions(false);

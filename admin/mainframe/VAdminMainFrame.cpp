@@ -32,10 +32,12 @@
 #include "calclib/options/VExportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/common/VThemeColours.h"
+#include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/logview/VLogViewer.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
@@ -186,7 +188,7 @@ void VAdminMainFrame::WriteStartLines(const std::vector<std::wstring>& removedLo
     Log(LogLevelInfo, L"Начало работы (Ворнек: " + GetProgramVersion() + L")");
     Log(LogLevelInfo,
         L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() + L")");
-    Log(LogLevelInfo, L"Локальный сервер: " + GetServerVersion("127.0.0.1"));
+    Log(LogLevelInfo, LocalServerLine());
     Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
     WriteRemovedLogs(removedLogs);
     if (!failure.empty())
@@ -205,6 +207,7 @@ void VAdminMainFrame::OpenSettings()
 {
     adminSettings = OpenSettingsFile(L".admin");
     databaseDescriptions = OpenSettingsFile(L".databases");
+    ApplyServiceAccount(*databaseDescriptions);
     reportParameters = OpenSettingsFile(L".rep_parameters");
     exportParameters = OpenSettingsFile(L".export_parameters");
 }

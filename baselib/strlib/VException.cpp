@@ -2,6 +2,7 @@
 
 #include <boost/format.hpp>
 
+#include <regex>
 #include <stdexcept>
 
 VException::VException(std::wstring message, std::wstring details, std::wstring location)
@@ -83,6 +84,15 @@ std::string LocationErrorText(const std::wstring& message, const char* path, int
 std::string NumericErrorText(const char* path, int line)
 {
     return boost::str(boost::format("Exception raised at %1%:%2%") % path % line);
+}
+
+std::wstring WithoutLocation(const std::wstring& text)
+{
+    // A source place is a word of its own: a C or C++ file name, a colon and the line.
+    static const std::wregex place(L"(^|[ \\t]+)[^\\s]*[^\\s/\\\\]\\.(cpp|cc|cxx|c|hpp|h):[0-9]+(?=\\s|$)");
+    std::wstring result = std::regex_replace(text, place, L"");
+    result.erase(0, result.find_first_not_of(L" \t"));
+    return result;
 }
 
 void ThrowLocationError(VLocationError kind, const char* path, int line)

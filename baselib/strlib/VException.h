@@ -73,6 +73,9 @@ enum class VLocationError
 std::string LocationErrorText(VLocationError kind, const char* path, int line);
 std::string LocationErrorText(const std::wstring& message, const char* path, int line);
 std::string NumericErrorText(const char* path, int line);
+// The text without the source places that the located forms put in it (a blank and "file.cpp:12", also with a
+// folder before the name): what the user is shown of an error whose log line keeps them.
+std::wstring WithoutLocation(const std::wstring& text);
 
 [[noreturn]] void ThrowLocationError(VLocationError kind, const char* path, int line);
 [[noreturn]] void ThrowLocationError(const std::wstring& message, const char* path, int line);

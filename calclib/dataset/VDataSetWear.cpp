@@ -379,7 +379,9 @@ std::wstring ComputePicketWear(VDataSet& dataSet, std::vector<VPicketWear>& out)
         if (dataSet.Load(code))
             loaded.codes.insert(code);
         else
-            Log(L"Не загружен параметр: " + GetParameterDisplayName(code), LogLevelError);
+            // A channel the ride did not record is an information line, one that does not read an error.
+            Log(L"Не загружен параметр: " + GetParameterDisplayName(code),
+                dataSet.HasBlock(code) ? LogLevelError : LogLevelInfo);
     }
 
     const VAbsCoordData& coords = dataSet.GetAbsCoord();

@@ -78,7 +78,9 @@ std::wstring GetPPRStatPickets(VDataSet& dataSet, const VSidewayList& sideways, 
         if (dataSet.Load(code))
             codes.insert(code);
         else
-            Log(L"Не загружен параметр: " + GetParameterDisplayName(code), LogLevelError);
+            // A channel the ride did not record is an information line, one that does not read an error.
+            Log(L"Не загружен параметр: " + GetParameterDisplayName(code),
+                dataSet.HasBlock(code) ? LogLevelError : LogLevelInfo);
     }
 
     const VAbsCoordData& coords = dataSet.GetAbsCoord();

@@ -146,7 +146,7 @@ std::wstring WriteJaggyAccelerationsToDatabase(boost::shared_ptr<VIBDatabase> da
                                      {
                                          if (!ride->Load(code))
                                          {
-                                             GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
+                                             LogLoadFailure(ride->GetLastError());
                                              return L"";
                                          }
                                      }

@@ -162,7 +162,7 @@ std::wstring WriteComplexJointsToDatabase(boost::shared_ptr<VIBDatabase> databas
     // A joint evaluation that does not load leaves the table cleared and empty.
     const bool evaluated = ride->Load(PRM_COMPLEX_JOINTS);
     if (!evaluated)
-        GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
+        LogLoadFailure(ride->GetLastError());
     // A counter that does not load is one without counts: the writer only clears the table.
     VTemplateParameter<std::uint32_t> missing;
     if (!ride->IsLoaded(PRM_DPP) && !ride->Load(PRM_DPP))

@@ -222,8 +222,9 @@ std::wstring WriteMainWayRideToDatabase(const VFileName& file, boost::shared_ptr
                 database->Rollback(transaction);
                 return i < 7 ? OperationCanceledMarker : L"Операция прервана";
             }
+            // A notice tells of a step that stored its rows: an information line, no error of the ride.
             if (IsWrittenWithNotice(result))
-                errors += step.errorPrefix + result.substr(WrittenWithNoticeMarker.size()) + L"\n\n";
+                Log(step.errorPrefix + result.substr(WrittenWithNoticeMarker.size()), LogLevelInfo);
             else if (!result.empty())
             {
                 // The step's own rows are undone: the table keeps what it held before this run.

@@ -1,6 +1,5 @@
 #include "calclib/dbwriter/ResultStepWriters.h"
 
-#include "baselib/log/VProgramLog.h"
 #include "baselib/progress/ProgressHelpers.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
@@ -15,11 +14,6 @@
 
 namespace
 {
-void Log(const std::wstring& text, int level)
-{
-    GetProgramLog().Write(VLogRecord(text, level));
-}
-
 // The clearing of a step whose list did not load: the ride keeps no rows of it.
 std::wstring ClearOnly(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
                        std::int64_t trailId, VProgressInterface* progress, const wchar_t* text,
@@ -48,10 +42,7 @@ std::wstring WriteStatisticsToDatabase(boost::shared_ptr<VIBDatabase> database, 
         const std::wstring cleared =
             ClearOnly(database, transaction, trailId, progress, L"Очистка таблиц со статистической информацией",
                       {"msr_sssp_km", "msr_sssp_picket"}, "stat_count", "stat_date");
-        if (!cleared.empty())
-            return cleared;
-        Log(failure, LogLevelError);
-        return failure;
+        return cleared.empty() ? LoadFailureResult(failure) : cleared;
     }
     return WriteStatisticsRecordsToDatabase(database, transaction, ride->GetStatistics(), trailId, progress);
 }
@@ -82,7 +73,7 @@ std::wstring WriteBallastToDatabase(boost::shared_ptr<VIBDatabase> database, VIB
         ProgressUpdate(progress);
         if (ride->Load(code))
             return oversteps.Get(code);
-        Log(ride->GetLastError(), LogLevelError);
+        LogLoadFailure(ride->GetLastError());
         return none;
     };
     const VOverstepList& armLeft =

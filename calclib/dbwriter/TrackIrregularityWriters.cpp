@@ -241,9 +241,6 @@ std::wstring WritePlanProfileJagsToDatabase(boost::shared_ptr<VIBDatabase> datab
             failure = ride->GetLastError();
     }
     if (!failure.empty())
-    {
-        Log(failure, LogLevelError);
-        return failure;
-    }
+        return LoadFailureResult(failure);
     return WritePlanProfileJagRecords(database, transaction, *ride, trailId, progress, profile, plan);
 }

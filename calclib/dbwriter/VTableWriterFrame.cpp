@@ -68,6 +68,28 @@ const std::map<std::string, std::size_t>& GetTextColumnLengths(VIBDatabase& data
     return known.emplace(key, std::move(lengths)).first->second;
 }
 
+bool IsMissingDataText(const std::wstring& loadError)
+{
+    // The texts of the file layer and of the data set for data that the file does not hold.
+    for (const wchar_t* absent : {L"Отсутствует блок данных в файле", L"В файле отсутствует",
+                                  L"Необходимый параметр не загружен"})
+        if (loadError.find(absent) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+bool LogLoadFailure(const std::wstring& loadError)
+{
+    const bool failed = !IsMissingDataText(loadError);
+    GetProgramLog().Write(VLogRecord(loadError, failed ? LogLevelError : LogLevelInfo));
+    return failed;
+}
+
+std::wstring LoadFailureResult(const std::wstring& loadError)
+{
+    return LogLoadFailure(loadError) ? loadError : L"";
+}
+
 std::wstring MakeStatementErrorText(VIBDatabase& database, const std::string& sql)
 {
     const std::wstring text = StringToWString(sql + "\n\n" + database.GetErrorText());

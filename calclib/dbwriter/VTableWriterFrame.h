@@ -23,10 +23,20 @@ class VProgressInterface;
 extern const std::wstring OperationCanceledMarker;
 
 // What a writer returns when it stored its rows but left something out that the user must hear of: the marker
-// followed by the text. The step is kept; the text reaches the user beside the errors of the ride.
+// followed by the text. The step is kept and is no failure; the text is an information line of the program log.
 extern const std::wstring WrittenWithNoticeMarker;
 inline std::wstring MakeWrittenWithNotice(const std::wstring& text) { return WrittenWithNoticeMarker + text; }
 inline bool IsWrittenWithNotice(const std::wstring& result) { return result.starts_with(WrittenWithNoticeMarker); }
+
+// Whether the load failure of a step's data says that the ride does not have them (a channel not recorded, a block
+// absent from the file), rather than that they could not be read.
+bool IsMissingDataText(const std::wstring& loadError);
+// The load failure of a step's data in the program log: an information line when the ride does not have the data,
+// an error otherwise. True when it was an error.
+bool LogLoadFailure(const std::wstring& loadError);
+// The result of a step whose data did not load: empty (nothing to write is no error) when the ride does not have
+// them, otherwise the error text. Logged as LogLoadFailure says.
+std::wstring LoadFailureResult(const std::wstring& loadError);
 
 // The one signature of the table writers: database, the step's open transaction (neither committed nor rolled
 // back by the writer), the ride, its msr_trail id and the progress display (may be null). Empty on success,

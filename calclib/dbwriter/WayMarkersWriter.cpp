@@ -16,10 +16,7 @@ std::wstring WriteWayMarkersToDatabase(boost::shared_ptr<VIBDatabase> database, 
             frame.Clear(L"Очистка таблицы маркеров", {"msr_way_marker"}, "marker_count", "marker_date");
             frame.SetMessage(L"Загрузка маркеров");
             if (!ride->Load(PRM_WAY_MARKERS))
-            {
-                GetProgramLog().Write(VLogRecord(ride->GetLastError(), LogLevelError));
-                return ride->GetLastError();
-            }
+                return LoadFailureResult(ride->GetLastError());
             frame.SetMessage(L"Импорт маркеров");
             const auto& markers = ride->GetWayMarkerList().GetMarkers();
             frame.SetRange(markers.size());

@@ -76,6 +76,22 @@ VControlPacketReceiver::VControlPacketReceiver(const VKespConfig& settings)
     Log(L"Запуск Приёмника управляющей информации: код возврата " + std::to_wstring(running ? 0 : 1), LogLevelInfo);
 }
 
+std::unique_ptr<VControlPacketReceiver> StartControlPacketReceiver(const VKespConfig& settings)
+{
+    try
+    {
+        return std::make_unique<VControlPacketReceiver>(settings);
+    }
+    catch (const boost::system::system_error& error)
+    {
+        Log(ReceiverName + L": UDP-порт " + std::to_wstring(settings.ControlPort.value) + L" недоступен (" +
+                StringToWString(error.what()) + L")",
+            LogLevelError);
+        Log(L"Запуск Приёмника управляющей информации: код возврата 1", LogLevelInfo);
+        return nullptr;
+    }
+}
+
 VControlPacketReceiver::~VControlPacketReceiver()
 {
     stop();

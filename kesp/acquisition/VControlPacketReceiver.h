@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,3 +71,7 @@ private:
     std::vector<char> buffer;
     LockedValue<std::deque<VControlEvent>> events;
 };
+
+// The receiver of the settings, or null when its socket cannot be opened or bound (a second copy of the program
+// holds the port): the error and the start result are logged and the program goes on without control packets.
+std::unique_ptr<VControlPacketReceiver> StartControlPacketReceiver(const VKespConfig& settings);

@@ -23,6 +23,7 @@
 #include "c4flib/LittleEndian.h"
 #include "c4flib/VInmFrame.h"
 #include "kesp/acquisition/DecodeMeasurementFrame.h"
+#include "kesp/acquisition/VFrameAligner.h"
 #include "kesp/acquisition/VFrameDump.h"
 
 namespace asio = boost::asio;
@@ -33,6 +34,9 @@ namespace
 
 constexpr const wchar_t* NetworkPrefix = L"NetworkReceiver: ";
 constexpr const wchar_t* FilePrefix = L"FileReceiver: ";
+
+// The most bytes one network read takes.
+constexpr std::size_t ReadChunk = 64 * 1024;
 
 // The file replay holds at most this many records in the queue before it waits for the ride control.
 constexpr std::size_t ReplayQueueLimit = 1024;
@@ -116,17 +120,18 @@ private:
             return;
         }
         VLogStream(LogLevelInfo) << NetworkPrefix << L"соединение установлено";
-        ReadNextFrame();
+        ReadMore();
     }
 
-    void ReadNextFrame()
+    void ReadMore()
     {
-        asio::async_read(socket, asio::buffer(buffer),
-                         [this](const boost::system::error_code& e, std::size_t) { OnFrameRead(e); });
+        socket.async_read_some(asio::buffer(chunk),
+                               [this](const boost::system::error_code& e, std::size_t n) { OnRead(e, n); });
     }
 
-    // A connection lost in the middle of a frame loses only that part: the bytes read are never decoded.
-    void OnFrameRead(const boost::system::error_code& error)
+    // The bytes read are cut into frames at their boundaries; a connection lost in the middle of a frame loses only
+    // that part: the bytes read are never decoded.
+    void OnRead(const boost::system::error_code& error, std::size_t size)
     {
         if (error)
         {
@@ -134,6 +139,8 @@ private:
                 VLogStream(LogLevelInfo) << NetworkPrefix << L"соединение прекращено";
             else
                 VLogStream(LogLevelError) << NetworkPrefix << ErrorText(error);
+            LogSkipped();
+            aligner.Reset();
             boost::system::error_code ignored;
             socket.close(ignored);
             // A connection that brought frames is reopened at once; one that closed before its first frame is
@@ -144,13 +151,29 @@ private:
                 ConnectAfterWait();
             return;
         }
+        aligner.Append(chunk.data(), size);
+        while (const std::uint8_t* frame = aligner.Next())
+        {
+            LogSkipped();
+            OnFrame(VMeasurementFrame(frame, MeasurementFrameSize));
+        }
+        ReadMore();
+    }
+
+    void LogSkipped()
+    {
+        if (const std::uint64_t skipped = aligner.TakeSkipped(); skipped > 0)
+            VLogStream(LogLevelError) << NetworkPrefix << L"нарушена граница кадров, пропущено байт: " << skipped;
+    }
+
+    void OnFrame(VMeasurementFrame frame)
+    {
         ++framesOnConnection;
-        VKespImportedParameter record = DecodeMeasurementFrame(VMeasurementFrame(buffer));
+        VKespImportedParameter record = DecodeMeasurementFrame(frame);
         owner.linkState.Set(record.originalStream ? 1 : 2);
         if (owner.dumpLevel >= 1)
-            dump.Add(buffer, owner.dumpFolder.Get());
+            dump.Add(frame, owner.dumpFolder.Get());
         Queue(std::move(record));
-        ReadNextFrame();
     }
 
     // A frame that meets a full queue is dropped: the first of a run and the size of the run are logged.
@@ -181,7 +204,8 @@ private:
     asio::io_context& context;
     tcp::socket socket;
     asio::steady_timer timer;
-    std::array<std::uint8_t, MeasurementFrameSize> buffer{};
+    std::array<std::uint8_t, ReadChunk> chunk{};
+    VFrameAligner aligner;
     VFrameDump dump;
     std::uint64_t dropped = 0;
     std::uint64_t framesOnConnection = 0;
@@ -403,9 +427,16 @@ void VKespReceiverASIO::SetDumpFolder(const std::wstring& folder)
     dumpFolder.Set(folder);
 }
 
-std::deque<VKespImportedParameter> VKespReceiverASIO::TakeFrames()
+std::deque<VKespImportedParameter> VKespReceiverASIO::TakeFrames(std::size_t most)
 {
-    return frames.Modify([](std::deque<VKespImportedParameter>& queue) { return std::exchange(queue, {}); });
+    return frames.Modify([most](std::deque<VKespImportedParameter>& queue) {
+        if (queue.size() <= most)
+            return std::exchange(queue, {});
+        const auto end = queue.begin() + static_cast<std::ptrdiff_t>(most);
+        std::deque<VKespImportedParameter> taken(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
+        queue.erase(queue.begin(), end);
+        return taken;
+    });
 }
 
 std::size_t VKespReceiverASIO::GetQueuedCount() const

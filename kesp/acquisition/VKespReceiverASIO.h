@@ -1,7 +1,8 @@
 #pragma once
 
 // The worker thread that brings the measuring computer's frames into the program for one ride: a TCP client of
-// the measuring computer that reads the stream in frames of 512 bytes and reconnects by itself, or the replay of
+// the measuring computer that cuts the stream into frames of 512 bytes at their boundaries (found again by the
+// frames' own version word after stray bytes, VFrameAligner) and reconnects by itself, or the replay of
 // a recorded .inm file, as fast as the consumer takes the frames or paced to the speed recorded in them. Every
 // frame is decoded at once and queued; the ride control drains the queue.
 //
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <string>
 
 #include "baselib/settings/VDebugSetting.h"
@@ -73,8 +75,8 @@ public:
     // The folder of the diagnostic dumps; empty until the ride's temporary folder exists.
     void SetDumpFolder(const std::wstring& folder);
 
-    // Every queued record, oldest first; the queue is left empty.
-    std::deque<VKespImportedParameter> TakeFrames();
+    // The queued records up to the count, oldest first; the rest stay queued.
+    std::deque<VKespImportedParameter> TakeFrames(std::size_t most = std::numeric_limits<std::size_t>::max());
     std::size_t GetQueuedCount() const;
     // 0 no frame received since the network mode started, 1 the last frame came from the original stream, 2 from
     // a duplicate stream.

@@ -21,6 +21,13 @@ constexpr double MinDppStep = 0.1;
 // Pulses per metre above which the odometer jumped.
 constexpr double MaxDppRate = 2000.0;
 
+// Whether a car gets from a to b between the two times of a clock counting whole seconds.
+bool Reachable(double a, std::uint32_t aTime, double b, std::uint32_t bTime)
+{
+    const double seconds = std::fabs(static_cast<double>(bTime) - static_cast<double>(aTime)) + 1.0;
+    return std::fabs(b - a) <= VMeasureCollector::MaxSpeed * seconds;
+}
+
 std::int64_t NowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -33,8 +40,60 @@ VMeasureCollector::VMeasureCollector(bool replay) : replay(replay) {}
 
 VMeasureCollector::~VMeasureCollector()
 {
+    LogRefused(invalidRun, L"Недопустимая абс.координата");
+    LogRefused(unreachableRun, L"Недостижимая абс.координата");
     LogRollbacks();
     LogDuplicates();
+}
+
+void VMeasureCollector::LogRefused(VRefusedRun& run, const wchar_t* what)
+{
+    if (run.count == 0)
+        return;
+    VLogStream(LogLevelError) << what << L": пропущено " << run.count << L" измерений";
+    run = VRefusedRun{};
+}
+
+std::uint32_t VMeasureCollector::FrameTime(const VKespImportedParameter& frame) const
+{
+    return replay ? frame.rideTime : frame.localTime;
+}
+
+bool VMeasureCollector::CheckCoordinate(const VKespImportedParameter& frame)
+{
+    const double x = frame.absCoord;
+    if (!std::isfinite(x) || std::fabs(x) > CoordinateLimit)
+    {
+        ++refusedCount;
+        if (invalidRun.count++ == 0)
+            VLogStream(LogLevelError) << L"Недопустимая абс.координата " << x << L" - измерение пропущено";
+        return false;
+    }
+    LogRefused(invalidRun, L"Недопустимая абс.координата");
+    const std::uint32_t time = FrameTime(frame);
+    if (lastCoord == Unset || Reachable(lastCoord, lastTime, x, time))
+    {
+        LogRefused(unreachableRun, L"Недостижимая абс.координата");
+        return true;
+    }
+    // A long enough run of frames that follow each other where none can come from means that the measuring
+    // computer has moved its coordinate: the run goes on from there, the rollback test too.
+    VRefusedRun& run = unreachableRun;
+    run.consistent = run.count > 0 && Reachable(run.last, run.lastTime, x, time) ? run.consistent + 1 : 0;
+    if (run.consistent >= MovedCoordinateFrames)
+    {
+        LogRefused(run, L"Недостижимая абс.координата");
+        VLogStream(LogLevelWarn) << L"Абс.координата перешла из точки " << lastCoord << L" в точку " << x;
+        firstCoord = x;
+        return true;
+    }
+    ++refusedCount;
+    if (run.count++ == 0)
+        VLogStream(LogLevelError) << L"Недостижимая абс.координата " << x << L" после точки " << lastCoord
+                                  << L" - измерение пропущено";
+    run.last = x;
+    run.lastTime = time;
+    return false;
 }
 
 void VMeasureCollector::LogRollbacks()
@@ -57,6 +116,8 @@ void VMeasureCollector::LogDuplicates()
 
 void VMeasureCollector::Put(const VKespImportedParameter& frame)
 {
+    if (!CheckCoordinate(frame))
+        return;
     speedSign = frame.speed > 0 ? 1 : -1;
     const std::int32_t dpp = frame.dpp & 0xFFFFFF;
     const double x = frame.absCoord;
@@ -83,20 +144,22 @@ void VMeasureCollector::Put(const VKespImportedParameter& frame)
     }
     LogDuplicates();
 
+    // The count is tested against the last one measured, not against a replacement: once the odometer is
+    // plausible again, its own counts go on.
     std::int32_t acceptedDpp = dpp;
-    if (lastDpp != 0)
+    if (lastMeasuredDpp != 0)
     {
-        if (dpp == lastDpp)
-            VLogStream(LogLevelWarn) << L"Дублирующийся кадр измерений дпп#" << lastDpp;
+        if (dpp == lastMeasuredDpp)
+            VLogStream(LogLevelWarn) << L"Дублирующийся кадр измерений дпп#" << lastMeasuredDpp;
         const double distance = std::fabs(step);
         if (distance > MinDppStep)
         {
-            const double rate = (static_cast<double>(dpp) - lastDpp) / distance;
+            const double rate = (static_cast<double>(dpp) - lastMeasuredDpp) / distance;
             if (std::fabs(rate) > MaxDppRate)
             {
                 VLogStream(LogLevelError)
-                    << L"Некорректный ДПП: скачок " << lastDpp << L" -> " << dpp << L" (abs " << distance << L" / dpp "
-                    << rate << L")" << L" в точке " << x << L" (" << x - firstCoord << L")";
+                    << L"Некорректный ДПП: скачок " << lastMeasuredDpp << L" -> " << dpp << L" (abs " << distance
+                    << L" / dpp " << rate << L")" << L" в точке " << x << L" (" << x - firstCoord << L")";
                 const auto metres = static_cast<std::int32_t>(distance);
                 acceptedDpp = lastDpp + (metres == 0 ? 1 : metres);
                 VLogStream(LogLevelWarn) << L"Подмена ДПП " << frame.dpp << L" -> " << acceptedDpp << L" в точке " << x
@@ -115,6 +178,8 @@ void VMeasureCollector::Put(const VKespImportedParameter& frame)
     accepted.dpp = acceptedDpp;
     accepted.frameIndex = static_cast<std::int32_t>(acceptedCount);
     lastDpp = acceptedDpp;
+    lastMeasuredDpp = dpp;
+    lastTime = FrameTime(frame);
     ++acceptedCount;
     lastCoord = x;
     lastPath = frame.wayPassed;
@@ -123,7 +188,12 @@ void VMeasureCollector::Put(const VKespImportedParameter& frame)
 void VMeasureCollector::TransferFrames(VKespReceiverASIO& receiver)
 {
     if (received.empty())
-        received = receiver.TakeFrames();
+    {
+        if (replay)
+            received = receiver.TakeFrames();
+        else if (input.size() < NetworkInputLimit)
+            received = receiver.TakeFrames(NetworkInputLimit - input.size());
+    }
     while (!received.empty())
     {
         Put(received.front());
@@ -165,15 +235,22 @@ bool VMeasureCollector::CheckOrder()
     return enough;
 }
 
+bool VMeasureCollector::Full() const
+{
+    return input.size() >= (replay ? ReplayInputLimit : NetworkInputLimit);
+}
+
 bool VMeasureCollector::Release(bool finishing)
 {
     if (!finishing)
     {
-        if (direction == 0 && !DecideDirection())
+        // Held frames that fill their limit go on without the span: a car that crawls must not stop the ride.
+        const bool full = Full();
+        if (direction == 0 && !DecideDirection() && !full)
             return false;
         if (input.size() < 2 || !CheckOrder())
             return false;
-        if (input.back().wayPassed - input.front().wayPassed < ReleaseSpan)
+        if (!full && input.back().wayPassed - input.front().wayPassed < ReleaseSpan)
             return false;
     }
     std::size_t moved = 0;

@@ -68,7 +68,15 @@ VKespProcessingChain::VKespProcessingChain(std::wstring tempRoot, std::wstring s
 VKespProcessingChain::VKespProcessingChain(std::wstring tempRootIn, std::wstring sourceTextIn, VRideDirectory directory,
                                            VShowMessage showIn, VDataIn<VRawData>* printerIn)
     : tempRoot(std::move(tempRootIn)), sourceText(std::move(sourceTextIn)), tempFolder(tempRoot),
-      show(std::move(showIn)), printer(printerIn), storage(std::move(directory))
+      show(std::move(showIn)), printer(printerIn),
+      storage(std::move(directory),
+              [this](const std::filesystem::path& file)
+              {
+                  // Once per section: the frames go on, and so does the ride.
+                  if (show)
+                      show(L"Ошибка", L"Не удалось записать файл " + StringToWString(file.string()) +
+                                          L".\nДанные участка по этому файлу потеряны, поездка продолжается.");
+              })
 {
 }
 
@@ -93,6 +101,8 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
     if (way.dirWay)
         opening.road = way.dirWay->roadNumber;
     opening.ids = way.client;
+    opening.routeIndex = wayIndex;
+    opening.ridesFolder = way.database.ridesFolder;
     const VDateTime start = storage.OpenSection(aprinfo, opening);
     VLogStream(LogLevelDebug) << L"Для временных файлов используется папка "
                               << StringToWString(storage.LastSectionFolder().string());
@@ -278,7 +288,15 @@ void VKespProcessingChain::ReleaseSectionNodes()
 void VKespProcessingChain::WriteSectionTables() const
 {
     const VSituation& situation = VSituation::CheckedInstance();
-    storage.WriteZeroLines(situation);
+    // Zero lines that find no room (a full disk) are lost as a key file's data are: the section ends as usual.
+    try
+    {
+        storage.WriteZeroLines(situation);
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        VLogStream(LogLevelError) << L"Не удалось записать нулевые линии: " << Utf8ToWString(error.what());
+    }
     const std::wstring csv =
         VFileName(tempFolder, MakeOutputName(static_cast<std::uint64_t>(sectionIndex)) + L"_switches.csv")
             .GetFullName();

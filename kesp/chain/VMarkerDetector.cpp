@@ -56,8 +56,9 @@ void VMarkerDetector::Put(const VKespParameterPtr& record)
     if (frame.opMark.flags[KM_POST_FLAG])
         IdentifyKm(frame);
     DetectGpsMinutes(frame);
-    if (frame.rfidCode != 0)
-        AddWayMarker(frame, RFID_MARKER, frame.rfidCode);
+    // The binder's tag: a tag read over several frames counts once.
+    if (frame.rfidTag != 0)
+        AddWayMarker(frame, RFID_MARKER, static_cast<std::int32_t>(frame.rfidTag));
 }
 
 void VMarkerDetector::IdentifyKm(VKespParameter& frame) const

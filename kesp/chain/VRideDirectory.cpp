@@ -131,6 +131,13 @@ std::vector<std::uint64_t> VRideDirectory::ListTempSections(bool finalizedOnly) 
     return indices;
 }
 
+bool VRideDirectory::HasFrames(std::uint64_t index) const
+{
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(TempFilePath(index, L"absCoord"), error);
+    return !error && size >= sizeof(double);
+}
+
 void VRideDirectory::RemoveTempSection(std::uint64_t index) const
 {
     const fs::path folder = TempSectionFolder(index);
@@ -169,6 +176,8 @@ void VRideDirectory::WriteSectionDescr(const VSectionDescr& descr) const
     tree.SetInt(L"dirType", descr.dirType);
     tree.SetInt(L"typeOfTrail", descr.rideType);
     tree.SetInt(L"rideIndex", static_cast<std::int64_t>(descr.index));
+    tree.SetInt(L"routeIndex", static_cast<std::int64_t>(descr.routeIndex));
+    tree.SetString(L"ridesFolder", descr.ridesFolder);
     WriteTreeFile(tree, TempFilePath(descr.index, L"descr"));
 }
 
@@ -185,6 +194,8 @@ VSectionDescr VRideDirectory::ReadSectionDescr(std::uint64_t index) const
     descr.dirType = tree.GetInt(L"dirType", 0);
     descr.rideType = tree.GetInt(L"typeOfTrail", 0);
     descr.index = static_cast<std::uint64_t>(tree.GetInt(L"rideIndex", 0));
+    descr.routeIndex = static_cast<std::uint64_t>(tree.GetInt(L"routeIndex", 0));
+    descr.ridesFolder = tree.GetString(L"ridesFolder", L"");
     return descr;
 }
 

@@ -33,7 +33,13 @@ struct VSectionDescr
     std::wstring road;
     std::int64_t dirType = 0;
     std::int64_t rideType = 0;
+    // The folder index of the section.
     std::uint64_t index = 0;
+    // The section's place in the route of its ride, which the folder index is not: a folder that an earlier ride
+    // left takes an index, and the next ride's sections take the free ones after it.
+    std::uint64_t routeIndex = 0;
+    // The folder of the section's database into which its ride file goes.
+    std::wstring ridesFolder;
 };
 
 class VRideDirectory
@@ -56,6 +62,8 @@ public:
     std::filesystem::path TempFilePath(std::uint64_t index, const std::wstring& key) const;
     // Indices below SECTION_INDEX_LIMIT whose folder exists (and holds the marker, when asked), ascending.
     std::vector<std::uint64_t> ListTempSections(bool finalizedOnly) const;
+    // Whether the section holds a frame: its "absCoord" file one coordinate at least.
+    bool HasFrames(std::uint64_t index) const;
     // Removes the section folder with everything in it; every failure is logged and the removal goes on.
     void RemoveTempSection(std::uint64_t index) const;
 

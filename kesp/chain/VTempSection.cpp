@@ -1,5 +1,6 @@
 #include "kesp/chain/VTempSection.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <iterator>
@@ -332,8 +333,8 @@ const std::vector<std::wstring>& SectionKeys()
 }
 
 VTempSection::VTempSection(const VRideDirectory& dir, std::uint64_t sectionIndex, const VAprinfo& aprinfo,
-                           const VSectionOpening& opening)
-    : directory(dir), index(sectionIndex), source(opening.source)
+                           const VSectionOpening& opening, VLostDataReport report)
+    : directory(dir), index(sectionIndex), source(opening.source), reportLoss(std::move(report))
 {
     const fs::path folder = Folder();
     for (const fs::path& path : {folder, folder / "graph"})
@@ -360,6 +361,8 @@ VTempSection::VTempSection(const VRideDirectory& dir, std::uint64_t sectionIndex
     descr.dirType = aprinfoTags.GetInt(L"dirType", 0);
     descr.rideType = opening.rideType;
     descr.index = index;
+    descr.routeIndex = opening.routeIndex;
+    descr.ridesFolder = opening.ridesFolder;
     directory.WriteSectionDescr(descr);
     WriteIds(opening.ids);
 
@@ -391,8 +394,22 @@ void VTempSection::OpenStream(const std::wstring& key)
 
 void VTempSection::Append(std::ofstream& stream, const std::wstring& key, const void* bytes, std::size_t length)
 {
-    if (!stream.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(length)))
-        throw WriteError(directory.TempFilePath(index, key));
+    // A failed stream writes nothing more; its loss was told when it failed.
+    if (stream)
+        Check(stream.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(length)), key);
+}
+
+bool VTempSection::Check(const std::ostream& stream, const std::wstring& key)
+{
+    if (stream || std::find(lostKeys.begin(), lostKeys.end(), key) != lostKeys.end())
+        return static_cast<bool>(stream);
+    const fs::path file = directory.TempFilePath(index, key);
+    VLogStream(LogLevelError) << L"Не удалось записать файл " << StringToWString(file.string())
+                              << L": данные участка по этому файлу потеряны";
+    lostKeys.push_back(key);
+    if (lostKeys.size() == 1 && reportLoss)
+        reportLoss(file);
+    return false;
 }
 
 void VTempSection::Write(const std::wstring& key, const void* bytes, std::size_t length)
@@ -437,11 +454,12 @@ void VTempSection::WriteFrame(const VKespParameter& frame)
     Put<std::uint32_t>(K_PPR_DPP, static_cast<std::uint32_t>(frame.PprCodeSlot(PRM_PPR_DPP).value));
     for (std::size_t i = 0; i < std::size(PPR_FLOATS); ++i)
         Put<float>(K_FIRST_PPR_FLOAT + i, SlotOf(frame, PPR_FLOATS[i].slot).value);
-    if (frame.rfidCode != 0)
+    // The binder's tag: a tag read over several frames is one entry.
+    if (frame.rfidTag != 0)
     {
         std::uint8_t record[8];
         const float distance = static_cast<float>(frame.wayPassed);
-        const std::uint32_t tag = static_cast<std::uint32_t>(frame.rfidCode);
+        const std::uint32_t tag = frame.rfidTag;
         std::memcpy(record, &distance, 4);
         std::memcpy(record + 4, &tag, 4);
         Append(Stream(K_RFID), SectionKeys()[K_RFID], record, sizeof record);
@@ -476,8 +494,8 @@ void VTempSection::FlushAll()
 {
     for (auto& [key, stream] : streams)
     {
-        if (!stream->flush())
-            throw WriteError(directory.TempFilePath(index, key));
+        if (*stream)
+            Check(stream->flush(), key);
     }
 }
 
@@ -486,15 +504,13 @@ void VTempSection::Finalize()
     if (!IsOpen())
         return;
     OpenStream(FINALIZED_KEY);
-    std::vector<std::wstring> failed;
     for (auto& [key, stream] : streams)
     {
+        const bool sound = static_cast<bool>(*stream);
         stream->close();
-        if (!*stream)
-            failed.push_back(key);
+        if (sound)
+            Check(*stream, key);
     }
     streams.clear();
     keyStreams.clear();
-    if (!failed.empty())
-        throw WriteError(directory.TempFilePath(index, failed.front()));
 }

@@ -5,12 +5,15 @@
 // appends one fixed-size little-endian element through a buffered stream. Finalizing closes the streams and
 // leaves the empty marker file; the files stay until the section is removed after its ride file was written.
 //
-// A key file that cannot be opened or written is an error of the ride (std::filesystem::filesystem_error with
-// the file), never a silent loss of its data.
+// A key file that cannot be opened when the section opens is an error of the ride (std::filesystem::
+// filesystem_error with the file). A key file that fails later (its disk ran full) loses that key's data from then
+// on: the loss is logged once per key and reported once per section, and the frames go on into the other keys and
+// through the chain; the section still finalizes, so that its ride file holds what was kept.
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +37,9 @@ struct VSectionOpening
     VDateTime rideStart;
     std::int64_t rideType = 0;
     VClientInfo ids;
+    // The section's place in the route and the folder its ride file goes to.
+    std::uint64_t routeIndex = 0;
+    std::wstring ridesFolder;
 };
 
 // The bits of the corrupt-mark words that carry the failure marks of a gap or rail-length channel: the ride
@@ -50,6 +56,9 @@ extern const std::vector<VGapMaskBit> GAP_MASK_BITS;
 // The keys of the per-frame files in the order in which a section creates them.
 const std::vector<std::wstring>& SectionKeys();
 
+// Told once per section, with the file of the first key that lost data.
+using VLostDataReport = std::function<void(const std::filesystem::path& file)>;
+
 class VTempSection
 {
 public:
@@ -57,7 +66,7 @@ public:
     // of "aprInfo", "descr" and "ids", and every key file, created empty. std::filesystem::filesystem_error
     // when a folder or file cannot be made.
     VTempSection(const VRideDirectory& directory, std::uint64_t index, const VAprinfo& aprinfo,
-                 const VSectionOpening& opening);
+                 const VSectionOpening& opening, VLostDataReport reportLoss = {});
     VTempSection(const VTempSection&) = delete;
     VTempSection& operator=(const VTempSection&) = delete;
 
@@ -69,7 +78,8 @@ public:
     void WriteFrame(const VKespParameter& frame);
     // Appends the overstep's 2048-byte record to "oversteps".
     void WriteOverstep(const VBasicOverstepPtr& overstep);
-    // Creates the marker, closes every stream and empties the map; the section stays closed.
+    // Creates the marker, closes every stream and empties the map; the section stays closed. A stream that fails
+    // to close loses its key's data as a failed write does.
     void Finalize();
     bool IsOpen() const { return !streams.empty(); }
 
@@ -79,11 +89,15 @@ public:
     const VDateTime& StartTime() const { return creationTimes.front(); }
     std::filesystem::path Folder() const { return directory.TempSectionFolder(index); }
     const std::wstring& Source() const { return source; }
+    // The keys whose data were lost in this section, in the order of loss.
+    const std::vector<std::wstring>& LostKeys() const { return lostKeys; }
 
 private:
     std::ofstream& Stream(std::size_t keyPosition);
     template <class T> void Put(std::size_t keyPosition, T value);
     void Append(std::ofstream& stream, const std::wstring& key, const void* bytes, std::size_t length);
+    // Notes the key as lost (once) when its stream failed; true when the stream is sound.
+    bool Check(const std::ostream& stream, const std::wstring& key);
     void FlushAll();
 
     VRideDirectory directory;
@@ -94,4 +108,6 @@ private:
     // The streams of SectionKeys by position, so that a frame costs no lookup by key.
     std::vector<std::ofstream*> keyStreams;
     std::uint32_t frameCounter = 0;
+    VLostDataReport reportLoss;
+    std::vector<std::wstring> lostKeys;
 };

@@ -12,7 +12,10 @@ namespace fs = std::filesystem;
 
 VTempStorage::VTempStorage() : VTempStorage(VRideDirectory::OfProcess()) {}
 
-VTempStorage::VTempStorage(VRideDirectory dir) : directory(std::move(dir)) {}
+VTempStorage::VTempStorage(VRideDirectory dir, VLostDataReport report)
+    : directory(std::move(dir)), reportLoss(std::move(report))
+{
+}
 
 VTempStorage::~VTempStorage()
 {
@@ -40,7 +43,7 @@ std::uint64_t VTempStorage::NextFreeIndex() const
 
 VDateTime VTempStorage::OpenSection(const VAprinfo& aprinfo, const VSectionOpening& opening)
 {
-    sections.push_back(std::make_unique<VTempSection>(directory, NextFreeIndex(), aprinfo, opening));
+    sections.push_back(std::make_unique<VTempSection>(directory, NextFreeIndex(), aprinfo, opening, reportLoss));
     return sections.back()->StartTime();
 }
 

@@ -6,7 +6,8 @@
 //
 // A section takes the first index from the one after its predecessor on whose folder nothing lies yet: folders
 // that an earlier ride of the process left (its ride file was not written) keep their measured data and are
-// written at the next stop.
+// written at the next stop. The folder index is therefore not the section's place in the route: that goes with
+// the section into its "descr" file.
 
 #include <cstdint>
 #include <filesystem>
@@ -28,7 +29,8 @@ class VTempStorage
 public:
     // The sections of the running process in the private temporary folder.
     VTempStorage();
-    explicit VTempStorage(VRideDirectory directory);
+    // reportLoss: told once per section when a key file of it fails (VTempSection).
+    explicit VTempStorage(VRideDirectory directory, VLostDataReport reportLoss = {});
     ~VTempStorage();
     VTempStorage(const VTempStorage&) = delete;
     VTempStorage& operator=(const VTempStorage&) = delete;
@@ -62,6 +64,7 @@ private:
     std::uint64_t NextFreeIndex() const;
 
     VRideDirectory directory;
+    VLostDataReport reportLoss;
     std::vector<std::unique_ptr<VTempSection>> sections;
     std::int64_t lastFrame = -1;
     bool closeFlag = true;

@@ -69,8 +69,7 @@ struct VSectionWrite
     std::uint64_t From(std::uint64_t i) const { return d > 0 ? i : n - 1 - i; }
 };
 
-// The reverse rule of the section into an array of n values; false with the file untouched when it does not hold
-// exactly n (or, with atLeast, at least n) elements.
+// The first n elements of the file into the array, in the order of the ride (reversed for a falling coordinate).
 template <class T, class Array>
 void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Array& array)
 {
@@ -78,7 +77,8 @@ void FillArray(const VSectionWrite& w, const VMemoryMappedContainer<T>& file, Ar
         array.GetItem(i) = file[w.From(i)];
 }
 
-// Arrays of 32-bit (or, for the GPS status, 16-bit) words that must hold exactly n elements.
+// Arrays of 32-bit (or, for the GPS status, 16-bit) words that must hold at least n elements: a file whose
+// coordinates stopped early (its disk ran full) or whose process died between two flushes has its first n.
 template <class T>
 void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>& array, std::int32_t code,
                 std::uint32_t flag, bool logMissing, bool skipConstant)
@@ -86,7 +86,7 @@ void WriteWords(VSectionWrite& w, const std::wstring& key, VTemplateParameter<T>
     LogParameterWrite(key);
     VMemoryMappedContainer<T> file;
     const bool opened = file.Open(w.Path(key));
-    if (!opened || file.Count() != w.n)
+    if (!opened || file.Count() < w.n)
     {
         if (logMissing)
             VLogStream(LogLevelWarn) << L"Файл недоступен или поврежден (" << PathText(w.Path(key))
@@ -617,12 +617,11 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     text.clear();
     const VAprinfo aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
     const VSectionDescr descr = directory.ReadSectionDescr(index);
-    const std::uint64_t section = descr.index;
-    const VClientInfo ids = directory.ReadSectionIds(section);
+    const VClientInfo ids = directory.ReadSectionIds(index);
     fileName = UnusedRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
 
     auto data = std::make_shared<VDataSet>();
-    VSectionWrite w{directory, section, *data};
+    VSectionWrite w{directory, index, *data};
     VDateTime rideTime = RideTime(w, descr.rideTime);
     const std::wstring source = SourceText(w, descr.source);
 

@@ -312,7 +312,8 @@ void VRideRun::Wait()
         }
         control.linkState.Set(receiver->GetLinkState());
         control.queueLength.Set(static_cast<int>(collector->GetWaitingCount()));
-        if (finishing || collector->GetWaitingCount() >= BatchFrames)
+        // After a release that gave nothing only new frames can make the next one give more.
+        if (finishing || (collector->GetWaitingCount() >= BatchFrames && collector->GetAcceptedCount() != idleAt))
             return;
         threads::sleep_ms(1);
     }
@@ -351,12 +352,19 @@ void VRideRun::Work()
 {
     if (Drained())
     {
-        EndRide();
-        return;
+        if (binder->GetPendingCount() == 0)
+        {
+            EndRide();
+            return;
+        }
+        ReleaseHeldRecords();
     }
+    const bool undecided = collector->GetDirection() == 0;
     if (!collector->Release(finishing))
     {
-        threads::sleep_ms(0);
+        // The pass that decides the direction releases nothing, the next one may: only other passes wait.
+        if (!undecided || collector->GetDirection() == 0)
+            idleAt = collector->GetAcceptedCount();
         return;
     }
     if (collector->HasData())
@@ -374,6 +382,18 @@ void VRideRun::Work()
     }
     control.distance.Set(binder->GetRidePath());
     control.rideTimer.Resume();
+    while (binder->GetReadyCount() > 0)
+        ProcessRecord(binder->TakeRecord());
+}
+
+void VRideRun::ReleaseHeldRecords()
+{
+    // The ride ends before its section met a binding point: the records still held belong to the ride and go into
+    // its file, bound by the measuring computer's own coordinate, which stands in for the missing point.
+    const std::size_t held = binder->GetPendingCount();
+    Log(LogLevelWarn, L"RideControl: Участок номер " + std::to_wstring(sectionIndex) + L" завершён без точки привязки: " +
+                          std::to_wstring(held) + L" кадров привязаны по координате ПЭВМ");
+    binder->StartExternal(*aprinfo, static_cast<std::int64_t>(sectionIndex), false);
     while (binder->GetReadyCount() > 0)
         ProcessRecord(binder->TakeRecord());
 }

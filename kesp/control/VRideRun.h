@@ -45,12 +45,14 @@ public:
 
 private:
     // The waiting part of a pass: the flags, the transfer from the receiver and the published figures, until a
-    // batch waits or the ride is finishing.
+    // batch waits that the collector has not yet found too short, or the ride is finishing.
     void Wait();
     void Pause();
     // Whether the ride has ended: finishing with nothing left in the receiver, the collector or the binder.
     bool Drained() const;
     void Work();
+    // At the end of the ride: the records the binder still holds for a binding point, bound and processed.
+    void ReleaseHeldRecords();
     // The ride's time follows the measuring computer's clock of the first frame of each released batch.
     void TakeRideTime(std::uint32_t seconds);
     void ProcessRecord(const VKespParameter& record);
@@ -115,4 +117,6 @@ private:
     std::map<std::int32_t, VKespPosition> newPositions;
     bool finishing = false;
     bool ended = false;
+    // The frames the collector had accepted at its last release that gave nothing.
+    std::optional<std::uint64_t> idleAt;
 };

@@ -8,11 +8,11 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 
-#include "baselib/platform/PlatformLocale.h"
 #include "baselib/strlib/VException.h"
 #include "kesp/ui/VDualImageViewDialog.h"
 #include "uilib/common/AppearanceSetting.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/ProgramLocale.h"
 #include "uilib/common/VBackgroundFetch.h"
 
 std::wstring ScreenSizeMessage(int width, int height)
@@ -35,7 +35,7 @@ VKespMainFrame* CreateKespMainFrame()
 bool VKespApp::OnInit()
 {
     wxDisableAsserts();
-    platform::UseUserLocale();
+    UseProgramLocale();
     const wxRect display = wxDisplay(static_cast<unsigned>(0)).GetGeometry();
     const std::wstring tooSmall = ScreenSizeMessage(display.GetWidth(), display.GetHeight());
     if (!tooSmall.empty())

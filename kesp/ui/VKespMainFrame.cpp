@@ -64,6 +64,7 @@
 #include "uilib/common/VThemeColours.h"
 #include "uilib/common/VwxPropertyDialog.h"
 #include "uilib/database/DatabaseMaintenance.h"
+#include "uilib/database/ServiceAccountSetting.h"
 #include "uilib/database/VOpenBaseDialog.h"
 #include "uilib/database/VUpdateDBDialog.h"
 #include "uilib/logview/VLogViewer.h"
@@ -136,13 +137,14 @@ VKespMainFrame::VKespMainFrame(wxWindow* parent, wxWindowID id, const wxString& 
     PlaceWindow();
     RestoreColumnWidths(VFileConfig(ConfigFile(L".kespgeometry")).tree);
     ResetRide(false);
+    RecoverLeftoverRides();
     rideControl->coordServer.Start();
     limExportDialog = new VKespLimExportDialog(this);
     overstepWindow = new VKespOvrsDialog(this, L"Отступления");
     expressWindow = new VKespOvrsDialog(this, L"Экспресс-оценка");
 
     if (GetKespConfig().ControlMessages.value)
-        commandThread = std::make_unique<VControlPacketReceiver>(GetKespConfig());
+        commandThread = StartControlPacketReceiver(GetKespConfig());
     contextMenu.Append(IdCameraImages, L"Получить изображения подвагонной камеры");
     contextMenu.Append(IdProfileImage, L"Получить изображение профиля рельса");
     ApplyWindowTheme(this);
@@ -190,7 +192,20 @@ VKespMainFrame::~VKespMainFrame()
                               wxCONFIG_USE_LOCAL_FILE);
         SaveColumnWidths(geometry);
     }
-    database->Disconnect();
+    // A connection the server already dropped (the system is shutting down) cannot fail the program's end: the
+    // ride control and the coordinate server must still stop.
+    try
+    {
+        database->Disconnect();
+    }
+    catch (const VException& error)
+    {
+        Log(LogLevelError, error.GetFullText());
+    }
+    catch (const std::exception& error)
+    {
+        Log(LogLevelError, Utf8ToWString(error.what()));
+    }
     for (std::future<void>& broadcast : broadcasts)
         broadcast.wait();
     rideControl.reset();
@@ -205,6 +220,8 @@ void VKespMainFrame::ReadSettings()
     settingsSource = settings.store;
     databaseList = std::make_shared<wxFileConfig>(wxEmptyString, wxEmptyString, ConfigFile(L".databases"),
                                                   wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
+    // Before the first connection, whose server version the service manager gives.
+    ApplyServiceAccount(*databaseList);
     LoadOptions<VCalcOptions>(L".calcoptions");
     LoadOptions<VDetectOptions>(L".detectoptions");
     LoadOptions<VBuildReportOptions>(L".reportoptions");
@@ -233,7 +250,7 @@ void VKespMainFrame::WriteStartLines()
     Log(LogLevelInfo, L"Начало работы (" + std::wstring(ProgramTitle) + L": " + GetProgramVersion() + L")");
     Log(LogLevelInfo, L"Компьютер: " + wxGetHostName().ToStdWstring() + L" (" + wxGetOsDescription().ToStdWstring() +
                           L")");
-    Log(LogLevelInfo, L"Локальный сервер: " + GetServerVersion("127.0.0.1"));
+    Log(LogLevelInfo, LocalServerLine());
     Log(LogLevelInfo, L"Клиент: " + GetClientVersion());
 }
 

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -40,6 +42,7 @@ class VKespRideInfoPanel;
 class VKespZazorList;
 class VLogViewer;
 class VPrintQueue;
+class VRideDirectory;
 class wxConfigBase;
 class wxFileConfig;
 class wxListEvent;
@@ -157,6 +160,10 @@ private:
     void StartTimer();
     void SetStatus(int field, const std::wstring& text);
 
+    // The tick's work; RideTick runs it guarded and starts the timer again whatever happened.
+    void FollowRide();
+    // Runs the step; its error is logged and kept for the tick's one error box.
+    void Guarded(const std::function<void()>& step);
     void ShowRideStatus();
     void TakeRideValues();
     void DrainMessages();
@@ -165,6 +172,11 @@ private:
     void AskStartPoint();
     void TakeControlEvents();
     void RemoveRideFolders();
+    // At start: offers the sections that an earlier run of the program left unwritten and writes their ride files.
+    void RecoverLeftoverRides();
+    // Writes the ride file of one finalised section (asking nothing; the failure is shown when ask); true when
+    // it was written.
+    bool SaveSection(const VRideDirectory& directory, std::uint64_t index, bool ask);
     void AddEmergencyExit(const VKespRideDescr& chosen);
 
     void OnTimer(wxTimerEvent& event);
@@ -205,6 +217,8 @@ private:
     std::int64_t noticeCount = 0;
     // The operator answered No to saving the ride at its last stop.
     bool saveDeclined = false;
+    // The errors of the running tick, shown together at its end.
+    std::vector<std::wstring> tickErrors;
     VKespLayout layout = VKespLayout::Standard;
 
     std::array<VKespOvrList*, 4> ovrLists{};

@@ -5,6 +5,7 @@
 #include "kesp/ui/VKespMainFrame.h"
 
 #include <algorithm>
+#include <functional>
 #include <ctime>
 #include <limits>
 #include <cwchar>
@@ -45,6 +46,7 @@
 #include "kesp/ui/VKespRideInfoPanel.h"
 #include "kesp/ui/VKespStartPointConfirmDialog.h"
 #include "kesp/ui/VKespZazorList.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
 
 namespace
@@ -261,38 +263,65 @@ void VKespMainFrame::OnTimer(wxTimerEvent&)
 
 void VKespMainFrame::RideTick()
 {
-    TakeControlEvents();
-    if (!IsRideActive())
+    // Every tick, a failed one too, ends by starting the timer again: one error must not stop following the ride.
+    tickErrors.clear();
+    Guarded([this] { FollowRide(); });
+    if (!tickErrors.empty())
     {
-        StartTimer();
+        std::wstring text;
+        for (const std::wstring& error : tickErrors)
+            text += (text.empty() ? L"" : L"\n") + error;
+        wxMessageBox(text, L"Ошибка", wxOK | wxICON_ERROR);
+    }
+    StartTimer();
+}
+
+void VKespMainFrame::Guarded(const std::function<void()>& step)
+{
+    std::wstring error;
+    try
+    {
+        step();
         return;
     }
+    catch (const VException& failure)
+    {
+        error = failure.GetFullText();
+    }
+    catch (const std::exception& failure)
+    {
+        error = Utf8ToWString(failure.what());
+    }
+    Log(LogLevelError, error);
+    tickErrors.push_back(error);
+}
+
+void VKespMainFrame::FollowRide()
+{
+    TakeControlEvents();
+    if (!IsRideActive())
+        return;
     if (rideControl->failed.is_set())
     {
         wxMessageBox(L"Ошибка в процессе поездки", wxMessageBoxCaptionStr, wxOK);
         ResetRide(true);
-        StartTimer();
         return;
     }
     GetMenuBar()->Enable(IdExitNow, rideControl->waitingChange.is_set());
     GetMenuBar()->Enable(IdExitCancel, rideControl->waitingChange.is_set());
     AskStartPoint();
     if (!IsRideActive())
-    {
-        StartTimer();
         return;
-    }
     if (rideControl->sectionChanged.Get())
     {
-        StopRideAndSave(false);
         rideControl->sectionChanged.Set(false);
+        StopRideAndSave(false);
     }
     ShowRideStatus();
     TakeRideValues();
     DrainMessages();
     if (rideControl->decodingFinished.is_set())
         ResetRide(true);
-    StartTimer();
 }
 
 void VKespMainFrame::ShowRideStatus()
@@ -345,8 +374,9 @@ void VKespMainFrame::DrainMessages()
                                       VKespListBatch(*ctrlAreaList)};
     std::deque<VKespMessageData> taken;
     rideControl->messages.Modify([&](std::deque<VKespMessageData>& messages) { taken.swap(messages); });
+    // A message that cannot be shown costs its own row: the ones after it are still handled.
     for (const VKespMessageData& message : taken)
-        HandleMessage(message);
+        Guarded([&] { HandleMessage(message); });
 }
 
 void VKespMainFrame::HandleMessage(const VKespMessageData& message)
@@ -463,51 +493,58 @@ bool VKespMainFrame::StopRideAndSave(bool ask)
         return true;
     bool result = true;
     for (std::uint64_t index : sections)
-    {
-        const VRideSection& section = rideDescr->route.at(index);
-        VFileName file;
-        std::uint32_t frames = 0;
-        std::wstring text;
-        bool written = false;
-        // A section whose file cannot be made is a failed write like any other: the sections after it are still
-        // written, and its own data stays in its folder.
-        try
-        {
-            written = WriteFile(directory, index, file, section.database.ridesFolder, noticeFolder, frames, text,
-                                [](const std::wstring& caption, const std::wstring& message)
-                                { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
-        }
-        catch (const VException& error)
-        {
-            text = error.GetFullText();
-        }
-        catch (const std::exception& error)
-        {
-            text = StringToWString(error.what());
-        }
-        const std::wstring path = file.GetFullName();
-        const std::wstring format = rideDescr->importFormat;
-        if (written)
-        {
-            Log(LogLevelInfo, L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]");
-            directory.RemoveTempSection(index);
-            if (format == L"xml")
-                Broadcast(MakeRegistrationSavedXml(path, true));
-            else if (format == L"json")
-                Broadcast(MakeOmbrikReportJson(ReportRideWritten, L"", text));
-        }
-        else
-        {
-            Log(LogLevelInfo, L"Сбой при записи файла: " + path);
-            result = false;
-            if (format == L"xml")
-                Broadcast(MakeRegistrationSavedXml(path, false));
-            else if (format == L"json")
-                Broadcast(MakeOmbrikReportJson(ReportError, L"Сбой при записи файла: " + path + L": " + text,
-                                               L"{\"system\": \"1\"}"));
-        }
-    }
+        result = SaveSection(directory, index, ask) && result;
     return result;
+}
+
+bool VKespMainFrame::SaveSection(const VRideDirectory& directory, std::uint64_t index, bool ask)
+{
+    VFileName file;
+    std::uint32_t frames = 0;
+    std::wstring text;
+    bool written = false;
+    // A section whose file cannot be made is a failed write like any other: the sections after it are still
+    // written, and its own data stays in its folder. The section carries the folder of its own database: a folder
+    // left by an earlier ride belongs to that ride's route, not to this one.
+    try
+    {
+        written = WriteFile(directory, index, file, directory.ReadSectionDescr(index).ridesFolder, noticeFolder,
+                            frames, text,
+                            [](const std::wstring& caption, const std::wstring& message)
+                            { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
+    }
+    catch (const VException& error)
+    {
+        text = error.GetFullText();
+    }
+    catch (const std::exception& error)
+    {
+        text = Utf8ToWString(error.what());
+    }
+    const std::wstring path = file.GetFullName();
+    const std::wstring format = rideDescr->importFormat;
+    if (written)
+    {
+        Log(LogLevelInfo, L"Записан файл: " + path + L" [" + std::to_wstring(frames) + L" кадров]");
+        directory.RemoveTempSection(index);
+        if (format == L"xml")
+            Broadcast(MakeRegistrationSavedXml(path, true));
+        else if (format == L"json")
+            Broadcast(MakeOmbrikReportJson(ReportRideWritten, L"", text));
+        return true;
+    }
+    Log(LogLevelInfo, L"Сбой при записи файла: " + path);
+    if (ask)
+        wxMessageBox(L"Сбой при записи файла: " + path + L"\n" + text, L"Ошибка", wxOK | wxICON_ERROR);
+    // A section that received no frame holds nothing a later write could save.
+    if (!directory.HasFrames(index))
+        directory.RemoveTempSection(index);
+    if (format == L"xml")
+        Broadcast(MakeRegistrationSavedXml(path, false));
+    else if (format == L"json")
+        Broadcast(MakeOmbrikReportJson(ReportError, L"Сбой при записи файла: " + path + L": " + text,
+                                       L"{\"system\": \"1\"}"));
+    return false;
 }
 
 void VKespMainFrame::ResetRide(bool ask)
@@ -529,6 +566,63 @@ void VKespMainFrame::ResetRide(bool ask)
     EnableItems({IdExit, IdStartRide, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, true);
     EnableItems({IdExitNow, IdExitCancel}, false);
     SetStatus(0, L"Останов");
+}
+
+void VKespMainFrame::RecoverLeftoverRides()
+{
+    // The sections of runs that ended without writing them (a power cut, a crash) are found by the process ids
+    // in their folder names; a run that still goes keeps its own.
+    std::vector<VRideDirectory> leftovers = ListLeftoverRideDirectories(VRideDirectory::PrivateRoot());
+    std::size_t count = 0;
+    for (const VRideDirectory& directory : leftovers)
+        count += directory.ListTempSections(false).size();
+    if (count == 0)
+        return;
+    Log(LogLevelInfo, L"Найдены данные незаписанной поездки: участков " + std::to_wstring(count));
+    if (!AskYesNo(L"Найдены данные поездки, не записанные при прошлой работе программы (участков: " +
+                  std::to_wstring(count) + L").\nЗаписать файлы поездки?"))
+    {
+        Log(LogLevelInfo, L"Данные незаписанной поездки удалены по выбору оператора");
+        for (const VRideDirectory& directory : leftovers)
+            for (std::uint64_t index : directory.ListTempSections(false))
+                directory.RemoveTempSection(index);
+        return;
+    }
+    const std::wstring currentFolder = GetKespConfig().database ? GetKespConfig().database->ridesFolder : L"";
+    for (const VRideDirectory& directory : leftovers)
+    {
+        // The run never finalised its sections: each holds the frames up to its last flush.
+        for (std::uint64_t index : directory.ListTempSections(false))
+        {
+            if (!directory.HasFrames(index))
+            {
+                directory.RemoveTempSection(index);
+                continue;
+            }
+            VFileName file;
+            std::uint32_t frames = 0;
+            std::wstring text;
+            bool written = false;
+            ShowingErrors(this,
+                          [&]
+                          {
+                              const std::wstring folder = directory.ReadSectionDescr(index).ridesFolder;
+                              written = WriteFile(directory, index, file, folder.empty() ? currentFolder : folder,
+                                                  currentFolder, frames, text,
+                                                  [](const std::wstring& caption, const std::wstring& message)
+                                                  { wxMessageBox(message, caption, wxOK | wxICON_WARNING); });
+                          });
+            if (written)
+            {
+                Log(LogLevelInfo, L"Записан файл: " + file.GetFullName() + L" [" + std::to_wstring(frames) +
+                                      L" кадров]");
+                directory.RemoveTempSection(index);
+            }
+            else
+                Log(LogLevelError, L"Сбой при записи файла: " + file.GetFullName() + L"; данные участка сохранены в " +
+                                       platform::ToWide(directory.TempSectionFolder(index)));
+        }
+    }
 }
 
 void VKespMainFrame::RemoveRideFolders()

@@ -1,5 +1,6 @@
 #include "uilib/common/DocumentFunctions.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 
 #include <boost/format.hpp>
 
+#include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
@@ -18,6 +20,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
+#include "uilib/common/ErrorBoxes.h"
 
 extern char** environ;
 
@@ -90,7 +93,23 @@ std::vector<std::string> CommandArguments(const std::wstring& command, const std
     return arguments;
 }
 
-// Starts the program without waiting for it; a thread of its own collects its exit so no zombie stays.
+void LogDebug(const std::wstring& text)
+{
+    GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
+}
+
+// A command that started and then ended with an error code (xdg-open finds no application for the file) did not
+// open the document: the log keeps the command and its code, the user is told on the GUI thread.
+void ReportFailedOpen(const std::wstring& commandLine, const std::wstring& path, int code)
+{
+    GetProgramLog().Write(VLogRecord(
+        boost::str(boost::wformat(L"Команда \"%1%\" завершилась с кодом %2%") % commandLine % code), LogLevelError));
+    if (wxTheApp != nullptr)
+        wxTheApp->CallAfter([path] { ShowErrorMessage(L"Не удалось открыть документ " + path, nullptr); });
+}
+
+// Starts the program without waiting for it; a thread of its own collects its exit so no zombie stays, and
+// reports an exit with an error code.
 bool StartDetached(const std::wstring& command, const std::wstring& path)
 {
     std::vector<std::string> arguments = CommandArguments(command, path);
@@ -104,20 +123,18 @@ bool StartDetached(const std::wstring& command, const std::wstring& path)
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     std::thread(
-        [pid]
+        [pid, commandLine = ReplaceFirstPlaceholder(command, path), path]
         {
             int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+            int waited = 0;
+            while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR)
             {
             }
+            if (waited == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+                ReportFailedOpen(commandLine, path, WEXITSTATUS(status));
         })
         .detach();
     return true;
-}
-
-void LogDebug(const std::wstring& text)
-{
-    GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
 }
 } // namespace
 

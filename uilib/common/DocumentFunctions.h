@@ -36,5 +36,7 @@ inline constexpr const wchar_t* DefaultOpenCommand = L"xdg-open \"%f\"";
 // Opens a finished document: the first "%f" of the command becomes the path and the command's program runs
 // asynchronously with its arguments (blank-separated, double quotes group; no shell, so the path is one
 // argument whatever it holds). A command that cannot start is logged and DefaultOpenCommand is tried; when
-// that cannot start either, raises "Не удалось выполнить команду по умолчанию. %1%".
+// that cannot start either, raises "Не удалось выполнить команду по умолчанию. %1%". A program that starts and then
+// ends with an error code (xdg-open without an application for the file) is logged with its code, and the box
+// "Не удалось открыть документ <path>" follows on the GUI thread.
 void OpenDocumentWithCommand(const std::wstring& command, const std::wstring& path);

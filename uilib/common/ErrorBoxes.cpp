@@ -22,7 +22,8 @@ void LogAndShow(const std::wstring& logText, const std::wstring& boxText, wxWind
     }
     try
     {
-        wxMessageBox(wxString(boxText), wxString(ErrorCaption), wxOK | wxICON_ERROR, parent);
+        // The user reads what went wrong; the source place of the error stays in the log.
+        wxMessageBox(wxString(WithoutLocation(boxText)), wxString(ErrorCaption), wxOK | wxICON_ERROR, parent);
     }
     catch (...)
     {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The error boxes of the windows' catch handlers: each writes the error to the program log first (level 1),
-// then shows the toolkit's plain box captioned "Ошибка" with the error icon. They never throw, so a handler
-// can end in one of them; VException::ShowMessage is the third, a member of the exception class.
+// then shows the toolkit's plain box captioned "Ошибка" with the error icon. The box leaves out the source places
+// of the text ("DocumentFunctions.cpp:178", WithoutLocation); the log line keeps them. They never throw, so a
+// handler can end in one of them; VException::ShowMessage is the third, a member of the exception class.
 
 #include <exception>
 #include <functional>

@@ -25,6 +25,7 @@
 #include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VCopyParamDialog.h"
 #include "admin/dialogs/VCorrectTrailDialog.h"
+#include "admin/dialogs/VDataExportDialog.h"
 #include "admin/dialogs/VOptionsDialog.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "admin/mainframe/VAdminMainFrame.h"
@@ -747,4 +748,61 @@ TEST_F(FrameCommands, ARideThatCannotBeOpenedLeavesTheCourseOfTheOthersRestored)
     ASSERT_GT(ride.GetHistory().GetCount(), 0u);
     EXPECT_EQ(ride.GetHistory().GetItem(ride.GetHistory().GetCount() - 1).text,
               L"Курс и кривизна восстановлены по измерениям рихтовки");
+}
+
+// "Занесение поездки в базу" of test-kit rides on the test passport: "Отступления" and "Статистика" end with
+// "Операция завершена"; the kinds dialog opens with the kinds of the last write; a row the database refuses ends
+// with the errors.
+TEST_F(FrameCommands, ARideWriteEndsDoneAndItsKindsAreTheNextWritesStart)
+{
+    testkit::VSyntheticRide sample;
+    sample.directionCode = 12345;
+    sample.SetKilometres(1, {1000, 1000, 1000, 1000, 1099, 1000, 1000, 1000, 1000, 1000, 1000, 500});
+    for (const char* name : {"ride-1.c4f", "ride-2.c4f"})
+        sample.Write(rides.Path() / name);
+    Run(&VAdminMainFrame::OnRefreshList, 0);
+
+    // Runs the command with the kinds ticked in its dialog; the kinds the dialog opened with are kept.
+    std::set<int> opened;
+    const auto run = [&](void (VAdminMainFrame::*handler)(wxCommandEvent&), int id, const std::set<int>& kinds)
+    {
+        VModalDialogRecorder boxes(
+            [&](wxDialog* shown)
+            {
+                auto* dialog = dynamic_cast<VDataExportDialog*>(shown);
+                if (dialog == nullptr)
+                    return int(wxID_NO);
+                opened.clear();
+                for (int code = 0; code < int(VDataExportDialog::KindCount); ++code)
+                    if (dialog->GetBox(code)->IsChecked())
+                        opened.insert(code);
+                dialog->SetAll(false);
+                for (const int code : kinds)
+                    dialog->GetBox(code)->SetValue(true);
+                return int(wxID_OK);
+            });
+        Run(handler, id);
+        return boxes.GetDialogs();
+    };
+
+    SelectByName(L"ride-1.c4f");
+    VLogCapture log;
+    std::vector<VShownDialog> shown =
+        run(&VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase, {0, 3});
+    ASSERT_EQ(shown.size(), 2u) << shown.back().message.utf8_string();
+    EXPECT_EQ(shown[1].title.utf8_string(), "Операция завершена");
+    EXPECT_EQ(shown[1].message.utf8_string(), "Операция завершена");
+    EXPECT_TRUE(log.Texts(1).empty()) << testing::PrintToString(log.Texts(1));
+    EXPECT_TRUE(Registered(L"ride-1.c4f"));
+    EXPECT_GT(Count("select count(*) from msr_sssp_km"), 0);
+
+    SelectByName(L"ride-2.c4f");
+    Exec("alter table msr_sssp_km add constraint chk_frame_stat_km check (km <> 5)");
+    shown = run(&VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase, {0, 3});
+    Exec("alter table msr_sssp_km drop constraint chk_frame_stat_km");
+    EXPECT_EQ(opened, (std::set<int>{0, 3})) << "the kinds of the last write";
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].title.utf8_string(), "Операция завершена с ошибками");
+    EXPECT_NE(shown[1].message.utf8_string().find("Занесение статистики: "), std::string::npos)
+        << shown[1].message.utf8_string();
 }

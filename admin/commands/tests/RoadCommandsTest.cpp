@@ -243,9 +243,10 @@ TEST_F(RoadCommands, ARedecodedRideGoesIntoTheDatabaseAndOutAgain)
     {
         VModalDialogRecorder boxes(wxID_OK);
         RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
-        ASSERT_EQ(boxes.GetDialogs().size(), 1u)
-            << Describe(boxes.GetDialogs()) << "the data choice alone: no error box";
+        ASSERT_EQ(boxes.GetDialogs().size(), 2u)
+            << Describe(boxes.GetDialogs()) << "the data choice and the closing message: no error box";
         EXPECT_EQ(boxes.GetDialogs()[0].title, wxString::FromUTF8("Выберите данные для экспорта"));
+        EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Операция завершена"));
     }
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-1.c4f'"), 1);
     EXPECT_EQ(Count("select count(*) from msr_trail where filename = 'ride-2.c4f'"), 0);

@@ -101,3 +101,36 @@ TEST(VException, LocationErrorTexts)
         EXPECT_EQ(std::string(e.what()).rfind("Out of bounds VExceptionTest.cpp:", 0), 0u) << e.what();
     }
 }
+
+TEST(VException, WithoutLocationLeavesOutTheSourcePlacesOnly)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {
+             Case{L"Нет связи Db.cpp:12", L"Нет связи"},
+             Case{L"Null pointer VFile.cpp:12", L"Null pointer"},
+             Case{L"Exception raised at src/geo/Circle.cpp:5", L"Exception raised at"},
+             Case{L"Не удалось выполнить команду по умолчанию. xdg-open \"/tmp/Мои документы/отчёт.html\" "
+                  L"DocumentFunctions.cpp:178",
+                  L"Не удалось выполнить команду по умолчанию. xdg-open \"/tmp/Мои документы/отчёт.html\""},
+             Case{L"Ошибка записи: Сбой VRide.cpp:40\nПовтор VFile.h:3", L"Ошибка записи: Сбой\nПовтор"},
+             // Times, other files and names without a line are the message's own.
+             Case{L"Поездка 12:30 в файле data.xml:2 (main.cpp)", L"Поездка 12:30 в файле data.xml:2 (main.cpp)"},
+             Case{L"Файл C:\\rides\\a.cpp:x", L"Файл C:\\rides\\a.cpp:x"},
+         })
+    {
+        SCOPED_TRACE(WStringToString(c.text));
+        EXPECT_EQ(WithoutLocation(c.text), c.shown);
+    }
+    try
+    {
+        LOCATION_ERROR(L"Файл отчёт 1.html не существует.");
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_EQ(WithoutLocation(CharsToWString(e.what())), L"Файл отчёт 1.html не существует.") << e.what();
+    }
+}

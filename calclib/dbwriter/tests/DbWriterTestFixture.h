@@ -183,6 +183,16 @@ protected:
         return false;
     }
 
+    // The level of the latest log line that holds the text; 0 when there is none.
+    static int LogLevelOf(const std::wstring& text)
+    {
+        const VProgramLog& log = GetProgramLog();
+        for (std::size_t i = log.GetVisibleCount(); i-- > 0;)
+            if (log.GetVisibleRecord(i).GetText().find(text) != std::wstring::npos)
+                return log.GetVisibleRecord(i).GetLevel();
+        return 0;
+    }
+
     boost::shared_ptr<VIBDatabase> db;
     std::filesystem::path folder;
     std::size_t marks = 0;

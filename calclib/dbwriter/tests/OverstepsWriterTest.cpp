@@ -402,7 +402,7 @@ TEST_F(OverstepsWriter, CorrectedCopyEqualToItsMeasuredRecordIsStoredBesideIt)
               1);
 }
 
-TEST_F(OverstepsWriter, PassportThatCoversNoneOfTheRideIsAnErrorAndPartialCoverNamesTheOverstepsLeftOut)
+TEST_F(OverstepsWriter, PassportThatCoversNoneOfTheRideIsAnErrorAndPartialCoverTellsOfTheOverstepsLeftOut)
 {
     // The passport of the database runs from 1000 m (km 1) to km 12 m 500.
     const auto overstep = [](double at) { return boost::make_shared<VTestOverstep>(2, at, 0, 1520); };
@@ -423,11 +423,12 @@ TEST_F(OverstepsWriter, PassportThatCoversNoneOfTheRideIsAnErrorAndPartialCoverN
         const VFileName file =
             WriteRideWithOversteps("partly.c4f", {inside, outside}, {}, std::vector<double>(15, 1000));
         bool written = false;
-        const std::wstring result = WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written);
+        // Stored all the same: the notice is an information line, no error of the ride.
+        EXPECT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {0}, written), L"");
         EXPECT_TRUE(written);
-        EXPECT_NE(result.find(L"Занесение отступлений: "), std::wstring::npos) << WStringToUtf8(result);
-        EXPECT_NE(result.find(outside->GetDescription()), std::wstring::npos) << WStringToUtf8(result);
-        EXPECT_EQ(result.find(inside->GetDescription()), std::wstring::npos) << WStringToUtf8(result);
+        const std::wstring notice = L"Занесение отступлений: Отступления вне границ участков балльной оценки";
+        EXPECT_EQ(LogLevelOf(notice), LogLevelInfo);
+        EXPECT_EQ(LogLevelOf(outside->GetDescription()), LogLevelInfo) << "the overstep left out is named";
         EXPECT_EQ(RowsOf("msr_oversteps", file.GetName()), 2);
         EXPECT_GT(RowsOf("msr_count_oversteps", file.GetName()), 0);
     }

@@ -301,3 +301,48 @@ TEST_F(DbWriter, RunOverFilesCountsAndReportsEachFile)
     EXPECT_EQ(GetDataKindName(6), L"???");
     EXPECT_EQ(GetDataKindName(17), L"Оценка по план.скоростям");
 }
+
+// The kinds of data that a test-kit ride does not hold (no full rail profile, no joint evaluation, no ballast
+// channels) are told as information lines; the run has no error and writes no error line.
+TEST_F(DbWriter, DataTheRideDoesNotHaveAreInformationLinesAndNoError)
+{
+    const VFileName file = WriteRide("every kind.c4f");
+    const std::size_t before = GetProgramLog().GetVisibleCount();
+    std::vector<VFileName> written;
+    EXPECT_EQ(WriteRideToDatabase(db, {file}, false, false, AllDataKinds(), written, {}), L"");
+    EXPECT_EQ(written.size(), 1u);
+    const VProgramLog& log = GetProgramLog();
+    for (std::size_t i = before; i < log.GetVisibleCount(); ++i)
+        EXPECT_NE(log.GetVisibleRecord(i).GetLevel(), LogLevelError)
+            << WStringToUtf8(log.GetVisibleRecord(i).GetText());
+    for (const std::wstring& missing :
+         {L"Не загружен параметр: " + GetParameterDisplayName(PRM_PPR_IZN_VERT_LEFT),
+          L"Не загружен параметр: " + GetParameterDisplayName(PRM_REDUCED_WEAR_LEFT),
+          L"Не загружен параметр: " + GetParameterDisplayName(PRM_COMPLEX_JOINTS),
+          L"Не загружен параметр: " + GetParameterDisplayName(PRM_BALLAST_ARM_LEFT)})
+        EXPECT_EQ(LogLevelOf(missing), LogLevelInfo) << WStringToUtf8(missing);
+}
+
+// "Отступления" and "Статистика" alone: both tables filled, no error; a row the database refuses is still an error
+// of the run, and a red line.
+TEST_F(DbWriter, OverstepsAndStatisticsAloneEndWithoutErrorAndARefusedRowIsOne)
+{
+    const VFileName file = WriteRide("oversteps and statistics.c4f");
+    const std::wstring name = file.GetName();
+    std::vector<VFileName> written;
+    EXPECT_EQ(WriteRideToDatabase(db, {file}, false, false, {0, 3}, written, {}), L"");
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_GT(RowsOf("msr_count_oversteps", name), 0);
+    const std::int64_t kms = RowsOf("msr_sssp_km", name);
+    EXPECT_GT(kms, 0);
+
+    Exec("alter table msr_sssp_km add constraint chk_test_stat_km check (km <> 5)");
+    written.clear();
+    const std::wstring result = WriteRideToDatabase(db, {file}, false, true, {0, 3}, written, {});
+    Exec("alter table msr_sssp_km drop constraint chk_test_stat_km");
+    EXPECT_EQ(result.rfind(L"1: " + name + L"\nЗанесение статистики: ", 0), 0u) << WStringToUtf8(result);
+    EXPECT_NE(result.find(L"CHK_TEST_STAT_KM"), std::wstring::npos) << WStringToUtf8(result);
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(LogLevelOf(L"CHK_TEST_STAT_KM"), LogLevelError);
+    EXPECT_EQ(RowsOf("msr_sssp_km", name), kms) << "the refused step keeps the rows it had";
+}

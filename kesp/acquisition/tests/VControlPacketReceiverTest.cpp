@@ -2,6 +2,7 @@
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
 #include "kesp/acquisition/VKespConfig.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +174,20 @@ TEST(VControlPacketReceiver, TakenPortIsABindError)
     {
         EXPECT_EQ(std::string(error.what()).rfind("bind", 0), 0u) << error.what();
     }
+}
+
+TEST(VControlPacketReceiver, APortTakenByASecondCopyIsLoggedAndTheProgramGoesOnWithoutTheReceiver)
+{
+    VControlPacketReceiver first(SettingsOnAnyPort());
+    VKespConfig settings = SettingsOnAnyPort();
+    settings.ControlPort.value = first.GetPort();
+    VLogCapture log;
+    EXPECT_EQ(StartControlPacketReceiver(settings), nullptr);
+    const std::string port = std::to_string(first.GetPort());
+    EXPECT_EQ(CountStarting(log.Texts(LogLevelError),
+                            WStringToUtf8(L"Приёмник управляющей информации: UDP-порт ") + port + " недоступен (bind"),
+              1u);
+    EXPECT_TRUE(log.Has(LogLevelInfo, L"Запуск Приёмника управляющей информации: код возврата 1"));
+    // A free port still gives a running receiver.
+    EXPECT_NE(StartControlPacketReceiver(SettingsOnAnyPort()), nullptr);
 }

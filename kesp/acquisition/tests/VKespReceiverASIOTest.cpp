@@ -210,6 +210,43 @@ TEST_F(ReceiverTest, MalformedFramesAreDecodedBoundedAndTheStreamGoesOn)
     EXPECT_EQ(bad.raSysCoord, 0xFFFFFFFFu);
 }
 
+TEST_F(ReceiverTest, StrayBytesInTheStreamAreSkippedToTheNextFrameBoundaryWithoutLosingAFrame)
+{
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, 300, 9);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> stray;
+    };
+    const auto noise = [](std::size_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        return bytes;
+    };
+    // The head of a frame cut short: a coordinate and a path that look like the stream's.
+    const std::vector<std::uint8_t> head(stream[50].begin(), stream[50].begin() + 100);
+    const std::vector<Case> cases = {
+        {"noise", noise(100)}, {"the head of a frame", head}, {"more than a frame of noise", noise(700)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VLogCapture caseLog;
+        VTestMeasuringComputer computer(stream, {}, 0, {{100, c.stray}, {200, c.stray}});
+        VKespReceiverASIO receiver;
+        ASSERT_TRUE(receiver.Start(Network(computer.Port())));
+        const Frames frames = Collect(receiver, stream.size());
+        ExpectRideFrames(frames, 0, stream.size());
+        receiver.Stop();
+        EXPECT_TRUE(receiver.TakeFrames().empty());
+        EXPECT_EQ(CountTexts(caseLog, LogLevelError,
+                             "NetworkReceiver: нарушена граница кадров, пропущено байт: " +
+                                 std::to_string(c.stray.size())),
+                  2u);
+        EXPECT_EQ(computer.Connections(), 1u);
+    }
+}
+
 TEST_F(ReceiverTest, AnUnreachableComputerIsTriedAgainAfterAWaitAndLogged)
 {
     // A port that nothing listens on.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -13,10 +15,12 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/VInmFrame.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "kesp/acquisition/VKespReceiverASIO.h"
 #include "kesp/acquisition/VMeasureCollector.h"
 #include "kesp/acquisition/tests/VTestFrames.h"
+#include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 
 namespace
 {
@@ -57,6 +61,54 @@ std::vector<VKespImportedParameter> Drain(VMeasureCollector& collector, bool fin
             collector.Pop();
         }
     return frames;
+}
+
+VFrameSource Loopback(unsigned short port, std::size_t maxQueued = VFrameSource().maxQueuedFrames)
+{
+    VFrameSource source;
+    source.host = L"127.0.0.1";
+    source.service = std::to_string(port);
+    source.maxQueuedFrames = maxQueued;
+    return source;
+}
+
+// Moves the receiver's frames through a network collector as the ride control does, until the measuring computer
+// has sent its stream and the receiver has been quiet for a while; then finishes and gives the released frames.
+std::vector<VKespImportedParameter> CollectOverNetwork(VMeasureCollector& collector,
+                                                       const std::vector<VFrameBytes>& stream)
+{
+    VTestMeasuringComputer computer(stream, {}, 0);
+    VKespReceiverASIO receiver;
+    EXPECT_TRUE(receiver.Start(Loopback(computer.Port())));
+    std::vector<VKespImportedParameter> frames;
+    const auto take = [&](bool finishing)
+    {
+        while (collector.Release(finishing))
+            for (; collector.HasData(); collector.Pop())
+                frames.push_back(collector.Front());
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (receiver.GetQueuedCount() > 0 || computer.FramesSent() < stream.size())
+            quietSince = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(300))
+            break;
+        collector.TransferFrames(receiver);
+        take(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    receiver.Stop();
+    collector.TransferFrames(receiver);
+    take(true);
+    return frames;
+}
+
+std::size_t CountStarting(const std::vector<std::wstring>& texts, const std::wstring& start)
+{
+    return static_cast<std::size_t>(
+        std::count_if(texts.begin(), texts.end(), [&](const std::wstring& text) { return text.starts_with(start); }));
 }
 
 } // namespace
@@ -305,4 +357,138 @@ TEST(MeasureCollector, AFrameOutOfOrderAfterFramesAlreadyCheckedIsRemoved)
         ASSERT_GT(released[k], released[k - 1]) << k;
     EXPECT_EQ(Texts(log, LogLevelWarn),
               std::vector<std::wstring>{L"Нарушен порядок кадров между точками 5.40 и 2.00 - измерение пропущено"});
+}
+
+TEST(MeasureCollector, NetworkCoordinatesNoCarCanHaveAreRefusedOneByOneAndNeverBecomeTheReference)
+{
+    testkit::VSyntheticRide ride;
+    std::vector<VFrameBytes> stream = RideFrames(ride, 0, 1000, 9);
+    struct Bad
+    {
+        std::size_t frame;
+        double coord;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    // No number, no kilometre the binder can name, and coordinates no car reaches from the frame before.
+    const std::vector<Bad> bad = {
+        {100, nan}, {200, infinity},   {300, 1e200},    {400, -3e12}, {500, ride.GetCoord(500) + 5000},
+        {600, 1e9}, {601, 1e9 + 0.25}, {602, 1e9 + 0.5}};
+    for (const Bad& b : bad)
+        le::Store(stream[b.frame].data() + InmFrame::AbsCoord, b.coord);
+
+    VLogCapture log;
+    VMeasureCollector collector(false);
+    const std::vector<VKespImportedParameter> frames = CollectOverNetwork(collector, stream);
+    EXPECT_EQ(collector.GetRefusedCount(), bad.size());
+    ASSERT_EQ(frames.size(), stream.size() - bad.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i, ++next)
+    {
+        while (std::any_of(bad.begin(), bad.end(), [&](const Bad& b) { return b.frame == next; }))
+            ++next;
+        ASSERT_EQ(frames[i].absCoord, ride.GetCoord(next)) << i;
+        ASSERT_EQ(frames[i].frameIndex, static_cast<std::int32_t>(i));
+    }
+    const std::vector<std::wstring> errors = Texts(log, LogLevelError);
+    EXPECT_EQ(CountStarting(errors, L"Недопустимая абс.координата: пропущено 1 измерений"), 4u);
+    EXPECT_EQ(CountStarting(errors, L"Недостижимая абс.координата: пропущено 1 измерений"), 1u);
+    EXPECT_EQ(CountStarting(errors, L"Недостижимая абс.координата: пропущено 3 измерений"), 1u);
+    EXPECT_EQ(CountStarting(errors, L"Недостижимая абс.координата 1000000000.00 после точки "), 1u);
+    // The frames after them are the ride's: none was taken for a rollback or a jump of the odometer.
+    EXPECT_EQ(CountStarting(errors, L"Откат"), 0u);
+    EXPECT_EQ(CountStarting(errors, L"Некорректный ДПП"), 0u);
+}
+
+TEST(MeasureCollector, AFarJumpThatTheFramesKeepIsTakenAfterARunOfThem)
+{
+    // The measuring computer moves its coordinate 5 km on for good: after a run of refused frames the new place is
+    // the reference, and the rollback test starts from it.
+    VLogCapture log;
+    VMeasureCollector collector(true);
+    for (int i = 0; i < 300; ++i)
+        collector.Put(Frame((i < 100 ? 0 : 5000) + 0.25 * i, 0.25 * i));
+    const std::vector<VKespImportedParameter> frames = Drain(collector, true);
+    EXPECT_EQ(collector.GetRefusedCount(), VMeasureCollector::MovedCoordinateFrames);
+    ASSERT_EQ(frames.size(), 300 - VMeasureCollector::MovedCoordinateFrames);
+    EXPECT_EQ(frames[100].absCoord, 5000 + 0.25 * (100 + VMeasureCollector::MovedCoordinateFrames));
+    EXPECT_EQ(frames.back().absCoord, 5000 + 0.25 * 299);
+    EXPECT_EQ(CountStarting(Texts(log, LogLevelWarn), L"Абс.координата перешла из точки 24.75 в точку 5050.00"), 1u);
+}
+
+TEST(MeasureCollector, AfterACoordinateJumpBackTheOdometerIsReplacedOnceAndThenItsOwnCountsGoOn)
+{
+    testkit::VSyntheticRide ride;
+    std::vector<VFrameBytes> stream = RideFrames(ride, 0, 1000, 9);
+    // 400 pulses a metre; from frame 400 on the coordinate is 30 m behind while the odometer counts on.
+    const auto dpp = [](std::size_t i) { return static_cast<std::int32_t>(100 * i); };
+    for (std::size_t i = 0; i < stream.size(); ++i)
+    {
+        le::Store(stream[i].data() + InmFrame::Dpp, dpp(i));
+        if (i >= 400)
+            le::Store(stream[i].data() + InmFrame::AbsCoord, ride.GetCoord(i) - 30);
+    }
+
+    VLogCapture log;
+    VMeasureCollector collector(false);
+    const std::vector<VKespImportedParameter> frames = CollectOverNetwork(collector, stream);
+    // Frames 400 to 518 roll back, 519 repeats the coordinate of 399; 520 goes on from there.
+    ASSERT_EQ(frames.size(), 400u + 480u);
+    EXPECT_EQ(frames[399].dpp, dpp(399));
+    EXPECT_EQ(frames[400].absCoord, ride.GetCoord(400));
+    EXPECT_EQ(frames[400].dpp, dpp(399) + 1);
+    for (std::size_t i = 401; i < frames.size(); ++i)
+        ASSERT_EQ(frames[i].dpp, dpp(i + 120)) << i;
+    EXPECT_EQ(collector.GetCorrectedCount(), 1u);
+    EXPECT_EQ(CountStarting(Texts(log, LogLevelWarn), L"Подмена ДПП"), 1u);
+    EXPECT_EQ(CountStarting(Texts(log, LogLevelError), L"Некорректный ДПП"), 1u);
+}
+
+TEST(MeasureCollector, ABurstFasterThanTheChainIsHeldWithinTheBoundsOfTheReceiverAndTheCollector)
+{
+    testkit::VSyntheticRide ride;
+    constexpr std::size_t Burst = 20000;
+    // More than the collector holds, so that the burst presses on both bounds.
+    constexpr std::size_t ReceiverLimit = 8000;
+    const std::vector<VFrameBytes> stream = RideFrames(ride, 0, Burst, 9);
+    VTestMeasuringComputer computer(stream, {}, 0);
+    VLogCapture log;
+    VKespReceiverASIO receiver;
+    ASSERT_TRUE(receiver.Start(Loopback(computer.Port(), ReceiverLimit)));
+
+    // The chain takes one batch every 5 ms while the burst comes in as fast as loopback carries it.
+    VMeasureCollector collector(false);
+    std::size_t receiverMost = 0;
+    std::size_t collectorMost = 0;
+    std::int32_t released = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto quietSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end)
+    {
+        receiverMost = std::max(receiverMost, receiver.GetQueuedCount());
+        collector.TransferFrames(receiver);
+        collectorMost = std::max(collectorMost, collector.GetWaitingCount() + collector.GetReceivedCount());
+        const bool moved = collector.Release(false);
+        for (; collector.HasData(); collector.Pop())
+            ASSERT_EQ(collector.Front().frameIndex, released++);
+        if (moved || computer.FramesSent() < Burst || receiver.GetQueuedCount() > 0)
+            quietSince = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(300))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_LE(receiverMost, ReceiverLimit);
+    EXPECT_LE(collectorMost, VMeasureCollector::NetworkInputLimit);
+    EXPECT_GT(receiverMost, VMeasureCollector::NetworkInputLimit);
+    const std::vector<std::wstring> errors = Texts(log, LogLevelError);
+    EXPECT_GE(CountStarting(errors, L"NetworkReceiver: очередь кадров заполнена (8000), кадры отбрасываются"), 1u);
+    // What the burst left is returned at the end; the frames kept are the oldest, in order.
+    receiver.Stop();
+    collector.TransferFrames(receiver);
+    released += static_cast<std::int32_t>(Drain(collector, true).size());
+    EXPECT_EQ(receiver.GetQueuedCount(), 0u);
+    EXPECT_EQ(collector.GetWaitingCount() + collector.GetReceivedCount(), 0u);
+    EXPECT_EQ(static_cast<std::uint64_t>(released), collector.GetAcceptedCount());
+    EXPECT_GE(released, static_cast<std::int32_t>(ReceiverLimit));
+    EXPECT_LT(released, static_cast<std::int32_t>(Burst));
 }

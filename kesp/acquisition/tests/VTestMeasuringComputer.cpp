@@ -15,8 +15,9 @@ constexpr auto PollPeriod = std::chrono::milliseconds(1);
 } // namespace
 
 VTestMeasuringComputer::VTestMeasuringComputer(std::vector<VFrameBytes> stream, std::vector<VSessionPlan> plans,
-                                               double framesPerSecond)
-    : stream(std::move(stream)), plans(std::move(plans)), framesPerSecond(framesPerSecond),
+                                               double framesPerSecond,
+                                               std::map<std::size_t, std::vector<std::uint8_t>> strays)
+    : stream(std::move(stream)), plans(std::move(plans)), framesPerSecond(framesPerSecond), strays(std::move(strays)),
       acceptor(context, tcp::endpoint(asio::ip::address_v4::loopback(), 0))
 {
     port = acceptor.local_endpoint().port();
@@ -74,6 +75,9 @@ bool VTestMeasuringComputer::Session(tcp::socket& socket, const VSessionPlan& pl
             const auto due = start + std::chrono::duration<double>(static_cast<double>(n) / framesPerSecond);
             std::this_thread::sleep_until(std::chrono::time_point_cast<std::chrono::steady_clock::duration>(due));
         }
+        if (const auto stray = strays.find(sent); stray != strays.end())
+            if (!Send(socket, stray->second.data(), stray->second.size()))
+                return !stopping;
         if (!Send(socket, stream[sent].data(), stream[sent].size()))
             return !stopping;
         ++sent;

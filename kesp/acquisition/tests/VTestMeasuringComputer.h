@@ -4,11 +4,12 @@
 // measurement frames to one client at a time at a chosen pace. Each connection follows the next session plan: it
 // sends that many frames of the stream, then, when asked, the first bytes of the next frame, and closes. The
 // stream goes on where it stopped: a frame cut short is sent whole on the next connection. After the last plan
-// every connection sends the rest of the stream and stays open.
+// every connection sends the rest of the stream and stays open. Stray bytes can be sent before chosen frames.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -28,8 +29,9 @@ struct VSessionPlan
 class VTestMeasuringComputer
 {
 public:
-    // framesPerSecond 0: as fast as the client reads.
-    VTestMeasuringComputer(std::vector<VFrameBytes> stream, std::vector<VSessionPlan> plans, double framesPerSecond);
+    // framesPerSecond 0: as fast as the client reads. strays: bytes sent before the frame of the stream index.
+    VTestMeasuringComputer(std::vector<VFrameBytes> stream, std::vector<VSessionPlan> plans, double framesPerSecond,
+                           std::map<std::size_t, std::vector<std::uint8_t>> strays = {});
     ~VTestMeasuringComputer();
     VTestMeasuringComputer(const VTestMeasuringComputer&) = delete;
     VTestMeasuringComputer& operator=(const VTestMeasuringComputer&) = delete;
@@ -49,6 +51,7 @@ private:
     std::vector<VFrameBytes> stream;
     std::vector<VSessionPlan> plans;
     double framesPerSecond;
+    std::map<std::size_t, std::vector<std::uint8_t>> strays;
     boost::asio::io_context context;
     boost::asio::ip::tcp::acceptor acceptor;
     unsigned short port = 0;

@@ -46,6 +46,7 @@ VSectionOpening Opening()
     opening.rideStart = VDateTime::FromTimeT(1700000000);
     opening.rideType = 2;
     opening.ids = VClientInfo{L"MACHINE1", L"GUID1", L"FRAGMENT1"};
+    opening.ridesFolder = L"/data/Поездки 1";
     return opening;
 }
 
@@ -122,7 +123,7 @@ TEST(ParameterWriter, StoresEveryFrameOfARideKeyByKeyAndPassesItOn)
         records[i]->gpsState = 3;
     }
     records[0]->originalStream = true;
-    records[7]->rfidCode = 77;
+    records[7]->rfidTag = 77;
     records[7]->wayPassed = 12.5;
     VAprinfo aprinfo;
     frames.Ride().FillAprinfo(aprinfo);
@@ -437,30 +438,49 @@ TEST(ParameterWriter, ANewRideKeepsTheSectionsAnEarlierRideLeft)
     EXPECT_EQ(second.LastSectionFolder(), d.dir.TempSectionFolder(1));
     EXPECT_EQ(d.FileSize(0, L"absCoord"), 3 * 8u);
     EXPECT_EQ(d.FileSize(1, L"absCoord"), 8u);
-    EXPECT_EQ(d.dir.ReadSectionDescr(1).index, 1u);
+    // The folder index moved on past the earlier ride's folder; the section's place in its route and the folder of
+    // its ride file go with it.
+    const VSectionDescr descr = d.dir.ReadSectionDescr(1);
+    EXPECT_EQ(descr.index, 1u);
+    EXPECT_EQ(descr.routeIndex, 0u);
+    EXPECT_EQ(descr.ridesFolder, L"/data/Поездки 1");
     EXPECT_EQ(d.dir.ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
 }
 
-TEST(ParameterWriter, AKeyFileThatCannotBeWrittenIsAnErrorOfTheRide)
+TEST(ParameterWriter, AKeyFileThatCannotBeWrittenLosesItsOwnDataOnceAndTheFramesGoOn)
 {
     Directory d;
-    VTempSection section(d.dir, 0, VAprinfo(), Opening());
-    // The file of "speed" turns into a device that refuses every byte.
-    const fs::path speed = d.dir.TempFilePath(0, L"speed");
-    fs::remove(speed);
-    fs::create_symlink("/dev/full", speed);
-    section.OpenStream(L"speed");
+    std::vector<fs::path> reported;
+    VTempSection section(d.dir, 0, VAprinfo(), Opening(), [&](const fs::path& file) { reported.push_back(file); });
+    // The files of "speed" and "level" turn into a device that refuses every byte, as a full disk does.
+    for (const wchar_t* key : {L"speed", L"level"})
+    {
+        const fs::path file = d.dir.TempFilePath(0, key);
+        fs::remove(file);
+        fs::create_symlink("/dev/full", file);
+        section.OpenStream(key);
+    }
+    VLogCapture log;
     const VKespParameter frame;
-    try
+    for (int i = 0; i < 250; ++i)
+        section.WriteFrame(frame);
+    section.Finalize();
+
+    EXPECT_EQ(section.LostKeys().size(), 2u);
+    ASSERT_EQ(reported.size(), 1u) << "one report for the section";
+    EXPECT_EQ(reported.front(), d.dir.TempFilePath(0, section.LostKeys().front()));
+    for (const wchar_t* key : {L"speed", L"level"})
     {
-        for (int i = 0; i < 100; ++i)
-            section.WriteFrame(frame);
-        ADD_FAILURE() << "the lost frames were not reported";
+        const std::wstring line = L"Не удалось записать файл " + StringToWString(d.dir.TempFilePath(0, key).string()) +
+                                  L": данные участка по этому файлу потеряны";
+        std::size_t lines = 0;
+        for (const std::wstring& text : log.Texts())
+            lines += text == line ? 1 : 0;
+        EXPECT_EQ(lines, 1u) << WStringToString(line);
     }
-    catch (const fs::filesystem_error& error)
-    {
-        EXPECT_EQ(error.path1(), speed);
-    }
+    EXPECT_EQ(d.FileSize(0, L"absCoord"), 250 * 8u) << "the other keys have every frame";
+    EXPECT_EQ(d.FileSize(0, L"width"), 250 * 4u);
+    EXPECT_EQ(d.dir.ListTempSections(true), (std::vector<std::uint64_t>{0})) << "the section is complete";
 }
 
 TEST(ParameterWriter, IdsAndZeroLinesGoIntoTheOpenAndTheNewestSection)

@@ -415,7 +415,7 @@ TEST_F(ProcessingChain, ASectionRecordedWithFallingCoordinateIsWrittenReversed)
             frame.absCoord = 900.0 - static_cast<double>(j);
             frame.wayPassed = static_cast<double>(j);
             frame.sideway = sideway[j];
-            frame.rfidCode = j == 0 ? 77 : 0;
+            frame.rfidTag = j == 0 ? 77 : 0;
             frame.Slot(PRM_GRADIENT).value = static_cast<float>(j + 1);
             storage.WriteFrame(frame);
         }

@@ -150,7 +150,7 @@ TEST_F(WayMarkerNodes, AnRfidTagIsAMarkerWhenRfidCorrectionIsOn)
         SetOption(L"COORDINATES_CORRECTION_RFID", rfid);
         const VKespParameterPtr post = frames.At(2000);
         ASSERT_TRUE(post->opMark.flags[KM_POST_FLAG]);
-        post->rfidCode = 0x1234;
+        post->rfidTag = 0x1234;
         VMarkerDetector detector;
         Drive(detector, {post});
         const VMarkers expected = rfid[0] == L'Д' ? VMarkers{{1, 102}, {5, 0x1234}} : VMarkers{{1, 102}};
@@ -173,7 +173,7 @@ TEST_F(WayMarkerNodes, TheMarkersOfARecordAreBoundInTypeOrder)
                              aprinfo.rfidList.Add(tag);
                          });
     const VKespParameterPtr post = frames.At(2000);
-    post->rfidCode = 0x1234;
+    post->rfidTag = 0x1234;
     VDataChain<VKespParameterPtr> chain;
     chain.AddProcessor(std::make_shared<VMarkerDetector>());
     chain.AddProcessor(std::make_shared<VCoordCorrector>());

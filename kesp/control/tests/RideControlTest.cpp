@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
+#include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/VDataSet.h"
@@ -811,5 +813,91 @@ TEST_F(RideControlTest, WithAnImmediateChangeTheApproachPostsItsMessageAndChange
     ASSERT_FALSE(first.empty());
     EXPECT_DOUBLE_EQ(first.back(), 600.0);
     EXPECT_EQ(Directory().ListTempSections(true), (std::vector<std::uint64_t>{0, 1}));
+}
+
+// The processor time of the whole process so far, seconds.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+TEST_F(RideControlTest, AMisalignedStreamAndCoordinatesNoCarCanHaveCostTheRideOnlyTheirFrames)
+{
+    std::vector<VFrameBytes> frames = Frames();
+    // The head of a frame cut short before frame 1000; a coordinate from far beyond the line and one that is no
+    // number further on.
+    const std::vector<std::uint8_t> stray(frames[999].begin(), frames[999].begin() + 100);
+    le::Store(frames[2000].data() + InmFrame::AbsCoord, 1e200);
+    le::Store(frames[3000].data() + InmFrame::AbsCoord, std::nan(""));
+    VTestMeasuringComputer computer(frames, {}, 0, {{1000, stray}});
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    VLogCapture log;
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
+    Finish(*control, true);
+
+    EXPECT_TRUE(log.Has(LogLevelError, L"NetworkReceiver: нарушена граница кадров, пропущено байт: 100"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Недопустимая абс.координата: пропущено 1 измерений"));
+    // The ride records on over the whole stream: every other frame is in the section with its own coordinate.
+    const std::vector<double> coords = SectionCoords(0);
+    ASSERT_EQ(coords.size(), RideFrameCount - 2);
+    for (std::uint64_t i = 0, frame = 0; i < coords.size(); ++i, ++frame)
+    {
+        if (frame == 2000 || frame == 3000)
+            ++frame;
+        ASSERT_DOUBLE_EQ(coords[i], ride.GetCoord(frame)) << i;
+    }
+    EXPECT_NEAR(control->distance.Get(), ride.GetCoord(RideFrameCount - 1), 0.01);
+    const VDateTime clock = VDateTime::FromUnixSeconds(RideFrameRecord(ride, 0, FrameVersion).rideTime);
+    const std::lock_guard lock(control->routeMutex);
+    EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
+}
+
+TEST_F(RideControlTest, AnIdleRideCostsNextToNoProcessorTime)
+{
+    constexpr std::uint64_t ShortRideFrames = 1000;
+    // The measuring computer sends its frames and then stays connected without a word.
+    VTestMeasuringComputer computer(Frames(ShortRideFrames), {}, 0);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, ShortRideFrames); }));
+    // The collector holds the last 50 m, more frames than a batch, which it cannot release yet.
+    ASSERT_GE(control->queueLength.Get(), 100);
+    const double before = ProcessCpuSeconds();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(ProcessCpuSeconds() - before, 0.3);
+    Finish(*control, true);
+    EXPECT_EQ(SectionCoords(0).size(), ShortRideFrames);
+}
+
+TEST_F(RideControlTest, ATagReadOverSeveralFramesIsOneEntryOfTheRideFile)
+{
+    std::vector<VFrameBytes> frames = Frames();
+    // A tag under the reader for 8 frames (1.75 m), and again 500 m on.
+    for (std::size_t i = 1000; i < 1008; ++i)
+        le::Store(frames[i].data() + InmFrame::Rfid, std::uint32_t{0x1234});
+    le::Store(frames[3000].data() + InmFrame::Rfid, std::uint32_t{0x1234});
+    VTestMeasuringComputer computer(frames, {}, 0);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
+    Finish(*control, true);
+
+    const std::filesystem::path files = folder.Path() / "ride files";
+    std::filesystem::create_directories(files);
+    const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), platform::ToWide(files), L"");
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+    VDataSet file;
+    ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+    ASSERT_TRUE(file.Load(PRM_RFID));
+    ASSERT_EQ(file.GetSpalaMarkerList().GetCount(), 2u);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).index, 1000u);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(1).index, 3000u);
+    EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).value, 0x1234u);
 }
 } // namespace

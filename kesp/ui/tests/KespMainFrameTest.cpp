@@ -12,6 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -42,6 +45,7 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "kesp/chain/VTempSection.h"
 #include "kesp/control/VKespRideControl.h"
 #include "kesp/ui/VKespApp.h"
 #include "kesp/ui/VKespKmList.h"
@@ -50,6 +54,7 @@
 #include "kesp/ui/VKespMainFrame.h"
 #include "kesp/ui/VKespOvrList.h"
 #include "kesp/ui/VKespStartRideDialog.h"
+#include "kesp/ui/VKespZazorList.h"
 #include "kesp/ui/VPrintQueue.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -179,6 +184,23 @@ protected:
     }
 
     std::vector<VFrameBytes> Frames() const { return RideFrames(ride, 0, RideFrameCount, 9); }
+
+    // A ride replayed from an .inm file of the first frames of the test ride.
+    std::shared_ptr<VKespRideDescr> FileRide(const char* name, std::uint64_t frames)
+    {
+        auto description = Describe(SourceInmFast);
+        const fs::path inm = Profile() / name;
+        WriteInmFile(inm, RideFrames(ride, 0, frames, 9));
+        description->source.file = VFileName(platform::ToWide(inm));
+        EXPECT_TRUE(DescribeInmSource(description->source));
+        return description;
+    }
+
+    void RemoveRideFiles() const
+    {
+        for (const fs::path& file : RideFiles())
+            fs::remove(file);
+    }
 
     std::wstring Status(int field) const { return frame->GetStatusBar()->GetStatusText(field).ToStdWstring(); }
 
@@ -626,4 +648,220 @@ TEST_F(MainFrame, APassportThatDoesNotLoadIsToldAndTheOperatorChooses)
         for (const fs::path& file : RideFiles())
             fs::remove(file);
     }
+}
+
+TEST_F(MainFrame, ASectionKeptByAFailedWriteNeitherShiftsNorBreaksTheNextRide)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+    // The first ride's file can go neither into its folder (a file stands in its way) nor into the fallback folder,
+    // which turns into a file while the operator is asked.
+    const fs::path blocked = Profile() / "blocked";
+    std::ofstream(blocked) << "not a folder";
+    fs::path notices;
+    {
+        auto first = FileRide("kept.inm", 400);
+        first->route.front().database.ridesFolder = platform::ToWide(blocked / "rides");
+        VModalDialogRecorder recorder(
+            [&](wxDialog* dialog)
+            {
+                if (dialog->GetLabel() == L"ВОПРОС" && notices.empty())
+                {
+                    notices = platform::ToPath(window.GetNoticeFolder());
+                    fs::remove_all(notices);
+                    std::ofstream(notices) << "not a folder";
+                }
+                return int(wxID_YES);
+            });
+        ASSERT_TRUE(window.PrepareRide(first));
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    }
+    EXPECT_TRUE(log.HasStart(L"Сбой при записи файла: "));
+    ASSERT_EQ(directory.ListTempSections(true), (std::vector<std::uint64_t>{0})) << "the measured data stay";
+    fs::remove(notices);
+
+    // The second ride's section takes the next free folder; it is still the first section of its route.
+    log.Reset();
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(FileRide("after-kept.inm", 400)));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    EXPECT_EQ(Status(0), L"Останов") << "the reset ran to its end";
+    EXPECT_TRUE(window.GetMenuBar()->IsEnabled(VKespMainFrame::IdStartRide));
+    EXPECT_EQ(RideFiles().size(), 1u) << "the second ride's file in its own database's folder";
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        EXPECT_NE(dialog.title, wxString(L"Ошибка")) << dialog.message;
+    EXPECT_TRUE(directory.ListTempSections(false).empty()) << "the kept section was written too, into the fallback";
+    RemoveRideFiles();
+}
+
+TEST_F(MainFrame, ARideStoppedBeforeItsFirstFrameSaysSoAndLeavesNoFolder)
+{
+    VKespMainFrame& window = Open();
+    // A measuring computer that sends nothing: the ride waits for its first frame until it is stopped.
+    VTestMeasuringComputer computer({}, std::vector<VSessionPlan>{}, 0);
+    auto description = Describe(SourceNetwork);
+    description->settings.Sensor.value = L"127.0.0.1";
+    description->settings.SensorPort.value = computer.Port();
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
+    window.ProcessWindowEvent(stop);
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    bool told = false;
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        told = told || dialog.message.Contains(L"Отсутствует абсолютная координата");
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
+}
+
+TEST_F(MainFrame, ATickThatFailsShowsItsErrorOnceHandlesTheOtherMessagesAndKeepsTheTimer)
+{
+    // An overstep that cannot tell its group, as a faulty detector could leave it.
+    class BrokenOverstep : public RestrictingOverstep
+    {
+    public:
+        int GetGroup() const override { throw std::runtime_error("группа отступления неизвестна"); }
+    };
+    VKespMainFrame& window = Open();
+    VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 200);
+    auto description = Describe(SourceNetwork);
+    description->settings.Sensor.value = L"127.0.0.1";
+    description->settings.SensorPort.value = computer.Port();
+    VLogCapture log;
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    VKespRideControl& control = window.GetRideControl();
+    const int gaps = window.GetZazorList()->GetItemCount();
+    const auto post = [&](const VKespMessageData& message)
+    { control.messages.Modify([&](std::deque<VKespMessageData>& messages) { messages.push_back(message); }); };
+    VKespMessageData gap;
+    gap.kind = MESSAGE_RAIL_GAP;
+    gap.gapSide = -1;
+    gap.gapWidth = 12;
+    post(VKespMessageData::OfOverstep(boost::make_shared<BrokenOverstep>()));
+    post(VKespMessageData::OfOverstep(boost::make_shared<BrokenOverstep>()));
+    post(gap);
+    ASSERT_TRUE(WaitFor([&] { return window.GetZazorList()->GetItemCount() == gaps + 1; }, 20s))
+        << "the message after the failed ones" << testing::PrintToString(log.Texts(LogLevelError));
+    std::size_t boxes = 0;
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        boxes += dialog.message.Contains(L"группа отступления неизвестна") ? 1 : 0;
+    EXPECT_EQ(boxes, 1u) << "one box for the tick";
+    // The timer runs on: a later message is handled by a later tick.
+    gap.gapAbsCoord += 5000;
+    post(gap);
+    EXPECT_TRUE(WaitFor([&] { return window.GetZazorList()->GetItemCount() == gaps + 2; }, 20s));
+    wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
+    window.ProcessWindowEvent(stop);
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    RemoveRideFiles();
+}
+
+TEST_F(MainFrame, ARideOnAFullDiskLosesOnlyTheDataThatFoundNoRoomAndGoesOnToItsFile)
+{
+    const fs::path root = platform::ToPath(VDirectory::Instance().GetTempDir().GetFullName());
+    // A disk of 1 MiB under the ride directory: full after some hundred frames of the ride.
+    if (::mount("tmpfs", root.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    struct Unmount
+    {
+        const fs::path& root;
+        ~Unmount() { ::umount2(root.c_str(), MNT_DETACH); }
+    } unmount{root};
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(FileRide("full-disk.inm", RideFrameCount)));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    PumpEvents();
+    std::set<std::wstring> lost;
+    std::size_t lines = 0;
+    for (const std::wstring& text : log.Texts())
+        if (text.starts_with(L"Не удалось записать файл "))
+        {
+            lost.insert(text);
+            ++lines;
+        }
+    EXPECT_FALSE(lost.empty()) << "the disk ran full";
+    EXPECT_EQ(lines, lost.size()) << "one line for each key";
+    std::size_t boxes = 0;
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        boxes += dialog.message.StartsWith(L"Не удалось записать файл ") ? 1 : 0;
+    EXPECT_EQ(boxes, 1u) << "one message for the section, none per frame";
+    EXPECT_FALSE(log.HasStart(L"RideControl: (dec->Add())"));
+    EXPECT_GT(ResultRows(window), 0u) << "the frames went on through the detectors and the scoring";
+    for (const VShownDialog& dialog : recorder.GetDialogs())
+        EXPECT_NE(dialog.message, wxString(L"Ошибка в процессе поездки"));
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    EXPECT_EQ(RideFiles().size(), 1u);
+    EXPECT_TRUE(window.GetRideControl().GetDirectory().ListTempSections(false).empty());
+    RemoveRideFiles();
+
+    // With room again the next ride of the process keeps every frame.
+    ::umount2(root.c_str(), MNT_DETACH);
+    log.Reset();
+    ASSERT_TRUE(window.PrepareRide(FileRide("after-full-disk.inm", 400)));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    EXPECT_FALSE(log.HasStart(L"Не удалось записать файл "));
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    RemoveRideFiles();
+}
+
+TEST_F(MainFrame, ARideThatEndsBeforeItsBindingPointWritesTheHeldFrames)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    auto description = FileRide("unbound.inm", 400);
+    // The section waits for an operator's mark, which this ride never gives.
+    description->settings.StartFromButton.value = true;
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(description));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    EXPECT_TRUE(log.HasStart(L"RideControl: Участок номер 0 завершён без точки привязки: "));
+    EXPECT_TRUE(log.HasStart(L"Записан файл: "));
+    EXPECT_EQ(RideFiles().size(), 1u);
+    RemoveRideFiles();
+}
+
+TEST_F(MainFrame, AStartAfterACrashWritesTheSectionsTheCrashedRunLeft)
+{
+    // The run that crashed: a process that is gone, whose section folder is what a running ride leaves behind.
+    const pid_t crashed = ::fork();
+    if (crashed == 0)
+        ::_exit(0);
+    ASSERT_GT(crashed, 0);
+    ::waitpid(crashed, nullptr, 0);
+    const VRideDirectory leftover(VRideDirectory::PrivateRoot(), static_cast<std::uint32_t>(crashed));
+    {
+        VKespMainFrame& window = Open();
+        VTestMeasuringComputer computer(Frames(), std::vector<VSessionPlan>{}, 0);
+        auto description = Describe(SourceNetwork);
+        description->settings.Sensor.value = L"127.0.0.1";
+        description->settings.SensorPort.value = computer.Port();
+        VModalDialogRecorder recorder(wxID_NO);
+        ASSERT_TRUE(window.PrepareRide(description));
+        const VRideDirectory& directory = window.GetRideControl().GetDirectory();
+        ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == RideFrameCount && directory.HasFrames(0); }));
+        fs::copy(directory.TempSectionFolder(0), leftover.TempSectionFolder(0), fs::copy_options::recursive);
+        wxCommandEvent stop(wxEVT_MENU, VKespMainFrame::IdStopRide);
+        window.ProcessWindowEvent(stop);
+        window.GetRideControl().RequestStop();
+        ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+        frame->Destroy();
+        PumpEvents();
+        frame = nullptr;
+    }
+    ASSERT_TRUE(RideFiles().empty()) << "the ride itself was not saved";
+    ASSERT_FALSE(leftover.ListTempSections(false).empty());
+    ASSERT_TRUE(leftover.ListTempSections(true).empty()) << "a crashed run finalizes nothing";
+
+    VModalDialogRecorder recorder(wxID_YES);
+    Open();
+    ASSERT_FALSE(recorder.GetDialogs().empty());
+    EXPECT_TRUE(recorder.GetDialogs().front().message.StartsWith(L"Найдены данные поездки, не записанные"));
+    EXPECT_EQ(RideFiles().size(), 1u) << "in the folder of the section's database";
+    EXPECT_TRUE(leftover.ListTempSections(false).empty());
+    RemoveRideFiles();
 }

@@ -1,6 +1,7 @@
-// The program itself, started as the system starts it, on the test display, with a database setting that no server
-// answers: it waits in the box that says so, and a SIGTERM or a SIGINT then ends it as its exit command does, the
-// box cancelled and the window's settings written. Every wait has a time limit.
+// The program itself, started as the system starts it, on the test display: with a database setting that no server
+// answers it waits in the box that says so, and with the test server's database it starts connected; a SIGTERM or a
+// SIGINT then ends it as its exit command does, the box cancelled, the connection ended and the window's settings
+// written. Every wait has a time limit.
 
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "baselib/folders/tests/TempFolder.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 extern char** environ;
 
@@ -41,17 +44,35 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 }
 
 // Whether a top-level window of the display has the title.
-bool WindowShown(const std::string& title)
+std::string Output(const std::string& command)
 {
-    FILE* pipe = ::popen("xwininfo -root -tree 2>/dev/null", "r");
+    FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
-        return false;
-    std::string tree;
+        return {};
+    std::string text;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        tree.append(buffer, n);
+        text.append(buffer, n);
     ::pclose(pipe);
-    return tree.find("\"" + title + "\"") != std::string::npos;
+    return text;
+}
+
+// Whether a window of the process shows the title: other test programs on the display show boxes of the same title.
+bool WindowShown(const std::string& title, pid_t pid)
+{
+    std::istringstream tree(Output("xwininfo -root -tree 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);)
+    {
+        if (line.find("\"" + title + "\"") == std::string::npos)
+            continue;
+        std::istringstream words(line);
+        std::string window;
+        words >> window;
+        if (Output("xprop -id " + window + " _NET_WM_PID 2>/dev/null").find("= " + std::to_string(pid)) !=
+            std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 std::string ReadAll(const fs::path& file)
@@ -64,14 +85,15 @@ std::string ReadAll(const fs::path& file)
 class KespProgram
 {
 public:
-    explicit KespProgram(const TempFolder& profile) : config(profile.Path() / "Vornek3" / "config")
+    // databases: the lines of ".databases"; settings: lines added to ".realtime".
+    KespProgram(const TempFolder& profile, const std::string& databases, const std::string& settings = "")
+        : config(profile.Path() / "Vornek3" / "config")
     {
         fs::create_directories(config);
-        std::ofstream(config / ".databases") << "Database=Нет;127.0.0.1/1;/nowhere/tg.fdb;" << profile.Path().string()
-                                             << ";2147483647;2147483647\n";
+        std::ofstream(config / ".databases") << databases;
         std::ofstream(config / ".realtime")
             << "Maximized=0\nWindowWidth=1200\nWindowHeight=800\nControlMessages=0\nCoordServerAddress=127.0.0.1\n"
-            << "CoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort=9\n";
+            << "CoordServerPort=0\nBroadcastAddress=127.0.0.1\nBroadcastPort=9\n" << settings;
         std::vector<std::string> variables{"HOME=" + profile.Path().string()};
         for (char** variable = environ; *variable != nullptr; ++variable)
             if (!std::string(*variable).starts_with("HOME="))
@@ -93,6 +115,7 @@ public:
     }
 
     bool Started() const { return started; }
+    pid_t Pid() const { return pid; }
     void Signal(int signal) const { ::kill(pid, signal); }
     // Whether the program ended within the limit; its wait status in status.
     bool Ended(std::chrono::milliseconds limit, int& status)
@@ -121,9 +144,11 @@ TEST(KespProgramEnd, ASignalEndsTheProgramWaitingInTheBoxOfItsMissingDatabase)
     {
         SCOPED_TRACE(c.signal);
         TempFolder profile;
-        KespProgram program(profile);
+        KespProgram program(profile, "Database=Нет;127.0.0.1/1;/nowhere/tg.fdb;" + profile.Path().string() +
+                                         ";2147483647;2147483647\n");
         ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(WaitFor([] { return WindowShown("Ошибка"); }, 60s)) << "the box of the missing database";
+        ASSERT_TRUE(WaitFor([&] { return WindowShown("Ошибка", program.Pid()); }, 60s))
+            << "the box of the missing database";
         program.Signal(c.signal);
         int status = 0;
         ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";
@@ -135,4 +160,34 @@ TEST(KespProgramEnd, ASignalEndsTheProgramWaitingInTheBoxOfItsMissingDatabase)
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find("Сервер Координат: обработано"), std::string::npos) << "the coordinate server stopped";
     }
+}
+
+TEST(KespProgramEnd, TheProgramStartsConnectedThroughItsOwnServiceAccountAndASignalEndsItCleanly)
+{
+    const VTestDbSettings server = VTestDbSettings::FromEnvironment();
+    const VScratchDatabase database("kesp-program", VScratchCharset::Utf8,
+                                    {std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+    TempFolder profile;
+    // The server's administrator password comes from the settings alone, as an installation gives it.
+    KespProgram program(profile,
+                        "Database=Тест;" + server.server + ";" + database.Path() + ";" + profile.Path().string() +
+                            ";2147483647;2147483647\nServiceUser=" + server.user +
+                            "\nServicePassword=" + server.password + "\n",
+                        "DatabaseUser=" + server.user + "\nDatabasePassword=" + server.password + "\n");
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(WaitFor([&] { return WindowShown("Zidezizi duzur [Тест]", program.Pid()); }, 60s)) << "the main window";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(profile.Path() / "Vornek3" / "log"); }, 10s));
+    std::this_thread::sleep_for(1s);
+    program.Signal(SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(program.Ended(30s, status)) << "the program still runs";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(profile.Path() / "Vornek3" / "log"))
+        log += ReadAll(entry.path());
+    EXPECT_EQ(log.find("Сервер Firebird не найден"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Не удалось подключиться"), std::string::npos) << log;
+    EXPECT_EQ(log.find("не удалось соединиться"), std::string::npos) << "the local server's version was asked";
+    EXPECT_NE(log.find("Сервер Координат: обработано"), std::string::npos) << "the coordinate server stopped";
+    EXPECT_EQ(log.find(server.password), std::string::npos) << "the password is never logged";
 }

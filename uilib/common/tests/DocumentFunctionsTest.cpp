@@ -4,9 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <wx/display.h>
@@ -19,6 +24,7 @@
 #include "calclib/options/VExportOptions.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/tests/WxTestApp.h"
 
 namespace
@@ -58,6 +64,44 @@ bool WaitForFile(const std::filesystem::path& path)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return std::filesystem::exists(path);
 }
+
+// While it lives, programs are looked for in an empty folder only: the desktop's open command cannot start.
+class VEmptySearchPath
+{
+public:
+    VEmptySearchPath() : saved(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        ::setenv("PATH", folder.path.c_str(), 1);
+    }
+    ~VEmptySearchPath() { ::setenv("PATH", saved.c_str(), 1); }
+
+private:
+    TempFolder folder;
+    std::string saved;
+};
+
+// While it lives, the calling thread (the GUI thread of the test) is in a network of its own whose loopback is
+// down: no server of this computer answers there. Making one needs the administrator's right (CI runs as root).
+class VIsolatedNetwork
+{
+public:
+    VIsolatedNetwork() : home(::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC))
+    {
+        entered = home >= 0 && ::unshare(CLONE_NEWNET) == 0;
+    }
+    ~VIsolatedNetwork()
+    {
+        if (entered && ::setns(home, CLONE_NEWNET) != 0)
+            std::abort();
+        if (home >= 0)
+            ::close(home);
+    }
+    bool Entered() const { return entered; }
+
+private:
+    int home;
+    bool entered = false;
+};
 } // namespace
 
 TEST(OptionValueToInt, WholeDecimalNumbersOnly)
@@ -188,8 +232,7 @@ TEST(OpenDocumentWithCommand, RunsTheProgramWithThePathAsOneArgument)
 
 TEST(OpenDocumentWithCommand, FallsBackToTheDefaultCommandAndReportsWhenThatFails)
 {
-    if (std::system("command -v xdg-open >/dev/null 2>&1") == 0)
-        GTEST_SKIP() << "the desktop's open command is installed here";
+    const VEmptySearchPath noOpenCommand;
     VLogCapture log;
     VProgramLog::Instance().SetLevel(LogLevelDebug);
     try
@@ -220,4 +263,73 @@ TEST(AboutBox, ShowsTheVersionsInThePlainBox)
     EXPECT_NE(text.find(L"\nboost 1_"), std::wstring::npos);
     EXPECT_NE(text.find(L"\nЛокальный сервер: "), std::wstring::npos);
     EXPECT_NE(text.find(L"\nКлиент: "), std::wstring::npos);
+}
+
+TEST(OpenDocumentWithCommand, ADocumentThatCannotBeOpenedIsShownNamingTheFileNotTheSourcePlace)
+{
+    TempFolder folder;
+    const std::wstring path = StringToWString((folder.path / "Отчёт за март.html").string());
+    const VEmptySearchPath noOpenCommand;
+    VLogCapture log;
+    VModalDialogRecorder recorder;
+    EXPECT_FALSE(ShowingErrors(nullptr, [&] { OpenDocumentWithCommand(DefaultOpenCommand, path); }));
+    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
+    const std::wstring shown = L"Не удалось выполнить команду по умолчанию. xdg-open \"" + path + L"\"";
+    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(), shown);
+    const std::vector<std::string> logged = log.Texts(LogLevelError);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(logged[0].starts_with(WStringToString(shown) + " DocumentFunctions.cpp:")) << logged[0];
+}
+
+TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsReportedInABoxNamingTheFile)
+{
+    TempFolder folder;
+    const std::wstring path = StringToWString((folder.path / "Отчёт за март.html").string());
+    VLogCapture log;
+    VModalDialogRecorder recorder;
+    // Started, it ends as xdg-open does without an application for the file.
+    OpenDocumentWithCommand(L"sh -c \"exit 3\" \"%f\"", path);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }));
+    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
+    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(), L"Не удалось открыть документ " + path);
+    EXPECT_EQ(recorder.GetDialogs()[0].title, wxString::FromUTF8("Ошибка"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"Команда \"sh -c \"exit 3\" \"" + path + L"\"\" завершилась с кодом 3"));
+}
+
+TEST(AboutBox, TheBuildDateIsInRussian)
+{
+    struct Case
+    {
+        const char* compiler;
+        const wchar_t* russian;
+    };
+    for (const Case& c : {Case{"Dec 28 2026", L"28 декабря 2026"}, Case{"Jan  5 2027", L"5 января 2027"},
+                          Case{"May 31 2025", L"31 мая 2025"}, Case{"Xyz 31 2025", L"Xyz 31 2025"},
+                          Case{"2026-12-28", L"2026-12-28"}})
+    {
+        SCOPED_TRACE(c.compiler);
+        EXPECT_EQ(RussianBuildDate(c.compiler), c.russian);
+    }
+    const std::wstring text = AboutBoxText(L"Администратор");
+    const std::wregex line(L"\nСборка от [0-9]{1,2} (января|февраля|марта|апреля|мая|июня|июля|августа|сентября|"
+                           L"октября|ноября|декабря) [0-9]{4} - [0-9]{2}:[0-9]{2}:[0-9]{2}\n");
+    EXPECT_TRUE(std::regex_search(text, line)) << WStringToString(text);
+}
+
+TEST(AboutBox, WithoutALocalServerTheBoxAndTheLogSayTheEmbeddedBaseIsUsed)
+{
+    const std::wstring embedded = L"Локальный сервер не запущен; используется встроенная база";
+    // The test server runs on this computer: whether or not it lets the service account in, it is not absent.
+    EXPECT_TRUE(LocalServerLine().starts_with(L"Локальный сервер: ")) << WStringToString(LocalServerLine());
+    const VIsolatedNetwork network;
+    if (!network.Entered())
+        GTEST_SKIP() << "no right to make a network of the test's own";
+    EXPECT_EQ(LocalServerLine(), embedded);
+    VModalDialogRecorder recorder;
+    ShowAboutBox(L"Администратор");
+    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
+    const std::wstring text = recorder.GetDialogs()[0].message.ToStdWstring();
+    EXPECT_NE(text.find(L"\nboost 1_"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\n" + embedded + L"\nКлиент: "), std::wstring::npos) << WStringToString(text);
+    EXPECT_EQ(text.find(L"не удалось соединиться"), std::wstring::npos);
 }

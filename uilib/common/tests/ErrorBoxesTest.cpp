@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -44,6 +47,31 @@ TEST(ErrorBoxes, EachLogsTheErrorThenShowsThePlainErrorBox)
     EXPECT_TRUE(log.Has(LogLevelError, L"Нет связи сервер молчит Db.cpp:12"));
     EXPECT_TRUE(log.Has(LogLevelError, L"Файл не найден"));
     EXPECT_TRUE(log.Has(LogLevelError, L"Сбой чтения"));
+}
+
+TEST(ErrorBoxes, TheBoxLeavesOutTheSourcePlaceThatTheLogKeeps)
+{
+    VLogCapture log;
+    VModalDialogRecorder recorder;
+    EXPECT_FALSE(ShowingErrors(nullptr, [] { LOCATION_ERROR(L"Файл отчёт 1.html не существует."); }));
+    EXPECT_FALSE(ShowingErrors(nullptr, [] { throw VSIMPLE_EXCEPTION(L"Нет связи", L"Сбой чтения VFile.cpp:3"); }));
+    ShowErrorMessage(L"Не удалось сохранить файл: Сбой записи VRide.cpp:40", nullptr);
+
+    const wxString shown[] = {wxString::FromUTF8("Файл отчёт 1.html не существует."),
+                              wxString::FromUTF8("Нет связи Сбой чтения"),
+                              wxString::FromUTF8("Не удалось сохранить файл: Сбой записи")};
+    ASSERT_EQ(recorder.GetDialogs().size(), std::size(shown));
+    for (std::size_t i = 0; i < std::size(shown); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorder.GetDialogs()[i].message, shown[i]);
+        EXPECT_EQ(recorder.GetDialogs()[i].title, ErrorCaption);
+    }
+    const std::vector<std::string> logged = log.Texts(LogLevelError);
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_TRUE(logged[0].starts_with("Файл отчёт 1.html не существует. ErrorBoxesTest.cpp:")) << logged[0];
+    EXPECT_TRUE(logged[1].starts_with("Нет связи Сбой чтения VFile.cpp:3 ErrorBoxesTest.cpp:")) << logged[1];
+    EXPECT_EQ(logged[2], "Не удалось сохранить файл: Сбой записи VRide.cpp:40");
 }
 
 TEST(MessageBox, ReturnsTheButtonIdentifierOfARealDialog)

@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- Ведомость отступлений: по таблице на каждую поездку. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8" indent="yes"/>
+  <xsl:template match="/">
+    <html>
+      <head>
+        <meta http-equiv="Content-Type" content="text/html; charset=UTF-8"/>
+        <title><xsl:value-of select="//report/title"/></title>
+        <style><xsl:value-of select="//report/css"/></style>
+      </head>
+      <body>
+        <h1><xsl:value-of select="//report/title"/></h1>
+        <xsl:for-each select="//report/ride">
+          <h2><xsl:value-of select="@direction"/>, путь <xsl:value-of select="@way"/>, <xsl:value-of select="@date"/></h2>
+          <p><xsl:value-of select="@file"/></p>
+          <table border="1">
+            <tr><th>Км</th><th>М</th><th>Отступление</th><th>Величина</th><th>Длина</th><th>Степень</th><th>Скорость</th><th>Ограничение</th><th>Примечание</th></tr>
+            <xsl:for-each select="overstep">
+              <tr><td><xsl:value-of select="@km"/></td><td><xsl:value-of select="@m"/></td><td><xsl:value-of select="@type"/></td><td><xsl:value-of select="@value"/></td><td><xsl:value-of select="@length"/></td><td><xsl:value-of select="@degree"/></td><td><xsl:value-of select="@speeds"/></td><td><xsl:value-of select="@restriction"/></td><td><xsl:value-of select="."/></td></tr>
+            </xsl:for-each>
+          </table>
+        </xsl:for-each>
+      </body>
+    </html>
+  </xsl:template>
+</xsl:stylesheet>
