@@ -150,7 +150,7 @@ VAnswerFields OnRequestFields(const VCoordPlace& place, const VAprinfo& aprinfo)
     fields.rideTime = place.rideTime;
     fields.direction = place.direction;
     FillFromAprinfo(fields, aprinfo);
-    fields.station = aprinfo.GetStationText(place.coordinate, 1, VDistanceText::Omit);
+    fields.station = aprinfo.GetStationText(place.coordinate, place.direction, VDistanceText::Omit);
     return fields;
 }
 

@@ -76,7 +76,8 @@ struct VCoordCarIds
     VClientInfo client;
 };
 
-// Answers built on request from the a-priori data at the coordinate; the fields of the published answers only
+// Answers built on request from the a-priori data at the coordinate, the stage named in the place's direction as
+// the published answers name it; the fields of the published answers only
 // (speed, satellite position and time, PPR codes) stay 0. The new format carries the workstation identifier and
 // the fragment identifier (sessionId) of the client.
 VOldCoordAnswer MakeCoordAnswer(const VCoordPlace& place, const VAprinfo& aprinfo);

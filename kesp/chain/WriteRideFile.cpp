@@ -447,43 +447,6 @@ std::wstring SourceText(const VSectionWrite& w, const std::wstring& described)
     return original ? L"сеть (кесп)" : L"сеть (ворнек)";
 }
 
-// The names of the stage the range a..b runs over, from the named points of the a-priori data.
-std::wstring StageName(const VAprinfo& aprinfo, double a, double b)
-{
-    const auto& points = aprinfo.pntList;
-    const std::size_t count = points.GetCount();
-    if (count == 0)
-        return L" ";
-    if (count == 1)
-        return points.GetItem(0).name;
-    const auto holding = [&](double x) -> std::size_t
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            if (x >= points.GetItem(i).base && x <= points.GetItem(i).end)
-                return i;
-        return x >= aprinfo.absCoordEnd ? count - 1 : 0;
-    };
-    const auto before = [&](std::size_t i) { return i == 0 ? std::size_t{1} : i - 1; };
-    const auto after = [&](std::size_t i) { return i + 1 == count ? i - 1 : i + 1; };
-    std::size_t p = holding(a);
-    std::size_t q = holding(b);
-    if (a < b)
-    {
-        if (!points.GetItem(p).IsThere())
-            p = before(p);
-        if (!points.GetItem(q).IsThere())
-            q = after(q);
-    }
-    else
-    {
-        if (!points.GetItem(p).IsThere())
-            p = after(p);
-        if (!points.GetItem(q).IsThere())
-            q = before(q);
-    }
-    return points.GetItem(p).name + L" - " + points.GetItem(q).name;
-}
-
 // A text as a JSON string.
 std::wstring JsonString(const std::wstring& text)
 {
@@ -566,7 +529,7 @@ void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VSectionDescr& d
     data.SetDataSourceText(source);
     data.SetDirectionType(static_cast<std::int32_t>(descr.dirType));
     data.SetRideType(static_cast<int>(descr.rideType));
-    data.SetDirectionWay(aprinfo.dirCode, aprinfo.wayName, aprinfo.dirName, StageName(aprinfo, first, last));
+    data.SetDirectionWay(aprinfo.dirCode, aprinfo.wayName, aprinfo.dirName, aprinfo.GetStationRangeText(first, last));
     const bool withChief = descr.chief.empty();
     data.SetHeaderAddonTexts(OptionText(L"VPS"), OptionText(L"VPS_NUMBER"), OptionText(L"VPS_EKASUI"),
                              OptionText(L"VPS_VENDOR"), OptionText(L"VPS_MODEL"),

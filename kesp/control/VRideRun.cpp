@@ -450,6 +450,8 @@ void VRideRun::ProcessRecord(const VKespParameter& record)
     analyser->SetCurrentFrame(record);
     analyser->SetClientInfo(client);
     analyser->UpdateDirections();
+    // The place is named in the ride's direction, the one the coordinate answers give with it.
+    analyser->GetCurrentFrame().moveDirection = collector->GetDirectionProduct();
     VRideInfoRecord::Fill(*analyser, situation);
 
     const VKespConfig& settings = description->settings;

@@ -33,6 +33,10 @@ VKespOvrList::VKespOvrList(wxWindow* parent, wxWindowID id) : VKespListCtrl(pare
 
 int VKespOvrList::GetIndicationLevel(const VBasicOverstep& overstep)
 {
+    // The express estimate has no degrees: it is shown as soon as it is found.
+    const int group = overstep.GetGroup();
+    if (group == OVERSTEP_GROUP_EXPRESS_GAUGE || group == OVERSTEP_GROUP_EXPRESS_OTHER)
+        return 0;
     const std::size_t degree = overstep.GetDegree();
     const int type = overstep.GetTypeCode();
     if (degree == 4 || overstep.HasRestriction() || type == 29 || type == 30 || type == 44 || type == 45)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The overstep lists of the on-board program: the main-geometry and the extra oversteps, in the main window and in
-// the two overstep windows. Oversteps below the indication level of the settings are not listed.
+// the two overstep windows. Oversteps below the indication level of the settings are not listed; the express
+// oversteps always are.
 
 #include "calclib/overstep/VBasicOverstep.h"
 #include "kesp/ui/VKespListCtrl.h"
@@ -11,7 +12,8 @@ class VKespOvrList : public VKespListCtrl
 public:
     VKespOvrList(wxWindow* parent, wxWindowID id);
 
-    // 0 the most urgent (degree 4, a speed restriction, the types 29, 30, 44 and 45) to 5 (degree 1 and less).
+    // 0 the most urgent (an express overstep, degree 4, a speed restriction, the types 29, 30, 44 and 45) to 5
+    // (degree 1 and less).
     static int GetIndicationLevel(const VBasicOverstep& overstep);
 
     // Lists the overstep unless its indication level lies above the setting IndicateOvrs.

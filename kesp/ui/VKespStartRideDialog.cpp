@@ -311,9 +311,11 @@ wxWindow* VKespStartRideDialog::BuildDataPage(wxWindow* parent)
     auto* print = new wxStaticBoxSizer(wxVERTICAL, page, Text(" Печать ленты "));
     const char* const printLabels[] = {"Диаграмма ГРК", "Диаграмма доп. параметров",
                                        "Диаграмма доп. параметров (ИСХ-2330)"};
+    const bool printed[] = {config.PrintingGeometry.value, config.PrintingExtra.value, config.PrintingExtra2330.value};
     for (int i = 0; i < 3; ++i)
     {
         printChecks[i] = new wxCheckBox(print->GetStaticBox(), wxID_ANY, Text(printLabels[i]));
+        printChecks[i]->SetValue(printed[i]);
         print->Add(printChecks[i], wxSizerFlags().Border(wxALL, 1));
     }
     sizer->Add(print, wxSizerFlags().Expand().Border(wxALL, 2));

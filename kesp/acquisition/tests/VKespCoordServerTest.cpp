@@ -171,7 +171,7 @@ TEST(CoordAnswers, EveryFieldStandsAtItsOffset)
     PutAt<std::int32_t>(old, 29, 12345);
     TextAt(old, 33, 8, L"1");
     TextAt(old, 41, 80, aprinfo->dirName);
-    TextAt(old, 121, 80, aprinfo->GetStationText(1524.25, 1, VDistanceText::Omit));
+    TextAt(old, 121, 80, aprinfo->GetStationText(1524.25, place.direction, VDistanceText::Omit));
     PutAt<std::int32_t>(old, 201, 12);
     TextAt(old, 205, 60, L"Тверская");
     TextAt(old, 269, 16, L"ПЧ-12");
@@ -192,7 +192,7 @@ TEST(CoordAnswers, EveryFieldStandsAtItsOffset)
     TextAt(x, 29, 16, L"12345");
     TextAt(x, 45, 80, aprinfo->dirName);
     TextAt(x, 125, 8, L"1");
-    TextAt(x, 133, 80, aprinfo->GetStationText(1524.25, 1, VDistanceText::Omit));
+    TextAt(x, 133, 80, aprinfo->GetStationText(1524.25, place.direction, VDistanceText::Omit));
     TextAt(x, 213, 16, L"ПЧ-12");
     TextAt(x, 229, 60, L"Тверская");
     PutAt<std::int64_t>(x, 293, 1700000000);

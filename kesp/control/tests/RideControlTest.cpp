@@ -343,6 +343,43 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
     ExpectRideFile(0, RideFrameCount);
 }
 
+// The stage the car is on has one name in the live values, the datagrams and both kinds of coordinate answer: the
+// name in the direction of the ride, here along the kilometres towards the first station.
+TEST_F(RideControlTest, ThePlaceOfTheCarNamesItsStageOneWayWhereverItIsTold)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 0);
+    const auto control = MakeControl();
+    const auto description = Network(computer.Port());
+    VAprinfo& aprinfo = *description->route[0].aprinfo;
+    const VAprinfoPntRecord station = aprinfo.pntList.GetItem(0);
+    VAprinfoPntRecord stage;
+    stage.base = aprinfo.absCoordBase;
+    stage.end = station.base;
+    stage.name = L"???? - " + station.name;
+    stage.nameReverse = station.name + L" - ????";
+    aprinfo.pntList.Clear();
+    aprinfo.pntList.Add(stage);
+    aprinfo.pntList.Add(station);
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() > 300; }));
+
+    const std::wstring expected = stage.name;
+    const auto text = [](const std::string& bytes, std::size_t offset, std::size_t size)
+    { return Cp1251ToWString(std::string(bytes.c_str() + offset, strnlen(bytes.c_str() + offset, size))); };
+    EXPECT_EQ(control->rideInfo.Get().stationText, expected) << "the live panel";
+    const auto datagram = datagrams.Receive(30s);
+    ASSERT_TRUE(datagram.has_value());
+    EXPECT_EQ(text(std::string(datagram->begin(), datagram->end()), DatagramStationOffset, DatagramStationSize),
+              expected);
+    const std::string published = AskCoordinate(control->coordServer.GetPort(), 0);
+    ASSERT_EQ(published.size(), OldCoordAnswerSize);
+    EXPECT_EQ(text(published, 121, 80), expected) << "the published answer";
+    const std::string asked = AskCoordinate(control->coordServer.GetPort(), RideFrameRecord(ride, 400, FrameVersion).dpp);
+    ASSERT_EQ(asked.size(), OldCoordAnswerSize);
+    EXPECT_EQ(text(asked, 121, 80), expected) << "the answer on request";
+    Finish(*control, true);
+}
+
 TEST_F(RideControlTest, AFileReplayReachesItsEndByItselfWithEveryFrameOfTheFile)
 {
     struct Case

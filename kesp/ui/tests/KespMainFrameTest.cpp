@@ -425,6 +425,31 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
     }
 }
 
+// The express estimate has no degrees: under the default indication setting its widening and its rail gap are
+// listed all the same, each in its own express list.
+TEST_F(MainFrame, TheExpressOverstepsOfARideAreListedUnderTheDefaultSettings)
+{
+    ride.AddDefect({PRM_WIDTH, 500, 40, 30});
+    ride.AddDefect({PRM_ZAZOR_LEFT, 300, 1, 33});
+    VKespMainFrame& window = Open();
+    ASSERT_EQ(GetKespConfig().IndicateOvrs.value, 0);
+    VModalDialogRecorder recorder(wxID_YES);
+    ASSERT_TRUE(window.PrepareRide(FileRide("express.inm", RideFrameCount)));
+    ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
+    const auto types = [&](int id)
+    {
+        std::set<int> found;
+        const VKespOvrList& list = *window.GetOvrList(id);
+        for (long row = 0; row < list.GetItemCount(); ++row)
+            if (const VBasicOverstepPtr overstep = list.GetOverstep(row))
+                found.insert(overstep->GetTypeCode());
+        return found;
+    };
+    EXPECT_TRUE(types(VKespMainFrame::IdOvrExpress).contains(1)) << "the widening";
+    EXPECT_TRUE(types(VKespMainFrame::IdOvrExpressAdd).contains(21)) << "the gap of the left rail";
+    RemoveRideFiles();
+}
+
 TEST_F(MainFrame, TheGeometrySheetsOfARideReachTheWindowsPrintQueue)
 {
     VKespMainFrame& window = Open();

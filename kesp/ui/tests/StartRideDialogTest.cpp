@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -692,6 +693,29 @@ TEST_F(StartRideDialog, AnUnscheduledExitReusesTheObjectListAndChecksNoDataSourc
     EXPECT_EQ(GetKespConfig().ChrouteButton.value, 2);
     EXPECT_TRUE(GetKespConfig().ConfirmCoord.value);
     EXPECT_FALSE(GetKespConfig().StartFromButton.value);
+}
+
+TEST_F(StartRideDialog, ThePrintBoxesOpenAsTheSettingsHaveThem)
+{
+    for (const std::array<bool, 3>& printing :
+         {std::array<bool, 3>{true, false, true}, std::array<bool, 3>{false, true, false}})
+    {
+        SCOPED_TRACE(testing::PrintToString(printing));
+        VKespConfig& config = GetKespConfig();
+        config.PrintingGeometry.value = printing[0];
+        config.PrintingExtra.value = printing[1];
+        config.PrintingExtra2330.value = printing[2];
+        VKespStartRideDialog dialog(nullptr, database, objects, false);
+        std::array<bool, 3> shown{};
+        Run(dialog,
+            [&]
+            {
+                for (int i = 0; i < 3; ++i)
+                    shown[static_cast<std::size_t>(i)] = dialog.GetPrintCheck(i)->GetValue();
+                Click(&dialog, wxID_CANCEL);
+            });
+        EXPECT_EQ(shown, printing);
+    }
 }
 
 TEST_F(StartRideDialog, CancelLeavesTheSettingsAsTheyWere)
