@@ -49,8 +49,6 @@ VKESPGraph::VKESPGraph(const std::wstring& outputFolder, const std::wstring& tem
     SetSize(SHEET_WIDTH_CM * SHEET_DPI / 2.54, SHEET_HEIGHT_CM * SHEET_DPI / 2.54);
 }
 
-VKESPGraph::~VKESPGraph() = default;
-
 void VKESPGraph::Arrange()
 {
     const VDrawingDevice& device = *GetDevice();

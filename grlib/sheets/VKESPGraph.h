@@ -14,8 +14,8 @@
 
 #include <cstdint>
 #include <deque>
-#include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,11 +82,11 @@ public:
     virtual bool IsSaveRequired(const VKESPKmDataPtr& km) const = 0;
 
     // Draws one kilometre with frames: its per-kilometre document and page image by the policies, its pages
-    // recorded for the combined document and queued for printing; continuation pages for events that no page
-    // showed. Cairo and file-system failures and missing options raise; the sheet is then emptied of the
-    // kilometre, so that the next one draws as on a fresh sheet.
+    // written into the combined document's spool file in the output folder and queued for printing; continuation
+    // pages for events that no page showed. Cairo and file-system failures and missing options raise; the sheet
+    // is then emptied of the kilometre, so that the next one draws as on a fresh sheet.
     void DrawKm(const VKESPKmDataPtr& km, const VSituation& situation);
-    // Writes every recorded page into the combined document, in the order PAGE_SORTING asks for with the
+    // Completes the combined document from its spool file, in the order PAGE_SORTING asks for with the
     // direction of the last kilometre; the file is written even without pages. A document that cannot be
     // written raises with its path.
     void WriteCombinedDocument();
@@ -103,7 +103,8 @@ public:
     void PopPrintPage();
     // Pages drawn since the sheet was built.
     std::int64_t GetDrawnPageCount() const { return pageCounter; }
-    std::size_t GetRecordedPageCount() const { return recordedPages.size(); }
+    // Pages written into the combined document so far; none of them is kept in memory.
+    std::size_t GetRecordedPageCount() const { return combinedPages; }
 
     // The colour of the stretches of corrupt points in the sheets' line graphs: red with alpha 0x40 when
     // SHOW_CORRUPT_GRAPH is "Да", else 0 (invisible).
@@ -227,13 +228,20 @@ private:
     void LoadKmSwitches(const VKESPKmData& km, const VSituation& situation);
     // The metadata and orientation of every document of the sheet; the page turned for portrait.
     VPdfOutput OpenDocument(const std::wstring& path, bool portrait) const;
+    void SetDocumentMetadata(VPdfOutput& output) const;
+    // The combined document's spool file, opened with the first page.
+    VPdfOutput& CombinedDocument();
 
     std::wstring outputFolder;
     std::wstring tempFolder;
     std::wstring baseFileName;
     VSheetFileNames names;
     std::deque<VRawData> printQueue;
-    std::list<VRecordingPage> recordedPages;
+    // The combined document, written page by page in drawing order into its spool file beside it until the end
+    // of the ride; a spool file that never became the document is removed with the sheet.
+    std::optional<VPdfOutput> combined;
+    std::wstring combinedSpoolPath;
+    std::size_t combinedPages = 0;
     // The surfaces of the kilometre images and of the print pages, kept from one page to the next while their
     // size stays.
     VCairoSurface kmImage;

@@ -5,11 +5,16 @@
 #include <cairo-pdf.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <optional>
+#include <sstream>
+#include <system_error>
 
 #include "baselib/folders/VFileName.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "baselib/version/ProgramVersion.h"
@@ -63,6 +68,43 @@ void CompleteDocument(VPdfOutput& output, const std::wstring& path)
         LOCATION_ERROR(L"Не удалось записать файл " + path);
 }
 
+// Reverses the page order of a completed document that holds the number of pages in one page list, in place: the
+// list keeps its length, so every offset of the file stays right.
+void ReversePageOrder(const std::wstring& spoolPath, std::size_t pages, const std::wstring& path)
+{
+    std::fstream file(platform::ToPath(spoolPath), std::ios::in | std::ios::out | std::ios::binary);
+    if (!file)
+        LOCATION_ERROR(L"Не удалось записать файл " + path);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    // The page list is written after the last page, next to the end of the file.
+    const std::streamoff tailSize = std::min<std::streamoff>(size, static_cast<std::streamoff>(pages) * 24 + 65536);
+    std::string tail(static_cast<std::size_t>(tailSize), '\0');
+    file.seekg(size - tailSize);
+    file.read(tail.data(), tailSize);
+    const std::size_t tree = tail.rfind("/Type /Pages");
+    const std::size_t open = tree == std::string::npos ? tree : tail.find("/Kids [", tree);
+    const std::size_t first = open == std::string::npos ? open : open + 7;
+    const std::size_t last = open == std::string::npos ? open : tail.find(']', first);
+    if (!file || last == std::string::npos)
+        LOCATION_ERROR(L"Не удалось записать файл " + path);
+    std::istringstream list(tail.substr(first, last - first));
+    std::vector<std::string> references;
+    for (std::string number, generation, mark; list >> number >> generation >> mark;)
+        references.push_back(number + " " + generation + " " + mark);
+    std::string reversed;
+    for (auto reference = references.rbegin(); reference != references.rend(); ++reference)
+        reversed += " " + *reference;
+    if (references.size() != pages || reversed.size() > last - first)
+        LOCATION_ERROR(L"Не удалось записать файл " + path);
+    reversed.resize(last - first, ' ');
+    file.seekp(size - tailSize + static_cast<std::streamoff>(first));
+    file.write(reversed.data(), static_cast<std::streamsize>(reversed.size()));
+    file.flush();
+    if (!file)
+        LOCATION_ERROR(L"Не удалось записать файл " + path);
+}
+
 VRawData ToRawData(const VImageBuffer& image)
 {
     VRawData raw;
@@ -87,7 +129,7 @@ void KeepSurface(VCairoSurface& kept, double width, double height)
 
 } // namespace
 
-// The destinations of one kilometre besides the recorded pages.
+// The destinations of one kilometre besides the combined document.
 struct VKESPGraph::VKmOutputs
 {
     std::optional<VPdfOutput> document;
@@ -107,17 +149,41 @@ VPdfOutput VKESPGraph::OpenDocument(const std::wstring& path, bool portrait) con
     {
         LOCATION_ERROR(L"Не удалось открыть файл для записи " + path + L": " + CharsToWString(error.what()));
     }
-    SetPDFMetadata(*output, CAIRO_PDF_METADATA_TITLE, L"ГД");
-    SetPDFMetadata(*output, CAIRO_PDF_METADATA_SUBJECT, title);
-    SetPDFMetadata(*output, CAIRO_PDF_METADATA_KEYWORDS,
+    SetDocumentMetadata(*output);
+    if (portrait)
+        TurnToPortrait(output->GetContext(), GetHeight());
+    return std::move(*output);
+}
+
+void VKESPGraph::SetDocumentMetadata(VPdfOutput& output) const
+{
+    SetPDFMetadata(output, CAIRO_PDF_METADATA_TITLE, L"ГД");
+    SetPDFMetadata(output, CAIRO_PDF_METADATA_SUBJECT, title);
+    SetPDFMetadata(output, CAIRO_PDF_METADATA_KEYWORDS,
                    L"ШК - " + GetWidthSourceText(movementSign) + L" Износ - " +
                        Options().GetVar(L"WEAR_SOURCE").GetValue() + L" Зазоры - " +
                        Options().GetVar(L"ZAZOR_SOURCE").GetValue() + L" Кривые - " +
                        Options().GetVar(L"PASSPORT").GetValue());
-    SetPDFMetadata(*output, CAIRO_PDF_METADATA_CREATOR, GetProgramVersion());
-    if (portrait)
-        TurnToPortrait(output->GetContext(), GetHeight());
-    return std::move(*output);
+    SetPDFMetadata(output, CAIRO_PDF_METADATA_CREATOR, GetProgramVersion());
+}
+
+VPdfOutput& VKESPGraph::CombinedDocument()
+{
+    if (!combined)
+    {
+        combinedSpoolPath = VFileName(outputFolder, GetDocumentFileName() + L".part").GetFullName();
+        combined = OpenDocument(combinedSpoolPath, IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
+    }
+    return *combined;
+}
+
+VKESPGraph::~VKESPGraph()
+{
+    if (!combined)
+        return;
+    combined.reset();
+    std::error_code ignored;
+    std::filesystem::remove(platform::ToPath(combinedSpoolPath), ignored);
 }
 
 void VKESPGraph::SetOriginX(double x)
@@ -137,10 +203,13 @@ void VKESPGraph::DrawPage(const VKESPKmDataPtr& km, VKmOutputs& outputs)
     ++pageCounter;
     *pageNumber = static_cast<std::uint64_t>(pageCounter);
 
-    VRecordingPage& page = recordedPages.emplace_back(GetWidth(), GetHeight());
+    // The page is recorded once for both documents and goes to disk with them.
+    const VRecordingPage page(GetWidth(), GetHeight());
     header->duplicate = IsYes(L"MARK_AS_DUPLICATE");
     Draw(page.GetContext());
     CheckContextAndSurface(page.context, page.surface);
+    FinishPage(CombinedDocument(), page.GetSurface());
+    ++combinedPages;
 
     if (outputs.image)
     {
@@ -255,15 +324,18 @@ void VKESPGraph::DrawPages(const VKESPKmDataPtr& km, const VSituation& situation
 void VKESPGraph::WriteCombinedDocument()
 {
     const std::wstring path = VFileName(outputFolder, GetDocumentFileName()).GetFullName();
-    VPdfOutput document = OpenDocument(path, IsYes(L"PORTRAIT_ORIENTATION_SINGLE_PDF"));
+    VPdfOutput& document = CombinedDocument();
+    SetDocumentMetadata(document);
+    CompleteDocument(document, path);
     const VOptionVar& sorting = Options().GetVar(L"PAGE_SORTING");
     const bool reverse = (coordDirection == 1 && sorting.ValueIs(L"на убывание пикетажа")) ||
                          (coordDirection == -1 && sorting.ValueIs(L"на нарастание пикетажа"));
-    if (reverse)
-        for (auto page = recordedPages.rbegin(); page != recordedPages.rend(); ++page)
-            FinishPage(document, page->GetSurface());
-    else
-        for (const VRecordingPage& page : recordedPages)
-            FinishPage(document, page.GetSurface());
-    CompleteDocument(document, path);
+    if (reverse && combinedPages > 1)
+        ReversePageOrder(combinedSpoolPath, combinedPages, path);
+    std::error_code error;
+    std::filesystem::rename(platform::ToPath(combinedSpoolPath), platform::ToPath(path), error);
+    if (error)
+        LOCATION_ERROR(L"Не удалось записать файл " + path);
+    combined.reset();
+    combinedPages = 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // One setting bound to a key of a settings store. In the store every value is a text entry: a bool as "0" or
-// "1", an integer in decimal, a text unchanged. A bound value writes itself back into the store's tree when it is
-// destroyed (the file is written only by VFileConfig::Save).
+// "1", an integer in decimal, a text unchanged. A value goes into the store's tree only by its Save, so that the
+// copies a ride or a control packet changes never reach it (the file is written only by VFileConfig::Save).
 
 #include "kesp/acquisition/VFileConfig.h"
 
@@ -26,7 +26,6 @@ template <class T> struct VConfigValue
     }
     VConfigValue(const VConfigValue&) = default;
     VConfigValue& operator=(const VConfigValue&) = default;
-    ~VConfigValue() { Save(); }
 
     // Writes the value as text into the store's tree; false for a value without key or store.
     bool Save() const

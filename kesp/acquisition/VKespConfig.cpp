@@ -69,8 +69,8 @@ VKespConfig::VKespConfig(std::shared_ptr<VFileConfig> store)
 bool VKespConfig::Save()
 {
     GetProgramLog().Write(VLogRecord(store ? L"KESP CONFIG = NOT NULL" : L"KESP CONFIG = NULL", LogLevelDebug));
-    // The order in which the values reach the tree; StartRideWinWidth, StartRideWinHeight and TypeOfTrail reach
-    // it only when a bound copy holding them is destroyed.
+    // The order in which the values reach the tree. The copies of the settings in ride descriptions never write
+    // themselves back, so the dialog size and the ride kind last chosen are written here, after the others.
     const VConfigValue<bool>* const flagsFirst[] = {
         &CompactMode,         &ExpandedMode, &AllOvrsTogether,       &Maximized,      &BuildRoutes,      &BuildStations,
         &IndicateOptSwitches, &ConfirmCoord, &CommitStopRide,        &DebugLogging,   &PrintingGeometry, &PrintingExtra,
@@ -103,6 +103,9 @@ bool VKespConfig::Save()
     CoordDatagramPort.Save();
     BroadcastAddress.Save();
     BroadcastPort.Save();
+    StartRideWinWidth.Save();
+    StartRideWinHeight.Save();
+    TypeOfTrail.Save();
     if (store)
         store->Save();
     return true;

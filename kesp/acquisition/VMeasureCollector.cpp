@@ -180,6 +180,7 @@ void VMeasureCollector::Put(const VKespImportedParameter& frame)
     lastDpp = acceptedDpp;
     lastMeasuredDpp = dpp;
     lastTime = FrameTime(frame);
+    lastArrival = std::chrono::steady_clock::now();
     ++acceptedCount;
     lastCoord = x;
     lastPath = frame.wayPassed;
@@ -240,15 +241,23 @@ bool VMeasureCollector::Full() const
     return input.size() >= (replay ? ReplayInputLimit : NetworkInputLimit);
 }
 
+bool VMeasureCollector::Quiet() const
+{
+    return !input.empty() && std::chrono::steady_clock::now() - lastArrival >= QuietTime;
+}
+
 bool VMeasureCollector::Release(bool finishing)
 {
     if (!finishing)
     {
-        // Held frames that fill their limit go on without the span: a car that crawls must not stop the ride.
-        const bool full = Full();
+        // Held frames that fill their limit go on without the span: a car that crawls must not stop the ride; nor
+        // may a car that stands keep its last frames back.
+        const bool quiet = Quiet();
+        const bool full = quiet || Full();
         if (direction == 0 && !DecideDirection() && !full)
             return false;
-        if (input.size() < 2 || !CheckOrder())
+        const bool ordered = input.size() >= 2 && CheckOrder();
+        if (!ordered && !quiet)
             return false;
         if (!full && input.back().wayPassed - input.front().wayPassed < ReleaseSpan)
             return false;

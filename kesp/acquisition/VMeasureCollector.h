@@ -7,8 +7,10 @@
 // (more than 10 m from the first one) or repeats the last one are dropped, a jump of the odometer (DPP) against the
 // last measured count is replaced by the metres travelled, every accepted frame is numbered, the direction in which
 // the coordinate grows is decided once from the first frames, frames out of that order are removed, and frames
-// leave in batches of at most 100 once the held frames span 50 m of path or the held frames reach their limit.
+// leave in batches of at most 100 once the held frames span 50 m of path, the held frames reach their limit or no
+// frame has come for a second (a standing car is shown where it stands).
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -39,6 +41,8 @@ public:
     static constexpr std::size_t ReleaseBatch = 100;
     // The path the held frames must span before a release, m.
     static constexpr double ReleaseSpan = 50.0;
+    // The time without a new frame after which the held frames leave whatever their span.
+    static constexpr std::chrono::seconds QuietTime{1};
     // Neighbouring pairs of one sign that decide the direction.
     static constexpr std::uint64_t DirectionPairs = 50;
 
@@ -56,8 +60,8 @@ public:
     // wait, the rest staying here for the next transfer.
     void TransferFrames(VKespReceiverASIO& receiver);
     // Moves a batch of held frames to the output: once the direction is decided, the order checked and the held
-    // frames span ReleaseSpan of path, or once they fill the limit of the held frames; when finishing, at once.
-    // True when frames were moved.
+    // frames span ReleaseSpan of path, once they fill the limit of the held frames, or once they are Quiet; when
+    // finishing, at once. True when frames were moved.
     bool Release(bool finishing);
 
     bool HasData() override { return !output.empty(); }
@@ -67,6 +71,8 @@ public:
     void Flush() override {}
     void Clear() override {}
 
+    // Whether frames are held and none has come for QuietTime.
+    bool Quiet() const;
     // Frames held for release (the ride control's waiting count), and those taken from the receiver that were
     // not put yet.
     std::size_t GetWaitingCount() const { return input.size(); }
@@ -93,6 +99,7 @@ private:
         std::uint64_t consistent = 0;
         double last = 0;
         std::uint32_t lastTime = 0;
+    std::chrono::steady_clock::time_point lastArrival;
     };
 
     // False for a frame refused for its coordinate; logs the first of a run and counts it.
@@ -122,6 +129,7 @@ private:
     std::int32_t lastDpp = 0;
     std::int32_t lastMeasuredDpp = 0;
     std::uint32_t lastTime = 0;
+    std::chrono::steady_clock::time_point lastArrival;
     double lastCoord = Unset;
     double firstCoord = Unset;
     int direction = 0;

@@ -1,12 +1,15 @@
 #include "kesp/chain/VCoordCorrector.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
+#include <cmath>
 #include <mutex>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/time/VDateTime.h"
 #include "c4flib/paramdesc/parameters.h"
+#include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/situation/VSituation.h"
@@ -39,9 +42,13 @@ void LogInfo(const wchar_t* format, double value)
 VCoordCorrector::VCoordCorrector() : VHoldingStage(L"VCoordCorrector")
 {
     // Under the lock as every other use: the graph sheets may read the correction from their own thread.
+    const VAprinfo& aprinfo = VSituation::CheckedInstance().GetAprinfo();
+    for (const VWayMarkerList* list : {&aprinfo.markers_passport, &aprinfo.markers})
+        for (const VWayMarker& marker : list->GetMarkers())
+            markerCoords.push_back(marker.abscoord);
+    std::sort(markerCoords.begin(), markerCoords.end());
     VCorrectionLock lock(VWayMarkerCorrection::Mutex());
-    VWayMarkerCorrection::Instance().Reset(VSituation::CheckedInstance().GetAprinfo(),
-                                           MIN_MARKER_COUNT::Instance().GetValue(),
+    VWayMarkerCorrection::Instance().Reset(aprinfo, MIN_MARKER_COUNT::Instance().GetValue(),
                                            MAX_MARKER_COUNT::Instance().GetValue());
 }
 
@@ -72,13 +79,23 @@ void VCoordCorrector::Put(const VKespParameterPtr& record)
         VCorrectionLock lock(VWayMarkerCorrection::Mutex());
         correction.BindMarker(MeasuredMarker(*record, type, value));
     }
-    if (correction.HasDeviations())
+    const double coord = record->absCoord;
+    if (correction.HasDeviations() || !MarkerWithinReach(coord))
+    {
         Flush();
-    else if (held.size() > MaxHeldRecords)
+        return;
+    }
+    while (std::fabs(coord - held.front()->absCoord) > HoldDistance)
     {
         Release(std::move(held.front()), false);
         held.pop_front();
     }
+}
+
+bool VCoordCorrector::MarkerWithinReach(double coord) const
+{
+    const auto next = std::lower_bound(markerCoords.begin(), markerCoords.end(), coord - HoldDistance);
+    return next != markerCoords.end() && *next <= coord + HoldDistance;
 }
 
 void VCoordCorrector::Flush()

@@ -3,21 +3,23 @@
 // Corrects the coordinate of the records by the way markers stored on them: each marker goes to the process-wide
 // way-marker correction, which binds it to its passport marker; once the correction holds deviations every record
 // that passes gets the corrected coordinate. Until then records wait so that the start of the ride is corrected too,
-// but at most MaxHeldRecords of them: a ride without markers, or with too few for a deviation, still streams to the
-// detectors and the writers, the oldest records leaving uncorrected.
+// but only while a reference marker lies within HoldDistance of the newest record, and never more than that path
+// behind it: a ride without reference markers, or along a stretch without any, streams to the detectors and the
+// writers at once, and a held record that falls HoldDistance behind leaves uncorrected.
 //
 // The correction is reset for the ride when the corrector is built and cleared when it goes, with a summary of the
 // deviations in the program log.
 
-#include <cstddef>
+#include <vector>
 
 #include "kesp/chain/VHoldingStage.h"
 
 class VCoordCorrector : public VHoldingStage
 {
 public:
-    // About two kilometres of frames at a frame every 0.25 m.
-    static constexpr std::size_t MaxHeldRecords = 8192;
+    // How far a reference marker may lie from the newest record for records to wait for it, and the most path
+    // the held records span, m.
+    static constexpr double HoldDistance = 300.0;
 
     // Resets the correction with the a-priori data of the track situation and MIN_MARKER_COUNT, MAX_MARKER_COUNT.
     VCoordCorrector();
@@ -29,4 +31,9 @@ public:
 
 private:
     void Release(VKespParameterPtr record, bool correct);
+    // Whether a reference marker lies within HoldDistance of the coordinate.
+    bool MarkerWithinReach(double coord) const;
+
+    // The coordinates of the reference markers, ascending.
+    std::vector<double> markerCoords;
 };

@@ -14,6 +14,7 @@
 #include "calclib/detectors/VCurveDetector.h"
 #include "calclib/kmscore/VOverstepReportXLSX.h"
 #include "calclib/kmscore/VRideEvaluation.h"
+#include "baselib/platform/WidePaths.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/situation/VSituation.h"
 #include "grlib/sheets/VKESPGraphProcessor.h"
@@ -128,6 +129,7 @@ VDateTime VKespProcessingChain::Build(const VAprinfo& aprinfoIn, const VKespRide
 
     situation.WriteAprMarkersLog(VFileName(tempFolder, baseName + L"_apr_markers.log").GetFullName());
     DetectOptions().Save(VFileName(tempFolder, baseName + L"_options.log").GetFullName());
+    DetectOptions().Save(platform::ToWide(storage.LastSection().FilePath(OPTIONS_KEY)));
 
     AssemblePreChain();
     network = AssembleNetwork();

@@ -19,6 +19,8 @@ class VZeroLine;
 
 // The marker of a finalized section.
 inline constexpr const wchar_t* FINALIZED_KEY = L"flag_finalized";
+// The detection options a section is recorded with, saved when it begins; its ride file takes them.
+inline constexpr const wchar_t* OPTIONS_KEY = L"options";
 // Section indices from 0 up to this bound (not included) are listed; a section never takes a higher one.
 inline constexpr std::uint64_t SECTION_INDEX_LIMIT = 1000;
 

@@ -88,6 +88,7 @@ public:
     std::uint64_t Index() const { return index; }
     const VDateTime& StartTime() const { return creationTimes.front(); }
     std::filesystem::path Folder() const { return directory.TempSectionFolder(index); }
+    std::filesystem::path FilePath(const std::wstring& key) const { return directory.TempFilePath(index, key); }
     const std::wstring& Source() const { return source; }
     // The keys whose data were lost in this section, in the order of loss.
     const std::vector<std::wstring>& LostKeys() const { return lostKeys; }

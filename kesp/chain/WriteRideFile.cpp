@@ -48,9 +48,16 @@ void LogParameterWrite(const std::wstring& key)
     VLogStream(LogLevelDebug) << L"Записывается параметр: " << key;
 }
 
-std::wstring OptionText(const wchar_t* key)
+// The detection options the section was recorded with, as its chain saved them when the section began; a section
+// without them (left by an older run) takes the program's.
+VOptionSet SectionOptions(const VRideDirectory& directory, std::uint64_t index)
 {
-    return DetectOptions().GetVar(key).GetValue();
+    VOptionSet options = DetectOptions();
+    const fs::path file = directory.TempFilePath(index, OPTIONS_KEY);
+    std::error_code error;
+    if (fs::is_regular_file(file, error))
+        options.Load(platform::ToWide(file));
+    return options;
 }
 
 // What every step of one write shares.
@@ -520,9 +527,11 @@ std::wstring ReportText(const std::wstring& file, const VSectionDescr& descr, co
     return text + L"}";
 }
 
-void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VSectionDescr& descr, const VClientInfo& ids,
-                 const VDateTime& rideTime, const std::wstring& source, int d, double first, double last)
+void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VOptionSet& options, const VSectionDescr& descr,
+                 const VClientInfo& ids, const VDateTime& rideTime, const std::wstring& source, int d, double first,
+                 double last)
 {
+    const auto OptionText = [&](const wchar_t* key) { return options.GetVar(key).GetValue(); };
     data.SetRideDate(rideTime);
     data.SetMoveDirection(d);
     data.SetCarNumber(OptionText(L"VPS"));
@@ -581,6 +590,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     const VAprinfo aprinfo = ReadAprinfo(directory.TempFilePath(index, L"aprInfo"));
     const VSectionDescr descr = directory.ReadSectionDescr(index);
     const VClientInfo ids = directory.ReadSectionIds(index);
+    const VOptionSet options = SectionOptions(directory, index);
     fileName = UnusedRideFileName(folder, aprinfo, descr.fileTime.ToTimeT());
 
     auto data = std::make_shared<VDataSet>();
@@ -637,10 +647,10 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     data->MarkChanged(PRM_APRINFO);
     data->AddHistoryOfKind(-1, L"Файл создан " + VDateTime::Now().FormatDot(VTimeKind::Seconds) +
                                    L" программой Кесп версии " + GetProgramVersion());
-    if (DetectOptions().GetVar(L"SAVE_CORRECTED_COORDINATE").IsYes())
+    if (options.GetVar(L"SAVE_CORRECTED_COORDINATE").IsYes())
         data->AddHistory(L"В файл сохранена скорректированная координата");
     data->MarkChanged(PRM_HISTORY);
-    data->GetOptionsText().text = Utf8ToWString(DetectOptions().GetText(VLineEnd::Lf));
+    data->GetOptionsText().text = Utf8ToWString(options.GetText(VLineEnd::Lf));
     data->MarkChanged(PRM_OPTIONS);
     if (rideTime.ToTimeT() < 1)
         rideTime = descr.fileTime;
@@ -648,7 +658,7 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     if (!CreateRideFile(*data, fileName, fallbackFolder,
                         UnusedRideFileName(fallbackFolder, aprinfo, descr.fileTime.ToTimeT()), show))
         return false;
-    WriteHeader(*data, aprinfo, descr, ids, rideTime, source, w.d, first, last);
+    WriteHeader(*data, aprinfo, options, descr, ids, rideTime, source, w.d, first, last);
     std::wstring start;
     data->FillStartCoordinates(start);
     VLogStream(LogLevelInfo) << start;
@@ -661,14 +671,14 @@ bool WriteFile(const VRideDirectory& directory, std::uint64_t index, VFileName& 
     if (saved)
         text = ReportText(fileName.GetFullName(), descr, ids, aprinfo, lo, hi);
 
-    if (DetectOptions().GetVar(L"SAVE_CURVE_MARKS").IsYes())
+    if (options.GetVar(L"SAVE_CURVE_MARKS").IsYes())
     {
         data->MarkCurvesByZeroLines(nullptr, PRM_CURVE_MARKS);
         if (data->GetCurveList(PRM_CURVE_MARKS).GetCount() > 0)
             data->MarkChanged(PRM_CURVE_MARKS);
         else
             VLogStream(LogLevelWarn) << L"Отсутствуют кривые для записи в файл";
-        if (DetectOptions().GetVar(L"SAVE_MODEL_CURVES").IsYes())
+        if (options.GetVar(L"SAVE_MODEL_CURVES").IsYes())
         {
             data->MarkCurvesByZeroLines(nullptr, PRM_MODEL_CURVES);
             if (data->GetCurveList(PRM_MODEL_CURVES).GetCount() > 0)

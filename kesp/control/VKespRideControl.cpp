@@ -41,6 +41,8 @@ VKespRideControl::~VKespRideControl()
 
 bool VKespRideControl::StartRide(std::shared_ptr<VKespRideDescr> description)
 {
+    // A request raised after the last ride ended (its F2 dialog still open) belongs to no ride.
+    ResetFlags();
     rideDescr.Set(std::move(description));
     decodedPercent.Set(0);
     distance.Set(0);
@@ -53,12 +55,38 @@ bool VKespRideControl::StartRide(std::shared_ptr<VKespRideDescr> description)
 void VKespRideControl::StopRide()
 {
     stop();
+    ResetFlags();
+    ApplyOptionChanges();
+    state.Set(RideStopped);
+}
+
+void VKespRideControl::ResetFlags()
+{
     for (threads::flag* flag : {&decodingFinished, &pauseToggle, &exitPrepared, &restartRequest, &exitNow,
                                 &exitCancel, &saveNotifications, &confirmation.request, &confirmation.accepted,
                                 &confirmation.rejected, &waitingChange, &unscheduledExit, &settingsChanged,
                                 &stop_requested})
         flag->reset();
-    state.Set(RideStopped);
+    exitTarget.Set(VRideSection());
+}
+
+void VKespRideControl::ChangeOptions(std::function<void()> change)
+{
+    // Only the window's thread starts a ride, so none can begin between this test and the change.
+    if (!is_running())
+    {
+        change();
+        return;
+    }
+    optionChanges.Modify([&](std::vector<std::function<void()>>& changes) { changes.push_back(std::move(change)); });
+}
+
+void VKespRideControl::ApplyOptionChanges()
+{
+    std::vector<std::function<void()>> changes;
+    optionChanges.Modify([&](std::vector<std::function<void()>>& waiting) { changes.swap(waiting); });
+    for (const std::function<void()>& change : changes)
+        change();
 }
 
 void VKespRideControl::RequestStop()

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calclib/detectors/VKespMessageData.h"
 #include "calclib/reports/VRideInfoRecord.h"
@@ -96,6 +97,10 @@ public:
     void StopRide();
     // Asks the thread to finish the ride by itself: it closes the last section and raises decodingFinished.
     void RequestStop();
+    // Changes the option sets that the chain reads: at once while no ride runs, else on the ride thread between
+    // two of its passes, where no stage reads them; what a ride that ended has not applied, StopRide applies.
+    // The changes apply in the order given.
+    void ChangeOptions(std::function<void()> change);
     // Stores the section of an emergency exit for the thread, which appends it to the route; a second call before
     // the thread took the first replaces it.
     void PrepareEmergencyExit(const VRideSection& section);
@@ -175,4 +180,9 @@ private:
     // The ride that Run carries out reaches the private members.
     friend class VRideRun;
     void Run();
+    // Lowers every request and notification flag and forgets a waiting emergency exit.
+    void ResetFlags();
+    // Runs the option changes handed over, on the thread that calls it.
+    void ApplyOptionChanges();
+    LockedValue<std::vector<std::function<void()>>> optionChanges;
 };

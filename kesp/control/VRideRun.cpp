@@ -280,6 +280,8 @@ void VRideRun::Wait()
 {
     for (;;)
     {
+        // Between two passes no stage reads the option sets: the window's changes apply here.
+        control.ApplyOptionChanges();
         if (!finishing)
         {
             if (control.stop_requested.is_set())
@@ -312,8 +314,10 @@ void VRideRun::Wait()
         }
         control.linkState.Set(receiver->GetLinkState());
         control.queueLength.Set(static_cast<int>(collector->GetWaitingCount()));
-        // After a release that gave nothing only new frames can make the next one give more.
-        if (finishing || (collector->GetWaitingCount() >= BatchFrames && collector->GetAcceptedCount() != idleAt))
+        // After a release that gave nothing only new frames can make the next one give more, or a quiet link,
+        // which releases whatever is held.
+        if (finishing || collector->Quiet() ||
+            (collector->GetWaitingCount() >= BatchFrames && collector->GetAcceptedCount() != idleAt))
             return;
         threads::sleep_ms(1);
     }

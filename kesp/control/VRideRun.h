@@ -45,7 +45,8 @@ public:
 
 private:
     // The waiting part of a pass: the flags, the transfer from the receiver and the published figures, until a
-    // batch waits that the collector has not yet found too short, or the ride is finishing.
+    // batch waits that the collector has not yet found too short, the collector's frames are quiet, or the ride is
+    // finishing.
     void Wait();
     void Pause();
     // Whether the ride has ended: finishing with nothing left in the receiver, the collector or the binder.

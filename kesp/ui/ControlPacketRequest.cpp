@@ -36,20 +36,23 @@ const wchar_t* StartStopText(int value)
     return value != 0 ? L"старт" : L"остановка";
 }
 
-void SetDetectOption(const wchar_t* key, const std::wstring& value)
+// The value goes into the request as a copy of the option takes it.
+void SetDetectOption(VControlPacketRequest& request, const wchar_t* key, const std::wstring& value)
 {
-    VDetectOptions::Instance().GetVar(key).SetValue(value);
+    VOptionVar option = VDetectOptions::Instance().GetVar(key);
+    option.SetValue(value);
+    request.detectOptions[key] = option.GetValue();
 }
 
-std::wstring DetectOption(const wchar_t* key)
+const std::wstring& DetectOption(const VControlPacketRequest& request, const wchar_t* key)
 {
-    return VDetectOptions::Instance().GetVar(key).GetValue();
+    return request.detectOptions.at(key);
 }
 
 // "факт" is none of the choices, so the option falls back to its default before the packet's value applies.
-void ReadZeroLines(const VTagTree& tree, const std::wstring& key)
+void ReadZeroLines(const VTagTree& tree, const std::wstring& key, VControlPacketRequest& request)
 {
-    SetDetectOption(L"PASSPORT", L"факт");
+    SetDetectOption(request, L"PASSPORT", L"факт");
     if (HasText(tree, key))
     {
         static const wchar_t* const choices[] = {L"кривые ДИ", L"кривые ЕКАСУИ", L"кривые ВЕЛТА",
@@ -57,9 +60,9 @@ void ReadZeroLines(const VTagTree& tree, const std::wstring& key)
         const std::wstring& value = GetTextRef(tree, key);
         for (int code = 0; code < 4; ++code)
             if (value == std::to_wstring(code))
-                SetDetectOption(L"PASSPORT", choices[code]);
+                SetDetectOption(request, L"PASSPORT", choices[code]);
     }
-    Log(LogLevelDebug, L"Нулевая линия: " + DetectOption(L"PASSPORT"));
+    Log(LogLevelDebug, L"Нулевая линия: " + DetectOption(request, L"PASSPORT"));
 }
 
 std::int32_t RideKindOf(const std::wstring& value)
@@ -144,10 +147,11 @@ void XmlReader::Read()
     }
     if (Required(L"Inst_num", value))
     {
-        SetDetectOption(L"INSTRUCTION", value == L"0" ? L"ЦП-515" : value == L"2" ? L"ЦП-617" : L"ЦДИ-436/р");
-        Log(LogLevelDebug, L"Инструкция: " + DetectOption(L"INSTRUCTION"));
+        SetDetectOption(request, L"INSTRUCTION",
+                        value == L"0" ? L"ЦП-515" : value == L"2" ? L"ЦП-617" : L"ЦДИ-436/р");
+        Log(LogLevelDebug, L"Инструкция: " + DetectOption(request, L"INSTRUCTION"));
     }
-    ReadZeroLines(tree, L"registrationStart/Zero_line");
+    ReadZeroLines(tree, L"registrationStart/Zero_line", request);
     d.rideKind = 4;
     if (Optional(L"rideType", value))
     {
@@ -276,19 +280,22 @@ void JsonReader::Read()
     {
         const std::wstring& code = Text(L"ombrik/Instr");
         if (code == L"0")
-            SetDetectOption(L"INSTRUCTION", L"ЦП-515");
+            SetDetectOption(request, L"INSTRUCTION", L"ЦП-515");
         else if (code == L"2")
-            SetDetectOption(L"INSTRUCTION", L"ЦП-617");
+            SetDetectOption(request, L"INSTRUCTION", L"ЦП-617");
         else if (code == L"1")
-            SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
-        Log(LogLevelDebug, L"Инструкция: " + DetectOption(L"INSTRUCTION"));
+            SetDetectOption(request, L"INSTRUCTION", L"ЦДИ-436/р");
+        const auto set = request.detectOptions.find(L"INSTRUCTION");
+        Log(LogLevelDebug, L"Инструкция: " + (set != request.detectOptions.end()
+                                                  ? set->second
+                                                  : VDetectOptions::Instance().GetVar(L"INSTRUCTION").GetValue()));
     }
     else
     {
-        SetDetectOption(L"INSTRUCTION", L"ЦДИ-436/р");
+        SetDetectOption(request, L"INSTRUCTION", L"ЦДИ-436/р");
         Log(LogLevelWarn, L"В управляющей посылке не указана инструкция (по умолчанию 436)");
     }
-    ReadZeroLines(tree, L"ombrik/zeroLiner");
+    ReadZeroLines(tree, L"ombrik/zeroLiner", request);
     ReadRoute();
 }
 
@@ -404,4 +411,10 @@ VControlPacketRequest ReadControlPacket(const std::wstring& text, const VKespCon
     if (!request.sufficient)
         Log(LogLevelError, L"Недостаточно данных для старта поездки");
     return request;
+}
+
+void ApplyDetectOptions(const std::map<std::wstring, std::wstring>& options)
+{
+    for (const auto& [key, value] : options)
+        VDetectOptions::Instance().GetVar(key).SetValue(value);
 }

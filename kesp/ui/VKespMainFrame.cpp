@@ -8,6 +8,7 @@
 
 #include <wx/display.h>
 #include <wx/fileconf.h>
+#include <wx/evtloop.h>
 #include <wx/fswatcher.h>
 #include <wx/icon.h>
 #include <wx/listctrl.h>
@@ -515,9 +516,29 @@ void VKespMainFrame::CreateFileWatcher()
 void VKespMainFrame::OnFileSystemEvent(wxFileSystemWatcherEvent& event)
 {
     Log(LogLevelDebug, event.ToString().ToStdWstring());
-    VCalcOptions::Instance().Load(ConfigFile(L".calcoptions"));
-    VDetectOptions::Instance().Load(ConfigFile(L".detectoptions"));
-    VExportOptions::Instance().Load(ConfigFile(L".exportoptions"));
+    rideControl->ChangeOptions(
+        []
+        {
+            VCalcOptions::Instance().Load(ConfigFile(L".calcoptions"));
+            VDetectOptions::Instance().Load(ConfigFile(L".detectoptions"));
+            VExportOptions::Instance().Load(ConfigFile(L".exportoptions"));
+        });
+}
+
+VKespMainFrame::VWatcherDetach::VWatcherDetach(VKespMainFrame& frame) : frame(frame)
+{
+    if (frame.watcher)
+        frame.watcher->SetOwner(frame.watcher.get());
+}
+
+VKespMainFrame::VWatcherDetach::~VWatcherDetach()
+{
+    if (!frame.watcher)
+        return;
+    // The changes the dialog wrote reach the watcher on its next read: let it read them while they still go nowhere.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UNKNOWN);
+    frame.watcher->SetOwner(&frame);
 }
 
 // --- Close handling and the commands that only pass a request on.
@@ -622,8 +643,7 @@ void VKespMainFrame::OnOptions(wxCommandEvent& event)
         values[options->GetVarAt(index).GetKey()] = options->GetVarAt(index).GetValue();
 
     // The options this dialog saves must not come back as a reload.
-    if (watcher)
-        watcher->SetOwner(watcher.get());
+    const VWatcherDetach detached(*this);
     VwxPropertyDialog dialog(this, title, values);
     if (dialog.ShowModal() == wxID_OK)
     {
@@ -631,8 +651,6 @@ void VKespMainFrame::OnOptions(wxCommandEvent& event)
             options->GetVar(key).SetValue(value);
         options->Save();
     }
-    if (watcher)
-        watcher->SetOwner(this);
 }
 
 void VKespMainFrame::OnListRightClick(wxListEvent& event)
@@ -738,7 +756,10 @@ void VKespMainFrame::WriteRestrictionNotice(const VRideInfoRecord& position, con
 {
     VOverstepPackage package;
     package.created = VDateTime::Now();
-    package.rideTime = rideDescr->rideTime;
+    {
+        const std::lock_guard lock(rideControl->routeMutex);
+        package.rideTime = rideDescr->rideTime;
+    }
     package.directionCode = position.dirCode;
     package.pathText = position.wayName;
     package.siteId = position.ekasuiPchCode;

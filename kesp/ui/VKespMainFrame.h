@@ -23,6 +23,7 @@
 #include <wx/menu.h>
 #include <wx/timer.h>
 
+#include "baselib/time/VDateTime.h"
 #include "kesp/ui/KespLayout.h"
 #include "kesp/ui/VKespTrackObjects.h"
 
@@ -51,7 +52,6 @@ struct VKespMessageData;
 struct VKespRideDescr;
 struct VRideInfoRecord;
 struct VRideSection;
-struct VDateTime;
 class VTagTree;
 
 #include "calclib/overstep/VBasicOverstep.h"
@@ -199,10 +199,25 @@ private:
     void OnFileSystemEvent(wxFileSystemWatcherEvent& event);
     void OnShowDetails(wxCommandEvent& event);
 
+    // While it lives the config-folder watcher's events reach no window: what a dialog saves is not reloaded.
+    class VWatcherDetach
+    {
+    public:
+        explicit VWatcherDetach(VKespMainFrame& frame);
+        ~VWatcherDetach();
+        VWatcherDetach(const VWatcherDetach&) = delete;
+        VWatcherDetach& operator=(const VWatcherDetach&) = delete;
+
+    private:
+        VKespMainFrame& frame;
+    };
+
     // Before the ride control, whose rides print into it, so that it goes after them.
     std::unique_ptr<VPrintQueue> printQueue;
     std::unique_ptr<VKespRideControl> rideControl;
     std::shared_ptr<VKespRideDescr> rideDescr;
+    // The ride time the window last logged; the ride thread changes the description's own.
+    VDateTime shownRideTime;
     wxMenu contextMenu;
     VKespOvrList* contextList = nullptr;
     std::shared_ptr<VFileConfig> settingsSource;

@@ -194,6 +194,10 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
     }
     // What the timer and the saving read is the description of the ride that runs.
     rideDescr = description;
+    {
+        const std::lock_guard lock(rideControl->routeMutex);
+        shownRideTime = description->rideTime;
+    }
     rideInfoPanel->EnableRideControls(true);
     EnableItems({IdExit, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, false);
     EnableItems({IdAbout, IdStopRide, IdRestartRegistration, IdSaveNotices}, true);
@@ -219,10 +223,20 @@ void VKespMainFrame::OnStartRide(wxCommandEvent&)
     const bool active = IsRideActive();
     if (active)
         rideControl->pauseToggle.set();
-    VKespStartRideDialog dialog(this, database, trackObjects, active);
-    if (dialog.ShowModal() == wxID_OK)
+    std::shared_ptr<VKespRideDescr> chosen;
     {
-        const std::shared_ptr<VKespRideDescr>& chosen = dialog.GetRideDescr();
+        // The dialog saves the settings file on OK and when it goes; its choices of the detection options must not
+        // be undone by a reload.
+        const VWatcherDetach detached(*this);
+        VKespStartRideDialog dialog(this, database, trackObjects, active);
+        if (dialog.ShowModal() == wxID_OK)
+            chosen = dialog.GetRideDescr();
+    }
+    // The timer may have ended the ride while the dialog was open: then nothing is asked of it any more.
+    if (active && !IsRideActive())
+        return;
+    if (chosen)
+    {
         if (!active)
         {
             rideDescr = chosen;
@@ -406,9 +420,10 @@ void VKespMainFrame::HandleMessage(const VKespMessageData& message)
         ctrlAreaList->AddSeparator();
         break;
     case MESSAGE_RIDE_TIME:
-        Log(LogLevelInfo, L"Обновлено время поездки: " + DateTimeText(rideDescr->rideTime) + L" --> " +
-                              DateTimeText(message.time));
-        rideDescr->rideTime = message.time;
+        // The ride thread has put the new time into the description under the route lock before it sent this.
+        Log(LogLevelInfo,
+            L"Обновлено время поездки: " + DateTimeText(shownRideTime) + L" --> " + DateTimeText(message.time));
+        shownRideTime = message.time;
         break;
     case MESSAGE_SECTION_FOLDER:
         noticeFolder = message.text;
@@ -661,6 +676,7 @@ void VKespMainFrame::HandleControlPacket(const std::wstring& text)
     const VControlPacketRequest request = ReadControlPacket(text, GetKespConfig());
     if (!request.recognised || !request.sufficient)
         return;
+    rideControl->ChangeOptions([options = request.detectOptions] { ApplyDetectOptions(options); });
     const std::shared_ptr<VKespRideDescr>& description = request.description;
     if (!request.Starts())
     {

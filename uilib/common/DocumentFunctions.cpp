@@ -9,7 +9,6 @@
 
 #include <boost/format.hpp>
 
-#include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
@@ -20,7 +19,6 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
-#include "uilib/common/ErrorBoxes.h"
 
 extern char** environ;
 
@@ -98,18 +96,17 @@ void LogDebug(const std::wstring& text)
     GetProgramLog().Write(VLogRecord(text, LogLevelDebug));
 }
 
-// A command that started and then ended with an error code (xdg-open finds no application for the file) did not
-// open the document: the log keeps the command and its code, the user is told on the GUI thread.
-void ReportFailedOpen(const std::wstring& commandLine, const std::wstring& path, int code)
+// A command that started and then ended with an error code (xdg-open finds no application for the file, or the
+// file is gone by the time it looks) did not open the document: the log keeps the command and its code. No box: it
+// would come at some later moment over whatever the user does then.
+void ReportFailedOpen(const std::wstring& commandLine, int code)
 {
     GetProgramLog().Write(VLogRecord(
         boost::str(boost::wformat(L"Команда \"%1%\" завершилась с кодом %2%") % commandLine % code), LogLevelError));
-    if (wxTheApp != nullptr)
-        wxTheApp->CallAfter([path] { ShowErrorMessage(L"Не удалось открыть документ " + path, nullptr); });
 }
 
 // Starts the program without waiting for it; a thread of its own collects its exit so no zombie stays, and
-// reports an exit with an error code.
+// logs an exit with an error code.
 bool StartDetached(const std::wstring& command, const std::wstring& path)
 {
     std::vector<std::string> arguments = CommandArguments(command, path);
@@ -123,7 +120,7 @@ bool StartDetached(const std::wstring& command, const std::wstring& path)
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     std::thread(
-        [pid, commandLine = ReplaceFirstPlaceholder(command, path), path]
+        [pid, commandLine = ReplaceFirstPlaceholder(command, path)]
         {
             int status = 0;
             int waited = 0;
@@ -131,7 +128,7 @@ bool StartDetached(const std::wstring& command, const std::wstring& path)
             {
             }
             if (waited == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-                ReportFailedOpen(commandLine, path, WEXITSTATUS(status));
+                ReportFailedOpen(commandLine, WEXITSTATUS(status));
         })
         .detach();
     return true;

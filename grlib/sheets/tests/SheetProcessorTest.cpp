@@ -1,8 +1,12 @@
 // The sheet stage over kilometres of a synthetic ride: its three sheets, their files, the print pages on its
-// output, the failure of one sheet, the combined documents at the end of data and the stage the evaluation
-// builds through the factory.
+// output, the failure of one sheet, the combined documents at the end of data, a long ride written page by page
+// and the stage the evaluation builds through the factory.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -112,6 +116,9 @@ TEST_F(SheetProcessor, ACombinedDocumentThatCannotBeWrittenIsAnErrorOfTheEndOfDa
     // The other sheets' documents are written nonetheless.
     EXPECT_GE(PdfPageCount(Out() / "ride_ГРК.pdf"), 1);
     EXPECT_GE(PdfPageCount(Out() / "ride_ДОП_2230.pdf"), 1);
+    // The pages of the failed document leave no file behind.
+    processor.reset();
+    EXPECT_FALSE(std::filesystem::exists(Out() / "ride_ДОП_436р.pdf.part"));
 }
 
 TEST_F(SheetProcessor, AFailingSheetCostsOnlyItsOwnKilometre)
@@ -214,5 +221,53 @@ TEST(SheetProcessorSituation, SheetsBeforeTheSituationIsInstalledAreAnError)
     {
         EXPECT_NE(std::string(error.what()).find("VSituation is not initialaized"), std::string::npos)
             << error.what();
+    }
+}
+
+TEST_F(SheetProcessor, ALongRideGoesToDiskPageByPageAndItsCombinedDocumentRunsByPicket)
+{
+    testkit::VSyntheticRide ride;
+    ride.SetStep(2);
+    ride.SetKilometres(100, std::vector<double>(20, 1000));
+    ride.Write(folder.Path() / "long.c4f");
+    std::vector<VKESPKmDataPtr> rising = RideKilometres(folder.Path() / "long.c4f", 20000);
+    ASSERT_EQ(rising.size(), 20u);
+    // The same ride driven against the kilometres: the last kilometre first, each with falling coordinates.
+    std::vector<VKESPKmDataPtr> falling;
+    for (auto km = rising.rbegin(); km != rising.rend(); ++km)
+    {
+        falling.push_back(VKESPKmDataPtr(new VKESPKmData(**km)));
+        std::reverse(falling.back()->frames.begin(), falling.back()->frames.end());
+        std::reverse(falling.back()->records.begin(), falling.back()->records.end());
+    }
+    for (const std::vector<VKESPKmDataPtr>* kilometres : {&rising, &falling})
+    {
+        const TempFolder out;
+        auto processor = Processor(out.Path());
+        for (const VKESPKmDataPtr& km : *kilometres)
+            processor->Put(km);
+        const std::filesystem::path spool = out.Path() / "ride_ГРК.pdf.part";
+        ASSERT_TRUE(std::filesystem::exists(spool));
+        const std::uintmax_t drawn = std::filesystem::file_size(spool);
+        processor->Flush();
+        EXPECT_FALSE(std::filesystem::exists(spool));
+        const std::filesystem::path document = out.Path() / "ride_ГРК.pdf";
+        // The pages were on disk before the end of the ride, the end adds only the document's closing parts.
+        EXPECT_GT(drawn, std::filesystem::file_size(document) / 2);
+        // The default sorting puts the pages by rising pickets whichever way the ride went.
+        const std::string text = PdfText(document);
+        const std::string kmLabel = "Км: ";
+        std::vector<std::int32_t> pageKms;
+        for (std::size_t page = 0, end = 0; (end = text.find('\f', page)) != std::string::npos; page = end + 1)
+        {
+            const std::size_t at = text.find(kmLabel, page);
+            ASSERT_LT(at, end);
+            pageKms.push_back(std::stoi(text.substr(at + kmLabel.size())));
+        }
+        EXPECT_EQ(static_cast<int>(pageKms.size()), PdfPageCount(document));
+        EXPECT_TRUE(std::is_sorted(pageKms.begin(), pageKms.end()));
+        EXPECT_EQ(pageKms.front(), 100);
+        EXPECT_EQ(pageKms.back(), 119);
+        EXPECT_EQ(std::unique(pageKms.begin(), pageKms.end()) - pageKms.begin(), 20);
     }
 }

@@ -75,7 +75,7 @@ TEST(VKespConfig, ValuesReadFromTheStoreOrTakeTheirDefaults)
     EXPECT_TRUE(settings.startedByControl.key.empty());
 }
 
-TEST(VKespConfig, SaveWritesItsListAndCopiesWriteTheRestWhenDestroyed)
+TEST(VKespConfig, SaveWritesItsListAndADestroyedCopyWritesNothing)
 {
     TempFolder folder;
     VKespConfig settings(StoreWith(folder, "Sensor=192.168.0.2\n"));
@@ -85,23 +85,27 @@ TEST(VKespConfig, SaveWritesItsListAndCopiesWriteTheRestWhenDestroyed)
     for (const char* line : {"Sensor=192.168.0.2", "ExpressBell=1", "Maximized=1", "WindowWidth=-1", "ChrouteButton=1",
                              "MCHFilePath=", "ControlPort=2424", "ErrorMsgbox=0"})
         EXPECT_TRUE(FileHasLine(first, line)) << line;
-    for (const char* key : {"StartRideWinWidth", "StartRideWinHeight", "TypeOfTrail", "startedByControl",
-                            "DatabaseUser", "DatabasePassword", "TUVX7"})
+    for (const char* line : {"StartRideWinWidth=-1", "StartRideWinHeight=-1", "TypeOfTrail=-1"})
+        EXPECT_TRUE(FileHasLine(first, line)) << line;
+    for (const char* key : {"startedByControl", "DatabaseUser", "DatabasePassword", "TUVX7"})
         EXPECT_EQ(first.find(key), std::string::npos) << key;
 
     {
         VKespConfig rideCopy;
         rideCopy = settings;
         rideCopy.TypeOfTrail.value = 2;
+        rideCopy.StartFromButton.value = false;
+        rideCopy.Sensor.value = L"10.0.0.7";
         rideCopy.startedByControl.value = true;
         EXPECT_EQ(rideCopy.store, settings.store);
         EXPECT_EQ(rideCopy.database, settings.database) << "the registered database is shared, not copied";
     }
+    // The copy a ride or a control packet changed leaves the shared store as it was.
+    EXPECT_EQ(settings.store->tree.GetString(L"TypeOfTrail", L""), L"-1");
+    EXPECT_EQ(settings.store->tree.GetString(L"Sensor", L""), L"192.168.0.2");
     settings.Save();
     const std::string second = ReadFileBytes(folder.Path() / ".realtime");
-    EXPECT_TRUE(FileHasLine(second, "TypeOfTrail=2")) << "written back by the destroyed copy";
-    EXPECT_TRUE(FileHasLine(second, "StartRideWinWidth=-1"));
-    EXPECT_EQ(second.find("startedByControl"), std::string::npos);
+    EXPECT_EQ(second, first);
 }
 
 TEST(VKespConfig, UnboundSettingsSaveNothing)
@@ -156,5 +160,5 @@ TEST(VKespConfig, ProcessWideSettingsOnlyAfterStartUp)
     EXPECT_EQ(&GetKespConfig(), &GetKespConfig());
     EXPECT_TRUE(started.CompactMode.value);
     EXPECT_EQ(started.database->server, L"srv");
-    EXPECT_TRUE(started.store->tree.Contains(L"TypeOfTrail")) << "the start-up temporary wrote its values back";
+    EXPECT_FALSE(started.store->tree.Contains(L"TypeOfTrail")) << "the start-up temporary wrote nothing back";
 }

@@ -359,6 +359,31 @@ TEST(MeasureCollector, AFrameOutOfOrderAfterFramesAlreadyCheckedIsRemoved)
               std::vector<std::wstring>{L"Нарушен порядок кадров между точками 5.40 и 2.00 - измерение пропущено"});
 }
 
+// A car that stands: the frames held for their span leave once no frame has come for a second, the direction still
+// undecided and a single frame too.
+TEST(MeasureCollector, FramesHeldForTheirSpanLeaveAfterAQuietSecond)
+{
+    for (const int count : {30, 1})
+    {
+        SCOPED_TRACE(count);
+        VMeasureCollector collector(false);
+        for (int i = 0; i < count; ++i)
+            collector.Put(Frame(0.25 * i, 0.25 * i));
+        EXPECT_FALSE(collector.Release(false));
+        EXPECT_FALSE(collector.Quiet());
+        std::this_thread::sleep_for(VMeasureCollector::QuietTime + std::chrono::milliseconds(50));
+        EXPECT_TRUE(collector.Quiet());
+        ASSERT_TRUE(collector.Release(false));
+        std::vector<std::int32_t> numbers;
+        for (; collector.HasData(); collector.Pop())
+            numbers.push_back(collector.Front().frameIndex);
+        ASSERT_EQ(numbers.size(), static_cast<std::size_t>(count));
+        EXPECT_EQ(numbers.back(), count - 1);
+        EXPECT_FALSE(collector.Quiet()) << "nothing is held";
+        EXPECT_FALSE(collector.Release(false));
+    }
+}
+
 TEST(MeasureCollector, NetworkCoordinatesNoCarCanHaveAreRefusedOneByOneAndNeverBecomeTheReference)
 {
     testkit::VSyntheticRide ride;

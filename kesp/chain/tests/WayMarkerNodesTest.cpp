@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/joints/VWayMarkerCorrection.h"
 #include "calclib/options/VDetectOptions.h"
+#include "calclib/situation/VSituation.h"
 #include "kesp/chain/VCoordCorrector.h"
 #include "kesp/chain/VCorrectionVerificator.h"
 #include "kesp/chain/VMarkerDetector.h"
@@ -223,12 +225,12 @@ TEST_F(WayMarkerNodes, TheCoordinateIsCorrectedOnceAMarkerGivesADeviation)
     EXPECT_FALSE(VWayMarkerCorrection::Instance().HasDeviations());
 }
 
-// Without any marker nothing is corrected. A short ride leaves at the final Flush; a longer one streams on, the
-// corrector holding no more than its bound, and no summary is written.
+// Without any marker on the records nothing is corrected and no summary is written. Around the passport's markers
+// (its kilometre posts and curve ends) the records wait, never spanning more than the hold distance; where none is
+// within reach every record leaves at its own put.
 TEST_F(WayMarkerNodes, ARideWithoutMarkersStreamsUncorrected)
 {
     const std::vector<VKespParameterPtr> records = frames.Range(200, 2900);
-    ASSERT_GT(records.size(), VCoordCorrector::MaxHeldRecords + 1000);
     std::vector<double> coordinates;
     for (const VKespParameterPtr& record : records)
         coordinates.push_back(record->absCoord);
@@ -237,14 +239,34 @@ TEST_F(WayMarkerNodes, ARideWithoutMarkersStreamsUncorrected)
         VCoordCorrector corrector;
         const StageRun run = Drive(corrector, records);
         ASSERT_EQ(run.out.size(), records.size());
+        const VAprinfo& aprinfo = VSituation::CheckedInstance().GetAprinfo();
+        const auto withinReach = [&](double x)
+        {
+            const auto& markers = aprinfo.markers_passport.GetMarkers();
+            return std::any_of(markers.begin(), markers.end(), [&](const VWayMarker& marker)
+                               { return std::fabs(marker.abscoord - x) <= VCoordCorrector::HoldDistance; });
+        };
+        std::size_t waited = 0;
+        std::size_t streamed = 0;
         for (std::size_t i = 0; i < records.size(); ++i)
         {
             ASSERT_EQ(run.out[i], records[i]);
             ASSERT_EQ(records[i]->absCoord, coordinates[i]);
-            const std::size_t released =
-                i + 1 > VCoordCorrector::MaxHeldRecords ? i + 1 - VCoordCorrector::MaxHeldRecords : 0;
-            ASSERT_EQ(run.outAfterPut[i], released) << i;
+            const std::size_t released = run.outAfterPut[i];
+            ASSERT_LE(released, i + 1);
+            if (released <= i)
+            {
+                ++waited;
+                ASSERT_LE(coordinates[i] - coordinates[released], VCoordCorrector::HoldDistance) << i;
+            }
+            if (!withinReach(coordinates[i]))
+            {
+                ++streamed;
+                ASSERT_EQ(released, i + 1) << i;
+            }
         }
+        EXPECT_GT(waited, 0u) << "records wait near the markers";
+        EXPECT_GT(streamed, 0u) << "and stream away from them";
     }
     EXPECT_TRUE(log.Texts(LogLevelInfo).empty());
     EXPECT_TRUE(log.Texts(LogLevelError).empty());

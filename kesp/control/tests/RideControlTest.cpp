@@ -181,8 +181,8 @@ protected:
     }
 
     // Whether every frame of a stream of the count has reached the ride control: those bound so far (the path
-    // they cover, from the first frame on) and those the collector holds. Both stay put once the stream is in,
-    // the collector keeping its last 50 m until the ride finishes.
+    // they cover, from the first frame on) and those the collector holds. Their sum stays put once the stream is
+    // in, the collector handing its last frames on after a quiet second.
     static bool AllFramesTaken(const VKespRideControl& control, std::uint64_t count)
     {
         const double bound = control.distance.Get() / testkit::VSyntheticRide().GetStep() + 1;
@@ -341,6 +341,29 @@ TEST_F(RideControlTest, ANetworkRideRunsToStopWithTheServerTheDatagramsAndEveryF
         EXPECT_EQ(description->rideTime.FormatIsoDate(), clock.FormatIsoDate());
     }
     ExpectRideFile(0, RideFrameCount);
+}
+
+// A car that stops: once the measuring computer has sent its last frame and goes quiet, the frames the collector
+// held back for their span are released within moments, and the ride's place is that of the last frame.
+TEST_F(RideControlTest, WhenTheMeasuringComputerGoesQuietTheRideReachesItsLastFrame)
+{
+    constexpr std::uint64_t count = 1000;
+    VTestMeasuringComputer computer(Frames(count), {}, 0);
+    const auto control = MakeControl();
+    ASSERT_TRUE(control->StartRide(Network(computer.Port())));
+    const double lastPath = static_cast<double>(count - 1) * ride.GetStep();
+    ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == count; }));
+    ASSERT_TRUE(WaitFor([&] { return control->distance.Get() == lastPath && control->queueLength.Get() == 0; }, 5s))
+        << control->distance.Get() << " of " << lastPath << ", " << control->queueLength.Get() << " held";
+    // The coordinate server names the last frame's place.
+    const VKespImportedParameter last = RideFrameRecord(ride, count - 1, FrameVersion);
+    const std::string answer = AskCoordinate(control->coordServer.GetPort(), last.dpp);
+    ASSERT_EQ(answer.size(), OldCoordAnswerSize);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(answer.data());
+    EXPECT_EQ(bytes[12], 1) << "data flag";
+    EXPECT_NEAR(le::F64(bytes + 13), ride.GetCoord(count - 1), 1.0);
+    Finish(*control, true);
+    EXPECT_EQ(SectionCoords(0).size(), count);
 }
 
 // The stage the car is on has one name in the live values, the datagrams and both kinds of coordinate answer: the
@@ -904,9 +927,10 @@ TEST_F(RideControlTest, AnIdleRideCostsNextToNoProcessorTime)
     ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, ShortRideFrames); }));
     // The collector holds the last 50 m, more frames than a batch, which it cannot release yet.
     ASSERT_GE(control->queueLength.Get(), 100);
+    // A ride thread that spins costs the whole second; the bound leaves room for the slow checking build.
     const double before = ProcessCpuSeconds();
     std::this_thread::sleep_for(1s);
-    EXPECT_LT(ProcessCpuSeconds() - before, 0.3);
+    EXPECT_LT(ProcessCpuSeconds() - before, 0.6);
     Finish(*control, true);
     EXPECT_EQ(SectionCoords(0).size(), ShortRideFrames);
 }
@@ -938,3 +962,79 @@ TEST_F(RideControlTest, ATagReadOverSeveralFramesIsOneEntryOfTheRideFile)
     EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).value, 0x1234u);
 }
 } // namespace
+
+TEST_F(RideControlTest, RequestsRaisedAfterTheLastRideEndedAreClearedWhenTheNextOneStarts)
+{
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames(512));
+    const auto control = MakeControl();
+    const auto description = Replay(inm, SourceInmFast);
+    // The start dialog outlived the last ride: it asked that ride to continue and to leave for another way.
+    control->pauseToggle.set();
+    VRideSection exit = description->route.front();
+    exit.dirWay = std::make_shared<VDirWay>();
+    exit.dirWay->wayNumber = L"2";
+    control->PrepareEmergencyExit(exit);
+
+    ASSERT_TRUE(control->StartRide(description));
+    // Neither paused nor waiting for a change: the file runs to its end by itself, on its own way.
+    Finish(*control, false);
+    EXPECT_FALSE(control->unscheduledExit.is_set());
+    {
+        const std::lock_guard lock(control->routeMutex);
+        EXPECT_EQ(description->route.size(), 1u);
+    }
+    EXPECT_EQ(Directory().ListTempSections(true), std::vector<std::uint64_t>{0});
+}
+
+TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFileKeepsTheOptionsOfItsSection)
+{
+    VDetectOptions::Instance().GetVar(L"VPS").SetValue(L"ВПС-1");
+    const std::thread::id window = std::this_thread::get_id();
+    const auto control = MakeControl();
+    std::thread::id appliedOn;
+    control->ChangeOptions([&] { appliedOn = std::this_thread::get_id(); });
+    EXPECT_EQ(appliedOn, window) << "with no ride the change applies at once";
+
+    const std::filesystem::path inm = folder.Path() / "ride.inm";
+    WriteInmFile(inm, Frames());
+    ASSERT_TRUE(control->StartRide(Replay(inm, SourceInmPaced)));
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
+    std::mutex mutex;
+    std::optional<std::thread::id> rideThread;
+    control->ChangeOptions(
+        [&]
+        {
+            VDetectOptions::Instance().GetVar(L"VPS").SetValue(L"ВПС-2");
+            const std::lock_guard lock(mutex);
+            rideThread = std::this_thread::get_id();
+        });
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const std::lock_guard lock(mutex);
+            return rideThread.has_value();
+        }));
+    EXPECT_NE(*rideThread, window);
+
+    control->RequestStop();
+    ASSERT_TRUE(WaitFor([&] { return control->decodingFinished.is_set(); }));
+    bool late = false;
+    control->ChangeOptions([&] { late = true; });
+    control->StopRide();
+    EXPECT_TRUE(late) << "what the ended ride did not take applies at its stop";
+
+    // The section began with the first car name; the file takes it, not the one the ride switched to later.
+    const std::filesystem::path files = folder.Path() / "ride files";
+    std::filesystem::create_directories(files);
+    const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), platform::ToWide(files), L"");
+    ASSERT_EQ(written.size(), 1u);
+    ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
+    VDataSet file;
+    ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+    EXPECT_EQ(file.GetCarNumber(), L"ВПС-1");
+    ASSERT_TRUE(file.Load(PRM_OPTIONS));
+    EXPECT_NE(file.GetOptionsText().text.find(L"ВПС-1"), std::wstring::npos);
+    EXPECT_EQ(file.GetOptionsText().text.find(L"ВПС-2"), std::wstring::npos);
+    EXPECT_EQ(VDetectOptions::Instance().GetVar(L"VPS").GetValue(), L"ВПС-2");
+}

@@ -22,7 +22,11 @@ protected:
 
     VControlPacketRequest Read(const std::string& utf8) { return ReadControlPacket(Utf8(utf8), settings); }
     static std::wstring Utf8(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-    static std::wstring Option(const wchar_t* key) { return VDetectOptions::Instance().GetVar(key).GetValue(); }
+    // The value the packet sets; the program's option itself is left to the window that takes the packet.
+    static std::wstring Option(const VControlPacketRequest& request, const wchar_t* key)
+    {
+        return request.detectOptions.at(key);
+    }
 
     VKespConfig settings;
     VLogCapture log;
@@ -62,7 +66,11 @@ TEST_F(ControlPacket, AnXmlStartWithoutTheStartMetreStartsAtMetreZero)
     EXPECT_TRUE(settings.StartStation.value) << "the program's settings stay as they were";
     EXPECT_EQ(request.client.rideId, L"S-1");
     EXPECT_EQ(d.route[0].client.sessionId, L"F-1");
-    EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦП-617");
+    EXPECT_EQ(Option(request, L"INSTRUCTION"), L"ЦП-617");
+    VDetectOptions defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(VDetectOptions::Instance().GetText(VLineEnd::Lf), defaults.GetText(VLineEnd::Lf))
+        << "reading the packet leaves the program's options alone";
     EXPECT_TRUE(log.Has(LogLevelWarn, L"В управляющем файле XML не найдено поле: registrationStart/roadBaseID"));
 }
 
@@ -117,11 +125,11 @@ TEST_F(ControlPacket, JsonStartReadsTheRouteTheButtonsAndTheOptions)
     EXPECT_EQ(d.settings.StartStation.value, settings.StartStation.value) << "left as it was";
     EXPECT_FALSE(d.settings.ImmediateChroute.value);
     EXPECT_EQ(d.settings.ChrouteButton.value, 4);
-    EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦДИ-436/р");
+    EXPECT_EQ(Option(request, L"INSTRUCTION"), L"ЦДИ-436/р");
     EXPECT_TRUE(log.Has(LogLevelWarn, L"В управляющей посылке не указана инструкция (по умолчанию 436)"));
     VDetectOptions defaults;
     defaults.SetDefaults();
-    EXPECT_EQ(Option(L"PASSPORT"), defaults.GetVar(L"PASSPORT").GetValue()) << "zero line 7 keeps the default";
+    EXPECT_EQ(Option(request, L"PASSPORT"), defaults.GetVar(L"PASSPORT").GetValue()) << "zero line 7 keeps the default";
 }
 
 TEST_F(ControlPacket, RouteExitButtonAndBindingButtonByTheirValues)
@@ -155,7 +163,7 @@ TEST_F(ControlPacket, RouteExitButtonAndBindingButtonByTheirValues)
         EXPECT_EQ(s.StartKMS.value, c.kms);
         EXPECT_EQ(s.StartSwitch.value, c.sw);
         EXPECT_EQ(request.description->kmDirection, 1);
-        EXPECT_EQ(Option(L"INSTRUCTION"), L"ЦП-617");
+        EXPECT_EQ(Option(request, L"INSTRUCTION"), L"ЦП-617");
     }
 }
 

@@ -23,6 +23,7 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/make_shared.hpp>
 
+#include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/weakref.h>
@@ -35,6 +36,9 @@
 #include "baselib/strlib/Strings.h"
 #include "calclib/aprinfo/VAprinfo.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
 #include "calclib/reports/VRideInfoRecord.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -592,9 +596,39 @@ TEST_F(MainFrame, AControlPacketReachesTheWindowThroughTheReceiver)
     EXPECT_TRUE(window.GetDatabase().IsConnected()) << "the stop reconnects the current database";
 }
 
+TEST_F(MainFrame, ARefusedControlPacketChangesNoOptionAndATakenOneSetsThem)
+{
+    VKespMainFrame& window = Open();
+    VLogCapture log;
+    VDetectOptions& options = VDetectOptions::Instance();
+    const std::wstring before = options.GetVar(L"INSTRUCTION").GetValue();
+    ASSERT_NE(before, L"ЦП-617");
+    // Without its route the start is refused.
+    window.HandleControlPacket(LR"({"common": {"guid": "G-1", "regStatus": "1"}, "ombrik": {"Instr": "0"}})");
+    EXPECT_TRUE(log.Has(LogLevelError, L"Недостаточно данных для старта поездки"));
+    EXPECT_EQ(options.GetVar(L"INSTRUCTION").GetValue(), before);
+    // A stop of the control source is taken, with its instruction.
+    window.HandleControlPacket(L"<registrationStart><direction>12345</direction><putNumber>1</putNumber>"
+                               L"<startCOORD_KM>2</startCOORD_KM><startType>0</startType><kmChange>1</kmChange>"
+                               L"<Inst_num>2</Inst_num><RegStart>0</RegStart><seansID>S-1</seansID>"
+                               L"<seansFragID>F-1</seansFragID></registrationStart>");
+    EXPECT_EQ(Status(0), L"Останов");
+    EXPECT_EQ(options.GetVar(L"INSTRUCTION").GetValue(), L"ЦП-617");
+    options.GetVar(L"INSTRUCTION").SetValue(before);
+}
+
 TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
 {
     VKespMainFrame& window = Open();
+    // The watcher of the config folder, as the main loop makes it; the dialog's save of the settings file must
+    // not undo the instruction chosen in it.
+    wxGUIEventLoop loop;
+    const wxEventLoopActivator active(&loop);
+    window.CreateFileWatcher();
+    VDetectOptions& options = VDetectOptions::Instance();
+    const std::wstring instruction = options.GetVar(L"INSTRUCTION").GetValue();
+    ASSERT_NE(instruction, L"ЦП-617");
+    options.Save(platform::ToWide(config / ".detectoptions"));
     const fs::path inm = Profile() / "dialog.inm";
     WriteInmFile(inm, Frames());
     // The coordinate of the measuring computer: the dialog needs no start point.
@@ -622,6 +656,10 @@ TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
                     chosen.SetEventObject(source);
                     source->HandleWindowEvent(chosen);
                     dialog->ChooseInmFile(platform::ToWide(inm));
+                    auto* box = dynamic_cast<wxRadioBox*>(wxWindow::FindWindowByLabel(" Инструкция ", dialog));
+                    if (box == nullptr)
+                        return;
+                    box->SetSelection(box->FindString(wxString(L"ЦП-617")));
                     driven = true;
                     dialog_test::Press(dialog->GetButton(wxID_OK));
                 });
@@ -640,6 +678,16 @@ TEST_F(MainFrame, F2StartsARideFromTheStartRideDialogThatRunsToItsRideFile)
     // the way are checked above.
     EXPECT_FALSE(RideFiles().empty());
     GetKespConfig().SensorCoord.value = false;
+    EXPECT_EQ(options.GetVar(L"INSTRUCTION").GetValue(), L"ЦП-617") << "no reload undid the dialog's choice";
+    for (const fs::path& file : RideFiles())
+    {
+        VDataSet written;
+        ASSERT_TRUE(written.Open(platform::ToWide(file), VFileOpenMode::Read));
+        ASSERT_TRUE(written.Load(PRM_OPTIONS));
+        EXPECT_NE(written.GetOptionsText().text.find(L"ЦП-617"), std::wstring::npos);
+    }
+    options.GetVar(L"INSTRUCTION").SetValue(instruction);
+    fs::remove(config / ".detectoptions");
 }
 
 TEST_F(MainFrame, APassportThatDoesNotLoadIsToldAndTheOperatorChooses)

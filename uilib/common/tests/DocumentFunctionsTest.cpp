@@ -281,7 +281,7 @@ TEST(OpenDocumentWithCommand, ADocumentThatCannotBeOpenedIsShownNamingTheFileNot
     EXPECT_TRUE(logged[0].starts_with(WStringToString(shown) + " DocumentFunctions.cpp:")) << logged[0];
 }
 
-TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsReportedInABoxNamingTheFile)
+TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsLoggedNamingTheFile)
 {
     TempFolder folder;
     const std::wstring path = StringToWString((folder.path / "Отчёт за март.html").string());
@@ -289,11 +289,9 @@ TEST(OpenDocumentWithCommand, AProgramThatEndsWithAnErrorCodeIsReportedInABoxNam
     VModalDialogRecorder recorder;
     // Started, it ends as xdg-open does without an application for the file.
     OpenDocumentWithCommand(L"sh -c \"exit 3\" \"%f\"", path);
-    ASSERT_TRUE(PumpEventsUntil([&] { return !recorder.GetDialogs().empty(); }));
-    ASSERT_EQ(recorder.GetDialogs().size(), 1u);
-    EXPECT_EQ(recorder.GetDialogs()[0].message.ToStdWstring(), L"Не удалось открыть документ " + path);
-    EXPECT_EQ(recorder.GetDialogs()[0].title, wxString::FromUTF8("Ошибка"));
-    EXPECT_TRUE(log.Has(LogLevelError, L"Команда \"sh -c \"exit 3\" \"" + path + L"\"\" завершилась с кодом 3"));
+    const std::wstring logged = L"Команда \"sh -c \"exit 3\" \"" + path + L"\"\" завершилась с кодом 3";
+    EXPECT_TRUE(PumpEventsUntil([&] { return log.Has(LogLevelError, logged); }));
+    EXPECT_TRUE(recorder.GetDialogs().empty()) << "no box at some later moment";
 }
 
 TEST(AboutBox, TheBuildDateIsInRussian)
