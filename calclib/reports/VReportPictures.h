@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "calclib/params/SharedConstants.h"
+
 class VIBDatabase;
 struct VIBTransaction;
 
-inline constexpr const wchar_t* MIME_PNG = L"image/png";
 inline constexpr const wchar_t* MIME_SVG = L"image/svg+xml";
 
 // "png", "jpeg", "svg" for the three picture types, empty for any other.

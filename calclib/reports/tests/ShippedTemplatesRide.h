@@ -1,7 +1,6 @@
 #pragma once
 
-// The ride over which the tests build the shipped report templates. It is written and entered in a unit of its own:
-// the ride library's and the report builder's headers both declare MIME_PNG, each its own way.
+// The ride over which the tests build the shipped report templates.
 
 #include "dblib/dblib/VIBDatabase.h"
 
