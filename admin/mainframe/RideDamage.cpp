@@ -1,10 +1,12 @@
 #include "admin/mainframe/RideDamage.h"
 
 #include <exception>
+#include <memory>
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/dataset/VDataSet.h"
 
 namespace
 {
@@ -29,11 +31,15 @@ std::wstring Damage(const std::wstring& reason, const std::wstring& fullText, bo
 }
 } // namespace
 
-std::wstring ReadingDamage(const std::function<void()>& read, bool logErrors)
+std::wstring ReadingDamage(const std::wstring& path, const std::function<void(VDataSet&)>& readFields,
+                           bool logErrors)
 {
     try
     {
-        read();
+        // On the heap: a data set is large.
+        const auto data = std::make_unique<VDataSet>();
+        data->Open(path, VFileOpenMode::Read);
+        readFields(*data);
         return std::wstring();
     }
     catch (const VException& error)

@@ -8,7 +8,6 @@
 #include "calclib/dataset/VDataSet.h"
 
 #include <array>
-#include <memory>
 #include <utility>
 
 namespace
@@ -78,12 +77,7 @@ bool VFileDescription::ReadFromFile()
     FileModified = times.lastWriteTime;
     FileSize = times.size;
     Damage = ReadingDamage(
-        [this]
-        {
-            auto data = std::make_unique<VDataSet>();
-            data->Open(GetFullName(), VFileOpenMode::Read);
-            ReadFields(*data);
-        },
+        GetFullName(), [this](VDataSet& data) { ReadFields(data); },
         true);
     if (!IsDamaged())
         return true;

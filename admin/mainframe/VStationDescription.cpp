@@ -8,7 +8,6 @@
 #include "calclib/profile/VProfileMarkList.h"
 #include "calclib/situation/VCurveList.h"
 
-#include <memory>
 
 VStationDescription::VStationDescription() = default;
 
@@ -29,12 +28,7 @@ bool VStationDescription::ReadFromFile()
     FileSize = times.size;
     // Unlike a main-way file, the reason of a station-way file goes to its row only, not to the log.
     Damage = ReadingDamage(
-        [this]
-        {
-            auto data = std::make_unique<VDataSet>();
-            data->Open(GetFullName(), VFileOpenMode::Read);
-            ReadFields(*data);
-        },
+        GetFullName(), [this](VDataSet& data) { ReadFields(data); },
         false);
     if (!IsDamaged())
         return true;

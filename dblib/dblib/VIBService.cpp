@@ -4,6 +4,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTrace.h"
 
@@ -290,29 +291,39 @@ std::wstring VIBService::QueryText(char item)
     return StringToWString(text);
 }
 
-std::wstring GetServerVersion(const std::string& server)
+VServerVersionAnswer AskServerVersion(const std::string& server)
 {
     const std::string host = server == "localhost" ? "127.0.0.1" : server;
     const VServiceAccount account = GetServiceAdminAccount();
     VIBService service;
+    VServerVersionAnswer answer;
     try
     {
         service.Attach(host, account.user, account.password);
-        std::wstring version = service.QueryText(isc_info_svc_server_version);
+        answer.version = service.QueryText(isc_info_svc_server_version);
         service.Detach();
-        return version;
+        return answer;
+    }
+    catch (const VIBException& error)
+    {
+        answer.noServer = error.HasCode(isc_network_error);
     }
     catch (...)
     {
-        try
-        {
-            service.Close();
-        }
-        catch (...)
-        {
-        }
-        return L"не удалось соединиться";
     }
+    try
+    {
+        service.Close();
+    }
+    catch (...)
+    {
+    }
+    return answer;
+}
+
+std::wstring GetServerVersion(const std::string& server)
+{
+    return AskServerVersion(server).version.value_or(L"не удалось соединиться");
 }
 
 std::wstring GetClientVersion()

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The server administrator account with which the version question is asked. Programs set it from their
@@ -44,6 +45,15 @@ struct VIBService
     std::wstring QueryText(char item);
 };
 
+// What the service manager of a server answers to the version question: the version, or none with whether no
+// server listens there at all (the client's network error) rather than one that refuses the account.
+struct VServerVersionAnswer
+{
+    std::optional<std::wstring> version;
+    bool noServer = false;
+};
+// Asks once with the service account; never throws.
+VServerVersionAnswer AskServerVersion(const std::string& server);
 // The wide version text of the server, or "не удалось соединиться"; never throws.
 std::wstring GetServerVersion(const std::string& server);
 std::wstring GetClientVersion();

@@ -11,7 +11,6 @@
 
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
-#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBService.h"
 
 std::wstring AboutBoxText(const std::wstring& title)
@@ -52,31 +51,11 @@ std::wstring RussianBuildDate(const std::string& compilerDate)
 
 std::wstring LocalServerLine()
 {
-    // One attach tells both: the version, or by the client's network error that no server runs (a refused login
+    // One question tells both: the version, or by the client's network error that no server runs (a refused login
     // means one does). The server answers repeated refused logins late, so it is asked once.
-    const VServiceAccount account = GetServiceAdminAccount();
-    VIBService service;
-    try
-    {
-        service.Attach("127.0.0.1", account.user, account.password);
-        const std::wstring version = service.QueryText(isc_info_svc_server_version);
-        service.Detach();
-        return L"Локальный сервер: " + version;
-    }
-    catch (const VIBException& error)
-    {
-        if (error.HasCode(isc_network_error))
-            return L"Локальный сервер не запущен; используется встроенная база";
-    }
-    catch (...)
-    {
-    }
-    try
-    {
-        service.Close();
-    }
-    catch (...)
-    {
-    }
-    return L"Локальный сервер: не удалось соединиться";
+    const VServerVersionAnswer answer = AskServerVersion("127.0.0.1");
+    if (answer.version)
+        return L"Локальный сервер: " + *answer.version;
+    return answer.noServer ? L"Локальный сервер не запущен; используется встроенная база"
+                           : L"Локальный сервер: не удалось соединиться";
 }

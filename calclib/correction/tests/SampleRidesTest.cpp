@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/correction/tests/RideAcceptanceFixture.h"
 #include "calclib/dataset/VDataSet.h"
@@ -22,8 +21,6 @@
 #include "calclib/kmscore/tests/XlsxSheetReader.h"
 #include "calclib/options/tests/DefaultOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBService.h"
-#include "dblib/dblib/tests/VIBTestDatabase.h"
 
 namespace fs = std::filesystem;
 using namespace rideacceptance;
@@ -52,40 +49,19 @@ const VExpectedOverstep CurveAcceleration = {56, 0, 10299, 10599, 300, 1.6, 90};
 const std::vector<std::string> FirstRatings = {"О", "О", "О", "О", "О", "О", "О", "О", "О", "Н", "О", "О"};
 const std::vector<std::string> SecondRatings = {"О", "О", "О", "О", "О", "Н", "О", "Х", "Н", "Н", "Н", "О"};
 
-class SampleRides : public testing::Test
+class SampleRides : public AprinfoDb
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-        try
-        {
-            const auto settings = VTestDbSettings::FromEnvironment();
-            SetServiceAdminAccount({settings.user, settings.password});
-            Suite() = std::make_unique<VScratchDatabase>(
-                "samples", VScratchCharset::Utf8,
-                std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql",
-                                         std::string(TG_SQL_DIR) + "/insert.sql", std::string(TG_PASSPORT_SQL)});
-        }
-        catch (const std::exception& error)
-        {
-            Failure() = error.what();
-        }
-    }
-    static void TearDownTestSuite() { Suite().reset(); }
-
     void SetUp() override
     {
-        ASSERT_EQ(Failure(), "");
-        const auto settings = VTestDbSettings::FromEnvironment();
-        db.Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(), settings.password.c_str(),
-                   VConnectLogging::Quiet);
+        AprinfoDb::SetUp();
         UseDefaultOptions();
     }
     void TearDown() override
     {
         for (const std::wstring& output : outputs)
             fs::remove_all(platform::ToPath(output));
+        AprinfoDb::TearDown();
     }
 
     struct VEvaluation
@@ -117,20 +93,7 @@ protected:
     }
 
     TempFolder folder;
-    VIBDatabase db;
     std::vector<std::wstring> outputs;
-
-private:
-    static std::unique_ptr<VScratchDatabase>& Suite()
-    {
-        static std::unique_ptr<VScratchDatabase> database;
-        return database;
-    }
-    static std::string& Failure()
-    {
-        static std::string failure;
-        return failure;
-    }
 };
 
 // The oversteps that count without the results of the passport's check section, which the rides do not measure.
