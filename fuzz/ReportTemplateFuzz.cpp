@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!document || (report.IsProtected() && !VerifySignature(document.get())))
             __builtin_trap();
         const std::string text(reinterpret_cast<const char*>(data), size);
-        TransformToHtml(text, text);
+        TransformToHtml(text, text, platform::ToWide(input.Path()));
     }
     catch (const VException&)
     {

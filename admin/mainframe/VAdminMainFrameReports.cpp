@@ -12,7 +12,6 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VExportOptions.h"
-#include "calclib/reports/ReportDocument.h"
 #include "calclib/reports/VXMLReportBuilder.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -127,7 +126,7 @@ bool ConfirmUpload(wxWindow* frame, VXMLReportBuilder& builder, const std::strin
 {
     if (VExportOptions::Instance().GetVar(L"UPLOAD_PREVIEW").GetValue() == L"Нет")
         return true;
-    const std::string html = TransformToHtml(document, builder.LoadStylesheetText());
+    const std::string html = builder.PreviewHtml(document);
     if (html.empty())
         return true;
     wxMemoryInputStream stream(html.data(), html.size());

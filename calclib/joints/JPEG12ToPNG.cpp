@@ -107,6 +107,13 @@ bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::
     }
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
+    // The header's size is the data's word: refused before anything of that size is allocated.
+    if (std::uint64_t{w} * h > MaxJpegPixels)
+    {
+        Log(L"Размер изображения " + std::to_wstring(w) + L"×" + std::to_wstring(h) + L" больше допустимого",
+            LogLevelError);
+        return false;
+    }
     const std::size_t size = static_cast<std::size_t>(w) * h * 3;
     std::vector<std::uint8_t> rgb(size, 0);
     if (frame.precision == 12)

@@ -14,5 +14,10 @@
 //
 // 8-bit images are decoded by libjpeg-turbo, 12-bit ones by the 12-bit IJG library of DCMTK, each sample divided
 // by 2^0.8 and cut to 255.
+//
+// Under-car cameras give a few megapixels; a header that claims more than this is refused ("Размер изображения
+// <W>×<H> больше допустимого") before the image is decoded.
+constexpr std::uint64_t MaxJpegPixels = 64ull * 1024 * 1024;
+
 bool JPEG12ToPNG(VPicture& picture, const std::vector<std::uint8_t>& jpeg, std::int32_t index, std::uint32_t dpp,
                  const VDateTime& time, std::int32_t type);

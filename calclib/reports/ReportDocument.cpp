@@ -2,11 +2,13 @@
 
 #include "baselib/digest/Sha1.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/VDebugSetting.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
 #include <libxml/parser.h>
+#include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -14,9 +16,14 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace
@@ -25,6 +32,8 @@ constexpr const char* SigningKeySetting = "REPORT_SIGNING_KEY";
 constexpr std::size_t SigningKeyLength = 16;
 // Whitespace-only text stays (it takes part in the digest); no DTD or network is fetched, no entity expanded.
 constexpr int ReadOptions = XML_PARSE_NONET;
+
+void XmlErrorSink(void* context, xmlError* error);
 
 // Sets the libraries up on first use; the one object is destroyed at process exit and cleans them up then.
 class VXmlLibraries
@@ -37,6 +46,7 @@ private:
     {
         xmlInitParser();
         xmlSetGenericErrorFunc(nullptr, &XsltErrorSink);
+        xmlSetStructuredErrorFunc(nullptr, &XmlErrorSink);
         xsltSetGenericErrorFunc(nullptr, &XsltErrorSink);
     }
     ~VXmlLibraries()
@@ -104,17 +114,224 @@ struct VSecurityFree
 {
     void operator()(xsltSecurityPrefs* prefs) const { xsltFreeSecurityPrefs(prefs); }
 };
-
-// Preferences that forbid writing and creating files and folders and reading or writing over the network.
-std::unique_ptr<xsltSecurityPrefs, VSecurityFree> ForbiddingPrefs()
+struct VXmlFree
 {
-    std::unique_ptr<xsltSecurityPrefs, VSecurityFree> prefs(xsltNewSecurityPrefs());
-    if (!prefs)
+    void operator()(void* memory) const { xmlFree(memory); }
+};
+struct VUriFree
+{
+    void operator()(xmlURI* uri) const { xmlFreeURI(uri); }
+};
+
+// The folder whose files the running transformation may read; empty outside a transformation.
+std::filesystem::path& ReadableFolder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// A file in the readable folder or below it, after ".." and symbolic links are resolved; a relative path is taken
+// from the working folder, as the loaders open it.
+bool IsReadable(const char* path)
+{
+    const std::filesystem::path& folder = ReadableFolder();
+    if (path == nullptr || *path == 0 || folder.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error)
+        return false;
+    const auto [inFolder, inFile] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+    return inFolder == folder.end() && inFile != file.end();
+}
+
+// The local file of a URL without scheme or with "file:" (escapes undone); none for any other scheme.
+std::optional<std::string> LocalFile(const char* url)
+{
+    const std::unique_ptr<xmlURI, VUriFree> uri(url == nullptr ? nullptr : xmlParseURI(url));
+    if (!uri || uri->path == nullptr || (uri->scheme != nullptr && std::strcmp(uri->scheme, "file") != 0) ||
+        (uri->server != nullptr && std::strcmp(uri->server, "localhost") != 0))
+        return std::nullopt;
+    return std::string(uri->path);
+}
+
+int CheckFileRead(xsltSecurityPrefs* /*prefs*/, xsltTransformContext* /*context*/, const char* path)
+{
+    return IsReadable(path) ? 1 : 0;
+}
+
+xmlExternalEntityLoader& OuterEntityLoader()
+{
+    static xmlExternalEntityLoader loader = nullptr;
+    return loader;
+}
+
+// Every document that libxml2 loads during a transformation (imported and included stylesheets, document(),
+// external entities and DTDs) comes through here: only files of the readable folder are loaded.
+xmlParserInput* ConfinedEntityLoader(const char* url, const char* id, xmlParserCtxt* context)
+{
+    const std::optional<std::string> file = LocalFile(url);
+    if (file && IsReadable(file->c_str()))
+        return OuterEntityLoader()(url, id, context);
+    GetProgramLog().Write(
+        VLogRecord(L"Чтение вне папки шаблона запрещено: " + Utf8ToWString(url == nullptr ? "" : url), LogLevelError));
+    return nullptr;
+}
+
+// Guards the libraries' process-wide loader and default preferences: the on-board program transforms on its ride
+// thread while its window may build a report.
+std::mutex& SandboxMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// While it lives, a stylesheet reads only the files of its own folder, when it is compiled (xsl:import,
+// xsl:include) and when it runs (document()); it writes no files or folders and reaches no network. One
+// transformation runs at a time.
+class VTransformSandbox
+{
+public:
+    explicit VTransformSandbox(const std::wstring& stylesheetPath)
+        : lock(SandboxMutex()), prefs(xsltNewSecurityPrefs()), outerPrefs(xsltGetDefaultSecurityPrefs())
+    {
+        if (!prefs)
+            BAD_ALLOCATION_ERROR;
+        for (const xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
+                                                XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
+            xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, &CheckFileRead);
+        std::error_code error;
+        if (!stylesheetPath.empty())
+            ReadableFolder() = std::filesystem::weakly_canonical(
+                std::filesystem::absolute(platform::ToPath(stylesheetPath), error).parent_path(), error);
+        if (error)
+            ReadableFolder().clear();
+        OuterEntityLoader() = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(&ConfinedEntityLoader);
+        xsltSetDefaultSecurityPrefs(prefs.get());
+    }
+    ~VTransformSandbox()
+    {
+        xsltSetDefaultSecurityPrefs(outerPrefs);
+        xmlSetExternalEntityLoader(OuterEntityLoader());
+        ReadableFolder().clear();
+        FlushXsltErrors();
+    }
+    VTransformSandbox(const VTransformSandbox&) = delete;
+    VTransformSandbox& operator=(const VTransformSandbox&) = delete;
+
+    xsltSecurityPrefs* Prefs() const { return prefs.get(); }
+
+private:
+    std::lock_guard<std::mutex> lock;
+    std::unique_ptr<xsltSecurityPrefs, VSecurityFree> prefs;
+    xsltSecurityPrefs* outerPrefs;
+};
+
+// The stylesheet's file as the base of the URLs in it: "file://" and the path with its spaces and non-ASCII
+// bytes escaped, so that relative references resolve in its folder.
+std::string FileUrl(const std::wstring& path)
+{
+    if (path.empty())
+        return std::string();
+    const std::string absolute = std::filesystem::absolute(platform::ToPath(path)).lexically_normal().string();
+    const std::unique_ptr<xmlChar, VXmlFree> escaped(xmlURIEscapeStr(X(absolute.c_str()), X("/")));
+    if (!escaped)
         BAD_ALLOCATION_ERROR;
-    for (const xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY,
-                                            XSLT_SECPREF_READ_NETWORK, XSLT_SECPREF_WRITE_NETWORK})
-        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
-    return prefs;
+    return "file://" + std::string(reinterpret_cast<const char*>(escaped.get()));
+}
+
+// The text of libxslt's messages not yet written: a message may come in several pieces.
+std::string& PendingXsltError()
+{
+    static std::string text;
+    return text;
+}
+
+// The line that libxslt writes before a message, naming where it happened ("runtime error: file ... line 3
+// element value-of"); the message follows it in the same record.
+bool IsXsltErrorPlace(const std::string& line)
+{
+    for (const char* kind : {"runtime error", "compilation error", "compilation warning", "error"})
+    {
+        const std::size_t length = std::strlen(kind);
+        if (line.compare(0, length, kind) == 0 && (line.size() == length || line.compare(length, 7, ": file ") == 0 ||
+                                                   line.compare(length, 10, ": element ") == 0))
+            return true;
+    }
+    return false;
+}
+
+void WriteErrorRecord(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    if (!text.empty())
+        GetProgramLog().Write(VLogRecord(Utf8ToWString(text), LogLevelError));
+}
+
+// One libxml2 error, whole, as one record: where it is and its message.
+void XmlErrorSink(void* /*context*/, xmlError* error)
+{
+    if (error == nullptr)
+        return;
+    std::string text;
+    if (error->file != nullptr)
+        text = std::string(error->file) + ":" + std::to_string(error->line) + ": ";
+    else if (error->line > 0)
+        text = "line " + std::to_string(error->line) + ": ";
+    WriteErrorRecord(text + (error->message == nullptr ? std::string() : error->message));
+}
+
+enum class VHtmlBytes
+{
+    OutputEncoding,
+    Utf8,
+};
+
+std::string Transform(const std::string& documentText, const std::string& stylesheetText,
+                      const std::wstring& stylesheetPath, VHtmlBytes kind)
+{
+    VXmlDocument source = ReadXmlText(documentText);
+    if (!source)
+        LOCATION_ERROR(L"Ошибка разбора XML-документа.");
+    const VTransformSandbox sandbox(stylesheetPath);
+    const std::string url = FileUrl(stylesheetPath);
+    VXmlDocument stylesheetDocument(xmlReadMemory(stylesheetText.data(), static_cast<int>(stylesheetText.size()),
+                                                  url.empty() ? nullptr : url.c_str(), nullptr, ReadOptions));
+    if (!stylesheetDocument)
+        LOCATION_ERROR(L"Ошибка разбора таблицы стилей.");
+    // The compiled stylesheet owns its document from here on.
+    std::unique_ptr<xsltStylesheet, VStylesheetFree> stylesheet(xsltParseStylesheetDoc(stylesheetDocument.get()));
+    if (!stylesheet)
+        LOCATION_ERROR(L"Ошибка разбора таблицы стилей.");
+    stylesheetDocument.release();
+
+    std::unique_ptr<xsltTransformContext, VTransformFree> context(
+        xsltNewTransformContext(stylesheet.get(), source.get()));
+    if (!context || xsltSetCtxtSecurityPrefs(sandbox.Prefs(), context.get()) != 0)
+        BAD_ALLOCATION_ERROR;
+    xsltSetCtxtParseOptions(context.get(), XSLT_PARSE_OPTIONS | XML_PARSE_NONET);
+    VXmlDocument result(
+        xsltApplyStylesheetUser(stylesheet.get(), source.get(), nullptr, nullptr, nullptr, context.get()));
+    if (!result || context->state != XSLT_STATE_OK)
+        LOCATION_ERROR(L"Не удалось сформировать html-документ.");
+    if (kind == VHtmlBytes::Utf8)
+    {
+        // The page is written as UTF-8 and says so; the output settings of the imported stylesheets come after
+        // those of the stylesheet itself.
+        xmlFree(stylesheet->encoding);
+        stylesheet->encoding = xmlStrdup(X("UTF-8"));
+    }
+    xmlChar* bytes = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&bytes, &size, result.get(), stylesheet.get()) != 0)
+        size = 0;
+    const std::unique_ptr<xmlChar, VXmlFree> owned(bytes);
+    if (bytes == nullptr || size <= 0)
+        LOCATION_ERROR(L"Не удалось сохранить html-документ.");
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 } // namespace
 
@@ -203,37 +420,16 @@ bool VerifyDocumentFile(const std::wstring& path)
     return verified;
 }
 
-std::string TransformToHtml(const std::string& documentText, const std::string& stylesheetText)
+std::string TransformToHtml(const std::string& documentText, const std::string& stylesheetText,
+                            const std::wstring& stylesheetPath)
 {
-    VXmlDocument source = ReadXmlText(documentText);
-    if (!source)
-        LOCATION_ERROR(L"Ошибка разбора XML-документа.");
-    VXmlDocument stylesheetDocument = ReadXmlText(stylesheetText);
-    if (!stylesheetDocument)
-        LOCATION_ERROR(L"Ошибка разбора таблицы стилей.");
-    // The compiled stylesheet owns its document from here on.
-    std::unique_ptr<xsltStylesheet, VStylesheetFree> stylesheet(xsltParseStylesheetDoc(stylesheetDocument.get()));
-    if (!stylesheet)
-        LOCATION_ERROR(L"Ошибка разбора таблицы стилей.");
-    stylesheetDocument.release();
+    return Transform(documentText, stylesheetText, stylesheetPath, VHtmlBytes::OutputEncoding);
+}
 
-    const auto prefs = ForbiddingPrefs();
-    std::unique_ptr<xsltTransformContext, VTransformFree> context(xsltNewTransformContext(stylesheet.get(), source.get()));
-    if (!context || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0)
-        BAD_ALLOCATION_ERROR;
-    VXmlDocument result(xsltApplyStylesheetUser(stylesheet.get(), source.get(), nullptr, nullptr, nullptr, context.get()));
-    if (!result || context->state != XSLT_STATE_OK)
-        LOCATION_ERROR(L"Не удалось сформировать html-документ.");
-    xmlChar* bytes = nullptr;
-    int size = 0;
-    if (xsltSaveResultToString(&bytes, &size, result.get(), stylesheet.get()) != 0 || bytes == nullptr || size <= 0)
-    {
-        xmlFree(bytes);
-        LOCATION_ERROR(L"Не удалось сохранить html-документ.");
-    }
-    std::string html(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
-    xmlFree(bytes);
-    return html;
+std::string TransformToUtf8Html(const std::string& documentText, const std::string& stylesheetText,
+                                const std::wstring& stylesheetPath)
+{
+    return Transform(documentText, stylesheetText, stylesheetPath, VHtmlBytes::Utf8);
 }
 
 void XsltErrorSink(void* /*context*/, const char* format, ...)
@@ -248,9 +444,22 @@ void XsltErrorSink(void* /*context*/, const char* format, ...)
     if (length > 0)
         std::vsnprintf(text.data(), text.size(), format, arguments);
     va_end(arguments);
-    std::string message(text.data());
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    if (!message.empty())
-        GetProgramLog().Write(VLogRecord(Utf8ToWString(message), LogLevelError));
+    std::string& pending = PendingXsltError();
+    const std::size_t lineStart = pending.size();
+    pending += text.data();
+    // A record ends with a line, unless that line only names the place of the message that follows.
+    if (pending.empty() || pending.back() != '\n' ||
+        (lineStart == 0 && IsXsltErrorPlace(pending.substr(0, pending.size() - 1))))
+        return;
+    FlushXsltErrors();
+}
+
+void FlushXsltErrors()
+{
+    std::string text;
+    text.swap(PendingXsltError());
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    WriteErrorRecord(text);
 }

@@ -47,11 +47,22 @@ bool VerifySignature(xmlDoc* document, const std::string& key = ReportSigningKey
 bool VerifyDocumentFile(const std::wstring& path);
 
 // The result of the stylesheet text applied to the document text, as the bytes libxslt writes by the
-// stylesheet's output settings. The stylesheet may neither write files nor reach the network. A text that is not
-// well-formed XML, a stylesheet that does not compile, a transformation that fails or gives nothing are runtime
-// errors: "Ошибка разбора XML-документа.", "Ошибка разбора таблицы стилей.", "Не удалось сформировать
-// html-документ.", "Не удалось сохранить html-документ."; libxslt's own messages are in the program log.
-std::string TransformToHtml(const std::string& documentText, const std::string& stylesheetText);
+// stylesheet's output settings (in the encoding of its xsl:output). stylesheetPath is the file the stylesheet
+// comes from: its relative references resolve in its folder, and it may read the files of that folder and below
+// (xsl:import, xsl:include, document()) and no other; without a path it reads none. It may neither write files
+// nor reach the network. A text that is not well-formed XML, a stylesheet that does not compile, a transformation
+// that fails or gives nothing are runtime errors: "Ошибка разбора XML-документа.", "Ошибка разбора таблицы
+// стилей.", "Не удалось сформировать html-документ.", "Не удалось сохранить html-документ."; libxslt's own
+// messages are in the program log.
+std::string TransformToHtml(const std::string& documentText, const std::string& stylesheetText,
+                            const std::wstring& stylesheetPath);
+// The same transformation written as UTF-8 whatever the output encoding, for showing it in a window.
+std::string TransformToUtf8Html(const std::string& documentText, const std::string& stylesheetText,
+                                const std::wstring& stylesheetPath);
 
-// libxslt's generic error function: the printf-style message as one error entry of the program log.
+// libxslt's generic error function: the pieces of one printf-style message gathered into one error entry of the
+// program log, written when its line ends (a line that only names the message's place waits for the message).
+// libxml2's errors come whole through its structured error function, one entry each.
 void XsltErrorSink(void* context, const char* format, ...);
+// Writes what the sink holds of a message whose line has not ended.
+void FlushXsltErrors();

@@ -209,7 +209,7 @@ void SubstituteIn(xmlNode* node, const std::wstring& lowerName, const std::wstri
             xmlFree(current);
             const std::wstring changed = Replace(text, lowerName, value, !fragment && IsSqlAttribute(attribute));
             if (changed != text)
-                xmlSetProp(node, attribute->name, X(Narrow(changed).c_str()));
+                xmlSetNsProp(node, attribute->ns, attribute->name, X(Narrow(changed).c_str()));
         }
     else if (node->type == XML_TEXT_NODE || node->type == XML_PI_NODE)
     {
@@ -782,7 +782,7 @@ std::wstring VXMLReportBuilder::BuildReportFile(const std::wstring& defaultFolde
     std::filesystem::path file = NativePath(outFile).filename();
     if (formatMode == 1 && VBuildReportOptions::Instance().GetVar(L"REPORT_FILE_FORMAT").ValueIs(L"HTML"))
     {
-        bytes = TransformToHtml(bytes, bytes);
+        bytes = TransformToHtml(bytes, bytes, templatePath);
         file.replace_extension("html");
     }
     const std::filesystem::path path = ConfinedFolder(defaultOutFolder, templateOutFolder) / file;
@@ -791,17 +791,27 @@ std::wstring VXMLReportBuilder::BuildReportFile(const std::wstring& defaultFolde
     return StringToWString(path.string());
 }
 
-std::string VXMLReportBuilder::LoadStylesheetText() const
+std::wstring VXMLReportBuilder::GetStylesheetPath() const
 {
     std::filesystem::path candidate = NativePath(templatePath).filename();
     candidate.replace_extension("xsl");
     const std::filesystem::path stylesheet =
         NativePath(VDirectory::Instance().GetXslDir().GetFullName()) / candidate;
-    const std::filesystem::path source = std::filesystem::exists(stylesheet) ? stylesheet : NativePath(templatePath);
+    return std::filesystem::exists(stylesheet) ? platform::ToWide(stylesheet) : templatePath;
+}
+
+std::string VXMLReportBuilder::LoadStylesheetText() const
+{
+    const std::filesystem::path source = NativePath(GetStylesheetPath());
     const std::optional<std::string> bytes = ReadWholeFile(source.string());
     if (!bytes)
         LOCATION_ERROR(L"Не удалось открыть файл (" + StringToWString(source.string()) + L")");
     return *bytes;
+}
+
+std::string VXMLReportBuilder::PreviewHtml(const std::string& document) const
+{
+    return TransformToUtf8Html(document, LoadStylesheetText(), GetStylesheetPath());
 }
 
 std::map<std::wstring, std::wstring> ParseDelimitedString(const std::wstring& text)

@@ -97,8 +97,12 @@ public:
                                  const boost::shared_ptr<VIBDatabase>& database, VProgressInterface* progress,
                                  int formatMode);
     // The stylesheet of the export preview: the file of the template's name with extension "xsl" in the
-    // program's xsl folder, else the template file itself.
+    // program's xsl folder, else the template file itself; its path and its text.
+    std::wstring GetStylesheetPath() const;
     std::string LoadStylesheetText() const;
+    // The export preview: the built document's HTML by that stylesheet, which reads files only in its own
+    // folder, as UTF-8 whatever encoding its xsl:output names.
+    std::string PreviewHtml(const std::string& document) const;
 
     // Meant for after a build. The out folder is the template's out_folder, taken inside the default folder of
     // the last build (a relative one below it); a folder outside it is refused by the build.

@@ -4,6 +4,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "calclib/reports/VXMLReportBuilder.h"
+#include "grlib/elements/RenderReportChart.h"
 
 #include <wx/bitmap.h>
 #include <wx/config.h>
@@ -119,6 +120,8 @@ void VReportTemplateTree::Load(const wxString& first, const wxString& second, co
     for (const wxString& file : files)
     {
         auto report = boost::make_shared<VXMLReportBuilder>(protect);
+        // Every program's reports and exports are built from this list; their charts are drawn by the graph library.
+        report->SetChartRenderer(RenderReportChart);
         try
         {
             report->LoadTemplate(file.ToStdWstring());

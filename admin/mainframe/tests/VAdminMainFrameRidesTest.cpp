@@ -364,6 +364,38 @@ TEST_F(FrameRides, AReportFormOverTheSelectedRideIsSignedAndOpened)
     EXPECT_NE(checked.find("Поездки;Справочники;"), std::string::npos) << checked;
 }
 
+// A report form with a chart over the selected ride: the workstation draws it into the report, no error is shown.
+TEST_F(FrameRides, AReportFormDrawsItsChart)
+{
+    Exec("INSERT INTO msr_trail (adm_way_id, filename) VALUES (1, 'ride-1.c4f')");
+    const fs::path templates = platform::ToPath(VDirectory::Instance().GetTemplateDir().GetFullName());
+    fs::create_directories(templates);
+    std::ofstream(templates / "chart.xml")
+        << "<root><report name=\"График\" group=\"Справочники\" short_name=\"chart\" filter=\"main\" "
+           "out_file=\"chart.xml\"><chart width=\"200\" height=\"100\"><graph sql=\"select cast(t.id as double "
+           "precision) as x, 1e0 as y from msr_trail t where t.id in (%SQL_TRAILS%)\"/><img src=\"%chart%\"/>"
+           "</chart></report></root>";
+    std::ofstream(ConfigFile(".admin")) << "CheckedTemplates=График;Справочники;\n";
+    VAdminMainFrame& window = Open();
+    TempFolder output;
+    VBuildReportOptions& options = VBuildReportOptions::Instance();
+    options.SetDefaults();
+    options.GetVar(L"SAVE_MODE").SetValue(L"В произвольную папку");
+    options.GetVar(L"SAVE_FOLDER").SetValue(output.Wide());
+    options.GetVar(L"REPORT_FILE_FORMAT").SetValue(L"XML");
+    options.GetVar(L"OPEN_MODE").SetValue(L"Произвольная команда");
+    options.GetVar(L"OPEN_COMMAND").SetValue(L"true");
+
+    SelectRides(*window.GetTrailList(), {L"ride-1.c4f"});
+    VModalDialogRecorder boxes(wxID_OK);
+    SendCommand(window, VAdminMainFrame::IdReportForms);
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    std::ifstream in(output.Path() / "chart.xml", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("<img src=\"data:image/"), std::string::npos) << text;
+    Close();
+}
+
 // "Экспорт в ЕКАСУИ" with the preview off and a web service that takes the file: the selection dialog is the only
 // window between the building and the upload; the written document, of the selected ride and its way's extent
 // today, is what the service received.

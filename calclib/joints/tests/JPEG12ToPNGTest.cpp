@@ -199,3 +199,53 @@ TEST(JPEG12ToPNG, ATwelveBitImageCutShortStoresNoPicture)
     EXPECT_EQ(errors[0].rfind("JPEG12ToPNG: Не удалось распаковать 12-битное изображение: ", 0), 0u) << errors[0];
 }
 } // namespace
+
+namespace
+{
+// The JPEG with its frame header claiming another size (height and width, high byte first).
+std::vector<std::uint8_t> ClaimingSize(std::vector<std::uint8_t> jpeg, std::uint16_t width, std::uint16_t height)
+{
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] >= 0xC0 && jpeg[i + 1] <= 0xCF && jpeg[i + 1] != 0xC4 &&
+            jpeg[i + 1] != 0xC8 && jpeg[i + 1] != 0xCC)
+        {
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            return jpeg;
+        }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+} // namespace
+
+// A few bytes may claim 65535 × 65535 pixels (13 GB of samples): sizes beyond what cameras give are refused.
+TEST(JPEG12ToPNG, AClaimedSizeBeyondTheLimitIsRefusedBeforeDecoding)
+{
+    const std::vector<std::uint8_t> twelve = MakeJpeg12(8, 4, 1, std::vector<std::uint16_t>(32, 100));
+    const std::vector<std::uint8_t> eight = MakeJpeg();
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> jpeg;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"12-bit 65535×65535", ClaimingSize(twelve, 65535, 65535),
+         "JPEG12ToPNG: Размер изображения 65535×65535 больше допустимого"},
+        {"12-bit one row over", ClaimingSize(twelve, 8192, 8193),
+         "JPEG12ToPNG: Размер изображения 8192×8193 больше допустимого"},
+        {"8-bit 20000×20000", ClaimingSize(eight, 20000, 20000),
+         "JPEG12ToPNG: Размер изображения 20000×20000 больше допустимого"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLogCapture log;
+        VPicture picture = MakeOldPicture();
+        EXPECT_FALSE(JPEG12ToPNG(picture, c.jpeg, 150, 4000, VDateTime(), 2));
+        EXPECT_EQ(picture, MakeOldPicture());
+        EXPECT_EQ(log.Texts(LogLevelError), std::vector<std::string>{c.error});
+    }
+}

@@ -6,12 +6,20 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace
@@ -148,7 +156,7 @@ TEST(Transform, StylesheetGivesHtml)
   <xsl:output method="html" encoding="UTF-8"/>
   <xsl:template match="/"><html><body><xsl:for-each select="//row"><p><xsl:value-of select="."/></p></xsl:for-each></body></html></xsl:template>
 </xsl:stylesheet>)";
-    const std::string html = TransformToHtml(Report, stylesheet);
+    const std::string html = TransformToHtml(Report, stylesheet, L"");
     EXPECT_EQ(html, "<html><body>\n<p>Москва</p>\n<p>Петушки</p>\n</body></html>\n");
 }
 
@@ -185,7 +193,7 @@ TEST(Transform, RefusesBrokenInputAndForbiddenAccess)
         SCOPED_TRACE(c.what);
         try
         {
-            TransformToHtml(c.document, c.stylesheet);
+            TransformToHtml(c.document, c.stylesheet, platform::ToWide(folder.Path() / "report.xsl"));
             ADD_FAILURE() << "no error";
         }
         catch (const std::runtime_error& error)
@@ -194,4 +202,166 @@ TEST(Transform, RefusesBrokenInputAndForbiddenAccess)
         }
     }
     EXPECT_FALSE(std::filesystem::exists(written));
+}
+
+namespace
+{
+// The path as a "file:" URL, every byte outside the unreserved ones escaped.
+std::string FileUrl(const std::filesystem::path& path)
+{
+    std::string url = "file://";
+    for (const char c : path.string())
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || std::strchr("/-._~", c) != nullptr)
+            url += c;
+        else
+        {
+            char escaped[4];
+            std::snprintf(escaped, sizeof(escaped), "%%%02X", byte);
+            url += escaped;
+        }
+    }
+    return url;
+}
+
+const std::string StylesheetHead = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)";
+
+// A folder of templates (its path with spaces and Cyrillic letters, as users have them) beside files it must not
+// reach. libxslt takes no letters outside ASCII in the references themselves.
+class TemplateFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(templates / "parts");
+        root.Write("secret.xml", "<secret>ТАЙНА</secret>");
+        root.Write("foreign.xsl",
+                   StylesheetHead + R"(<xsl:template name="part">ТАЙНА</xsl:template></xsl:stylesheet>)");
+        Write("data.xml", "<d>справка</d>");
+        Write("head.xsl", StylesheetHead + R"(<xsl:template name="head">шапка</xsl:template></xsl:stylesheet>)");
+        Write("parts/total.xsl", StylesheetHead + R"(<xsl:template name="part">итог</xsl:template></xsl:stylesheet>)");
+    }
+    void Write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(templates / name, std::ios::binary) << text;
+    }
+    std::string Transform(const std::string& stylesheet) const
+    {
+        return TransformToHtml(Report, stylesheet, platform::ToWide(templates / "отчёт.xsl"));
+    }
+
+    const TempFolder root;
+    const std::filesystem::path templates = root.Path() / "шаблоны отчётов";
+};
+} // namespace
+
+TEST_F(TemplateFolder, StylesheetIncludesImportsAndReadsFilesOfItsFolder)
+{
+    const std::string stylesheet = StylesheetHead + R"(
+  <xsl:import href="parts/total.xsl"/>
+  <xsl:include href="head.xsl"/>
+  <xsl:output method="html" encoding="UTF-8"/>
+  <xsl:template match="/"><p><xsl:call-template name="head"/>-<xsl:call-template name="part"/>-<xsl:value-of select="document('data.xml')/d"/></p></xsl:template>
+</xsl:stylesheet>)";
+    EXPECT_EQ(Transform(stylesheet), "<p>шапка-итог-справка</p>\n");
+}
+
+// Nothing outside the template's folder is read, by any way of naming it, and nothing at all over the network.
+TEST_F(TemplateFolder, StylesheetReadsNothingOutsideItsFolder)
+{
+    const VLoopbackListener listener;
+    const std::string address = "http://127.0.0.1:" + std::to_string(listener.Port()) + "/part.xsl";
+    const std::string outside = FileUrl(root.Path() / "secret.xml");
+    const std::string body = R"(<xsl:template match="/"><p><xsl:value-of select="document(')";
+    struct Case
+    {
+        const char* what;
+        std::string stylesheet;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"document() by file URL", StylesheetHead + body + outside + "')\"/></p></xsl:template></xsl:stylesheet>",
+         "Не удалось сформировать html-документ."},
+        {"document() by a path up", StylesheetHead + body + "../secret.xml')\"/></p></xsl:template></xsl:stylesheet>",
+         "Не удалось сформировать html-документ."},
+        {"import over http", StylesheetHead + "<xsl:import href=\"" + address + "\"/></xsl:stylesheet>",
+         "Ошибка разбора таблицы стилей."},
+        {"include over http", StylesheetHead + "<xsl:include href=\"" + address + "\"/></xsl:stylesheet>",
+         "Ошибка разбора таблицы стилей."},
+        {"import by a path up",
+         StylesheetHead +
+             R"(<xsl:import href="../foreign.xsl"/><xsl:template match="/"><xsl:call-template name="part"/></xsl:template></xsl:stylesheet>)",
+         "Ошибка разбора таблицы стилей."},
+        {"include by file URL",
+         StylesheetHead + "<xsl:include href=\"" + FileUrl(root.Path() / "foreign.xsl") +
+             R"("/><xsl:template match="/"><xsl:call-template name="part"/></xsl:template></xsl:stylesheet>)",
+         "Ошибка разбора таблицы стилей."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLogCapture log;
+        try
+        {
+            const std::string html = Transform(c.stylesheet);
+            ADD_FAILURE() << "no error: " << html;
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(c.error, 0), 0u) << error.what();
+        }
+        for (const std::string& text : log.Texts(LogLevelError))
+            EXPECT_EQ(text.find("ТАЙНА"), std::string::npos) << text;
+    }
+    const int reached = listener.Accept(100);
+    EXPECT_EQ(reached, -1) << "the stylesheet connected to the listener";
+    if (reached >= 0)
+        close(reached);
+}
+
+// libxml2 and libxslt hand an error over in pieces (its place, its kind, its message); the log gets it whole.
+TEST(Transform, EachErrorOfTheLibrariesIsOneLogRecord)
+{
+    struct Case
+    {
+        const char* what;
+        std::string document;
+        std::string stylesheet;
+        std::vector<std::string> records;
+    };
+    const std::vector<Case> cases = {
+        {"document not well-formed",
+         "<data><row></data>",
+         StylesheetHead + "</xsl:stylesheet>",
+         {"line 1: Opening and ending tag mismatch: row line 1 and data",
+          "line 1: Premature end of data in tag data line 1"}},
+        {"select that does not compile",
+         Report,
+         StylesheetHead + R"(<xsl:template match="/"><xsl:value-of select="1 +"/></xsl:template></xsl:stylesheet>)",
+         {"Invalid expression",
+          "compilation error: element value-of xsl:value-of : could not compile select expression '1 +'"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        VLogCapture log;
+        EXPECT_THROW(TransformToHtml(c.document, c.stylesheet, L""), std::runtime_error);
+        EXPECT_EQ(log.Texts(LogLevelError), c.records);
+    }
+}
+
+// A stylesheet that writes windows-1251: a saved report gets its bytes, a window the same page in UTF-8.
+TEST(Transform, FilesTakeTheOutputEncodingWindowsUtf8)
+{
+    const std::string stylesheet = StylesheetHead + R"(<xsl:output method="html" encoding="windows-1251"/>
+  <xsl:template match="/"><html><head><title><xsl:value-of select="/data/@kind"/></title></head><body><p><xsl:value-of select="//row"/></p></body></html></xsl:template></xsl:stylesheet>)";
+    const std::string page = "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1%\">\n"
+                             "<title>ведомость</title>\n</head>\n<body><p>Москва</p></body>\n</html>\n";
+    std::string saved = page;
+    ReplaceFirst(saved, "%1%", "windows-1251");
+    std::string shown = page;
+    ReplaceFirst(shown, "%1%", "UTF-8");
+    EXPECT_EQ(TransformToHtml(Report, stylesheet, L""), WStringToCp1251(Utf8ToWString(saved)));
+    EXPECT_EQ(TransformToUtf8Html(Report, stylesheet, L""), shown);
 }

@@ -187,6 +187,6 @@ TEST_F(ShippedTemplates, EachFormBuildsOverTheRideItsXmlItsHtmlAndItsPreviewShow
         EXPECT_EQ(Count(html, "<tr>"), rows.size() + 1) << html;
         EXPECT_NE(html.find("border-collapse: collapse"), std::string::npos);
         // The stylesheet of the xsl folder shows the document as its own stylesheet does.
-        EXPECT_EQ(TransformToHtml(xml, report.LoadStylesheetText()), html);
+        EXPECT_EQ(report.PreviewHtml(xml), html);
     }
 }

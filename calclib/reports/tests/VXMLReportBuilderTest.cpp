@@ -336,3 +336,28 @@ TEST_F(ReportBuild, PreviewStylesheetComesFromTheXslFolderElseTheTemplate)
         std::filesystem::remove(xslFolder);
     EXPECT_EQ(stylesheet, "<xsl/>");
 }
+
+// A placeholder in an attribute of a namespace is replaced in that attribute, which keeps its prefix.
+TEST_F(ReportBuild, PlaceholdersInPrefixedAttributesStayInTheirNamespace)
+{
+    VXMLReportBuilder report(false);
+    report.LoadTemplate(Write("ns.xml", R"(<root xmlns:xlink="http://www.w3.org/1999/xlink"><report name="Схема">
+  <parameter name="PICTURE" value="схема.png"/><parameter name="LANG" value="ru"/>
+  <image xlink:href="%PICTURE%" xml:lang="%LANG%" title="%LANG%"/>
+</report></root>)"));
+    const std::string built = Build(report);
+    EXPECT_TRUE(Has(built, R"(<image xlink:href="схема.png" xml:lang="ru" title="ru"/>)")) << built;
+}
+
+// The export preview shows the page of a stylesheet that writes windows-1251 as UTF-8 text.
+TEST_F(ReportBuild, PreviewIsUtf8WhateverTheStylesheetWrites)
+{
+    VXMLReportBuilder report(false);
+    report.LoadTemplate(
+        Write("cp1251.xml", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="windows-1251"/>
+  <r:data xmlns:r="urn:test"><report name="Ведомость"/></r:data>
+  <xsl:template match="/"><p>Ведомость: <xsl:value-of select="//report/@name"/></p></xsl:template>
+</xsl:stylesheet>)"));
+    EXPECT_EQ(report.PreviewHtml(Build(report)), "<p>Ведомость: Ведомость</p>\n");
+}

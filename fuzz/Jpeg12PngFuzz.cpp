@@ -1,0 +1,18 @@
+// Fuzz target: a camera picture from outside (the image servers send JPEG of 12-bit or 8-bit samples) converted to
+// PNG. The conversion succeeds or logs why it fails; a crash, an exception, an allocation of the size a header
+// merely claims or undefined behaviour is a finding. The seeds are JPEG made by the joints tests' 12-bit encoder
+// (MakeJpeg12) and libjpeg-turbo: lossless grey, lossy colour, baseline 8-bit, one cut short and one whose header
+// claims 65535 × 65535 pixels.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "calclib/joints/JPEG12ToPNG.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    VPicture picture;
+    JPEG12ToPNG(picture, std::vector<std::uint8_t>(data, data + size), 0, 0, VDateTime(), 1);
+    return 0;
+}
