@@ -5,6 +5,7 @@
 #include "admin/commands/AdminCommands.h"
 #include "admin/mainframe/VAdminApp.h"
 #include "calclib/detectors/VChainCurveWearBuilder.h"
+#include "grlib/elements/CurveCardRenderer.h"
 
 wxIMPLEMENT_APP_NO_MAIN(VAdminApp);
 
@@ -16,5 +17,7 @@ int main(int argc, char** argv)
     RegisterAdminCommands();
     // The wear oversteps of a marked curve are those the detector chain finds, in the statements as in the chain.
     InstallChainCurveWearBuilder();
+    // The curve rows written into the database carry the curve's card.
+    InstallCurveCardRenderer();
     return wxEntry(argc, argv);
 }

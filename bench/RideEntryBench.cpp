@@ -20,6 +20,7 @@
 #include "calclib/dbwriter/MainWayRideWriter.h"
 #include "calclib/dbwriter/RideDeletion.h"
 #include "dblib/dblib/VIBClientText.h"
+#include "grlib/elements/CurveCardRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,8 @@ struct BenchSuite : benchsupport::VDbBenchSuite
 {
     BenchSuite() : VDbBenchSuite("ride-entry")
     {
+        // The curve rows carry their cards, as in the workstation.
+        InstallCurveCardRenderer();
         const auto database = Connect();
         VIBTransaction transaction;
         database->StartTransaction(transaction);

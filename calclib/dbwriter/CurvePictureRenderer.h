@@ -2,8 +2,8 @@
 
 // The picture of a curve that the curve writer stores with the curve row. The curve card that draws it belongs to
 // the graph library, which lies above this one, so the graph library installs its renderer here (the programs do
-// it at start-up) and the writer calls whatever is installed; with nothing installed the curve rows carry no
-// picture.
+// it at start-up) and the writer calls whatever is installed; with nothing installed the writer refuses the curve
+// rows rather than store them without their card.
 
 #include <cstdint>
 #include <functional>
@@ -28,3 +28,6 @@ using VCurvePictureRenderer = std::function<VCurvePicture(
 void SetCurvePictureRenderer(VCurvePictureRenderer renderer);
 // A copy of the installed renderer, or an empty function.
 VCurvePictureRenderer GetCurvePictureRenderer();
+
+// The error of a curve written while no renderer is installed.
+inline constexpr const wchar_t* NoCurvePictureRendererText = L"Программа не подключила рисование карточек кривых";

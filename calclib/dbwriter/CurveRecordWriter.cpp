@@ -706,15 +706,18 @@ bool WriteWearSectionRows(VCurveDbWriter& context, const VCurve& curve, const st
 
 namespace
 {
-// The card picture of the curve as the last columns of the curve row; with no renderer installed, or nothing
-// rendered, the row has no picture. A failure ends the curve with its error text.
+// The card picture of the curve as the last columns of the curve row; with nothing rendered the row has no
+// picture. A failure, and a program that installed no renderer, ends the curve with its error text.
 bool AddCurvePicture(VCurveDbWriter& context, std::uint64_t index)
 {
+    const std::wstring failure = L"Сбой при создании картинки\n";
     const VCurvePictureRenderer renderer = GetCurvePictureRenderer();
     if (!renderer)
-        return true;
+    {
+        context.SetErrorText(failure + NoCurvePictureRendererText);
+        return false;
+    }
     const std::int32_t kind = context.GetKind();
-    const std::wstring failure = L"Сбой при создании картинки\n";
     try
     {
         const VCurvePicture picture =

@@ -464,7 +464,7 @@ private:
         if (!Attribute(element, "sql", sql))
             LOCATION_ERROR(L"Неправильно составлен шаблон. Атрибут sql обязателен");
         VIBDataHandlerParameter result;
-        database->ExecuteQueryW(*Transaction(), sql, result);
+        database->SelectReadOnly(*Transaction(), sql, {}, result);
         if (element->parent != nullptr)
         {
             std::vector<bool> selection;

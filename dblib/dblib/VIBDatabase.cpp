@@ -279,7 +279,9 @@ VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)
 VIBTransaction& VIBDatabase::StartReadOnlyTransaction(VIBTransaction& transaction)
 {
     static const char block[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
-    return Start(transaction, block, sizeof(block));
+    Start(transaction, block, sizeof(block));
+    transaction.readOnly = true;
+    return transaction;
 }
 
 VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* parameterBlock, unsigned short blockLength)
@@ -288,6 +290,7 @@ VIBTransaction& VIBDatabase::Start(VIBTransaction& transaction, const char* para
         throw VSIMPLE_EXCEPTION(kNoConnection, L"");
     transaction.handle = 0;
     transaction.executed = false;
+    transaction.readOnly = false;
     isc_start_transaction(status, &transaction.handle, 1, &dbHandle, blockLength, parameterBlock);
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось начать транзакцию.", status);
@@ -320,6 +323,7 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
                                          StringToWString(info) % openTransactions.size()));
     transaction.handle = 0;
     transaction.executed = false;
+    transaction.readOnly = false;
 }
 
 void VIBDatabase::Rollback(VIBTransaction& transaction)
@@ -338,6 +342,7 @@ void VIBDatabase::Rollback(VIBTransaction& transaction)
                                          StringToWString(info) % openTransactions.size()));
     transaction.handle = 0;
     transaction.executed = false;
+    transaction.readOnly = false;
 }
 
 void VIBDatabase::ExecuteCachedWithParams(VIBTransaction& transaction, const std::string& text,

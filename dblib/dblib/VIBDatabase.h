@@ -107,6 +107,14 @@ public:
     void ExecuteQueryW(VIBTransaction& transaction, const std::wstring& text, VIBDataHandler& handler);
     void QueryWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params,
                          VIBDataHandler& handler);
+    // A statement that comes from outside the program (a graph description, a report template) as a query and
+    // nothing else, the values bound one per "?" of the text. It is prepared and, unless the server describes it
+    // as a single SELECT (a selectable block or procedure counts as one), refused before it runs with the
+    // VSimpleException "Разрешены только запросы на выборку данных (SELECT)." and the text. It runs in a read-only
+    // transaction, so that no selectable block or procedure changes data either: the caller's when that was
+    // started read-only, else one of its own that ends before the call returns.
+    void SelectReadOnly(VIBTransaction& transaction, const std::wstring& text, const std::vector<VIBField>& params,
+                        VIBDataHandler& handler);
     void ExecuteImmediate(VIBTransaction& transaction, const char* text);
     void ExecuteImmediateW(VIBTransaction& transaction, const std::wstring& text);
     void ExecuteImmediateWithParams(VIBTransaction& transaction, const char* text, const std::vector<VIBField>& params);

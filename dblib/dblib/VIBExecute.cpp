@@ -9,6 +9,7 @@
 #include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBSqlda.h"
+#include "dblib/dblib/VIBTransactionExit.h"
 #include "dblib/dblib/VQueryStatistics.h"
 
 #include <cstring>
@@ -20,6 +21,7 @@ constexpr size_t kMaxStatement = 65536;
 const wchar_t* const kExecuteFailed = L"Не удалось выполнить запрос.";
 const wchar_t* const kFetchFailed = L"Не удалось получить результаты запроса.";
 const wchar_t* const kNoTransaction = L"Нет активной транзакции.";
+const wchar_t* const kSelectOnly = L"Разрешены только запросы на выборку данных (SELECT).";
 
 enum class VRefusalDetails
 {
@@ -247,11 +249,21 @@ void RunStatement(VIBDatabase& database, VIBTransaction& transaction, const char
         Refuse(database, kExecuteFailed);
 }
 
-// A query whose rows go to the handler; a statement known not to be a SELECT is executed instead.
+enum class VStatementRule
+{
+    // A statement known not to be a SELECT is executed instead of fetched.
+    AnyStatement,
+    // Only what the server describes as a SELECT runs; anything else is refused after the prepare.
+    SelectOnly,
+};
+
+// A query whose rows go to the handler.
 void RunQuery(VIBDatabase& database, VIBTransaction& transaction, const char* text, const std::vector<VIBField>* params,
-              VIBDataHandler& handler)
+              VIBDataHandler& handler, VStatementRule rule = VStatementRule::AnyStatement)
 {
     VPreparedRun run(database, transaction, text, params, params != nullptr ? VFailure::Simple : VFailure::Runtime);
+    if (rule == VStatementRule::SelectOnly && run.kind != VStatementKind::Select)
+        throw VSIMPLE_EXCEPTION(kSelectOnly, StringToWString(text));
     if (run.kind != VStatementKind::NotSelect)
     {
         DescribeOutput(database, run.statement.Get(), run.output);
@@ -298,6 +310,21 @@ void VIBDatabase::QueryWithParams(VIBTransaction& transaction, const char* text,
                                   VIBDataHandler& handler)
 {
     RunQuery(*this, transaction, text, &params, handler);
+}
+
+void VIBDatabase::SelectReadOnly(VIBTransaction& transaction, const std::wstring& text,
+                                 const std::vector<VIBField>& params, VIBDataHandler& handler)
+{
+    const std::string narrow = WStringToString(text);
+    if (transaction.readOnly)
+    {
+        RunQuery(*this, transaction, narrow.c_str(), &params, handler, VStatementRule::SelectOnly);
+        return;
+    }
+    VIBTransaction own;
+    StartReadOnlyTransaction(own);
+    VIBTransactionExit exit(*this, own);
+    RunQuery(*this, own, narrow.c_str(), &params, handler, VStatementRule::SelectOnly);
 }
 
 void VIBDatabase::ExecuteImmediate(VIBTransaction& transaction, const char* text)

@@ -11,4 +11,6 @@ struct VIBTransaction
     isc_tr_handle handle = 0;
     // A statement has run in the transaction since it started.
     bool executed = false;
+    // Started read-only: the server refuses every change in it.
+    bool readOnly = false;
 };

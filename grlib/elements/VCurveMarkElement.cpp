@@ -1,6 +1,7 @@
 #include "grlib/elements/VCurveMarkElement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
@@ -84,6 +85,9 @@ void VCurveMarkElement::Draw(cairo_t* context)
     hitRight = std::max(boxLeft, boxRight);
     hitTop = std::min(boxTop, boxBottom);
     hitBottom = std::max(boxTop, boxBottom);
+    pointX = x;
+    pointY = y;
+    cairo_user_to_device(context, &pointX, &pointY);
 
     SetSourceColour(context, flagFill);
     cairo_fill_preserve(context);
@@ -103,6 +107,11 @@ void VCurveMarkElement::Draw(cairo_t* context)
 bool VCurveMarkElement::HitTest(double x, double y) const
 {
     return hitLeft < x && x < hitRight && hitTop < y && y < hitBottom;
+}
+
+double VCurveMarkElement::DistanceTo(double x, double y) const
+{
+    return std::hypot(x - pointX, y - pointY);
 }
 
 bool VCurveMarkElement::ProcessEvent(VEvent& event)

@@ -39,6 +39,8 @@ public:
     void Draw(cairo_t* context) override;
     // Strictly inside the box of the flag's last drawing, in drawing device units.
     bool HitTest(double x, double y) const override;
+    // From (x, y) to the mark's point at its last drawing, drawing device units.
+    double DistanceTo(double x, double y) const;
 
 private:
     std::shared_ptr<VDataProvider> provider;
@@ -52,6 +54,8 @@ private:
     double hitTop = 0;
     double hitRight = 0;
     double hitBottom = 0;
+    double pointX = 0;
+    double pointY = 0;
     bool showLabels;
     bool dragging = false;
     // From the mark's point to the press, data units.

@@ -1,5 +1,7 @@
 #include "grlib/elements/VCurveMarksGraph.h"
 
+#include <algorithm>
+
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
@@ -83,11 +85,23 @@ bool VCurveMarksGraph::ProcessEvent(VEvent& event)
     {
     case EVENT_MOUSE_LEFT_DOWN:
     {
-        if (passToAll())
-            return true;
         const auto* mouse = dynamic_cast<const VMouseEvent*>(&event);
         if (!mouse)
             return false;
+        // One mark takes the press: of those whose flags overlap under it, the one whose point lies nearest.
+        std::vector<VCurveMarkElement*> hit;
+        for (const auto& mark : marks)
+            if (mark->HitTest(mouse->GetX(), mouse->GetY()))
+                hit.push_back(mark.get());
+        std::stable_sort(hit.begin(), hit.end(),
+                         [&](const VCurveMarkElement* a, const VCurveMarkElement* b)
+                         {
+                             return a->DistanceTo(mouse->GetX(), mouse->GetY()) <
+                                    b->DistanceTo(mouse->GetX(), mouse->GetY());
+                         });
+        for (VCurveMarkElement* mark : hit)
+            if (mark->ProcessEvent(event))
+                return true;
         const VArea& area = *axes->GetArea();
         const double ax = area.ToAreaX(mouse->GetX());
         const double ay = area.ToAreaY(mouse->GetY());

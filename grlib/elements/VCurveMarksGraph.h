@@ -17,8 +17,9 @@ public:
     VCurveMarksGraph(std::shared_ptr<VDataProvider> provider, std::shared_ptr<VAxes> axes, VColour colour,
                      VColour fillColour, std::int32_t clipSides);
 
-    // Every mark sees the press, the release and each motion (after the current point has been cleared); a press
-    // that no mark takes, strictly inside the area, inserts a mark there.
+    // A press goes to the one mark under it whose point lies nearest; every mark sees the release and each motion
+    // (after the current point has been cleared); a press that no mark takes, strictly inside the area, inserts a
+    // mark there.
     bool ProcessEvent(VEvent& event) override;
     // The curves' polygons, then the visible marks; a changed number of marks rebuilds every mark element.
     void Draw(cairo_t* context) override;

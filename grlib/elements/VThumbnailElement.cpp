@@ -1,11 +1,15 @@
 #include "grlib/elements/VThumbnailElement.h"
 
 #include <istream>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "baselib/strlib/VException.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
 #include "grlib/drawing/VEvent.h"
+#include "grlib/elements/ElementFonts.h"
 #include "grlib/elements/ElementFrame.h"
 #include "grlib/providers/VPhotoData.h"
 
@@ -19,6 +23,22 @@ cairo_status_t ReadFromStream(void* closure, unsigned char* data, unsigned int l
     auto& stream = *static_cast<std::istream*>(closure);
     stream.read(reinterpret_cast<char*>(data), length);
     return stream.gcount() == static_cast<std::streamsize>(length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_READ_ERROR;
+}
+
+// The width and height of a PNG's header chunk, which comes first after the signature; nothing for other bytes.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PngHeaderSize(const std::string& bytes)
+{
+    static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.compare(0, 8, signature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return std::nullopt;
+    const auto bigEndian = [&](std::size_t at)
+    {
+        std::uint32_t value = 0;
+        for (std::size_t i = at; i < at + 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[i]);
+        return value;
+    };
+    return std::make_pair(bigEndian(16), bigEndian(20));
 }
 } // namespace
 
@@ -37,15 +57,8 @@ void VThumbnailElement::Draw(cairo_t* context)
     const double x = provider->GetX(index);
     if (!(axes->GetMinX() < x && x < axes->GetMaxX()))
         return;
-    const auto* photos = dynamic_cast<const VPhotoData*>(provider.get());
-    if (!photos)
-        LOCATION_ERROR(L"Несовместимы типы источника данных и графика");
-    std::stringstream stream = photos->GetPictureStream(index);
-    VCairoSurface image;
-    StoreSurface(image, cairo_image_surface_create_from_png_stream(ReadFromStream, &stream));
-    CheckCairoStatus(cairo_surface_status(image.get()));
-    const double imageWidth = cairo_image_surface_get_width(image.get());
-    const double imageHeight = cairo_image_surface_get_height(image.get());
+    if (!decoded)
+        Decode();
 
     const auto& area = *axes->GetArea();
     area.Clip(context, clipSides);
@@ -67,11 +80,14 @@ void VThumbnailElement::Draw(cairo_t* context)
     SetSourceColour(context, lineColour);
     cairo_stroke(context);
 
-    if (!enlarged)
+    if (!image)
+        DrawPlaceholder(context, m - u / 2, c - u / 2, u);
+    else if (!enlarged)
     {
         cairo_save(context);
         cairo_translate(context, m - u / 2, c - u / 2);
-        cairo_scale(context, u / imageWidth, u / imageHeight);
+        cairo_scale(context, u / cairo_image_surface_get_width(image.get()),
+                    u / cairo_image_surface_get_height(image.get()));
         cairo_set_source_surface(context, image.get(), 0, 0);
         cairo_paint(context);
         cairo_restore(context);
@@ -81,6 +97,8 @@ void VThumbnailElement::Draw(cairo_t* context)
     }
     else
     {
+        const double imageWidth = cairo_image_surface_get_width(image.get());
+        const double imageHeight = cairo_image_surface_get_height(image.get());
         // Up and to the left of the thumbnail, unless that leaves the drawing.
         double px = m - imageWidth;
         double py = c - imageHeight;
@@ -96,6 +114,45 @@ void VThumbnailElement::Draw(cairo_t* context)
         DrawRuler(context);
     }
     cairo_restore(context);
+}
+
+void VThumbnailElement::Decode()
+{
+    const auto* photos = dynamic_cast<const VPhotoData*>(provider.get());
+    if (!photos)
+        LOCATION_ERROR(L"Несовместимы типы источника данных и графика");
+    decoded = true;
+    std::stringstream stream = photos->GetPictureStream(index);
+    // A header that asks for more pixels than a picture may hold is refused before anything is allocated.
+    if (const auto size = PngHeaderSize(stream.str());
+        size && std::uint64_t(size->first) * size->second > MAX_PICTURE_PIXELS)
+    {
+        pictureError = L"Картинка слишком велика: " + std::to_wstring(size->first) + L" × " +
+                       std::to_wstring(size->second) + L" точек";
+        return;
+    }
+    VCairoSurface surface;
+    StoreSurface(surface, cairo_image_surface_create_from_png_stream(ReadFromStream, &stream));
+    if (!IsSurfaceOk(surface))
+    {
+        pictureError = L"Картинка не читается: " + SurfaceStatusText(surface);
+        return;
+    }
+    image = std::move(surface);
+}
+
+void VThumbnailElement::DrawPlaceholder(cairo_t* context, double left, double top, double side) const
+{
+    SetSourceColour(context, lineColour);
+    cairo_move_to(context, left, top);
+    cairo_line_to(context, left + side, top + side);
+    cairo_move_to(context, left + side, top);
+    cairo_line_to(context, left, top + side);
+    cairo_stroke(context);
+    SetSourceColour(context, BLACK_COLOUR);
+    SetFont(context, GetFontArial(), axes->GetBaseFontSize());
+    cairo_move_to(context, left + side * 1.5, top + side);
+    ShowText(context, pictureError);
 }
 
 void VThumbnailElement::DrawRuler(cairo_t* context) const

@@ -2,10 +2,12 @@
 
 // One under-car picture as a small square at its coordinate in the middle of the area's height. A left click
 // while the mouse is over it shows the picture at its natural size, with a small ruler at the mouse, until a
-// left click elsewhere.
+// left click elsewhere. The picture is decoded at its first drawing and kept; one that does not decode, or
+// whose size passes MAX_PICTURE_PIXELS, is drawn as a crossed square with its message beside it.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "grlib/drawing/CairoHelpers.h"
 #include "grlib/drawing/VElement.h"
@@ -31,9 +33,16 @@ public:
 
     bool IsHovered() const { return hovered; }
     bool IsEnlarged() const { return enlarged; }
+    // Why the picture is not shown; empty while it is (or before its first drawing).
+    const std::wstring& GetPictureError() const { return pictureError; }
+
+    // The most pixels of a picture that is decoded.
+    static constexpr std::uint64_t MAX_PICTURE_PIXELS = 4096 * 4096;
 
 private:
+    void Decode();
     void DrawRuler(cairo_t* context) const;
+    void DrawPlaceholder(cairo_t* context, double left, double top, double side) const;
 
     std::shared_ptr<VDataProvider> provider;
     std::shared_ptr<VAxes> axes;
@@ -48,6 +57,9 @@ private:
     double y2 = 0;
     bool hovered = false;
     bool enlarged = false;
+    bool decoded = false;
+    VCairoSurface image;
+    std::wstring pictureError;
     // The mouse while enlarged, device units of the drawing.
     double mouseX = 0;
     double mouseY = 0;

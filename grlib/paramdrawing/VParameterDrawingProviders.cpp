@@ -397,7 +397,7 @@ private:
         return *drawing.GetDatabase();
     }
     VProviders Query();
-    std::wstring QueryText();
+    VNamedQuery QueryText();
     template <class TProvider> VProviders OfRideInDatabase()
     {
         const auto database = drawing.GetDatabase();
@@ -493,10 +493,12 @@ const std::unordered_map<std::wstring, VProviderFactory::VHandler>& VProviderFac
     return handlers;
 }
 
-// The named query's statement, or the argument text itself; then the drawing's placeholders.
-std::wstring VProviderFactory::QueryText()
+// The named query's statement with its bound option values, or the argument text itself; then the drawing's
+// placeholders. Whatever the text, VQueryData runs it only as a query.
+VNamedQuery VProviderFactory::QueryText()
 {
-    std::wstring sql = GetNamedQuery(text.argumentText);
+    VNamedQuery named = GetNamedQuery(text.argumentText);
+    std::wstring& sql = named.text;
     if (sql.empty())
         sql = text.argumentText;
     sql = ReplacePlaceholder(sql, L"WAY_ID", WayIdSubselect(drawing.GetDirectionCodeText(), drawing.GetWayName()));
@@ -507,14 +509,14 @@ std::wstring VProviderFactory::QueryText()
     sql = ReplacePlaceholder(sql, L"END_ABS", (boost::wformat(L"%f") % drawing.GetLastAbsCoord()).str());
     for (const auto& [placeholder, value] : drawing.GetSubstitutions())
         boost::ireplace_all(sql, placeholder, value);
-    return sql;
+    return named;
 }
 
 // One provider per distinct statement, in the order of the statements: a query that does not name the ride
 // gives one provider however many rides there are.
 VProviders VProviderFactory::Query()
 {
-    const std::wstring sql = QueryText();
+    const auto [sql, params] = QueryText();
     const bool stationRides = drawing.GetWayDescriptor().directionCode.empty();
     std::map<std::wstring, std::wstring> queries;
     const auto& rides = drawing.GetDataSets();
@@ -529,7 +531,7 @@ VProviders VProviderFactory::Query()
     VProviders result;
     for (const auto& [statement, name] : queries)
     {
-        auto provider = std::make_shared<VQueryData>(drawing.GetDatabase(), transaction, statement);
+        auto provider = std::make_shared<VQueryData>(drawing.GetDatabase(), transaction, statement, params);
         provider->SetName(name);
         result.push_back(std::move(provider));
     }

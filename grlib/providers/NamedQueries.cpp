@@ -1,8 +1,10 @@
 #include "grlib/providers/NamedQueries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwctype>
 #include <map>
+#include <optional>
 
 #include "baselib/strlib/Strings.h"
 #include "calclib/dataset/VDataSet.h"
@@ -775,16 +777,21 @@ std::wstring QuotesDoubled(const std::wstring& text)
     return result;
 }
 
-// Each option placeholder takes the value that a lookup of its key finds (a set filled twice holds a key twice,
-// and the later one is current).
-std::wstring FillOptions(std::wstring text, const VOptionSet& options)
+// The value of the option a placeholder names, letter case ignored: the calculation options first, then the
+// detection options. The value is the one a lookup of the key finds (a set filled twice holds a key twice, and
+// the later one is current).
+std::optional<std::wstring> OptionValue(const std::wstring& name)
 {
-    for (std::size_t i = 0; i < options.GetVarCount(); ++i)
-    {
-        const std::wstring& key = options.GetVarAt(i).GetKey();
-        text = ReplacePlaceholder(text, key, options.GetVar(key).GetValue());
-    }
-    return text;
+    const std::wstring wanted = UpperCase(name);
+    for (const VOptionSet* options : {static_cast<const VOptionSet*>(&VCalcOptions::Instance()),
+                                      static_cast<const VOptionSet*>(&VDetectOptions::Instance())})
+        for (std::size_t i = 0; i < options->GetVarCount(); ++i)
+        {
+            const std::wstring& key = options->GetVarAt(i).GetKey();
+            if (UpperCase(key) == wanted)
+                return options->GetVar(key).GetValue();
+        }
+    return std::nullopt;
 }
 
 std::wstring FormatFixed(double value)
@@ -806,13 +813,44 @@ std::wstring StationAxisDistancesStatement(const std::wstring& precision)
            L" where b.STW_TRAIL_ID=%TRAIL_ID% order by b.ABSCOORD";
 }
 
-std::wstring GetNamedQuery(const std::wstring& key)
+VNamedQuery BindOptionPlaceholders(const std::wstring& statement)
+{
+    VNamedQuery query;
+    std::size_t copied = 0;
+    std::size_t open = statement.find(L'%');
+    while (open != std::wstring::npos)
+    {
+        const std::size_t close = statement.find(L'%', open + 1);
+        if (close == std::wstring::npos)
+            break;
+        const std::optional<std::wstring> value = OptionValue(statement.substr(open + 1, close - open - 1));
+        if (!value)
+        {
+            open = close;
+            continue;
+        }
+        const bool quoted =
+            open > 0 && statement[open - 1] == L'\'' && close + 1 < statement.size() && statement[close + 1] == L'\'';
+        const std::size_t start = quoted ? open - 1 : open;
+        const std::size_t end = quoted ? close + 2 : close + 1;
+        // A text parameter compared with a literal takes the literal's length; the cast makes room for the value.
+        query.text += statement.substr(copied, start - copied) + L"cast(? as varchar(" +
+                      std::to_wstring(std::max<std::size_t>(value->size(), 1)) + L"))";
+        query.params.push_back(MakeTextParam(*value));
+        copied = end;
+        open = statement.find(L'%', end);
+    }
+    query.text += statement.substr(copied);
+    return query;
+}
+
+VNamedQuery GetNamedQuery(const std::wstring& key)
 {
     static const Table table = BuildTable();
     const auto found = table.find(key);
     if (found == table.end())
         return {};
-    return FillOptions(FillOptions(found->second, VCalcOptions::Instance()), VDetectOptions::Instance());
+    return BindOptionPlaceholders(found->second);
 }
 
 std::wstring ReplacePlaceholder(const std::wstring& text, const std::wstring& name, const std::wstring& value)

@@ -1,18 +1,35 @@
 #pragma once
 
 // The suite's own SQL statements of the passport and result graphs, looked up by key (a graph description names
-// "SPEEDS_PASS" instead of carrying SQL). Statements carry %NAME% placeholders: the option placeholders are filled
-// by the lookup, the ride placeholders (%WAY_ID%, %TRAIL_DATE%, %START_ABS%, %END_ABS%, %TRAIL_ID%) by whoever
-// runs the statement, through the helpers below. Every text that comes from a ride or a setting goes in as an SQL
-// string literal with its quotes doubled, so no file name, code or option value can change a statement.
+// "SPEEDS_PASS" instead of carrying SQL). Statements carry %NAME% placeholders: the option placeholders are bound
+// by the lookup, the ride placeholders (%WAY_ID%, %TRAIL_DATE%, %START_ABS%, %END_ABS%, %TRAIL_ID%) are filled by
+// whoever runs the statement, through the helpers below. An option value reaches the server only as a bound
+// parameter, and every text that comes from a ride goes in as an SQL string literal with its quotes doubled, so no
+// file name, code or option value can change a statement.
 
 #include <string>
+#include <vector>
+
+#include "dblib/dblib/VIBField.h"
 
 class VDataSet;
 
-// The statement of the key with the options of the calculation and detection sets filled in, or an empty text
-// for a key the table does not hold (keys compare exactly). The table is built once, on first use.
-std::wstring GetNamedQuery(const std::wstring& key);
+// A statement with the values it takes, one per "?" of the text, in the order of the text.
+struct VNamedQuery
+{
+    std::wstring text;
+    std::vector<VIBField> params;
+};
+
+// The statement of the key with its option placeholders bound (BindOptionPlaceholders), or an empty text for a
+// key the table does not hold (keys compare exactly). The table is built once, on first use; the option values
+// are read at each lookup.
+VNamedQuery GetNamedQuery(const std::wstring& key);
+
+// Each option placeholder of the statement, of the calculation and then the detection set (letter case ignored;
+// '%KEY%' with its quotes when it stands as a text literal), becomes "cast(? as varchar(n))" with the option's
+// value as that parameter's text, n its length. The other placeholders stay for the ride's values.
+VNamedQuery BindOptionPlaceholders(const std::wstring& statement);
 
 // The distances of a station ride's bound marks from its station-axis mark, cast to numeric(precision), e.g. "6,2".
 std::wstring StationAxisDistancesStatement(const std::wstring& precision);

@@ -1,5 +1,6 @@
 #include "grlib/providers/VMainWayObjectData.h"
 
+#include "baselib/strlib/Strings.h"
 #include "calclib/dataset/VDataSet.h"
 #include "grlib/providers/NamedQueries.h"
 #include "grlib/providers/ObjectExport.h"
@@ -7,14 +8,15 @@
 VMainWayObjectData::VMainWayObjectData(boost::shared_ptr<VIBDatabase> database,
                                        std::shared_ptr<VIBTransaction> transaction, std::shared_ptr<VDataSet> dataSet)
     : VRideRowsData(std::move(database), std::move(transaction), std::move(dataSet), true),
-      query(FillRidePlaceholders(GetNamedQuery(L"PROFILE_OBJECTS"), *this->dataSet))
+      query(GetNamedQuery(L"PROFILE_OBJECTS"))
 {
+    query.text = FillRidePlaceholders(query.text, *this->dataSet);
     Load();
 }
 
 void VMainWayObjectData::Load()
 {
-    Query(query);
+    Query(WStringToString(query.text), query.params);
 }
 
 double VMainWayObjectData::GetY(std::uint64_t index) const

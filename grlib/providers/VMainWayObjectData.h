@@ -5,6 +5,7 @@
 // absolute coordinate, y the ride's profile there, the label its name with its picket, the flags its object type
 // (low 32 bits) and side (high 32 bits). The rows come from the named statement "PROFILE_OBJECTS".
 
+#include "grlib/providers/NamedQueries.h"
 #include "grlib/providers/VRideRowsData.h"
 
 class VMainWayObjectData : public VRideRowsData
@@ -31,5 +32,5 @@ public:
     void SaveAsCSV(const std::wstring& file, const zel::interval<double>& range) override;
 
 private:
-    std::wstring query;
+    VNamedQuery query;
 };

@@ -157,8 +157,8 @@ bool VProfileElementsData::DeleteAll()
 {
     if (!IsActive())
         return false;
-    // Back to a list never loaded: "Загрузка не производилась".
-    dataSet->GetProfileMarkList().Reset();
-    dataSet->MarkChanged(PRM_PROF_MARKS);
+    // The emptied list stays loaded, so that the rebuild and a reload do not read the old marks back from the
+    // file and the next save removes the stored block.
+    StoreMarks({});
     return dataSet->RebuildProfileSlopes();
 }

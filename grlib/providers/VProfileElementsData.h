@@ -43,7 +43,7 @@ public:
     void SetFlags(std::uint64_t index, std::uint64_t value) override;
     void InsertPoint(std::uint64_t, double x, double, double, double, const std::wstring&, std::uint64_t) override;
     void DeletePoint(std::uint64_t index) override;
-    // Empties the marks (the list not loaded) and rebuilds the profile in full; its result, false while inactive.
+    // Empties the marks (the list stays loaded) and rebuilds the profile in full; its result, false while inactive.
     bool DeleteAll() override;
 
 private:

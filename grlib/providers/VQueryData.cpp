@@ -36,7 +36,7 @@ VQueryData::VQueryData(boost::shared_ptr<VIBDatabase> database, std::shared_ptr<
 void VQueryData::Load()
 {
     VIBDataHandlerParameter result;
-    database->QueryWithParams(*transaction, WStringToString(sql).c_str(), params, result);
+    database->SelectReadOnly(*transaction, sql, params, result);
     if (result.GetColumnCount() < 2)
         throw std::runtime_error(WStringToString(boost::str(boost::wformat(L"Ошибка в запросе: %1%") % sql)));
     std::vector<Row> loaded(result.GetRowCount());

@@ -3,7 +3,9 @@
 // The rows of an SQL query on the suite's database as graph points: every row is a point, and the result's
 // columns, found by their names in any letter case, give its x, y, extents, texts and flags (x, y, size_x, size_y,
 // label, short_label, label_x, label_y, flags; an absent column gives 0 or an empty text, others are ignored).
-// The query orders its rows by x; the visible range relies on it.
+// The query orders its rows by x; the visible range relies on it. The statement comes from a graph description or
+// a report template: it runs only as a single SELECT and in a read-only transaction (VIBDatabase::SelectReadOnly),
+// so that no statement of a description changes the database.
 
 #include <boost/shared_ptr.hpp>
 
@@ -27,9 +29,11 @@ public:
     VQueryData(boost::shared_ptr<VIBDatabase> database, std::shared_ptr<VIBTransaction> transaction,
                const std::wstring& sql, std::vector<VIBField> params = {});
 
-    // Runs the query in the transaction again and replaces the rows. A result of fewer than two columns is the
-    // runtime error "Ошибка в запросе: " with the statement's text; the database layer's errors pass through as
-    // they are; either way the rows stay as the last successful Load left them.
+    // Runs the query again and replaces the rows: in the transaction when it was started read-only, else in a
+    // read-only transaction of its own, which sees what is committed at that moment. A statement that is not a
+    // SELECT is refused before it runs (the database layer's VSimpleException). A result of fewer than two columns
+    // is the runtime error "Ошибка в запросе: " with the statement's text; the database layer's errors pass
+    // through as they are; either way the rows stay as the last successful Load left them.
     void Load() override;
 
     const std::wstring& GetSql() const { return sql; }

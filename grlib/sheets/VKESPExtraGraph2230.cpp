@@ -163,8 +163,8 @@ void VKESPExtraGraph2230::CreateLimitLines()
         for (const auto& axes : {pair->left.axes, pair->right.axes})
         {
             line(axes, 5, L"1/20", COARSE_DASH, CLIP_NONE);
-            line(axes, 100.0 / 11, L"1/12", FINE_DASH, CLIP_NONE);
-            line(axes, 100.0 / 61, L"1/60", FINE_DASH, CLIP_NONE);
+            line(axes, 100.0 / 12, L"1/12", FINE_DASH, CLIP_NONE);
+            line(axes, 100.0 / 60, L"1/60", FINE_DASH, CLIP_NONE);
             line(axes, 0, L"", FINE_DASH, CLIP_NONE);
         }
     const auto levels = [&](const VRailPair& pair, std::initializer_list<double> values)

@@ -139,17 +139,21 @@ struct VKESPGraph::VKmOutputs
 
 VPdfOutput VKESPGraph::OpenDocument(const std::wstring& path, bool portrait) const
 {
+    // The page is the A4 sheet in points; the drawing's units of SHEET_DPI are scaled onto it.
+    constexpr double pointsPerUnit = 72.0 / SHEET_DPI;
+    const double width = GetWidth() * pointsPerUnit;
+    const double height = GetHeight() * pointsPerUnit;
     std::optional<VPdfOutput> output;
     try
     {
-        output = portrait ? CreatePDFSurface(path, GetHeight(), GetWidth())
-                          : CreatePDFSurface(path, GetWidth(), GetHeight());
+        output = portrait ? CreatePDFSurface(path, height, width) : CreatePDFSurface(path, width, height);
     }
     catch (const std::exception& error)
     {
         LOCATION_ERROR(L"Не удалось открыть файл для записи " + path + L": " + CharsToWString(error.what()));
     }
     SetDocumentMetadata(*output);
+    cairo_scale(output->GetContext(), pointsPerUnit, pointsPerUnit);
     if (portrait)
         TurnToPortrait(output->GetContext(), GetHeight());
     return std::move(*output);

@@ -40,6 +40,10 @@ VKESPGraphProcessor::~VKESPGraphProcessor()
     {
         WriteCombinedDocuments();
     }
+    catch (const VException& error)
+    {
+        GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
+    }
     catch (const std::exception& error)
     {
         GetProgramLog().Write(VLogRecord(error.what(), LogLevelError));
@@ -54,6 +58,10 @@ void VKESPGraphProcessor::Put(const VKESPKmDataPtr& km)
             try
             {
                 sheet->DrawKm(km, situation);
+            }
+            catch (const VException& error)
+            {
+                GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
             }
             catch (const std::exception& error)
             {
@@ -98,6 +106,11 @@ void VKESPGraphProcessor::WriteCombinedDocuments()
         try
         {
             sheet->WriteCombinedDocument();
+        }
+        catch (const VException&)
+        {
+            if (!first)
+                first = std::current_exception();
         }
         catch (const std::exception&)
         {

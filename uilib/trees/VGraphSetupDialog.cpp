@@ -162,10 +162,12 @@ VGraphSetupDialog::VGraphSetupDialog(wxWindow* parent, const wxString& graphicsF
         }
         catch (const VException& error)
         {
+            readFailed = true;
             error.ShowMessage(nullptr);
         }
         catch (const std::exception& error)
         {
+            readFailed = true;
             ShowStdExceptionMessage(error, nullptr);
         }
     }
@@ -941,6 +943,14 @@ void VGraphSetupDialog::OnShow(wxShowEvent& event)
 
 void VGraphSetupDialog::OnOK(wxCommandEvent&)
 {
+    // What was read of a broken file is only part of it: it is not written over the whole.
+    if (readFailed)
+    {
+        wxMessageBox(wxString(L"Описание графика прочитано не полностью, файл не будет перезаписан:\n") +
+                         wxString(descriptionFile.GetFullName()),
+                     wxString(L"Ошибка"), wxOK | wxCENTRE, this);
+        return;
+    }
     if (!description.areas.empty())
     {
         const VAreaDescription& last = description.areas.back();

@@ -90,8 +90,8 @@ public:
     using Pickers = std::array<wxColourPickerCtrl*, ColourCount>;
 
     // Reads the description file, or makes a new description named "График" of the filter word when the file
-    // text is empty; a file that cannot be read is reported and the dialog shows what was read. A new
-    // description is saved in the graphics folder.
+    // text is empty; a file that cannot be read is reported, the dialog shows what was read and OK then says that
+    // it keeps the file instead of writing it. A new description is saved in the graphics folder.
     VGraphSetupDialog(wxWindow* parent, const wxString& graphicsFolder, const wxString& file, const wxString& filter);
     ~VGraphSetupDialog() override;
 
@@ -264,6 +264,8 @@ private:
 
     wxString graphicsFolder;
     VFileName descriptionFile;
+    // The file could not be read whole: OK does not write over it.
+    bool readFailed = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -49,12 +49,15 @@
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
 #include "calclib/dataset/VDataSet.h"
+#include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/dbwriter/CurvePictureRenderer.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VOptionSet.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBTransaction.h"
+#include "grlib/elements/CurveCardRenderer.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
 #include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -215,6 +218,35 @@ protected:
 
     testkit::VSyntheticRide ride;
 };
+
+// A ride with its passport curves marked, written into the database by "Занесение поездки в базу" in a program
+// started as the workstation starts: every curve row carries the curve's card.
+TEST_F(RoadCommands, CurveRowsCarryTheirCards)
+{
+    InstallCurveCardRenderer();
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(rides.Path() / "ride-1.c4f"), VFileOpenMode::ReadWrite));
+        ASSERT_TRUE(data.Load(PRM_ABS_COORD));
+        testkit::MarkPassportCurves(data, ride, ride.GetCurves());
+        data.MarkChanged(PRM_CURVE_MARKS);
+        ASSERT_TRUE(data.Save(std::wstring())) << WStringToString(data.GetLastError());
+    }
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        RunCommand(window, &VAdminMainFrame::OnExportToDatabase, VAdminMainFrame::IdExportToDatabase);
+        ASSERT_EQ(boxes.GetDialogs().size(), 2u) << Describe(boxes.GetDialogs());
+        EXPECT_EQ(boxes.GetDialogs()[1].title, wxString::FromUTF8("Операция завершена"));
+    }
+    const std::string curves = "select count(*) from msr_curve c join msr_plan_elem e on c.msr_plan_elem_id = e.id "
+                               "join msr_trail t on e.msr_trail_id = t.id where t.filename = 'ride-1.c4f'";
+    EXPECT_GT(Count(curves), 0);
+    EXPECT_EQ(Count(curves + " and c.picture_mime_type = 'image/png' and octet_length(c.picture) > 5000"),
+              Count(curves));
+    SetCurvePictureRenderer({});
+}
 
 // The road: the ride re-decoded with its results saved into the file and its list item read again; written into
 // the database with the data choice, its oversteps in the result table and the lists showing it registered; a

@@ -1,6 +1,6 @@
 // The card pictures of the curve rows on the real server, through the renderer the writer calls: without one the
-// rows carry no picture, an installed one gets the list and wear flag of each kind of curve and its bytes are
-// stored with their MIME type, and one that fails ends the curves with the picture error.
+// curves are refused with the picture error, an installed one gets the list and wear flag of each kind of curve
+// and its bytes are stored with their MIME type, and one that fails ends the curves with the picture error.
 
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dbwriter/CurvePictureRenderer.h"
@@ -23,13 +23,17 @@ protected:
     }
 };
 
-TEST_F(CurvePictures, WithoutARendererTheCurveRowsHaveNoPicture)
+TEST_F(CurvePictures, WithoutARendererTheCurvesAreRefusedAndNotWrittenWithoutTheirCard)
 {
+    SetCurvePictureRenderer({});
     const VFileName file = WriteMarkedRide("no pictures.c4f");
-    bool written = false;
-    ASSERT_EQ(WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written), L"");
-    EXPECT_EQ(
-        Pictures("msr_curve", "msr_plan_elem", "c.picture is null and c.picture_mime_type is null", file.GetName()), 2);
+    bool written = true;
+    const std::wstring result = WriteMainWayRideToDatabase(file, db, nullptr, false, {1}, written);
+    EXPECT_FALSE(written);
+    EXPECT_NE(result.find(L"Сбой при создании картинки\nПрограмма не подключила рисование карточек кривых"),
+              std::wstring::npos)
+        << WStringToString(result);
+    EXPECT_EQ(CurveRows("msr_curve", "msr_plan_elem", file.GetName()), 0);
 }
 
 TEST_F(CurvePictures, RenderedBytesAreStoredWithTheirMimeTypeAndAnEmptyPictureIsLeftOut)

@@ -10,6 +10,7 @@
 #include "baselib/strlib/VException.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/dbwriter/tests/StubCurvePictures.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -195,6 +196,7 @@ protected:
 
     boost::shared_ptr<VIBDatabase> db;
     std::filesystem::path folder;
+    VStubCurvePictures pictures;
     std::size_t marks = 0;
 
 private:

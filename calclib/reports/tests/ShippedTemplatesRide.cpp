@@ -7,6 +7,7 @@
 #include "calclib/dataset/testkit/MarkedCurves.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/dbwriter/MainWayRideWriter.h"
+#include "calclib/dbwriter/tests/StubCurvePictures.h"
 #include "calclib/overstep/VBasicOverstep.h"
 
 #include <boost/make_shared.hpp>
@@ -57,6 +58,7 @@ std::wstring EnterShippedTemplatesRide(const boost::shared_ptr<VIBDatabase>& dat
             return data.GetLastError();
     }
     bool written = false;
+    const VStubCurvePictures pictures;
     const std::wstring errors =
         WriteMainWayRideToDatabase(VFileName(platform::ToWide(path)), database, nullptr, false, {0, 1}, written);
     return written || !errors.empty() ? errors : L"не записана";

@@ -343,3 +343,94 @@ TEST_F(DirectExecution, TimedStatementsGoToTheTraceWithoutPasswords)
         EXPECT_FALSE(Contains(line, "Secret1")) << line;
     EXPECT_TRUE(Contains(trace[2], "password '***'")) << trace[2];
 }
+
+namespace
+{
+// The committed rows of t as "id:name" texts, read in a transaction of their own.
+std::vector<std::string> CommittedRows(VIBDatabase& database)
+{
+    VIBTransaction check;
+    database.StartTransaction(check);
+    VIBDataHandlerParameter rows;
+    database.ExecuteQuery(check, "select id, name from t order by id", rows);
+    database.Rollback(check);
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < rows.GetRowCount(); ++i)
+        texts.push_back(std::to_string(rows.GetField(i, 0).GetInt()) + ":" +
+                        WStringToString(rows.GetField(i, 1).GetText(std::locale::classic())));
+    return texts;
+}
+} // namespace
+
+TEST_F(DirectExecution, SelectReadOnlyRefusesEveryStatementThatWouldChangeData)
+{
+    Run({"insert into t (id, name) values (1, 'один')"});
+    const std::string selectOnly = "Разрешены только запросы на выборку данных (SELECT).";
+    struct Case
+    {
+        const char* sql;
+        // Refused after the prepare by the statement's type; the others fail at the server.
+        bool notSelect;
+    };
+    const Case cases[] = {
+        {"update t set name = 'x'", true},
+        {"delete from t", true},
+        {"insert into t (id, name) values (2, 'два')", true},
+        {"execute block as begin delete from t; end", true},
+        // Two statements do not prepare.
+        {"select 1 from rdb$database; delete from t", false},
+        // A selectable block and a locking select are queries by their type: the read-only transaction stops them.
+        {"execute block returns (x integer) as begin delete from t; x = 1; suspend; end", false},
+        {"select id from t with lock", false},
+    };
+    const size_t openBefore = db->GetOpenTransactionCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sql);
+        VIBDataHandlerParameter rows;
+        try
+        {
+            db->SelectReadOnly(transaction, StringToWString(c.sql), {}, rows);
+            ADD_FAILURE() << "the statement ran";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(WStringToString(error.what()) == selectOnly, c.notSelect) << WStringToString(error.GetText());
+            if (c.notSelect)
+            {
+                EXPECT_EQ(WStringToString(error.GetDetails()), c.sql);
+            }
+        }
+        EXPECT_EQ(db->GetOpenTransactionCount(), openBefore) << "the own transaction is ended";
+    }
+    EXPECT_FALSE(transaction.executed);
+    db->Commit(transaction);
+    EXPECT_EQ(CommittedRows(*db), std::vector<std::string>{"1:один"});
+}
+
+TEST_F(DirectExecution, SelectReadOnlyBindsItsValuesAndKeepsToTheCallersReadOnlyTransaction)
+{
+    Run({"insert into t (id, name) values (1, 'один')", "insert into t (id, name) values (2, 'o''neil')"});
+    VIBTransaction snapshot;
+    db->StartReadOnlyTransaction(snapshot);
+    EXPECT_TRUE(snapshot.readOnly);
+    Run({"insert into t (id, name) values (3, 'три')"});
+    const auto count = [&](VIBTransaction& in, const std::wstring& name)
+    {
+        VIBDataHandlerParameter rows;
+        db->SelectReadOnly(
+            in, L"select count(*), coalesce(max(id), 0) from t where name = ? or cast(? as varchar(20)) = ''",
+            {MakeTextParam(name), MakeTextParam(name)}, rows);
+        return std::to_string(rows.GetField(0, 0).GetInt()) + "/" + std::to_string(rows.GetField(0, 1).GetInt());
+    };
+    // A value with a quote is one value.
+    EXPECT_EQ(count(transaction, L"o'neil"), "1/2");
+    EXPECT_EQ(count(transaction, L"o' or ''='"), "0/0");
+    // A transaction that is not read-only is not used: the call's own one sees what was committed before it.
+    EXPECT_EQ(count(transaction, L""), "3/3");
+    // The caller's read-only snapshot is used and stays open.
+    EXPECT_EQ(count(snapshot, L""), "2/2");
+    EXPECT_NE(snapshot.handle, 0u);
+    db->Rollback(snapshot);
+    EXPECT_FALSE(snapshot.readOnly);
+}

@@ -79,7 +79,7 @@ TEST(GraphDataSourceList, EveryOfferedQueryHasItsNamedStatement)
                 SCOPED_TRACE(WStringToUtf8(row.expression));
                 ++queries;
                 const std::wstring key = row.expression.substr(prefix.size(), row.expression.size() - prefix.size() - 1);
-                EXPECT_NE(GetNamedQuery(key), L"");
+                EXPECT_NE(GetNamedQuery(key).text, L"");
             }
     EXPECT_EQ(queries, 22);
 }

@@ -148,7 +148,7 @@ TEST_F(CurveMarksGraph, MotionOverFreeGraphClearsTheCurrentMark)
     EXPECT_EQ(marks->GetCurrent(), PROVIDER_NO_INDEX);
 }
 
-TEST(CurveMarkElements, LeftCurvesHangTheirFlagsAndOverlappingFlagsBothTakeAPress)
+TEST(CurveMarkElements, LeftCurvesHangTheirFlagsAndOfOverlappingFlagsTheNearestMarkTakesThePress)
 {
     // Marks given by hand that count the moves asked of them.
     struct VMovedPoints : VTestPoints
@@ -169,12 +169,23 @@ TEST(CurveMarkElements, LeftCurvesHangTheirFlagsAndOverlappingFlagsBothTakeAPres
     EXPECT_GT(flags.top, y + 8);
     EXPECT_LT(flags.bottom, y + 21);
 
-    EXPECT_TRUE(Send(graph, EVENT_MOUSE_LEFT_DOWN, AX + 100.5, y + 15));
-    EXPECT_TRUE(Send(graph, EVENT_MOUSE_MOTION, AX + 110.5, y + 15));
-    EXPECT_EQ(points->moved, (std::vector<std::uint64_t>{0, 1}));
-    Send(graph, EVENT_MOUSE_LEFT_UP, AX + 110.5, y + 15);
-    EXPECT_FALSE(Send(graph, EVENT_MOUSE_MOTION, AX + 120.5, y + 15));
-    EXPECT_EQ(points->moved.size(), 2u);
+    // A press where both flags lie drags the one mark whose point is nearer, one move per motion.
+    struct Case
+    {
+        double x;
+        std::uint64_t dragged;
+    };
+    for (const Case c : {Case{100.2, 0}, Case{100.8, 1}})
+    {
+        SCOPED_TRACE(c.x);
+        points->moved.clear();
+        EXPECT_TRUE(Send(graph, EVENT_MOUSE_LEFT_DOWN, AX + c.x, y + 15));
+        EXPECT_TRUE(Send(graph, EVENT_MOUSE_MOTION, AX + c.x + 10, y + 15));
+        EXPECT_EQ(points->moved, (std::vector<std::uint64_t>{c.dragged}));
+        Send(graph, EVENT_MOUSE_LEFT_UP, AX + c.x + 10, y + 15);
+        EXPECT_FALSE(Send(graph, EVENT_MOUSE_MOTION, AX + c.x + 20, y + 15));
+        EXPECT_EQ(points->moved.size(), 1u);
+    }
 }
 
 TEST(CurveMarkElements, AMiddleMarkMatchesItsReferencePicture)

@@ -16,6 +16,8 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
 #include "calclib/reports/VReportPictures.h"
 #include "grlib/elements/RenderReportChart.h"
@@ -126,4 +128,28 @@ TEST_F(ReportChart, AnUnknownGraphTypeOrAFailingQueryEndsTheBuild)
     }
     EXPECT_ANY_THROW(Build("<chart><graph sql=\"select x, y from no_such_table\"/></chart>", L"SVG"));
     EXPECT_EQ(pictures.GetCounter(), 0u);
+}
+
+TEST_F(ReportChart, AChartStatementThatWouldChangeDataIsRefusedBeforeItRuns)
+{
+    db->Commit(*transaction);
+    db->StartReadOnlyTransaction(*transaction);
+    for (const char* sql : {"delete from report_points", "update report_points set val = 0"})
+    {
+        SCOPED_TRACE(sql);
+        try
+        {
+            Build("<chart><graph sql=\"" + std::string(sql) + "\" type=\"LINE\"/></chart>", L"PNG");
+            ADD_FAILURE() << "the statement was taken";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(error.what(), L"Разрешены только запросы на выборку данных (SELECT).");
+        }
+    }
+    EXPECT_EQ(pictures.GetCounter(), 0u);
+    VIBDataHandlerParameter rows;
+    db->ExecuteQuery(*transaction, "select count(*), sum(val) from report_points", rows);
+    EXPECT_EQ(rows.GetField(0, 0).GetInt(), 3);
+    EXPECT_EQ(rows.GetField(0, 1).GetDouble(), 10);
 }

@@ -8,6 +8,7 @@
 
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
@@ -204,4 +205,55 @@ TEST_F(ThumbnailGraph, OnlyAPhotoProviderCanBeDrawn)
     VThumbnailGraph outside(std::make_shared<VTestPoints>(std::vector<VTestPoint>{{300, 0}}), canvas.axes, BLUE,
                             CLIP_AREA);
     EXPECT_NO_THROW(outside.Render(canvas.Context()));
+}
+
+TEST_F(ThumbnailGraph, APictureThatDoesNotDecodeIsACrossedSquareWithItsMessage)
+{
+    // A PNG cut short after its header fails in the decoding; one whose header asks for 50000 × 50000 pixels
+    // is refused before it is decoded.
+    const std::vector<std::uint8_t> red = SolidPng(RED);
+    std::vector<std::uint8_t> huge = red;
+    for (const std::size_t at : {16u, 20u})
+    {
+        huge[at] = 0;
+        huge[at + 1] = 0;
+        huge[at + 2] = 50000 >> 8;
+        huge[at + 3] = 50000 & 0xff;
+    }
+    struct Case
+    {
+        std::vector<std::uint8_t> bytes;
+        std::wstring error;
+    };
+    const Case cases[] = {
+        {{1, 2, 0, 255}, L"Картинка не читается: "},
+        {std::vector<std::uint8_t>(red.begin(), red.begin() + 40), L"Картинка не читается: "},
+        {huge, L"Картинка слишком велика: 50000 × 50000 точек"},
+    };
+    constexpr int ax = static_cast<int>(VGraphTestCanvas::AREA_X), ay = static_cast<int>(VGraphTestCanvas::AREA_Y);
+    // Outline ink near the square's (95, 45) to (105, 55) diagonal, a quarter along it.
+    const auto onDiagonal = [&] { return !canvas.InkOf(BLUE, ax + 97, ay + 47, ax + 98, ay + 48).Empty(); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToString(c.error));
+        const auto photos = std::make_shared<VPhotoData>(RideWith({{100, 1, c.bytes}}), 1);
+        VThumbnailElement thumbnail(photos, canvas.axes, 0, BLUE, CLIP_AREA);
+        canvas.Clear();
+        ASSERT_NO_THROW(thumbnail.Render(canvas.Context()));
+        EXPECT_TRUE(thumbnail.GetPictureError().starts_with(c.error)) << WStringToString(thumbnail.GetPictureError());
+        // The square's outline and its diagonals; the message to its right.
+        EXPECT_EQ(canvas.AreaPixel(100, 44), BLUE);
+        EXPECT_TRUE(onDiagonal());
+        EXPECT_FALSE(canvas.InkOf(BLACK, ax + 108, ay + 35, ax + 200, ay + 60).Empty());
+
+        // Enlarged, and drawn again, it stays the placeholder.
+        auto over = At(EVENT_MOUSE_MOTION, 100, 50);
+        auto press = At(EVENT_MOUSE_LEFT_DOWN, 100, 50);
+        thumbnail.ProcessEvent(over);
+        EXPECT_TRUE(thumbnail.ProcessEvent(press));
+        canvas.Clear();
+        ASSERT_NO_THROW(thumbnail.Render(canvas.Context()));
+        EXPECT_TRUE(onDiagonal());
+        EXPECT_TRUE(canvas.AreaInk(RED).Empty());
+    }
 }

@@ -7,6 +7,7 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBTransactionExit.h"
 
 #include <gtest/gtest.h>
 
@@ -50,33 +51,28 @@ protected:
         VCalcOptions::Instance().SetDefaults();
     }
 
-    std::wstring Filled(const std::wstring& key, double startAbs = 0, double endAbs = 20000)
+    VNamedQuery Filled(const std::wstring& key, double startAbs = 0, double endAbs = 20000)
     {
-        std::wstring text = GetNamedQuery(key);
+        VNamedQuery query = GetNamedQuery(key);
+        std::wstring& text = query.text;
         text = ReplacePlaceholder(text, L"WAY_ID", WayIdSubselect(L"12345", L"1"));
         text = ReplacePlaceholder(text, L"TRAIL_DATE", L"2024-03-01");
         text = ReplacePlaceholder(text, L"START_ABS", std::to_wstring(startAbs));
         text = ReplacePlaceholder(text, L"END_ABS", std::to_wstring(endAbs));
         text = ReplacePlaceholder(text, L"TRAIL_ID",
                                   L"(" + TrailIdSelect(IsStationStatement(key), L"ride.s4f") + L")");
-        return ReplacePlaceholder(text, L"REPAIR_ID", L"1");
+        text = ReplacePlaceholder(text, L"REPAIR_ID", L"1");
+        return query;
     }
 
-    VIBDataHandlerParameter Run(const std::wstring& sql)
+    // As the graphs run a statement: a query only, in a read-only transaction.
+    VIBDataHandlerParameter Run(const VNamedQuery& query)
     {
         VIBDataHandlerParameter rows;
         VIBTransaction transaction;
-        db.StartTransaction(transaction);
-        try
-        {
-            db.ExecuteQueryW(transaction, sql, rows);
-        }
-        catch (...)
-        {
-            db.Rollback(transaction);
-            throw;
-        }
-        db.Commit(transaction);
+        db.StartReadOnlyTransaction(transaction);
+        VIBTransactionExit exit(db, transaction);
+        db.SelectReadOnly(transaction, query.text, query.params, rows);
         return rows;
     }
 
@@ -101,7 +97,7 @@ TEST_F(NamedQueries, EveryStatementRunsOnTheSuiteDatabase)
     for (const std::wstring& key : Keys)
     {
         SCOPED_TRACE(WStringToString(key));
-        const std::wstring text = GetNamedQuery(key);
+        const std::wstring text = GetNamedQuery(key).text;
         ASSERT_FALSE(text.empty());
         EXPECT_EQ(text.find(L"%INSTRUCTION%"), std::wstring::npos);
         EXPECT_NO_THROW(Run(Filled(key)));
@@ -110,20 +106,57 @@ TEST_F(NamedQueries, EveryStatementRunsOnTheSuiteDatabase)
 
 TEST_F(NamedQueries, UnknownKeysAnswerEmptyAndKeysCompareExactly)
 {
-    EXPECT_EQ(GetNamedQuery(L"NO_SUCH_STATEMENT"), L"");
-    EXPECT_EQ(GetNamedQuery(L"switches"), L"");
-    EXPECT_EQ(GetNamedQuery(L"CO_KM"), L"");
-    EXPECT_NE(GetNamedQuery(L"Co_KM"), L"");
+    EXPECT_EQ(GetNamedQuery(L"NO_SUCH_STATEMENT").text, L"");
+    EXPECT_EQ(GetNamedQuery(L"switches").text, L"");
+    EXPECT_EQ(GetNamedQuery(L"CO_KM").text, L"");
+    EXPECT_NE(GetNamedQuery(L"Co_KM").text, L"");
 }
 
-TEST_F(NamedQueries, OptionPlaceholdersAreFilledWithTheSelectedValues)
+TEST_F(NamedQueries, OptionPlaceholdersAreBoundToTheSelectedValues)
 {
     VDetectOptions& options = VDetectOptions::Instance();
-    EXPECT_NE(GetNamedQuery(L"SPEED_SECTIONS").find(L"iif('ЦДИ-436/р'='ЦДИ-436/р'"), std::wstring::npos);
-    ASSERT_TRUE(options.GetVar(L"INSTRUCTION").SetValue(L"ЦП-617"));
-    const std::wstring text = GetNamedQuery(L"SPEED_SECTIONS");
+    struct Case
+    {
+        std::wstring instruction;
+        // The statement's choice of the instruction, 0 for ЦДИ-436/р.
+        std::int64_t chosen;
+    };
+    for (const Case& c : {Case{L"ЦДИ-436/р", 0}, Case{L"ЦП-617", 1}})
+    {
+        SCOPED_TRACE(WStringToString(c.instruction));
+        ASSERT_TRUE(options.GetVar(L"INSTRUCTION").SetValue(c.instruction));
+        const VNamedQuery query = GetNamedQuery(L"SPEED_SECTIONS");
+        const std::wstring compared =
+            L"iif(cast(? as varchar(" + std::to_wstring(c.instruction.size()) + L"))='ЦДИ-436/р', 0, 1)";
+        EXPECT_NE(query.text.find(compared), std::wstring::npos) << WStringToString(query.text);
+        ASSERT_EQ(query.params.size(), 1u);
+        EXPECT_EQ(query.params[0].GetText(std::locale::classic()), c.instruction);
+        EXPECT_NO_THROW(Run(Filled(L"SPEED_SECTIONS")));
+        // The bound value compares as the pasted text did.
+        const VIBDataHandlerParameter rows =
+            Run(BindOptionPlaceholders(L"select iif('%INSTRUCTION%'='ЦДИ-436/р', 0, 1) from rdb$database"));
+        EXPECT_EQ(ReadInt(rows, 0, 0), c.chosen);
+    }
     options.SetDefaults();
-    EXPECT_NE(text.find(L"iif('ЦП-617'='ЦДИ-436/р'"), std::wstring::npos);
+}
+
+TEST_F(NamedQueries, AnOptionValueWithAQuoteIsOneTextAndChangesNothing)
+{
+    VOptionVar& address = VCalcOptions::Instance().GetVar(L"PPR_SERVER_ADDRESS");
+    ASSERT_TRUE(address.SetValue(L"o'neil'; delete from adm_way; --"));
+    // In the text, as a literal, bare, in another letter case, beside a placeholder of the ride.
+    const VNamedQuery query = BindOptionPlaceholders(
+        L"select '%PPR_SERVER_ADDRESS%' as label, %ppr_server_address% as short_label, '%TRAIL_DATE%' as label_x,"
+        L" (select count(*) from adm_way) as y from rdb$database");
+    VCalcOptions::Instance().SetDefaults();
+    EXPECT_EQ(query.params.size(), 2u);
+    EXPECT_EQ(query.text.find(L"neil"), std::wstring::npos);
+    const VIBDataHandlerParameter rows = Run(query);
+    ASSERT_EQ(rows.GetRowCount(), 1u);
+    EXPECT_EQ(ReadText(rows, 0, 0), L"o'neil'; delete from adm_way; --");
+    EXPECT_EQ(ReadText(rows, 0, 1), L"o'neil'; delete from adm_way; --");
+    EXPECT_EQ(ReadText(rows, 0, 2), L"%TRAIL_DATE%");
+    EXPECT_GT(ReadInt(rows, 0, 3), 0) << "the ways are still there";
 }
 
 TEST_F(NamedQueries, RidePlaceholdersIgnoreLetterCaseAndTextsStayLiterals)
@@ -133,7 +166,7 @@ TEST_F(NamedQueries, RidePlaceholdersIgnoreLetterCaseAndTextsStayLiterals)
     EXPECT_EQ(TrailIdSelect(true, L"o'neil.s4f"), L"select id from stw_trail where filename='o''neil.s4f'");
     // A direction code with a quote finds no way instead of changing the statement.
     const VIBDataHandlerParameter rows =
-        Run(L"select count(*) from adm_way where id=" + WayIdSubselect(L"12345' or ''='", L"1"));
+        Run({L"select count(*) from adm_way where id=" + WayIdSubselect(L"12345' or ''='", L"1"), {}});
     EXPECT_EQ(ReadInt(rows, 0, 0), 0);
 }
 
@@ -195,7 +228,7 @@ TEST_F(NamedQueries, SwitchesReachAlongTheirDirection)
 TEST_F(NamedQueries, ProfileObjectsLieStrictlyInsideTheRide)
 {
     // The switch at 7199, the station axis at 7599, the crossing's middle at 9209.
-    const std::wstring all = Filled(L"PROFILE_OBJECTS", 0, 20000);
+    const VNamedQuery all = Filled(L"PROFILE_OBJECTS", 0, 20000);
     const VIBDataHandlerParameter rows = Run(all);
     std::vector<double> xs;
     for (std::size_t i = 0; i < rows.GetRowCount(); ++i)

@@ -267,9 +267,33 @@ TEST_F(ProfileProviders, MarksAreMovedInsertedAndDeletedUnderTheirRules)
     EXPECT_THROW(marks.DeletePoint(3), std::out_of_range);
     const bool rebuilt = marks.DeleteAll();
     EXPECT_EQ(marks.GetCount(), 0u);
-    EXPECT_FALSE(dataSet->GetProfileMarkList().loaded);
-    EXPECT_EQ(dataSet->GetProfileMarkList().message, L"Загрузка не производилась");
+    EXPECT_TRUE(dataSet->GetProfileMarkList().loaded);
+    EXPECT_TRUE(dataSet->IsChanged(PRM_PROF_MARKS));
     EXPECT_EQ(rebuilt, dataSet->IsLoaded(PRM_DIFF_PROFILE));
+}
+
+TEST_F(ProfileProviders, DeletedMarksStayDeletedThroughAReloadAndASave)
+{
+    // The three marks stored in the ride file.
+    dataSet->MarkChanged(PRM_PROF_MARKS);
+    ASSERT_TRUE(dataSet->Save(L"")) << WStringToString(dataSet->GetLastError());
+
+    VProfileElementsData marks(dataSet);
+    ASSERT_EQ(marks.GetCount(), 3u);
+    marks.DeleteAll();
+    // Neither a reload nor the rebuild of the elements reads the old marks back from the file.
+    EXPECT_TRUE(dataSet->Load(PRM_PROF_MARKS));
+    EXPECT_EQ(marks.GetCount(), 0u);
+    dataSet->RebuildProfileSlopes();
+    EXPECT_EQ(marks.GetCount(), 0u);
+    EXPECT_TRUE(Xs(VSlopeData(dataSet, VSlopeCode::Element)).empty());
+
+    // The save removes the stored marks.
+    ASSERT_TRUE(dataSet->Save(L"")) << WStringToString(dataSet->GetLastError());
+    const auto reread = std::make_shared<VDataSet>();
+    ASSERT_TRUE(reread->Open(platform::ToWide(folder.Path() / "ride.c4f"), VFileOpenMode::Read));
+    reread->Load(PRM_PROF_MARKS);
+    EXPECT_EQ(VProfileElementsData(reread).GetCount(), 0u);
 }
 
 TEST_F(ProfileProviders, PassportProfileMarksWithinTheRideAreShown)

@@ -1,5 +1,6 @@
 // The query provider on the real server: the rows of a table of graph points read through aliases in any case,
-// the extents and the visible range, the values bound as parameters, and the failures reported as such.
+// the extents and the visible range, the values bound as parameters, the failures reported as such, and the
+// statements that would change data refused.
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ TEST_F(QueryProvider, ValuesFromOutsideAreBoundAndNeverPartOfTheStatement)
 TEST_F(QueryProvider, LoadReadsTheRowsAgain)
 {
     VQueryData provider = Query(L"select pos as x, val as y from graph_points order by pos");
-    db->ExecuteSql(*transaction, "insert into graph_points (pos, val) values (50, 9)");
+    Run({"insert into graph_points (pos, val) values (50, 9)"});
     EXPECT_EQ(provider.GetCount(), 4u);
     provider.Load();
     ASSERT_EQ(provider.GetCount(), 5u);
@@ -196,5 +197,26 @@ TEST_F(QueryProvider, FailingQueriesSaySo)
     EXPECT_THROW(Query(L"select pos as x, val as y from no_such_table"), VIBException);
     EXPECT_THROW(VQueryData({}, transaction, ALL_COLUMNS), std::runtime_error);
     EXPECT_THROW(VQueryData(db, {}, ALL_COLUMNS), std::runtime_error);
+}
+
+TEST_F(QueryProvider, AStatementThatChangesDataIsRefusedBeforeItRuns)
+{
+    for (const wchar_t* sql : {L"delete from graph_points", L"update graph_points set val = 0"})
+    {
+        SCOPED_TRACE(WStringToString(sql));
+        try
+        {
+            Query(sql);
+            ADD_FAILURE() << "the statement was taken";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(error.what(), L"Разрешены только запросы на выборку данных (SELECT).");
+        }
+    }
+    EXPECT_FALSE(transaction->executed);
+    db->Commit(*transaction);
+    db->StartTransaction(*transaction);
+    EXPECT_EQ(Query(L"select pos as x, val as y from graph_points where val <> 0").GetCount(), 4u);
 }
 } // namespace

@@ -2,10 +2,14 @@
 
 // The drawing of each page of a PDF file that cairo wrote, in page order: the inflated content of the form that
 // each page paints, so that tests can tell which recorded page went to which place of a document.
+// Also the page size of a document and the ink of its first page as a PDF reader draws it.
 
+#include <cairo.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +17,10 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "grlib/drawing/tests/PictureFiles.h"
 
 namespace pdfpages
 {
@@ -73,6 +80,55 @@ inline std::map<int, std::string> ObjectsOf(const std::string& text)
 }
 
 } // namespace pdfpages
+
+// The width and height, points, of the first page's media box.
+inline std::pair<double, double> PdfPageSize(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), {});
+    std::smatch box;
+    if (!std::regex_search(text, box, std::regex(R"(/MediaBox \[ *0 0 ([0-9.]+) ([0-9.]+) *\])")))
+        throw std::runtime_error("no media box");
+    return {std::stod(box[1]), std::stod(box[2])};
+}
+
+// The box of the ink of a page image as fractions of its width and height.
+struct VInkExtent
+{
+    double left = 1, top = 1, right = 0, bottom = 0;
+};
+
+inline VInkExtent InkExtentOf(cairo_surface_t* surface)
+{
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (PixelOf(surface, x, y) != 0xFFFFFFu)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    return {double(left) / width, double(top) / height, double(right) / width, double(bottom) / height};
+}
+
+// The ink of the first page as a PDF reader (pdftoppm) rasterises it at 30 dots per inch.
+inline VInkExtent PdfPageInk(const std::filesystem::path& path)
+{
+    const std::filesystem::path image = path.parent_path() / "page";
+    const std::string command =
+        "pdftoppm -q -r 30 -f 1 -l 1 -png -singlefile '" + path.string() + "' '" + image.string() + "'";
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("pdftoppm failed");
+    const VCairoSurface page = ReadPng(image.string() + ".png");
+    std::filesystem::remove(image.string() + ".png");
+    if (!page)
+        throw std::runtime_error("no page image");
+    return InkExtentOf(page.get());
+}
 
 inline std::vector<std::string> PdfPageDrawings(const std::filesystem::path& path)
 {

@@ -383,3 +383,55 @@ TEST_F(SheetOutput, CombinedDocumentOrdersThePagesByPicketAndDirection)
         EXPECT_EQ(PdfPageDrawings(out.Path() / "ride.pdf"), recorded);
     }
 }
+
+TEST_F(SheetOutput, DocumentPagesAreA4WithTheSheetScaledOntoThem)
+{
+    // The sheet's own page image, at its 300 dpi.
+    VInkExtent drawn;
+    {
+        VScopedDetectOption save(L"SAVE_POLICY_C4F", L"Да");
+        VScopedDetectOption landscape(L"PORTRAIT_ORIENTATION_TMP", L"Нет");
+        VTestSheet sheet(Out(), Temp(), L"ride");
+        sheet.DrawKm(byNumber.at(101), VSituation::Instance());
+        const VCairoSurface image = ReadPng(folder.Path() / "temp" / "graph" / "T_101_0.tmp");
+        ASSERT_TRUE(image);
+        drawn = InkExtentOf(image.get());
+    }
+    struct Case
+    {
+        const wchar_t* portrait;
+        double width, height; // pt
+    };
+    for (const Case& c : {Case{L"Нет", 841.89, 595.28}, Case{L"Да", 595.28, 841.89}})
+    {
+        SCOPED_TRACE(WStringToUtf8(c.portrait));
+        const TempFolder out;
+        VScopedDetectOption save(L"SAVE_POLICY_GEOMETRY", L"все");
+        VScopedDetectOption single(L"PORTRAIT_ORIENTATION_SINGLE_PDF", c.portrait);
+        VScopedDetectOption split(L"PORTRAIT_ORIENTATION_SPLITTED_PDF", c.portrait);
+        VTestSheet sheet(platform::ToWide(out.Path()), L"", L"ride");
+        sheet.DrawKm(byNumber.at(101), VSituation::Instance());
+        sheet.WriteCombinedDocument();
+        std::vector<std::filesystem::path> documents{out.Path() / "ride.pdf"};
+        for (const auto& entry : std::filesystem::directory_iterator(out.Path() / "Графики"))
+            documents.push_back(entry.path());
+        ASSERT_EQ(documents.size(), 2u);
+        // The whole sheet on the page, as a PDF reader shows it: its ink where the sheet's own image has it, on a
+        // portrait page turned a quarter clockwise.
+        const bool portrait = c.width < c.height;
+        const VInkExtent expected = portrait ? VInkExtent{1 - drawn.bottom, drawn.left, 1 - drawn.top, drawn.right}
+                                             : drawn;
+        for (const std::filesystem::path& document : documents)
+        {
+            SCOPED_TRACE(document.string());
+            const auto [width, height] = PdfPageSize(document);
+            EXPECT_NEAR(width, c.width, 0.01);
+            EXPECT_NEAR(height, c.height, 0.01);
+            const VInkExtent ink = PdfPageInk(document);
+            EXPECT_NEAR(ink.left, expected.left, 0.02);
+            EXPECT_NEAR(ink.top, expected.top, 0.02);
+            EXPECT_NEAR(ink.right, expected.right, 0.02);
+            EXPECT_NEAR(ink.bottom, expected.bottom, 0.02);
+        }
+    }
+}

@@ -49,11 +49,12 @@ std::vector<fs::path> KmDocuments(const fs::path& out)
     return documents;
 }
 
-// The first page of the document at 30 dpi as pdftoppm writes it; empty when pdftoppm fails.
+// The first page of the document at 125 dpi (1462 × 1034 pixels for A4) as pdftoppm writes it; empty when pdftoppm
+// fails.
 fs::path FirstPagePng(const fs::path& document, const fs::path& prefix)
 {
     const std::string command =
-        "pdftoppm -r 30 -f 1 -l 1 -singlefile -png '" + document.string() + "' '" + prefix.string() + "' 2>&1";
+        "pdftoppm -r 125 -f 1 -l 1 -singlefile -png '" + document.string() + "' '" + prefix.string() + "' 2>&1";
     if (std::system(command.c_str()) != 0)
         return {};
     return prefix.string() + ".png";

@@ -229,3 +229,47 @@ TEST_F(VExtra2230Sheet, DocumentsCarryTheSheetsNames)
     EXPECT_EQ(BASE_FONT_SIZE::Instance().GetValue(), 0.25);
     EXPECT_EQ(BASE_GLYPH_SIZE::Instance().GetValue(), 0.25);
 }
+
+// The cant norms stand at their slopes: 1/20, 1/12 and 1/60 are 5, 8.33 and 1.67 % on the cant strip's 10 % per cm
+// with 5 at mid-height, each line on the whole device unit nearest its place. The strip is drawn again ten times
+// taller, so that the line's place shows to a tenth of a unit.
+TEST_F(VExtra2230Sheet, CantNormLinesStandAtTheirSlopes)
+{
+    VProbe2230 sheet(Out(), Temp(), L"ride");
+    ASSERT_TRUE(DrawPage(sheet, 101, "E_101_0.tmp"));
+    const VPageBox cant = PlacedBox(21, 6, 98);
+    constexpr double magnify = 10;
+    constexpr int width = 300;
+    for (const double value : {5.0, 100.0 / 12, 100.0 / 60})
+    {
+        SCOPED_TRACE(value);
+        const double y = cant.top + cant.height / 2 - (value - 5) / 10 * PAGE_UNITS_PER_CM;
+        // Six units around the line, from the middle of the strip.
+        const double top = y - 3;
+        VCairoSurface band;
+        StoreSurface(band, cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, static_cast<int>(6 * magnify)));
+        VCairoContext context;
+        AttachContext(context, cairo_create(band.get()));
+        cairo_set_source_rgb(context.get(), 1, 1, 1);
+        cairo_paint(context.get());
+        cairo_scale(context.get(), 1, magnify);
+        cairo_translate(context.get(), -(cant.left + cant.width / 2), -top);
+        sheet.Draw(context.get());
+        // The rows of the line: those with more ink than halfway between the emptiest and the fullest row (a
+        // vertical grid line inks every row alike).
+        std::vector<int> ink;
+        for (int row = 0; row < 6 * magnify; ++row)
+            ink.push_back(CountInk(band.get(), 0, row, width - 1, row));
+        const auto [least, most] = std::minmax_element(ink.begin(), ink.end());
+        ASSERT_GT(*most, *least + width / 8);
+        double sum = 0;
+        int rows = 0;
+        for (int row = 0; row < static_cast<int>(ink.size()); ++row)
+            if (ink[row] > (*least + *most) / 2)
+            {
+                sum += row;
+                ++rows;
+            }
+        EXPECT_NEAR((sum / rows + 0.5) / magnify + top, y, 0.6);
+    }
+}

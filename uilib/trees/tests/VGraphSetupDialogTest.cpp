@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -444,22 +445,32 @@ TEST_F(GraphSetup, NewDescriptionIsSavedUnderItsNameAndAsksBeforeReplacing)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
 }
 
-TEST_F(GraphSetup, DescriptionThatCannotBeReadIsReportedAndOpensWithTheStartingValues)
+TEST_F(GraphSetup, DescriptionThatCannotBeReadIsReportedOpensWithTheStartingValuesAndIsNotWrittenOver)
 {
     const fs::path file = folder.Path() / "broken.xml";
-    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<graphics left_margin=\"abc\"/>\n";
+    const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<graphics left_margin=\"abc\">\n"
+                             "<area name=\"Первая\"/>\n</graphics>\n";
+    std::ofstream(file) << text;
     {
         VModalDialogRecorder boxes;
         Open(file);
         ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     }
     EXPECT_EQ(Find<wxSpinCtrl>(VGraphSetupDialog::LeftMarginId)->GetValue(), 15);
-    // Saving writes that state back to the same file.
-    Click(Find<wxWindow>(wxID_OK));
-    EXPECT_EQ(dialog->GetReturnCode(), wxID_OK);
-    VGraphDescription stored;
-    ReadGraphDescription(stored, platform::ToWide(file));
-    EXPECT_DOUBLE_EQ(stored.left_margin, 15);
+    // OK says that the file is kept, and the dialog stays open.
+    dialog->SetReturnCode(0);
+    {
+        VModalDialogRecorder boxes;
+        Click(Find<wxWindow>(wxID_OK));
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        EXPECT_TRUE(boxes.GetDialogs()[0].message.StartsWith(
+            wxString(L"Описание графика прочитано не полностью, файл не будет перезаписан:\n")))
+            << boxes.GetDialogs()[0].message;
+    }
+    EXPECT_NE(dialog->GetReturnCode(), wxID_OK);
+    EXPECT_TRUE(dialog->IsShown());
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 TEST_F(GraphSetup, DescriptionThatCannotBeWrittenSaysSoAndStaysOpen)
