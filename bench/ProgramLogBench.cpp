@@ -1,10 +1,12 @@
-// Messages per second through the program log, which opens and closes its file for every message.
+// Messages per second through the program log, which opens and closes its file for every message; each message
+// differs from the one before, since a repeated one is only counted.
 
 #include "baselib/log/VProgramLog.h"
 #include "baselib/platform/WidePaths.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -26,8 +28,9 @@ VProgramLog& BenchLog()
 void ProgramLogWrite(benchmark::State& state)
 {
     VProgramLog& log = BenchLog();
+    static std::atomic<int> km{0};
     for (auto _ : state)
-        log.Write(VLogRecord(std::wstring(L"Обработка километра 123, отступлений: 4"), LogLevelInfo));
+        log.Write(VLogRecord(L"Обработка километра " + std::to_wstring(++km) + L", отступлений: 4", LogLevelInfo));
     state.SetItemsProcessed(state.iterations());
 }
 }

@@ -1,6 +1,7 @@
 // Fuzz target: a ride data file from outside. The block scan, block mapping and reading (zstd, CRC),
 // the corrupt-point masks and the ride information must take any bytes without a crash, and reading
-// must leave the file as it was.
+// must leave the file as it was. A reader's refusal (the suite's VException or a standard exception) is an
+// answer, not a finding.
 
 #include <cstddef>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <unistd.h>
@@ -41,7 +43,21 @@ void ReadEveryBlock(VBaseDataFile& file)
         catch (const VException&)
         {
         }
+        catch (const std::exception&)
+        {
+        }
     }
+}
+
+// The fuzzer's timers interrupt system calls: a copy cut short by a signal is made again.
+void CopyFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code error;
+    do
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+    while (error == std::errc::interrupted);
+    if (error)
+        throw std::filesystem::filesystem_error("copy_file", from, to, error);
 }
 
 // Every block that reads in place is written back over itself in a copy of the input: the buffer points
@@ -64,6 +80,9 @@ void WriteEveryBlockBack(const std::filesystem::path& copy)
         catch (const VException&)
         {
         }
+        catch (const std::exception&)
+        {
+        }
     }
 }
 } // namespace
@@ -82,6 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const VException&)
     {
     }
+    catch (const std::exception&)
+    {
+    }
     try
     {
         VMainFile ride;
@@ -94,16 +116,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const VException&)
     {
     }
-    catch (const std::out_of_range&)
+    catch (const std::exception&)
     {
     }
     const std::filesystem::path copy = path.string() + ".copy";
+    CopyFile(path, copy);
     try
     {
-        std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
         WriteEveryBlockBack(copy);
     }
     catch (const VException&)
+    {
+    }
+    catch (const std::exception&)
     {
     }
     std::error_code ignored;

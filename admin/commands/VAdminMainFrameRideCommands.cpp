@@ -200,7 +200,7 @@ void VAdminMainFrame::OnImportInm(wxCommandEvent&)
 void VAdminMainFrame::OnConnectDatabase(wxCommandEvent&)
 {
     VOpenBaseDialog dialog(this, true, databaseDescriptions.get());
-    if (dialog.ShowModal() != wxID_OPEN)
+    if (dialog.ShowModal() != wxID_OPEN || !CloseGraphWindows(false))
         return;
     wxStatusBar* status = GetStatusBar();
     if (status != nullptr)

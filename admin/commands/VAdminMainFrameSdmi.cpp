@@ -13,6 +13,7 @@
 
 #include "admin/commands/SdmiExport.h"
 #include "admin/dialogs/VSDMI_ExportDialog.h"
+#include "admin/sdmi/VSDMI_Processor.h"
 #include "baselib/progress/VProgressInterface.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
@@ -49,6 +50,11 @@ void VAdminMainFrame::OnExportSdmi(wxCommandEvent&)
     {
         VMessageBox(wxString::FromUTF8("Необходимо выбрать типы экспортируемых данных."), wxMessageBoxCaptionStr, wxOK,
                     this);
+        return;
+    }
+    if (dialog.IsEncryptionChecked() && !VSDMI_Processor::IsEncryptionSupported())
+    {
+        VMessageBox(wxString(VSDMI_Processor::NoEncryptionText), wxMessageBoxCaptionStr, wxOK | wxICON_ERROR, this);
         return;
     }
     wxDirDialog chooser(this, wxString::FromUTF8("Выберите папку"), adminSettings->Read(FolderKey, wxEmptyString));

@@ -149,7 +149,11 @@ public:
     void OpenDatabase(wxFileConfig& settings, std::wstring& roadName);
     void ConnectDatabase();
     void CheckDatabaseStructure();
+    // Closes the graph windows first: each ends its drawing's transaction (asking about unsaved edits) while the
+    // connection is still there.
     void CloseDatabase();
+    // Every graph window of the program that is not closing already, forced or not; false when one stays open.
+    bool CloseGraphWindows(bool force);
 
     int GetLayoutKind() const { return layoutKind; }
     int GetLayoutVariant() const { return layoutVariant; }

@@ -4,11 +4,14 @@
 #include "admin/mainframe/VAdminMainFrame.h"
 
 #include <memory>
+#include <vector>
 
 #include <boost/format.hpp>
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/fileconf.h>
+#include <wx/toplevel.h>
 
 #include "admin/mainframe/DatabaseOpening.h"
 #include "admin/mainframe/VListModel.h"
@@ -21,6 +24,7 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/drawing/VDrawingFrame.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VStationTree.h"
 
@@ -116,5 +120,17 @@ void VAdminMainFrame::CheckDatabaseStructure()
 
 void VAdminMainFrame::CloseDatabase()
 {
+    CloseGraphWindows(true);
     ShowingErrors(this, [this] { database->Disconnect(); });
+}
+
+bool VAdminMainFrame::CloseGraphWindows(bool force)
+{
+    // A copy: a window that closes leaves the list.
+    const std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+    bool closed = true;
+    for (wxWindow* window : windows)
+        if (dynamic_cast<VDrawingFrame*>(window) != nullptr && !wxTheApp->IsScheduledForDestruction(window))
+            closed = window->Close(force) && closed;
+    return closed;
 }

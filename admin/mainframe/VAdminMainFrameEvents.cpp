@@ -84,6 +84,13 @@ void VAdminMainFrame::OnSize(wxSizeEvent&)
 
 void VAdminMainFrame::OnClose(wxCloseEvent& event)
 {
+    // A graph window whose user keeps its edits open keeps the program open when it may stay; a close that
+    // cannot be refused closes the graph windows for good before the frame goes.
+    if (!CloseGraphWindows(!event.CanVeto()) && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
     // A copy: a child that closes may leave the list of children.
     const std::vector<wxWindow*> children(GetChildren().begin(), GetChildren().end());
     for (wxWindow* child : children)

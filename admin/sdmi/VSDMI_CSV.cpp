@@ -89,6 +89,14 @@ void CheckSdmiFileCreated(const std::ios& stream, const std::wstring& name)
         throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось создать файл " + name);
 }
 
+std::wstring SdmiCsvText(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c == L';' || c == L'\r' || c == L'\n')
+            c = L' ';
+    return text;
+}
+
 std::wstring SdmiSideText(std::int64_t side)
 {
     switch (side)

@@ -30,6 +30,9 @@ public:
 void CheckSdmiFileCreated(const std::wios& stream, const std::wstring& name);
 void CheckSdmiFileCreated(const std::ios& stream, const std::wstring& name);
 
+// The text as a field of a ';' file, which knows no quoting: every ';', CR and LF becomes a space.
+std::wstring SdmiCsvText(std::wstring text);
+
 // "Левая", "Обе", "Правая" for the sides -1, 0 and 1; empty for another side.
 std::wstring SdmiSideText(std::int64_t side);
 // The side of an overstep as SdmiSideText names it; "ERROR", logged as an error, for a side that names none.

@@ -1,17 +1,14 @@
 #include "admin/sdmi/VSDMI_ExportContext.h"
 
-#include <memory>
-
 #include <libxml/xmlwriter.h>
 
 #include "admin/sdmi/VSDMI_CSV.h"
 #include "admin/sdmi/VSDMI_Processor.h"
+#include "admin/sdmi/VSDMI_XmlFile.h"
 #include "baselib/strlib/VException.h"
 
 namespace
 {
-
-using VXmlWriter = std::unique_ptr<xmlTextWriter, void (*)(xmlTextWriterPtr)>;
 
 const xmlChar* X(const std::string& text)
 {
@@ -114,13 +111,8 @@ void VSDMI_ExportContext::AddFileBlockEntry(std::int32_t key, const std::wstring
 
 void VSDMI_ExportContext::WriteInfoXml(const std::wstring& kind, const std::wstring& path) const
 {
-    VXmlWriter writer(xmlNewTextWriterFilename(WStringToString(path).c_str(), 0), xmlFreeTextWriter);
-    if (!writer)
-        return;
-    xmlTextWriterPtr w = writer.get();
-    xmlTextWriterSetIndent(w, 1);
-    xmlTextWriterSetIndentString(w, X("  "));
-    xmlTextWriterStartDocument(w, "1.0", "UTF-8", nullptr);
+    VSDMI_XmlFile file;
+    xmlTextWriterPtr w = file.Writer();
     xmlTextWriterStartElement(w, X("result"));
     Element(w, "date", header.date);
     Element(w, "deviceid", header.deviceid);
@@ -155,5 +147,5 @@ void VSDMI_ExportContext::WriteInfoXml(const std::wstring& kind, const std::wstr
     xmlTextWriterStartElement(w, X("files"));
     WriteFileBlocks(w, fileBlocks);
     WriteFiles(w, files);
-    xmlTextWriterEndDocument(w);
+    file.Save(path, L"info.xml");
 }

@@ -87,8 +87,8 @@ public:
     std::vector<VSDMI_FileBlockEntry>& GetFileBlock(std::int32_t key) { return fileBlocks[key]; }
     void AddFileBlockEntry(std::int32_t key, const std::wstring& name, const std::wstring& object,
                            const std::wstring& extension, const std::wstring& type);
-    // Writes info.xml of the part of the kind ("grk", "prof"…) at the path, UTF-8 with two spaces of indentation.
-    // A failed write is not reported: the packet then lacks a readable info.xml.
+    // Writes info.xml of the part of the kind ("grk", "prof"…) at the path, UTF-8 with two spaces of indentation;
+    // VSimpleException "Ошибка" / "Не удалось создать файл info.xml" when it cannot be written.
     void WriteInfoXml(const std::wstring& kind, const std::wstring& path) const;
 
     const std::vector<VSDMI_FileDescription>& GetFiles() const { return files; }

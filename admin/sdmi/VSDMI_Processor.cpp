@@ -17,6 +17,7 @@
 #include "baselib/strlib/VException.h"
 #include "baselib/types/VPicture.h"
 #include "baselib/version/ProgramVersion.h"
+#include "c4flib/VBaseDataFile.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
@@ -110,16 +111,34 @@ std::wstring WholeMetres(float m)
 }
 
 // The file layer's own error (a missing file, another file type) is logged; the caller hears only that the ride
-// did not open.
+// did not open. A file that opened without its a-priori data counts as open: the load of that data says so.
 bool OpenRide(VDataSet& dataSet, const std::wstring& rideFile)
 {
     try
     {
-        return dataSet.Open(VFileName(rideFile).GetFullName(), VFileOpenMode::Read);
+        return dataSet.Open(VFileName(rideFile).GetFullName(), VFileOpenMode::Read) || dataSet.IsOpen();
     }
     catch (const VException& e)
     {
         LogError(L"СДМИ: " + e.GetText());
+        return false;
+    }
+}
+
+// A file that the ride layer refuses only because its passport block is missing: it holds the coordinate and no
+// a-priori block.
+bool LacksOnlyAprinfo(const std::wstring& rideFile)
+{
+    try
+    {
+        VBaseDataFile file;
+        file.Open(VFileName(rideFile).GetFullName(), VFileOpenMode::Read);
+        const auto has = [&file](std::int32_t code)
+        { return file.FindBlock(static_cast<std::uint32_t>(GetParameterDataType(code)), 0) >= 0; };
+        return has(PRM_ABS_COORD) && !has(PRM_APRINFO) && !has(PRM_APRINFO_2);
+    }
+    catch (const VException&)
+    {
         return false;
     }
 }
@@ -134,7 +153,8 @@ VSDMI_Processor::VSDMI_Processor(const std::wstring& rideFile, const std::wstrin
                                                             77, 84, 85, 86, 88, 89, 90, 92, 93, 10011, 10012}
 {
     if (!OpenRide(*dataSet, rideFile))
-        Fail(L"Не удалось открыть файл проезда");
+        Fail(LacksOnlyAprinfo(rideFile) ? L"Не удалось загрузить априорную информацию"
+                                        : L"Не удалось открыть файл проезда");
     // The middle frame names the track distance: a ride needs one frame at least.
     if (!dataSet->Load(PRM_ABS_COORD) || dataSet->GetAbsCoord().GetCount() == 0)
         Fail(L"Не удалось загрузить абсолютную координату");
@@ -176,8 +196,7 @@ void VSDMI_Processor::FillHeaderTexts()
         LogError(L"Производитель ВПС не указан!");
 
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
-    middlePch = aprinfo.GetPchCode(coords.GetItem(coords.GetCount() / 2));
-    packetPch = middlePch;
+    packetPch = aprinfo.GetPchCode(coords.GetItem(coords.GetCount() / 2));
     if (packetPch == OUT_OF_DIRECTION)
     {
         const std::vector<VAprinfoDistRecord> distances = aprinfo.GetAllPch();
@@ -248,15 +267,28 @@ std::wstring VSDMI_Processor::GetPacketName(const std::wstring& kind) const
     return CleanPacketName(name + day + kind + time + suffix);
 }
 
+bool VSDMI_Processor::IsEncryptionSupported()
+{
+    return zip_encryption_method_supported(ZIP_EM_TRAD_PKWARE, 1) != 0;
+}
+
+void VSDMI_Processor::SetEncryption(bool on)
+{
+    if (on && !IsEncryptionSupported())
+        Fail(NoEncryptionText);
+    encryption = on;
+}
+
 void VSDMI_Processor::WritePacket(const std::wstring& kind)
 {
     const std::wstring path = outputFolder + GetPacketName(kind) + L".zip";
     std::string password;
     if (encryption)
     {
+        // The track distance that names the packet: the receiver knows the packet by its name alone.
         const VDateTime date = dataSet->GetRideDate();
         password = BuildPasswordFromNames(
-            WStringToUtf8(dataSet->GetDirectionCodeText()), WStringToUtf8(middlePch), WStringToUtf8(kind),
+            WStringToUtf8(dataSet->GetDirectionCodeText()), WStringToUtf8(packetPch), WStringToUtf8(kind),
             WStringToUtf8(FormatSdmi("%04d-", date.year) + FormatSdmi("%02d-", date.month) +
                           FormatSdmi("%02d", date.day)));
     }
@@ -282,8 +314,8 @@ void VSDMI_Processor::WritePacket(const std::wstring& kind)
             zip_source_free(source);
             Fail(L"Не удалось добавить файл в ZIP");
         }
-        if (encryption &&
-            zip_file_set_encryption(zip.get(), static_cast<zip_uint64_t>(index), ZIP_EM_AES_256, password.c_str()) != 0)
+        if (encryption && zip_file_set_encryption(zip.get(), static_cast<zip_uint64_t>(index), ZIP_EM_TRAD_PKWARE,
+                                                  password.c_str()) != 0)
             Fail(L"Не удалось зашифровать файл в ZIP");
     }
     if (zip_close(zip.get()) != 0)

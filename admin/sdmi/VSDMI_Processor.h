@@ -49,7 +49,12 @@ public:
     VSDMI_Processor(const VSDMI_Processor&) = delete;
     VSDMI_Processor& operator=(const VSDMI_Processor&) = delete;
 
-    void SetEncryption(bool on) { encryption = on; }
+    // Packets are encrypted with traditional PKWARE encryption, the one the receiver reads; VSimpleException
+    // "Ошибка" when the ZIP library cannot write it, before any packet.
+    void SetEncryption(bool on);
+    // Whether the ZIP library writes that encryption, for the start of an export; NoEncryptionText says it does not.
+    static bool IsEncryptionSupported();
+    static constexpr const wchar_t* NoEncryptionText = L"Библиотека ZIP не поддерживает традиционное шифрование PKWARE";
     bool HasStatus(std::int32_t code) const { return statuses.contains(code); }
 
     // The packet's file name without extension for the part kind ("grk", "prof"…).
@@ -190,9 +195,8 @@ private:
     // The car name of the header add-on, else of the detection options.
     std::wstring GetCarName() const;
 
-    // The number of the track distance at the middle frame as the a-priori data gives it ("Выход за пределы
-    // направления" outside), and the one that names the packet (the first track distance outside).
-    std::wstring middlePch;
+    // The number of the track distance that names the packet and makes its password: the one at the middle frame,
+    // or the first track distance of the passport when the middle lies outside the direction.
     std::wstring packetPch;
 };
 

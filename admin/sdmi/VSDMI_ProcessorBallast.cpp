@@ -117,12 +117,12 @@ void WriteBallastArmRow(const VBallastRowContext& context, const VBallastArmOver
     const double start = overstep.GetStart();
     const double end = overstep.GetEnd();
     std::wostream& out = context.stream;
-    out << context.processor.dataSet->GetDirectionCodeText() << L";" << context.processor.dataSet->GetWayName() << L";"
-        << WayCoordText(context.aprinfo, start) << WayCoordText(context.aprinfo, end)
-        << WayCoordText(context.aprinfo, overstep.GetCoord()) << WayCoordText(context.aprinfo, (start + end) / 2)
-        << sideText << L";" << FormatSdmi("%0.2f", end - start) << L";" << FormatSdmi("%0.0f", overstep.GetValue())
-        << L";" << FormatSdmi("%0.0f", overstep.GetNorma()) << L";;" << overstep.GetDegree() << L";"
-        << overstep.GetAmount() << L";";
+    out << SdmiCsvText(context.processor.dataSet->GetDirectionCodeText()) << L";"
+        << SdmiCsvText(context.processor.dataSet->GetWayName()) << L";" << WayCoordText(context.aprinfo, start)
+        << WayCoordText(context.aprinfo, end) << WayCoordText(context.aprinfo, overstep.GetCoord())
+        << WayCoordText(context.aprinfo, (start + end) / 2) << sideText << L";" << FormatSdmi("%0.2f", end - start)
+        << L";" << FormatSdmi("%0.0f", overstep.GetValue()) << L";" << FormatSdmi("%0.0f", overstep.GetNorma()) << L";;"
+        << overstep.GetDegree() << L";" << overstep.GetAmount() << L";";
     if (overstep.HasRestriction())
         out << FormatSpeedsForExport(overstep.GetRestrictionSpeeds());
     out << L";";
@@ -234,8 +234,8 @@ void VSDMI_Processor::WriteBeaconRows(std::wostream& stream, const VUgonList& ma
         if (hasSideways && dataSet->GetSidewayList().IsOnSideway(mark.index))
             continue;
         const VWayCoord way = aprinfo.GetWayCoord(coords.GetItem(mark.index));
-        stream << dataSet->GetDirectionCodeText() << L";" << dataSet->GetWayName() << L";" << way.km << L";"
-               << std::lround(way.m) << L";" << std::lround(mark.value) << L";" << threadText << L";"
+        stream << SdmiCsvText(dataSet->GetDirectionCodeText()) << L";" << SdmiCsvText(dataSet->GetWayName()) << L";"
+               << way.km << L";" << std::lround(way.m) << L";" << std::lround(mark.value) << L";" << threadText << L";"
                << FormatLatLonAlt(dataSet->GetGpsFlags(mark.index), false) << L"\n";
     }
 }

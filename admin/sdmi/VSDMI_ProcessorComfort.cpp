@@ -86,7 +86,7 @@ void VSDMI_Processor::WriteComfortDeviationRow(std::wostream& stream, const Comf
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const VWayCoord start = aprinfo.GetWayCoord(deviation.start);
     const VWayCoord end = aprinfo.GetWayCoord(deviation.end);
-    stream << dataSet->GetDirectionCodeText() << L";" << dataSet->GetWayName() << L";"
+    stream << SdmiCsvText(dataSet->GetDirectionCodeText()) << L";" << SdmiCsvText(dataSet->GetWayName()) << L";"
            << FormatSdmi("%.2f;", deviation.length) << L";" << FormatSdmi("%.6f;", deviation.value)
            << FormatSdmi("%.6f;", lateral.GetMaxAbs(*first, *last))
            << FormatSdmi("%.6f;", lateral.GetMeanAbs(*first, *last))
@@ -146,7 +146,8 @@ void VSDMI_Processor::WriteIkarData()
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const std::uint64_t count = dataSet->GetFrameCount();
     VSDMI_InfoTable info;
-    info.OpenIkarInfo(stagingFolder, dataSet->GetDirectionCodeText(), dataSet->GetWayName(), coords.GetMeanStep());
+    info.OpenIkarInfo(stagingFolder, SdmiCsvText(dataSet->GetDirectionCodeText()), SdmiCsvText(dataSet->GetWayName()),
+                      coords.GetMeanStep());
     const VParameter& speed = dataSet->GetParameter(PRM_SPEED);
     const VSidewayList* sideways = hasSideways ? &dataSet->GetSidewayList() : nullptr;
 

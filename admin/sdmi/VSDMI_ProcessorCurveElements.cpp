@@ -2,6 +2,7 @@
 // wearsections.csv, computed from the ride's curve marking, or copied out of the repair estimation tree for the
 // part after repair works ("ctrfpo" records).
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
@@ -221,7 +222,7 @@ void WriteStoredRows(std::wostream& out, const VTagTree& tree, const std::wstrin
                 out << FormatSdmi(column.format, tree.GetDouble(key, 0));
                 break;
             case VStoredKind::Text:
-                out << tree.GetString(key, L"");
+                out << SdmiCsvText(tree.GetString(key, L""));
                 break;
             case VStoredKind::Empty:
                 break;
@@ -353,9 +354,17 @@ private:
 
     void Text(const std::wstring& text) { out << L";" << text; }
     void Number(const char* format, double value) { Text(FormatSdmi(format, value)); }
+    // The kilometre and the whole metre; a metre that rounds up to the kilometre's end is the next kilometre's
+    // start.
     void WayCoord(double absCoord)
     {
-        const VWayCoord way = dataSet.GetAprinfo().GetWayCoord(absCoord);
+        const VAprinfo& aprinfo = dataSet.GetAprinfo();
+        VWayCoord way = aprinfo.GetWayCoord(absCoord);
+        // The rounding of "%0.0f": to the nearest, halves to even.
+        const float metre = std::nearbyint(way.m);
+        const VAprinfoKmRecord km = aprinfo.GetKm(way.km);
+        if (km.len != 0 && metre >= km.start_m + std::fabs(km.len))
+            way = VWayCoord(way.km + 1, aprinfo.GetKm(way.km + 1).start_m);
         Text(std::to_wstring(way.km));
         Number("%0.0f", way.m);
     }

@@ -299,6 +299,13 @@ std::wstring PermittedSpeedText(VDataSet& data, const VCurve& curve, VSpeedCateg
     }
 }
 
+// The speed of the first established-speed area of the curve; -1, the column's value for none, when the curve
+// has no area of the category.
+std::wstring FirstAreaSpeedText(const VCurveSpeedAreas& areas)
+{
+    return std::to_wstring(areas.empty() ? -1 : areas.front().speed);
+}
+
 // "да" when the outer range of the curve before or after it in the list lies within 15 m of its own.
 std::wstring NeighbourText(VDataSet& data, const VCurveList& curves, std::uint64_t position)
 {
@@ -332,8 +339,8 @@ VCells CurveCells(VSDMI_Processor& processor, const VCurveList& curves, std::uin
     const VWayCoord levelEnd = aprinfo.GetWayCoord(curve.GetMarkAbsCoord(data, 1, 3, -1));
     // The braces run their fields in order: the card is staged before any later picture.
     return {
-        data.GetDirectionCodeText(),
-        data.GetWayName(),
+        SdmiCsvText(data.GetDirectionCodeText()),
+        SdmiCsvText(data.GetWayName()),
         std::to_wstring(position + 1),
         StageCurveCard(processor, position),
         OrientationText(curve.GetSide()),
@@ -395,9 +402,8 @@ VCells CurveCells(VSDMI_Processor& processor, const VCurveList& curves, std::uin
         OneDecimal(curve.GetEstimate(data)),
         OneDecimal(curve.GetScoreCoord(data)),
         std::to_wstring(curve.GetDegreeCoord(data)),
-        // A category without an established-speed area on the curve ends the export with the range error.
-        std::to_wstring(curve.GetSpeedAreas(data, PassengerCategory, -1).at(0).speed),
-        std::to_wstring(curve.GetSpeedAreas(data, FreightCategory, -1).at(0).speed),
+        FirstAreaSpeedText(curve.GetSpeedAreas(data, PassengerCategory, -1)),
+        FirstAreaSpeedText(curve.GetSpeedAreas(data, FreightCategory, -1)),
         NeighbourText(data, curves, position),
         OneDecimal(curve.GetUnloadedWearLength(data, 1, -1)),
         L"",
@@ -440,7 +446,7 @@ std::wstring RepairCell(VSDMI_Processor& processor, const VTagTree& tree, std::u
     switch (column.field)
     {
     case VRepairField::Text:
-        return tree.GetString(key, L"");
+        return SdmiCsvText(tree.GetString(key, L""));
     case VRepairField::Integer:
         return std::to_wstring(tree.GetInt(key, 0));
     case VRepairField::Whole:

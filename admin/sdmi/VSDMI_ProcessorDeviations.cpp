@@ -104,13 +104,14 @@ void WriteOverstepRow(VSDMI_CSV& csv, VDataSet& dataSet, const VOverstepAnalysis
     const std::wstring& name = VSDMI_Processor::GetDeviationTypeName(type);
     const bool restricts = overstep.HasRestriction();
     const bool excluded = overstep.IsExcluded();
-    csv << dataSet.GetDirectionCodeText() << L";" << dataSet.GetWayName() << L";" << place.km << L";"
-        << FormatSdmi("%0.0f", place.m) << L";" << overstep.GetLength() << L";"
-        << (name.empty() ? overstep.GetTypeText() : name) << L";" << static_cast<unsigned>(overstep.GetAmount()) << L";"
-        << overstep.GetDegreeText() << L";" << FormatSdmi("%.1f", overstep.GetValue()) << L";"
+    csv << SdmiCsvText(dataSet.GetDirectionCodeText()) << L";" << SdmiCsvText(dataSet.GetWayName()) << L";" << place.km
+        << L";" << FormatSdmi("%0.0f", place.m) << L";" << overstep.GetLength() << L";"
+        << SdmiCsvText(name.empty() ? overstep.GetTypeText() : name) << L";"
+        << static_cast<unsigned>(overstep.GetAmount()) << L";" << overstep.GetDegreeText() << L";"
+        << FormatSdmi("%.1f", overstep.GetValue()) << L";"
         << (restricts ? FormatSpeedsForExport(overstep.GetRestrictionSpeeds()) : std::wstring(L"-/-")) << L";"
         << SdmiOverstepSideText(overstep.GetSide()) << L";"
-        << (excluded ? overstep.GetExclusionReason() : std::wstring()) << L";";
+        << (excluded ? SdmiCsvText(overstep.GetExclusionReason()) : std::wstring()) << L";";
     if (forceGapScore && GAP_TYPES.contains(static_cast<VOverstepTypeCode>(type)))
         csv << L"?;" << (restricts ? L"50" : L"20") << L";";
     else
@@ -131,7 +132,7 @@ std::wstring StoredPosition(const VTagTree& tree, const std::wstring& key)
 void WriteRepairRow(VSDMI_CSV& csv, const VTagTree& tree, std::uint64_t i, std::int64_t code)
 {
     const auto key = [&](const wchar_t* field) { return MakeIndexedKey(REPAIR_DEVIATIONS, i, field); };
-    const auto text = [&](const wchar_t* field) { return tree.GetString(key(field), L""); };
+    const auto text = [&](const wchar_t* field) { return SdmiCsvText(tree.GetString(key(field), L"")); };
     const auto optional = [&](const wchar_t* field) { return tree.Contains(key(field)) ? text(field) : L""; };
     const std::wstring& name = VSDMI_Processor::GetDeviationTypeName(static_cast<std::int32_t>(code));
     csv << text(L"Direction") << L";" << text(L"way") << L";" << tree.GetInt(key(L"km"), 0) << L";"
@@ -216,16 +217,16 @@ void VSDMI_Processor::WriteKilometers()
     for (const VOverstepAnalysisPtr& overstep : oversteps.GetEntries())
         if (overstep->GetNumberInRow() == 0)
             sections.AddOverstep(overstep);
-    const std::wstring direction = dataSet->GetDirectionCodeText();
-    const std::wstring way = dataSet->GetWayName();
+    const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
+    const std::wstring way = SdmiCsvText(dataSet->GetWayName());
     for (std::size_t i = 0; i < sections.GetCount(); ++i)
     {
         const VKmResultRow& row = sections.GetRow(i);
         const float end = row.aprinfoKm.start_m + row.aprinfoKm.len;
         csv << direction << L";" << way << L";" << row.km << L";" << FormatSdmi("%0.0f", row.aprinfoKm.start_m) << L";"
-            << FormatSdmi("%0.0f", end) << L";" << row.distanceName << L";" << row.pchu << L";" << row.pd << L";"
-            << row.pdb << L";" << row.kmData.GetKmScore() << L";" << GetRatingLetter(row.kmData.GetKmRating()) << L";"
-            << row.kmData.GetRestrictionSpeeds().ToShortText() << L"\n";
+            << FormatSdmi("%0.0f", end) << L";" << SdmiCsvText(row.distanceName) << L";" << row.pchu << L";" << row.pd
+            << L";" << row.pdb << L";" << row.kmData.GetKmScore() << L";" << GetRatingLetter(row.kmData.GetKmRating())
+            << L";" << row.kmData.GetRestrictionSpeeds().ToShortText() << L"\n";
     }
     csv.close();
     stagedFiles.push_back(L"kilometers.csv");
@@ -249,8 +250,8 @@ void VSDMI_Processor::WriteNullLine()
     VSDMI_CSV csv(stagingFolder + L"nullline.csv");
     CheckSdmiFileCreated(csv, L"nullline.csv");
     csv << L"Direction;Way;Km_beg;M_beg;Km_end;M_end;Val_beg;Val_end;Ntype;Lat;Lon;Alt\n";
-    const std::wstring direction = dataSet->GetDirectionCodeText();
-    const std::wstring way = dataSet->GetWayName();
+    const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
+    const std::wstring way = SdmiCsvText(dataSet->GetWayName());
     // The passport stored with the ride, not the one the export may have loaded since.
     const VAprinfo& stored = dataSet->GetFileAprinfo();
     const std::vector<VZeroLineList> lists{{stored.GetAllPassportLevelLines(), L"Уровень"},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "admin/sdmi/VSDMI_CSV.h"
 #include "admin/sdmi/VSDMI_Processor.h"
@@ -98,8 +99,10 @@ struct VSDMI_Processor::RailJoints
     VSDMI_CSV& railgap;
     std::vector<Joint> left;
     std::vector<Joint> right;
-    // Numbers the rails of both threads, the left ones first.
+    // Numbers the rails of both threads, the left ones first; the receiver takes 16 bits.
     std::uint16_t railCounter = 0;
+    // The counter ran out: the rails after the last number are not written.
+    bool railCounterFull = false;
 
     const std::vector<Joint>& Of(std::int32_t side) const { return side == -1 ? left : right; }
 };
@@ -113,8 +116,8 @@ void VSDMI_Processor::WriteSZazor(std::int32_t side)
 
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
-    const std::wstring direction = dataSet->GetDirectionCodeText();
-    const std::wstring way = dataSet->GetWayName();
+    const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
+    const std::wstring way = SdmiCsvText(dataSet->GetWayName());
     const auto writeThread =
         [&](std::int32_t gapCode, std::int32_t temperatureCode, const wchar_t* thread, const wchar_t* skippedText)
     {
@@ -166,9 +169,16 @@ void VSDMI_Processor::WriteRails()
     const VFeatureMarkList& marks = dataSet->GetRaRailgapList();
     std::vector<RailJoints::Joint> left;
     std::vector<RailJoints::Joint> right;
+    const std::uint64_t frames = dataSet->GetAbsCoord().GetCount();
     for (std::size_t k = 0; k < marks.GetCount(); ++k)
     {
         const VFeatureMark& mark = marks.GetItem(k);
+        // An imported record keeps its frame as the import found it: one without a place in the ride is left out.
+        if (mark.index < 0 || static_cast<std::uint64_t>(mark.index) >= frames)
+        {
+            Log(LogLevelError, L"СДМИ: стык Радиоавионики за пределами проезда, кадр " + std::to_wstring(mark.index));
+            continue;
+        }
         const auto frame = static_cast<std::uint64_t>(mark.index);
         if (hasSideways && dataSet->GetSidewayList().IsOnSideway(frame))
             continue;
@@ -204,9 +214,15 @@ void VSDMI_Processor::WriteRailRows(RailJoints& joints, std::int32_t side)
         return;
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
-    const std::wstring direction = dataSet->GetDirectionCodeText();
+    const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
     for (std::size_t i = 0; i + 1 < list.size(); ++i)
     {
+        if (joints.railCounterFull)
+        {
+            Log(LogLevelError,
+                L"СДМИ: номера рельсов исчерпаны, не выгружено рельсов: " + std::to_wstring(list.size() - 1 - i));
+            return;
+        }
         const double begin = coords.GetItem(list[i].frame);
         const double end = coords.GetItem(list[i + 1].frame);
         const VWayCoord a = aprinfo.GetWayCoord(begin);
@@ -215,7 +231,10 @@ void VSDMI_Processor::WriteRailRows(RailJoints& joints, std::int32_t side)
                      << list[i + 1].gapId << L";" << (side == -1 ? L"1" : L"0") << L";" << a.km << L";"
                      << FormatSdmi("%0.0f", a.m) << L";" << b.km << L";" << FormatSdmi("%0.0f", b.m) << L";"
                      << FormatSdmi("%0.0f", std::fabs(end - begin)) << L";;;;;;\n";
-        ++joints.railCounter;
+        if (joints.railCounter == std::numeric_limits<std::uint16_t>::max())
+            joints.railCounterFull = true;
+        else
+            ++joints.railCounter;
         if (i == 0)
             WriteRailGapRow(joints, side, 0);
         WriteRailGapRow(joints, side, i + 1);
@@ -233,7 +252,7 @@ void VSDMI_Processor::WriteRailGapRow(RailJoints& joints, std::int32_t side, std
     out << joint.gapId << L";" << MarkInt(mark, L"gaptype") << L";" << MarkInt(mark, L"nakltype") << L";"
         << MarkInt(mark, L"temp") << L";" << (side == -1 ? L"1" : L"0") << L";" << aprinfo.GetSpeeds(x).ToShortText()
         << L";" << place.km << L";" << FormatSdmi("%0.0f", place.m) << L";"
-        << (mark.Has(L"stpros") ? mark.GetText(L"stpros") : std::wstring()) << L";";
+        << (mark.Has(L"stpros") ? SdmiCsvText(mark.GetText(L"stpros")) : std::wstring()) << L";";
     for (const std::wstring& field : RAILGAP_MIDDLE_FIELDS)
         out << MarkInt(mark, field) << L";";
     out << MarkFlag(mark, L"sneg") << L";" << MarkInt(mark, L"diffelasticity") << L";;"
@@ -250,8 +269,8 @@ void VSDMI_Processor::WriteUrranSleepers()
     if (sleepers.empty())
         Log(LogLevelWarn, L"В файле C4F отсутствуют шпалы");
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
-    const std::wstring direction = dataSet->GetDirectionCodeText();
-    const std::wstring way = dataSet->GetWayName();
+    const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
+    const std::wstring way = SdmiCsvText(dataSet->GetWayName());
     for (const VSleeperRecord& sleeper : sleepers)
     {
         if (hasSideways && dataSet->GetSidewayList().IsOnSideway(coords.FindIndex(sleeper.coord, VClamp::On)))
@@ -275,8 +294,8 @@ void VSDMI_Processor::WriteUrranWm2()
     WriteHeader(file, WM2_HEADER);
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
-    const std::wstring direction = dataSet->GetDirectionCodeText();
-    const std::wstring way = dataSet->GetWayName();
+    const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
+    const std::wstring way = SdmiCsvText(dataSet->GetWayName());
     const std::vector<std::int32_t> codes{temperatureSourceLeft, temperatureSourceRight, PRM_DIFF_WIDTH, PRM_SPEED};
     std::vector<bool> loaded;
     for (const std::int32_t code : codes)

@@ -5,13 +5,17 @@
 
 #include "admin/sdmi/VSDMI_Processor.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <wx/msgdlg.h>
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
 #include "baselib/settings/HashWideStringFnv1a.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/VDataSetSources.h"
@@ -54,8 +58,22 @@ void LoadEach(VDataSet& dataSet, const std::vector<std::int32_t>& codes)
         static_cast<void>(dataSet.Load(code));
 }
 
+// Removes the files that an earlier part or ride left in the staging folder, so that none of them can be taken
+// for a file of this part; VSimpleException "Ошибка" when one stays.
+void EmptyStagingFolder(const std::wstring& folder)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(folder), error))
+        if (entry.is_regular_file(error) && !std::filesystem::remove(entry.path(), error))
+            break;
+    // A folder that is not there yet holds nothing stale; the writers report that they cannot create their files.
+    if (error && error != std::errc::no_such_file_or_directory)
+        throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось очистить папку " + folder);
+}
+
 void BeginPart(VSDMI_Processor& processor)
 {
+    EmptyStagingFolder(processor.stagingFolder);
     processor.stagedFiles.clear();
     processor.context.Reset();
     processor.context.header.dver = L"2";
@@ -200,6 +218,8 @@ void VSDMI_Processor::ExportGrkFpo()
     // With the repair section taken the zero line covers the repaired stretch alone.
     WriteNullLine();
     EndPart(*this, L"grkfpo");
+    // The values stay; the parts after this one name their packets by the ride's bounds again.
+    repair.set = false;
 }
 
 void VSDMI_Processor::ExportBallastScan()
@@ -367,6 +387,7 @@ void VSDMI_Processor::ExportCurvesFpo()
     BeginPart(*this);
     if (!dataSet->Load(PRM_REPAIR_ESTIMATION))
     {
+        repair.set = false;
         ShowWarning(dataSet->GetLastError(), L"Ошибка загрузки ФПО");
         return;
     }

@@ -58,11 +58,11 @@ void WriteIrregularityRow(std::wostream& stream, VDataSet& dataSet, const VBasic
                           const std::wstring& side)
 {
     const VAprinfo& aprinfo = dataSet.GetAprinfo();
-    stream << dataSet.GetDirectionCodeText() << L";" << dataSet.GetWayName() << L";" << side << L";"
-           << WayCoordFields(aprinfo, overstep.GetStart()) << WayCoordFields(aprinfo, overstep.GetCoord())
+    stream << SdmiCsvText(dataSet.GetDirectionCodeText()) << L";" << SdmiCsvText(dataSet.GetWayName()) << L";" << side
+           << L";" << WayCoordFields(aprinfo, overstep.GetStart()) << WayCoordFields(aprinfo, overstep.GetCoord())
            << WayCoordFields(aprinfo, overstep.GetEnd()) << FormatSdmi("%0.1f;", overstep.GetLength())
-           << overstep.GetTypeText() << L";" << FormatSdmi("%.1f;", overstep.GetValue()) << Signs(overstep) << L";"
-           << (overstep.RestrictsSpeed() ? overstep.GetRestrictionSpeeds().ToText() : std::wstring()) << L";;"
+           << SdmiCsvText(overstep.GetTypeText()) << L";" << FormatSdmi("%.1f;", overstep.GetValue()) << Signs(overstep)
+           << L";" << (overstep.RestrictsSpeed() ? overstep.GetRestrictionSpeeds().ToText() : std::wstring()) << L";;"
            << FormatLatLonAlt(dataSet.GetGpsAtCoord(overstep.GetStart()), false) << L"\n";
 }
 
@@ -88,8 +88,8 @@ void VSDMI_Processor::WriteProfileTapes()
     stream << L"Direction;Way;km;m;Val;DevLinePr;UnevenPr;Slope;Curvature;DevLinePl;DevEnvelope;UnevenPl\n";
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
-    const std::wstring direction = dataSet->GetDirectionCodeText();
-    const std::wstring way = dataSet->GetWayName();
+    const std::wstring direction = SdmiCsvText(dataSet->GetDirectionCodeText());
+    const std::wstring way = SdmiCsvText(dataSet->GetWayName());
     const auto value = [&](std::int32_t code, std::uint64_t i) { return dataSet->GetParameter(code).GetItem(i); };
     // The last pair (km, whole metre) written: one row for each metre of the ride.
     std::optional<std::pair<std::int32_t, long>> written;
@@ -133,7 +133,7 @@ void VSDMI_Processor::WriteGrlgprofpk()
         if (hasSideways && dataSet->GetSidewayList().IsOnSideway(coords.FindIndex(slope.startX, VClamp::On)))
             continue;
         // The mark in cm, the gradient in per mille with one decimal.
-        stream << dataSet->GetDirectionCodeText() << L";" << dataSet->GetWayName() << L";"
+        stream << SdmiCsvText(dataSet->GetDirectionCodeText()) << L";" << SdmiCsvText(dataSet->GetWayName()) << L";"
                << WayCoordFields(aprinfo, slope.startX) << FormatSdmi("%0.2f;", slope.startHeight / 100)
                << slope.GetGradient() << L"\n";
     }

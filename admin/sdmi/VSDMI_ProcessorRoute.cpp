@@ -5,20 +5,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <tuple>
 
 #include <libxml/xmlwriter.h>
 
 #include "admin/sdmi/VSDMI_CSV.h"
+#include "admin/sdmi/VSDMI_XmlFile.h"
 #include "baselib/log/VProgramLog.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/situation/VSwitchTable.h"
 
 namespace
 {
-
-using VXmlWriter = std::unique_ptr<xmlTextWriter, void (*)(xmlTextWriterPtr)>;
 
 // Curvature of the passport zero line to the radius code of route.xml; a straight (50000) is 0.
 constexpr double RADIUS_FACTOR = 1.4017381553125878;
@@ -425,16 +423,9 @@ void VSDMI_Processor::WriteRouteXml()
     const double a = range.begin;
     const double b = range.end;
 
-    // The result of the save is not looked at: the packet lists route.xml whatever happened.
-    VXmlWriter writer(xmlNewTextWriterFilename(WStringToString(stagingFolder + L"route.xml").c_str(), 0),
-                      xmlFreeTextWriter);
-    if (writer)
+    VSDMI_XmlFile file;
     {
-        xmlTextWriterPtr x = writer.get();
-        xmlTextWriterSetIndent(x, 1);
-        xmlTextWriterSetIndentString(x, X("  "));
-        xmlTextWriterStartDocument(x, "1.0", "UTF-8", nullptr);
-        VRouteWriter w(x, aprinfo);
+        VRouteWriter w(file.Writer(), aprinfo);
         w.Start("Route");
         WriteHeader(w, *dataSet, range);
         w.Start("Objects");
@@ -451,7 +442,7 @@ void VSDMI_Processor::WriteRouteXml()
         WriteSleepers(w, a, b);
         WriteWeldedRails(w, a, b);
         WriteDivisions(w, a, b);
-        xmlTextWriterEndDocument(x);
     }
+    file.Save(stagingFolder + L"route.xml", L"route.xml");
     stagedFiles.push_back(L"route.xml");
 }

@@ -113,7 +113,8 @@ void VSDMI_Processor::ProcessTape(std::int32_t widthCode)
         LogLevelDebug);
     const VAbsCoordData& coords = dataSet->GetAbsCoord();
     VSDMI_InfoTable info;
-    info.OpenTapeInfo(stagingFolder, dataSet->GetDirectionCodeText(), dataSet->GetWayName(), coords.GetMeanStep());
+    info.OpenTapeInfo(stagingFolder, SdmiCsvText(dataSet->GetDirectionCodeText()), SdmiCsvText(dataSet->GetWayName()),
+                      coords.GetMeanStep());
 
     const VAprinfo& aprinfo = dataSet->GetAprinfo();
     const VSidewayList& sideways = dataSet->GetSidewayList();

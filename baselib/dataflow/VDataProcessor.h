@@ -3,6 +3,9 @@
 // The data-flow framework that every stream computation runs on: stages take elements one at a time and
 // yield elements, possibly of another type, which their consumer takes first-in-first-out.
 //
+// A stage that holds results back only because more data may come hands them on when its owner calls Drain from
+// the head of a network to its end, while the data pause (a car that stands): unlike Flush, the data go on after it.
+//
 // End of data runs in two steps that an owner calls from the head of a network to its end: Clear (a stage
 // completes or drops incomplete work and produces its end-of-data summaries), then Flush (the stage puts
 // every result it still owes into its output). After Flush an output is drained while IsEmpty is false;
@@ -42,6 +45,8 @@ public:
     virtual void Flush() = 0;
     // The end-of-data step an owner calls before Flush.
     virtual void Clear() = 0;
+    // The data pause: results held back only for data to come go to the output; the stage goes on as before.
+    virtual void Drain() {}
 };
 
 template <typename In, typename Out> class VDataProcessor : public VDataIn<In>, public VDataOut<Out>
@@ -128,24 +133,7 @@ public:
         // The count is read again at every step: a stage may extend the chain while it runs. The stages
         // themselves never move, so pointers to them stay valid when the list grows.
         for (std::size_t i = 1; i < stages.size(); ++i)
-        {
-            VStage& from = *stages[i - 1].stage;
-            std::deque<T>* fromQueue = stages[i - 1].plainQueue;
-            VStage& to = *stages[i].stage;
-            if (fromQueue)
-                // The plain queue form of HasData, Front and Pop, without their virtual calls.
-                while (!fromQueue->empty())
-                {
-                    to.Put(fromQueue->front());
-                    fromQueue->pop_front();
-                }
-            else
-                while (from.HasData())
-                {
-                    to.Put(from.Front());
-                    from.Pop();
-                }
-        }
+            PumpStage(i);
     }
 
     // Each stage is flushed only after everything the stages before it produced has reached it.
@@ -169,6 +157,18 @@ public:
     // Not passed on: the owner clears the stages that have an end-of-data step of their own.
     void Clear() override {}
 
+    // Each stage is drained after what the stages before it handed on has reached it.
+    void Drain() override
+    {
+        EnsureNotEmpty();
+        for (std::size_t i = 1; i < stages.size(); ++i)
+        {
+            stages[i - 1].stage->Drain();
+            PumpStage(i);
+        }
+        stages.back().stage->Drain();
+    }
+
     bool HasData() override { return Last().HasData(); }
     bool IsEmpty() override { return Last().IsEmpty(); }
     T& Front() override { return Last().Front(); }
@@ -180,6 +180,27 @@ private:
         std::shared_ptr<VStage> stage;
         std::deque<T>* plainQueue; // the stage's output when it has the plain queue form, else null
     };
+
+    // Moves what stage i - 1 has ready into stage i.
+    void PumpStage(std::size_t i)
+    {
+        VStage& from = *stages[i - 1].stage;
+        std::deque<T>* fromQueue = stages[i - 1].plainQueue;
+        VStage& to = *stages[i].stage;
+        if (fromQueue)
+            // The plain queue form of HasData, Front and Pop, without their virtual calls.
+            while (!fromQueue->empty())
+            {
+                to.Put(fromQueue->front());
+                fromQueue->pop_front();
+            }
+        else
+            while (from.HasData())
+            {
+                to.Put(from.Front());
+                from.Pop();
+            }
+    }
 
     void Append(std::shared_ptr<VStage> stage)
     {
@@ -247,6 +268,19 @@ public:
         {
             member->Flush();
             CollectAll(*member);
+        }
+    }
+
+    void Drain() override
+    {
+        for (const auto& member : members)
+        {
+            member->Drain();
+            while (member->HasData())
+            {
+                this->Emit(member->Front());
+                member->Pop();
+            }
         }
     }
 

@@ -89,13 +89,41 @@ void VProgramLog::Open(const std::wstring& newPath, int newThreshold)
 
 void VProgramLog::Write(const VLogRecord& record)
 {
+    const std::wstring& text = record.GetText();
+    if (text.find_first_not_of(L'\n') == std::wstring::npos)
+        return;
     std::lock_guard<std::mutex> lock(mutex);
     const int level = record.GetLevel();
-    const int shownUpTo = threshold;
     // The whole message goes to the file in one write, so that its lines stay together even for readers
     // and writers in other processes.
     std::ostringstream lines;
-    const std::wstring& text = record.GetText();
+    if (repeat.copies > 0 && level == repeat.level && text == repeat.text)
+    {
+        ++repeat.copies;
+        if (repeat.copies <= RepeatsWritten)
+            AddLines(text, level, record.GetTime(), lines);
+        else
+        {
+            repeat.time = record.GetTime();
+            if (++repeat.counted == RepeatsCounted)
+                AddRepeatCount(lines);
+        }
+    }
+    else
+    {
+        AddRepeatCount(lines);
+        repeat = {level, text, record.GetTime(), 1, 0};
+        AddLines(text, level, record.GetTime(), lines);
+    }
+    if (path.empty() || lines.tellp() <= 0)
+        return;
+    std::ofstream file(WStringToString(path), std::ios::out | std::ios::app | std::ios::binary);
+    if (file.is_open())
+        file << lines.str();
+}
+
+void VProgramLog::AddLines(const std::wstring& text, int level, const VDateTime& time, std::ostream& lines)
+{
     bool first = true;
     for (std::size_t start = 0; start <= text.size();)
     {
@@ -104,20 +132,40 @@ void VProgramLog::Write(const VLogRecord& record)
             end = text.size();
         if (end > start)
         {
-            VLogRecord line(text.substr(start, end - start), level, record.GetTime(), !first);
+            const VLogRecord line(text.substr(start, end - start), level, time, !first);
             first = false;
             WriteLogLine(lines, line);
-            if (level <= shownUpTo)
-                visible.push_back(line);
-            full.push_back(std::move(line));
+            Hold(line);
         }
         start = end + 1;
     }
-    if (first || path.empty())
+}
+
+void VProgramLog::AddRepeatCount(std::ostream& lines)
+{
+    if (repeat.counted == 0)
         return;
-    std::ofstream file(WStringToString(path), std::ios::out | std::ios::app | std::ios::binary);
-    if (file.is_open())
-        file << lines.str();
+    AddLines(L"Повторений предыдущего сообщения: " + std::to_wstring(repeat.counted), repeat.level, repeat.time, lines);
+    repeat.counted = 0;
+}
+
+void VProgramLog::Hold(const VLogRecord& line)
+{
+    const int level = line.GetLevel();
+    ++written[level];
+    if (level <= threshold)
+    {
+        visible.push_back(line);
+        ++visibleCount;
+        if (visible.size() > HeldRecords)
+            visible.pop_front();
+    }
+    if (level <= LogLevelDebug)
+    {
+        held.push_back(line);
+        if (held.size() > HeldRecords)
+            held.pop_front();
+    }
 }
 
 void VProgramLog::SetLevel(int newThreshold)
@@ -125,25 +173,38 @@ void VProgramLog::SetLevel(int newThreshold)
     std::lock_guard<std::mutex> lock(mutex);
     threshold = newThreshold;
     visible.clear();
-    for (const VLogRecord& record : full)
+    for (const VLogRecord& record : held)
     {
         if (record.GetLevel() <= newThreshold)
             visible.push_back(record);
+    }
+    visibleCount = 0;
+    for (const auto& [level, count] : written)
+    {
+        if (level <= newThreshold)
+            visibleCount += count;
     }
 }
 
 std::size_t VProgramLog::GetVisibleCount() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return visible.size();
+    return visibleCount;
+}
+
+VLogVisibleRange VProgramLog::GetVisibleRange() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return {visibleCount - visible.size(), visibleCount};
 }
 
 VLogRecord VProgramLog::GetVisibleRecord(std::size_t index) const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (index >= visible.size())
+    const std::size_t first = visibleCount - visible.size();
+    if (index < first || index >= visibleCount)
         return VLogRecord(L"Log request error", LogLevelError);
-    return visible[index];
+    return visible[index - first];
 }
 
 std::vector<std::wstring> OpenProgramLog(const std::wstring& programName, int threshold)

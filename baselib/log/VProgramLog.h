@@ -9,11 +9,16 @@
 // Columns 0-22 time, 23-24 " [", 25-27 level right-aligned, 28 "|", 29-33 level name right-aligned,
 // 34 "]" or ">", 35-36 two spaces, then the UTF-8 text; every line ends with CR LF and a new file starts
 // with the UTF-8 byte-order mark.
+//
+// Memory holds only the last records (what the log pane shows); the file keeps everything. A message that repeats
+// the one before it (same level and text) is written a few times in full, then only counted: the count goes to the
+// file as one line when the run ends.
 
 #include <atomic>
 #include <cstddef>
 #include <deque>
 #include <iosfwd>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -55,11 +60,26 @@ private:
 // Writes the record as one line of the log file, CR LF included.
 std::ostream& WriteLogLine(std::ostream& out, const VLogRecord& record);
 
+// The visible records held in memory: indices from first up to count, count being the number of visible records
+// written since the process started (or since the last SetLevel, counting every record at or below the threshold).
+struct VLogVisibleRange
+{
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
 class VProgramLog
 {
 public:
     // The log of the process, made on first use.
     static VProgramLog& Instance();
+
+    // Records held in memory for the pane, and for the rebuild of its list when the threshold changes.
+    static constexpr std::size_t HeldRecords = 10000;
+    // Copies of a repeated message written in full before the rest of the run is only counted; a run that
+    // never ends still reports its count after this many more copies.
+    static constexpr std::size_t RepeatsWritten = 10;
+    static constexpr std::size_t RepeatsCounted = 10000;
 
     VProgramLog() = default;
     VProgramLog(const VProgramLog&) = delete;
@@ -72,18 +92,41 @@ public:
     // Appends the message line by line to the file and the lists; empty lines are dropped. Never throws
     // because of the file: what cannot be written stays in the lists.
     void Write(const VLogRecord& record);
-    // Sets the threshold and rebuilds the visible list from every record written so far.
+    // Sets the threshold and rebuilds the visible list from the records held.
     void SetLevel(int threshold);
     int GetLevel() const { return threshold.load(); }
+    // The number of visible records written; the older ones are no longer held once it passes HeldRecords.
     std::size_t GetVisibleCount() const;
-    // A copy of a visible record; "Log request error" at level 1 for an index outside the list.
+    VLogVisibleRange GetVisibleRange() const;
+    // A copy of a visible record; "Log request error" at level 1 for an index outside the records held.
     VLogRecord GetVisibleRecord(std::size_t index) const;
 
 private:
+    // A repeated message not written: its level, its text and the time of its last copy.
+    struct VRepeatRun
+    {
+        int level = 0;
+        std::wstring text;
+        VDateTime time;
+        std::size_t copies = 0;
+        std::size_t counted = 0;
+    };
+
+    // Adds the message's lines to the lists and to the text for the file.
+    void AddLines(const std::wstring& text, int level, const VDateTime& time, std::ostream& lines);
+    // The line with the count of the copies not written, if any.
+    void AddRepeatCount(std::ostream& lines);
+    void Hold(const VLogRecord& line);
+
     mutable std::mutex mutex;
     std::wstring path;
     std::deque<VLogRecord> visible;
-    std::deque<VLogRecord> full;
+    // The last records of the levels the pane can show, whatever the threshold.
+    std::deque<VLogRecord> held;
+    // Records written by level, for the count of the visible list when the threshold changes.
+    std::map<int, std::size_t> written;
+    std::size_t visibleCount = 0;
+    VRepeatRun repeat;
     std::atomic<int> threshold{LogLevelInfo};
 };
 

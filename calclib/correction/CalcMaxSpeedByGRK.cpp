@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "baselib/progress/VProgressInterface.h"
@@ -47,6 +48,30 @@ void InstallSituation(VDataSet& dataSet, const VAprinfo& aprinfo)
     situation.SetCarModel(dataSet.GetCarModel());
     situation.SetRideType(dataSet.GetRideType());
 }
+
+// Puts the speeds of the situation back as it found them when it goes, the way out of an exception included: the
+// passes force their candidate speeds on it.
+class VSpeedsOverrideGuard
+{
+public:
+    explicit VSpeedsOverrideGuard(VSituation& situation)
+        : situation(situation), saved(situation.GetSpeedsOverride())
+    {
+    }
+    ~VSpeedsOverrideGuard()
+    {
+        if (saved)
+            situation.SetSpeedsOverride(*saved);
+        else
+            situation.ClearSpeedsOverride();
+    }
+    VSpeedsOverrideGuard(const VSpeedsOverrideGuard&) = delete;
+    VSpeedsOverrideGuard& operator=(const VSpeedsOverrideGuard&) = delete;
+
+private:
+    VSituation& situation;
+    std::optional<VSpeeds> saved;
+};
 
 // Every frame record that leaves the front chain, in order.
 std::deque<VKespParameterPtr> PrepareFrames(VDataSet& dataSet, VAprinfo& aprinfo, VProgressInterface* progress,
@@ -124,12 +149,15 @@ bool CalcMaxSpeedByGRK(std::shared_ptr<VDataSet>& dataSet, VAprinfo& aprinfo, VP
     const std::size_t n = candidates.size();
     Bar(progress, static_cast<unsigned>(n), 0);
     VKmMaxSpeedCalculator calculator;
-    for (std::size_t k = 1; k <= n; ++k)
     {
-        Message(progress, L"Вычисление максимальных скоростей [шаг " + std::to_wstring(k) + L" из " +
-                              std::to_wstring(n) + L"]");
-        EvaluateAt(candidates[n - k], frames, calculator);
-        Step(progress, 1);
+        const VSpeedsOverrideGuard speeds(VSituation::CheckedInstance());
+        for (std::size_t k = 1; k <= n; ++k)
+        {
+            Message(progress, L"Вычисление максимальных скоростей [шаг " + std::to_wstring(k) + L" из " +
+                                  std::to_wstring(n) + L"]");
+            EvaluateAt(candidates[n - k], frames, calculator);
+            Step(progress, 1);
+        }
     }
     maxSpeeds = calculator.GetMaxSpeeds();
     Message(progress, L"Завершение обработки файла");

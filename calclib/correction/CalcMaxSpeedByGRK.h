@@ -5,8 +5,8 @@
 // evaluate them again for every candidate speed set, from the lowest to the highest, with the track situation
 // reporting that set everywhere; a kilometre keeps the highest set at which it is rated excellent.
 //
-// It rebuilds the process-wide track situation (which keeps the highest set as its speed override afterwards) and
-// writes nothing to disk.
+// It rebuilds the process-wide track situation, whose speeds answer from the a-priori data again afterwards (an
+// exception too leaves no candidate set in force), and writes nothing to disk.
 
 #include <cstdint>
 #include <map>

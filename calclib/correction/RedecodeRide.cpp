@@ -55,14 +55,15 @@ void Message(VProgressInterface* progress, const std::wstring& text)
         progress->SetMessage(1, text);
 }
 
-void LoadParameters(VDataSet& dataSet, bool reverse)
+// The jaggy channels follow the passport of the run, which may be the ride file's copy rather than the data set's.
+void LoadParameters(VDataSet& dataSet, const VAprinfo& aprinfo, bool reverse)
 {
     LoadEvaluationParameters(dataSet, true);
     if (reverse && dataSet.IsLoaded(PRM_GRADIENT))
         dataSet.GetParameter(PRM_GRADIENT).MultiplyValues(-1);
     const VDetectOptions& options = VDetectOptions::Instance();
     if (options.IsInstruction436() && options.GetVar(L"APPLY_PLAN_PROFILE_OVERSTEPS").IsYes() &&
-        dataSet.GetAprinfo().HasSpecialSpeeds())
+        aprinfo.HasSpecialSpeeds())
         for (std::int32_t code : {PRM_JAGGY_PLAN, PRM_JAGGY_ACCELERATION_HORIZONTAL, PRM_JAGGY_PROFILE,
                                   PRM_JAGGY_ACCELERATION_VERTICAL})
             dataSet.Load(code);
@@ -173,38 +174,40 @@ void StoreTapeImages(VDataSet& dataSet, const std::wstring& imageFolder)
     VPictureList& list = dataSet.GetTrackMeasureList();
     list.Reset();
     std::size_t added = 0;
-    if (!imageFolder.empty())
-        for (const VTapeImage& image : ReadTapeImages(imageFolder))
+    for (const VTapeImage& image : ReadTapeImages(imageFolder))
+    {
+        const std::int32_t type = TapeImageType(image.letter);
+        if (type == 0)
+            VLogStream(1) << L"Файл " << image.path << L": некорректный префикс типа ленты";
+        bool read = false;
+        const VPicture picture = TapePicture(image, type, read);
+        if (!read)
         {
-            const std::int32_t type = TapeImageType(image.letter);
-            if (type == 0)
-                VLogStream(1) << L"Файл " << image.path << L": некорректный префикс типа ленты";
-            bool read = false;
-            const VPicture picture = TapePicture(image, type, read);
-            if (!read)
-            {
-                VLogStream(1) << L"Не удалось загрузить изображение из файла " << image.path;
-                continue;
-            }
-            list.Add(picture);
-            ++added;
+            VLogStream(1) << L"Не удалось загрузить изображение из файла " << image.path;
+            continue;
         }
+        list.Add(picture);
+        ++added;
+    }
     dataSet.MarkChanged(PRM_TRACKMEASURE);
     VLogStream(3) << L"Добавлено изображений путеизмерительной ленты: " << added;
 }
 
-// Stores the run's results into the ride file; false when the file cannot be saved.
-bool SaveResults(VDataSet& dataSet, const std::vector<VBasicOverstepPtr>& oversteps, const std::wstring& imageFolder,
-                 VProgressInterface* progress)
+// Stores the run's results into the ride file, the tape images only when they were made; false when the file
+// cannot be saved.
+bool SaveResults(VDataSet& dataSet, const std::vector<VBasicOverstepPtr>& oversteps, bool savePictures,
+                 const std::wstring& imageFolder, VProgressInterface* progress)
 {
     const std::wstring text = L"Запись в файл " + std::to_wstring(oversteps.size()) + L" отступлений";
     VLogStream(3) << text;
     Message(progress, text);
+    // The new decoding replaces the oversteps of the old one, also when they were loaded before.
     VOverstepCorrectionList& corrections = dataSet.GetOverstepCorrectionList();
-    corrections.Unload();
+    corrections = VOverstepCorrectionList();
     corrections.AddDetected(oversteps);
     dataSet.MarkChanged(PRM_OVRS3);
-    StoreTapeImages(dataSet, imageFolder);
+    if (savePictures)
+        StoreTapeImages(dataSet, imageFolder);
     const VSituation& situation = VSituation::Instance();
     dataSet.GetZeroLine(PRM_ZEROLINE_LEVEL) = situation.GetLevelZeroLineRef();
     dataSet.MarkChanged(PRM_ZEROLINE_LEVEL);
@@ -217,6 +220,27 @@ bool SaveResults(VDataSet& dataSet, const std::vector<VBasicOverstepPtr>& overst
     VLogStream(1) << dataSet.GetLastError();
     return false;
 }
+
+// The image folder of a run: removed when the run ends, the way out of an exception included, unless the run hands
+// it to its caller.
+class VImageFolderGuard
+{
+public:
+    explicit VImageFolderGuard(const std::wstring& folder) : folder(folder) {}
+    ~VImageFolderGuard()
+    {
+        if (!kept)
+            RemoveRecalcFolder(folder);
+    }
+    VImageFolderGuard(const VImageFolderGuard&) = delete;
+    VImageFolderGuard& operator=(const VImageFolderGuard&) = delete;
+
+    void Keep() { kept = true; }
+
+private:
+    std::wstring folder;
+    bool kept = false;
+};
 
 // The run over the frames and its end of data: every kilometre to the collectors, the sheets and the reports.
 class VRedecodeRun
@@ -275,7 +299,7 @@ private:
     {
         position.SetCurrentFrame(*record);
         VRideInfoRecord::Fill(position, VSituation::Instance());
-        BuildRideEventLog(position, VSituation::Instance(), false);
+        BuildRideEventLog(position, VSituation::Instance(), true);
         PumpTo(position, messages);
         network.Put(record);
         for (; network.HasData(); network.Pop())
@@ -388,9 +412,14 @@ std::wstring MakeRecalcFolderName()
     {
         const std::wstring name =
             InFolder(temp, L"recalc." + std::to_wstring(static_cast<unsigned>(getpid())) + L"." + std::to_wstring(n));
+        // A name is taken by an entry of any kind, a dangling link too; a free name that cannot be made means
+        // the temporary folder cannot be written, and the next number would fare no better.
         std::error_code error;
-        if (!fs::exists(NativePath(name), error) && CreateFolders(name))
-            return name;
+        if (fs::exists(fs::symlink_status(NativePath(name), error)))
+            continue;
+        if (!CreateFolders(name))
+            throw VSimpleException(L"Не удалось создать папку", name);
+        return name;
     }
 }
 
@@ -429,7 +458,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     Message(progress, L"Загрузка параметров");
     if (!LoadRequiredParameters(dataSet))
         return false;
-    LoadParameters(dataSet, reverse);
+    LoadParameters(dataSet, aprinfo, reverse);
     Message(progress, L"Инициализация расшифровщика");
     outputFolder = CreateOutputFolder(aprinfo, repairMode);
     const std::wstring baseName = UnusedBaseName(aprinfo, outputFolder);
@@ -438,6 +467,7 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
     const bool savePictures = VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").IsYes();
     if (repairMode || (save && savePictures))
         imageFolder = MakeRecalcFolderName();
+    VImageFolderGuard imageFolderGuard(imageFolder);
 
     bool result = true;
     {
@@ -472,15 +502,16 @@ bool RedecodeRide(bool save, bool repairMode, bool reverse, VDataSet& dataSet, V
         if (save)
         {
             overstepsOut = oversteps;
-            if (!SaveResults(dataSet, oversteps, imageFolder, progress))
+            if (!SaveResults(dataSet, oversteps, savePictures, imageFolder, progress))
                 result = false;
         }
         else
             VLogStream(3) << L"Сохранение отступлений не производилось";
         if (progress)
             progress->SetPosition(1, 0);
-        if (!repairMode)
-            RemoveRecalcFolder(imageFolder);
+        // The caller of a repair estimate owns its image folder.
+        if (repairMode)
+            imageFolderGuard.Keep();
         // Written here rather than when the sink goes, so that a report that cannot be written fails the call.
         if (!run.WriteReports().empty())
             result = false;

@@ -2,8 +2,8 @@
 
 // The re-decoding of a recorded ride: its frames go once more through the evaluation network assembled from the
 // current detection options; the oversteps and kilometre results are reported into a fresh output folder under
-// the spooler folder and, in save mode, stored back into the ride file with the tape images, the zero lines and a
-// history line. The repair-estimate mode hands the oversteps, kilometres and geometry tape images to its caller.
+// the spooler folder and, in save mode, stored back into the ride file with the zero lines, a history line and,
+// when SAVE_POLICY_C4F asks for them, the tape images. The repair-estimate mode hands the oversteps, kilometres and geometry tape images to its caller.
 //
 // It rebuilds the process-wide track situation and uses the option sets and the program log, so two re-decodings
 // never run at the same time. Exceptions of the stages, the situation or the file layer reach the caller.
@@ -33,6 +33,7 @@ std::vector<VTapeImage> ReadTapeImages(const std::wstring& imageFolder);
 std::int32_t TapeImageType(const std::wstring& letter);
 
 // "recalc.<pid>.<n>" in the temporary folder with the smallest n whose path does not exist yet; created.
+// VSimpleException "Не удалось создать папку" when that folder cannot be made.
 std::wstring MakeRecalcFolderName();
 // Every file below the folder, its subfolder "graph" and the folder itself.
 void RemoveRecalcFolder(const std::wstring& folder);

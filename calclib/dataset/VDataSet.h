@@ -327,9 +327,13 @@ public:
     std::wstring GetFragmentGuid() const;
     std::wstring GetSessionId() const;
     std::wstring GetDfxPath() const;
+    // The track distance the on-board program names in the header's second car field.
+    std::wstring GetTrackDistanceText() const;
     std::uint64_t GetDateChangeIndex();
 
     void SetCarNumber(const std::wstring& text);
+    // At most 15 bytes of the text into the second car field; the numeric field beside it is cleared.
+    void SetTrackDistanceText(const std::wstring& text);
     void SetDataSourceText(const std::wstring& text);
     void SetRoadNumberText(const std::wstring& text);
     void SetMoveDirection(int direction);

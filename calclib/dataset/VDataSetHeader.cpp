@@ -26,6 +26,9 @@ constexpr std::size_t LongTextSize = 256;
 constexpr std::size_t CodeTextSize = 16;
 constexpr std::size_t ShortWaySize = 4;
 constexpr std::size_t LongWaySize = 32;
+// The second car field at the end of the header, and the numeric field before it (the older fragment number).
+constexpr std::size_t SecondCarText = 1004;
+constexpr std::size_t SecondCarTextSize = 16;
 
 // The longest prefix of the UTF-8 bytes of at most limit bytes that ends on a character boundary.
 std::string CutUtf8(const std::string& bytes, std::size_t limit)
@@ -133,6 +136,17 @@ void VDataSet::SetHeaderWayBounds(const VWaySection& bounds)
 std::wstring VDataSet::GetCarNumber() const
 {
     return HeaderText(H::CarNumber, CarNumberSize);
+}
+
+std::wstring VDataSet::GetTrackDistanceText() const
+{
+    return HeaderText(SecondCarText, SecondCarTextSize);
+}
+
+void VDataSet::SetTrackDistanceText(const std::wstring& text)
+{
+    SetHeaderText(SecondCarText, SecondCarTextSize, text);
+    le::Store(header.data() + H::FragmentId, std::uint32_t{0});
 }
 
 std::wstring VDataSet::GetDataSourceText() const

@@ -112,6 +112,14 @@ void VRideEvaluation::Put(const VKespParameterPtr& frame)
     ReleaseKilometres();
 }
 
+void VRideEvaluation::Drain()
+{
+    chain.Drain();
+    PumpTo(chain, fanOut);
+    PumpOversteps();
+    ReleaseKilometres();
+}
+
 void VRideEvaluation::ReleaseKilometres()
 {
     while (km->HasData() && !MayStillReach(*km->Front()))

@@ -73,6 +73,8 @@ public:
     // End of data: the chain, the geometry, extra and service aggregators, then the kilometre processor.
     void Flush() override;
     void Clear() override {}
+    // The frames pause: what the chain's stages hand on goes on as after a Put.
+    void Drain() override;
 
     bool HasData() override { return rater.HasData(); }
     bool IsEmpty() override { return rater.IsEmpty(); }

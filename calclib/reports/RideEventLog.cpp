@@ -208,10 +208,11 @@ void BuildRideEventLog(VPositionAnalyser& analyser, const VSituation& situation,
     for (const auto& [flag, text] : markTexts)
         if (marks[flag])
             PushMarkMessage(true, text, queue, at);
-    if (current.rfidCode != 0 && current.rfidCode != previous.rfidCode)
+    // The tag as the binder gives it: once for a tag read over several frames.
+    if (current.rfidTag != 0)
     {
         wchar_t text[32];
-        std::swprintf(text, 32, L"RFID 0x%08X", static_cast<unsigned>(current.rfidCode));
+        std::swprintf(text, 32, L"RFID 0x%08X", static_cast<unsigned>(current.rfidTag));
         PushMarkMessage(true, text, queue, at);
     }
 

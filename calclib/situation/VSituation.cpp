@@ -165,6 +165,13 @@ void VSituation::SetSpeedsOverride(const VSpeeds& speeds)
     speedsOverride = std::make_shared<VSpeeds>(speeds);
 }
 
+std::optional<VSpeeds> VSituation::GetSpeedsOverride() const
+{
+    if (speedsOverride)
+        return *speedsOverride;
+    return std::nullopt;
+}
+
 void VSituation::SetLevelZeroLine(const std::deque<point_t>& points)
 {
     levelZeroLine = VZeroLine(points);

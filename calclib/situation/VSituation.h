@@ -24,6 +24,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -91,6 +92,9 @@ public:
     void SetGpsTimeOrigin(double value) { firstGpsTime = value; }
     // Replaces every a-priori speed answer (except the temporary restrictions) by a shared copy of the set.
     void SetSpeedsOverride(const VSpeeds& speeds);
+    // The override in force, none while the a-priori speeds answer; cleared, they answer again.
+    std::optional<VSpeeds> GetSpeedsOverride() const;
+    void ClearSpeedsOverride() { speedsOverride.reset(); }
     void SetLevelZeroLine(const std::deque<point_t>& points);
     void SetPlanZeroLine(const std::deque<point_t>& points);
     // The info line of the orientation and the direction that the chain writes once it knows them.

@@ -181,9 +181,12 @@ bool VDeleteAllCurvesAction::IsEnabled() const
 
 void VDeleteAllCurvesAction::Execute()
 {
+    VDataSet& dataSet = marking.GetDataSet();
     marking.GetList().ReleaseActiveCurve();
-    marking.GetDataSet().GetSidewayList().RemoveKind(SIDEWAY_CURVE_HALF);
-    marking.GetDataSet().DeleteAllCurves(marking.GetCode());
+    // The incomplete curves go with the curves; the sideways are then saved with the ride.
+    if (dataSet.GetSidewayList().RemoveKind(SIDEWAY_CURVE_HALF) > 0)
+        dataSet.MarkChanged(PRM_SIDEWAYS);
+    dataSet.DeleteAllCurves(marking.GetCode());
 }
 
 VNormalizeCurve::VNormalizeCurve(std::shared_ptr<VDataSet> dataSet, const std::wstring& name, std::int32_t code)

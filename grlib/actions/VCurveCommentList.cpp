@@ -14,13 +14,8 @@ VCurveCommentList::VCurveCommentList(std::filesystem::path file) : file(std::mov
     {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const bool cut = line.size() > MAX_COMMENT;
-        if (cut)
-            line.resize(MAX_COMMENT);
         if (!line.empty())
             comments.insert(line);
-        if (cut)
-            break;
     }
 }
 

@@ -11,10 +11,7 @@
 class VCurveCommentList
 {
 public:
-    // At most this many bytes of a line make a comment; a longer line ends the reading after its first part.
-    static constexpr std::size_t MAX_COMMENT = 1023;
-
-    // A file that cannot be read gives an empty list.
+    // Every line of the file is a comment, whatever its length. A file that cannot be read gives an empty list.
     explicit VCurveCommentList(std::filesystem::path file);
     // Writes the comments back; a failure is not reported and loses only what was added since.
     ~VCurveCommentList();

@@ -21,6 +21,9 @@ public:
     bool IsEnabled() const override;
     void Execute() override;
 
+protected:
+    bool FollowsEveryKeyPress() const override { return true; }
+
 private:
     std::shared_ptr<VActiveObject> object;
 };
@@ -32,6 +35,9 @@ public:
     VDeactivateAction(std::shared_ptr<VActiveObject> object, const std::wstring& name);
     bool IsEnabled() const override;
     void Execute() override;
+
+protected:
+    bool FollowsEveryKeyPress() const override { return true; }
 
 private:
     std::shared_ptr<VActiveObject> object;

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "baselib/folders/VFileName.h"
-#include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
@@ -69,8 +68,9 @@ void VSaveChangesAction::Execute()
 
 VCopyParametersAction::VCopyParametersAction(std::shared_ptr<VDataSet> dataSet,
                                              std::shared_ptr<VSelectionInfo> selection,
-                                             std::shared_ptr<VAUISaveFileDialog> saveFile, const std::wstring& name)
-    : saveFile(std::move(saveFile))
+                                             std::shared_ptr<VAUISaveFileDialog> saveFile,
+                                             std::shared_ptr<VAUIProgressDialog> progress, const std::wstring& name)
+    : saveFile(std::move(saveFile)), progress(std::move(progress))
 {
     if (!dataSet || !selection)
         return;
@@ -109,14 +109,18 @@ void VCopyParametersAction::Execute()
     const VAprinfo& aprinfo = dataSet->GetFileAprinfo();
     const VWaySection section(aprinfo.GetWayCoord(from), aprinfo.GetWayCoord(to));
 
+    std::optional<VProgressAdapter> shown;
+    if (progress)
+        shown.emplace(*progress, L"Копирование параметров в новый файл");
+    VProgressInterface* const display = shown ? &*shown : nullptr;
     VDataSet copy;
-    VDataSet::CopyParameters(copy, *dataSet, section, nullptr);
+    VDataSet::CopyParameters(copy, *dataSet, section, display);
     const bool written = HasInmExtension(target)
                              ? ReplaceFile(PathOf(target), [&](const std::filesystem::path& temporary)
-                                           { return copy.WriteInmFile(TextOf(temporary), nullptr); })
+                                           { return copy.WriteInmFile(TextOf(temporary), display); })
                              : WriteNewRideFile(copy, target);
     if (!written)
-        GetProgramLog().Write(VLogRecord(copy.GetLastError(), LogLevelError));
+        LOCATION_ERROR(L"Не удалось записать данные. " + copy.GetLastError());
 }
 
 VGraphExportAction::VGraphExportAction(std::shared_ptr<VDataProvider> provider,

@@ -37,13 +37,16 @@ private:
 };
 
 // Copies every parameter of the ride over the selected stretch into a new file: a measurement file for a name
-// ending in ".inm", a ride file for any other.
+// ending in ".inm", a ride file for any other. The copy shows its progress; a file that is not written raises
+// std::runtime_error "Не удалось записать данные. " with the reason, and the file named keeps what it held.
 class VCopyParametersAction : public VAction
 {
 public:
-    // Without a data set or a selection the action stays disabled; without a callback it writes the proposed name.
+    // Without a data set or a selection the action stays disabled; without a file callback it writes the proposed
+    // name, without a progress callback it shows no progress.
     VCopyParametersAction(std::shared_ptr<VDataSet> dataSet, std::shared_ptr<VSelectionInfo> selection,
-                          std::shared_ptr<VAUISaveFileDialog> saveFile, const std::wstring& name);
+                          std::shared_ptr<VAUISaveFileDialog> saveFile, std::shared_ptr<VAUIProgressDialog> progress,
+                          const std::wstring& name);
     bool IsEnabled() const override;
     void Execute() override;
     // The source's file name with "copy_of_" before its name and without its extension.
@@ -53,6 +56,7 @@ private:
     std::shared_ptr<VDataSet> dataSet;
     std::shared_ptr<VSelectionInfo> selection;
     std::shared_ptr<VAUISaveFileDialog> saveFile;
+    std::shared_ptr<VAUIProgressDialog> progress;
 };
 
 // The shared flow of the graph exports: the selected range (or the provider's whole range for a selection shorter

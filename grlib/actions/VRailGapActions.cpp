@@ -50,6 +50,23 @@ VZazorList GapsLessAMillimetre(const VZazorList& source, const VAbsCoordData& co
     result.loaded = true;
     return result;
 }
+
+// Every point of the outside system's temperature becomes the standard one of that point less a degree; a ride
+// without one (or with another point count) gets it with the point count and record version of the standard one.
+// The copy is marked changed. Without a standard temperature nothing changes (an empty array cannot be saved).
+void CopyTemperatureLessADegree(VDataSet& dataSet, std::int32_t standardCode, std::int32_t outsideCode)
+{
+    const VParameter& standard = dataSet.GetParameter(standardCode);
+    if (standard.GetCount() == 0)
+        return;
+    VParameter& outside = dataSet.GetParameter(outsideCode);
+    if (!dataSet.IsLoaded(outsideCode) || outside.GetCount() != standard.GetCount())
+        outside.Create(standard.GetCount(), standard.recordVersion, 0.0f);
+    for (std::uint64_t i = 0; i < standard.GetCount(); ++i)
+        outside.GetItem(i) = standard.GetItem(i) - 1.0f;
+    outside.ResetCaches();
+    dataSet.MarkChanged(outsideCode);
+}
 } // namespace
 
 VCopyZazorAction::VCopyZazorAction(const std::shared_ptr<VAxes>& axes, std::shared_ptr<VDataSet> dataSet,
@@ -66,8 +83,8 @@ bool VCopyZazorAction::IsEnabled() const
 
 void VCopyZazorAction::Execute()
 {
-    for (std::int32_t code :
-         {PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_RA_ZAZOR_LEFT, PRM_RA_ZAZOR_RIGHT, PRM_PICTURES, PRM_RA_PICTURES})
+    for (std::int32_t code : {PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_RA_ZAZOR_LEFT, PRM_RA_ZAZOR_RIGHT, PRM_TEMP_LEFT,
+                              PRM_TEMP_RIGHT, PRM_RA_TEMP_LEFT, PRM_RA_TEMP_RIGHT, PRM_PICTURES, PRM_RA_PICTURES})
         dataSet->Load(code);
     const VAbsCoordData& coordinates = dataSet->GetAbsCoord();
     // Both copies are made before either slot changes: a gap value the copy cannot hold leaves both as they were.
@@ -75,6 +92,8 @@ void VCopyZazorAction::Execute()
     const VZazorList right = GapsLessAMillimetre(dataSet->GetZazorList(PRM_ZAZOR_RIGHT), coordinates);
     dataSet->GetZazorList(PRM_RA_ZAZOR_LEFT) = left;
     dataSet->GetZazorList(PRM_RA_ZAZOR_RIGHT) = right;
+    CopyTemperatureLessADegree(*dataSet, PRM_TEMP_LEFT, PRM_RA_TEMP_LEFT);
+    CopyTemperatureLessADegree(*dataSet, PRM_TEMP_RIGHT, PRM_RA_TEMP_RIGHT);
     const VPictureList& pictures = dataSet->GetPictureList(PRM_PICTURES);
     if (pictures.GetCount() > 0 && coordinates.GetCount() > 0)
         dataSet->GetPictureList(PRM_RA_PICTURES).CopyRange(pictures, 0, coordinates.GetCount() - 1);

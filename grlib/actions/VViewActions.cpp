@@ -1,5 +1,7 @@
 #include "grlib/actions/VViewActions.h"
 
+#include <algorithm>
+
 #include <boost/format.hpp>
 #include <numbers>
 
@@ -157,8 +159,8 @@ VChangeFontSize::VChangeFontSize(double step, const std::wstring& name) : step(s
 
 void VChangeFontSize::Execute()
 {
-    BASE_FONT_SIZE::Mutable().SetValue(BASE_FONT_SIZE::Instance().GetValue() + step);
-    BASE_GLYPH_SIZE::Mutable().SetValue(BASE_GLYPH_SIZE::Instance().GetValue() + step);
+    BASE_FONT_SIZE::Mutable().SetValue(std::max(BASE_FONT_SIZE::Instance().GetValue() + step, MIN_SIZE));
+    BASE_GLYPH_SIZE::Mutable().SetValue(std::max(BASE_GLYPH_SIZE::Instance().GetValue() + step, MIN_SIZE));
 }
 
 VSetLayerVisible::VSetLayerVisible(std::shared_ptr<VLayer> layer, const std::wstring& name) : layer(std::move(layer))

@@ -145,10 +145,13 @@ private:
 };
 
 // Adds the step (cm) to BASE_FONT_SIZE and then to BASE_GLYPH_SIZE: every drawing of the process shows the
-// change at its next repaint.
+// change at its next repaint. Neither size goes below a millimetre, so the texts and glyphs never vanish or turn
+// over.
 class VChangeFontSize : public VAction
 {
 public:
+    static constexpr double MIN_SIZE = 0.1;
+
     VChangeFontSize(double step, const std::wstring& name);
     void Execute() override;
 

@@ -41,9 +41,12 @@ std::string CoordinateColumns(const VAprinfo& aprinfo, double x)
     return FixedText(x, 2) + ", " + std::to_string(way.km) + ", " + FixedText(way.m, 2);
 }
 
+// Every line of the files, the last one too, ends with CR LF.
+const char* const LINE_END = "\r\n";
+
 std::string Header(const wchar_t* text)
 {
-    return WStringToUtf8(text) + "\n";
+    return WStringToUtf8(text) + LINE_END;
 }
 
 void Load(VDataSet& dataSet, std::int32_t code)
@@ -76,8 +79,8 @@ std::string ProfileFile(VDataSet& dataSet, double margin, bool wholeCentimetres,
         const bool nearSection = x + reach >= low && x - reach <= high;
         if (nearSection && (!covered || x < covered->first || x > covered->second))
         {
-            text +=
-                CoordinateColumns(aprinfo, x) + ", " + FixedText(profile.GetItem(i), wholeCentimetres ? 0 : 2) + "\n";
+            text += CoordinateColumns(aprinfo, x) + ", " + FixedText(profile.GetItem(i), wholeCentimetres ? 0 : 2) +
+                    LINE_END;
             covered = covered ? std::pair(std::min(covered->first, x), std::max(covered->second, x)) : std::pair(x, x);
         }
         written(i);
@@ -88,7 +91,7 @@ std::string ProfileFile(VDataSet& dataSet, double margin, bool wholeCentimetres,
 std::string CurveRow(VDataSet& dataSet, const VCurve& curve, std::size_t mark, const std::string& values)
 {
     return CoordinateColumns(dataSet.GetAprinfo(), curve.GetMarkCoord(dataSet, mark)) + ", " + values + ", " +
-           std::to_string(curve.GetSide()) + "\n";
+           std::to_string(curve.GetSide()) + LINE_END;
 }
 
 // Per curve a start row, two rows for each circular part (the elements after the odd marks but the last) and an
@@ -122,7 +125,7 @@ std::string PicketsFile(const VAprinfo& aprinfo)
     const auto [low, high] = AprinfoSection(aprinfo);
     for (const VAprinfoKmRecord& km : aprinfo.GetKms(low, high, VSelectClip::Keep))
         for (const VPicketInfo& picket : km.GetPicketInfos())
-            text += CoordinateColumns(aprinfo, picket.base) + ", " + std::to_string(picket.pk) + "\n";
+            text += CoordinateColumns(aprinfo, picket.base) + ", " + std::to_string(picket.pk) + LINE_END;
     return text;
 }
 
@@ -256,7 +259,7 @@ void VWayExportAction::Execute()
     write(L"coordinates.csv", PicketsFile(dataSet->GetAprinfo()));
     position(n + 3);
     if (comment)
-        write(L"comment.txt", WStringToUtf8(dataSet->GetParameter(PRM_PROFILE).GetText()) + "\n");
+        write(L"comment.txt", WStringToUtf8(dataSet->GetParameter(PRM_PROFILE).GetText()) + LINE_END);
     if (!zipped)
         return;
     message(L"Архивация");

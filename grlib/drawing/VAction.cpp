@@ -8,7 +8,11 @@ bool VAction::ProcessEvent(VEvent& event)
     {
         const auto& key = static_cast<const VKeyEvent&>(event);
         if (FindKeyCombination(keys, key.GetCombination()))
+        {
             Execute();
+            if (!FollowsEveryKeyPress())
+                event.SetHandled(true);
+        }
     }
     return true;
 }

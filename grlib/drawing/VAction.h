@@ -11,8 +11,9 @@
 class VAction : public VEventHandler
 {
 public:
-    // Disabled: false and nothing runs. Enabled: a key event whose combination is a hot key runs the action;
-    // the answer is true either way.
+    // Disabled: false and nothing runs. Enabled: a key event whose combination is a hot key runs the action and,
+    // unless the action follows every key press, is marked handled, so that one key press runs one command; the
+    // answer is true either way.
     bool ProcessEvent(VEvent& event) override;
     virtual void Execute() = 0;
     virtual std::wstring GetName() const { return name; }
@@ -27,6 +28,10 @@ public:
     virtual const char* const* GetIcon() const { return icon; }
 
     const VKeySet& GetKeys() const { return keys; }
+
+protected:
+    // A switch that follows a key (the Shift hold of a selection) leaves the key press to the handlers after it.
+    virtual bool FollowsEveryKeyPress() const { return false; }
 
 private:
     std::wstring name;

@@ -53,7 +53,7 @@ void AddDrawingActions(VParameterDrawing& drawing, const std::shared_ptr<VSelect
                {Ctrl('-'), Ctrl(KEY_NUMPAD_MINUS)});
     for (const auto& ride : drawing.GetDataSets())
         drawing.AddAction(std::make_shared<VCopyParametersAction>(
-            ride, selection, drawing.GetSaveFileDialog(),
+            ride, selection, drawing.GetSaveFileDialog(), drawing.GetProgressDialog(),
             WithName(L"Копировать параметры в новый файл [%s]",
                      platform::ToWide(platform::ToPath(ride->GetFileName()).filename()))));
     drawing.AddToolbarAction(std::make_shared<VSaveChangesAction>(&drawing, L"Сохранить изменения"), SAVE_XPM);

@@ -68,13 +68,14 @@ void AddKeyHandler(VDrawing& drawing, const std::shared_ptr<VAction>& action, st
 
 VParameterDrawing::~VParameterDrawing()
 {
-    // A connection closed before the drawing went (the main window closes its database before its graph
-    // windows) rolled the transaction back already. Nothing leaves the destructor: a failing rollback is logged.
+    // Edits the user kept are committed by ApplyChanges; whatever the transaction still holds was declined or
+    // never offered, and goes. A closed connection has rolled it back already. Nothing leaves the destructor: a
+    // rollback that fails (a connection lost on the way) is logged.
     if (transaction->handle == 0 || !database->IsConnected())
         return;
     try
     {
-        database->CommitOrRollback(*transaction);
+        database->Rollback(*transaction);
     }
     catch (const VException& error)
     {

@@ -4,7 +4,7 @@
 // its description file; the graph lists use it in that state to show the description's name, group and filter.
 // For a graph the program installs the user-interface callbacks, the build loads the rides (LoadDataSets) and
 // creates the areas, axes and actions, and the drawing frame shows it. Its one database transaction is committed
-// when the drawing goes away.
+// when the user saves the changes and rolled back when the drawing goes away.
 
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
@@ -67,8 +67,9 @@ class VParameterDrawing : public VDrawing
 {
 public:
     VParameterDrawing() = default;
-    // Commits the open transaction (a commit the server refuses is logged and rolled back); a closed connection
-    // has ended it already. Throws nothing.
+    // Rolls the open transaction back: its edits are saved only by ApplyChanges (the graph window's "Да" or
+    // "Сохранить изменения"). A closed connection has ended it already; a failed rollback is logged. Throws
+    // nothing.
     ~VParameterDrawing() override;
 
     // Stores the path and reads the description from it (see ReadGraphDescription: a file that is no readable
@@ -224,7 +225,8 @@ public:
     // Inside the extent every axes moves there and the drawing needs a redraw; outside nothing moves and it
     // needs none.
     void ScrollTo(double x) override;
-    // The whole extent in one SVG picture as wide as the pages laid side by side.
+    // The whole extent in one SVG picture as wide as the pages laid side by side. A picture wider than cairo's
+    // coordinates reach is refused (std::runtime_error) before the file is opened.
     virtual void SaveWholeSVG(const std::string& path);
     // Page after page of the window's size with their page numbers.
     virtual void SavePagesPDF(const std::string& path);

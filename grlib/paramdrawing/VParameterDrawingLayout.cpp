@@ -16,6 +16,9 @@ namespace
 {
 // Absolute coordinate units shown before the first and after the last point.
 constexpr double EXTENT_MARGIN = 100;
+// Cairo keeps coordinates in 24.8 fixed point, up to about 8.39 million units; a wider picture would fold over.
+// The limit leaves room for what the elements draw past the right edge.
+constexpr double SVG_WIDTH_LIMIT = 8'000'000;
 
 double Rounded(double value)
 {
@@ -225,8 +228,11 @@ void VParameterDrawing::RequireAxes() const
 void VParameterDrawing::SaveWholeSVG(const std::string& path)
 {
     RequireAxes();
-    const VViewRestore restore(*this);
     const double wholeWidth = GetWidth() * (GetMaxX() - GetMinX()) / GetPageLength();
+    if (!(wholeWidth <= SVG_WIDTH_LIMIT))
+        LOCATION_ERROR(L"График слишком длинный для одного файла SVG при этом масштабе. Уменьшите масштаб по оси X "
+                       L"или сохраните график в PDF.");
+    const VViewRestore restore(*this);
     SetSize(wholeWidth, GetHeight());
     SetOriginXAll(GetMinX());
     WriteVectorFile(

@@ -16,7 +16,7 @@ void SaveObjectsAsCsv(const VDataProvider& objects, const VAprinfo& aprinfo, con
 {
     const bool wholeCentimetres =
         VCalcOptions::CheckInitialized(VCalcOptions::Instance()).GetVar(L"EXPORT_PROFILE_PRECISION_CM").ValueIs(L"Да");
-    std::string text = WStringToUtf8(L"Координата, Км, М, Длина, Профиль, Тип, Сторона, Название") + "\n";
+    std::string text = WStringToUtf8(L"Координата, Км, М, Длина, Профиль, Тип, Сторона, Название") + "\r\n";
     for (std::uint64_t i = 0; i < objects.GetCount(); ++i)
     {
         const double x = objects.GetX(i);
@@ -28,7 +28,7 @@ void SaveObjectsAsCsv(const VDataProvider& objects, const VAprinfo& aprinfo, con
                 FixedText(objects.GetSizeX(i), 0) + ", " + FixedText(objects.GetY(i), wholeCentimetres ? 0 : 2) + ", " +
                 std::to_string(static_cast<std::int32_t>(flags & 0xffffffffu)) + ", " +
                 std::to_string(static_cast<std::int32_t>(flags >> 32)) + ", " + WStringToUtf8(objects.GetLabel(i)) +
-                "\n";
+                "\r\n";
     }
     if (!ReplaceFileContents(WStringToString(file), text))
         throw VSIMPLE_EXCEPTION(L"Не удалось записать файл", file);

@@ -190,8 +190,9 @@ void VKESPGraph::LoadKmSituation(const VKESPKmData& km, const VSituation& situat
     const bool showOperatorMarks = Options().GetVar(L"SHOW_OPERATOR_MARKS").IsYes();
     for (const auto& record : km.records)
     {
-        if (record->rfidCode != 0)
-            rfidMarks->AddPoint(record->absCoord, 0, 0, 0, std::to_wstring(record->rfidCode), 0);
+        // The tag as the binder gives it: once for a tag read over several frames.
+        if (record->rfidTag != 0)
+            rfidMarks->AddPoint(record->absCoord, 0, 0, 0, std::to_wstring(record->rfidTag), 0);
         if (showOperatorMarks && VOpMark::HasAnyFlag(record->opMark.flags))
             for (const auto& [flag, text] : OPERATOR_MARKS)
                 if (record->opMark.flags[flag])

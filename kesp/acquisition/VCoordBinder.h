@@ -87,6 +87,8 @@ public:
     VKespParameter TakeRecord();
     std::size_t GetReadyCount() const { return ready.size(); }
     std::size_t GetPendingCount() const { return pending.size(); }
+    // The path the held records span, m.
+    double GetHeldPath() const { return pending.empty() ? 0.0 : pending.back().wayPassed - pending.front().wayPassed; }
     bool IsWaiting() const { return waiting; }
     // The path of the ride so far, m: every finished section and the current one.
     double GetRidePath() const { return totalPath + lastPath - startPath; }

@@ -241,9 +241,14 @@ bool VMeasureCollector::Full() const
     return input.size() >= (replay ? ReplayInputLimit : NetworkInputLimit);
 }
 
+bool VMeasureCollector::LinkQuiet() const
+{
+    return acceptedCount != 0 && std::chrono::steady_clock::now() - lastArrival >= QuietTime;
+}
+
 bool VMeasureCollector::Quiet() const
 {
-    return !input.empty() && std::chrono::steady_clock::now() - lastArrival >= QuietTime;
+    return !input.empty() && LinkQuiet();
 }
 
 bool VMeasureCollector::Release(bool finishing)

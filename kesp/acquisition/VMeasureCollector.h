@@ -71,7 +71,9 @@ public:
     void Flush() override {}
     void Clear() override {}
 
-    // Whether frames are held and none has come for QuietTime.
+    // Whether frames were accepted and none has come for QuietTime.
+    bool LinkQuiet() const;
+    // Whether frames are held and the link is quiet.
     bool Quiet() const;
     // Frames held for release (the ride control's waiting count), and those taken from the receiver that were
     // not put yet.
@@ -99,7 +101,6 @@ private:
         std::uint64_t consistent = 0;
         double last = 0;
         std::uint32_t lastTime = 0;
-    std::chrono::steady_clock::time_point lastArrival;
     };
 
     // False for a frame refused for its coordinate; logs the first of a run and counts it.

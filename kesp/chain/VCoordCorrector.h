@@ -5,7 +5,8 @@
 // that passes gets the corrected coordinate. Until then records wait so that the start of the ride is corrected too,
 // but only while a reference marker lies within HoldDistance of the newest record, and never more than that path
 // behind it: a ride without reference markers, or along a stretch without any, streams to the detectors and the
-// writers at once, and a held record that falls HoldDistance behind leaves uncorrected.
+// writers at once, and a held record that falls HoldDistance behind leaves uncorrected, as do the held records when
+// the frames pause (a car that stands shows where it is).
 //
 // The correction is reset for the ride when the corrector is built and cleared when it goes, with a summary of the
 // deviations in the program log.
@@ -28,6 +29,7 @@ public:
     void Put(const VKespParameterPtr& record) override;
     // Releases every held record, corrected when the correction holds deviations.
     void Flush() override;
+    void Drain() override { Flush(); }
 
 private:
     void Release(VKespParameterPtr record, bool correct);

@@ -217,17 +217,44 @@ std::unique_ptr<VRideEvaluation> VKespProcessingChain::AssembleNetwork()
 void VKespProcessingChain::ProcessFrame(const VKespParameter& frame)
 {
     ClearResults();
+    Guarded(
+        [&]
+        {
+            // A Build that failed (its options log not written) left no section nodes: the frame goes nowhere.
+            if (!network)
+                throw std::logic_error("the processing chain holds no section");
+            const VKespParameterPtr record = std::make_shared<VKespParameter>(frame);
+            preChain->Put(record);
+            VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+            PumpTo(*preChain, afterPreChain);
+            PumpTo(*expressFeed, express);
+            RouteResults(false);
+        });
+}
+
+void VKespProcessingChain::Drain()
+{
+    ClearResults();
+    if (!network)
+        return;
+    Guarded(
+        [&]
+        {
+            preChain->Drain();
+            VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
+            PumpTo(*preChain, afterPreChain);
+            network->Drain();
+            expressFeed->Drain();
+            PumpTo(*expressFeed, express);
+            RouteResults(false);
+        });
+}
+
+void VKespProcessingChain::Guarded(const std::function<void()>& step)
+{
     try
     {
-        // A Build that failed (its options log not written) left no section nodes: the frame goes nowhere.
-        if (!network)
-            throw std::logic_error("the processing chain holds no section");
-        const VKespParameterPtr record = std::make_shared<VKespParameter>(frame);
-        preChain->Put(record);
-        VMultipleIn<VKespParameterPtr> afterPreChain({network.get(), expressFeed.get()});
-        PumpTo(*preChain, afterPreChain);
-        PumpTo(*expressFeed, express);
-        RouteResults(false);
+        step();
     }
     catch (const VException& error)
     {

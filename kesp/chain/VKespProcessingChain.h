@@ -67,6 +67,10 @@ public:
     // usual.
     void ProcessFrame(const VKespParameter& frame);
 
+    // The frames pause (a car that stands): the results of earlier frames are dropped, and what the stages hold
+    // only for frames to come goes on to the results, to be taken as after a frame. Errors as in ProcessFrame.
+    void Drain();
+
     // Each moves what its source holds into its result vector and returns it.
     std::vector<VBasicOverstepPtr>& TakeOversteps();
     std::vector<VBasicOverstepPtr>& TakeExpressOversteps();
@@ -94,6 +98,8 @@ public:
     const std::wstring& TempFolder() const { return tempFolder; }
 
 private:
+    // Runs a step of the section's nodes: an error is logged and shown ("Ошибка").
+    void Guarded(const std::function<void()>& step);
     void AssemblePreChain();
     std::unique_ptr<VRideEvaluation> AssembleNetwork();
     void RouteResults(bool final);

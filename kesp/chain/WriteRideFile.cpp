@@ -533,6 +533,7 @@ void WriteHeader(VDataSet& data, const VAprinfo& aprinfo, const VOptionSet& opti
 {
     const auto OptionText = [&](const wchar_t* key) { return options.GetVar(key).GetValue(); };
     data.SetRideDate(rideTime);
+    data.SetTrackDistanceText(aprinfo.GetPchText((first + last) / 2));
     data.SetMoveDirection(d);
     data.SetCarNumber(OptionText(L"VPS"));
     data.SetDataSourceText(source);

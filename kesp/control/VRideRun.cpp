@@ -197,6 +197,8 @@ bool VRideRun::Setup()
     }
     collector = std::make_unique<VMeasureCollector>(sourceKind != SourceNetwork);
 
+    if (first.start && first.end)
+        firstSectionLength = std::abs(PointCoord(*aprinfo, first.end) - PointCoord(*aprinfo, first.start));
     if (settings.SensorCoord.value)
         binder->StartExternal(*aprinfo, 0, settings.ConfirmCoord.value);
     else
@@ -316,7 +318,7 @@ void VRideRun::Wait()
         control.queueLength.Set(static_cast<int>(collector->GetWaitingCount()));
         // After a release that gave nothing only new frames can make the next one give more, or a quiet link,
         // which releases whatever is held.
-        if (finishing || collector->Quiet() ||
+        if (finishing || collector->Quiet() || StandingUndrained() ||
             (collector->GetWaitingCount() >= BatchFrames && collector->GetAcceptedCount() != idleAt))
             return;
         threads::sleep_ms(1);
@@ -361,16 +363,34 @@ void VRideRun::Work()
             EndRide();
             return;
         }
-        ReleaseHeldRecords();
+        ReleaseHeldRecords(L" завершён без точки привязки: ");
     }
     const bool undecided = collector->GetDirection() == 0;
-    if (!collector->Release(finishing))
-    {
-        // The pass that decides the direction releases nothing, the next one may: only other passes wait.
-        if (!undecided || collector->GetDirection() == 0)
-            idleAt = collector->GetAcceptedCount();
-        return;
-    }
+    if (collector->Release(finishing))
+        TakeReleasedFrames();
+    // The pass that decides the direction releases nothing, the next one may: only other passes wait.
+    else if (!undecided || collector->GetDirection() == 0)
+        idleAt = collector->GetAcceptedCount();
+    if (StandingUndrained())
+        DrainChain();
+}
+
+bool VRideRun::StandingUndrained() const
+{
+    return !finishing && collector->LinkQuiet() && collector->GetWaitingCount() == 0 &&
+           collector->GetAcceptedCount() != drainedAt;
+}
+
+void VRideRun::DrainChain()
+{
+    drainedAt = collector->GetAcceptedCount();
+    chain->Drain();
+    TakeChainResults();
+    HandOverMessages();
+}
+
+void VRideRun::TakeReleasedFrames()
+{
     if (collector->HasData())
         TakeRideTime(collector->Front().rideTime);
     while (collector->HasData())
@@ -378,6 +398,11 @@ void VRideRun::Work()
         binder->Put(collector->Front());
         collector->Pop();
     }
+    // A later section binds at its start once its length is passed; the first one has no section before it to
+    // continue, so the measuring computer's coordinate stands in for the point, and its results show as it goes.
+    if (sectionIndex == 0 && binder->IsWaiting() && firstSectionLength &&
+        binder->GetHeldPath() > *firstSectionLength)
+        ReleaseHeldRecords(L" пройден без точки привязки: ");
     if (sourceKind != SourceNetwork)
     {
         const double range = std::abs(description->source.decodeStart - description->source.decodeEnd);
@@ -390,13 +415,13 @@ void VRideRun::Work()
         ProcessRecord(binder->TakeRecord());
 }
 
-void VRideRun::ReleaseHeldRecords()
+void VRideRun::ReleaseHeldRecords(const std::wstring& why)
 {
-    // The ride ends before its section met a binding point: the records still held belong to the ride and go into
-    // its file, bound by the measuring computer's own coordinate, which stands in for the missing point.
+    // The records still held belong to the ride and go into its file, bound by the measuring computer's own
+    // coordinate, which stands in for the missing point.
     const std::size_t held = binder->GetPendingCount();
-    Log(LogLevelWarn, L"RideControl: Участок номер " + std::to_wstring(sectionIndex) + L" завершён без точки привязки: " +
-                          std::to_wstring(held) + L" кадров привязаны по координате ПЭВМ");
+    Log(LogLevelWarn, L"RideControl: Участок номер " + std::to_wstring(sectionIndex) + why + std::to_wstring(held) +
+                          L" кадров привязаны по координате ПЭВМ");
     binder->StartExternal(*aprinfo, static_cast<std::int64_t>(sectionIndex), false);
     while (binder->GetReadyCount() > 0)
         ProcessRecord(binder->TakeRecord());

@@ -45,15 +45,21 @@ public:
 
 private:
     // The waiting part of a pass: the flags, the transfer from the receiver and the published figures, until a
-    // batch waits that the collector has not yet found too short, the collector's frames are quiet, or the ride is
-    // finishing.
+    // batch waits that the collector has not yet found too short, the collector's frames are quiet, the car stands
+    // with the chain not yet drained, or the ride is finishing.
     void Wait();
     void Pause();
     // Whether the ride has ended: finishing with nothing left in the receiver, the collector or the binder.
     bool Drained() const;
     void Work();
-    // At the end of the ride: the records the binder still holds for a binding point, bound and processed.
-    void ReleaseHeldRecords();
+    void TakeReleasedFrames();
+    // Whether the car stands (no frame for the collector's quiet time, none held) and the chain holds what it got
+    // before: it is then drained once, so that the results reach the place where the car stands.
+    bool StandingUndrained() const;
+    void DrainChain();
+    // The records the binder still holds for a binding point that can no longer come, bound by the measuring
+    // computer's coordinate and processed; the log line names the section and the words between.
+    void ReleaseHeldRecords(const std::wstring& why);
     // The ride's time follows the measuring computer's clock of the first frame of each released batch.
     void TakeRideTime(std::uint32_t seconds);
     void ProcessRecord(const VKespParameter& record);
@@ -109,6 +115,8 @@ private:
     std::wstring baseName;
     std::wstring rideFile;
     double sectionStart = 0;
+    // The length of the first section between its route points, when it has both.
+    std::optional<double> firstSectionLength;
     bool firstRecord = true;
     bool laterSection = false;
     std::int64_t rideStart = 0;
@@ -120,4 +128,6 @@ private:
     bool ended = false;
     // The frames the collector had accepted at its last release that gave nothing.
     std::optional<std::uint64_t> idleAt;
+    // The frames the collector had accepted when the chain was last drained.
+    std::optional<std::uint64_t> drainedAt;
 };

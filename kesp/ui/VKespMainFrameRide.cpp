@@ -199,7 +199,7 @@ bool VKespMainFrame::PrepareRide(std::shared_ptr<VKespRideDescr> description)
         shownRideTime = description->rideTime;
     }
     rideInfoPanel->EnableRideControls(true);
-    EnableItems({IdExit, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, false);
+    EnableItems({IdExit, IdProgramSettings, IdDetectOptions, IdCalcOptions, IdExportOptions, IdConnectDatabase}, false);
     EnableItems({IdAbout, IdStopRide, IdRestartRegistration, IdSaveNotices}, true);
     GetMenuBar()->Enable(IdPause, IsFileSource(*description));
     for (VKespOvrList* list : ovrLists)
@@ -578,7 +578,9 @@ void VKespMainFrame::ResetRide(bool ask)
     SetTitleFromDatabase();
     SideTrackFlag.store(false);
     rideInfoPanel->EnableRideControls(false);
-    EnableItems({IdExit, IdStartRide, IdProgramSettings, IdDetectOptions, IdConnectDatabase}, true);
+    EnableItems({IdExit, IdStartRide, IdProgramSettings, IdDetectOptions, IdCalcOptions, IdExportOptions,
+                 IdConnectDatabase},
+                true);
     EnableItems({IdExitNow, IdExitCancel}, false);
     SetStatus(0, L"Останов");
 }

@@ -110,7 +110,7 @@ void VCanvas::OnPaint(wxPaintEvent&)
 void VCanvas::PaintDrawing(wxPaintDC& dc)
 {
     if (!drawing)
-        NULL_POINTER_ERROR;
+        return;
     if (firstPaint)
     {
         drawing->AutoScaleY();
@@ -356,24 +356,28 @@ void VDrawingFrame::OnClose(wxCloseEvent& event)
 {
     const auto& drawing = canvas->GetDrawing();
     bool cancelled = false;
-    ShowingErrors(nullptr,
-                  [&]
-                  {
-                      if (!drawing || !drawing->IsModified())
-                          return;
-                      const int answer = wxMessageBox(Text("Были внесены изменения в исходные данные. Сохранить?"),
-                                                      Text("Внимание"), wxYES_NO | wxCANCEL | wxICON_WARNING, this);
-                      if (answer == wxCANCEL)
-                          cancelled = true;
-                      else if (answer == wxYES)
-                          drawing->ApplyChanges();
-                  });
-    if (cancelled)
+    const bool decided =
+        ShowingErrors(nullptr,
+                      [&]
+                      {
+                          if (!drawing || !drawing->IsModified())
+                              return;
+                          const long buttons = event.CanVeto() ? wxYES_NO | wxCANCEL : wxYES_NO;
+                          const int answer = wxMessageBox(Text("Были внесены изменения в исходные данные. Сохранить?"),
+                                                          Text("Внимание"), buttons | wxICON_WARNING, this);
+                          if (answer == wxCANCEL)
+                              cancelled = true;
+                          else if (answer == wxYES)
+                              drawing->ApplyChanges();
+                      });
+    // A save that fails keeps the window open when it may stay, so that the edits are not lost unseen.
+    if ((cancelled || !decided) && event.CanVeto())
     {
-        if (event.CanVeto())
-            event.Veto();
+        event.Veto();
         return;
     }
+    // Declined or unsaved edits go with the drawing now, not when the window is deleted later.
+    canvas->ReleaseDrawing();
     if (GetParent())
         GetParent()->GetEventHandler()->ProcessEvent(event);
     event.Skip();
@@ -484,7 +488,7 @@ void VDrawingFrame::OnSaveScreen(wxCommandEvent&)
     {
         const int kinds[] = {SAVE_PNG, SAVE_PDF, SAVE_SVG};
         if (index >= 0 && index < 3)
-            drawing->Save(path, kinds[index]);
+            ShowingErrors(this, [&] { drawing->Save(path, kinds[index]); });
     }
 }
 
@@ -498,7 +502,7 @@ void VDrawingFrame::OnSaveWhole(wxCommandEvent&)
     {
         const int kinds[] = {SAVE_PDF, SAVE_SVG};
         if (index >= 0 && index < 2)
-            drawing->SavePages(path, kinds[index]);
+            ShowingErrors(this, [&] { drawing->SavePages(path, kinds[index]); });
     }
 }
 

@@ -33,6 +33,8 @@ public:
 
     void SetDrawing(std::shared_ptr<VDrawing> value);
     const std::shared_ptr<VDrawing>& GetDrawing() const { return drawing; }
+    // The canvas lets its drawing go and from then on paints nothing and passes no input.
+    void ReleaseDrawing() { drawing.reset(); }
     double GetOrigin() const { return origin; }
     // Within [min x, max x] of the drawing the origin moves there and the canvas repaints; any other x is
     // ignored, not clamped.
@@ -81,6 +83,10 @@ public:
     // The canvas takes the drawing; the drawing's tool actions join the toolbar.
     void SetDrawing(std::shared_ptr<VDrawing> drawing);
     VCanvas* GetCanvas() const { return canvas; }
+    // Closing asks "Были внесены изменения в исходные данные. Сохранить?" when the drawing has changes: "Да" saves
+    // them, "Нет" drops them, "Отмена" keeps the window open (offered only when the close may be refused). A
+    // window that closes lets its drawing go at once, so the drawing's database transaction ends before the
+    // program goes on (and before it closes the database).
     // Rebuilt at every right-button release: one item per enabled action, identifier 30000 + its index.
     const wxMenu& GetPopupMenu() const { return popupMenu; }
     void BuildPopupMenu();

@@ -42,7 +42,7 @@ wxBEGIN_EVENT_TABLE(VLogViewer, wxListCtrl) EVT_LIST_ITEM_RIGHT_CLICK(wxID_ANY, 
 
 wxString VLogViewer::OnGetItemText(long row, long column) const
 {
-    const VLogRecord record = GetProgramLog().GetVisibleRecord(static_cast<std::size_t>(row));
+    const VLogRecord record = GetProgramLog().GetVisibleRecord(first + static_cast<std::size_t>(row));
     switch (column)
     {
     case 0:
@@ -59,7 +59,7 @@ wxString VLogViewer::OnGetItemText(long row, long column) const
 wxItemAttr* VLogViewer::OnGetItemAttr(long row) const
 {
     auto* self = const_cast<VLogViewer*>(this);
-    switch (GetProgramLog().GetVisibleRecord(static_cast<std::size_t>(row)).GetLevel())
+    switch (GetProgramLog().GetVisibleRecord(first + static_cast<std::size_t>(row)).GetLevel())
     {
     case LogLevelError:
         return &self->errorAttributes;
@@ -84,13 +84,19 @@ void VLogViewer::Update()
         if (GetColumnWidth(2) != messageWidth)
             SetColumnWidth(2, messageWidth);
     }
-    const long count = static_cast<long>(GetProgramLog().GetVisibleCount());
-    if (GetItemCount() == count)
+    const VLogVisibleRange range = GetProgramLog().GetVisibleRange();
+    const long count = static_cast<long>(range.count - range.first);
+    if (GetItemCount() == count && first == range.first)
         return;
     Freeze();
     const long rows = GetItemCount();
     const bool follow = rows == 0 || (GetItemState(rows - 1, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED) != 0;
+    // Once the log holds its most, new records push the oldest out and the rows move up under the same count.
+    const bool moved = first != range.first;
+    first = range.first;
     SetItemCount(count);
+    if (moved && count > 0)
+        RefreshItems(0, count - 1);
     if (count > 0 && follow)
     {
         EnsureVisible(count - 1);

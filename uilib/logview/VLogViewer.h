@@ -1,9 +1,10 @@
 #pragma once
 
-// The program log in a virtual list: time, level and text of the log's visible records, coloured by level.
-// The list follows the end of the log while the last row has the focus; its context menu switches debug
+// The program log in a virtual list: time, level and text of the visible records the log holds, coloured by
+// level. The list follows the end of the log while the last row has the focus; its context menu switches debug
 // records on and off and packs the logs into a support archive.
 
+#include <cstddef>
 #include <memory>
 
 #include <wx/listctrl.h>
@@ -38,6 +39,8 @@ private:
     void OnArchive(wxCommandEvent& event);
 
     wxWindow* owner;
+    // The log's index of the first row.
+    std::size_t first = 0;
     int messageColumnBase = 400;
     wxItemAttr errorAttributes;
     wxItemAttr warningAttributes;

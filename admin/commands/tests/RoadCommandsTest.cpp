@@ -42,6 +42,7 @@
 #include "admin/mainframe/tests/VAdminFrameFixture.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/settings/DeveloperSettings.h"
@@ -780,6 +781,47 @@ TEST_F(RoadCommands, AGraphOfASelectedRideNeedsNoWayChosenInTheTree)
     EXPECT_EQ(way.section.end, VWayCoord(11, 0));
     ASSERT_TRUE(drawing->GetAprinfo());
     EXPECT_TRUE(drawing->GetAprinfo()->isLoaded);
+}
+
+// Before the workstation lets its database go it closes its graph windows: a drawing with unsaved edits asks, and
+// after "Нет" it is gone (its transaction rolled back on the live connection) before the disconnection.
+TEST_F(RoadCommands, ClosingTheDatabaseClosesTheGraphWindowsFirst)
+{
+    const fs::path graphics = platform::ToPath(VDirectory::Instance().GetGraphicsDir().GetFullName());
+    fs::create_directories(graphics);
+    std::ofstream(graphics / "geometry.xml") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                                "<graphics name=\"Геометрия\" group=\"Основные\" filter=\"main\">"
+                                                "<area name=\"a\"/></graphics>\n";
+    std::ofstream(ConfigFile(".admin")) << "SelectedGraphGroup=Основные\nSelectedGraphName=Геометрия\n";
+    VAdminMainFrame& window = Open();
+    SelectRides(*window.GetFileList(), {L"ride-1.c4f"});
+    {
+        VModalDialogRecorder boxes(
+            [](wxDialog* shown)
+            {
+                auto* chooser = dynamic_cast<VGraphSelectDialog*>(shown);
+                if (chooser == nullptr)
+                    return int(wxID_OK);
+                chooser->CallAfter([chooser]
+                                   { dialog_test::Press(static_cast<wxButton*>(chooser->FindWindow(wxID_OK))); });
+                return int(wxID_NONE);
+            });
+        RunCommand(window, &VAdminMainFrame::OnShowGraphs, VAdminMainFrame::IdShowGraphs);
+    }
+    std::weak_ptr<VParameterDrawing> held;
+    for (wxWindow* child : window.GetChildren())
+        if (auto* graph = dynamic_cast<VDrawingFrame*>(child))
+            held = std::dynamic_pointer_cast<VParameterDrawing>(graph->GetCanvas()->GetDrawing());
+    ASSERT_FALSE(held.expired());
+    held.lock()->MarkTransactionChanged();
+
+    VLogCapture log;
+    VModalDialogRecorder boxes(wxID_NO);
+    window.CloseDatabase();
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << Describe(boxes.GetDialogs());
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Были внесены изменения в исходные данные. Сохранить?");
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(log.Texts(LogLevelError).empty());
 }
 
 // The station layout: curves of unregistered rides write nothing; every selected station ride is written without

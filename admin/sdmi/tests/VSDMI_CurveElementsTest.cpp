@@ -146,6 +146,39 @@ protected:
 
 } // namespace
 
+// A bound 0.25 m before the end of a kilometre rounds to the next kilometre's start, never to metre 1000.
+TEST(SdmiCurveElements, AMetreThatRoundsToTheKilometreEndIsTheNextKilometre)
+{
+    VDetectOptions::SetInitialized();
+    VCalcOptions::SetInitialized();
+    SdmiTestRide test;
+    test.ride.AddCurve(
+        {.start = 3999.75, .transitionIn = 40, .circle = 200, .transitionOut = 40, .radius = 1000, .level = 60});
+    test.Write(
+        [&](VDataSet& data)
+        {
+            std::vector<testkit::VSyntheticCurve> curves = test.ride.GetCurves();
+            std::sort(curves.begin(), curves.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+            testkit::MarkPassportCurves(data, test.ride, curves);
+            data.MarkChanged(PRM_CURVE_MARKS);
+            data.MarkChanged(PRM_MODEL_CURVES);
+        });
+    VSDMI_Processor processor(test.Path(), test.Output());
+    processor.stagingFolder = test.Staging();
+    ASSERT_TRUE(processor.dataSet->Load(PRM_CURVE_MARKS));
+    processor.dataSet->Load(PRM_PLAN);
+    processor.WriteElementCsv();
+    const std::vector<VRow> rows = ReadCsv(test.Staging() + L"element.csv");
+    bool found = false;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+    {
+        EXPECT_NE(Cell(rows[i], ELEMENT_HEADER, L"RBM"), L"1000");
+        if (Cell(rows[i], ELEMENT_HEADER, L"RBKm") == L"104" && Cell(rows[i], ELEMENT_HEADER, L"RBM") == L"0")
+            found = true;
+    }
+    EXPECT_TRUE(found) << "the curve from 3999.75 m starts at km 104 m 0";
+}
+
 TEST_F(SdmiCurveFiles, ElementRowsOfOneCircularPartCurves)
 {
     LoadCurves();

@@ -365,6 +365,33 @@ TEST_F(SdmiKaps, AThreadOfOneJointHasNoRails)
     EXPECT_EQ(gaps[2][0], L"2");
 }
 
+// A joint record without a frame (-1) or beyond the ride has no place: logged and left out, the others' rails
+// written.
+TEST_F(SdmiKaps, JointsOutsideTheRideAreLeftOut)
+{
+    std::uint64_t frames = 0;
+    Open(
+        [&frames](VDataSet& data)
+        {
+            frames = data.GetFrameCount();
+            VFeatureMark before = Joint(0, true);
+            before.index = -1;
+            VFeatureMark beyond = Joint(0, true);
+            beyond.index = static_cast<std::int64_t>(frames) + 10;
+            StoreJoints(data, {before, Joint(2000, true), Joint(2010, true), beyond});
+        });
+    ASSERT_TRUE(processor->dataSet->Load(PRM_RA_RAILGAP));
+    const VLogCapture log;
+    processor->WriteRails();
+    EXPECT_TRUE(log.Has(LogLevelError, L"СДМИ: стык Радиоавионики за пределами проезда, кадр -1"));
+    EXPECT_TRUE(
+        log.Has(LogLevelError, L"СДМИ: стык Радиоавионики за пределами проезда, кадр " + std::to_wstring(frames + 10)));
+    const std::vector<VRow> rails = Read(L"rails.csv");
+    ASSERT_EQ(rails.size(), 2u);
+    EXPECT_EQ(VRow(rails[1].begin() + 4, rails[1].begin() + 9), (VRow{L"102", L"0", L"102", L"10", L"10"}));
+    EXPECT_EQ(Read(L"railgap.csv").size(), 3u);
+}
+
 TEST_F(SdmiKaps, SleepersWithTheirMetresAndBallast)
 {
     Open(

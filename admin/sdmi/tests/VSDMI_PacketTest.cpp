@@ -13,6 +13,7 @@
 #include "admin/sdmi/VSDMI_Processor.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
 #include "admin/sdmi/tests/SdmiXmlReading.h"
+#include "admin/sdmi/tests/SdmiZipCrypto.h"
 #include "baselib/digest/PacketPassword.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
@@ -77,8 +78,8 @@ protected:
     std::unique_ptr<VSDMI_Processor> processor;
 };
 
-// Every entry of the archive: name and content; the entries must open with the password (none: plain).
-std::map<std::string, std::string> ReadArchive(const std::wstring& path, const char* password, bool& encrypted)
+// Every entry of the archive: name and content; whether any entry is encrypted.
+std::map<std::string, std::string> ReadArchive(const std::wstring& path, bool& encrypted)
 {
     std::map<std::string, std::string> entries;
     int error = 0;
@@ -86,15 +87,13 @@ std::map<std::string, std::string> ReadArchive(const std::wstring& path, const c
     EXPECT_NE(zip, nullptr) << error;
     if (zip == nullptr)
         return entries;
-    encrypted = true;
+    encrypted = false;
     for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
     {
         zip_stat_t stat;
         zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat);
-        encrypted = encrypted && stat.encryption_method != ZIP_EM_NONE;
-        zip_file_t* file = password != nullptr
-                               ? zip_fopen_index_encrypted(zip, static_cast<zip_uint64_t>(i), 0, password)
-                               : zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        encrypted = encrypted || stat.encryption_method != ZIP_EM_NONE;
+        zip_file_t* file = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
         if (file == nullptr)
             continue;
         std::string content(stat.size, '\0');
@@ -208,7 +207,7 @@ TEST_F(SdmiPacket, PlainPacketHoldsTheStagedFilesUnderTheirNames)
     processor->WritePacket(L"grk");
     EXPECT_FALSE(processor->HasStatus(1));
     bool encrypted = true;
-    const auto entries = ReadArchive(PacketPath(L"grk"), nullptr, encrypted);
+    const auto entries = ReadArchive(PacketPath(L"grk"), encrypted);
     EXPECT_EQ(entries,
               (std::map<std::string, std::string>{{"LSroug.csv", "Km;m\r\n100;5\r\n"}, {"info.xml", "<result/>"}}));
     EXPECT_FALSE(encrypted);
@@ -222,20 +221,9 @@ TEST_F(SdmiPacket, EncryptedPacketOpensWithThePasswordOfItsNames)
     Stage(L"info.xml", "<result/>");
     processor->SetEncryption(true);
     processor->WritePacket(L"kaps");
-    bool encrypted = false;
-    EXPECT_TRUE(ReadArchive(PacketPath(L"kaps"), "wrong", encrypted).empty());
-    EXPECT_TRUE(encrypted);
-    // The receiver tries each of the five words: direction, track distance, kind and ride date.
-    std::map<std::string, std::string> opened;
-    for (const std::string& word : PacketPasswordWords())
-    {
-        const std::string password =
-            BuildPasswordFromNames("10101", "12", "kaps", "2025-05-14", {word, word, word, word, word});
-        const auto entries = ReadArchive(PacketPath(L"kaps"), password.c_str(), encrypted);
-        if (!entries.empty())
-            opened = entries;
-    }
-    EXPECT_EQ(opened, (std::map<std::string, std::string>{{"a.csv", "1;2\r\n"}, {"info.xml", "<result/>"}}));
+    EXPECT_TRUE(OpenAsReceiver(PacketPath(L"kaps"), "13", "kaps").empty()) << "another password";
+    EXPECT_EQ(OpenAsReceiver(PacketPath(L"kaps"), "12", "kaps"),
+              (std::map<std::string, std::string>{{"a.csv", "1;2\r\n"}, {"info.xml", "<result/>"}}));
 }
 
 TEST_F(SdmiPacket, PacketFailures)

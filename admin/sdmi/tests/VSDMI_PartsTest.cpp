@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -14,7 +15,9 @@
 #include <zip.h>
 
 #include "admin/sdmi/VSDMI_Processor.h"
+#include "admin/sdmi/tests/SdmiFileReading.h"
 #include "admin/sdmi/tests/SdmiTestRide.h"
+#include "admin/sdmi/tests/SdmiZipCrypto.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
@@ -129,9 +132,13 @@ private:
 class VPartRun
 {
 public:
-    explicit VPartRun(const std::function<void(VDataSet&)>& change = {})
+    // The kit's ride is set up first, then written and changed through the data set.
+    explicit VPartRun(const std::function<void(VDataSet&)>& change = {},
+                      const std::function<void(testkit::VSyntheticRide&)>& setUp = {})
     {
         EnsureWxStarted();
+        if (setUp)
+            setUp(test.ride);
         test.Write(change);
         processor = std::make_unique<VSDMI_Processor>(test.Path(), test.Output());
         processor->stagingFolder = test.Staging();
@@ -284,7 +291,7 @@ TEST_F(SdmiParts, GeometryAfterRepairWithoutEstimation)
 }
 
 // The repair section of the estimation: taken when all four bounds are there, into info.xml and the packet name;
-// the geometry part keeps its flag, the curve part clears it after its packet. Without "repair.end.m" nothing is
+// both parts clear its flag after their packets. Without "repair.end.m" nothing is
 // taken and the packet carries the ride's bounds.
 TEST_F(SdmiParts, RepairSectionOfTheEstimation)
 {
@@ -298,7 +305,7 @@ TEST_F(SdmiParts, RepairSectionOfTheEstimation)
         bool flagAfter;
     };
     const std::vector<Case> cases{
-        {"geometry", true, &VSDMI_Processor::ExportGrkFpo, L"grkfpo", true},
+        {"geometry", true, &VSDMI_Processor::ExportGrkFpo, L"grkfpo", false},
         {"curves", true, &VSDMI_Processor::ExportCurvesFpo, L"ctrfpo", false},
         {"geometry without the end metre", false, &VSDMI_Processor::ExportGrkFpo, L"grkfpo", false},
         {"curves without the end metre", false, &VSDMI_Processor::ExportCurvesFpo, L"ctrfpo", false},
@@ -548,6 +555,123 @@ TEST_F(SdmiParts, FailuresOfPacketAndFiles)
         }
         EXPECT_TRUE(run.Packets().empty());
         EXPECT_FALSE(run.processor->HasStatus(VSDMI_Processor::STATUS_ZIP_NOT_CREATED));
+    }
+}
+
+// The geometry after repair works without the curves after repair works: the ballast and the ride comfort after it
+// carry the ride's bounds; the curves after repair works of a ride without its estimation clear a flag left set.
+TEST_F(SdmiParts, PartsAfterTheGeometryAfterRepairCarryTheRideBounds)
+{
+    const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
+    VPartRun run(
+        [](VDataSet& data)
+        {
+            VTagTree& tree = data.GetRepairEstimation().tree;
+            tree.SetInt(L"repair.start.km", 101);
+            tree.SetDouble(L"repair.start.m", 0);
+            tree.SetInt(L"repair.end.km", 102);
+            tree.SetDouble(L"repair.end.m", 500);
+            data.MarkChanged(PRM_REPAIR_ESTIMATION);
+        });
+    for (auto part : {&VSDMI_Processor::ExportGrkFpo, &VSDMI_Processor::ExportRideComfort})
+        static_cast<void>(run.Run(part));
+    EXPECT_FALSE(run.processor->repair.set);
+    const std::vector<VPacketEntry> comfort = ReadPacket(run.PacketPath(L"ikar"));
+    ASSERT_FALSE(comfort.empty()) << "no packet by the ride's bounds";
+    EXPECT_NE(comfort.back().content.find("<km_begin>100</km_begin>"), std::string::npos) << comfort.back().content;
+
+    VPartRun without;
+    without.processor->repair = {true, 101, 0, 102, 500};
+    static_cast<void>(without.Run(&VSDMI_Processor::ExportCurvesFpo));
+    EXPECT_FALSE(without.processor->repair.set);
+}
+
+// An encrypted part as the command runs it: the processor of the ride with the encryption on, the part written,
+// its packet opened with a reader of traditional PKWARE encryption by the password of the track distance that
+// names the packet, also when the ride's middle lies outside the direction.
+TEST_F(SdmiParts, EncryptedPacketOpensWithTraditionalPkwareByThePasswordOfItsName)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<SdmiDistance> distances; // empty: the one track distance over the whole ride
+        std::string pch;
+    };
+    const std::vector<Case> cases{{"track distance at the middle", {}, "12"},
+                                  {"middle outside the direction", {{L"34", 0, 3000}, {L"35", 7000, 20000}}, "34"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VPartRun run(
+            [&c](VDataSet& data)
+            {
+                if (!c.distances.empty())
+                    SetDistances(data, c.distances);
+            });
+        run.processor->SetEncryption(true);
+        static_cast<void>(run.Run(&VSDMI_Processor::ExportRideComfort));
+        const std::wstring packet = run.PacketPath(L"ikar");
+        EXPECT_TRUE(run.processor->GetPacketName(L"ikar").starts_with(Utf8ToWString(c.pch + "_")));
+        ASSERT_EQ(VZipCryptoReader(packet).Entries().size(), 1u);
+        const std::map<std::string, std::string> opened = OpenAsReceiver(packet, c.pch, "ikar");
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_TRUE(opened.begin()->second.starts_with("<?xml")) << opened.begin()->second;
+        EXPECT_NE(opened.begin()->second.find("<dtype>ikar</dtype>"), std::string::npos);
+        EXPECT_TRUE(OpenAsReceiver(packet, "Выход за пределы направления", "ikar").empty());
+    }
+}
+
+// A part starts from an empty staging folder: a file an earlier ride left there is gone and not packed; info.xml or
+// route.xml that cannot be written fails the part with its message, and no packet is made.
+TEST_F(SdmiParts, StagingFolderAndXmlFilesOfAPart)
+{
+    const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
+    {
+        VPartRun run;
+        const std::filesystem::path staging = platform::ToPath(run.test.Staging());
+        std::ofstream(staging / "old.csv") << "1;2\r\n";
+        static_cast<void>(run.Run(&VSDMI_Processor::ExportRideComfort));
+        EXPECT_FALSE(std::filesystem::exists(staging / "old.csv"));
+        EXPECT_EQ(run.CheckPacket(L"ikar"), std::vector<std::string>{"info.xml"});
+    }
+    struct Case
+    {
+        std::string blocked;
+        void (VSDMI_Processor::*part)();
+    };
+    for (const Case& c :
+         {Case{"info.xml", &VSDMI_Processor::ExportRideComfort}, Case{"route.xml", &VSDMI_Processor::ExportGrk}})
+    {
+        SCOPED_TRACE(c.blocked);
+        VPartRun run;
+        // A folder of the file's name: the file cannot be written.
+        std::filesystem::create_directories(platform::ToPath(run.test.Staging()) / c.blocked / "x");
+        try
+        {
+            static_cast<void>(run.Run(c.part));
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const VSimpleException& e)
+        {
+            EXPECT_EQ(e.what(), L"Ошибка");
+            EXPECT_EQ(e.GetDetails(), L"Не удалось создать файл " + Utf8ToWString(c.blocked));
+        }
+        EXPECT_TRUE(run.Packets().empty());
+    }
+}
+
+// Texts of the ride in the ';' files lose ';', CR and LF: the way name of the tape's info table stays one field.
+TEST_F(SdmiParts, TextsInTheFilesLoseSeparatorsAndLineEnds)
+{
+    const VOptionValue width(VDetectOptions::Instance(), L"WIDTH_SOURCE", L"стандарт");
+    VPartRun run({}, [](testkit::VSyntheticRide& ride) { ride.wayText = "1;2\r\nБ"; });
+    static_cast<void>(run.Run(&VSDMI_Processor::ExportGrk));
+    const std::vector<VSdmiRow> rows = ReadStagedCsv(run.test.Staging() + L"tapeinfo.csv");
+    ASSERT_GT(rows.size(), 1u);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+    {
+        ASSERT_EQ(rows[i].size(), rows[0].size());
+        EXPECT_EQ(rows[i][1], L"1 2  Б");
     }
 }
 

@@ -135,7 +135,7 @@ TEST(SdmiProcessor, RidesThatCannotBeExported)
              t.ride.SetWriteAprinfo(false);
              t.ride.Write(t.File());
          },
-         L"Не удалось открыть файл проезда"},
+         L"Не удалось загрузить априорную информацию"},
         {"no track distance", [](SdmiTestRide& t) { t.Write([](VDataSet& data) { SetDistances(data, {}); }); },
          L"Проезд за пределами направления"},
     };

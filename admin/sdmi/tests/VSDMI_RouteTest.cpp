@@ -14,6 +14,7 @@
 #include "admin/sdmi/tests/SdmiXmlReading.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
 
@@ -369,10 +370,20 @@ TEST_F(SdmiRoute, EmptyListsGiveEmptyGroupsAndOneDefaultReferenceRail)
     EXPECT_EQ(rail[0].back(), "Typ=2");
 }
 
-TEST_F(SdmiRoute, UnwritableFolderStillListsTheFile)
+// A route.xml that cannot be written is the writer's error, and no file is listed for the packet.
+TEST_F(SdmiRoute, UnwritableFolderFailsAndListsNothing)
 {
     Open({});
     processor->stagingFolder += L"missing/";
-    processor->WriteRouteXml();
-    EXPECT_EQ(processor->stagedFiles, std::vector<std::wstring>{L"route.xml"});
+    try
+    {
+        processor->WriteRouteXml();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const VSimpleException& e)
+    {
+        EXPECT_EQ(e.what(), L"Ошибка");
+        EXPECT_EQ(e.GetDetails(), L"Не удалось создать файл route.xml");
+    }
+    EXPECT_TRUE(processor->stagedFiles.empty());
 }

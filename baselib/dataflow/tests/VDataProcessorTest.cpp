@@ -18,7 +18,7 @@ public:
     std::vector<int> received;
 };
 
-// Holds back its newest element until the next input or the end of data; logs its calls.
+// Holds back its newest element until the next input, a drain or the end of data; logs its calls.
 class VHoldLast : public VDataProcessor<int, int>
 {
 public:
@@ -29,8 +29,14 @@ public:
     {
         log.push_back(name + ".Put" + std::to_string(element));
         queue.push_back(element);
+        drained = false;
     }
-    bool HasData() override { return queue.size() > (flushed ? 0 : 1); }
+    void Drain() override
+    {
+        log.push_back(name + ".Drain");
+        drained = true;
+    }
+    bool HasData() override { return queue.size() > (flushed || drained ? 0 : 1); }
     bool IsEmpty() override { return queue.empty(); }
     int& Front() override { return queue.front(); }
     void Pop() override { queue.pop_front(); }
@@ -46,6 +52,7 @@ private:
     VLog& log;
     std::deque<int> queue;
     bool flushed = false;
+    bool drained = false;
 };
 
 // Yields x and 10 x for every x.
@@ -162,6 +169,36 @@ TEST(DataChain, EachStageIsFlushedAfterEverythingBeforeItReachedIt)
     EXPECT_EQ(DrainAll(chain), (std::vector<int>{2, 3}));
 }
 
+// A pause of the data: each stage hands on what it holds to the next before that one is drained, and the data go
+// on afterwards as before, to their end.
+TEST(DataChain, DrainHandsOnWhatEachStageHoldsInOrderAndTheDataGoOn)
+{
+    VLog log;
+    VDataChain<int> chain;
+    chain.AddProcessor(std::make_shared<VHoldLast>("a", log));
+    chain.AddProcessor(std::make_shared<VAdd>(100));
+    chain.AddProcessor(std::make_shared<VHoldLast>("b", log));
+    for (int x : {1, 2, 3})
+        chain.Put(x);
+    VSink sink;
+    PumpTo(chain, sink);
+    EXPECT_EQ(sink.received, std::vector<int>{101});
+
+    log.clear();
+    chain.Drain();
+    EXPECT_EQ(log, (VLog{"a.Drain", "b.Put103", "b.Drain"}));
+    PumpTo(chain, sink);
+    EXPECT_EQ(sink.received, (std::vector<int>{101, 102, 103}));
+
+    // Held back again as before the pause.
+    chain.Put(4);
+    chain.Put(5);
+    PumpTo(chain, sink);
+    EXPECT_EQ(sink.received, (std::vector<int>{101, 102, 103}));
+    chain.Flush();
+    EXPECT_EQ(DrainAll(chain), (std::vector<int>{104, 105}));
+}
+
 TEST(DataChain, FailingStageLeavesTheElementAtTheHeadOfTheStageBefore)
 {
     // Throws on its first input only.
@@ -254,6 +291,21 @@ TEST(DataParallel, ClearAndFlushCollectWhatMembersStillHold)
     group.Flush();
     EXPECT_TRUE(group.IsEmpty());
     EXPECT_EQ(log, (VLog{"h.Put4", "h.Put5", "h.Clear", "h.Flush"}));
+}
+
+TEST(DataParallel, DrainCollectsWhatMembersHandOn)
+{
+    VLog log;
+    VDataParallel<int, int> group;
+    group.AddProcessor(std::make_shared<VHoldLast>("h", log));
+    group.AddProcessor(std::make_shared<VAdd>(10));
+    group.Put(4);
+    group.Put(5);
+    group.Drain();
+    VSink sink;
+    PumpTo(group, sink);
+    EXPECT_EQ(sink.received, (std::vector<int>{14, 4, 15, 5}));
+    EXPECT_TRUE(group.IsEmpty());
 }
 
 TEST(MultipleIn, EmptyListDoesNothing)

@@ -159,8 +159,10 @@ TEST(ProgramLog, MessagesOfSeveralThreadsNeverInterleaveAndNoneIsLost)
     auto writer = [&log](wchar_t id)
     {
         for (int i = 0; i < Messages; ++i)
-            log.Write(VLogRecord(std::wstring(3, id) + L"\n" + std::wstring(3, id) + L"\n" + std::wstring(3, id),
-                                 LogLevelInfo));
+        {
+            const std::wstring line = std::wstring(3, id) + std::to_wstring(i);
+            log.Write(VLogRecord(line + L"\n" + line + L"\n" + line, LogLevelInfo));
+        }
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < Threads; ++t)
@@ -185,6 +187,71 @@ TEST(ProgramLog, MessagesOfSeveralThreadsNeverInterleaveAndNoneIsLost)
     }
     EXPECT_EQ(perThread, std::vector<int>(Threads, Messages));
     EXPECT_EQ(log.GetVisibleCount(), static_cast<std::size_t>(Threads * Messages * 3));
+}
+
+TEST(ProgramLog, MemoryHoldsTheLastRecordsWhileTheFileAndTheCountKeepEverything)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/long.log", LogLevelInfo);
+    constexpr std::size_t Extra = 5;
+    for (std::size_t i = 0; i < VProgramLog::HeldRecords + Extra; ++i)
+    {
+        log.Write(VLogRecord(L"info " + std::to_wstring(i), LogLevelInfo));
+        log.Write(VLogRecord(L"select " + std::to_wstring(i), LogLevelSql));
+    }
+    log.Write(VLogRecord(L"debug", LogLevelDebug));
+    EXPECT_EQ(SplitCrLf(ReadFileBytes(temp.Path() / "long.log").substr(3)).size(),
+              2 * (VProgramLog::HeldRecords + Extra) + 1);
+
+    ASSERT_EQ(log.GetVisibleCount(), VProgramLog::HeldRecords + Extra);
+    const VLogVisibleRange range = log.GetVisibleRange();
+    EXPECT_EQ(range.first, Extra);
+    EXPECT_EQ(range.count, VProgramLog::HeldRecords + Extra);
+    EXPECT_EQ(log.GetVisibleRecord(Extra - 1).GetText(), L"Log request error");
+    EXPECT_EQ(log.GetVisibleRecord(Extra).GetText(), L"info 5");
+    EXPECT_EQ(log.GetVisibleRecord(range.count - 1).GetText(), L"info 10004");
+
+    // The rebuild takes what is held: the debug record comes in, one more info record goes out.
+    log.SetLevel(LogLevelDebug);
+    EXPECT_EQ(log.GetVisibleCount(), VProgramLog::HeldRecords + Extra + 1);
+    EXPECT_EQ(log.GetVisibleRange().first, Extra + 1);
+    EXPECT_EQ(log.GetVisibleRecord(Extra + 1).GetText(), L"info 6");
+    EXPECT_EQ(log.GetVisibleRecord(log.GetVisibleCount() - 1).GetText(), L"debug");
+    // Trace lines are counted, never held.
+    log.SetLevel(LogLevelSql);
+    EXPECT_EQ(log.GetVisibleCount(), 2 * (VProgramLog::HeldRecords + Extra) + 1);
+    EXPECT_EQ(log.GetVisibleRecord(log.GetVisibleCount() - 2).GetText(), L"info 10004");
+}
+
+TEST(ProgramLog, ARepeatedMessageIsWrittenAFewTimesThenCounted)
+{
+    TempFolder temp;
+    VProgramLog log;
+    log.Open(temp.Wide() + L"/repeat.log", LogLevelInfo);
+    constexpr std::size_t Counted = 15;
+    for (std::size_t i = 0; i < VProgramLog::RepeatsWritten + Counted; ++i)
+        log.Write(VLogRecord(L"Ошибка блока\nстрока 2", LogLevelError, Stamp, false));
+    // Another level is another message.
+    log.Write(VLogRecord(L"Ошибка блока\nстрока 2", LogLevelWarn, Stamp, false));
+    const std::vector<std::string> lines = SplitCrLf(ReadFileBytes(temp.Path() / "repeat.log").substr(3));
+    ASSERT_EQ(lines.size(), 2 * VProgramLog::RepeatsWritten + 3);
+    EXPECT_EQ(lines[2 * VProgramLog::RepeatsWritten - 1], "2024-02-03 04:05:06.007 [  1|error>  строка 2");
+    EXPECT_EQ(lines[2 * VProgramLog::RepeatsWritten], "2024-02-03 04:05:06.007 [  1|error]  Повторений "
+                                                      "предыдущего сообщения: 15");
+    EXPECT_EQ(lines[2 * VProgramLog::RepeatsWritten + 1], "2024-02-03 04:05:06.007 [  2| warn]  Ошибка блока");
+    EXPECT_EQ(log.GetVisibleCount(), lines.size());
+
+    // A run that does not end reports its count as it goes.
+    for (std::size_t i = 0; i < VProgramLog::RepeatsWritten + VProgramLog::RepeatsCounted + 3; ++i)
+        log.Write(VLogRecord(L"Нет данных", LogLevelWarn, Stamp, false));
+    EXPECT_EQ(log.GetVisibleRecord(log.GetVisibleCount() - 1).GetText(), L"Повторений предыдущего сообщения: 10000");
+    log.Write(VLogRecord(L"\n", LogLevelWarn, Stamp, false));
+    log.Write(VLogRecord(L"Конец", LogLevelInfo, Stamp, false));
+    EXPECT_EQ(log.GetVisibleRecord(log.GetVisibleCount() - 2).GetText(), L"Повторений предыдущего сообщения: 3");
+    EXPECT_EQ(log.GetVisibleRecord(log.GetVisibleCount() - 2).GetLevel(), LogLevelWarn);
+    EXPECT_EQ(SplitCrLf(ReadFileBytes(temp.Path() / "repeat.log").substr(3)).size(),
+              lines.size() + VProgramLog::RepeatsWritten + 3);
 }
 
 TEST(ProgramLog, AStreamWritesItselfWhenItEnds)

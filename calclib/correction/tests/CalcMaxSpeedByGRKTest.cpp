@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,11 @@
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
+#include "calclib/situation/VSituation.h"
 
 namespace
 {
-// Keeps the texts of progress line 1.
+// Keeps the texts of progress line 1; throws at the one it is told to.
 class VLines : public VProgressInterface
 {
 public:
@@ -31,13 +33,17 @@ public:
     void Step(unsigned) override {}
     void SetMessage(unsigned line, const std::wstring& text) override
     {
-        if (line == 1)
-            lines.push_back(text);
+        if (line != 1)
+            return;
+        lines.push_back(text);
+        if (text == failAt)
+            throw std::runtime_error("progress");
     }
     void SetTitle(const std::wstring&) override {}
     bool IsCancelled() override { return false; }
     void Update() override {}
     std::vector<std::wstring> lines;
+    std::wstring failAt;
 };
 } // namespace
 
@@ -76,4 +82,37 @@ TEST(CalcMaxSpeedByGRK, AKilometreWithAWideningKeepsLowerSpeedsThanTheCleanOnes)
     EXPECT_LT(widened.GetValue(), clean.GetValue());
     EXPECT_EQ(MaxSpeedCandidates(true).size(), 11U);
     EXPECT_EQ(MaxSpeedCandidates(false).back().GetSpeed(0).GetValue(), 0);
+}
+
+// The passes force their candidate speeds on the process-wide situation; afterwards, and after an exception in the
+// middle of them, its speeds are the passport's again.
+TEST(CalcMaxSpeedByGRK, TheSituationsSpeedsAreThePassportsAgainAfterwards)
+{
+    UseDefaultOptions();
+    VDetectOptions::Instance().GetVar(L"WIDTH_SOURCE").SetValue(L"стандарт");
+    TempFolder folder;
+    testkit::VSyntheticRide ride;
+    ride.SetStep(2);
+    const auto path = folder.Path() / testkit::RideFileName;
+    ride.Write(path);
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    for (const bool failing : {false, true})
+    {
+        SCOPED_TRACE(failing ? "failing" : "through");
+        auto data = std::make_shared<VDataSet>();
+        ASSERT_TRUE(data->Open(platform::ToWide(path), VFileOpenMode::Read));
+        VLines progress;
+        if (failing)
+            progress.failAt = L"Вычисление максимальных скоростей [шаг 2 из 8]";
+        std::map<std::int32_t, VSpeeds> speeds;
+        if (failing)
+            EXPECT_THROW(CalcMaxSpeedByGRK(data, aprinfo, &progress, 0, UINT64_MAX, speeds), std::runtime_error);
+        else
+            EXPECT_TRUE(CalcMaxSpeedByGRK(data, aprinfo, &progress, 0, UINT64_MAX, speeds));
+        const VSituation& situation = VSituation::Instance();
+        EXPECT_FALSE(situation.GetSpeedsOverride().has_value());
+        for (const double x : {1000.0, 6000.0})
+            EXPECT_EQ(situation.GetSpeeds(x).ToText(), aprinfo.GetSpeeds(x).ToText()) << x;
+    }
 }

@@ -9,6 +9,9 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <stdexcept>
+
+#include <unistd.h>
 
 #include "baselib/folders/VDirectory.h"
 #include "baselib/folders/tests/FileBytes.h"
@@ -16,12 +19,14 @@
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 #include "calclib/correction/RedecodeRide.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/tests/DefaultOptions.h"
+#include "calclib/overstep/VAccelerationOverstep.h"
 #include "calclib/situation/tests/SituationTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -41,15 +46,24 @@ std::wstring WidePath(const fs::path& path)
 namespace
 {
 // A sheet stage that notes the kilometres in the order they arrive and, like the real one, leaves a page image
-// per name in the graph folder of the image folder when it has one.
+// per name in the graph folder of the image folder when it has one. A failing one leaves its pages at the first
+// kilometre and throws.
 class VPageStage : public VQueuedDataProcessor<VKESPKmDataPtr, VRawData>
 {
 public:
-    VPageStage(const VSheetStageSetup& setup, std::vector<std::int32_t>& kms, std::vector<std::wstring> names)
-        : setup(setup), kms(kms), names(std::move(names))
+    VPageStage(const VSheetStageSetup& setup, std::vector<std::int32_t>& kms, std::vector<std::wstring> names,
+               bool failing)
+        : setup(setup), kms(kms), names(std::move(names)), failing(failing)
     {
     }
-    void Put(const VKESPKmDataPtr& km) override { kms.push_back(km->km); }
+    void Put(const VKESPKmDataPtr& km) override
+    {
+        kms.push_back(km->km);
+        if (!failing)
+            return;
+        Flush();
+        throw std::runtime_error("sheet");
+    }
     void Flush() override
     {
         if (setup.imageFolder.empty())
@@ -64,6 +78,7 @@ private:
     VSheetStageSetup setup;
     std::vector<std::int32_t>& kms;
     std::vector<std::wstring> names;
+    bool failing;
 };
 
 class RedecodeRideTest : public testing::Test
@@ -115,15 +130,34 @@ protected:
         data.SetMoveDirection(direction);
         VAprinfo aprinfo;
         ride.FillAprinfo(aprinfo);
-        aprinfo.wayName = Way();
         VResult result;
-        const VSheetStageFactory factory = [&](const VSheetStageSetup& setup)
-        { return std::make_unique<VPageStage>(setup, result.sheetKms, pages); };
-        result.ok = RedecodeRide(save, repair, reverse, data, aprinfo, nullptr, 0, UINT64_MAX, result.oversteps,
-                                 result.kms, result.images, result.outputFolder, result.imageFolder, factory);
-        if (!result.outputFolder.empty())
-            outputs.push_back(result.outputFolder);
+        RunOn(data, aprinfo, result, save, repair, reverse, pages);
         return result;
+    }
+
+    // The run over a data set and a passport of the test's own, into a result that outlives an exception.
+    void RunOn(VDataSet& data, VAprinfo& aprinfo, VResult& result, bool save, bool repair, bool reverse = false,
+               std::vector<std::wstring> pages = {}, bool failingSheets = false)
+    {
+        aprinfo.wayName = Way();
+        const VSheetStageFactory factory = [&](const VSheetStageSetup& setup)
+        { return std::make_unique<VPageStage>(setup, result.sheetKms, pages, failingSheets); };
+        const auto keep = [&]
+        {
+            if (!result.outputFolder.empty())
+                outputs.push_back(result.outputFolder);
+        };
+        try
+        {
+            result.ok = RedecodeRide(save, repair, reverse, data, aprinfo, nullptr, 0, UINT64_MAX, result.oversteps,
+                                     result.kms, result.images, result.outputFolder, result.imageFolder, factory);
+        }
+        catch (...)
+        {
+            keep();
+            throw;
+        }
+        keep();
     }
 
     TempFolder folder;
@@ -285,6 +319,153 @@ TEST_F(RedecodeRideTest, TheRepairEstimateGetsEveryKilometreAndTheGeometryImages
     EXPECT_TRUE(fs::is_directory(NativePath(result.imageFolder)));
     RemoveRecalcFolder(result.imageFolder);
     EXPECT_FALSE(fs::exists(NativePath(result.imageFolder)));
+}
+
+// A save under SAVE_POLICY_C4F "Нет" makes no tape images and leaves those an earlier save stored.
+TEST_F(RedecodeRideTest, SavingWithoutTapeImagesKeepsThoseTheRideHas)
+{
+    VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+    ASSERT_TRUE(Run(true, false, false, {L"G_101_1.tmp", L"X_101_2.tmp"}).ok);
+    VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Нет");
+    const VResult result = Run(true, false, false, {L"G_101_5.tmp"});
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.imageFolder.empty());
+
+    VDataSet data;
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Load(PRM_TRACKMEASURE)) << data.GetLastError();
+    const VPictureList& pictures = data.GetTrackMeasureList();
+    ASSERT_EQ(pictures.GetCount(), 2U);
+    EXPECT_EQ(pictures.GetItem(0).index, 1);
+    EXPECT_EQ(pictures.GetItem(1).type, 4);
+}
+
+// A data set that holds the oversteps of the last decoding saves only those of the new one.
+TEST_F(RedecodeRideTest, OverstepsLoadedBeforeAreReplacedByTheNewDecoding)
+{
+    const VResult first = Run(true, false, false);
+    ASSERT_TRUE(first.ok);
+    ASSERT_FALSE(first.oversteps.empty());
+    VResult second;
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Load(PRM_OVRS3)) << data.GetLastError();
+        ASSERT_EQ(data.GetOverstepCorrectionList().GetCount(), first.oversteps.size());
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        RunOn(data, aprinfo, second, true, false);
+        ASSERT_TRUE(second.ok);
+    }
+    VDataSet data;
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_TRUE(data.Load(PRM_OVRS3)) << data.GetLastError();
+    EXPECT_EQ(data.GetOverstepCorrectionList().GetCount(), second.oversteps.size());
+    EXPECT_EQ(second.oversteps.size(), first.oversteps.size());
+}
+
+// With the passport of the ride file, as the admin program's choice "Файл данных" gives it, special speeds make the
+// jaggy channels load and the accelerations of their irregularities count (here those across the curves' ends).
+TEST_F(RedecodeRideTest, TheRideFilesPassportWithSpecialSpeedsBringsTheJaggyChannels)
+{
+    VDetectOptions::Instance().GetVar(L"APPLY_PLAN_PROFILE_OVERSTEPS").SetValue(L"Да");
+    ride.AddCategorySpeed({0, ride.GetLength(), 4, 200});
+    ride.Write(path);
+    VDataSet data;
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_TRUE(data.GetFileAprinfo().HasSpecialSpeeds());
+    ASSERT_FALSE(data.GetAprinfo().isLoaded);
+    VResult result;
+    RunOn(data, data.GetFileAprinfo(), result, false, true);
+    ASSERT_TRUE(result.ok);
+    // The ride has no gradient for the profile's pair.
+    EXPECT_TRUE(data.IsLoaded(PRM_JAGGY_PLAN));
+    EXPECT_TRUE(data.IsLoaded(PRM_JAGGY_ACCELERATION_HORIZONTAL));
+    EXPECT_TRUE(std::any_of(result.oversteps.begin(), result.oversteps.end(), [](const VBasicOverstepPtr& o)
+                            { return o->GetTypeCode() == ACCELERATION_HORIZONTAL_TYPE; }));
+}
+
+// The marks of the switch points, frogs and fishplates that the operator set reach the marks page with the others.
+TEST_F(RedecodeRideTest, SwitchMarksReachTheMarksPage)
+{
+    ride.AddOpMark({2600, {7, 8, 9, 10, 11, 12, 13, 14}});
+    ride.Write(path);
+    const VResult result = Run(false, false, false);
+    ASSERT_TRUE(result.ok);
+    std::string page;
+    for (const auto& entry : fs::directory_iterator(NativePath(result.outputFolder)))
+        if (entry.path().filename().string().ends_with("_marks.html"))
+            page = ReadFileBytes(entry.path());
+    for (const char* text : {"Стрелка левая (остряк)", "Стрелка правая (остряк)", "Стрелка левая (остряк, ппр)",
+                             "Стрелка правая (остряк, ппр)", "Стрелка левая (крестовина, ппр)",
+                             "Стрелка правая (крестовина, ппр)", "Накладка левая (ппр)", "Накладка правая (ппр)",
+                             "Км. столб"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+}
+
+// The temporary image folder goes when the run throws, in repair-estimate mode as in save mode.
+TEST_F(RedecodeRideTest, TheImageFolderGoesWhenTheRunThrows)
+{
+    VDetectOptions::Instance().GetVar(L"SAVE_POLICY_C4F").SetValue(L"Да");
+    for (const bool repair : {true, false})
+    {
+        SCOPED_TRACE(repair ? "repair estimate" : "save");
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+        VAprinfo aprinfo;
+        ride.FillAprinfo(aprinfo);
+        VResult result;
+        EXPECT_THROW(RunOn(data, aprinfo, result, !repair, repair, false, {L"G_101_1.tmp"}, true),
+                     std::runtime_error);
+        ASSERT_EQ(result.sheetKms.size(), 1U);
+        EXPECT_NE(result.imageFolder.find(L"recalc."), std::wstring::npos);
+        EXPECT_FALSE(fs::exists(NativePath(result.imageFolder)));
+    }
+}
+
+namespace
+{
+// The effective user of a process run as root becomes "nobody" while it lives.
+class VAsNobody
+{
+public:
+    VAsNobody() { EXPECT_EQ(::seteuid(65534), 0); }
+    ~VAsNobody() { EXPECT_EQ(::seteuid(0), 0); }
+    VAsNobody(const VAsNobody&) = delete;
+    VAsNobody& operator=(const VAsNobody&) = delete;
+};
+} // namespace
+
+// A temporary folder that cannot be written ends the run with the error of the image folder it cannot make, where
+// the output folder can be made. The folders belong to the test's user; as "nobody" it cannot write them.
+TEST_F(RedecodeRideTest, AnImageFolderThatCannotBeMadeIsAnError)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a test run as root can take another user's rights";
+    VDataSet data;
+    ASSERT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+    VAprinfo aprinfo;
+    ride.FillAprinfo(aprinfo);
+    const std::wstring temp = VDirectory::Instance().GetTempDir().GetFullName();
+    // The output folder is made in the spooler folder, opened to everyone for the run.
+    const fs::path spooler = NativePath(VDirectory::Instance().GetSpoolerDir().GetFullName());
+    const fs::perms spoolerPerms = fs::status(spooler).permissions();
+    fs::permissions(spooler, fs::perms::all);
+    VResult result;
+    try
+    {
+        const VAsNobody nobody;
+        RunOn(data, aprinfo, result, false, true);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const VException& error)
+    {
+        EXPECT_EQ(error.what(), L"Не удалось создать папку");
+        EXPECT_TRUE(error.GetDetails().starts_with(temp + L"/recalc.")) << WStringToUtf8(error.GetDetails());
+    }
+    fs::permissions(spooler, spoolerPerms);
+    EXPECT_FALSE(result.outputFolder.empty());
+    EXPECT_TRUE(result.imageFolder.empty());
 }
 
 TEST(TapeImages, OnlyNamesOfThreePartsAreTapeImagesInLetterAndNumberOrder)

@@ -696,6 +696,35 @@ TEST_F(DataSet, HeaderTextsStayWithinTheirFields)
     EXPECT_EQ(full.GetCarNumber(), std::wstring(16, L'N'));
 }
 
+// The on-board program names the track distance in the second car field; the older fragment number beside it is
+// cleared. The field goes into the file with the header and comes back from it.
+TEST_F(DataSet, TheTrackDistanceTextIsWrittenAndReadWithTheHeader)
+{
+    const std::filesystem::path path = folder / "distance.c4f";
+    WriteRide(path);
+    {
+        VBaseDataFile file;
+        file.Open(platform::ToWide(path), VFileOpenMode::ReadWrite);
+        le::Store(file.GetUserHeader() + H::FragmentId, std::uint32_t{77});
+    }
+    VDataSet dataSet;
+    ASSERT_TRUE(dataSet.Open(platform::ToWide(path), VFileOpenMode::ReadWrite));
+    EXPECT_EQ(dataSet.GetTrackDistanceText(), L"");
+    EXPECT_EQ(dataSet.GetFragmentGuid(), L"25");
+    // 15 bytes of room, as for the car number.
+    dataSet.SetTrackDistanceText(L"ПЧ-12 Лиски");
+    EXPECT_EQ(dataSet.GetTrackDistanceText(), L"ПЧ-12 Лис");
+    dataSet.SetTrackDistanceText(L"ПЧ-12 Ок");
+    dataSet.SetCarNumber(L"ВПС-1");
+    ASSERT_TRUE(dataSet.Save(L"")) << dataSet.GetLastError();
+
+    VDataSet reopened;
+    ASSERT_TRUE(reopened.Open(platform::ToWide(path), VFileOpenMode::Read));
+    EXPECT_EQ(reopened.GetTrackDistanceText(), L"ПЧ-12 Ок");
+    EXPECT_EQ(reopened.GetCarNumber(), L"ВПС-1");
+    EXPECT_EQ(reopened.GetFragmentGuid(), L"");
+}
+
 TEST_F(DataSet, HeaderIdentifiersAndWays)
 {
     VDataSet dataSet;

@@ -241,10 +241,13 @@ TEST_F(PositionAnalyserFrames, MarksAndTagsOfTheFrames)
         const auto x = static_cast<int>(frame.absCoord);
         if (x == 50)
             frame.opMark.flags[1] = frame.opMark.flags[7] = frame.opMark.flags[14] = true;
+        // A tag under the reader over three frames: the binder gives it as the tag of the first one only.
         if (x >= 100 && x <= 110)
             frame.rfidCode = 0xAB;
+        if (x == 100)
+            frame.rfidTag = 0xAB;
         if (x == 500)
-            frame.rfidCode = 0x1C;
+            frame.rfidCode = frame.rfidTag = 0x1C;
     };
     std::vector<std::wstring> marks;
     for (const auto& t : Run(true, marked))

@@ -238,6 +238,32 @@ TEST_F(CurveActions, DeletingTheCurvesAlsoDropsTheIncompleteCurveSectionsButNotT
     EXPECT_EQ(sideways.GetItem(0).kind, SIDEWAY_EXIT);
 }
 
+TEST_F(CurveActions, TheIncompleteCurveSectionsDeletedWithTheCurvesStayDeletedInTheSavedRide)
+{
+    {
+        auto data = Write(true);
+        VSidewayList& sideways = data->GetSidewayList();
+        sideways.Add({ride.GetFrame(100), ride.GetFrame(140), SIDEWAY_CURVE_HALF});
+        sideways.Add({ride.GetFrame(4000), ride.GetFrame(4100), SIDEWAY_EXIT});
+        sideways.loaded = true;
+        data->MarkChanged(PRM_SIDEWAYS);
+        ASSERT_TRUE(data->Save(std::wstring())) << data->GetLastError();
+    }
+    {
+        auto data = Open(VFileOpenMode::ReadWrite);
+        ASSERT_TRUE(data->Load(PRM_SIDEWAYS)) << data->GetLastError();
+        ASSERT_EQ(data->GetSidewayList().GetCount(), 2u);
+        VDeleteAllCurvesAction(data, L"Удалить все кривые", PRM_CURVE_MARKS).Execute();
+        EXPECT_TRUE(data->IsChanged(PRM_SIDEWAYS));
+        ASSERT_TRUE(data->Save(std::wstring())) << data->GetLastError();
+    }
+    VDataSet saved;
+    ASSERT_TRUE(saved.Open(platform::ToWide(path), VFileOpenMode::Read));
+    ASSERT_TRUE(saved.Load(PRM_SIDEWAYS)) << saved.GetLastError();
+    ASSERT_EQ(saved.GetSidewayList().GetCount(), 1u);
+    EXPECT_EQ(saved.GetSidewayList().GetItem(0).kind, SIDEWAY_EXIT);
+}
+
 TEST_F(CurveActions, CopyingFromAnEmptyMarkingEmptiesTheModelCurves)
 {
     auto data = Write(true);

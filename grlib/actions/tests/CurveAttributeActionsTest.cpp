@@ -149,16 +149,19 @@ TEST_F(CurveAttributes, CommentsComeFromTheFixedListTheUsersFileOrTheKeyboard)
     EXPECT_EQ(FileLines(file), (std::vector<std::string>{"Кривая у переезда", "Ограничение", "Старый мост"}));
 }
 
-TEST_F(CurveAttributes, ACommentFileLineBeyondTheLimitEndsTheReading)
+TEST_F(CurveAttributes, ALongCommentFileLineIsReadWholeAndTheLinesAfterItStay)
 {
     const auto file = folder.Path() / ".curve_comments";
     {
         std::ofstream stream(file);
-        stream << "Первый\n" << std::string(1500, 'x') << "\nПоследний\n";
+        stream << "Первый\n" << std::string(5000, 'x') << "\r\nПоследний\n";
     }
-    VCurveCommentList comments(file);
-    EXPECT_EQ(comments.GetComments(),
-              (std::set<std::string>{"Первый", std::string(VCurveCommentList::MAX_COMMENT, 'x')}));
+    const std::set<std::string> expected{"Первый", std::string(5000, 'x'), "Последний"};
+    {
+        VCurveCommentList comments(file);
+        EXPECT_EQ(comments.GetComments(), expected);
+    }
+    EXPECT_EQ(VCurveCommentList(file).GetComments(), expected) << "written back whole";
 }
 
 TEST_F(CurveAttributes, SpeedsTypedInSetOrUnsetEachCategory)

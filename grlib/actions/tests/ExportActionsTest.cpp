@@ -72,6 +72,7 @@ protected:
     std::shared_ptr<VDataSet> data;
     std::shared_ptr<VSelectionInfo> selection = std::make_shared<VSelectionInfo>();
     std::shared_ptr<VAnsweringSaveFileDialog> saveFile = std::make_shared<VAnsweringSaveFileDialog>();
+    std::shared_ptr<VRecordingProgressDialog> progress = std::make_shared<VRecordingProgressDialog>();
 };
 } // namespace
 
@@ -104,7 +105,7 @@ TEST_F(ExportActions, AGraphExportWritesTheSelectionOrTheWholeRangeAndAFailureKe
 
 TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
 {
-    VCopyParametersAction copy(data, selection, saveFile, L"Копировать параметры в новый файл [ride]");
+    VCopyParametersAction copy(data, selection, saveFile, progress, L"Копировать параметры в новый файл [ride]");
     ASSERT_TRUE(copy.IsEnabled());
     EXPECT_EQ(copy.ProposedName(), platform::ToWide(folder.Path() / "copy_of_Тележка 1_12345_1"));
 
@@ -116,6 +117,8 @@ TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
         saveFile->answer = platform::ToWide(target);
         copy.Execute();
         EXPECT_EQ(saveFile->proposed, copy.ProposedName());
+        EXPECT_EQ(progress->titles.back(), L"Копирование параметров в новый файл");
+        EXPECT_EQ(progress->open, 0) << "closed when the copy is done";
         EXPECT_TRUE(std::filesystem::exists(target));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(target).concat(".tmp")));
     }
@@ -133,5 +136,27 @@ TEST_F(ExportActions, TheSelectedStretchIsCopiedIntoARideOrAMeasurementFile)
 
     selection->SetEnd(2000.5, 0);
     EXPECT_FALSE(copy.IsEnabled()) << "shorter than a metre";
-    EXPECT_FALSE(VCopyParametersAction(data, nullptr, saveFile, L"").IsEnabled());
+    EXPECT_FALSE(VCopyParametersAction(data, nullptr, saveFile, progress, L"").IsEnabled());
+}
+
+TEST_F(ExportActions, ACopyThatIsNotWrittenSaysSoAndClosesItsProgress)
+{
+    VCopyParametersAction copy(data, selection, saveFile, progress, L"Копировать параметры в новый файл [ride]");
+    for (const char* name : {"part.c4f", "part.inm"})
+    {
+        SCOPED_TRACE(name);
+        const auto target = folder.Path() / "нет такой папки" / name;
+        saveFile->answer = platform::ToWide(target);
+        try
+        {
+            copy.Execute();
+            ADD_FAILURE() << "no error";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_TRUE(std::string(error.what()).starts_with("Не удалось записать данные.")) << error.what();
+        }
+        EXPECT_EQ(progress->open, 0);
+        EXPECT_FALSE(std::filesystem::exists(target));
+    }
 }

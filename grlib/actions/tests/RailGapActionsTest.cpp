@@ -153,7 +153,51 @@ TEST_F(RailGapActions, TheStandardGapsAreCopiedIntoTheOutsideSystemsSlotsLessAMi
     }
     for (std::int32_t code : {PRM_RA_ZAZOR_LEFT, PRM_RA_ZAZOR_RIGHT, PRM_RA_PICTURES})
         EXPECT_TRUE(data->IsChanged(code)) << code;
+    // The ride has no standard temperatures: the outside ones stay as they are, and the ride saves.
+    EXPECT_FALSE(data->IsChanged(PRM_RA_TEMP_LEFT));
     ASSERT_TRUE(data->Save(std::wstring())) << data->GetLastError();
+}
+
+TEST_F(RailGapActions, TheStandardTemperaturesAreCopiedLessADegreeAndSavedWithTheRide)
+{
+    // The left temperature rises along the ride; the right one is there, and so is an outside left one of
+    // other values that the copy overwrites.
+    const std::uint64_t frames = data->GetFrameCount();
+    const auto fill = [&](std::int32_t code, float base, float step)
+    {
+        VParameter& temperature = data->GetParameter(code);
+        temperature.Create(frames, 0, 0.0f);
+        for (std::uint64_t i = 0; i < frames; ++i)
+            temperature.GetItem(i) = base + step * static_cast<float>(i % 50);
+        data->MarkChanged(code);
+    };
+    fill(PRM_TEMP_LEFT, 20.0f, 0.5f);
+    fill(PRM_TEMP_RIGHT, -5.0f, 0.0f);
+    fill(PRM_RA_TEMP_LEFT, 99.0f, 0.0f);
+    ASSERT_TRUE(data->Save(std::wstring())) << data->GetLastError();
+    data.reset();
+    data = Open();
+
+    VCopyZazorAction(axes, data, L"").Execute();
+    for (std::int32_t code : {PRM_RA_TEMP_LEFT, PRM_RA_TEMP_RIGHT})
+        EXPECT_TRUE(data->IsChanged(code)) << code;
+    ASSERT_TRUE(data->Save(std::wstring())) << data->GetLastError();
+    data.reset();
+
+    // The ride file holds both outside temperatures, each point the standard one less a degree.
+    VBaseDataFile file;
+    file.Open(platform::ToWide(path), VFileOpenMode::Read);
+    for (const auto& [standardCode, outsideCode] :
+         {std::pair{PRM_TEMP_LEFT, PRM_RA_TEMP_LEFT}, std::pair{PRM_TEMP_RIGHT, PRM_RA_TEMP_RIGHT}})
+    {
+        VParameter standard;
+        VParameter outside;
+        ASSERT_TRUE(standard.Load(file, GetParameterDataType(standardCode)));
+        ASSERT_TRUE(outside.Load(file, GetParameterDataType(outsideCode))) << outsideCode;
+        ASSERT_EQ(outside.GetCount(), frames) << outsideCode;
+        for (std::uint64_t i = 0; i < frames; i += 7)
+            EXPECT_FLOAT_EQ(outside.GetItem(i), standard.GetItem(i) - 1.0f) << outsideCode << " " << i;
+    }
 }
 
 TEST_F(RailGapActions, TheCopiedGapsAreSavedWithTheRide)

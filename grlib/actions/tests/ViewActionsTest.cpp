@@ -154,6 +154,16 @@ TEST(ViewActions, FontSizeStepsChangeBothSizesForTheWholeProcess)
     smaller.Execute();
     EXPECT_DOUBLE_EQ(BASE_FONT_SIZE::Instance().GetValue(), font);
     EXPECT_DOUBLE_EQ(BASE_GLYPH_SIZE::Instance().GetValue(), glyph);
+
+    // Held down, the decrease stops at a millimetre; the increase then climbs from there.
+    for (int i = 0; i < 40; ++i)
+        smaller.Execute();
+    EXPECT_DOUBLE_EQ(BASE_FONT_SIZE::Instance().GetValue(), VChangeFontSize::MIN_SIZE);
+    EXPECT_DOUBLE_EQ(BASE_GLYPH_SIZE::Instance().GetValue(), VChangeFontSize::MIN_SIZE);
+    larger.Execute();
+    EXPECT_DOUBLE_EQ(BASE_FONT_SIZE::Instance().GetValue(), VChangeFontSize::MIN_SIZE + 0.025);
+    BASE_FONT_SIZE::Mutable().SetValue(font);
+    BASE_GLYPH_SIZE::Mutable().SetValue(glyph);
 }
 
 TEST(ViewActions, TheCursorLayerToggleHidesAndShowsTheLayer)

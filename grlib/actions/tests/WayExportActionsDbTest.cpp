@@ -37,12 +37,19 @@
 
 namespace
 {
+// The lines of a file whose every line, the last one too, ends with CR LF.
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream stream(text);
     for (std::string line; std::getline(stream, line);)
+    {
+        EXPECT_TRUE(line.ends_with('\r')) << "line " << lines.size() << ": " << line;
+        if (line.ends_with('\r'))
+            line.pop_back();
         lines.push_back(line);
+    }
+    EXPECT_TRUE(text.empty() || text.ends_with("\r\n"));
     return lines;
 }
 
@@ -222,7 +229,7 @@ TEST_F(WayExportActionsDb, AMainWayGivesItsFiveFilesLooseOrInItsArchive)
 
     EXPECT_EQ(Lines(Content(out / "objects.csv"))[0], "Координата, Км, М, Длина, Профиль, Тип, Сторона, Название");
     EXPECT_GT(Lines(Content(out / "objects.csv")).size(), 1u);
-    EXPECT_EQ(Content(out / "comment.txt"), WStringToUtf8(ride->GetParameter(PRM_PROFILE).GetText()) + "\n");
+    EXPECT_EQ(Content(out / "comment.txt"), WStringToUtf8(ride->GetParameter(PRM_PROFILE).GetText()) + "\r\n");
 
     // Packed: the archive alone holds the same files, in writing order.
     std::map<std::string, std::string> loose;

@@ -217,6 +217,33 @@ TEST_F(ParameterDrawingPages, TheWholeSvgIsAsWideAsThePagesSideBySideAndTheViewC
     }
 }
 
+TEST_F(ParameterDrawingPages, AWholeSvgBeyondCairosCoordinatesIsRefusedBeforeTheFileAndTheViewStays)
+{
+    // 10 500 m at a metre a centimetre is 420 000 units wide: written. At a centimetre a centimetre it would be
+    // 42 million.
+    auto drawing = MakeDrawing(Kilometres(10, 300));
+    const auto svg = folder.Path() / "весь.svg";
+    drawing->SetScaleXAll(1);
+    drawing->SavePages(svg.string(), SAVE_SVG);
+    EXPECT_TRUE(std::filesystem::exists(svg));
+    std::filesystem::remove(svg);
+
+    drawing->SetScaleXAll(0.01);
+    drawing->SetOriginXAll(4321);
+    try
+    {
+        drawing->SavePages(svg.string(), SAVE_SVG);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_TRUE(std::string(error.what()).starts_with("График слишком длинный для одного файла SVG")) << error.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(svg));
+    EXPECT_EQ(drawing->GetWidth(), 400);
+    EXPECT_EQ(drawing->GetXOrigin(), 4321);
+}
+
 TEST_F(ParameterDrawingPages, ADrawingBoundByTheSectionTakesItsExtentFromThePassportNotFromTheRide)
 {
     struct Case

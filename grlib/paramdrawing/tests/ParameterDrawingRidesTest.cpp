@@ -67,7 +67,7 @@ TEST_F(ParameterDrawingRides, OneRideIsActiveAndReferenceWithoutAskingAndTheTran
         EXPECT_EQ(drawing->GetActualDate().day, 10);
         EXPECT_FALSE(drawing->IsModified());
     }
-    EXPECT_EQ(db->GetOpenTransactionCount(), open) << "the drawing commits its transaction when it goes away";
+    EXPECT_EQ(db->GetOpenTransactionCount(), open) << "the drawing ends its transaction when it goes away";
 }
 
 TEST_F(ParameterDrawingRides, OfTwoRidesTheReferenceIsTheOneThatIsNotActiveAndOnlyTheActiveIsAsked)

@@ -107,10 +107,16 @@ protected:
 
     std::vector<std::string> Lines(const std::string& name) const
     {
-        std::ifstream in(folder.Path() / name);
+        // Every line ends with CR LF.
+        std::ifstream in(folder.Path() / name, std::ios::binary);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
+        {
+            EXPECT_TRUE(line.ends_with('\r')) << line;
+            if (line.ends_with('\r'))
+                line.pop_back();
             lines.push_back(line);
+        }
         return lines;
     }
 
@@ -124,8 +130,8 @@ protected:
         Sql("insert into stw_object (id, stw_park_id, name, len) values (11, 1, 'Стр. 7', 33)");
         Sql("insert into stw_object (id, stw_park_id, name, len) values (12, 1, 'N', 0)");
         Sql("insert into stw_object (id, stw_park_id, name, len) values (13, 1, 'за концом', 0)");
-        const char* points[][4] = {{"10", "10", "101", "0"}, {"11", "11", "34", "1"}, {"12", "12", "26", "-1"},
-                                   {"13", "13", "26", "1"}};
+        const char* points[][4] = {
+            {"10", "10", "101", "0"}, {"11", "11", "34", "1"}, {"12", "12", "26", "-1"}, {"13", "13", "26", "1"}};
         for (const auto& p : points)
             Sql(std::string("insert into stw_point_to_object (id, stw_way_id, stw_object_id, enu_point_object_type_id, "
                             "enu_side_id, km, m) values (") +

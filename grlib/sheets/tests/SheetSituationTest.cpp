@@ -190,6 +190,20 @@ TEST_F(SheetSituation, OperatorMarksOnlyWhenAsked)
     }
 }
 
+// A tag read over several frames is one mark: the binder's tag of its first frame, not the raw code of each.
+TEST_F(SheetSituation, ATagReadOverSeveralFramesIsOneMark)
+{
+    const VKESPKmDataPtr& km = kms.at(102);
+    for (std::size_t i = 100; i < 108; ++i)
+        km->records[i]->rfidCode = 0x1234;
+    km->records[100]->rfidTag = 0x1234;
+    auto sheet = Loaded(102);
+    const VDequeData& marks = sheet->Band(&VTestSheet::rfidMarks);
+    ASSERT_EQ(marks.GetCount(), 1u);
+    EXPECT_DOUBLE_EQ(marks.GetX(0), km->records[100]->absCoord);
+    EXPECT_EQ(marks.GetLabel(0), L"4660");
+}
+
 TEST_F(SheetSituation, WayMarkerBindingsAndMovedJointsOfTheKilometreBecomePointEvents)
 {
     // Two posts bound by the process-wide correction, one on km 101 and one on km 102; the correction is emptied

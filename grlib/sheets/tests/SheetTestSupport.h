@@ -156,6 +156,7 @@ public:
     using VKESPGraph::operatorMarks;
     using VKESPGraph::pageCounter;
     using VKESPGraph::passportStatus;
+    using VKESPGraph::rfidMarks;
     using VKESPGraph::sideRangesLeft;
     using VKESPGraph::sideRangesRight;
     using VKESPGraph::sleeperStatus;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -364,6 +365,27 @@ TEST_F(RideControlTest, WhenTheMeasuringComputerGoesQuietTheRideReachesItsLastFr
     EXPECT_NEAR(le::F64(bytes + 13), ride.GetCoord(count - 1), 1.0);
     Finish(*control, true);
     EXPECT_EQ(SectionCoords(0).size(), count);
+}
+
+// The first section waits for the operator's mark, which never comes: once the car has passed the section's length
+// the measuring computer's coordinate binds the held records, and the ride goes on with them while it runs.
+TEST_F(RideControlTest, TheFirstSectionWithoutABindingPointIsBoundOnceItsLengthIsPassed)
+{
+    VTestMeasuringComputer computer(Frames(), {}, 0);
+    const auto control = MakeControl();
+    auto description = Network(computer.Port());
+    description->settings.StartFromButton.value = true;
+    description->route.front().end->position = VWayCoord(100, 300);
+    VLogCapture log;
+    ASSERT_TRUE(control->StartRide(description));
+    ASSERT_TRUE(WaitFor([&] { return log.HasStart(L"RideControl: Участок номер 0 пройден без точки привязки: "); }));
+    // The records go on while the car runs: the ride decodes and its live values pass the section's length.
+    ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
+    ASSERT_TRUE(WaitFor([&] { return control->liveValues.Read([](const VKespLiveValues& v) { return v.wayPassed; }) > 300; }));
+    ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, RideFrameCount); }));
+    Finish(*control, true);
+    EXPECT_FALSE(log.HasStart(L"RideControl: Участок номер 0 завершён без точки привязки: "));
+    EXPECT_EQ(SectionCoords(0).size(), RideFrameCount);
 }
 
 // The stage the car is on has one name in the live values, the datagrams and both kinds of coordinate answer: the
@@ -960,6 +982,12 @@ TEST_F(RideControlTest, ATagReadOverSeveralFramesIsOneEntryOfTheRideFile)
     EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).index, 1000u);
     EXPECT_EQ(file.GetSpalaMarkerList().GetItem(1).index, 3000u);
     EXPECT_EQ(file.GetSpalaMarkerList().GetItem(0).value, 0x1234u);
+    // The ride's event list names the tag as often.
+    const auto messages = control->messages.Get();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const VKespMessageData& m)
+                            { return m.kind == MESSAGE_MARK && m.text == L"RFID 0x00001234"; }),
+              2);
 }
 } // namespace
 
@@ -1024,7 +1052,8 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
     control->StopRide();
     EXPECT_TRUE(late) << "what the ended ride did not take applies at its stop";
 
-    // The section began with the first car name; the file takes it, not the one the ride switched to later.
+    // The section began with the first car name; the file takes it, not the one the ride switched to later. Its
+    // header names the track distance of its a-priori data at the middle of the ride.
     const std::filesystem::path files = folder.Path() / "ride files";
     std::filesystem::create_directories(files);
     const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), platform::ToWide(files), L"");
@@ -1033,6 +1062,10 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
     VDataSet file;
     ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
     EXPECT_EQ(file.GetCarNumber(), L"ВПС-1");
+    ASSERT_TRUE(file.Load(PRM_APRINFO) && file.Load(PRM_ABS_COORD));
+    const double middle = (file.GetAbsCoord().GetItem(0) + file.GetAbsCoord().GetLast()) / 2;
+    EXPECT_FALSE(file.GetTrackDistanceText().empty());
+    EXPECT_EQ(file.GetTrackDistanceText(), file.GetAprinfo().GetPchText(middle));
     ASSERT_TRUE(file.Load(PRM_OPTIONS));
     EXPECT_NE(file.GetOptionsText().text.find(L"ВПС-1"), std::wstring::npos);
     EXPECT_EQ(file.GetOptionsText().text.find(L"ВПС-2"), std::wstring::npos);

@@ -382,6 +382,11 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         EXPECT_TRUE(window.GetMenuBar()->IsEnabled(VKespMainFrame::IdStopRide));
         EXPECT_FALSE(window.GetMenuBar()->IsEnabled(VKespMainFrame::IdExit));
         EXPECT_EQ(window.GetMenuBar()->IsEnabled(VKespMainFrame::IdPause), c.kind != SourceNetwork);
+        // No option set changes under a running ride from its editors.
+        const int optionEditors[] = {VKespMainFrame::IdProgramSettings, VKespMainFrame::IdDetectOptions,
+                                     VKespMainFrame::IdCalcOptions, VKespMainFrame::IdExportOptions};
+        for (int id : optionEditors)
+            EXPECT_FALSE(window.GetMenuBar()->IsEnabled(id)) << id;
 
         // The window follows the ride on its own timer.
         ASSERT_TRUE(WaitFor([&] { return window.GetRideControl().distance.Get() > 500 || !window.IsRideActive(); }));
@@ -405,6 +410,8 @@ TEST_F(MainFrame, ARideRunsFromItsSourceToAWrittenRideFileWithItsResultsListed)
         }
         ASSERT_TRUE(WaitFor([&] { return !window.IsRideActive(); }));
         EXPECT_EQ(Status(0), L"Останов");
+        for (int id : optionEditors)
+            EXPECT_TRUE(window.GetMenuBar()->IsEnabled(id)) << id;
 
         std::vector<std::wstring> asked;
         for (const VShownDialog& dialog : recorder.GetDialogs())

@@ -8,7 +8,9 @@
 #include "grlib/actions/VDataActions.h"
 #include "grlib/drawing/VArea.h"
 #include "grlib/drawing/VAxes.h"
+#include "grlib/paramdrawing/DrawingCommands.h"
 #include "grlib/paramdrawing/VParameterDrawing.h"
+#include "grlib/providers/VSelectionInfo.h"
 #include "grlib/providers/VVectorData.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/drawing/DrawingFrameIcons.h"
@@ -17,6 +19,14 @@
 namespace
 {
 // A point list that can be emptied.
+// Counts its runs.
+class VCountingAction : public VAction
+{
+public:
+    void Execute() override { ++runs; }
+    int runs = 0;
+};
+
 class VErasablePoints : public VVectorData
 {
 public:
@@ -64,10 +74,12 @@ struct ParameterFrameFixture
         event.SetEventObject(Canvas());
         Canvas()->GetEventHandler()->ProcessEvent(event);
     }
-    void Press(int code)
+    void Press(int code, bool ctrl = false, bool shift = false)
     {
         wxKeyEvent event(wxEVT_KEY_DOWN);
         event.m_keyCode = code;
+        event.m_controlDown = ctrl;
+        event.m_shiftDown = shift;
         event.SetEventObject(Canvas());
         Canvas()->GetEventHandler()->ProcessEvent(event);
     }
@@ -146,4 +158,39 @@ TEST(ParameterDrawingFrame, AToolbarClickAsksFirstAndThenRunsTheAction)
         fixture.Command(wxEVT_TOOL, 20000);
     }
     EXPECT_EQ(fixture.points->GetCount(), 0u);
+}
+
+TEST(ParameterDrawingFrame, OneKeyPressRunsOneCommandAndEverySwitchOnShift)
+{
+    ParameterFrameFixture fixture;
+    // Two tools of one drawing may bind the same key: the first enabled command takes the press.
+    const struct
+    {
+        int code;
+        bool ctrl;
+    } cases[] = {{' ', false}, {WXK_UP, true}, {WXK_DOWN, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        const VKeyCombination key{c.code, false, c.ctrl, false};
+        auto first = std::make_shared<VCountingAction>();
+        auto second = std::make_shared<VCountingAction>();
+        for (const auto& action : {first, second})
+        {
+            action->AddKey(key);
+            fixture.drawing->AddEventHandler(EVENT_KEY_DOWN, action);
+        }
+        fixture.Press(c.code, c.ctrl);
+        EXPECT_EQ(first->runs, 1);
+        EXPECT_EQ(second->runs, 0);
+    }
+    // The Shift hold of the selection and the Shift release of a marks graph both follow one press.
+    auto held = std::make_shared<VSelectionInfo>();
+    auto released = std::make_shared<VSelectionInfo>();
+    AddShiftHoldSwitch(*fixture.drawing, held);
+    AddShiftReleaseSwitch(*fixture.drawing, released);
+    released->SetActive(true);
+    fixture.Press(WXK_SHIFT, false, true);
+    EXPECT_TRUE(held->IsActive());
+    EXPECT_FALSE(released->IsActive());
 }

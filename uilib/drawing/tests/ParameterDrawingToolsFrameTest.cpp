@@ -12,6 +12,7 @@
 
 #include "calclib/situation/VCurve.h"
 #include "calclib/situation/VCurveList.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "grlib/elements/VFrameElements.h"
 #include "grlib/paramdrawing/DrawingCommands.h"
 #include "grlib/paramdrawing/DrawingIcons.h"
@@ -51,9 +52,32 @@ protected:
     }
     void TearDown() override
     {
-        frame->Destroy();
+        if (frame)
+            frame->Destroy();
         PumpEvents();
         ToolDrawingTest::TearDown();
+    }
+    // A table that the station-way edits stand for.
+    void CreateTables() override { Run({"recreate table graph_edits (id integer)"}); }
+    // Rows of the table as a fresh transaction sees them.
+    std::int64_t CommittedEdits()
+    {
+        VIBTransaction reading;
+        db->StartTransaction(reading);
+        VIBDataHandlerParameter rows;
+        db->ExecuteQuery(reading, "select count(*) from graph_edits", rows);
+        db->Rollback(reading);
+        return rows.GetField(0, 0).GetInt();
+    }
+    // An edit in the drawing's transaction, then the window closed with the answer to its question; whether it
+    // closed.
+    bool EditAndClose(VIBTransaction& transaction, int answer, std::vector<VShownDialog>& asked)
+    {
+        db->ExecuteImmediate(transaction, "insert into graph_edits (id) values (1)");
+        VModalDialogRecorder boxes(answer);
+        const bool closed = frame->Close();
+        asked = boxes.GetDialogs();
+        return closed;
     }
     VCanvas* Canvas() const { return frame->GetCanvas(); }
     VCurveList& Curves() const { return Ride().GetCurveList(PRM_CURVE_MARKS); }
@@ -228,13 +252,44 @@ TEST_F(ParameterDrawingToolsFrame, PagingDownShowsTheNextPagesMarksWhereThePageL
     EXPECT_EQ(MarkPixelsAt(third, firstColumn), 0);
 }
 
+// Closing the window: "Отмена" keeps it open with its edits, "Нет" drops them at once (the main window may close
+// its database next), "Да" commits them.
+TEST_F(ParameterDrawingToolsFrame, ClosingAfterNoDropsTheDatabaseEditsAndAfterYesCommitsThem)
+{
+    const std::size_t open = db->GetOpenTransactionCount();
+    const std::shared_ptr<VIBTransaction> transaction = drawing->GetTransaction();
+    std::vector<VShownDialog> asked;
+    ASSERT_FALSE(EditAndClose(*transaction, wxID_CANCEL, asked));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].message.utf8_string(), "Были внесены изменения в исходные данные. Сохранить?");
+    EXPECT_EQ(asked[0].title.utf8_string(), "Внимание");
+    EXPECT_EQ(Canvas()->GetDrawing(), drawing) << "still open";
+
+    // The window is the drawing's only holder, as in the workstation.
+    const std::weak_ptr<VParameterDrawing> held = drawing;
+    drawing.reset();
+    ASSERT_TRUE(EditAndClose(*transaction, wxID_NO, asked));
+    EXPECT_TRUE(held.expired()) << "the drawing goes with the window's close, not at its later deletion";
+    EXPECT_EQ(db->GetOpenTransactionCount(), open - 1) << "its transaction ended";
+    EXPECT_EQ(CommittedEdits(), 0);
+    frame = nullptr;
+}
+
+TEST_F(ParameterDrawingToolsFrame, ClosingAfterYesCommitsTheDatabaseEdits)
+{
+    std::vector<VShownDialog> asked;
+    ASSERT_TRUE(EditAndClose(*drawing->GetTransaction(), wxID_YES, asked));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(CommittedEdits(), 1);
+    frame = nullptr;
+}
+
 TEST(ParameterDrawingIcons, EveryToolbarPictureIsA22By22Bitmap)
 {
     EnsureWxStarted();
-    for (const char* const* icon :
-         {SAVE_XPM, CURSOR_XPM, YELLOW_LIGHTNING_XPM, RED_LIGHTNING_XPM, GREEN_LIGHTNING_XPM, BLUE_LIGHTNING_XPM,
-          DELETE_ALL_XPM, SHIFT_LEFT_XPM, SHIFT_RIGHT_XPM, COMPRESS_XPM, STRETCH_XPM, X_SCALE_XPM, ZOOM_IN_XPM,
-          ZOOM_OUT_XPM})
+    for (const char* const* icon : {SAVE_XPM, CURSOR_XPM, YELLOW_LIGHTNING_XPM, RED_LIGHTNING_XPM, GREEN_LIGHTNING_XPM,
+                                    BLUE_LIGHTNING_XPM, DELETE_ALL_XPM, SHIFT_LEFT_XPM, SHIFT_RIGHT_XPM, COMPRESS_XPM,
+                                    STRETCH_XPM, X_SCALE_XPM, ZOOM_IN_XPM, ZOOM_OUT_XPM})
     {
         SCOPED_TRACE(icon[0]);
         const wxBitmap bitmap(icon);

@@ -163,6 +163,25 @@ TEST(LogViewer, FollowsTheEndOnlyWhileTheLastRowHasTheFocus)
     EXPECT_TRUE(window.viewer->GetItemState(0, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED);
 }
 
+TEST(LogViewer, ShowsTheRecordsTheLogHoldsAndKeepsFollowingWhenTheOldestGo)
+{
+    LogWindow window;
+    for (std::size_t i = 0; i <= VProgramLog::HeldRecords; ++i)
+        WriteLog((L"запись " + std::to_wstring(i)).c_str(), LogLevelInfo);
+    window.viewer->Update();
+    const long rows = static_cast<long>(VProgramLog::HeldRecords);
+    ASSERT_EQ(window.viewer->GetItemCount(), rows);
+    EXPECT_EQ(window.viewer->OnGetItemText(rows - 1, 2), wxString::FromUTF8("запись 10000"));
+    EXPECT_EQ(window.viewer->OnGetItemText(rows - 2, 2), wxString::FromUTF8("запись 9999"));
+
+    WriteLog(L"новая", LogLevelInfo);
+    window.viewer->Update();
+    EXPECT_EQ(window.viewer->GetItemCount(), rows);
+    EXPECT_EQ(window.viewer->OnGetItemText(rows - 1, 2), wxString::FromUTF8("новая"));
+    EXPECT_EQ(window.viewer->OnGetItemText(rows - 2, 2), wxString::FromUTF8("запись 10000"));
+    EXPECT_TRUE(window.viewer->GetItemState(rows - 1, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED);
+}
+
 TEST(LogViewer, DebugCommandTogglesTheThresholdAndTheCheckMark)
 {
     LogWindow window;
