@@ -101,6 +101,7 @@ void RegisterAdminCommands()
         {131, &F::OnOverstepTypes},
         {5, &F::OnDatabaseInfo},
         {7, &F::OnAbout},
+        {161, &F::OnDataServer},
         {3, &F::OnShowWorkingFolder},
         {68, &F::OnCalcOptions},
         {86, &F::OnDetectOptions},
@@ -108,6 +109,7 @@ void RegisterAdminCommands()
         {121, &F::OnExportOptions},
         // Database commands and the station-way objects.
         {53, &F::OnDeleteFileRidesFromDatabase},
+        {77, &F::OnUpdateRidesInDatabase},
         {60, &F::OnDeleteStationCurves},
         {39, &F::OnBindObjects},
         {40, &F::OnCalcProfile},

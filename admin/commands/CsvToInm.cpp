@@ -1,7 +1,6 @@
 #include "admin/commands/CsvToInm.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -99,16 +98,6 @@ const VLayoutRules& RulesOf(VCsvLayout layout)
         break;
     }
     return vniizht;
-}
-
-std::optional<double> ParseNumber(const std::string& field)
-{
-    double value = 0;
-    const char* end = field.data() + field.size();
-    const auto [stop, error] = std::from_chars(field.data(), end, value);
-    if (field.empty() || error != std::errc() || stop != end)
-        return std::nullopt;
-    return value;
 }
 
 class VCsvConverter
@@ -263,7 +252,7 @@ std::uint64_t ConvertCsvToInm(const std::wstring& csvPath, VCsvLayout layout)
         bool parsed = true;
         for (std::size_t column : rules.numericColumns)
         {
-            const std::optional<double> value = ParseNumber(fields[column]);
+            const std::optional<double> value = ParseNumber<double>(fields[column]);
             if (!value && rules.stopOnBadNumber)
                 throw VSIMPLE_EXCEPTION(L"Ошибка преобразования числа", L"строка " + std::to_wstring(lineNumber) +
                                                                             L", поле " + std::to_wstring(column) +

@@ -1,5 +1,6 @@
 #include "admin/commands/RaGapExport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -148,6 +149,9 @@ bool ExportRideGaps(const VFileName& file, const std::wstring& folder, VProgress
 void ExportGapList(const VZazorList& list, std::int32_t side, VRaGapExport& context)
 {
     const VUlongParameter& sysCoord = context.ride.GetUlongParameter(PRM_RA_SYSCOORD);
+    const VAbsCoordData& absCoord = context.ride.GetAbsCoord();
+    // A gap of the file may name a frame the ride does not have: it is logged and left out like an excluded one.
+    const std::uint64_t frames = std::min(absCoord.GetCount(), sysCoord.GetCount());
     for (const VZazor& gap : list.GetRecords())
     {
         const std::uint64_t step = context.counter >> context.shift;
@@ -159,8 +163,14 @@ void ExportGapList(const VZazorList& list, std::int32_t side, VRaGapExport& cont
         ++context.counter;
         if (gap.corrupt != 0)
             continue;
+        if (gap.index < 0 || static_cast<std::uint64_t>(gap.index) >= frames)
+        {
+            VLogStream(LogLevelError) << L"Неверный индекс кадра зазора: " << gap.index << L" (кадров в файле: "
+                                      << frames << L")";
+            continue;
+        }
         const auto frame = static_cast<std::uint64_t>(gap.index);
-        const VWayCoord way = context.ride.GetAprinfo().GetWayCoord(context.ride.GetAbsCoord().GetItem(frame));
+        const VWayCoord way = context.ride.GetAprinfo().GetWayCoord(absCoord.GetItem(frame));
         const double metres = std::trunc(static_cast<double>(way.m));
         const long millimetres = std::lround((static_cast<double>(way.m) - metres) * 1000.0);
         context.out << sysCoord.GetItem(frame) << ';' << way.km << ';' << static_cast<long>(metres) << ';'

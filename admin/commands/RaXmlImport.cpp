@@ -160,6 +160,14 @@ struct VBinder
             Log(LogLevelError, L"Не удалось найти индекс кадра по системной координате " + std::to_wstring(cut));
             return -1;
         }
+        // The system coordinate of a file may run on past the ride's last frame.
+        const std::uint64_t frames = ride.GetAbsCoord().GetCount();
+        if (frame >= frames)
+        {
+            Log(LogLevelError, L"Индекс кадра " + std::to_wstring(frame) + L" по системной координате " +
+                                   std::to_wstring(cut) + L" вне проезда (кадров: " + std::to_wstring(frames) + L")");
+            return -1;
+        }
         return static_cast<std::int64_t>(frame);
     }
 

@@ -39,9 +39,13 @@ template <class T> std::optional<T> ParseNumber(const std::string& field)
 {
     const char* begin = field.data();
     const char* end = begin + field.size();
-    // from_chars takes no plus sign; the files may write one.
+    // from_chars takes no plus sign; the files may write one, though not before a minus.
     if (begin != end && *begin == '+')
+    {
         ++begin;
+        if (begin != end && *begin == '-')
+            return std::nullopt;
+    }
     T value{};
     const auto [stop, error] = std::from_chars(begin, end, value);
     if (field.empty() || error != std::errc() || stop != end)

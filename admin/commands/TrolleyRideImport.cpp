@@ -272,8 +272,8 @@ void LoadTrolleyRide(const std::deque<VTrolleyRecord>& records, const VAprinfo& 
         level.GetItem(i) = static_cast<float>(-std::sin(roll.GetItem(i)) * width.GetItem(i));
         latitude.GetItem(i) = Radians(r[12]);
         longitude.GetItem(i) = Radians(r[13]);
-        // The trolley's file gives the altitude where the angles stand, and the import converts it like them.
-        altitude.GetItem(i) = Radians(r[14]);
+        // The altitude is in metres: it stays as recorded, unlike the angles beside it.
+        altitude.GetItem(i) = r[14];
     }
     VAbsCoordData& coords = ride.GetAbsCoord();
     PlaceCoordinates(coords, aprinfo);

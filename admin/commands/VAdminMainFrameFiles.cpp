@@ -168,6 +168,11 @@ void VAdminMainFrame::OnAbout(wxCommandEvent&)
     ShowAboutBox(L"Программа Ворнек");
 }
 
+void VAdminMainFrame::OnDataServer(wxCommandEvent&)
+{
+    wxMessageBox(L"Under construction", L"Сервер данных", wxOK, this);
+}
+
 void VAdminMainFrame::OnShowWorkingFolder(wxCommandEvent&)
 {
     ShowingErrors(this,

@@ -84,6 +84,29 @@ std::wstring TrimRight(std::wstring text)
     return text;
 }
 
+// The direction code of a "code - name" entry of the direction choice: its text before the first dash.
+std::wstring DirectionCode(const std::wstring& entry)
+{
+    return TrimRight(entry.substr(0, entry.find(L'-')));
+}
+
+// The station code of a "code - name" entry of the station choice: its text before " - ".
+std::wstring StationCode(const std::wstring& entry)
+{
+    return entry.substr(0, entry.find(L" - "));
+}
+
+// Selects the entry whose code is the ride's; a code may also stand inside another entry's code or name.
+void SelectCode(wxChoice* choice, std::wstring (*codeOf)(const std::wstring&), const std::wstring& code)
+{
+    for (unsigned i = 0; i < choice->GetCount(); ++i)
+        if (codeOf(Text(choice->GetString(i))) == code)
+        {
+            choice->SetSelection(static_cast<int>(i));
+            return;
+        }
+}
+
 std::wstring DateTimeText(const VDateTime& value)
 {
     return boost::str(boost::wformat(L"%02i.%02i.%04i %02i:%02i:%02i") % value.day % value.month % value.year %
@@ -295,16 +318,6 @@ void VCorrectTrailDialog::FillChoice(wxChoice* choice, const char* query, const 
 
 void VCorrectTrailDialog::FillPlaceChoices()
 {
-    // Each entry of a place choice is "code - name"; the ride's own place is the first entry that contains its code.
-    const auto selectContaining = [](wxChoice* choice, const std::wstring& text)
-    {
-        for (unsigned i = 0; i < choice->GetCount(); ++i)
-            if (Text(choice->GetString(i)).find(text) != std::wstring::npos)
-            {
-                choice->SetSelection(static_cast<int>(i));
-                return;
-            }
-    };
     const auto selectText = [](wxChoice* choice, const std::wstring& text)
     {
         const int found = choice->FindString(Wx(text), true);
@@ -314,7 +327,7 @@ void VCorrectTrailDialog::FillPlaceChoices()
     if (mainTrack)
     {
         FillChoice(directionChoice, "select code || ' - ' || name from adm_direction order by code", {});
-        selectContaining(directionChoice, ride->GetDirectionCodeText());
+        SelectCode(directionChoice, DirectionCode, ride->GetDirectionCodeText());
         FillWays();
         selectText(wayChoice, ride->GetWayName());
         directionChoice->Enable(false);
@@ -322,7 +335,7 @@ void VCorrectTrailDialog::FillPlaceChoices()
         return;
     }
     FillChoice(stationChoice, "select code || ' - ' || name from adm_station order by code", {});
-    selectContaining(stationChoice, ride->GetStationCodeText());
+    SelectCode(stationChoice, StationCode, ride->GetStationCodeText());
     FillParks();
     selectText(parkChoice, ride->GetStretchName());
     FillStationWays();
@@ -502,34 +515,33 @@ void VCorrectTrailDialog::ApplyDateAndKinds()
     }
 }
 
-void VCorrectTrailDialog::ApplyMainTrackPlace()
+bool VCorrectTrailDialog::ApplyMainTrackPlace(const VDateTime& storedDate)
 {
-    const std::wstring entry = Selected(directionChoice);
-    const std::wstring code = TrimRight(entry.substr(0, entry.find(L'-')));
+    const std::wstring code = DirectionCode(Selected(directionChoice));
     const std::wstring way = Selected(wayChoice);
     const std::wstring oldCode = ride->GetDirectionCodeText();
     const std::wstring oldWay = ride->GetWayName();
-    // The passport is looked up for the ride's date as it was before this save.
-    const VDateTime rideDate = ride->GetRideDate();
     if (code != oldCode || way != oldWay)
     {
         ride->AddHistory(L"Коррекция направления/пути (направление " + oldCode + L" путь " + oldWay +
                          L" -> направление " + code + L" путь " + way + L")");
         ride->SetDirectionWay(code, way, L"", L"");
     }
-    if (ride->LoadAprinfoFromDB(*database, rideDate))
-        ride->MarkChanged(PRM_APRINFO);
-    else
+    if (!ride->LoadAprinfoFromDB(*database, storedDate))
+    {
         // The file keeps the a-priori data it has: a failed load must not replace them by what it left.
         Tell(this, ride->GetAprinfo().message);
+        return false;
+    }
+    ride->MarkChanged(PRM_APRINFO);
+    return true;
 }
 
-void VCorrectTrailDialog::ApplyStationPlace()
+bool VCorrectTrailDialog::ApplyStationPlace()
 {
     const std::wstring entry = Selected(stationChoice);
-    const std::size_t dash = entry.find(L" - ");
-    const std::wstring code = entry.substr(0, dash);
-    const std::wstring name = dash == std::wstring::npos ? std::wstring() : entry.substr(dash + 3);
+    const std::wstring code = StationCode(entry);
+    const std::wstring name = code.size() == entry.size() ? std::wstring() : entry.substr(code.size() + 3);
     const std::wstring park = Selected(parkChoice);
     const std::wstring way = Selected(stationWayChoice);
     const std::wstring oldCode = ride->GetStationCodeText();
@@ -544,21 +556,23 @@ void VCorrectTrailDialog::ApplyStationPlace()
     {
         Tell(this, L"Парк и/или путь не заполнен (возможно, в базе отсутствует информация о парках станции)\n "
                    L"Информация о станции остаётся без изменений");
-        return;
+        return false;
     }
     ride->SetStationWay(code, name, park, way);
-    if (ride->LoadStationAprinfoFromDB(*database, platform::ToWide(platform::ToPath(filePath).filename())))
-        ride->MarkChanged(PRM_APRINFO);
-    else
+    if (!ride->LoadStationAprinfoFromDB(*database, platform::ToWide(platform::ToPath(filePath).filename())))
+    {
         Tell(this, ride->GetAprinfo().message);
+        return false;
+    }
+    ride->MarkChanged(PRM_APRINFO);
+    return true;
 }
 
-void VCorrectTrailDialog::ApplyPlace()
+void VCorrectTrailDialog::ApplyPlace(const VDateTime& storedDate)
 {
-    if (mainTrack)
-        ApplyMainTrackPlace();
-    else
-        ApplyStationPlace();
+    // The history tells of the passport only when it was replaced.
+    if (!(mainTrack ? ApplyMainTrackPlace(storedDate) : ApplyStationPlace()))
+        return;
     ride->AddHistory(L"Замена априорной информации. Файл исходной БД - " +
                      platform::ToWide(platform::ToPath(StringToWString(database->GetPath())).filename()));
 }
@@ -574,13 +588,15 @@ bool VCorrectTrailDialog::ApplyCorrections(std::wstring& renamedPath)
     ride->Load(PRM_APRINFO);
     ride->Load(PRM_ABS_COORD);
     ride->Load(PRM_HISTORY);
+    // The passport of a new place is looked up for the ride's date as the file holds it, not as corrected.
+    const VDateTime storedDate = ride->GetRideDate();
     ApplyHeaderTexts();
     ApplyDateAndKinds();
     if (renameCheck->IsChecked())
         ride->AddHistory(L"Переименование файла (" + platform::ToWide(platform::ToPath(filePath).filename()) + L" -> " +
                          platform::ToWide(platform::ToPath(renamedPath).filename()) + L")");
     if (aprinfoCheck->IsChecked())
-        ApplyPlace();
+        ApplyPlace(storedDate);
     return true;
 }
 

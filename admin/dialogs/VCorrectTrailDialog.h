@@ -17,6 +17,7 @@
 #include <wx/dialog.h>
 
 class VDataSet;
+class VDateTime;
 class VFileName;
 class VIBDatabase;
 class VScreenBox;
@@ -100,9 +101,11 @@ private:
     bool ApplyCorrections(std::wstring& renamedPath);
     void ApplyHeaderTexts();
     void ApplyDateAndKinds();
-    void ApplyPlace();
-    void ApplyMainTrackPlace();
-    void ApplyStationPlace();
+    // The place of the form with the passport of the database; storedDate is the ride date the file held.
+    void ApplyPlace(const VDateTime& storedDate);
+    // Whether the passport of the ride was replaced.
+    bool ApplyMainTrackPlace(const VDateTime& storedDate);
+    bool ApplyStationPlace();
     // The path the new-name field gives, or empty (after telling the user) when it is no plain free name.
     std::wstring RenamedPath();
     // Drops what a failed attempt changed in memory by reading the ride from its file again.

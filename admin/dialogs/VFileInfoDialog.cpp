@@ -490,11 +490,14 @@ void VFileInfoDialog::OpenGraphs()
                                          graphFrame->Freeze();
                                          drawing->Build({file}, database, waySection);
                                          graphFrame->SetDrawing(drawing);
-                                         graphFrame->Show();
-                                         graphFrame->Thaw();
                                      });
-    if (built)
+    // A drawing the frame cannot take closes the frame, and its close handler has let it go.
+    if (built && graphFrame)
+    {
+        graphFrame->Show();
+        graphFrame->Thaw();
         GetButton(ID_GRAPHS)->Disable();
+    }
     else if (graphFrame)
     {
         graphFrame->Thaw();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iomanip>
 #include <set>
 #include <stdexcept>
 
@@ -473,6 +474,9 @@ std::wstring VSaveTableDialog::SaveWayMarkerTable(const VFileName& file)
 {
     OpenRide(file, {PRM_APRINFO, PRM_WAY_MARKERS});
     VTextFileWriter writer(VWriterLocale::Classic);
+    // Centimetres, as the operator-mark table has them: six significant digits would drop the metres of a ride far
+    // from the origin.
+    writer << std::fixed << std::setprecision(2);
     for (const VWayMarker& marker : ride->GetWayMarkerList().GetMarkers())
     {
         writer << marker.abscoord << options.separator << marker.GetDescription();

@@ -72,9 +72,17 @@ void WriteSleepers(VDataSet& data, VTextFileWriter& out)
     for (const VSleeperRecord& record : data.GetSleeperList().records)
     {
         out << HtmlTrOpen();
+        // The centimetres rounded to a whole metre carry into the metres: 12.997 m is 13 m 0 cm.
+        double metre = record.GetMetre();
+        double centimetres = record.GetCentimetres();
+        if (centimetres >= 100)
+        {
+            metre += 1;
+            centimetres -= 100;
+        }
         WriteCell(out, record.wayCoord.km);
-        WriteCell(out, record.GetMetre());
-        WriteCell(out, record.GetCentimetres());
+        WriteCell(out, metre);
+        WriteCell(out, centimetres);
         WriteCell(out, record.GetFillBefore());
         WriteCell(out, RoundHalfUp(record.Zap_shpal2));
         WriteCell(out, record.Ball_l);

@@ -1,5 +1,7 @@
 #include "admin/htmlexport/CameraImageExport.h"
 
+#include <initializer_list>
+
 #include "admin/htmlexport/HtmlPictureFolder.h"
 #include "admin/htmlexport/VHtmlExport.h"
 #include "baselib/folders/VFileName.h"
@@ -94,7 +96,10 @@ std::wstring ExportCameraImagesHtml(const VFileName& ride, const VFileName& repo
     if (!statement.LoadAprinfo(VAprinfoSource::DatabaseOrFile, database))
         return statement.GetResult();
     statement.SetMessage(L"Загрузка данных");
-    for (std::int32_t code : {PRM_ABS_COORD, PRM_PICTURES, PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_COMPLEX_JOINTS})
+    // The pictures of the camera that the decoding option PICTURE_SOURCE names.
+    const std::int32_t picturesCode = GetPictureSourceCode();
+    for (std::int32_t code : std::initializer_list<std::int32_t>{PRM_ABS_COORD, picturesCode, PRM_ZAZOR_LEFT,
+                                                                 PRM_ZAZOR_RIGHT, PRM_COMPLEX_JOINTS})
     {
         statement.StepRow();
         if (!statement.LoadRequired(code, L""))
@@ -116,10 +121,9 @@ std::wstring ExportCameraImagesHtml(const VFileName& ride, const VFileName& repo
             L"</thead><tbody>";
     page.WriteLineEnds(1);
     statement.StepRow();
+    const VPictureList& pictures = data.GetPictureList(picturesCode);
     for (const VComplexJoint& joint : data.GetComplexJointList().joints)
     {
-        // Asked at each joint, as the option may name no list: its error then ends the statement.
-        const VPictureList& pictures = data.GetPictureList(GetPictureSourceCode());
         page << L"<tr>" << HtmlTh(JointPlaceText(data, joint.GetIndex())) << L"<th>" << joint.GetDpp() << L"</th>";
         WriteSideCell(page, joint, pictures, folder, LeftCamera);
         WriteSideCell(page, joint, pictures, folder, RightCamera);

@@ -206,8 +206,8 @@ void WriteRampCells(VCurvePage& page, const VCurve& curve, std::size_t transitio
               << curve.GetMaxLevelRampSlope(data, transition) << (over ? L"</b>" : L"")
               << (overFirst ? L"<sup>N</sup>" : L"") << (overSecond ? L"<sup>R</sup>" : L"") << HtmlTdClose();
     cells.out << cells.Open(L"", span) << std::setprecision(2) << curve.GetRampMarkOffset(data, transition) << L" @ "
-              << L"<span style=\"white-space:nowrap\">" << KmPosText(curve.GetRampMiddle(data, transition))
-              << L"</span> (L=" << static_cast<std::int64_t>(curve.GetRampLength(data, transition)) << L", dH="
+              << HtmlNobrOpen() << KmPosText(curve.GetRampMiddle(data, transition)) << HtmlNobrClose() << L" (L="
+              << static_cast<std::int64_t>(curve.GetRampLength(data, transition)) << L", dH="
               << curve.GetRampLevelChange(data, transition) << L")" << HtmlTdClose();
 }
 

@@ -17,7 +17,8 @@
 namespace
 {
 // The steps both statements share, up to the open paragraph after the ride's bounds; false with the result set
-// when the ride does not open.
+// when the ride does not open or a list does not load (the data set's error: an empty page would tell the ride
+// has no irregularities).
 bool BeginPage(VHtmlExport& page, const VFileName& ride, const boost::shared_ptr<VIBDatabase>& database,
                std::initializer_list<std::int32_t> codes, const std::wstring& title)
 {
@@ -25,9 +26,9 @@ bool BeginPage(VHtmlExport& page, const VFileName& ride, const boost::shared_ptr
         return false;
     LoadAprinfoFromDatabaseOrLog(page, database);
     page.SetMessage(L"Загрузка параметров");
-    // A list that does not load stays empty: the page is written all the same.
     for (const std::int32_t code : codes)
-        page.GetData().Load(code);
+        if (!page.LoadRequired(code, L""))
+            return false;
     page.SetMessage(L"Экспорт данных");
     page.WriteHead(title);
     page.WriteRideDate();
@@ -100,7 +101,7 @@ std::wstring ExportRailJaggyKmHtml(const VFileName& ride, const VFileName& repor
     out << L"<table><thead>";
     out.WriteLineEnds(1);
     out << L"<tr><th rowspan=3>Км</th><th colspan=6>Длинные волны</th><th colspan=6>Средние волны</th>"
-           L"<th colspan=6>Короткие волны</th><th colspan=2, rowspan=2>Индекс</th></tr>"
+           L"<th colspan=6>Короткие волны</th><th colspan=2 rowspan=2>Индекс</th></tr>"
         << L"<tr><th colspan=2>Правая нить</th><th colspan=2>Левая нить</th><th rowspan=2>Max</th>"
            L"<th rowspan=2>К-во</th><th colspan=2>Правая нить</th><th colspan=2>Левая нить</th>"
            L"<th rowspan=2>Max</th><th rowspan=2>К-во</th><th colspan=2>Правая нить</th>"

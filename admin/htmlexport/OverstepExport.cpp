@@ -97,9 +97,6 @@ std::wstring OverstepGroupText(int group)
 }
 
 const wchar_t* const EMPTY_CELL = L"<td>&nbsp;</td>";
-// A cell content kept on one line; the obsolete nobr element is no HTML that a parser accepts.
-const wchar_t* const NOWRAP_OPEN = L"<span style=\"white-space:nowrap\">";
-const wchar_t* const NOWRAP_CLOSE = L"</span>";
 
 void WriteHeadRow(VTextFileWriter& page, bool withPoints)
 {
@@ -168,8 +165,8 @@ void WriteRow(VTextFileWriter& page, VDataSet& data, const VOverstepAnalysis& ov
 {
     const int type = overstep.GetTypeCode();
     page << (overstep.IsCorrected() ? L"<tr class=selected>" : L"<tr>");
-    page << L"<td class=left>" << NOWRAP_OPEN << KmPosText(overstep.GetWayCoord()) << NOWRAP_CLOSE << L"</td>";
-    page << L"<td class=left>" << NOWRAP_OPEN << HtmlEscape(overstep.GetTimeText()) << NOWRAP_CLOSE << L"</td>";
+    page << L"<td class=left>" << HtmlNobrOpen() << KmPosText(overstep.GetWayCoord()) << HtmlNobrClose() << L"</td>";
+    page << L"<td class=left>" << HtmlNobrOpen() << HtmlEscape(overstep.GetTimeText()) << HtmlNobrClose() << L"</td>";
     page << L"<td class=left>" << HtmlEscape(overstep.GetPrefix()) << L"</td>";
     page << L"<td class=left>" << HtmlEscape(overstep.GetTypeText()) << L"</td>";
     WriteValueCells(page, overstep);
@@ -209,15 +206,15 @@ void WriteRow(VTextFileWriter& page, VDataSet& data, const VOverstepAnalysis& ov
     page << L"<td>" << overstep.GetCorrectionKindNames() << L"</td>";
     page << L"<td>" << HtmlEscape(overstep.GetCorrectionReasonText()) << L"</td>";
     page.WriteLineEnds(1);
-    page << L"<td>" << NOWRAP_OPEN << L"Абс: " << Fixed(overstep.GetCoord(), 2);
+    page << L"<td>" << HtmlNobrOpen() << L"Абс: " << Fixed(overstep.GetCoord(), 2);
     if (const std::uint32_t count = overstep.GetDpp(); count != 0)
     {
         page << L"<br>ДПП: " << count;
         WriteGpsOfCount(page, data, count);
     }
-    page << NOWRAP_CLOSE << L"</td>";
-    page << L"<td>" << NOWRAP_OPEN << L"<br>Хэш: " << overstep.GetHash() << L"<br>Номер: " << overstep.GetNumberInRow()
-         << NOWRAP_CLOSE << L"</td>";
+    page << HtmlNobrClose() << L"</td>";
+    page << L"<td>" << HtmlNobrOpen() << L"<br>Хэш: " << overstep.GetHash() << L"<br>Номер: "
+         << overstep.GetNumberInRow() << HtmlNobrClose() << L"</td>";
     page << L"</tr>";
     page.WriteLineEnds(2);
 }

@@ -129,7 +129,7 @@ std::wstring ExportRailCreepHtml(const VFileName& ride, const VFileName& report,
     statement.WriteHead(L"Угон плетей бесстыкового пути");
     statement.WriteRideDate();
     statement.WriteRideBounds(VBoundsEnd::BreakParagraph);
-    page << L"<table><thead><tr><th>км</th><th>м</th><th>K<sub>уг</sub></th><th>радиус (м)</th></thead>";
+    page << L"<table><thead><tr><th>км</th><th>м</th><th>K<sub>уг</sub></th><th>радиус (м)</th></tr></thead>";
     page.WriteLineEnds(1);
     page << L"<tbody>";
     page.WriteLineEnds(1);

@@ -8,6 +8,7 @@
 #include "baselib/strlib/VException.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/VDataSet.h"
+#include "uilib/common/ErrorBoxes.h"
 
 namespace
 {
@@ -82,13 +83,27 @@ int DelUserDataDialog::ShowModal()
     const int result = wxDialog::ShowModal();
     if (result != wxID_OK)
         return result;
-    {
-        VOpenRide ride(file, VFileOpenMode::ReadWrite);
-        for (std::size_t i = 0; i < Kinds().size(); ++i)
-            if (boxes[i]->IsChecked())
-                for (const std::int32_t code : Kinds()[i].codes)
-                    ride.data.RemoveParameterBlock(code);
-    }
-    wxMessageBox(wxString::FromUTF8("Операция завершена"), wxMessageBoxCaptionStr, wxOK, this);
+    // The file layer's errors are shown by ShowingErrors; the list takes the file as it is now, whatever went.
+    std::wstring failure;
+    if (!ShowingErrors(this, [&] { failure = RemoveChecked(); }))
+        return result;
+    if (!failure.empty())
+        ShowErrorMessage(failure, this);
+    else
+        wxMessageBox(wxString::FromUTF8("Операция завершена"), wxMessageBoxCaptionStr, wxOK, this);
     return result;
+}
+
+std::wstring DelUserDataDialog::RemoveChecked() const
+{
+    VOpenRide ride(file, VFileOpenMode::ReadWrite);
+    // A ride without its a-priori block is open all the same: its user data can go.
+    if (!ride.data.IsOpen())
+        return ride.data.GetLastError();
+    for (std::size_t i = 0; i < Kinds().size(); ++i)
+        if (boxes[i]->IsChecked())
+            for (const std::int32_t code : Kinds()[i].codes)
+                if (ride.data.HasBlock(code) && !ride.data.RemoveParameterBlock(code))
+                    return L"Не удалось удалить блок данных: " + GetParameterDisplayName(code);
+    return L"";
 }

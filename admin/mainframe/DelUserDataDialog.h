@@ -5,6 +5,7 @@
 // enabled when the file holds that kind; confirming removes the blocks of the checked kinds from the file in place.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -29,14 +30,17 @@ public:
     // Reads which kinds the file holds; a file that does not open holds none.
     DelUserDataDialog(wxWindow* parent, const VFileName& file);
 
-    // On OK removes the blocks of the checked kinds and says "Операция завершена"; returns the modal result.
-    // Errors of the file layer (a file that no longer opens for writing) leave it before anything is said.
+    // On OK removes the blocks of the checked kinds and says "Операция завершена", or shows in an error box why a
+    // file that no longer opens for writing or a block that stays kept it from that; returns the modal result.
     int ShowModal() override;
 
     wxCheckBox* GetBox(std::size_t kind) const { return boxes.at(kind); }
     wxButton* GetOkButton() const { return okButton; }
 
 private:
+    // The failure's text; empty when every block of the checked kinds left the file.
+    std::wstring RemoveChecked() const;
+
     VFileName file;
     std::vector<wxCheckBox*> boxes;
     wxButton* okButton = nullptr;

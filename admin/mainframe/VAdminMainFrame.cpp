@@ -9,13 +9,15 @@
 #include <wx/datectrl.h>
 #include <wx/fileconf.h>
 #include <wx/fswatcher.h>
+#include <wx/icon.h>
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "admin/mainframe/AdminIcon.h"
+#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
-#include "admin/mainframe/VAdminCommandRegistry.h"
 #include "admin/mainframe/VMenuActionRegistry.h"
 #include "admin/mainframe/VStationListCtrl.h"
 #include "admin/mainframe/VTrailListCtrl.h"
@@ -114,6 +116,7 @@ void VAdminMainFrame::Build()
 
     database = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
     listModel = std::make_shared<VListModel>(databaseFolder);
+    SetIcon(wxIcon(ADMIN_ICON_XPM));
     CreateMenus();
     OpenSettings();
     GetProgramLog().SetLevel(adminSettings->ReadBool(L"log_debug", false) ? LogLevelDebug : LogLevelInfo);

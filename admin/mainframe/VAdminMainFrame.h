@@ -235,6 +235,7 @@ public:
     void OnDetectOptions(wxCommandEvent& event);
     void OnExportOptions(wxCommandEvent& event);
     void OnReportOptions(wxCommandEvent& event);
+    void OnDataServer(wxCommandEvent& event);
 
     // Database commands over the selected rides.
     void OnUpdateRidesInDatabase(wxCommandEvent& event);

@@ -1,7 +1,7 @@
 // The menu bar and the three context menus of the main window, built from one table of items. An item carries
 // the handler of its command or finds the one the commands layer registered for its id; an item without one is not
 // shown, a submenu left empty is not shown either, and separators appear only between shown items. Every command
-// id is bound to its handler once, however many menus carry it.
+// id is bound to its handler once, however many menus carry it; the few commands without an item are bound too.
 
 #include <memory>
 #include <set>
@@ -309,6 +309,9 @@ std::vector<Item> TrailListMenu()
                 &VAdminMainFrame::OnExportEkasuiByKm),
     };
 }
+// The commands that no menu carries: only their command events reach them.
+constexpr int CommandsWithoutItem[] = {77, 161};
+
 // Fills the menu with the shown items of the table and binds their commands on the frame, each id once; true
 // when it shows any. The submenu of postProcessingId, when shown, is handed out through postProcessing.
 bool FillMenu(VAdminMainFrame& frame, wxMenu& menu, const std::vector<Item>& items, std::set<int>& bound,
@@ -372,5 +375,8 @@ void VAdminMainFrame::CreateMenus()
     FillMenu(*this, fileListMenu, MainFileListMenu(), bound, &postProcessingMenu);
     FillMenu(*this, stationListMenu, StationFileListMenu(), bound);
     FillMenu(*this, trailListMenu, TrailListMenu(), bound);
+    for (int id : CommandsWithoutItem)
+        if (const Handler handler = FindAdminCommand(id); handler != nullptr && bound.insert(id).second)
+            Bind(wxEVT_MENU, handler, this, id);
     SetMenuBar(bar);
 }

@@ -201,6 +201,26 @@ TEST_F(CsvToInm, TrolleyFramesCentreTheirCoordinateAndKeepTheAltitudeAsRecorded)
     }
 }
 
+TEST_F(CsvToInm, ANumberMayCarryAPlusSignButNotBeforeAMinus)
+{
+    // REZOZ stops at a number that does not parse: its plus-signed fields must all be read.
+    const fs::path rezoz = Csv("plus.csv", {Row(13, 0, ";", {{1, "+1"}, {4, "+4.5"}, {7, "+1520"}})});
+    ASSERT_EQ(ConvertCsvToInm(platform::ToWide(rezoz), VCsvLayout::Rezoz), 1u);
+    auto frames = ReadFrames(folder.Path() / "plus.inm");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_DOUBLE_EQ(D(frames[0], InmFrame::AbsCoord), 1 + 2906.6);
+    EXPECT_FLOAT_EQ(F(frames[0], InmFrame::Level), -4.5f);
+    EXPECT_FLOAT_EQ(F(frames[0], InmFrame::Width), 1520);
+
+    // "+-4.5" is no number: the ВНИИЖТ row that holds it is dropped.
+    const fs::path vniizht = Csv("signs.csv", {Row(9, 0, ";", {{3, "+-4.5"}}), Row(9, 10, ";", {{3, "+4.5"}})});
+    ASSERT_EQ(ConvertCsvToInm(platform::ToWide(vniizht), VCsvLayout::Vniizht), 1u);
+    frames = ReadFrames(folder.Path() / "signs.inm");
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_DOUBLE_EQ(D(frames[0], InmFrame::AbsCoord), 10);
+    EXPECT_FLOAT_EQ(F(frames[0], InmFrame::Level), 4.5f);
+}
+
 TEST_F(CsvToInm, AHeaderAloneGivesAnEmptyFile)
 {
     for (VCsvLayout layout : {VCsvLayout::Rezoz, VCsvLayout::Infotrans, VCsvLayout::Trolley, VCsvLayout::Vniizht})

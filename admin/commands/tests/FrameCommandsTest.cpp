@@ -22,6 +22,7 @@
 #include <wx/richmsgdlg.h>
 #include <wx/statusbr.h>
 
+#include "admin/commands/AdminCommands.h"
 #include "admin/dialogs/VCommentDialog.h"
 #include "admin/dialogs/VCopyParamDialog.h"
 #include "admin/dialogs/VCorrectTrailDialog.h"
@@ -39,6 +40,7 @@
 #include "baselib/folders/tests/TempFolder.h"
 #include "baselib/log/tests/VLogCapture.h"
 #include "baselib/platform/WidePaths.h"
+#include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/tests/AprinfoDbFixture.h"
@@ -136,6 +138,25 @@ std::string LsfLine(std::uint32_t code)
     return std::to_string(code) + ", " + WStringToString(PackedDateTimeText(code)) + ".lsf\n";
 }
 
+// The command ids of the menu's items, those of its submenus in their places; separators and submenus left out.
+void CollectCommands(const wxMenu& menu, std::vector<int>& ids)
+{
+    for (const wxMenuItem* item : menu.GetMenuItems())
+    {
+        if (item->IsSubMenu())
+            CollectCommands(*item->GetSubMenu(), ids);
+        else if (!item->IsSeparator())
+            ids.push_back(item->GetId());
+    }
+}
+
+std::vector<int> Commands(const wxMenu& menu)
+{
+    std::vector<int> ids;
+    CollectCommands(menu, ids);
+    return ids;
+}
+
 bool Mentions(const std::vector<VShownDialog>& boxes, const std::string& text)
 {
     for (const VShownDialog& box : boxes)
@@ -161,7 +182,16 @@ protected:
             ride.Write(rides.Path() / name);
         }
         WriteDatabaseList(2);
+        RegisterAdminCommands();
         Open();
+    }
+
+    // The command's event sent to the frame, as a menu item or an accelerator sends it; true when a handler took it.
+    bool Send(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame.get());
+        return frame->ProcessWindowEvent(event);
     }
 
     // The handler run as the menu item's event runs it.
@@ -595,7 +625,8 @@ TEST_F(FrameCommands, AnUpdateOfRegisteredRidesSkipsARideWithoutItsFileAndOffers
     ASSERT_EQ(list.GetSelectedItemCount(), 1);
 
     VModalDialogRecorder boxes([](wxDialog*) { return int(wxID_NO); });
-    Run(&VAdminMainFrame::OnUpdateRidesInDatabase, 77);
+    // A command without a menu item: its event alone reaches it.
+    EXPECT_TRUE(Send(77));
     ASSERT_EQ(boxes.GetDialogs().size(), 2u);
     EXPECT_EQ(boxes.GetDialogs()[0].title.utf8_string(), "Операция завершена с ошибками");
     EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(),
@@ -805,4 +836,54 @@ TEST_F(FrameCommands, ARideWriteEndsDoneAndItsKindsAreTheNextWritesStart)
     EXPECT_EQ(shown[1].title.utf8_string(), "Операция завершена с ошибками");
     EXPECT_NE(shown[1].message.utf8_string().find("Занесение статистики: "), std::string::npos)
         << shown[1].message.utf8_string();
+}
+
+// In developer mode every command of the menus is shown, each in its place: an item is shown only when a handler
+// takes its command. The two commands without an item are reached by their events.
+TEST_F(FrameCommands, EveryCommandOfTheMenusAndTheTwoWithoutAnItemReachAHandler)
+{
+    Close();
+    DEVELOPER_MODE::Mutable().SetValue(true);
+    Open();
+    DEVELOPER_MODE::Mutable().SetValue(false);
+    using Ids = std::vector<int>;
+    const wxMenuBar& bar = *frame->GetMenuBar();
+    const std::vector<std::pair<std::string, Ids>> barMenus = {
+        {"Файл", {0, 5, 3, 6}},
+        {"Вид", {2, 4, 11, 12, 13, 115}},
+        {"Настройки", {68, 86, 120, 121}},
+        {"Инструменты", {72, 108, 134, 131, 135, 136, 124, 146, 125, 126, 127}},
+        {"Справка", {7}},
+    };
+    ASSERT_EQ(bar.GetMenuCount(), barMenus.size());
+    for (std::size_t i = 0; i < barMenus.size(); ++i)
+    {
+        EXPECT_EQ(bar.GetMenuLabelText(i).utf8_string(), barMenus[i].first);
+        EXPECT_EQ(Commands(*bar.GetMenu(i)), barMenus[i].second) << barMenus[i].first;
+    }
+    const Ids head = {16, 17, 18, 19, 20};
+    auto join = [](Ids first, const Ids& second)
+    {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    EXPECT_EQ(
+        Commands(frame->GetFileListMenu()),
+        join(head, {22,  23,  24,  25,  26,  27,  29,  30,  67,  31,  32,  88,  33,  34,  35,  140, 83,  145, 152, 153,
+                    104, 114, 89,  69,  70,  118, 142, 51,  63,  64,  93,  103, 46,  94,  48,  49,  81,  92,  102, 98,
+                    50,  107, 91,  47,  95,  96,  141, 110, 111, 112, 113, 159, 167, 155, 156, 157, 162, 163, 82,  106,
+                    160, 105, 90,  101, 116, 117, 130, 132, 133, 158, 154, 66,  42,  97,  100, 43,  44,  99,  165, 84,
+                    38,  147, 148, 149, 164, 150, 151, 144, 143, 119, 37,  129, 79,  53,  85,  137, 138, 139, 128}));
+    EXPECT_EQ(Commands(frame->GetStationListMenu()),
+              join(head, {22, 23, 24, 25, 58, 31, 29, 34, 33, 61, 109, 39, 40, 41, 42, 43, 59, 60, 37, 52, 53}));
+    EXPECT_EQ(Commands(frame->GetTrailListMenu()), (Ids{55, 56, 87, 65, 80, 71, 122, 123}));
+
+    VModalDialogRecorder boxes(wxID_NO);
+    EXPECT_TRUE(Send(161));
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+    EXPECT_EQ(boxes.GetDialogs()[0].title.utf8_string(), "Сервер данных");
+    EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(), "Under construction");
+    EXPECT_TRUE(Send(77));
+    // An id no command has is not taken.
+    EXPECT_FALSE(Send(9999));
 }

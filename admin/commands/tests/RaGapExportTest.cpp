@@ -139,6 +139,28 @@ TEST_F(PprGapExport, ACyrillicRideInACyrillicFolderGoesIntoTheFileOfItsCyrillicS
     EXPECT_EQ(std::distance(fs::directory_iterator(target), fs::directory_iterator()), 1);
 }
 
+// Gaps of the file that name no frame of the ride are logged and left out; the ride's other rows and the next ride
+// are written.
+TEST_F(PprGapExport, AGapOutsideTheRideIsLoggedAndSkippedAndTheExportGoesOn)
+{
+    const fs::path first = WriteRide("first.c4f", L"one", {VZazor(-3, 5, 0), VZazor(10, 1, 0), VZazor(10000000, 4, 0)});
+    const fs::path second = WriteRide("second.c4f", L"two", {VZazor(20, 2, 0)});
+    VModalDialogRecorder boxes;
+    VLogCapture log;
+    Export({first, second});
+    EXPECT_EQ(ReadCsv((folder.Path() / "export" / "one.csv").string(), ";"),
+              (Rows{{"50010", "100", "2", "0", "0", "1"}}));
+    EXPECT_EQ(ReadCsv((folder.Path() / "export" / "two.csv").string(), ";"),
+              (Rows{{"50020", "100", "4", "0", "0", "2"}}));
+    EXPECT_TRUE(log.HasStart(L"Неверный индекс кадра зазора: -3 (кадров в файле: "));
+    EXPECT_TRUE(log.HasStart(L"Неверный индекс кадра зазора: 10000000 (кадров в файле: "));
+    EXPECT_TRUE(log.Has(L"Экспорт файла \"one.csv\" завершен с ошибками. (всего 3; доб 1; проп 2)"));
+    EXPECT_TRUE(log.Has(L"Экспорт зазоров ППР завершен"));
+    // The boxes of the missing right gaps of both rides and the warning of the first.
+    ASSERT_EQ(boxes.GetDialogs().size(), 3u);
+    EXPECT_EQ(boxes.GetDialogs()[1].title, L"Экспорт зазоров завершен с ошибками");
+}
+
 // A CSV file that cannot be created ends the whole export: the later rides are not even opened.
 TEST_F(PprGapExport, ACsvFileThatCannotBeCreatedEndsTheExport)
 {

@@ -384,6 +384,55 @@ TEST_F(RaXmlImport, EachImportAtItsDefaultFolderMakesTheFolderAndLooksThere)
     }
 }
 
+// A system coordinate that runs on past the ride's last frame: the record it binds there is logged and skipped, the
+// ride keeps its other records and the next ride of the run is imported.
+TEST_F(RaXmlImport, ARecordBoundPastTheLastFrameIsSkippedAndTheRunGoesOn)
+{
+    VCalcOptions::Instance().GetVar(L"RA_COORD_TYPE").SetValue(L"Системная координата");
+    std::uint64_t frames = 0;
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::ReadWrite));
+        frames = data.GetFrameCount();
+        ASSERT_TRUE(data.Load(PRM_RA_SYSCOORD));
+        VUlongParameter& sys = data.GetUlongParameter(PRM_RA_SYSCOORD);
+        sys.Create(frames + 10, 0, 0);
+        for (std::uint64_t i = 0; i < sys.GetCount(); ++i)
+            sys.GetItem(i) = SysCoordBase + static_cast<std::uint32_t>(i);
+        data.MarkChanged(PRM_RA_SYSCOORD);
+        ASSERT_TRUE(data.Save(L"")) << WStringToUtf8(data.GetLastError());
+    }
+    const fs::path second = folder.Path() / "second.c4f";
+    WriteRide(second, L"second");
+    const std::string past = std::to_string(SysCoordBase + frames + 5);
+    auto gap = [](const std::string& sys)
+    { return "<j km=\"100\" m=\"1\" syskoor=\"" + sys + "\" left=\"1\" temp=\"20\" gaptype=\"0\" val=\"3\"/>"; };
+    WriteXml("3f2a-ride.xml", "<Proezd>" + gap(past) + gap("70100") + "</Proezd>");
+    WriteXml("second.xml", "<Proezd>" + gap("70200") + "</Proezd>");
+    VModalDialogRecorder boxes;
+    VLogCapture log;
+    std::wstring errors;
+    EXPECT_TRUE(ImportRaGaps({VFileName(platform::ToWide(ridePath)), VFileName(platform::ToWide(second))}, errors));
+    EXPECT_EQ(errors, L"");
+    EXPECT_TRUE(log.Has(L"Индекс кадра " + std::to_wstring(frames + 5) + L" по системной координате " +
+                        StringToWString(past) + L" вне проезда (кадров: " + std::to_wstring(frames) + L")"));
+    EXPECT_EQ(LastHistory(), L"Импорт зазоров от Радиоавионики (всего 2; доб 1; проп 1)");
+    auto gaps = [](const fs::path& path)
+    {
+        VDataSet data;
+        EXPECT_TRUE(data.Open(platform::ToWide(path), VFileOpenMode::Read));
+        EXPECT_TRUE(data.Load(PRM_RA_ZAZOR_LEFT));
+        std::vector<std::int64_t> frames;
+        for (const VZazor& gap : data.GetZazorList(PRM_RA_ZAZOR_LEFT).GetRecords())
+            frames.push_back(gap.index);
+        return frames;
+    };
+    EXPECT_EQ(gaps(ridePath), std::vector<std::int64_t>{100});
+    EXPECT_EQ(gaps(second), std::vector<std::int64_t>{200});
+    ASSERT_EQ(boxes.GetDialogs().size(), 1u) << "the warning of the first ride";
+    EXPECT_EQ(boxes.GetDialogs()[0].title, L"Импорт зазоров завершен с ошибками");
+}
+
 TEST_F(RaXmlImport, ABadStartCoordinateEndsTheGapRunBeforeTheNextRideButSkipsOnlyItsRideOfSleepers)
 {
     const fs::path second = folder.Path() / "second.c4f";

@@ -141,9 +141,9 @@ TEST_F(TrolleyRideImport, ATernavRideOfACurveBecomesARideFileWithTheVersinesOfIt
     EXPECT_FLOAT_EQ(ride->GetParameter(PRM_SPEED).GetItem(mid), 12.5f);
     EXPECT_FLOAT_EQ(ride->GetParameter(PRM_WIDTH).GetItem(mid), 1520.0f);
     EXPECT_NEAR(ride->GetParameter(PRM_KURS).GetItem(mid), mid * Step / Radius, 1e-6);
-    // Pitch and roll change sign; the altitude is converted where the angles stand.
+    // Pitch and roll change sign; the altitude stays in metres as recorded.
     EXPECT_NEAR(ride->GetParameter(PRM_TANGAGE).GetItem(mid), mid * Step / Radius, 1e-6);
-    EXPECT_NEAR(ride->GetDoubleParameter(PRM_GPS_ALTITUDE).GetItem(mid), 150 * Pi / 180, 1e-9);
+    EXPECT_DOUBLE_EQ(ride->GetDoubleParameter(PRM_GPS_ALTITUDE).GetItem(mid), 150);
     EXPECT_NEAR(ride->GetDoubleParameter(PRM_GPS_LATITUDE).GetItem(mid), 55.75 * Pi / 180, 1e-9);
 
     const VParameter& pitLeft = ride->GetParameter(PRM_PIT_LEFT);

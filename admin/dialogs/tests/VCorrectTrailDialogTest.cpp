@@ -354,9 +354,44 @@ TEST_F(CorrectTrailDialog, AStationWithoutParksLeavesThePlaceAsItWas)
     EXPECT_NE(boxes[0].message.utf8_string().find("Парк и/или путь не заполнен"), std::string::npos);
     const auto saved = Saved(path);
     EXPECT_EQ(saved->GetStationCodeText(), L"230000");
+    // The passport stays as it was, and the history says no more than the correction asked for.
     const std::vector<std::wstring> history = History(path);
     ASSERT_FALSE(history.empty());
-    EXPECT_EQ(history.back().rfind(L"Замена априорной информации.", 0), 0u);
+    EXPECT_EQ(history.back().rfind(L"Коррекция станции/парка/пути (станция 230000 - Купавна", 0), 0u)
+        << WStringToUtf8(history.back());
+}
+
+// A new place with a new date: the passport of the place is that of the date the file held. A direction code
+// that stands inside another entry's text selects its own entry.
+TEST_F(CorrectTrailDialog, TheNewPlacesPassportIsThatOfTheStoredRideDate)
+{
+    // A speed restriction of March 2026 on kilometre 2, and an earlier entry that holds the ride's code in its name.
+    Exec("insert into apr_tempspeed_period (id, adm_way_id, start_date, end_date) "
+         "values (2, 1, '2026-03-01', '2026-03-31')");
+    Exec("insert into apr_tempspeed (apr_tempspeed_period_id, start_km, start_m, end_km, end_m, speed1, speed2, "
+         "speed3, enu_tempspeed_reason_id) values (2, 2, 100, 2, 900, 40, 40, 40, 3)");
+    Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (98, '1234', 'Обход 12345', 0)");
+    ride.rideDate = VDateTime(2026, 3, 10, 9, 0, 0, 0);
+    Write(folder.Path() / "ride.c4f");
+    auto dialog = Dialog();
+    EXPECT_EQ(dialog->GetDirectionChoice()->GetStringSelection().utf8_string(), "12345 - Москва - Петушки");
+    int result = 0;
+    const auto boxes = Save(
+        *dialog,
+        [&]
+        {
+            dialog->GetDatePicker()->SetValue(wxDateTime(20, wxDateTime::Apr, 2026, 10, 0, 0));
+            Check(dialog->GetAprinfoCheck());
+        },
+        result);
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes.front().message.utf8_string());
+    ASSERT_EQ(result, wxID_OK);
+    const auto saved = Saved(path);
+    EXPECT_EQ(saved->GetRideDate().month, 4);
+    ASSERT_TRUE(saved->Load(PRM_APRINFO));
+    // Kilometre 2 metre 500 of the passport.
+    EXPECT_EQ(saved->GetAprinfo().GetTempSpeedReason(2500), 3);
+    EXPECT_EQ(History(path).back().rfind(L"Замена априорной информации. Файл исходной БД - ", 0), 0u);
 }
 
 TEST_F(CorrectTrailDialog, AFailedSaveKeepsTheDialogOpenAndCancelChangesNothing)

@@ -313,7 +313,7 @@ TEST_F(SaveTableDialog, TheSaversReportWhatTheyCouldNotDo)
     // The markers the kit ride stores: coordinate and description, no header.
     const csv_test::Rows markers = ReadCsv(out.string(), separator);
     ASSERT_FALSE(markers.empty());
-    EXPECT_EQ(markers[0], (std::vector<std::string>{"0", "км столб 0x2 с координатой 0 м"}));
+    EXPECT_EQ(markers[0], (std::vector<std::string>{"0.00", "км столб 0x2 с координатой 0 м"}));
     EXPECT_EQ(dialog->SaveZeroLineTable(file, PRM_ZEROLINE_PLAN),
               L"Не удалось загрузить параметр из файла: Нулевая линия на плане");
     EXPECT_EQ(dialog->SaveOpMarksTable(file), L"");
@@ -326,6 +326,22 @@ TEST_F(SaveTableDialog, TheSaversReportWhatTheyCouldNotDo)
     EXPECT_FALSE(dialog->ReportResult(L"Не удалось сохранить файл: x"));
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     EXPECT_EQ(boxes.GetDialogs()[0].title.utf8_string(), "Ошибка при построении отчета");
+}
+
+// Far from the origin a marker keeps its metres and centimetres.
+TEST_F(SaveTableDialog, WayMarkersBeyondAThousandKilometresKeepTheirCentimetres)
+{
+    ride.SetOrigin(1234567.25, 0);
+    ride.Write(path);
+    auto dialog = Dialog(VSaveTableDialog::KIND_TEXT_TABLE, L"markers.csv");
+    const fs::path out = folder.Path() / "markers.csv";
+    int result = 0;
+    Save(*dialog, out, result, [&] { dialog->GetOpenCheck()->SetValue(false); });
+    ASSERT_EQ(result, wxID_OK);
+    EXPECT_EQ(dialog->SaveWayMarkerTable(VFileName(platform::ToWide(path))), L"");
+    const csv_test::Rows markers = ReadCsv(out.string(), WStringToUtf8(GetListSeparator()));
+    ASSERT_FALSE(markers.empty());
+    EXPECT_EQ(markers[0].at(0), "1234567.25");
 }
 
 TEST_F(SaveTableDialog, ASaverIntoAMissingFolderNamesThePath)

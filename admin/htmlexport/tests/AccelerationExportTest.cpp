@@ -97,6 +97,9 @@ TEST_F(AccelerationExportTest, EveryStatementNamesAMissingRideAndAPageThatCannot
     channels[PRM_USK_VERT] = Step(0, 0, 0, 0);
     channels[PRM_USK_HOR] = Step(0, 0, 0, 0);
     channels[PRM_GRADIENT] = Step(0, 0, 0, 0);
+    for (std::int32_t code : {PRM_NER_SHORT_LEFT, PRM_NER_SHORT_RIGHT, PRM_NER_MID_LEFT, PRM_NER_MID_RIGHT,
+                              PRM_NER_LONG_LEFT, PRM_NER_LONG_RIGHT})
+        channels[code] = Step(0, 0, 0, 0);
     WriteExtraChannels(ridePath, channels);
     const VFileName unwritable = Report("missing/page.html");
     for (const Case& c : cases)

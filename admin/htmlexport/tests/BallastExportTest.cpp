@@ -15,6 +15,7 @@
 #include <boost/make_shared.hpp>
 
 #include "admin/htmlexport/BallastExport.h"
+#include "admin/htmlexport/VAdminReport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
@@ -143,6 +144,26 @@ TEST_F(BallastExportTest, SleepersAreListedWithTheirFillShouldersAndGap)
     // shoulders as measured; no gap without the channels it comes from.
     EXPECT_EQ(rows[2], (VRow{"1", "12", "25", "91", "91", "450.5", "380.25", "0"}));
     EXPECT_EQ(rows[3], (VRow{"1", "12", "75", "91", "91", "450.5", "380.25", "0"}));
+}
+
+// The statement as its menu command writes it, by its report kind: centimetres that round to a whole metre are the
+// next metre.
+TEST_F(BallastExportTest, CentimetresRoundingToAMetreCarryIntoTheMetres)
+{
+    // Frames 3 mm short of every quarter metre.
+    ride.SetOrigin(0.747, 0);
+    ride.Write(ridePath);
+    WriteChannels({{PRM_BALLAST_ARM_LEFT, {450, 0, {}}},
+                   {PRM_BALLAST_ARM_RIGHT, {450, 0, {}}},
+                   {PRM_SLEEPER_BOX_DEPTH_LEFT, {230, 0, {}}},
+                   {PRM_SLEEPER_BOX_DEPTH_RIGHT, {230, 0, {}}}});
+    WriteSleepers({1012.497, 1012.997, 1013.497, 1013.997});
+    ASSERT_EQ(VAdminReport(1034, Ride(), database).Build(Report("sleepers.html").GetFullName()), L"");
+    const auto rows = HtmlTableRows(ReadSavedPage(folder.Path() / "sleepers.html"));
+    ASSERT_EQ(rows.size(), 4u);
+    // 12.997 m: 99.7 cm round to 100, which is 13 m 0 cm; 13.497 m is 13 m 50 cm.
+    EXPECT_EQ(std::vector<std::string>(rows[2].begin(), rows[2].begin() + 3), (VRow{"1", "13", "0"}));
+    EXPECT_EQ(std::vector<std::string>(rows[3].begin(), rows[3].begin() + 3), (VRow{"1", "13", "50"}));
 }
 
 TEST_F(BallastExportTest, ShoulderOverstepsOfBothSidesAreOneListByCoordinate)

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "admin/htmlexport/CameraImageExport.h"
+#include "admin/htmlexport/VAdminReport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "admin/htmlexport/tests/StoredBlocks.h"
 #include "baselib/folders/VFileName.h"
@@ -43,9 +44,9 @@ protected:
 
     // Gaps of the left rail at 100 and 300 m, of the right at 100.75 and 500 m: a joint of both rails at frames
     // 400 and 403, a left one and a right one; the pictures as given; the joints evaluated and stored.
-    void StoreJoints(const std::vector<VPicture>& pictures)
+    void StoreJoints(const std::vector<VPicture>& pictures, std::int32_t picturesCode = PRM_PICTURES)
     {
-        StoreBlocks(ridePath, {PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, PRM_PICTURES},
+        StoreBlocks(ridePath, {PRM_ZAZOR_LEFT, PRM_ZAZOR_RIGHT, picturesCode},
                     [&](VDataSet& data)
                     {
                         for (auto [code, coords] : {std::pair{PRM_ZAZOR_LEFT, std::vector<double>{100, 300}},
@@ -57,7 +58,7 @@ protected:
                                 data.GetZazorList(code).Add(
                                     VZazor(static_cast<std::int64_t>(ride.GetFrame(x)), 12.4f, 0));
                         }
-                        VPictureList& list = data.GetPictureList(PRM_PICTURES);
+                        VPictureList& list = data.GetPictureList(picturesCode);
                         for (const VPicture& picture : pictures)
                             list.Add(picture);
                         list.loaded = true;
@@ -126,6 +127,24 @@ TEST_F(CameraImageExportTest, EachSideShowsItsGapAndTheFirstPictureOfAKnownTypeA
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"7002L.png", "7005R.jpeg", "7006R.png"}));
     EXPECT_EQ(FileBytes(images / "7002L.png"), (std::vector<std::uint8_t>{7002 % 256, 1, 2, 3}));
+}
+
+// The statement as its menu command writes it, by its report kind: the pictures are those of the camera that the
+// decoding option PICTURE_SOURCE names, and a ride without them is the data set's error.
+TEST_F(CameraImageExportTest, ThePicturesAreThoseOfTheChosenCamera)
+{
+    StoreJoints({Picture(401, 1, 8001, L"image/png")}, PRM_RA_PICTURES);
+    const VFileName report = Report("zazorpic.html");
+    const auto build = [&] { return VAdminReport(1032, Ride(), nullptr).Build(report.GetFullName()); };
+    EXPECT_EQ(build(), L"Не загружен параметр: Изображения подвагонных камер (Отсутствует блок данных в файле)")
+        << "the standard camera's pictures are not there";
+    EXPECT_FALSE(fs::exists(folder.Path() / "zazorpic.html"));
+
+    VDetectOptions::Instance().GetVar(L"PICTURE_SOURCE").SetValue(L"Радиоавионика");
+    ASSERT_EQ(build(), L"");
+    const std::string page = ReadSavedPage(folder.Path() / "zazorpic.html");
+    EXPECT_NE(page.find("<a href=\"zazorpic_images/8001L.png\">"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.Path() / "zazorpic_images" / "8001L.png"));
 }
 
 TEST_F(CameraImageExportTest, ARideWithoutPicturesEndsWithTheDataSetsTextAndWritesNoPage)

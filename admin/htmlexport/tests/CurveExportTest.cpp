@@ -235,6 +235,10 @@ TEST_F(CurveExportTest, TheCurveTableGivesEachCurveARowPerPartAndASubRowPerFurth
     EXPECT_TRUE(Contains(page, "<tr><th rowspan=3>R1</th><td rowspan=3>102 км 60 м</td>"));
     EXPECT_TRUE(Contains(page, "<td class=\"left\">груз</td><td class=\"selected\"><b>80</b></td>"));
     EXPECT_TRUE(Contains(page, "</tr></thead>\n\n<tbody><tr><th rowspan=3>1<br>"));
+    // The middle of a transition keeps its kilometre and metre on one line.
+    EXPECT_NE(rows[2][38].find(" @ "), std::string::npos) << rows[2][38];
+    EXPECT_TRUE(Contains(page, " @ <nobr>102 км "));
+    EXPECT_TRUE(Contains(page, " м</nobr> (L="));
 }
 
 TEST_F(CurveExportTest, ACurveWithoutSpeedsHasOneRowPerPartWithDashesForItsSpeedsAndEstimates)

@@ -96,7 +96,10 @@ std::string ReadSavedPage(const std::filesystem::path& path, bool withoutMark)
 
 std::vector<std::string> HtmlPageErrors(const std::string& page)
 {
-    return HtmlParseErrors(page);
+    // The tables keep a cell's text on one line with nobr, which every browser honours and libxml2 does not know.
+    std::vector<std::string> errors = HtmlParseErrors(page);
+    std::erase_if(errors, [](const std::string& error) { return error.starts_with("Tag nobr invalid"); });
+    return errors;
 }
 
 std::vector<std::vector<std::string>> HtmlTableRows(const std::string& page, int index)

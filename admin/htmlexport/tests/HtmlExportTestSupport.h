@@ -18,7 +18,8 @@
 // The page without its byte-order mark and with "\n" line ends; a failed expectation when the mark is missing
 // (unless withoutMark) or a line feed stands without its carriage return.
 std::string ReadSavedPage(const std::filesystem::path& path, bool withoutMark = false);
-// The parser's complaints about the page: empty for a page that a browser need not repair.
+// The parser's complaints about the page: empty for a page that a browser need not repair (nobr, which every
+// browser takes, is none).
 std::vector<std::string> HtmlPageErrors(const std::string& page);
 // The rows of the page's table number index (from 0), each the texts of its th and td cells, whitespace trimmed.
 std::vector<std::vector<std::string>> HtmlTableRows(const std::string& page, int index = 0);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "admin/htmlexport/ImpulseExport.h"
+#include "admin/htmlexport/VAdminReport.h"
 #include "admin/htmlexport/tests/ExtraChannels.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "baselib/folders/VFileName.h"
 #include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -106,10 +108,26 @@ TEST_F(ImpulseExportTest, ImpulsesAreListedLeftRailFirstInThePlainNumberFormat)
 
 TEST_F(ImpulseExportTest, WithoutImpulsesTheTableIsEmptyWithoutItsHead)
 {
-    // The channels are not there at all: the lists stay empty and the page is written all the same.
+    // The irregularities everywhere below the thresholds.
+    WriteIrregularities(Step(0.5f, 0.5f, 0, 0), Step(0.5f, 0.5f, 0, 0));
     const std::string page = Export(ExportImpulseIrregularitiesHtml);
     EXPECT_NE(page.find("<table></table>\n"), std::string::npos);
     EXPECT_EQ(HtmlTableRows(page).size(), 0u);
+}
+
+// The statements as their menu commands write them, by their report kinds: a ride whose irregularity channels
+// are not there at all has no lists to show, which is the data set's error and no page (an empty page would say
+// the rails are smooth).
+TEST_F(ImpulseExportTest, ARideWithoutTheIrregularityChannelsIsAFailureAndNoPage)
+{
+    for (const std::int32_t kind : {1048, 1049})
+    {
+        SCOPED_TRACE(kind);
+        const fs::path output = folder.Path() / "page.html";
+        const std::wstring result = VAdminReport(kind, Ride(), nullptr).Build(platform::ToWide(output));
+        EXPECT_EQ(result.rfind(L"Не загружен параметр: ", 0), 0u) << WStringToUtf8(result);
+        EXPECT_FALSE(fs::exists(output));
+    }
 }
 
 TEST_F(ImpulseExportTest, EachKilometreGetsItsWaveClassesAndTheIndexOfEachRail)
@@ -140,9 +158,12 @@ TEST_F(ImpulseExportTest, EachKilometreGetsItsWaveClassesAndTheIndexOfEachRail)
     EXPECT_EQ(rows[12][0], "109");
 }
 
-TEST_F(ImpulseExportTest, WithoutTheWaveStatisticsOnlyTheHeadIsWritten)
+TEST_F(ImpulseExportTest, TheIndexHeadSpansTwoColumnsAndTwoRows)
 {
-    const std::string page = Export(ExportRailJaggyKmHtml);
-    EXPECT_EQ(HtmlTableRows(page).size(), 3u);
-    EXPECT_NE(page.find("</thead>\n\n<tbody>\n</tbody></table>\n"), std::string::npos);
+    WriteIrregularities(Step(0.5f, 0.5f, 0, 0), Step(0.5f, 0.5f, 0, 0));
+    ASSERT_EQ(VAdminReport(1049, Ride(), nullptr).Build(platform::ToWide(folder.Path() / "page.html")), L"");
+    const std::string page = ReadSavedPage(folder.Path() / "page.html");
+    EXPECT_EQ(HtmlPageErrors(page), std::vector<std::string>{});
+    EXPECT_NE(page.find("<th colspan=6>Короткие волны</th><th colspan=2 rowspan=2>Индекс</th></tr>"),
+              std::string::npos);
 }

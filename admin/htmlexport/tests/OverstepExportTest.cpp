@@ -10,6 +10,7 @@
 #include "admin/htmlexport/AprinfoExport.h"
 #include "admin/htmlexport/KmScoreExport.h"
 #include "admin/htmlexport/OverstepExport.h"
+#include "admin/htmlexport/VAdminReport.h"
 #include "admin/htmlexport/tests/RideStatementTest.h"
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
@@ -110,6 +111,33 @@ TEST_F(VOverstepExportTest, EveryStoredOverstepIsARowAndEachChangeOfKilometreOpe
         }
         EXPECT_NE(cells.back().find("Хэш: " + std::to_string(record.GetHash())), std::string::npos);
     }
+}
+
+// The statement as its menu command writes it, by its report kind: the place, the time and the positions of an
+// overstep each keep to one line.
+TEST_F(VOverstepExportTest, ThePlaceTimeAndPositionsOfAnOverstepKeepToOneLine)
+{
+    WriteEvaluatedRide(ridePath, ride);
+    std::string firstCells;
+    std::size_t rows = 0;
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(ridePath), VFileOpenMode::Read));
+        ASSERT_TRUE(data.Load(PRM_OVRS3));
+        const VOverstepAnalysis& first = *data.GetOverstepCorrectionList().GetEntries().front();
+        firstCells = "<td class=left><nobr>" + WStringToUtf8(KmPosText(first.GetWayCoord())) +
+                     "</nobr></td><td class=left><nobr>" + WStringToUtf8(first.GetTimeText()) + "</nobr></td>";
+        rows = data.GetOverstepCorrectionList().GetEntries().size();
+    }
+
+    ASSERT_EQ(WStringToUtf8(VAdminReport(1003, Ride(), nullptr).Build(Report("ovrsteps.html").GetFullName())), "");
+    const std::string page = ReadReport("ovrsteps.html");
+    EXPECT_EQ(HtmlPageErrors(page), std::vector<std::string>{});
+    EXPECT_NE(page.find(firstCells), std::string::npos);
+    EXPECT_EQ(CountOf(page, "<td><nobr>Абс: "), rows);
+    EXPECT_EQ(CountOf(page, "<td><nobr><br>Хэш: "), rows);
+    EXPECT_EQ(CountOf(page, "</nobr></td>"), 4 * rows);
+    EXPECT_EQ(page.find("white-space"), std::string::npos);
 }
 
 TEST_F(VOverstepExportTest, TextsOfTheFileAreEscapedAndAnExclusionByHandIsMarked)

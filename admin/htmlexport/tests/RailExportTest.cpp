@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "admin/htmlexport/RailExport.h"
+#include "admin/htmlexport/VAdminReport.h"
 #include "admin/htmlexport/tests/HtmlExportTestSupport.h"
 #include "admin/htmlexport/tests/StoredBlocks.h"
 #include "baselib/folders/VFileName.h"
@@ -108,8 +109,12 @@ TEST_F(RailExportTest, EachCreepPlaceShowsItsCoefficientAndTheRadiusOfItsCurve)
                     beacon(data.GetUgonList(PRM_BEACONS_LEFT), 9200, 12);
                     beacon(data.GetUgonList(PRM_BEACONS_RIGHT), 6500, 7);
                 });
-    const std::string page = Export(&ExportRailCreepHtml, "rail_movement.html");
-    EXPECT_NE(page.find("<th>K<sub>уг</sub></th><th>радиус (м)</th></thead>\n<tbody>\n"), std::string::npos);
+    // As the menu command writes it, by its report kind.
+    ASSERT_EQ(VAdminReport(1038, Ride(), nullptr).Build(Report("rail_movement.html").GetFullName()), L"");
+    const std::string page = ReadSavedPage(folder.Path() / "rail_movement.html");
+    EXPECT_EQ(HtmlPageErrors(page), std::vector<std::string>{});
+    // The head row is closed before the head.
+    EXPECT_NE(page.find("<th>K<sub>уг</sub></th><th>радиус (м)</th></tr></thead>\n<tbody>\n"), std::string::npos);
     const Rows rows = HtmlTableRows(page);
     // Straight track: the larger share 10 × 5 / 40; left only in R 320: 12 × 5 / 25; right only in R 600: 7 × 5 / 35.
     EXPECT_EQ(rows, (Rows{{"км", "м", "Kуг", "радиус (м)"},

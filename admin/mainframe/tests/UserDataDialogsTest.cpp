@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -141,6 +142,37 @@ TEST_F(UserDataDialogs, DeletionOffersTheKindsTheFileHoldsAndRemovesOnlyTheCheck
     expected.erase(static_cast<std::uint32_t>(GetParameterDataType(PRM_CURVE_MARKS)));
     ASSERT_TRUE(before.contains(static_cast<std::uint32_t>(GetParameterDataType(PRM_MODEL_CURVES))));
     EXPECT_EQ(testkit::ReadBlockPayloads(path), expected);
+}
+
+// A file that went away, or was replaced by one that is no ride, after the dialog read it: confirming says in an
+// error box why nothing was removed, not that the operation is done.
+TEST_F(UserDataDialogs, DeletionFromAFileThatNoLongerOpensIsAFailure)
+{
+    for (const bool replaced : {false, true})
+    {
+        SCOPED_TRACE(replaced ? "replaced" : "gone");
+        ride.Write(path);
+        MarkCurves();
+        DelUserDataDialog dialog(nullptr, VFileName(platform::ToWide(path)));
+        ASSERT_TRUE(dialog.GetBox(1)->IsEnabled());
+        fs::remove(path);
+        if (replaced)
+            std::ofstream(path) << "не поездка";
+        int result = 0;
+        const auto shown = RunModal(
+            dialog,
+            [&]
+            {
+                Check(dialog.GetBox(1));
+                Press(dialog.GetOkButton());
+            },
+            result);
+        EXPECT_EQ(result, wxID_OK);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].title, wxString::FromUTF8("Ошибка"));
+        EXPECT_NE(shown[0].message.ToStdWstring().find(platform::ToWide(path)), std::wstring::npos)
+            << shown[0].message.utf8_string();
+    }
 }
 
 TEST_F(UserDataDialogs, DeletionOfAFileWithoutUserDataOffersNothingAndCancelChangesNothing)

@@ -117,6 +117,8 @@ TEST_F(AdminMainFrame, AFirstStartShowsTheMainWayPanesAndWritesEveryKeyAtTheEnd)
     VAdminMainFrame& window = Open();
     EXPECT_TRUE(shownBoxes.empty()) << shownBoxes.front().message;
     EXPECT_TRUE(window.GetDatabase()->IsConnected());
+    ASSERT_TRUE(window.GetIcon().IsOk()) << "the program's own icon";
+    EXPECT_EQ(window.GetIcon().GetSize(), wxSize(32, 32));
     EXPECT_EQ(window.GetLayoutKind(), VAdminMainFrame::MainWays);
     EXPECT_EQ(window.GetLayoutVariant(), 0);
     struct Case
