@@ -145,6 +145,11 @@ void VTagTree::SetWayCoord(const std::wstring& key, const VWayCoord& value)
     entries[key].data = value;
 }
 
+void VTagTree::SetPicture(const std::wstring& key, const VPicture& value)
+{
+    entries[key].data = value;
+}
+
 void VTagTree::SetRecordCount(std::int64_t count)
 {
     SetInt(RecordCountKey, count);

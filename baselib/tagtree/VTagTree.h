@@ -81,7 +81,7 @@ public:
     // The integer under "recCount"; 0 when missing or not an integer.
     std::int64_t GetRecordCount() const;
 
-    // Each replaces any earlier value of the key. A picture entry is only made by reading.
+    // Each replaces any earlier value of the key.
     void SetDouble(const std::wstring& key, double value);
     void SetInt(const std::wstring& key, std::int64_t value);
     void SetBool(const std::wstring& key, bool value);
@@ -89,6 +89,7 @@ public:
     void SetSpeeds(const std::wstring& key, const VSpeeds& value);
     void SetTime(const std::wstring& key, const VDateTime& value);
     void SetWayCoord(const std::wstring& key, const VWayCoord& value);
+    void SetPicture(const std::wstring& key, const VPicture& value);
     void SetRecordCount(std::int64_t count);
     void Clear() { entries.clear(); }
 

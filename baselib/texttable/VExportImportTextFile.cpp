@@ -145,6 +145,15 @@ std::size_t VExportImportTextFile::GetRowCount() const
     return first == columns.end() ? 0 : first->second.size();
 }
 
+const std::vector<std::wstring>& VExportImportTextFile::GetColumn(std::size_t k) const
+{
+    static const std::vector<std::wstring> none;
+    if (k >= header.size())
+        OUT_OF_BOUNDS_ERROR;
+    const auto column = columns.find(header[k]);
+    return column == columns.end() ? none : column->second;
+}
+
 void VExportImportTextFile::WriteColumns(VTextFileWriter& writer)
 {
     separator = GetListSeparator();

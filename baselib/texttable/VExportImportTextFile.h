@@ -47,6 +47,9 @@ public:
 
     // The number of values in the column of the first title.
     std::size_t GetRowCount() const;
+    const std::vector<std::wstring>& GetHeader() const { return header; }
+    // The values of the column of header title k, one per row; empty for a title without values.
+    const std::vector<std::wstring>& GetColumn(std::size_t k) const;
 
 private:
     void WriteColumns(VTextFileWriter& writer);

@@ -1,0 +1,30 @@
+#pragma once
+
+// The error box of a failed database statement that names a constraint of the database: the user reads, beside the
+// error, the text that the service table SRV_ERROR_TYPES keeps for that constraint.
+
+#include <boost/shared_ptr.hpp>
+
+#include <exception>
+#include <string>
+
+class VException;
+class VIBDatabase;
+class wxWindow;
+struct VIBTransaction;
+
+// The description of the constraint that the text names, or an empty text. The text is the constraint's name itself
+// (digits, Latin capitals and "_") or an error text of the server that names it after the word "constraint"
+// (quoted or not). The lookup runs in the transaction, and only while it is active; a lookup that fails finds
+// nothing.
+std::wstring GetConstraintDescription(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                      const std::wstring& text);
+
+// When the error's details (what() for a standard exception) name a constraint with a description: writes the
+// error, the description (and the location) to the program log at error level, shows the box "Ошибка" with the error
+// and the description over the parent (which may be null) and returns true. False, having shown nothing, otherwise:
+// the caller shows the error in its usual box.
+bool ShowDatabaseErrorMessage(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                              const VException& error, wxWindow* parent);
+bool ShowDatabaseErrorMessage(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                              const std::exception& error, wxWindow* parent);
