@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -116,7 +115,6 @@ VBenchDatabase& Database()
     static std::unique_ptr<VBenchDatabase> bench = []
     {
         auto made = std::make_unique<VBenchDatabase>();
-        std::setlocale(LC_CTYPE, "C.UTF-8");
         made->scratch = std::make_unique<VScratchDatabase>("aprinfo-load-bench", VScratchCharset::Utf8);
         const auto settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});

@@ -15,7 +15,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <chrono>
-#include <clocale>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -46,7 +45,6 @@ public:
         : settings(VTestDbSettings::FromEnvironment()), scratch(name + "-bench", VScratchCharset::Utf8),
           path(std::filesystem::temp_directory_path() / ("tg-bench-" + name + "-" + std::to_string(getpid()) + ".c4f"))
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
         SetServiceAdminAccount({settings.user, settings.password});
         const auto database = Connect();
         for (const std::string& script : {std::string(TG_SQL_DIR) + "/create.sql",

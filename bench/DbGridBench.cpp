@@ -21,7 +21,6 @@
 #include <wx/frame.h>
 #include <wx/init.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -56,7 +55,6 @@ class VGridBenchSuite
 public:
     VGridBenchSuite() : settings(VTestDbSettings::FromEnvironment())
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
         SetServiceAdminAccount({settings.user, settings.password});
         scratch = std::make_unique<VScratchDatabase>("dbgrid-bench", VScratchCharset::Utf8);
         database.reset(new VIBDatabase());

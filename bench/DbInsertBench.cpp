@@ -23,7 +23,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,7 +64,6 @@ struct BenchDatabase
 {
     BenchDatabase() : settings(VTestDbSettings::FromEnvironment()), scratch("dbinsert-bench")
     {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
         SetServiceAdminAccount({settings.user, settings.password});
     }
 

@@ -5,11 +5,14 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "calclib/reports/ReportDocument.h"
 #include "dblib/dblib/VIBBlobData.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBTransactionExit.h"
 
-#include <vector>
+#include <cctype>
+#include <exception>
 
 namespace
 {
@@ -18,19 +21,19 @@ const xmlChar* X(const char* text)
     return reinterpret_cast<const xmlChar*>(text);
 }
 
-bool Attribute(const xmlNode* node, const char* attribute, std::wstring& value)
+std::optional<std::wstring> Attribute(const xmlNode* node, const char* attribute)
 {
     xmlChar* text = xmlGetProp(node, X(attribute));
     if (text == nullptr)
-        return false;
-    value = Utf8ToWString(reinterpret_cast<const char*>(text));
+        return std::nullopt;
+    std::wstring value = Utf8ToWString(reinterpret_cast<const char*>(text));
     xmlFree(text);
-    return true;
+    return value;
 }
 
 bool NameIsAnyCase(const xmlNode* node, const char* name)
 {
-    return node->type == XML_ELEMENT_NODE && xmlStrcasecmp(node->name, X(name)) == 0;
+    return xmlStrcasecmp(node->name, X(name)) == 0;
 }
 
 // The text without any "data:image/png;base64," (in any case), decoded.
@@ -51,99 +54,152 @@ std::string BlobBytes(const std::wstring& text)
     kept.append(narrow, from, std::string::npos);
     return Base64Decode(kept);
 }
+
+class VCommandReader
+{
+public:
+    explicit VCommandReader(const std::wstring& path) : path(path) {}
+
+    VXMLCommand Read(const xmlNode* element) const
+    {
+        VXMLCommand command;
+        const bool single = NameIsAnyCase(element, "command");
+        const bool parts = NameIsAnyCase(element, "command_part_1");
+        if (single || parts)
+            command.question = Attribute(element, "confirm");
+        const std::optional<std::wstring> sql = Attribute(element, "sql");
+        if (single && sql)
+            command.statements.push_back(Statement(*sql, element));
+        for (const xmlNode* child = element->children; child != nullptr; child = child->next)
+        {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            if (parts && sql && xmlStrcmp(child->name, X("command_part_2")) == 0)
+                if (const std::optional<std::wstring> second = Attribute(child, "sql"))
+                    command.statements.push_back(Statement(*sql + *second, child));
+            command.children.push_back(Read(child));
+        }
+        return command;
+    }
+
+private:
+    VXMLStatement Statement(const std::wstring& sql, const xmlNode* blobSource) const
+    {
+        VXMLStatement statement{sql, std::nullopt};
+        if (const std::optional<std::wstring> blob = Attribute(blobSource, "blob"))
+        {
+            try
+            {
+                statement.blob = BlobBytes(*blob);
+            }
+            catch (const std::exception& error)
+            {
+                throw VSIMPLE_EXCEPTION(L"Ошибка при загрузке XML: " + path,
+                                        StringToWString(error.what()) + L"\n\n" + sql);
+            }
+        }
+        return statement;
+    }
+
+    const std::wstring& path;
+};
+
+// The error of a statement as the user is shown it: what the server said, an empty line, the statement.
+std::wstring StatementError(const std::wstring& error, const std::wstring& sql)
+{
+    GetProgramLog().Write(VLogRecord(error + L"\n" + sql, LogLevelError));
+    return WithoutLocation(error) + L"\n\n" + sql;
+}
 } // namespace
+
+VXMLCommand ReadCommandDocument(const std::wstring& path)
+{
+    const VXmlDocument document = ReadXmlFile(path);
+    const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (root == nullptr)
+        throw VSIMPLE_EXCEPTION(L"Ошибка при загрузке XML: " + path, L"");
+    return VCommandReader(path).Read(root);
+}
+
+std::wstring ConfirmationText(const VXMLCommand& command)
+{
+    std::wstring text = command.question.value_or(L"");
+    if (!command.statements.empty())
+        text += L"\n\nБудут выполнены команды SQL:";
+    for (const VXMLStatement& statement : command.statements)
+        text += L"\n" + statement.sql;
+    return text;
+}
 
 void VXMLCommandRunner::LoadCommandDocument(const std::wstring& path)
 {
-    VXmlDocument loaded = ReadXmlFile(path);
-    if (!loaded)
-        throw VSIMPLE_EXCEPTION(L"Ошибка при загрузке XML: " + path, L"");
-    document = std::move(loaded);
+    commands = ReadCommandDocument(path);
 }
 
 void VXMLCommandRunner::RunCommands(const boost::shared_ptr<VIBDatabase>& runDatabase, VIBTransaction& runTransaction,
                                     VProgressInterface* runProgress)
 {
-    if (!document || !runDatabase)
+    if (!commands || !runDatabase)
         NULL_POINTER_ERROR;
     database = runDatabase.get();
     transaction = &runTransaction;
     progress = runProgress;
+    // Left by an error or the cancel, the scope rolls the transaction back; a failing rollback is logged and the
+    // first error goes on.
+    VIBTransactionExit rollback(*database, *transaction);
     if (progress != nullptr)
     {
         progress->Step(0);
         progress->Update();
     }
-    try
-    {
-        if (xmlNode* root = xmlDocGetRootElement(document.get()))
-            RunElement(root);
-    }
-    catch (...)
-    {
-        database->Rollback(*transaction);
-        throw;
-    }
+    Run(*commands);
+    rollback.Disarm();
 }
 
-void VXMLCommandRunner::RunElement(xmlNode* element)
+void VXMLCommandRunner::Run(const VXMLCommand& command)
 {
     if (progress != nullptr)
     {
         if (progress->IsCancelled())
-            throw VUserException(L"Построение ведомости прервано пользователем");
+            throw VUserException(L"Импорт данных прерван пользователем. Данные файла не сохранены.");
         progress->Step(0);
     }
-    const bool command = NameIsAnyCase(element, "command");
-    const bool parts = NameIsAnyCase(element, "command_part_1");
-    if ((command || parts) && !Confirmed(element))
+    if (command.question && confirm && !confirm->Confirm(L"Подтверждение", ConfirmationText(command)))
         return;
-    std::wstring sql;
-    if (command && Attribute(element, "sql", sql))
-        Execute(sql, element);
-    if (parts && Attribute(element, "sql", sql))
-        for (xmlNode* child = element->children; child != nullptr; child = child->next)
-        {
-            std::wstring second;
-            if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, X("command_part_2")) == 0 &&
-                Attribute(child, "sql", second))
-                Execute(sql + second, child);
-        }
-    for (xmlNode* child = element->children; child != nullptr; child = child->next)
-        if (child->type == XML_ELEMENT_NODE)
-            RunElement(child);
+    for (const VXMLStatement& statement : command.statements)
+        Execute(statement);
+    for (const VXMLCommand& child : command.children)
+        Run(child);
 }
 
-bool VXMLCommandRunner::Confirmed(const xmlNode* element)
+void VXMLCommandRunner::Execute(const VXMLStatement& statement)
 {
-    std::wstring question;
-    return !confirm || !Attribute(element, "confirm", question) || confirm->Confirm(L"Подтверждение", question);
-}
-
-void VXMLCommandRunner::Execute(const std::wstring& sql, const xmlNode* blobSource)
-{
+    std::wstring error;
     try
     {
+        GetProgramLog().Write(
+            VLogRecord(L"Импорт данных: " + statement.sql +
+                           (statement.blob ? L" [BLOB " + std::to_wstring(statement.blob->size()) + L" байт]" : L""),
+                       LogLevelInfo));
         std::vector<VIBField> parameters;
-        std::wstring blob;
-        if (Attribute(blobSource, "blob", blob))
+        if (statement.blob)
         {
-            const std::string bytes = BlobBytes(blob);
             ISC_QUAD id{};
-            database->WriteBlob(id, *transaction, VIBBlobData(bytes.data(), bytes.size()));
+            database->WriteBlob(id, *transaction, VIBBlobData(statement.blob->data(), statement.blob->size()));
             parameters.emplace_back();
             parameters.back().Assign(SQL_BLOB, &id, sizeof(id));
         }
-        database->ExecuteSqlWithParams(*transaction, WStringToString(sql).c_str(), parameters);
+        database->ExecuteSqlWithParams(*transaction, WStringToString(statement.sql).c_str(), parameters);
+        return;
     }
-    catch (const VException& error)
+    catch (const VException& failure)
     {
-        GetProgramLog().Write(VLogRecord(error.GetFullText(), LogLevelError));
-        throw;
+        error = failure.GetFullText();
     }
-    catch (const std::exception& error)
+    catch (const std::exception& failure)
     {
-        GetProgramLog().Write(VLogRecord(std::string(error.what()), LogLevelError));
-        throw;
+        error = StringToWString(failure.what());
     }
+    throw VSIMPLE_EXCEPTION(L"Команда импорта не выполнена. Импорт отменён, данные файла не сохранены.",
+                            StatementError(error, statement.sql));
 }

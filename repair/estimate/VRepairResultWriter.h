@@ -1,0 +1,81 @@
+#pragma once
+
+// The rows of an evaluated repair in the tables whose names begin with repair_: the estimate, one section per
+// evaluated ride, its kilometres and deviations, the scored kilometres of the re-decoding (ПУ-32) and the СССП of
+// the ride a year after. A section finds its estimate by a sub-select of the project id, the kilometres of an
+// area take the id its section row got, a deviation finds its kilometre by a sub-select of that id and the km
+// number, the scored kilometres take the id of the section of the project and trail ids; every value travels
+// as a bound parameter. All statements run in the evaluation's one transaction: a failed one leaves the
+// error text and rolls the transaction back.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "calclib/dbwriter/VDbRowWriter.h"
+#include "repair/estimate/VRepairArea.h"
+
+class VIBDatabase;
+class VKESPKmData;
+class VSituation;
+struct VIBTransaction;
+struct VWaySection;
+
+// The columns of a section row from start_abs on.
+void AddSectionColumns(VDbRowWriter& row, const VRepairArea& area);
+// The columns of a kilometre row from num_km on; withGeometry (REPAIR_GEOMETRY_AFTER_REPAIR "Да") adds the counts
+// and the penalty of the re-decoding.
+void AddKmColumns(VDbRowWriter& row, const VRepairAreaKm& km, bool withGeometry);
+// The columns of a deviation row from enu_ovr_rep_type_id on; false, and no column, for an unknown kind.
+bool AddOverstepColumns(VDbRowWriter& row, const VRepairOverstep& overstep);
+// The columns of a scored kilometre row from km on; the situation is that of the ride after the repair.
+void AddCountOverstepColumns(VDbRowWriter& row, const VKESPKmData& km, const VSituation& situation);
+
+class VRepairResultWriter
+{
+public:
+    // Called with each kilometre row of an area, after its columns and before the insert, with the position of the
+    // kilometre in the area (the picture of the GRK tape is added so).
+    using VKmRowExtra = std::function<void(VDbRowWriter& row, std::size_t index)>;
+
+    VRepairResultWriter(VIBDatabase& database, VIBTransaction& transaction, std::int64_t projectId);
+
+    // One statement with its bound values in the transaction; false with the error text, the transaction rolled
+    // back.
+    bool ExecuteSql(const std::string& sql, const std::vector<VIBField>& params = {});
+    bool InsertRow(const VDbRowWriter& row);
+
+    // Deletes the stored estimate of the project (its rows go with it).
+    bool DeleteEstimate();
+    bool WriteEstimate();
+    // The section row of the ride, its kilometre rows and the rows of its deviations that lie in a kilometre. A
+    // trail id that is not positive (the ride is not in the database) is an error.
+    bool WriteArea(const VRepairArea& area, std::int64_t trailId, bool withGeometry, const VKmRowExtra& extra = {});
+    // One row per re-decoded kilometre of the area after the repair within the project's kilometres; the others
+    // are logged and skipped.
+    bool WriteCountOversteps(const VRepairArea& after, std::int64_t trailId, const VWaySection& section,
+                             const VSituation& situation);
+    // The СССП of the kilometres of the ride a year after the repair.
+    bool WriteYearAfter(const std::vector<VRepairAreaKm>& kms, std::int64_t trailId);
+
+    // The text of the last failure.
+    const std::wstring& GetError() const { return error; }
+
+private:
+    // False, with "<ride> должен быть занесен в базу", for a trail id that is not positive.
+    // The section row, and the id the database gave it.
+    bool InsertSection(const VDbRowWriter& insert, std::int64_t& id);
+    // The id of the section row of the ride under the project's estimate; none is an error.
+    bool FindSection(std::int64_t trailId, std::int64_t& id);
+    // Runs the statement of the text; a failure leaves the error text and rolls back.
+    bool Guarded(const std::string& sql, const std::function<void()>& statement);
+    bool CheckTrail(std::int64_t trailId, const wchar_t* ride);
+    void Fail(const std::wstring& text);
+
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+    std::int64_t projectId;
+    VDbRowWriter row;
+    std::wstring error;
+};
