@@ -111,20 +111,20 @@ VIBField DateText(const VDateTime& date)
 // The values of Columns, in their order.
 std::vector<VIBField> ColumnValues(const VRepairDescription& record)
 {
-    return {MakeTextParam(record.wayCode),
-            MakeTextParam(record.directionCode),
-            MakeTextParam(record.repairType),
-            DateText(record.startDate),
-            DateText(record.endDate),
-            MakeTextParam(record.categoryBefore),
-            MakeTextParam(record.categoryAfter),
-            IntParameter(record.speedBefore),
-            MakeTextParam(record.rulingGradient),
-            MakeTextParam(record.pms),
-            IntParameter(record.section.start.km),
-            DoubleParameter(record.section.start.m),
-            IntParameter(record.section.end.km),
-            DoubleParameter(record.section.end.m)};
+    return {MakeTextParam(record.WayCode),
+            MakeTextParam(record.DirCode),
+            MakeTextParam(record.RepairType),
+            DateText(record.StartDate),
+            DateText(record.EndDate),
+            MakeTextParam(record.CategoryBefore),
+            MakeTextParam(record.CategoryAfter),
+            IntParameter(record.SpeedBefore),
+            MakeTextParam(record.RulingGradient),
+            MakeTextParam(record.Pms),
+            IntParameter(record.Section.start.km),
+            DoubleParameter(record.Section.start.m),
+            IntParameter(record.Section.end.km),
+            DoubleParameter(record.Section.end.m)};
 }
 
 wxArrayString Choices(const wchar_t* first, const std::vector<std::wstring>& texts)
@@ -183,7 +183,7 @@ VRepairGridEdit::VRepairGridEdit(wxWindow* parent, boost::shared_ptr<VIBDatabase
 
 std::int32_t VRepairGridEdit::GetRepairId() const
 {
-    return edited ? edited->id : addedId;
+    return edited ? edited->Id : addedId;
 }
 
 void VRepairGridEdit::FillGrid()
@@ -196,23 +196,23 @@ void VRepairGridEdit::FillGrid()
         return;
     }
     const VRepairDescription& record = *edited;
-    directionCode = record.directionCode;
+    directionCode = record.DirCode;
     const auto direction = lists.directionNames.find(directionCode);
     grid->SetCellValue(DirectionRow, 0, direction != lists.directionNames.end() ? direction->second : L"");
-    grid->SetCellValue(WayRow, 0, record.wayCode);
-    grid->SetCellValue(TypeRow, 0, record.repairType);
-    grid->SetCellValue(StartDateRow, 0, record.startDate.FormatDotDate());
-    grid->SetCellValue(EndDateRow, 0, record.endDate.FormatDotDate());
-    grid->SetCellValue(CategoryBeforeRow, 0, record.categoryBefore);
-    grid->SetCellValue(CategoryAfterRow, 0, record.categoryAfter);
-    grid->SetCellValue(SpeedRow, 0, wxString::Format("%i", record.speedBefore));
-    grid->SetCellValue(GradientRow, 0, record.rulingGradient);
-    grid->SetCellValue(PmsRow, 0, record.pms);
-    grid->SetCellValue(StartKmRow, 0, wxString::Format("%i", record.section.start.km));
+    grid->SetCellValue(WayRow, 0, record.WayCode);
+    grid->SetCellValue(TypeRow, 0, record.RepairType);
+    grid->SetCellValue(StartDateRow, 0, record.StartDate.FormatDotDate());
+    grid->SetCellValue(EndDateRow, 0, record.EndDate.FormatDotDate());
+    grid->SetCellValue(CategoryBeforeRow, 0, record.CategoryBefore);
+    grid->SetCellValue(CategoryAfterRow, 0, record.CategoryAfter);
+    grid->SetCellValue(SpeedRow, 0, wxString::Format("%i", record.SpeedBefore));
+    grid->SetCellValue(GradientRow, 0, record.RulingGradient);
+    grid->SetCellValue(PmsRow, 0, record.Pms);
+    grid->SetCellValue(StartKmRow, 0, wxString::Format("%i", record.Section.start.km));
     // The metres as they read back, fractions kept, so that saving an unchanged row writes what it held.
-    grid->SetCellValue(StartMRow, 0, wxString::FromCDouble(record.section.start.m));
-    grid->SetCellValue(EndKmRow, 0, wxString::Format("%i", record.section.end.km));
-    grid->SetCellValue(EndMRow, 0, wxString::FromCDouble(record.section.end.m));
+    grid->SetCellValue(StartMRow, 0, wxString::FromCDouble(record.Section.start.m));
+    grid->SetCellValue(EndKmRow, 0, wxString::Format("%i", record.Section.end.km));
+    grid->SetCellValue(EndMRow, 0, wxString::FromCDouble(record.Section.end.m));
 }
 
 std::wstring VRepairGridEdit::CellText(int row) const
@@ -329,30 +329,30 @@ std::optional<VRepairDescription> VRepairGridEdit::ReadRecord()
 {
     VRepairDescription record;
     if (edited)
-        record.id = edited->id;
-    record.directionCode = directionCode;
-    record.wayCode = CellText(WayRow);
-    record.repairType = CellText(TypeRow);
-    record.categoryBefore = CellText(CategoryBeforeRow);
-    record.categoryAfter = CellText(CategoryAfterRow);
-    record.rulingGradient = CellText(GradientRow);
-    record.pms = CellText(PmsRow);
+        record.Id = edited->Id;
+    record.DirCode = directionCode;
+    record.WayCode = CellText(WayRow);
+    record.RepairType = CellText(TypeRow);
+    record.CategoryBefore = CellText(CategoryBeforeRow);
+    record.CategoryAfter = CellText(CategoryAfterRow);
+    record.RulingGradient = CellText(GradientRow);
+    record.Pms = CellText(PmsRow);
     int row = StartDateRow;
     try
     {
-        record.startDate = VDateTime::Parse(WStringToString(CellText(row)));
+        record.StartDate = VDateTime::Parse(WStringToString(CellText(row)));
         row = EndDateRow;
-        record.endDate = VDateTime::Parse(WStringToString(CellText(row)));
+        record.EndDate = VDateTime::Parse(WStringToString(CellText(row)));
         row = SpeedRow;
-        record.speedBefore = WholeNumber<std::int32_t>(CellText(row));
+        record.SpeedBefore = WholeNumber<std::int32_t>(CellText(row));
         row = StartKmRow;
-        record.section.start.km = WholeNumber<std::int32_t>(CellText(row));
+        record.Section.start.km = WholeNumber<std::int32_t>(CellText(row));
         row = StartMRow;
-        record.section.start.m = WholeNumber<float>(CellText(row));
+        record.Section.start.m = WholeNumber<float>(CellText(row));
         row = EndKmRow;
-        record.section.end.km = WholeNumber<std::int32_t>(CellText(row));
+        record.Section.end.km = WholeNumber<std::int32_t>(CellText(row));
         row = EndMRow;
-        record.section.end.m = WholeNumber<float>(CellText(row));
+        record.Section.end.m = WholeNumber<float>(CellText(row));
     }
     catch (const std::exception&)
     {
@@ -410,9 +410,9 @@ bool VRepairGridEdit::InsertRepair(const VRepairDescription& record)
             sql.append(WayId).append(" and start_date = ? and start_km = ? and start_m = ?");
             VIBDataHandlerParameter rows;
             db.QueryWithParams(transaction, sql.c_str(),
-                               {MakeTextParam(record.wayCode), MakeTextParam(record.directionCode),
-                                DateText(record.startDate), IntParameter(record.section.start.km),
-                                DoubleParameter(record.section.start.m)},
+                               {MakeTextParam(record.WayCode), MakeTextParam(record.DirCode),
+                                DateText(record.StartDate), IntParameter(record.Section.start.km),
+                                DoubleParameter(record.Section.start.m)},
                                rows);
             if (rows.GetRowCount() > 0)
                 id = ReadInt(rows, 0, 0);
@@ -429,12 +429,12 @@ bool VRepairGridEdit::UpdateRepair(const VRepairDescription& record)
         {
             VIBDataHandlerParameter found;
             db.QueryWithParams(transaction, "select count(*) from repair_project where id = ?",
-                               {IntParameter(record.id)}, found);
+                               {IntParameter(record.Id)}, found);
             if (ReadInt(found, 0, 0) == 0)
                 throw VSimpleException(L"Ремонт не найден в базе данных.",
                                        L"Возможно, он удалён. Обновите список ремонтов.");
             std::vector<VIBField> values = ColumnValues(record);
-            values.push_back(IntParameter(record.id));
+            values.push_back(IntParameter(record.Id));
             db.ExecuteSqlWithParams(transaction, UpdateSql().c_str(), values);
         });
 }

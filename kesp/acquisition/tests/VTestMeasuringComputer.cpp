@@ -1,7 +1,6 @@
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 
 #include <chrono>
-#include <limits>
 
 #include <boost/asio/ip/address_v4.hpp>
 
@@ -70,6 +69,12 @@ bool VTestMeasuringComputer::Session(tcp::socket& socket, const VSessionPlan& pl
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t n = 0; n < plan.frames && sent < stream.size(); ++n)
     {
+        while (sent >= allowed)
+        {
+            if (stopping)
+                return false;
+            std::this_thread::sleep_for(PollPeriod);
+        }
         if (framesPerSecond > 0)
         {
             const auto due = start + std::chrono::duration<double>(static_cast<double>(n) / framesPerSecond);

@@ -4,11 +4,13 @@
 // measurement frames to one client at a time at a chosen pace. Each connection follows the next session plan: it
 // sends that many frames of the stream, then, when asked, the first bytes of the next frame, and closes. The
 // stream goes on where it stopped: a frame cut short is sent whole on the next connection. After the last plan
-// every connection sends the rest of the stream and stays open. Stray bytes can be sent before chosen frames.
+// every connection sends the rest of the stream and stays open. Stray bytes can be sent before chosen frames. The
+// stream may be held after a number of frames, as when the car stands, and let go on later.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -40,6 +42,8 @@ public:
     // Connections accepted so far, and whole frames sent.
     std::size_t Connections() const { return connections.load(); }
     std::size_t FramesSent() const { return sent.load(); }
+    // No frame beyond the first of the count is sent until a later call allows more.
+    void Allow(std::size_t frames) { allowed = frames; }
 
 private:
     void Serve();
@@ -58,5 +62,6 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<std::size_t> connections{0};
     std::atomic<std::size_t> sent{0};
+    std::atomic<std::size_t> allowed{std::numeric_limits<std::size_t>::max()};
     std::thread thread;
 };

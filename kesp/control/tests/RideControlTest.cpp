@@ -32,9 +32,11 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/platform/tests/LoopbackSockets.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/tagtree/VTagTree.h"
 #include "c4flib/VInmFrame.h"
 #include "c4flib/paramdesc/parameters.h"
 #include "calclib/aprinfo/VAprinfo.h"
+#include "calclib/aprinfo/VWayMarker.h"
 #include "calclib/dataset/VDataSet.h"
 #include "calclib/dataset/testkit/VSyntheticRide.h"
 #include "calclib/options/VCalcOptions.h"
@@ -45,6 +47,7 @@
 #include "kesp/acquisition/tests/VTestFrames.h"
 #include "kesp/acquisition/tests/VTestMeasuringComputer.h"
 #include "kesp/acquisition/tests/VTestUdpListener.h"
+#include "kesp/chain/VMemoryMappedContainer.h"
 #include "kesp/chain/WriteRideFile.h"
 #include "kesp/control/VKespRideControl.h"
 
@@ -195,16 +198,12 @@ protected:
     // reads the file back: the frames from the first on, with their coordinates and gauge.
     void ExpectRideFile(std::uint64_t first, std::uint64_t count)
     {
-        const std::filesystem::path files = folder.Path() / "ride files";
-        std::filesystem::create_directories(files);
-        const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), platform::ToWide(files), L"");
-        ASSERT_EQ(written.size(), 1u);
-        ASSERT_TRUE(written[0].written) << WStringToUtf8(written[0].text);
-        EXPECT_EQ(written[0].frameCount, count);
-        EXPECT_TRUE(Directory().ListTempSections(false).empty());
+        const std::optional<VWrittenRideFile> written = WriteTheRideFile(folder.Path() / "ride files");
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(written->frameCount, count);
 
         VDataSet file;
-        ASSERT_TRUE(file.Open(written[0].file.GetFullName(), VFileOpenMode::Read));
+        ASSERT_TRUE(file.Open(written->file.GetFullName(), VFileOpenMode::Read));
         ASSERT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_WIDTH));
         ASSERT_EQ(file.GetFrameCount(), count);
         for (std::uint64_t i = 0; i < count; i += 97)
@@ -215,6 +214,22 @@ protected:
                 << i;
         }
         EXPECT_DOUBLE_EQ(file.GetAbsCoord().GetLast(), ride.GetCoord(first + count - 1));
+    }
+
+    // Writes the ride's one finalized section into its ride file in the folder, as the main window does after the
+    // stop; nothing, with the failure reported, when it was not written.
+    std::optional<VWrittenRideFile> WriteTheRideFile(const std::filesystem::path& files) const
+    {
+        std::filesystem::create_directories(files);
+        const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), platform::ToWide(files), L"");
+        EXPECT_EQ(written.size(), 1u);
+        EXPECT_TRUE(Directory().ListTempSections(false).empty());
+        if (written.size() != 1 || !written[0].written)
+        {
+            ADD_FAILURE() << (written.empty() ? std::string("no ride file") : WStringToUtf8(written[0].text));
+            return std::nullopt;
+        }
+        return written[0];
     }
 
     // The frames stored in a finalized section of the ride directory, by its coordinate file.
@@ -365,6 +380,102 @@ TEST_F(RideControlTest, WhenTheMeasuringComputerGoesQuietTheRideReachesItsLastFr
     EXPECT_NEAR(le::F64(bytes + 13), ride.GetCoord(count - 1), 1.0);
     Finish(*control, true);
     EXPECT_EQ(SectionCoords(0).size(), count);
+}
+
+// What a ride file holds of its frames and oversteps, one line each: coordinate, odometer count, gauge, level, pits
+// and riches of a frame; the stored oversteps as their list keeps them.
+std::vector<std::string> RideFileContent(const std::wstring& name)
+{
+    VDataSet file;
+    EXPECT_TRUE(file.Open(name, VFileOpenMode::Read));
+    constexpr std::int32_t Channels[] = {PRM_WIDTH, PRM_LEVEL, PRM_PIT_LEFT, PRM_PIT_RIGHT, PRM_RICH_LEFT,
+                                         PRM_RICH_RIGHT};
+    EXPECT_TRUE(file.Load(PRM_ABS_COORD) && file.Load(PRM_DPP) && file.Load(PRM_OVRS3));
+    for (const std::int32_t code : Channels)
+        EXPECT_TRUE(file.Load(code)) << code;
+    std::vector<std::string> lines;
+    for (std::uint64_t i = 0; i < file.GetFrameCount(); ++i)
+    {
+        std::string line = std::to_string(file.GetAbsCoord().GetItem(i)) + " " +
+                           std::to_string(file.GetUlongParameter(PRM_DPP).GetItem(i));
+        for (const std::int32_t code : Channels)
+            line += " " + std::to_string(file.GetParameter(code).GetItem(i));
+        lines.push_back(std::move(line));
+    }
+    VTagTree oversteps;
+    file.GetOverstepCorrectionList().Save(oversteps);
+    lines.push_back(oversteps.ToHtml(L"", L"", VTagDumpForm::SeparatedValues, VHtmlWrapping::Fragment));
+    return lines;
+}
+
+// A car that stands while its coordinate corrector holds the records it got, waiting for a way marker ahead. The
+// window's place comes from every record before the chain: within about two seconds it is the last frame's, as is
+// the coordinate server's answer. The chain's results lag behind by the spans its stages hold (the means before the
+// corrector, more stages after it); once the frames have been quiet for a second the chain is drained, and
+// what the corrector held pushes the results of the first metres on to the window's gap list. The ride then goes
+// on, and its ride file holds what the ride that did not stand holds, no record lost or twice.
+TEST_F(RideControlTest, ACarThatStandsShowsWhereItIsAndWhatItPassedAndItsRideFileIsThatOfARideThatDidNotStand)
+{
+    // The writer stands behind the corrector, so that the ride file holds what passed it, every channel written.
+    VDetectOptions::Instance().GetVar(L"SAVE_CORRECTED_COORDINATE").SetValue(L"Да");
+    WRITE_ZEROS::Mutable().SetValue(1);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { WRITE_ZEROS::Mutable().SetValue(0); });
+    constexpr std::uint64_t count = 2000;
+    constexpr std::uint64_t stand = 1400;
+    const auto describe = [&](std::uint16_t port)
+    {
+        auto description = Network(port);
+        // A passport marker ahead of where the car stands; the frames bring none, so no deviation frees the records.
+        VWayMarker marker;
+        marker.abscoord = ride.GetStart() + 400;
+        marker.id = 100;
+        marker.type = 1;
+        description->route[0].aprinfo->markers_passport.Add(marker);
+        return description;
+    };
+    std::vector<std::vector<std::string>> files;
+    for (const bool stands : {true, false})
+    {
+        SCOPED_TRACE(stands ? "the car stands" : "the car goes on");
+        VTestMeasuringComputer computer(Frames(count), {}, 0);
+        if (stands)
+            computer.Allow(stand);
+        const auto control = MakeControl();
+        ASSERT_TRUE(control->StartRide(describe(computer.Port())));
+        if (stands)
+        {
+            ASSERT_TRUE(WaitFor([&] { return computer.FramesSent() == stand; }));
+            const double passed = static_cast<double>(stand - 1) * ride.GetStep();
+            const auto wayPassed = [&]
+            { return control->liveValues.Read([](const VKespLiveValues& v) { return v.wayPassed; }); };
+            const auto gapListed = [&]
+            {
+                const auto messages = control->messages.Get();
+                return std::any_of(messages.begin(), messages.end(),
+                                   [](const VKespMessageData& m) { return m.kind == MESSAGE_RAIL_GAP; });
+            };
+            EXPECT_TRUE(WaitFor([&] { return wayPassed() == passed && gapListed(); }, 2s))
+                << "the car's place " << wayPassed() << " of " << passed << ", the gap list "
+                << (gapListed() ? "filled" : "empty");
+            const VKespImportedParameter last = RideFrameRecord(ride, stand - 1, FrameVersion);
+            const std::string answer = AskCoordinate(control->coordServer.GetPort(), last.dpp);
+            ASSERT_EQ(answer.size(), OldCoordAnswerSize);
+            EXPECT_NEAR(le::F64(reinterpret_cast<const std::uint8_t*>(answer.data()) + 13), ride.GetCoord(stand - 1),
+                        1.0);
+            computer.Allow(count);
+        }
+        ASSERT_TRUE(WaitFor([&] { return AllFramesTaken(*control, count); }));
+        Finish(*control, true);
+        const std::optional<VWrittenRideFile> written =
+            WriteTheRideFile(folder.Path() / (stands ? "stood" : "went on"));
+        ASSERT_TRUE(written.has_value());
+        EXPECT_EQ(written->frameCount, count);
+        files.push_back(RideFileContent(written->file.GetFullName()));
+    }
+    ASSERT_EQ(files[0].size(), count + 1);
+    ASSERT_EQ(files[1].size(), count + 1);
+    for (std::size_t i = 0; i < files[0].size(); ++i)
+        ASSERT_EQ(files[0][i], files[1][i]) << i;
 }
 
 // The first section waits for the operator's mark, which never comes: once the car has passed the section's length
@@ -1026,7 +1137,23 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
 
     const std::filesystem::path inm = folder.Path() / "ride.inm";
     WriteInmFile(inm, Frames());
-    ASSERT_TRUE(control->StartRide(Replay(inm, SourceInmPaced)));
+    const auto description = Replay(inm, SourceInmPaced);
+    // Two track distances, the second from the ride's fifth frame on.
+    VAprinfoDistRecord first;
+    first.base = ride.GetStart() - 100;
+    first.end = ride.GetCoord(4);
+    first.pchCode = L"3";
+    first.pchName = L"Уза";
+    VAprinfoDistRecord second = first;
+    second.base = first.end;
+    second.end = ride.GetCoord(RideFrameCount) + 100;
+    second.pchCode = L"12";
+    second.pchName = L"Ок";
+    VAprinfo& aprinfo = *description->route[0].aprinfo;
+    aprinfo.pchList.Clear();
+    aprinfo.pchList.Add(first);
+    aprinfo.pchList.Add(second);
+    ASSERT_TRUE(control->StartRide(description));
     ASSERT_TRUE(WaitFor([&] { return control->state.Get() == RideDecoding; }));
     std::mutex mutex;
     std::optional<std::thread::id> rideThread;
@@ -1053,7 +1180,7 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
     EXPECT_TRUE(late) << "what the ended ride did not take applies at its stop";
 
     // The section began with the first car name; the file takes it, not the one the ride switched to later. Its
-    // header names the track distance of its a-priori data at the middle of the ride.
+    // header names the track distance at the middle of the ride, and its a-priori data keep both.
     const std::filesystem::path files = folder.Path() / "ride files";
     std::filesystem::create_directories(files);
     const std::vector<VWrittenRideFile> written = WriteRideFiles(Directory(), platform::ToWide(files), L"");
@@ -1064,8 +1191,10 @@ TEST_F(RideControlTest, OptionsChangedDuringARideReachItOnItsOwnThreadAndItsFile
     EXPECT_EQ(file.GetCarNumber(), L"ВПС-1");
     ASSERT_TRUE(file.Load(PRM_APRINFO) && file.Load(PRM_ABS_COORD));
     const double middle = (file.GetAbsCoord().GetItem(0) + file.GetAbsCoord().GetLast()) / 2;
-    EXPECT_FALSE(file.GetTrackDistanceText().empty());
-    EXPECT_EQ(file.GetTrackDistanceText(), file.GetAprinfo().GetPchText(middle));
+    EXPECT_EQ(file.GetTrackDistanceText(), middle < first.end ? L"ПЧ-3 Уза" : L"ПЧ-12 Ок");
+    ASSERT_EQ(file.GetAprinfo().pchList.GetCount(), 2u);
+    for (const VAprinfoDistRecord& distance : {first, second})
+        EXPECT_EQ(file.GetAprinfo().GetPchText(distance.base + 1), distance.GetFullName() + L" " + distance.pchName);
     ASSERT_TRUE(file.Load(PRM_OPTIONS));
     EXPECT_NE(file.GetOptionsText().text.find(L"ВПС-1"), std::wstring::npos);
     EXPECT_EQ(file.GetOptionsText().text.find(L"ВПС-2"), std::wstring::npos);

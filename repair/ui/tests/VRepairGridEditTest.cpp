@@ -242,18 +242,18 @@ TEST_F(RepairGridEdit, ChangesTheRepairOfItsIdAlone)
     });
     const std::vector<std::wstring> other = StoredRepair(*database, 12);
     auto record = boost::make_shared<VRepairDescription>();
-    record->id = 11;
-    record->directionCode = L"77001";
-    record->wayCode = L"1";
-    record->repairType = L"Усиленный капитальный ремонт пути";
-    record->startDate = VDateTime(2022, 4, 1);
-    record->endDate = VDateTime(2022, 4, 30);
-    record->categoryBefore = L"Первая";
-    record->categoryAfter = L"Первая";
-    record->speedBefore = 60;
-    record->rulingGradient = L"Равнинный";
-    record->pms = L"3";
-    record->section = VWaySection(VWayCoord(5, 0), VWayCoord(7, 250));
+    record->Id = 11;
+    record->DirCode = L"77001";
+    record->WayCode = L"1";
+    record->RepairType = L"Усиленный капитальный ремонт пути";
+    record->StartDate = VDateTime(2022, 4, 1);
+    record->EndDate = VDateTime(2022, 4, 30);
+    record->CategoryBefore = L"Первая";
+    record->CategoryAfter = L"Первая";
+    record->SpeedBefore = 60;
+    record->RulingGradient = L"Равнинный";
+    record->Pms = L"3";
+    record->Section = VWaySection(VWayCoord(5, 0), VWayCoord(7, 250));
 
     VRepairGridEdit dialog(nullptr, database, lists, record, L"Изменение ремонта");
     wxGrid* grid = dialog.GetGrid();
@@ -384,8 +384,8 @@ TEST_F(RepairGridEdit, TheDatabaseRefusalIsShownRolledBackAndTheRepairCanBeSaved
 TEST_F(RepairGridEdit, ChangingARepairThatIsGoneIsReportedAndWritesNothing)
 {
     auto record = boost::make_shared<VRepairDescription>();
-    record->id = 999;
-    record->directionCode = L"77001";
+    record->Id = 999;
+    record->DirCode = L"77001";
     VRepairGridEdit dialog(nullptr, database, lists, record, L"Изменение ремонта");
     int result = 0;
     const auto boxes = RunModal(

@@ -1,0 +1,15 @@
+// The repair program: no arguments; everything it does lives in its library.
+
+#include <wx/log.h>
+
+#include "repair/ui/VRepairApp.h"
+
+wxIMPLEMENT_APP_NO_MAIN(VRepairApp);
+
+int main(int argc, char** argv)
+{
+    // The toolkit's assertions neither show nor stop anything, and its debug and trace messages are dropped.
+    wxDisableAsserts();
+    wxLog::SetLogLevel(wxLOG_Info);
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+// The one top-level window of the repair program: the repair list over the two lists of rides measured before and
+// after the works of the selected repair, the log pane, the tool bar of the list filters (time limit,
+// direction-way, the repairs ready for evaluation in developer mode) and the menus. It owns the database
+// connection, the ride files of the data folder and the rides registered in the database, and the choice lists
+// read from the database for the repair project dialog. Its construction opens the program log, reads the
+// option files and the settings ".repair", lays out the panes and opens the database; its destruction closes the
+// database and writes the settings back.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include <wx/aui/framemanager.h>
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/fswatcher.h>
+#include <wx/menu.h>
+
+#include "dblib/dbfunc/VRegisteredDatabase.h"
+
+class VFileListCtrl;
+class VIBDatabase;
+class VListModel;
+class VListTrails;
+class VLogViewer;
+class VMenuActionRegistry;
+class VOptionSet;
+class VRepairListCtrl;
+class VUpdateListEvent;
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxDateEvent;
+class wxDatePickerCtrl;
+class wxListEvent;
+class wxStaticText;
+class wxTextCtrl;
+class wxToolBar;
+
+class VRepairMainFrame : public wxFrame
+{
+public:
+    // Window ids of the tool bar controls and the lists, and the command ids of the menus.
+    enum
+    {
+        IdDateFrom = 0,
+        IdDateTo = 1,
+        IdTimeLimit = 2,
+        IdConnectDatabase = 3,
+        IdDatabaseInfo = 4,
+        IdExit = 5,
+        IdToggleLog = 7,
+        IdAbout = 8,
+        IdDeleteRepair = 14,
+        IdRepairList = 21,
+        IdCalcOptions = 22,
+        IdDetectOptions = 23,
+        IdReportOptions = 24,
+        IdExportOptions = 25,
+        IdApply = 26,
+        IdDirWayLimit = 27,
+        IdReadyForEstimate = 28,
+        IdRidesBefore = 29,
+        IdRidesAfter = 30,
+        IdRideInfoBefore = 31,
+        IdRideInfoAfter = 32,
+    };
+
+    static constexpr const wchar_t* LogPaneName = L"LogText";
+    static constexpr const wchar_t* AllRoads = L"Все дороги";
+    // The context actions of the ride lists start at this command id.
+    static constexpr int FirstActionId = 10001;
+
+    // Returns a complete frame or throws; nothing it registered elsewhere is left behind on a throw.
+    VRepairMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& position,
+                     const wxSize& size, long style);
+    // Closes the database and writes the settings back.
+    ~VRepairMainFrame() override;
+
+    // The watcher of the settings folder, made once when the main loop is first entered.
+    void StartOptionsWatcher();
+
+    // Opens the current database of the descriptions and fills the road choice, the choice lists, the registered
+    // rides, the ride files and the repair list for the road ("Все дороги" when the database has no such road).
+    // A description that cannot be parsed throws; connection and query errors are shown.
+    void OpenDatabase(wxFileConfig& descriptions, const std::wstring& roadName);
+    // The repair list with the filters of the tool bar, the ride lists of the selected repair and the count.
+    void UpdateRepairList();
+    // The rides of the data folder over the whole section of the selected repair: measured not later than the
+    // minute its works started into the rides-before list, not earlier than the minute they ended into the
+    // rides-after list.
+    void FillRideLists();
+    // Selects the rides of the stored evaluation of the selected repair in both ride lists; nothing without one.
+    void SelectEstimateRides();
+
+    const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
+    VRepairListCtrl* GetRepairList() const { return repairList; }
+    VFileListCtrl* GetRidesBefore() const { return ridesBefore; }
+    VFileListCtrl* GetRidesAfter() const { return ridesAfter; }
+    const VListTrails& GetTrails() const { return *trails; }
+    const std::shared_ptr<VListModel>& GetListModel() const { return listModel; }
+    const std::wstring& GetSelectedRoad() const { return selectedRoad; }
+    const VRegisteredDatabase& GetCurrentDatabase() const { return currentDatabase; }
+    // The choice lists of the repair project dialog.
+    const std::map<std::wstring, std::vector<std::wstring>>& GetWaysByDirection() const { return waysByDirection; }
+    const std::map<std::wstring, std::wstring>& GetDirectionNames() const { return directionNames; }
+    const std::vector<std::wstring>& GetRepairTypes() const { return repairTypes; }
+    const std::vector<std::wstring>& GetWayCategories() const { return wayCategories; }
+    const std::vector<std::wstring>& GetRulingGradients() const { return rulingGradients; }
+    // The settings ".repair" and the report parameters ".rep_parameters", written when the frame goes.
+    wxFileConfig& GetSettings() { return *settings; }
+    wxFileConfig& GetReportParameters() { return *reportParameters; }
+    wxMenu& GetRepairMenu() { return repairMenu; }
+    wxMenu& GetRidesBeforeMenu() { return ridesBeforeMenu; }
+    wxMenu& GetRidesAfterMenu() { return ridesAfterMenu; }
+    wxAuiManager& GetPaneManager() { return paneManager; }
+    // Null without developer mode.
+    wxCheckBox* GetReadyBox() const { return readyBox; }
+    wxCheckBox* GetTimeLimitBox() const { return timeLimit; }
+    wxCheckBox* GetDirWayBox() const { return dirWayLimit; }
+    wxTextCtrl* GetDirWayText() const { return dirWayText; }
+    wxButton* GetApplyButton() const { return applyButton; }
+    wxDatePickerCtrl* GetDateFrom() const { return dateFrom; }
+    wxDatePickerCtrl* GetDateTo() const { return dateTo; }
+    wxComboBox* GetRoadChoice() const { return roadChoice; }
+    wxToolBar* GetFilterBar() const { return toolbar; }
+
+    // The frame's own events.
+    void OnClose(wxCloseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnRepairSelected(wxListEvent& event);
+    void OnRideActivated(wxListEvent& event);
+    void OnOptionsFileChanged(wxFileSystemWatcherEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnUpdateList(VUpdateListEvent& event);
+    // The filters of the tool bar.
+    void OnDateChanged(wxDateEvent& event);
+    void OnDateLimit(wxCommandEvent& event);
+    void OnDirWayLimit(wxCommandEvent& event);
+    void OnDirWayApply(wxCommandEvent& event);
+    void OnReadyForEstimate(wxCommandEvent& event);
+    // The menu commands.
+    void OnConnectDatabase(wxCommandEvent& event);
+    void OnDatabaseInfo(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnToggleLog(wxCommandEvent& event);
+    void OnCalcOptions(wxCommandEvent& event);
+    void OnDetectOptions(wxCommandEvent& event);
+    void OnReportOptions(wxCommandEvent& event);
+    void OnExportOptions(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnDeleteRepair(wxCommandEvent& event);
+    void OnRideInfoBefore(wxCommandEvent& event);
+    void OnRideInfoAfter(wxCommandEvent& event);
+
+private:
+    // The steps of the construction.
+    void Build();
+    void WriteStartLines(const std::vector<std::wstring>& removedLogs);
+    void CreateMenus();
+    void OpenSettings();
+    void LoadOptionFiles();
+    void CreateToolbar();
+    void ReadFilterSettings();
+    void CreatePanes();
+    void RestoreSelection();
+    void WriteSettings();
+    // The two choice lists of the database: the road choice, the ways and directions of the road, the repair
+    // types, way categories and ruling gradients.
+    void ReadChoiceLists(const std::wstring& roadName);
+    void ReadRoadChoice();
+    void ShowRepairCount(const wchar_t* prefix = L"");
+    void ShowRideInfo(VFileListCtrl& list);
+    void EditOptions(VOptionSet& options, const std::wstring& title);
+    // Asks before deleting the repairs selected in the repair list, then refreshes the list.
+    void DeleteSelectedRepairs(const std::wstring& question, const std::wstring& caption);
+    bool PaneShown(const wxString& name);
+
+    boost::shared_ptr<VIBDatabase> database;
+    std::shared_ptr<VListModel> listModel;
+    std::unique_ptr<VMenuActionRegistry> contextActions;
+    wxMenu repairMenu;
+    wxToolBar* toolbar = nullptr;
+    wxAuiManager paneManager;
+    std::unique_ptr<wxFileConfig> settings;
+    std::unique_ptr<wxFileConfig> reportParameters;
+    std::unique_ptr<wxFileConfig> databaseDescriptions;
+    std::shared_ptr<wxFileSystemWatcher> optionsWatcher;
+    VRepairListCtrl* repairList = nullptr;
+    VFileListCtrl* ridesBefore = nullptr;
+    VFileListCtrl* ridesAfter = nullptr;
+    std::unique_ptr<VListTrails> trails;
+    wxMenu ridesBeforeMenu;
+    wxMenu ridesAfterMenu;
+    std::wstring selectedRoad;
+    std::map<std::wstring, std::vector<std::wstring>> waysByDirection;
+    std::map<std::wstring, std::wstring> directionNames;
+    std::vector<std::wstring> repairTypes;
+    std::vector<std::wstring> wayCategories;
+    std::vector<std::wstring> rulingGradients;
+    VRegisteredDatabase currentDatabase;
+    VLogViewer* logViewer = nullptr;
+    wxCheckBox* timeLimit = nullptr;
+    wxStaticText* fromLabel = nullptr;
+    wxDatePickerCtrl* dateFrom = nullptr;
+    wxStaticText* toLabel = nullptr;
+    wxDatePickerCtrl* dateTo = nullptr;
+    wxComboBox* roadChoice = nullptr;
+    wxCheckBox* dirWayLimit = nullptr;
+    wxTextCtrl* dirWayText = nullptr;
+    wxButton* applyButton = nullptr;
+    wxCheckBox* readyBox = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,286 @@
+// The main window's own events: closing, the right clicks and keys that the lists hand up, the selection of a
+// repair, the filters of the tool bar, the option files changing on disk, the menus' states and the commands of
+// the window itself.
+
+#include <vector>
+
+#include <boost/format.hpp>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dateevt.h>
+#include <wx/datectrl.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "admin/dialogs/VOptionsDialog.h"
+#include "admin/mainframe/VFileListCtrl.h"
+#include "admin/mainframe/VListTrails.h"
+#include "baselib/log/VProgramLog.h"
+#include "calclib/options/VBuildReportOptions.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "calclib/options/VExportOptions.h"
+#include "dblib/dbfunc/DbFunctions.h"
+#include "repair/ui/VRepairListCtrl.h"
+#include "repair/ui/VRepairMainFrame.h"
+#include "uilib/common/AboutBox.h"
+#include "uilib/common/ErrorBoxes.h"
+
+namespace
+{
+// While it lives the watcher's events go to the watcher itself; then to the frame again, on every way out.
+class VWatcherDetached
+{
+public:
+    VWatcherDetached(wxFileSystemWatcher* watcher, wxEvtHandler* frame) : watcher(watcher), frame(frame)
+    {
+        if (watcher != nullptr)
+            watcher->SetOwner(watcher);
+    }
+    ~VWatcherDetached()
+    {
+        if (watcher != nullptr)
+            watcher->SetOwner(frame);
+    }
+    VWatcherDetached(const VWatcherDetached&) = delete;
+    VWatcherDetached& operator=(const VWatcherDetached&) = delete;
+
+private:
+    wxFileSystemWatcher* watcher;
+    wxEvtHandler* frame;
+};
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
+    EVT_CLOSE(VRepairMainFrame::OnClose)
+    EVT_RIGHT_DOWN(VRepairMainFrame::OnRightDown)
+    EVT_KEY_DOWN(VRepairMainFrame::OnKeyDown)
+    EVT_LIST_ITEM_SELECTED(VRepairMainFrame::IdRepairList, VRepairMainFrame::OnRepairSelected)
+    EVT_DATE_CHANGED(VRepairMainFrame::IdDateFrom, VRepairMainFrame::OnDateChanged)
+    EVT_DATE_CHANGED(VRepairMainFrame::IdDateTo, VRepairMainFrame::OnDateChanged)
+    EVT_CHECKBOX(VRepairMainFrame::IdTimeLimit, VRepairMainFrame::OnDateLimit)
+    EVT_UPDATE_UI(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnUpdateUI)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, VRepairMainFrame::OnRideActivated)
+    EVT_FSWATCHER(wxID_ANY, VRepairMainFrame::OnOptionsFileChanged)
+    EVT_BUTTON(VRepairMainFrame::IdApply, VRepairMainFrame::OnDirWayApply)
+    EVT_CHECKBOX(VRepairMainFrame::IdDirWayLimit, VRepairMainFrame::OnDirWayLimit)
+    EVT_CHECKBOX(VRepairMainFrame::IdReadyForEstimate, VRepairMainFrame::OnReadyForEstimate)
+    EVT_MENU(VRepairMainFrame::IdConnectDatabase, VRepairMainFrame::OnConnectDatabase)
+    EVT_MENU(VRepairMainFrame::IdDatabaseInfo, VRepairMainFrame::OnDatabaseInfo)
+    EVT_MENU(VRepairMainFrame::IdExit, VRepairMainFrame::OnExit)
+    EVT_MENU(VRepairMainFrame::IdCalcOptions, VRepairMainFrame::OnCalcOptions)
+    EVT_MENU(VRepairMainFrame::IdDetectOptions, VRepairMainFrame::OnDetectOptions)
+    EVT_MENU(VRepairMainFrame::IdReportOptions, VRepairMainFrame::OnReportOptions)
+    EVT_MENU(VRepairMainFrame::IdExportOptions, VRepairMainFrame::OnExportOptions)
+    EVT_MENU(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnToggleLog)
+    EVT_MENU(VRepairMainFrame::IdAbout, VRepairMainFrame::OnAbout)
+    EVT_MENU(VRepairMainFrame::IdDeleteRepair, VRepairMainFrame::OnDeleteRepair)
+    EVT_MENU(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnRideInfoBefore)
+    EVT_MENU(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnRideInfoAfter)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void VRepairMainFrame::OnClose(wxCloseEvent& event)
+{
+    // A copy: a child that closes may leave the list of children.
+    const std::vector<wxWindow*> children(GetChildren().begin(), GetChildren().end());
+    for (wxWindow* child : children)
+        child->Close(false);
+    event.Skip();
+}
+
+void VRepairMainFrame::OnRightDown(wxMouseEvent& event)
+{
+    wxMenu* menu = nullptr;
+    switch (event.GetId())
+    {
+    case IdRepairList:
+        menu = &repairMenu;
+        break;
+    case IdRidesBefore:
+        menu = &ridesBeforeMenu;
+        break;
+    case IdRidesAfter:
+        menu = &ridesAfterMenu;
+        break;
+    default:
+        break;
+    }
+    auto* list = dynamic_cast<wxWindow*>(event.GetEventObject());
+    if (menu != nullptr && list != nullptr)
+        list->PopupMenu(menu, event.GetPosition());
+}
+
+void VRepairMainFrame::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == WXK_DELETE && repairList->GetSelectedItemCount() > 0)
+        DeleteSelectedRepairs((boost::wformat(L"Удалить %d ремонтов? Данные будут потеряны безвозвратно.") %
+                               repairList->GetSelectedItemCount())
+                                  .str(),
+                              L"Удаление файлов");
+    event.Skip();
+}
+
+void VRepairMainFrame::OnDeleteRepair(wxCommandEvent&)
+{
+    const auto repair = repairList->GetSelected();
+    DeleteSelectedRepairs(
+        (boost::wformat(L"Вы действительно хотите безвозвартно удалить ремонт на направлении: %s и пути: %s") %
+         repair->DirCode % repair->WayCode)
+            .str(),
+        L"Предупреждение");
+}
+
+void VRepairMainFrame::DeleteSelectedRepairs(const std::wstring& question, const std::wstring& caption)
+{
+    if (wxMessageBox(question, caption, wxYES_NO | wxICON_EXCLAMATION, this) != wxYES)
+        return;
+    repairList->DeleteSelected(*database);
+    UpdateRepairList();
+}
+
+void VRepairMainFrame::OnRepairSelected(wxListEvent& event)
+{
+    repairList->UpdateSelectionQueries();
+    FillRideLists();
+    SelectEstimateRides();
+    event.Skip();
+}
+
+void VRepairMainFrame::OnDateChanged(wxDateEvent& event)
+{
+    event.Skip();
+    UpdateRepairList();
+}
+
+void VRepairMainFrame::OnDateLimit(wxCommandEvent&)
+{
+    dateFrom->Enable(timeLimit->GetValue());
+    dateTo->Enable(timeLimit->GetValue());
+    UpdateRepairList();
+}
+
+void VRepairMainFrame::OnDirWayLimit(wxCommandEvent&)
+{
+    dirWayText->Enable(dirWayLimit->GetValue());
+    applyButton->Enable(dirWayLimit->GetValue());
+    UpdateRepairList();
+}
+
+void VRepairMainFrame::OnDirWayApply(wxCommandEvent&)
+{
+    if (dirWayLimit->GetValue())
+        UpdateRepairList();
+}
+
+void VRepairMainFrame::OnReadyForEstimate(wxCommandEvent&)
+{
+    readyBox->Disable();
+    const bool ready = readyBox->GetValue();
+    const auto enableFilters = [this](bool enable)
+    {
+        for (wxWindow* control : std::initializer_list<wxWindow*>{dirWayLimit, dirWayText, applyButton, timeLimit,
+                                                                   dateFrom, dateTo})
+            control->Enable(enable);
+    };
+    enableFilters(!ready);
+    bool shown = true;
+    if (ready)
+        shown = ShowingErrors(this, [this] { repairList->ShowReadyForEstimate(*trails, *database); });
+    if (!shown)
+    {
+        // The list could not be built: the filters are back as they were and the list is the filtered one.
+        readyBox->SetValue(false);
+        enableFilters(true);
+    }
+    if (ready && shown)
+        ShowRepairCount(L"Включен фильтр по доступности оценки :: ");
+    else
+        UpdateRepairList();
+    readyBox->Enable();
+}
+
+void VRepairMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)
+{
+    GetProgramLog().Write(VLogRecord(event.ToString().ToStdWstring(), LogLevelDebug));
+    VCalcOptions::Instance().LoadFile(GetOptionFilePath(L".calcoptions"));
+    VDetectOptions::Instance().LoadFile(GetOptionFilePath(L".detectoptions"));
+    VBuildReportOptions::Instance().LoadFile(GetOptionFilePath(L".reportoptions"));
+    VExportOptions::Instance().LoadFile(GetOptionFilePath(L".exportoptions"));
+}
+
+void VRepairMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    switch (event.GetId())
+    {
+    case IdToggleLog:
+        event.Check(PaneShown(LogPaneName));
+        break;
+    case IdRideInfoBefore:
+        event.Enable(ridesBefore->GetSelectedItemCount() > 0);
+        break;
+    case IdRideInfoAfter:
+        event.Enable(ridesAfter->GetSelectedItemCount() > 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void VRepairMainFrame::OnDatabaseInfo(wxCommandEvent&)
+{
+    ShowingErrors(this,
+                  [this]
+                  {
+                      wxMessageBox(wxString(GetDatabaseInfoText(*database)), L"Информация о базе данных",
+                                   wxOK | wxCENTRE, nullptr);
+                  });
+}
+
+void VRepairMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+void VRepairMainFrame::OnToggleLog(wxCommandEvent&)
+{
+    wxAuiPaneInfo& pane = paneManager.GetPane(LogPaneName);
+    pane.Show(!pane.IsShown());
+    paneManager.Update();
+}
+
+void VRepairMainFrame::EditOptions(VOptionSet& options, const std::wstring& title)
+{
+    const VWatcherDetached detached(optionsWatcher.get(), this);
+    VOptionsDialog dialog(this, title, options);
+    dialog.ShowModal();
+}
+
+void VRepairMainFrame::OnCalcOptions(wxCommandEvent&)
+{
+    EditOptions(VCalcOptions::Instance(), L"Настройка методов расчета");
+}
+
+void VRepairMainFrame::OnDetectOptions(wxCommandEvent&)
+{
+    EditOptions(VDetectOptions::Instance(), L"Настройка расшифровки");
+}
+
+void VRepairMainFrame::OnReportOptions(wxCommandEvent&)
+{
+    EditOptions(VBuildReportOptions::Instance(), L"Настройка отчетных форм");
+}
+
+void VRepairMainFrame::OnExportOptions(wxCommandEvent&)
+{
+    EditOptions(VExportOptions::Instance(), L"Настройка экспорта в ЕК АСУИ");
+}
+
+void VRepairMainFrame::OnAbout(wxCommandEvent&)
+{
+    ShowAboutBox(L"Программа Ворнек. Редактор ремонтов");
+}
