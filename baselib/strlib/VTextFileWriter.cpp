@@ -101,7 +101,9 @@ bool VTextFileWriter::SaveToFile(const std::wstring& name) const
         return false;
     WriteUtf8Bom(out);
     WriteWithCrLf(out, buffer);
-    return true;
+    // False also when not all of it was written: a full disk shows only when the stream's buffer goes out.
+    out.close();
+    return !out.fail();
 }
 
 bool VTextFileWriter::AppendToFile(const std::wstring& name) const
@@ -110,7 +112,8 @@ bool VTextFileWriter::AppendToFile(const std::wstring& name) const
     if (!out.is_open())
         return false;
     WriteWithCrLf(out, buffer);
-    return true;
+    out.close();
+    return !out.fail();
 }
 
 std::int64_t VTextFileWriter::GetSize()

@@ -16,40 +16,13 @@
 #include "grlib/elements/VCurveCard.h"
 #include "repair/estimate/RepairCurveFigures.h"
 #include "repair/estimate/RepairRowHeader.h"
+#include "repair/estimate/VRepairRowWriter.h"
 
 namespace
 {
 
 // The picture type of a curve card.
 constexpr std::int32_t CURVE_CARD_PICTURE = 6;
-
-// The fields of one row under "section.row.".
-class VRowWriter
-{
-public:
-    VRowWriter(VTagTree& tree, const std::wstring& section, std::uint64_t row)
-        : tree(tree), prefix(MakeIndexedKey(section, row, L"") + L".")
-    {
-    }
-
-    const std::wstring& Prefix() const { return prefix; }
-    void Int(const wchar_t* field, std::int64_t value) { tree.SetInt(prefix + field, value); }
-    void Double(const wchar_t* field, double value) { tree.SetDouble(prefix + field, value); }
-    void Text(const wchar_t* field, const std::wstring& value) { tree.SetString(prefix + field, value); }
-    void Time(const wchar_t* field, const VDateTime& value) { tree.SetTime(prefix + field, value); }
-    void Picture(const wchar_t* field, const VPicture& value) { tree.SetPicture(prefix + field, value); }
-    // The way coordinate of an absolute coordinate: the kilometre as an integer, the metre as a double.
-    void Place(const wchar_t* kmField, const wchar_t* metreField, const VAprinfo& aprinfo, double coord)
-    {
-        const VWayCoord way = aprinfo.GetWayCoord(coord);
-        Int(kmField, way.km);
-        Double(metreField, way.m);
-    }
-
-private:
-    VTagTree& tree;
-    std::wstring prefix;
-};
 
 std::wstring SideText(int side)
 {
@@ -71,7 +44,7 @@ VRulingCategories RulingCategories(VDataSet& data, const VCurve& curve)
             GetMaxSpeedCategory(data, curve, EstimateFreightCategories)};
 }
 
-void WriteCategories(VRowWriter& row, const VRulingCategories& categories)
+void WriteCategories(VRepairRowWriter& row, const VRulingCategories& categories)
 {
     row.Text(L"max_pass_speed_type", SpeedCategoryText(categories.passenger));
     row.Text(L"max_truck_speed_type", SpeedCategoryText(categories.freight));
@@ -89,7 +62,7 @@ std::string RenderCurveCardPng(const std::shared_ptr<VDataSet>& dataSet, std::ui
     return std::move(png).str();
 }
 
-void WriteCurveCard(VRowWriter& row, const std::shared_ptr<VDataSet>& dataSet, std::uint64_t position)
+void WriteCurveCard(VRepairRowWriter& row, const std::shared_ptr<VDataSet>& dataSet, std::uint64_t position)
 {
     const std::string png = RenderCurveCardPng(dataSet, position);
     if (png.empty())
@@ -126,7 +99,7 @@ VRamp CurvatureRamp(VDataSet& data, const VCurve& curve, double from, double to,
     return {to - from, curve.GetCurvRampSlope(data, transition), curve.GetMaxCurvRampSlope(data, transition)};
 }
 
-void WriteRamp(VRowWriter& row, const wchar_t* lengthField, const wchar_t* meanField, const wchar_t* greatestField,
+void WriteRamp(VRepairRowWriter& row, const wchar_t* lengthField, const wchar_t* meanField, const wchar_t* greatestField,
                const VRamp& ramp)
 {
     row.Double(lengthField, ramp.length);
@@ -146,7 +119,7 @@ std::int64_t InsertionSpeed(VDataSet& data, const VCurveList& curves, std::uint6
 }
 
 // The 49 fields of circular part i, in the order of the document.
-void WriteElementRow(VRowWriter& row, VDataSet& data, const VCurveList& curves, std::uint64_t position,
+void WriteElementRow(VRepairRowWriter& row, VDataSet& data, const VCurveList& curves, std::uint64_t position,
                      std::size_t i)
 {
     const VCurve& curve = curves.GetItem(position);
@@ -231,7 +204,7 @@ bool WriteRepairCurveRow(VTagTree& tree, const std::wstring& section, std::share
     const VSpeedCategory passenger = categories.passenger;
     const VSpeedCategory freight = categories.freight;
 
-    VRowWriter row(tree, section, rowCounter);
+    VRepairRowWriter row(tree, section, rowCounter);
     const double extentMiddle = (curve.GetMarkAbsCoord(data, 2, 0, -1) + curve.GetMarkAbsCoord(data, 2, 3, -1)) / 2;
     WriteRepairRowHeader(tree, row.Prefix(), aprinfo, extentMiddle);
     row.Int(L"id", static_cast<std::int64_t>(position));
@@ -308,7 +281,7 @@ bool WriteRepairCurveElementRows(VTagTree& tree, const std::wstring& section, st
     const std::size_t parts = curves.GetItem(position).GetRadiusCount();
     for (std::size_t i = 0; i < parts; ++i)
     {
-        VRowWriter row(tree, section, rowCounter);
+        VRepairRowWriter row(tree, section, rowCounter);
         WriteElementRow(row, data, curves, position, i);
         ++rowCounter;
     }

@@ -121,6 +121,7 @@ void VRepairMainFrame::Build()
 
     ridesBeforeMenu.Append(IdRideInfoBefore, L"Информация о файле");
     ridesAfterMenu.Append(IdRideInfoAfter, L"Информация о файле");
+    ridesAfterMenu.Append(IdSaveEstimateHtml, L"Отладочная ведомость результатов оценки");
 
     selectedRoad = settings->Read(L"SelectedRoad", AllRoads).ToStdWstring();
     OpenDatabase(*databaseDescriptions, selectedRoad);
@@ -160,6 +161,8 @@ void VRepairMainFrame::CreateMenus()
 {
     auto* file = new wxMenu;
     file->Append(IdConnectDatabase, L"Подключить БД");
+    file->Append(IdExportXml, L"Экспорт в XML");
+    file->Append(IdImportXml, L"Импорт из XML");
     file->Append(IdDatabaseInfo, L"Информация о базе");
     file->AppendSeparator();
     file->Append(IdExit, L"Выход");
@@ -179,7 +182,17 @@ void VRepairMainFrame::CreateMenus()
     bar->Append(help, L"Справка");
     SetMenuBar(bar);
 
+    repairMenu.Append(IdAddRepair, L"Добавить ремонт");
+    repairMenu.Append(IdEditRepair, L"Изменить ремонт");
     repairMenu.Append(IdDeleteRepair, L"Удалить ремонт");
+    repairMenu.Append(IdEditProjectData, L"Редактировать проектные данные");
+    repairMenu.Append(IdRepairProjectReport, L"Отчет о проектных данных ремонта");
+    repairMenu.AppendSeparator();
+    repairMenu.Append(IdDeleteEstimate, L"Удалить оценку ремонта");
+    repairMenu.AppendSeparator();
+    repairMenu.Append(IdExportSdmi, L"Экспорт в ЕКАСУИ СДМИ");
+    repairMenu.Append(IdReportForms, L"Отчетные формы");
+    repairMenu.Append(IdShowGraphs, L"Построить график");
 }
 
 void VRepairMainFrame::CreateToolbar()

@@ -23,6 +23,7 @@
 #include <wx/menu.h>
 
 #include "dblib/dbfunc/VRegisteredDatabase.h"
+#include "repair/ui/VRepairChoiceLists.h"
 
 class VFileListCtrl;
 class VIBDatabase;
@@ -32,6 +33,7 @@ class VLogViewer;
 class VMenuActionRegistry;
 class VOptionSet;
 class VRepairListCtrl;
+struct VRepairDescription;
 class VUpdateListEvent;
 class wxButton;
 class wxCheckBox;
@@ -57,7 +59,15 @@ public:
         IdExit = 5,
         IdToggleLog = 7,
         IdAbout = 8,
+        IdDeleteEstimate = 10,
+        IdReportForms = 11,
+        IdAddRepair = 12,
+        IdEditRepair = 13,
         IdDeleteRepair = 14,
+        IdEditProjectData = 15,
+        IdShowGraphs = 16,
+        IdExportXml = 17,
+        IdImportXml = 18,
         IdRepairList = 21,
         IdCalcOptions = 22,
         IdDetectOptions = 23,
@@ -70,6 +80,9 @@ public:
         IdRidesAfter = 30,
         IdRideInfoBefore = 31,
         IdRideInfoAfter = 32,
+        IdExportSdmi = 33,
+        IdRepairProjectReport = 34,
+        IdSaveEstimateHtml = 46,
     };
 
     static constexpr const wchar_t* LogPaneName = L"LogText";
@@ -113,6 +126,7 @@ public:
     const std::vector<std::wstring>& GetRepairTypes() const { return repairTypes; }
     const std::vector<std::wstring>& GetWayCategories() const { return wayCategories; }
     const std::vector<std::wstring>& GetRulingGradients() const { return rulingGradients; }
+    VRepairChoiceLists GetChoiceLists() const;
     // The settings ".repair" and the report parameters ".rep_parameters", written when the frame goes.
     wxFileConfig& GetSettings() { return *settings; }
     wxFileConfig& GetReportParameters() { return *reportParameters; }
@@ -157,8 +171,22 @@ public:
     void OnExportOptions(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnDeleteRepair(wxCommandEvent& event);
+    void OnAddRepair(wxCommandEvent& event);
+    void OnEditRepair(wxCommandEvent& event);
+    // The project data editor of the selected repair.
+    void OnEditProjectData(wxCommandEvent& event);
+    void OnDeleteEstimate(wxCommandEvent& event);
+    // Saves the estimate stored in the first selected ride after the repair as an HTML page and opens it.
+    void OnSaveEstimateHtml(wxCommandEvent& event);
+    void OnImportXml(wxCommandEvent& event);
     void OnRideInfoBefore(wxCommandEvent& event);
     void OnRideInfoAfter(wxCommandEvent& event);
+    // The documents of a repair and of the database.
+    void OnRepairProjectReport(wxCommandEvent& event);
+    void OnReportForms(wxCommandEvent& event);
+    void OnShowGraphs(wxCommandEvent& event);
+    void OnExportSdmi(wxCommandEvent& event);
+    void OnExportXml(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
@@ -176,11 +204,20 @@ private:
     // types, way categories and ruling gradients.
     void ReadChoiceLists(const std::wstring& roadName);
     void ReadRoadChoice();
+    // The shown repair list rebuilt with the filters of the tool bar.
+    void ApplyListFilter();
     void ShowRepairCount(const wchar_t* prefix = L"");
     void ShowRideInfo(VFileListCtrl& list);
     void EditOptions(VOptionSet& options, const std::wstring& title);
     // Asks before deleting the repairs selected in the repair list, then refreshes the list.
     void DeleteSelectedRepairs(const std::wstring& question, const std::wstring& caption);
+    // The repair project dialog over the record (adding without one); a saved repair is reloaded and selected.
+    void EditRepair(const boost::shared_ptr<VRepairDescription>& edited, const wxString& title);
+    // The repairs of the road read again from the database and shown with the filters, the repair of the id
+    // selected (-1 for none), its rides and the count.
+    void ReloadRepairList(const std::wstring& roadName, std::int32_t selectedId);
+    // The selected repair; without one the error box says that one must be selected, and null.
+    boost::shared_ptr<VRepairDescription> GetSelectedRepair();
     bool PaneShown(const wxString& name);
 
     boost::shared_ptr<VIBDatabase> database;

@@ -227,11 +227,16 @@ void VRepairMainFrame::ReadRoadChoice()
 
 void VRepairMainFrame::UpdateRepairList()
 {
-    repairList->ApplyFilter(timeLimit->GetValue(), dateFrom->GetValue(), dateTo->GetValue(), dirWayLimit->GetValue(),
-                            dirWayText->GetValue().ToStdWstring());
+    ApplyListFilter();
     FillRideLists();
     SelectEstimateRides();
     ShowRepairCount();
+}
+
+void VRepairMainFrame::ApplyListFilter()
+{
+    repairList->ApplyFilter(timeLimit->GetValue(), dateFrom->GetValue(), dateTo->GetValue(), dirWayLimit->GetValue(),
+                            dirWayText->GetValue().ToStdWstring());
 }
 
 void VRepairMainFrame::ShowRepairCount(const wchar_t* prefix)

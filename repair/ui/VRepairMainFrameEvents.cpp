@@ -64,6 +64,7 @@ wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
     EVT_UPDATE_UI(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VRepairMainFrame::IdSaveEstimateHtml, VRepairMainFrame::OnUpdateUI)
     EVT_LIST_ITEM_ACTIVATED(wxID_ANY, VRepairMainFrame::OnRideActivated)
     EVT_FSWATCHER(wxID_ANY, VRepairMainFrame::OnOptionsFileChanged)
     EVT_BUTTON(VRepairMainFrame::IdApply, VRepairMainFrame::OnDirWayApply)
@@ -77,15 +78,30 @@ wxBEGIN_EVENT_TABLE(VRepairMainFrame, wxFrame)
     EVT_MENU(VRepairMainFrame::IdReportOptions, VRepairMainFrame::OnReportOptions)
     EVT_MENU(VRepairMainFrame::IdExportOptions, VRepairMainFrame::OnExportOptions)
     EVT_MENU(VRepairMainFrame::IdToggleLog, VRepairMainFrame::OnToggleLog)
+    EVT_MENU(VRepairMainFrame::IdShowGraphs, VRepairMainFrame::OnShowGraphs)
     EVT_MENU(VRepairMainFrame::IdAbout, VRepairMainFrame::OnAbout)
+    EVT_MENU(VRepairMainFrame::IdDeleteEstimate, VRepairMainFrame::OnDeleteEstimate)
+    EVT_MENU(VRepairMainFrame::IdReportForms, VRepairMainFrame::OnReportForms)
+    EVT_MENU(VRepairMainFrame::IdAddRepair, VRepairMainFrame::OnAddRepair)
+    EVT_MENU(VRepairMainFrame::IdEditRepair, VRepairMainFrame::OnEditRepair)
     EVT_MENU(VRepairMainFrame::IdDeleteRepair, VRepairMainFrame::OnDeleteRepair)
+    EVT_MENU(VRepairMainFrame::IdEditProjectData, VRepairMainFrame::OnEditProjectData)
+    EVT_MENU(VRepairMainFrame::IdImportXml, VRepairMainFrame::OnImportXml)
+    EVT_MENU(VRepairMainFrame::IdExportSdmi, VRepairMainFrame::OnExportSdmi)
+    EVT_MENU(VRepairMainFrame::IdExportXml, VRepairMainFrame::OnExportXml)
+    EVT_MENU(VRepairMainFrame::IdRepairProjectReport, VRepairMainFrame::OnRepairProjectReport)
     EVT_MENU(VRepairMainFrame::IdRideInfoBefore, VRepairMainFrame::OnRideInfoBefore)
     EVT_MENU(VRepairMainFrame::IdRideInfoAfter, VRepairMainFrame::OnRideInfoAfter)
+    EVT_MENU(VRepairMainFrame::IdSaveEstimateHtml, VRepairMainFrame::OnSaveEstimateHtml)
 wxEND_EVENT_TABLE()
 // clang-format on
 
 void VRepairMainFrame::OnClose(wxCloseEvent& event)
 {
+    // A graph window hands its own close on to its parent: it is not the frame's (closing the children again
+    // would recurse, and letting it on would close the frame).
+    if (event.GetEventObject() != this)
+        return;
     // A copy: a child that closes may leave the list of children.
     const std::vector<wxWindow*> children(GetChildren().begin(), GetChildren().end());
     for (wxWindow* child : children)
@@ -224,6 +240,7 @@ void VRepairMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
         event.Enable(ridesBefore->GetSelectedItemCount() > 0);
         break;
     case IdRideInfoAfter:
+    case IdSaveEstimateHtml:
         event.Enable(ridesAfter->GetSelectedItemCount() > 0);
         break;
     default:

@@ -404,8 +404,12 @@ void VDBGrid::InsertRow(int row)
 
 void VDBGrid::RemoveRow(int row)
 {
-    if (row >= 0 && row < GetNumberRows())
-        DeleteRows(row, 1);
+    if (row < 0 || row >= GetNumberRows())
+        return;
+    // The toolkit moves the cursor off a removed last row while its selection still holds that row: selecting the
+    // row the cursor comes to (OnSelectCell) would then refresh a row that is gone.
+    ClearSelection();
+    DeleteRows(row, 1);
 }
 
 void VDBGrid::AddRecord()
@@ -419,6 +423,8 @@ void VDBGrid::AddRecord()
     addedRow = row;
     if (GetNumberCols() > 0)
         SetGridCursor(row, 0);
+    // The new row took the place of the cursor's row: the cursor did not move.
+    NotifyCurrentRow();
     bool inserted = false;
     {
         VDBGridEditRow editor(this, L"Добавление записи", row);
@@ -430,6 +436,7 @@ void VDBGrid::AddRecord()
     editMode = VGridEditMode::Browsing;
     if (inserted && addedRow < GetNumberRows())
         AutoSizeRow(addedRow, true);
+    NotifyCurrentRow();
 }
 
 void VDBGrid::ChangeRecord()
@@ -449,6 +456,7 @@ void VDBGrid::ChangeRecord()
         SetGridCursor(0, 0);
     else
         SetGridCursor(currentRow, 0);
+    NotifyCurrentRow();
 }
 
 void VDBGrid::BeginChange()
@@ -485,6 +493,13 @@ void VDBGrid::DeleteRecord()
         return;
     currentRow = std::max(0, GetGridCursorRow());
     SetGridCursor(currentRow, 0);
+    NotifyCurrentRow();
+}
+
+void VDBGrid::NotifyCurrentRow()
+{
+    if (GetNumberCols() == 0 || currentRow < 0 || currentRow >= GetNumberRows())
+        return;
     wxGridEvent selected(GetId(), wxEVT_GRID_SELECT_CELL, this, currentRow, 0);
     GetEventHandler()->ProcessEvent(selected);
 }

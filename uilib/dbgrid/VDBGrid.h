@@ -79,7 +79,8 @@ public:
     const std::map<std::size_t, std::wstring>& GetColumnChoices() const { return choiceQueries; }
     bool HasUpdateTemplate() const { return !updateTemplate.empty(); }
 
-    // The commands of the menu, the keys and the mouse.
+    // The commands of the menu, the keys and the mouse. Adding, changing and deleting end with the select-cell event
+    // of the current row (adding raises it on the new row, too), so that an owner hears of the current record.
     void AddRecord();
     void ChangeRecord();
     void DeleteRecord();
@@ -137,6 +138,9 @@ private:
     int BestSize(int row, int col, bool width);
     void InsertRow(int row);
     void RemoveRow(int row);
+    // The select-cell event of the current row, as a move of the cursor onto it raises, for an owner that keeps
+    // other grids in step with this one: after a record command the cursor may stand where it stood.
+    void NotifyCurrentRow();
 
     void OnSelectCell(wxGridEvent& event);
     void OnCellDoubleClick(wxGridEvent& event);

@@ -75,7 +75,8 @@ public:
         std::string plain(e.packedSize, '\0');
         for (std::size_t i = 0; i < plain.size(); ++i)
         {
-            const std::uint16_t t = static_cast<std::uint16_t>(keys[2] | 2);
+            // Unsigned arithmetic: the product of two 16-bit values does not fit a signed int.
+            const std::uint32_t t = static_cast<std::uint16_t>(keys[2] | 2);
             const auto c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes.at(data + i)) ^
                                                      static_cast<std::uint8_t>((t * (t ^ 1)) >> 8));
             update(c);

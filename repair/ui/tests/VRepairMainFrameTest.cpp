@@ -1,12 +1,15 @@
 // The main window of the repair program as the application makes it, over the suite database of the real server
 // and a data folder of test-kit rides: its panes and menus, the repair list and the rides before and after the
-// selected repair, the settings written on close and read at the next start, a damaged setting, and the filter
-// of repairs ready for evaluation.
+// selected repair, the settings written on close and read at the next start, a damaged setting, the filter
+// of repairs ready for evaluation, and the commands of the repair list run from the menus: a repair added and
+// changed through the repair project dialog, its estimate deleted, the estimate of a ride saved as a page, the
+// XML import.
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -18,6 +21,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
+#include <wx/filedlg.h>
+#include <wx/grid.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -29,7 +34,11 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/settings/DeveloperSettings.h"
 #include "baselib/strlib/Strings.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
 #include "repair/ui/VRepairApp.h"
+#include "repair/ui/VRepairGridEdit.h"
 #include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/tests/RepairTestData.h"
 #include "uilib/common/tests/WxTestApp.h"
@@ -132,12 +141,16 @@ protected:
     std::int32_t AddRepairWithRides()
     {
         const std::int32_t repair = AddRepair({2024, 5, 10}, {2024, 5, 20}, 3, 0, 6, 0);
+        WriteRidesAroundRepair();
+        return repair;
+    }
+    void WriteRidesAroundRepair()
+    {
         WriteRide("апрель.c4f", {2024, 4, 2, 8, 0, 0});
         WriteRide("в ту же минуту.c4f", {2024, 5, 10, 0, 0, 59});
         WriteRide("минутой позже.c4f", {2024, 5, 10, 0, 1, 0});
         WriteRide("в день конца.c4f", {2024, 5, 20, 0, 0, 30});
         WriteRide("июнь.c4f", {2024, 6, 3, 9, 0, 0});
-        return repair;
     }
 
     static inline TempFolder* home = nullptr;
@@ -177,12 +190,14 @@ TEST_F(RepairFrame, OpensOnTheDatabaseWithItsPanesTheRepairsAndOnlyTheBuiltComma
     EXPECT_EQ(window.GetRulingGradients(), (std::vector<std::wstring>{L"Равнинный", L"Горный (12.000000)"}));
     // The commands of the menus each have their handler; no item stands for a command not there.
     wxMenuBar* bar = window.GetMenuBar();
-    for (const int id : {3, 4, 5, 7, 8, 22, 23, 24, 25})
+    for (const int id : {3, 4, 5, 7, 8, 17, 18, 22, 23, 24, 25})
         EXPECT_NE(bar->FindItem(id), nullptr) << id;
-    for (const int id : {17, 18})
-        EXPECT_EQ(bar->FindItem(id), nullptr) << id;
-    EXPECT_EQ(window.GetRepairMenu().GetMenuItemCount(), 1u);
-    EXPECT_NE(window.GetRepairMenu().FindItem(VRepairMainFrame::IdDeleteRepair), nullptr);
+    // The repair menu in its order; the evaluation requests are not in it.
+    const std::vector<int> repairItems = {12, 13, 14, 15, 34, wxID_SEPARATOR, 10, wxID_SEPARATOR, 33, 11, 16};
+    ASSERT_EQ(window.GetRepairMenu().GetMenuItemCount(), repairItems.size());
+    for (std::size_t i = 0; i < repairItems.size(); ++i)
+        EXPECT_EQ(window.GetRepairMenu().FindItemByPosition(i)->GetId(), repairItems[i]) << i;
+    EXPECT_NE(window.GetRidesAfterMenu().FindItem(VRepairMainFrame::IdSaveEstimateHtml), nullptr);
     // "Показать журнал" follows the pane.
     SendMenu(window, VRepairMainFrame::IdToggleLog);
     EXPECT_FALSE(window.GetPaneManager().GetPane("LogText").IsShown());
@@ -344,6 +359,299 @@ TEST_F(RepairFrame, TheReadyFilterInDeveloperModeAndItsFailingQueryGivesTheFilte
                                                                window.GetDateTo(), window.GetDirWayBox(),
                                                                window.GetDirWayText(), window.GetApplyButton()})
         EXPECT_TRUE(control->IsEnabled());
+    EXPECT_EQ(window.GetRepairList()->GetItemCount(), 2);
+    EXPECT_EQ(StatusText(window), "В списке 2 ремонтов");
+}
+
+namespace
+{
+// Sets the cell as its editor leaves it and tells the dialog that it changed.
+void SetCell(wxGrid& grid, int row, const std::wstring& text)
+{
+    grid.SetCellValue(row, 0, text);
+    wxGridEvent changed(grid.GetId(), wxEVT_GRID_CELL_CHANGED, &grid, row, 0);
+    grid.GetEventHandler()->ProcessEvent(changed);
+}
+
+// The repair project dialog, when it is the one shown, gets the steps run inside its modal loop and ends by its
+// own buttons; every other box is answered by the answer.
+VModalDialogRecorder::Answer DrivingProjectDialog(std::function<void(VRepairGridEdit&)> steps, int answer = wxID_OK)
+{
+    return [steps, answer](wxDialog* shown)
+    {
+        auto* dialog = dynamic_cast<VRepairGridEdit*>(shown);
+        if (dialog == nullptr)
+            return answer;
+        dialog->CallAfter(
+            [dialog, steps]
+            {
+                steps(*dialog);
+                if (dialog->IsModal())
+                    dialog->EndModal(wxID_ABORT);
+            });
+        return int(wxID_NONE);
+    };
+}
+
+void PressSave(VRepairGridEdit& dialog)
+{
+    wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+    press.SetEventObject(dialog.FindWindow(wxID_OK));
+    dialog.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(press);
+}
+
+std::vector<std::string> Titles(const std::vector<VShownDialog>& boxes)
+{
+    std::vector<std::string> titles;
+    for (const VShownDialog& box : boxes)
+        titles.push_back(box.title.ToStdString(wxConvUTF8));
+    return titles;
+}
+
+void Deselect(wxListCtrl& list)
+{
+    for (long row = 0; row < list.GetItemCount(); ++row)
+        list.SetItemState(row, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+}
+
+// Selects the row of the ride in the list, alone.
+void SelectRide(VFileListCtrl& list, const std::string& name)
+{
+    Deselect(list);
+    const auto& shown = list.GetShown().GetItems();
+    for (std::size_t row = 0; row < shown.size(); ++row)
+        if (WStringToUtf8(shown[row]->GetName()) == name)
+            list.SetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+} // namespace
+
+TEST_F(RepairFrame, ARepairAddedAndChangedThroughTheDialogIsSelectedWithItsRides)
+{
+    const std::int32_t other = AddRepair({2024, 7, 1}, {2024, 7, 9}, 7, 0, 8, 0);
+    WriteRidesAroundRepair();
+    Exec("update or insert into enu_manage_uklon (id, name, uklon) values (1, 'Равнинный', 0) matching (id)");
+    VRepairMainFrame& window = Open();
+    window.GetRepairList()->SelectById(other);
+    ASSERT_FALSE(window.GetRulingGradients().empty());
+    ASSERT_FALSE(window.GetWayCategories().empty());
+    const std::wstring category = window.GetWayCategories().front();
+    const std::wstring gradient = window.GetRulingGradients().front();
+    wxString title;
+    {
+        VModalDialogRecorder boxes(DrivingProjectDialog(
+            [&](VRepairGridEdit& dialog)
+            {
+                title = dialog.GetTitle();
+                wxGrid& grid = *dialog.GetGrid();
+                using Row = VRepairGridEdit::Row;
+                SetCell(grid, Row::DirectionRow, L"12345 (Москва - Петушки)");
+                SetCell(grid, Row::WayRow, L"1");
+                SetCell(grid, Row::StartDateRow, L"10.05.2024");
+                SetCell(grid, Row::EndDateRow, L"20.05.2024");
+                SetCell(grid, Row::CategoryBeforeRow, category);
+                SetCell(grid, Row::CategoryAfterRow, category);
+                SetCell(grid, Row::SpeedRow, L"120");
+                SetCell(grid, Row::GradientRow, gradient);
+                SetCell(grid, Row::PmsRow, L"7");
+                for (const auto& [row, text] : {std::pair{Row::StartKmRow, L"3"}, std::pair{Row::StartMRow, L"0"},
+                                               std::pair{Row::EndKmRow, L"6"}, std::pair{Row::EndMRow, L"0"}})
+                    SetCell(grid, row, text);
+                PressSave(dialog);
+            }));
+        SendMenu(window, VRepairMainFrame::IdAddRepair);
+        EXPECT_EQ(Titles(boxes.GetDialogs()), std::vector<std::string>{"Добавление ремонта"});
+    }
+    EXPECT_EQ(title, wxString::FromUTF8("Добавление ремонта"));
+    const std::int32_t added = static_cast<std::int32_t>(Number("select max(id) from repair_project"));
+    ASSERT_NE(added, other);
+    EXPECT_EQ(window.GetRepairList()->GetItemCount(), 2);
+    EXPECT_EQ(window.GetRepairList()->GetSelected()->Id, added);
+    EXPECT_EQ(StatusText(window), "В списке 2 ремонтов");
+    // The ride lists are those of the new repair, not of the one selected before.
+    EXPECT_EQ(Rides(*window.GetRidesBefore()), (std::vector<std::string>{"апрель.c4f", "в ту же минуту.c4f"}));
+    EXPECT_EQ(Rides(*window.GetRidesAfter()), (std::vector<std::string>{"в день конца.c4f", "июнь.c4f"}));
+
+    // Changed: the dialog shows the selected repair; its row is changed and stays selected.
+    std::wstring shownPms;
+    {
+        VModalDialogRecorder boxes(DrivingProjectDialog(
+            [&](VRepairGridEdit& dialog)
+            {
+                title = dialog.GetTitle();
+                shownPms = dialog.GetGrid()->GetCellValue(VRepairGridEdit::PmsRow, 0).ToStdWstring();
+                SetCell(*dialog.GetGrid(), VRepairGridEdit::PmsRow, L"44");
+                PressSave(dialog);
+            }));
+        SendMenu(window, VRepairMainFrame::IdEditRepair);
+    }
+    EXPECT_EQ(title, wxString::FromUTF8("Изменение ремонта"));
+    EXPECT_EQ(shownPms, L"7");
+    EXPECT_EQ(Number("select cast(pms as integer) from repair_project where id = " + std::to_string(added)), 44);
+    EXPECT_EQ(window.GetRepairList()->GetSelected()->Id, added);
+    EXPECT_EQ(window.GetRepairList()->GetSelected()->Pms.substr(0, 2), L"44");
+    EXPECT_EQ(Rides(*window.GetRidesAfter()), (std::vector<std::string>{"в день конца.c4f", "июнь.c4f"}));
+
+    // A cancelled dialog changes nothing; without a selected repair there is nothing to change.
+    {
+        VModalDialogRecorder boxes(wxID_CANCEL);
+        SendMenu(window, VRepairMainFrame::IdAddRepair);
+        Deselect(*window.GetRepairList());
+        SendMenu(window, VRepairMainFrame::IdEditRepair);
+        ASSERT_EQ(Titles(boxes.GetDialogs()), (std::vector<std::string>{"Добавление ремонта", "Ошибка"}));
+        EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Должен быть выделен ремонт"));
+    }
+    EXPECT_EQ(Number("select count(*) from repair_project"), 2);
+}
+
+TEST_F(RepairFrame, TheProjectDataEditorOpensForTheSelectedRepairOnly)
+{
+    const std::int32_t repair = AddRepair({2024, 7, 1}, {2024, 7, 9}, 7, 0, 8, 0);
+    VRepairMainFrame& window = Open();
+    window.GetRepairList()->SelectById(repair);
+    VModalDialogRecorder boxes(wxID_CANCEL);
+    SendMenu(window, VRepairMainFrame::IdEditProjectData);
+    Deselect(*window.GetRepairList());
+    SendMenu(window, VRepairMainFrame::IdEditProjectData);
+    ASSERT_EQ(Titles(boxes.GetDialogs()), (std::vector<std::string>{"Редактор проектных данных", "Ошибка"}));
+    EXPECT_EQ(boxes.GetDialogs()[1].message, wxString::FromUTF8("Должен быть выделен ремонт"));
+}
+
+TEST_F(RepairFrame, TheEstimateIsDeletedOnlyForASelectedRepairAndOnlyWhenTheStatementSucceeded)
+{
+    const std::int32_t repair = AddRepairWithRides();
+    AddEstimate(repair, RegisterRide(rides.Path() / "апрель.c4f"), RegisterRide(rides.Path() / "июнь.c4f"),
+                "2024-06-05 10:00:00");
+    VRepairMainFrame& window = Open();
+    const auto estimates = [this] { return Number("select count(*) from repair_estim"); };
+
+    // No repair selected: said so, nothing deleted.
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        SendMenu(window, VRepairMainFrame::IdDeleteEstimate);
+        ASSERT_EQ(Titles(boxes.GetDialogs()), std::vector<std::string>{"Ошибка"});
+        EXPECT_EQ(boxes.GetDialogs()[0].message, wxString::FromUTF8("Должен быть выделен ремонт"));
+    }
+    EXPECT_EQ(estimates(), 1);
+
+    window.GetRepairList()->SelectById(repair);
+    const auto record = window.GetRepairList()->GetSelected();
+    ASSERT_TRUE(record->IsInBase);
+    // The server refuses the deletion: its error is shown and the row still shows the estimate.
+    Exec("create trigger keep_estimate for repair_estim before delete as declare x integer; begin x = 1 / 0; end");
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        SendMenu(window, VRepairMainFrame::IdDeleteEstimate);
+        ASSERT_EQ(Titles(boxes.GetDialogs()), std::vector<std::string>{"Ошибка"});
+        const std::string message = boxes.GetDialogs()[0].message.ToStdString(wxConvUTF8);
+        EXPECT_NE(message.find("delete from repair_estim where repair_project_id = ?"), std::string::npos) << message;
+        EXPECT_NE(message.find("divide by zero"), std::string::npos) << message;
+    }
+    Exec("drop trigger keep_estimate");
+    EXPECT_EQ(estimates(), 1);
+    EXPECT_TRUE(record->IsInBase);
+    EXPECT_EQ(record->FileAfter.GetName(), L"июнь.c4f");
+    EXPECT_EQ(window.GetDatabase()->GetOpenTransactionCount(), 0u);
+
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        SendMenu(window, VRepairMainFrame::IdDeleteEstimate);
+        ASSERT_EQ(Titles(boxes.GetDialogs()), std::vector<std::string>{"Сообщение"});
+        EXPECT_EQ(boxes.GetDialogs()[0].message, wxString::FromUTF8("Оценка ремонта удалена"));
+    }
+    EXPECT_EQ(estimates(), 0);
+    EXPECT_EQ(Number("select count(*) from repair_sections"), 0);
+    EXPECT_EQ(window.GetRepairList()->GetSelected(), record);
+    EXPECT_FALSE(record->IsInBase);
+    EXPECT_TRUE(record->EstimateDate.empty());
+    EXPECT_TRUE(record->FileBefore.GetName().empty());
+    EXPECT_TRUE(record->FileAfter.GetName().empty());
+    // The reloaded list agrees.
+    EXPECT_FALSE(window.GetRepairList()->GetAll().GetItems().front()->IsInBase);
+}
+
+TEST_F(RepairFrame, TheEstimateStoredInARideAfterIsSavedAsAPageAndOpened)
+{
+    const std::int32_t repair = AddRepairWithRides();
+    {
+        VDataSet data;
+        ASSERT_TRUE(data.Open(platform::ToWide(rides.Path() / "июнь.c4f"), VFileOpenMode::ReadWrite));
+        data.GetRepairEstimation().tree.SetString(L"grk.note", L"участок <после ремонта>");
+        data.MarkChanged(PRM_REPAIR_ESTIMATION);
+        ASSERT_TRUE(data.Save(L""));
+    }
+    // The desktop's open command: records the path it was given.
+    TempFolder bin;
+    const std::filesystem::path opened = bin.Path() / "opened";
+    const std::filesystem::path opener =
+        bin.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > \"" + opened.string() + ".tmp\"\nmv \"" +
+                                  opened.string() + ".tmp\" \"" + opened.string() + "\"\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (bin.Path().string() + ":" + path).c_str(), 1);
+
+    VRepairMainFrame& window = Open();
+    window.GetRepairList()->SelectById(repair);
+    window.FillRideLists();
+    SelectRide(*window.GetRidesAfter(), "в день конца.c4f");
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        SendMenu(window, VRepairMainFrame::IdSaveEstimateHtml);
+        ASSERT_EQ(Titles(boxes.GetDialogs()), std::vector<std::string>{"Ошибка"});
+        EXPECT_EQ(boxes.GetDialogs()[0].message, wxString::FromUTF8("В файле отсутствует оценка ремонта"));
+    }
+
+    SelectRide(*window.GetRidesAfter(), "июнь.c4f");
+    const std::filesystem::path page = bin.Path() / "оценка июня.html";
+    wxString proposedFolder;
+    wxString proposedName;
+    {
+        VModalDialogRecorder boxes(
+            [&](wxDialog* shown)
+            {
+                if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
+                {
+                    proposedFolder = chooser->GetDirectory();
+                    proposedName = chooser->GetFilename();
+                    chooser->SetPath(wxString(platform::ToWide(page)));
+                }
+                return int(wxID_OK);
+            });
+        SendMenu(window, VRepairMainFrame::IdSaveEstimateHtml);
+        EXPECT_EQ(Titles(boxes.GetDialogs()), std::vector<std::string>{"Сохранить отчет..."});
+    }
+    EXPECT_EQ(proposedName, wxString::FromUTF8("июнь_repair.html"));
+    EXPECT_EQ(proposedFolder.ToStdWstring(), VDirectory::Instance().GetReportDir().GetFullName());
+    std::ifstream in(page, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("Оценка ремонта в файле июнь.c4f"), std::string::npos) << text;
+    EXPECT_NE(text.find("участок &lt;после ремонта&gt;"), std::string::npos) << text;
+    EXPECT_TRUE(PumpEventsUntil([&] { return std::filesystem::exists(opened); }));
+    setenv("PATH", path.c_str(), 1);
+    std::ifstream openedIn(opened);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(openedIn), {}), page.string());
+}
+
+TEST_F(RepairFrame, TheXmlImportRefreshesTheRepairList)
+{
+    AddRepair({2024, 3, 1}, {2024, 3, 5}, 3, 0, 6, 0);
+    VRepairMainFrame& window = Open();
+    ASSERT_EQ(window.GetRepairList()->GetItemCount(), 1);
+    TempFolder folder;
+    const std::filesystem::path file = folder.Write(
+        "ремонты.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<import><command confirm=\"Добавить ремонт?\" "
+                       "sql=\"insert into repair_project (adm_way_id, start_km, start_m, end_km, end_m, start_date, "
+                       "end_date) values (1, 10, 0, 12, 0, '2024-05-01', '2024-05-09')\"/></import>\n");
+    {
+        VModalDialogRecorder boxes(
+            [&](wxDialog* shown)
+            {
+                if (auto* chooser = dynamic_cast<wxFileDialog*>(shown))
+                    chooser->SetPath(wxString(platform::ToWide(file)));
+                return dynamic_cast<wxFileDialog*>(shown) != nullptr ? int(wxID_OK) : int(wxID_YES);
+            });
+        SendMenu(window, VRepairMainFrame::IdImportXml);
+        EXPECT_EQ(Titles(boxes.GetDialogs()), (std::vector<std::string>{"Открыть файл...", "Подтверждение"}));
+    }
     EXPECT_EQ(window.GetRepairList()->GetItemCount(), 2);
     EXPECT_EQ(StatusText(window), "В списке 2 ремонтов");
 }

@@ -1,0 +1,146 @@
+// The main window's commands on the repair list: adding and changing a repair through the repair project dialog,
+// deleting the stored evaluation of a repair, saving the evaluation stored in a ride file as an HTML page, and the
+// import of XML command documents.
+
+#include <boost/make_shared.hpp>
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+
+#include "admin/mainframe/VFileListCtrl.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/tagtree/VTagTree.h"
+#include "c4flib/paramdesc/parameters.h"
+#include "calclib/dataset/VDataSet.h"
+#include "repair/ui/RepairEstimateDeletion.h"
+#include "repair/ui/VRepairDataChange.h"
+#include "repair/ui/VRepairGridEdit.h"
+#include "repair/ui/VRepairListCtrl.h"
+#include "repair/ui/VRepairMainFrame.h"
+#include "repair/ui/XmlDataImport.h"
+#include "uilib/common/DocumentFunctions.h"
+#include "uilib/common/FileDialogPath.h"
+#include "uilib/common/VMessageBox.h"
+
+namespace
+{
+void ShowError(const wxString& message, wxWindow* parent)
+{
+    VMessageBox(message, L"Ошибка", wxOK | wxCENTRE, parent);
+}
+} // namespace
+
+VRepairChoiceLists VRepairMainFrame::GetChoiceLists() const
+{
+    return {directionNames, waysByDirection, repairTypes, wayCategories, rulingGradients};
+}
+
+boost::shared_ptr<VRepairDescription> VRepairMainFrame::GetSelectedRepair()
+{
+    auto repair = repairList->GetSelected();
+    if (repair->Id != -1)
+        return repair;
+    ShowError(L"Должен быть выделен ремонт", this);
+    return nullptr;
+}
+
+void VRepairMainFrame::OnAddRepair(wxCommandEvent&)
+{
+    EditRepair(nullptr, L"Добавление ремонта");
+}
+
+void VRepairMainFrame::OnEditRepair(wxCommandEvent&)
+{
+    if (const auto repair = GetSelectedRepair())
+        EditRepair(repair, L"Изменение ремонта");
+}
+
+void VRepairMainFrame::OnEditProjectData(wxCommandEvent&)
+{
+    // Without a selected repair the editor would show a record that no project has and whose rows cannot be stored.
+    if (const auto repair = GetSelectedRepair())
+        VRepairDataChange::Edit(this, database, repair);
+}
+
+void VRepairMainFrame::EditRepair(const boost::shared_ptr<VRepairDescription>& edited, const wxString& title)
+{
+    VRepairGridEdit dialog(this, database, GetChoiceLists(), edited, title);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // Every road: the saved repair may lie on another road than the one chosen.
+    ReloadRepairList(AllRoads, dialog.GetRepairId());
+}
+
+void VRepairMainFrame::ReloadRepairList(const std::wstring& roadName, std::int32_t selectedId)
+{
+    repairList->Reload(*database, roadName);
+    ApplyListFilter();
+    repairList->SelectById(selectedId);
+    // The ride lists follow the repair now selected.
+    FillRideLists();
+    SelectEstimateRides();
+    ShowRepairCount();
+}
+
+void VRepairMainFrame::OnDeleteEstimate(wxCommandEvent&)
+{
+    ridesBefore->StoreSelection();
+    ridesAfter->StoreSelection();
+    const auto repair = GetSelectedRepair();
+    if (!repair)
+        return;
+    const std::wstring error = DeleteRepairEstimate(*database, repair->Id);
+    if (!error.empty())
+    {
+        ShowError(error, this);
+        return;
+    }
+    repairList->Reload(*database, roadChoice->GetValue().ToStdWstring());
+    VMessageBox(L"Оценка ремонта удалена", L"Сообщение", wxOK | wxICON_INFORMATION, this);
+    // The shown row keeps its record: it is told that the estimate is gone.
+    repair->IsInBase = false;
+    repair->EstimateDate.clear();
+    repair->FileBefore = VFileName();
+    repair->FileAfter = VFileName();
+    repair->FileYearAfter = VFileName();
+    repairList->Refresh();
+}
+
+void VRepairMainFrame::OnSaveEstimateHtml(wxCommandEvent&)
+{
+    ridesBefore->StoreSelection();
+    ridesAfter->StoreSelection();
+    // Without a selected ride this throws out of range: the item is disabled then.
+    const VFileName ride = *ridesAfter->GetSelected().GetItems().at(0);
+    VDataSet data;
+    if (!data.Open(ride.GetFullName(), VFileOpenMode::Read))
+    {
+        ShowError(L"Не удалось открыть файл", this);
+        return;
+    }
+    if (!data.Load(PRM_REPAIR_ESTIMATION))
+    {
+        ShowError(L"В файле отсутствует оценка ремонта", this);
+        return;
+    }
+    wxFileDialog chooser(this, L"Сохранить отчет...", VDirectory::Instance().GetReportDir().GetFullName(),
+                         ride.GetBaseName() + L"_repair.html", L"Файлы html|*.html", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK)
+        return;
+    const std::wstring path = ChosenFilePath(chooser).ToStdWstring();
+    if (!data.GetRepairEstimation().tree.SaveHtml(path, L"Оценка ремонта в файле " + ride.GetName(),
+                                                  GetParameterDisplayName(PRM_REPAIR_ESTIMATION),
+                                                  VTagDumpForm::HtmlTable))
+    {
+        ShowError(L"Не удалось сохранить файл отчета", this);
+        return;
+    }
+    OpenDocumentWithCommand(DefaultOpenCommand, path);
+}
+
+void VRepairMainFrame::OnImportXml(wxCommandEvent&)
+{
+    // The repairs the file stored are read with the others.
+    if (ImportXmlData(this, database))
+        ReloadRepairList(roadChoice->GetValue().ToStdWstring(), repairList->GetSelected()->Id);
+}
