@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include "calclib/dbwriter/VDbRowWriter.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -19,13 +20,49 @@ constexpr const char* YearAfterRide = "select distinct t.filename from msr_trail
                                       "on t.id = rsy.msr_trail_id inner join repair_estim re "
                                       "on rsy.repair_estim_id = re.id "
                                       "where re.repair_project_id = ?";
-} // namespace
+constexpr const char* EstimateOfRepair = "select id from repair_estim where repair_project_id = ?";
+constexpr const char* RideDate = "select date_trail from msr_trail where filename = ?";
 
-std::vector<std::wstring> GetEstimateRideNames(VIBDatabase& database, std::int32_t repairId)
+std::vector<VIBField> RepairKey(std::int32_t repairId)
 {
     std::vector<VIBField> params(1);
     const std::int64_t key = repairId;
     params[0].Assign(SQL_INT64, &key, 0);
+    return params;
+}
+} // namespace
+
+bool HasRepairEstimate(VIBDatabase& database, std::int32_t repairId)
+{
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const VIBTransactionExit exit(database, transaction);
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(transaction, EstimateOfRepair, RepairKey(repairId), rows);
+    return rows.GetRowCount() > 0;
+}
+
+VDateTime GetRideDate(VIBDatabase& database, const std::wstring& fileName)
+{
+    // The name is bound in the connection's character set, as the ride writer stores it.
+    VDbRowWriter key;
+    key.Assign("msr_trail");
+    key.AddWideString("filename", fileName);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    const VIBTransactionExit exit(database, transaction);
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(transaction, RideDate, key.GetValues(), rows);
+    if (rows.GetRowCount() == 0)
+        return VDateTime();
+    // A row without a date reads as no date, as a ride without a row.
+    const VDateTime date = VDateTime::FromTm(rows.GetField(0, 0).ToDateTime());
+    return date.IsNull() ? VDateTime() : date;
+}
+
+std::vector<std::wstring> GetEstimateRideNames(VIBDatabase& database, std::int32_t repairId)
+{
+    const std::vector<VIBField> params = RepairKey(repairId);
     VIBTransaction transaction;
     database.StartTransaction(transaction);
     const VIBTransactionExit exit(database, transaction);

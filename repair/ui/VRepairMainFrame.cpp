@@ -122,6 +122,8 @@ void VRepairMainFrame::Build()
     ridesBeforeMenu.Append(IdRideInfoBefore, L"Информация о файле");
     ridesAfterMenu.Append(IdRideInfoAfter, L"Информация о файле");
     ridesAfterMenu.Append(IdSaveEstimateHtml, L"Отладочная ведомость результатов оценки");
+    // The year-after evaluation takes the ride selected in this list.
+    ridesAfterMenu.Append(IdEstimateYearAfter, L"Оценить СССП через год после ремонта");
 
     selectedRoad = settings->Read(L"SelectedRoad", AllRoads).ToStdWstring();
     OpenDatabase(*databaseDescriptions, selectedRoad);
@@ -188,6 +190,8 @@ void VRepairMainFrame::CreateMenus()
     repairMenu.Append(IdEditProjectData, L"Редактировать проектные данные");
     repairMenu.Append(IdRepairProjectReport, L"Отчет о проектных данных ремонта");
     repairMenu.AppendSeparator();
+    repairMenu.Append(IdEstimateRepair, L"Оценить ремонт по выделенным поездкам");
+    repairMenu.Append(IdReestimateRepair, L"Повторить оценку ремонта");
     repairMenu.Append(IdDeleteEstimate, L"Удалить оценку ремонта");
     repairMenu.AppendSeparator();
     repairMenu.Append(IdExportSdmi, L"Экспорт в ЕКАСУИ СДМИ");

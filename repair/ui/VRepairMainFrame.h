@@ -59,6 +59,7 @@ public:
         IdExit = 5,
         IdToggleLog = 7,
         IdAbout = 8,
+        IdEstimateRepair = 9,
         IdDeleteEstimate = 10,
         IdReportForms = 11,
         IdAddRepair = 12,
@@ -68,6 +69,8 @@ public:
         IdShowGraphs = 16,
         IdExportXml = 17,
         IdImportXml = 18,
+        IdEstimateYearAfter = 19,
+        IdReestimateRepair = 20,
         IdRepairList = 21,
         IdCalcOptions = 22,
         IdDetectOptions = 23,
@@ -176,6 +179,11 @@ public:
     // The project data editor of the selected repair.
     void OnEditProjectData(wxCommandEvent& event);
     void OnDeleteEstimate(wxCommandEvent& event);
+    // The evaluation of the selected repair by the selected rides, its repetition by the rides it stored, and the
+    // year-after evaluation by the selected ride after the repair.
+    void OnEstimateRepair(wxCommandEvent& event);
+    void OnReestimateRepair(wxCommandEvent& event);
+    void OnEstimateYearAfter(wxCommandEvent& event);
     // Saves the estimate stored in the first selected ride after the repair as an HTML page and opens it.
     void OnSaveEstimateHtml(wxCommandEvent& event);
     void OnImportXml(wxCommandEvent& event);

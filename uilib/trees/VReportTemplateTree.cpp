@@ -228,16 +228,25 @@ bool VReportTemplateTree::LoadSession(const std::wstring& session)
         package = text.substr(0, bar);
         text = text.substr(bar + 1);
     }
+    std::vector<VTemplateName> names;
+    while (!text.empty())
+    {
+        const std::wstring reportName = TakePart(text);
+        names.push_back({reportName, TakePart(text)});
+    }
+    return CheckTemplates(names, package);
+}
+
+bool VReportTemplateTree::CheckTemplates(const std::vector<VTemplateName>& names, const std::wstring& package)
+{
     wxTreeItemIdValue cookie;
     for (wxTreeItemId group = GetFirstChild(rootItem, cookie); group.IsOk(); group = GetNextChild(rootItem, cookie))
         Collapse(group);
     for (const wxTreeItemId& item : TemplateItems())
         SetChecked(item, false);
     bool any = false;
-    while (!text.empty())
+    for (const auto& [reportName, groupName] : names)
     {
-        const std::wstring reportName = TakePart(text);
-        const std::wstring groupName = TakePart(text);
         wxTreeItemId group;
         for (wxTreeItemId child = GetFirstChild(rootItem, cookie); child.IsOk() && !group.IsOk();
              child = GetNextChild(rootItem, cookie))

@@ -56,6 +56,15 @@ public:
     std::wstring GetSession() const;
     // Checks the templates a session text names ("package|name;group;..."); true when one was checked.
     bool LoadSession(const std::wstring& session);
+    // A template by its name and its group.
+    struct VTemplateName
+    {
+        std::wstring name;
+        std::wstring group;
+    };
+    // Clears every check mark, then checks each named template found under its group and expands that group; a
+    // missing group or template is logged as a warning naming the package. True when one was checked.
+    bool CheckTemplates(const std::vector<VTemplateName>& names, const std::wstring& package);
 
     void LoadParameters(wxConfigBase& config);
     void SaveParameters(wxConfigBase& config);

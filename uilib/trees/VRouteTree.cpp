@@ -83,6 +83,16 @@ wxTreeItemId VRouteTree::AddRoute(const VNamedItemList& route)
     return item;
 }
 
+void VRouteTree::ClearRoutes()
+{
+    DeleteChildren(rootItem);
+    routes.clear();
+    selectedSections.Clear();
+    waySectionsSql = AllWaySectionsSql();
+    trailsSql = AllTrailsSql();
+    description.clear();
+}
+
 void VRouteTree::FillSelection(const wxTreeItemId& item)
 {
     selectedSections.Clear();

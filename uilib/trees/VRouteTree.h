@@ -34,6 +34,8 @@ public:
 
     // Appends the route to the routes and its item, with one child per section.
     wxTreeItemId AddRoute(const VNamedItemList& route);
+    // Deletes every route and its items; the selection results become those of no selection.
+    void ClearRoutes();
 
     VNamedItemList& GetSelectedSections() { return selectedSections; }
     std::wstring GetWaySectionsSql() const { return waySectionsSql; }

@@ -192,12 +192,13 @@ TEST_F(RepairFrame, OpensOnTheDatabaseWithItsPanesTheRepairsAndOnlyTheBuiltComma
     wxMenuBar* bar = window.GetMenuBar();
     for (const int id : {3, 4, 5, 7, 8, 17, 18, 22, 23, 24, 25})
         EXPECT_NE(bar->FindItem(id), nullptr) << id;
-    // The repair menu in its order; the evaluation requests are not in it.
-    const std::vector<int> repairItems = {12, 13, 14, 15, 34, wxID_SEPARATOR, 10, wxID_SEPARATOR, 33, 11, 16};
+    // The repair menu in its order; the year-after evaluation is in the menu of the rides after.
+    const std::vector<int> repairItems = {12, 13, 14, 15, 34, wxID_SEPARATOR, 9, 20, 10, wxID_SEPARATOR, 33, 11, 16};
     ASSERT_EQ(window.GetRepairMenu().GetMenuItemCount(), repairItems.size());
     for (std::size_t i = 0; i < repairItems.size(); ++i)
         EXPECT_EQ(window.GetRepairMenu().FindItemByPosition(i)->GetId(), repairItems[i]) << i;
     EXPECT_NE(window.GetRidesAfterMenu().FindItem(VRepairMainFrame::IdSaveEstimateHtml), nullptr);
+    EXPECT_NE(window.GetRidesAfterMenu().FindItem(VRepairMainFrame::IdEstimateYearAfter), nullptr);
     // "Показать журнал" follows the pane.
     SendMenu(window, VRepairMainFrame::IdToggleLog);
     EXPECT_FALSE(window.GetPaneManager().GetPane("LogText").IsShown());

@@ -1,0 +1,306 @@
+// The main window's own events: the keys and right clicks the controls hand up, the selections of the pages and
+// of the template tree, the date limit, the option files changing on disk, the menus' states and the commands of
+// the window itself.
+
+#include <boost/format.hpp>
+
+#include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
+#include <wx/dateevt.h>
+#include <wx/datectrl.h>
+#include <wx/msgdlg.h>
+
+#include "admin/dialogs/VOptionsDialog.h"
+#include "admin/dialogs/VTrailInfoDialog.h"
+#include "admin/mainframe/DatabaseOpening.h"
+#include "admin/mainframe/VTrailListCtrl.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/version/ProgramVersion.h"
+#include "calclib/options/VBuildReportOptions.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "repair/ui/VRepairDescription.h"
+#include "repair/ui/VRepairListCtrl.h"
+#include "report/ui/VReportMainFrame.h"
+#include "uilib/common/AboutBox.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
+#include "uilib/database/VEditBaseDialog.h"
+#include "uilib/database/VOpenBaseDialog.h"
+#include "uilib/trees/VDirectionTree.h"
+#include "uilib/trees/VReportParametersGrid.h"
+#include "uilib/trees/VReportTemplateTree.h"
+
+namespace
+{
+// While it lives the watcher's events go to the watcher itself; then to the frame again, on every way out.
+class VWatcherDetached
+{
+public:
+    VWatcherDetached(wxFileSystemWatcher* watcher, wxEvtHandler* frame) : watcher(watcher), frame(frame)
+    {
+        if (watcher != nullptr)
+            watcher->SetOwner(watcher);
+    }
+    ~VWatcherDetached()
+    {
+        if (watcher != nullptr)
+            watcher->SetOwner(frame);
+    }
+    VWatcherDetached(const VWatcherDetached&) = delete;
+    VWatcherDetached& operator=(const VWatcherDetached&) = delete;
+
+private:
+    wxFileSystemWatcher* watcher;
+    wxEvtHandler* frame;
+};
+
+// The template item depth of the template tree: root, group, template.
+constexpr int TemplateDepth = 2;
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VReportMainFrame, wxFrame)
+    EVT_CLOSE(VReportMainFrame::OnClose)
+    EVT_KEY_DOWN(VReportMainFrame::OnKeyDown)
+    EVT_RIGHT_DOWN(VReportMainFrame::OnRightDown)
+    EVT_DATE_CHANGED(VReportMainFrame::IdDateFrom, VReportMainFrame::OnDateChanged)
+    EVT_DATE_CHANGED(VReportMainFrame::IdDateTo, VReportMainFrame::OnDateChanged)
+    EVT_CHECKBOX(VReportMainFrame::IdDateLimit, VReportMainFrame::OnDateLimit)
+    EVT_TREE_SEL_CHANGED(VReportMainFrame::IdDirectionTree, VReportMainFrame::OnTreeSelected)
+    EVT_TREE_SEL_CHANGED(VReportMainFrame::IdStationTree, VReportMainFrame::OnTreeSelected)
+    EVT_TREE_SEL_CHANGED(VReportMainFrame::IdTemplateTree, VReportMainFrame::OnTemplateSelected)
+    EVT_LIST_ITEM_SELECTED(VReportMainFrame::IdRepairList, VReportMainFrame::OnRepairSelected)
+    EVT_AUINOTEBOOK_PAGE_CHANGED(VReportMainFrame::IdNotebook, VReportMainFrame::OnPageChanged)
+    EVT_FSWATCHER(wxID_ANY, VReportMainFrame::OnOptionsFileChanged)
+    EVT_UPDATE_UI(VReportMainFrame::IdMainWays, VReportMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VReportMainFrame::IdStationWays, VReportMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VReportMainFrame::IdToggleLog, VReportMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VReportMainFrame::IdShowNoTrails, VReportMainFrame::OnUpdateUI)
+    EVT_MENU(VReportMainFrame::IdConnectDatabase, VReportMainFrame::OnConnectDatabase)
+    EVT_MENU(VReportMainFrame::IdDisconnectDatabase, VReportMainFrame::OnDisconnectDatabase)
+    EVT_MENU(VReportMainFrame::IdExit, VReportMainFrame::OnExit)
+    EVT_MENU(VReportMainFrame::IdMainWays, VReportMainFrame::OnMainWays)
+    EVT_MENU(VReportMainFrame::IdStationWays, VReportMainFrame::OnStationWays)
+    EVT_MENU(VReportMainFrame::IdToggleLog, VReportMainFrame::OnToggleLog)
+    EVT_MENU(VReportMainFrame::IdShowNoTrails, VReportMainFrame::OnShowNoTrails)
+    EVT_MENU(VReportMainFrame::IdReportOptions, VReportMainFrame::OnReportOptions)
+    EVT_MENU(VReportMainFrame::IdAbout, VReportMainFrame::OnAbout)
+    EVT_MENU(VReportMainFrame::IdTrailInfo, VReportMainFrame::OnTrailInfo)
+    EVT_MENU(VReportMainFrame::IdUpdateTrails, VReportMainFrame::OnUpdateTrails)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+void VReportMainFrame::OnClose(wxCloseEvent&)
+{
+    Destroy();
+}
+
+void VReportMainFrame::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.AltDown() && event.GetKeyCode() == 'A')
+        SwitchWaysMode(MainWays);
+    else if (event.AltDown() && event.GetKeyCode() == 'S')
+        SwitchWaysMode(StationWays);
+    else
+        event.Skip();
+}
+
+void VReportMainFrame::OnRightDown(wxMouseEvent& event)
+{
+    if (event.GetId() == IdRepairList && GetCurrentPage() == RepairsPage)
+    {
+        // The row under the pointer becomes the selected repair; a click beside the rows selects none.
+        int flags = 0;
+        const long row = repairList->HitTest(event.GetPosition(), flags);
+        repairList->SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        if (row != wxNOT_FOUND)
+        {
+            repairList->SetFocus();
+            repairList->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        }
+        FillTrailLists(-1);
+        return;
+    }
+    if (event.GetId() == IdTrailList)
+        trailList->PopupMenu(&trailMenu, event.GetPosition());
+    event.Skip();
+}
+
+void VReportMainFrame::OnDateChanged(wxDateEvent& event)
+{
+    event.Skip();
+    FillTrailLists(-1);
+}
+
+void VReportMainFrame::OnDateLimit(wxCommandEvent&)
+{
+    EnableDates(dateLimit->GetValue());
+    FillTrailLists(-1);
+}
+
+void VReportMainFrame::OnTreeSelected(wxTreeEvent& event)
+{
+    event.Skip();
+    FillTrailLists(-1);
+}
+
+void VReportMainFrame::OnRepairSelected(wxListEvent& event)
+{
+    event.Skip();
+    FillTrailLists(-1);
+    MarkRepairRides();
+}
+
+void VReportMainFrame::MarkRepairRides()
+{
+    const auto repair = repairList->GetSelected();
+    const bool marking = GetCurrentPage() == RepairsPage && repair->IsInBase;
+    const auto& shown = trailList->GetShown().GetItems();
+    for (std::size_t row = 0; row < shown.size(); ++row)
+    {
+        const std::wstring name = shown[row]->File.GetName();
+        const bool marked = marking && !name.empty() &&
+                            (name == repair->FileBefore.GetName() || name == repair->FileAfter.GetName());
+        trailList->SetItemState(static_cast<long>(row), marked ? wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED : 0,
+                                wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    }
+    trailList->StoreSelection();
+}
+
+void VReportMainFrame::OnTemplateSelected(wxTreeEvent& event)
+{
+    const auto report = templateTree->GetCurrentTemplate();
+    if (GetTreeItemDepth(*templateTree, event.GetItem()) == TemplateDepth && report)
+        ShowingErrors(this, [&] { parametersGrid->SetTemplate(report, database); });
+    else if (parametersGrid->GetNumberRows() > 0)
+        parametersGrid->DeleteRows(0, parametersGrid->GetNumberRows());
+}
+
+void VReportMainFrame::OnPageChanged(wxAuiNotebookEvent& event)
+{
+    if (event.GetOldSelection() == wxNOT_FOUND)
+        return;
+    event.Skip();
+    FillTrailLists(-1);
+    MarkRepairRides();
+}
+
+void VReportMainFrame::OnOptionsFileChanged(wxFileSystemWatcherEvent& event)
+{
+    GetProgramLog().Write(VLogRecord(event.ToString().ToStdWstring(), LogLevelDebug));
+    VCalcOptions::Instance().LoadFile(GetOptionFilePath(L".calcoptions"));
+    VDetectOptions::Instance().LoadFile(GetOptionFilePath(L".detectoptions"));
+    VBuildReportOptions::Instance().LoadFile(GetOptionFilePath(L".reportoptions"));
+}
+
+void VReportMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    switch (event.GetId())
+    {
+    case IdMainWays:
+        event.Check(PaneShown(L"AuiNotebook"));
+        break;
+    case IdStationWays:
+        event.Check(!PaneShown(L"AuiNotebook"));
+        break;
+    case IdToggleLog:
+        event.Check(PaneShown(L"LogText"));
+        break;
+    case IdShowNoTrails:
+        event.Check(showNoTrails);
+        break;
+    default:
+        break;
+    }
+}
+
+void VReportMainFrame::OnConnectDatabase(wxCommandEvent&)
+{
+    VOpenBaseDialog dialog(this, true, databaseDescriptions.get());
+    if (dialog.ShowModal() != wxID_OPEN)
+        return;
+    ShowingErrors(this,
+                  [this]
+                  {
+                      currentDatabase = ParseDatabaseString(databaseDescriptions->Read(L"Database").ToStdWstring());
+                      ConnectDescribedDatabase(this, *database, currentDatabase, GetApplicationDbAccount());
+                      CheckFirebirdForUpdate();
+                      SetConnectedTitle();
+                      const std::unique_ptr<VProgressInterface> progress(
+                          CreateProgressWindow(1, L"Открытие базы данных", false));
+                      LoadSelectionData(progress.get());
+                  });
+}
+
+void VReportMainFrame::OnDisconnectDatabase(wxCommandEvent&)
+{
+    ShowingErrors(this,
+                  [this]
+                  {
+                      database->Disconnect();
+                      SetTitle(wxString((boost::wformat(L"Отчетные формы %s") % GetProgramVersionAndDate()).str()));
+                  });
+}
+
+void VReportMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
+}
+
+void VReportMainFrame::OnMainWays(wxCommandEvent&)
+{
+    SwitchWaysMode(MainWays);
+}
+
+void VReportMainFrame::OnStationWays(wxCommandEvent&)
+{
+    SwitchWaysMode(StationWays);
+}
+
+void VReportMainFrame::OnToggleLog(wxCommandEvent&)
+{
+    wxAuiPaneInfo& pane = paneManager.GetPane(L"LogText");
+    pane.Show(!pane.IsShown());
+    paneManager.Update();
+}
+
+void VReportMainFrame::OnShowNoTrails(wxCommandEvent&)
+{
+    showNoTrails = !showNoTrails;
+    ShowingErrors(this, [this] { directionTree->LoadWays(database, showNoTrails, nullptr, VDirectionTree::AllRoads); });
+}
+
+void VReportMainFrame::OnReportOptions(wxCommandEvent&)
+{
+    const VWatcherDetached detached(optionsWatcher.get(), this);
+    VOptionsDialog dialog(this, L"Настройка отчетных форм", VBuildReportOptions::Instance());
+    dialog.ShowModal();
+}
+
+void VReportMainFrame::OnAbout(wxCommandEvent&)
+{
+    ShowAboutBox(L"Программа построения отчетных форм");
+}
+
+void VReportMainFrame::OnTrailInfo(wxCommandEvent&)
+{
+    trailList->StoreSelection();
+    const auto& selected = trailList->GetSelected().GetItems();
+    if (selected.size() != 1)
+    {
+        wxMessageBox(L"Необходимо выделить одну поездку", wxMessageBoxCaptionStr, wxOK, this);
+        return;
+    }
+    VTrailInfoDialog dialog(this, database, selected.front()->File.GetName());
+    dialog.ShowModal();
+}
+
+void VReportMainFrame::OnUpdateTrails(wxCommandEvent&)
+{
+    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Обновление поездок в базе", false));
+    trailList->Reload(*database, progress.get(), currentDatabase.ridesFolder);
+    FillTrailLists(-1);
+}

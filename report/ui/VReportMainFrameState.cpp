@@ -1,0 +1,183 @@
+// The main window's memory: the settings ".report" read at start and written at exit, and the two ways modes
+// with their pane sets, perspectives and template filters.
+
+#include <charconv>
+#include <system_error>
+
+#include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/datectrl.h>
+#include <wx/stattext.h>
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/log/VProgramLog.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "repair/ui/VRepairListCtrl.h"
+#include "report/ui/VReportMainFrame.h"
+#include "uilib/common/TreeSelectionPath.h"
+#include "uilib/trees/VDirectionTree.h"
+#include "uilib/trees/VReportTemplateTree.h"
+#include "uilib/trees/VStationTree.h"
+
+namespace
+{
+// The form of the remembered dates: month, day, year.
+constexpr const wchar_t* DateFormat = L"%m.%d.%Y";
+
+void LogBadSetting(const wchar_t* key, const wxString& text)
+{
+    GetProgramLog().Write(
+        VLogRecord(std::wstring(L"Неверное значение настройки ") + key + L": " + text.ToStdWstring(), LogLevelWarn));
+}
+
+// The decimal integer of the whole text; false for anything else.
+bool ParseDecimal(const wxString& text, int& value)
+{
+    const std::string narrow = text.ToStdString(wxConvUTF8);
+    const char* end = narrow.data() + narrow.size();
+    const auto [stop, error] = std::from_chars(narrow.data(), end, value);
+    return !narrow.empty() && error == std::errc() && stop == end;
+}
+} // namespace
+
+bool VReportMainFrame::ReadNumberSetting(const wchar_t* key, int& value) const
+{
+    wxString text;
+    if (!settings->Read(key, &text))
+        return false;
+    if (ParseDecimal(text, value))
+        return true;
+    LogBadSetting(key, text);
+    return false;
+}
+
+void VReportMainFrame::ShowPaneSet(const std::vector<std::wstring>& panes)
+{
+    wxAuiPaneInfoArray& all = paneManager.GetAllPanes();
+    for (std::size_t i = 0; i < all.GetCount(); ++i)
+        all[i].Hide();
+    for (const std::wstring& name : panes)
+        paneManager.GetPane(name).Show();
+}
+
+void VReportMainFrame::LoadTemplates(const wchar_t* filter)
+{
+    const VDirectory& folders = VDirectory::Instance();
+    templateTree->Load(folders.GetProgramTemplateDir().GetFullName(), folders.GetTemplateDir().GetFullName(), filter,
+                       true);
+}
+
+void VReportMainFrame::SwitchWaysMode(int mode)
+{
+    if (mode == waysMode || (mode != MainWays && mode != StationWays))
+        return;
+    if (waysMode == MainWays)
+        mainWaysPerspective = paneManager.SavePerspective();
+    else if (waysMode == StationWays)
+        stationWaysPerspective = paneManager.SavePerspective();
+    const bool main = mode == MainWays;
+    const wxString& perspective = main ? mainWaysPerspective : stationWaysPerspective;
+    if (perspective.empty() || !paneManager.LoadPerspective(perspective, false))
+        ShowPaneSet(main ? MainWaysPanes : StationWaysPanes);
+    LoadTemplates(main ? L"main" : L"station");
+    waysMode = mode;
+    packages->SetSelection(0);
+    templateTree->LoadSession(std::wstring());
+    paneManager.Update();
+}
+
+void VReportMainFrame::RestoreState()
+{
+    mainWaysPerspective = settings->Read(L"MainWaysPerspective", wxEmptyString);
+    stationWaysPerspective = settings->Read(L"StWaysPerspective", wxEmptyString);
+    int mode = MainWays;
+    ReadNumberSetting(L"CurPerspective", mode);
+    waysMode = NoMode;
+    SwitchWaysMode(mode);
+    paneManager.Update();
+
+    for (auto [key, picker] : {std::pair{L"DateFrom", dateFrom}, std::pair{L"DateTo", dateTo}})
+    {
+        wxString text;
+        if (!settings->Read(key, &text))
+            continue;
+        wxDateTime date;
+        wxString::const_iterator end;
+        if (date.ParseFormat(text, DateFormat, &end) && end == text.end() && date.IsValid())
+            picker->SetValue(date);
+        else
+            LogBadSetting(key, text);
+    }
+    dateLimit->SetValue(settings->ReadBool(L"Checked", false));
+    EnableDates(dateLimit->GetValue());
+    if (database->IsConnected())
+        RestoreSelections();
+    templateTree->LoadParameters(*reportParameters);
+}
+
+void VReportMainFrame::RestoreSelections()
+{
+    wxString text;
+    if (settings->Read(L"SelectedDirectionWay", &text))
+        directionTree->SelectPath(text.ToStdWstring());
+    int repairId = 0;
+    if (ReadNumberSetting(L"SelectedRepair", repairId))
+        repairList->SelectById(repairId);
+    if (settings->Read(L"SelectedReportTemplate", &text))
+    {
+        const wxTreeItemId item = FollowSelectionPath(*templateTree, templateTree->GetRootItem(), text.ToStdWstring(),
+                                                      [](const wxTreeItemId&) {});
+        if (item.IsOk())
+            SelectReachedItem(*templateTree, item);
+    }
+    if (settings->Read(L"SelectedPackage", &text))
+    {
+        const int entry = packages->FindString(text, true);
+        packages->SetSelection(entry == wxNOT_FOUND ? 0 : entry);
+    }
+    else
+        packages->SetSelection(0);
+    if (settings->Read(L"CheckedTemplates", &text))
+        templateTree->LoadSession(text.ToStdWstring());
+    int page = 0;
+    if (ReadNumberSetting(L"SelectedPage", page))
+        for (std::size_t index = 0; index < pages.size(); ++index)
+            if (pages[index] == page)
+                notebook->SetSelection(index);
+    if (wxWindow* current = notebook->GetCurrentPage())
+        current->SetFocus();
+}
+
+void VReportMainFrame::SaveState()
+{
+    if (waysMode == MainWays)
+    {
+        settings->Write(L"MainWaysPerspective", paneManager.SavePerspective());
+        settings->Write(L"StWaysPerspective", stationWaysPerspective);
+        settings->Write(L"CurPerspective", L"0");
+    }
+    else if (waysMode == StationWays)
+    {
+        settings->Write(L"MainWaysPerspective", mainWaysPerspective);
+        settings->Write(L"StWaysPerspective", paneManager.SavePerspective());
+        settings->Write(L"CurPerspective", L"1");
+    }
+    settings->Write(L"SelectedDirectionWay", GetTreeSelectionPath(directionTree));
+    settings->Write(L"SelectedReportTemplate", GetTreeSelectionPath(templateTree));
+    settings->Write(L"SelectedRepair", wxString(repairList->GetSelectedIdText()));
+    settings->Write(L"CheckedTemplates", wxString(templateTree->GetSession()));
+    settings->Write(L"SelectedPackage", packages->GetValue());
+    settings->Write(L"SelectedPage", wxString::Format(L"%d", GetCurrentPage()));
+    settings->Write(L"DateFrom", dateFrom->GetValue().Format(DateFormat));
+    settings->Write(L"DateTo", dateTo->GetValue().Format(DateFormat));
+    settings->Write(L"Checked", dateLimit->GetValue());
+    templateTree->SaveParameters(*reportParameters);
+}
+
+void VReportMainFrame::EnableDates(bool enable)
+{
+    for (wxWindow* control : {static_cast<wxWindow*>(fromLabel), static_cast<wxWindow*>(dateFrom),
+                              static_cast<wxWindow*>(toLabel), static_cast<wxWindow*>(dateTo)})
+        control->Enable(enable);
+}
