@@ -6,7 +6,6 @@
 
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -30,6 +29,10 @@
 #include "calclib/options/VDetectOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "repair/ui/VRepairListCtrl.h"
+#include "report/ui/ReportBuilding.h"
+#include "report/ui/VReportPackages.h"
+#include "report/ui/VReportRoadTree.h"
+#include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/DatabaseVersionCheck.h"
 #include "uilib/common/ErrorBoxes.h"
@@ -114,7 +117,7 @@ void VReportMainFrame::Build()
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
     if (database->IsConnected())
         LoadSelectionData(progress.get());
-    FillPackages();
+    routeTree->LoadRoutesFolder();
     RestoreState();
     FillTrailLists(-1);
     ApplyWindowTheme(this);
@@ -208,22 +211,22 @@ void VReportMainFrame::CreatePanes()
                                      wxAUI_NB_WINDOWLIST_BUTTON);
     directionTree = new VDirectionTree(notebook, IdDirectionTree);
     AddPage(directionTree, L"Направления и пути", DirectionsPage);
+    roadTree = new VReportRoadTree(notebook, IdRoadTree);
+    AddPage(roadTree, L"Дороги и дистанции", RoadsPage);
     repairList = new VRepairListCtrl(notebook, IdRepairList);
     AddPage(repairList, L"Ремонты", RepairsPage);
+    routeTree = new VUserRouteTree(notebook, IdRouteTree, VDirectory::Instance().GetRoutesDir().GetFullName(),
+                                   database);
+    AddPage(routeTree, L"Маршруты", RoutesPage);
     stationTree = new VStationTree(this, IdStationTree);
     trailList = new VTrailListCtrl(this, 0, IdTrailList, &trailActions, database);
     stationTrailList = new VTrailListCtrl(this, 1, IdStationTrailList, &stationTrailActions, database);
 
     auto* templatePanel = new wxPanel(this);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    packages = new wxComboBox(templatePanel, IdPackages, NoPackage, wxDefaultPosition, wxSize(250, -1), 0, nullptr,
-                              wxCB_READONLY);
-    packages->Append(NoPackage);
-    packages->SetSelection(0);
-    row->Add(packages, 0, wxALL, 2);
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(row, 0, wxEXPAND);
     templateTree = new VReportTemplateTree(templatePanel, IdTemplateTree);
+    packages = new VReportPackages(templatePanel, *templateTree, *settings);
+    column->Add(packages, 0, wxEXPAND);
     column->Add(templateTree, 1, wxEXPAND);
     templatePanel->SetSizer(column);
     parametersGrid = new VReportParametersGrid(this, IdParameters);
@@ -261,6 +264,9 @@ void VReportMainFrame::CreateMenus()
     view->AppendSeparator();
     view->AppendCheckItem(IdToggleLog, L"Показать журнал");
     view->AppendCheckItem(IdShowNoTrails, L"Показать направления без поездок");
+    auto* reports = new wxMenu;
+    reports->Append(IdBuildReport, L"Построить отчет");
+    reports->Append(IdBuildCheckedReports, L"Построить выбранные отчеты");
     auto* options = new wxMenu;
     options->Append(IdReportOptions, L"Настройка отчетных форм");
     auto* help = new wxMenu;
@@ -268,12 +274,24 @@ void VReportMainFrame::CreateMenus()
     auto* bar = new wxMenuBar;
     bar->Append(file, L"Файл");
     bar->Append(view, L"Вид");
+    bar->Append(reports, L"Отчеты");
     bar->Append(options, L"Настройки");
     bar->Append(help, L"Справка");
     SetMenuBar(bar);
 
     trailMenu.Append(IdTrailInfo, L"Информация о поездке");
     trailMenu.Append(IdUpdateTrails, L"Обновить список проездов в базе");
+
+    routeMenu.Append(IdImportRoute, L"Импортировать маршрут");
+    routeMenu.Append(IdExportRoute, L"Экспортировать маршрут");
+    routeMenu.AppendSeparator();
+    routeMenu.Append(IdCreateRoute, L"Создать маршрут");
+    routeMenu.Append(IdRenameRoute, L"Переименовать маршрут");
+    routeMenu.Append(IdDeleteRoute, L"Удалить маршрут");
+    routeMenu.AppendSeparator();
+    routeMenu.Append(IdCreateSection, L"Создать участок");
+    routeMenu.Append(IdEditSection, L"Редактировать участок");
+    routeMenu.Append(IdDeleteSection, L"Удалить участок");
 }
 
 void VReportMainFrame::CreateToolbar()
@@ -299,21 +317,11 @@ void VReportMainFrame::CreateToolbar()
     toolbar->Realize();
 }
 
-void VReportMainFrame::FillPackages()
-{
-    for (int number = 1;; ++number)
-    {
-        wxString value;
-        if (!settings->Read(wxString::Format(L"Package%d", number), &value))
-            break;
-        packages->Append(value.BeforeFirst(L'|'));
-    }
-}
-
 void VReportMainFrame::LoadSelectionData(VProgressInterface* progress)
 {
     directionTree->LoadWays(database, showNoTrails, progress != nullptr ? &progress : nullptr,
                             VDirectionTree::AllRoads);
+    roadTree->LoadRoads(database, progress);
     repairList->Reload(*database, VDirectionTree::AllRoads);
     repairList->ApplyFilter(false, dateFrom->GetValue(), dateTo->GetValue(), false, std::wstring());
     stationTree->LoadStations(database, true, nullptr, VStationTree::AllRoads);
@@ -343,12 +351,24 @@ void VReportMainFrame::FillTrailLists(int page)
             trailList->ApplyFilter(0, directionTree->GetSelectedSections(), from, to, checked,
                                    GetTreeItemDepth(*directionTree, directionTree->GetSelection()), std::wstring());
             break;
+        case RoadsPage:
+            trailList->ApplyFilter(1, roadTree->GetSelectedSections(), from, to, checked,
+                                   GetTreeItemDepth(*roadTree, roadTree->GetSelection()),
+                                   roadTree->GetSelectedRoadCode());
+            break;
         case RepairsPage:
         {
             repairList->ApplyFilter(checked, from, to, false, std::wstring());
             VNamedItemList sections;
             repairList->GetSelectedSection(sections);
             trailList->ApplyFilter(2, sections, from, to, checked, 0, std::wstring());
+            break;
+        }
+        case RoutesPage:
+        {
+            const VNamedItemList sections = routeTree->GetSelectedSections();
+            trailList->ApplyFilter(3, sections, from, to, checked,
+                                   GetTreeItemDepth(*routeTree, routeTree->GetSelection()), std::wstring());
             break;
         }
         default:
@@ -358,6 +378,63 @@ void VReportMainFrame::FillTrailLists(int page)
     if (PaneShown(L"TrailListCtrlStw"))
         stationTrailList->ApplyStationFilter(GetTreeItemDepth(*stationTree, stationTree->GetSelection()),
                                              GetTreeSelectionPath(stationTree).ToStdWstring(), checked, from, to);
+}
+
+VReportSelection VReportMainFrame::GetReportSelection()
+{
+    VReportSelection selection;
+    if (dateLimit->GetValue())
+        selection.period = std::make_pair(dateFrom->GetValue(), dateTo->GetValue());
+    if (waysMode == StationWays)
+    {
+        selection.mode = VReportMode::StationWays;
+        stationTrailList->StoreSelection();
+        const auto& rides = stationTrailList->GetSelected().GetItems();
+        if (!rides.empty())
+            selection.stationRide = VStationRideSelection{rides.front()->StName, rides.front()->Park,
+                                                          rides.front()->WayCode};
+        return selection;
+    }
+    if (waysMode != MainWays)
+        return selection;
+    selection.mode = VReportMode::MainWays;
+    if (PaneShown(L"TrailListCtrl"))
+    {
+        trailList->StoreSelection();
+        for (const auto& ride : trailList->GetSelected().GetItems())
+            selection.rides.push_back(ride->Id);
+    }
+    switch (GetCurrentPage())
+    {
+    case RoadsPage:
+        selection.page = VSelectionPage::Roads;
+        selection.sectionsSql = roadTree->GetWaySectionsSql();
+        selection.sectionsDescription = roadTree->GetDescription();
+        break;
+    case RepairsPage:
+        selection.page = VSelectionPage::Repairs;
+        repairList->UpdateSelectionQueries();
+        selection.sectionsSql = repairList->GetSectionQuery();
+        selection.repairId = repairList->GetSelected()->Id;
+        break;
+    case RoutesPage:
+        selection.page = VSelectionPage::Routes;
+        selection.sectionsSql = routeTree->GetWaySectionsSql();
+        selection.sectionsDescription = routeTree->GetDescription();
+        break;
+    default:
+        selection.sectionsSql = directionTree->GetWaySectionsSql();
+        selection.sectionsDescription = directionTree->GetDescription();
+        break;
+    }
+    return selection;
+}
+
+void VReportMainFrame::BuildReports(const std::vector<boost::shared_ptr<VXMLReportBuilder>>& templates)
+{
+    // A value being typed in the grid does not stay over the build.
+    parametersGrid->HideCellEditControl();
+    ::BuildReports(this, database, GetReportSelection(), templates);
 }
 
 void VReportMainFrame::StartOptionsWatcher()

@@ -1,11 +1,12 @@
 #pragma once
 
-// The one top-level window of the report program: the notebook of selection pages (directions and ways, repairs)
-// with the station tree of the station mode, the lists of the rides of the selection, the template tree with the
-// package choice, the parameter grid of the selected template, the log pane, the date limit of the tool bar and
-// the menus. It owns the database connection for its whole life. Its construction opens the program log, reads
-// the option files and the settings ".report", lays out the panes and opens the database; its destruction closes
-// the database and writes the settings back.
+// The one top-level window of the report program: the notebook of selection pages (directions and ways, roads and
+// distances, repairs, the user's routes) with the station tree of the station mode, the lists of the rides of the
+// selection, the template tree with the package choice, the parameter grid of the selected template, the log pane,
+// the date limit of the tool bar and the menus that build the report forms over the selection. It owns the database
+// connection for its whole life. Its construction opens the program log, reads the option files and the settings
+// ".report", lays out the panes and opens the database; its destruction closes the database and writes the settings
+// back.
 
 #include <memory>
 #include <string>
@@ -27,14 +28,18 @@ class VIBDatabase;
 class VLogViewer;
 class VProgressInterface;
 class VRepairListCtrl;
+class VReportPackages;
 class VReportParametersGrid;
+class VReportRoadTree;
 class VReportTemplateTree;
 class VStationTree;
 class VTrailListCtrl;
+class VUserRouteTree;
+class VXMLReportBuilder;
+struct VReportSelection;
 class wxAuiNotebook;
 class wxAuiNotebookEvent;
 class wxCheckBox;
-class wxComboBox;
 class wxDateEvent;
 class wxDatePickerCtrl;
 class wxListEvent;
@@ -54,11 +59,12 @@ public:
         IdStationTree = 5,
         IdRepairList = 6,
         IdTemplateTree = 7,
-        IdParameters = 8,
+        IdRoadTree = 8,
         IdTrailList = 9,
-        IdStationTrailList = 10,
+        IdRouteTree = 10,
         IdNotebook = 11,
-        IdPackages = 12,
+        IdParameters = 12,
+        IdStationTrailList = 13,
         IdConnectDatabase = 15,
         IdDisconnectDatabase = 16,
         IdShowNoTrails = 17,
@@ -66,10 +72,21 @@ public:
         IdToggleLog = 19,
         IdReportOptions = 20,
         IdAbout = 21,
-        IdTrailInfo = 22,
-        IdUpdateTrails = 23,
+        // The route menu.
+        IdImportRoute = 22,
+        IdExportRoute = 23,
+        IdCreateRoute = 24,
+        IdRenameRoute = 25,
+        IdDeleteRoute = 26,
+        IdCreateSection = 27,
+        IdEditSection = 28,
+        IdDeleteSection = 29,
+        IdTrailInfo = 30,
+        IdUpdateTrails = 31,
         IdMainWays = 33,
         IdStationWays = 34,
+        IdBuildReport = 35,
+        IdBuildCheckedReports = 36,
     };
 
     // The selection pages by what they select; the notebook holds those built, in this order.
@@ -86,7 +103,6 @@ public:
     static constexpr int MainWays = 0;
     static constexpr int StationWays = 1;
 
-    static constexpr const wchar_t* NoPackage = L"Произвольные ведомости";
     // The panes of each mode.
     static const std::vector<std::wstring> MainWaysPanes;
     static const std::vector<std::wstring> StationWaysPanes;
@@ -108,6 +124,10 @@ public:
     void CheckFirebirdForUpdate();
     // Selects and focuses the rows of the rides before and after the selected repair (page "Ремонты" only).
     void MarkRepairRides();
+    // What the window has selected, as the report build takes it.
+    VReportSelection GetReportSelection();
+    // Builds the templates over the current selection.
+    void BuildReports(const std::vector<boost::shared_ptr<VXMLReportBuilder>>& templates);
 
     void SwitchWaysMode(int mode);
     void RestoreState();
@@ -127,17 +147,20 @@ public:
     wxFileConfig& GetReportParameters() { return *reportParameters; }
     wxAuiNotebook* GetNotebook() const { return notebook; }
     VDirectionTree* GetDirectionTree() const { return directionTree; }
+    VReportRoadTree* GetRoadTree() const { return roadTree; }
+    VUserRouteTree* GetRouteTree() const { return routeTree; }
     VStationTree* GetStationTree() const { return stationTree; }
     VRepairListCtrl* GetRepairList() const { return repairList; }
     VReportTemplateTree* GetTemplateTree() const { return templateTree; }
     VReportParametersGrid* GetParametersGrid() const { return parametersGrid; }
     VTrailListCtrl* GetTrailList() const { return trailList; }
     VTrailListCtrl* GetStationTrailList() const { return stationTrailList; }
-    wxComboBox* GetPackages() const { return packages; }
+    VReportPackages* GetPackages() const { return packages; }
     wxCheckBox* GetDateLimitBox() const { return dateLimit; }
     wxDatePickerCtrl* GetDateFrom() const { return dateFrom; }
     wxDatePickerCtrl* GetDateTo() const { return dateTo; }
     wxMenu& GetTrailMenu() { return trailMenu; }
+    wxMenu& GetRouteMenu() { return routeMenu; }
 
     // The frame's own events.
     void OnClose(wxCloseEvent& event);
@@ -163,6 +186,9 @@ public:
     void OnAbout(wxCommandEvent& event);
     void OnTrailInfo(wxCommandEvent& event);
     void OnUpdateTrails(wxCommandEvent& event);
+    void OnBuildReport(wxCommandEvent& event);
+    void OnBuildCheckedReports(wxCommandEvent& event);
+    void OnRouteCommand(wxCommandEvent& event);
 
 private:
     // The steps of the construction.
@@ -176,7 +202,6 @@ private:
     void AddPage(wxWindow* control, const wxString& caption, Page page);
     void CreateMenus();
     void CreateToolbar();
-    void FillPackages();
     void SetConnectedTitle();
     void EnableDates(bool enable);
     // The templates of the mode's filter word, no package chosen and none checked.
@@ -185,6 +210,10 @@ private:
     // The selection setting of the key read as a whole number; a damaged one is logged and read as absent.
     bool ReadNumberSetting(const wchar_t* key, int& value) const;
     bool PaneShown(const wxString& name);
+    // The route menu shown over the item of the routes tree under the point.
+    void ShowRouteMenu(const wxPoint& position);
+    // Runs the route command of the menu id; true when the selection's sections changed.
+    bool RunRouteCommand(int id);
 
     boost::shared_ptr<VIBDatabase> database;
     VRegisteredDatabase currentDatabase;
@@ -203,6 +232,8 @@ private:
     std::vector<Page> pages;
     wxAuiNotebook* notebook = nullptr;
     VDirectionTree* directionTree = nullptr;
+    VReportRoadTree* roadTree = nullptr;
+    VUserRouteTree* routeTree = nullptr;
     VStationTree* stationTree = nullptr;
     VRepairListCtrl* repairList = nullptr;
     VReportTemplateTree* templateTree = nullptr;
@@ -210,13 +241,14 @@ private:
     VTrailListCtrl* trailList = nullptr;
     VTrailListCtrl* stationTrailList = nullptr;
     VLogViewer* logViewer = nullptr;
-    wxComboBox* packages = nullptr;
+    VReportPackages* packages = nullptr;
     wxCheckBox* dateLimit = nullptr;
     wxStaticText* fromLabel = nullptr;
     wxDatePickerCtrl* dateFrom = nullptr;
     wxStaticText* toLabel = nullptr;
     wxDatePickerCtrl* dateTo = nullptr;
     wxMenu trailMenu;
+    wxMenu routeMenu;
 
     wxDECLARE_EVENT_TABLE();
 };

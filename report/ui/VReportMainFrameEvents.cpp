@@ -23,6 +23,7 @@
 #include "repair/ui/VRepairDescription.h"
 #include "repair/ui/VRepairListCtrl.h"
 #include "report/ui/VReportMainFrame.h"
+#include "report/ui/VUserRouteTree.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VProgressWindow.h"
@@ -58,6 +59,9 @@ private:
 
 // The template item depth of the template tree: root, group, template.
 constexpr int TemplateDepth = 2;
+// The depths of the routes tree below its hidden root.
+constexpr int RouteDepth = 1;
+constexpr int SectionDepth = 2;
 } // namespace
 
 // clang-format off
@@ -70,6 +74,8 @@ wxBEGIN_EVENT_TABLE(VReportMainFrame, wxFrame)
     EVT_CHECKBOX(VReportMainFrame::IdDateLimit, VReportMainFrame::OnDateLimit)
     EVT_TREE_SEL_CHANGED(VReportMainFrame::IdDirectionTree, VReportMainFrame::OnTreeSelected)
     EVT_TREE_SEL_CHANGED(VReportMainFrame::IdStationTree, VReportMainFrame::OnTreeSelected)
+    EVT_TREE_SEL_CHANGED(VReportMainFrame::IdRoadTree, VReportMainFrame::OnTreeSelected)
+    EVT_TREE_SEL_CHANGED(VReportMainFrame::IdRouteTree, VReportMainFrame::OnTreeSelected)
     EVT_TREE_SEL_CHANGED(VReportMainFrame::IdTemplateTree, VReportMainFrame::OnTemplateSelected)
     EVT_LIST_ITEM_SELECTED(VReportMainFrame::IdRepairList, VReportMainFrame::OnRepairSelected)
     EVT_AUINOTEBOOK_PAGE_CHANGED(VReportMainFrame::IdNotebook, VReportMainFrame::OnPageChanged)
@@ -78,6 +84,8 @@ wxBEGIN_EVENT_TABLE(VReportMainFrame, wxFrame)
     EVT_UPDATE_UI(VReportMainFrame::IdStationWays, VReportMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VReportMainFrame::IdToggleLog, VReportMainFrame::OnUpdateUI)
     EVT_UPDATE_UI(VReportMainFrame::IdShowNoTrails, VReportMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VReportMainFrame::IdBuildReport, VReportMainFrame::OnUpdateUI)
+    EVT_UPDATE_UI(VReportMainFrame::IdBuildCheckedReports, VReportMainFrame::OnUpdateUI)
     EVT_MENU(VReportMainFrame::IdConnectDatabase, VReportMainFrame::OnConnectDatabase)
     EVT_MENU(VReportMainFrame::IdDisconnectDatabase, VReportMainFrame::OnDisconnectDatabase)
     EVT_MENU(VReportMainFrame::IdExit, VReportMainFrame::OnExit)
@@ -89,6 +97,9 @@ wxBEGIN_EVENT_TABLE(VReportMainFrame, wxFrame)
     EVT_MENU(VReportMainFrame::IdAbout, VReportMainFrame::OnAbout)
     EVT_MENU(VReportMainFrame::IdTrailInfo, VReportMainFrame::OnTrailInfo)
     EVT_MENU(VReportMainFrame::IdUpdateTrails, VReportMainFrame::OnUpdateTrails)
+    EVT_MENU(VReportMainFrame::IdBuildReport, VReportMainFrame::OnBuildReport)
+    EVT_MENU(VReportMainFrame::IdBuildCheckedReports, VReportMainFrame::OnBuildCheckedReports)
+    EVT_MENU_RANGE(VReportMainFrame::IdImportRoute, VReportMainFrame::IdDeleteSection, VReportMainFrame::OnRouteCommand)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -99,9 +110,26 @@ void VReportMainFrame::OnClose(wxCloseEvent&)
 
 void VReportMainFrame::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.AltDown() && event.GetKeyCode() == 'A')
+    const int key = event.GetKeyCode();
+    // The route keys only from the routes tree: Delete in another list deletes no route.
+    if (event.GetEventObject() == routeTree && (key == WXK_INSERT || key == WXK_F2 || key == WXK_DELETE))
+    {
+        const wxTreeItemId item = routeTree->GetSelection();
+        const int depth = item.IsOk() ? GetTreeItemDepth(*routeTree, item) : 0;
+        int command = 0;
+        if (key == WXK_INSERT)
+            command = depth == SectionDepth ? IdCreateSection : IdCreateRoute;
+        else if (depth == RouteDepth)
+            command = key == WXK_F2 ? IdRenameRoute : IdDeleteRoute;
+        else if (depth == SectionDepth)
+            command = key == WXK_F2 ? IdEditSection : IdDeleteSection;
+        if (command != 0 && RunRouteCommand(command))
+            FillTrailLists(-1);
+        return;
+    }
+    if (event.AltDown() && key == 'A')
         SwitchWaysMode(MainWays);
-    else if (event.AltDown() && event.GetKeyCode() == 'S')
+    else if (event.AltDown() && key == 'S')
         SwitchWaysMode(StationWays);
     else
         event.Skip();
@@ -124,9 +152,67 @@ void VReportMainFrame::OnRightDown(wxMouseEvent& event)
         FillTrailLists(-1);
         return;
     }
+    if (event.GetId() == IdRouteTree && GetCurrentPage() == RoutesPage)
+    {
+        ShowRouteMenu(event.GetPosition());
+        return;
+    }
     if (event.GetId() == IdTrailList)
         trailList->PopupMenu(&trailMenu, event.GetPosition());
     event.Skip();
+}
+
+void VReportMainFrame::ShowRouteMenu(const wxPoint& position)
+{
+    int flags = 0;
+    const wxTreeItemId item = routeTree->HitTest(position, flags);
+    if (item.IsOk())
+        routeTree->SelectItem(item);
+    const int depth = item.IsOk() ? GetTreeItemDepth(*routeTree, item) : 0;
+    const bool route = depth == RouteDepth;
+    const bool section = item.IsOk() && !route;
+    routeMenu.Enable(IdCreateRoute, route || !item.IsOk());
+    for (const int id : {IdRenameRoute, IdDeleteRoute})
+        routeMenu.Enable(id, route);
+    routeMenu.Enable(IdCreateSection, route || section);
+    for (const int id : {IdEditSection, IdDeleteSection})
+        routeMenu.Enable(id, section);
+    routeTree->PopupMenu(&routeMenu, position);
+}
+
+bool VReportMainFrame::RunRouteCommand(int id)
+{
+    switch (id)
+    {
+    case IdImportRoute:
+        routeTree->ImportRouteCommand();
+        return true;
+    case IdExportRoute:
+        routeTree->ExportRouteCommand();
+        return false;
+    case IdCreateRoute:
+        routeTree->CreateRouteCommand();
+        return true;
+    case IdRenameRoute:
+        routeTree->RenameRouteCommand();
+        return false;
+    case IdDeleteRoute:
+        return routeTree->DeleteRouteCommand();
+    case IdCreateSection:
+        return routeTree->CreateSectionCommand();
+    case IdEditSection:
+        return routeTree->EditSectionCommand();
+    case IdDeleteSection:
+        return routeTree->DeleteSectionCommand();
+    default:
+        return false;
+    }
+}
+
+void VReportMainFrame::OnRouteCommand(wxCommandEvent& event)
+{
+    if (RunRouteCommand(event.GetId()))
+        FillTrailLists(-1);
 }
 
 void VReportMainFrame::OnDateChanged(wxDateEvent& event)
@@ -211,6 +297,12 @@ void VReportMainFrame::OnUpdateUI(wxUpdateUIEvent& event)
         break;
     case IdShowNoTrails:
         event.Check(showNoTrails);
+        break;
+    case IdBuildReport:
+        event.Enable(templateTree->GetSelection().IsOk());
+        break;
+    case IdBuildCheckedReports:
+        event.Enable(templateTree->HasCheckedTemplates());
         break;
     default:
         break;
@@ -303,4 +395,17 @@ void VReportMainFrame::OnUpdateTrails(wxCommandEvent&)
     const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Обновление поездок в базе", false));
     trailList->Reload(*database, progress.get(), currentDatabase.ridesFolder);
     FillTrailLists(-1);
+}
+
+void VReportMainFrame::OnBuildReport(wxCommandEvent&)
+{
+    std::vector<boost::shared_ptr<VXMLReportBuilder>> templates;
+    if (const auto current = templateTree->GetCurrentTemplate())
+        templates.push_back(current);
+    BuildReports(templates);
+}
+
+void VReportMainFrame::OnBuildCheckedReports(wxCommandEvent&)
+{
+    BuildReports(templateTree->GetCheckedTemplates());
 }

@@ -2,11 +2,11 @@
 // with their pane sets, perspectives and template filters.
 
 #include <charconv>
+#include <functional>
 #include <system_error>
 
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
-#include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/stattext.h>
 
@@ -15,6 +15,9 @@
 #include "dblib/dblib/VIBDatabase.h"
 #include "repair/ui/VRepairListCtrl.h"
 #include "report/ui/VReportMainFrame.h"
+#include "report/ui/VReportPackages.h"
+#include "report/ui/VReportRoadTree.h"
+#include "report/ui/VUserRouteTree.h"
 #include "uilib/common/TreeSelectionPath.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VReportTemplateTree.h"
@@ -38,6 +41,15 @@ bool ParseDecimal(const wxString& text, int& value)
     const char* end = narrow.data() + narrow.size();
     const auto [stop, error] = std::from_chars(narrow.data(), end, value);
     return !narrow.empty() && error == std::errc() && stop == end;
+}
+
+// Selects the item of a saved selection path, when it is still there; reload gets each item passed on the way.
+void SelectSavedPath(wxTreeCtrl& tree, const wxString& path,
+                     const std::function<void(const wxTreeItemId&)>& reload = [](const wxTreeItemId&) {})
+{
+    const wxTreeItemId item = FollowSelectionPath(tree, tree.GetRootItem(), path.ToStdWstring(), reload);
+    if (item.IsOk())
+        SelectReachedItem(tree, item);
 }
 } // namespace
 
@@ -82,8 +94,8 @@ void VReportMainFrame::SwitchWaysMode(int mode)
         ShowPaneSet(main ? MainWaysPanes : StationWaysPanes);
     LoadTemplates(main ? L"main" : L"station");
     waysMode = mode;
-    packages->SetSelection(0);
-    templateTree->LoadSession(std::wstring());
+    // No package chosen and no template checked.
+    packages->SelectPackage(VReportPackages::NoPackage);
     paneManager.Update();
 }
 
@@ -121,23 +133,22 @@ void VReportMainFrame::RestoreSelections()
     wxString text;
     if (settings->Read(L"SelectedDirectionWay", &text))
         directionTree->SelectPath(text.ToStdWstring());
+    if (settings->Read(L"SelectedRoadDistantion", &text))
+        // Distances and sections load as their parents expand.
+        SelectSavedPath(*roadTree, text,
+                        [this](const wxTreeItemId& item)
+                        {
+                            if (roadTree->ItemHasChildren(item))
+                                roadTree->Expand(item);
+                        });
     int repairId = 0;
     if (ReadNumberSetting(L"SelectedRepair", repairId))
         repairList->SelectById(repairId);
+    if (settings->Read(L"SelectedRoute", &text))
+        SelectSavedPath(*routeTree, text);
     if (settings->Read(L"SelectedReportTemplate", &text))
-    {
-        const wxTreeItemId item = FollowSelectionPath(*templateTree, templateTree->GetRootItem(), text.ToStdWstring(),
-                                                      [](const wxTreeItemId&) {});
-        if (item.IsOk())
-            SelectReachedItem(*templateTree, item);
-    }
-    if (settings->Read(L"SelectedPackage", &text))
-    {
-        const int entry = packages->FindString(text, true);
-        packages->SetSelection(entry == wxNOT_FOUND ? 0 : entry);
-    }
-    else
-        packages->SetSelection(0);
+        SelectSavedPath(*templateTree, text);
+    packages->SelectPackage(settings->Read(L"SelectedPackage", VReportPackages::NoPackage));
     if (settings->Read(L"CheckedTemplates", &text))
         templateTree->LoadSession(text.ToStdWstring());
     int page = 0;
@@ -164,10 +175,12 @@ void VReportMainFrame::SaveState()
         settings->Write(L"CurPerspective", L"1");
     }
     settings->Write(L"SelectedDirectionWay", GetTreeSelectionPath(directionTree));
+    settings->Write(L"SelectedRoadDistantion", GetTreeSelectionPath(roadTree));
+    settings->Write(L"SelectedRoute", GetTreeSelectionPath(routeTree));
     settings->Write(L"SelectedReportTemplate", GetTreeSelectionPath(templateTree));
     settings->Write(L"SelectedRepair", wxString(repairList->GetSelectedIdText()));
     settings->Write(L"CheckedTemplates", wxString(templateTree->GetSession()));
-    settings->Write(L"SelectedPackage", packages->GetValue());
+    settings->Write(L"SelectedPackage", packages->GetSelectedPackage());
     settings->Write(L"SelectedPage", wxString::Format(L"%d", GetCurrentPage()));
     settings->Write(L"DateFrom", dateFrom->GetValue().Format(DateFormat));
     settings->Write(L"DateTo", dateTo->GetValue().Format(DateFormat));

@@ -1,7 +1,9 @@
 // The main window of the report program as the application makes it, over the suite database of the real server
 // with test-kit rides registered and a repair: its panes, pages, lists and menus, the ways modes, the settings
-// written on close and read at the next start, and damaged settings.
+// written on close and read at the next start, damaged settings, and report forms built over a road, over a route
+// made through the window's commands and from a saved package.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,18 +18,28 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/textdlg.h>
+#include <wx/uiaction.h>
 
 #include "admin/mainframe/VTrailListCtrl.h"
 #include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
+#include "calclib/options/VBuildReportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "repair/ui/VRepairListCtrl.h"
 #include "repair/ui/tests/RepairTestData.h"
 #include "report/ui/VReportApp.h"
+#include "report/ui/VReportPackages.h"
+#include "report/ui/VReportRoadTree.h"
+#include "report/ui/VUserRouteDialogs.h"
+#include "report/ui/VUserRouteTree.h"
+#include "uilib/common/tests/DialogDriving.h"
 #include "uilib/common/tests/WxTestApp.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/trees/VDirectionTree.h"
+#include "uilib/trees/VReportTemplateTree.h"
+#include "uilib/trees/VTree.h"
 
 namespace
 {
@@ -55,6 +67,46 @@ std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The selection as the document shows it and the numbers of way sections and rides of its queries.
+const char* const SelectionTemplate =
+    "<root><report name=\"Выборка\" group=\"Проверка\" out_file=\"выборка.xml\">"
+    "<sel desc=\"%WAY_SECTIONS_DESCRIPTION%\" from=\"%START_DATE%\"/>"
+    "<query sql=\"select count(*) as n from (%SQL_WAY_SECTIONS%)\"><sections>%N%</sections></query>"
+    "<query sql=\"select count(*) as n from (%SQL_TRAILS%)\"><trails>%N%</trails></query>"
+    "</report></root>";
+
+std::filesystem::path FolderPath(const VFileName& folder)
+{
+    return platform::ToPath(folder.GetFullName());
+}
+
+void PressOk(wxDialog& dialog)
+{
+    dialog.Show();
+    PumpEvents();
+    wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+    dialog.FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(press);
+    dialog.Hide();
+}
+
+// A key press on the routes tree, as the user makes it.
+void PressKey(wxWindow& tree, int key)
+{
+    wxKeyEvent press(wxEVT_KEY_DOWN);
+    press.m_keyCode = key;
+    press.SetEventObject(&tree);
+    tree.GetEventHandler()->ProcessEvent(press);
+}
+
+wxTreeItemId ChildOf(const wxTreeCtrl& tree, const wxTreeItemId& item, const wxString& text)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(item, cookie); child.IsOk(); child = tree.GetNextChild(item, cookie))
+        if (tree.GetItemText(child) == text)
+            return child;
+    return {};
 }
 } // namespace
 
@@ -107,9 +159,57 @@ protected:
         PumpEvents();
     }
     void WriteSettings(const std::string& text) { std::ofstream(ConfigFile(".report")) << text; }
+    // The user's template of the selection; documents go into the documents folder and are opened by a command.
+    void InstallTemplate()
+    {
+        const auto templates = FolderPath(VDirectory::Instance().GetTemplateDir());
+        std::filesystem::create_directories(templates);
+        std::ofstream(templates / "выборка.xml") << SelectionTemplate;
+    }
+    void SetReportOptions()
+    {
+        std::filesystem::remove_all(documents);
+        std::filesystem::create_directories(documents);
+        VBuildReportOptions& options = VBuildReportOptions::Instance();
+        options.SetDefaults();
+        options.GetVar(L"SAVE_MODE").SetValue(L"В произвольную папку");
+        options.GetVar(L"SAVE_FOLDER").SetValue(platform::ToWide(documents));
+        options.GetVar(L"REPORT_FILE_FORMAT").SetValue(L"XML");
+        options.GetVar(L"OPEN_MODE").SetValue(L"Произвольная команда");
+        options.GetVar(L"OPEN_COMMAND").SetValue(L"touch \"%f.opened\"");
+    }
+    // The menu command with every box answered OK; the document it made.
+    std::string BuildThrough(int command)
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        SendMenu(*frame, command);
+        PumpEvents();
+        for (const VShownDialog& box : boxes.GetDialogs())
+            ADD_FAILURE() << box.message.ToStdString(wxConvUTF8);
+        return ReadFile(documents / "выборка.xml");
+    }
+    void SelectTemplate()
+    {
+        VReportTemplateTree& tree = *frame->GetTemplateTree();
+        const wxTreeItemId group = ChildOf(tree, tree.GetRootItem(), L"Проверка");
+        ASSERT_TRUE(group.IsOk());
+        const wxTreeItemId item = ChildOf(tree, group, L"Выборка");
+        ASSERT_TRUE(item.IsOk());
+        tree.SelectItem(item);
+        PumpEvents();
+        ASSERT_TRUE(tree.GetCurrentTemplate());
+    }
+    void SelectPage(VReportMainFrame::Page page)
+    {
+        frame->GetNotebook()->SetSelection(page);
+        PumpEvents();
+        ASSERT_EQ(frame->GetCurrentPage(), page);
+    }
     std::string Settings() { return ReadFile(ConfigFile(".report")); }
 
     static inline TempFolder* home = nullptr;
+    TempFolder folder;
+    const std::filesystem::path documents = folder.Path() / "мои документы";
     std::unique_ptr<VReportMainFrame> frame;
     std::vector<VShownDialog> shownBoxes;
 };
@@ -131,9 +231,11 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"StationTree").IsShown());
     EXPECT_FALSE(window.GetPaneManager().GetPane(L"TrailListCtrlStw").IsShown());
     wxAuiNotebook* pages = window.GetNotebook();
-    ASSERT_EQ(pages->GetPageCount(), 2u);
+    ASSERT_EQ(pages->GetPageCount(), 4u);
     EXPECT_EQ(pages->GetPageText(0), L"Направления и пути");
-    EXPECT_EQ(pages->GetPageText(1), L"Ремонты");
+    EXPECT_EQ(pages->GetPageText(1), L"Дороги и дистанции");
+    EXPECT_EQ(pages->GetPageText(2), L"Ремонты");
+    EXPECT_EQ(pages->GetPageText(3), L"Маршруты");
     EXPECT_EQ(window.GetCurrentPage(), VReportMainFrame::DirectionsPage);
     EXPECT_GT(window.GetDirectionTree()->GetCount(), 2u);
     EXPECT_EQ(window.GetRepairList()->GetItemCount(), 1);
@@ -142,7 +244,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     EXPECT_EQ(window.GetTrailList()->GetItemCount(), 2);
     EXPECT_FALSE(window.GetDateLimitBox()->GetValue());
     EXPECT_FALSE(window.GetDateFrom()->IsEnabled());
-    EXPECT_EQ(window.GetPackages()->GetValue(), VReportMainFrame::NoPackage);
+    EXPECT_EQ(window.GetPackages()->GetSelectedPackage(), VReportPackages::NoPackage);
     EXPECT_TRUE(window.GetShowNoTrails());
     // The date limit filters the rides by their day.
     window.GetDateLimitBox()->SetValue(true);
@@ -154,7 +256,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     EXPECT_EQ(window.GetTrailList()->GetItemCount(), 1);
     // The menus hold the window's commands and the two modes follow the notebook's pane.
     wxMenuBar* bar = window.GetMenuBar();
-    for (const int id : {15, 16, 18, 19, 17, 20, 21, 33, 34})
+    for (const int id : {15, 16, 18, 19, 17, 35, 36, 20, 21, 33, 34})
         EXPECT_NE(bar->FindItem(id), nullptr) << id;
     window.UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_TRUE(bar->IsChecked(VReportMainFrame::IdMainWays));
@@ -194,7 +296,7 @@ TEST_F(ReportFrame, ClosingWritesTheSettingsThatTheNextStartReads)
         window.GetDateLimitBox()->SetValue(true);
         window.GetDateFrom()->SetValue(wxDateTime(5, wxDateTime::Mar, 2024));
         window.GetDateTo()->SetValue(wxDateTime(25, wxDateTime::Dec, 2024));
-        window.GetNotebook()->SetSelection(1);
+        window.GetNotebook()->SetSelection(VReportMainFrame::RepairsPage);
         window.GetRepairList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         SendMenu(window, VReportMainFrame::IdShowNoTrails);
         SendMenu(window, VReportMainFrame::IdStationWays);
@@ -257,4 +359,196 @@ TEST_F(ReportFrame, AnUnknownWaysModeKeepsEveryPaneAndWritesNoPerspective)
     EXPECT_NE(written.find("CurPerspective=2"), std::string::npos) << written;
     EXPECT_EQ(written.find("MainWaysPerspective"), std::string::npos) << written;
     EXPECT_NE(written.find("DateFrom="), std::string::npos) << written;
+}
+
+class ReportFrameBuilding : public ReportFrame
+{
+protected:
+    void SetUp() override
+    {
+        ReportFrame::SetUp();
+        InstallTemplate();
+    }
+    void TearDown() override
+    {
+        ReportFrame::TearDown();
+        Exec("delete from adm_road where id >= 100");
+    }
+};
+
+// On "Дороги и дистанции" the ride list follows the chosen road, and the report form is built over the road and
+// the ride selected in the list.
+TEST_F(ReportFrameBuilding, ARoadChosenOnItsPageFillsTheRidesAndBuildsTheForm)
+{
+    Exec("insert into adm_road (id, code, name) values (100, 'Д100', 'Дорога без путей')");
+    const std::int64_t april = RegisterRide(WriteRide("апрель.c4f", {2024, 4, 2, 8, 0, 0}));
+    RegisterRide(WriteRide("июнь.c4f", {2024, 6, 3, 9, 0, 0}));
+    VReportMainFrame& window = Open();
+    SetReportOptions();
+    SelectPage(VReportMainFrame::RoadsPage);
+    VReportRoadTree& roads = *window.GetRoadTree();
+    const wxTreeItemId empty = ChildOf(roads, roads.GetRootItem(), L"Д100 - Дорога без путей");
+    const wxTreeItemId road = ChildOf(roads, roads.GetRootItem(), L"17 - Московская");
+    ASSERT_TRUE(empty.IsOk());
+    ASSERT_TRUE(road.IsOk());
+    roads.SelectItem(empty);
+    PumpEvents();
+    EXPECT_EQ(window.GetTrailList()->GetItemCount(), 0);
+    roads.SelectItem(road);
+    PumpEvents();
+    ASSERT_EQ(window.GetTrailList()->GetItemCount(), 2);
+
+    SelectTemplate();
+    const auto& shown = window.GetTrailList()->GetShown().GetItems();
+    const auto row = std::find_if(shown.begin(), shown.end(), [&](const auto& ride) { return ride->Id == april; });
+    ASSERT_NE(row, shown.end());
+    window.GetTrailList()->SetItemState(row - shown.begin(), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const std::string document = BuildThrough(VReportMainFrame::IdBuildReport);
+    EXPECT_NE(document.find("desc=\"Московская\" from=\"1970-01-01\""), std::string::npos) << document;
+    EXPECT_NE(document.find("<sections>1</sections>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<trails>1</trails>"), std::string::npos) << document;
+    EXPECT_TRUE(PumpEventsUntil([&] { return std::filesystem::exists(documents / "выборка.xml.opened"); }));
+    // The road chosen is chosen again at the next start.
+    Close();
+    EXPECT_NE(Settings().find("SelectedRoadDistantion=17 - Московская"), std::string::npos) << Settings();
+    Open();
+    EXPECT_EQ(frame->GetRoadTree()->GetSelectedRoadCode(), L"17");
+}
+
+// A route made on "Маршруты" by Insert and the route menu, with a section of the way the rides run over: the ride
+// list shows them, the route file is written, and the form is built over the route.
+TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
+{
+    RegisterRide(WriteRide("апрель.c4f", {2024, 4, 2, 8, 0, 0}));
+    VReportMainFrame& window = Open();
+    SetReportOptions();
+    SelectPage(VReportMainFrame::RoutesPage);
+    VUserRouteTree& routes = *window.GetRouteTree();
+    {
+        VModalDialogRecorder dialogs(
+            [](wxDialog* shown)
+            {
+                if (auto* name = dynamic_cast<VRouteNameDialog*>(shown))
+                {
+                    name->GetNameField()->SetValue(L"Север");
+                    PressOk(*name);
+                    return int(wxID_OK);
+                }
+                if (auto* section = dynamic_cast<VRouteSectionDialog*>(shown))
+                {
+                    section->GetStartKmField()->SetValue(L"5");
+                    section->GetStartMField()->SetValue(L"0");
+                    section->GetEndKmField()->SetValue(L"6");
+                    section->GetEndMField()->SetValue(L"0");
+                    PressOk(*section);
+                    return int(wxID_OK);
+                }
+                return int(wxID_CANCEL);
+            });
+        PressKey(routes, WXK_INSERT);
+        PumpEvents();
+        ASSERT_EQ(routes.GetRoutes().GetCount(), 1u);
+        ASSERT_NE(routes.GetSelectedRoute(), nullptr);
+        SendMenu(window, VReportMainFrame::IdCreateSection);
+        PumpEvents();
+        ASSERT_EQ(routes.GetRoutes().At(0).GetCount(), 1u);
+        for (const VShownDialog& shown : dialogs.GetDialogs())
+            EXPECT_TRUE(shown.title != L"Ошибка") << shown.message.ToStdString(wxConvUTF8);
+    }
+    EXPECT_TRUE(std::filesystem::exists(FolderPath(VDirectory::Instance().GetRoutesDir()) / "Север.xml"));
+    EXPECT_EQ(window.GetTrailList()->GetItemCount(), 1);
+
+    SelectTemplate();
+    const std::string document = BuildThrough(VReportMainFrame::IdBuildReport);
+    EXPECT_NE(document.find("desc=\"Север\""), std::string::npos) << document;
+    EXPECT_NE(document.find("<sections>1</sections>"), std::string::npos) << document;
+    EXPECT_NE(document.find("<trails>1</trails>"), std::string::npos) << document;
+
+    // Delete on the section deletes it; the route stays.
+    const wxTreeItemId route = ChildOf(routes, routes.GetRootItem(), L"Север");
+    ASSERT_TRUE(route.IsOk());
+    wxTreeItemIdValue cookie;
+    routes.SelectItem(routes.GetFirstChild(route, cookie));
+    VModalDialogRecorder yes(wxID_YES);
+    PressKey(routes, WXK_DELETE);
+    PumpEvents();
+    EXPECT_EQ(routes.GetRoutes().At(0).GetCount(), 0u);
+    EXPECT_EQ(routes.GetRoutes().GetCount(), 1u);
+    // Delete in another list of the window deletes no route. (The tree is rebuilt by every change.)
+    const wxTreeItemId rebuilt = ChildOf(routes, routes.GetRootItem(), L"Север");
+    ASSERT_TRUE(rebuilt.IsOk());
+    routes.SelectItem(rebuilt);
+    PressKey(*window.GetRepairList(), WXK_DELETE);
+    EXPECT_EQ(routes.GetRoutes().GetCount(), 1u);
+
+    // A right click on the route shows the route menu with the route's commands.
+    // Room for the tree's items on the test display, which maximises nothing.
+    window.SetSize(1200, 900);
+    window.GetPaneManager().Update();
+    PumpEvents();
+    // The menu's states are read, and the menu closed, while it is shown.
+    std::vector<bool> enabled;
+    window.CallAfter(
+        [&]
+        {
+            for (const int id : {VReportMainFrame::IdImportRoute, VReportMainFrame::IdCreateRoute,
+                                 VReportMainFrame::IdDeleteRoute, VReportMainFrame::IdEditSection})
+                enabled.push_back(window.GetRouteMenu().IsEnabled(id));
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+    wxMouseEvent click(wxEVT_RIGHT_DOWN);
+    click.SetId(VReportMainFrame::IdRouteTree);
+    click.SetEventObject(&routes);
+    wxRect bounds;
+    ASSERT_TRUE(routes.GetBoundingRect(rebuilt, bounds, true));
+    click.SetPosition(bounds.GetPosition() + wxPoint(2, bounds.GetHeight() / 2));
+    routes.SetFocus();
+    routes.GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(routes.GetSelection(), rebuilt);
+}
+
+// A package saved in the window is chosen again at the next start, and "Построить выбранные отчеты" builds its
+// templates.
+TEST_F(ReportFrameBuilding, APackageSavedIsChosenAgainAndBuildsItsTemplates)
+{
+    {
+        VReportMainFrame& window = Open();
+        VReportTemplateTree& tree = *window.GetTemplateTree();
+        window.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_FALSE(window.GetMenuBar()->IsEnabled(VReportMainFrame::IdBuildCheckedReports));
+        ASSERT_TRUE(tree.CheckTemplates({{L"Выборка", L"Проверка"}}, L""));
+        VModalDialogRecorder dialogs(
+            [](wxDialog* shown)
+            {
+                auto* entry = dynamic_cast<wxTextEntryDialog*>(shown);
+                if (entry == nullptr)
+                    return int(wxID_OK);
+                entry->CallAfter(
+                    [entry]
+                    {
+                        entry->SetValue(L"Сводный пакет");
+                        dialog_test::Press(static_cast<wxButton*>(entry->FindWindow(wxID_OK)));
+                    });
+                return int(wxID_NONE);
+            });
+        dialog_test::Press(window.GetPackages()->GetSaveButton());
+        EXPECT_EQ(window.GetPackages()->GetSelectedPackage(), L"Сводный пакет");
+        // Another choice in the window, then the package again as the user chooses it.
+        window.GetPackages()->SelectPackage(VReportPackages::NoPackage);
+        EXPECT_FALSE(tree.HasCheckedTemplates());
+        window.GetPackages()->SelectPackage(L"Сводный пакет");
+        EXPECT_TRUE(tree.HasCheckedTemplates());
+        Close();
+    }
+    EXPECT_NE(Settings().find("SelectedPackage=Сводный пакет"), std::string::npos) << Settings();
+
+    VReportMainFrame& window = Open();
+    SetReportOptions();
+    EXPECT_EQ(window.GetPackages()->GetSelectedPackage(), L"Сводный пакет");
+    ASSERT_EQ(window.GetTemplateTree()->GetCheckedTemplates().size(), 1u);
+    window.UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(window.GetMenuBar()->IsEnabled(VReportMainFrame::IdBuildCheckedReports));
+    const std::string document = BuildThrough(VReportMainFrame::IdBuildCheckedReports);
+    EXPECT_NE(document.find("from=\"1970-01-01\""), std::string::npos) << document;
 }
