@@ -22,10 +22,6 @@ void ShowBox(const wxString& text)
     wxMessageBox(text, L"Ошибка", wxOK | wxICON_ERROR);
 }
 
-[[noreturn]] void EndFailedStart()
-{
-    std::exit(AdminStartFailure);
-}
 } // namespace
 
 void HandleMainLoopException()
@@ -64,20 +60,20 @@ VAdminMainFrame* CreateAdminMainFrame()
                                    wxCLOSE_BOX | wxRESIZE_BORDER);
 }
 
-bool VAdminApp::OnInit()
+wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& create)
 {
     UseProgramLocale();
     try
     {
         wxHandleFatalExceptions(false);
         ApplyAppearance(ReadAppearanceSetting());
-        frame = CreateAdminMainFrame();
-        SetTopWindow(frame);
+        wxFrame* frame = create();
+        app.SetTopWindow(frame);
         // The whole screen also where no window manager maximises it (a bare X server).
         frame->SetSize(wxGetClientDisplayRect());
         frame->Show();
         frame->Maximize();
-        return true;
+        return frame;
     }
     catch (const VUserException& error)
     {
@@ -93,9 +89,20 @@ bool VAdminApp::OnInit()
     }
     catch (...)
     {
-        ShowBox(L"Неизвестное исключение. Приложение будет закрыто");
+        ShowUnknownExceptionBox();
     }
-    EndFailedStart();
+    std::exit(ProgramStartFailure);
+}
+
+void ShowUnknownExceptionBox()
+{
+    ShowBox(L"Неизвестное исключение. Приложение будет закрыто");
+}
+
+bool VAdminApp::OnInit()
+{
+    frame = static_cast<VAdminMainFrame*>(OpenProgramMainWindow(*this, [] { return CreateAdminMainFrame(); }));
+    return true;
 }
 
 void VAdminApp::OnEventLoopEnter(wxEventLoopBase* loop)
@@ -111,7 +118,7 @@ void VAdminApp::OnFatalException()
 
 void VAdminApp::OnUnhandledException()
 {
-    ShowBox(L"Неизвестное исключение. Приложение будет закрыто");
+    ShowUnknownExceptionBox();
 }
 
 bool VAdminApp::OnExceptionInMainLoop()

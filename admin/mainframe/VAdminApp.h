@@ -9,8 +9,12 @@
 
 #include "admin/mainframe/VAdminMainFrame.h"
 
-// The exit code of a start that failed.
-inline constexpr int AdminStartFailure = 3;
+#include <functional>
+
+class wxFrame;
+
+// The exit code of a start that failed, for every program of the suite.
+inline constexpr int ProgramStartFailure = 3;
 
 // The main window as the program opens it.
 VAdminMainFrame* CreateAdminMainFrame();
@@ -19,6 +23,13 @@ VAdminMainFrame* CreateAdminMainFrame();
 // log, the program's own errors, standard exceptions and thrown texts are shown in the error box; any other kind goes
 // on, which ends the main loop.
 void HandleMainLoopException();
+
+// The start of a program of the suite: the locale and the appearance, then the main window that create makes, shown
+// over the whole screen as the application's top window. A start that fails shows why and ends the process with
+// ProgramStartFailure.
+wxFrame* OpenProgramMainWindow(wxApp& app, const std::function<wxFrame*()>& create);
+// The box of an exception of unknown kind that ends the program.
+void ShowUnknownExceptionBox();
 
 class VAdminApp : public wxApp
 {

@@ -66,7 +66,7 @@ void EmptyStagingFolder(const std::wstring& folder)
     for (const auto& entry : std::filesystem::directory_iterator(platform::ToPath(folder), error))
         if (entry.is_regular_file(error) && !std::filesystem::remove(entry.path(), error))
             break;
-    // A folder that is not there yet holds nothing stale; the writers report that they cannot create their files.
+    // A missing folder holds nothing stale; the writers report that they cannot create their files.
     if (error && error != std::errc::no_such_file_or_directory)
         throw VSIMPLE_EXCEPTION(L"Ошибка", L"Не удалось очистить папку " + folder);
 }

@@ -1,28 +1,9 @@
 #include "repair/ui/VRepairApp.h"
 
-#include <cstdlib>
-#include <exception>
-
 #include <wx/evtloop.h>
-#include <wx/gdicmn.h>
 #include <wx/intl.h>
-#include <wx/msgdlg.h>
 
 #include "admin/mainframe/VAdminApp.h"
-#include "baselib/strlib/VException.h"
-#include "uilib/common/AppearanceSetting.h"
-#include "uilib/common/ErrorBoxes.h"
-#include "uilib/common/ProgramLocale.h"
-
-namespace
-{
-constexpr const wchar_t* UnknownException = L"Неизвестное исключение. Приложение будет закрыто";
-
-void ShowBox(const wxString& text)
-{
-    wxMessageBox(text, L"Ошибка", wxOK | wxICON_ERROR);
-}
-} // namespace
 
 VRepairMainFrame* CreateRepairMainFrame()
 {
@@ -34,36 +15,8 @@ VRepairMainFrame* CreateRepairMainFrame()
 
 bool VRepairApp::OnInit()
 {
-    UseProgramLocale();
-    try
-    {
-        wxHandleFatalExceptions(false);
-        ApplyAppearance(ReadAppearanceSetting());
-        frame = CreateRepairMainFrame();
-        SetTopWindow(frame);
-        // The whole screen also where no window manager maximises it (a bare X server).
-        frame->SetSize(wxGetClientDisplayRect());
-        frame->Show();
-        frame->Maximize();
-        return true;
-    }
-    catch (const VUserException& error)
-    {
-        ShowErrorMessage(error.what(), nullptr);
-    }
-    catch (const VException& error)
-    {
-        error.ShowMessage(nullptr);
-    }
-    catch (const std::exception& error)
-    {
-        ShowStdExceptionMessage(error, nullptr);
-    }
-    catch (...)
-    {
-        ShowBox(UnknownException);
-    }
-    std::exit(RepairStartFailure);
+    frame = static_cast<VRepairMainFrame*>(OpenProgramMainWindow(*this, [] { return CreateRepairMainFrame(); }));
+    return true;
 }
 
 void VRepairApp::OnEventLoopEnter(wxEventLoopBase* loop)
@@ -74,7 +27,7 @@ void VRepairApp::OnEventLoopEnter(wxEventLoopBase* loop)
 
 void VRepairApp::OnUnhandledException()
 {
-    ShowBox(UnknownException);
+    ShowUnknownExceptionBox();
 }
 
 bool VRepairApp::OnExceptionInMainLoop()

@@ -9,9 +9,6 @@
 
 #include "repair/ui/VRepairMainFrame.h"
 
-// The exit code of a start that failed.
-inline constexpr int RepairStartFailure = 3;
-
 // The main window as the program opens it.
 VRepairMainFrame* CreateRepairMainFrame();
 

@@ -9,9 +9,6 @@
 
 #include "report/ui/VReportMainFrame.h"
 
-// The exit code of a start that failed.
-inline constexpr int ReportStartFailure = 3;
-
 // The main window as the program opens it.
 VReportMainFrame* CreateReportMainFrame();
 

@@ -1,0 +1,96 @@
+#include "uilib/common/tests/FirstRunProgram.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "baselib/folders/tests/TempFolder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+std::string Output(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return {};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    ::pclose(pipe);
+    return text;
+}
+
+std::string ProgramLog(const fs::path& home, const std::string& logName)
+{
+    std::string log;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(home / "Vornek3" / "log", error))
+        if (entry.path().filename().string().starts_with(logName + "["))
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            log.append(std::istreambuf_iterator<char>(in), {});
+        }
+    return log;
+}
+} // namespace
+
+VFirstRun RunForTheFirstTime(const std::string& program, const std::string& logName)
+{
+    TempFolder home;
+    std::vector<std::string> variables{"HOME=" + home.Path().string()};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (!std::string(*variable).starts_with("HOME="))
+            variables.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string path = program;
+    char* argv[] = {path.data(), nullptr};
+    VFirstRun run;
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+    {
+        run.ended = true;
+        run.log = "the program did not start: " + program;
+        return run;
+    }
+    run.titled = WaitFor(
+        [] { return Output("xwininfo -root -tree 2>/dev/null").find("[Локальная база данных]") != std::string::npos; },
+        120s);
+    run.ended = ::waitpid(pid, &run.status, WNOHANG) == pid;
+    if (!run.ended)
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &run.status, 0);
+    }
+    run.log = ProgramLog(home.Path(), logName);
+    run.databaseMade = fs::exists(home.Path() / "Vornek3" / "data" / "vornek3.fdb");
+    return run;
+}
