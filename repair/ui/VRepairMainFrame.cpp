@@ -8,12 +8,14 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
+#include <wx/icon.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "admin/mainframe/AdminIcon.h"
 #include "admin/mainframe/VFileListCtrl.h"
 #include "admin/mainframe/VListModel.h"
 #include "admin/mainframe/VListTrails.h"
@@ -86,6 +88,7 @@ VRepairMainFrame::VRepairMainFrame(wxWindow* parent, wxWindowID id, const wxStri
 {
     paneManager.SetFlags(wxAUI_MGR_ALLOW_FLOATING | wxAUI_MGR_TRANSPARENT_HINT | wxAUI_MGR_LIVE_RESIZE);
     MainFrameInstance() = this;
+    SetIcon(wxIcon(ADMIN_ICON_XPM));
     try
     {
         Build();

@@ -7,6 +7,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
 #include <wx/datectrl.h>
+#include <wx/icon.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -15,9 +16,11 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include "admin/mainframe/AdminIcon.h"
 #include "admin/mainframe/DatabaseOpening.h"
 #include "admin/mainframe/VMenuAction.h"
 #include "admin/mainframe/VTrailListCtrl.h"
+#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/progress/VProgressInterface.h"
@@ -80,7 +83,9 @@ VReportMainFrame::VReportMainFrame(wxWindow* parent, wxWindowID id, const wxStri
 {
     trailActions.Set(UpdateTrailsAction, std::make_shared<VMenuActionUpdateTrails>());
     trailActions.Set(DeleteTrailsAction, std::make_shared<VMenuActionDeleteTrails>());
+    Bind(VEVT_UPDATE_LIST, &VReportMainFrame::OnUpdateList, this);
     MainFrameInstance() = this;
+    SetIcon(wxIcon(ADMIN_ICON_XPM));
     try
     {
         Build();
@@ -281,6 +286,9 @@ void VReportMainFrame::CreateMenus()
 
     trailMenu.Append(IdTrailInfo, L"Информация о поездке");
     trailMenu.Append(IdUpdateTrails, L"Обновить список проездов в базе");
+    // The list's own actions; their commands reach the list, over which the menu is shown.
+    trailMenu.AppendSeparator();
+    BuildActionMenu(trailActions, trailMenu);
 
     routeMenu.Append(IdImportRoute, L"Импортировать маршрут");
     routeMenu.Append(IdExportRoute, L"Экспортировать маршрут");

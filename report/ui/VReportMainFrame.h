@@ -34,6 +34,7 @@ class VReportRoadTree;
 class VReportTemplateTree;
 class VStationTree;
 class VTrailListCtrl;
+class VUpdateListEvent;
 class VUserRouteTree;
 class VXMLReportBuilder;
 struct VReportSelection;
@@ -186,6 +187,8 @@ public:
     void OnAbout(wxCommandEvent& event);
     void OnTrailInfo(wxCommandEvent& event);
     void OnUpdateTrails(wxCommandEvent& event);
+    // The update a context action of the main ride list posts once it has run.
+    void OnUpdateList(VUpdateListEvent& event);
     void OnBuildReport(wxCommandEvent& event);
     void OnBuildCheckedReports(wxCommandEvent& event);
     void OnRouteCommand(wxCommandEvent& event);
@@ -207,6 +210,10 @@ private:
     // The templates of the mode's filter word, no package chosen and none checked.
     void LoadTemplates(const wchar_t* filter);
     void RestoreSelections();
+    // Reads the main ride list from the database again under a progress window of the title, and refills it.
+    void ReloadTrailList(const wchar_t* title);
+    // The mode the user chose, with the ride lists of its panes filled.
+    void ChooseWaysMode(int mode);
     // The selection setting of the key read as a whole number; a damaged one is logged and read as absent.
     bool ReadNumberSetting(const wchar_t* key, int& value) const;
     bool PaneShown(const wxString& name);

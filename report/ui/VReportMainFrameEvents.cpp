@@ -14,6 +14,7 @@
 #include "admin/dialogs/VTrailInfoDialog.h"
 #include "admin/mainframe/DatabaseOpening.h"
 #include "admin/mainframe/VTrailListCtrl.h"
+#include "admin/mainframe/VUpdateListEvent.h"
 #include "baselib/log/VProgramLog.h"
 #include "baselib/version/ProgramVersion.h"
 #include "calclib/options/VBuildReportOptions.h"
@@ -128,9 +129,9 @@ void VReportMainFrame::OnKeyDown(wxKeyEvent& event)
         return;
     }
     if (event.AltDown() && key == 'A')
-        SwitchWaysMode(MainWays);
+        ChooseWaysMode(MainWays);
     else if (event.AltDown() && key == 'S')
-        SwitchWaysMode(StationWays);
+        ChooseWaysMode(StationWays);
     else
         event.Skip();
 }
@@ -158,7 +159,12 @@ void VReportMainFrame::OnRightDown(wxMouseEvent& event)
         return;
     }
     if (event.GetId() == IdTrailList)
+    {
+        const auto selected = static_cast<std::size_t>(trailList->GetSelectedItemCount());
+        for (const auto& [id, action] : trailActions)
+            trailMenu.Enable(id, action->IsApplicable(selected));
         trailList->PopupMenu(&trailMenu, event.GetPosition());
+    }
     event.Skip();
 }
 
@@ -342,14 +348,21 @@ void VReportMainFrame::OnExit(wxCommandEvent&)
     Close(true);
 }
 
+void VReportMainFrame::ChooseWaysMode(int mode)
+{
+    SwitchWaysMode(mode);
+    // The ride list of the mode's pane set shows the rides of its selection.
+    FillTrailLists(-1);
+}
+
 void VReportMainFrame::OnMainWays(wxCommandEvent&)
 {
-    SwitchWaysMode(MainWays);
+    ChooseWaysMode(MainWays);
 }
 
 void VReportMainFrame::OnStationWays(wxCommandEvent&)
 {
-    SwitchWaysMode(StationWays);
+    ChooseWaysMode(StationWays);
 }
 
 void VReportMainFrame::OnToggleLog(wxCommandEvent&)
@@ -390,11 +403,23 @@ void VReportMainFrame::OnTrailInfo(wxCommandEvent&)
     dialog.ShowModal();
 }
 
-void VReportMainFrame::OnUpdateTrails(wxCommandEvent&)
+void VReportMainFrame::ReloadTrailList(const wchar_t* title)
 {
-    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, L"Обновление поездок в базе", false));
+    const std::unique_ptr<VProgressInterface> progress(CreateProgressWindow(1, title, false));
     trailList->Reload(*database, progress.get(), currentDatabase.ridesFolder);
     FillTrailLists(-1);
+}
+
+void VReportMainFrame::OnUpdateTrails(wxCommandEvent&)
+{
+    ReloadTrailList(L"Обновление поездок в базе");
+}
+
+void VReportMainFrame::OnUpdateList(VUpdateListEvent& event)
+{
+    // After an action of the ride list on its rides: the list as the database holds them now.
+    if (!event.GetFiles().empty() && !event.GetLists().empty())
+        ReloadTrailList(L"Обновление списка файлов");
 }
 
 void VReportMainFrame::OnBuildReport(wxCommandEvent&)

@@ -170,6 +170,7 @@ TEST_F(RepairFrame, OpensOnTheDatabaseWithItsPanesTheRepairsAndOnlyTheBuiltComma
     ASSERT_TRUE(window.GetDatabase()->IsConnected());
     EXPECT_NE(window.GetTitle().ToStdString(wxConvUTF8).find("Оценка ремонтов "), std::string::npos);
     EXPECT_NE(window.GetTitle().ToStdString(wxConvUTF8).find("[Тестовая]"), std::string::npos);
+    EXPECT_TRUE(window.GetIcon().IsOk());
     for (const char* pane : {"RepairListCtrl", "TrailBeforeList", "TrailAfterList", "LogText"})
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
     EXPECT_TRUE(window.GetRepairList()->IsShownOnScreen());

@@ -1,7 +1,8 @@
 // The main window of the report program as the application makes it, over the suite database of the real server
-// with test-kit rides registered and a repair: its panes, pages, lists and menus, the ways modes, the settings
-// written on close and read at the next start, damaged settings, and report forms built over a road, over a route
-// made through the window's commands and from a saved package.
+// with test-kit rides registered and a repair: its panes, pages, lists and menus, the ride list's pop-up menu with
+// its actions, the ways modes, the settings written on close and read at the next start, damaged settings, and
+// report forms built over a road, over a route made through the window's commands, over a station ride and from a
+// saved package.
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +26,8 @@
 #include "admin/mainframe/tests/AdminFrameDriving.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/platform/WidePaths.h"
+#include "calclib/dataset/testkit/VSyntheticRide.h"
+#include "calclib/dbwriter/StationRides.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "repair/ui/VRepairListCtrl.h"
@@ -39,6 +42,7 @@
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/trees/VDirectionTree.h"
 #include "uilib/trees/VReportTemplateTree.h"
+#include "uilib/trees/VStationTree.h"
 #include "uilib/trees/VTree.h"
 
 namespace
@@ -76,6 +80,22 @@ const char* const SelectionTemplate =
     "<query sql=\"select count(*) as n from (%SQL_WAY_SECTIONS%)\"><sections>%N%</sections></query>"
     "<query sql=\"select count(*) as n from (%SQL_TRAILS%)\"><trails>%N%</trails></query>"
     "</report></root>";
+
+// The station ride as the document shows it; the main ways' parameters stay unset.
+const char* const StationTemplate =
+    "<root><report name=\"Проезд по станции\" group=\"Станции\" filter=\"station\" out_file=\"станция.xml\">"
+    "<ride st=\"%st_name%\" park=\"%park_name%\" way=\"%way_name%\" from=\"%START_DATE%\"/></report></root>";
+
+// A right click at the point of the list, as the user makes it.
+void RightClick(wxWindow& list, const wxPoint& point)
+{
+    wxMouseEvent click(wxEVT_RIGHT_DOWN);
+    click.SetId(list.GetId());
+    click.SetEventObject(&list);
+    click.SetPosition(point);
+    list.SetFocus();
+    list.GetEventHandler()->ProcessEvent(click);
+}
 
 std::filesystem::path FolderPath(const VFileName& folder)
 {
@@ -165,6 +185,7 @@ protected:
         const auto templates = FolderPath(VDirectory::Instance().GetTemplateDir());
         std::filesystem::create_directories(templates);
         std::ofstream(templates / "выборка.xml") << SelectionTemplate;
+        std::ofstream(templates / "станция.xml") << StationTemplate;
     }
     void SetReportOptions()
     {
@@ -179,21 +200,21 @@ protected:
         options.GetVar(L"OPEN_COMMAND").SetValue(L"touch \"%f.opened\"");
     }
     // The menu command with every box answered OK; the document it made.
-    std::string BuildThrough(int command)
+    std::string BuildThrough(int command, const char* document = "выборка.xml")
     {
         VModalDialogRecorder boxes(wxID_OK);
         SendMenu(*frame, command);
         PumpEvents();
         for (const VShownDialog& box : boxes.GetDialogs())
             ADD_FAILURE() << box.message.ToStdString(wxConvUTF8);
-        return ReadFile(documents / "выборка.xml");
+        return ReadFile(documents / document);
     }
-    void SelectTemplate()
+    void SelectTemplate(const wchar_t* groupName = L"Проверка", const wchar_t* name = L"Выборка")
     {
         VReportTemplateTree& tree = *frame->GetTemplateTree();
-        const wxTreeItemId group = ChildOf(tree, tree.GetRootItem(), L"Проверка");
+        const wxTreeItemId group = ChildOf(tree, tree.GetRootItem(), groupName);
         ASSERT_TRUE(group.IsOk());
-        const wxTreeItemId item = ChildOf(tree, group, L"Выборка");
+        const wxTreeItemId item = ChildOf(tree, group, name);
         ASSERT_TRUE(item.IsOk());
         tree.SelectItem(item);
         PumpEvents();
@@ -225,6 +246,7 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     const std::string title = window.GetTitle().ToStdString(wxConvUTF8);
     EXPECT_TRUE(title.starts_with("Отчетные формы ")) << title;
     EXPECT_NE(title.find("[Тестовая]"), std::string::npos) << title;
+    EXPECT_TRUE(window.GetIcon().IsOk());
     EXPECT_EQ(window.GetWaysMode(), VReportMainFrame::MainWays);
     for (const std::wstring& pane : VReportMainFrame::MainWaysPanes)
         EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << pane;
@@ -286,6 +308,84 @@ TEST_F(ReportFrame, OpensOnTheDatabaseWithThePanesPagesAndListsOfTheMainWays)
     SendMenu(window, VReportMainFrame::IdTrailInfo);
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     EXPECT_EQ(boxes.GetDialogs().front().message, L"Необходимо выделить одну поездку");
+}
+
+// The pop-up menu of the ride list holds the window's items and the list's actions, the actions enabled while a
+// ride is selected; "Удалить поездки из базы" deletes the ride under the pointer and the list shows what is left.
+TEST_F(ReportFrame, TheRideListMenuOffersTheListsActionsAndDeletesTheRideUnderThePointer)
+{
+    RegisterRide(WriteRide("апрель.c4f", {2024, 4, 2, 8, 0, 0}));
+    RegisterRide(WriteRide("июнь.c4f", {2024, 6, 3, 9, 0, 0}));
+    VReportMainFrame& window = Open();
+    // Room for the rows on the test display, which maximises nothing.
+    window.SetSize(1200, 900);
+    window.GetPaneManager().Update();
+    PumpEvents();
+    VTrailListCtrl& list = *window.GetTrailList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    const auto& shown = list.GetShown().GetItems();
+    const auto april = std::find_if(shown.begin(), shown.end(),
+                                    [](const auto& ride) { return ride->File.GetName() == L"апрель.c4f"; });
+    ASSERT_NE(april, shown.end());
+    // The points of the list's mouse events: the ride's row, and a point below the rows.
+    wxPoint onRide = wxDefaultPosition;
+    for (int y = 0; y < list.GetClientSize().y && onRide == wxDefaultPosition; ++y)
+    {
+        int flags = 0;
+        if (list.HitTest(wxPoint(5, y), flags) == april - shown.begin())
+            onRide = wxPoint(5, y);
+    }
+    ASSERT_NE(onRide, wxDefaultPosition);
+    const wxPoint beside(5, list.GetClientSize().y - 5);
+    int flags = 0;
+    ASSERT_EQ(list.HitTest(beside, flags), wxNOT_FOUND);
+
+    // The menu's items, "-" after a disabled one, read and the menu closed while it is shown.
+    const auto menuAt = [&](const wxPoint& point)
+    {
+        const auto items = std::make_shared<std::vector<std::string>>();
+        window.CallAfter(
+            [&window, items]
+            {
+                for (const wxMenuItem* item : window.GetTrailMenu().GetMenuItems())
+                    if (!item->IsSeparator())
+                        items->push_back(item->GetItemLabelText().ToStdString(wxConvUTF8) +
+                                         (item->IsEnabled() ? "" : "-"));
+                wxUIActionSimulator().Char(WXK_ESCAPE);
+            });
+        RightClick(list, point);
+        PumpEvents();
+        return *items;
+    };
+    const struct
+    {
+        const char* place;
+        wxPoint point;
+        std::vector<std::string> items;
+    } cases[] = {
+        {"beside the rows", beside,
+         {"Информация о поездке", "Обновить список проездов в базе", "Обновить поездки в базе-",
+          "Удалить поездки из базы-"}},
+        {"on a ride", onRide,
+         {"Информация о поездке", "Обновить список проездов в базе", "Обновить поездки в базе",
+          "Удалить поездки из базы"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.place);
+        EXPECT_EQ(menuAt(c.point), c.items);
+    }
+    ASSERT_EQ(list.GetSelectedItemCount(), 1);
+
+    // The chosen item's command reaches the list the menu was shown over.
+    VModalDialogRecorder boxes(wxID_OK);
+    wxCommandEvent command(wxEVT_MENU, window.GetTrailMenu().FindItem(L"Удалить поездки из базы"));
+    list.GetEventHandler()->ProcessEvent(command);
+    EXPECT_TRUE(PumpEventsUntil([&] { return list.GetItemCount() == 1; }));
+    EXPECT_TRUE(boxes.GetDialogs().empty()) << boxes.GetDialogs().front().message;
+    EXPECT_EQ(Number("select count(*) from msr_trail where filename = 'апрель.c4f'"), 0);
+    ASSERT_EQ(list.GetShown().GetCount(), 1u);
+    EXPECT_EQ(list.GetShown().GetItems().front()->File.GetName(), L"июнь.c4f");
 }
 
 TEST_F(ReportFrame, ClosingWritesTheSettingsThatTheNextStartReads)
@@ -373,6 +473,22 @@ protected:
     {
         ReportFrame::TearDown();
         Exec("delete from adm_road where id >= 100");
+        // The station rides a test registered, and its park; the passport's rows took the ids below by hand.
+        Exec("delete from stw_trail where id >= 1000");
+        Exec("delete from stw_way where id >= 100");
+        Exec("delete from stw_park where id >= 100");
+    }
+    // A test-kit ride on the way of the park of station 230000 "Купавна", registered as a station ride.
+    void RegisterStationRide(const std::string& name, const std::wstring& park, const std::string& way)
+    {
+        testkit::VSyntheticRide ride;
+        ride.ClearPassport();
+        ride.SetKilometres(1, {1000, 1000, 1000});
+        ride.SetStationRide(230000, L"Купавна", park);
+        ride.wayText = way;
+        const std::filesystem::path file = rides.Path() / name;
+        ride.Write(file);
+        ASSERT_EQ(WriteStationRideToDatabase(shared, VFileName(platform::ToWide(file)), nullptr), L"");
     }
 };
 
@@ -506,6 +622,59 @@ TEST_F(ReportFrameBuilding, ARouteMadeThroughTheCommandsBuildsTheForm)
     routes.GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(routes.GetSelection(), rebuilt);
+}
+
+// In the station ways the station tree chooses the rides of a way, and the form is built over the station ride
+// selected in their list; without one it is refused.
+TEST_F(ReportFrameBuilding, AStationRideChosenInTheStationWaysBuildsTheForm)
+{
+    for (const char* table : {"stw_trail", "stw_opmark"})
+        Exec(std::string("alter table ") + table + " alter id restart with 1000");
+    Exec("insert into stw_park (id, adm_station_id, name) values (100, 1, 'Парк Б')");
+    Exec("insert into stw_way (id, stw_park_id, code) values (100, 100, '5')");
+    RegisterStationRide("станция А.s4f", L"Парк А", "3");
+    RegisterStationRide("станция Б.s4f", L"Парк Б", "5");
+    VReportMainFrame& window = Open();
+    SetReportOptions();
+    SendMenu(window, VReportMainFrame::IdStationWays);
+    ASSERT_EQ(window.GetWaysMode(), VReportMainFrame::StationWays);
+    // All the stations chosen: every station ride is listed.
+    VTrailListCtrl& list = *window.GetStationTrailList();
+    const auto listed = [&](const wchar_t* name)
+    {
+        const auto& shown = list.GetShown().GetItems();
+        const auto named = [&](const auto& ride) { return ride->File.GetName() == name; };
+        return std::find_if(shown.begin(), shown.end(), named) - shown.begin();
+    };
+    EXPECT_EQ(list.GetItemCount(), static_cast<long>(list.GetAll().GetCount()));
+    EXPECT_LT(listed(L"станция Б.s4f"), list.GetItemCount());
+
+    SelectTemplate(L"Станции", L"Проезд по станции");
+    {
+        VModalDialogRecorder boxes(wxID_OK);
+        SendMenu(window, VReportMainFrame::IdBuildReport);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        EXPECT_EQ(boxes.GetDialogs().front().message, L"Должен быть выделен проезд по станции");
+    }
+    EXPECT_FALSE(std::filesystem::exists(documents / "станция.xml"));
+
+    // Station, park and way chosen in the tree, each level loaded as it is chosen.
+    VStationTree& tree = *window.GetStationTree();
+    wxTreeItemId item = tree.GetRootItem();
+    for (const wchar_t* text : {L"230000 - Купавна", L"Парк А", L"3"})
+    {
+        item = ChildOf(tree, item, text);
+        ASSERT_TRUE(item.IsOk()) << wxString(text);
+        tree.SelectItem(item);
+        PumpEvents();
+    }
+    EXPECT_EQ(listed(L"станция Б.s4f"), list.GetItemCount());
+    const long row = listed(L"станция А.s4f");
+    ASSERT_LT(row, list.GetItemCount());
+    list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    const std::string document = BuildThrough(VReportMainFrame::IdBuildReport, "станция.xml");
+    EXPECT_NE(document.find("st=\"Купавна\" park=\"Парк А\" way=\"3\" from=\"%START_DATE%\""), std::string::npos)
+        << document;
 }
 
 // A package saved in the window is chosen again at the next start, and "Построить выбранные отчеты" builds its
