@@ -81,6 +81,12 @@ int CheckServerVersion(const std::string& server)
 
 VIBDatabase::VIBDatabase() = default;
 
+VIBDatabase::VIBDatabase(const char* newServer, const char* newPath, const char* newUser, const char* newPassword)
+{
+    CheckAccountTexts(newServer, newPath, newUser, newPassword);
+    StoreTexts(newServer, newPath, newUser, newPassword);
+}
+
 VIBDatabase::~VIBDatabase()
 {
     try
@@ -252,16 +258,7 @@ void VIBDatabase::Disconnect()
 {
     if (dbHandle == 0)
         return;
-    statementCaches.clear();
-    for (const isc_tr_handle open : openTransactions)
-    {
-        DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
-        isc_tr_handle copy = open;
-        isc_rollback_transaction(status, &copy);
-        if (StatusFailed(status))
-            STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
-    }
-    openTransactions.clear();
+    RollbackOpenTransactions(L"Не удалось отключиться от базы.");
     isc_detach_database(status, &dbHandle);
     if (StatusFailed(status))
         STATUS_EXCEPTION(L"Не удалось отключиться от базы.", status);
@@ -269,6 +266,20 @@ void VIBDatabase::Disconnect()
     serverClass = SV_UNREACHABLE;
     ReportQueryStatistics();
     DbLog(VDbLogLevel::Debug, L"Максимальное число открытых транзакций: " + std::to_wstring(peakOpenTransactions));
+}
+
+void VIBDatabase::RollbackOpenTransactions(const wchar_t* failure)
+{
+    statementCaches.clear();
+    for (const isc_tr_handle open : openTransactions)
+    {
+        DbLog(VDbLogLevel::Debug, L"Откат транзакции: " + std::to_wstring(open));
+        isc_tr_handle copy = open;
+        isc_rollback_transaction(status, &copy);
+        if (StatusFailed(status))
+            STATUS_EXCEPTION(failure, status);
+    }
+    openTransactions.clear();
 }
 
 VIBTransaction& VIBDatabase::StartTransaction(VIBTransaction& transaction)

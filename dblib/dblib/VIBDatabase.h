@@ -51,6 +51,8 @@ class VIBDatabase
 {
 public:
     VIBDatabase();
+    // Keeps the texts for a later connection without connecting (a database that is to be validated first).
+    VIBDatabase(const char* server, const char* path, const char* user, const char* password);
     VIBDatabase(const VIBDatabase&) = delete;
     VIBDatabase& operator=(const VIBDatabase&) = delete;
     // Disconnects; nothing escapes.
@@ -68,6 +70,13 @@ public:
                          VConnectLogging logging = VConnectLogging::Normal);
     bool IsConnected() const { return dbHandle != 0; }
     void Disconnect();
+    // Creates the database file on the server and leaves the connection attached to it as the given user (on a
+    // Firebird 3 server the file is made by the service administrator, UTF8 by default, and the user is granted
+    // RDB$ADMIN in it); the attach is quiet, for the new database has no service tables yet. Throws on every
+    // failure; a file already there is refused by the server ("Не удалось создать БД.").
+    void CreateDatabase(const char* server, const char* path, const char* user, const char* password);
+    // Deletes the attached database file on the server, the open transactions rolled back first.
+    void DropDatabase();
     std::string GetConnectionString() const;
     std::string GetErrorText() const;
     const std::string& GetServer() const { return server; }
@@ -159,6 +168,11 @@ private:
     void CheckAccountTexts(const char* newServer, const char* newPath, const char* newUser, const char* newPassword);
     // A server of another version than 2.1 and 3: attached with the 2.1 block, detached, then refused.
     [[noreturn]] void AttachUnsupported(const std::wstring& version, VConnectLogging logging);
+    void CreateDatabaseFirebird21();
+    void CreateDatabaseFirebird3();
+    // Runs a CREATE DATABASE text with no transaction: the connection is attached to the new file afterwards.
+    void ExecuteCreateStatement(const std::string& text);
+    void RollbackOpenTransactions(const wchar_t* failure);
 
     std::string server;
     std::string localServer = "127.0.0.1";

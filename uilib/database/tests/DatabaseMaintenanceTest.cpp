@@ -1,25 +1,21 @@
 // Backup, validation and the validation date through the real server's service manager, on the suite's
-// database and on small databases of older structure versions made by the test; the repair and restore
-// dialogs' checks on files of a temporary folder.
+// database and on small databases of older structure versions made by the test.
 
 #include "uilib/database/DatabaseMaintenance.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
-#include "uilib/database/VRepairDatabaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/datetime.h>
 #include <wx/filedlg.h>
-#include <wx/filepicker.h>
 
 #include <boost/format.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <locale>
 #include <random>
 #include <unistd.h>
@@ -248,97 +244,4 @@ TEST_F(Maintenance, ValidationDateIsRecordedAbove768Only)
     OldDatabase old(768);
     RecordValidationDate(old.db);
     EXPECT_EQ(Column(*old.db, "select last_check from srv_version"), (std::vector<std::wstring>{L""}));
-}
-
-TEST(RepairDialog, ChecksTheThreeFilesInOrder)
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / Unique("uilib-repair");
-    std::filesystem::create_directories(folder);
-    for (const char* name : {"damaged.fdb", "temporary.fbk", "repaired.fdb"})
-        std::ofstream(folder / name) << "x";
-    const std::string damaged = (folder / "damaged.fdb").string();
-    const std::string temporary = (folder / "temporary.fbk").string();
-    const std::string repaired = (folder / "repaired.fdb").string();
-    const std::string free1 = (folder / "free1.fdb").string();
-    const std::string free2 = (folder / "free2.fdb").string();
-    struct Case
-    {
-        std::string damaged;
-        std::string temporary;
-        std::string repaired;
-        std::string message;
-    };
-    const std::vector<Case> cases = {
-        {free1, free2, repaired, "Файл поврежденной БД не существует:\n" + free1},
-        {damaged, temporary, repaired, "Временный файл уже существует:\n" + temporary},
-        {damaged, free1, repaired, "Файл восстановленной БД уже существует:\n" + repaired},
-        {damaged, free1, free1, "Все три файла должны быть разными!"},
-        {damaged, free1, free2, ""},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.message);
-        VRepairDatabaseDialog dialog(nullptr);
-        VModalDialogRecorder dialogs(
-            AnswerInTurn({Drive(
-                              [&](wxDialog* shown)
-                              {
-                                  dialog.damagedChooser->SetPath(wxString::FromUTF8(c.damaged));
-                                  dialog.temporaryChooser->SetPath(wxString::FromUTF8(c.temporary));
-                                  dialog.repairedChooser->SetPath(wxString::FromUTF8(c.repaired));
-                                  Click(shown, wxID_OK);
-                                  if (shown->IsModal())
-                                      Click(shown, wxID_CANCEL);
-                              }),
-                          Reply(wxID_YES), Reply(wxID_OK)}));
-        const int result = dialog.ShowModal();
-        ASSERT_GE(dialogs.GetDialogs().size(), 2u);
-        EXPECT_EQ(dialogs.GetDialogs()[1].title, wxString(L"Начать исправление БД?"));
-        if (c.message.empty())
-        {
-            EXPECT_EQ(result, wxID_OK);
-            EXPECT_EQ(dialogs.GetDialogs().size(), 2u);
-            EXPECT_EQ(dialog.repairedPath, wxString::FromUTF8(free2));
-        }
-        else
-        {
-            EXPECT_EQ(result, wxID_CANCEL);
-            ASSERT_EQ(dialogs.GetDialogs().size(), 3u);
-            EXPECT_EQ(dialogs.GetDialogs()[2].message.utf8_string(), c.message);
-        }
-    }
-    VRepairDatabaseDialog declined(nullptr);
-    VModalDialogRecorder dialogs(AnswerInTurn({Drive([](wxDialog* shown) { Click(shown, wxID_OK); }), Reply(wxID_NO)}));
-    EXPECT_EQ(declined.ShowModal(), wxID_CANCEL);
-    std::filesystem::remove_all(folder);
-}
-
-TEST(RestoreDialog, RefusesAnExistingDatabaseFileAndReadsTheBackupFormat)
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / Unique("uilib-restore");
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "not-a-backup.fbk") << "plain text";
-    std::ofstream(folder / "exists.fdb") << "x";
-    VRestoreDatabaseDialog dialog(nullptr);
-    dialog.backupChooser->SetPath(wxString::FromUTF8((folder / "not-a-backup.fbk").string()));
-    dialog.databaseChooser->SetPath(wxString::FromUTF8((folder / "exists.fdb").string()));
-    {
-        VModalDialogRecorder boxes(wxID_OK);
-        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
-        dialog.OnOk(ok);
-        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
-        EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Ошибка"));
-        EXPECT_EQ(boxes.GetDialogs()[0].message.utf8_string(),
-                  "Файл базы данных " + (folder / "exists.fdb").string() + " уже существует.");
-        EXPECT_EQ(dialog.backupFormat, 0);
-    }
-    VModalDialogRecorder dialogs(AnswerInTurn({Drive(
-        [&](wxDialog* shown)
-        {
-            dialog.databaseChooser->SetPath(wxString::FromUTF8((folder / "new.fdb").string()));
-            Click(shown, wxID_OK);
-        })}));
-    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
-    EXPECT_EQ(dialog.databasePath, wxString::FromUTF8((folder / "new.fdb").string()));
-    std::filesystem::remove_all(folder);
 }

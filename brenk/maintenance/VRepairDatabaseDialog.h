@@ -2,7 +2,7 @@
 
 // The database editor's dialogs that prepare a repair (damaged database, temporary file, repaired database)
 // and a restore (backup file, database file to create). OK checks the entries; the repair and the restore
-// that follow are the editor's.
+// that follow are the editor's commands.
 
 #include <wx/dialog.h>
 
@@ -11,7 +11,8 @@ class wxFilePickerCtrl;
 class VRepairDatabaseDialog : public wxDialog
 {
 public:
-    explicit VRepairDatabaseDialog(wxWindow* parent);
+    // damaged: the path the first picker starts with (the current database).
+    explicit VRepairDatabaseDialog(wxWindow* parent, const wxString& damaged = wxString());
 
     // Asks before the long repair, then checks the three files; ends with wxID_OK when they are acceptable.
     void OnOk(wxCommandEvent& event);
@@ -27,7 +28,8 @@ public:
 class VRestoreDatabaseDialog : public wxDialog
 {
 public:
-    explicit VRestoreDatabaseDialog(wxWindow* parent);
+    // folder: where the pickers' file dialogs start (the backup folder).
+    explicit VRestoreDatabaseDialog(wxWindow* parent, const wxString& folder = wxString());
 
     // Reads the backup's format and ends with wxID_OK unless the database file exists already.
     void OnOk(wxCommandEvent& event);

@@ -1,0 +1,104 @@
+#include "dblib/dblib/VIBDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VQueryStatistics.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr size_t kMaxCreateUser = 128;
+constexpr size_t kMaxCreatePassword = 32;
+
+std::string Literal(const std::string& text)
+{
+    std::string result = "'";
+    for (const char c : text)
+        result += c == '\'' ? std::string("''") : std::string(1, c);
+    return result + "'";
+}
+} // namespace
+
+void VIBDatabase::CreateDatabase(const char* newServer, const char* newPath, const char* newUser,
+                                 const char* newPassword)
+{
+    if (IsConnected())
+        Disconnect();
+    if (newServer == nullptr || newPath == nullptr || newUser == nullptr || newPassword == nullptr)
+        NULL_POINTER_ERROR;
+    if (std::strlen(newUser) > kMaxCreateUser)
+        throw VSIMPLE_EXCEPTION(L"Длина имени пользователя превышает 128 символов.", StringToWString(newUser));
+    if (std::strlen(newPassword) > kMaxCreatePassword)
+        throw VSIMPLE_EXCEPTION(L"Длина пароля превышает 32 символа.", L"");
+    StoreTexts(newServer, newPath, newUser, newPassword);
+    serverClass = CheckServerVersion(server);
+    switch (serverClass)
+    {
+    case SV_UNREACHABLE:
+        throw VSIMPLE_EXCEPTION(L"Версия Firebird не определена.\nСоздание БД невозможно.", L"");
+    case SV_UNKNOWN:
+        throw VSIMPLE_EXCEPTION(L"Неизвестная версия Firebird.\nСоздание БД невозможно.", L"");
+    case SV_FIREBIRD_21:
+        CreateDatabaseFirebird21();
+        break;
+    case SV_FIREBIRD_3:
+        CreateDatabaseFirebird3();
+        break;
+    default:
+        throw VSIMPLE_EXCEPTION(L"Неизвестная ошибка.", L"");
+    }
+}
+
+void VIBDatabase::CreateDatabaseFirebird21()
+{
+    ExecuteCreateStatement("create database " + Literal(GetConnectionString()) + " user " + Literal(user) +
+                           " password " + Literal(password));
+}
+
+void VIBDatabase::CreateDatabaseFirebird3()
+{
+    const VServiceAccount admin = GetServiceAdminAccount();
+    ExecuteCreateStatement("create database " + Literal(GetConnectionString()) + " user " + Literal(admin.user) +
+                           " password " + Literal(admin.password) + " default character set UTF8");
+    VIBTransaction transaction;
+    StartTransaction(transaction);
+    // A user name is a name here, not a literal: it must be one that Firebird accepts unquoted.
+    ExecuteImmediate(transaction, ("grant RDB$ADMIN to user " + user).c_str());
+    Commit(transaction);
+    Disconnect();
+    // Without the service tables, which the scripts make later, only a quiet attach succeeds.
+    const std::string address = server == "localhost" ? localServer : server;
+    const std::string newPath = path;
+    const std::string newUser = user;
+    const std::string newPassword = password;
+    Connect(address.c_str(), newPath.c_str(), newUser.c_str(), newPassword.c_str(), VConnectLogging::Quiet);
+}
+
+void VIBDatabase::ExecuteCreateStatement(const std::string& text)
+{
+    // The trace masks the password of the statement; the error carries only the server's text.
+    VQueryTimer timer(text, 0);
+    isc_tr_handle noTransaction = 0;
+    dbHandle = 0;
+    isc_dsql_execute_immediate(status, &dbHandle, &noTransaction, 0, text.c_str(), SQL_DIALECT_V6, nullptr);
+    if (StatusFailed(status))
+    {
+        dbHandle = 0;
+        throw VSIMPLE_EXCEPTION(L"Не удалось создать БД.", StringToWString(GetErrorText()));
+    }
+}
+
+void VIBDatabase::DropDatabase()
+{
+    if (!IsConnected())
+        throw VSIMPLE_EXCEPTION(L"Нет соединения с базой данных.", L"");
+    RollbackOpenTransactions(L"Не удалось удалить БД.");
+    isc_drop_database(status, &dbHandle);
+    if (StatusFailed(status))
+        STATUS_EXCEPTION(L"Не удалось удалить БД.", status);
+    dbHandle = 0;
+    serverClass = SV_UNREACHABLE;
+}

@@ -1,0 +1,134 @@
+// Database creation on the real server, in the tests' Cyrillic scratch folder.
+
+#include "dblib/dblib/VIBDatabase.h"
+
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <filesystem>
+#include <locale>
+#include <random>
+#include <unistd.h>
+
+namespace
+{
+class DatabaseCreation : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+        path = settings.scratch + "/новая база-" + std::to_string(getpid()) + "-" +
+               std::to_string(std::random_device()()) + ".fdb";
+    }
+    void TearDown() override
+    {
+        if (!std::filesystem::exists(path))
+            return;
+        VIBDatabase leftover;
+        leftover.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                         VConnectLogging::Quiet);
+        leftover.DropDatabase();
+    }
+
+    VTestDbSettings settings;
+    std::string path;
+};
+
+std::wstring Message(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const VException& error)
+    {
+        return error.what();
+    }
+    return L"";
+}
+} // namespace
+
+TEST_F(DatabaseCreation, MakesAUtf8DatabaseAttachedAsTheUserAndKeepsThePasswordOutOfTheLog)
+{
+    VLogCapture log;
+    VIBDatabase database;
+    database.CreateDatabase(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str());
+    ASSERT_TRUE(database.IsConnected());
+    EXPECT_EQ(database.GetServer(), "127.0.0.1");
+    EXPECT_EQ(database.GetServerClass(), SV_FIREBIRD_3);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VIBDataHandlerParameter rows;
+    database.ExecuteQuery(transaction,
+                          "select trim(rdb$character_set_name), trim(current_user), trim(current_role) "
+                          "from rdb$database",
+                          rows);
+    database.Rollback(transaction);
+    ASSERT_EQ(rows.GetRowCount(), 1u);
+    EXPECT_EQ(rows.GetField(0, 0).GetText(std::locale::classic()), L"UTF8");
+    EXPECT_EQ(rows.GetField(0, 1).GetText(std::locale::classic()), StringToWString(settings.user));
+    EXPECT_EQ(rows.GetField(0, 2).GetText(std::locale::classic()), L"RDB$ADMIN");
+
+    // The file is there now: the server refuses a second creation, and the error names no password either.
+    VIBDatabase second;
+    const std::wstring refusal = Message(
+        [&] {
+            second.CreateDatabase(settings.server.c_str(), path.c_str(), settings.user.c_str(),
+                                  settings.password.c_str());
+        });
+    EXPECT_EQ(refusal, L"Не удалось создать БД.");
+    EXPECT_FALSE(second.IsConnected());
+    bool createLogged = false;
+    for (const std::string& line : log.Lines())
+    {
+        EXPECT_EQ(line.find(settings.password), std::string::npos) << line;
+        createLogged = createLogged || line.find("create database") != std::string::npos;
+    }
+    EXPECT_TRUE(createLogged);
+
+    database.DropDatabase();
+    EXPECT_FALSE(database.IsConnected());
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(DatabaseCreation, AccountLimitsAndUnreachableServerAreRefusedBeforeAnyFile)
+{
+    struct Case
+    {
+        size_t userLength;
+        size_t passwordLength;
+        std::wstring message;
+    };
+    // A closed port: the limits that pass are followed by the question of the server's version.
+    const Case cases[] = {
+        {128, 32, L"Версия Firebird не определена.\nСоздание БД невозможно."},
+        {129, 32, L"Длина имени пользователя превышает 128 символов."},
+        {128, 33, L"Длина пароля превышает 32 символа."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.userLength * 100 + c.passwordLength);
+        VIBDatabase database;
+        EXPECT_EQ(Message(
+                      [&] {
+                          database.CreateDatabase("127.0.0.1/1", path.c_str(), std::string(c.userLength, 'U').c_str(),
+                                                  std::string(c.passwordLength, 'p').c_str());
+                      }),
+                  c.message);
+        EXPECT_FALSE(database.IsConnected());
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    VIBDatabase database;
+    EXPECT_THROW(database.CreateDatabase(nullptr, path.c_str(), "U", "p"), std::runtime_error);
+}
