@@ -3,16 +3,15 @@
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBException.h"
+#include "dblib/dblib/VIBServiceRun.h"
 #include "dblib/dblib/VIBStatusText.h"
 #include "dblib/dblib/VIBTrace.h"
 
-#include <boost/format.hpp>
-
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -20,7 +19,6 @@ namespace
 {
 constexpr size_t kAttachBlockSize = 128;
 constexpr size_t kRequestBlockSize = 256;
-constexpr size_t kLineAnswerSize = 512;
 
 std::mutex& AccountMutex()
 {
@@ -71,119 +69,6 @@ std::string PropertiesRequest(const std::string& databasePath, char item, std::u
     return block;
 }
 
-void StartService(VIBService& service, const std::string& request)
-{
-    VIBStatusVector status{};
-    isc_service_start(status, &service.serviceHandle, &service.reservedHandle,
-                      static_cast<unsigned short>(request.size()), request.data());
-    if (StatusFailed(status))
-        STATUS_ERROR(status);
-}
-
-// Closes the progress window however the run ends.
-struct ProgressWindow
-{
-    ProgressWindow(const VProgressFactory& create, const wchar_t* title)
-    {
-        if (create)
-            window = create(1, title, VProgressCancel::Disabled);
-    }
-    std::unique_ptr<VProgressInterface> window;
-};
-
-enum class VOutputProgress
-{
-    MoveBar,
-    ShowActivity,
-};
-
-std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATUS* status)
-{
-    const char request[] = {isc_info_svc_line};
-    std::array<char, kLineAnswerSize> answer{};
-    isc_service_query(status, &service.serviceHandle, &service.reservedHandle, 0, nullptr, sizeof(request), request,
-                      static_cast<unsigned short>(answer.size()), answer.data());
-    return answer;
-}
-
-// Reads the service's output lines until it ends; each line goes to the log and, when given, to the consumer.
-// Output that ends any other way than with an empty line and isc_info_end is an error: the run did not finish.
-void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress activity,
-                       const std::function<void(const std::string&)>& consume)
-{
-    for (;;)
-    {
-        VIBStatusVector status{};
-        const auto answer = QueryOutputLine(service, status);
-        if (StatusFailed(status))
-            STATUS_ERROR(status);
-        const VServiceOutputLine line = ParseServiceOutputLine(answer.data(), answer.size());
-        if (!line.text.empty())
-        {
-            DbLog(VDbLogLevel::Debug, DecodeClientMessage(line.text));
-            if (consume)
-                consume(line.text);
-            if (progress != nullptr)
-            {
-                if (activity == VOutputProgress::MoveBar)
-                    progress->SetPosition(0, 1);
-                else
-                    progress->Update();
-            }
-        }
-        switch (line.state)
-        {
-        case VServiceOutputState::More:
-            continue;
-        case VServiceOutputState::End:
-            DbLog(VDbLogLevel::Debug, L"Завершение операции");
-            return;
-        case VServiceOutputState::Unexpected:
-            break;
-        }
-        const std::wstring error = boost::str(boost::wformat(L"Ошибка ... <%d>") % line.unexpectedByte);
-        DbLog(VDbLogLevel::Debug, line.text.empty() ? error : error + L"\n");
-        LOCATION_ERROR(error);
-    }
-}
-
-// Reads what is left of a service's output, so that the service manager takes the next request; never throws.
-void DrainServiceOutput(VIBService& service)
-{
-    for (int lines = 0; lines < 100000; ++lines)
-    {
-        VIBStatusVector status{};
-        const auto answer = QueryOutputLine(service, status);
-        if (StatusFailed(status))
-            return;
-        if (ParseServiceOutputLine(answer.data(), answer.size()).state != VServiceOutputState::More)
-            return;
-    }
-}
-
-// Shuts the database down and validates it; it is brought online again however the validation ends.
-void ValidateShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& validate)
-{
-    StartService(service, BuildShutdownRequest(databasePath));
-    try
-    {
-        validate();
-    }
-    catch (...)
-    {
-        try
-        {
-            DrainServiceOutput(service);
-            StartService(service, BuildOnlineRequest(databasePath));
-        }
-        catch (const std::exception& error)
-        {
-            DbLog(VDbLogLevel::Error, L"Не удалось вернуть БД в рабочее состояние: " + StringToWString(error.what()));
-        }
-        throw;
-    }
-    StartService(service, BuildOnlineRequest(databasePath));
-}
 } // namespace
 
 VServiceAccount GetServiceAdminAccount()
@@ -214,14 +99,48 @@ std::string BuildServiceAttachBlock(const std::string& user, const std::string& 
     return block;
 }
 
-std::string BuildBackupRequest(const std::string& databasePath, const std::string& backupPath)
+std::string BuildBackupRequest(const std::string& databasePath, const std::string& backupPath, std::uint32_t options)
 {
-    if (databasePath.size() + backupPath.size() > 248)
+    if (databasePath.size() + backupPath.size() > (options == 0 ? 248 : 243))
         LOCATION_ERROR(L"Пути к базе данных и к резервной копии слишком длинные для менеджера служб.");
     std::string block(1, static_cast<char>(isc_action_svc_backup));
     AppendPath(block, isc_spb_dbname, databasePath);
     AppendPath(block, isc_spb_bkp_file, backupPath);
     block += static_cast<char>(isc_spb_verbose);
+    if (options != 0)
+    {
+        block += static_cast<char>(isc_spb_options);
+        AppendInt32(block, options);
+    }
+    return block;
+}
+
+std::string BuildRestoreRequest(const std::string& backupPath, const std::string& databasePath, VRestoreCharsetFix fix,
+                                std::uint32_t options)
+{
+    std::string block(1, static_cast<char>(isc_action_svc_restore));
+    AppendPath(block, isc_spb_bkp_file, backupPath);
+    AppendPath(block, isc_spb_dbname, databasePath);
+    if (fix == VRestoreCharsetFix::Win1251)
+    {
+        AppendPath(block, isc_spb_res_fix_fss_data, "WIN1251");
+        AppendPath(block, isc_spb_res_fix_fss_metadata, "WIN1251");
+    }
+    block += static_cast<char>(isc_spb_options);
+    AppendInt32(block, options);
+    block += static_cast<char>(isc_spb_verbose);
+    if (block.size() > kRequestBlockSize)
+        LOCATION_ERROR(L"Пути к резервной копии и к базе данных слишком длинные для менеджера служб.");
+    return block;
+}
+
+std::string BuildMendRequest(const std::string& databasePath)
+{
+    CheckPathFits(databasePath, 247);
+    std::string block(1, static_cast<char>(isc_action_svc_repair));
+    AppendPath(block, isc_spb_dbname, databasePath);
+    block += static_cast<char>(isc_spb_options);
+    AppendInt32(block, isc_spb_rpr_mend_db);
     return block;
 }
 
@@ -337,7 +256,7 @@ void ServiceBackupDatabase(VIBService& service, const std::string& databasePath,
                            const VProgressFactory& createProgress)
 {
     StartService(service, BuildBackupRequest(databasePath, backupPath));
-    ProgressWindow progress(createProgress, L"Резервное копирование БД");
+    VServiceProgress progress(createProgress, L"Резервное копирование БД");
     ReadServiceOutput(service, progress.window.get(), VOutputProgress::MoveBar, nullptr);
 }
 
@@ -384,47 +303,40 @@ VServiceOutputLine ParseServiceOutputLine(const char* answer, size_t size)
 void ServiceValidateDatabase(VIBService& service, const std::string& databasePath, std::string& report,
                              VValidationShutdown shutdown, const VProgressFactory& createProgress)
 {
-    ProgressWindow progress(createProgress, L"Проверка БД");
-    if (progress.window)
-        progress.window->Update();
+    VServiceProgress progress(createProgress, L"Проверка БД");
+    progress.Update();
     auto validate = [&]
     {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         // The window was blocked for that second.
-        if (progress.window)
-            progress.window->Update();
+        progress.Update();
         StartService(service, BuildValidateRequest(databasePath));
         ReadServiceOutput(service, progress.window.get(), VOutputProgress::ShowActivity,
                           [&report](const std::string& line) { report += ValidationReportLine(line); });
     };
     if (shutdown == VValidationShutdown::ShutDownAndBringOnline)
-        ValidateShutDown(service, databasePath, validate);
+        RunWhileShutDown(service, databasePath, validate);
     else
         validate();
 }
 
 int GetBackupFileVersion(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    char byte = 0;
-    if (!file.get(byte) || byte != 0)
-        return 0;
-    for (;;)
+    try
     {
-        char kind = 0;
-        char length = 0;
-        if (!file.get(kind) || !file.get(length))
+        VBackupHeaderReader reader(ReadBackupHeaderBytes(path));
+        if (!reader.IsBackup())
             return 0;
-        if (kind == 2)
+        while (const auto attribute = reader.Next())
         {
-            char format = 0;
-            if (!file.get(format))
-                return 0;
+            if (attribute->tag != BACKUP_FORMAT)
+                continue;
+            const std::uint32_t format = BackupAttributeNumber(*attribute);
             return format == 8 ? 2 : format == 10 ? 3 : 1;
         }
-        if (kind == 0)
-            return 0;
-        if (!file.ignore(static_cast<unsigned char>(length)) || file.gcount() != static_cast<unsigned char>(length))
-            return 0;
     }
+    catch (const VException&)
+    {
+    }
+    return 0;
 }

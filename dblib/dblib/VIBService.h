@@ -7,6 +7,7 @@
 
 #include <ibase.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,7 +81,19 @@ int GetBackupFileVersion(const std::string& path);
 
 // The parameter blocks of the service manager, as sent.
 std::string BuildServiceAttachBlock(const std::string& user, const std::string& password);
-std::string BuildBackupRequest(const std::string& databasePath, const std::string& backupPath);
+// With options (isc_spb_bkp_*) other than 0 the block carries them after the verbose item.
+std::string BuildBackupRequest(const std::string& databasePath, const std::string& backupPath,
+                               std::uint32_t options = 0);
+// A backup made by Firebird 2.1 restored on a newer server has its texts read in WIN1251.
+enum class VRestoreCharsetFix
+{
+    None,
+    Win1251,
+};
+// options: isc_spb_res_* (isc_spb_res_create for a new file).
+std::string BuildRestoreRequest(const std::string& backupPath, const std::string& databasePath, VRestoreCharsetFix fix,
+                                std::uint32_t options);
+std::string BuildMendRequest(const std::string& databasePath);
 std::string BuildShutdownRequest(const std::string& databasePath);
 std::string BuildValidateRequest(const std::string& databasePath);
 std::string BuildOnlineRequest(const std::string& databasePath);

@@ -1,7 +1,9 @@
+#include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 
 #include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,59 @@ TEST_F(ParameterBlocks, BackupAndValidationRequests)
     EXPECT_EQ(BuildOnlineRequest("/x"), Bytes({8, 106, 2, 0}) + "/x" + Bytes({108, 0, 2, 0, 0}));
     EXPECT_NO_THROW(BuildValidateRequest(std::string(247, 'p')));
     EXPECT_THROW(BuildValidateRequest(std::string(248, 'p')), std::runtime_error);
+}
+
+TEST_F(ParameterBlocks, RestoreAndRepairRequests)
+{
+    const std::string fix = Bytes({13, 7, 0}) + "WIN1251" + Bytes({14, 7, 0}) + "WIN1251";
+    EXPECT_EQ(BuildRestoreRequest("/b.fbk", "/db.fdb", VRestoreCharsetFix::None, isc_spb_res_create),
+              Bytes({2, 5, 6, 0}) + "/b.fbk" + Bytes({106, 7, 0}) + "/db.fdb" + Bytes({108, 0, 0x20, 0, 0, 107}));
+    EXPECT_EQ(BuildRestoreRequest("/b", "/d", VRestoreCharsetFix::Win1251, 6144),
+              Bytes({2, 5, 2, 0}) + "/b" + Bytes({106, 2, 0}) + "/d" + fix + Bytes({108, 0, 0x18, 0, 0, 107}));
+    EXPECT_THROW(BuildRestoreRequest(std::string(200, 'b'), std::string(44, 'd'), VRestoreCharsetFix::None, 0),
+                 std::runtime_error);
+    EXPECT_EQ(BuildMendRequest("/x"), Bytes({3, 106, 2, 0}) + "/x" + Bytes({108, 4, 0, 0, 0}));
+    EXPECT_EQ(BuildBackupRequest("/d", "/b", 9),
+              Bytes({1, 106, 2, 0}) + "/d" + Bytes({5, 2, 0}) + "/b" + Bytes({107, 108, 9, 0, 0, 0}));
+}
+
+TEST_F(ParameterBlocks, BackupHeaderIsDescribedLineByLine)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string text;
+    };
+    const std::string name(200, 'n');
+    const std::vector<Case> cases = {
+        {Bytes({0, 1, 3}) + "day" + Bytes({2, 4, 10, 0, 0, 0, 3, 5}) + "Linux" + Bytes({4, 1, 0, 5, 1, 1}) +
+             Bytes({6, 4, 0, 128, 0, 0, 7, 200}) + name + Bytes({8, 1, 1, 0}),
+         "Дата резервного копирования: day\nВерсия бэкапа: 10\nВерсия ОС: Linux\nСжатие: 0\nПереносимость: 1\n"
+         "Размер блока: 32768\nФайл БД: " +
+             name + "\nBackup volume: 1\n"},
+        {Bytes({0, 9, 2, 1, 2, 2, 1, 8, 10, 0, 0}), "Версия бэкапа: 8\n"},
+        {Bytes({1, 0, 0, 0}), "DB files are not supported."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DescribeBackupHeader(c.bytes), c.text);
+    }
+}
+
+TEST_F(ParameterBlocks, BackupHeaderThatRunsPastItsBytesIsAnError)
+{
+    const std::vector<std::string> broken = {
+        std::string(),           Bytes({0}),
+        Bytes({0, 1, 3}) + "da", Bytes({0, 1, 2}) + "ok" + Bytes({7}),
+        Bytes({0, 1, 2}) + "ok", Bytes({0, 6, 5, 1, 2, 3, 4, 5, 0}),
+        Bytes({0, 2, 0, 0}),
+    };
+    for (const auto& bytes : broken)
+    {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_THROW(DescribeBackupHeader(bytes), VException);
+    }
 }
 
 TEST_F(ParameterBlocks, ServerVersionClasses)

@@ -2,8 +2,8 @@
 
 #include "baselib/progress/VProgressInterface.h"
 #include "baselib/strlib/Strings.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "dblib/dblib/tests/VRecordingProgress.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -15,24 +15,6 @@ class ServiceManager : public DbTest
 {
 };
 
-// Counts what a service run shows.
-class VRecordingProgress : public VProgressInterface
-{
-public:
-    explicit VRecordingProgress(int& positions, int& closed) : positions(positions), closed(closed) {}
-    ~VRecordingProgress() override { ++closed; }
-    void SetRange(unsigned, unsigned) override {}
-    void SetPosition(unsigned, unsigned) override { ++positions; }
-    void Step(unsigned) override {}
-    void SetMessage(unsigned, const std::wstring&) override {}
-    void SetTitle(const std::wstring&) override {}
-    bool IsCancelled() override { return false; }
-    void Update() override {}
-
-private:
-    int& positions;
-    int& closed;
-};
 // A display that fails at its first refresh after the database was shut down.
 class VFailingProgress : public VRecordingProgress
 {
@@ -47,20 +29,6 @@ public:
 private:
     int updates = 0;
 };
-
-// The shutdown mode of a database as its own monitoring table tells it: 0 when online.
-std::int64_t ShutdownMode(const VTestDbSettings& settings, const std::string& path)
-{
-    VIBDatabase database;
-    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
-                     VConnectLogging::Quiet);
-    VIBTransaction transaction;
-    database.StartTransaction(transaction);
-    VIBDataHandlerParameter result;
-    database.ExecuteQuery(transaction, "select mon$shutdown_mode from mon$database", result);
-    database.Commit(transaction);
-    return result.GetField(0, 0).GetInt();
-}
 } // namespace
 
 TEST_F(ServiceManager, ServerVersionIsAskedThroughTheServiceManager)
@@ -125,7 +93,7 @@ TEST_F(ServiceManager, ValidationOfASoundDatabaseReportsNothing)
         EXPECT_EQ(closed, 1);
         EXPECT_EQ(positions, 0) << "the validation leaves the bar where it is";
     }
-    EXPECT_EQ(ShutdownMode(settings, checked.Path()), 0) << "the database is online again";
+    EXPECT_EQ(DatabaseShutdownMode(settings, checked.Path()), 0) << "the database is online again";
 }
 
 TEST_F(ServiceManager, ValidationThatFailsStillBringsTheDatabaseOnline)
@@ -143,5 +111,5 @@ TEST_F(ServiceManager, ValidationThatFailsStillBringsTheDatabaseOnline)
         std::runtime_error);
     service.Close();
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(ShutdownMode(settings, checked.Path()), 0);
+    EXPECT_EQ(DatabaseShutdownMode(settings, checked.Path()), 0);
 }

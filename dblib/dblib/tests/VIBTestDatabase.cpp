@@ -3,6 +3,7 @@
 #include "baselib/digest/Sha1.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBService.h"
 
 #include <array>
@@ -244,6 +245,11 @@ VScratchDatabase::VScratchDatabase(const std::string& name, VScratchCharset char
 
 VScratchDatabase::~VScratchDatabase()
 {
+    DropDatabaseFile(settings, path);
+}
+
+void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path)
+{
     std::string block(1, static_cast<char>(isc_dpb_version1));
     for (const auto& [tag, text] : {std::pair{isc_dpb_user_name, settings.user}, {isc_dpb_password, settings.password}})
     {
@@ -257,6 +263,19 @@ VScratchDatabase::~VScratchDatabase()
     isc_attach_database(status, 0, name.c_str(), &handle, static_cast<short>(block.size()), block.data());
     if (!StatusFailed(status))
         isc_drop_database(status, &handle);
+}
+
+std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path)
+{
+    VIBDatabase database;
+    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                     VConnectLogging::Quiet);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VIBDataHandlerParameter result;
+    database.ExecuteQuery(transaction, "select mon$shutdown_mode from mon$database", result);
+    database.Commit(transaction);
+    return result.GetField(0, 0).GetInt();
 }
 
 void DbTest::SetUpTestSuite()

@@ -10,6 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ private:
     VTestDbSettings settings;
     std::string path;
 };
+
+// Drops the database file through the server; nothing when it cannot be attached.
+void DropDatabaseFile(const VTestDbSettings& settings, const std::string& path);
+// The shutdown mode of a database as its own monitoring table tells it: 0 when online.
+std::int64_t DatabaseShutdownMode(const VTestDbSettings& settings, const std::string& path);
 
 class DbTest : public ::testing::Test
 {

@@ -1,0 +1,136 @@
+#include "dblib/dblib/VIBServiceRestore.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBServiceRun.h"
+#include "dblib/dblib/VIBTrace.h"
+
+#include <boost/format.hpp>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace
+{
+const char* const LocalServer = "127.0.0.1";
+const wchar_t* const FirebirdError = L"Ошибка Firebird.";
+
+[[noreturn]] void Refuse(const std::wstring& log, const std::wstring& reason)
+{
+    DbLog(VDbLogLevel::Debug, log);
+    throw VSimpleException(FirebirdError, reason);
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::path(path), ignored);
+}
+
+// Whether a line of the server's output reports an error (gbak writes "gbak: ERROR:...").
+bool IsErrorLine(const std::string& line)
+{
+    return line.find("ERROR:") != std::string::npos;
+}
+
+// The line of a restore that got to its end: a restore that breaks off (a truncated backup) ends its output
+// without an error line, leaving a database that is shut down.
+bool IsFinishingLine(const std::string& line)
+{
+    return line.find("finishing, closing, and going home") != std::string::npos;
+}
+
+void Restore(VIBService& service, const VRestorePlan& plan, const std::string& backupPath,
+             const std::string& databasePath, const VProgressFactory& createProgress)
+{
+    VRestoreCharsetFix fix = VRestoreCharsetFix::None;
+    if (plan.backupVersion == SV_FIREBIRD_21 && plan.serverVersion > SV_FIREBIRD_21)
+    {
+        DbLog(VDbLogLevel::Debug, L"Restore: SV_21 backup (using FIX_FSS_DATA WIN1251)");
+        DbLog(VDbLogLevel::Debug, L"Restore: SV_21 backup (using FIX_FSS_METADATA WIN1251)");
+        fix = VRestoreCharsetFix::Win1251;
+    }
+    const std::string request = BuildRestoreRequest(backupPath, databasePath, fix, isc_spb_res_create);
+    VServiceProgress progress(createProgress, L"Восстановление БД из файла");
+    RunRestoreRequest(service, request, databasePath, progress.window.get());
+}
+} // namespace
+
+VRestorePlan PlanRestore(const std::string& backupPath, const std::string& databasePath)
+{
+    if (FileExists(databasePath))
+        Refuse(L"Restore: the database file exists",
+               L"Файл базы данных " + StringToWString(databasePath) + L" уже существует.");
+    VRestorePlan plan;
+    plan.backupVersion = GetBackupFileVersion(backupPath);
+    if (plan.backupVersion == 0)
+        Refuse(L"Restore: SV_NULL", L"Невозможно определить версию резервной копии.");
+    if (plan.backupVersion == 1)
+        Refuse(L"Restore: SV_UNKNOWN", L"Неизвестная версия резервной копии.");
+    plan.serverVersion = CheckServerVersion(LocalServer);
+    if (plan.backupVersion > plan.serverVersion)
+        Refuse(boost::str(boost::wformat(L"Restore: BackupVersion=%d > ServerVersion=%d.") % plan.backupVersion %
+                          plan.serverVersion),
+               L"Резервная копия сделана на более новой версии Firebird.");
+    return plan;
+}
+
+bool RestoresAsApplicationUser(const VRestorePlan& plan)
+{
+    return plan.backupVersion < plan.serverVersion;
+}
+
+void RunRestoreRequest(VIBService& service, const std::string& request, const std::string& databasePath,
+                       VProgressInterface* progress)
+{
+    StartService(service, request);
+    std::string errors;
+    bool finished = false;
+    ReadServiceOutput(service, progress, VOutputProgress::MoveBar,
+                      [&](const std::string& line)
+                      {
+                          if (IsErrorLine(line) || !errors.empty())
+                              errors += (errors.empty() ? "" : "\n") + line;
+                          finished = finished || IsFinishingLine(line);
+                      });
+    const std::wstring database = StringToWString(databasePath);
+    if (!errors.empty())
+        throw std::runtime_error(
+            WStringToString(L"Ошибка восстановления БД " + database + L":\n" + DecodeClientMessage(errors)));
+    if (!finished)
+        throw std::runtime_error(WStringToString(L"Восстановление БД " + database +
+                                                 L" не завершено: резервная копия прочитана не полностью."));
+}
+
+void ServiceRestoreDatabase(VIBService& service, const std::string& backupPath, const std::string& databasePath,
+                            const VProgressFactory& createProgress)
+{
+    Restore(service, PlanRestore(backupPath, databasePath), backupPath, databasePath, createProgress);
+}
+
+void RestoreDatabaseFromBackup(const std::string& backupPath, const std::string& databasePath,
+                               const VServiceAccount& applicationAccount, const VProgressFactory& createProgress)
+{
+    const VRestorePlan plan = PlanRestore(backupPath, databasePath);
+    const VServiceAccount account = RestoresAsApplicationUser(plan) ? applicationAccount : GetServiceAdminAccount();
+    VIBService service;
+    try
+    {
+        service.Attach(LocalServer, account.user, account.password);
+        Restore(service, plan, backupPath, databasePath, createProgress);
+    }
+    catch (...)
+    {
+        try
+        {
+            service.Close();
+        }
+        catch (...)
+        {
+        }
+        throw;
+    }
+    service.Close();
+}

@@ -1,0 +1,121 @@
+#include "dblib/dblib/VIBServiceRun.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBClientText.h"
+#include "dblib/dblib/VIBStatusText.h"
+#include "dblib/dblib/VIBTrace.h"
+
+#include <boost/format.hpp>
+
+#include <array>
+
+namespace
+{
+constexpr size_t kLineAnswerSize = 512;
+
+std::array<char, kLineAnswerSize> QueryOutputLine(VIBService& service, ISC_STATUS* status)
+{
+    const char request[] = {isc_info_svc_line};
+    std::array<char, kLineAnswerSize> answer{};
+    isc_service_query(status, &service.serviceHandle, &service.reservedHandle, 0, nullptr, sizeof(request), request,
+                      static_cast<unsigned short>(answer.size()), answer.data());
+    return answer;
+}
+} // namespace
+
+void StartService(VIBService& service, const std::string& request)
+{
+    VIBStatusVector status{};
+    isc_service_start(status, &service.serviceHandle, &service.reservedHandle,
+                      static_cast<unsigned short>(request.size()), request.data());
+    if (StatusFailed(status))
+        STATUS_ERROR(status);
+}
+
+VServiceProgress::VServiceProgress(const VProgressFactory& create, const wchar_t* title)
+{
+    if (create)
+        window = create(1, title, VProgressCancel::Disabled);
+}
+
+void VServiceProgress::Update()
+{
+    if (window)
+        window->Update();
+}
+
+void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress activity,
+                       const std::function<void(const std::string&)>& consume)
+{
+    for (;;)
+    {
+        VIBStatusVector status{};
+        const auto answer = QueryOutputLine(service, status);
+        if (StatusFailed(status))
+            STATUS_ERROR(status);
+        const VServiceOutputLine line = ParseServiceOutputLine(answer.data(), answer.size());
+        if (!line.text.empty())
+        {
+            DbLog(VDbLogLevel::Debug, DecodeClientMessage(line.text));
+            if (consume)
+                consume(line.text);
+            if (progress != nullptr)
+            {
+                if (activity == VOutputProgress::MoveBar)
+                    progress->SetPosition(0, 1);
+                else
+                    progress->Update();
+            }
+        }
+        switch (line.state)
+        {
+        case VServiceOutputState::More:
+            continue;
+        case VServiceOutputState::End:
+            DbLog(VDbLogLevel::Debug, L"Завершение операции");
+            return;
+        case VServiceOutputState::Unexpected:
+            break;
+        }
+        const std::wstring error = boost::str(boost::wformat(L"Ошибка ... <%d>") % line.unexpectedByte);
+        DbLog(VDbLogLevel::Debug, line.text.empty() ? error : error + L"\n");
+        LOCATION_ERROR(error);
+    }
+}
+
+void DrainServiceOutput(VIBService& service)
+{
+    for (int lines = 0; lines < 100000; ++lines)
+    {
+        VIBStatusVector status{};
+        const auto answer = QueryOutputLine(service, status);
+        if (StatusFailed(status))
+            return;
+        if (ParseServiceOutputLine(answer.data(), answer.size()).state != VServiceOutputState::More)
+            return;
+    }
+}
+
+void RunWhileShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& work)
+{
+    StartService(service, BuildShutdownRequest(databasePath));
+    try
+    {
+        work();
+    }
+    catch (...)
+    {
+        try
+        {
+            DrainServiceOutput(service);
+            StartService(service, BuildOnlineRequest(databasePath));
+        }
+        catch (const std::exception& error)
+        {
+            DbLog(VDbLogLevel::Error, L"Не удалось вернуть БД в рабочее состояние: " + StringToWString(error.what()));
+        }
+        throw;
+    }
+    StartService(service, BuildOnlineRequest(databasePath));
+}

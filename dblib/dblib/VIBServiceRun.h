@@ -1,0 +1,47 @@
+#pragma once
+
+// Running an action of the service manager: starting it and following its text output line by line, shared by
+// the backup, the validation, the restore and the repair.
+
+#include "baselib/progress/VProgressInterface.h"
+#include "dblib/dblib/VIBService.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// Starts the action of a request block; a refusal is a std::runtime_error with the server's text.
+void StartService(VIBService& service, const std::string& request);
+
+// How the progress window shows each output line.
+enum class VOutputProgress
+{
+    // The bar pulses once.
+    MoveBar,
+    // The window is repainted only.
+    ShowActivity,
+};
+
+// Reads the running action's output lines until it ends; each line goes to the log at debug level and, when
+// given, to the consumer. A failed query is the server's error; output that ends any other way than with an empty
+// line and isc_info_end is a std::runtime_error "Ошибка ... <byte>": the action did not finish.
+void ReadServiceOutput(VIBService& service, VProgressInterface* progress, VOutputProgress activity,
+                       const std::function<void(const std::string&)>& consume);
+
+// Reads what is left of an action's output, so that the service manager takes the next request; never throws.
+void DrainServiceOutput(VIBService& service);
+
+// The progress window of one service run, closed however the run ends; none without a factory.
+struct VServiceProgress
+{
+    VServiceProgress(const VProgressFactory& create, const wchar_t* title);
+    // Repaints when there is a window.
+    void Update();
+
+    std::unique_ptr<VProgressInterface> window;
+};
+
+// Shuts the database down, runs the work and brings the database online again however the work ends: after a
+// failure the rest of the running action's output is read first, and a failure to bring it online is logged
+// while the work's own error goes on.
+void RunWhileShutDown(VIBService& service, const std::string& databasePath, const std::function<void()>& work);

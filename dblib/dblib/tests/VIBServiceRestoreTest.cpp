@@ -1,0 +1,348 @@
+// Backup files, restore and repair on the real server: a database with the suite's schema and reference rows is
+// backed up into the Cyrillic scratch folder, described, restored and repaired, and the results are compared
+// table by table.
+
+#include "dblib/dblib/VIBServiceRestore.h"
+#include "dblib/dblib/VBackupFileHeader.h"
+#include "dblib/dblib/VIBServiceRepair.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+#include "dblib/dblib/tests/VRecordingProgress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using VRowCounts = std::map<std::wstring, std::int64_t>;
+
+// The number of rows of every table of a database.
+VRowCounts RowCounts(const VTestDbSettings& settings, const std::string& path)
+{
+    VIBDatabase database;
+    database.Connect(settings.server.c_str(), path.c_str(), settings.user.c_str(), settings.password.c_str(),
+                     VConnectLogging::Quiet);
+    VIBTransaction transaction;
+    database.StartTransaction(transaction);
+    VIBDataHandlerParameter tables;
+    database.ExecuteQuery(transaction,
+                          "select trim(rdb$relation_name) from rdb$relations "
+                          "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null",
+                          tables);
+    VRowCounts counts;
+    for (size_t row = 0; row < tables.GetRowCount(); ++row)
+    {
+        const std::wstring table = ReadText(tables, row, 0);
+        VIBDataHandlerParameter count;
+        database.ExecuteQuery(transaction, ("select count(*) from \"" + WStringToString(table) + "\"").c_str(), count);
+        counts[table] = count.GetField(0, 0).GetInt();
+    }
+    database.Commit(transaction);
+    return counts;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Gives a file the owner of another one (the tests run as root, the server as its own user).
+void GiveTheServer(const std::string& path, const std::string& ownedLike)
+{
+    struct stat owner
+    {
+    };
+    ASSERT_EQ(::stat(ownedLike.c_str(), &owner), 0);
+    ASSERT_EQ(::chown(path.c_str(), owner.st_uid, owner.st_gid), 0);
+}
+
+struct VSuite
+{
+    std::unique_ptr<VScratchDatabase> database;
+    std::string backup;
+    std::string failure;
+};
+
+VSuite& Suite()
+{
+    static VSuite suite;
+    return suite;
+}
+
+class BackupRestoreRepair : public ::testing::Test
+{
+protected:
+    // The suite's database and its backup, made once.
+    static void SetUpTestSuite()
+    {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        VSuite& suite = Suite();
+        try
+        {
+            const auto settings = VTestDbSettings::FromEnvironment();
+            SetServiceAdminAccount({settings.user, settings.password});
+            suite.database = std::make_unique<VScratchDatabase>(
+                "dblib-восстановление", VScratchCharset::Utf8,
+                std::vector<std::string>{TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
+            suite.backup = settings.scratch + "/копия базы-" + std::to_string(::getpid()) + ".fbk";
+            VIBService service;
+            service.Attach(settings.server, settings.user, settings.password);
+            ServiceBackupDatabase(service, suite.database->Path(), suite.backup, nullptr);
+            service.Detach();
+        }
+        catch (const VException& error)
+        {
+            suite.failure = WStringToString(error.GetFullText());
+        }
+        catch (const std::exception& error)
+        {
+            suite.failure = error.what();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        fs::remove(Suite().backup, ignored);
+        Suite().database.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        ASSERT_EQ(Suite().failure, "");
+        settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+    }
+    void TearDown() override
+    {
+        SetServiceAdminAccount({settings.user, settings.password});
+        for (const std::string& path : made)
+        {
+            DropDatabaseFile(settings, path);
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+        std::setlocale(LC_CTYPE, "C");
+    }
+
+    // A path in the scratch folder, removed after the test.
+    std::string Made(const std::string& name)
+    {
+        const fs::path file(name);
+        made.push_back(settings.scratch + "/" + file.stem().string() + "-" + std::to_string(::getpid()) +
+                       file.extension().string());
+        return made.back();
+    }
+    const std::string& Source() const { return Suite().database->Path(); }
+    const std::string& Backup() const { return Suite().backup; }
+
+    VProgressFactory Recording(const wchar_t* expectedTitle)
+    {
+        return [this, expectedTitle](int bars, const wchar_t* title, VProgressCancel cancel)
+        {
+            EXPECT_EQ(bars, 1);
+            EXPECT_EQ(std::wstring(title), expectedTitle);
+            EXPECT_EQ(cancel, VProgressCancel::Disabled);
+            return std::make_unique<VRecordingProgress>(positions, closed);
+        };
+    }
+
+    VTestDbSettings settings;
+    std::vector<std::string> made;
+    int positions = 0;
+    int closed = 0;
+};
+
+const VServiceAccount Application{"VELTA", "TUVX7"};
+} // namespace
+
+TEST_F(BackupRestoreRepair, BackupHeaderIsDescribedAndATruncatedHeaderIsAnError)
+{
+    const std::string text = DescribeBackupFile(Backup());
+    EXPECT_EQ(text.rfind("Версия бэкапа: 10\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nДата резервного копирования: "), std::string::npos) << text;
+    EXPECT_NE(text.find("\nФайл БД: " + Source() + "\n"), std::string::npos) << text;
+    EXPECT_EQ(DescribeBackupFile(Source()), "DB files are not supported.");
+
+    const std::string bytes = ReadBytes(Backup());
+    const size_t name = bytes.find(Source());
+    ASSERT_NE(name, std::string::npos);
+    const std::string truncated = Made("обрезанная.fbk");
+    WriteBytes(truncated, bytes.substr(0, name + 5));
+    EXPECT_THROW(DescribeBackupFile(truncated), VException);
+}
+
+TEST_F(BackupRestoreRepair, RestoreMakesANewDatabaseWithEveryRow)
+{
+    const std::string restored = Made("восстановленная.fdb");
+    VLogCapture log;
+    RestoreDatabaseFromBackup(Backup(), restored, Application, Recording(L"Восстановление БД из файла"));
+    EXPECT_EQ(closed, 1);
+    EXPECT_GT(positions, 0);
+    EXPECT_TRUE(log.Has(4, L"Завершение операции"));
+
+    const VRowCounts source = RowCounts(settings, Source());
+    EXPECT_GT(source.size(), 10u);
+    EXPECT_GT(source.at(L"SRV_VERSION"), 0);
+    EXPECT_EQ(RowCounts(settings, restored), source);
+}
+
+TEST_F(BackupRestoreRepair, RestoreOntoAnExistingFileIsRefusedBeforeAnythingIsAttached)
+{
+    const auto sizeBefore = fs::file_size(Source());
+    // A wrong administrator password: any attachment would fail with the server's refusal instead.
+    SetServiceAdminAccount({settings.user, settings.password + "-x"});
+    const std::vector<std::function<void()>> restores = {
+        [&] { RestoreDatabaseFromBackup(Backup(), Source(), Application, nullptr); },
+        [&]
+        {
+            VIBService idle;
+            ServiceRestoreDatabase(idle, Backup(), Source(), nullptr);
+        },
+    };
+    for (const auto& restore : restores)
+    {
+        try
+        {
+            restore();
+            ADD_FAILURE() << "restored onto an existing file";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(error.what(), L"Ошибка Firebird.");
+            EXPECT_EQ(error.GetDetails(), L"Файл базы данных " + StringToWString(Source()) + L" уже существует.");
+        }
+    }
+    EXPECT_EQ(fs::file_size(Source()), sizeBefore);
+}
+
+TEST_F(BackupRestoreRepair, RestoreOfADamagedBackupFailsAndRefusalsComeFirst)
+{
+    const std::string bytes = ReadBytes(Backup());
+    const std::string damaged = Made("повреждённая копия.fbk");
+    WriteBytes(damaged, bytes.substr(0, bytes.size() / 2));
+    const std::string restored = Made("не восстановится.fdb");
+    EXPECT_THROW(RestoreDatabaseFromBackup(damaged, restored, Application, nullptr), std::runtime_error);
+
+    struct Case
+    {
+        std::string bytes;
+        std::wstring details;
+    };
+    const std::vector<Case> refused = {
+        {ReadBytes(Source()).substr(0, 4096), L"Невозможно определить версию резервной копии."},
+        {std::string("\0\2\1\x09\0", 5), L"Неизвестная версия резервной копии."},
+    };
+    for (const auto& c : refused)
+    {
+        const std::string backup = Made("отказ.fbk");
+        WriteBytes(backup, c.bytes);
+        try
+        {
+            RestoreDatabaseFromBackup(backup, Made("отказ.fdb"), Application, nullptr);
+            ADD_FAILURE() << "restored";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_EQ(error.GetDetails(), c.details);
+        }
+    }
+}
+
+TEST_F(BackupRestoreRepair, RepairKeepsACopyRestoresEveryRowAndLeavesTheDatabaseOnline)
+{
+    const VScratchDatabase damaged("dblib-исправление", VScratchCharset::Utf8,
+                                   {TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
+    const std::string temporary = Made("временная.fbk");
+    const std::string repaired = Made("исправленная.fdb");
+    const VRowCounts before = RowCounts(settings, damaged.Path());
+    VLogCapture log;
+    const std::string copy = RepairDatabase(damaged.Path(), temporary, repaired, Recording(L"Исправление БД"));
+    made.push_back(copy);
+    // The server reads the copy that this process made only as the owner of the damaged file.
+    GiveTheServer(copy, damaged.Path());
+
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
+    EXPECT_EQ(RowCounts(settings, repaired), before);
+    EXPECT_EQ(copy, fs::path(damaged.Path()).replace_extension().string() + ".до исправления.fdb");
+    EXPECT_EQ(RowCounts(settings, copy), before);
+    EXPECT_FALSE(log.HasStart(L"Restore: one_at_a_time"));
+    const auto debug = log.Texts(4);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "Завершение операции"), 3) << "mend, backup and restore";
+}
+
+TEST_F(BackupRestoreRepair, RepairThatFailsStillBringsTheDatabaseOnlineAndRemovesTheTemporaryFile)
+{
+    const VScratchDatabase damaged("dblib-исправление-сбой", VScratchCharset::Win1251);
+    const std::string temporary = Made("временная.fbk");
+    const std::string repaired = settings.scratch + "/нет такой папки/исправленная.fdb";
+    VLogCapture log;
+    EXPECT_THROW(RepairDatabase(damaged.Path(), temporary, repaired, Recording(L"Исправление БД")), std::runtime_error);
+    const std::string copy = fs::path(damaged.Path()).replace_extension().string() + ".до исправления.fdb";
+    made.push_back(copy);
+    EXPECT_TRUE(fs::exists(copy)) << "copied before it was mended";
+
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(log.Has(4, L"Restore: one_at_a_time"));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(DatabaseShutdownMode(settings, damaged.Path()), 0);
+}
+
+TEST_F(BackupRestoreRepair, NoPasswordReachesAnErrorOrTheLog)
+{
+    const std::string password = "Секретный-пароль-7";
+    SetServiceAdminAccount({settings.user, password});
+    VLogCapture log;
+    const std::vector<std::function<void()>> operations = {
+        [&] { RepairDatabase(Source(), Made("временная.fbk"), Made("исправленная.fdb"), nullptr); },
+        [&] {
+            RestoreDatabaseFromBackup(Backup(), Made("восстановленная.fdb"), {"VELTA", password}, nullptr);
+        },
+    };
+    for (const auto& operation : operations)
+    {
+        try
+        {
+            operation();
+            ADD_FAILURE() << "ran with a wrong password";
+        }
+        catch (const VException& error)
+        {
+            EXPECT_FALSE(Contains(WStringToString(error.GetFullText()), password));
+        }
+        catch (const std::exception& error)
+        {
+            EXPECT_FALSE(Contains(error.what(), password));
+        }
+    }
+    for (const std::string& line : log.Lines())
+        EXPECT_FALSE(Contains(line, password)) << line;
+}
