@@ -65,6 +65,16 @@ VIBField NullTextParam()
     return VIBField(entry);
 }
 
+// The bound values of a statement, NULL as a NULL text.
+std::vector<VIBField> TextParams(const VGridStatement& statement)
+{
+    std::vector<VIBField> params;
+    params.reserve(statement.values.size());
+    for (const VGridValue& value : statement.values)
+        params.push_back(value ? MakeTextParam(*value) : NullTextParam());
+    return params;
+}
+
 const wchar_t CsvWildcard[] = L"Файлы csv|*.csv";
 } // namespace
 
@@ -173,8 +183,8 @@ void VDBGrid::EnableMenuItems()
     contextMenu.Enable(ID_LOAD, !insertTemplate.empty());
 }
 
-void VDBGrid::SetQueries(const std::wstring& select, const std::wstring& insert, const std::wstring& update,
-                         const std::wstring& remove)
+void VDBGrid::SetQueries(const VGridTemplate& select, const VGridTemplate& insert, const VGridTemplate& update,
+                         const VGridTemplate& remove)
 {
     selectText = select;
     if (IsShown())
@@ -184,7 +194,7 @@ void VDBGrid::SetQueries(const std::wstring& select, const std::wstring& insert,
     deleteTemplate = remove;
 }
 
-void VDBGrid::SetColumnChoices(std::size_t column, const std::wstring& query)
+void VDBGrid::SetColumnChoices(std::size_t column, const VGridTemplate& query)
 {
     choiceQueries[column] = query;
 }
@@ -202,7 +212,12 @@ void VDBGrid::Reload()
             if (transaction->handle == 0)
                 database->StartTransaction(*transaction);
             VIBDataHandlerGRID handler(this);
-            database->ExecuteQueryW(*transaction, selectText, handler);
+            const VGridStatement statement = BindGridTemplate(selectText, {}, nullptr, nullptr);
+            if (statement.values.empty())
+                database->ExecuteQueryW(*transaction, statement.text, handler);
+            else
+                database->QueryWithParams(*transaction, WStringToString(statement.text).c_str(),
+                                          TextParams(statement), handler);
         }
     }
     catch (const VException& error)
@@ -255,6 +270,11 @@ void VDBGrid::FitToContents()
     std::vector<bool> multiLine(static_cast<std::size_t>(rows), false);
     for (int col = 0; col < cols; ++col)
     {
+        if (IsKeyColumn(col))
+        {
+            HideCol(col);
+            continue;
+        }
         std::vector<std::pair<std::size_t, int>> lengths;
         lengths.reserve(static_cast<std::size_t>(rows));
         for (int row = 0; row < rows; ++row)
@@ -279,7 +299,8 @@ void VDBGrid::FitToContents()
         wxCoord labelWidth = 0;
         wxCoord labelHeight = 0;
         dc.GetMultiLineTextExtent(GetColLabelValue(col), &labelWidth, &labelHeight);
-        int width = std::max(labelWidth + 12, GetColMinimalAcceptableWidth());
+        // The column's minimal width, when its owner set one, is at least the acceptable one.
+        int width = std::max(labelWidth + 12, GetColMinimalWidth(col));
         for (std::size_t i = 0; i < count; ++i)
             width = std::max(width, BestSize(lengths[i].second, col, true));
         SetColSize(col, width);
@@ -335,6 +356,20 @@ const VGridRecord& VDBGrid::GetRecord(int row) const
     return table->GetRecord(row);
 }
 
+bool VDBGrid::IsKeyColumn(int column) const
+{
+    const wxString label = GetColLabelValue(column);
+    return !label.empty() && label[0] == L'$';
+}
+
+std::wstring VDBGrid::GetCurrentRowValue(std::size_t column) const
+{
+    if (currentRow < 0 || currentRow >= GetNumberRows())
+        return std::wstring();
+    const VGridRecord& record = table->GetRecord(currentRow);
+    return column < record.size() ? record[column].value_or(std::wstring()) : std::wstring();
+}
+
 std::vector<std::vector<std::wstring>> VDBGrid::GetRowTexts() const
 {
     std::vector<std::vector<std::wstring>> rows;
@@ -375,11 +410,7 @@ bool VDBGrid::Execute(const VGridStatement& statement)
         return false;
     try
     {
-        std::vector<VIBField> params;
-        params.reserve(statement.values.size());
-        for (const VGridValue& value : statement.values)
-            params.push_back(value ? MakeTextParam(*value) : NullTextParam());
-        database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), params);
+        database->ExecuteCachedWithParams(*transaction, WStringToString(statement.text), TextParams(statement));
         return true;
     }
     catch (const VException& error)
@@ -533,7 +564,7 @@ bool VDBGrid::ApplyUpdate()
     return true;
 }
 
-void VDBGrid::LoadChoices(const std::wstring& query, const std::vector<std::wstring>& fields,
+void VDBGrid::LoadChoices(const VGridTemplate& query, const std::vector<std::wstring>& fields,
                           std::vector<std::wstring>& choices)
 {
     VIBDataHandlerParameter result;

@@ -56,11 +56,11 @@ public:
     ~VDBGrid() override;
 
     // The select (reloaded at once while the grid is shown) and the templates; an empty template switches its
-    // command off.
-    void SetQueries(const std::wstring& select, const std::wstring& insert, const std::wstring& update,
-                    const std::wstring& remove);
+    // command off. The keys of a template are bound in place of its '%s' (VGridStatement.h).
+    void SetQueries(const VGridTemplate& select, const VGridTemplate& insert, const VGridTemplate& update,
+                    const VGridTemplate& remove);
     // The choice query of a column's field in the row editor; "%n" stands for the editor's field n.
-    void SetColumnChoices(std::size_t column, const std::wstring& query);
+    void SetColumnChoices(std::size_t column, const VGridTemplate& query);
 
     // Fills the grid from the select; an error is shown, the rows read before it stay.
     void Reload();
@@ -68,7 +68,13 @@ public:
     void ClearAll();
 
     int GetCurrentRow() const { return currentRow; }
+    // The text of column n of the current row; empty for NULL, and when there is no such row or column.
+    std::wstring GetCurrentRowValue(std::size_t column) const;
     VGridEditMode GetEditMode() const { return editMode; }
+    // A column whose label begins with "$" (for example the row's identifier, id as "$ID"): it is not shown, neither in
+    // the grid nor in the row editor, but its values are read and bound like the others, so that the templates can
+    // name a row by it.
+    bool IsKeyColumn(int column) const;
     // Rows whose first cell is selected, ascending.
     std::vector<int> GetSelectedRows() const;
     // The cells of a row, NULL as none.
@@ -76,7 +82,7 @@ public:
     // Column names (relation "." column) and the SQL type codes of the select's columns.
     const std::vector<std::wstring>& GetColumnNames() const { return columnNames; }
     const std::vector<std::uint16_t>& GetColumnTypes() const { return columnTypes; }
-    const std::map<std::size_t, std::wstring>& GetColumnChoices() const { return choiceQueries; }
+    const std::map<std::size_t, VGridTemplate>& GetColumnChoices() const { return choiceQueries; }
     bool HasUpdateTemplate() const { return !updateTemplate.empty(); }
 
     // The commands of the menu, the keys and the mouse. Adding, changing and deleting end with the select-cell event
@@ -106,7 +112,7 @@ public:
     }
 
     // The texts of the choice query's first column; errors are shown, the texts read before them kept.
-    void LoadChoices(const std::wstring& query, const std::vector<std::wstring>& fields,
+    void LoadChoices(const VGridTemplate& query, const std::vector<std::wstring>& fields,
                      std::vector<std::wstring>& choices);
 
     // The grid's way of showing an error: the constraint's description when the error names one, else the error's
@@ -155,10 +161,10 @@ private:
     std::shared_ptr<VIBTransaction> transaction;
     std::locale textLocale;
     VDBGridTable* table;
-    std::wstring selectText;
-    std::wstring insertTemplate;
-    std::wstring updateTemplate;
-    std::wstring deleteTemplate;
+    VGridTemplate selectText;
+    VGridTemplate insertTemplate;
+    VGridTemplate updateTemplate;
+    VGridTemplate deleteTemplate;
     // The record being changed as it was read: the old values of the update.
     VGridRecord changedRecord;
     std::vector<std::wstring> columnNames;
@@ -170,7 +176,7 @@ private:
     bool appending = false;
     int rememberedRow = 0;
     int rememberedCol = 0;
-    std::map<std::size_t, std::wstring> choiceQueries;
+    std::map<std::size_t, VGridTemplate> choiceQueries;
     wxFindReplaceData findData;
     wxFindReplaceDialog* findDialog = nullptr;
     wxMenu contextMenu;

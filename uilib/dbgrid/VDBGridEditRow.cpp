@@ -82,6 +82,8 @@ void VDBGridEditRow::ShowRow()
         }
         fields->SetRowLabelValue(i, grid->GetColLabelValue(i));
         fields->SetCellValue(i, 0, grid->GetCellValue(row, i));
+        if (grid->IsKeyColumn(i))
+            fields->HideRow(i);
     }
     // The record being added until it is inserted; any other record (the added one, too, once inserted) is changed
     // from the values it shows now.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The row editor of the database grid: the cells of the grid's current record, one field per column, typed in and
-// written back through the grid's insert or update template. "<<<" and ">>>" write a changed record and move on to
+// The row editor of the database grid: the cells of the grid's current record, one field per shown column, typed in
+// and written back through the grid's insert or update template. "<<<" and ">>>" write a changed record and move on to
 // the record above or below; "Закрыть" writes a changed record and ends the editor; "Отмена" ends it without
 // writing. A record is written only when it was changed while it was shown, and a failed write keeps the editor on
 // the record with the typed values.

@@ -1,8 +1,11 @@
 #include "uilib/dbgrid/VGridStatement.h"
 
+#include "baselib/strlib/Strings.h"
+
 #include <algorithm>
 #include <cwctype>
 #include <functional>
+#include <stdexcept>
 
 namespace
 {
@@ -14,6 +17,8 @@ struct VPlaceholder
     // An old value, compared with "IS NOT DISTINCT FROM".
     bool old;
     VGridValue value;
+    // The next key: the value is taken from the keys in turn.
+    bool key = false;
 };
 
 using VPlaceholders = std::vector<VPlaceholder>;
@@ -79,8 +84,26 @@ void CompareOldValue(std::wstring& out)
     out += L" IS NOT DISTINCT FROM ";
 }
 
-VGridStatement Bind(const std::wstring& text, const VPlaceholders& placeholders)
+void AddKeyForms(VPlaceholders& placeholders, const std::vector<std::wstring>& keys)
 {
+    if (keys.empty())
+        return;
+    placeholders.push_back({L"'%s'", true, false, std::nullopt, true});
+    placeholders.push_back({L"%s", false, false, std::nullopt, true});
+}
+
+VGridStatement Bind(const VGridTemplate& source, const VPlaceholders& placeholders)
+{
+    const std::wstring& text = source.text;
+    std::size_t nextKey = 0;
+    const auto valueOf = [&](const VPlaceholder& placeholder) -> VGridValue
+    {
+        if (!placeholder.key)
+            return placeholder.value;
+        if (nextKey >= source.keys.size())
+            throw std::invalid_argument("More key placeholders than keys: " + WStringToString(text));
+        return source.keys[nextKey++];
+    };
     VGridStatement statement;
     std::wstring& out = statement.text;
     out.reserve(text.size());
@@ -103,7 +126,7 @@ VGridStatement Bind(const std::wstring& text, const VPlaceholders& placeholders)
             if (const VPlaceholder* placeholder = Match(text, pos, placeholders, false))
             {
                 out += L"' || ? || '";
-                statement.values.push_back(placeholder->value);
+                statement.values.push_back(valueOf(*placeholder));
                 pos += placeholder->form.size();
                 continue;
             }
@@ -117,7 +140,7 @@ VGridStatement Bind(const std::wstring& text, const VPlaceholders& placeholders)
             if (placeholder->old && afterWhere)
                 CompareOldValue(out);
             out += L'?';
-            statement.values.push_back(placeholder->value);
+            statement.values.push_back(valueOf(*placeholder));
             pos += placeholder->form.size();
             continue;
         }
@@ -128,11 +151,13 @@ VGridStatement Bind(const std::wstring& text, const VPlaceholders& placeholders)
         out += ch;
         ++pos;
     }
+    if (nextKey != source.keys.size())
+        throw std::invalid_argument("Fewer key placeholders than keys: " + WStringToString(text));
     return statement;
 }
 } // namespace
 
-VGridStatement BindGridTemplate(const std::wstring& text, const std::vector<std::wstring>& names,
+VGridStatement BindGridTemplate(const VGridTemplate& text, const std::vector<std::wstring>& names,
                                 const VGridRecord* oldValues, const VGridRecord* newValues)
 {
     VPlaceholders placeholders;
@@ -152,15 +177,17 @@ VGridStatement BindGridTemplate(const std::wstring& text, const std::vector<std:
             AddForms(placeholders, L"$OLD_" + upperName, true, (*oldValues)[i]);
         }
     }
+    AddKeyForms(placeholders, text.keys);
     SortByLength(placeholders);
     return Bind(text, placeholders);
 }
 
-VGridStatement BindChoiceQuery(const std::wstring& text, const std::vector<std::wstring>& fields)
+VGridStatement BindChoiceQuery(const VGridTemplate& text, const std::vector<std::wstring>& fields)
 {
     VPlaceholders placeholders;
     for (std::size_t i = 0; i < fields.size(); ++i)
         AddForms(placeholders, L"%" + std::to_wstring(i), false, fields[i]);
+    AddKeyForms(placeholders, text.keys);
     SortByLength(placeholders);
     return Bind(text, placeholders);
 }

@@ -9,7 +9,9 @@
 //                                                      "= <placeholder>" after WHERE becomes
 //                                                      "IS NOT DISTINCT FROM ?", so that a NULL old value still
 //                                                      finds its row;
-//   '%n' and %n (choice queries)                      the text of field n of the row editor.
+//   '%n' and %n (choice queries)                      the text of field n of the row editor;
+//   '%s' and %s (given keys only)                     the next of the owner's keys (the texts of master rows), one
+//                                                      key per occurrence in the order of the text.
 // n is the column (field) index from 0, NAME the column's name (relation "." column) in upper case. At each place of
 // the text the longest placeholder matches: "%10" is never read as "%1" and a "0", nor a name as the beginning of a
 // longer one. A placeholder without apostrophes inside an SQL literal is cut out of it ('a%0b' becomes
@@ -17,11 +19,27 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A cell of a grid record: its text, or none for NULL.
 using VGridValue = std::optional<std::wstring>;
 using VGridRecord = std::vector<VGridValue>;
+
+// A template of the owner with the keys of its '%s' placeholders, in the order in which they occur.
+struct VGridTemplate
+{
+    VGridTemplate() = default;
+    VGridTemplate(std::wstring text, std::vector<std::wstring> keys = {}) : text(std::move(text)), keys(std::move(keys))
+    {
+    }
+    VGridTemplate(const wchar_t* text) : text(text) {}
+
+    bool empty() const { return text.empty(); }
+
+    std::wstring text;
+    std::vector<std::wstring> keys;
+};
 
 struct VGridStatement
 {
@@ -33,10 +51,11 @@ struct VGridStatement
 
 // The template filled from a record of the grid: oldValues for the $OLD_ forms and newValues for the $NEW_ forms; a
 // null record leaves its forms in the text as they stand (an insert has no old values, a delete no new ones).
-// names: the column names, one per column of the records.
-VGridStatement BindGridTemplate(const std::wstring& text, const std::vector<std::wstring>& names,
+// names: the column names, one per column of the records. A template whose '%s' are more or fewer than its keys
+// throws std::invalid_argument.
+VGridStatement BindGridTemplate(const VGridTemplate& text, const std::vector<std::wstring>& names,
                                 const VGridRecord* oldValues, const VGridRecord* newValues);
 
 // A choice query of the row editor filled with the editor's field texts (bound as they stand, an empty one as an
-// empty text).
-VGridStatement BindChoiceQuery(const std::wstring& text, const std::vector<std::wstring>& fields);
+// empty text) and its keys.
+VGridStatement BindChoiceQuery(const VGridTemplate& text, const std::vector<std::wstring>& fields);

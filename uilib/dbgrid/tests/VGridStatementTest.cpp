@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -69,4 +70,22 @@ TEST(GridStatement, ChoiceQueryFieldTenIsNotFieldOneAndAZero)
         BindChoiceQuery(L"select NAME from T where A = '%1' and B = '%10' and C like '%0%'", fields);
     EXPECT_EQ(statement.text, L"select NAME from T where A = ? and B = ? and C like '' || ? || '%'");
     EXPECT_EQ(statement.values, (std::vector<VGridValue>{L"f1", L"f10", L"f0"}));
+}
+
+TEST(GridStatement, KeysAreBoundInTheOrderOfTheirPlaceholdersAndMustAllBeUsed)
+{
+    const VGridRecord oldValues = {L"7", L"a", L"b", L"c"};
+    const VGridStatement statement =
+        BindGridTemplate({L"delete from T where ID='$OLD_#0' and P=(select id from R where code='%s' and n like '%s%')",
+                          {L"O'Brien", L"x"}},
+                         Names, &oldValues, nullptr);
+    EXPECT_EQ(statement.text, L"delete from T where ID IS NOT DISTINCT FROM ? and P=(select id from R where code=? and "
+                              L"n like '' || ? || '%')");
+    EXPECT_EQ(statement.values, (std::vector<VGridValue>{L"7", L"O'Brien", L"x"}));
+    EXPECT_THROW(BindGridTemplate({L"select * from T where A='%s'", {L"1", L"2"}}, Names, nullptr, nullptr),
+                 std::invalid_argument);
+    EXPECT_THROW(BindGridTemplate({L"select * from T where A='%s' and B='%s'", {L"1"}}, Names, nullptr, nullptr),
+                 std::invalid_argument);
+    EXPECT_EQ(BindChoiceQuery({L"select n from T where r='%s' and f='%0'", {L"5"}}, {L"f0"}).values,
+              (std::vector<VGridValue>{L"5", L"f0"}));
 }

@@ -1,0 +1,61 @@
+#pragma once
+
+// What a table page is made of: data, so that every family of pages is a table of these. A detail grid gets its four
+// templates (select, insert, update, delete) and its choice queries when a row of its master grid is chosen; the
+// '%s' of a template are the texts of master rows (keys), bound as parameters in the order of the template, and
+// the '$NEW_#n' and '$OLD_#n' of the templates are the grid's own placeholders (uilib/dbgrid/VGridStatement.h).
+// A select may end with the row's identifier as a column labelled "$ID", which the grid does not show: the update
+// and delete templates then name the row by it (RowIdentity).
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The text of a column of the current row of a grid, named by its pane, tab or grid name.
+struct VPageKey
+{
+    std::wstring grid;
+    std::size_t column = 0;
+};
+
+// A template and the keys of its '%s', in the order in which they occur.
+struct VPageQuery
+{
+    std::wstring text;
+    std::vector<VPageKey> keys;
+};
+
+// The templates of a detail grid.
+struct VDetailPage
+{
+    std::wstring grid;
+    VPageQuery select;
+    VPageQuery insert;
+    VPageQuery update;
+    VPageQuery remove;
+    // Choice queries of columns, given after the templates.
+    std::vector<std::pair<std::size_t, VPageQuery>> choices;
+    // Minimal widths of columns in pixels, given before the templates.
+    std::vector<std::pair<int, int>> minimalWidths;
+};
+
+// A master grid and what choosing one of its rows does.
+struct VMasterLink
+{
+    std::wstring master;
+    // The guard: the master must be browsing, and each of these grids (the master itself, or the grids above it)
+    // must have a current row below its row count.
+    bool browsing = true;
+    std::vector<std::wstring> currentRows;
+    // The status bar follows the choice before the details get their templates.
+    bool updatesStatusBar = false;
+    // Set in this order when the guard holds.
+    std::vector<VDetailPage> details;
+    // Emptied (no templates, no rows) when it fails.
+    std::vector<std::wstring> resets;
+};
+
+// The condition of an update or delete template on a row whose identifier is column idColumn: the identifier, or,
+// for a row the grid added and has not read back (its identifier unknown), the old values of fallback.
+std::wstring RowIdentity(std::size_t idColumn, const std::wstring& fallback);

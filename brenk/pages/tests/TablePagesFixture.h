@@ -1,0 +1,52 @@
+#pragma once
+
+// The table pages in a frame of their own on the suite's database with a small administrative structure: two roads
+// (codes 10 and 20), their NODs, a distance with its ПЧУ, ПД and ПДБ, two stations (one without a type and a NOD),
+// two directions (one without a type) and their main ways. Each test works in the pages' shared transaction, which
+// is rolled back after it; grids are driven through their keys and row editor as the user drives them.
+
+#include "brenk/pages/VTablePages.h"
+#include "uilib/database/tests/VSuiteDatabase.h"
+#include "uilib/dbgrid/VDBGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One text per row of the query's first column, run in the transaction.
+std::vector<std::wstring> ReadRows(VIBDatabase& database, VIBTransaction& transaction, const std::string& query);
+
+// The grid's cells of a column, top down.
+std::vector<std::wstring> Column(const VDBGrid& grid, int column);
+
+// The row chosen as a click on it chooses it: the grid's cursor moves there and its selection goes to the window.
+void Choose(VDBGrid* grid, int row);
+void PressKey(wxWindow* window, int key, int modifiers = wxMOD_NONE);
+
+// Ins in the grid with the texts typed into the editor's fields in turn; "Закрыть" then writes the row.
+void AddRow(VDBGrid* grid, const std::vector<std::wstring>& texts);
+// F2 on the current row with the text typed into one field.
+void ChangeRow(VDBGrid* grid, int field, const std::wstring& text);
+// Del on the row whose first cell is the text, answered Yes; false when no row shows it.
+bool DeleteRow(VDBGrid* grid, const std::wstring& first);
+
+class TablePagesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    VDBGrid* Grid(const std::wstring& name) const { return pages->Grid(name); }
+    std::vector<std::wstring> Held(const std::string& query) { return ReadRows(*database, *transaction, query); }
+
+    boost::shared_ptr<VIBDatabase> database;
+    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    wxFrame* frame = nullptr;
+    std::unique_ptr<wxAuiManager> manager;
+    std::unique_ptr<VTablePages> pages;
+};

@@ -1,0 +1,187 @@
+// The table pages in their window: the panes and the two view modes, the master/detail links travelling down the
+// chains, the object pages present (the page set) and the status bar.
+
+#include "brenk/pages/tests/TablePagesFixture.h"
+
+#include <wx/aui/auibook.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::wstring> ShownPanes(wxAuiManager& manager)
+{
+    std::vector<std::wstring> names;
+    wxAuiPaneInfoArray& panes = manager.GetAllPanes();
+    for (std::size_t i = 0; i < panes.GetCount(); ++i)
+        if (panes[i].IsShown())
+            names.push_back(panes[i].name.ToStdWstring());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::wstring> Tabs(const wxAuiNotebook& notebook)
+{
+    std::vector<std::wstring> captions;
+    for (std::size_t i = 0; i < notebook.GetPageCount(); ++i)
+        captions.push_back(notebook.GetPageText(i).ToStdWstring());
+    return captions;
+}
+} // namespace
+
+TEST_F(TablePagesTest, PanesFollowTheViewModeAndEachModeKeepsItsLayout)
+{
+    wxAuiPaneInfoArray& panes = manager->GetAllPanes();
+    ASSERT_EQ(panes.GetCount(), 17u);
+    for (std::size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        EXPECT_EQ(panes[i].name, panes[i].caption);
+        EXPECT_TRUE(panes[i].IsDockable() && panes[i].IsMovable()) << panes[i].name;
+        EXPECT_FALSE(panes[i].IsFloatable() || panes[i].HasCloseButton()) << panes[i].name;
+    }
+    EXPECT_EQ(ShownPanes(*manager), Sorted(VTablePages::MainWayPanes()));
+    EXPECT_TRUE(Grid(L"Дороги")->IsShownOnScreen());
+    EXPECT_EQ(Column(*Grid(L"Дороги"), 0), (std::vector<std::wstring>{L"10", L"20"}));
+
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'S';
+    EXPECT_FALSE(pages->HandleKey(key));
+    key.SetAltDown(true);
+    EXPECT_TRUE(pages->HandleKey(key));
+    EXPECT_EQ(pages->GetViewMode(), 1);
+    EXPECT_EQ(ShownPanes(*manager), Sorted(VTablePages::StationWayPanes()));
+    EXPECT_FALSE(Grid(L"Дистанции")->IsShownOnScreen());
+    const wxString mainLayout = pages->GetPerspective(0);
+    EXPECT_FALSE(mainLayout.empty());
+
+    // The mode already current changes nothing and stores no layout; any other mode only stores the layout.
+    manager->GetPane(L"Парки").Hide();
+    manager->Update();
+    pages->SetViewMode(1);
+    EXPECT_TRUE(pages->GetPerspective(1).empty());
+    pages->SetViewMode(2);
+    EXPECT_EQ(pages->GetViewMode(), 1);
+    EXPECT_FALSE(pages->GetPerspective(1).empty());
+
+    pages->SetViewMode(0);
+    EXPECT_EQ(ShownPanes(*manager), Sorted(VTablePages::MainWayPanes()));
+    pages->SetViewMode(1);
+    EXPECT_FALSE(manager->GetPane(L"Парки").IsShown());
+}
+
+// A choice in "Дороги" travels down the shown chain to "ПДБ"; a grid that is adding a row passes nothing down; and
+// nothing of the shared transaction is committed on the way.
+TEST_F(TablePagesTest, ChosenMasterRowsRestrictTheirDetailGridsDownTheChain)
+{
+    Choose(Grid(L"Дороги"), 1);
+    EXPECT_EQ(Column(*Grid(L"НОД"), 1), std::vector<std::wstring>{L"НОД юг"});
+    EXPECT_EQ(Grid(L"Дистанции")->GetNumberRows(), 0);
+
+    database->ExecuteImmediate(*transaction, "update adm_pdb set fio = 'Смирнов' where code = 'Б1'");
+    Choose(Grid(L"Дороги"), 0);
+    EXPECT_EQ(Column(*Grid(L"НОД"), 0), (std::vector<std::wstring>{L"Н1", L"Н2"}));
+    EXPECT_EQ(Column(*Grid(L"Дистанции"), 2), std::vector<std::wstring>{L"Линейная"});
+    EXPECT_EQ(Column(*Grid(L"ПЧУ"), 1), std::vector<std::wstring>{L"Иванов"});
+    EXPECT_EQ(Column(*Grid(L"ПДБ"), 1), std::vector<std::wstring>{L"Смирнов"});
+    // The identifier is read but not shown.
+    EXPECT_EQ(Grid(L"НОД")->GetNumberCols(), 3);
+    EXPECT_FALSE(Grid(L"НОД")->IsColShown(2));
+
+    Choose(Grid(L"НОД"), 1);
+    EXPECT_EQ(Grid(L"Дистанции")->GetNumberRows(), 0);
+    EXPECT_EQ(Grid(L"ПДБ")->GetNumberRows(), 0);
+
+    Choose(Grid(L"Направления"), 1);
+    EXPECT_EQ(Column(*Grid(L"Направления"), 2), (std::vector<std::wstring>{L"Главный ход", L""}));
+    EXPECT_EQ(Column(*Grid(L"Главные пути"), 0), std::vector<std::wstring>{L"1"});
+    Choose(Grid(L"Направления"), 0);
+    EXPECT_EQ(Column(*Grid(L"Главные пути"), 0), (std::vector<std::wstring>{L"1", L"2"}));
+
+    // A row being added passes nothing down: the detail is emptied and offers no command.
+    Grid(L"Направления")->SetEditMode(VGridEditMode::Adding);
+    Choose(Grid(L"Направления"), 0);
+    Grid(L"Направления")->SetEditMode(VGridEditMode::Browsing);
+    EXPECT_EQ(Grid(L"Главные пути")->GetNumberRows(), 0);
+    EXPECT_FALSE(Grid(L"Главные пути")->GetContextMenu().IsEnabled(VDBGrid::ID_ADD_RECORD));
+
+    // The station mode shows the road's stations, one without a type and a NOD among them.
+    pages->SetViewMode(1);
+    PumpEvents();
+    Choose(Grid(L"Дороги"), 0);
+    EXPECT_EQ(Column(*Grid(L"Станции"), 1), (std::vector<std::wstring>{L"Альфа", L"Бета"}));
+    EXPECT_EQ(Column(*Grid(L"Станции"), 3), (std::vector<std::wstring>{L"НОД-1", L""}));
+    EXPECT_GE(Grid(L"Станции")->GetColSize(3), 140);
+
+    const boost::shared_ptr<VIBDatabase> other = VSuiteDatabase::Instance().Connect();
+    VIBTransaction read;
+    other->StartTransaction(read);
+    EXPECT_EQ(ReadRows(*other, read, "select fio from adm_pdb where code = 'Б1'"),
+              std::vector<std::wstring>{L"Сидоров"});
+    other->Rollback(read);
+    EXPECT_EQ(Held("select fio from adm_pdb where code = 'Б1'"), std::vector<std::wstring>{L"Смирнов"});
+}
+
+TEST_F(TablePagesTest, ThePageSetChoosesTheObjectPages)
+{
+    wxAuiNotebook* notebook = pages->ObjectNotebook();
+    EXPECT_EQ(notebook->GetPageCount(), 0u);
+    EXPECT_EQ(ObjectPageDefinitions().size(), 40u);
+
+    // Pages come in the order of the pages, whatever the set's order; a name of no page is ignored.
+    pages->ApplyObjectPageSet(L"'ГНСС';'Нет такой';'Стрелки';");
+    EXPECT_EQ(Tabs(*notebook), (std::vector<std::wstring>{L"Стрелки", L"ГНСС"}));
+    EXPECT_EQ(pages->GetObjectPageSet(), L"'Стрелки';'ГНСС';");
+    EXPECT_FALSE(pages->ObjectPageWindow(L"Кривые ДИ")->IsShown());
+
+    // A page toggled on goes to the end, not activated; the repairs page shows only its selected tab.
+    notebook->SetSelection(0);
+    pages->ToggleObjectPage(L"Ремонты");
+    EXPECT_EQ(Tabs(*notebook), (std::vector<std::wstring>{L"Стрелки", L"ГНСС", L"Ремонты"}));
+    EXPECT_EQ(notebook->GetSelection(), 0);
+    EXPECT_TRUE(Grid(L"Ремонты: Скорости пассажирские и грузовые")->IsShown());
+    EXPECT_FALSE(Grid(L"Ремонты: Кривые")->IsShown());
+
+    // The tab's close button only puts the page away.
+    wxAuiNotebookEvent close(wxEVT_AUINOTEBOOK_PAGE_CLOSE, notebook->GetId());
+    close.SetSelection(0);
+    close.SetEventObject(notebook);
+    notebook->GetEventHandler()->ProcessEvent(close);
+    EXPECT_EQ(Tabs(*notebook), (std::vector<std::wstring>{L"ГНСС", L"Ремонты"}));
+    EXPECT_FALSE(Grid(L"Стрелки")->IsShown());
+
+    pages->ToggleObjectPage(L"Глухие пересечения");
+    pages->ShowAllObjectPages();
+    EXPECT_EQ(notebook->GetPageCount(), 39u);
+    EXPECT_FALSE(pages->IsObjectPageShown(L"Глухие пересечения"));
+    const std::wstring all = pages->GetObjectPageSet();
+    pages->ApplyObjectPageSet(all);
+    EXPECT_EQ(pages->GetObjectPageSet(), all);
+
+    manager->GetPane(VTablePages::ObjectsPane).Hide();
+    pages->HideAllObjectPages();
+    EXPECT_EQ(notebook->GetPageCount(), 0u);
+    EXPECT_TRUE(manager->GetPane(VTablePages::ObjectsPane).IsShown());
+    EXPECT_FALSE(Grid(L"Стрелки")->IsShown());
+}
+
+TEST_F(TablePagesTest, StatusBarNamesTheChosenWayInTheMainWaysMode)
+{
+    std::array<std::wstring, 2> written;
+    pages->SetStatusListener([&written](const std::array<std::wstring, 2>& texts) { written = texts; });
+    Choose(Grid(L"Направления"), 0);
+    Choose(Grid(L"Главные пути"), 1);
+    pages->UpdateStatusBar();
+    EXPECT_EQ(written[0], L"ЕК АСУИ: ");
+    EXPECT_EQ(written[1].rfind(L"Направление 100 путь 2 - ", 0), 0u) << written[1];
+    pages->SetViewMode(1);
+    EXPECT_EQ(written[1], L"");
+}
