@@ -84,6 +84,9 @@ public:
     void SetParamTimestamp(const std::string& name, const VDateTime& value, VIBNullFlag null = VIBNullFlag::Value);
     // The text in the connection's character set (CP1251).
     void SetParamString(const std::string& name, const std::string& value, VIBNullFlag null = VIBNullFlag::Value);
+    // A fixed text (AddChar) in the connection's character set, filled with blanks to the described length; a text
+    // longer than that is refused.
+    void SetParamFixedString(const std::string& name, const std::string& value, VIBNullFlag null = VIBNullFlag::Value);
 
     std::int32_t GetOutInt(const std::string& name) const;
     bool IsOutNull(const std::string& name) const;

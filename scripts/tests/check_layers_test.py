@@ -93,6 +93,13 @@ class CheckLayersTest(unittest.TestCase):
         })
         self.assertEqual(status, 0, output)
 
+    def test_a_test_kit_beside_the_layers_may_include_any_of_them(self):
+        status, output = run_checker({"lib/testkit/Kit.cpp": '#include "lib/top/Top.h"\n'})
+        self.assertEqual(status, 0, output)
+        status, output = run_checker({"lib/kit/Kit.cpp": '#include "lib/top/Top.h"\n'})
+        self.assertNotEqual(status, 0, output)
+        self.assertIn("lib/kit: sources in a folder that no layer of lib lists", output)
+
     def test_a_program_folder_holds_its_library_under_another_name(self):
         changes = {
             "prog/CMakeLists.txt": "tg_add_layer(proglib prog_low FOLDERS low)\ntg_add_layer(proglib prog_top FOLDERS top)\n",

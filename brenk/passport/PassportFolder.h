@@ -1,0 +1,47 @@
+#pragma once
+
+// The unpack folder of the EKASUI ZIP packages (the working folder "ekasui" of the suite's folder layout): emptying
+// it, unpacking a package's XML files into it, and finding a file of a package folder by its name whatever the
+// letter case of the name on disk.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class VDirectory;
+
+// What a package may unpack to: the number of its entries and the bytes of its XML files together.
+struct VUnpackLimits
+{
+    std::uint64_t entries = 10000;
+    std::uint64_t bytes = std::uint64_t(8) << 30;
+};
+
+struct VUnpackResult
+{
+    // Every entry went well (the files written so far stay in the folder otherwise).
+    bool ok = false;
+    // The files written, in archive order.
+    std::vector<std::filesystem::path> files;
+};
+
+// Deletes every file in the layout's unpack folder and its subfolders (the folders stay). Links are deleted
+// themselves, never followed; an unpack folder that is itself a link is not touched. False, logged, when the
+// folder cannot be read ("Не удалось открыть пользовательскую папку: PATH").
+bool EmptyUnpackFolder(const VDirectory& folders);
+
+// Empties the unpack folder and writes into it, under their bare file names, the entries of the ZIP package whose
+// lower-case names end in "xml"; other entries are skipped. An entry with ".." in its path, an absolute path, a
+// drive letter, a backslash, or one that is a link is refused (logged, not written) and the rest goes on. The
+// package is refused whole, and the unpacking ends, when it has more entries than the limits allow, when its XML
+// files would unpack to more bytes than they allow (counted from what is written, not from what the archive
+// says), when an entry cannot be read or written, and when two XML entries have the same file name whatever
+// its letter case (one would replace the other). Every failure is an error line of the program log.
+VUnpackResult UnpackPassportZip(const std::wstring& zipPath, const VDirectory& folders,
+                                const VUnpackLimits& limits = VUnpackLimits());
+
+// The file of the folder whose name equals the name without regard to letter case ("Way.xml" finds "WAY.xml");
+// none when there is none or when two files match.
+std::optional<std::filesystem::path> FindPackageFile(const std::filesystem::path& folder, const std::wstring& name);

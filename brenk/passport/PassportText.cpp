@@ -1,0 +1,61 @@
+#include "brenk/passport/PassportText.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace
+{
+wchar_t LowerLetter(wchar_t c)
+{
+    if ((c >= L'A' && c <= L'Z') || (c >= L'А' && c <= L'Я'))
+        return static_cast<wchar_t>(c + 0x20);
+    if (c == L'Ё')
+        return L'ё';
+    return c;
+}
+
+template <class T> std::optional<T> ParseWhole(const std::wstring& text)
+{
+    std::string digits;
+    for (const wchar_t c : text)
+    {
+        if ((c < L'0' || c > L'9') && !(c == L'-' && digits.empty()))
+            return std::nullopt;
+        digits += static_cast<char>(c);
+    }
+    T value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+std::wstring LowerCase(const std::wstring& text)
+{
+    std::wstring lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), LowerLetter);
+    return lower;
+}
+
+bool EqualIgnoringCase(const std::wstring& left, const std::wstring& right)
+{
+    return left.size() == right.size() && LowerCase(left) == LowerCase(right);
+}
+
+std::wstring CommaToPoint(std::wstring text)
+{
+    if (const auto comma = text.find(L','); comma != std::wstring::npos)
+        text[comma] = L'.';
+    return text;
+}
+
+std::optional<std::int32_t> ParseWholeInt32(const std::wstring& text)
+{
+    return ParseWhole<std::int32_t>(text);
+}
+
+std::optional<std::int64_t> ParseWholeInt64(const std::wstring& text)
+{
+    return ParseWhole<std::int64_t>(text);
+}

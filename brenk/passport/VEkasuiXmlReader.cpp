@@ -1,0 +1,67 @@
+#include "brenk/passport/VEkasuiXmlReader.h"
+
+#include "brenk/passport/PassportText.h"
+
+VEkasuiXmlReader::VEkasuiXmlReader(const std::wstring& path, const std::wstring& rootName,
+                                   const std::wstring& rowName, VEkasuiFields fields)
+    : rootName(rootName), rowName(rowName), fields(fields)
+{
+    valid = Open(path);
+    if (!valid)
+    {
+        hasRow = false;
+        row.clear();
+    }
+}
+
+bool VEkasuiXmlReader::Open(const std::wstring& path)
+{
+    if (!stream.Open(path) || !EqualIgnoringCase(stream.Name(), rootName))
+        return false;
+    VXmlRow root;
+    stream.ReadAttributes(root);
+    if (const auto found = root.find(L"VersionDate"); found != root.end())
+        versionDate = found->second;
+    if (!stream.NextElement(1) || !EqualIgnoringCase(stream.Name(), rowName))
+        return false;
+    ReadRow();
+    return !stream.Failed();
+}
+
+void VEkasuiXmlReader::ReadRow()
+{
+    hasRow = true;
+    if (fields == VEkasuiFields::ChildElements)
+        stream.ReadChildTexts(row);
+    else
+        stream.ReadAttributes(row);
+}
+
+bool VEkasuiXmlReader::Next()
+{
+    if (hasRow && stream.NextElement(1))
+    {
+        ReadRow();
+        if (!stream.Failed())
+            return true;
+    }
+    hasRow = false;
+    row.clear();
+    return false;
+}
+
+std::optional<std::wstring> VEkasuiXmlReader::GetAttribute(const std::wstring& name) const
+{
+    const auto found = row.find(name);
+    if (!hasRow || found == row.end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::wstring> VEkasuiXmlReader::GetNumberText(const std::wstring& name) const
+{
+    auto value = GetAttribute(name);
+    if (value)
+        *value = CommaToPoint(*value);
+    return value;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// One entity file of an EKASUI passport export ("NAKL.xml" with the root "NAKL_result" and rows "nakl"), read row
+// by row as it streams from the file: the root and row names compared without regard to case, the root's
+// VersionDate, and each row's fields either as the row element's attributes or as its child elements' texts.
+
+#include "brenk/passport/VXmlRowStream.h"
+
+#include <optional>
+#include <string>
+
+// Where the fields of a row stand.
+enum class VEkasuiFields
+{
+    Attributes,
+    ChildElements,
+};
+
+class VEkasuiXmlReader
+{
+public:
+    // Opens the file and positions on its first row. A file that cannot be opened or parsed, a wrong root name or
+    // a first row of another name leave the reader invalid; it throws nothing and logs nothing.
+    VEkasuiXmlReader(const std::wstring& path, const std::wstring& rootName, const std::wstring& rowName,
+                     VEkasuiFields fields);
+
+    // Whether the file opened with its root and a first row.
+    bool IsValid() const { return valid; }
+    // Steps to the next row element (comments and texts are no rows); false after the last one or when the file
+    // breaks off (then GetError tells why).
+    bool Next();
+
+    // A field of the current row; none when the row lacks it or there is no current row.
+    std::optional<std::wstring> GetAttribute(const std::wstring& name) const;
+    // The same with the first comma turned into a point.
+    std::optional<std::wstring> GetNumberText(const std::wstring& name) const;
+    // The root's VersionDate; empty when it has none.
+    const std::wstring& GetVersionDate() const { return versionDate; }
+    // The parser's message when the file is not well-formed (the reader is invalid for it, or its rows end early);
+    // empty otherwise.
+    const std::wstring& GetError() const { return stream.Error(); }
+
+private:
+    bool Open(const std::wstring& path);
+    void ReadRow();
+
+    VXmlRowStream stream;
+    std::wstring rootName;
+    std::wstring rowName;
+    VEkasuiFields fields;
+    VXmlRow row;
+    std::wstring versionDate;
+    bool hasRow = false;
+    bool valid = false;
+};

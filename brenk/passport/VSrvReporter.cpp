@@ -1,0 +1,233 @@
+#include "brenk/passport/VSrvReporter.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportText.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatement.h"
+
+#include <exception>
+#include <locale>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The longest description and statement text stored: their columns hold 1000.
+constexpr std::size_t StoredTextLength = 998;
+
+const wchar_t ExceptionPrefix[] = L"IB error: exception ";
+
+// The code and the text of a database exception "IB error: exception N CODE_NAME text At place": the number
+// before the first underscore of the exception's name (its low 16 bits), and the text after the name up to " At ".
+std::optional<std::pair<int, std::wstring>> ParseDatabaseException(const std::wstring& text)
+{
+    const std::wstring prefix = ExceptionPrefix;
+    if (text.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    const auto blank = text.find(L' ', prefix.size() + 1);
+    if (blank == std::wstring::npos)
+        return std::nullopt;
+    const auto underscore = text.find(L'_', blank);
+    if (underscore == std::wstring::npos)
+        return std::nullopt;
+    const auto number = ParseWholeInt64(text.substr(blank + 1, underscore - blank - 1));
+    const auto start = text.find(L' ', underscore);
+    if (!number || start == std::wstring::npos)
+        return std::nullopt;
+    const auto at = text.find(L" At ", start + 1);
+    const auto end = at == std::wstring::npos ? text.size() : at;
+    return std::pair{static_cast<int>(static_cast<std::int16_t>(*number & 0xFFFF)),
+                     text.substr(start + 1, end - start - 1)};
+}
+
+std::string Cp1251(const std::wstring& text)
+{
+    return WStringToCp1251(text);
+}
+} // namespace
+
+VSrvReporter::VSrvReporter(bool updateMode, std::int32_t importNumber, std::string entity,
+                           boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways)
+    : database(database), transaction(transaction), ways(ways), importNumber(importNumber),
+      entity(std::move(entity)), updateMode(updateMode)
+{
+    insert = std::make_unique<VIBStatement>(database, transaction, "SRV_REPORT");
+    insert->AddInt64("adm_way_id", IB_PARAM_NULLABLE);
+    insert->AddInt32("import_num", IB_PARAM_REQUIRED);
+    insert->AddVarchar("description", IB_PARAM_REQUIRED, 1000);
+    insert->AddChar("type_bug", IB_PARAM_REQUIRED, 1);
+    insert->AddInt32("code_bug", IB_PARAM_REQUIRED);
+    insert->AddVarchar("version_bd", IB_PARAM_REQUIRED, 30);
+    insert->AddVarchar("sql_string", IB_PARAM_NULLABLE, 1000);
+    insert->AddVarchar("entity", IB_PARAM_NULLABLE, 50);
+    insert->AddInt32("km", IB_PARAM_NULLABLE);
+    insert->AddInt32("m", IB_PARAM_NULLABLE);
+    insert->AddInt64("rowstamp", IB_PARAM_NULLABLE);
+    insert->AddInt16("update_mode", IB_PARAM_NULLABLE);
+    insert->Init();
+    insert->SetParamInt64("adm_way_id", 0, VIBNullFlag::Null);
+    insert->SetParamInt32("import_num", importNumber);
+    insert->SetParamString("entity", Cp1251(StringToWString(this->entity)));
+    insert->SetParamInt32("km", 0, VIBNullFlag::Null);
+    insert->SetParamInt32("m", 0, VIBNullFlag::Null);
+    insert->SetParamInt64("rowstamp", 0, VIBNullFlag::Null);
+    insert->SetParamInt16("update_mode", updateMode ? 1 : 0);
+    insert->SetParamString("version_bd", std::string());
+}
+
+VSrvReporter::~VSrvReporter() = default;
+
+void VSrvReporter::SetVersion(const std::wstring& version)
+{
+    try
+    {
+        insert->SetParamString("version_bd", Cp1251(version));
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << L"VSrvReporter.SetVersion(): " << error.GetFullText();
+    }
+}
+
+void VSrvReporter::BindRowPosition(const std::int32_t& km, const std::int32_t& m)
+{
+    boundKm = &km;
+    boundM = &m;
+}
+
+bool VSrvReporter::ReportInfo(const std::wstring& description)
+{
+    return Report('I', srv_code::Information, description);
+}
+
+bool VSrvReporter::ReportAtKm(char kind, int code, std::int32_t km, std::int32_t m, const std::wstring& description,
+                              const std::wstring& directionCode, const std::wstring& wayCode,
+                              const std::string& statement, const std::wstring& rowstamp)
+{
+    const std::int32_t* keptKm = boundKm;
+    const std::int32_t* keptM = boundM;
+    boundKm = &km;
+    boundM = &m;
+    oneRow = true;
+    const bool written = Report(kind, code, description, directionCode, wayCode, statement, rowstamp);
+    boundKm = keptKm;
+    boundM = keptM;
+    return written;
+}
+
+bool VSrvReporter::ReportAtKm(char kind, std::int32_t km, std::int32_t m, const std::wstring& description,
+                              const std::wstring& directionCode, const std::wstring& wayCode,
+                              const std::string& statement, const std::wstring& rowstamp)
+{
+    return ReportAtKm(kind, srv_code::InsertRefused, km, m, description, directionCode, wayCode, statement, rowstamp);
+}
+
+bool VSrvReporter::Report(char kind, int code, const std::wstring& description, const std::wstring& directionCode,
+                          const std::wstring& wayCode, const std::string& statement, const std::wstring& rowstamp)
+{
+    const bool written = Write(kind, code, description, directionCode, wayCode, statement, rowstamp);
+    oneRow = false;
+    return written;
+}
+
+bool VSrvReporter::Write(char kind, int code, const std::wstring& description, const std::wstring& directionCode,
+                         const std::wstring& wayCode, const std::string& statement, const std::wstring& rowstamp)
+{
+    if (transaction.handle == 0)
+    {
+        VLogStream(LogLevelError) << L"VSrvReporter.Report(): транзакция неактивна";
+        return false;
+    }
+    int storedCode = code;
+    std::wstring text = description;
+    if (code == srv_code::InsertRefused)
+    {
+        if (const auto parsed = ParseDatabaseException(description))
+            std::tie(storedCode, text) = *parsed;
+        else if (description.compare(0, std::wstring(ExceptionPrefix).size(), ExceptionPrefix) == 0)
+            storedCode = srv_code::InsertRefusedUnparsed;
+    }
+    // A refused insert carries the row's position; any other row only the one that ReportAtKm gives.
+    const bool position = code == srv_code::InsertRefused || oneRow;
+    try
+    {
+        insert->SetParamInt32("km", position && boundKm ? *boundKm : 0,
+                              position && boundKm ? VIBNullFlag::Value : VIBNullFlag::Null);
+        insert->SetParamInt32("m", position && boundM ? *boundM : 0,
+                              position && boundM ? VIBNullFlag::Value : VIBNullFlag::Null);
+        insert->SetParamFixedString("type_bug", std::string(1, kind));
+        insert->SetParamInt32("code_bug", storedCode);
+        insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
+        const std::string sql = Cp1251(StringToWString(statement)).substr(0, StoredTextLength);
+        insert->SetParamString("sql_string", sql, sql.empty() ? VIBNullFlag::Null : VIBNullFlag::Value);
+        std::int32_t wayId = -1;
+        if (!directionCode.empty() && !wayCode.empty())
+        {
+            if (ways != nullptr)
+                wayId = FindWayId(directionCode, wayCode);
+            else
+                VLogStream(LogLevelError) << L"VSrvReporter.Report(): список направлений-путей не инициализирован!";
+        }
+        insert->SetParamInt64("adm_way_id", wayId, wayId == -1 ? VIBNullFlag::Null : VIBNullFlag::Value);
+        const auto stamp = ParseWholeInt64(rowstamp);
+        if (!rowstamp.empty() && !stamp)
+            VLogStream(LogLevelError) << L"VSrvReporter: ROWSTAMP не является целым числом: " << rowstamp;
+        insert->SetParamInt64("rowstamp", stamp.value_or(0), stamp ? VIBNullFlag::Value : VIBNullFlag::Null);
+        insert->Exec();
+        return true;
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << L"VSrvReporter.Report(): " << error.what() << L" " << error.GetDetails() << L" "
+                                  << error.GetLocation();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError).WriteString(std::string("VSrvReporter.Report(): ") + error.what());
+    }
+    return false;
+}
+
+std::int32_t VSrvReporter::FindWayId(const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    const std::wstring key = directionCode + L" - " + wayCode;
+    if (ways != nullptr)
+        if (const auto found = ways->find(key); found != ways->end())
+            return found->second;
+    const char* query = "select first 1 w.id from adm_way w join adm_direction d on w.adm_direction_id = d.id "
+                        "where d.code = ? and w.code = ?";
+    VIBDataHandlerParameter result;
+    try
+    {
+        database->QueryWithParams(transaction, query, {MakeTextParam(directionCode), MakeTextParam(wayCode)},
+                                  result);
+    }
+    catch (const VException&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << L"VSrvReporter: не удалось определить AdmWay.Id - ошибка выполнения запроса";
+        VLogStream(LogLevelDebug) << L"Query: " << query;
+        VLogStream(LogLevelDebug).WriteString(std::string("std::exception: ") + error.what());
+        return -1;
+    }
+    const auto id =
+        result.GetRowCount() == 0 ? std::nullopt : ParseWholeInt32(ReadText(result, 0, 0));
+    if (!id)
+    {
+        VLogStream(LogLevelError) << L"VSrvReporter: не удалось определить AdmWay.Id";
+        return -1;
+    }
+    if (ways != nullptr)
+        (*ways)[key] = *id;
+    return *id;
+}

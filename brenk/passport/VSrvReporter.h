@@ -1,0 +1,90 @@
+#pragma once
+
+// The audit trail of a passport import: one SRV_REPORT row per rejected row, failed lookup or refused insert, per
+// import mode and per summary, written through one insert prepared at construction, every value bound to it.
+// The rows of one import share its number. The writer neither commits nor rolls back: its rows stay in the
+// caller's transaction.
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class VIBDatabase;
+class VIBStatement;
+struct VIBTransaction;
+
+// The way key (direction code, " - ", way code) to its ADM_WAY id: the way table of an import context.
+using VWayTable = std::map<std::wstring, std::int32_t>;
+
+// The result codes of the audit rows that every passport import shares; the importers add their own.
+namespace srv_code
+{
+inline constexpr int Information = -1;
+inline constexpr int FileMissing = -2;
+inline constexpr int FileNotLoaded = -3;
+inline constexpr int NoCurrentPeriod = -6;
+inline constexpr int InvalidValue = -7;
+inline constexpr int RoadUnknown = -23;
+inline constexpr int DirectionUnknown = -27;
+inline constexpr int InsertRefused = -32766;
+// An insert refused with a database exception text of unexpected form.
+inline constexpr int InsertRefusedUnparsed = -32767;
+}
+
+class VSrvReporter
+{
+public:
+    // Prepares the insert (a failure is the access layer's exception). The transaction and the way table (or none)
+    // must outlive the writer.
+    VSrvReporter(bool updateMode, std::int32_t importNumber, std::string entity,
+                 boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, VWayTable* ways);
+    VSrvReporter(const VSrvReporter&) = delete;
+    VSrvReporter& operator=(const VSrvReporter&) = delete;
+    ~VSrvReporter();
+
+    // version_bd of the later rows: the version of the imported data.
+    void SetVersion(const std::wstring& version);
+
+    // Writes one row; true when it was written. Never throws: a failure is a log line and false. kind is 'E', 'W',
+    // 'I' or 'D'; an empty direction or way code gives no way, an empty statement no sql_string, an empty rowstamp
+    // no rowstamp. A refused insert (InsertRefused) with the server's exception text "IB error: exception N
+    // CODE_NAME text At place" is written with the exception's code and its text alone.
+    bool Report(char kind, int code, const std::wstring& description, const std::wstring& directionCode = {},
+                const std::wstring& wayCode = {}, const std::string& statement = {},
+                const std::wstring& rowstamp = {});
+    // As Report, with km and m from the arguments for this one row.
+    bool ReportAtKm(char kind, int code, std::int32_t km, std::int32_t m, const std::wstring& description,
+                    const std::wstring& directionCode = {}, const std::wstring& wayCode = {},
+                    const std::string& statement = {}, const std::wstring& rowstamp = {});
+    // A refused insert (InsertRefused) at km and m.
+    bool ReportAtKm(char kind, std::int32_t km, std::int32_t m, const std::wstring& description,
+                    const std::wstring& directionCode = {}, const std::wstring& wayCode = {},
+                    const std::string& statement = {}, const std::wstring& rowstamp = {});
+    // From now on a refused-insert row carries the values that the two integers hold when it is written.
+    void BindRowPosition(const std::int32_t& km, const std::int32_t& m);
+    // An information row: kind 'I', code Information.
+    bool ReportInfo(const std::wstring& description);
+
+    // The ADM_WAY id of the way, from the way table or else asked of the database and entered into the table;
+    // -1 when there is none (logged).
+    std::int32_t FindWayId(const std::wstring& directionCode, const std::wstring& wayCode);
+
+private:
+    bool Write(char kind, int code, const std::wstring& description, const std::wstring& directionCode,
+               const std::wstring& wayCode, const std::string& statement, const std::wstring& rowstamp);
+
+    boost::shared_ptr<VIBDatabase> database;
+    VIBTransaction& transaction;
+    VWayTable* ways;
+    std::unique_ptr<VIBStatement> insert;
+    std::int32_t importNumber;
+    std::string entity;
+    bool updateMode;
+    const std::int32_t* boundKm = nullptr;
+    const std::int32_t* boundM = nullptr;
+    // Set while ReportAtKm writes its row: the position goes with a row of any code.
+    bool oneRow = false;
+};

@@ -1,0 +1,395 @@
+// The passport readers on generated packages and files (sizes, counts, values) and on small hand-written files of
+// single faults.
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportText.h"
+#include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VGorsXmlReader.h"
+#include "brenk/testkit/PassportTestData.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::optional<std::wstring> Expected(const VPassportTable& table, std::size_t row, std::size_t attribute)
+{
+    const auto value = PassportValue(table, row, attribute);
+    return value ? std::optional(Utf8ToWString(*value)) : std::nullopt;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    return Utf8ToWString(text);
+}
+
+// A package of a few files with every defect but the stuck number.
+VPassportTable DefectiveTable(std::size_t rows)
+{
+    VPassportTable table{"kmtrans", {"up_nom", "put_nom", "km", "date_begin", "dlina"}, rows, {}};
+    table.defects.missingAttributeEvery = 7;
+    table.defects.commentEvery = 5;
+    table.defects.badDateEvery = 11;
+    table.defects.quotedCyrillicCodes = true;
+    return table;
+}
+
+// The rows of the package from the current one (the row numbered first) through Next, checked against the
+// generator; the number of the row after the last one read.
+std::size_t CheckPackageRows(VBpdPackageReader& reader, const VPassportTable& table, std::size_t first = 0)
+{
+    std::size_t row = first;
+    if (!reader.IsValid())
+        return 0;
+    do
+    {
+        for (std::size_t attribute = 0; attribute < table.attributes.size(); ++attribute)
+        {
+            const std::wstring upper = Wide(table.attributes[attribute]);
+            EXPECT_EQ(reader.GetAttribute(LowerCase(upper)), Expected(table, row, attribute))
+                << "row " << row << " attribute " << table.attributes[attribute];
+        }
+        ++row;
+    } while (reader.Next() && row <= table.rows);
+    return row;
+}
+
+long PeakResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+} // namespace
+
+TEST(BpdPackageReader, ReadsEveryRowOfAGeneratedPackageInFileOrder)
+{
+    TempFolder temp;
+    const VPassportTable table = DefectiveTable(2500);
+    ASSERT_EQ(WriteGorsPackage(temp.Path(), table, {1000, "3.1", "17"}).size(), 3u);
+
+    VBpdPackageReader reader(temp.Wide(), L"kmtrans");
+    ASSERT_TRUE(reader.IsValid());
+    EXPECT_EQ(reader.GetVersion(), L"3.1");
+    EXPECT_EQ(reader.GetRoadCode(), L"17");
+    EXPECT_EQ(CheckPackageRows(reader, table), 2500u);
+    EXPECT_FALSE(reader.Failed());
+    EXPECT_EQ(reader.GetPackageNumber(), 3);
+    // A missing attribute is absent, never a text of its own.
+    ASSERT_TRUE(reader.Rewind());
+    EXPECT_EQ(reader.GetAttribute(L"UP_NOM"), Wide("Путь'№0-0"));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(reader.Next());
+    EXPECT_FALSE(reader.HasAttribute(L"DLINA"));
+    EXPECT_EQ(reader.GetAttribute(L"DLINA"), std::nullopt);
+    EXPECT_EQ(reader.GetNumberText(L"KM"), L"6.2");
+    EXPECT_EQ(CheckPackageRows(reader, table, 6), 2500u);
+}
+
+TEST(BpdPackageReader, NamesAreLoweredOnlyWhenAsked)
+{
+    TempFolder temp;
+    temp.Write("way.00.xml", "<objects version_bpd='1' dor='1' package_num='1' package_count='1'>"
+                             "<WAY up_nom='12' NOM='5' nom2='12,5' km='1,2,3'/></objects>");
+    VBpdPackageReader reader(temp.Wide(), L"way");
+    ASSERT_TRUE(reader.IsValid());
+    EXPECT_EQ(reader.GetAttribute(L"UP_NOM"), L"12");
+    EXPECT_EQ(reader.GetAttribute(L"UP_NOM", VNameCase::Exact), std::nullopt);
+    EXPECT_EQ(reader.GetAttribute(L"NOM", VNameCase::Exact), L"5");
+    EXPECT_EQ(reader.GetNumberText(L"NOM2"), L"12.5");
+    EXPECT_EQ(reader.GetNumberText(L"KM"), L"1.2,3");
+    EXPECT_FALSE(reader.Next());
+    EXPECT_EQ(reader.GetAttribute(L"UP_NOM"), std::nullopt);
+}
+
+TEST(BpdPackageReader, HeaderAndFileFaults)
+{
+    const std::string row = "<way nom='1'/>";
+    auto file = [](const std::string& root, const std::string& number, const std::string& count,
+                   const std::string& rows)
+    {
+        return "<?xml version='1.0'?><" + root + " version_bpd='1' dor='1' package_num='" + number +
+               "' package_count='" + count + "'>" + rows + "</" + root + ">";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string first;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"root in capitals", file("Objects", "1", "1", row), true},
+        {"package number not a number", file("objects", "1a", "1", row), false},
+        {"package count missing", "<objects package_num='1'>" + row + "</objects>", false},
+        {"no row", file("objects", "1", "1", ""), false},
+        {"first row of another entity", file("objects", "1", "1", "<km nom='1'/>"), false},
+        {"zero bytes", "", false},
+        {"not well-formed", "<objects package_num='1' package_count='1'><way nom='1'></objects>", false},
+        {"another root", file("rows", "1", "1", row), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        temp.Write("way.00.xml", c.first);
+        VBpdPackageReader reader(temp.Wide(), L"way");
+        EXPECT_EQ(reader.IsValid(), c.valid);
+        EXPECT_FALSE(reader.Next());
+    }
+}
+
+TEST(BpdPackageReader, EndsWhereThePackageSaysOrBreaksOff)
+{
+    const auto file = [](int number, int count)
+    {
+        return "<objects version_bpd='1' dor='1' package_num='" + std::to_string(number) + "' package_count='" +
+               std::to_string(count) + "'><!-- две строки --><way nom='" + std::to_string(number) +
+               "a'/><!-- --><way nom='" + std::to_string(number) + "b'/></objects>";
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::size_t rows;
+        bool failed;
+        // The error line that the end leaves, from the temporary folder on; empty for none.
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"three files", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(2, 3)}, {"way.02.xml", file(3, 3)},
+                         {"way.03.xml", file(4, 4)}}, 6, false, ""},
+        {"a count of one ends the package", {{"way.00.xml", file(1, 1)}, {"way.01.xml", file(2, 2)}}, 2, false, ""},
+        {"the second file missing", {{"way.00.xml", file(1, 2)}}, 2, true, "Не удалось загрузить файл "},
+        {"a number that does not advance", {{"way.00.xml", file(1, 3)}, {"way.01.xml", file(1, 3)}}, 2, true,
+         "Номер пакета 1 в файле "},
+        {"a file that breaks off", {{"way.00.xml", file(1, 2)}, {"way.01.xml", file(2, 2).substr(0, 120)}}, 3, true,
+         "Не удалось загрузить файл "},
+        {"a further file without rows", {{"way.00.xml", file(1, 2)},
+                                         {"way.01.xml", "<objects package_num='2' package_count='2'/>"}}, 2, true,
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        for (const auto& [name, text] : c.files)
+            temp.Write(name, text);
+        VLogCapture log;
+        VBpdPackageReader reader(temp.Wide(), L"way");
+        ASSERT_TRUE(reader.IsValid());
+        std::size_t rows = 1;
+        while (reader.Next() && rows < 100)
+            ++rows;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(reader.Failed(), c.failed);
+        const auto errors = log.Texts(LogLevelError);
+        if (c.logged.empty())
+            EXPECT_TRUE(errors.empty());
+        else
+        {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind(c.logged, 0), 0u) << errors[0];
+            EXPECT_NE(errors[0].find((temp.Path() / "way.01.xml").string()), std::string::npos) << errors[0];
+        }
+        // Read again from the start, the package gives the same rows.
+        ASSERT_TRUE(reader.Rewind());
+        EXPECT_EQ(reader.GetAttribute(L"nom"), L"1a");
+    }
+}
+
+TEST(BpdPackageReader, StopsAtTheGeneratedStuckFile)
+{
+    TempFolder temp;
+    VPassportTable table{"speed", {"up_nom", "put_nom", "km"}, 50, {}};
+    table.defects.stuckPackageFile = 2;
+    WriteGorsPackage(temp.Path(), table, {10});
+    VBpdPackageReader reader(temp.Wide(), L"speed");
+    EXPECT_EQ(CheckPackageRows(reader, table), 20u);
+    EXPECT_TRUE(reader.Failed());
+}
+
+TEST(BpdPackageReader, MemoryStaysFlatInThePackageSize)
+{
+    TempFolder temp;
+    // About 60 MB in one file: a document of it would take several times that.
+    const VPassportTable table{"kmtrans", {"up_nom", "put_nom", "km", "m", "dlina", "date_begin", "date_end"},
+                               600000, {}};
+    const auto files = WriteGorsPackage(temp.Path(), table, {table.rows});
+    const auto size = fs::file_size(files.front());
+    ASSERT_GT(size, 50u << 20);
+    const long before = PeakResidentKilobytes();
+    VBpdPackageReader reader(temp.Wide(), L"kmtrans");
+    std::size_t rows = reader.IsValid() ? 1 : 0;
+    while (reader.Next())
+        ++rows;
+    EXPECT_EQ(rows, table.rows);
+    EXPECT_LT((PeakResidentKilobytes() - before) * 1024, static_cast<long>(size / 10));
+}
+
+TEST(EkasuiXmlReader, ReadsGeneratedFilesInBothLayouts)
+{
+    TempFolder temp;
+    VPassportTable table{"WAY", {"UP_NOM", "NOM", "NAME", "START_DATE", "ROWSTAMP"}, 3000, {}};
+    table.defects.missingAttributeEvery = 4;
+    table.defects.commentEvery = 3;
+    table.defects.quotedCyrillicCodes = true;
+    table.defects.badDateEvery = 9;
+    for (const auto layout : {VEkasuiLayout::Attributes, VEkasuiLayout::ChildElements})
+    {
+        SCOPED_TRACE(layout == VEkasuiLayout::Attributes ? "attributes" : "child elements");
+        const fs::path path = temp.Path() / "Путь к файлам" / "WAY.xml";
+        fs::create_directories(path.parent_path());
+        WriteEkasuiFile(path, table, layout);
+        VEkasuiXmlReader reader(platform::ToWide(path), L"way_RESULT", L"WAY",
+                                layout == VEkasuiLayout::Attributes ? VEkasuiFields::Attributes
+                                                                    : VEkasuiFields::ChildElements);
+        ASSERT_TRUE(reader.IsValid());
+        EXPECT_EQ(reader.GetVersionDate(), L"2024-01-15T00:00:00");
+        std::size_t row = 0;
+        do
+        {
+            for (std::size_t attribute = 0; attribute < table.attributes.size(); ++attribute)
+                ASSERT_EQ(reader.GetAttribute(Wide(table.attributes[attribute])), Expected(table, row, attribute))
+                    << "row " << row;
+            ++row;
+        } while (reader.Next());
+        EXPECT_EQ(row, table.rows);
+        EXPECT_TRUE(reader.GetError().empty());
+        EXPECT_EQ(reader.GetAttribute(L"NOM"), std::nullopt);
+    }
+}
+
+TEST(EkasuiXmlReader, SmallFilesOfSingleFaults)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool valid;
+        std::size_t rows;
+        std::wstring versionDate;
+        std::optional<std::wstring> firstNom;
+        bool brokenOff;
+    };
+    const Case cases[] = {
+        {"no VersionDate", "<NAKL_result><nakl><NOM>1</NOM></nakl><nakl><NOM>2</NOM></nakl></NAKL_result>", true, 2,
+         L"", L"1", false},
+        {"the first of two equal fields wins",
+         "<NAKL_result VersionDate='d'><nakl><NOM>1</NOM><NOM>2</NOM><NAME/></nakl></NAKL_result>", true, 1, L"d",
+         L"1", false},
+        {"another root", "<UP_result><nakl><NOM>1</NOM></nakl></UP_result>", false, 0, L"", std::nullopt, false},
+        {"a first row of another name", "<NAKL_result><up><NOM>1</NOM></up></NAKL_result>", false, 0, L"",
+         std::nullopt, false},
+        {"no rows", "<NAKL_result VersionDate='d'/>", false, 0, L"d", std::nullopt, false},
+        {"zero bytes", "", false, 0, L"", std::nullopt, true},
+        {"breaks off after two rows", "<NAKL_result><nakl><NOM>1</NOM></nakl><nakl><NOM>2</NOM></nakl><nakl><NO",
+         true, 2, L"", L"1", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        const fs::path path = temp.Write("NAKL.xml", c.text);
+        VEkasuiXmlReader reader(platform::ToWide(path), L"NAKL_result", L"nakl", VEkasuiFields::ChildElements);
+        EXPECT_EQ(reader.IsValid(), c.valid);
+        EXPECT_EQ(reader.GetVersionDate(), c.versionDate);
+        EXPECT_EQ(reader.GetAttribute(L"NOM"), c.firstNom);
+        std::size_t rows = reader.IsValid() ? 1 : 0;
+        while (reader.Next())
+            ++rows;
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(!reader.GetError().empty(), c.brokenOff);
+    }
+}
+
+TEST(PassportXml, OutsideEntitiesAndDtdsAreNeverLoaded)
+{
+    TempFolder temp;
+    const fs::path secret = temp.Write("secret.txt", "SECRET");
+    const fs::path dtd = temp.Write("defaults.dtd", "<!ENTITY inner 'FROM-DTD'>"
+                                                    "<!ATTLIST way nom CDATA 'FROM-DTD'>"
+                                                    "<!ATTLIST nakl nom CDATA 'FROM-DTD'>");
+    const std::string outside = "<!DOCTYPE NAKL_result [<!ENTITY secret SYSTEM 'file://" + secret.string() + "'>]>";
+    // An EKASUI file whose field refers to an outside file.
+    const fs::path ekasui = temp.Write(
+        "NAKL.xml", outside + "<NAKL_result><nakl><NOM>a&secret;b</NOM></nakl><nakl><NOM>c</NOM></nakl></NAKL_result>");
+    VEkasuiXmlReader reader(platform::ToWide(ekasui), L"NAKL_result", L"nakl", VEkasuiFields::ChildElements);
+    ASSERT_TRUE(reader.IsValid());
+    EXPECT_EQ(reader.GetAttribute(L"NOM"), L"ab");
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.GetAttribute(L"NOM"), L"c");
+
+    // A package file with an outside DTD and an inner subset that declare default attributes.
+    temp.Write("way.00.xml", "<!DOCTYPE objects SYSTEM 'file://" + dtd.string() +
+                                 "' [<!ATTLIST way put_nom CDATA 'INNER'>]>"
+                                 "<objects package_num='1' package_count='1'><way km='1'/><way km='2'/></objects>");
+    VBpdPackageReader package(temp.Wide(), L"way");
+    ASSERT_TRUE(package.IsValid());
+    EXPECT_EQ(package.GetAttribute(L"nom"), std::nullopt);
+    EXPECT_EQ(package.GetAttribute(L"put_nom"), std::nullopt);
+    ASSERT_TRUE(package.Next());
+    EXPECT_EQ(package.GetAttribute(L"km"), L"2");
+
+    // An attribute may not refer to an outside entity at all: the file does not load.
+    temp.Write("km.00.xml", "<!DOCTYPE objects [<!ENTITY secret SYSTEM 'file://" + secret.string() +
+                                "'>]><objects package_num='1' package_count='1'><km nom='&secret;'/></objects>");
+    EXPECT_FALSE(VBpdPackageReader(temp.Wide(), L"km").IsValid());
+}
+
+TEST(GorsXmlReader, ReadsBothLayouts)
+{
+    TempFolder temp;
+    const fs::path recordset = temp.Write(
+        "kv_putgl.xml",
+        "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' xmlns:rs='urn:schemas-microsoft-com:rowset' "
+        "xmlns:z='#RowsetSchema'><s:Schema id='RowsetSchema'><s:ElementType name='row'/></s:Schema>"
+        "<rs:data><!-- строки --><z:row KOD='Д&apos;1' NAME='Москва'/><z:row KOD='2'/><z:row KOD='3'/></rs:data>"
+        "</xml>");
+    VGorsXmlReader reader(platform::ToWide(recordset));
+    ASSERT_TRUE(reader.HasRow());
+    EXPECT_EQ(reader.GetAttribute(L"KOD"), L"Д'1");
+    EXPECT_EQ(reader.GetAttribute(L"NAME"), L"Москва");
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.GetAttribute(L"NAME"), std::nullopt);
+    ASSERT_TRUE(reader.Next());
+    EXPECT_FALSE(reader.Next());
+    EXPECT_TRUE(reader.First());
+    EXPECT_EQ(reader.GetAttribute(L"KOD"), L"Д'1");
+
+    const fs::path objects =
+        temp.Write("adm.xml", "<objects dor='28'><nod kod='1'/><nod kod='2'/></objects>");
+    VGorsXmlReader objectRows(platform::ToWide(objects), L"nod");
+    EXPECT_EQ(objectRows.GetRoadCode(), L"28");
+    ASSERT_TRUE(objectRows.HasRow());
+    ASSERT_TRUE(objectRows.Next());
+    EXPECT_EQ(objectRows.GetAttribute(L"kod"), L"2");
+    EXPECT_FALSE(objectRows.Next());
+}
+
+TEST(GorsXmlReader, FilesWithoutRowsAndBrokenFiles)
+{
+    TempFolder temp;
+    EXPECT_FALSE(VGorsXmlReader(platform::ToWide(temp.Write("a.xml", "<xml><s:Schema/></xml>"))).HasRow());
+    EXPECT_FALSE(VGorsXmlReader(platform::ToWide(temp.Write("b.xml", "<xml><rs:data/></xml>"))).HasRow());
+    EXPECT_FALSE(VGorsXmlReader(platform::ToWide(temp.Write("c.xml", "<rows dor='1'><nod/></rows>")), L"nod").HasRow());
+    for (const char* text : {"", "<xml><rs:data><z:row a='1'></rs:data></xml>"})
+        EXPECT_THROW(VGorsXmlReader(platform::ToWide(temp.Write("d.xml", text))), VException);
+    EXPECT_THROW(VGorsXmlReader(platform::ToWide(temp.Path() / "нет файла.xml")), VException);
+    // A file cut after its first rows does not pass for a whole one.
+    VGorsXmlReader cut(platform::ToWide(temp.Write("e.xml", "<xml><rs:data><z:row a='1'/><z:row a='2'/><z:ro")));
+    ASSERT_TRUE(cut.HasRow());
+    EXPECT_THROW(while (cut.Next()) {}, VException);
+}

@@ -1,0 +1,231 @@
+// The audit writer on the real server with the suite's schema: the rows read back from SRV_REPORT.
+
+#include <gtest/gtest.h>
+
+#include <boost/make_shared.hpp>
+
+#include <clocale>
+#include <locale>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "baselib/log/VProgramLog.h"
+#include "baselib/log/tests/VLogCapture.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+namespace
+{
+constexpr std::int32_t ImportNumber = -5;
+
+// The columns of the rows of the import, in the order written, each as text ("NULL" for a null).
+using VRows = std::vector<std::vector<std::string>>;
+
+class SrvReporterDb : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+        const auto settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+        Suite() = std::make_unique<VScratchDatabase>(
+            "srvreport", VScratchCharset::Utf8,
+            std::vector<std::string>{std::string(TG_SQL_DIR) + "/create.sql", std::string(TG_SQL_DIR) + "/insert.sql"});
+    }
+    static void TearDownTestSuite() { Suite().reset(); }
+    static std::unique_ptr<VScratchDatabase>& Suite()
+    {
+        static std::unique_ptr<VScratchDatabase> database;
+        return database;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        const auto settings = VTestDbSettings::FromEnvironment();
+        db = boost::make_shared<VIBDatabase>();
+        db->Connect(settings.server.c_str(), Suite()->Path().c_str(), settings.user.c_str(),
+                    settings.password.c_str(), VConnectLogging::Quiet);
+        Exec("delete from srv_report");
+        Exec("delete from adm_way");
+        Exec("delete from adm_direction");
+        Exec("insert into adm_direction (id, code, name, enu_dir_type_id) values (901, 'Д''01', 'Северное', 0)");
+        Exec("insert into adm_way (id, adm_direction_id, code) values (9011, 901, '2П')");
+        db->StartTransaction(transaction);
+    }
+    void TearDown() override
+    {
+        if (transaction.handle != 0)
+            db->Rollback(transaction);
+        db->Disconnect();
+    }
+
+    void Exec(const std::string& sql)
+    {
+        VIBTransaction own;
+        db->StartTransaction(own);
+        db->ExecuteImmediate(own, sql.c_str());
+        db->Commit(own);
+    }
+
+    // The rows written so far in the test's transaction.
+    VRows Rows()
+    {
+        VIBDataHandlerParameter result;
+        db->ExecuteQuery(transaction,
+                         "select adm_way_id, import_num, description, type_bug, code_bug, version_bd, sql_string, "
+                         "entity, km, m, rowstamp, update_mode from srv_report order by id",
+                         result);
+        VRows rows;
+        for (std::size_t row = 0; row < result.GetRowCount(); ++row)
+        {
+            rows.emplace_back();
+            for (std::size_t column = 0; column < result.GetColumnCount(); ++column)
+            {
+                const VIBField& field = result.GetField(row, column);
+                rows.back().push_back(field.IsNull() ? "NULL"
+                                                     : WStringToUtf8(field.GetText(std::locale::classic())));
+            }
+        }
+        return rows;
+    }
+
+    boost::shared_ptr<VIBDatabase> db;
+    VIBTransaction transaction;
+    VWayTable ways;
+};
+} // namespace
+
+TEST_F(SrvReporterDb, WritesEveryColumnAsABoundValue)
+{
+    VSrvReporter reporter(true, ImportNumber, "import", db, transaction, &ways);
+    reporter.SetVersion(L"2024-01-15");
+    const std::wstring hostile = L"Путь 'Д''01'); delete from srv_report; --";
+    EXPECT_TRUE(reporter.Report('W', srv_code::DirectionUnknown, hostile, L"Д'01", L"2П",
+                                "insert into x values ('Д''01')", L"1234567890123"));
+    EXPECT_TRUE(reporter.ReportInfo(std::wstring(1200, L'ж')));
+    EXPECT_EQ(Rows(), (VRows{{"9011", "-5", WStringToUtf8(hostile), "W", "-27", "2024-01-15",
+                              "insert into x values ('Д''01')", "import", "NULL", "NULL", "1234567890123", "1"},
+                             {"NULL", "-5", WStringToUtf8(std::wstring(998, L'ж')), "I", "-1", "2024-01-15", "NULL",
+                              "import", "NULL", "NULL", "NULL", "1"}}));
+    // The way found is kept: a second row asks the table, not the database.
+    EXPECT_EQ(ways, (VWayTable{{L"Д'01 - 2П", 9011}}));
+}
+
+TEST_F(SrvReporterDb, FindsWaysAndLogsWhatItCannotUse)
+{
+    VSrvReporter reporter(false, ImportNumber, "cat", db, transaction, &ways);
+    struct Case
+    {
+        const char* name;
+        std::wstring direction;
+        std::wstring way;
+        std::wstring rowstamp;
+        const char* wayId;
+        const char* rowstampColumn;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"an empty way code asks nothing", L"Д'01", L"", L"", "NULL", "NULL", nullptr},
+        {"an unknown way", L"Д'01", L"9", L"", "NULL", "NULL", "VSrvReporter: не удалось определить AdmWay.Id"},
+        {"a rowstamp that is no number", L"", L"", L"12a", "NULL", "NULL",
+         "VSrvReporter: ROWSTAMP не является целым числом: 12a"},
+        {"a known way", L"Д'01", L"2П", L"-7", "9011", "-7", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VLogCapture log;
+        ASSERT_TRUE(reporter.Report('E', srv_code::InvalidValue, L"x", c.direction, c.way, "", c.rowstamp));
+        const auto row = Rows().back();
+        EXPECT_EQ(row[0], c.wayId);
+        EXPECT_EQ(row[10], c.rowstampColumn);
+        EXPECT_EQ(row[11], "0");
+        const auto errors = log.Texts(LogLevelError);
+        EXPECT_EQ(errors, c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(ways, (VWayTable{{L"Д'01 - 2П", 9011}}));
+    VSrvReporter withoutTable(false, ImportNumber, "cat", db, transaction, nullptr);
+    VLogCapture log;
+    ASSERT_TRUE(withoutTable.Report('E', -7, L"x", L"Д'01", L"2П"));
+    EXPECT_EQ(Rows().back()[0], "NULL");
+    EXPECT_TRUE(log.Has(LogLevelError, L"VSrvReporter.Report(): список направлений-путей не инициализирован!"));
+}
+
+TEST_F(SrvReporterDb, ReadsTheCodeAndTextOfARefusedInsert)
+{
+    VSrvReporter reporter(false, ImportNumber, "speed", db, transaction, &ways);
+    struct Case
+    {
+        std::wstring text;
+        const char* code;
+        std::wstring description;
+    };
+    const std::wstring prefix = L"IB error: exception ";
+    const Case cases[] = {
+        {prefix + L"12 -5_WRONG_VALUE Wrong value At procedure 'X' line: 1", "-5", L"Wrong value"},
+        {prefix + L"12 -5_WRONG_VALUE Wrong value", "-5", L"Wrong value"},
+        {prefix + L"12 E_WRONG_VALUE Wrong value", "-32767", prefix + L"12 E_WRONG_VALUE Wrong value"},
+        {prefix + L"12", "-32767", prefix + L"12"},
+        {L"violation of FOREIGN KEY constraint", "-32766", L"violation of FOREIGN KEY constraint"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(WStringToUtf8(c.text));
+        ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, c.text));
+        const auto row = Rows().back();
+        EXPECT_EQ(row[4], c.code);
+        EXPECT_EQ(row[2], WStringToUtf8(c.description));
+    }
+}
+
+TEST_F(SrvReporterDb, PositionsGoWithRefusedInsertsAndReportAtKm)
+{
+    VSrvReporter reporter(false, ImportNumber, "speed", db, transaction, &ways);
+    std::int32_t km = 0;
+    std::int32_t m = 0;
+    ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, L"before binding"));
+    reporter.BindRowPosition(km, m);
+    km = 12;
+    m = 345;
+    ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, L"bound"));
+    ASSERT_TRUE(reporter.Report('E', srv_code::InvalidValue, L"other code"));
+    ASSERT_TRUE(reporter.ReportAtKm('W', srv_code::InvalidValue, 7, 8, L"at km"));
+    ASSERT_TRUE(reporter.ReportAtKm('E', 9, 10, L"refused at km"));
+    km = 13;
+    ASSERT_TRUE(reporter.Report('E', srv_code::InsertRefused, L"bound again"));
+    std::vector<std::pair<std::string, std::string>> positions;
+    for (const auto& row : Rows())
+        positions.emplace_back(row[8], row[9]);
+    EXPECT_EQ(positions, (std::vector<std::pair<std::string, std::string>>{
+                             {"NULL", "NULL"}, {"12", "345"}, {"NULL", "NULL"}, {"7", "8"}, {"9", "10"}, {"13", "345"}}));
+}
+
+TEST_F(SrvReporterDb, AFailingRowIsLoggedNotThrown)
+{
+    // A way table entry of a way that is no longer there: the insert breaks the foreign key.
+    ways[L"Д'01 - 3П"] = 123456;
+    VSrvReporter reporter(false, ImportNumber, "way", db, transaction, &ways);
+    VLogCapture log;
+    EXPECT_FALSE(reporter.Report('E', -7, L"x", L"Д'01", L"3П"));
+    // The access layer logs the failed execution with its values; the writer adds its own line.
+    const auto errors = log.Texts(LogLevelError);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back().rfind("VSrvReporter.Report(): ", 0), 0u) << errors.back();
+    EXPECT_NE(errors.back().find("FOREIGN KEY"), std::string::npos) << errors.back();
+    // The writer goes on with the next row.
+    EXPECT_TRUE(reporter.ReportInfo(L"итог"));
+    EXPECT_EQ(Rows().size(), 1u);
+
+    db->Commit(transaction);
+    log.Reset();
+    EXPECT_FALSE(reporter.ReportInfo(L"after the commit"));
+    EXPECT_TRUE(log.Has(LogLevelError, L"VSrvReporter.Report(): транзакция неактивна"));
+}

@@ -1,0 +1,211 @@
+#include "brenk/testkit/PassportTestData.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Counted from 1: whether the row is an n-th one.
+bool Every(std::size_t every, std::size_t row)
+{
+    return every != 0 && (row + 1) % every == 0;
+}
+
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text)
+        switch (c)
+        {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&apos;"; break;
+        default: escaped += c;
+        }
+    return escaped;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::ofstream OpenOutput(const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+    return out;
+}
+
+void WriteComment(std::ostream& out, const VPassportTable& table, std::size_t row)
+{
+    if (Every(table.defects.commentEvery, row))
+        out << "  <!-- строка " << row << " -->\n";
+}
+
+// The attributes of a row as XML attributes.
+void WriteAttributes(std::ostream& out, const VPassportTable& table, std::size_t row)
+{
+    for (std::size_t attribute = 0; attribute < table.attributes.size(); ++attribute)
+        if (const auto value = PassportValue(table, row, attribute))
+            out << ' ' << table.attributes[attribute] << "=\"" << Escaped(*value) << '"';
+}
+} // namespace
+
+std::optional<std::string> PassportValue(const VPassportTable& table, std::size_t row, std::size_t attribute)
+{
+    const VPassportDefects& defects = table.defects;
+    if (attribute + 1 == table.attributes.size() && Every(defects.missingAttributeEvery, row))
+        return std::nullopt;
+    const std::string name = Lower(table.attributes.at(attribute));
+    if (name.find("date") != std::string::npos)
+    {
+        if (Every(defects.badDateEvery, row))
+            return "31.02.2023";
+        char date[64];
+        std::snprintf(date, sizeof(date), "%02zu.%02zu.%04zu", row % 28 + 1, row % 12 + 1, 2000 + row % 25);
+        return date;
+    }
+    if (EndsWith(name, "nom") || EndsWith(name, "code"))
+        return defects.quotedCyrillicCodes ? "Путь'№" + std::to_string(row) + "-" + std::to_string(attribute)
+                                           : std::to_string(row * 7 + attribute);
+    return std::to_string(row) + "," + std::to_string(attribute);
+}
+
+std::vector<fs::path> WriteGorsPackage(const fs::path& folder, const VPassportTable& table,
+                                       const VGorsPackageOptions& options)
+{
+    const std::size_t perFile = options.rowsPerFile == 0 ? 1 : options.rowsPerFile;
+    const std::size_t files = table.rows == 0 ? 1 : (table.rows + perFile - 1) / perFile;
+    std::vector<fs::path> paths;
+    std::size_t row = 0;
+    for (std::size_t file = 0; file < files; ++file)
+    {
+        char suffix[32];
+        std::snprintf(suffix, sizeof(suffix), ".%02zu.xml", file);
+        paths.push_back(folder / (table.entity + suffix));
+        std::ofstream out = OpenOutput(paths.back());
+        const bool stuck = table.defects.stuckPackageFile && static_cast<std::size_t>(*table.defects.stuckPackageFile) == file;
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<objects version_bpd=\"" << Escaped(options.version)
+            << "\" dor=\"" << Escaped(options.road) << "\" package_num=\"" << (stuck ? file : file + 1)
+            << "\" package_count=\"" << files << "\">\n";
+        for (const std::size_t end = std::min(table.rows, row + perFile); row < end; ++row)
+        {
+            WriteComment(out, table, row);
+            out << "  <" << table.entity;
+            WriteAttributes(out, table, row);
+            out << "/>\n";
+        }
+        out << "</objects>\n";
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + paths.back().string());
+    }
+    return paths;
+}
+
+void WriteEkasuiFile(const fs::path& path, const VPassportTable& table, VEkasuiLayout layout,
+                     const std::string& versionDate)
+{
+    std::ofstream out = OpenOutput(path);
+    const std::string root = Upper(table.entity) + "_result";
+    const std::string rowName = Lower(table.entity);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << root;
+    if (!versionDate.empty())
+        out << " VersionDate=\"" << Escaped(versionDate) << '"';
+    out << ">\n";
+    for (std::size_t row = 0; row < table.rows; ++row)
+    {
+        WriteComment(out, table, row);
+        out << "  <" << rowName;
+        if (layout == VEkasuiLayout::Attributes)
+        {
+            WriteAttributes(out, table, row);
+            out << "/>\n";
+            continue;
+        }
+        out << '>';
+        for (std::size_t attribute = 0; attribute < table.attributes.size(); ++attribute)
+            if (const auto value = PassportValue(table, row, attribute))
+                out << '<' << table.attributes[attribute] << '>' << Escaped(*value) << "</"
+                    << table.attributes[attribute] << '>';
+        out << "</" << rowName << ">\n";
+    }
+    out << "</" << root << ">\n";
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+VZipEntrySpec VZipEntrySpec::File(std::string name, fs::path source)
+{
+    VZipEntrySpec entry(std::move(name), {});
+    entry.source = std::move(source);
+    return entry;
+}
+
+VZipEntrySpec VZipEntrySpec::Link(std::string name, std::string target)
+{
+    VZipEntrySpec entry(std::move(name), std::move(target));
+    entry.symlink = true;
+    return entry;
+}
+
+void WriteZipPackage(const fs::path& path, const std::vector<VZipEntrySpec>& entries)
+{
+    int code = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code),
+                                                       zip_discard);
+    if (!zip)
+        throw std::runtime_error("cannot create " + path.string());
+    auto fail = [&zip](const std::string& what)
+    { throw std::runtime_error(what + ": " + zip_strerror(zip.get())); };
+    for (const VZipEntrySpec& entry : entries)
+    {
+        zip_source_t* source = entry.source.empty()
+                                   ? zip_source_buffer(zip.get(), entry.content.data(), entry.content.size(), 0)
+                                   : zip_source_file(zip.get(), entry.source.c_str(), 0, -1);
+        if (source == nullptr)
+            fail("source of " + entry.name);
+        const zip_int64_t index = zip_file_add(zip.get(), entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0)
+        {
+            zip_source_free(source);
+            fail("add " + entry.name);
+        }
+        if (entry.symlink &&
+            zip_file_set_external_attributes(zip.get(), static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16) != 0)
+            fail("link " + entry.name);
+    }
+    if (zip_close(zip.get()) != 0)
+        fail("close " + path.string());
+    zip.release();
+}

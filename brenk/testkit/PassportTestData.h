@@ -1,0 +1,82 @@
+#pragma once
+
+// Passport packages for the import tests, written from a small description: GORS packages (the numbered files
+// NAME.00.xml, NAME.01.xml ... with their header), EKASUI entity files, and ZIP packages of any entries. Files of
+// any size are written row by row, never held whole in memory. The values follow from the row and attribute
+// numbers (PassportValue), so that a test knows every value a reader must give back.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The faults that real packages carry.
+struct VPassportDefects
+{
+    // Every n-th row (counted from 1; 0 for none) lacks its last attribute.
+    std::size_t missingAttributeEvery = 0;
+    // A comment stands before every n-th row.
+    std::size_t commentEvery = 0;
+    // Every n-th row holds an impossible date in its attributes whose names contain "date".
+    std::size_t badDateEvery = 0;
+    // The codes (attributes whose names end in "nom" or "code") hold an apostrophe and Russian letters.
+    bool quotedCyrillicCodes = false;
+    // The GORS file of this suffix (1 or more) carries the package number of the file before it.
+    std::optional<int> stuckPackageFile;
+};
+
+struct VPassportTable
+{
+    // GORS: the row elements' name and the files' base name; EKASUI: the root is ENTITY_result, the rows entity
+    // in lower case.
+    std::string entity;
+    // The fields' names, lower case in GORS packages.
+    std::vector<std::string> attributes;
+    std::size_t rows = 0;
+    VPassportDefects defects;
+};
+
+// The UTF-8 value of a row's attribute (both counted from 0) as the generator writes it; none where the row lacks
+// it. Codes are numbers (or Russian text with an apostrophe), dates "DD.MM.YYYY", other fields decimal numbers
+// written with a comma.
+std::optional<std::string> PassportValue(const VPassportTable& table, std::size_t row, std::size_t attribute);
+
+struct VGorsPackageOptions
+{
+    std::size_t rowsPerFile = 1000;
+    std::string version = "3.1";
+    std::string road = "1";
+};
+
+// Writes the package into the folder: its files in order.
+std::vector<std::filesystem::path> WriteGorsPackage(const std::filesystem::path& folder, const VPassportTable& table,
+                                                    const VGorsPackageOptions& options = {});
+
+enum class VEkasuiLayout
+{
+    Attributes,
+    ChildElements,
+};
+
+// Writes one EKASUI entity file; an empty version date leaves the root without VersionDate.
+void WriteEkasuiFile(const std::filesystem::path& path, const VPassportTable& table, VEkasuiLayout layout,
+                     const std::string& versionDate = "2024-01-15T00:00:00");
+
+// One entry of a ZIP package: its name in the archive (any text: the tests write hostile ones too) and its content,
+// from a file when source is given, else the bytes of content; a link entry points at content.
+struct VZipEntrySpec
+{
+    VZipEntrySpec(std::string name, std::string content) : name(std::move(name)), content(std::move(content)) {}
+    static VZipEntrySpec File(std::string name, std::filesystem::path source);
+    static VZipEntrySpec Link(std::string name, std::string target);
+
+    std::string name;
+    std::string content;
+    std::filesystem::path source;
+    bool symlink = false;
+};
+
+// Writes the ZIP package with its entries in order (deflated); throws std::runtime_error when libzip fails.
+void WriteZipPackage(const std::filesystem::path& path, const std::vector<VZipEntrySpec>& entries);
