@@ -1,0 +1,16 @@
+// The database editor: "brenk install" prepares the local database server, any other command line opens the
+// editor; everything it does lives in its library.
+
+#include <wx/log.h>
+
+#include "brenk/ui/VBrenkApp.h"
+
+wxIMPLEMENT_APP_NO_MAIN(VBrenkApp);
+
+int main(int argc, char** argv)
+{
+    // The toolkit's assertions neither show nor stop anything, and its debug and trace messages are dropped.
+    wxDisableAsserts();
+    wxLog::SetLogLevel(wxLOG_Info);
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,69 @@
+#include "brenk/ui/BrenkInstall.h"
+
+#include <exception>
+#include <iostream>
+
+#include <wx/fileconf.h>
+#include <wx/msgdlg.h>
+
+#include "admin/mainframe/DatabaseOpening.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/DatabaseUsers.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/database/ServiceAccountSetting.h"
+
+namespace
+{
+constexpr const wchar_t* ApplicationUser = L"VELTA";
+
+void PrintError(const std::wstring& text)
+{
+    std::cerr << WStringToUtf8(text) << std::endl;
+}
+} // namespace
+
+bool IsInstallCommandLine(const std::vector<std::wstring>& arguments)
+{
+    return arguments.size() == 2 && arguments[1] == L"install";
+}
+
+int RunInstallCommand(const wxConfigBase& descriptions)
+{
+    ApplyServiceAccount(descriptions);
+    if (!CanAttachServiceManager(LocalServerAddress))
+    {
+        PrintError(NoLocalServerMessage);
+        wxMessageBox(NoLocalServerMessage, L"Ошибка", wxOK | wxICON_ERROR, nullptr);
+        return InstallNoLocalServer;
+    }
+    try
+    {
+        // The password of a user that exists stays as it is.
+        if (DatabaseUserExists(ApplicationUser))
+            GrantDatabaseAdmin(ApplicationUser);
+        else
+            AddDatabaseUser(ApplicationUser, Utf8ToWString(ReadApplicationAccount(descriptions).password));
+        return InstallDone;
+    }
+    catch (const VException& error)
+    {
+        PrintError(error.GetText());
+        error.ShowMessage(nullptr);
+    }
+    catch (const std::exception& error)
+    {
+        PrintError(Utf8ToWString(error.what()));
+        ShowStdExceptionMessage(error, nullptr);
+    }
+    return InstallFailed;
+}
+
+int RunInstallCommand()
+{
+    const wxFileConfig descriptions(wxEmptyString, wxEmptyString,
+                                    VFileName(VDirectory::Instance().GetConfigDir(), L".databases").GetFullName(),
+                                    wxEmptyString, wxCONFIG_USE_LOCAL_FILE, wxConvAuto());
+    return RunInstallCommand(descriptions);
+}

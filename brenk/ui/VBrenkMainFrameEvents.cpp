@@ -1,0 +1,226 @@
+// The main window's own events and small commands: the question about unsaved changes, saving and discarding
+// them, closing, the keys of the view modes, the states of the commands, the settings folder changing on disk,
+// the journal, the database information, the report-form settings and the about box.
+
+#include <wx/msgdlg.h>
+
+#include "admin/dialogs/VOptionsDialog.h"
+#include "baselib/folders/VDirectory.h"
+#include "baselib/log/VProgramLog.h"
+#include "brenk/ui/VBrenkMainFrame.h"
+#include "calclib/options/VBuildReportOptions.h"
+#include "calclib/options/VCalcOptions.h"
+#include "calclib/options/VDetectOptions.h"
+#include "dblib/dbfunc/DbFunctions.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "uilib/common/AboutBox.h"
+#include "uilib/common/ErrorBoxes.h"
+
+namespace
+{
+// While it lives the watcher's events go to the watcher itself, so that files saved from an editor are not read
+// back; then to the window again, on every way out.
+class VWatcherDetached
+{
+public:
+    VWatcherDetached(wxFileSystemWatcher* watcher, wxEvtHandler* window) : watcher(watcher), window(window)
+    {
+        if (watcher != nullptr)
+            watcher->SetOwner(watcher);
+    }
+    ~VWatcherDetached()
+    {
+        if (watcher != nullptr)
+            watcher->SetOwner(window);
+    }
+    VWatcherDetached(const VWatcherDetached&) = delete;
+    VWatcherDetached& operator=(const VWatcherDetached&) = delete;
+
+private:
+    wxFileSystemWatcher* watcher;
+    wxEvtHandler* window;
+};
+} // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(VBrenkMainFrame, wxFrame)
+    EVT_CLOSE(VBrenkMainFrame::OnClose)
+    EVT_CHAR_HOOK(VBrenkMainFrame::OnKeyDown)
+    EVT_UPDATE_UI(VBrenkMainFrame::IdSaveChanges, VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_UPDATE_UI(VBrenkMainFrame::IdCancelChanges, VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_UPDATE_UI(VBrenkMainFrame::IdMainWays, VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_UPDATE_UI(VBrenkMainFrame::IdStationWays, VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_UPDATE_UI(VBrenkMainFrame::IdJournal, VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_FSWATCHER(wxID_ANY, VBrenkMainFrame::OnSettingsFileChanged)
+    EVT_MENU(VBrenkMainFrame::IdConnectDatabase, VBrenkMainFrame::OnConnectDatabase)
+    EVT_MENU(VBrenkMainFrame::IdDisconnectDatabase, VBrenkMainFrame::OnDisconnectDatabase)
+    EVT_MENU(VBrenkMainFrame::IdSaveChanges, VBrenkMainFrame::OnSaveChanges)
+    EVT_MENU(VBrenkMainFrame::IdCancelChanges, VBrenkMainFrame::OnCancelChanges)
+    EVT_MENU(VBrenkMainFrame::IdDatabaseInfo, VBrenkMainFrame::OnDatabaseInfo)
+    EVT_MENU(VBrenkMainFrame::IdExit, VBrenkMainFrame::OnExit)
+    EVT_MENU(VBrenkMainFrame::IdMainWays, VBrenkMainFrame::OnMainWays)
+    EVT_MENU(VBrenkMainFrame::IdStationWays, VBrenkMainFrame::OnStationWays)
+    EVT_MENU(VBrenkMainFrame::IdJournal, VBrenkMainFrame::OnToggleJournal)
+    EVT_MENU(VBrenkMainFrame::IdReportFormSettings, VBrenkMainFrame::OnReportFormSettings)
+    EVT_MENU(VBrenkMainFrame::IdAbout, VBrenkMainFrame::OnAbout)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    bool VBrenkMainFrame::ConfirmPendingChanges(const wxString& caption)
+{
+    if (transaction->handle == 0)
+        return true;
+    HideCellEditors();
+    if (!transaction->executed)
+        return true;
+    const int answer =
+        wxMessageBox(L"Есть незакрытые транзакции. Подтвердить?", caption, wxYES_NO | wxCANCEL | wxICON_WARNING, this);
+    if (answer == wxCANCEL)
+        return false;
+    // A commit the server refuses keeps the changes and the caller waits: the user can mend them or discard them.
+    return ShowingErrors(this,
+                         [&]
+                         {
+                             if (answer == wxYES)
+                                 database->Commit(*transaction);
+                             else
+                                 database->Rollback(*transaction);
+                         });
+}
+
+void VBrenkMainFrame::EndChanges(bool commit)
+{
+    ShowingErrors(this,
+                  [&]
+                  {
+                      if (commit)
+                      {
+                          HideCellEditors();
+                          database->Commit(*transaction);
+                      }
+                      else
+                          database->Rollback(*transaction);
+                      ReloadRootGrids();
+                  });
+}
+
+void VBrenkMainFrame::OnSaveChanges(wxCommandEvent&)
+{
+    EndChanges(true);
+}
+
+void VBrenkMainFrame::OnCancelChanges(wxCommandEvent&)
+{
+    EndChanges(false);
+}
+
+void VBrenkMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (!ConfirmPendingChanges(DisconnectCaption) && event.CanVeto())
+    {
+        event.Veto();
+        return;
+    }
+    // A close that cannot be refused leaves unsaved changes to the disconnect's rollback, never to a commit.
+    if (transaction->handle != 0 && transaction->executed)
+        ShowingErrors(this, [this] { database->Rollback(*transaction); });
+    DisconnectDatabase();
+    Destroy();
+}
+
+void VBrenkMainFrame::OnExit(wxCommandEvent&)
+{
+    Close();
+}
+
+void VBrenkMainFrame::OnKeyDown(wxKeyEvent& event)
+{
+    if (event.GetModifiers() == wxMOD_ALT)
+        switch (event.GetKeyCode())
+        {
+        case 'A':
+            SetViewMode(MainWaysMode);
+            return;
+        case 'S':
+            SetViewMode(StationWaysMode);
+            return;
+        case 'D':
+            // Keeps the layout in the slot of the current mode and switches nothing.
+            SetViewMode(2);
+            return;
+        default:
+            break;
+        }
+    event.Skip();
+}
+
+void VBrenkMainFrame::OnUpdateMenuItem(wxUpdateUIEvent& event)
+{
+    switch (event.GetId())
+    {
+    case IdSaveChanges:
+    case IdCancelChanges:
+        event.Enable(transaction->handle != 0 && transaction->executed);
+        break;
+    case IdMainWays:
+        event.Check(PaneShown(MainWaysPane));
+        break;
+    case IdStationWays:
+        event.Check(PaneShown(StationWaysPane));
+        break;
+    case IdJournal:
+        event.Check(PaneShown(JournalPane));
+        break;
+    default:
+        break;
+    }
+}
+
+void VBrenkMainFrame::OnSettingsFileChanged(wxFileSystemWatcherEvent& event)
+{
+    GetProgramLog().Write(VLogRecord(event.ToString().ToStdWstring(), LogLevelDebug));
+    // The export options are read at the start only.
+    VCalcOptions::Instance().LoadFile(GetOptionFilePath(L".calcoptions"));
+    VDetectOptions::Instance().LoadFile(GetOptionFilePath(L".detectoptions"));
+    VBuildReportOptions::Instance().LoadFile(GetOptionFilePath(L".reportoptions"));
+}
+
+void VBrenkMainFrame::OnMainWays(wxCommandEvent&)
+{
+    SetViewMode(MainWaysMode);
+}
+
+void VBrenkMainFrame::OnStationWays(wxCommandEvent&)
+{
+    SetViewMode(StationWaysMode);
+}
+
+void VBrenkMainFrame::OnToggleJournal(wxCommandEvent&)
+{
+    wxAuiPaneInfo& pane = paneManager.GetPane(JournalPane);
+    pane.Show(!pane.IsShown());
+    paneManager.Update();
+}
+
+void VBrenkMainFrame::OnDatabaseInfo(wxCommandEvent&)
+{
+    ShowingErrors(this,
+                  [this]
+                  {
+                      wxMessageBox(wxString(GetDatabaseInfoText(*database)), L"Информация о базе данных",
+                                   wxOK | wxICON_INFORMATION, this);
+                  });
+}
+
+void VBrenkMainFrame::OnReportFormSettings(wxCommandEvent&)
+{
+    const VWatcherDetached detached(settingsWatcher.get(), this);
+    VOptionsDialog dialog(this, L"Настройка отчетных форм", VBuildReportOptions::Instance());
+    dialog.ShowModal();
+}
+
+void VBrenkMainFrame::OnAbout(wxCommandEvent&)
+{
+    ShowAboutBox(L"Редактор БД\n");
+}

@@ -1,0 +1,155 @@
+// "brenk install" run as the program is run, against the real server: the application user VELTA created with the
+// administrator flag or given the flag, whole names compared, the exit codes of a missing server and of a server
+// that refuses the change. The users are read back through the service manager; a user a test made is removed.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "baselib/folders/tests/TempFolder.h"
+#include "brenk/ui/BrenkInstall.h"
+#include "brenk/ui/tests/BrenkProcess.h"
+#include "brenk/ui/tests/ServerUsers.h"
+#include "dblib/dblib/DatabaseUsers.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+namespace
+{
+const std::string Velta = "VELTA";
+
+// Whether the user can attach to a database of the server with the password.
+bool CanConnect(const std::string& user, const std::string& password, const std::string& path)
+{
+    try
+    {
+        VIBDatabase database;
+        const auto settings = VTestDbSettings::FromEnvironment();
+        database.Connect(settings.server.c_str(), path.c_str(), user.c_str(), password.c_str(), VConnectLogging::Quiet);
+        database.Disconnect();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+} // namespace
+
+class BrenkInstall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+        ASSERT_FALSE(FindServerUser(Velta)) << "the test server must have no user VELTA of its own";
+        std::filesystem::create_directories(home.Path() / "Vornek3" / "config");
+    }
+    void TearDown() override
+    {
+        SetServiceAdminAccount({settings.user, settings.password});
+        for (const std::string& user : made)
+            if (FindServerUser(user))
+                RemoveServerUser(user);
+    }
+
+    // The database list of the run: the service account and the application password.
+    void WriteDescriptions(const std::string& lines)
+    {
+        std::ofstream(home.Path() / "Vornek3" / "config" / ".databases") << lines;
+    }
+    std::string Accounts(const std::string& serviceUser, const std::string& servicePassword) const
+    {
+        return "ServiceUser=" + serviceUser + "\nServicePassword=" + servicePassword +
+               "\nApplicationPassword=Пароль 1\n";
+    }
+    VBrenkRun Install() { return RunBrenk({"install"}, home.Path()); }
+
+    VTestDbSettings settings;
+    TempFolder home;
+    std::vector<std::string> made;
+};
+
+TEST_F(BrenkInstall, CreatesTheMissingUserWithTheFlagAndGivesAnExistingOneTheFlagKeepingItsPassword)
+{
+    // Users whose names hold the application user's name or a part of it are not that user.
+    made = {"VELT", "VELTA2", Velta};
+    AddServerUser("VELT", "x1", false);
+    AddServerUser("VELTA2", "x2", false);
+    WriteDescriptions(Accounts(settings.user, settings.password));
+
+    const VBrenkRun created = Install();
+    ASSERT_TRUE(created.ended);
+    EXPECT_EQ(created.exitCode, InstallDone) << created.standardError;
+    EXPECT_EQ(created.errorBoxes, 0);
+    EXPECT_FALSE(created.otherWindow);
+    const auto user = FindServerUser(Velta);
+    ASSERT_TRUE(user);
+    EXPECT_TRUE(user->admin);
+    EXPECT_FALSE(FindServerUser("VELT")->admin);
+
+    // An existing user without the flag: the flag is set, the password stays; a second run changes nothing.
+    RemoveServerUser(Velta);
+    AddServerUser(Velta, "Старый", false);
+    for (int run = 0; run < 2; ++run)
+    {
+        const VBrenkRun granted = Install();
+        ASSERT_TRUE(granted.ended);
+        EXPECT_EQ(granted.exitCode, InstallDone) << granted.standardError;
+        EXPECT_TRUE(FindServerUser(Velta)->admin);
+    }
+    VScratchDatabase scratch("brenk-install");
+    EXPECT_TRUE(CanConnect(Velta, "Старый", scratch.Path()));
+    EXPECT_FALSE(CanConnect(Velta, "Пароль 1", scratch.Path()));
+}
+
+TEST_F(BrenkInstall, WithoutALocalServerAcceptingTheAdministratorSaysSoAndEndsWithCode3)
+{
+    WriteDescriptions(Accounts(settings.user, settings.password + "-wrong"));
+    const VBrenkRun run = Install();
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, InstallNoLocalServer);
+    EXPECT_EQ(run.errorBoxes, 1);
+    EXPECT_FALSE(run.otherWindow);
+    EXPECT_NE(run.standardError.find("Не найден локальный сервер баз данных! Если требуется работа с локальными "
+                                     "базами, установите и запустите сервер и выполните команду 'brenk.exe install' "
+                                     "для его настройки."),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_EQ(run.standardError.find(settings.password), std::string::npos);
+    EXPECT_FALSE(FindServerUser(Velta));
+}
+
+// A service account that is no administrator: the server refuses to create the user, or to give it the flag.
+TEST_F(BrenkInstall, AChangeTheServerRefusesEndsWithAnErrorCode)
+{
+    struct Case
+    {
+        std::string serviceUser;
+        bool veltaExists;
+    };
+    for (const Case& refused : {Case{"TGBRENKPROBE", false}, Case{Velta, true}})
+    {
+        SCOPED_TRACE(refused.serviceUser);
+        made = {refused.serviceUser};
+        AddServerUser(refused.serviceUser, "pr0be", false);
+        WriteDescriptions(Accounts(refused.serviceUser, "pr0be"));
+        const VBrenkRun run = Install();
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.exitCode, InstallFailed) << run.standardError;
+        EXPECT_EQ(run.errorBoxes, 1);
+        EXPECT_EQ(run.standardError.find("pr0be"), std::string::npos) << run.standardError;
+        const auto velta = FindServerUser(Velta);
+        EXPECT_EQ(velta.has_value(), refused.veltaExists);
+        if (velta)
+        {
+            EXPECT_FALSE(velta->admin);
+        }
+        RemoveServerUser(refused.serviceUser);
+    }
+    made.clear();
+}

@@ -1,0 +1,45 @@
+#include "brenk/ui/tests/ServerUsers.h"
+
+#include <stdexcept>
+
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBStatusText.h"
+
+namespace
+{
+void StartAsAdministrator(const std::string& request)
+{
+    const VServiceAccount account = GetServiceAdminAccount();
+    VIBService service;
+    service.Attach(LocalServerAddress, account.user, account.password);
+    VIBStatusVector status{};
+    isc_service_start(status, &service.serviceHandle, &service.reservedHandle,
+                      static_cast<unsigned short>(request.size()), request.data());
+    if (StatusFailed(status))
+        throw std::runtime_error(StatusVectorToText(status));
+    service.Detach();
+}
+} // namespace
+
+void AddServerUser(const std::string& name, const std::string& password, bool admin)
+{
+    StartAsAdministrator(BuildAddUserRequest(name, password, admin));
+}
+
+void RemoveServerUser(const std::string& name)
+{
+    std::string request(1, static_cast<char>(isc_action_svc_delete_user));
+    request += static_cast<char>(isc_spb_sec_username);
+    request += static_cast<char>(name.size());
+    request += '\0';
+    request += name;
+    StartAsAdministrator(request);
+}
+
+std::optional<VListedUser> FindServerUser(const std::string& name)
+{
+    for (const VListedUser& user : ListDatabaseUsers(VUserListKind::WithAdminFlags))
+        if (user.name == name)
+            return user;
+    return std::nullopt;
+}
