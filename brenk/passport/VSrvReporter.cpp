@@ -162,7 +162,7 @@ bool VSrvReporter::Write(char kind, int code, const std::wstring& description, c
                               position && boundKm ? VIBNullFlag::Value : VIBNullFlag::Null);
         insert->SetParamInt32("m", position && boundM ? *boundM : 0,
                               position && boundM ? VIBNullFlag::Value : VIBNullFlag::Null);
-        insert->SetParamFixedString("type_bug", std::string(1, kind));
+        insert->SetParamChar("type_bug", kind);
         insert->SetParamInt32("code_bug", storedCode);
         insert->SetParamString("description", Cp1251(text.substr(0, StoredTextLength)));
         const std::string sql = Cp1251(StringToWString(statement)).substr(0, StoredTextLength);

@@ -11,6 +11,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "dblib/dblib/DatabaseUsers.h"
+#include "dblib/dblib/VIBDatabaseUser.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/database/ServiceAccountSetting.h"
 

@@ -51,6 +51,11 @@ std::wstring GetDatabaseCharacterSet(VIBDatabase& database)
     return database.GetCharacterSet();
 }
 
+std::wstring GetMaxEkasuiVersion(VIBDatabase& database)
+{
+    return LastRowText(database, L"select max(ekasui_ver) from srv_ekasui;");
+}
+
 std::wstring GetLocalFolder(VIBDatabase& database)
 {
     return LastRowText(database, L"select path from srv_local_folder;");

@@ -14,6 +14,9 @@ struct VIBTransaction;
 std::wstring GetDatabaseId(VIBDatabase& database);
 // The character set name, or "нет соединения с базой" when not connected.
 std::wstring GetDatabaseCharacterSet(VIBDatabase& database);
+// The highest EKASUI package version recorded (srv_ekasui); empty when there is none or when not connected, in
+// which case the server is not asked.
+std::wstring GetMaxEkasuiVersion(VIBDatabase& database);
 // The folder of srv_local_folder through which the database's files are reached; empty when unknown.
 std::wstring GetLocalFolder(VIBDatabase& database);
 // Seven lines describing the database, each ended by "\n".

@@ -168,16 +168,6 @@ std::string BuildModifyAdminRequest(const std::string& userName)
     return block;
 }
 
-std::string BuildAddUserRequest(const std::string& userName, const std::string& password, bool admin)
-{
-    std::string block(1, static_cast<char>(isc_action_svc_add_user));
-    AppendText(block, isc_spb_sec_username, userName);
-    AppendText(block, isc_spb_sec_password, password);
-    if (admin)
-        AppendAdminFlag(block);
-    return block;
-}
-
 void GrantDatabaseAdmin(const std::wstring& userName)
 {
     if (CheckServerVersion(LocalServerAddress) == SV_FIREBIRD_21)
@@ -185,12 +175,4 @@ void GrantDatabaseAdmin(const std::wstring& userName)
     VAdminService admin;
     admin.Start(BuildModifyAdminRequest(WStringToString(userName)));
     admin.service.Detach();
-}
-
-void AddDatabaseUser(const std::wstring& userName, const std::wstring& password)
-{
-    const bool admin = CheckServerVersion(LocalServerAddress) == SV_FIREBIRD_3;
-    VAdminService service;
-    service.Start(BuildAddUserRequest(WStringToString(userName), WStringToString(password), admin));
-    service.service.Detach();
 }

@@ -34,8 +34,6 @@ std::vector<VListedUser> ListDatabaseUsers(VUserListKind kind = VUserListKind::N
 bool DatabaseUserExists(const std::wstring& userName);
 // Gives the user of the local server the administrator flag; on a Firebird 2.1 server nothing is done.
 void GrantDatabaseAdmin(const std::wstring& userName);
-// Creates the user on the local server; on a Firebird 3 server with the administrator flag.
-void AddDatabaseUser(const std::wstring& userName, const std::wstring& password);
 
 // One answer of the service manager to isc_info_svc_get_users: the item bytes it carries are appended to items.
 // True when the list is complete (isc_info_end), false when the answer was cut at the end of the buffer and the
@@ -46,4 +44,3 @@ std::vector<VListedUser> ParseUserListItems(const std::string& items);
 
 // The request blocks, as sent.
 std::string BuildModifyAdminRequest(const std::string& userName);
-std::string BuildAddUserRequest(const std::string& userName, const std::string& password, bool admin);

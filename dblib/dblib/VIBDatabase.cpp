@@ -126,7 +126,8 @@ void VIBDatabase::CheckAccountTexts(const char* newServer, const char* newPath, 
     if (newServer == nullptr || newPath == nullptr || newUser == nullptr || newPassword == nullptr)
         NULL_POINTER_ERROR;
     if (std::strlen(newUser) > kMaxUser)
-        throw VSIMPLE_EXCEPTION(L"Длина имени пользователя превышает 128 символов.", StringToWString(newUser));
+        // Neither the user name nor the password goes into an error text.
+        throw VSIMPLE_EXCEPTION(L"Длина имени пользователя превышает 128 символов.", L"");
     if (std::strlen(newPassword) > kMaxPassword)
         throw VSIMPLE_EXCEPTION(L"Длина пароля превышает 32 символов.", L"");
 }
@@ -158,6 +159,16 @@ void VIBDatabase::Connect(const char* newServer, const char* newPath, const char
     default:
         AttachUnsupported(GetServerVersion(server), logging);
     }
+}
+
+void VIBDatabase::Connect(VConnectLogging logging)
+{
+    // Copies: Connect stores its arguments over these members.
+    const std::string storedServer = server;
+    const std::string storedPath = path;
+    const std::string storedUser = user;
+    const std::string storedPassword = password;
+    Connect(storedServer.c_str(), storedPath.c_str(), storedUser.c_str(), storedPassword.c_str(), logging);
 }
 
 void VIBDatabase::ConnectEmbedded(const char* newPath, const char* newUser, const char* newPassword,
@@ -335,6 +346,20 @@ void VIBDatabase::Commit(VIBTransaction& transaction)
     transaction.handle = 0;
     transaction.executed = false;
     transaction.readOnly = false;
+}
+
+void VIBDatabase::CommitRetaining(VIBTransaction& transaction)
+{
+    if (!IsConnected())
+        throw VSIMPLE_EXCEPTION(kNoConnection, L"");
+    if (transaction.handle == 0)
+        throw VSIMPLE_EXCEPTION(kBadTransaction, L"");
+    const std::string info = GetTransactionInfo(transaction);
+    isc_commit_retaining(status, &transaction.handle);
+    if (StatusFailed(status))
+        STATUS_EXCEPTION(L"Не удалось подтвердить транзакцию.", status);
+    DbLog(VDbLogLevel::Debug, L"Подтверждение транзакции без закрытия: " + StringToWString(info));
+    transaction.executed = false;
 }
 
 void VIBDatabase::Rollback(VIBTransaction& transaction)

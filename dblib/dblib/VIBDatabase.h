@@ -51,7 +51,8 @@ class VIBDatabase
 {
 public:
     VIBDatabase();
-    // Keeps the texts for a later connection without connecting (a database that is to be validated first).
+    // A connection object that is not attached yet, with its account and database stored (the checks of Connect);
+    // Connect(logging) attaches it.
     VIBDatabase(const char* server, const char* path, const char* user, const char* password);
     VIBDatabase(const VIBDatabase&) = delete;
     VIBDatabase& operator=(const VIBDatabase&) = delete;
@@ -62,6 +63,8 @@ public:
     // fails (a database without the service tables), the connection is ended and the error raised.
     void Connect(const char* server, const char* path, const char* user, const char* password,
                  VConnectLogging logging = VConnectLogging::Normal);
+    // Connects with the server, database, user and password stored by the last connect or the constructor.
+    void Connect(VConnectLogging logging = VConnectLogging::Normal);
     // A database file opened by path alone through the client's embedded engine: in this process, without a
     // server, whether or not one runs on this computer. The engine trusts the user name (the owner of what it
     // creates) and checks no password; it keeps its lock files in EmbeddedLockFolder. The same checks as Connect
@@ -94,6 +97,9 @@ public:
     void Rollback(VIBTransaction& transaction);
     // Commits; when the commit fails, logs it and rolls back instead.
     void CommitOrRollback(VIBTransaction& transaction);
+    // Commits the work done so far and keeps the transaction running with the same handle, in the table of open
+    // transactions. A refused commit is a VSimpleException and leaves the transaction as it was.
+    void CommitRetaining(VIBTransaction& transaction);
     std::string GetTransactionInfo(const VIBTransaction& transaction);
     size_t GetOpenTransactionCount() const { return openTransactions.size(); }
     std::uint64_t GetPeakOpenTransactions() const { return peakOpenTransactions; }
@@ -139,6 +145,13 @@ public:
     void ExecutePrepared(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea);
     void ExecutePreparedReturning(VIBTransaction& transaction, isc_stmt_handle* statement, XSQLDA* inputArea,
                                   XSQLDA* outputArea);
+    // The raw steps of a statement of the caller's own: allocate (the handle must be 0), Prepare, describe the
+    // input and output into the caller's version-1 areas, execute, and drop it (the handle becomes 0). Failures are
+    // VSimpleExceptions with the client's text; a null handle or area is a std::runtime_error.
+    void AllocStatement(isc_stmt_handle* statement);
+    void DescribeInput(isc_stmt_handle* statement, XSQLDA* inputArea);
+    void DescribeOutput(isc_stmt_handle* statement, XSQLDA* outputArea);
+    void FreeStatement(isc_stmt_handle* statement);
 
     // BLOBs.
     ISC_QUAD WriteBlob(ISC_QUAD& id, VIBTransaction& transaction, const VIBBlobData& data);

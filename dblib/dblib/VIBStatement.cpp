@@ -5,12 +5,13 @@
 #include "baselib/time/VDateTime.h"
 #include "dblib/dblib/VIBClientText.h"
 #include "dblib/dblib/VIBDatabase.h"
-#include "dblib/dblib/VIBException.h"
 #include "dblib/dblib/VIBTrace.h"
 
 #include <boost/algorithm/string/join.hpp>
 
-#include <cmath>
+#include <array>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sstream>
@@ -20,6 +21,37 @@ namespace
 [[noreturn]] void Refuse(const wchar_t* text)
 {
     throw VSIMPLE_EXCEPTION(L"Ошибка!", text);
+}
+
+// A text value as an SQL string literal, each apostrophe in it doubled.
+std::string QuotedText(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The shortest text that reads back as the same number, in the classic form.
+template <class T> std::string ShortestText(T value)
+{
+    std::array<char, 64> buffer{};
+    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return std::string(buffer.data(), end);
+}
+
+// A scaled integer as the decimal number it stands for, with all its decimals.
+std::string ScaledText(std::int32_t stored, short scale)
+{
+    const int decimals = -scale;
+    if (decimals <= 0)
+        return std::to_string(stored);
+    const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(stored));
+    std::string digits = std::to_string(magnitude);
+    if (digits.size() <= static_cast<size_t>(decimals))
+        digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<size_t>(decimals), ".");
+    return (stored < 0 ? "-" : "") + digits;
 }
 
 template <class T> T& Slot(std::vector<T>& store, std::uint64_t index)
@@ -220,21 +252,11 @@ void VIBStatement::Init()
     inputArea = std::make_unique<VIBSqlda>(static_cast<short>(inputNames.size()));
     outputArea = outputNames.empty() ? nullptr : std::make_unique<VIBSqlda>(static_cast<short>(outputNames.size()));
 
-    if (handle != 0)
-        throw VSIMPLE_EXCEPTION(L"Не удалось выделить память под запрос.\nNot NULL.", L"");
-    isc_dsql_allocate_statement(database->Status(), database->Handle(), &handle);
-    if (StatusFailed(database->Status()))
-        STATUS_EXCEPTION(L"Не удалось выделить память под запрос.", database->Status());
+    database->AllocStatement(&handle);
     database->Prepare(transaction, &handle, text.c_str(), inputArea->Get());
-    isc_dsql_describe_bind(database->Status(), &handle, SQLDA_VERSION1, inputArea->Get());
-    if (StatusFailed(database->Status()))
-        STATUS_EXCEPTION(L"Не удалось связать входные параметры запроса.", database->Status());
+    database->DescribeInput(&handle, inputArea->Get());
     if (outputArea)
-    {
-        isc_dsql_describe(database->Status(), &handle, SQLDA_VERSION1, outputArea->Get());
-        if (StatusFailed(database->Status()))
-            STATUS_EXCEPTION(L"Не удалось связать выходные параметры запроса.", database->Status());
-    }
+        database->DescribeOutput(&handle, outputArea->Get());
 
     Reserve(inputStores, nullableInputs);
     XSQLDA* in = inputArea->Get();
@@ -404,23 +426,22 @@ void VIBStatement::LogValues(VIBDirection direction, std::ostream& out) const
             std::uint16_t count = 0;
             std::memcpy(&count, buffer, sizeof(count));
             const size_t limit = info.length > 0 ? static_cast<size_t>(info.length) : 0;
-            out << "'" << ClientToLocal(std::string(buffer + 2, std::min<size_t>(count, limit))) << "'";
+            out << QuotedText(ClientToLocal(std::string(buffer + 2, std::min<size_t>(count, limit))));
             break;
         }
         case SQL_TEXT:
-            out << "'"
-                << ClientToLocal(std::string(Slot(stores.fixed, info.slot).get(), std::max<short>(info.length, 0)))
-                << "'";
+            out << QuotedText(
+                ClientToLocal(std::string(Slot(stores.fixed, info.slot).get(), std::max<short>(info.length, 0))));
             break;
         case SQL_DOUBLE:
-            out << Slot(stores.doubles, info.slot);
+            out << ShortestText(Slot(stores.doubles, info.slot));
             break;
         case SQL_FLOAT:
-            out << Slot(stores.floats, info.slot);
+            out << ShortestText(Slot(stores.floats, info.slot));
             break;
         case SQL_LONG:
             if (info.scale != 0)
-                out << Slot(stores.scaled, info.slot) / std::pow(10.0, -info.scale);
+                out << ScaledText(Slot(stores.scaled, info.slot), info.scale);
             else
                 out << Slot(stores.int32s, info.slot);
             break;

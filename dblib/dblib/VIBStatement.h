@@ -84,17 +84,28 @@ public:
     void SetParamTimestamp(const std::string& name, const VDateTime& value, VIBNullFlag null = VIBNullFlag::Value);
     // The text in the connection's character set (CP1251).
     void SetParamString(const std::string& name, const std::string& value, VIBNullFlag null = VIBNullFlag::Value);
-    // A fixed text (AddChar) in the connection's character set, filled with blanks to the described length; a text
-    // longer than that is refused.
-    void SetParamFixedString(const std::string& name, const std::string& value, VIBNullFlag null = VIBNullFlag::Value);
+    // A fixed-text column (AddChar): the character in the connection's character set, the rest blank.
+    void SetParamChar(const std::string& name, char value, VIBNullFlag null = VIBNullFlag::Value);
+    // A DATE column (AddDate): the client's day number.
+    void SetParamDate(const std::string& name, ISC_DATE value, VIBNullFlag null = VIBNullFlag::Value);
+    // Any nullable column; its value stays as it was.
+    void SetParamNull(const std::string& name);
+    // A scaled column (AddScaledInt32): the value times ten to the number of decimals, rounded half away from zero.
+    // A value that is not finite, or whose scaled form does not fit 32 bits, is refused and changes nothing.
+    void SetParamNumeric(const std::string& name, double value, VIBNullFlag null = VIBNullFlag::Value);
 
     std::int32_t GetOutInt(const std::string& name) const;
     bool IsOutNull(const std::string& name) const;
 
     // Executes once with the current input values, in the caller's transaction.
     void Exec();
-    // The current values of one direction, separated by ", ".
+    // The current values of one direction, separated by ", ": NULL, texts as SQL string literals (apostrophes
+    // doubled; password columns as '***'), numbers in the classic form that reads back as the same value (scaled
+    // ones with all their decimals), dates as year.month.day.
     void LogValues(VIBDirection direction, std::ostream& out) const;
+    // The insert with the current input values in place of its markers, for the import audit and the log; a
+    // narrow text in the local code page.
+    std::string GetTextWithValues() const;
 
     const std::string& GetText() const { return text; }
 

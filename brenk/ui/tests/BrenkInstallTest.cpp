@@ -46,6 +46,10 @@ protected:
     {
         settings = VTestDbSettings::FromEnvironment();
         SetServiceAdminAccount({settings.user, settings.password});
+        // The other users are the tests' own: a run that was ended in the middle leaves them behind.
+        for (const char* own : {"VELT", "VELTA2", "TGBRENKPROBE"})
+            if (FindServerUser(own))
+                RemoveServerUser(own);
         ASSERT_FALSE(FindServerUser(Velta)) << "the test server must have no user VELTA of its own";
         std::filesystem::create_directories(home.Path() / "Vornek3" / "config");
     }

@@ -17,6 +17,13 @@ extern char** environ;
 
 namespace
 {
+// Other tests share the display: a window that goes away between the listing and the question about it is an X
+// error, which without a handler of our own ends the test process.
+int IgnoreGoneWindows(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 using namespace std::chrono_literals;
 
 // The UTF-8 title of a window (_NET_WM_NAME), empty without one.
@@ -94,6 +101,7 @@ VBrenkRun RunBrenk(const std::vector<std::string>& arguments, const std::filesys
         run.standardError = "no display";
         return run;
     }
+    XSetErrorHandler(IgnoreGoneWindows);
     const std::set<Window> before = AllWindows(display);
 
     std::vector<std::string> variables{"HOME=" + home.string()};

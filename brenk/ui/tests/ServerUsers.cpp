@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "dblib/dblib/VIBDatabaseUser.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBStatusText.h"
 

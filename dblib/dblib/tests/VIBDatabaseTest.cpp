@@ -76,7 +76,7 @@ TEST_F(Database, LongUserOrPasswordIsRefusedBeforeAnythingChanges)
     catch (const VException& error)
     {
         EXPECT_EQ(WhatOf(error), "Длина имени пользователя превышает 128 символов.");
-        EXPECT_EQ(WStringToString(error.GetDetails()), std::string(129, 'u'));
+        EXPECT_TRUE(error.GetDetails().empty()) << "the user name must not reach the error text";
     }
     try
     {

@@ -1,5 +1,6 @@
 #include "dblib/dblib/VBackupFileHeader.h"
 #include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBDatabaseUser.h"
 #include "dblib/dblib/VIBService.h"
 
 #include "baselib/strlib/Strings.h"
@@ -57,6 +58,27 @@ TEST_F(ParameterBlocks, ServiceAttachAddsTheRoleOnlyForTheSuiteUser)
     EXPECT_NO_THROW(BuildServiceAttachBlock(std::string(100, 'u'), std::string(22, 'p')));
     EXPECT_THROW(BuildServiceAttachBlock(std::string(100, 'u'), std::string(23, 'p')), std::runtime_error);
     EXPECT_THROW(BuildServiceAttachBlock("VELTA", std::string(107, 'p')), std::runtime_error);
+}
+
+TEST_F(ParameterBlocks, AddUserRequestIsByteExactAndFitsItsBuffer)
+{
+    EXPECT_EQ(BuildAddUserRequest("VELTA", "pw", false), Bytes({4, 7, 5, 0}) + "VELTA" + Bytes({8, 2, 0}) + "pw");
+    EXPECT_EQ(BuildAddUserRequest("VELTA", "pw", true),
+              Bytes({4, 7, 5, 0}) + "VELTA" + Bytes({8, 2, 0}) + "pw" + Bytes({13, 1, 0, 0, 0}));
+    EXPECT_EQ(BuildAddUserRequest(std::string(200, 'u'), std::string(44, 'p'), true).size(), 256u);
+    try
+    {
+        BuildAddUserRequest(std::string(200, 'u'), "secret" + std::string(39, 'p'), true);
+        FAIL();
+    }
+    catch (const std::runtime_error& error)
+    {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("слишком длинные"), std::string::npos) << text;
+        EXPECT_EQ(text.find("uuu"), std::string::npos) << text;
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    }
+    EXPECT_NO_THROW(BuildAddUserRequest(std::string(200, 'u'), std::string(49, 'p'), false));
 }
 
 TEST_F(ParameterBlocks, BackupAndValidationRequests)

@@ -1,0 +1,115 @@
+#include "dblib/dbfunc/DbHelperQueries.h"
+
+#include "baselib/strlib/Strings.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBTrace.h"
+#include "dblib/dblib/VIBTransactionExit.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <cstdint>
+#include <locale>
+
+namespace
+{
+VIBField Int32Param(std::int32_t value)
+{
+    VIBField field;
+    field.Assign(SQL_LONG, &value, 0);
+    return field;
+}
+
+VIBField DoubleParam(double value)
+{
+    VIBField field;
+    field.Assign(SQL_DOUBLE, &value, 0);
+    return field;
+}
+
+// The text of a field of the result; a row or column that is not there is std::out_of_range.
+std::wstring FieldText(const VIBDataHandlerParameter& result, size_t row, size_t column)
+{
+    return result.GetField(row, column).GetText(std::locale::classic());
+}
+} // namespace
+
+double GetAbsCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, const std::wstring& wayId,
+                       const VWayCoord& coord)
+{
+    VIBDataHandlerParameter result;
+    database->QueryWithParams(transaction, "select ABSCOORD from get_abscoord_fast(?, ?, ?, CURRENT_DATE)",
+                              {MakeTextParam(wayId), Int32Param(coord.km), DoubleParam(coord.m)}, result);
+    return boost::lexical_cast<double>(FieldText(result, 0, 0));
+}
+
+VWayCoord GetRealCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                           const std::wstring& wayId, double absCoord)
+{
+    VIBDataHandlerParameter result;
+    database->QueryWithParams(transaction, "select KM, M from get_realcoord_fast(?, ?, CURRENT_DATE)",
+                              {MakeTextParam(wayId), DoubleParam(absCoord)}, result);
+    return VWayCoord(boost::lexical_cast<std::int32_t>(FieldText(result, 0, 0)),
+                     boost::lexical_cast<float>(FieldText(result, 0, 1)));
+}
+
+std::wstring QueryFirstValue(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                             const std::string& sql, const std::vector<VIBField>& params)
+{
+    return QueryFirstValueW(std::move(database), transaction, StringToWString(sql), params);
+}
+
+std::wstring QueryFirstValueW(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                              const std::wstring& sql, const std::vector<VIBField>& params)
+{
+    VIBDataHandlerParameter result;
+    if (params.empty())
+        database->ExecuteQueryW(transaction, sql, result);
+    else
+        database->QueryWithParams(transaction, WStringToString(sql).c_str(), params, result);
+    if (result.GetRowCount() != 1 || result.GetColumnCount() != 1)
+        return std::wstring();
+    return FieldText(result, 0, 0);
+}
+
+void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
+{
+    database->ExecuteImmediateW(transaction, L"update tpl_nst_km set abs_start=null");
+    database->CommitRetaining(transaction);
+}
+
+void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction)
+{
+    database->ExecuteImmediateW(
+        transaction,
+        L"update tpl_nst_km set abs_start=(select abscoord from tpl_nst_km_period left join "
+        L"get_abscoord_base(tpl_nst_km_period.adm_way_id, tpl_nst_km.km, tpl_nst_km.start_m, "
+        L"tpl_nst_km_period.start_date) on 1=1 where tpl_nst_km_period.id=tpl_nst_km.tpl_nst_km_period_id) "
+        L"where tpl_nst_km.abs_start is null");
+    database->CommitRetaining(transaction);
+}
+
+void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::string& applicationUser,
+                           const std::string& applicationPassword)
+{
+    const std::string server = database->GetServer() == "localhost" ? "127.0.0.1" : database->GetServer();
+    const std::string path = database->GetPath();
+    database->Disconnect();
+    const VServiceAccount admin = GetServiceAdminAccount();
+    database->Connect(server.c_str(), path.c_str(), admin.user.c_str(), admin.password.c_str());
+    VIBTransaction transaction;
+    database->StartTransaction(transaction);
+    {
+        VIBTransactionExit exit(*database, transaction);
+        database->ExecuteImmediateW(
+            transaction, L"EXECUTE BLOCK AS declare variable index_name VARCHAR(31); BEGIN for select RDB$INDEX_NAME "
+                         L"from RDB$INDICES into :index_name do execute statement 'SET statistics INDEX ' || "
+                         L":index_name || ';'; END");
+        exit.Disarm();
+    }
+    DbLog(VDbLogLevel::Info, L"Подтверждение транзакции");
+    database->Commit(transaction);
+    database->Disconnect();
+    database->Connect(server.c_str(), path.c_str(), applicationUser.c_str(), applicationPassword.c_str());
+}

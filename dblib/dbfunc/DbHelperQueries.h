@@ -1,0 +1,48 @@
+#pragma once
+
+// The queries that the passport imports and the database editor run on an open connection: coordinates through the
+// database's coordinate procedures, single values, the absolute start of the non-standard kilometres and the
+// statistics of the indices. Each call prepares its query anew and keeps nothing. Errors of the server and the
+// client go on as the database layer raises them; the caller's transaction stays the caller's to end.
+
+#include "baselib/types/VWayCoord.h"
+#include "dblib/dblib/VIBField.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
+class VIBDatabase;
+struct VIBTransaction;
+
+// The absolute coordinate of a way coordinate on the way (its ADM_WAY.ID as text) today, by get_abscoord_fast.
+// Every value is bound, none becomes SQL text. No row is std::out_of_range; NULL or a text that is no number is
+// boost::bad_lexical_cast.
+double GetAbsCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction, const std::wstring& wayId,
+                       const VWayCoord& coord);
+// The way coordinate of an absolute coordinate on the way today, by get_realcoord_fast; failures as above.
+VWayCoord GetRealCoordFast(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                           const std::wstring& wayId, double absCoord);
+
+// The only value of a query of one row and one column, as text; empty for NULL and for any other shape of result.
+// The SQL text is the program's own: a value from outside (an import file, a user's entry) is given in params, one
+// per "?" of the text, and never spliced into it. The narrow text is in the local code page.
+std::wstring QueryFirstValue(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                             const std::string& sql, const std::vector<VIBField>& params = {});
+std::wstring QueryFirstValueW(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction,
+                              const std::wstring& sql, const std::vector<VIBField>& params = {});
+
+// Clears abs_start of every non-standard kilometre, then commits the transaction retaining it.
+void ClearNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
+// Gives every non-standard kilometre without abs_start the absolute coordinate of its start on its period's start
+// date (get_abscoord_base), then commits the transaction retaining it. A row without a period keeps NULL.
+void RecalcNstKmAbsStart(boost::shared_ptr<VIBDatabase> database, VIBTransaction& transaction);
+
+// Recomputes the selectivity of every index of the database as the service administrator (GetServiceAdminAccount):
+// disconnects (every transaction still open is rolled back), connects to the same server ("localhost" becomes
+// "127.0.0.1") and database as the administrator, runs the recomputation in a transaction of its own and connects
+// again with the application account (the callers give "VELTA" and the application password of their settings).
+// An error of a step goes on and leaves the connection as that step left it.
+void UpdateIndexStatistics(boost::shared_ptr<VIBDatabase> database, const std::string& applicationUser,
+                           const std::string& applicationPassword);

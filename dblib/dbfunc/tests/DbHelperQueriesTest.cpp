@@ -1,0 +1,230 @@
+// The helper queries on a database of the suite's schema, one new database per test: a way whose kilometres 3
+// (1200 m) and 7 (900 m) are non-standard.
+
+#include "dblib/dbfunc/DbHelperQueries.h"
+
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dbfunc/DbFunctions.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBDatabaseUser.h"
+#include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/tests/VIBTestDatabase.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <clocale>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace
+{
+const std::wstring kWay = L"601";
+
+class HelperQueries : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        settings = VTestDbSettings::FromEnvironment();
+        SetServiceAdminAccount({settings.user, settings.password});
+        scratch = std::make_unique<VScratchDatabase>(
+            "helper-queries", VScratchCharset::Utf8,
+            std::vector<std::string>{TG_SQL_DIR "/create.sql", TG_SQL_DIR "/insert.sql"});
+        db = boost::shared_ptr<VIBDatabase>(new VIBDatabase());
+        Connect(*db, settings.user, settings.password);
+        db->StartTransaction(transaction);
+        for (const char* sql :
+             {"insert into adm_direction (id, code, name, start_date) values (501, '11', 'Проба', '1970-01-01')",
+              "insert into adm_way (id, adm_direction_id, code, start_date) values (601, 501, '1', '1970-01-01')",
+              "insert into tpl_nst_km_period (id, adm_way_id, start_date) values (701, 601, '1970-01-01')",
+              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (701, 3, 0, 1200, 1200)",
+              "insert into tpl_nst_km (tpl_nst_km_period_id, km, start_m, end_m, len) values (701, 7, 0, 900, 900)"})
+            db->ExecuteImmediate(transaction, sql);
+    }
+
+    void TearDown() override
+    {
+        db.reset();
+        scratch.reset();
+        std::setlocale(LC_CTYPE, "C");
+    }
+
+    void Connect(VIBDatabase& database, const std::string& user, const std::string& password)
+    {
+        database.Connect(settings.server.c_str(), scratch->Path().c_str(), user.c_str(), password.c_str(),
+                         VConnectLogging::Quiet);
+    }
+
+    // The texts of a query's rows, fields ended by ";", as a second connection sees them.
+    std::wstring Committed(const char* sql)
+    {
+        VIBDatabase other;
+        Connect(other, settings.user, settings.password);
+        VIBTransaction read;
+        other.StartTransaction(read);
+        VIBDataHandlerParameter rows;
+        other.ExecuteQuery(read, sql, rows);
+        other.Commit(read);
+        std::wstring text;
+        for (size_t row = 0; row < rows.GetRowCount(); ++row)
+            for (size_t column = 0; column < rows.GetColumnCount(); ++column)
+                text += (rows.GetField(row, column).IsNull() ? L"NULL" : ReadText(rows, row, column)) + L";";
+        return text;
+    }
+
+    void DropUser(const std::string& user)
+    {
+        try
+        {
+            VIBDatabase admin;
+            Connect(admin, settings.user, settings.password);
+            VIBTransaction drop;
+            admin.StartTransaction(drop);
+            admin.ExecuteImmediate(drop, ("drop user " + user).c_str());
+            admin.Commit(drop);
+        }
+        catch (...)
+        {
+            ADD_FAILURE() << "the user " << user << " could not be dropped";
+        }
+    }
+
+    VTestDbSettings settings;
+    std::unique_ptr<VScratchDatabase> scratch;
+    boost::shared_ptr<VIBDatabase> db;
+    VIBTransaction transaction;
+};
+} // namespace
+
+TEST_F(HelperQueries, CoordinatesGoThroughTheDatabaseProcedures)
+{
+    const struct
+    {
+        VWayCoord way;
+        double absolute;
+    } cases[] = {
+        {{1, 0}, 1000}, {{3, 1100}, 4100}, {{5, 250.5f}, 5450.5}, {{7, 899}, 8099}, {{8, 10}, 8110},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_DOUBLE_EQ(GetAbsCoordFast(db, transaction, kWay, c.way), c.absolute) << c.way.km;
+        const VWayCoord back = GetRealCoordFast(db, transaction, kWay, c.absolute);
+        EXPECT_EQ(back.km, c.way.km) << c.absolute;
+        EXPECT_FLOAT_EQ(back.m, c.way.m) << c.absolute;
+    }
+    // The way id is a value, never SQL: spliced into the text, this one would name the way.
+    EXPECT_ANY_THROW(GetAbsCoordFast(db, transaction, L"(select max(id) from adm_way)", {5, 0}));
+    EXPECT_ANY_THROW(GetRealCoordFast(db, transaction, L"(select max(id) from adm_way)", 5000));
+}
+
+TEST_F(HelperQueries, FirstValueIsTheOnlyFieldOfTheResultOrEmpty)
+{
+    const struct
+    {
+        std::string sql;
+        std::vector<VIBField> params;
+        std::wstring expected;
+    } cases[] = {
+        {"select 0 from rdb$database", {}, L"0"},
+        {"select cast(null as integer) from rdb$database", {}, L""},
+        {"select 1 from rdb$database union all select 2 from rdb$database", {}, L""},
+        {"select 1, 2 from rdb$database", {}, L""},
+        {"select 1 from rdb$database where 1 = 0", {}, L""},
+        {"select name from adm_direction where code = '11'", {}, L"Проба"},
+        {"select cast(? as varchar(40)) from rdb$database", {MakeTextParam(L"x' or '1'='1")}, L"x' or '1'='1"},
+        {"select count(*) from adm_way where code = ?", {MakeTextParam(L"1' or '1'='1")}, L"0"},
+        {"select name from adm_direction where code = ?", {MakeTextParam(L"11")}, L"Проба"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(QueryFirstValue(db, transaction, c.sql, c.params), c.expected) << c.sql;
+        EXPECT_EQ(QueryFirstValueW(db, transaction, StringToWString(c.sql), c.params), c.expected) << c.sql;
+    }
+}
+
+TEST_F(HelperQueries, NonStandardKilometreStartsAreClearedAndRecomputedAndCommitted)
+{
+    const char* starts = "select km, abs_start from tpl_nst_km order by km";
+    ClearNstKmAbsStart(db, transaction);
+    EXPECT_EQ(Committed(starts), L"3;NULL;7;NULL;");
+    RecalcNstKmAbsStart(db, transaction);
+    EXPECT_EQ(Committed(starts), L"3;3000;7;7200;");
+    // The transaction goes on after both.
+    EXPECT_DOUBLE_EQ(GetAbsCoordFast(db, transaction, kWay, {8, 10}), 8110);
+}
+
+TEST_F(HelperQueries, HighestEkasuiVersion)
+{
+    db->Commit(transaction);
+    VIBDatabase closed;
+    EXPECT_EQ(GetMaxEkasuiVersion(closed), L"");
+    EXPECT_EQ(GetMaxEkasuiVersion(*db), L"");
+    db->StartTransaction(transaction);
+    for (const char* version : {"2023.1", "2024.9", "2024.10"})
+        db->ExecuteImmediate(
+            transaction,
+            (std::string("insert into srv_ekasui (entity, ekasui_ver) values ('way', '") + version + "')").c_str());
+    db->Commit(transaction);
+    EXPECT_EQ(GetMaxEkasuiVersion(*db), L"2024.9");
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+}
+
+TEST_F(HelperQueries, IndexStatisticsAreRecomputedAndTheApplicationUserComesBack)
+{
+    db->Commit(transaction);
+    const wchar_t* selectivity =
+        L"select cast(rdb$statistics * 1000 as integer) from rdb$indices where rdb$index_name = 'IDX_NON_STD_KM_KM'";
+    auto statistics = [&]
+    {
+        db->StartTransaction(transaction);
+        const std::wstring text = QueryFirstValueW(db, transaction, selectivity);
+        db->Commit(transaction);
+        return text;
+    };
+    EXPECT_EQ(statistics(), L"0");
+
+    std::random_device random;
+    std::ostringstream name;
+    name << "TG_A" << std::hex << std::uppercase << random();
+    const std::string user = name.str();
+    const std::string password = "Ap7";
+    AddDatabaseUser(StringToWString(user), StringToWString(password));
+    // The user goes however the test ends.
+    struct AtExit
+    {
+        std::function<void()> action;
+        ~AtExit() { action(); }
+    } dropUser{[&] { DropUser(user); }};
+    // The application user works in the suite's databases in the administrator role.
+    {
+        VIBTransaction grant;
+        db->StartTransaction(grant);
+        db->ExecuteImmediate(grant, ("grant rdb$admin to " + user).c_str());
+        db->Commit(grant);
+    }
+
+    VIBTransaction open;
+    db->StartTransaction(open);
+    VLogCapture log;
+    UpdateIndexStatistics(db, user, password);
+    EXPECT_TRUE(log.Has(3, L"Подтверждение транзакции"));
+    for (const std::string& line : log.Lines())
+        EXPECT_FALSE(Contains(line, settings.password) || Contains(line, "Ap7")) << line;
+    ASSERT_TRUE(db->IsConnected());
+    EXPECT_EQ(db->GetOpenTransactionCount(), 0u);
+    EXPECT_EQ(db->GetServer(), settings.server == "localhost" ? "127.0.0.1" : settings.server);
+    EXPECT_EQ(db->GetPath(), scratch->Path());
+    // Two kilometre rows of one period: each key value stands for half of them.
+    EXPECT_EQ(statistics(), L"500");
+    db->StartTransaction(transaction);
+    EXPECT_EQ(QueryFirstValue(db, transaction, "select current_user || ' ' || current_role from rdb$database"),
+              StringToWString(user + " RDB$ADMIN"));
+    db->Commit(transaction);
+    db->Disconnect();
+}
