@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -101,35 +102,61 @@ std::optional<std::string> PassportValue(const VPassportTable& table, std::size_
     return std::to_string(row) + "," + std::to_string(attribute);
 }
 
-std::vector<fs::path> WriteGorsPackage(const fs::path& folder, const VPassportTable& table,
-                                       const VGorsPackageOptions& options)
+namespace
+{
+// The numbered files of a GORS package of the entity, with their headers, the rows written by writeRow.
+std::vector<fs::path> WriteGorsFiles(const fs::path& folder, const std::string& entity, std::size_t rows,
+                                     const VGorsPackageOptions& options, const std::optional<int>& stuckFile,
+                                     const std::function<void(std::ostream&, std::size_t)>& writeRow)
 {
     const std::size_t perFile = options.rowsPerFile == 0 ? 1 : options.rowsPerFile;
-    const std::size_t files = table.rows == 0 ? 1 : (table.rows + perFile - 1) / perFile;
+    const std::size_t files = rows == 0 ? 1 : (rows + perFile - 1) / perFile;
     std::vector<fs::path> paths;
     std::size_t row = 0;
     for (std::size_t file = 0; file < files; ++file)
     {
         char suffix[32];
         std::snprintf(suffix, sizeof(suffix), ".%02zu.xml", file);
-        paths.push_back(folder / (table.entity + suffix));
+        paths.push_back(folder / (entity + suffix));
         std::ofstream out = OpenOutput(paths.back());
-        const bool stuck = table.defects.stuckPackageFile && static_cast<std::size_t>(*table.defects.stuckPackageFile) == file;
+        const bool stuck = stuckFile && static_cast<std::size_t>(*stuckFile) == file;
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<objects version_bpd=\"" << Escaped(options.version)
             << "\" dor=\"" << Escaped(options.road) << "\" package_num=\"" << (stuck ? file : file + 1)
             << "\" package_count=\"" << files << "\">\n";
-        for (const std::size_t end = std::min(table.rows, row + perFile); row < end; ++row)
-        {
-            WriteComment(out, table, row);
-            out << "  <" << table.entity;
-            WriteAttributes(out, table, row);
-            out << "/>\n";
-        }
+        for (const std::size_t end = std::min(rows, row + perFile); row < end; ++row)
+            writeRow(out, row);
         out << "</objects>\n";
         if (!out.flush())
             throw std::runtime_error("cannot write " + paths.back().string());
     }
     return paths;
+}
+} // namespace
+
+std::vector<fs::path> WriteGorsPackage(const fs::path& folder, const VPassportTable& table,
+                                       const VGorsPackageOptions& options)
+{
+    return WriteGorsFiles(folder, table.entity, table.rows, options, table.defects.stuckPackageFile,
+                          [&table](std::ostream& out, std::size_t row)
+                          {
+                              WriteComment(out, table, row);
+                              out << "  <" << table.entity;
+                              WriteAttributes(out, table, row);
+                              out << "/>\n";
+                          });
+}
+
+std::vector<fs::path> WriteGorsRows(const fs::path& folder, const std::string& entity,
+                                    const std::vector<VGorsRow>& rows, const VGorsPackageOptions& options)
+{
+    return WriteGorsFiles(folder, entity, rows.size(), options, std::nullopt,
+                          [&entity, &rows](std::ostream& out, std::size_t row)
+                          {
+                              out << "  <" << entity;
+                              for (const auto& [name, value] : rows[row])
+                                  out << ' ' << name << "=\"" << Escaped(value) << '"';
+                              out << "/>\n";
+                          });
 }
 
 void WriteEkasuiFile(const fs::path& path, const VPassportTable& table, VEkasuiLayout layout,

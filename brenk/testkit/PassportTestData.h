@@ -54,6 +54,15 @@ struct VGorsPackageOptions
 std::vector<std::filesystem::path> WriteGorsPackage(const std::filesystem::path& folder, const VPassportTable& table,
                                                     const VGorsPackageOptions& options = {});
 
+// One row of a GORS package written as given: its attributes in order, names and UTF-8 values.
+using VGorsRow = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the rows as a package of the entity (file names and row elements) into the folder, split into files as
+// WriteGorsPackage splits them.
+std::vector<std::filesystem::path> WriteGorsRows(const std::filesystem::path& folder, const std::string& entity,
+                                                 const std::vector<VGorsRow>& rows,
+                                                 const VGorsPackageOptions& options = {});
+
 enum class VEkasuiLayout
 {
     Attributes,

@@ -1,0 +1,120 @@
+#include "brenk/gors/GorsPeriods.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <array>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct VTrainMarker
+{
+    const char* marker;
+    std::int32_t trainType;
+};
+
+constexpr std::array<VTrainMarker, 5> TrainMarkers{{
+    {"___SPEED_SAPSAN___", 4},
+    {"___SPEED_STRIJ___", 5},
+    {"___SPEED_LASTOCHKA___", 6},
+    {"___SPEED_ALLEGRO___", 7},
+    {"___SPEED_ALLEGRO_NK___", 8},
+}};
+
+VIBField IntParam(std::int32_t value)
+{
+    VIBField field;
+    field.Assign(SQL_LONG, &value, 0);
+    return field;
+}
+
+// The ids of the way's current periods in the table; the codes (and the train type) bound.
+std::vector<std::int64_t> CurrentPeriods(VIBDatabase& database, VIBTransaction& transaction,
+                                         const VPeriodTable& table, const std::wstring& directionCode,
+                                         const std::wstring& wayCode)
+{
+    std::string sql = "select a.id from " + table.periodTable +
+                      " a join adm_way w on w.id = a.adm_way_id join adm_direction d on d.id = w.adm_direction_id"
+                      " where d.code = ? and w.code = ? and a.start_date <= current_date and current_date <= a.end_date";
+    std::vector<VIBField> params{MakeTextParam(directionCode), MakeTextParam(wayCode)};
+    if (table.trainType)
+    {
+        sql += " and a.enu_type_train_id = ?";
+        params.push_back(IntParam(*table.trainType));
+    }
+    VIBDataHandlerParameter rows;
+    database.QueryWithParams(transaction, sql.c_str(), params, rows);
+    std::vector<std::int64_t> ids;
+    for (std::size_t row = 0; row < rows.GetRowCount(); ++row)
+        ids.push_back(rows.GetField(row, 0).GetInt());
+    return ids;
+}
+
+VPeriodLookup Answer(const std::vector<std::int64_t>& ids)
+{
+    if (ids.size() == 1)
+        return {VPeriodAnswer::Found, ids.front()};
+    return {ids.empty() ? VPeriodAnswer::Failed : VPeriodAnswer::Conflict, 0};
+}
+
+// Inserts the way's new open period, beginning the day after its latest ended one.
+void InsertPeriod(VIBDatabase& database, VIBTransaction& transaction, const VPeriodTable& table,
+                  std::int32_t wayId)
+{
+    const std::string train = table.trainType ? " and a.enu_type_train_id = ?" : "";
+    const std::string sql = "insert into " + table.periodTable + "(adm_way_id, start_date, end_date" +
+                            (table.trainType ? ", enu_type_train_id" : "") +
+                            ") values(?, coalesce((select max(a.end_date) + 1 from " + table.periodTable +
+                            " a where a.adm_way_id = ? and a.end_date < current_date" + train +
+                            "), cast('1970-01-01' as date)), '9999-12-31'" + (table.trainType ? ", ?" : "") + ")";
+    std::vector<VIBField> params{IntParam(wayId), IntParam(wayId)};
+    if (table.trainType)
+    {
+        params.push_back(IntParam(*table.trainType));
+        params.push_back(IntParam(*table.trainType));
+    }
+    database.ExecuteSqlWithParams(transaction, sql.c_str(), params);
+}
+} // namespace
+
+VPeriodTable PeriodTableOf(const std::string& dataTable)
+{
+    for (const VTrainMarker& marker : TrainMarkers)
+        if (dataTable == marker.marker)
+            return {"APR_SPEED_TR", "APR_SPEED_TR_PERIOD", marker.trainType};
+    return {dataTable, dataTable + "_PERIOD", std::nullopt};
+}
+
+VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                                const VPeriodTable& table, const std::wstring& directionCode,
+                                const std::wstring& wayCode)
+{
+    try
+    {
+        const auto current = CurrentPeriods(database, transaction, table, directionCode, wayCode);
+        if (!current.empty())
+            return Answer(current);
+        const auto way = ways.find(directionCode + L" - " + wayCode);
+        if (way == ways.end())
+            return {VPeriodAnswer::WayUnknown, 0};
+        InsertPeriod(database, transaction, table, way->second);
+        return Answer(CurrentPeriods(database, transaction, table, directionCode, wayCode));
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << L"Период пути " << directionCode << L" - " << wayCode << L" в таблице "
+                                  << StringToWString(table.periodTable) << L": " << error.GetFullText();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << L"Период пути " << directionCode << L" - " << wayCode << L" в таблице "
+                                  << StringToWString(table.periodTable) << L": " << StringToWString(error.what());
+    }
+    return {VPeriodAnswer::Failed, 0};
+}

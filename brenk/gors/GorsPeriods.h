@@ -1,0 +1,51 @@
+#pragma once
+
+// The current period of a way in a period table: a table named after the data table with "_PERIOD" (ID,
+// ADM_WAY_ID, START_DATE, END_DATE, both dates inclusive, as the database's own coordinate procedures read them),
+// whose rows give the validity of a way's data. A way without a current period gets a new open one (up to
+// 9999-12-31) that begins the day after its latest ended period, or on 1970-01-01. The train-type speeds share
+// APR_SPEED_TR_PERIOD, one period row per way and train type; their importers name a marker in place of a table.
+
+#include "brenk/passport/VSrvReporter.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct VIBTransaction;
+class VIBDatabase;
+
+// The period table and data table of a data table name or a train-type marker ("___SPEED_SAPSAN___" and the
+// others of the speed import).
+struct VPeriodTable
+{
+    std::string dataTable;
+    std::string periodTable;
+    // The train type of a marker: the periods of APR_SPEED_TR_PERIOD with this ENU_TYPE_TRAIN_ID.
+    std::optional<std::int32_t> trainType;
+};
+
+VPeriodTable PeriodTableOf(const std::string& dataTable);
+
+enum class VPeriodAnswer
+{
+    Found,
+    // The way is not in the way table: no period is made for it.
+    WayUnknown,
+    // The way has more than one current period; none is made.
+    Conflict,
+    // A query or the insert of the new period failed (logged).
+    Failed,
+};
+
+struct VPeriodLookup
+{
+    VPeriodAnswer answer = VPeriodAnswer::Failed;
+    std::int64_t id = 0;
+};
+
+// Finds the way's current period in the table, or makes it, in the caller's transaction. The codes are bound to
+// the queries as values.
+VPeriodLookup FindCurrentPeriod(VIBDatabase& database, VIBTransaction& transaction, const VWayTable& ways,
+                                const VPeriodTable& table, const std::wstring& directionCode,
+                                const std::wstring& wayCode);

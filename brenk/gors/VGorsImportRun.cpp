@@ -1,0 +1,307 @@
+#include "brenk/gors/VGorsImportRun.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/PassportText.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "dblib/dblib/VIBStatement.h"
+
+#include <boost/format.hpp>
+
+#include <wx/log.h>
+
+#include <exception>
+#include <sstream>
+
+namespace
+{
+const wchar_t FirstFileSuffix[] = L".00.xml";
+
+std::wstring UpperCase(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+    return text;
+}
+
+// The program log's and the summary's text of an error of any kind.
+std::wstring ErrorText(const std::exception& error)
+{
+    return StringToWString(error.what());
+}
+} // namespace
+
+bool ModeKeeps(const VGorsImportContext& context, std::int32_t directionType, const std::wstring& directionCode)
+{
+    switch (context.mode)
+    {
+    case VGorsImportMode::All: return true;
+    case VGorsImportMode::MainOnly: return directionType == gors_direction::Main;
+    case VGorsImportMode::StationOnly:
+        return directionType != gors_direction::Main && directionType != gors_direction::Other;
+    case VGorsImportMode::OneDirection: return directionCode == context.chosenDirectionCode;
+    }
+    return false;
+}
+
+VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer)
+    : context(context), progress(progress), importer(importer)
+{
+    context.database->StartTransaction(transaction);
+    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(importer.entity),
+                                              context.database, transaction, &context.ways);
+}
+
+VGorsImportRun::~VGorsImportRun()
+{
+    if (transaction.handle == 0)
+        return;
+    try
+    {
+        context.database->Rollback(transaction);
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << importer.function << L": " << ErrorText(error);
+    }
+}
+
+bool VGorsImportRun::EndEarly(int code, const std::wstring& message, bool log)
+{
+    if (log)
+        VLogStream(LogLevelError) << message;
+    reporter->Report('E', code, message);
+    context.database->Commit(transaction);
+    context.AppendSummary(importer.title + L": " + message);
+    return false;
+}
+
+bool VGorsImportRun::Open()
+{
+    // A package file that does not load shows nothing to the user.
+    wxLogNull quiet;
+    VLogStream(LogLevelDebug) << L">>>" << importer.function << L"()";
+    const std::wstring firstFile = UpperCase(importer.entity) + FirstFileSuffix;
+    const auto found = FindPackageFile(platform::ToPath(context.folder), firstFile);
+    if (!found)
+        return EndEarly(srv_code::FileMissing, L"Файл " + firstFile + L" не существует.", false);
+    // The reader opens the files under the name that they have on disk.
+    std::wstring name = platform::ToWide(found->filename());
+    name.resize(name.size() - std::wstring(FirstFileSuffix).size());
+    reader = std::make_unique<VBpdPackageReader>(context.folder, name);
+    if (!reader->IsValid())
+        return EndEarly(srv_code::FileNotLoaded, (boost::wformat(L"Файл %s не загружен") % firstFile).str(), true);
+    reporter->SetVersion(reader->GetVersion());
+
+    VIBDataHandlerParameter road;
+    context.database->QueryWithParams(transaction, "select first 1 id from adm_road where code = ?",
+                                      {MakeTextParam(reader->GetRoadCode())}, road);
+    if (road.GetRowCount() == 0)
+        return EndEarly(srv_code::RoadUnknown,
+                        (boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % reader->GetRoadCode()).str(),
+                        true);
+
+    std::int32_t rows = 1;
+    while (reader->Next())
+        ++rows;
+    reader->Rewind();
+    progress.total = rows;
+    progress.started = true;
+    return true;
+}
+
+bool VGorsImportRun::NextRow()
+{
+    // The reader stands on the first row after Open; each call moves one on, the first one to that row.
+    if (progress.processed != 0 && !reader->Next())
+        return false;
+    if (progress.processed >= progress.total)
+        return false;
+    ++progress.processed;
+    return true;
+}
+
+std::optional<std::wstring> VGorsImportRun::Attribute(const std::wstring& name) const
+{
+    return reader->GetAttribute(name);
+}
+
+std::wstring VGorsImportRun::DirectionCode() const
+{
+    return Attribute(L"UP_NOM").value_or(std::wstring());
+}
+
+std::wstring VGorsImportRun::WayCode() const
+{
+    return Attribute(L"PUT_NOM").value_or(std::wstring());
+}
+
+bool VGorsImportRun::KeepsDirection(const std::wstring& directionCode)
+{
+    const auto type = context.directionTypes.find(directionCode);
+    if (type == context.directionTypes.end())
+    {
+        Reject('W', srv_code::DirectionUnknown,
+               L"Не удалось определить тип направления " + directionCode + L". Направление не загружено.");
+        return false;
+    }
+    return ModeKeeps(context, type->second, directionCode);
+}
+
+std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, const std::wstring& directionCode,
+                                                   const std::wstring& wayCode)
+{
+    const std::wstring key = directionCode + L" - " + wayCode;
+    if (const auto cached = periods.find(key); cached != periods.end())
+        return cached->second;
+    const VPeriodLookup lookup =
+        FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+    std::optional<std::int64_t> id;
+    const std::wstring periodName = StringToWString(table.periodTable);
+    const std::wstring dataName = StringToWString(table.dataTable);
+    if (lookup.answer == VPeriodAnswer::Found)
+        id = lookup.id;
+    else if (lookup.answer == VPeriodAnswer::Conflict)
+        Reject('E', srv_code::NoCurrentPeriod,
+               (boost::wformat(L"Путь %s направления %s имеет несколько текущих периодов в таблице %s. Данные "
+                               L"этого пути не загружены в таблицу %s") %
+                wayCode % directionCode % periodName % dataName)
+                   .str());
+    else
+        Reject('E', srv_code::NoCurrentPeriod,
+               (boost::wformat(L"Не удалось определить период %s_id пути %s направления %s. Данные этого пути не "
+                               L"загружены в таблицу %s") %
+                LowerCase(periodName) % wayCode % directionCode % dataName)
+                   .str());
+    periods[key] = id;
+    if (id && context.clearData)
+    {
+        VIBField period;
+        period.Assign(SQL_INT64, &*id, 0);
+        const std::string sql =
+            "delete from " + table.dataTable + " where " + table.periodTable + "_id = ?";
+        context.database->ExecuteSqlWithParams(transaction, sql.c_str(), {period});
+    }
+    return id;
+}
+
+void VGorsImportRun::Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode,
+                            const std::wstring& wayCode)
+{
+    VLogStream(kind == 'W' ? LogLevelWarn : LogLevelError) << message;
+    reporter->Report(kind, code, message, directionCode, wayCode);
+}
+
+void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    try
+    {
+        statement.Exec();
+        ++inserted;
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << error.GetFullText();
+        std::ostringstream values;
+        statement.LogValues(VIBDirection::Input, values);
+        const std::string text = statement.GetText() + " -- " + values.str();
+        VLogStream(LogLevelDebug).WriteString(text);
+        reporter->Report('E', srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
+    }
+    CommitStep();
+}
+
+void VGorsImportRun::CommitStep()
+{
+    if (attempts++ > context.commitCadence)
+    {
+        // Committed and started again: the prepared statements go on in the new transaction.
+        context.database->Commit(transaction);
+        context.database->StartTransaction(transaction);
+        attempts = 0;
+    }
+}
+
+void VGorsImportRun::Finish(const std::wstring& countWords)
+{
+    const std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % inserted % progress.total).str();
+    reporter->ReportInfo(L"Импортировано " + line);
+    VLogStream(LogLevelInfo) << L"Импортировано " << line;
+    context.AppendSummary(line);
+    context.database->Commit(transaction);
+}
+
+void VGorsImportRun::Break(const std::wstring& error)
+{
+    const std::wstring message = L"Импорт прерван ошибкой: " + error;
+    VLogStream(LogLevelError) << importer.function << L": " << message;
+    try
+    {
+        if (transaction.handle != 0)
+            context.database->Rollback(transaction);
+        context.database->StartTransaction(transaction);
+        reporter->Report('E', gors_code::ImportBroken, message);
+        context.database->Commit(transaction);
+    }
+    catch (const std::exception& failure)
+    {
+        VLogStream(LogLevelError) << importer.function << L": " << ErrorText(failure);
+    }
+    catch (const VException& failure)
+    {
+        VLogStream(LogLevelError) << importer.function << L": " << failure.GetFullText();
+    }
+    context.AppendSummary(importer.title + L": " + message);
+}
+
+void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer) noexcept
+{
+    struct VFinished
+    {
+        VGorsProgress& progress;
+        ~VFinished() { progress.finished = true; }
+    } finished{progress};
+    std::unique_ptr<VGorsImportRun> run;
+    auto broken = [&](const std::wstring& error)
+    {
+        if (run)
+            run->Break(error);
+        else
+        {
+            VLogStream(LogLevelError) << importer.function << L": " << error;
+            context.AppendSummary(importer.title + L": Импорт прерван ошибкой: " + error);
+        }
+    };
+    try
+    {
+        try
+        {
+            run = std::make_unique<VGorsImportRun>(context, progress, importer);
+            if (run->Open())
+                importer.rows(*run);
+        }
+        catch (const VException& error)
+        {
+            broken(error.GetFullText());
+        }
+        catch (const std::exception& error)
+        {
+            broken(ErrorText(error));
+        }
+        catch (...)
+        {
+            broken(L"Неизвестное исключение");
+        }
+    }
+    catch (...)
+    {
+        // The report of the error failed itself (no memory): the flag still goes up.
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+// The frame that every GORS importer shares. A run owns its transaction, its audit writer and its package reader;
+// its opening steps check the entity's first file, the package and the road, and count the rows; its row steps
+// filter by direction and import mode, find each way's current period, insert through a prepared statement with a
+// commit every few thousand attempts and report every rejected row; its end writes the count line into the audit
+// trail and the context's summary. RunGorsImporter runs an importer under the guard that every worker thread of
+// the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
+// back, and the finished flag is set on every way out.
+
+#include "brenk/gors/GorsPeriods.h"
+#include "brenk/gors/VGorsImportContext.h"
+#include "brenk/passport/VBpdPackageReader.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dblib/VIBTransaction.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class VIBStatement;
+class VGorsImportRun;
+
+// The codes of the audit rows of the GORS importers beside those that every import shares.
+namespace gors_code
+{
+// A way whose direction is not in ADM_DIRECTION.
+inline constexpr int DirectionMissing = -32;
+// An importer broken off by an error that none of its steps expected.
+inline constexpr int ImportBroken = -32765;
+}
+
+// What the driver follows of a running importer; the importer alone writes it.
+struct VGorsProgress
+{
+    std::atomic<std::int32_t> processed{0};
+    std::atomic<std::int32_t> total{0};
+    // Set when the rows are counted: the importer walks them now.
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+};
+
+// One importer: its names and its own steps.
+struct VGorsImporter
+{
+    // The name of the program log's start line (">>>GORS_ImportDir()").
+    std::wstring function;
+    // The entity: the audit rows' entity and, in capitals with ".00.xml", the package's first file.
+    std::wstring entity;
+    // The entry of the import dialog's list ("Направления").
+    std::wstring title;
+    // The driver's messages while it prepares and follows the importer.
+    std::wstring preparing;
+    std::wstring running;
+    // After the opening steps: walks the rows and ends with Finish.
+    void (*rows)(VGorsImportRun& run) = nullptr;
+};
+
+class VGorsImportRun
+{
+public:
+    // Starts the transaction and the audit writer; throws what the database throws.
+    VGorsImportRun(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer);
+    VGorsImportRun(const VGorsImportRun&) = delete;
+    VGorsImportRun& operator=(const VGorsImportRun&) = delete;
+    // Rolls back what a run that did not reach its end left in its transaction.
+    ~VGorsImportRun();
+
+    VGorsImportContext& Context() { return context; }
+    VIBTransaction& Transaction() { return transaction; }
+    VSrvReporter& Reporter() { return *reporter; }
+
+    // File, package and road checks and the count of the rows. False when the run ended early: its audit row is
+    // committed and its reason is in the summary.
+    bool Open();
+    // Steps to the next row, which counts as processed.
+    bool NextRow();
+    // An attribute of the current row (its name in any case); none when the row lacks it.
+    std::optional<std::wstring> Attribute(const std::wstring& name) const;
+    // The direction and way codes (UP_NOM, PUT_NOM) of the row; empty when missing.
+    std::wstring DirectionCode() const;
+    std::wstring WayCode() const;
+
+    // The frame's direction filter: the direction's kind from the context's table (an unknown code is reported
+    // as a warning) and the import mode. False: skip the row.
+    bool KeepsDirection(const std::wstring& directionCode);
+    // The way's current period in the entity's period table, once per way and run; when the context asks for it,
+    // the rows of the period in the data table are deleted at the first call for the way. None: skip the row (the
+    // first call reported why).
+    std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
+                                       const std::wstring& wayCode);
+
+    // A rejected row: the program log at error level (warning for kind 'W') and an audit row.
+    void Reject(char kind, int code, const std::wstring& message, const std::wstring& directionCode = {},
+                const std::wstring& wayCode = {});
+    // Executes the statement with the values set: a refusal is logged and reported; every attempt counts for the
+    // stepwise commit.
+    void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
+    // The count line ("направлений: %d из %d" with the words given), the summary and the commit.
+    void Finish(const std::wstring& countWords);
+
+    // The run ended by an error: the transaction rolled back, the error written as an audit row in a transaction
+    // of its own and into the summary. Never throws.
+    void Break(const std::wstring& error);
+
+private:
+    // An early end of the opening steps: audit row, commit, the reason into the summary.
+    bool EndEarly(int code, const std::wstring& message, bool log);
+    void CommitStep();
+
+    VGorsImportContext& context;
+    VGorsProgress& progress;
+    const VGorsImporter& importer;
+    VIBTransaction transaction;
+    std::unique_ptr<VSrvReporter> reporter;
+    std::unique_ptr<VBpdPackageReader> reader;
+    // Way key to period id; none for a way without a period.
+    std::map<std::wstring, std::optional<std::int64_t>> periods;
+    std::int32_t inserted = 0;
+    std::uint16_t attempts = 0;
+};
+
+// Runs the importer on the calling thread under the guard: never throws, always sets the finished flag.
+void RunGorsImporter(VGorsImportContext& context, VGorsProgress& progress, const VGorsImporter& importer) noexcept;
