@@ -1,6 +1,8 @@
 #include "brenk/pages/VTablePages.h"
 
 #include "brenk/pages/AdministrativePages.h"
+#include "brenk/pages/CurvePages.h"
+#include "brenk/pages/SpeedRepairPages.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBTransactionExit.h"
@@ -291,6 +293,8 @@ VTablePages::VTablePages(wxWindow* parent, wxAuiManager& manager, boost::shared_
     for (const VDetailPage& root : AdministrativeRootPages())
         GiveTemplates(root);
     AddLinks(AdministrativeLinks());
+    AddLinks(SpeedRepairLinks());
+    AddLinks(CurveLinks());
 }
 
 VTablePages::~VTablePages()

@@ -1,5 +1,7 @@
 #include "brenk/pages/tests/TablePagesFixture.h"
 
+#include "brenk/pages/tests/WayObjectPages.h"
+
 #include "baselib/strlib/Strings.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -156,6 +158,7 @@ void TablePagesTest::SetUp()
 {
     EnsureWxStarted();
     CreateStructure();
+    CreateWayObjects();
     database = VSuiteDatabase::Instance().Connect();
     frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД", wxDefaultPosition, wxSize(1200, 900));
     manager = std::make_unique<wxAuiManager>(frame);

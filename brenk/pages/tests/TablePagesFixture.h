@@ -2,8 +2,9 @@
 
 // The table pages in a frame of their own on the suite's database with a small administrative structure: two roads
 // (codes 10 and 20), their NODs, a distance with its ПЧУ, ПД and ПДБ, two stations (one without a type and a NOD),
-// two directions (one without a type) and their main ways. Each test works in the pages' shared transaction, which
-// is rolled back after it; grids are driven through their keys and row editor as the user drives them.
+// two directions (one without a type) and their main ways, and the objects of a main way (WayObjectPages.h). Each
+// test works in the pages' shared transaction, which is rolled back after it; grids are driven through their keys and
+// row editor as the user drives them.
 
 #include "brenk/pages/VTablePages.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
