@@ -112,6 +112,8 @@ void ImportGorsEntity(VGorsImportRun& run, const VGorsEntity& entity)
     std::vector<VGorsValue> values(entity.columns.size());
     while (run.NextRow())
     {
+        if (entity.takes != nullptr && !entity.takes(run.Reader()))
+            continue;
         const std::wstring direction = run.DirectionCode();
         const std::wstring way = run.WayCode();
         if (!run.KeepsDirection(direction))

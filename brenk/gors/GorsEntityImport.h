@@ -58,6 +58,9 @@ struct VGorsEntity
     // The columns of the row's kilometre and metre that a refused insert reports, when the entity has them.
     std::string positionKm;
     std::string positionM;
+    // The rows of the package that the entity takes, when it shares its package with another; all when none. The
+    // others are passed over silently.
+    bool (*takes)(const VBpdPackageReader& row) = nullptr;
 };
 
 // The kind's rule for a column: none when a required value is missing or a value does not parse or fit.

@@ -4,7 +4,17 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
+#include "brenk/gors/GorsAdministrationImport.h"
+#include "brenk/gors/GorsCurvePointImport.h"
 #include "brenk/gors/GorsDirectionWayImport.h"
+#include "brenk/gors/GorsKilometreImport.h"
+#include "brenk/gors/GorsRepairImport.h"
+#include "brenk/gors/GorsSectionAttributeImport.h"
+#include "brenk/gors/GorsSpeedImport.h"
+#include "brenk/gors/GorsStationImport.h"
+#include "brenk/gors/GorsStructureImport.h"
+#include "brenk/gors/GorsSwitchImport.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
@@ -12,6 +22,7 @@
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/VMessageBox.h"
 #include "uilib/common/VProgressWindow.h"
+#include "uilib/database/VEditBaseDialog.h"
 
 #include <boost/format.hpp>
 
@@ -116,7 +127,23 @@ std::wstring OneLine(std::wstring text)
 
 const std::vector<const VGorsImporter*>& GorsImporters()
 {
-    static const std::vector<const VGorsImporter*> importers{&GorsDirectionImporter(), &GorsWayImporter()};
+    static const std::vector<const VGorsImporter*> importers{&GorsDirectionImporter(),
+                                                             &GorsWayImporter(),
+                                                             &GorsKilometreImporter(),
+                                                             &GorsAdministrationImporter(),
+                                                             &GorsStructureImporter(),
+                                                             &GorsStationImporter(),
+                                                             &GorsSwitchImporter(),
+                                                             &GorsSpeedImporter(),
+                                                             &GorsCrosstieImporter(),
+                                                             &GorsLeftSideImporter(),
+                                                             &GorsWayCategoryImporter(),
+                                                             &GorsRailsBraceImporter(),
+                                                             &GorsBoltslotImporter(),
+                                                             &GorsLongRailsImporter(),
+                                                             &GorsRailsSectionsImporter(),
+                                                             &GorsRepairImporter(),
+                                                             &GorsCurvePointImporter()};
     return importers;
 }
 
@@ -185,7 +212,37 @@ bool RunGorsImport(wxWindow* parent, VGorsImportContext& context, const std::vec
                 RunStep(context, importer, progress);
             progress.Step(1);
             if (&importer == &GorsWayImporter())
+            {
                 ShowingErrors(parent, [&context] { ReadGorsTables(context); });
+                // The kilometres' absolute starts are computed anew after the administrative structure.
+                ShowingErrors(parent, [&] { ClearNstKmAbsStart(context.database, transaction); });
+            }
+            if (&importer == &GorsKilometreImporter())
+            {
+                // The statistics of the indices after the kilometres, as the administrator: the connection is
+                // closed for it, so the transactions are committed first and begun again after.
+                const bool mainOpen = main != nullptr && main->handle != 0;
+                if (mainOpen)
+                    database.Commit(*main);
+                reporter.reset();
+                database.Commit(transaction);
+                const VApplicationDbAccount account = GetApplicationDbAccount();
+                ShowingErrors(parent, [&] { UpdateIndexStatistics(context.database, account.user, account.password); });
+                if (mainOpen)
+                    database.StartTransaction(*main);
+                database.StartTransaction(transaction);
+                reporter = std::make_unique<VSrvReporter>(false, context.importNumber, "import", context.database,
+                                                          transaction, &context.ways);
+            }
+            if (&importer == &GorsAdministrationImporter())
+                ShowingErrors(parent,
+                              [&]
+                              {
+                                  VIBTransaction recalculation;
+                                  database.StartTransaction(recalculation);
+                                  VIBTransactionExit end(database, recalculation);
+                                  RecalcNstKmAbsStart(context.database, recalculation);
+                              });
         }
     }
 

@@ -55,7 +55,8 @@ VGorsImportRun::VGorsImportRun(VGorsImportContext& context, VGorsProgress& progr
     : context(context), progress(progress), importer(importer)
 {
     context.database->StartTransaction(transaction);
-    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(importer.entity),
+    const std::wstring entity = importer.auditEntity != nullptr ? importer.auditEntity : importer.entity;
+    reporter = std::make_unique<VSrvReporter>(false, context.importNumber, WStringToString(entity),
                                               context.database, transaction, &context.ways);
 }
 
@@ -108,11 +109,15 @@ bool VGorsImportRun::Open()
                         (boost::wformat(L"В БД ВЕЛТА отсутствует дорога с номером %s") % reader->GetRoadCode()).str(),
                         true);
 
-    std::int32_t rows = 1;
-    while (reader->Next())
-        ++rows;
+    std::int32_t counted = 0;
+    do
+    {
+        ++packageRows;
+        if (importer.counts == nullptr || importer.counts(*reader))
+            ++counted;
+    } while (reader->Next());
     reader->Rewind();
-    progress.total = rows;
+    progress.total = counted;
     progress.started = true;
     return true;
 }
@@ -120,10 +125,11 @@ bool VGorsImportRun::Open()
 bool VGorsImportRun::NextRow()
 {
     // The reader stands on the first row after Open; each call moves one on, the first one to that row.
-    if (progress.processed != 0 && !reader->Next())
+    if (walked != 0 && !reader->Next())
         return false;
-    if (progress.processed >= progress.total)
+    if (walked >= packageRows)
         return false;
+    ++walked;
     ++progress.processed;
     return true;
 }
@@ -158,7 +164,9 @@ bool VGorsImportRun::KeepsDirection(const std::wstring& directionCode)
 std::optional<std::int64_t> VGorsImportRun::Period(const VPeriodTable& table, const std::wstring& directionCode,
                                                    const std::wstring& wayCode)
 {
-    const std::wstring key = directionCode + L" - " + wayCode;
+    // Each period table keeps its own periods, the train types of APR_SPEED_TR_PERIOD each their own.
+    const auto key = std::make_pair(table.periodTable + "#" + std::to_string(table.trainType.value_or(0)),
+                                    directionCode + L" - " + wayCode);
     if (const auto cached = periods.find(key); cached != periods.end())
         return cached->second;
     const VPeriodLookup lookup =
@@ -201,10 +209,17 @@ void VGorsImportRun::Reject(char kind, int code, const std::wstring& message, co
 
 void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
 {
+    if (Execute(statement, directionCode, wayCode))
+        ++inserted;
+    CommitStep();
+}
+
+bool VGorsImportRun::Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode)
+{
     try
     {
         statement.Exec();
-        ++inserted;
+        return true;
     }
     catch (const VException& error)
     {
@@ -215,7 +230,7 @@ void VGorsImportRun::Insert(VIBStatement& statement, const std::wstring& directi
         VLogStream(LogLevelDebug).WriteString(text);
         reporter->Report('E', srv_code::InsertRefused, error.GetDetails(), directionCode, wayCode, text);
     }
-    CommitStep();
+    return false;
 }
 
 void VGorsImportRun::CommitStep()
@@ -231,7 +246,12 @@ void VGorsImportRun::CommitStep()
 
 void VGorsImportRun::Finish(const std::wstring& countWords)
 {
-    const std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % inserted % progress.total).str();
+    Finish(countWords, inserted, progress.total);
+}
+
+void VGorsImportRun::Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total)
+{
+    const std::wstring line = (boost::wformat(L"%s: %d из %d") % countWords % written % total).str();
     reporter->ReportInfo(L"Импортировано " + line);
     VLogStream(LogLevelInfo) << L"Импортировано " << line;
     context.AppendSummary(line);

@@ -17,9 +17,11 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class VIBStatement;
 class VGorsImportRun;
@@ -57,6 +59,11 @@ struct VGorsImporter
     std::wstring running;
     // After the opening steps: walks the rows and ends with Finish.
     void (*rows)(VGorsImportRun& run) = nullptr;
+    // The rows that the total counts, when an importer takes only some rows of its package; all when none.
+    bool (*counts)(const VBpdPackageReader& row) = nullptr;
+    // The audit rows' entity when it is not the package's (two importers of one package, a package named apart
+    // from its entity: "podr" for "adm", "issoext" for "isso").
+    const wchar_t* auditEntity = nullptr;
 };
 
 class VGorsImportRun
@@ -72,12 +79,18 @@ public:
     VGorsImportContext& Context() { return context; }
     VIBTransaction& Transaction() { return transaction; }
     VSrvReporter& Reporter() { return *reporter; }
+    // For an importer that counts its total and its processed rows itself.
+    VGorsProgress& Progress() { return progress; }
+    // The package after Open: its header and the current row.
+    const VBpdPackageReader& Reader() const { return *reader; }
 
     // File, package and road checks and the count of the rows. False when the run ended early: its audit row is
     // committed and its reason is in the summary.
     bool Open();
     // Steps to the next row, which counts as processed.
     bool NextRow();
+    // Rows that the total counts beside the package's (the speeds of the train types of a speed section).
+    void CountMore(std::int32_t rows) { progress.total += rows; }
     // An attribute of the current row (its name in any case); none when the row lacks it.
     std::optional<std::wstring> Attribute(const std::wstring& name) const;
     // The direction and way codes (UP_NOM, PUT_NOM) of the row; empty when missing.
@@ -87,7 +100,7 @@ public:
     // The frame's direction filter: the direction's kind from the context's table (an unknown code is reported
     // as a warning) and the import mode. False: skip the row.
     bool KeepsDirection(const std::wstring& directionCode);
-    // The way's current period in the entity's period table, once per way and run; when the context asks for it,
+    // The way's current period in the entity's period table, once per table, way and run; when the context asks for it,
     // the rows of the period in the data table are deleted at the first call for the way. None: skip the row (the
     // first call reported why).
     std::optional<std::int64_t> Period(const VPeriodTable& table, const std::wstring& directionCode,
@@ -101,6 +114,10 @@ public:
     void Insert(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
     // The count line ("направлений: %d из %d" with the words given), the summary and the commit.
     void Finish(const std::wstring& countWords);
+    // As Finish, for an importer that counts what it wrote against its own total.
+    void Finish(const std::wstring& countWords, std::int32_t written, std::int32_t total);
+    // Executes the statement; a refusal is logged and reported. True when the row was written; nothing counts.
+    bool Execute(VIBStatement& statement, const std::wstring& directionCode, const std::wstring& wayCode);
 
     // The run ended by an error: the transaction rolled back, the error written as an audit row in a transaction
     // of its own and into the summary. Never throws.
@@ -117,8 +134,11 @@ private:
     VIBTransaction transaction;
     std::unique_ptr<VSrvReporter> reporter;
     std::unique_ptr<VBpdPackageReader> reader;
-    // Way key to period id; none for a way without a period.
-    std::map<std::wstring, std::optional<std::int64_t>> periods;
+    // Period table (and train type) and way key to period id; none for a way without a period.
+    std::map<std::pair<std::string, std::wstring>, std::optional<std::int64_t>> periods;
+    // The rows of the package and those walked so far.
+    std::int32_t packageRows = 0;
+    std::int32_t walked = 0;
     std::int32_t inserted = 0;
     std::uint16_t attempts = 0;
 };

@@ -1,6 +1,7 @@
 // The GORS import dialog and a whole import on the test display over the suite's database on the real server, with
 // a package written by the passport test kit into a Cyrillic folder.
 
+#include "brenk/gors/GorsImportDriver.h"
 #include "brenk/gors/VImportFromBPDGORS.h"
 
 #include "baselib/folders/tests/TempFolder.h"
@@ -8,6 +9,7 @@
 #include "brenk/testkit/PassportTestData.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "uilib/common/tests/DialogDriving.h"
+#include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/tests/VSuiteDatabase.h"
 
 #include <wx/checkbox.h>
@@ -86,8 +88,13 @@ TEST_F(GorsDialogTest, OffersTheImportersAndThePackagesWays)
 {
     VImportFromBPDGORS dialog(frame, database, transaction, platform::ToWide(folder));
     EXPECT_EQ(dialog.GetTitle(), wxString(L"Импорт из ЕКАСУИ"));
-    EXPECT_EQ(Entries(*dialog.GetImporterList()), (std::vector<wxString>{L"Направления", L"Пути"}));
-    EXPECT_EQ(dialog.Checked(), (std::vector<bool>{true, true}));
+    std::vector<wxString> titles;
+    for (const VGorsImporter* importer : GorsImporters())
+        titles.push_back(importer->title);
+    EXPECT_EQ(Entries(*dialog.GetImporterList()), titles);
+    EXPECT_EQ(dialog.Checked(), std::vector<bool>(titles.size(), true));
+    std::vector<bool> firstOnly(titles.size(), false);
+    firstOnly[0] = true;
     EXPECT_EQ(Entries(*dialog.GetFilter()),
               (std::vector<wxString>{L"Все направления-пути", L"Только главные", L"Только станционные", L"1000 - 1",
                                      L"200 - 1", L"200 - 2"}));
@@ -102,9 +109,10 @@ TEST_F(GorsDialogTest, OffersTheImportersAndThePackagesWays)
         {
             dialog.GetImporterList()->Check(0, false);
             dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindowByLabel(L"Инвертировать выделение")));
-            EXPECT_EQ(dialog.Checked(), (std::vector<bool>{true, false}));
+            EXPECT_EQ(dialog.Checked(), firstOnly);
             dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindowByLabel(L"Инвертировать выделение")));
-            dialog.GetImporterList()->Check(1, false);
+            for (unsigned entry = 1; entry < titles.size(); ++entry)
+                dialog.GetImporterList()->Check(entry, false);
             dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OPEN)));
             EXPECT_TRUE(dialog.IsModal());
             dialog.GetImporterList()->Check(0, true);
@@ -126,8 +134,14 @@ TEST_F(GorsDialogTest, ARunShowsItsProgressAndSummary)
     database->StartTransaction(*transaction);
     database->ExecuteImmediate(*transaction, "update srv_options set default_km_length = 1000");
     int questions = 0;
+    // The index statistics after the kilometres connect again with the application account: here the test server's.
+    const VTestDbSettings& settings = VSuiteDatabase::Instance().Settings();
+    SetApplicationDbAccount({settings.user, settings.password});
     VImportFromBPDGORS dialog(frame, database, transaction, platform::ToWide(folder));
     dialog.GetKilometreLength()->SetStringSelection(L"0");
+    // The directions and ways, and three importers whose files the package lacks.
+    for (unsigned entry = 5; entry < dialog.GetImporterList()->GetCount(); ++entry)
+        dialog.GetImporterList()->Check(entry, false);
     int result = 0;
     dialog_test::RunModal(dialog, [&] { dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OPEN))); },
                           result);
@@ -146,19 +160,22 @@ TEST_F(GorsDialogTest, ARunShowsItsProgressAndSummary)
     ASSERT_EQ(boxes.GetDialogs().size(), 1u);
     EXPECT_EQ(boxes.GetDialogs()[0].title, wxString(L"Результаты импорта"));
     const wxString message = boxes.GetDialogs()[0].message;
-    EXPECT_TRUE(message.StartsWith(L"Импортировано:\n\n \u2022 направлений: 2 из 2\n \u2022 путей: 3 из 3\n\nИмпорт "
-                                   L"выполнен за 00:00:"))
+    // The package holds no kilometres, units or structures: each of those importers names its missing file.
+    EXPECT_TRUE(message.StartsWith(L"Импортировано:\n\n \u2022 направлений: 2 из 2\n \u2022 путей: 3 из 3\n \u2022 "
+                                   L"Нестандартные километры: Файл KM.00.xml не существует.\n \u2022 Административная "
+                                   L"структура: Файл PODR.00.xml не существует.\n \u2022 Искусственные сооружения: Файл "
+                                   L"ISSOEXT.00.xml не существует.\n\nИмпорт выполнен за 00:00:"))
         << message;
     EXPECT_EQ(Rows("select d.code || ' - ' || w.code from adm_way w join adm_direction d on d.id = "
                    "w.adm_direction_id order by 1"),
               (std::vector<std::string>{"1000 - 1", "200 - 1", "200 - 2"}));
     EXPECT_EQ(Rows("select default_km_length from srv_options"), std::vector<std::string>{"0"});
     const auto audit = Rows("select import_num || '|' || entity || '|' || description from srv_report order by id");
-    ASSERT_EQ(audit.size(), 4u);
+    ASSERT_EQ(audit.size(), 7u);
     EXPECT_EQ(audit[0], "-1|import_gors|Полный импорт");
-    EXPECT_EQ(audit[3].rfind("-1|import_gors|Импортировано:\\ • направлений: 2 из 2\\ • путей: 3 из 3\\\\Импорт", 0),
-              0u)
-        << audit[3];
+    // After the kilometres the driver's rows carry the entity "import".
+    EXPECT_EQ(audit[6].rfind("-1|import|Импортировано:\\ • направлений: 2 из 2\\ • путей: 3 из 3\\ • ", 0), 0u)
+        << audit[6];
     // The main window's transaction goes on, so that it sees the imported rows.
     EXPECT_NE(transaction->handle, 0u);
 }
