@@ -1,13 +1,11 @@
 #include "brenk/gors/GorsCurvePointImport.h"
 
 #include "brenk/gors/GorsRowValues.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBField.h"
 #include "dblib/dblib/VIBStatement.h"
-
-#include <cmath>
-#include <cwchar>
 
 namespace
 {
@@ -32,16 +30,10 @@ void SetOptionalReal(VGorsImportRun& run, VIBStatement& insert, const std::strin
                      const std::wstring& attribute)
 {
     const auto text = run.Attribute(attribute);
-    if (text && !text->empty())
+    if (const auto number = text ? ParseDecimalText(*text) : std::nullopt)
     {
-        const std::wstring point = CommaToPoint(*text);
-        wchar_t* end = nullptr;
-        const double number = std::wcstod(point.c_str(), &end);
-        if (end == point.c_str() + point.size() && std::isfinite(number))
-        {
-            insert.SetParamFloat(column, static_cast<float>(number));
-            return;
-        }
+        insert.SetParamFloat(column, static_cast<float>(*number));
+        return;
     }
     insert.SetParamFloat(column, 0, VIBNullFlag::Null);
 }

@@ -24,7 +24,7 @@ constexpr std::array<VSpeedColumn, 3> SectionSpeeds{{
 
 struct VTrainSpeed
 {
-    // The train type's marker in place of a table name (GorsPeriods.h).
+    // The train type's marker in place of a table name (brenk/passport/PassportPeriods.h).
     const char* marker;
     const wchar_t* attribute;
     const wchar_t* train;

@@ -6,6 +6,7 @@
 #include "baselib/strlib/Strings.h"
 #include "baselib/strlib/VException.h"
 #include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/PassportColumn.h"
 #include "brenk/passport/PassportText.h"
 #include "dblib/dbfunc/DbHelperQueries.h"
 #include "dblib/dblib/VIBField.h"
@@ -14,7 +15,6 @@
 #include <boost/format.hpp>
 
 #include <cmath>
-#include <cwchar>
 #include <deque>
 #include <exception>
 #include <map>
@@ -68,14 +68,10 @@ VIBField IdParam(std::int64_t value)
 // A decimal number written with a point or a comma.
 std::optional<float> DecimalNumber(const std::optional<std::wstring>& text)
 {
-    if (!text || text->empty())
+    const auto number = text ? ParseDecimalText(*text) : std::nullopt;
+    if (!number)
         return std::nullopt;
-    const std::wstring point = CommaToPoint(*text);
-    wchar_t* end = nullptr;
-    const double number = std::wcstod(point.c_str(), &end);
-    if (end != point.c_str() + point.size() || !std::isfinite(number))
-        return std::nullopt;
-    return static_cast<float>(number);
+    return static_cast<float>(*number);
 }
 
 std::optional<std::int32_t> Whole(const std::optional<std::wstring>& text)

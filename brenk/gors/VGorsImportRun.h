@@ -8,7 +8,7 @@
 // the import needs: whatever the importer throws is logged, written as an audit row and rolls its transaction
 // back, and the finished flag is set on every way out.
 
-#include "brenk/gors/GorsPeriods.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "brenk/gors/VGorsImportContext.h"
 #include "brenk/passport/VBpdPackageReader.h"
 #include "brenk/passport/VSrvReporter.h"
@@ -32,7 +32,7 @@ namespace gors_code
 // A way whose direction is not in ADM_DIRECTION.
 inline constexpr int DirectionMissing = -32;
 // An importer broken off by an error that none of its steps expected.
-inline constexpr int ImportBroken = -32765;
+inline constexpr int ImportBroken = srv_code::ImportBroken;
 }
 
 // What the driver follows of a running importer; the importer alone writes it.

@@ -48,6 +48,12 @@ void RunStage(VIBDatabase& database, const std::string& script)
     }
 }
 
+std::wstring NumberedKey(int number)
+{
+    return DatabaseKey + std::to_wstring(number);
+}
+} // namespace
+
 VRegisteredDatabase NewDatabaseDescription()
 {
     VRegisteredDatabase description;
@@ -55,12 +61,6 @@ VRegisteredDatabase NewDatabaseDescription()
     description.server = L"localhost";
     return description;
 }
-
-std::wstring NumberedKey(int number)
-{
-    return DatabaseKey + std::to_wstring(number);
-}
-} // namespace
 
 std::wstring EditorTitle(const std::wstring& databaseName)
 {

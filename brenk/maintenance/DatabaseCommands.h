@@ -34,6 +34,8 @@ void FirebirdFileInfoCommand(wxWindow* parent);
 // server; its error goes on. The progress is optional.
 void BuildDatabaseFromScripts(VIBDatabase& database, const std::string& sqlFolder, VProgressInterface* progress);
 
+// The description a new database starts from: "Новая база" on "localhost", no backup and no check interval.
+VRegisteredDatabase NewDatabaseDescription();
 // Writes the description under "Database" and appends it as the first numbered key ("Database1", ...) that the
 // list does not hold yet.
 void RegisterNewDatabase(wxConfigBase& list, const VRegisteredDatabase& description);

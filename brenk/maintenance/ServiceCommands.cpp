@@ -57,16 +57,17 @@ void RepairDatabaseCommand(wxWindow* parent, VMaintenanceContext& context)
         return;
     if (!context.confirmPendingChanges(L""))
         return;
-    ShowingErrors(parent,
-                  [&]
-                  {
-                      LogInfo(L"Начало исправления БД");
-                      context.disconnectDatabase();
-                      RepairDatabase(Narrow(dialog.damagedPath), Narrow(dialog.temporaryPath),
-                                     Narrow(dialog.repairedPath), ProgressWindows());
-                      context.connectDatabase();
-                      LogInfo(L"Исправление БД завершено");
-                  });
+    const bool repaired = ShowingErrors(parent,
+                                        [&]
+                                        {
+                                            LogInfo(L"Начало исправления БД");
+                                            context.disconnectDatabase();
+                                            RepairDatabase(Narrow(dialog.damagedPath), Narrow(dialog.temporaryPath),
+                                                           Narrow(dialog.repairedPath), ProgressWindows());
+                                        });
+    // However the repair ended, the damaged database is online again: the editor goes back to its database.
+    if (ShowingErrors(parent, [&] { context.connectDatabase(); }) && repaired)
+        LogInfo(L"Исправление БД завершено");
     // The grids go on in a new shared transaction; without a connection this fails, and the main loop shows it.
     context.database->StartTransaction(*context.transaction);
 }

@@ -25,10 +25,16 @@ namespace srv_code
 inline constexpr int Information = -1;
 inline constexpr int FileMissing = -2;
 inline constexpr int FileNotLoaded = -3;
+// The source id of a row is no whole number.
+inline constexpr int BadId = -4;
+// Deleting the stored rows of a source id failed.
+inline constexpr int DeleteRefused = -5;
 inline constexpr int NoCurrentPeriod = -6;
 inline constexpr int InvalidValue = -7;
 inline constexpr int RoadUnknown = -23;
 inline constexpr int DirectionUnknown = -27;
+// An import broken off by an error that none of its steps expected.
+inline constexpr int ImportBroken = -32765;
 inline constexpr int InsertRefused = -32766;
 // An insert refused with a database exception text of unexpected form.
 inline constexpr int InsertRefusedUnparsed = -32767;

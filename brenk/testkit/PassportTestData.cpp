@@ -159,36 +159,62 @@ std::vector<fs::path> WriteGorsRows(const fs::path& folder, const std::string& e
                           });
 }
 
-void WriteEkasuiFile(const fs::path& path, const VPassportTable& table, VEkasuiLayout layout,
-                     const std::string& versionDate)
+namespace
+{
+// An EKASUI entity file of the entity with its rows written by writeRow.
+void WriteEkasuiDocument(const fs::path& path, const std::string& entity, std::size_t rows,
+                         const std::string& versionDate,
+                         const std::function<void(std::ostream&, const std::string&, std::size_t)>& writeRow)
 {
     std::ofstream out = OpenOutput(path);
-    const std::string root = Upper(table.entity) + "_result";
-    const std::string rowName = Lower(table.entity);
+    const std::string root = Upper(entity) + "_result";
+    const std::string rowName = Lower(entity);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" << root;
     if (!versionDate.empty())
         out << " VersionDate=\"" << Escaped(versionDate) << '"';
     out << ">\n";
-    for (std::size_t row = 0; row < table.rows; ++row)
-    {
-        WriteComment(out, table, row);
-        out << "  <" << rowName;
-        if (layout == VEkasuiLayout::Attributes)
-        {
-            WriteAttributes(out, table, row);
-            out << "/>\n";
-            continue;
-        }
-        out << '>';
-        for (std::size_t attribute = 0; attribute < table.attributes.size(); ++attribute)
-            if (const auto value = PassportValue(table, row, attribute))
-                out << '<' << table.attributes[attribute] << '>' << Escaped(*value) << "</"
-                    << table.attributes[attribute] << '>';
-        out << "</" << rowName << ">\n";
-    }
+    for (std::size_t row = 0; row < rows; ++row)
+        writeRow(out, rowName, row);
     out << "</" << root << ">\n";
     if (!out.flush())
         throw std::runtime_error("cannot write " + path.string());
+}
+} // namespace
+
+void WriteEkasuiFile(const fs::path& path, const VPassportTable& table, VEkasuiLayout layout,
+                     const std::string& versionDate)
+{
+    WriteEkasuiDocument(path, table.entity, table.rows, versionDate,
+                        [&table, layout](std::ostream& out, const std::string& rowName, std::size_t row)
+                        {
+                            WriteComment(out, table, row);
+                            out << "  <" << rowName;
+                            if (layout == VEkasuiLayout::Attributes)
+                            {
+                                WriteAttributes(out, table, row);
+                                out << "/>\n";
+                                return;
+                            }
+                            out << '>';
+                            for (std::size_t attribute = 0; attribute < table.attributes.size(); ++attribute)
+                                if (const auto value = PassportValue(table, row, attribute))
+                                    out << '<' << table.attributes[attribute] << '>' << Escaped(*value) << "</"
+                                        << table.attributes[attribute] << '>';
+                            out << "</" << rowName << ">\n";
+                        });
+}
+
+void WriteEkasuiRows(const fs::path& path, const std::string& entity, const std::vector<VGorsRow>& rows,
+                     const std::string& versionDate)
+{
+    WriteEkasuiDocument(path, entity, rows.size(), versionDate,
+                        [&rows](std::ostream& out, const std::string& rowName, std::size_t row)
+                        {
+                            out << "  <" << rowName;
+                            for (const auto& [name, value] : rows[row])
+                                out << ' ' << name << "=\"" << Escaped(value) << '"';
+                            out << "/>\n";
+                        });
 }
 
 VZipEntrySpec VZipEntrySpec::File(std::string name, fs::path source)
@@ -235,4 +261,56 @@ void WriteZipPackage(const fs::path& path, const std::vector<VZipEntrySpec>& ent
     if (zip_close(zip.get()) != 0)
         fail("close " + path.string());
     zip.release();
+}
+
+namespace
+{
+class VCsvLineWriter
+{
+public:
+    VCsvLineWriter(const std::filesystem::path& path, bool crlf) : out(path, std::ios::binary), crlf(crlf)
+    {
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+    }
+    void Line(const std::vector<std::string>& cells)
+    {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            out << (i == 0 ? "" : ";") << cells[i];
+        out << (crlf ? "\r\n" : "\n");
+    }
+
+private:
+    std::ofstream out;
+    bool crlf;
+};
+} // namespace
+
+void WriteGorsCsv(const std::filesystem::path& path, const VGorsCsvTable& table)
+{
+    VCsvLineWriter out(path, table.defects.crlf);
+    std::vector<std::string> title{table.title};
+    title.resize(1 + table.titlePadding);
+    out.Line(title);
+    for (const VGorsCsvWay& way : table.ways)
+    {
+        out.Line({"Направление: " + way.directionName + " (" + way.directionCode + ")", "Путь " + way.way});
+        for (const VGorsCsvDistance& distance : way.distances)
+        {
+            out.Line({"ПЧ-" + distance.code});
+            if (table.defects.headerLines)
+            {
+                out.Line({"ПЧ", "Путь", "Км", "М", "Длина", "Тип", ""});
+                out.Line({""});
+                out.Line({"", "", ""});
+            }
+            for (const auto& row : distance.rows)
+                out.Line(row);
+        }
+        if (table.defects.stationRows && !way.distances.empty() && !way.distances.front().rows.empty())
+        {
+            out.Line({"Станция: Узловая", ""});
+            out.Line(way.distances.front().rows.front());
+        }
+    }
 }

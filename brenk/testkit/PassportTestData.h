@@ -73,6 +73,11 @@ enum class VEkasuiLayout
 void WriteEkasuiFile(const std::filesystem::path& path, const VPassportTable& table, VEkasuiLayout layout,
                      const std::string& versionDate = "2024-01-15T00:00:00");
 
+// Writes an EKASUI entity file of the rows as given (their attributes in order, names and UTF-8 values): the root
+// ENTITY_result with the version date (none when empty), the rows named entity in lower case.
+void WriteEkasuiRows(const std::filesystem::path& path, const std::string& entity, const std::vector<VGorsRow>& rows,
+                     const std::string& versionDate = "2024-01-15T00:00:00");
+
 // One entry of a ZIP package: its name in the archive (any text: the tests write hostile ones too) and its content,
 // from a file when source is given, else the bytes of content; a link entry points at content.
 struct VZipEntrySpec
@@ -89,3 +94,42 @@ struct VZipEntrySpec
 
 // Writes the ZIP package with its entries in order (deflated); throws std::runtime_error when libzip fails.
 void WriteZipPackage(const std::filesystem::path& path, const std::vector<VZipEntrySpec>& entries);
+
+// GORS passport CSV tables: the title line, then for each way a direction line ("Направление: name (code)" and
+// "Путь way"), for each of its track distances a "ПЧ-code" line and the data lines as given.
+struct VGorsCsvDistance
+{
+    std::string code;
+    std::vector<std::vector<std::string>> rows;
+};
+
+struct VGorsCsvWay
+{
+    std::string directionName;
+    std::string directionCode;
+    std::string way;
+    std::vector<VGorsCsvDistance> distances;
+};
+
+// The faults of real exports.
+struct VGorsCsvDefects
+{
+    // CR LF line ends.
+    bool crlf = false;
+    // Before the data of each distance a header line ("ПЧ;Путь;Км;..."), an empty line and a line of empty cells.
+    bool headerLines = false;
+    // After each way a "Станция:" line followed by a data line of the way's first distance, which belongs to no way.
+    bool stationRows = false;
+};
+
+struct VGorsCsvTable
+{
+    std::string title;
+    // Empty cells after the title.
+    std::size_t titlePadding = 2;
+    std::vector<VGorsCsvWay> ways;
+    VGorsCsvDefects defects;
+};
+
+// Writes the table line by line, cells joined by ";" as GORS writes them (no quoting).
+void WriteGorsCsv(const std::filesystem::path& path, const VGorsCsvTable& table);

@@ -1,8 +1,11 @@
 #include "brenk/ui/VBrenkMainFrame.h"
 
+#include <array>
 #include <charconv>
+#include <stdexcept>
 #include <system_error>
 
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -12,16 +15,16 @@
 #include "baselib/log/VProgramLog.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
+#include "brenk/pages/VTablePages.h"
 #include "brenk/ui/BrenkPictures.h"
+#include "brenk/ui/VQueryWindow.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
 #include "calclib/options/VExportOptions.h"
-#include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
 #include "dblib/dblib/VIBTransaction.h"
-#include "dblib/dblib/VIBTransactionExit.h"
 #include "uilib/common/AboutBox.h"
 #include "uilib/common/ErrorBoxes.h"
 #include "uilib/common/MainFrameInstance.h"
@@ -124,9 +127,10 @@ void VBrenkMainFrame::Build()
     Centre(wxBOTH);
 
     journal = new VLogViewer(this, wxID_ANY);
+    CreateTablePages();
     DockTablePanes();
     ApplyViewModeSetting();
-    paneManager.Update();
+    ApplyObjectPageSetting();
 
     OpenLastDatabase();
     ApplyWindowTheme(this);
@@ -159,28 +163,51 @@ void VBrenkMainFrame::ReadSettings()
 {
     backupFolder = settings->Read(L"Backup_directory", wxString(VDirectory::Instance().GetBackupDir().GetFullName()));
     GetProgramLog().SetLevel(ReadYesNoSetting(*settings, L"log_debug", false) ? LogLevelDebug : LogLevelInfo);
-    mainWaysLayout = settings->Read(L"MainWaysPerspective_3_1_7", wxString());
-    stationWaysLayout = settings->Read(L"StWaysPerspective_3_2_0", wxString());
-    objectPageSet = settings->Read(L"Notebook", wxString());
 }
 
 void VBrenkMainFrame::CreateMenuBar()
 {
     auto* file = new wxMenu;
     file->Append(IdConnectDatabase, L"Подключить БД");
+    file->Append(IdCreateDatabase, L"Создать и подключить БД");
+    file->Append(IdCreateDatabaseFromBackup, L"Создать БД из резервной копии");
     file->Append(IdDisconnectDatabase, L"Отключить БД");
+    file->AppendSeparator();
+    file->Append(IdExportXml, L"Экспорт в XML");
+    file->Append(IdImportXml, L"Импорт из XML");
     file->AppendSeparator();
     file->Append(IdSaveChanges, L"Сохранить изменения");
     file->Append(IdCancelChanges, L"Отменить изменения");
     file->AppendSeparator();
     file->Append(IdDatabaseInfo, L"Информация о базе");
+    file->Append(IdDatabaseSettings, L"Настройка базы");
     file->AppendSeparator();
     file->Append(IdExit, L"Выход");
     auto* view = new wxMenu;
     view->AppendCheckItem(IdMainWays, L"Главные пути (Alt+A)");
     view->AppendCheckItem(IdStationWays, L"Станционные пути (Alt+S)");
     view->AppendSeparator();
+    objectPagesItem = view->Append(IdObjectPages, VTablePages::ObjectsPane, CreateObjectPagesMenu());
+    view->AppendSeparator();
     view->AppendCheckItem(IdJournal, L"Журнал");
+    // The commands whose work is not in this program yet stay out of the menu.
+    auto* tools = new wxMenu;
+    tools->Append(IdReportForms, L"Отчетные формы");
+    tools->AppendSeparator();
+    tools->Append(IdShowQueryWindow, L"Выполнить произвольный запрос");
+    tools->Append(IdRunSqlFile, L"Выполнить запрос из файла");
+    tools->AppendSeparator();
+    tools->Append(IdFillAprCurves, L"Заполнить таблицу априорных кривых");
+    tools->Append(IdUpdateAprCurveWear, L"Обновить износ априорных кривых");
+    tools->Append(IdTransferAprCurvesToZeroLinePoints,
+                  L"Перенести данные из таблицы априорных кривых в таблицу точек перелома нулевой линии");
+    tools->AppendSeparator();
+    tools->Append(IdBackupDatabase, L"Создать резервную копию БД");
+    tools->Append(IdRestoreDatabase, L"Восстановить БД из резервной копии");
+    tools->AppendSeparator();
+    tools->Append(IdCheckDatabase, L"Проверить БД");
+    tools->Append(IdRepairDatabase, L"Исправить ошибки БД");
+    tools->Append(IdFirebirdFileInfo, L"Информация о файле Firebird");
     auto* options = new wxMenu;
     options->Append(IdReportFormSettings, L"Настройка отчетных форм");
     auto* help = new wxMenu;
@@ -188,9 +215,25 @@ void VBrenkMainFrame::CreateMenuBar()
     auto* bar = new wxMenuBar;
     bar->Append(file, L"Файл");
     bar->Append(view, L"Вид");
+    bar->Append(tools, L"Инструменты");
     bar->Append(options, L"Настройки");
     bar->Append(help, L"Справка");
     SetMenuBar(bar);
+}
+
+wxMenu* VBrenkMainFrame::CreateObjectPagesMenu()
+{
+    const std::vector<VObjectPageDefinition>& definitions = ObjectPageDefinitions();
+    if (definitions.size() != static_cast<std::size_t>(IdLastObjectPage - IdFirstObjectPage + 1))
+        throw std::logic_error("The object page commands do not match the object pages");
+    auto* menu = new wxMenu;
+    menu->Append(IdShowAllObjectPages, L"Показать все");
+    menu->Append(IdHideAllObjectPages, L"Убрать все");
+    menu->AppendSeparator();
+    int id = IdFirstObjectPage;
+    for (const VObjectPageDefinition& page : definitions)
+        menu->AppendCheckItem(id++, page.caption);
+    return menu;
 }
 
 void VBrenkMainFrame::BuildToolBar()
@@ -205,24 +248,36 @@ void VBrenkMainFrame::BuildToolBar()
     toolbar->Realize();
 }
 
+void VBrenkMainFrame::CreateTablePages()
+{
+    pages = std::make_unique<VTablePages>(this, paneManager, database, transaction);
+    pages->SetStatusListener(
+        [this](const std::array<std::wstring, 2>& texts)
+        {
+            SetStatusText(wxString(texts[0]), 0);
+            SetStatusText(wxString(texts[1]), 1);
+        });
+    // What a free query changed shows in the pages at once, uncommitted.
+    queryWindow = new VQueryWindow(database, transaction, this, [this] { ReloadRootGrids(); });
+}
+
 void VBrenkMainFrame::DockTablePanes()
 {
-    paneManager.AddPane(journal, wxAuiPaneInfo()
-                                     .Name(JournalPane)
-                                     .Caption(JournalPane)
-                                     .Bottom()
-                                     .CloseButton(true)
-                                     .Floatable(true)
-                                     .Dockable(true)
-                                     .BestSize(wxSize(-1, 200)));
-    mainWayPanes.push_back(JournalPane);
-    stationWayPanes.push_back(JournalPane);
+    pages->DockPanes(journal);
 }
 
 void VBrenkMainFrame::ApplyViewModeSetting()
 {
-    viewMode = NoViewMode;
+    pages->SetPerspective(MainWaysMode, settings->Read(L"MainWaysPerspective_3_1_7", wxString()));
+    pages->SetPerspective(StationWaysMode, settings->Read(L"StWaysPerspective_3_2_0", wxString()));
     SetViewMode(ReadIntegerSetting(*settings, L"CurPerspective", MainWaysMode));
+}
+
+void VBrenkMainFrame::ApplyObjectPageSetting()
+{
+    ApplyObjectPageSet(settings->Read(L"Notebook", wxString()).ToStdWstring());
+    paneManager.Update();
+    pages->Grid(L"Дороги")->SetFocus();
 }
 
 void VBrenkMainFrame::OpenLastDatabase()
@@ -245,6 +300,7 @@ void VBrenkMainFrame::OpenLastDatabase()
                       ConnectDatabase();
                       CheckConnectedDatabase();
                       ShowConnectedTitle();
+                      ReloadRootGrids();
                   });
 }
 
@@ -259,19 +315,20 @@ void VBrenkMainFrame::StartSettingsWatcher()
 
 void VBrenkMainFrame::SaveLayout()
 {
-    if (viewMode == MainWaysMode)
+    const int mode = GetViewMode();
+    if (mode == MainWaysMode)
     {
         settings->Write(L"MainWaysPerspective_3_1_7", paneManager.SavePerspective());
-        settings->Write(L"StWaysPerspective_3_2_0", stationWaysLayout);
+        settings->Write(L"StWaysPerspective_3_2_0", pages->GetPerspective(StationWaysMode));
         settings->Write(L"CurPerspective", L"0");
     }
-    else if (viewMode == StationWaysMode)
+    else if (mode == StationWaysMode)
     {
-        settings->Write(L"MainWaysPerspective_3_1_7", mainWaysLayout);
+        settings->Write(L"MainWaysPerspective_3_1_7", pages->GetPerspective(MainWaysMode));
         settings->Write(L"StWaysPerspective_3_2_0", paneManager.SavePerspective());
         settings->Write(L"CurPerspective", L"1");
     }
-    settings->Write(L"Notebook", objectPageSet);
+    settings->Write(L"Notebook", wxString(pages->GetObjectPageSet()));
 }
 
 void VBrenkMainFrame::WriteSettings()
@@ -303,26 +360,15 @@ VBrenkMainFrame::~VBrenkMainFrame()
         MainFrameInstance() = nullptr;
 }
 
-void VBrenkMainFrame::AddTableGrid(VDBGrid* grid)
-{
-    tableGrids.push_back(grid);
-}
-
-void VBrenkMainFrame::AddRootGrid(VDBGrid* grid)
-{
-    rootGrids.push_back(grid);
-}
-
 void VBrenkMainFrame::ReloadRootGrids()
 {
-    for (VDBGrid* grid : rootGrids)
-        grid->Reload();
+    for (const wchar_t* name : {L"Дороги", L"Направления", L"Станции"})
+        pages->Grid(name)->Reload();
 }
 
 void VBrenkMainFrame::HideCellEditors()
 {
-    for (VDBGrid* grid : tableGrids)
-        grid->HideCellEditControl();
+    pages->HideCellEditors();
 }
 
 bool VBrenkMainFrame::PaneShown(const wxString& name)
@@ -331,55 +377,30 @@ bool VBrenkMainFrame::PaneShown(const wxString& name)
     return pane.IsOk() && pane.IsShown();
 }
 
-void VBrenkMainFrame::ShowPanes(const std::vector<wxString>& names)
-{
-    wxAuiPaneInfoArray& panes = paneManager.GetAllPanes();
-    for (std::size_t i = 0; i < panes.GetCount(); ++i)
-        panes.Item(i).Hide();
-    for (const wxString& name : names)
-    {
-        wxAuiPaneInfo& pane = paneManager.GetPane(name);
-        if (pane.IsOk())
-            pane.Show();
-    }
-}
-
 void VBrenkMainFrame::SetViewMode(int mode)
 {
-    if (mode == viewMode)
-        return;
-    if (viewMode == MainWaysMode)
-        mainWaysLayout = paneManager.SavePerspective();
-    else if (viewMode == StationWaysMode)
-        stationWaysLayout = paneManager.SavePerspective();
+    pages->SetViewMode(mode);
+    EnableObjectPagesMenu();
+}
+
+void VBrenkMainFrame::EnableObjectPagesMenu()
+{
+    const int mode = GetViewMode();
     if (mode == MainWaysMode || mode == StationWaysMode)
-    {
-        const bool mainWays = mode == MainWaysMode;
-        const wxString& layout = mainWays ? mainWaysLayout : stationWaysLayout;
-        if (layout.empty() || !paneManager.LoadPerspective(layout, false))
-            ShowPanes(mainWays ? mainWayPanes : stationWayPanes);
-        viewMode = mode;
-        paneManager.Update();
-        if (mainWays)
-            ReloadRootGrids();
-    }
-    UpdateStatusBar();
+        objectPagesItem->Enable(mode == MainWaysMode);
+}
+
+int VBrenkMainFrame::GetViewMode() const
+{
+    return pages->GetViewMode();
 }
 
 void VBrenkMainFrame::UpdateStatusBar()
 {
-    std::wstring version;
-    if (database->IsConnected())
-    {
-        VIBTransaction own;
-        database->StartTransaction(own);
-        // Committed at the end of the scope, rolled back when an error leaves it.
-        VIBTransactionExit exit(*database, own);
-        VIBDataHandlerParameter rows;
-        database->ExecuteQuery(own, "select max(ekasui_ver) from srv_ekasui;", rows);
-        if (rows.GetRowCount() > 0)
-            version = ReadText(rows, rows.GetRowCount() - 1, 0);
-    }
-    SetStatusText(wxString(L"ЕК АСУИ: ") + wxString(version), 0);
-    SetStatusText(wxString(), 1);
+    pages->UpdateStatusBar();
+}
+
+void VBrenkMainFrame::ApplyObjectPageSet(const std::wstring& set)
+{
+    pages->ApplyObjectPageSet(set);
 }

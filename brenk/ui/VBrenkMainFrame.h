@@ -6,9 +6,10 @@
 // the shared transaction is committed but by "Сохранить изменения" or by the user's answer to the question that
 // comes before the editor leaves the database (ConfirmPendingChanges).
 //
-// The table pages plug in through AddTableGrid, AddRootGrid and the pane-name lists of the two view modes; the
-// commands on the database file work through ConfirmPendingChanges, DisconnectDatabase, ConnectDatabase and
-// CheckConnectedDatabase, and through RunAsAdministrator for work that needs the server administrator.
+// The table grids, the panes, the object notebook and the view modes are the table pages (VTablePages); the free
+// query window is made once with them. The commands on the database file work through ConfirmPendingChanges,
+// DisconnectDatabase, ConnectDatabase and CheckConnectedDatabase (VMaintenanceContext), and through
+// RunAsAdministrator for work that needs the server administrator.
 
 #include <functional>
 #include <memory>
@@ -24,10 +25,14 @@
 
 #include "dblib/dbfunc/VRegisteredDatabase.h"
 
-class VDBGrid;
 class VIBDatabase;
 class VLogViewer;
+class VQueryWindow;
+class VTablePages;
+class wxMenuItem;
+struct VCurveSelection;
 struct VIBTransaction;
+struct VMaintenanceContext;
 
 class VBrenkMainFrame : public wxFrame
 {
@@ -36,21 +41,40 @@ public:
     enum
     {
         IdConnectDatabase = wxID_HIGHEST + 1,
+        IdCreateDatabase,
+        IdCreateDatabaseFromBackup,
         IdDisconnectDatabase,
+        IdExportXml,
+        IdImportXml,
         IdSaveChanges,
         IdCancelChanges,
         IdDatabaseInfo,
+        IdDatabaseSettings,
         IdExit,
         IdMainWays,
         IdStationWays,
+        IdObjectPages,
+        IdShowAllObjectPages,
+        IdHideAllObjectPages,
         IdJournal,
+        IdReportForms,
+        IdShowQueryWindow,
+        IdRunSqlFile,
+        IdFillAprCurves,
+        IdUpdateAprCurveWear,
+        IdTransferAprCurvesToZeroLinePoints,
+        IdBackupDatabase,
+        IdRestoreDatabase,
+        IdCheckDatabase,
+        IdRepairDatabase,
+        IdFirebirdFileInfo,
         IdReportFormSettings,
         IdAbout,
+        // One check item per object page, in the order of ObjectPageDefinitions.
+        IdFirstObjectPage,
+        IdLastObjectPage = IdFirstObjectPage + 39,
     };
 
-    static constexpr const wchar_t* JournalPane = L"Журнал";
-    static constexpr const wchar_t* MainWaysPane = L"Главные пути";
-    static constexpr const wchar_t* StationWaysPane = L"Станционные пути";
     static constexpr const wchar_t* DisconnectCaption = L"Отключение БД";
     // The view modes; a window starts in none.
     static constexpr int NoViewMode = -1;
@@ -85,29 +109,25 @@ public:
     // administrator. The work's or the reconnection's error goes on after that.
     void RunAsAdministrator(const std::function<void(VIBDatabase&)>& work);
 
-    // The two view modes and Alt+D (any other mode: the layout kept in the slot of the current mode).
+    // The two view modes and Alt+D (any other mode: the layout kept in the slot of the current mode); the submenu
+    // "Объекты главных путей" is enabled in the main ways only.
     void SetViewMode(int mode);
-    int GetViewMode() const { return viewMode; }
+    int GetViewMode() const;
     void UpdateStatusBar();
     void HideCellEditors();
-    // Writes the layout keys of the view modes into the settings.
+    // Writes the layout keys of the view modes and the object pages present into the settings.
     void SaveLayout();
-
-    // What the table pages register: every grid (its cell editor hidden before a commit), and the root grids that
-    // are reloaded after a connection, a save and a discard.
-    void AddTableGrid(VDBGrid* grid);
-    void AddRootGrid(VDBGrid* grid);
+    // Brings the object notebook into agreement with the page set.
+    void ApplyObjectPageSet(const std::wstring& set);
+    // Reloads the root grids "Дороги", "Направления" and "Станции"; their detail grids follow.
     void ReloadRootGrids();
-    // The panes shown in each view mode, by name.
-    std::vector<wxString>& GetMainWayPanes() { return mainWayPanes; }
-    std::vector<wxString>& GetStationWayPanes() { return stationWayPanes; }
 
     const boost::shared_ptr<VIBDatabase>& GetDatabase() const { return database; }
     const std::shared_ptr<VIBTransaction>& GetTransaction() const { return transaction; }
     VRegisteredDatabase& GetCurrentDatabase() { return currentDatabase; }
     const wxString& GetBackupFolder() const { return backupFolder; }
-    // The object pages of the last run ("Notebook"), kept until the pages take them and written back at the end.
-    wxString& GetObjectPageSet() { return objectPageSet; }
+    VTablePages& GetPages() const { return *pages; }
+    VQueryWindow* GetQueryWindow() const { return queryWindow; }
     wxFileConfig& GetSettings() { return *settings; }
     wxFileConfig& GetDatabaseList() { return *databaseList; }
     wxAuiManager& GetPaneManager() { return paneManager; }
@@ -123,14 +143,33 @@ public:
     void OnUpdateMenuItem(wxUpdateUIEvent& event);
     void OnSettingsFileChanged(wxFileSystemWatcherEvent& event);
     void OnConnectDatabase(wxCommandEvent& event);
+    void OnCreateDatabase(wxCommandEvent& event);
+    void OnCreateDatabaseFromBackup(wxCommandEvent& event);
     void OnDisconnectDatabase(wxCommandEvent& event);
+    void OnExportXml(wxCommandEvent& event);
+    void OnImportXml(wxCommandEvent& event);
     void OnSaveChanges(wxCommandEvent& event);
     void OnCancelChanges(wxCommandEvent& event);
     void OnDatabaseInfo(wxCommandEvent& event);
+    void OnDatabaseSettings(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnMainWays(wxCommandEvent& event);
     void OnStationWays(wxCommandEvent& event);
+    void OnToggleObjectPage(wxCommandEvent& event);
+    void OnShowAllObjectPages(wxCommandEvent& event);
+    void OnHideAllObjectPages(wxCommandEvent& event);
     void OnToggleJournal(wxCommandEvent& event);
+    void OnReportForms(wxCommandEvent& event);
+    void OnShowQueryWindow(wxCommandEvent& event);
+    void OnRunSqlFile(wxCommandEvent& event);
+    void OnFillAprCurves(wxCommandEvent& event);
+    void OnUpdateAprCurveWear(wxCommandEvent& event);
+    void OnTransferAprCurvesToZeroLinePoints(wxCommandEvent& event);
+    void OnBackupDatabase(wxCommandEvent& event);
+    void OnRestoreDatabase(wxCommandEvent& event);
+    void OnCheckDatabase(wxCommandEvent& event);
+    void OnRepairDatabase(wxCommandEvent& event);
+    void OnFirebirdFileInfo(wxCommandEvent& event);
     void OnReportFormSettings(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
 
@@ -141,16 +180,25 @@ private:
     void OpenSettings();
     void ReadSettings();
     void CreateMenuBar();
+    wxMenu* CreateObjectPagesMenu();
     void BuildToolBar();
+    void CreateTablePages();
     void DockTablePanes();
     void ApplyViewModeSetting();
     void OpenLastDatabase();
+    void ApplyObjectPageSetting();
     void WriteSettings();
     bool PaneShown(const wxString& name);
-    // Shows exactly the panes of the list.
-    void ShowPanes(const std::vector<wxString>& names);
+    // The submenu "Объекты главных путей" follows the view mode: enabled in the main ways only.
+    void EnableObjectPagesMenu();
     // Ends the shared transaction with a commit or a rollback and reloads the root grids; errors are shown.
     void EndChanges(bool commit);
+    // What the database commands need of the window.
+    VMaintenanceContext MaintenanceContext();
+    // The direction, the way and the period of "Кривые ВЕЛТА" of the current rows.
+    VCurveSelection CurrentCurveSelection() const;
+    // Runs a database command with the window's context; what it does not catch is shown.
+    void RunDatabaseCommand(void (*command)(wxWindow*, VMaintenanceContext&));
 
     boost::shared_ptr<VIBDatabase> database;
     std::shared_ptr<VIBTransaction> transaction;
@@ -159,16 +207,11 @@ private:
     std::unique_ptr<wxFileConfig> settings;
     std::unique_ptr<wxFileConfig> databaseList;
     std::shared_ptr<wxFileSystemWatcher> settingsWatcher;
-    wxString mainWaysLayout;
-    wxString stationWaysLayout;
-    int viewMode = NoViewMode;
     wxString backupFolder;
-    wxString objectPageSet;
     VLogViewer* journal = nullptr;
-    std::vector<VDBGrid*> tableGrids;
-    std::vector<VDBGrid*> rootGrids;
-    std::vector<wxString> mainWayPanes;
-    std::vector<wxString> stationWayPanes;
+    std::unique_ptr<VTablePages> pages;
+    VQueryWindow* queryWindow = nullptr;
+    wxMenuItem* objectPagesItem = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,6 @@
 // The main window's connection: connecting the current database as the application user, leaving it without
 // committing unsaved changes unasked, the checks after a connection, the work as the server administrator, the
-// titles, and the commands "Подключить БД" and "Отключить БД".
+// titles, and the commands "Подключить БД", "Создать БД из резервной копии" and "Отключить БД".
 
 #include <exception>
 
@@ -9,12 +9,17 @@
 #include <wx/msgdlg.h>
 
 #include "admin/mainframe/DatabaseOpening.h"
+#include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
+#include "brenk/maintenance/DatabaseCommands.h"
+#include "brenk/maintenance/VCreateBaseFromBackupDialog.h"
 #include "brenk/ui/VBrenkMainFrame.h"
 #include "dblib/dblib/VIBDatabase.h"
 #include "dblib/dblib/VIBService.h"
+#include "dblib/dblib/VIBServiceRestore.h"
 #include "dblib/dblib/VIBTransaction.h"
 #include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
 #include "uilib/database/VEditBaseDialog.h"
 #include "uilib/database/VOpenBaseDialog.h"
 
@@ -76,8 +81,7 @@ void VBrenkMainFrame::RunAsAdministrator(const std::function<void(VIBDatabase&)>
 
 void VBrenkMainFrame::ShowConnectedTitle()
 {
-    SetTitle(
-        wxString((boost::wformat(L"Редактор БД %s [%s]") % GetProgramVersionAndDate() % currentDatabase.name).str()));
+    SetTitle(wxString(EditorTitle(currentDatabase.name)));
 }
 
 void VBrenkMainFrame::ShowDisconnectedTitle()
@@ -103,6 +107,36 @@ void VBrenkMainFrame::OnConnectDatabase(wxCommandEvent&)
                       CheckConnectedDatabase();
                       ReloadRootGrids();
                       UpdateStatusBar();
+                  });
+}
+
+void VBrenkMainFrame::OnCreateDatabaseFromBackup(wxCommandEvent&)
+{
+    if (!ConfirmPendingChanges(DisconnectCaption))
+        return;
+    VCreateBaseFromBackupDialog dialog(this, NewDatabaseDescription());
+    if (dialog.ShowModal() != wxID_SAVE)
+        return;
+    currentDatabase = dialog.GetDatabase();
+    const std::string backup = WStringToString(dialog.GetBackupPath().ToStdWstring());
+    // A failed restore is shown and the editor still tries the new database; the list keeps only one that opened.
+    ShowingErrors(this,
+                  [&]
+                  {
+                      const VApplicationDbAccount account = GetApplicationDbAccount();
+                      RestoreDatabaseFromBackup(backup, WStringToString(currentDatabase.path),
+                                                VServiceAccount{account.user, account.password}, ProgressWindows());
+                  });
+    ShowingErrors(this,
+                  [this]
+                  {
+                      if (!DisconnectDatabase())
+                          return;
+                      ConnectDatabase();
+                      ShowConnectedTitle();
+                      CheckConnectedDatabase();
+                      ReloadRootGrids();
+                      RegisterNewDatabase(*databaseList, currentDatabase);
                   });
 }
 

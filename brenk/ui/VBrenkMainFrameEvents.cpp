@@ -1,13 +1,16 @@
 // The main window's own events and small commands: the question about unsaved changes, saving and discarding
 // them, closing, the keys of the view modes, the states of the commands, the settings folder changing on disk,
-// the journal, the database information, the report-form settings and the about box.
+// the object pages, the journal, the free query window, the database information, the report-form settings and the
+// about box.
 
 #include <wx/msgdlg.h>
 
 #include "admin/dialogs/VOptionsDialog.h"
 #include "baselib/folders/VDirectory.h"
 #include "baselib/log/VProgramLog.h"
+#include "brenk/pages/VTablePages.h"
 #include "brenk/ui/VBrenkMainFrame.h"
+#include "brenk/ui/VQueryWindow.h"
 #include "calclib/options/VBuildReportOptions.h"
 #include "calclib/options/VCalcOptions.h"
 #include "calclib/options/VDetectOptions.h"
@@ -19,6 +22,11 @@
 
 namespace
 {
+const std::wstring& ObjectPageCaption(int id)
+{
+    return ObjectPageDefinitions().at(static_cast<std::size_t>(id - VBrenkMainFrame::IdFirstObjectPage)).caption;
+}
+
 // While it lives the watcher's events go to the watcher itself, so that files saved from an editor are not read
 // back; then to the window again, on every way out.
 class VWatcherDetached
@@ -52,16 +60,41 @@ wxBEGIN_EVENT_TABLE(VBrenkMainFrame, wxFrame)
     EVT_UPDATE_UI(VBrenkMainFrame::IdMainWays, VBrenkMainFrame::OnUpdateMenuItem)
     EVT_UPDATE_UI(VBrenkMainFrame::IdStationWays, VBrenkMainFrame::OnUpdateMenuItem)
     EVT_UPDATE_UI(VBrenkMainFrame::IdJournal, VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_UPDATE_UI_RANGE(VBrenkMainFrame::IdFirstObjectPage, VBrenkMainFrame::IdLastObjectPage,
+                        VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_UPDATE_UI(VBrenkMainFrame::IdFillAprCurves, VBrenkMainFrame::OnUpdateMenuItem)
+    EVT_UPDATE_UI(VBrenkMainFrame::IdUpdateAprCurveWear, VBrenkMainFrame::OnUpdateMenuItem)
     EVT_FSWATCHER(wxID_ANY, VBrenkMainFrame::OnSettingsFileChanged)
     EVT_MENU(VBrenkMainFrame::IdConnectDatabase, VBrenkMainFrame::OnConnectDatabase)
+    EVT_MENU(VBrenkMainFrame::IdCreateDatabase, VBrenkMainFrame::OnCreateDatabase)
+    EVT_MENU(VBrenkMainFrame::IdCreateDatabaseFromBackup, VBrenkMainFrame::OnCreateDatabaseFromBackup)
     EVT_MENU(VBrenkMainFrame::IdDisconnectDatabase, VBrenkMainFrame::OnDisconnectDatabase)
+    EVT_MENU(VBrenkMainFrame::IdExportXml, VBrenkMainFrame::OnExportXml)
+    EVT_MENU(VBrenkMainFrame::IdImportXml, VBrenkMainFrame::OnImportXml)
     EVT_MENU(VBrenkMainFrame::IdSaveChanges, VBrenkMainFrame::OnSaveChanges)
     EVT_MENU(VBrenkMainFrame::IdCancelChanges, VBrenkMainFrame::OnCancelChanges)
     EVT_MENU(VBrenkMainFrame::IdDatabaseInfo, VBrenkMainFrame::OnDatabaseInfo)
+    EVT_MENU(VBrenkMainFrame::IdDatabaseSettings, VBrenkMainFrame::OnDatabaseSettings)
     EVT_MENU(VBrenkMainFrame::IdExit, VBrenkMainFrame::OnExit)
     EVT_MENU(VBrenkMainFrame::IdMainWays, VBrenkMainFrame::OnMainWays)
     EVT_MENU(VBrenkMainFrame::IdStationWays, VBrenkMainFrame::OnStationWays)
+    EVT_MENU(VBrenkMainFrame::IdShowAllObjectPages, VBrenkMainFrame::OnShowAllObjectPages)
+    EVT_MENU(VBrenkMainFrame::IdHideAllObjectPages, VBrenkMainFrame::OnHideAllObjectPages)
+    EVT_MENU_RANGE(VBrenkMainFrame::IdFirstObjectPage, VBrenkMainFrame::IdLastObjectPage,
+                   VBrenkMainFrame::OnToggleObjectPage)
     EVT_MENU(VBrenkMainFrame::IdJournal, VBrenkMainFrame::OnToggleJournal)
+    EVT_MENU(VBrenkMainFrame::IdReportForms, VBrenkMainFrame::OnReportForms)
+    EVT_MENU(VBrenkMainFrame::IdShowQueryWindow, VBrenkMainFrame::OnShowQueryWindow)
+    EVT_MENU(VBrenkMainFrame::IdRunSqlFile, VBrenkMainFrame::OnRunSqlFile)
+    EVT_MENU(VBrenkMainFrame::IdFillAprCurves, VBrenkMainFrame::OnFillAprCurves)
+    EVT_MENU(VBrenkMainFrame::IdUpdateAprCurveWear, VBrenkMainFrame::OnUpdateAprCurveWear)
+    EVT_MENU(VBrenkMainFrame::IdTransferAprCurvesToZeroLinePoints,
+             VBrenkMainFrame::OnTransferAprCurvesToZeroLinePoints)
+    EVT_MENU(VBrenkMainFrame::IdBackupDatabase, VBrenkMainFrame::OnBackupDatabase)
+    EVT_MENU(VBrenkMainFrame::IdRestoreDatabase, VBrenkMainFrame::OnRestoreDatabase)
+    EVT_MENU(VBrenkMainFrame::IdCheckDatabase, VBrenkMainFrame::OnCheckDatabase)
+    EVT_MENU(VBrenkMainFrame::IdRepairDatabase, VBrenkMainFrame::OnRepairDatabase)
+    EVT_MENU(VBrenkMainFrame::IdFirebirdFileInfo, VBrenkMainFrame::OnFirebirdFileInfo)
     EVT_MENU(VBrenkMainFrame::IdReportFormSettings, VBrenkMainFrame::OnReportFormSettings)
     EVT_MENU(VBrenkMainFrame::IdAbout, VBrenkMainFrame::OnAbout)
 wxEND_EVENT_TABLE()
@@ -136,23 +169,12 @@ void VBrenkMainFrame::OnExit(wxCommandEvent&)
 
 void VBrenkMainFrame::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetModifiers() == wxMOD_ALT)
-        switch (event.GetKeyCode())
-        {
-        case 'A':
-            SetViewMode(MainWaysMode);
-            return;
-        case 'S':
-            SetViewMode(StationWaysMode);
-            return;
-        case 'D':
-            // Keeps the layout in the slot of the current mode and switches nothing.
-            SetViewMode(2);
-            return;
-        default:
-            break;
-        }
-    event.Skip();
+    if (!pages->HandleKey(event))
+    {
+        event.Skip();
+        return;
+    }
+    EnableObjectPagesMenu();
 }
 
 void VBrenkMainFrame::OnUpdateMenuItem(wxUpdateUIEvent& event)
@@ -164,15 +186,21 @@ void VBrenkMainFrame::OnUpdateMenuItem(wxUpdateUIEvent& event)
         event.Enable(transaction->handle != 0 && transaction->executed);
         break;
     case IdMainWays:
-        event.Check(PaneShown(MainWaysPane));
+        event.Check(PaneShown(L"Главные пути"));
         break;
     case IdStationWays:
-        event.Check(PaneShown(StationWaysPane));
+        event.Check(PaneShown(L"Станционные пути"));
         break;
     case IdJournal:
-        event.Check(PaneShown(JournalPane));
+        event.Check(PaneShown(VTablePages::JournalPane));
+        break;
+    case IdFillAprCurves:
+    case IdUpdateAprCurveWear:
+        event.Enable(GetViewMode() == MainWaysMode);
         break;
     default:
+        if (event.GetId() >= IdFirstObjectPage && event.GetId() <= IdLastObjectPage)
+            event.Check(pages->IsObjectPageShown(ObjectPageCaption(event.GetId())));
         break;
     }
 }
@@ -196,9 +224,24 @@ void VBrenkMainFrame::OnStationWays(wxCommandEvent&)
     SetViewMode(StationWaysMode);
 }
 
+void VBrenkMainFrame::OnToggleObjectPage(wxCommandEvent& event)
+{
+    pages->ToggleObjectPage(ObjectPageCaption(event.GetId()));
+}
+
+void VBrenkMainFrame::OnShowAllObjectPages(wxCommandEvent&)
+{
+    pages->ShowAllObjectPages();
+}
+
+void VBrenkMainFrame::OnHideAllObjectPages(wxCommandEvent&)
+{
+    pages->HideAllObjectPages();
+}
+
 void VBrenkMainFrame::OnToggleJournal(wxCommandEvent&)
 {
-    wxAuiPaneInfo& pane = paneManager.GetPane(JournalPane);
+    wxAuiPaneInfo& pane = paneManager.GetPane(VTablePages::JournalPane);
     pane.Show(!pane.IsShown());
     paneManager.Update();
 }
@@ -218,6 +261,12 @@ void VBrenkMainFrame::OnReportFormSettings(wxCommandEvent&)
     const VWatcherDetached detached(settingsWatcher.get(), this);
     VOptionsDialog dialog(this, L"Настройка отчетных форм", VBuildReportOptions::Instance());
     dialog.ShowModal();
+}
+
+void VBrenkMainFrame::OnShowQueryWindow(wxCommandEvent&)
+{
+    queryWindow->Show();
+    queryWindow->Raise();
 }
 
 void VBrenkMainFrame::OnAbout(wxCommandEvent&)

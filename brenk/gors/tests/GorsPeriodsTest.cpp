@@ -1,7 +1,7 @@
 // The current period of a way on the real server: found, made after the latest ended one, or refused when the
 // way has two.
 
-#include "brenk/gors/GorsPeriods.h"
+#include "brenk/passport/PassportPeriods.h"
 #include "brenk/gors/tests/GorsTestDatabase.h"
 
 #include "dblib/dblib/VIBDatabase.h"

@@ -1,16 +1,22 @@
 // The main window of the database editor as the application makes it, over the suite database of the real server:
-// its title, menus and status bar, the commands that leave and connect the database, the changes of the shared
-// transaction saved, discarded and asked about before closing, the work as the server administrator, and the
-// settings ".brenk" written on close, read at the next start and defaulted when damaged.
+// its title, menus and status bar, the panes and the object pages with their submenu, the commands that leave and
+// connect the database, the changes of the shared transaction made in the table pages saved, discarded and asked
+// about before closing or leaving the database, the free query window, a database command and a passport tool
+// reached through the menu, the work as the server administrator, and the settings ".brenk" written on close,
+// read at the next start and defaulted when damaged.
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <wx/aui/auibook.h>
+#include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
@@ -21,7 +27,10 @@
 #include "baselib/platform/WidePaths.h"
 #include "baselib/strlib/Strings.h"
 #include "baselib/version/ProgramVersion.h"
+#include "brenk/maintenance/VDatabaseDirDialog.h"
+#include "brenk/pages/tests/TablePagesFixture.h"
 #include "brenk/ui/VBrenkApp.h"
+#include "brenk/ui/VQueryWindow.h"
 #include "brenk/ui/tests/ServerUsers.h"
 #include "dblib/dblib/VIBDataHandler.h"
 #include "dblib/dblib/VIBDatabase.h"
@@ -71,9 +80,46 @@ bool CommandEnabled(wxFrame& frame, int id)
     return event.GetSetEnabled() && event.GetEnabled();
 }
 
+bool CommandChecked(wxFrame& frame, int id)
+{
+    wxUpdateUIEvent event(id);
+    event.SetEventObject(&frame);
+    frame.ProcessWindowEvent(event);
+    return event.GetSetChecked() && event.GetChecked();
+}
+
 std::string Utf8(const wxString& text)
 {
     return text.ToStdString(wxConvUTF8);
+}
+
+// The captions of a menu's items, "-" for a separator.
+std::string MenuText(const wxMenu& menu)
+{
+    std::string text;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        text += item->IsSeparator() ? std::string("-,") : Utf8(item->GetItemLabelText()) + ",";
+    return text;
+}
+
+// The command of an object page's check item.
+int ObjectPageCommand(const std::wstring& caption)
+{
+    const std::vector<VObjectPageDefinition>& pages = ObjectPageDefinitions();
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].caption == caption)
+            return VBrenkMainFrame::IdFirstObjectPage + static_cast<int>(i);
+    ADD_FAILURE() << "no page " << WStringToUtf8(caption);
+    return wxID_NONE;
+}
+
+// The row of the grid whose first cell is the text.
+int RowOf(const VDBGrid& grid, const std::wstring& first)
+{
+    const std::vector<std::wstring> cells = Column(grid, 0);
+    const auto found = std::find(cells.begin(), cells.end(), first);
+    EXPECT_NE(found, cells.end()) << WStringToUtf8(first);
+    return static_cast<int>(found - cells.begin());
 }
 } // namespace
 
@@ -178,15 +224,22 @@ TEST_F(BrenkFrame, OpensConnectedToTheDatabaseOfTheLastRunWithItsMenusAndStatusB
     wxMenuBar* bar = window.GetMenuBar();
     std::string menus;
     for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
-    {
-        menus += Utf8(bar->GetMenuLabelText(i)) + ":";
-        for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems())
-            menus += item->IsSeparator() ? std::string("-,") : Utf8(item->GetItemLabelText()) + ",";
-        menus += "|";
-    }
-    EXPECT_EQ(menus, "Файл:Подключить БД,Отключить БД,-,Сохранить изменения,Отменить изменения,-,Информация о базе,-,"
-                     "Выход,|Вид:Главные пути (Alt+A),Станционные пути (Alt+S),-,Журнал,|Настройки:Настройка "
-                     "отчетных форм,|Справка:О программе,|");
+        menus += Utf8(bar->GetMenuLabelText(i)) + ":" + MenuText(*bar->GetMenu(i)) + "|";
+    EXPECT_EQ(menus,
+              "Файл:Подключить БД,Создать и подключить БД,Создать БД из резервной копии,Отключить БД,-,Экспорт в "
+              "XML,Импорт из XML,-,Сохранить изменения,Отменить изменения,-,Информация о базе,Настройка базы,-,"
+              "Выход,|Вид:Главные пути (Alt+A),Станционные пути (Alt+S),-,Объекты главных путей,-,Журнал,|"
+              "Инструменты:Отчетные формы,-,Выполнить произвольный запрос,Выполнить запрос из файла,-,Заполнить "
+              "таблицу априорных кривых,Обновить износ априорных кривых,Перенести данные из таблицы априорных "
+              "кривых в таблицу точек перелома нулевой линии,-,Создать резервную копию БД,Восстановить БД из "
+              "резервной копии,-,Проверить БД,Исправить ошибки БД,Информация о файле Firebird,|Настройки:Настройка "
+              "отчетных форм,|Справка:О программе,|");
+    std::string pageItems = "Показать все,Убрать все,-,";
+    for (const VObjectPageDefinition& page : ObjectPageDefinitions())
+        pageItems += WStringToUtf8(page.caption) + ",";
+    const wxMenuItem* objects = bar->FindItem(VBrenkMainFrame::IdObjectPages);
+    ASSERT_NE(objects, nullptr);
+    EXPECT_EQ(MenuText(*objects->GetSubMenu()), pageItems);
     EXPECT_EQ(window.GetViewMode(), VBrenkMainFrame::MainWaysMode);
     EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
 
@@ -208,7 +261,8 @@ TEST_F(BrenkFrame, SavingAndDiscardingEndTheSharedTransaction)
         EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdCancelChanges));
         EXPECT_EQ(RoadCount(), 0);
         SendMenu(window, command);
-        EXPECT_EQ(window.GetTransaction()->handle, 0u);
+        // The reloaded grids may start the transaction again, with nothing in it.
+        EXPECT_FALSE(window.GetTransaction()->executed);
         EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
         EXPECT_EQ(RoadCount(), command == VBrenkMainFrame::IdSaveChanges ? 1 : 0);
         window.Close();
@@ -365,7 +419,7 @@ TEST_F(BrenkFrame, SettingsAreWrittenOnCloseAndReadAtTheNextStartADamagedOneDefa
         EXPECT_NE(log.find("Неверное значение настройки log_debug: может быть"), std::string::npos) << log;
 
         SendMenu(window, VBrenkMainFrame::IdJournal);
-        EXPECT_FALSE(window.GetPaneManager().GetPane(VBrenkMainFrame::JournalPane).IsShown());
+        EXPECT_FALSE(window.GetPaneManager().GetPane(VTablePages::JournalPane).IsShown());
         GetProgramLog().SetLevel(LogLevelDebug);
         window.Close();
         PumpEvents();
@@ -374,13 +428,281 @@ TEST_F(BrenkFrame, SettingsAreWrittenOnCloseAndReadAtTheNextStartADamagedOneDefa
     const std::string written = ReadFile(ConfigFile(".brenk"));
     EXPECT_NE(written.find("CurPerspective=0"), std::string::npos) << written;
     EXPECT_NE(written.find("log_debug=1"), std::string::npos) << written;
-    EXPECT_NE(written.find("Notebook='Стрелки';'Кривые';"), std::string::npos) << written;
+    // An entry that names no page is dropped.
+    EXPECT_NE(written.find("Notebook='Стрелки';\n"), std::string::npos) << written;
     EXPECT_NE(written.find("MainWaysPerspective_3_1_7="), std::string::npos) << written;
 
     GetProgramLog().SetLevel(LogLevelInfo);
     VBrenkMainFrame& window = Open();
     EXPECT_EQ(GetProgramLog().GetLevel(), LogLevelDebug);
-    EXPECT_FALSE(window.GetPaneManager().GetPane(VBrenkMainFrame::JournalPane).IsShown());
+    EXPECT_FALSE(window.GetPaneManager().GetPane(VTablePages::JournalPane).IsShown());
     EXPECT_EQ(Utf8(window.GetBackupFolder()), "/копии/БД 1");
     GetProgramLog().SetLevel(LogLevelInfo);
+}
+
+// The pages of the window over a small structure of its own, committed: two roads with their NODs, and a direction
+// with one way whose a-priori curve has one elementary curve and one stale break point.
+class BrenkFramePages : public BrenkFrame
+{
+protected:
+    void SetUp() override
+    {
+        BrenkFrame::SetUp();
+        RemoveStructure();
+        const std::string way = "(select w.id from adm_way w inner join adm_direction d on d.id = w.adm_direction_id "
+                                "where d.code = 'Т-1' and w.code = '1')";
+        VSuiteDatabase::Instance().Run(
+            {"insert into adm_road (code, name) values ('Т1', 'Северная')",
+             "insert into adm_road (code, name) values ('Т2', 'Южная')",
+             "insert into adm_nod (adm_road_id, code, name) select id, 'ТН1', 'НОД север' from adm_road where code = "
+             "'Т1'",
+             "insert into adm_nod (adm_road_id, code, name) select id, 'ТН2', 'НОД юг' from adm_road where code = "
+             "'Т2'",
+             "insert into adm_direction (code, name, enu_dir_type_id, start_date) values ('Т-1', 'Проверочное', 0, "
+             "'1970-01-01')",
+             "insert into adm_way (adm_direction_id, code, start_date) select id, '1', '1970-01-01' from "
+             "adm_direction where code = 'Т-1'",
+             "insert into apr_curve_period (adm_way_id, start_date, end_date) values (" + way +
+                 ", '2020-01-01', '9999-12-31')",
+             "insert into apr_curve (apr_curve_period_id, enu_side_id, angle, crv_start_km, crv_start_m, crv_end_km, "
+             "crv_end_m) select id, 1, 0, 7, 100, 7, 500 from apr_curve_period where adm_way_id = " +
+                 way,
+             "insert into apr_elcurve (apr_curve_id, radius, wear, crv_start_km, crv_start_m, crv_len) select c.id, "
+             "600, 0, 7, 200, 200 from apr_curve c inner join apr_curve_period p on p.id = c.apr_curve_period_id "
+             "where p.adm_way_id = " +
+                 way,
+             "insert into apr_crv_points (adm_way_id, ptype, km, m, riht) values (" + way + ", '0', 1, 1, 1)"});
+    }
+    void TearDown() override
+    {
+        BrenkFrame::TearDown();
+        RemoveStructure();
+    }
+    static void RemoveStructure()
+    {
+        VSuiteDatabase::Instance().Run({"delete from adm_nod where code starting with 'ТН'",
+                                        "delete from adm_road where code starting with 'Т'",
+                                        "delete from adm_direction where code = 'Т-1'"});
+    }
+
+    VDBGrid* Grid(const std::wstring& name) { return frame->GetPages().Grid(name); }
+    // The first column of the query as another connection reads it, committed.
+    static std::vector<std::wstring> Committed(const std::string& query)
+    {
+        const boost::shared_ptr<VIBDatabase> other = VSuiteDatabase::Instance().Connect();
+        VIBTransaction reading;
+        other->StartTransaction(reading);
+        std::vector<std::wstring> rows = ReadRows(*other, reading, query);
+        other->Rollback(reading);
+        return rows;
+    }
+    std::vector<std::wstring> Held(const std::string& query)
+    {
+        return ReadRows(*frame->GetDatabase(), *frame->GetTransaction(), query);
+    }
+};
+
+TEST_F(BrenkFramePages, PanesAndObjectPagesFollowTheMenuAndThePageSetLastsToTheNextStart)
+{
+    VBrenkMainFrame& window = Open();
+    for (const std::wstring& pane : VTablePages::MainWayPanes())
+        EXPECT_TRUE(window.GetPaneManager().GetPane(pane).IsShown()) << WStringToUtf8(pane);
+    EXPECT_FALSE(window.GetPaneManager().GetPane(L"Станции").IsShown());
+    wxAuiNotebook* notebook = window.GetPages().ObjectNotebook();
+    EXPECT_EQ(window.GetPaneManager().GetPane(VTablePages::ObjectsPane).window, notebook);
+    EXPECT_EQ(notebook->GetPageCount(), 0u);
+
+    // Added pages go to the end of the tabs; a second toggle takes the page away again.
+    for (const wchar_t* page : {L"ГНСС", L"Стрелки", L"ГНСС", L"ГНСС"})
+        SendMenu(window, ObjectPageCommand(page));
+    EXPECT_EQ(window.GetPages().GetObjectPageSet(), L"'Стрелки';'ГНСС';");
+    EXPECT_TRUE(CommandChecked(window, ObjectPageCommand(L"Стрелки")));
+    EXPECT_FALSE(CommandChecked(window, ObjectPageCommand(L"Ремонты")));
+    EXPECT_TRUE(window.GetPages().ObjectPageWindow(L"Стрелки")->IsShown());
+
+    // The submenu and the curve fill belong to the main ways.
+    const wxMenuItem* objects = window.GetMenuBar()->FindItem(VBrenkMainFrame::IdObjectPages);
+    EXPECT_TRUE(objects->IsEnabled());
+    EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdFillAprCurves));
+    SendMenu(window, VBrenkMainFrame::IdStationWays);
+    EXPECT_EQ(window.GetViewMode(), VBrenkMainFrame::StationWaysMode);
+    EXPECT_TRUE(CommandChecked(window, VBrenkMainFrame::IdStationWays));
+    EXPECT_FALSE(objects->IsEnabled());
+    EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdFillAprCurves));
+    EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdUpdateAprCurveWear));
+    wxKeyEvent altA(wxEVT_CHAR_HOOK);
+    altA.m_keyCode = 'A';
+    altA.SetAltDown(true);
+    altA.SetEventObject(&window);
+    window.ProcessWindowEvent(altA);
+    EXPECT_EQ(window.GetViewMode(), VBrenkMainFrame::MainWaysMode);
+    EXPECT_TRUE(objects->IsEnabled());
+    EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdUpdateAprCurveWear));
+
+    window.Close();
+    PumpEvents();
+    ASSERT_EQ(frame, nullptr);
+    const std::string written = ReadFile(ConfigFile(".brenk"));
+    EXPECT_NE(written.find("Notebook='Стрелки';'ГНСС';\n"), std::string::npos) << written;
+
+    VBrenkMainFrame& again = Open();
+    EXPECT_EQ(again.GetPages().GetObjectPageSet(), L"'Стрелки';'ГНСС';");
+    EXPECT_TRUE(CommandChecked(again, ObjectPageCommand(L"ГНСС")));
+    SendMenu(again, VBrenkMainFrame::IdHideAllObjectPages);
+    EXPECT_EQ(again.GetPages().ObjectNotebook()->GetPageCount(), 0u);
+    EXPECT_FALSE(again.GetPages().ObjectPageWindow(L"Стрелки")->IsShown());
+}
+
+TEST_F(BrenkFramePages, EditsOfThePagesAreSavedOrDiscardedByTheMenuAndAskedAboutOnClose)
+{
+    const std::string nodNames = "select name from adm_nod where code starting with 'ТН' order by code";
+    VBrenkMainFrame& window = Open();
+    // The root grids load once the database of the last run is connected.
+    ASSERT_EQ(Column(*Grid(L"Дороги"), 0), (std::vector<std::wstring>{L"Т1", L"Т2"}));
+    Choose(Grid(L"Дороги"), RowOf(*Grid(L"Дороги"), L"Т2"));
+    EXPECT_EQ(Column(*Grid(L"НОД"), 1), std::vector<std::wstring>{L"НОД юг"});
+    Choose(Grid(L"Дороги"), RowOf(*Grid(L"Дороги"), L"Т1"));
+    EXPECT_EQ(Column(*Grid(L"НОД"), 1), std::vector<std::wstring>{L"НОД север"});
+    // A mere browse changes nothing to save.
+    EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+
+    struct Case
+    {
+        int command;
+        const wchar_t* name;
+        std::vector<std::wstring> committed;
+    };
+    for (const Case& c : {Case{VBrenkMainFrame::IdCancelChanges, L"НОД отменённый", {L"НОД север", L"НОД юг"}},
+                          Case{VBrenkMainFrame::IdSaveChanges, L"НОД 'новый'", {L"НОД 'новый'", L"НОД юг"}}})
+    {
+        SCOPED_TRACE(c.command);
+        Choose(Grid(L"Дороги"), RowOf(*Grid(L"Дороги"), L"Т1"));
+        ChangeRow(Grid(L"НОД"), 1, c.name);
+        EXPECT_EQ(Column(*Grid(L"НОД"), 1), std::vector<std::wstring>{c.name});
+        EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+        EXPECT_EQ(Committed(nodNames), (std::vector<std::wstring>{L"НОД север", L"НОД юг"})) << "nothing unasked";
+        SendMenu(window, c.command);
+        EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+        EXPECT_EQ(Committed(nodNames), c.committed);
+        Choose(Grid(L"Дороги"), RowOf(*Grid(L"Дороги"), L"Т1"));
+        EXPECT_EQ(Column(*Grid(L"НОД"), 1), std::vector<std::wstring>{c.committed.front()});
+    }
+
+    // An edit left unsaved is asked about on close: Cancel keeps it, Yes commits it.
+    ChangeRow(Grid(L"НОД"), 1, L"НОД при закрытии");
+    for (const int answer : {wxID_CANCEL, wxID_YES})
+    {
+        VModalDialogRecorder boxes(answer);
+        frame->Close();
+        PumpEvents();
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        EXPECT_EQ(Utf8(boxes.GetDialogs().front().message), "Есть незакрытые транзакции. Подтвердить?");
+    }
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_EQ(Committed(nodNames), (std::vector<std::wstring>{L"НОД при закрытии", L"НОД юг"}));
+}
+
+TEST_F(BrenkFramePages, CommandsThatLeaveTheDatabaseAskAboutTheEditsFirst)
+{
+    struct Case
+    {
+        int command;
+        // The boxes before the question, answered Yes.
+        int before;
+        const char* caption;
+    };
+    const Case cases[] = {{VBrenkMainFrame::IdCreateDatabase, 0, "Отключение БД"},
+                          {VBrenkMainFrame::IdCreateDatabaseFromBackup, 0, "Отключение БД"},
+                          {VBrenkMainFrame::IdConnectDatabase, 0, "Отключение БД"},
+                          {VBrenkMainFrame::IdDisconnectDatabase, 0, "Отключение БД"},
+                          {VBrenkMainFrame::IdBackupDatabase, 1, "Резервное копирование БД"},
+                          {VBrenkMainFrame::IdCheckDatabase, 0, "Проверка БД"}};
+    VBrenkMainFrame& window = Open();
+    Choose(Grid(L"Дороги"), RowOf(*Grid(L"Дороги"), L"Т1"));
+    ChangeRow(Grid(L"НОД"), 1, L"НОД неподтверждённый");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.caption);
+        std::vector<VModalDialogRecorder::Answer> answers(static_cast<std::size_t>(c.before), Reply(wxID_YES));
+        answers.push_back(Reply(wxID_CANCEL));
+        VModalDialogRecorder boxes(AnswerInTurn(answers));
+        SendMenu(window, c.command);
+        ASSERT_EQ(boxes.GetDialogs().size(), static_cast<std::size_t>(c.before) + 1);
+        EXPECT_EQ(Utf8(boxes.GetDialogs().back().message), "Есть незакрытые транзакции. Подтвердить?");
+        EXPECT_EQ(Utf8(boxes.GetDialogs().back().title), c.caption);
+        EXPECT_TRUE(window.GetDatabase()->IsConnected());
+        EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+    }
+    EXPECT_EQ(Held("select name from adm_nod where code = 'ТН1'"), std::vector<std::wstring>{L"НОД неподтверждённый"});
+    EXPECT_EQ(Committed("select name from adm_nod where code = 'ТН1'"), std::vector<std::wstring>{L"НОД север"});
+
+    // No discards the edit; the check then asks for its file, here cancelled.
+    VModalDialogRecorder boxes(AnswerInTurn({Reply(wxID_NO), Reply(wxID_CANCEL)}));
+    SendMenu(window, VBrenkMainFrame::IdCheckDatabase);
+    EXPECT_EQ(boxes.GetDialogs().size(), 2u);
+    EXPECT_FALSE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+    EXPECT_EQ(Committed("select name from adm_nod where code = 'ТН1'"), std::vector<std::wstring>{L"НОД север"});
+}
+
+TEST_F(BrenkFramePages, TheQueryWindowOpensFromItsMenuAndItsChangesShowInThePages)
+{
+    VBrenkMainFrame& window = Open();
+    VQueryWindow* query = window.GetQueryWindow();
+    ASSERT_NE(query, nullptr);
+    EXPECT_FALSE(query->IsShown());
+    SendMenu(window, VBrenkMainFrame::IdShowQueryWindow);
+    EXPECT_TRUE(query->IsShown());
+
+    query->GetEditor()->SetValue(L"insert into ADM_ROAD (code, name) values ('Т3', 'Восточная')");
+    wxCommandEvent run(wxEVT_TOOL, VQueryWindow::ID_EXECUTE);
+    run.SetEventObject(query->GetTools());
+    query->GetTools()->GetEventHandler()->ProcessEvent(run);
+    // The roads grid shows the uncommitted row; the window saves or discards it.
+    EXPECT_EQ(Column(*Grid(L"Дороги"), 0), (std::vector<std::wstring>{L"Т1", L"Т2", L"Т3"}));
+    EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
+    EXPECT_TRUE(Committed("select code from adm_road where code = 'Т3'").empty());
+    SendMenu(window, VBrenkMainFrame::IdCancelChanges);
+    EXPECT_EQ(Column(*Grid(L"Дороги"), 0), (std::vector<std::wstring>{L"Т1", L"Т2"}));
+}
+
+TEST_F(BrenkFramePages, TheDatabaseSettingsCommandKeepsTheLimitsInTheDatabaseList)
+{
+    VBrenkMainFrame& window = Open();
+    VModalDialogRecorder dialogs(AnswerInTurn({Drive(
+        [](wxDialog* shown)
+        {
+            auto* settings = dynamic_cast<VDatabaseDirDialog*>(shown);
+            ASSERT_NE(settings, nullptr);
+            EXPECT_EQ(settings->GetTitle(), wxString(L"Настройка базы"));
+            settings->backupChoice->SetStringSelection(L"7");
+            Click(settings, wxID_OK);
+        })}));
+    SendMenu(window, VBrenkMainFrame::IdDatabaseSettings);
+    ASSERT_EQ(dialogs.GetDialogs().size(), 1u);
+    EXPECT_EQ(window.GetCurrentDatabase().backupWarnDays, 7);
+    EXPECT_EQ(Utf8(window.GetDatabaseList().Read(L"Database", wxString())),
+              Utf8(wxString(window.GetCurrentDatabase().GetText())));
+    EXPECT_NE(Utf8(window.GetDatabaseList().Read(L"Database", wxString())).find(";7;"), std::string::npos);
+}
+
+TEST_F(BrenkFramePages, TheBreakPointsOfTheChosenWayComeFromItsCurvesThroughTheMenu)
+{
+    const std::string points = "select t.km || ':' || cast(t.m as integer) from apr_crv_points t inner join adm_way w "
+                               "on w.id = t.adm_way_id inner join adm_direction d on d.id = w.adm_direction_id where "
+                               "d.code = 'Т-1' order by t.km, t.m";
+    VBrenkMainFrame& window = Open();
+    Choose(Grid(L"Направления"), RowOf(*Grid(L"Направления"), L"Т-1"));
+    Choose(Grid(L"Главные пути"), RowOf(*Grid(L"Главные пути"), L"1"));
+    for (const int answer : {wxID_NO, wxID_YES})
+    {
+        VModalDialogRecorder boxes(answer);
+        SendMenu(window, VBrenkMainFrame::IdTransferAprCurvesToZeroLinePoints);
+        ASSERT_EQ(boxes.GetDialogs().size(), 1u);
+        EXPECT_NE(Utf8(boxes.GetDialogs().front().message).find("Направление Т-1 путь 1."), std::string::npos);
+        if (answer == wxID_NO)
+            EXPECT_EQ(Held(points), std::vector<std::wstring>{L"1:1"});
+    }
+    EXPECT_EQ(Held(points), (std::vector<std::wstring>{L"7:200", L"7:400"}));
+    EXPECT_EQ(Committed(points), std::vector<std::wstring>{L"1:1"});
+    EXPECT_TRUE(CommandEnabled(window, VBrenkMainFrame::IdSaveChanges));
 }

@@ -1,4 +1,4 @@
-#include "brenk/gors/GorsPeriods.h"
+#include "brenk/passport/PassportPeriods.h"
 
 #include "baselib/log/VLogStream.h"
 #include "baselib/log/VProgramLog.h"

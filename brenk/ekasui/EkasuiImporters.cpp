@@ -1,0 +1,138 @@
+#include "brenk/ekasui/EkasuiImporters.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PassportText.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransaction.h"
+#include "dblib/dblib/VIBTransactionExit.h"
+
+#include <exception>
+
+namespace
+{
+std::wstring EntityOf(const VEkasuiImporter& importer)
+{
+    const std::wstring file = LowerCase(importer.entityFile);
+    return file.substr(0, file.rfind(L'.'));
+}
+
+// Ends the transaction that the work left open, rolling it back.
+void RollBack(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiImporter& importer)
+{
+    if (transaction.handle == 0)
+        return;
+    try
+    {
+        context.database->Rollback(transaction);
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << importer.name << L": " << error.GetFullText();
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << importer.name << L": " << StringToWString(error.what());
+    }
+}
+
+// The importer broken off: its work rolled back, the error logged, written as an audit row in a transaction of its
+// own and told in the summary.
+void Break(VEkasuiImportContext& context, VIBTransaction& transaction, const VEkasuiImporter& importer,
+           const std::wstring& error)
+{
+    const std::wstring message = L"Импорт прерван ошибкой: " + error;
+    VLogStream(LogLevelError) << importer.name << L": " << message;
+    RollBack(context, transaction, importer);
+    try
+    {
+        // Ended by its scope: committed, or rolled back when the audit writer cannot be made.
+        VIBTransaction own;
+        VIBTransactionExit exit(*context.database, context.database->StartTransaction(own));
+        VSrvReporter reporter(context.updateMode, context.importNumber, WStringToString(EntityOf(importer)),
+                              context.database, own, &context.ways);
+        reporter.Report('E', srv_code::ImportBroken, message);
+    }
+    catch (const VException& failure)
+    {
+        VLogStream(LogLevelError) << importer.name << L": " << failure.GetFullText();
+    }
+    catch (const std::exception& failure)
+    {
+        VLogStream(LogLevelError) << importer.name << L": " << StringToWString(failure.what());
+    }
+    context.AppendSummary(EkasuiEntityTitles().at(importer.slot) + L": " + message);
+}
+} // namespace
+
+const std::vector<std::wstring>& EkasuiEntityTitles()
+{
+    static const std::vector<std::wstring> titles{
+        L"Нестандартные километры", L"Административная структура", L"Искусственные сооружения", L"Станции",
+        L"Стрелки", L"Уравнительные приборы", L"Скорости", L"Тип шпал", L"Контрольные участки",
+        L"Временные ограничения", L"Участки с левой рихтовочной нитью", L"Деформация земляного полотна",
+        L"Изолирующие стыковые зазоры", L"Категория пути", L"Тип скреплений", L"Диаметр отверстий в рельсах",
+        L"Бесстыковой путь", L"Тип рельсов", L"Ремонты", L"RFID-метки", L"ГНСС", L"Точки излома кривых",
+        L"Класс пути", L"Идентификаторы путей ЕКАСУИ", L"Кривые", L"Класс линии", L"Парки"};
+    return titles;
+}
+
+const std::vector<VEkasuiImporter>& EkasuiImporters()
+{
+    // The importers add their records here, in the order of their slots.
+    static const std::vector<VEkasuiImporter> importers{ChamferedJointImporter, CrosstieImporter, LeftSideImporter,
+                                                        InsulatedJointImporter, BoltslotImporter, LongRailImporter};
+    return importers;
+}
+
+const std::wstring& ProgressPrefix(const VEkasuiImporter& importer, std::uint8_t phase)
+{
+    static const std::wstring none;
+    if (importer.progress.empty())
+        return none;
+    return phase + 1u < importer.progress.size() ? importer.progress[phase] : importer.progress.back();
+}
+
+void RunEkasuiImporter(std::stop_token stop, VEkasuiImportContext& context, const VEkasuiImporter& importer) noexcept
+{
+    context.SetRunning(true);
+    struct VRunningFlag
+    {
+        VEkasuiImportContext& context;
+        ~VRunningFlag() { context.SetRunning(false); }
+    } running{context};
+    try
+    {
+        if (!context.WaitForGo(stop))
+            return;
+        VIBTransaction transaction;
+        try
+        {
+            VLogStream(LogLevelDebug) << L">>>" << importer.name << L"()";
+            context.database->StartTransaction(transaction);
+            importer.run(context, transaction);
+            RollBack(context, transaction, importer);
+        }
+        catch (const VException& error)
+        {
+            Break(context, transaction, importer, error.GetFullText());
+        }
+        catch (const std::exception& error)
+        {
+            Break(context, transaction, importer, StringToWString(error.what()));
+        }
+        catch (...)
+        {
+            Break(context, transaction, importer, L"Неизвестное исключение");
+        }
+    }
+    catch (...)
+    {
+        // The report of the error failed itself (no memory): the flag still goes down.
+    }
+}

@@ -1,0 +1,269 @@
+#include "brenk/ekasui/EkasuiPackageChecks.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/PassportText.h"
+#include "brenk/passport/VEkasuiXmlReader.h"
+#include "brenk/passport/VSrvReporter.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "uilib/common/VMessageBox.h"
+
+#include <boost/format.hpp>
+
+#include <wx/msgdlg.h>
+
+#include <array>
+#include <optional>
+
+namespace
+{
+namespace code
+{
+constexpr int KindMismatch = -24;
+constexpr int OlderUpdate = -25;
+constexpr int RoadNameless = -26;
+}
+
+struct VRoad
+{
+    int code;
+    const wchar_t* name;
+};
+
+constexpr std::array<VRoad, 16> RailwayRoads{{
+    {1, L"Октябрьская"}, {10, L"Калининградская"}, {17, L"Московская"}, {24, L"Горьковская"},
+    {28, L"Северная"}, {51, L"Северо-Кавказская"}, {58, L"Юго-Восточная"}, {61, L"Приволжская"},
+    {63, L"Куйбышевская"}, {76, L"Свердловская"}, {80, L"Южно-Уральская"}, {83, L"Западно-Сибирская"},
+    {88, L"Красноярская"}, {92, L"Восточно-Сибирская"}, {94, L"Забайкальская"}, {96, L"Дальневосточная"},
+}};
+
+void ShowError(wxWindow* parent, const std::wstring& text)
+{
+    VMessageBox(text, L"Ошибка", wxOK | wxICON_ERROR, parent);
+}
+
+bool AskYes(wxWindow* parent, const std::wstring& title, const std::wstring& text, bool yesFirst)
+{
+    return VMessageBox(text, title, wxYES_NO | wxICON_QUESTION | (yesFirst ? 0 : wxNO_DEFAULT), parent) == wxID_YES;
+}
+
+// The entity file of the package folder, whatever the letter case of its name on disk.
+std::optional<std::wstring> PackageFile(const VEkasuiImportContext& context, const std::wstring& name)
+{
+    const auto found = FindPackageFile(platform::ToPath(context.folder), name);
+    if (!found)
+        return std::nullopt;
+    return platform::ToWide(*found);
+}
+
+std::wstring Field(const VEkasuiXmlReader& reader, const std::wstring& name)
+{
+    return reader.GetAttribute(name).value_or(L"NULL");
+}
+
+// A critical file of a full import that did not load: the box, the log, the 'E' and 'D' rows.
+void CriticalFileNotLoaded(wxWindow* parent, VSrvReporter& reporter, const std::wstring& file,
+                           const std::wstring& parserText)
+{
+    ShowError(parent, L"Не загружен критически важный файл " + file + L"\nИмпорт БПД невозможен.");
+    const std::wstring message = L"Не загружен критически важный файл " + file;
+    VLogStream(LogLevelError) << message;
+    reporter.Report('E', srv_code::FileNotLoaded, message);
+    VLogStream(LogLevelDebug) << L"WXLOG: " << parserText;
+    reporter.Report('D', srv_code::FileNotLoaded, file + L" wxLOG: " + parserText);
+}
+
+bool FileMissing(VSrvReporter& reporter, const std::wstring& file)
+{
+    const std::wstring message = L"Файл " + file + L" не существует.";
+    VLogStream(LogLevelError) << message;
+    reporter.Report('E', srv_code::FileMissing, message);
+    return false;
+}
+
+std::int32_t NextImportNumber(VEkasuiImportContext& context, VIBTransaction& transaction)
+{
+    // The GORS imports number their runs downward from -1: the numbers of this import go up from 1.
+    const std::wstring last = QueryFirstValue(context.database, transaction,
+                                              "select max(import_num) from srv_report where import_num > 0");
+    if (last.empty())
+        return 1;
+    const auto number = ParseWholeInt32(last);
+    if (!number)
+    {
+        VLogStream(LogLevelError) << L"VSrvReporter: Не удалось определить номер импорта.";
+        return 0;
+    }
+    return *number + 1;
+}
+
+// The road of the package: found, or created when the user agrees. False: stop.
+bool FindOrCreateRoad(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction,
+                      std::size_t roads)
+{
+    if (!QueryFirstValue(context.database, transaction, "select first 1 id from adm_road where code = ?",
+                         {MakeTextParam(context.roadCode)})
+             .empty())
+        return true;
+    const int number = ParseWholeInt32(context.roadCode).value_or(-1);
+    const std::wstring name = RailwayRoadName(static_cast<std::int16_t>(number) == number ? number : -1);
+    if (name.empty())
+    {
+        ShowError(parent, L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером " + context.roadCode);
+        VLogStream(LogLevelError) << L"В БД ВЕЛТА отсутствуют дорога с номером " << context.roadCode;
+        return false;
+    }
+    if (roads > 0)
+    {
+        if (!AskYes(parent, L"Создать дорогу?",
+                    (boost::wformat(L"В БД ВЕЛТА уже есть другая дорога.\nВы действительно хотите добавить дорогу %s "
+                                    L"(%s) и импортировать БПД ЕКАСУИ?") %
+                     context.roadCode % name)
+                        .str(),
+                    false))
+            return false;
+    }
+    else if (!AskYes(parent, L"Создать дорогу?",
+                     (boost::wformat(L"Дорога с номером %s (%s) отсутствует в БД ВЕЛТА.\nСоздать её и продолжить "
+                                     L"импорт?") %
+                      context.roadCode % name)
+                         .str(),
+                     true))
+    {
+        VLogStream(LogLevelWarn) << L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером "
+                                 << context.roadCode;
+        return false;
+    }
+    context.database->ExecuteSqlWithParams(transaction, "insert into adm_road (code, name) values (?, ?)",
+                                           {MakeTextParam(context.roadCode), MakeTextParam(name)});
+    return true;
+}
+
+void ReadDirections(VEkasuiImportContext& context, VEkasuiXmlReader& up)
+{
+    static const std::array<const wchar_t*, 3> Types{L"Направление", L"Станция", L"Парк"};
+    do
+    {
+        const std::wstring direction = Field(up, L"UP_NOM");
+        context.directionNames.emplace(direction, Field(up, L"NAME"));
+        const std::wstring type = Field(up, L"TYPE");
+        for (std::size_t kind = 0; kind < Types.size(); ++kind)
+            if (type == Types[kind])
+                context.directionTypes.emplace(direction, static_cast<std::int16_t>(kind));
+    } while (up.Next());
+}
+} // namespace
+
+std::wstring RoadCodeOfPackageName(const std::wstring& packageName)
+{
+    const std::wstring prefix = L"bpd_";
+    if (packageName.compare(0, prefix.size(), prefix) != 0)
+        return {};
+    const std::wstring rest = packageName.substr(prefix.size());
+    const auto end = rest.find(L'_');
+    if (end == std::wstring::npos || end < 1 || end > 2)
+        return {};
+    return rest.substr(0, end);
+}
+
+std::wstring RailwayRoadName(int code)
+{
+    for (const VRoad& road : RailwayRoads)
+        if (road.code == code)
+            return road.name;
+    return {};
+}
+
+VPackageCheck CheckEkasuiPackage(wxWindow* parent, VEkasuiImportContext& context, VIBTransaction& transaction,
+                                 std::unique_ptr<VSrvReporter>& reporter)
+{
+    context.importNumber = NextImportNumber(context, transaction);
+    reporter = std::make_unique<VSrvReporter>(context.updateMode, context.importNumber, "import", context.database,
+                                              transaction, &context.ways);
+    const std::wstring mode = FilterText(context);
+    VLogStream(LogLevelInfo) << mode;
+    reporter->ReportInfo(mode);
+
+    context.roadCode = RoadCodeOfPackageName(context.packageName);
+    if (context.roadCode.empty())
+    {
+        const std::wstring warning =
+            L"Ошибка определения номера дороги по имени ZIP. Импорт может быть завершен с ошибками.";
+        VLogStream(LogLevelWarn) << warning;
+        reporter->Report('W', code::RoadNameless, warning);
+    }
+
+    const auto upFile = PackageFile(context, L"UP.xml");
+    if (!upFile)
+        return {FileMissing(*reporter, L"UP.xml")};
+    bool updatePackage = true;
+    {
+        VEkasuiXmlReader up(*upFile, L"UP_result", L"up", VEkasuiFields::Attributes);
+        context.packageVersion = up.GetVersionDate();
+        if (up.IsValid())
+        {
+            VIBDataHandlerParameter roads;
+            context.database->ExecuteQuery(transaction, "select id from adm_road", roads);
+            if (roads.GetRowCount() >= 2 &&
+                !AskYes(parent, L"Продолжить импорт?",
+                        L"В БД ВЕЛТА более одной дороги.\nВы действительно хотите импортировать БПД ЕКАСУИ?", false))
+                return {};
+            if (context.roadCode.empty())
+                context.roadCode = Field(up, L"SITEID");
+            if (!FindOrCreateRoad(parent, context, transaction, roads.GetRowCount()))
+                return {};
+            updatePackage = Field(up, L"ISDELETE") != L"NULL";
+            if (updatePackage && context.updateMode && !context.ignoreDates &&
+                !IsAfterHronoDate(context.packageVersion,
+                                  GetEkasuiVersion(context.database, transaction, context.roadCode, L"up")))
+            {
+                const std::wstring message =
+                    L"Версия данного обновления БПД ЕКАСУИ более старая, чем версия уже импортированной БПД.";
+                reporter->Report('E', code::OlderUpdate, message);
+                ShowError(parent, L"Версия данного обновления БПД ЕКАСУИ более старая,\nчем версия уже "
+                                  L"импортированной БПД.\nОбновление БПД невозможно.");
+                VLogStream(LogLevelError) << message;
+                return {};
+            }
+            ReadDirections(context, up);
+        }
+        else if (!context.updateMode)
+        {
+            CriticalFileNotLoaded(parent, *reporter, L"UP.xml", up.GetError());
+            return {};
+        }
+    }
+    if (updatePackage != context.updateMode)
+    {
+        const std::wstring message = updatePackage ? L"Выбранные файлы являются файлами обновления БПД (UPDATE)!"
+                                                   : L"Выбранные файлы являются файлами полного среза БПД (FULL)!";
+        VLogStream(LogLevelError) << message;
+        reporter->Report('E', code::KindMismatch, message);
+        ShowError(parent, message);
+        return {};
+    }
+
+    const auto wayFile = PackageFile(context, L"WAY.xml");
+    if (!wayFile)
+        return {FileMissing(*reporter, L"WAY.xml")};
+    VEkasuiXmlReader way(*wayFile, L"WAY_result", L"way", VEkasuiFields::Attributes);
+    if (!way.IsValid())
+    {
+        if (context.updateMode)
+            return {true, 0};
+        CriticalFileNotLoaded(parent, *reporter, L"WAY.xml", way.GetError());
+        return {};
+    }
+    std::size_t rows = 1;
+    while (way.Next())
+        ++rows;
+    return {true, rows};
+}

@@ -1,0 +1,204 @@
+#include "brenk/ekasui/EkasuiWays.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/ekasui/VEkasuiImportContext.h"
+#include "brenk/passport/PassportText.h"
+#include "dblib/dbfunc/DbHelperQueries.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+
+#include <exception>
+
+namespace
+{
+const char WayQuery[] = "select first 1 w.id from adm_way w join adm_direction d on d.id = w.adm_direction_id "
+                        "where d.code = ? and w.code = ?";
+const char DirectionQuery[] = "select first 1 id from adm_direction where code = ?";
+
+VIBField Int32Param(std::int32_t value)
+{
+    VIBField field;
+    field.Assign(SQL_LONG, &value, 0);
+    return field;
+}
+
+VIBField Int64Param(std::int64_t value)
+{
+    VIBField field;
+    field.Assign(SQL_INT64, &value, 0);
+    return field;
+}
+
+// An id that the database gave, checked to be a whole number before it goes on.
+std::int64_t IdOf(const std::wstring& text, const char* what)
+{
+    const auto id = ParseWholeInt64(text);
+    if (!id)
+        throw VSIMPLE_EXCEPTION(L"Не удалось определить " + StringToWString(what), text);
+    return *id;
+}
+
+std::wstring ErrorText(const VException& error)
+{
+    return error.GetFullText();
+}
+
+std::wstring ErrorText(const std::exception& error)
+{
+    return StringToWString(error.what());
+}
+
+// The error line of a failure of any kind, with its prefix.
+void LogError(const std::wstring& prefix, const std::exception_ptr& failure)
+{
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << prefix << ErrorText(error);
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << prefix << ErrorText(error);
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << prefix << L"неизвестное исключение";
+    }
+}
+} // namespace
+
+bool AdmWayProcessing(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& wayId,
+                      const std::wstring& directionCode, const std::wstring& wayCode)
+{
+    wayId.clear();
+    if (directionCode.empty())
+    {
+        VLogStream(LogLevelError) << L"AdmWayProcessing(): пустое направление";
+        return false;
+    }
+    if (wayCode.empty())
+    {
+        VLogStream(LogLevelError) << L"AdmWayProcessing(): пустой путь";
+        return false;
+    }
+    const std::vector<VIBField> wayParams{MakeTextParam(directionCode), MakeTextParam(wayCode)};
+    try
+    {
+        wayId = QueryFirstValue(context.database, transaction, WayQuery, wayParams);
+    }
+    catch (const VException&)
+    {
+        throw;
+    }
+    catch (const std::exception& error)
+    {
+        VLogStream(LogLevelError) << L"Ошибка при обработке пути " << directionCode << L"-" << wayCode;
+        VLogStream(LogLevelDebug) << ErrorText(error);
+        return false;
+    }
+    if (!wayId.empty())
+        return true;
+
+    std::wstring directionId = QueryFirstValue(context.database, transaction, DirectionQuery,
+                                               {MakeTextParam(directionCode)});
+    if (directionId.empty())
+    {
+        const auto name = context.directionNames.find(directionCode);
+        if (name == context.directionNames.end() || name->second.empty())
+        {
+            VLogStream(LogLevelError) << L"ADM_DIRECTION.CODE " << directionCode
+                                      << L" не существует. Создать невозможно - нет имени в ЕКАСУИ.";
+            return false;
+        }
+        const auto type = context.directionTypes.find(directionCode);
+        context.database->ExecuteSqlWithParams(
+            transaction, "insert into adm_direction (code, name, enu_dir_type_id) values (?, ?, ?)",
+            {MakeTextParam(directionCode), MakeTextParam(name->second),
+             Int32Param(type == context.directionTypes.end() ? -1 : type->second)});
+        directionId = QueryFirstValue(context.database, transaction, DirectionQuery, {MakeTextParam(directionCode)});
+        VLogStream(LogLevelDebug) << L"Создано новое направление: id = '" << directionId << L"', code ='"
+                                  << directionCode << L"', name ='" << name->second << L"'.";
+    }
+    context.database->ExecuteSqlWithParams(transaction, "insert into adm_way (code, adm_direction_id) values (?, ?)",
+                                           {MakeTextParam(wayCode), Int64Param(IdOf(directionId, "направление"))});
+    wayId = QueryFirstValue(context.database, transaction, WayQuery, wayParams);
+    context.ways.emplace(directionCode + L" - " + wayCode, ParseWholeInt32(wayId).value_or(-2));
+    return true;
+}
+
+bool GetCurrentPeriodId(VEkasuiImportContext& context, VIBTransaction& transaction, std::wstring& periodId,
+                        const std::wstring& directionCode, const std::wstring& wayCode, const VPeriodTable& table)
+{
+    periodId.clear();
+    VPeriodLookup lookup =
+        FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+    if (lookup.answer == VPeriodAnswer::WayUnknown)
+    {
+        std::wstring wayId;
+        if (!AdmWayProcessing(context, transaction, wayId, directionCode, wayCode))
+            return false;
+        // A way that the database had already is entered too, so that its period can be made.
+        context.ways.emplace(directionCode + L" - " + wayCode, static_cast<std::int32_t>(IdOf(wayId, "путь")));
+        lookup = FindCurrentPeriod(*context.database, transaction, context.ways, table, directionCode, wayCode);
+    }
+    if (lookup.answer == VPeriodAnswer::Conflict)
+        VLogStream(LogLevelError) << L"Путь " << wayCode << L" направления " << directionCode
+                                  << L" имеет несколько текущих периодов в таблице "
+                                  << StringToWString(table.periodTable);
+    if (lookup.answer != VPeriodAnswer::Found)
+        return false;
+    periodId = std::to_wstring(lookup.id);
+    return true;
+}
+
+VWayCoord GetSectionMiddleCoord(VEkasuiImportContext& context, VIBTransaction& transaction, std::int32_t length,
+                                const std::wstring& directionCode, const std::wstring& wayCode,
+                                const VWayCoord& start, const VWayCoord& end)
+{
+    std::wstring wayId;
+    if (!AdmWayProcessing(context, transaction, wayId, directionCode, wayCode))
+        throw VSimpleException(L"AdmWayProcessing error", L"ERROR");
+    const double startAbs = GetAbsCoordFast(context.database, transaction, wayId, start);
+    GetAbsCoordFast(context.database, transaction, wayId, end);
+    return GetRealCoordFast(context.database, transaction, wayId, startAbs + length / 2);
+}
+
+VWayCoord GetMirrorCoord(VEkasuiImportContext& context, VIBTransaction& transaction,
+                         const std::wstring& directionCode, const std::wstring& wayCode, const VWayCoord& first,
+                         const VWayCoord& second)
+{
+    std::wstring wayId;
+    AdmWayProcessing(context, transaction, wayId, directionCode, wayCode);
+    double a = 0;
+    double b = 0;
+    try
+    {
+        a = GetAbsCoordFast(context.database, transaction, wayId, first);
+        b = GetAbsCoordFast(context.database, transaction, wayId, second);
+    }
+    catch (...)
+    {
+        VLogStream(LogLevelError) << L"Невозможно получить симметричную координату для " << KmPosText(first)
+                                  << L" относительно " << KmPosText(second) << L" на пути " << wayCode
+                                  << L" направления " << directionCode;
+        LogError(L"", std::current_exception());
+        return UndefinedWayCoord;
+    }
+    if (a == b)
+        return UndefinedWayCoord;
+    try
+    {
+        return GetRealCoordFast(context.database, transaction, wayId, 2 * b - a);
+    }
+    catch (...)
+    {
+        LogError(L"GetMirrorCoord: ", std::current_exception());
+    }
+    return UndefinedWayCoord;
+}

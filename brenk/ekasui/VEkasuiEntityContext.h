@@ -1,0 +1,96 @@
+#pragma once
+
+// What every EKASUI importer works on, as the driver hands it over: the unpacked package folder, the connection,
+// the choices of the import dialog, the direction kinds and the way table of the run, and what an importer
+// reports while it runs (the row counters with the park phase, the summary), each under a mutex of its own. The
+// import context of the driver (VEkasuiImportContext.h) is this context with the driver's own members; the entity
+// importer frame needs no more than this. The plain members are written before an importer starts; while it
+// runs, it alone writes the way table (one importer at a time).
+
+#include "brenk/passport/VSrvReporter.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class VIBDatabase;
+struct VIBTransaction;
+
+// Which rows an import takes, by their direction (the lines of the dialog's direction filter).
+enum class VEkasuiFilter : int
+{
+    All = 0,
+    // Main ways only (direction kind 0).
+    MainOnly = 1,
+    // Stations and parks only (direction kind above 0).
+    StationOnly = 2,
+    // The one chosen direction and way.
+    OneWay = 3,
+};
+
+// One look of the driver at the running importer.
+struct VEkasuiProgress
+{
+    std::uint32_t done = 0;
+    std::uint32_t total = 0;
+    std::uint8_t phase = 0;
+    bool phaseChanged = false;
+};
+
+// The ADM_WAY id of a direction and way code in the importer's transaction, creating the way where the driver
+// can; none when the way cannot be had (the resolver logs why).
+using VEkasuiWayResolver =
+    std::function<std::optional<std::int32_t>(VIBTransaction&, const std::wstring&, const std::wstring&)>;
+
+class VEkasuiEntityContext
+{
+public:
+    std::wstring folder;
+    boost::shared_ptr<VIBDatabase> database;
+    // "XML-UPDATE" (true) or "XML-FULL": stored in every audit row; the package's own rows tell each importer
+    // which kind it reads.
+    bool updateMode = false;
+    // "Игнорировать даты при обновлении": update packages take every row whatever its change date.
+    bool ignoreDates = false;
+    std::int32_t importNumber = 0;
+    VEkasuiFilter filter = VEkasuiFilter::All;
+    std::wstring filterDirection;
+    std::wstring filterWay;
+    // ADM_DIRECTION.code to enu_dir_type_id, from the database and the package's UP.xml.
+    std::map<std::wstring, std::int16_t> directionTypes;
+    // The way cache of the run, shared with every audit writer.
+    VWayTable ways;
+    // Set by the driver to its way resolution that creates missing directions and ways; unset, a way must be in
+    // the database already.
+    VEkasuiWayResolver resolveWay;
+    // Insert attempts between two commits that keep the transaction open.
+    std::uint16_t commitInterval = 10000;
+
+    // The importer's side.
+    void SetRowsTotal(std::uint32_t total);
+    void AdvanceRows(std::uint32_t rows = 1);
+    // The park importer entering phase 1..4: a new total, the counter from 0.
+    void EnterParkPhase(std::uint8_t phase, std::uint32_t total);
+    // " • " + line + a line break.
+    void AppendSummary(const std::wstring& line);
+
+    // The driver's side.
+    VEkasuiProgress ReadProgress() const;
+    void ClearPhaseChanged();
+    std::wstring Summary() const;
+
+protected:
+    // Counters and phase back to zero, before an importer starts.
+    void ResetProgress();
+
+private:
+    mutable std::mutex progressMutex;
+    VEkasuiProgress progress;
+    mutable std::mutex summaryMutex;
+    std::wstring summary;
+};

@@ -1,0 +1,286 @@
+#include "brenk/ekasui/VImportFromEKASUIDialog.h"
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/ekasui/EkasuiImportDriver.h"
+#include "brenk/passport/PassportFolder.h"
+#include "brenk/passport/VEkasuiXmlReader.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBTransactionExit.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VMessageBox.h"
+#include "uilib/database/VEditBaseDialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+const int FixedFilterEntries = 3;
+const wchar_t DefaultKilometreLength[] = L"1000";
+
+// Runs the reading in a transaction of its own; a database error is shown and what was read before it stays.
+void Reading(wxWindow* parent, VIBDatabase& database, const std::function<void(VIBTransaction&)>& read)
+{
+    try
+    {
+        VIBTransaction reading;
+        database.StartTransaction(reading);
+        VIBTransactionExit exit(database, reading);
+        read(reading);
+    }
+    catch (const VException& error)
+    {
+        error.ShowMessage(parent);
+    }
+    catch (const std::exception& error)
+    {
+        ShowStdExceptionMessage(error, parent);
+    }
+}
+} // namespace
+
+VImportFromEKASUIDialog::VImportFromEKASUIDialog(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                                                 const std::shared_ptr<VIBTransaction>& mainTransaction,
+                                                 const std::wstring& folder, const std::wstring& packageName)
+    : wxDialog(parent, wxID_ANY, L"Импорт из ЕКАСУИ", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+{
+    context.folder = folder;
+    context.packageName = packageName;
+    context.database = database;
+    context.mainTransaction = mainTransaction;
+    const VApplicationDbAccount account = GetApplicationDbAccount();
+    context.applicationUser = account.user;
+    context.applicationPassword = account.password;
+    BuildControls();
+    ReadKilometreLength();
+    ReadPairs();
+    Fit();
+    Centre();
+}
+
+VImportFromEKASUIDialog::~VImportFromEKASUIDialog() = default;
+
+void VImportFromEKASUIDialog::BuildControls()
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    entities = new wxCheckListBox(this, wxID_ANY, wxDefaultPosition, wxSize(280, 463));
+    for (const std::wstring& title : EkasuiEntityTitles())
+        entities->Check(entities->Append(title));
+    sizer->Add(entities, 1, wxEXPAND | wxALL, 5);
+    ignoreDates = new wxCheckBox(this, wxID_ANY, L"Игнорировать даты при обновлении");
+    sizer->Add(ignoreDates, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    auto* lengthRow = new wxBoxSizer(wxHORIZONTAL);
+    lengthRow->Add(new wxStaticText(this, wxID_ANY, L"Длина километра по умолчанию:"), 0,
+                   wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    kilometreLength = new wxChoice(this, wxID_ANY);
+    kilometreLength->Append(L"0");
+    kilometreLength->Append(DefaultKilometreLength);
+    lengthRow->Add(kilometreLength, 1);
+    sizer->Add(lengthRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    filter = new wxChoice(this, wxID_ANY);
+    filter->Append(L"Все направления-пути");
+    filter->Append(L"Только главные");
+    filter->Append(L"Только станционные");
+    sizer->Add(filter, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    auto* modes = new wxBoxSizer(wxHORIZONTAL);
+    auto* full = new wxButton(this, wxID_ANY, L"XML-FULL");
+    auto* update = new wxButton(this, wxID_ANY, L"XML-UPDATE");
+    modes->Add(full, 1, wxRIGHT, 5);
+    modes->Add(update, 1);
+    sizer->Add(modes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* invert = new wxButton(this, wxID_ANY, L"Инвертировать выделение");
+    buttons->Add(invert, 1, wxRIGHT, 10);
+    buttons->Add(new wxButton(this, wxID_CANCEL, L"Отмена"), 1);
+    sizer->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+    SetSizer(sizer);
+    full->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMode(false); });
+    update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnMode(true); });
+    invert->Bind(wxEVT_BUTTON, &VImportFromEKASUIDialog::OnInvert, this);
+    ignoreDates->Bind(wxEVT_CHECKBOX, &VImportFromEKASUIDialog::OnIgnoreDates, this);
+}
+
+void VImportFromEKASUIDialog::ReadKilometreLength()
+{
+    kilometreLength->SetStringSelection(DefaultKilometreLength);
+    Reading(this, *context.database,
+            [this](VIBTransaction& reading)
+            {
+                VIBDataHandlerParameter rows;
+                context.database->ExecuteQuery(reading, "select default_km_length from srv_options", rows);
+                if (rows.GetRowCount() == 0)
+                {
+                    VLogStream(LogLevelError) << L"В настройках БД отсутствует длина километра по-умолчанию. "
+                                                 L"Установлено значение "
+                                              << DefaultKilometreLength << L" м.";
+                    return;
+                }
+                const wxString value = ReadText(rows, 0, 0);
+                if (!kilometreLength->SetStringSelection(value))
+                    kilometreLength->SetSelection(kilometreLength->Append(value));
+            });
+}
+
+void VImportFromEKASUIDialog::ReadPairs()
+{
+    std::set<std::pair<std::wstring, std::wstring>> found;
+    if (const auto file = FindPackageFile(platform::ToPath(context.folder), L"Way.xml"))
+    {
+        VEkasuiXmlReader reader(platform::ToWide(*file), L"WAY_result", L"way", VEkasuiFields::Attributes);
+        for (bool row = reader.IsValid(); row; row = reader.Next())
+            found.emplace(reader.GetAttribute(L"UP_NOM").value_or(L"NULL"),
+                          reader.GetAttribute(L"NOM").value_or(L"NULL"));
+    }
+    Reading(this, *context.database,
+            [this, &found](VIBTransaction& reading)
+            {
+                VIBDataHandlerParameter ways;
+                context.database->ExecuteQuery(
+                    reading,
+                    "select d.code, w.code from ADM_WAY w left join ADM_DIRECTION d on w.ADM_DIRECTION_ID = d.id",
+                    ways);
+                for (std::size_t row = 0; row < ways.GetRowCount(); ++row)
+                    found.emplace(ReadText(ways, row, 0), ReadText(ways, row, 1));
+                VIBDataHandlerParameter directions;
+                context.database->ExecuteQuery(reading, "select d.code, d.enu_dir_type_id from ADM_DIRECTION d",
+                                               directions);
+                for (std::size_t row = 0; row < directions.GetRowCount(); ++row)
+                {
+                    const VIBField& type = directions.GetField(row, 1);
+                    context.directionTypes.emplace(ReadText(directions, row, 0),
+                                                   type.IsNull() ? -1 : static_cast<std::int16_t>(type.GetInt()));
+                }
+            });
+    pairs.assign(found.begin(), found.end());
+    for (const auto& [direction, way] : pairs)
+        filter->Append(direction + L" - " + way);
+    filter->SetSelection(0);
+}
+
+std::vector<bool> VImportFromEKASUIDialog::Checked() const
+{
+    std::vector<bool> checked(entities->GetCount());
+    for (unsigned i = 0; i < entities->GetCount(); ++i)
+        checked[i] = entities->IsChecked(i);
+    return checked;
+}
+
+void VImportFromEKASUIDialog::OnMode(bool update)
+{
+    const auto checked = Checked();
+    if (std::find(checked.begin(), checked.end(), true) == checked.end())
+    {
+        VMessageBox(L"Необходимо выбрать типы загружаемых данных.", L"Сообщение", wxOK, this);
+        return;
+    }
+    const int selection = std::max(filter->GetSelection(), 0);
+    context.filter = selection < FixedFilterEntries ? static_cast<VEkasuiFilter>(selection) : VEkasuiFilter::OneWay;
+    context.filterDirection.clear();
+    context.filterWay.clear();
+    if (context.filter == VEkasuiFilter::OneWay)
+    {
+        context.filterDirection = pairs[selection - FixedFilterEntries].first;
+        context.filterWay = pairs[selection - FixedFilterEntries].second;
+    }
+    context.updateMode = update;
+    context.ignoreDates = update && ignoreDates->GetValue();
+    context.kilometreLength = kilometreLength->GetStringSelection().ToStdWstring();
+    EndModal(wxID_OPEN);
+}
+
+void VImportFromEKASUIDialog::OnInvert(wxCommandEvent&)
+{
+    for (unsigned i = 0; i < entities->GetCount(); ++i)
+        entities->Check(i, !entities->IsChecked(i));
+}
+
+void VImportFromEKASUIDialog::OnIgnoreDates(wxCommandEvent&)
+{
+    if (!ignoreDates->GetValue())
+        return;
+    if (VMessageBox(L"Вы точно уверены, что хотите игнорировать HRONODATE при обновлении БПД ЕКАСУИ?\nЭта настройка "
+                    L"- экспериментальная!",
+                    L"Вы уверены?", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxID_YES)
+        ignoreDates->SetValue(false);
+}
+
+bool VImportFromEKASUIDialog::RunImport(const std::function<bool()>& confirmPendingChanges)
+{
+    return RunEkasuiImport(GetParent(), context, Checked(), EkasuiImporters(), confirmPendingChanges);
+}
+
+bool ImportEkasuiPackage(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                         const std::shared_ptr<VIBTransaction>& mainTransaction, const std::wstring& folder,
+                         const std::wstring& packageName, const std::function<bool()>& confirmPendingChanges)
+{
+    VImportFromEKASUIDialog dialog(parent, database, mainTransaction, folder, packageName);
+    return dialog.ShowModal() == wxID_OPEN && dialog.RunImport(confirmPendingChanges);
+}
+
+bool ImportFromEkasui(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                      const std::shared_ptr<VIBTransaction>& mainTransaction,
+                      const std::function<bool()>& confirmPendingChanges)
+{
+    bool ran = false;
+    ShowingErrors(parent,
+                  [&]
+                  {
+                      wxDirDialog chooser(parent, L"Выберите папку");
+                      if (chooser.ShowModal() != wxID_OK)
+                          return;
+                      const std::wstring folder = chooser.GetPath().ToStdWstring();
+                      ran = ImportEkasuiPackage(parent, database, mainTransaction, folder,
+                                                platform::ToWide(platform::ToPath(folder).filename()),
+                                                confirmPendingChanges);
+                  });
+    return ran;
+}
+
+bool ImportEkasuiZipPackage(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                            const std::shared_ptr<VIBTransaction>& mainTransaction, const std::wstring& archive,
+                            const std::function<bool()>& confirmPendingChanges)
+{
+    const VDirectory& folders = VDirectory::Instance();
+    struct VEmptied
+    {
+        const VDirectory& folders;
+        ~VEmptied() { EmptyUnpackFolder(folders); }
+    } emptied{folders};
+    if (!UnpackPassportZip(archive, folders).ok)
+        return false;
+    return ImportEkasuiPackage(parent, database, mainTransaction, folders.GetEkasuiDir().GetFullName(),
+                               platform::ToWide(platform::ToPath(archive).filename()), confirmPendingChanges);
+}
+
+bool ImportFromEkasuiZip(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                         const std::shared_ptr<VIBTransaction>& mainTransaction,
+                         const std::function<bool()>& confirmPendingChanges)
+{
+    bool ran = false;
+    ShowingErrors(parent,
+                  [&]
+                  {
+                      wxFileDialog chooser(parent, L"Открыть БПД ZIP...", wxEmptyString, wxEmptyString,
+                                           L"Файлы ZIP (*.zip)|*.zip", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                      if (chooser.ShowModal() == wxID_OK)
+                          ran = ImportEkasuiZipPackage(parent, database, mainTransaction,
+                                                       chooser.GetPath().ToStdWstring(), confirmPendingChanges);
+                  });
+    return ran;
+}

@@ -1,0 +1,376 @@
+#include "brenk/ekasui/EkasuiEntityImporters.h"
+#include "brenk/ekasui/EkasuiVersions.h"
+#include "brenk/ekasui/tests/EkasuiTestDatabase.h"
+
+#include "baselib/strlib/Strings.h"
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+#include <stdexcept>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+// A section row of the entity's id attribute; extra attributes after the bounds.
+VGorsRow Section(const std::string& idName, const std::string& id, const std::string& direction,
+                 const std::string& way, const std::string& beginKm, const std::string& beginM,
+                 const std::string& endKm, const std::string& endM, const VGorsRow& extra = {})
+{
+    VGorsRow row{{"SITEID", "1"},       {"UP_NOM", direction}, {"PUT_NOM", way},    {idName, id},
+                 {"BEGIN_KM", beginKm}, {"BEGIN_M", beginM},   {"END_KM", endKm}, {"END_M", endM}};
+    row.insert(row.end(), extra.begin(), extra.end());
+    return row;
+}
+
+// The stored rows of a table under its periods: direction, way, then the columns, ordered by source id.
+std::string Stored(const std::string& table, const std::string& columns)
+{
+    return "select d.code, w.code, " + columns + " from " + table + " t join " + table + "_period p on p.id = t." +
+           table + "_period_id join adm_way w on w.id = p.adm_way_id join adm_direction d on d.id = "
+           "w.adm_direction_id order by t.bpd_id, t.id";
+}
+
+const std::string Bounds = "t.start_km, cast(t.start_m as integer), t.end_km, cast(t.end_m as integer)";
+} // namespace
+
+class EkasuiEntityImport : public EkasuiDbTest
+{
+protected:
+    void SetUp() override
+    {
+        EkasuiDbTest::SetUp();
+        AddWay(1, "11000", 0, 1, "1");
+        AddWay(2, "О'Кей", 0, 2, "Главный №2");
+    }
+
+    // The ids of the way's periods in the table, with their dates.
+    Lines Periods(const std::string& table, int way)
+    {
+        return Rows("select cast(start_date as varchar(10)), cast(end_date as varchar(10)) from " + table +
+                    "_period where adm_way_id = " +
+                    std::to_string(way) + " order by start_date");
+    }
+};
+
+TEST_F(EkasuiEntityImport, EachImporterStoresItsRowsUnderTheWaysCurrentPeriod)
+{
+    // A commit retaining after every other insert attempt.
+    context.commitInterval = 1;
+    const std::string cyrillic = "О'Кей";
+    const std::string main = "Главный №2";
+    struct Case
+    {
+        const VEkasuiImporter& importer;
+        std::string file;
+        std::string entity;
+        std::string table;
+        std::vector<VGorsRow> rows;
+        std::string columns;
+        Lines stored;
+        std::string caption;
+        std::string countLine;
+    };
+    const Case cases[] = {
+        {BoltslotImporter,
+         "NAKL",
+         "nakl",
+         "apr_boltslot",
+         {Section("NAKLID", "101", "11000", "1", "10", "0", "10", "500", {{"TYPE", "0"}, {"ROWSTAMP", "9000000000"}}),
+          Section("NAKLID", "102", cyrillic, main, "11", "100", "12", "0", {{"TYPE", "1"}}),
+          Section("NAKLID", "103", "11000", "1", "20", "0", "21", "0", {{"TYPE", "2"}})},
+         Bounds + ", t.enu_norma_diameter_id, t.rowstamp, t.bpd_id",
+         {"11000|1|10|0|10|500|2|9000000000|101", cyrillic + "|" + main + "|11|100|12|0|1|NULL|102"},
+         "Диаметр отверстий",
+         "диаметров отверстий: 2 из 3"},
+        {ChamferedJointImporter,
+         "UPSEXT",
+         "upsext",
+         "apr_cham_joint",
+         {Section("UPSEXTID", "201", "11000", "1", "5", "10", "5", "90", {{"ROWSTAMP", "-7"}}),
+          Section("UPSEXTID", "202", cyrillic, main, "6", "0", "6", "50")},
+         Bounds + ", t.name, t.rowstamp, t.bpd_id",
+         {"11000|1|5|10|5|90|NULL|-7|201", cyrillic + "|" + main + "|6|0|6|50|NULL|NULL|202"},
+         "Уравнительные приборы",
+         "уравнительных приборов: 2 из 2"},
+        {CrosstieImporter,
+         "GB",
+         "gb",
+         "apr_crosstie",
+         {Section("GBID", "301", "11000", "1", "1", "0", "2", "0", {{"TYPE", "1"}}),
+          Section("GBID", "302", cyrillic, main, "3", "0", "4", "0", {{"TYPE", " 1"}}),
+          Section("GBID", "303", "11000", "1", "5", "0", "6", "0")},
+         Bounds + ", t.enu_crosstie_type_id, t.bpd_id",
+         {"11000|1|1|0|2|0|1|301", cyrillic + "|" + main + "|3|0|4|0|2|302", "11000|1|5|0|6|0|2|303"},
+         "Тип шпал",
+         "типов шпал: 3 из 3"},
+        {InsulatedJointImporter,
+         "ISO",
+         "iso",
+         "apr_insulated_joint",
+         {{{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "401"}, {"KM", "-3"}, {"M", "40"}},
+          {{"SITEID", "1"}, {"UP_NOM", cyrillic}, {"PUT_NOM", main}, {"ISOID", "402"}, {"KM", "7"}, {"M", "12"}}},
+         "t.km, cast(t.m as integer), t.enu_point_object_type_id, t.enu_side_id, t.bpd_id",
+         {"11000|1|-3|40|26|NULL|401", cyrillic + "|" + main + "|7|12|26|NULL|402"},
+         "Изостыки",
+         "изостыков: 2 из 2"},
+        {LeftSideImporter,
+         "LRR",
+         "lrr",
+         "apr_straight_side",
+         {Section("LRRID", "501", "11000", "1", "8", "0", "9", "0", {{"TYPE", "5"}})},
+         Bounds + ", t.enu_side_id, t.bpd_id",
+         {"11000|1|8|0|9|0|-1|501"},
+         "Левая рихтовочная нить",
+         "участков с левой рихтовочной нитью: 1 из 1"},
+        {LongRailImporter,
+         "NAKL",
+         "nakl_lr",
+         "apr_long_rails",
+         {Section("NAKLID", "601", "11000", "1", "10", "0", "12", "0", {{"TYPE", "2"}}),
+          Section("NAKLID", "602", "11000", "1", "20", "0", "22", "0", {{"TYPE", "2"}}),
+          Section("NAKLID", "603", "11000", "1", "30", "0", "31", "0", {{"TYPE", "02"}})},
+         Bounds + ", t.num, t.enu_side_id, t.bpd_id",
+         // The table keeps one string per start of a section: the left rail's row has no place beside the right
+         // one's, which is no error of the package.
+         {"11000|1|10|0|12|0|601|1|601", "11000|1|20|0|22|0|602|1|602"},
+         "Бесстыковой путь",
+         "бесстыковых путей: 2 из 3"},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(WStringToUtf8(item.importer.name));
+        Exec("delete from srv_report");
+        std::filesystem::remove(folder / "NAKL.xml");
+        Write(item.file, item.rows);
+        Run(item.importer);
+        EXPECT_EQ(Rows(Stored(item.table, item.columns)), item.stored);
+        EXPECT_EQ(Rows("select type_bug, code_bug, km, m, description from srv_report order by id"),
+                  (Lines{"I|-1|NULL|NULL|" + item.caption + ": полный импорт",
+                        "I|-1|NULL|NULL|Импортировано " + item.countLine}));
+        EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = " + Quoted(item.entity)),
+                  Lines{"2024-01-15T00:00:00"});
+        // One open period per way, made by the import.
+        EXPECT_EQ(Periods(item.table, 1), Lines{"1970-01-01|9999-12-31"});
+    }
+    EXPECT_NE(context.Summary().find(L" \u2022 бесстыковых путей: 2 из 3\n"), std::wstring::npos);
+}
+
+TEST_F(EkasuiEntityImport, AFullImportReplacesItsWaysOnlyOnceAValidRowOfTheWayIsRead)
+{
+    AddWay(1, "11000", 0, 3, "3");
+    // Way 1: an ended period and a current one with a stale row; way 2: a current period whose only row in the
+    // file is rejected; way 3: not in the file.
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date, end_date) values (1, 1, '2000-01-01', "
+         "'2019-12-31')");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (2, 1, '2020-01-01')");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (3, 2, '2020-01-01')");
+    Exec("insert into apr_boltslot_period (id, adm_way_id, start_date) values (4, 3, '2020-01-01')");
+    for (const auto& [period, bpd] : {std::pair{1, 1}, {2, 2}, {3, 3}, {4, 4}})
+        Exec("insert into apr_boltslot (apr_boltslot_period_id, start_km, start_m, end_km, end_m, "
+             "enu_norma_diameter_id, bpd_id) values (" +
+             std::to_string(period) + ", 1, 0, 2, 0, 1, " + std::to_string(bpd) + ")");
+    Write("NAKL", {Section("NAKLID", "201", "О'Кей", "Главный №2", "10", "0", "x", "0", {{"TYPE", "0"}}),
+                   Section("NAKLID", "202", "11000", "1", "10", "0", "11", "0", {{"TYPE", "7"}}),
+                   Section("NAKLID", "203", "11000", "1", "10", "0", "11", "0", {{"TYPE", "0"}}),
+                   Section("NAKLID", "204", "11000", "1", "12", "0", "13", "0", {{"TYPE", "1"}})});
+    const std::string query = "select t.bpd_id, t.apr_boltslot_period_id from apr_boltslot t order by t.bpd_id";
+    Run(BoltslotImporter);
+    const Lines first = Rows(query);
+    Run(BoltslotImporter);
+    EXPECT_EQ(Rows(query), first) << "the same full file again duplicates nothing";
+    EXPECT_EQ(first, (Lines{"1|1", "3|3", "4|4", "203|2", "204|2"}));
+    EXPECT_EQ(Rows("select count(*) from apr_boltslot_period"), Lines{"4"}) << "no period is made";
+}
+
+TEST_F(EkasuiEntityImport, AnUpdatePackageTakesItsNewerRowsInPlaceOfTheStoredOnes)
+{
+    Write("GB", {Section("GBID", "1", "11000", "1", "1", "0", "2", "0", {{"TYPE", "1"}}),
+                 Section("GBID", "2", "11000", "1", "3", "0", "4", "0", {{"TYPE", "1"}}),
+                 Section("GBID", "3", "11000", "1", "5", "0", "6", "0", {{"TYPE", "1"}})});
+    Run(CrosstieImporter);
+    // The stored version of the full import filters the update: rows changed before it are left out.
+    Write("GB",
+          {Section("GBID", "1", "11000", "1", "1", "0", "2", "500",
+                   {{"TYPE", "2"}, {"ISDELETE", "0"}, {"HRONODATE", "2024-01-20T10:00:00"}}),
+           Section("GBID", "2", "11000", "1", "3", "0", "4", "0",
+                   {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-10T10:00:00"}}),
+           Section("GBID", "3", "11000", "1", "5", "0", "6", "0",
+                   {{"ISDELETE", "1"}, {"HRONODATE", "2024-01-15T00:00"}}),
+           Section("GBID", "4", "О'Кей", "Главный №2", "7", "0", "8", "0", {{"TYPE", "1"}})},
+          "2024-02-01T00:00:00");
+    Run(CrosstieImporter);
+    EXPECT_EQ(Rows(Stored("apr_crosstie", "t.bpd_id, cast(t.end_m as integer), t.enu_crosstie_type_id")),
+              (Lines{"11000|1|1|500|2", "11000|1|2|0|1", "О'Кей|Главный №2|4|0|1"}));
+    EXPECT_EQ(Rows("select description from srv_report where code_bug = -1 order by id"),
+              (Lines{"Тип шпал: полный импорт", "Импортировано типов шпал: 3 из 3", "Тип шпал: обновление",
+                     "Импортировано типов шпал: 2 из 4"}));
+    EXPECT_EQ(Rows("select ekasui_ver from srv_ekasui where entity = 'gb'"), Lines{"2024-02-01T00:00:00"});
+}
+
+TEST_F(EkasuiEntityImport, RejectedRowsLeaveAuditRowsWithTheirOwnKilometreAndMetre)
+{
+    Write("GB", {Section("GBID", "1", "11000", "1", "5", "100", "5", "900", {{"ROWSTAMP", "77"}}),
+                 Section("GBID", "x", "11000", "1", "6", "200", "6", "900", {{"ROWSTAMP", "78"}}),
+                 Section("GBID", "3", "11000", "1", "7", "300", "7", "12.5", {{"ROWSTAMP", "79"}}),
+                 {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"GBID", "4"}, {"BEGIN_M", "1"}},
+                 Section("GBID", "5", "11000", "1", "8", "0", "8", "900", {{"ROWSTAMP", "abc"}})});
+    Run(CrosstieImporter);
+    EXPECT_EQ(Audit(), (Lines{"I|-1|NULL|NULL|NULL|Тип шпал: полный импорт",
+                              "E|-4|6|200|78|Ошибочный ID у записи с ROWSTAMP = 78",
+                              "E|-7|7|300|79|Ошибочный конечный метр: 12.5 Направление-путь: 11000 - 1",
+                              "E|-7|NULL|NULL|NULL|Ошибочный начальный километр: NULL Направление-путь: 11000 - 1",
+                              "W|-7|8|0|NULL|GB: ROWSTAMP не является целым числом: abc",
+                              "I|-1|NULL|NULL|NULL|Импортировано типов шпал: 2 из 5"}));
+    EXPECT_EQ(Rows("select adm_way_id from srv_report where code_bug in (-4, -7) order by id"),
+              (Lines{"1", "1", "1", "1"}));
+    EXPECT_EQ(Rows("select bpd_id, rowstamp from apr_crosstie order by bpd_id"), (Lines{"1|77", "5|NULL"}));
+}
+
+TEST_F(EkasuiEntityImport, AFileThatCannotBeImportedEndsWithOneAuditRowAndTouchesNothing)
+{
+    const auto broken = [this]
+    {
+        Write("ISO", {{{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}, {"KM", "1"},
+                       {"M", "1"}},
+                      {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "2"}, {"KM", "2"},
+                       {"M", "2"}}});
+        // The file breaks off after its first row.
+        const auto path = folder / "ISO.xml";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text.substr(0, text.find("<iso", text.find("<iso") + 1) + 12);
+    };
+    struct Case
+    {
+        std::string name;
+        std::function<void()> write;
+        std::string audit;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "E|-2|Файл ISO.xml не существует."},
+        {"other root",
+         [this] { WriteEkasuiRows(folder / "ISO.xml", "ISOX", {{{"SITEID", "1"}}}); },
+         "E|-3|Файл ISO.xml не загружен."},
+        {"other first row",
+         [this]
+         {
+             std::ofstream(folder / "iso.xml") << "<iso_RESULT VersionDate=\"1\"><row SITEID=\"1\"/></iso_RESULT>";
+         },
+         "E|-3|Файл ISO.xml не загружен."},
+        {"broken", broken, "E|-3|Файл ISO.xml не загружен."},
+        {"unknown road",
+         [this] { Write("ISO", {{{"SITEID", "9"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}}}); },
+         "E|-23|В БД ВЕЛТА отсутствуют дорога с номером 9"},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        Exec("delete from srv_report");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        item.write();
+        Run(InsulatedJointImporter);
+        const Lines audit = Rows("select type_bug, code_bug, description from srv_report");
+        ASSERT_EQ(audit.size(), 1u);
+        EXPECT_EQ(audit.front().substr(0, item.audit.size()), item.audit);
+        EXPECT_EQ(Rows("select count(*) from apr_insulated_joint"), Lines{"0"});
+        EXPECT_EQ(Rows("select count(*) from srv_ekasui"), Lines{"0"});
+    }
+    EXPECT_TRUE(context.Summary().empty());
+}
+
+TEST_F(EkasuiEntityImport, PeriodLookupsTakeAPeriodStartingTodayAndReportTwoCurrentOnes)
+{
+    AddWay(1, "11000", 0, 3, "3");
+    Exec("insert into apr_straight_side_period (id, adm_way_id, start_date) values (101, 1, current_date)");
+    Exec("insert into apr_straight_side_period (id, adm_way_id, start_date, end_date) values (102, 2, '2020-01-01', "
+         "'9999-12-31')");
+    Exec("insert into apr_straight_side_period (id, adm_way_id, start_date, end_date) values (103, 2, '2021-01-01', "
+         "'9999-12-30')");
+    Exec("insert into apr_straight_side_period (id, adm_way_id, start_date, end_date) values (104, 3, '2000-01-01', "
+         "'2023-12-31')");
+    Write("LRR", {Section("LRRID", "1", "11000", "1", "1", "0", "2", "0"),
+                  Section("LRRID", "2", "О'Кей", "Главный №2", "1", "0", "2", "0"),
+                  Section("LRRID", "3", "О'Кей", "Главный №2", "3", "0", "4", "0"),
+                  Section("LRRID", "4", "11000", "3", "1", "0", "2", "0"),
+                  Section("LRRID", "5", "11000", "9", "1", "0", "2", "0")});
+    Run(LeftSideImporter);
+    EXPECT_EQ(Rows("select t.bpd_id, iif(p.id = 101, 1, 0), cast(p.start_date as varchar(10)), cast(p.end_date as varchar(10)) "
+                   "from apr_straight_side t join apr_straight_side_period p on p.id = t.apr_straight_side_period_id "
+                   "order by t.bpd_id"),
+              (Lines{"1|1|" + Rows("select cast(current_date as varchar(10)) from rdb$database").front() +
+                         "|9999-12-31",
+                     "4|0|2024-01-01|9999-12-31"}));
+    EXPECT_EQ(Rows("select code_bug, km, m, description from srv_report where type_bug = 'E' order by id"),
+              (Lines{"-6|1|0|Не удалось определить период левой рихтовочной нити пути Главный №2 направления О'Кей "
+                     "(несколько текущих периодов)",
+                     "-6|1|0|Не удалось определить период левой рихтовочной нити пути 9 направления 11000"}));
+    EXPECT_EQ(Rows("select count(*) from apr_straight_side_period"), Lines{"5"}) << "one period made, for way 3";
+}
+
+TEST_F(EkasuiEntityImport, AFailingAuditRowIsLoggedAndTheImportGoesOn)
+{
+    Exec("insert into apr_insulated_joint_period (id, adm_way_id, start_date) values (1, 1, '2020-01-01')");
+    // A way table that names a way no longer in the database: the audit row of the way's bad row is refused.
+    context.ways[L"11000 - 1"] = 999999;
+    Write("ISO", {{{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "1"}, {"KM", "x"}, {"M", "1"}},
+                  {{"SITEID", "1"}, {"UP_NOM", "11000"}, {"PUT_NOM", "1"}, {"ISOID", "2"}, {"KM", "2"}, {"M", "2"}}});
+    Run(InsulatedJointImporter);
+    EXPECT_EQ(Rows("select bpd_id, apr_insulated_joint_period_id from apr_insulated_joint"), Lines{"2|1"});
+    EXPECT_EQ(Rows("select description from srv_report order by id"),
+              (Lines{"Изостыки: полный импорт", "Импортировано изостыков: 1 из 2"}));
+}
+
+TEST_F(EkasuiEntityImport, TheWorkerWaitsForTheGoAndReportsWhatBreaksItOff)
+{
+    // Stopped before the go: the worker ends without running the importer.
+    static bool ran = false;
+    const VEkasuiImporter counting{
+        0, L"Counting", L"X.xml", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) { ran = true; }};
+    {
+        std::jthread worker([this, &counting](std::stop_token stop) { RunEkasuiImporter(stop, context, counting); });
+        while (!context.Running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(context.Running());
+
+    const VEkasuiImporter failing{
+        7, L"Failing", L"FAIL.xml", L"", {L""}, false, [](VEkasuiImportContext&, VIBTransaction&) {
+            throw std::runtime_error("сбой");
+        }};
+    Run(failing);
+    EXPECT_EQ(Rows("select entity, type_bug, code_bug, description from srv_report"),
+              Lines{"fail|E|-32765|Импорт прерван ошибкой: сбой"});
+    EXPECT_EQ(context.Summary(), L" \u2022 Тип шпал: Импорт прерван ошибкой: сбой\n");
+}
+
+TEST(EkasuiVersions, UpdateRowsPassFromTheStoredVersionOn)
+{
+    struct Case
+    {
+        std::wstring hronoDate;
+        std::wstring threshold;
+        bool passes;
+    };
+    const Case cases[] = {
+        {L"2024-03-01T12:30:45", L"2024-03-01 12:30", true}, {L"2024-03-01T12:30:45", L"2024-03-01 12:31", false},
+        {L"2024-02-29T23:59", L"2024-03-01 00:00", false},   {L"NULL", L"2024-03-01 00:00", true},
+        {L"2024-03-01T12:30", L"2024-03-01T12:30:00", true},
+        {L"2024-01-15T10:00:00", L"2024-01-15T00:00:00", true}, {L"2000-01-01", L"", true},
+        {L"2000-01-01", L"2024-03", true},
+        // A package's version against the stored one of "up".
+        {L"2024-05-01T10:20:30", L"", true}, {L"2024-05-01T10:20:30", L"2024-05-01 10:20", true},
+        {L"2024-05-01T10:20:30", L"2024-05-01 10:21", false}, {L"2024-06-01T00:00:00", L"2024-05-01 10:21", true},
+        // A short date reads nothing past its end.
+        {L"2024-05-01", L"2024-05-01 10:20", false}, {L"", L"2024-05-01 10:20", false},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(IsAfterHronoDate(item.hronoDate, item.threshold), item.passes)
+            << WStringToUtf8(item.hronoDate) << " / " << WStringToUtf8(item.threshold);
+}

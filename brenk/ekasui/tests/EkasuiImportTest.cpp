@@ -1,0 +1,351 @@
+// The EKASUI package checks, the driver with its worker threads and the import dialog on the test display over the
+// suite's database on the real server, with packages written by the passport test kit into Cyrillic folders.
+
+#include "brenk/ekasui/EkasuiImportDriver.h"
+#include "brenk/ekasui/VImportFromEKASUIDialog.h"
+
+#include "baselib/folders/VDirectory.h"
+#include "baselib/folders/tests/TempFolder.h"
+#include "baselib/strlib/Strings.h"
+#include "brenk/testkit/PassportTestData.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBService.h"
+#include "uilib/common/tests/DialogDriving.h"
+#include "uilib/database/VEditBaseDialog.h"
+#include "uilib/database/tests/VSuiteDatabase.h"
+
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+
+#include <stdexcept>
+
+namespace
+{
+const std::vector<VGorsRow> Directions{
+    {{"UP_NOM", "100"}, {"NAME", "Москва — Тверь"}, {"TYPE", "Направление"}, {"SITEID", "17"}},
+    {{"UP_NOM", "Ст'1"}, {"NAME", "Станция 'Б'"}, {"TYPE", "Станция"}, {"SITEID", "17"}},
+};
+const std::vector<VGorsRow> Ways{{{"UP_NOM", "100"}, {"NOM", "1"}}, {{"UP_NOM", "Ст'1"}, {"NOM", "2"}}};
+
+class EkasuiImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxStarted();
+        const auto& settings = VSuiteDatabase::Instance().Settings();
+        SetServiceAdminAccount({settings.user, settings.password});
+        // The index statistics connect again with the application account.
+        SetApplicationDbAccount({settings.user, settings.password});
+        VSuiteDatabase::Instance().Run({"delete from srv_report", "delete from srv_ekasui", "delete from adm_direction",
+                                        "delete from adm_road", "delete from srv_options",
+                                        "insert into srv_options (default_km_length) values (1000)"});
+        database = VSuiteDatabase::Instance().Connect();
+        std::filesystem::create_directories(folder);
+        WriteEkasuiRows(folder / "UP.xml", "UP", Directions, "2024-05-01T10:20:30");
+        WriteEkasuiRows(folder / "WAY.XML", "WAY", Ways);
+        frame = new wxFrame(nullptr, wxID_ANY, L"Редактор БД");
+        frame->Show();
+    }
+    void TearDown() override
+    {
+        frame->Destroy();
+        PumpEvents();
+        if (transaction->handle != 0)
+            database->Rollback(*transaction);
+        database->Disconnect();
+    }
+    std::vector<std::string> Rows(const char* sql)
+    {
+        VIBTransaction reading;
+        database->StartTransaction(reading);
+        VIBDataHandlerParameter result;
+        database->ExecuteQuery(reading, sql, result);
+        database->Commit(reading);
+        std::vector<std::string> rows;
+        for (std::size_t row = 0; row < result.GetRowCount(); ++row)
+            rows.push_back(WStringToUtf8(ReadText(result, row, 0)));
+        return rows;
+    }
+    // A context as the dialog leaves it after "XML-FULL" or "XML-UPDATE".
+    VEkasuiImportContext& Context(const std::wstring& name, bool update)
+    {
+        context = std::make_unique<VEkasuiImportContext>();
+        context->folder = platform::ToWide(folder);
+        context->packageName = name;
+        context->database = database;
+        context->mainTransaction = transaction;
+        context->updateMode = update;
+        const auto& settings = VSuiteDatabase::Instance().Settings();
+        context->applicationUser = settings.user;
+        context->applicationPassword = settings.password;
+        context->startPoll = std::chrono::milliseconds(20);
+        return *context;
+    }
+    // The driver over the context with every slot checked; the boxes it showed, each answered Yes.
+    std::vector<VShownDialog> Run(const std::vector<VEkasuiImporter>& importers)
+    {
+        VModalDialogRecorder boxes(wxID_YES);
+        EXPECT_TRUE(RunEkasuiImport(frame, *context, std::vector<bool>(27, true), importers, [] { return true; }));
+        return boxes.GetDialogs();
+    }
+    std::vector<std::string> Audit()
+    {
+        return Rows("select type_bug || '|' || code_bug || '|' || description from srv_report order by id");
+    }
+
+    TempFolder root;
+    std::filesystem::path folder = root.Path() / "пакет ЕКАСУИ";
+    boost::shared_ptr<VIBDatabase> database;
+    std::shared_ptr<VIBTransaction> transaction = std::make_shared<VIBTransaction>();
+    std::unique_ptr<VEkasuiImportContext> context;
+    wxFrame* frame = nullptr;
+};
+
+// An importer of slot 15 that reads WAY.xml's count into the summary and writes one audit row.
+VEkasuiImporter CountingImporter()
+{
+    return {15, L"ImportCounting", L"WAY.xml", L"Подготовка...", {L"Импорт: "}, false,
+            [](VEkasuiImportContext& context, VIBTransaction& transaction)
+            {
+                context.SetRowsTotal(3000);
+                context.AdvanceRows(3000);
+                VSrvReporter reporter(context.updateMode, context.importNumber, "way", context.database, transaction,
+                                      &context.ways);
+                reporter.Report('E', -17, L"Путь не найден", L"Ст'1", L"2");
+                context.AppendSummary(L"путей: 2 из 2");
+                context.database->Commit(transaction);
+            }};
+}
+} // namespace
+
+TEST_F(EkasuiImport, PackageChecksStopOnEveryDefect)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring packageName;
+        bool update;
+        std::function<void()> defect;
+        std::string audit; // the last audit row
+        std::wstring box;  // the last box
+    };
+    const Case cases[] = {
+        {"no UP.xml", L"bpd_17_2024", false, [this] { std::filesystem::remove(folder / "UP.xml"); },
+         "E|-2|Файл UP.xml не существует.", L""},
+        {"UP.xml not loaded", L"bpd_17_2024", false, [this] { root.Write("пакет ЕКАСУИ/UP.xml", "<UP_result"); },
+         "D|-3|UP.xml wxLOG: ", L"Не загружен критически важный файл UP.xml\nИмпорт БПД невозможен."},
+        {"an update pressed as full", L"bpd_17_2024", false,
+         [this]
+         {
+             auto rows = Directions;
+             rows[0].emplace_back("ISDELETE", "0");
+             WriteEkasuiRows(folder / "UP.xml", "UP", rows);
+         },
+         "E|-24|Выбранные файлы являются файлами обновления БПД (UPDATE)!",
+         L"Выбранные файлы являются файлами обновления БПД (UPDATE)!"},
+        {"an older update", L"bpd_17_2024", true,
+         [this]
+         {
+             auto rows = Directions;
+             rows[0].emplace_back("ISDELETE", "0");
+             WriteEkasuiRows(folder / "UP.xml", "UP", rows, "2023-01-01T00:00:00");
+             VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')",
+                                             "insert into srv_ekasui (adm_road_id, entity, ekasui_ver) select id, "
+                                             "'up', '2024-01-01 00:00' from adm_road"});
+         },
+         "E|-25|Версия данного обновления БПД ЕКАСУИ более старая, чем версия уже импортированной БПД.",
+         L"Версия данного обновления БПД ЕКАСУИ более старая,\nчем версия уже импортированной БПД.\nОбновление БПД "
+         L"невозможно."},
+        {"a road of no railway", L"bpd_5_2024", false, [] {}, "I|-1|Полный импорт",
+         L"Перед импортом этой БПД ЕКАСУИ необходимо создать дорогу с номером 5"},
+        {"no WAY.xml", L"export.zip", false, [this] { std::filesystem::remove(folder / "WAY.XML"); },
+         "E|-2|Файл WAY.xml не существует.", L""},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        TearDown();
+        SetUp();
+        test.defect();
+        Context(test.packageName, test.update);
+        const auto boxes = Run({CountingImporter()});
+        const auto audit = Audit();
+        ASSERT_FALSE(audit.empty());
+        EXPECT_EQ(audit.back().substr(0, test.audit.size()), test.audit);
+        if (!test.box.empty())
+        {
+            ASSERT_FALSE(boxes.empty());
+            EXPECT_EQ(boxes.back().message, wxString(test.box));
+        }
+        // No importer ran, nothing of the summary.
+        EXPECT_EQ(Rows("select count(*) from srv_report where entity = 'way'"), std::vector<std::string>{"0"});
+    }
+    // A name that is no "bpd_NN_" package leaves the road to SITEID, with its warning.
+    TearDown();
+    SetUp();
+    Context(L"export.zip", false);
+    Run({});
+    EXPECT_EQ(Audit().at(1),
+              "W|-26|Ошибка определения номера дороги по имени ZIP. Импорт может быть завершен с ошибками.");
+    EXPECT_EQ(Rows("select code from adm_road"), std::vector<std::string>{"17"});
+}
+
+TEST_F(EkasuiImport, TheDriverRunsTheImportersOverAFolderAndItsZip)
+{
+    // The version stamp needs a direction in the database.
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)"});
+    Context(L"bpd_17_2024-05-01", false);
+    const auto boxes = Run({CountingImporter()});
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().title, wxString(L"Создать дорогу?"));
+    EXPECT_EQ(boxes.back().title, wxString(L"Результаты импорта"));
+    EXPECT_TRUE(boxes.back().message.StartsWith(L"Импортировано:\n\n \u2022 путей: 2 из 2\n\nИмпорт выполнен за 00:"))
+        << boxes.back().message;
+    EXPECT_EQ(Rows("select code || ' ' || name from adm_road"), std::vector<std::string>{"17 Московская"});
+    EXPECT_EQ(Rows("select entity || ' ' || ekasui_ver from srv_ekasui"),
+              std::vector<std::string>{"up 2024-05-01T10:20:30"});
+    EXPECT_EQ(Rows("select import_num || ' ' || type_bug || ' ' || code_bug from srv_report where entity = 'way'"),
+              std::vector<std::string>{"1 E -17"});
+    EXPECT_EQ(context->directionTypes.at(L"Ст'1"), 1);
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+
+    // The same package as a ZIP archive: the second run, numbered 2, leaves the unpack folder empty.
+    std::vector<VZipEntrySpec> entries{VZipEntrySpec::File("UP.xml", folder / "UP.xml"),
+                                       VZipEntrySpec::File("WAY.XML", folder / "WAY.XML"),
+                                       VZipEntrySpec("readme.txt", "текст")};
+    const auto archive = root.Path() / "bpd_17_2024-06-01.zip";
+    WriteZipPackage(archive, entries);
+    VModalDialogRecorder boxesOfZip(
+        [](wxDialog* shown)
+        {
+            if (auto* dialog = dynamic_cast<VImportFromEKASUIDialog*>(shown))
+            {
+                dialog->CallAfter([dialog] { Click(dialog, dialog->FindWindowByLabel(L"XML-FULL")->GetId()); });
+                return int(wxID_NONE);
+            }
+            return int(wxID_YES);
+        });
+    EXPECT_TRUE(ImportEkasuiZipPackage(frame, database, transaction, platform::ToWide(archive), [] { return true; }));
+    EXPECT_EQ(Rows("select max(import_num) from srv_report"), std::vector<std::string>{"2"});
+    EXPECT_TRUE(std::filesystem::is_empty(platform::ToPath(VDirectory::Instance().GetEkasuiDir().GetFullName())));
+}
+
+TEST_F(EkasuiImport, TheDriversImportersStoreAPackagesRowsOnWaysTheyCreate)
+{
+    // The main direction is in the database without its way; the station comes from UP.xml alone.
+    VSuiteDatabase::Instance().Run(
+        {"insert into adm_direction (code, name, enu_dir_type_id) values ('100', 'Главное', 0)"});
+    const auto section = [](const std::string& idName, const std::string& id, const std::string& direction,
+                            const std::string& way, const std::string& km, const VGorsRow& extra)
+    {
+        VGorsRow row{{"SITEID", "17"}, {"UP_NOM", direction}, {"PUT_NOM", way}, {idName, id},
+                     {"BEGIN_KM", km}, {"BEGIN_M", "0"},      {"END_KM", km},   {"END_M", "900"}};
+        row.insert(row.end(), extra.begin(), extra.end());
+        return row;
+    };
+    WriteEkasuiRows(
+        folder / "GB.xml", "GB",
+        {section("GBID", "1", "100", "1", "3", {{"TYPE", "1"}}), section("GBID", "2", "Ст'1", "2", "4", {})});
+    WriteEkasuiRows(folder / "LRR.xml", "LRR", {section("LRRID", "3", "Ст'1", "2", "5", {})});
+    Context(L"bpd_17_2024-05-01", false);
+    const auto boxes = Run(EkasuiImporters());
+    ASSERT_FALSE(boxes.empty());
+    const wxString summary = boxes.back().message;
+    EXPECT_NE(summary.find(L" \u2022 типов шпал: 2 из 2\n"), wxString::npos) << summary;
+    EXPECT_NE(summary.find(L" \u2022 участков с левой рихтовочной нитью: 1 из 1\n"), wxString::npos) << summary;
+    EXPECT_EQ(Rows("select d.code || ' - ' || w.code || ' ' || d.name || ' ' || d.enu_dir_type_id from adm_way w "
+                   "join adm_direction d on d.id = w.adm_direction_id order by d.code"),
+              (std::vector<std::string>{"100 - 1 Главное 0", "Ст'1 - 2 Станция 'Б' 1"}));
+    EXPECT_EQ(Rows("select d.code || ' - ' || w.code || ' ' || t.start_km || ' ' || t.enu_crosstie_type_id || ' ' "
+                   "|| t.bpd_id from apr_crosstie t join apr_crosstie_period p on p.id = t.apr_crosstie_period_id "
+                   "join adm_way w on w.id = p.adm_way_id join adm_direction d on d.id = w.adm_direction_id "
+                   "order by t.bpd_id"),
+              (std::vector<std::string>{"100 - 1 3 1 1", "Ст'1 - 2 4 2 2"}));
+    EXPECT_EQ(Rows("select w.code || ' ' || t.start_km || ' ' || t.enu_side_id || ' ' || t.bpd_id from "
+                   "apr_straight_side t join apr_straight_side_period p on p.id = t.apr_straight_side_period_id "
+                   "join adm_way w on w.id = p.adm_way_id"),
+              std::vector<std::string>{"2 5 -1 3"});
+    EXPECT_EQ(Rows("select entity || ' ' || ekasui_ver from srv_ekasui where entity in ('gb', 'lrr') order by 1"),
+              (std::vector<std::string>{"gb 2024-01-15T00:00:00", "lrr 2024-01-15T00:00:00"}));
+    // The importers whose files the package lacks said so and the others ran on.
+    EXPECT_EQ(
+        Rows("select entity || ' ' || code_bug || ' ' || description from srv_report where type_bug = 'E' "
+             "order by id"),
+        (std::vector<std::string>{"upsext -2 Файл UPSEXT.xml не существует.", "iso -2 Файл ISO.xml не существует.",
+                                  "nakl -2 Файл NAKL.xml не существует.", "nakl_lr -2 Файл NAKL.xml не существует."}));
+    EXPECT_FALSE(context->Running());
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+TEST_F(EkasuiImport, AnImporterThatThrowsEndsCleanly)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_road (code, name) values ('17', 'Московская')"});
+    Context(L"bpd_17_2024", false);
+    const VEkasuiImporter throwing{7, L"ImportThrowing", L"GB.xml", L"", {L""}, false,
+                                   [](VEkasuiImportContext& context, VIBTransaction& transaction)
+                                   {
+                                       context.database->ExecuteImmediate(
+                                           transaction, "insert into adm_direction (code, name) values ('X', 'X')");
+                                       throw std::runtime_error("сбой");
+                                   }};
+    Run({throwing, CountingImporter()});
+    EXPECT_EQ(Rows("select count(*) from adm_direction where code = 'X'"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows("select type_bug || '|' || code_bug || '|' || description from srv_report where entity = 'gb'"),
+              std::vector<std::string>{"E|-32765|Импорт прерван ошибкой: сбой"});
+    // The next importer ran after it.
+    EXPECT_EQ(context->Summary(), L" \u2022 Тип шпал: Импорт прерван ошибкой: сбой\n \u2022 путей: 2 из 2\n");
+    EXPECT_FALSE(context->Running());
+    EXPECT_EQ(database->GetOpenTransactionCount(), 0u);
+}
+
+TEST_F(EkasuiImport, TheDialogOffersTheEntitiesAndTheWays)
+{
+    VSuiteDatabase::Instance().Run({"insert into adm_direction (id, code, name, enu_dir_type_id) values (5, '100', "
+                                    "'Главное', 0)",
+                                    "insert into adm_way (adm_direction_id, code) values (5, '1')",
+                                    "insert into adm_way (adm_direction_id, code) values (5, '7')"});
+    VImportFromEKASUIDialog dialog(frame, database, transaction, platform::ToWide(folder), L"bpd_17_x");
+    EXPECT_EQ(dialog.GetTitle(), wxString(L"Импорт из ЕКАСУИ"));
+    EXPECT_EQ(dialog.Checked(), std::vector<bool>(27, true));
+    EXPECT_EQ(dialog.GetEntityList()->GetString(26), wxString(L"Парки"));
+    EXPECT_EQ(dialog.GetKilometreLength()->GetStringSelection(), wxString(L"1000"));
+    std::vector<wxString> filter;
+    for (unsigned i = 0; i < dialog.GetFilter()->GetCount(); ++i)
+        filter.push_back(dialog.GetFilter()->GetString(i));
+    EXPECT_EQ(filter, (std::vector<wxString>{L"Все направления-пути", L"Только главные", L"Только станционные",
+                                             L"100 - 1", L"100 - 7", L"Ст'1 - 2"}));
+    int result = 0;
+    const auto boxes = dialog_test::RunModal(
+        dialog,
+        [&]
+        {
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindowByLabel(L"Инвертировать выделение")));
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindowByLabel(L"XML-FULL")));
+            EXPECT_TRUE(dialog.IsModal());
+            dialog.GetEntityList()->Check(15, true);
+            // Asked and answered No (the recorder's OK): the box stays clear.
+            dialog.GetIgnoreDates()->SetValue(true);
+            wxCommandEvent checked(wxEVT_CHECKBOX, dialog.GetIgnoreDates()->GetId());
+            checked.SetInt(1);
+            dialog.GetIgnoreDates()->HandleWindowEvent(checked);
+            EXPECT_FALSE(dialog.GetIgnoreDates()->GetValue());
+            dialog.GetFilter()->SetSelection(3);
+            dialog_test::Press(dynamic_cast<wxButton*>(dialog.FindWindowByLabel(L"XML-UPDATE")));
+        },
+        result);
+    EXPECT_EQ(result, wxID_OPEN);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].message, wxString(L"Необходимо выбрать типы загружаемых данных."));
+    EXPECT_EQ(boxes[1].title, wxString(L"Вы уверены?"));
+    EXPECT_EQ(dialog.Context().filter, VEkasuiFilter::OneWay);
+    EXPECT_EQ(dialog.Context().filterDirection, L"100");
+    EXPECT_EQ(dialog.Context().filterWay, L"1");
+    EXPECT_TRUE(dialog.Context().updateMode);
+    EXPECT_FALSE(dialog.Context().ignoreDates);
+    EXPECT_EQ(dialog.Context().directionTypes.at(L"100"), 0);
+}
