@@ -159,6 +159,55 @@ std::vector<fs::path> WriteGorsRows(const fs::path& folder, const std::string& e
                           });
 }
 
+void WriteGorsExport(const fs::path& path, std::size_t rows, const std::function<VGorsRow(std::size_t row)>& makeRow,
+                     const VGorsExportOptions& options)
+{
+    std::ofstream out = OpenOutput(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<xml xmlns:s=\"uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882\" xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\"\n"
+           "     xmlns:rs=\"urn:schemas-microsoft-com:rowset\" xmlns:z=\"#RowsetSchema\">\n"
+           "  <s:Schema id=\"RowsetSchema\"><s:ElementType name=\"row\" content=\"eltOnly\"/></s:Schema>\n";
+    if (options.withData)
+    {
+        out << "  <rs:data>\n";
+        for (std::size_t row = 0; row < rows; ++row)
+        {
+            out << "    <z:row";
+            for (const auto& [name, value] : makeRow(row))
+                out << ' ' << name << "=\"" << Escaped(value) << '"';
+            if (options.cutAtRow == row)
+            {
+                out.flush();
+                return;
+            }
+            out << "/>\n";
+        }
+        out << "  </rs:data>\n";
+    }
+    out << "</xml>\n";
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteGorsExport(const fs::path& path, const std::vector<VGorsRow>& rows, const VGorsExportOptions& options)
+{
+    WriteGorsExport(path, rows.size(), [&rows](std::size_t row) { return rows[row]; }, options);
+}
+
+void WriteGorsWays(const fs::path& folder, const std::vector<VGorsExportWay>& ways)
+{
+    WriteGorsExport(folder / "kv_putgl.xml", ways.size(),
+                    [&ways](std::size_t row)
+                    {
+                        const VGorsExportWay& way = ways[row];
+                        return VGorsRow{{"PUTGL_ID", way.id},
+                                        {"NHAPR", way.direction},
+                                        {"NPUT", way.way},
+                                        {"NAME", way.name},
+                                        {"H_PUT_TYPE", way.type}};
+                    });
+}
+
 namespace
 {
 // An EKASUI entity file of the entity with its rows written by writeRow.
@@ -313,4 +362,19 @@ void WriteGorsCsv(const std::filesystem::path& path, const VGorsCsvTable& table)
             out.Line(way.distances.front().rows.front());
         }
     }
+}
+
+void WritePassportCsv(const fs::path& path, const std::vector<std::vector<std::string>>& lines,
+                      const VPassportCsvOptions& options)
+{
+    std::ofstream out = OpenOutput(path);
+    for (std::size_t line = 0; line < lines.size(); ++line)
+    {
+        for (std::size_t cell = 0; cell < lines[line].size(); ++cell)
+            out << (cell == 0 ? "" : ";") << lines[line][cell];
+        if (line + 1 < lines.size() || options.finalLineEnd)
+            out << (options.crlf ? "\r\n" : "\n");
+    }
+    if (!out.flush())
+        throw std::runtime_error("cannot write " + path.string());
 }

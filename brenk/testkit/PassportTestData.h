@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,6 +63,36 @@ using VGorsRow = std::vector<std::pair<std::string, std::string>>;
 std::vector<std::filesystem::path> WriteGorsRows(const std::filesystem::path& folder, const std::string& entity,
                                                  const std::vector<VGorsRow>& rows,
                                                  const VGorsPackageOptions& options = {});
+
+// GORS XML exports (the kv_*.xml files of the GORS passport database): a persisted recordset, the root "xml"
+// with a schema element and "rs:data" holding one "z:row" per row, the attributes of each row as written by
+// makeRow (a defect is a row that leaves an attribute out, gives it the empty text or a value that is no number).
+// The rows stream to the file.
+struct VGorsExportOptions
+{
+    // Without data the file has no "rs:data" element.
+    bool withData = true;
+    // The file breaks off inside the row of this index (counted from 0): it is no well-formed XML.
+    std::optional<std::size_t> cutAtRow;
+};
+
+void WriteGorsExport(const std::filesystem::path& path, std::size_t rows,
+                     const std::function<VGorsRow(std::size_t row)>& makeRow, const VGorsExportOptions& options = {});
+void WriteGorsExport(const std::filesystem::path& path, const std::vector<VGorsRow>& rows,
+                     const VGorsExportOptions& options = {});
+
+// A way of kv_putgl.xml: PUTGL_ID, NHAPR (direction code), NPUT (way code), NAME (direction name), H_PUT_TYPE.
+struct VGorsExportWay
+{
+    std::string id;
+    std::string direction;
+    std::string way;
+    std::string name;
+    std::string type = "Главный";
+};
+
+// kv_putgl.xml of the ways in the folder.
+void WriteGorsWays(const std::filesystem::path& folder, const std::vector<VGorsExportWay>& ways);
 
 enum class VEkasuiLayout
 {
@@ -133,3 +164,16 @@ struct VGorsCsvTable
 
 // Writes the table line by line, cells joined by ";" as GORS writes them (no quoting).
 void WriteGorsCsv(const std::filesystem::path& path, const VGorsCsvTable& table);
+
+// A CSV file of the passport imports: the cells of each line as given (UTF-8, or any bytes), joined by ";" without
+// quoting.
+struct VPassportCsvOptions
+{
+    // Lines end with CR LF in place of LF.
+    bool crlf = false;
+    // The last line ends with its line end too.
+    bool finalLineEnd = true;
+};
+
+void WritePassportCsv(const std::filesystem::path& path, const std::vector<std::vector<std::string>>& lines,
+                      const VPassportCsvOptions& options = {});

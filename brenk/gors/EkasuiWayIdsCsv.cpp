@@ -1,0 +1,288 @@
+#include "brenk/gors/EkasuiWayIdsCsv.h"
+
+#include "baselib/log/VLogStream.h"
+#include "baselib/log/VProgramLog.h"
+#include "baselib/platform/WidePaths.h"
+#include "baselib/progress/ProgressHelpers.h"
+#include "baselib/strlib/Strings.h"
+#include "baselib/strlib/VException.h"
+#include "brenk/gors/GorsLentTransaction.h"
+#include "dblib/dblib/VIBDataHandler.h"
+#include "dblib/dblib/VIBDatabase.h"
+#include "dblib/dblib/VIBField.h"
+#include "uilib/common/ErrorBoxes.h"
+#include "uilib/common/VProgressWindow.h"
+
+#include <wx/filedlg.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <locale>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+const std::array<const wchar_t*, 4> Header{L"Код дороги", L"Идентификатор главного пути в ЕКАСУИ", L"Код направления",
+                                           L"Номер пути"};
+const wchar_t FormatError[] = L"Неверный формат кодов путей ЕКАСУИ";
+const char RoadQuery[] = "select id, code from adm_road";
+const char WayQuery[] = "select w.id from adm_way w where w.code = ? and w.adm_direction_id ="
+                        " (select d.id from adm_direction d where d.code = ?)";
+const char RowsQuery[] = "select id, adm_way_id, adm_road_id, ekasui_id from adm_ekasui_code order by id";
+const char Delete[] = "delete from adm_ekasui_code where id = ?";
+const char Insert[] = "insert into adm_ekasui_code (adm_way_id, adm_road_id, ekasui_id) values (?, ?, ?)";
+
+VIBField IdParam(std::int64_t value)
+{
+    VIBField field;
+    field.Assign(SQL_INT64, &value, 0);
+    return field;
+}
+
+using VFields = std::vector<std::wstring>;
+
+// The lines of the file, each split at every ";" and its fields trimmed; none when it cannot be opened.
+std::optional<std::vector<VFields>> ReadLines(const std::wstring& path)
+{
+    std::ifstream in(platform::ToPath(path), std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<VFields> lines;
+    std::string bytes;
+    while (std::getline(in, bytes))
+    {
+        if (lines.empty())
+            StripUtf8Bom(bytes);
+        const std::wstring line = Utf8ToWString(bytes);
+        VFields fields;
+        for (std::size_t start = 0;;)
+        {
+            const std::size_t end = line.find(L';', start);
+            fields.push_back(Trim(line.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start)));
+            if (end == std::wstring::npos)
+                break;
+            start = end + 1;
+        }
+        lines.push_back(std::move(fields));
+    }
+    return lines;
+}
+
+bool IsHeader(const VFields& fields)
+{
+    if (fields.size() != Header.size())
+        return false;
+    for (std::size_t i = 0; i < Header.size(); ++i)
+        if (fields[i] != Header[i])
+            return false;
+    return true;
+}
+
+// A row of the table: way, road and identifier.
+using VEkasuiRow = std::tuple<std::int64_t, std::int64_t, std::wstring>;
+
+class VEkasuiWayIdsImport
+{
+public:
+    VEkasuiWayIdsImport(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                        VProgressInterface* progress)
+        : database(*database), transaction(transaction), progress(progress)
+    {
+    }
+
+    VEkasuiWayIdsResult Run(const std::wstring& path);
+
+private:
+    void ReadRoads();
+    // The line's row, or none (counted or logged).
+    std::optional<VEkasuiRow> Accept(const VFields& fields);
+    // The stored rows that the file's rows do not give again go; the file's rows that the table lacks come.
+    void Replace();
+    void Step() { ProgressStep(progress, 0); }
+
+    VIBDatabase& database;
+    VIBTransaction& transaction;
+    VProgressInterface* progress;
+    std::map<std::wstring, std::int64_t> roads;
+    std::vector<VEkasuiRow> rows;
+    VEkasuiWayIdsResult result;
+};
+
+void VEkasuiWayIdsImport::ReadRoads()
+{
+    VIBDataHandlerParameter found;
+    try
+    {
+        database.QueryWithParams(transaction, RoadQuery, {}, found);
+    }
+    catch (const VException& error)
+    {
+        // Without the road codes no line could be loaded: the table stays as it is.
+        throw VSimpleException(L"Ошибка БД: " + StringToWString(RoadQuery), error.GetDetails());
+    }
+    for (std::size_t row = 0; row < found.GetRowCount(); ++row)
+        roads.emplace(ReadText(found, row, 1), found.GetField(row, 0).GetInt());
+}
+
+std::optional<VEkasuiRow> VEkasuiWayIdsImport::Accept(const VFields& fields)
+{
+    const auto road = roads.find(fields[0]);
+    if (road == roads.end())
+    {
+        ++result.missingRoad;
+        return std::nullopt;
+    }
+    VIBDataHandlerParameter ways;
+    try
+    {
+        database.QueryWithParams(transaction, WayQuery, {MakeTextParam(fields[3]), MakeTextParam(fields[2])}, ways);
+    }
+    catch (const VException& error)
+    {
+        VLogStream(LogLevelError) << L"Ошибка БД: " << StringToWString(WayQuery) << L" [adm_way.code = " << fields[3]
+                                  << L", adm_direction.code = " << fields[2] << L"]\n\n"
+                                  << error.GetDetails();
+    }
+    if (ways.GetRowCount() == 0)
+    {
+        ++result.missingWay;
+        return std::nullopt;
+    }
+    return VEkasuiRow{ways.GetField(0, 0).GetInt(), road->second, fields[1]};
+}
+
+void VEkasuiWayIdsImport::Replace()
+{
+    VIBDataHandlerParameter stored;
+    database.QueryWithParams(transaction, RowsQuery, {}, stored);
+    std::vector<bool> wanted(rows.size(), false);
+    std::vector<std::int64_t> stale;
+    for (std::size_t row = 0; row < stored.GetRowCount(); ++row)
+    {
+        const VIBField& road = stored.GetField(row, 2);
+        const VIBField& id = stored.GetField(row, 3);
+        std::optional<std::size_t> match;
+        if (!road.IsNull() && !id.IsNull())
+        {
+            const VEkasuiRow key{stored.GetField(row, 1).GetInt(), road.GetInt(), ReadText(stored, row, 3)};
+            for (std::size_t line = 0; line < rows.size() && !match; ++line)
+                if (!wanted[line] && rows[line] == key)
+                    match = line;
+        }
+        if (match)
+            wanted[*match] = true;
+        else
+            stale.push_back(stored.GetField(row, 0).GetInt());
+    }
+    ProgressSetPosition(progress, 0, 0);
+    ProgressSetRange(progress, 0, static_cast<unsigned>(stale.size() + rows.size()));
+    for (const std::int64_t id : stale)
+    {
+        try
+        {
+            database.ExecuteSqlWithParams(transaction, Delete, {IdParam(id)});
+        }
+        catch (const VException& error)
+        {
+            // The old rows must go before the new ones come; the caller takes back what went so far.
+            throw VSimpleException(L"Ошибка БД: " + StringToWString(Delete) + L" [id = " + std::to_wstring(id) + L"]",
+                                   error.GetDetails());
+        }
+        ++result.removed;
+        Step();
+    }
+    for (std::size_t line = 0; line < rows.size(); ++line)
+    {
+        if (wanted[line])
+        {
+            ++result.loaded;
+            Step();
+            continue;
+        }
+        const auto& [way, road, id] = rows[line];
+        try
+        {
+            database.ExecuteSqlWithParams(transaction, Insert, {IdParam(way), IdParam(road), MakeTextParam(id)});
+            ++result.inserted;
+            ++result.loaded;
+        }
+        catch (const VException& error)
+        {
+            ++result.failed;
+            VLogStream(LogLevelError) << StringToWString(Insert) << L" [adm_way_id = " << way << L", adm_road_id = "
+                                      << road << L", ekasui_id = " << id << L"]\n\n"
+                                      << error.GetDetails();
+        }
+        Step();
+    }
+}
+
+VEkasuiWayIdsResult VEkasuiWayIdsImport::Run(const std::wstring& path)
+{
+    ProgressSetMessage(progress, 0, L"Подготовка данных");
+    const auto lines = ReadLines(path);
+    if (!lines)
+        throw VSimpleException(L"Не удалось прочитать файл: " + path, std::wstring());
+    if (lines->size() < 2)
+        throw VSimpleException(L"Таблица кодов путей ЕКАСУИ пуста", path);
+    if (!IsHeader(lines->front()))
+        throw VSimpleException(FormatError, path);
+    ProgressSetMessage(progress, 0, L"Подготовка запросов");
+    ReadRoads();
+    result.dataLines = lines->size() - 1;
+    for (std::size_t line = 1; line < lines->size(); ++line)
+    {
+        const VFields& fields = (*lines)[line];
+        if (fields.size() == 1 && fields.front().empty())
+            continue;
+        if (fields.size() != Header.size())
+        {
+            VLogStream(LogLevelError) << FormatError << L": строка " << line;
+            continue;
+        }
+        if (auto row = Accept(fields))
+            rows.push_back(std::move(*row));
+    }
+    ProgressSetMessage(progress, 0, L"Импорт данных");
+    Replace();
+    ProgressSetMessage(progress, 0, L"Завершение");
+    VLogStream(LogLevelInfo) << L"Из " << result.dataLines << L" записей пропущено (отсутствующая дорога) "
+                             << result.missingRoad << L", пропущено (отсутствующий путь) " << result.missingWay
+                             << L", ошибка при занесении " << result.failed << L", добавлено " << result.loaded;
+    return result;
+}
+} // namespace
+
+VEkasuiWayIdsResult ImportEkasuiWayIdsCsv(const boost::shared_ptr<VIBDatabase>& database, VIBTransaction& transaction,
+                                          const std::wstring& path, VProgressInterface* progress)
+{
+    return VEkasuiWayIdsImport(database, transaction, progress).Run(path);
+}
+
+void ImportEkasuiWayIdsFromCsv(wxWindow* parent, const boost::shared_ptr<VIBDatabase>& database,
+                               const std::shared_ptr<VIBTransaction>& transaction,
+                               const std::function<bool()>& confirmPendingChanges)
+{
+    ShowingErrors(parent,
+                  [&]
+                  {
+                      if (!database || !transaction)
+                          NULL_POINTER_ERROR;
+                      wxFileDialog chooser(parent, L"Выберите файл CSV", wxEmptyString, wxEmptyString,
+                                           L"Файл CSV (*.csv)|*.csv", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                      if (chooser.ShowModal() != wxID_OK)
+                          return;
+                      const std::wstring path = chooser.GetPath().ToStdWstring();
+                      RunInLentTransaction(*database, *transaction, confirmPendingChanges,
+                                           [&]
+                                           {
+                                               VProgressWindow progress(
+                                                   1, L"Загрузка идентификаторов путей ЕКАСУИ (CSV)", false, parent);
+                                               ImportEkasuiWayIdsCsv(database, *transaction, path, &progress);
+                                           });
+                  });
+}

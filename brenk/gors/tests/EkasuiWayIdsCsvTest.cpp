@@ -1,0 +1,189 @@
+// The EKASUI way identifiers from CSV files written by the passport test kit into a Cyrillic folder, loaded on the
+// real server and read back with SQL.
+
+#include "brenk/gors/EkasuiWayIdsCsv.h"
+#include "brenk/gors/tests/GorsTestDatabase.h"
+
+#include "baselib/strlib/VException.h"
+#include "dblib/dblib/VIBDatabase.h"
+
+#include <boost/make_shared.hpp>
+#include <gmock/gmock.h>
+
+namespace
+{
+using VLines = std::vector<std::vector<std::string>>;
+
+const std::vector<std::string> Header{"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления",
+                                      "Номер пути"};
+
+class EkasuiWayIdsCsv : public GorsDbTest
+{
+protected:
+    void SetUp() override
+    {
+        GorsDbTest::SetUp();
+        AddWay(1, "100", 0, 11, "1");
+        AddWay(2, "Ход'--", 0, 21, "2");
+        Exec("insert into adm_road (id, code, name, start_date) values (900, '2', 'Вторая', '2000-01-01')");
+        Exec("delete from adm_ekasui_code");
+        path = folder / "пути ЕКАСУИ.csv";
+    }
+    void TearDown() override
+    {
+        Exec("delete from adm_ekasui_code");
+        GorsDbTest::TearDown();
+    }
+    VEkasuiWayIdsResult Import(const VLines& lines, const VPassportCsvOptions& options = {})
+    {
+        WritePassportCsv(path, lines, options);
+        VIBTransaction transaction;
+        context.database->StartTransaction(transaction);
+        try
+        {
+            const auto result = ImportEkasuiWayIdsCsv(context.database, transaction, platform::ToWide(path), nullptr);
+            context.database->Commit(transaction);
+            return result;
+        }
+        catch (...)
+        {
+            // What the import left before its error, for the test to see.
+            context.database->Commit(transaction);
+            throw;
+        }
+    }
+    // The error of an import that must fail.
+    std::wstring Failure(const VLines& lines, const VPassportCsvOptions& options = {})
+    {
+        try
+        {
+            Import(lines, options);
+        }
+        catch (const VException& error)
+        {
+            return error.what();
+        }
+        return L"no error";
+    }
+    std::vector<std::string> Table()
+    {
+        return Rows("select e.adm_way_id, r.code, e.ekasui_id from adm_ekasui_code e left join adm_road r on r.id = "
+                    "e.adm_road_id order by e.id");
+    }
+    std::filesystem::path path;
+};
+
+TEST_F(EkasuiWayIdsCsv, LoadsTheLinesOfKnownRoadsAndWays)
+{
+    const VLines lines{Header,
+                       {" 1 ", "ЕК'1", "100", "1\t"},
+                       {"   "},
+                       {"2", "ид--2", "Ход'--", "2"},
+                       // A leading zero is another road code.
+                       {"01", "X", "100", "1"},
+                       {"1", "Y", "300", "1"},
+                       {"1", "Z", "100", "1", ""},
+                       {"1", "W"}};
+    for (const VPassportCsvOptions& options :
+         {VPassportCsvOptions{}, VPassportCsvOptions{.crlf = true}, VPassportCsvOptions{.finalLineEnd = false}})
+    {
+        const auto result = Import(lines, options);
+        EXPECT_EQ(Table(), (std::vector<std::string>{"11|1|ЕК'1", "21|2|ид--2"}));
+        EXPECT_EQ(result.dataLines, 7u);
+        EXPECT_EQ(result.missingRoad, 1u);
+        EXPECT_EQ(result.missingWay, 1u);
+        EXPECT_EQ(result.failed, 0u);
+        EXPECT_EQ(result.loaded, 2u);
+    }
+}
+
+TEST_F(EkasuiWayIdsCsv, KeepsTheRowsThatTheFileGivesAgainAndASecondRunChangesNothing)
+{
+    Exec("insert into adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id) select 700, 11, id, 'ЕК-1' from "
+         "adm_road where code = '1'");
+    Exec("insert into adm_ekasui_code (id, adm_way_id, adm_road_id, ekasui_id) values (701, 21, 900, 'старый')");
+    Exec("insert into apr_ekasui_curve (adm_ekasui_code_id, curve_id) values (700, 'кривая')");
+    const VLines lines{Header, {"1", "ЕК-1", "100", "1"}, {"2", "новый", "Ход'--", "2"}, {"2", "новый", "Ход'--", "2"}};
+    const auto first = Import(lines);
+    EXPECT_EQ(first.inserted, 2u);
+    EXPECT_EQ(first.removed, 1u);
+    const auto rows = Rows("select e.id, e.adm_way_id, e.ekasui_id, c.curve_id from adm_ekasui_code e left join "
+                           "apr_ekasui_curve c on c.adm_ekasui_code_id = e.id order by e.id");
+    EXPECT_EQ(rows.size(), 3u);
+    EXPECT_THAT(rows, ::testing::Contains("700|11|ЕК-1|кривая"));
+    const auto second = Import(lines);
+    EXPECT_EQ(second.inserted + second.removed, 0u);
+    EXPECT_EQ(second.loaded, 3u);
+    EXPECT_EQ(Rows("select e.id, e.adm_way_id, e.ekasui_id, c.curve_id from adm_ekasui_code e left join "
+                   "apr_ekasui_curve c on c.adm_ekasui_code_id = e.id order by e.id"),
+              rows);
+}
+
+TEST_F(EkasuiWayIdsCsv, AFileWithoutDataOrWithAnotherHeaderLeavesTheTableAlone)
+{
+    Exec("insert into adm_ekasui_code (adm_way_id, ekasui_id) values (11, 'остаётся')");
+    const std::vector<std::string> otherHeader{"Код дороги", "Идентификатор", "Код направления", "Номер пути"};
+    const struct
+    {
+        VLines lines;
+        VPassportCsvOptions options;
+        const wchar_t* error;
+    } cases[] = {
+        {{Header}, {}, L"Таблица кодов путей ЕКАСУИ пуста"},
+        {{Header}, {.finalLineEnd = false}, L"Таблица кодов путей ЕКАСУИ пуста"},
+        {{otherHeader, {"1", "Z", "100", "1"}}, {}, L"Неверный формат кодов путей ЕКАСУИ"},
+        {{{"Код дороги", "Идентификатор главного пути в ЕКАСУИ", "Код направления"}, {"1", "Z", "100"}},
+         {},
+         L"Неверный формат кодов путей ЕКАСУИ"},
+    };
+    for (const auto& test : cases)
+    {
+        EXPECT_EQ(Failure(test.lines, test.options), test.error);
+        EXPECT_EQ(Table(), std::vector<std::string>{"11|NULL|остаётся"});
+    }
+}
+
+TEST_F(EkasuiWayIdsCsv, RoadCodesThatCannotBeReadLeaveTheTableAlone)
+{
+    Exec("insert into adm_ekasui_code (adm_way_id, ekasui_id) values (11, 'остаётся')");
+    // An account that may change the identifiers but not read the roads.
+    Exec("create or alter user conv3_no_roads password 'Roads1'");
+    for (const char* table : {"adm_ekasui_code", "adm_way", "adm_direction"})
+        Exec(std::string("grant all on ") + table + " to user conv3_no_roads");
+    WritePassportCsv(path, {Header, {"1", "Z", "100", "1"}});
+    std::wstring error = L"no error";
+    {
+        const auto limited = boost::make_shared<VIBDatabase>();
+        limited->Connect(context.database->GetServer().c_str(), context.database->GetPath().c_str(), "CONV3_NO_ROADS",
+                         "Roads1", VConnectLogging::Quiet);
+        VIBTransaction transaction;
+        limited->StartTransaction(transaction);
+        try
+        {
+            ImportEkasuiWayIdsCsv(limited, transaction, platform::ToWide(path), nullptr);
+        }
+        catch (const VException& failure)
+        {
+            error = failure.what();
+        }
+        limited->Commit(transaction);
+        limited->Disconnect();
+    }
+    Exec("drop user conv3_no_roads");
+    EXPECT_EQ(error, L"Ошибка БД: select id, code from adm_road");
+    EXPECT_EQ(Table(), std::vector<std::string>{"11|NULL|остаётся"});
+}
+
+TEST_F(EkasuiWayIdsCsv, AFailedClearingRunsNoInserts)
+{
+    Exec("insert into adm_ekasui_code (adm_way_id, ekasui_id) values (11, 'старый')");
+    Exec("create exception ekasui_code_kept 'Строки не удаляются'");
+    Exec("create trigger ekasui_code_kept for adm_ekasui_code before delete as begin exception ekasui_code_kept; "
+         "end");
+    const std::wstring error = Failure({Header, {"1", "новый", "100", "1"}});
+    Exec("drop trigger ekasui_code_kept");
+    Exec("drop exception ekasui_code_kept");
+    EXPECT_EQ(error.substr(0, 10), L"Ошибка БД:");
+    EXPECT_EQ(Table(), std::vector<std::string>{"11|NULL|старый"});
+}
+} // namespace
